@@ -1,0 +1,39 @@
+#include "KorveloCore/Selects.h"
+
+#include <mutex>
+
+namespace Selects {
+
+namespace {
+
+std::mutex namesLock;
+
+QSet<QString> &names()
+{
+    static QSet<QString> otherNames;
+    return otherNames;
+}
+
+} // namespace
+
+QSet<QString> otherNames()
+{
+    std::scoped_lock lock(namesLock);
+    return names();
+}
+
+void setOtherNames(const QSet<QString> &newNames)
+{
+    std::scoped_lock lock(namesLock);
+    names() = newNames;
+}
+
+bool isSelectsFolderName(const QString &name)
+{
+    if (name == QLatin1String("Selects"))
+        return true;
+    std::scoped_lock lock(namesLock);
+    return names().contains(name);
+}
+
+} // namespace Selects

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package that building, testing and running Korvelo needs.
+# Quick when everything is already there: apt is only called for what is missing.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git
+  # Qt 6
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev libqt6opengl6-dev
+  # image and metadata libraries
+  libexiv2-dev libraw-dev libturbojpeg0-dev libjpeg62-turbo-dev libheif-dev libtiff-dev
+  libwebp-dev liblcms2-dev libopencv-dev
+  # video
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
+  # storage, hashing, text
+  libsqlite3-dev libssl-dev libzip-dev libxxhash-dev libicu-dev libxml2-dev
+  # tests and benchmarks: independent readers, a display, fuzzing
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  exiv2 libimage-exiftool-perl libjpeg-turbo-progs attr
+  clang-14 libclang-rt-14-dev
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+
+if ((${#missing[@]})); then
+  sudo_cmd=()
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

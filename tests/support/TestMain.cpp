@@ -1,0 +1,43 @@
+// Entry point of every test executable. Each process gets its own XDG folders, so no
+// test reads or writes a real user's settings, data or caches, and a pinned locale and
+// time zone, so results never depend on the machine's language or place.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+void pinEnvironment(const QString &root)
+{
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "HOME"}) {
+        const QString folder = root + QLatin1Char('/') + QLatin1String(name);
+        QDir().mkpath(folder);
+        qputenv(name, QFile::encodeName(folder));
+    }
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root));
+    qputenv("LC_ALL", "C.UTF-8");
+    qputenv("LANG", "C.UTF-8");
+    qputenv("LANGUAGE", "");
+    qputenv("TZ", "UTC");
+    tzset();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/korvelo-test-XXXXXX"));
+    if (!root.isValid())
+        return 2;
+    pinEnvironment(root.path());
+
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale::c());
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
