@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Messages of the platform layers ("korvelo.platform").
+Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
