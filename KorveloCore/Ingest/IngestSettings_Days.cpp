@@ -1,14 +1,14 @@
 // The day arithmetic of projects. It works on seconds and the time zone's offset at the
-// moment in question, asking for the zone at every call, so a change of zone while the
-// program runs (a photographer travelling) takes effect at once, the same for day
-// numbers and for day texts.
+// moment in question, with the zone as it is now rather than at the first call, so a
+// change of zone while the program runs (a photographer travelling) takes effect for day
+// numbers and day texts alike.
 #include "KorveloCore/Ingest/IngestSettings.h"
 
 #include "KorveloCore/DateText.h"
+#include "KorveloCore/LocalZone.h"
 
 #include <QDate>
 
-#include <ctime>
 #include <limits>
 
 namespace {
@@ -26,11 +26,7 @@ qint64 floorDivide(qint64 a, qint64 b)
 qint64 localSeconds(const QDateTime &date)
 {
     const qint64 seconds = floorDivide(date.toMSecsSinceEpoch(), 1000);
-    tzset();
-    const time_t moment = time_t(seconds);
-    struct tm local = {};
-    localtime_r(&moment, &local);
-    return seconds + local.tm_gmtoff;
+    return seconds + LocalZone::offsetAt(seconds);
 }
 
 const char *const dayPattern = "yyyy-MM-dd";
