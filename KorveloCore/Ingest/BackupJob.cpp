@@ -1,0 +1,103 @@
+#include "KorveloCore/Ingest/BackupJob.h"
+
+#include <QHashFunctions>
+#include <QJsonValue>
+
+#include <limits>
+
+namespace {
+
+std::optional<QString> text(const QJsonValue &value)
+{
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+// Absent and null both mean "none"; any other non-text value makes the record invalid.
+bool optionalText(const QJsonObject &object, QLatin1StringView key, std::optional<QString> &out)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return true;
+    out = text(value);
+    return out.has_value();
+}
+
+std::optional<qint64> wholeNumber(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    // toInteger() gives its default for fractions and values outside qint64; asking with
+    // two different defaults tells a real minimum apart from a refusal.
+    constexpr qint64 low = std::numeric_limits<qint64>::min();
+    const qint64 number = value.toInteger(low);
+    if (number == low && value.toInteger(0) != low)
+        return std::nullopt;
+    return number;
+}
+
+} // namespace
+
+BackupJob::BackupJob(QString source, QString target, std::optional<QString> hash,
+                     std::optional<QString> group, qint64 size)
+    : source(std::move(source))
+    , target(std::move(target))
+    , hash(std::move(hash))
+    , group(std::move(group))
+    , size(size)
+{
+}
+
+QString BackupJob::idText() const
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QJsonObject BackupJob::toJson() const
+{
+    QJsonObject object{
+        {QStringLiteral("id"), idText()},
+        {QStringLiteral("source"), source},
+        {QStringLiteral("target"), target},
+        {QStringLiteral("size"), size},
+    };
+    if (hash)
+        object.insert(QStringLiteral("hash"), *hash);
+    if (group)
+        object.insert(QStringLiteral("group"), *group);
+    return object;
+}
+
+std::optional<BackupJob> BackupJob::fromJson(const QJsonObject &object)
+{
+    const std::optional<QString> idText = text(object.value(QLatin1StringView("id")));
+    const std::optional<QString> source = text(object.value(QLatin1StringView("source")));
+    const std::optional<QString> target = text(object.value(QLatin1StringView("target")));
+    const std::optional<qint64> size = wholeNumber(object.value(QLatin1StringView("size")));
+    if (!idText || !source || !target || !size)
+        return std::nullopt;
+    const QUuid id = QUuid::fromString(*idText);
+    if (id.isNull())
+        return std::nullopt;
+
+    BackupJob job(*source, *target, std::nullopt, std::nullopt, *size);
+    job.id = id;
+    if (!optionalText(object, QLatin1StringView("hash"), job.hash)
+        || !optionalText(object, QLatin1StringView("group"), job.group))
+        return std::nullopt;
+    return job;
+}
+
+size_t qHash(const BackupJob &job, size_t seed) noexcept
+{
+    QtPrivate::QHashCombine combine;
+    seed = combine(seed, job.id);
+    seed = combine(seed, job.source);
+    seed = combine(seed, job.target);
+    seed = combine(seed, job.hash.value_or(QString()));
+    seed = combine(seed, job.hash.has_value());
+    seed = combine(seed, job.group.value_or(QString()));
+    seed = combine(seed, job.group.has_value());
+    return combine(seed, job.size);
+}

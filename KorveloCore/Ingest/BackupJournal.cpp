@@ -1,0 +1,216 @@
+#include "KorveloCore/Ingest/BackupJournal.h"
+#include "Platform/AtomicFile.h"
+#include "Platform/DurableFolders.h"
+#include "Platform/SystemError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonDocument>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char added = '+';
+constexpr char removed = '-';
+
+// Closes on every path out of an append; the close's own result is read only once.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+    int close()
+    {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int m_fd;
+};
+
+int writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += written;
+        left -= written;
+    }
+    return 0;
+}
+
+// Opens the journal for appending (and reading its last byte); `created` tells whether
+// this call made the file.
+int openForAppend(const QByteArray &path, bool &created)
+{
+    created = false;
+    const int fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CLOEXEC);
+    if (fd >= 0 || errno != ENOENT)
+        return fd;
+    created = true;
+    return ::open(path.constData(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+}
+
+// A crash part-way through an earlier append (power cut) can leave a last line without
+// its line feed; appending straight after it would glue the next record onto that
+// fragment and lose both. Ending the fragment first loses only the fragment.
+bool endsMidLine(int fd)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || info.st_size == 0)
+        return false;
+    char last = '\n';
+    return ::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n';
+}
+
+std::optional<BackupJob> decodeJob(QByteArrayView payload)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(payload.toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return BackupJob::fromJson(document.object());
+}
+
+} // namespace
+
+BackupJournal::Failure::Failure(const QString &path, int error)
+    : Korvelo::Error(QStringLiteral("Couldn't write %1: %2").arg(path, SystemError::describe(error)))
+    , m_error(error)
+{
+}
+
+BackupJournal::BackupJournal(QString path)
+    : m_path(std::move(path))
+{
+}
+
+QByteArray BackupJournal::addedLine(const BackupJob &job)
+{
+    return QByteArray(1, added) + '\t' + QJsonDocument(job.toJson()).toJson(QJsonDocument::Compact);
+}
+
+QByteArray BackupJournal::removedLine(const QUuid &id)
+{
+    return QByteArray(1, removed) + '\t' + id.toString(QUuid::WithoutBraces).toUpper().toLatin1();
+}
+
+QList<BackupJob> BackupJournal::parse(const QByteArray &text)
+{
+    // A job keeps the place of its first "+" line; a "+" after its "-" (a removal that
+    // reached the file before the addition) brings it back at the end, never twice.
+    QList<std::optional<BackupJob>> entries;
+    QHash<QUuid, qsizetype> entryOf;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        QByteArrayView line = QByteArrayView(text).sliced(start, end - start);
+        start = end + 1;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const qsizetype tab = line.indexOf('\t');
+        if (tab != 1 || line.size() <= 2)
+            continue;
+        const QByteArrayView payload = line.sliced(2);
+        if (line.front() == added) {
+            std::optional<BackupJob> job = decodeJob(payload);
+            if (!job)
+                continue;
+            const auto found = entryOf.constFind(job->id);
+            if (found != entryOf.cend()) {
+                entries[*found] = std::move(job);
+            } else {
+                entryOf.insert(job->id, entries.size());
+                entries.append(std::move(job));
+            }
+        } else if (line.front() == removed) {
+            const QUuid id = QUuid::fromString(QLatin1StringView(payload));
+            if (const auto found = entryOf.constFind(id); !id.isNull() && found != entryOf.cend()) {
+                entries[*found].reset();
+                entryOf.erase(found);
+            }
+        }
+    }
+    QList<BackupJob> jobs;
+    jobs.reserve(entryOf.size());
+    for (std::optional<BackupJob> &slot : entries) {
+        if (slot)
+            jobs.append(std::move(*slot));
+    }
+    return jobs;
+}
+
+std::optional<BackupJournal::Replay> BackupJournal::read() const
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    Replay replay;
+    replay.text = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    replay.jobs = parse(replay.text);
+    return replay;
+}
+
+void BackupJournal::compact(const QList<BackupJob> &jobs, const QByteArray &current) const
+{
+    QByteArray text;
+    for (const BackupJob &job : jobs)
+        text += addedLine(job) + '\n';
+    if (text == current)
+        return;
+    try {
+        AtomicFile::write(m_path, text);
+    } catch (const AtomicFile::Failure &failure) {
+        throw Failure(m_path, failure.error());
+    }
+}
+
+void BackupJournal::append(const QList<QByteArray> &records)
+{
+    QByteArray text = records.join('\n') + '\n';
+    const QString folder = QFileInfo(m_path).absolutePath();
+    const QByteArray path = QFile::encodeName(m_path);
+
+    const std::scoped_lock lock(m_fileLock);
+    if (int error = DurableFolders::make(folder))
+        throw Failure(m_path, error);
+    bool created = false;
+    Descriptor file(openForAppend(path, created));
+    if (file.get() < 0)
+        throw Failure(m_path, errno);
+    if (endsMidLine(file.get()))
+        text.prepend('\n');
+    if (int error = writeAll(file.get(), text))
+        throw Failure(m_path, error);
+    if (int error = AtomicFile::syncData(file.get()))
+        throw Failure(m_path, error);
+    if (int error = file.close())
+        throw Failure(m_path, error);
+    if (created) {
+        if (int error = AtomicFile::syncFolder(folder))
+            throw Failure(m_path, error);
+    }
+}

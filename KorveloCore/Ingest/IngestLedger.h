@@ -1,0 +1,54 @@
+#pragma once
+
+#include "KorveloCore/Ingest/SourceFile.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <mutex>
+#include <optional>
+
+// Remembers every file an ingest copied and verified, across runs and launches: one line
+// appended to "Ingest ledger.txt" per verified copy, and an index of that file read once
+// when the ledger is opened. The planner asks it what was copied before; the run records
+// each verified copy.
+//
+// Thread safety: every method may be called from any thread. `m_lock` guards the index
+// and the appends; no lock is held while a lookup asks the file system about a copy.
+// Two ledger objects on one file do not see each other's new lines, but their appends
+// never overwrite one another.
+class IngestLedger
+{
+public:
+    // Opens the ledger at `url` and reads it. Never fails: a missing or unreadable file
+    // gives an empty ledger.
+    explicit IngestLedger(QString url);
+
+    const QString &url() const noexcept { return m_url; }
+
+    // Notes `target` as the verified copy of `file`, whose digest was `hash`, in the
+    // index and at the end of the file. Reports nothing: a line the file refuses is
+    // missing from it, while the index keeps the entry.
+    void record(const SourceFile &file, const QString &hash, const QString &target);
+
+    // The first recorded copy of `file` that is still there as that copy: a file of the
+    // same size and modification time (to the two seconds FAT keeps). With `within`,
+    // only copies inside one of those folders count.
+    std::optional<QString> copy(const SourceFile &file, const std::optional<QStringList> &within = std::nullopt) const;
+    bool contains(const SourceFile &file) const { return copy(file).has_value(); }
+
+    // The first copy ever recorded for `file`, whether or not it is still there.
+    std::optional<QString> everCopied(const SourceFile &file) const;
+
+    // True when `file` was recorded but none of its recorded copies is still there.
+    bool copiedButMissing(const SourceFile &file) const;
+
+private:
+    QStringList pathsOf(const QString &key) const;
+    void append(const QByteArray &line) const;
+
+    const QString m_url;
+    mutable std::mutex m_lock;
+    QHash<QString, QStringList> m_copies;
+};

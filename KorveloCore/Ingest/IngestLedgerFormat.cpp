@@ -1,0 +1,77 @@
+#include "KorveloCore/Ingest/IngestLedgerFormat.h"
+
+#include <QStringDecoder>
+
+namespace IngestLedgerFormat {
+
+QString escape(const QString &field)
+{
+    QString out;
+    out.reserve(field.size());
+    for (const QChar c : field) {
+        switch (c.unicode()) {
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '\t': out += QLatin1String("\\t"); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString unescape(const QString &field)
+{
+    QString out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const QChar c = field.at(i);
+        const QChar next = i + 1 < field.size() ? field.at(i + 1) : QChar();
+        const char16_t decoded = c != QLatin1Char('\\') ? 0
+            : next == QLatin1Char('\\')                 ? u'\\'
+            : next == QLatin1Char('t')                  ? u'\t'
+            : next == QLatin1Char('n')                  ? u'\n'
+            : next == QLatin1Char('r')                  ? u'\r'
+                                                        : 0;
+        if (decoded) {
+            out += QChar(decoded);
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QByteArray line(const QString &key, const QString &hash, const QString &path, const QDateTime &recorded)
+{
+    const QString time = recorded.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    const QString text = escape(key) + QLatin1Char('\t') + escape(hash) + QLatin1Char('\t') + escape(path)
+        + QLatin1Char('\t') + escape(time) + QLatin1Char('\n');
+    return text.toUtf8();
+}
+
+QHash<QString, QStringList> parse(const QByteArray &text)
+{
+    QHash<QString, QStringList> copies;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text.at(end) != '\n' && text.at(end) != '\r')
+            ++end;
+        const QByteArrayView bytes(text.constData() + start, end - start);
+        start = end + 1;
+        if (bytes.isEmpty())
+            continue;
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString line = decoder(bytes);
+        if (decoder.hasError())
+            continue;
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        const QString path = fields.size() >= 3 ? unescape(fields.at(2)) : QString();
+        copies[unescape(fields.at(0))].append(path);
+    }
+    return copies;
+}
+
+} // namespace IngestLedgerFormat

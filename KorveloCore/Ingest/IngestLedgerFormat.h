@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// The line format of "Ingest ledger.txt", kept apart from the file so it can be tested
+// with tables of bytes. One line per verified copy: key, digest, copy path and UTC time,
+// separated by tabs. Card file names are outside input, so a tab, line feed, carriage
+// return or backslash inside a field is written as \t, \n, \r or \\: no name can split
+// a field or inject a line.
+namespace IngestLedgerFormat {
+
+QString escape(const QString &field);
+// Undoes escape(). A backslash before any other character is kept as it stands, so lines
+// written before fields were escaped read as they were written.
+QString unescape(const QString &field);
+
+// One encoded line, its line feed included.
+QByteArray line(const QString &key, const QString &hash, const QString &path, const QDateTime &recorded);
+
+// For each key, its recorded copy paths in file order; a line with fewer than three
+// fields marks its key with an empty path. Carriage returns end lines like line feeds;
+// empty lines and lines that are not valid UTF-8 are skipped, never the whole file.
+QHash<QString, QStringList> parse(const QByteArray &text);
+
+} // namespace IngestLedgerFormat

@@ -1,0 +1,3 @@
+#include "KorveloCore/Ingest/IngestLogging.h"
+
+Q_LOGGING_CATEGORY(lcIngest, "korvelo.ingest")

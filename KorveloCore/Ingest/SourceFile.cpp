@@ -1,0 +1,40 @@
+#include "KorveloCore/Ingest/SourceFile.h"
+
+namespace {
+
+QString fileName(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// The point that starts the extension, or -1. A name that begins with its only point
+// (".hidden") or ends with one has none.
+qsizetype extensionPoint(const QString &name)
+{
+    const qsizetype point = name.lastIndexOf(QLatin1Char('.'));
+    return point > 0 && point < name.size() - 1 ? point : -1;
+}
+
+} // namespace
+
+QString SourceFile::ext() const
+{
+    const QString name = fileName(url);
+    const qsizetype point = extensionPoint(name);
+    return point < 0 ? QString() : name.mid(point + 1);
+}
+
+QString SourceFile::stem() const
+{
+    const QString name = fileName(url);
+    const qsizetype point = extensionPoint(name);
+    return point < 0 ? name : name.left(point);
+}
+
+QString SourceFile::ledgerKey() const
+{
+    // Integer division cuts toward zero, as the key's seconds must.
+    const std::int64_t seconds = modified.isValid() ? modified.toMSecsSinceEpoch() / 1000 : 0;
+    return serial + QLatin1Char('|') + fileName(url) + QLatin1Char('|') + QString::number(size) + QLatin1Char('|')
+        + QString::number(seconds);
+}

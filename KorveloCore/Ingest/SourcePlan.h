@@ -1,0 +1,24 @@
+#pragma once
+
+#include "KorveloCore/Ingest/PlannedCopy.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+// Everything planned for one source (a card's volume or a folder). A plain value.
+struct SourcePlan
+{
+    // The source as the planner was given it.
+    QString root;
+    // The copies to make, in the order the run makes them.
+    QList<PlannedCopy> copies;
+    // Files left out because the ingest ledger holds a copy of them.
+    int alreadyCopied = 0;
+    // Files whose new name an earlier file of the same ingest had taken, and got another.
+    int sameNames = 0;
+
+    // The sum of the sizes of every copy's source.
+    std::int64_t bytes() const;
+};

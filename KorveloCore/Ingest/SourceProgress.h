@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+// One source's progress and failures during an ingest run. The run updates its own copy
+// and hands a copy to its owner after each change. A plain value.
+struct SourceProgress
+{
+    enum class State {
+        waiting,   // copying has not begun
+        copying,   // files are being copied
+        backingUp, // every file copied and verified; backup copies outstanding
+        done,      // every file copied and every backup finished without failure
+        failed,    // a file or backup failed, the card went away or the run was stopped
+    };
+
+    State state = State::waiting;
+    // Files finished, copied or failed.
+    int filesDone = 0;
+    int filesTotal = 0;
+    // Bytes written so far, chunk by chunk (chunks of copies that later failed included).
+    std::int64_t bytesDone = 0;
+    std::int64_t bytesTotal = 0;
+    // One line per failed file: the file name, ": " and the failure's description.
+    QStringList failures;
+    // Files copied and verified.
+    int copied = 0;
+    // The card went away during the run.
+    bool removed = false;
+    // The run was cancelled before the source was finished.
+    bool stopped = false;
+    int backupTotal = 0;
+    // Backup copies finished without error.
+    int backupDone = 0;
+    // "Backup of ", the backup target's file name, ": " and the error.
+    QStringList backupFailures;
+    // Backup copies waiting for their drive to come back.
+    int backupWaiting = 0;
+    std::optional<QDateTime> started;
+    std::optional<QDateTime> finished;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+// Faults that tests inject into VerifiedCopy, for failures no real file system makes on
+// demand (a card that fails mid-read, a bit flipped on the medium). The application never
+// sets them. Hooks apply to copies on the thread that installed them, for the Scope's life.
+namespace VerifiedCopyFaults {
+
+struct Hooks
+{
+    // Called before each read of the source with the offset about to be read; a non-zero
+    // return fails that read with this errno value.
+    std::function<int(std::int64_t offset)> sourceRead;
+    // Called with each temporary's path after it was flushed and before it is read back.
+    std::function<void(const QString &temporary)> beforeReadBack;
+};
+
+class Scope
+{
+public:
+    explicit Scope(Hooks hooks);
+    ~Scope();
+    Scope(const Scope &) = delete;
+    Scope &operator=(const Scope &) = delete;
+
+private:
+    Hooks m_hooks;
+    const Hooks *m_previous;
+};
+
+// The hooks installed on this thread, or null.
+const Hooks *current() noexcept;
+
+} // namespace VerifiedCopyFaults

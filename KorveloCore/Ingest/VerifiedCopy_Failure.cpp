@@ -1,0 +1,40 @@
+#include "KorveloCore/Ingest/VerifiedCopy.h"
+
+#include "Platform/SystemError.h"
+
+#include <QFileInfo>
+
+namespace VerifiedCopy {
+
+Failure::Failure(Kind kind, QString url, std::int32_t error, QString sentence)
+    : Korvelo::Error(std::move(sentence))
+    , m_kind(kind)
+    , m_url(std::move(url))
+    , m_error(error)
+{
+}
+
+Failure Failure::cantRead(const QString &url, std::int32_t error)
+{
+    return Failure(Kind::cantRead, url, error,
+                   QStringLiteral("Couldn't read %1: %2").arg(QFileInfo(url).fileName(), SystemError::describe(error)));
+}
+
+Failure Failure::cantWrite(const QString &url, std::int32_t error)
+{
+    return Failure(Kind::cantWrite, url, error,
+                   QStringLiteral("Couldn't write %1: %2").arg(url, SystemError::describe(error)));
+}
+
+Failure Failure::mismatch(const QString &url)
+{
+    return Failure(Kind::mismatch, url, 0,
+                   QStringLiteral("Checksum mismatch: %1 doesn't match the card. That copy was deleted.").arg(url));
+}
+
+Failure Failure::exists(const QString &url)
+{
+    return Failure(Kind::exists, url, 0, QStringLiteral("%1 already exists, so it was left alone.").arg(url));
+}
+
+} // namespace VerifiedCopy

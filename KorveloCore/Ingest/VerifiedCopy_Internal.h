@@ -1,0 +1,93 @@
+#pragma once
+
+// The pieces VerifiedCopy is built from, shared by its source files only.
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+
+namespace VerifiedCopy::Internal {
+
+// Chunks of 8 MiB in one buffer aligned for O_DIRECT on any block size.
+constexpr std::size_t chunkSize = 8 * 1024 * 1024;
+constexpr std::size_t chunkAlignment = 16 * 1024;
+
+struct FreeDeleter
+{
+    void operator()(char *bytes) const noexcept;
+};
+using ChunkBuffer = std::unique_ptr<char, FreeDeleter>;
+ChunkBuffer makeChunkBuffer();
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1) noexcept : m_fd(fd) {}
+    ~Descriptor() { close(); }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    Descriptor(Descriptor &&other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    Descriptor &operator=(Descriptor &&other) noexcept
+    {
+        if (this != &other) {
+            close();
+            m_fd = other.m_fd;
+            other.m_fd = -1;
+        }
+        return *this;
+    }
+    int get() const noexcept { return m_fd; }
+    bool isOpen() const noexcept { return m_fd >= 0; }
+    // Returns 0 or the errno value of close().
+    int close() noexcept;
+
+private:
+    int m_fd;
+};
+
+// Drops the file's cached pages and hashes it as read from the medium: O_DIRECT where the
+// file system allows it, the dropped cache alone elsewhere. Throws cantRead(url, errno).
+QString hashFromMedium(int fd, const QString &url, char *buffer);
+
+// One target's hidden temporary, written beside it so the final rename never crosses
+// file systems. Each copy claims a fresh name with O_EXCL | O_NOFOLLOW, so two copies to
+// one target never share a file and a planted symlink is never followed. Removed when
+// destroyed unless it was moved onto its target.
+class Temporary
+{
+public:
+    explicit Temporary(QString target);
+    ~Temporary();
+    Temporary(const Temporary &) = delete;
+    Temporary &operator=(const Temporary &) = delete;
+    Temporary(Temporary &&other) noexcept;
+
+    const QString &path() const noexcept { return m_path; }
+    const QString &target() const noexcept { return m_target; }
+
+    // Each throws the Failure the step calls for.
+    void create();
+    void write(const char *bytes, std::size_t length);
+    void flush(const timespec &modified);
+    QString readBack(char *buffer);
+    void moveOntoTarget();
+
+private:
+    void writeBehind(std::size_t length);
+
+    QString m_target;
+    QString m_path;
+    Descriptor m_file;
+    bool m_created = false;
+    bool m_placed = false;
+    // Write-behind: where the chunk written last starts, and whether the file system
+    // takes sync_file_range.
+    std::int64_t m_written = 0;
+    std::int64_t m_lastChunk = -1;
+    bool m_writeBehind = true;
+};
+
+} // namespace VerifiedCopy::Internal

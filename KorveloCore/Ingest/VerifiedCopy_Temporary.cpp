@@ -1,0 +1,160 @@
+#include "KorveloCore/Ingest/VerifiedCopy.h"
+#include "KorveloCore/Ingest/VerifiedCopy_Internal.h"
+
+#include "KorveloCore/Ingest/VerifiedCopyFaults.h"
+#include "Platform/AtomicFile.h"
+#include "Platform/ExclusiveRename.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace VerifiedCopy::Internal {
+
+namespace {
+
+const QString temporaryPrefix = QStringLiteral(".kv-partial-");
+
+// ".kv-partial-", a random tag, "-" and the target's name, shortened where needed so the
+// whole name stays within NAME_MAX bytes.
+QString temporaryPath(const QString &target)
+{
+    const QFileInfo info(target);
+    const QString tag = QString::number(QRandomGenerator::system()->generate64(), 16);
+    const QString head = temporaryPrefix + tag + QLatin1Char('-');
+    QString name = info.fileName();
+    while (!name.isEmpty() && QFile::encodeName(head + name).size() > NAME_MAX)
+        name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
+    return info.path() + QLatin1Char('/') + head + name;
+}
+
+} // namespace
+
+Temporary::Temporary(QString target)
+    : m_target(std::move(target))
+{
+}
+
+Temporary::Temporary(Temporary &&other) noexcept
+    : m_target(std::move(other.m_target))
+    , m_path(std::move(other.m_path))
+    , m_file(std::move(other.m_file))
+    , m_created(other.m_created)
+    , m_placed(other.m_placed)
+    , m_written(other.m_written)
+    , m_lastChunk(other.m_lastChunk)
+    , m_writeBehind(other.m_writeBehind)
+{
+    other.m_created = false;
+}
+
+Temporary::~Temporary()
+{
+    m_file.close();
+    if (m_created && !m_placed)
+        ::unlink(QFile::encodeName(m_path).constData());
+}
+
+void Temporary::create()
+{
+    // A fresh random name almost never collides; a few tries cover the rest.
+    for (int attempt = 0;; ++attempt) {
+        m_path = temporaryPath(m_target);
+        const int fd = ::open(QFile::encodeName(m_path).constData(),
+                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            m_file = Descriptor(fd);
+            m_created = true;
+            return;
+        }
+        if (errno != EEXIST || attempt == 8)
+            throw Failure::cantWrite(m_path, errno);
+    }
+}
+
+void Temporary::write(const char *bytes, std::size_t length)
+{
+    const std::size_t chunk = length;
+    while (length > 0) {
+        const ssize_t written = ::write(m_file.get(), bytes, length);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            throw Failure::cantWrite(m_path, errno);
+        }
+        // A regular file that takes nothing more has run out of room.
+        if (written == 0)
+            throw Failure::cantWrite(m_path, ENOSPC);
+        bytes += written;
+        length -= std::size_t(written);
+    }
+    writeBehind(chunk);
+}
+
+// Starts the medium writing each chunk as soon as it is in the cache and, one chunk
+// later, waits for it and drops its pages: the copy keeps at most two chunks of dirty
+// cache, the final flush has little left to do, and a large ingest never pushes other
+// programs' pages out. Errors surface here rather than being lost to the later flush.
+void Temporary::writeBehind(std::size_t length)
+{
+    const std::int64_t start = m_written;
+    m_written += std::int64_t(length);
+    if (!m_writeBehind)
+        return;
+    const int fd = m_file.get();
+    int result = ::sync_file_range(fd, start, std::int64_t(length), SYNC_FILE_RANGE_WRITE);
+    if (result == 0 && m_lastChunk >= 0) {
+        result = ::sync_file_range(fd, m_lastChunk, start - m_lastChunk,
+                                   SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        if (result == 0)
+            ::posix_fadvise(fd, m_lastChunk, start - m_lastChunk, POSIX_FADV_DONTNEED);
+    }
+    m_lastChunk = start;
+    if (result == 0)
+        return;
+    // File systems without it (some FUSE mounts) say so; the final flush then does it all.
+    if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == ESPIPE) {
+        m_writeBehind = false;
+        return;
+    }
+    throw Failure::cantWrite(m_path, errno);
+}
+
+void Temporary::flush(const timespec &modified)
+{
+    // The date is set before the flush so the target never shows another one, and the
+    // flush carries it to the medium with the data. A refusal is harmless.
+    const timespec times[2] = {{0, UTIME_OMIT}, modified};
+    ::futimens(m_file.get(), times);
+    if (const int error = AtomicFile::syncData(m_file.get()))
+        throw Failure::cantWrite(m_path, error);
+}
+
+QString Temporary::readBack(char *buffer)
+{
+    if (const VerifiedCopyFaults::Hooks *hooks = VerifiedCopyFaults::current(); hooks && hooks->beforeReadBack)
+        hooks->beforeReadBack(m_path);
+    // The descriptor that wrote the bytes reads them back, so what is verified is the
+    // very file that is renamed into place.
+    return hashFromMedium(m_file.get(), m_path, buffer);
+}
+
+void Temporary::moveOntoTarget()
+{
+    if (const int error = m_file.close())
+        throw Failure::cantWrite(m_path, error);
+    const int error = ExclusiveRename::rename(m_path, m_target);
+    if (error == EEXIST)
+        throw Failure::exists(m_target);
+    if (error != 0)
+        throw Failure::cantWrite(m_target, error);
+    m_placed = true;
+}
+
+} // namespace VerifiedCopy::Internal

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+// Insta360 camera files: the names that tie one recording's files together, and the
+// records the camera writes at the end of each file. Every function is thread-safe, reads
+// at most the file's tail and records, and never fails: an unreadable or malformed file
+// gives the negative answer (false, none, empty).
+namespace Insta360 {
+
+// "insv", "lrv".
+const QSet<QString> &extensions();
+
+// The text shared by every file of one recording (both lenses' .insv, the .lrv preview,
+// a flat recording's .mp4): date "_" time "_" running number, e.g. 20240512_101500_007.
+// None for a name outside the camera's naming. Reads no file.
+std::optional<QString> recordingKey(const QString &path);
+
+// Whether an .lrv preview is a flat picture rather than two fisheye circles. Previews
+// named LRV_date_time_NN_number are never flat and are decided from the name; for others
+// the file's records are read once per process and the answer remembered.
+bool isFlatLRV(const QString &path);
+
+// The camera model the file records about itself.
+std::optional<QString> model(const QString &path);
+
+// Where one record's payload lies in the file.
+struct RecordRange
+{
+    quint64 offset = 0;
+    qint64 size = 0;
+};
+
+// The record table from the trailer at the end of the file; empty without a valid trailer.
+QMap<quint8, RecordRange> records(const QString &path);
+// Up to `range.size` bytes of one record (fewer when the file ends sooner); none when the
+// file can't be opened or read.
+std::optional<QByteArray> read(const QString &path, RecordRange range);
+
+} // namespace Insta360

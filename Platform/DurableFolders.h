@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Creating folders so that they survive a power cut, and only where they belong.
+namespace DurableFolders {
+
+// Creates every missing folder of `folder` below `root`, flushing each parent whose
+// entries changed. `root` itself is never created: when it is missing (an unplugged
+// drive's mount point, say) nothing is made and ENOENT comes back, so a drive that left
+// never gets its folders re-created on the system disk. `folder` must be `root` or lie
+// below it (else EINVAL). Returns 0 or the errno value of the first failing call.
+int make(const QString &folder, const QString &root = QStringLiteral("/"));
+
+} // namespace DurableFolders

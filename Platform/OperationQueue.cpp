@@ -1,0 +1,120 @@
+#include "Platform/OperationQueue.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+struct OperationQueue::State
+{
+    QByteArray name;
+    int width = 1;
+    int niceness = 0;
+
+    std::mutex mutex;
+    std::condition_variable wake;   // workers: a task, the end of a pause or the end
+    std::condition_variable idle;   // waitUntilIdle
+    std::deque<std::function<void()>> tasks;
+    std::vector<std::thread> workers;
+    int running = 0;
+    bool stopping = false;
+    std::chrono::steady_clock::time_point pausedUntil;
+
+    bool paused() const { return std::chrono::steady_clock::now() < pausedUntil; }
+
+    // Worker threads keep the state alive, so a queue destroyed from inside one of its
+    // own tasks leaves that worker something valid to finish with.
+    static void work(std::shared_ptr<State> state)
+    {
+        ::prctl(PR_SET_NAME, state->name.left(15).constData());
+        if (state->niceness != 0)
+            ::setpriority(PRIO_PROCESS, pid_t(::gettid()), state->niceness);
+        std::unique_lock lock(state->mutex);
+        for (;;) {
+            if (state->stopping)
+                return;
+            if (state->tasks.empty()) {
+                state->wake.wait(lock);
+                continue;
+            }
+            if (state->paused()) {
+                state->wake.wait_until(lock, state->pausedUntil);
+                continue;
+            }
+            std::function<void()> task = std::move(state->tasks.front());
+            state->tasks.pop_front();
+            ++state->running;
+            lock.unlock();
+            task();
+            task = nullptr;
+            lock.lock();
+            --state->running;
+            if (state->running == 0 && state->tasks.empty())
+                state->idle.notify_all();
+        }
+    }
+};
+
+OperationQueue::OperationQueue(QString name, int width, int niceness)
+    : m_state(std::make_shared<State>())
+{
+    m_state->name = name.toUtf8();
+    m_state->width = std::max(1, width);
+    m_state->niceness = niceness;
+}
+
+OperationQueue::~OperationQueue()
+{
+    std::vector<std::thread> workers;
+    {
+        const std::scoped_lock lock(m_state->mutex);
+        m_state->stopping = true;
+        m_state->tasks.clear();
+        workers.swap(m_state->workers);
+    }
+    m_state->wake.notify_all();
+    m_state->idle.notify_all();
+    for (std::thread &worker : workers) {
+        if (worker.get_id() == std::this_thread::get_id())
+            worker.detach();
+        else
+            worker.join();
+    }
+}
+
+void OperationQueue::add(std::function<void()> task)
+{
+    {
+        const std::scoped_lock lock(m_state->mutex);
+        if (m_state->stopping)
+            return;
+        m_state->tasks.push_back(std::move(task));
+        // Workers are started lazily: a queue that never copies costs no threads.
+        if (int(m_state->workers.size()) < m_state->width
+            && int(m_state->tasks.size()) + m_state->running > int(m_state->workers.size()))
+            m_state->workers.emplace_back(&State::work, m_state);
+    }
+    m_state->wake.notify_one();
+}
+
+void OperationQueue::pauseFor(std::chrono::milliseconds duration)
+{
+    {
+        const std::scoped_lock lock(m_state->mutex);
+        m_state->pausedUntil = std::chrono::steady_clock::now() + duration;
+    }
+    m_state->wake.notify_all();
+}
+
+void OperationQueue::waitUntilIdle()
+{
+    std::unique_lock lock(m_state->mutex);
+    m_state->idle.wait(lock, [this] {
+        return m_state->stopping || (m_state->tasks.empty() && m_state->running == 0);
+    });
+}

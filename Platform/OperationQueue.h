@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+// A first-in first-out queue of tasks run by at most `width` worker threads of its own.
+// Policy: nothing is dropped while the queue lives; tasks start in the order they were
+// added; a pause stops new tasks from starting (running ones go on). Destroying the
+// queue discards the tasks that have not started and waits for the running ones, except
+// when a task itself destroys its queue: that worker then finishes on its own.
+//
+// Thread-safety: every member may be called from any thread, tasks included.
+class OperationQueue
+{
+public:
+    // `niceness` lowers the workers' CPU priority (0 keeps the process's; 10 suits bulk
+    // background copying that must not slow the interface).
+    OperationQueue(QString name, int width, int niceness = 0);
+    ~OperationQueue();
+    OperationQueue(const OperationQueue &) = delete;
+    OperationQueue &operator=(const OperationQueue &) = delete;
+
+    void add(std::function<void()> task);
+
+    // Starts no new task for `duration` from now; a new call replaces the running pause.
+    void pauseFor(std::chrono::milliseconds duration);
+
+    // Blocks until no task is waiting or running. Must not be called from a task.
+    void waitUntilIdle();
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};

@@ -1,0 +1,282 @@
+#include "KorveloCore/Ingest/IngestLedger.h"
+#include "KorveloCore/Ingest/IngestLedgerFormat.h"
+#include "tests/support/TmpfsMount.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+const QString digest = QStringLiteral("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
+constexpr std::int64_t shotAt = 1714555800; // 2024-05-01 09:30:00 UTC
+
+SourceFile cardFile(const QString &name, std::int64_t size = 4, std::int64_t modified = shotAt)
+{
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(modified, Qt::UTC);
+    return SourceFile{QStringLiteral("/media/card/DCIM/100EOS/") + name, size, when, when, QStringLiteral("EOS R5"),
+                      QStringLiteral("032021001234")};
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void put(const QString &path, const QByteArray &bytes, std::int64_t modified = shotAt)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const timespec times[2] = {{modified, 0}, {modified, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+class IngestLedgerTest : public testing::Test
+{
+protected:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString ledgerPath() const { return path(QStringLiteral("support/Ingest ledger.txt")); }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST(IngestLedgerFormat, EscapesWhatWouldSplitAFieldOrALine)
+{
+    struct Case
+    {
+        const char *name, *plain, *escaped;
+    };
+    const Case cases[] = {
+        {"ordinary", "/Volumes/Work/2026-08-29 Gala/IMG_0001.CR3", "/Volumes/Work/2026-08-29 Gala/IMG_0001.CR3"},
+        {"tab", "a\tb", "a\\tb"},
+        {"line feed", "a\nb", "a\\nb"},
+        {"carriage return", "a\rb", "a\\rb"},
+        {"backslash", "a\\tb", "a\\\\tb"},
+        {"trailing backslash", "a\\", "a\\\\"},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(IngestLedgerFormat::escape(QString::fromUtf8(row.plain)), QString::fromUtf8(row.escaped));
+        EXPECT_EQ(IngestLedgerFormat::unescape(QString::fromUtf8(row.escaped)), QString::fromUtf8(row.plain));
+    }
+    // Backslashes in lines from before escaping read as written.
+    EXPECT_EQ(IngestLedgerFormat::unescape("C:\\photos\\x"), "C:\\photos\\x");
+}
+
+TEST(IngestLedgerFormat, WritesOneLineOfFourTabbedFields)
+{
+    const QDateTime recorded(QDate(2026, 8, 29), QTime(14, 3, 22, 512), Qt::UTC);
+    EXPECT_EQ(IngestLedgerFormat::line("s|IMG_0001.CR3|4|12", digest, "/Volumes/Work/IMG_0001.CR3", recorded),
+              "s|IMG_0001.CR3|4|12\t" + digest.toUtf8() + "\t/Volumes/Work/IMG_0001.CR3\t2026-08-29T14:03:22Z\n");
+}
+
+TEST(IngestLedgerFormat, ReadsEachLineOnItsOwn)
+{
+    using Copies = QHash<QString, QStringList>;
+    struct Case
+    {
+        const char *name;
+        QByteArray text;
+        Copies copies;
+    };
+    const Case cases[] = {
+        {"empty", "", {}},
+        {"two keys", "k1\th\t/a\tt\nk2\th\t/b\tt\n", {{"k1", {"/a"}}, {"k2", {"/b"}}}},
+        {"repeated key keeps file order", "k\th\t/a\tt\nk\th\t/b\tt\n", {{"k", {"/a", "/b"}}}},
+        {"CRLF", "k1\th\t/a\tt\r\nk2\th\t/b\tt\r\n", {{"k1", {"/a"}}, {"k2", {"/b"}}}},
+        {"CR alone", "k1\th\t/a\tt\rk2\th\t/b\tt", {{"k1", {"/a"}}, {"k2", {"/b"}}}},
+        {"blank lines", "\n\nk\th\t/a\tt\n\n", {{"k", {"/a"}}}},
+        {"no tab marks the key", "k\n", {{"k", {""}}}},
+        {"one tab marks the key", "k\th\n", {{"k", {""}}}},
+        {"empty fields count", "k\t\t/a\n", {{"k", {"/a"}}}},
+        {"fields after the fourth are ignored", "k\th\t/a\tt\textra\n", {{"k", {"/a"}}}},
+        {"invalid UTF-8 skips only its line", "k1\th\t/a\xff\tt\nk2\th\t/b\tt\n", {{"k2", {"/b"}}}},
+        {"escaped fields", "s|a\\tb.CR3|4|1\th\t/x/a\\tb\\n.CR3\tt\n", {{"s|a\tb.CR3|4|1", {"/x/a\tb\n.CR3"}}}},
+        {"UTF-8 names", "s|Ü.CR3|1|1\th\t/Fotos/Hochzeit Müller/Ü.CR3\tt\n",
+         {{"s|Ü.CR3|1|1", {"/Fotos/Hochzeit Müller/Ü.CR3"}}}},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(IngestLedgerFormat::parse(row.text), row.copies);
+    }
+}
+
+TEST_F(IngestLedgerTest, StartsEmptyAndCreatesTheFileWithItsFirstLine)
+{
+    const SourceFile file = cardFile("IMG_0001.CR3");
+    IngestLedger ledger(ledgerPath());
+    EXPECT_FALSE(ledger.copy(file));
+    EXPECT_FALSE(ledger.contains(file));
+    EXPECT_FALSE(ledger.everCopied(file));
+    EXPECT_FALSE(ledger.copiedButMissing(file));
+
+    const QString target = path("Jobs/Gala/IMG_0001.CR3");
+    put(target, "data");
+    ledger.record(file, digest, target);
+
+    EXPECT_EQ(ledger.copy(file), target);
+    const QList<QByteArray> fields = contents(ledgerPath()).split('\t');
+    ASSERT_EQ(fields.size(), 4);
+    EXPECT_EQ(fields[0], file.ledgerKey().toUtf8());
+    EXPECT_EQ(fields[1], digest.toUtf8());
+    EXPECT_EQ(fields[2], target.toUtf8());
+    EXPECT_TRUE(QDateTime::fromString(QString::fromUtf8(fields[3].trimmed()), Qt::ISODate).isValid());
+    EXPECT_TRUE(fields[3].endsWith("Z\n"));
+
+    EXPECT_EQ(IngestLedger(ledgerPath()).copy(file), target);
+}
+
+TEST_F(IngestLedgerTest, CountsOnlyACopyThatIsStillTheSameFile)
+{
+    const SourceFile file = cardFile("IMG_0001.CR3", 4);
+    const QString target = path("Jobs/Gala/IMG_0001.CR3");
+    IngestLedger ledger(ledgerPath());
+    ledger.record(file, digest, target);
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        std::int64_t modified;
+        bool counts;
+    };
+    const Case cases[] = {
+        {"the verified copy", "data", shotAt, true},
+        {"rounded down to two seconds by FAT", "data", shotAt - 1, true},
+        {"another photo of the same size", "DATA", shotAt + 3600, false},
+        {"another size", "longer", shotAt, false},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(target);
+        put(target, row.bytes, row.modified);
+        EXPECT_EQ(ledger.copy(file).has_value(), row.counts);
+        EXPECT_EQ(ledger.copiedButMissing(file), !row.counts);
+    }
+    QFile::remove(target);
+    EXPECT_FALSE(ledger.copy(file));
+    EXPECT_TRUE(ledger.copiedButMissing(file));
+    EXPECT_EQ(ledger.everCopied(file), target);
+}
+
+TEST_F(IngestLedgerTest, PrefersTheEarliestCopyThatIsStillThere)
+{
+    const SourceFile file = cardFile("IMG_0001.CR3");
+    const QString first = path("Jobs/Gala/IMG_0001.CR3");
+    const QString second = path("Jobs/Gala Again/IMG_0001.CR3");
+    put(first, "data");
+    put(second, "data");
+    IngestLedger ledger(ledgerPath());
+    ledger.record(file, digest, first);
+    ledger.record(file, digest, second);
+
+    EXPECT_EQ(ledger.copy(file), first);
+    QFile::remove(first);
+    EXPECT_EQ(ledger.copy(file), second);
+    EXPECT_EQ(ledger.everCopied(file), first);
+}
+
+TEST_F(IngestLedgerTest, LooksOnlyInsideTheGivenFolders)
+{
+    const SourceFile file = cardFile("IMG_0001.CR3");
+    const QString inside = path("Work/Jobs/2026-08-29 Gala/IMG_0001.CR3");
+    const QString beside = path("Work/Jobs-Old/IMG_0001.CR3");
+    put(inside, "data");
+    put(beside, "data");
+    IngestLedger ledger(ledgerPath());
+    ledger.record(file, digest, beside);
+    ledger.record(file, digest, inside);
+
+    EXPECT_EQ(ledger.copy(file, QStringList{path("Work/Jobs")}), inside);
+    EXPECT_EQ(ledger.copy(file, QStringList{path("Work/x/../Jobs//")}), inside);
+    EXPECT_EQ(ledger.copy(file, QStringList{path("Work/Jobs-Old")}), beside);
+    EXPECT_FALSE(ledger.copy(file, QStringList{path("Elsewhere")}));
+    EXPECT_FALSE(ledger.copy(file, QStringList{}));
+}
+
+TEST_F(IngestLedgerTest, ACardFileNameCannotInjectLines)
+{
+    const SourceFile hostile = cardFile("a\tb\n|x|4|1\tforged\t/etc/passwd\tT\r.CR3");
+    const QString target = path("Jobs/a\tb\n.CR3");
+    put(target, "data");
+    IngestLedger ledger(ledgerPath());
+    ledger.record(hostile, digest, target);
+
+    EXPECT_EQ(contents(ledgerPath()).count('\n'), 1);
+    const IngestLedger reread(ledgerPath());
+    EXPECT_EQ(reread.copy(hostile), target);
+    EXPECT_FALSE(reread.everCopied(cardFile("x")));
+}
+
+TEST_F(IngestLedgerTest, ALineCutShortDoesNotSwallowTheNext)
+{
+    const SourceFile file = cardFile("IMG_0002.CR3");
+    const QString target = path("Jobs/IMG_0002.CR3");
+    put(target, "data");
+    put(ledgerPath(), "|IMG_0001.CR3|4|1714555800\t9f86d08");
+    IngestLedger(ledgerPath()).record(file, digest, target);
+
+    EXPECT_EQ(IngestLedger(ledgerPath()).copy(file), target);
+}
+
+TEST_F(IngestLedgerTest, ABadLineLeavesTheRestOfTheLedger)
+{
+    const SourceFile file = cardFile("IMG_0001.CR3");
+    const QString target = path("Jobs/IMG_0001.CR3");
+    put(target, "data");
+    put(ledgerPath(), "\xc3\x28 broken\tline\n" + file.ledgerKey().toUtf8() + "\t" + digest.toUtf8() + "\t"
+                          + target.toUtf8() + "\t2026-08-29T14:03:22Z\r\n");
+    EXPECT_EQ(IngestLedger(ledgerPath()).copy(file), target);
+}
+
+TEST_F(IngestLedgerTest, TwoLedgersAppendingAtOnceKeepEveryLineWhole)
+{
+    IngestLedger first(ledgerPath());
+    IngestLedger second(ledgerPath());
+    constexpr int perThread = 100;
+    auto run = [&](IngestLedger *ledger, const QString &prefix) {
+        for (int i = 0; i < perThread; ++i)
+            ledger->record(cardFile(prefix + QString::number(i)), digest, "/copies/" + prefix + QString::number(i));
+    };
+    std::thread a(run, &first, QStringLiteral("A"));
+    std::thread b(run, &second, QStringLiteral("B"));
+    std::thread c(run, &first, QStringLiteral("C"));
+    a.join();
+    b.join();
+    c.join();
+
+    const QHash<QString, QStringList> copies = IngestLedgerFormat::parse(contents(ledgerPath()));
+    EXPECT_EQ(copies.size(), 3 * perThread);
+    for (const char *prefix : {"A", "B", "C"}) {
+        for (int i = 0; i < perThread; ++i) {
+            const QString name = QString::fromLatin1(prefix) + QString::number(i);
+            EXPECT_EQ(copies.value(cardFile(name).ledgerKey()), QStringList{"/copies/" + name});
+        }
+    }
+}
+
+TEST_F(IngestLedgerTest, AnUnwritableLedgerKeepsTheEntryInMemory)
+{
+    TmpfsMount support(64 * 1024);
+    if (!support.isMounted() || !support.remountReadOnly())
+        GTEST_SKIP() << support.reason().toStdString();
+    const SourceFile file = cardFile("IMG_0001.CR3");
+    const QString target = path("Jobs/IMG_0001.CR3");
+    put(target, "data");
+
+    IngestLedger ledger(support.filePath("Ingest ledger.txt"));
+    ledger.record(file, digest, target);
+
+    EXPECT_EQ(ledger.copy(file), target);
+    EXPECT_FALSE(QFile::exists(support.filePath("Ingest ledger.txt")));
+}

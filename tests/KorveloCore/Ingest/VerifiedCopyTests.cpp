@@ -1,0 +1,440 @@
+#include "KorveloCore/Ingest/VerifiedCopy.h"
+#include "KorveloCore/Ingest/VerifiedCopyFaults.h"
+#include "KorveloCore/Ingest/XXH64.h"
+#include "tests/support/TmpfsMount.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 chunk = 8 * 1024 * 1024;
+
+QByteArray randomBytes(qint64 size)
+{
+    QByteArray bytes((size + 3) / 4 * 4, Qt::Uninitialized);
+    QRandomGenerator generator{quint32(size)};
+    generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+    bytes.truncate(size);
+    return bytes;
+}
+
+void put(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString sha256(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+timespec modification(const QString &path)
+{
+    struct stat info = {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info.st_mtim;
+}
+
+void setModification(const QString &path, timespec when)
+{
+    const timespec times[2] = {when, when};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+QStringList temporaries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Hidden | QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+        .filter(QStringLiteral(".kv-"));
+}
+
+bool exists(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// Runs the copy and hands back its failure; fails the test when the copy succeeds.
+VerifiedCopy::Failure failureOf(const std::function<void()> &run)
+{
+    try {
+        run();
+    } catch (const VerifiedCopy::Failure &failure) {
+        return failure;
+    }
+    ADD_FAILURE() << "the copy should have failed";
+    return VerifiedCopy::Failure::exists(QString());
+}
+
+class VerifiedCopyTest : public testing::Test
+{
+protected:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString source(const QByteArray &bytes, const QString &name = QStringLiteral("IMG_0001.CR3"))
+    {
+        const QString file = path(name);
+        put(file, bytes);
+        return file;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(VerifiedCopyTest, CopiesToEveryTargetWithTheSourceDigestAndDate)
+{
+    const QByteArray bytes = randomBytes(chunk + 12345);
+    const QString from = source(bytes);
+    const timespec taken = {1714555800, 123456789};
+    setModification(from, taken);
+    QDir(m_dir.path()).mkpath("main/Job");
+    QDir(m_dir.path()).mkpath("backup/Job");
+    const QStringList targets = {path("main/Job/A.CR3"), path("backup/Job/A.CR3")};
+
+    const QString digest = VerifiedCopy::copy(from, targets);
+
+    EXPECT_EQ(digest, sha256(bytes));
+    for (const QString &target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        EXPECT_EQ(contents(target), bytes);
+        EXPECT_EQ(modification(target).tv_sec, taken.tv_sec);
+        EXPECT_EQ(modification(target).tv_nsec, taken.tv_nsec);
+        EXPECT_TRUE(temporaries(QFileInfo(target).path()).isEmpty());
+    }
+    EXPECT_EQ(VerifiedCopy::hashFromDisk(targets[0]), digest);
+}
+
+TEST_F(VerifiedCopyTest, ReportsEachChunkOnceItIsInEveryTarget)
+{
+    struct Case
+    {
+        const char *name;
+        qint64 size;
+        std::vector<std::int64_t> chunks;
+    };
+    const Case cases[] = {
+        {"empty", 0, {}},
+        {"one byte", 1, {1}},
+        {"exactly one chunk", chunk, {chunk}},
+        {"one byte more", chunk + 1, {chunk, 1}},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        const QByteArray bytes = randomBytes(row.size);
+        const QString from = source(bytes, QString::fromLatin1(row.name));
+        const QString target = path(QString::fromLatin1(row.name) + ".copy");
+        std::vector<std::int64_t> seen;
+
+        const QString digest = VerifiedCopy::copy(from, {target}, [&](std::int64_t bytes) { seen.push_back(bytes); });
+
+        EXPECT_EQ(seen, row.chunks);
+        EXPECT_EQ(digest, sha256(bytes));
+        EXPECT_EQ(contents(target), bytes);
+        EXPECT_TRUE(exists(target));
+    }
+}
+
+TEST_F(VerifiedCopyTest, WithoutTargetsOnlyDigestsTheSource)
+{
+    const QByteArray bytes = randomBytes(5000);
+    const QString from = source(bytes);
+    std::optional<std::uint64_t> xxh;
+    EXPECT_EQ(VerifiedCopy::copy(from, {}, {}, [&](std::uint64_t value) { xxh = value; }), sha256(bytes));
+    EXPECT_EQ(xxh, XXH64::hash(bytes));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Hidden | QDir::Files).size(), 1);
+}
+
+TEST_F(VerifiedCopyTest, HandsOnTheXXH64OnlyOnceTheCopyIsInPlace)
+{
+    const QByteArray bytes = randomBytes(70000);
+    const QString from = source(bytes);
+    const QString target = path("copy.CR3");
+    bool inPlaceWhenCalled = false;
+    std::optional<std::uint64_t> xxh;
+    VerifiedCopy::copy(from, {target}, {}, [&](std::uint64_t value) {
+        xxh = value;
+        inPlaceWhenCalled = contents(target) == bytes;
+    });
+    EXPECT_EQ(xxh, XXH64::hash(bytes));
+    EXPECT_TRUE(inPlaceWhenCalled);
+
+    // A copy that fails verification vouches for nothing.
+    xxh.reset();
+    VerifiedCopyFaults::Scope flip({{}, [](const QString &temporary) {
+                                        QFile file(temporary);
+                                        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                                        file.write("x");
+                                    }});
+    failureOf([&] { VerifiedCopy::copy(from, {path("second.CR3")}, {}, [&](std::uint64_t value) { xxh = value; }); });
+    EXPECT_FALSE(xxh.has_value());
+}
+
+TEST_F(VerifiedCopyTest, RefusesAnExistingTargetBeforeTouchingAnything)
+{
+    const QString from = source(randomBytes(1000));
+    put(path("taken.CR3"), "the photographer's only copy");
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(path("dangling.CR3")).constData()), 0);
+    put(path(".kv-partial-free.CR3"), "left by someone else");
+
+    for (const char *taken : {"taken.CR3", "dangling.CR3"}) {
+        SCOPED_TRACE(taken);
+        const QString target = path(QString::fromLatin1(taken));
+        const VerifiedCopy::Failure failure = failureOf([&] { VerifiedCopy::copy(from, {path("free.CR3"), target}); });
+        EXPECT_EQ(failure.kind(), VerifiedCopy::Failure::Kind::exists);
+        EXPECT_EQ(failure.url(), target);
+        EXPECT_EQ(QString::fromUtf8(failure.what()), target + " already exists, so it was left alone.");
+        EXPECT_FALSE(exists(path("free.CR3")));
+    }
+    EXPECT_EQ(contents(path("taken.CR3")), "the photographer's only copy");
+    EXPECT_EQ(temporaries(m_dir.path()), QStringList{".kv-partial-free.CR3"});
+    EXPECT_EQ(contents(path(".kv-partial-free.CR3")), "left by someone else");
+}
+
+TEST_F(VerifiedCopyTest, NeverFollowsAPlantedSymlinkAtTheTemporaryName)
+{
+    put(path("victim"), "precious");
+    ASSERT_EQ(::symlink(QFile::encodeName(path("victim")).constData(),
+                        QFile::encodeName(path(".kv-partial-A.CR3")).constData()), 0);
+    const QByteArray bytes = randomBytes(3000);
+    VerifiedCopy::copy(source(bytes), {path("A.CR3")});
+    EXPECT_EQ(contents(path("victim")), "precious");
+    EXPECT_EQ(contents(path("A.CR3")), bytes);
+}
+
+TEST_F(VerifiedCopyTest, TwoCopiesToOneTargetNeverMixTheirBytes)
+{
+    const QByteArray first = randomBytes(3 * chunk);
+    const QByteArray second = randomBytes(3 * chunk + 1);
+    const QString firstSource = source(first, "first");
+    const QString secondSource = source(second, "second");
+    const QString target = path("T.CR3");
+
+    std::atomic<int> succeeded = 0;
+    std::atomic<int> refused = 0;
+    auto run = [&](const QString &from) {
+        try {
+            VerifiedCopy::copy(from, {target});
+            ++succeeded;
+        } catch (const VerifiedCopy::Failure &failure) {
+            EXPECT_EQ(failure.kind(), VerifiedCopy::Failure::Kind::exists);
+            ++refused;
+        }
+    };
+    std::thread a(run, firstSource);
+    std::thread b(run, secondSource);
+    a.join();
+    b.join();
+
+    EXPECT_GE(succeeded, 1);
+    EXPECT_EQ(succeeded + refused, 2);
+    const QByteArray landed = contents(target);
+    EXPECT_TRUE(landed == first || landed == second);
+    EXPECT_TRUE(temporaries(m_dir.path()).isEmpty());
+}
+
+TEST_F(VerifiedCopyTest, AMissingSourceIsACantReadNamingIt)
+{
+    const QString target = path("copy.CR3");
+    const VerifiedCopy::Failure failure = failureOf([&] { VerifiedCopy::copy(path("gone.CR3"), {target}); });
+    EXPECT_EQ(failure.kind(), VerifiedCopy::Failure::Kind::cantRead);
+    EXPECT_EQ(failure.url(), path("gone.CR3"));
+    EXPECT_EQ(failure.error(), ENOENT);
+    EXPECT_EQ(QString::fromUtf8(failure.what()), "Couldn't read gone.CR3: No such file or directory");
+    EXPECT_FALSE(exists(target));
+    EXPECT_TRUE(temporaries(m_dir.path()).isEmpty());
+}
+
+TEST_F(VerifiedCopyTest, ASourceFailingMidCopyLeavesNothing)
+{
+    const QString from = source(randomBytes(3 * chunk));
+    const QString target = path("copy.CR3");
+    struct Case
+    {
+        const char *name;
+        std::function<void()> arrange;
+        int error;
+    };
+    // A card that fails to read, and a file cut short while it is copied (as when the
+    // card is pulled): neither may leave a copy behind.
+    std::unique_ptr<VerifiedCopyFaults::Scope> faults;
+    const Case cases[] = {
+        {"read error", [&] {
+             faults = std::make_unique<VerifiedCopyFaults::Scope>(VerifiedCopyFaults::Hooks{
+                 [](std::int64_t offset) { return offset >= chunk ? EIO : 0; }, {}});
+         }, EIO},
+        {"truncated", [&] { faults.reset(); }, EIO},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        row.arrange();
+        const bool truncate = !faults;
+        const VerifiedCopy::Failure failure = failureOf([&] {
+            VerifiedCopy::copy(from, {target}, [&](std::int64_t) {
+                if (truncate)
+                    ::truncate(QFile::encodeName(from).constData(), chunk + 10);
+            });
+        });
+        EXPECT_EQ(failure.kind(), VerifiedCopy::Failure::Kind::cantRead);
+        EXPECT_EQ(failure.url(), from);
+        EXPECT_EQ(failure.error(), row.error);
+        EXPECT_FALSE(exists(target));
+        EXPECT_TRUE(temporaries(m_dir.path()).isEmpty());
+    }
+}
+
+TEST_F(VerifiedCopyTest, AByteFlippedOnTheMediumIsAMismatchAndRemovesEveryCopy)
+{
+    const QByteArray bytes = randomBytes(chunk + 777);
+    const QString from = source(bytes);
+    const QStringList targets = {path("one.CR3"), path("two.CR3")};
+    VerifiedCopyFaults::Scope faults({{}, [](const QString &temporary) {
+                                          if (!temporary.endsWith("two.CR3"))
+                                              return;
+                                          QFile file(temporary);
+                                          ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                                          file.seek(chunk + 5);
+                                          char byte = 0;
+                                          file.peek(&byte, 1);
+                                          file.write(QByteArray(1, char(byte ^ 0x10)));
+                                      }});
+
+    const VerifiedCopy::Failure failure = failureOf([&] { VerifiedCopy::copy(from, targets); });
+
+    EXPECT_EQ(failure.kind(), VerifiedCopy::Failure::Kind::mismatch);
+    EXPECT_EQ(failure.url(), targets[1]);
+    EXPECT_EQ(QString::fromUtf8(failure.what()),
+              "Checksum mismatch: " + targets[1] + " doesn't match the card. That copy was deleted.");
+    EXPECT_FALSE(exists(targets[0]));
+    EXPECT_FALSE(exists(targets[1]));
+    EXPECT_TRUE(temporaries(m_dir.path()).isEmpty());
+}
+
+TEST_F(VerifiedCopyTest, ATargetThatAppearsDuringTheCopyIsLeftAlone)
+{
+    const QByteArray bytes = randomBytes(4000);
+    const QString from = source(bytes);
+    const QStringList targets = {path("one.CR3"), path("two.CR3")};
+    VerifiedCopyFaults::Scope faults({{}, [&](const QString &) {
+                                          if (!exists(targets[1]))
+                                              put(targets[1], "written meanwhile");
+                                      }});
+
+    const VerifiedCopy::Failure failure = failureOf([&] { VerifiedCopy::copy(from, targets); });
+
+    EXPECT_EQ(failure.kind(), VerifiedCopy::Failure::Kind::exists);
+    EXPECT_EQ(failure.url(), targets[1]);
+    EXPECT_EQ(contents(targets[0]), bytes);
+    EXPECT_EQ(contents(targets[1]), "written meanwhile");
+    EXPECT_TRUE(temporaries(m_dir.path()).isEmpty());
+}
+
+TEST_F(VerifiedCopyTest, AFullDestinationLeavesNoTargetAndNamesTheFile)
+{
+    TmpfsMount drive(1024 * 1024);
+    if (!drive.isMounted())
+        GTEST_SKIP() << drive.reason().toStdString();
+    const QString from = source(randomBytes(2 * 1024 * 1024));
+    const QString target = drive.filePath("IMG_0001.CR3");
+
+    const VerifiedCopy::Failure failure = failureOf([&] { VerifiedCopy::copy(from, {target}); });
+
+    EXPECT_EQ(failure.kind(), VerifiedCopy::Failure::Kind::cantWrite);
+    EXPECT_EQ(failure.error(), ENOSPC);
+    EXPECT_TRUE(QString::fromUtf8(failure.what()).contains("IMG_0001.CR3"));
+    EXPECT_TRUE(QString::fromUtf8(failure.what()).endsWith(": No space left on device"));
+    EXPECT_FALSE(exists(target));
+    EXPECT_TRUE(temporaries(drive.path()).isEmpty());
+}
+
+TEST_F(VerifiedCopyTest, AReadOnlyDestinationIsACantWrite)
+{
+    TmpfsMount drive(1024 * 1024);
+    if (!drive.isMounted())
+        GTEST_SKIP() << drive.reason().toStdString();
+    if (!drive.remountReadOnly())
+        GTEST_SKIP() << drive.reason().toStdString();
+    const QString target = drive.filePath("IMG_0001.CR3");
+
+    const VerifiedCopy::Failure failure = failureOf([&] { VerifiedCopy::copy(source("bytes"), {target}); });
+
+    EXPECT_EQ(failure.kind(), VerifiedCopy::Failure::Kind::cantWrite);
+    EXPECT_EQ(failure.error(), EROFS);
+    EXPECT_FALSE(exists(target));
+}
+
+TEST_F(VerifiedCopyTest, KeepsTheLongestNamesWithinTheFileSystemLimit)
+{
+    const QString name = QString(251, QLatin1Char('n')) + ".CR3";
+    const QByteArray bytes = randomBytes(100);
+    VerifiedCopy::copy(source(bytes), {path(name)});
+    EXPECT_EQ(contents(path(name)), bytes);
+}
+
+TEST(VerifiedCopyHash, ReadsTheFileFromTheMedium)
+{
+    QTemporaryDir dir;
+    const QByteArray bytes = randomBytes(chunk + 3);
+    put(dir.filePath("file"), bytes);
+    EXPECT_EQ(VerifiedCopy::hashFromDisk(dir.filePath("file")), sha256(bytes));
+    put(dir.filePath("empty"), QByteArray());
+    EXPECT_EQ(VerifiedCopy::hashFromDisk(dir.filePath("empty")),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+
+    const VerifiedCopy::Failure failure = failureOf([&] { VerifiedCopy::hashFromDisk(dir.filePath("missing")); });
+    EXPECT_EQ(failure.kind(), VerifiedCopy::Failure::Kind::cantRead);
+    EXPECT_EQ(failure.error(), ENOENT);
+}
+
+TEST(VerifiedCopyFailure, DescribesEachCaseForTheUser)
+{
+    using VerifiedCopy::Failure;
+    const QString path = QStringLiteral("/media/card/DCIM/100EOS/IMG_%1.CR3");
+    EXPECT_EQ(QString::fromUtf8(Failure::cantRead(path, EIO).what()), "Couldn't read IMG_%1.CR3: Input/output error");
+    EXPECT_EQ(QString::fromUtf8(Failure::cantWrite(path, EACCES).what()),
+              "Couldn't write " + path + ": Permission denied");
+    EXPECT_EQ(Failure::cantWrite(path, EACCES).url(), path);
+    EXPECT_EQ(Failure::mismatch(path).error(), 0);
+}
+
+TEST(XXH64, MatchesThePublishedAlgorithm)
+{
+    EXPECT_EQ(XXH64().finalize(), 0xEF46DB3751D8E999ULL);
+    EXPECT_EQ(XXH64::hex(0xEF46DB3751D8E999ULL), "ef46db3751d8e999");
+    EXPECT_EQ(XXH64::hex(0x1), "0000000000000001");
+
+    const QByteArray text = randomBytes(1000);
+    XXH64 piecewise;
+    for (char byte : text)
+        piecewise.update(&byte, 1);
+    XXH64 whole;
+    whole.update(text);
+    EXPECT_EQ(piecewise.finalize(), whole.finalize());
+    EXPECT_EQ(whole.finalize(), XXH64::hash(text));
+
+    // A copy forks the digest; finalize leaves the state as it was.
+    XXH64 fork = whole;
+    fork.update("more", 4);
+    EXPECT_NE(fork.finalize(), whole.finalize());
+    EXPECT_EQ(whole.finalize(), XXH64::hash(text));
+}

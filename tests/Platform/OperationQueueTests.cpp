@@ -1,0 +1,72 @@
+#include "Platform/OperationQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+TEST(OperationQueue, RunsInOrderAtMostWidthAtATime)
+{
+    for (int width : {1, 2}) {
+        SCOPED_TRACE(width);
+        OperationQueue queue(QStringLiteral("test"), width);
+        std::atomic<int> running{0};
+        std::atomic<int> most{0};
+        std::mutex mutex;
+        std::vector<int> started;
+        for (int i = 0; i < 12; ++i) {
+            queue.add([&, i] {
+                {
+                    const std::scoped_lock lock(mutex);
+                    started.push_back(i);
+                }
+                const int now = ++running;
+                most = std::max(most.load(), now);
+                std::this_thread::sleep_for(2ms);
+                --running;
+            });
+        }
+        queue.waitUntilIdle();
+        EXPECT_EQ(most.load(), width);
+        ASSERT_EQ(started.size(), 12u);
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(started[i], i);
+    }
+}
+
+TEST(OperationQueue, PauseHoldsBackNewTasksUntilItEnds)
+{
+    OperationQueue queue(QStringLiteral("test"), 2);
+    queue.pauseFor(1h);
+    std::atomic<bool> ran{false};
+    queue.add([&] { ran = true; });
+    std::this_thread::sleep_for(30ms);
+    EXPECT_FALSE(ran.load());
+    queue.pauseFor(0ms);
+    queue.waitUntilIdle();
+    EXPECT_TRUE(ran.load());
+}
+
+TEST(OperationQueue, ATaskMayDestroyItsOwnQueue)
+{
+    auto queue = std::make_shared<OperationQueue>(QStringLiteral("test"), 1);
+    std::atomic<bool> released{false};
+    std::atomic<bool> done{false};
+    std::weak_ptr<OperationQueue> weak = queue;
+    queue->add([&, owner = queue]() mutable {
+        while (!released)
+            std::this_thread::sleep_for(1ms);
+        owner.reset(); // the last owner: the queue ends inside its own worker
+        done = true;
+    });
+    queue.reset();
+    released = true;
+    for (int i = 0; i < 200 && !done; ++i)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(done.load());
+    EXPECT_TRUE(weak.expired());
+}

@@ -1,0 +1,51 @@
+#include "tests/support/TmpfsMount.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+
+namespace {
+
+QByteArray options(qint64 bytes)
+{
+    return "size=" + QByteArray::number(bytes) + ",mode=0755";
+}
+
+QString refusal(const char *what)
+{
+    return QStringLiteral("%1 refused (%2); tests that need a real small or read-only file system need root")
+        .arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+} // namespace
+
+TmpfsMount::TmpfsMount(qint64 bytes)
+    : m_bytes(bytes)
+{
+    if (!m_folder.isValid()) {
+        m_reason = QStringLiteral("no temporary folder");
+        return;
+    }
+    const QByteArray data = options(bytes);
+    m_mounted = ::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs", 0, data.constData()) == 0;
+    if (!m_mounted)
+        m_reason = refusal("mounting a tmpfs");
+}
+
+TmpfsMount::~TmpfsMount()
+{
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_folder.path()).constData(), MNT_DETACH);
+}
+
+bool TmpfsMount::remountReadOnly()
+{
+    const QByteArray data = options(m_bytes);
+    if (::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
+                data.constData()) == 0)
+        return true;
+    m_reason = refusal("remounting a tmpfs read-only");
+    return false;
+}

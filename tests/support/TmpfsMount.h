@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A small tmpfs mounted for one test: a real file system that fills up (ENOSPC) or turns
+// read-only (EROFS) on demand. Mounting needs root; where the machine refuses,
+// isMounted() is false and reason() says why, for GTEST_SKIP. Unmounted when destroyed.
+class TmpfsMount
+{
+public:
+    explicit TmpfsMount(qint64 bytes);
+    ~TmpfsMount();
+    TmpfsMount(const TmpfsMount &) = delete;
+    TmpfsMount &operator=(const TmpfsMount &) = delete;
+
+    bool isMounted() const { return m_mounted; }
+    const QString &reason() const { return m_reason; }
+    QString path() const { return m_folder.path(); }
+    QString filePath(const QString &name) const { return m_folder.filePath(name); }
+
+    // Returns false (and sets reason()) when the remount is refused.
+    bool remountReadOnly();
+
+private:
+    QTemporaryDir m_folder;
+    qint64 m_bytes;
+    bool m_mounted = false;
+    QString m_reason;
+};
