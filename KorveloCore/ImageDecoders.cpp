@@ -30,6 +30,16 @@ constexpr qint64 mostPixels = qint64(1) << 28;
 // Even a flat, progressive JPEG holds no more than about a thousand pixels per byte.
 constexpr qint64 mostPixelsPerByte = 2048;
 
+// The size with the long side `maxPixel` and the short side rounded to the nearest pixel.
+QSize fitted(QSize size, int maxPixel)
+{
+    const bool wide = size.width() >= size.height();
+    const qint64 longSide = wide ? size.width() : size.height();
+    const qint64 shortSide = wide ? size.height() : size.width();
+    const int other = int(std::max<qint64>(1, (shortSide * maxPixel * 2 + longSide) / (longSide * 2)));
+    return wide ? QSize(maxPixel, other) : QSize(other, maxPixel);
+}
+
 // ---- JPEG (libjpeg-turbo) -------------------------------------------------------------
 
 struct TurboHandle
@@ -260,7 +270,7 @@ QImage webp(QByteArrayView bytes, int maxPixel)
         return {};
     QSize target(width, height);
     if (maxPixel > 0 && std::max(width, height) > maxPixel) {
-        target = QSize(width, height).scaled(maxPixel, maxPixel, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        target = fitted(QSize(width, height), maxPixel);
         config.options.use_scaling = 1;
         config.options.scaled_width = target.width();
         config.options.scaled_height = target.height();
@@ -336,7 +346,7 @@ QImage qtFile(const QString &path, int maxPixel)
     if (size.isValid() && !isPlausible(size.width(), size.height(), QFileInfo(path).size()))
         return {};
     if (size.isValid() && maxPixel > 0 && std::max(size.width(), size.height()) > maxPixel)
-        reader.setScaledSize(size.scaled(maxPixel, maxPixel, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        reader.setScaledSize(fitted(size, maxPixel));
     return scaledToFit(reader.read(), maxPixel);
 }
 
@@ -368,8 +378,7 @@ QImage scaledToFit(const QImage &image, int maxPixel)
 {
     if (image.isNull() || maxPixel <= 0 || std::max(image.width(), image.height()) <= maxPixel)
         return image;
-    const QSize target = image.size().scaled(maxPixel, maxPixel, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image.scaled(fitted(image.size(), maxPixel), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QImage jpeg(QByteArrayView bytes, int maxPixel)
