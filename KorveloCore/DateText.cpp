@@ -1,0 +1,149 @@
+#include "KorveloCore/DateText.h"
+
+#include "KorveloCore/LocalZone.h"
+
+#include <unicode/locid.h>
+#include <unicode/simpletz.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+namespace DateText {
+
+namespace {
+
+icu::UnicodeString toIcu(const QString &text)
+{
+    return icu::UnicodeString(reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
+}
+
+QString fromIcu(const icu::UnicodeString &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+struct NamedZone
+{
+    quint64 generation = 0; // 0: none yet
+    std::unique_ptr<icu::TimeZone> zone;
+};
+
+// The zone ICU names from TZ (else /etc/localtime, which ICU reads once per process),
+// found again only when TZ changes. Gives a copy and a generation that changes with it.
+NamedZone namedZone()
+{
+    static std::mutex lock; // also guards ICU's host detection, which has no lock of its own
+    static std::string seenTz;
+    static std::unique_ptr<icu::TimeZone> zone;
+    static quint64 generation = 0;
+
+    const char *tz = std::getenv("TZ");
+    const std::string currentTz = tz ? std::string("=") + tz : std::string();
+    std::scoped_lock guard(lock);
+    if (generation == 0 || currentTz != seenTz) {
+        zone.reset(icu::TimeZone::detectHostTimeZone());
+        seenTz = currentTz;
+        ++generation;
+    }
+    return {generation, std::unique_ptr<icu::TimeZone>(zone ? zone->clone() : nullptr)};
+}
+
+// Building a formatter loads locale data, which costs far more than formatting, and the
+// planner formats a date for every shot of a card; formatters are not safe to share
+// between threads, so each thread keeps its own.
+struct Formatter
+{
+    std::unique_ptr<icu::SimpleDateFormat> format;
+    quint64 zoneGeneration = 0; // of the named zone it holds; 0 after a stand-in
+};
+
+// The formatter in the local zone at `milliseconds`: the named zone, which gives names
+// for the "z" letters, as long as its offset is the C library's (the truth that Qt and
+// the day arithmetic share). ICU cannot name a TZ rule such as "XYZ-3", and keeps the
+// zone it first read after the system's zone changes; a fixed offset with the C library's
+// wall clock then stands in.
+icu::SimpleDateFormat *formatter(const QString &pattern, const char *locale, double milliseconds)
+{
+    thread_local std::map<std::pair<QString, std::string>, Formatter> cache;
+    auto key = std::make_pair(pattern, std::string(locale));
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        if (cache.size() > 64) // user patterns vary; keep the cache small
+            cache.clear();
+        UErrorCode status = U_ZERO_ERROR;
+        auto made = std::make_unique<icu::SimpleDateFormat>(toIcu(pattern), icu::Locale(locale), status);
+        if (U_FAILURE(status))
+            made.reset();
+        else
+            made->setLenient(false);
+        found = cache.emplace(std::move(key), Formatter{std::move(made)}).first;
+    }
+    Formatter &entry = found->second;
+    if (!entry.format)
+        return nullptr;
+
+    NamedZone named = namedZone();
+    if (named.zone && named.generation != entry.zoneGeneration) {
+        entry.format->adoptTimeZone(named.zone.release());
+        entry.zoneGeneration = named.generation;
+    }
+    const int32_t offset = int32_t(LocalZone::offsetAt(qint64(milliseconds / 1000)) * 1000);
+    int32_t raw = 0;
+    int32_t daylight = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    entry.format->getTimeZone().getOffset(milliseconds, false, raw, daylight, status);
+    if (U_FAILURE(status) || raw + daylight != offset) {
+        entry.format->adoptTimeZone(new icu::SimpleTimeZone(offset, icu::UnicodeString(u"Local")));
+        entry.zoneGeneration = 0;
+    }
+    return entry.format.get();
+}
+
+std::optional<double> parseNear(const icu::UnicodeString &source, const QString &pattern, const char *locale,
+                                double near)
+{
+    icu::SimpleDateFormat *format = formatter(pattern, locale, near);
+    if (!format)
+        return std::nullopt;
+    icu::ParsePosition position(0);
+    const UDate parsed = format->parse(source, position);
+    if (position.getErrorIndex() >= 0 || position.getIndex() != source.length())
+        return std::nullopt;
+    return parsed;
+}
+
+} // namespace
+
+QString format(const QDateTime &moment, const QString &pattern, const char *locale)
+{
+    const double milliseconds = double(moment.toMSecsSinceEpoch());
+    icu::SimpleDateFormat *format = formatter(pattern, locale, milliseconds);
+    if (!format)
+        return {};
+    icu::UnicodeString text;
+    icu::FieldPosition position;
+    UErrorCode status = U_ZERO_ERROR;
+    format->format(milliseconds, text, position, status);
+    return U_FAILURE(status) ? QString() : fromIcu(text);
+}
+
+std::optional<QDateTime> parse(const QString &text, const QString &pattern, const char *locale)
+{
+    const icu::UnicodeString source = toIcu(text);
+    // A stand-in fixed offset is the one of today; a second pass takes the day read.
+    std::optional<double> parsed = parseNear(source, pattern, locale, double(QDateTime::currentMSecsSinceEpoch()));
+    if (parsed)
+        parsed = parseNear(source, pattern, locale, *parsed);
+    if (!parsed)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(qint64(*parsed), Qt::UTC);
+}
+
+} // namespace DateText

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// Dates as text through Unicode date patterns ("yyyy-MM-dd", "d MMMM yyyy", "HHmmss"),
+// read with the pattern letters of the Unicode standard rather than Qt's own, in a named
+// locale ("en_GB", "en_US_POSIX") and in the process's time zone as it is at the call
+// (the TZ variable included), with that zone's offset at the moment in question.
+// Safe from any thread.
+namespace DateText {
+
+// Gives the empty text when the pattern cannot be used.
+QString format(const QDateTime &moment, const QString &pattern, const char *locale);
+
+// The whole text must match the pattern; fields the pattern lacks take their start
+// (a day pattern gives local midnight).
+std::optional<QDateTime> parse(const QString &text, const QString &pattern, const char *locale);
+
+} // namespace DateText

@@ -1,0 +1,79 @@
+#include "KorveloCore/Ingest/UnicodeText.h"
+
+#include <QList>
+#include <QTextBoundaryFinder>
+
+namespace UnicodeText {
+
+namespace {
+
+// The ends of the characters of `text`, in order.
+QList<qsizetype> characterEnds(const QString &text)
+{
+    QList<qsizetype> ends;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    while (finder.toNextBoundary() > 0)
+        ends.append(finder.position());
+    return ends;
+}
+
+} // namespace
+
+bool isSpace(QChar c)
+{
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+
+QString trimSpaces(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isSpace(text.at(begin)))
+        ++begin;
+    while (end > begin && isSpace(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+std::optional<qsizetype> prefixEnd(const QString &text, const QString &prefix)
+{
+    if (prefix.isEmpty())
+        return 0;
+    const QList<qsizetype> textEnds = characterEnds(text);
+    const QList<qsizetype> prefixEnds = characterEnds(prefix);
+    if (textEnds.size() < prefixEnds.size())
+        return std::nullopt;
+    qsizetype textStart = 0;
+    qsizetype prefixStart = 0;
+    for (qsizetype i = 0; i < prefixEnds.size(); ++i) {
+        const QString one = text.mid(textStart, textEnds[i] - textStart);
+        const QString other = prefix.mid(prefixStart, prefixEnds[i] - prefixStart);
+        if (!same(one, other))
+            return std::nullopt;
+        textStart = textEnds[i];
+        prefixStart = prefixEnds[i];
+    }
+    return textStart;
+}
+
+bool same(const QString &a, const QString &b)
+{
+    return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+}
+
+QString truncatedUtf8(const QString &text, qsizetype bytes)
+{
+    if (text.toUtf8().size() <= bytes)
+        return text;
+    qsizetype kept = 0;
+    qsizetype used = 0;
+    for (const qsizetype end : characterEnds(text)) {
+        used += QStringView(text).mid(kept, end - kept).toUtf8().size();
+        if (used > bytes)
+            break;
+        kept = end;
+    }
+    return text.left(kept);
+}
+
+} // namespace UnicodeText

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Text rules that folder and file naming share. "Characters" are what a reader sees as
+// one character (grapheme clusters), and texts match under Unicode canonical
+// equivalence, so a name typed with a precomposed accent matches one that a file system
+// handed back decomposed.
+namespace UnicodeText {
+
+// White space for trimming names: the space separators and the tab, not line breaks.
+bool isSpace(QChar c);
+QString trimSpaces(const QString &text);
+
+// Where `prefix` ends inside `text` when `text` begins with it character for character;
+// absent otherwise.
+std::optional<qsizetype> prefixEnd(const QString &text, const QString &prefix);
+bool same(const QString &a, const QString &b);
+
+// The longest start of `text` whose UTF-8 form has at most `bytes` bytes, cut between
+// characters.
+QString truncatedUtf8(const QString &text, qsizetype bytes);
+
+} // namespace UnicodeText
