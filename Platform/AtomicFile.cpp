@@ -1,4 +1,5 @@
 #include "Platform/AtomicFile.h"
+#include "Platform/ExclusiveRename.h"
 #include "Platform/SystemError.h"
 
 #include <QFile>
@@ -85,25 +86,47 @@ Failure::Failure(const QString &path, int error)
 {
 }
 
-void write(const QString &path, const QByteArray &bytes)
+namespace {
+
+enum class Placement { Replace, Exclusive };
+
+// Returns false only when an exclusive placement found the name taken.
+bool place(const QString &path, const QByteArray &bytes, Placement placement)
 {
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    const QByteArray temporary = QFile::encodeName(
-        folder + QStringLiteral("/.kv-write-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString temporaryPath = folder + QStringLiteral("/.kv-write-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QByteArray temporary = QFile::encodeName(temporaryPath);
 
     if (int error = writeTemporary(temporary, target, bytes)) {
         ::unlink(temporary.constData());
         throw Failure(path, error);
     }
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        const int error = errno;
+    const int renamed = placement == Placement::Replace
+        ? (::rename(temporary.constData(), target.constData()) == 0 ? 0 : errno)
+        : ExclusiveRename::rename(temporaryPath, info.absoluteFilePath());
+    if (renamed != 0) {
         ::unlink(temporary.constData());
-        throw Failure(path, error);
+        if (placement == Placement::Exclusive && renamed == EEXIST)
+            return false;
+        throw Failure(path, renamed);
     }
     if (int error = syncFolder(folder))
         throw Failure(path, error);
+    return true;
+}
+
+} // namespace
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    place(path, bytes, Placement::Replace);
+}
+
+bool create(const QString &path, const QByteArray &bytes)
+{
+    return place(path, bytes, Placement::Exclusive);
 }
 
 int syncFolder(const QString &folder) noexcept

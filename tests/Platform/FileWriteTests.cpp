@@ -101,3 +101,14 @@ TEST(AtomicFile, MissingFolderIsReported)
     QTemporaryDir dir;
     EXPECT_THROW(AtomicFile::write(dir.filePath("missing/target"), "bytes"), AtomicFile::Failure);
 }
+
+TEST(AtomicFile, CreateNeverReplacesAnExistingFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("copy");
+    EXPECT_TRUE(AtomicFile::create(path, "first"));
+    EXPECT_FALSE(AtomicFile::create(path, "second"));
+    EXPECT_EQ(contents(path), "first");
+    EXPECT_TRUE(hiddenEntries(dir.path()).isEmpty());
+    EXPECT_THROW(AtomicFile::create(dir.filePath("missing/copy"), "bytes"), AtomicFile::Failure);
+}
