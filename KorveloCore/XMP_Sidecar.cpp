@@ -72,13 +72,21 @@ QString backupPath(const QString &path, const QString &root)
     return QDir::cleanPath(root + QLatin1Char('/') + QFileInfo(path).absoluteFilePath());
 }
 
-// The text the write starts from, with the rating a new sidecar starts from.
-QString baseText(const Existing &existing, const QString &sidecar, Fields &fields, const ColorClasses &classes,
-                 const std::optional<RatingSeed> &seed)
+// The stars a RAW file's camera gave it, 1 to 5, else 0.
+int cameraStars(const QString &photo)
+{
+    if (!PhotoScanner::rawExtensions().contains(QFileInfo(photo).suffix().toLower()))
+        return 0;
+    const int stars = CameraRating::read(photo, false);
+    return stars >= 1 && stars <= 5 ? stars : 0;
+}
+
+// The text the write starts from; a new sidecar takes the seeded rating.
+QString baseText(const Existing &existing, const QString &sidecar, Fields &fields, int seededRating)
 {
     if (!existing.exists) {
-        if (seed && fields.rating == 0)
-            fields.rating = read(newSidecar(seed->photo), classes).rating;
+        if (fields.rating == 0)
+            fields.rating = seededRating;
         return emptyPacket();
     }
     if (existing.error)
@@ -88,6 +96,21 @@ QString baseText(const Existing &existing, const QString &sidecar, Fields &field
     if (!existing.text || !isWellFormed(*existing.text))
         throw WriteError::notXMP(sidecar);
     return *existing.text;
+}
+
+// Throws unless the edited text parses and reads back as the fields a clean packet with the
+// same edit reads as: a packet without a description to hold them would otherwise keep its
+// old fields while the write looked done.
+void checkEdit(const QString &sidecar, const QString &edited, bool unchanged, const Fields &expected, const ColorClasses &classes)
+{
+    if (!unchanged && !isWellFormed(edited)) {
+        qCWarning(lcXmp) << "Refused an edit that would not parse:" << sidecar;
+        throw WriteError::wouldBreakFile(sidecar);
+    }
+    if (read(edited, classes) != expected) {
+        qCWarning(lcXmp) << "Refused an edit that would not carry the change:" << sidecar;
+        throw WriteError::notXMP(sidecar);
+    }
 }
 
 } // namespace
@@ -105,10 +128,8 @@ Fields readFile(const QString &path, const ColorClasses &classes)
 
 QString newSidecar(const std::optional<QString> &photo)
 {
-    if (!photo || !PhotoScanner::rawExtensions().contains(QFileInfo(*photo).suffix().toLower()))
-        return emptyPacket();
-    const int stars = CameraRating::read(*photo, false);
-    if (stars < 1 || stars > 5)
+    const int stars = photo ? cameraStars(*photo) : 0;
+    if (stars == 0)
         return emptyPacket();
     return patch(emptyPacket(), Fields{stars, 0, false}, QStringLiteral("000000"), ColorClasses::current());
 }
@@ -131,22 +152,16 @@ void backupOnce(const QString &path, const QString &contents, const QString &roo
 void write(const Fields &fields, const QString &sidecar, const QString &frameNumber, const ColorClasses &classes,
            const std::optional<QString> &backupRoot, const std::optional<RatingSeed> &seed)
 {
+    // Read before the lock: the camera's file may take a while, and only a sidecar that
+    // turns out not to exist uses it.
+    const int seededRating = seed && fields.rating == 0 ? cameraStars(seed->photo) : 0;
     std::scoped_lock lock(fileLock());
     const Existing existing = readExisting(sidecar);
     Fields wanted = fields;
-    const QString base = baseText(existing, sidecar, wanted, classes, seed);
+    const QString base = baseText(existing, sidecar, wanted, seededRating);
     const QString edited = patch(base, wanted, frameNumber, classes);
     const bool unchanged = existing.exists && edited == *existing.text;
-    if (!unchanged && !isWellFormed(edited)) {
-        qCWarning(lcXmp) << "Refused an edit that would not parse:" << sidecar;
-        throw WriteError::wouldBreakFile(sidecar);
-    }
-    // The edit must read back as the fields asked for: a packet without a description to
-    // hold them would otherwise keep its old fields while the write looked done.
-    if (read(edited, classes) != read(patch(emptyPacket(), wanted, frameNumber, classes), classes)) {
-        qCWarning(lcXmp) << "Refused an edit that would not carry the change:" << sidecar;
-        throw WriteError::notXMP(sidecar);
-    }
+    checkEdit(sidecar, edited, unchanged, read(patch(emptyPacket(), wanted, frameNumber, classes), classes), classes);
     if (unchanged)
         return;
     // Renaming over it would succeed in a writable folder; the user's lock must hold.
