@@ -1,5 +1,7 @@
 #include "KorveloCore/FileName.h"
 
+#include <algorithm>
+
 namespace FileName {
 
 namespace {
@@ -54,6 +56,25 @@ QString folder(const QString &path)
     if (slash == 0)
         return QStringLiteral("/");
     return slash < 0 ? QString() : path.left(slash);
+}
+
+bool plainLess(const QString &a, const QString &b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        char16_t x = a.at(i).unicode();
+        char16_t y = b.at(i).unicode();
+        if (x == y)
+            continue;
+        // Surrogates stand for scalars above every other UTF-16 unit: lift them past
+        // U+E000...U+FFFF before comparing.
+        if (x >= 0xd800 && y >= 0xd800) {
+            x = x >= 0xe000 ? char16_t(x - 0x800) : char16_t(x + 0x2000);
+            y = y >= 0xe000 ? char16_t(y - 0x800) : char16_t(y + 0x2000);
+        }
+        return x < y;
+    }
+    return a.size() < b.size();
 }
 
 } // namespace FileName

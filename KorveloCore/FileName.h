@@ -19,4 +19,8 @@ QString withoutExtension(const QString &path);
 // The folder holding the path (everything before the last "/").
 QString folder(const QString &path);
 
+// Plain text order: by Unicode scalar values, so capitals sort before small letters.
+// (UTF-16 order alone would put characters beyond U+FFFF before U+E000...U+FFFF.)
+bool plainLess(const QString &a, const QString &b);
+
 } // namespace FileName

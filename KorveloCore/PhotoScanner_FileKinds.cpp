@@ -1,5 +1,8 @@
 #include "KorveloCore/PhotoScanner.h"
 
+#include "KorveloCore/PanoRig.h"
+#include "KorveloCore/Video.h"
+
 namespace PhotoScanner {
 
 const QSet<QString> &rawExtensions()
@@ -26,6 +29,13 @@ const QSet<QString> &otherImageExtensions()
                                       QStringLiteral("webp"), QStringLiteral("avif"), QStringLiteral("jxl"),
                                       QStringLiteral("psd"), QStringLiteral("psb")};
     return set;
+}
+
+bool isPhotoExtension(const QString &lowerExtension)
+{
+    return rawExtensions().contains(lowerExtension) || jpegExtensions().contains(lowerExtension)
+           || otherImageExtensions().contains(lowerExtension) || Video::extensions().contains(lowerExtension)
+           || PanoRig::extensions().contains(lowerExtension);
 }
 
 } // namespace PhotoScanner

@@ -142,10 +142,11 @@ void backupOnce(const QString &path, const QString &contents, const QString &roo
     if (const int error = DurableFolders::make(QFileInfo(target).absolutePath()))
         throw WriteError::backupFailed(path, error);
     try {
-        // Exclusive: a copy made meanwhile by another writer is the older one and stays.
         AtomicFile::create(target, contents.toUtf8());
     } catch (const AtomicFile::Failure &failure) {
-        throw WriteError::backupFailed(path, failure.error());
+        // A copy made meanwhile by another writer is the older one and stays.
+        if (failure.error() != EEXIST)
+            throw WriteError::backupFailed(path, failure.error());
     }
 }
 

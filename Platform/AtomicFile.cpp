@@ -77,6 +77,38 @@ int writeTemporary(const QByteArray &temporary, const QByteArray &target, const 
     return file.close();
 }
 
+using Rename = int (*)(const QByteArray &temporary, const QByteArray &target);
+
+int replacingRename(const QByteArray &temporary, const QByteArray &target)
+{
+    return ::rename(temporary.constData(), target.constData()) == 0 ? 0 : errno;
+}
+
+int exclusiveRename(const QByteArray &temporary, const QByteArray &target)
+{
+    return ExclusiveRename::rename(QFile::decodeName(temporary), QFile::decodeName(target));
+}
+
+void writeThrough(const QString &path, const QByteArray &bytes, Rename moveIntoPlace)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    const QByteArray temporary = QFile::encodeName(
+        folder + QStringLiteral("/.kv-write-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+
+    if (int error = writeTemporary(temporary, target, bytes)) {
+        ::unlink(temporary.constData());
+        throw Failure(path, error);
+    }
+    if (int error = moveIntoPlace(temporary, target)) {
+        ::unlink(temporary.constData());
+        throw Failure(path, error);
+    }
+    if (int error = syncFolder(folder))
+        throw Failure(path, error);
+}
+
 } // namespace
 
 Failure::Failure(const QString &path, int error)
@@ -86,47 +118,14 @@ Failure::Failure(const QString &path, int error)
 {
 }
 
-namespace {
-
-enum class Placement { Replace, Exclusive };
-
-// Returns false only when an exclusive placement found the name taken.
-bool place(const QString &path, const QByteArray &bytes, Placement placement)
-{
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    const QString temporaryPath = folder + QStringLiteral("/.kv-write-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QByteArray temporary = QFile::encodeName(temporaryPath);
-
-    if (int error = writeTemporary(temporary, target, bytes)) {
-        ::unlink(temporary.constData());
-        throw Failure(path, error);
-    }
-    const int renamed = placement == Placement::Replace
-        ? (::rename(temporary.constData(), target.constData()) == 0 ? 0 : errno)
-        : ExclusiveRename::rename(temporaryPath, info.absoluteFilePath());
-    if (renamed != 0) {
-        ::unlink(temporary.constData());
-        if (placement == Placement::Exclusive && renamed == EEXIST)
-            return false;
-        throw Failure(path, renamed);
-    }
-    if (int error = syncFolder(folder))
-        throw Failure(path, error);
-    return true;
-}
-
-} // namespace
-
 void write(const QString &path, const QByteArray &bytes)
 {
-    place(path, bytes, Placement::Replace);
+    writeThrough(path, bytes, replacingRename);
 }
 
-bool create(const QString &path, const QByteArray &bytes)
+void create(const QString &path, const QByteArray &bytes)
 {
-    return place(path, bytes, Placement::Exclusive);
+    writeThrough(path, bytes, exclusiveRename);
 }
 
 int syncFolder(const QString &folder) noexcept

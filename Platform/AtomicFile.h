@@ -26,10 +26,10 @@ private:
 // Throws Failure naming the file; on failure the old content is untouched.
 void write(const QString &path, const QByteArray &bytes);
 
-// Creates `path` with `bytes` the same way, but never replaces anything: when the name is
-// already taken (even by a file that appeared meanwhile) nothing is written and false comes
-// back. Throws Failure naming the file for every other failure.
-bool create(const QString &path, const QByteArray &bytes);
+// Writes a new file at `path` the same way, but never over an existing one: the flushed
+// temporary is renamed with RENAME_NOREPLACE. Throws Failure with EEXIST when the name is
+// taken (the existing file is left alone), or naming the file for any other failure.
+void create(const QString &path, const QByteArray &bytes);
 
 // Flushes a folder's entries (new, renamed or removed names) to the medium. Returns 0 or
 // the errno value.

@@ -102,13 +102,18 @@ TEST(AtomicFile, MissingFolderIsReported)
     EXPECT_THROW(AtomicFile::write(dir.filePath("missing/target"), "bytes"), AtomicFile::Failure);
 }
 
-TEST(AtomicFile, CreateNeverReplacesAnExistingFile)
+TEST(AtomicFile, CreateNeverReplacesAFile)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("copy");
-    EXPECT_TRUE(AtomicFile::create(path, "first"));
-    EXPECT_FALSE(AtomicFile::create(path, "second"));
+    const QString path = dir.filePath("log.txt");
+    AtomicFile::create(path, "first");
+    EXPECT_EQ(contents(path), "first");
+    try {
+        AtomicFile::create(path, "second");
+        FAIL() << "creating over a file must fail";
+    } catch (const AtomicFile::Failure &failure) {
+        EXPECT_EQ(failure.error(), EEXIST);
+    }
     EXPECT_EQ(contents(path), "first");
     EXPECT_TRUE(hiddenEntries(dir.path()).isEmpty());
-    EXPECT_THROW(AtomicFile::create(dir.filePath("missing/copy"), "bytes"), AtomicFile::Failure);
 }

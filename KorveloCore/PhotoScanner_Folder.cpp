@@ -1,0 +1,360 @@
+// Scanning one folder: its listing and the pairing of its entries into photos.
+//
+// A card folder holds thousands of files, so the pairing keeps one record per entry and
+// refers to entries by index; the tables' keys are views into the entries' own names.
+#include "KorveloCore/PhotoScanner.h"
+
+#include "KorveloCore/FileName.h"
+#include "KorveloCore/FinderOrder.h"
+#include "KorveloCore/FolderListing.h"
+#include "KorveloCore/Insta360.h"
+#include "KorveloCore/PanoRig.h"
+#include "KorveloCore/Video.h"
+
+#include <QHash>
+#include <QMap>
+
+#include <algorithm>
+#include <vector>
+
+namespace PhotoScanner {
+
+namespace {
+
+// What an entry is by its extension, told once per entry with one table look-up.
+enum class Kind { raw, jpeg, otherImage, video, recording, companion, sidecar };
+
+const QHash<QString, Kind> &kindsByExtension()
+{
+    static const QHash<QString, Kind> table = [] {
+        QHash<QString, Kind> kinds;
+        const std::pair<const QSet<QString> &, Kind> sets[] = {
+            {rawExtensions(), Kind::raw},           {jpegExtensions(), Kind::jpeg},
+            {otherImageExtensions(), Kind::otherImage}, {Video::extensions(), Kind::video},
+            {PanoRig::extensions(), Kind::recording},   {PanoRig::companionExtensions(), Kind::companion},
+        };
+        for (const auto &[extensions, kind] : sets) {
+            for (const QString &extension : extensions)
+                kinds.insert(extension, kind);
+        }
+        kinds.insert(QStringLiteral("xmp"), Kind::sidecar);
+        return kinds;
+    }();
+    return table;
+}
+
+bool isPhotoKind(Kind kind)
+{
+    return kind != Kind::companion && kind != Kind::sidecar;
+}
+
+// One listed file that can take part in a photo.
+struct Entry
+{
+    QString name;
+    QString lowerStem;
+    QString extension; // lower-cased
+    Kind kind;
+    qsizetype stemLength; // lower-casing may change the length (İ), so kept apart
+    std::optional<QDateTime> modified;
+
+    QStringView stem() const { return QStringView(name).left(stemLength); }
+};
+
+// The folder's visible names in plain name order; a network share is listed until two
+// listings agree.
+QStringList listedNames(const QString &folder)
+{
+    const auto readNames = [&folder]() -> std::optional<QStringList> {
+        const std::optional<QList<FolderListing::Item>> items = FolderListing::read(folder);
+        return items ? std::optional<QStringList>(FolderListing::names(*items)) : std::nullopt;
+    };
+    QStringList names = readNames().value_or(QStringList());
+    if (!FolderListing::isOnLocalVolume(folder))
+        return FolderListing::settle(names, readNames);
+    // Local file systems such as ext4 list in no fixed order; name order makes every
+    // "the later file wins" of the pairing come out the same on each scan.
+    std::sort(names.begin(), names.end(), FileName::plainLess);
+    return names;
+}
+
+// The entries that can make or join a photo, in listing order: regular files (links
+// followed) with a known extension. Folders, dangling links and files that vanished since
+// the listing are passed over.
+std::vector<Entry> photoEntries(const QString &folder, const QStringList &names)
+{
+    const FolderListing::DetailReader reader(folder);
+    std::vector<Entry> entries;
+    entries.reserve(size_t(names.size()));
+    const QHash<QString, Kind> &kinds = kindsByExtension();
+    for (const QString &name : names) {
+        QString extension = FileName::lowerExtension(name);
+        const auto kind = kinds.constFind(extension);
+        if (kind == kinds.constEnd())
+            continue;
+        const FolderListing::Details details = reader.details(name);
+        if (!details.isFile)
+            continue;
+        const qsizetype stemLength = name.size() - extension.size() - 1;
+        entries.push_back(Entry{name, name.left(stemLength).toLower(), std::move(extension), *kind, stemLength, details.modified});
+    }
+    return entries;
+}
+
+int primaryRank(const QString &extension)
+{
+    if (extension == QLatin1String("insv") || extension == QLatin1String("360") || extension == QLatin1String("osv"))
+        return 0;
+    return extension == QLatin1String("lrv") ? 1 : 2;
+}
+
+bool isLensZeroVideo(const Entry &entry)
+{
+    const QList<QStringView> parts = entry.stem().split(QLatin1Char('_'), Qt::SkipEmptyParts);
+    return entry.extension == QLatin1String("insv") && parts.size() == 5 && parts.at(0) == QLatin1String("VID")
+           && parts.at(3) == QLatin1String("00");
+}
+
+class Pairing
+{
+public:
+    Pairing(const QString &folder, const std::vector<Entry> &entries)
+        : m_prefix(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'))
+        , m_entries(entries)
+    {
+        m_made.reserve(entries.size());
+        m_madeFrom.reserve(entries.size());
+    }
+
+    QList<Photo> photos()
+    {
+        fileSidecars();
+        sortEntries();
+        countNames();
+        fileRecordings();
+        takeLowResolutionCopies();
+        fileOthers();
+        pairJPEGs();
+        return inFinderOrder();
+    }
+
+private:
+    QString pathOf(qsizetype index) const { return m_prefix + m_entries[size_t(index)].name; }
+    const Entry &entry(qsizetype index) const { return m_entries[size_t(index)]; }
+
+    // The photo filed under `key` (a view into an entry's name) replaces an earlier one.
+    void file(QStringView key, qsizetype index, std::optional<QString> sidecar = std::nullopt)
+    {
+        Photo photo(pathOf(index), std::move(sidecar));
+        photo.setFileDate(entry(index).modified);
+        m_made.push_back(std::move(photo));
+        m_madeFrom.push_back(index);
+        m_photos.insert(key, m_made.size() - 1);
+    }
+
+    QStringList sortedPaths(std::vector<qsizetype> indices) const
+    {
+        std::stable_sort(indices.begin(), indices.end(),
+                         [this](qsizetype a, qsizetype b) { return FileName::plainLess(entry(a).name, entry(b).name); });
+        QStringList paths;
+        for (qsizetype index : indices)
+            paths.append(pathOf(index));
+        return paths;
+    }
+
+    std::optional<QString> existingSidecar(const Entry &of) const
+    {
+        const auto found = m_sidecars.constFind(of.lowerStem);
+        return found == m_sidecars.constEnd() ? std::nullopt : std::optional<QString>(pathOf(*found));
+    }
+
+    void fileSidecars()
+    {
+        for (qsizetype i = 0; i < qsizetype(m_entries.size()); ++i) {
+            if (entry(i).kind == Kind::sidecar)
+                m_sidecars.insert(entry(i).lowerStem, i);
+        }
+    }
+
+    void sortEntries()
+    {
+        for (qsizetype i = 0; i < qsizetype(m_entries.size()); ++i) {
+            const Entry &each = entry(i);
+            if (each.kind == Kind::raw) {
+                file(each.stem(), i, existingSidecar(each));
+            } else if (each.kind == Kind::jpeg) {
+                m_jpegs.insert(each.stem(), i);
+            } else if ((each.kind == Kind::recording && !Insta360::isFlatLRV(pathOf(i))) || each.kind == Kind::companion) {
+                m_recordings[Insta360::recordingKey(each.name).value_or(each.lowerStem)].push_back(i);
+            } else if (isPhotoKind(each.kind)) { // other images, videos, flat previews
+                m_others.push_back(i);
+            }
+        }
+    }
+
+    void countNames()
+    {
+        for (const Entry &each : m_entries) {
+            if (isPhotoKind(each.kind))
+                ++m_nameCounts[QStringView(each.lowerStem)];
+        }
+    }
+
+    // The primary file of a recording: the lens-0 video named by the camera, or else the
+    // lowest rank (the lower name, then the earlier file, breaking ties).
+    std::optional<qsizetype> primaryOf(const std::vector<qsizetype> &recording) const
+    {
+        for (qsizetype index : recording) {
+            if (isLensZeroVideo(entry(index)))
+                return index;
+        }
+        std::optional<qsizetype> best;
+        for (qsizetype index : recording) {
+            const Entry &each = entry(index);
+            if (each.kind != Kind::recording)
+                continue;
+            const int rank = primaryRank(each.extension);
+            const int bestRank = best ? primaryRank(entry(*best).extension) : 3;
+            if (rank < bestRank || (rank == bestRank && FileName::plainLess(each.name, entry(*best).name)))
+                best = index;
+        }
+        return best;
+    }
+
+    void fileRecordings()
+    {
+        for (const std::vector<qsizetype> &recording : std::as_const(m_recordings)) {
+            const std::optional<qsizetype> primary = primaryOf(recording);
+            if (!primary) // companions alone, such as a lone .thm
+                continue;
+            std::vector<qsizetype> extras;
+            std::copy_if(recording.begin(), recording.end(), std::back_inserter(extras),
+                         [&](qsizetype index) { return index != *primary; });
+            file(entry(*primary).name, *primary);
+            m_made.back().setExtraFiles(sortedPaths(extras));
+        }
+    }
+
+    // An .lrv copy of a video in the folder travels with that video instead of showing
+    // as a photo of its own.
+    void takeLowResolutionCopies()
+    {
+        QSet<QString> videoKeys;
+        for (qsizetype index : m_others) {
+            if (entry(index).extension != QLatin1String("lrv")) {
+                if (const std::optional<QString> key = Insta360::recordingKey(entry(index).name))
+                    videoKeys.insert(*key);
+            }
+        }
+        if (videoKeys.isEmpty())
+            return;
+        std::vector<qsizetype> kept;
+        for (qsizetype index : m_others) {
+            const std::optional<QString> key = entry(index).extension == QLatin1String("lrv")
+                                                   ? Insta360::recordingKey(entry(index).name)
+                                                   : std::nullopt;
+            if (key && videoKeys.contains(*key))
+                m_lowResolution[*key].push_back(index);
+            else
+                kept.push_back(index);
+        }
+        m_others = std::move(kept);
+    }
+
+    void fileOthers()
+    {
+        for (qsizetype index : m_others) {
+            const Entry &each = entry(index);
+            // A video sharing its stem with another photo gets a sidecar of its own name
+            // (clip.MP4.xmp), so the two never write into one file.
+            std::optional<QString> sidecar = m_nameCounts.value(QStringView(each.lowerStem)) >= 2
+                                                 ? std::optional<QString>(pathOf(index) + QLatin1String(".xmp"))
+                                                 : existingSidecar(each);
+            file(each.name, index, std::move(sidecar));
+            if (m_lowResolution.isEmpty())
+                continue;
+            if (const std::optional<QString> key = Insta360::recordingKey(each.name)) {
+                const auto extras = m_lowResolution.constFind(*key);
+                if (extras != m_lowResolution.constEnd())
+                    m_made.back().setExtraFiles(sortedPaths(*extras));
+            }
+        }
+    }
+
+    void pairJPEGs()
+    {
+        for (auto jpeg = m_jpegs.cbegin(); jpeg != m_jpegs.cend(); ++jpeg) {
+            const auto photo = m_photos.constFind(jpeg.key());
+            if (photo != m_photos.constEnd())
+                m_made[size_t(*photo)].setCompanionJPEG(pathOf(*jpeg));
+            else
+                file(jpeg.key(), *jpeg);
+        }
+    }
+
+    // The filed photos sorted in place: a folder's photos are many and large, and a second
+    // array of them would cost as much as the pairing itself.
+    QList<Photo> inFinderOrder()
+    {
+        QList<qsizetype> filed = m_photos.values();
+        std::sort(filed.begin(), filed.end());
+        QList<Photo> result;
+        result.reserve(filed.size());
+        QStringList names;
+        names.reserve(filed.size());
+        for (qsizetype made : filed) {
+            result.append(std::move(m_made[size_t(made)]));
+            names.append(entry(m_madeFrom[size_t(made)]).name);
+        }
+        m_made.clear();
+        m_made.shrink_to_fit();
+        applyPermutation(result, FinderOrder::permutation(names));
+        return result;
+    }
+
+    // Puts items[order[i]] at position i by following the permutation's cycles.
+    static void applyPermutation(QList<Photo> &items, QList<qsizetype> order)
+    {
+        for (qsizetype start = 0; start < order.size(); ++start) {
+            qsizetype current = start;
+            while (order[current] != start) {
+                const qsizetype next = order[current];
+                std::swap(items[current], items[next]);
+                order[current] = current;
+                current = next;
+            }
+            order[current] = current;
+        }
+    }
+
+    const QString m_prefix;
+    const std::vector<Entry> &m_entries;
+    std::vector<Photo> m_made;                    // every photo made, replaced ones included
+    std::vector<qsizetype> m_madeFrom;            // the entry each was made from
+    QHash<QStringView, qsizetype> m_photos;       // photo key → index into m_made
+    QHash<QString, qsizetype> m_sidecars;         // lower stem → .xmp entry
+    QHash<QStringView, qsizetype> m_jpegs;        // stem → JPEG-family entry
+    std::vector<qsizetype> m_others;              // other images, videos, flat previews
+    QMap<QString, std::vector<qsizetype>> m_recordings;      // recording key → its entries
+    QHash<QStringView, int> m_nameCounts;                    // lower stem → photo-kind files
+    QHash<QString, std::vector<qsizetype>> m_lowResolution;  // recording key → .lrv copies
+};
+
+} // namespace
+
+QStringList listing(const QString &folder)
+{
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    QStringList paths = listedNames(folder);
+    for (QString &name : paths)
+        name.prepend(prefix);
+    return paths;
+}
+
+QList<Photo> scan(const QString &folder)
+{
+    const std::vector<Entry> entries = photoEntries(folder, listedNames(folder));
+    return Pairing(folder, entries).photos();
+}
+
+} // namespace PhotoScanner
