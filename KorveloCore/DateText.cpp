@@ -1,14 +1,17 @@
 #include "KorveloCore/DateText.h"
 
+#include "KorveloCore/LocalZone.h"
+
 #include <unicode/locid.h>
 #include <unicode/simpletz.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
-#include <ctime>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -26,28 +29,49 @@ QString fromIcu(const icu::UnicodeString &text)
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
-// The zone the C library uses now. ICU finds it by name from TZ or /etc/localtime; a TZ
-// rule text ICU cannot name ("XYZ-3") falls back to the offset the C library gives at
-// `moment`, which yields the same wall-clock fields.
-std::unique_ptr<icu::TimeZone> currentZone(qint64 moment)
+struct NamedZone
 {
-    tzset();
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
-    icu::UnicodeString id;
-    if (zone && zone->getID(id) != icu::UnicodeString(u"Etc/Unknown"))
-        return zone;
-    const time_t seconds = time_t(moment / 1000);
-    struct tm local = {};
-    localtime_r(&seconds, &local);
-    return std::make_unique<icu::SimpleTimeZone>(int32_t(local.tm_gmtoff * 1000), icu::UnicodeString(u"Local"));
+    quint64 generation = 0; // 0: none yet
+    std::unique_ptr<icu::TimeZone> zone;
+};
+
+// The zone ICU names from TZ (else /etc/localtime, which ICU reads once per process),
+// found again only when TZ changes. Gives a copy and a generation that changes with it.
+NamedZone namedZone()
+{
+    static std::mutex lock; // also guards ICU's host detection, which has no lock of its own
+    static std::string seenTz;
+    static std::unique_ptr<icu::TimeZone> zone;
+    static quint64 generation = 0;
+
+    const char *tz = std::getenv("TZ");
+    const std::string currentTz = tz ? std::string("=") + tz : std::string();
+    std::scoped_lock guard(lock);
+    if (generation == 0 || currentTz != seenTz) {
+        zone.reset(icu::TimeZone::detectHostTimeZone());
+        seenTz = currentTz;
+        ++generation;
+    }
+    return {generation, std::unique_ptr<icu::TimeZone>(zone ? zone->clone() : nullptr)};
 }
 
 // Building a formatter loads locale data, which costs far more than formatting, and the
 // planner formats a date for every shot of a card; formatters are not safe to share
-// between threads, so each thread keeps its own, handed out with the zone of the call.
-icu::SimpleDateFormat *formatter(const QString &pattern, const char *locale, qint64 moment)
+// between threads, so each thread keeps its own.
+struct Formatter
 {
-    thread_local std::map<std::pair<QString, std::string>, std::unique_ptr<icu::SimpleDateFormat>> cache;
+    std::unique_ptr<icu::SimpleDateFormat> format;
+    quint64 zoneGeneration = 0; // of the named zone it holds; 0 after a stand-in
+};
+
+// The formatter in the local zone at `milliseconds`: the named zone, which gives names
+// for the "z" letters, as long as its offset is the C library's (the truth that Qt and
+// the day arithmetic share). ICU cannot name a TZ rule such as "XYZ-3", and keeps the
+// zone it first read after the system's zone changes; a fixed offset with the C library's
+// wall clock then stands in.
+icu::SimpleDateFormat *formatter(const QString &pattern, const char *locale, double milliseconds)
+{
+    thread_local std::map<std::pair<QString, std::string>, Formatter> cache;
     auto key = std::make_pair(pattern, std::string(locale));
     auto found = cache.find(key);
     if (found == cache.end()) {
@@ -59,40 +83,105 @@ icu::SimpleDateFormat *formatter(const QString &pattern, const char *locale, qin
             made.reset();
         else
             made->setLenient(false);
-        found = cache.emplace(std::move(key), std::move(made)).first;
+        found = cache.emplace(std::move(key), Formatter{std::move(made)}).first;
     }
-    icu::SimpleDateFormat *format = found->second.get();
-    if (format)
-        format->adoptTimeZone(currentZone(moment).release());
-    return format;
+    Formatter &entry = found->second;
+    if (!entry.format)
+        return nullptr;
+
+    NamedZone named = namedZone();
+    if (named.zone && named.generation != entry.zoneGeneration) {
+        entry.format->adoptTimeZone(named.zone.release());
+        entry.zoneGeneration = named.generation;
+    }
+    const int32_t offset = int32_t(LocalZone::offsetAt(qint64(milliseconds / 1000)) * 1000);
+    int32_t raw = 0;
+    int32_t daylight = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    entry.format->getTimeZone().getOffset(milliseconds, false, raw, daylight, status);
+    if (U_FAILURE(status) || raw + daylight != offset) {
+        entry.format->adoptTimeZone(new icu::SimpleTimeZone(offset, icu::UnicodeString(u"Local")));
+        entry.zoneGeneration = 0;
+    }
+    return entry.format.get();
+}
+
+std::optional<double> parseNear(const icu::UnicodeString &source, const QString &pattern, const char *locale,
+                                double near)
+{
+    icu::SimpleDateFormat *format = formatter(pattern, locale, near);
+    if (!format)
+        return std::nullopt;
+    icu::ParsePosition position(0);
+    const UDate parsed = format->parse(source, position);
+    if (position.getErrorIndex() >= 0 || position.getIndex() != source.length())
+        return std::nullopt;
+    return parsed;
+}
+
+// The ICU name of the locale that the environment chooses for dates, by the POSIX order
+// of precedence; "de_DE.UTF-8@euro" gives "de_DE".
+std::string userLocale()
+{
+    for (const char *variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+        const char *value = std::getenv(variable);
+        if (!value || !*value)
+            continue;
+        std::string name(value);
+        name = name.substr(0, name.find_first_of(".@"));
+        if (name.empty() || name == "C" || name == "POSIX")
+            break;
+        return name;
+    }
+    return "en_US_POSIX";
+}
+
+QString shortDatePattern(const std::string &locale)
+{
+    thread_local std::map<std::string, QString> patterns;
+    auto found = patterns.find(locale);
+    if (found == patterns.end()) {
+        std::unique_ptr<icu::DateFormat> style(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, icu::Locale(locale.c_str())));
+        icu::UnicodeString pattern;
+        if (auto *simple = dynamic_cast<icu::SimpleDateFormat *>(style.get()))
+            simple->toPattern(pattern);
+        found = patterns.emplace(locale, fromIcu(pattern)).first;
+    }
+    return found->second;
 }
 
 } // namespace
 
+QString shortDate(const QDateTime &moment)
+{
+    const std::string locale = userLocale();
+    const QString pattern = shortDatePattern(locale);
+    return pattern.isEmpty() ? QString() : format(moment, pattern, locale.c_str());
+}
+
 QString format(const QDateTime &moment, const QString &pattern, const char *locale)
 {
-    const qint64 milliseconds = moment.toMSecsSinceEpoch();
+    const double milliseconds = double(moment.toMSecsSinceEpoch());
     icu::SimpleDateFormat *format = formatter(pattern, locale, milliseconds);
     if (!format)
         return {};
     icu::UnicodeString text;
     icu::FieldPosition position;
     UErrorCode status = U_ZERO_ERROR;
-    format->format(UDate(milliseconds), text, position, status);
+    format->format(milliseconds, text, position, status);
     return U_FAILURE(status) ? QString() : fromIcu(text);
 }
 
 std::optional<QDateTime> parse(const QString &text, const QString &pattern, const char *locale)
 {
-    icu::SimpleDateFormat *format = formatter(pattern, locale, QDateTime::currentMSecsSinceEpoch());
-    if (!format)
-        return std::nullopt;
     const icu::UnicodeString source = toIcu(text);
-    icu::ParsePosition position(0);
-    const UDate parsed = format->parse(source, position);
-    if (position.getErrorIndex() >= 0 || position.getIndex() != source.length())
+    // A stand-in fixed offset is the one of today; a second pass takes the day read.
+    std::optional<double> parsed = parseNear(source, pattern, locale, double(QDateTime::currentMSecsSinceEpoch()));
+    if (parsed)
+        parsed = parseNear(source, pattern, locale, *parsed);
+    if (!parsed)
         return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(qint64(parsed), Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(qint64(*parsed), Qt::UTC);
 }
 
 } // namespace DateText

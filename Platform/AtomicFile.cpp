@@ -1,4 +1,5 @@
 #include "Platform/AtomicFile.h"
+#include "Platform/ExclusiveRename.h"
 #include "Platform/SystemError.h"
 
 #include <QFile>
@@ -76,16 +77,19 @@ int writeTemporary(const QByteArray &temporary, const QByteArray &target, const 
     return file.close();
 }
 
-} // namespace
+using Rename = int (*)(const QByteArray &temporary, const QByteArray &target);
 
-Failure::Failure(const QString &path, int error)
-    : Korvelo::Error(QStringLiteral("Couldn't write %1: %2").arg(QFileInfo(path).fileName(), SystemError::describe(error)))
-    , m_path(path)
-    , m_error(error)
+int replacingRename(const QByteArray &temporary, const QByteArray &target)
 {
+    return ::rename(temporary.constData(), target.constData()) == 0 ? 0 : errno;
 }
 
-void write(const QString &path, const QByteArray &bytes)
+int exclusiveRename(const QByteArray &temporary, const QByteArray &target)
+{
+    return ExclusiveRename::rename(QFile::decodeName(temporary), QFile::decodeName(target));
+}
+
+void writeThrough(const QString &path, const QByteArray &bytes, Rename moveIntoPlace)
 {
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
@@ -97,13 +101,31 @@ void write(const QString &path, const QByteArray &bytes)
         ::unlink(temporary.constData());
         throw Failure(path, error);
     }
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        const int error = errno;
+    if (int error = moveIntoPlace(temporary, target)) {
         ::unlink(temporary.constData());
         throw Failure(path, error);
     }
     if (int error = syncFolder(folder))
         throw Failure(path, error);
+}
+
+} // namespace
+
+Failure::Failure(const QString &path, int error)
+    : Korvelo::Error(QStringLiteral("Couldn't write %1: %2").arg(QFileInfo(path).fileName(), SystemError::describe(error)))
+    , m_path(path)
+    , m_error(error)
+{
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    writeThrough(path, bytes, replacingRename);
+}
+
+void create(const QString &path, const QByteArray &bytes)
+{
+    writeThrough(path, bytes, exclusiveRename);
 }
 
 int syncFolder(const QString &folder) noexcept

@@ -26,6 +26,11 @@ private:
 // Throws Failure naming the file; on failure the old content is untouched.
 void write(const QString &path, const QByteArray &bytes);
 
+// Writes a new file at `path` the same way, but never over an existing one: the flushed
+// temporary is renamed with RENAME_NOREPLACE. Throws Failure with EEXIST when the name is
+// taken (the existing file is left alone), or naming the file for any other failure.
+void create(const QString &path, const QByteArray &bytes);
+
 // Flushes a folder's entries (new, renamed or removed names) to the medium. Returns 0 or
 // the errno value.
 int syncFolder(const QString &folder) noexcept;

@@ -3,6 +3,7 @@
 #include "KorveloCore/Ingest/IngestLedgerFormat.h"
 #include "KorveloCore/Ingest/IngestLogging.h"
 #include "Platform/AtomicFile.h"
+#include "Platform/DurableFolders.h"
 #include "Platform/SystemError.h"
 
 #include <QDir>
@@ -111,7 +112,7 @@ void IngestLedger::record(const SourceFile &file, const QString &hash, const QSt
 void IngestLedger::append(const QByteArray &line) const
 {
     const QString folder = QFileInfo(m_url).absolutePath();
-    QDir().mkpath(folder);
+    DurableFolders::make(folder);
     const QByteArray path = QFile::encodeName(m_url);
     bool created = false;
     const int fd = openForAppend(path, created);

@@ -45,12 +45,14 @@ public:
             throw Failure::cantRead(m_path, injected);
         for (;;) {
             const ssize_t got = ::read(m_file.get(), buffer, chunkSize);
-            if (got >= 0) {
+            if (got > 0) {
                 // Read pages are not needed again: keep a large ingest out of the cache.
                 ::posix_fadvise(m_file.get(), m_offset, got, POSIX_FADV_DONTNEED);
                 m_offset += got;
                 return std::size_t(got);
             }
+            if (got == 0)
+                return 0;
             if (errno != EINTR)
                 throw Failure::cantRead(m_path, errno);
         }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <memory>
 
@@ -75,11 +76,18 @@ public:
     void moveOntoTarget();
 
 private:
+    void writeBehind(std::size_t length);
+
     QString m_target;
     QString m_path;
     Descriptor m_file;
     bool m_created = false;
     bool m_placed = false;
+    // Write-behind: where the chunk written last starts, and whether the file system
+    // takes sync_file_range.
+    std::int64_t m_written = 0;
+    std::int64_t m_lastChunk = -1;
+    bool m_writeBehind = true;
 };
 
 } // namespace VerifiedCopy::Internal

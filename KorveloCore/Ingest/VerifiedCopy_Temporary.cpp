@@ -47,6 +47,9 @@ Temporary::Temporary(Temporary &&other) noexcept
     , m_file(std::move(other.m_file))
     , m_created(other.m_created)
     , m_placed(other.m_placed)
+    , m_written(other.m_written)
+    , m_lastChunk(other.m_lastChunk)
+    , m_writeBehind(other.m_writeBehind)
 {
     other.m_created = false;
 }
@@ -77,6 +80,7 @@ void Temporary::create()
 
 void Temporary::write(const char *bytes, std::size_t length)
 {
+    const std::size_t chunk = length;
     while (length > 0) {
         const ssize_t written = ::write(m_file.get(), bytes, length);
         if (written < 0) {
@@ -90,6 +94,36 @@ void Temporary::write(const char *bytes, std::size_t length)
         bytes += written;
         length -= std::size_t(written);
     }
+    writeBehind(chunk);
+}
+
+// Starts the medium writing each chunk as soon as it is in the cache and, one chunk
+// later, waits for it and drops its pages: the copy keeps at most two chunks of dirty
+// cache, the final flush has little left to do, and a large ingest never pushes other
+// programs' pages out. Errors surface here rather than being lost to the later flush.
+void Temporary::writeBehind(std::size_t length)
+{
+    const std::int64_t start = m_written;
+    m_written += std::int64_t(length);
+    if (!m_writeBehind)
+        return;
+    const int fd = m_file.get();
+    int result = ::sync_file_range(fd, start, std::int64_t(length), SYNC_FILE_RANGE_WRITE);
+    if (result == 0 && m_lastChunk >= 0) {
+        result = ::sync_file_range(fd, m_lastChunk, start - m_lastChunk,
+                                   SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        if (result == 0)
+            ::posix_fadvise(fd, m_lastChunk, start - m_lastChunk, POSIX_FADV_DONTNEED);
+    }
+    m_lastChunk = start;
+    if (result == 0)
+        return;
+    // File systems without it (some FUSE mounts) say so; the final flush then does it all.
+    if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == ESPIPE) {
+        m_writeBehind = false;
+        return;
+    }
+    throw Failure::cantWrite(m_path, errno);
 }
 
 void Temporary::flush(const timespec &modified)

@@ -101,3 +101,19 @@ TEST(AtomicFile, MissingFolderIsReported)
     QTemporaryDir dir;
     EXPECT_THROW(AtomicFile::write(dir.filePath("missing/target"), "bytes"), AtomicFile::Failure);
 }
+
+TEST(AtomicFile, CreateNeverReplacesAFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.txt");
+    AtomicFile::create(path, "first");
+    EXPECT_EQ(contents(path), "first");
+    try {
+        AtomicFile::create(path, "second");
+        FAIL() << "creating over a file must fail";
+    } catch (const AtomicFile::Failure &failure) {
+        EXPECT_EQ(failure.error(), EEXIST);
+    }
+    EXPECT_EQ(contents(path), "first");
+    EXPECT_TRUE(hiddenEntries(dir.path()).isEmpty());
+}

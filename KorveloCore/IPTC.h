@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The IPTC and related XMP fields the program edits, and their values read from and
+// written into XMP packet text. Field ids ("Headline", "City (Contact)") key every
+// dictionary of values in the program.
+//
+// Every function here works on the texts it is given and keeps no state; any thread may
+// call them. Callers that write files hold XMP::fileLock() around read, patch and write.
+namespace IPTC {
+
+// How a field's value is stored in XMP.
+enum class Kind {
+    Text,    // a simple property
+    Bag,     // an rdf:Bag of rdf:li items
+    Seq,     // an rdf:Seq of rdf:li items
+    LangAlt, // an rdf:Alt of language alternatives; one "x-default" item is written
+    Contact, // a structure whose members are the contact parts
+};
+
+struct Field
+{
+    QString id;        // display name and identifier
+    QString prefix;    // namespace prefix used when writing
+    QString name;      // local name of the XMP property
+    QString namespaceUri;
+    Kind kind = Kind::Text;
+    bool appendable = false; // a template may add to the field instead of replacing it
+
+    QString qname() const { return prefix + QLatin1Char(':') + name; }
+    bool isList() const { return kind == Kind::Bag || kind == Kind::Seq; }
+    friend bool operator==(const Field &, const Field &) = default;
+};
+
+// One member of "Contact Info", written with that row's prefix and read in its namespace.
+struct ContactPart
+{
+    QString id;
+    QString name;
+    friend bool operator==(const ContactPart &, const ContactPart &) = default;
+};
+
+// The 48 fields, in the order every reader and writer walks them.
+const QList<Field> &fields();
+// The 8 members of "Contact Info"; values hold them under these ids, never "Contact Info".
+const QList<ContactPart> &contactParts();
+// The row whose id equals `id` exactly (case and blanks count).
+std::optional<Field> field(const QString &id);
+
+// ---- Values ----------------------------------------------------------------------------
+
+// Values read from a packet, keyed by field or contact-part id. Only non-empty values
+// appear; a list field holds its items joined by ", ".
+using Values = QMap<QString, QString>;
+
+// Items of the list fields (bag and seq) read from a packet, keyed by field id, each item
+// whole: the item "Smith, John" stays one item here, where Values joins it with others.
+using Items = QMap<QString, QStringList>;
+
+// One value to write. Typed text is what a person enters: for a list field it is split
+// into items at "," and ";". Items are taken as they are, so a list read with readItems()
+// is written back with the same items, commas inside them included.
+class Value
+{
+public:
+    Value(const QString &typed) : m_parts{typed}, m_typed(true) {}
+    static Value fromItems(const QStringList &items);
+
+    bool isTyped() const { return m_typed; }
+    // The typed text, or the items joined by ", ".
+    QString text() const;
+    // The items a list field gets: the typed text split, or the items given, each trimmed,
+    // empty ones dropped.
+    QStringList items() const;
+
+private:
+    Value(const QStringList &items, bool typed) : m_parts(items), m_typed(typed) {}
+    QStringList m_parts;
+    bool m_typed;
+};
+
+// Values to write, keyed by field or contact-part id. A key that is present asks for a
+// change: a value sets the field, none or an empty value clears it. An absent key leaves the
+// field alone; ids that are neither fields nor contact parts are ignored.
+using Changes = QMap<QString, std::optional<Value>>;
+
+// ---- Reading (never throws; text that is not XML, or carries a DTD, gives nothing) -----
+
+Values read(const QString &xmp);
+Items readItems(const QString &xmp);
+
+// ---- Writing: the packet text edited in place, every other character kept --------------
+
+// `emptyRemovals`: on for packets embedded in photo files, where a cleared field that the
+// packet held stays as an empty element; off for sidecars, where it disappears.
+QString patch(const QString &text, const Changes &set, bool emptyRemovals);
+
+// The element text of a value; none for the contact kind.
+std::optional<QString> xml(const Field &field, const Value &value);
+// The "Contact Info" element of the contact parts' values; none when every part is blank.
+std::optional<QString> contactXML(const Field &field, const Values &contact);
+// Removes the field's attribute and element forms under the row's own prefix, then inserts
+// `element` when given.
+QString replaceProperty(const Field &field, const std::optional<QString> &element, const QString &text);
+// Inserts an element into the first rdf:Description that declares the field's prefix, else
+// the first one; the text unchanged when there is none or it is never closed.
+QString insertElement(const Field &field, const QString &element, const QString &text);
+
+// Splits typed list text at "," and ";", trimming blanks (not line breaks) off each piece
+// and dropping empty ones.
+QStringList split(const QString &text);
+// Trims a value; a caption ("Description/Caption") keeps its leading line breaks.
+QString tidy(const QString &value, const QString &fieldId);
+
+} // namespace IPTC

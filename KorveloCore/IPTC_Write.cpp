@@ -1,0 +1,271 @@
+#include "KorveloCore/IPTC.h"
+#include "KorveloCore/XMP.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace IPTC {
+
+namespace {
+
+// Elements start on a line of their own indented by 3 blanks inside the description; their
+// inner lines follow with 4 and 5.
+const QString elementIndent = QStringLiteral("   ");
+const QString closingIndent = QStringLiteral("  ");
+const QString descriptionClose = QStringLiteral("</rdf:Description>");
+
+QString textElement(const QString &qname, const QString &value)
+{
+    return QLatin1Char('<') + qname + QLatin1Char('>') + XMP::escape(value) + QStringLiteral("</") + qname + QLatin1Char('>');
+}
+
+QString alternativeElement(const QString &qname, const QString &value)
+{
+    return QLatin1Char('<') + qname + QStringLiteral(">\n    <rdf:Alt>\n     <rdf:li xml:lang=\"x-default\">")
+        + XMP::escape(value) + QStringLiteral("</rdf:li>\n    </rdf:Alt>\n   </") + qname + QLatin1Char('>');
+}
+
+QString listElement(const Field &field, const QStringList &items)
+{
+    const QString container = field.kind == Kind::Seq ? QStringLiteral("rdf:Seq") : QStringLiteral("rdf:Bag");
+    QString element = QLatin1Char('<') + field.qname() + QStringLiteral(">\n    <") + container + QLatin1Char('>');
+    for (const QString &item : items)
+        element += QStringLiteral("\n     <rdf:li>") + XMP::escape(item) + QStringLiteral("</rdf:li>");
+    return element + QStringLiteral("\n    </") + container + QStringLiteral(">\n   </") + field.qname() + QLatin1Char('>');
+}
+
+std::optional<QString> elementOf(const Field &field, const QString &text, const QStringList &items)
+{
+    switch (field.kind) {
+    case Kind::Text:
+        return textElement(field.qname(), text);
+    case Kind::LangAlt:
+        return alternativeElement(field.qname(), text);
+    case Kind::Bag:
+    case Kind::Seq:
+        return listElement(field, items);
+    case Kind::Contact:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool isBlank(const QString &value)
+{
+    for (const QChar c : value) {
+        if (c != QLatin1Char('\t') && c.category() != QChar::Separator_Space)
+            return false;
+    }
+    return true;
+}
+
+// Deletes [begin, end) together with the blanks and tabs before it and one line feed after.
+void removeLine(QString &text, qsizetype begin, qsizetype end)
+{
+    while (begin > 0 && (text.at(begin - 1) == QLatin1Char(' ') || text.at(begin - 1) == QLatin1Char('\t')))
+        --begin;
+    if (end < text.size() && text.at(end) == QLatin1Char('\n'))
+        ++end;
+    text.remove(begin, end - begin);
+}
+
+XMP::TagRange chooseDescription(const Field &field, const QString &text, const QList<XMP::TagRange> &tags)
+{
+    const QString declaration = QStringLiteral("xmlns:") + field.prefix + QLatin1Char('=');
+    for (const XMP::TagRange &tag : tags) {
+        if (QStringView(text).sliced(tag.begin, tag.length()).contains(declaration))
+            return tag;
+    }
+    return tags.first();
+}
+
+// The position of the "</rdf:Description>" that closes the description opened before
+// `from`, counting nested descriptions; -1 when it is never closed.
+qsizetype closingTag(const QString &text, qsizetype from)
+{
+    int level = 0;
+    qsizetype position = from;
+    for (;;) {
+        const qsizetype close = text.indexOf(descriptionClose, position);
+        if (close < 0)
+            return -1;
+        const qsizetype open = text.indexOf(QLatin1String("<rdf:Description"), position);
+        if (open >= 0 && open < close) {
+            const qsizetype tagClose = text.indexOf(QLatin1Char('>'), open);
+            if (tagClose > 0 && text.at(tagClose - 1) != QLatin1Char('/'))
+                ++level;
+            position = open + 1;
+            continue;
+        }
+        if (level == 0)
+            return close;
+        --level;
+        position = close + 1;
+    }
+}
+
+// The prefixes that the packet binds to `namespaceUri` and to nothing else, so a property
+// found under one of them is the same property whatever prefix its writer chose.
+QSet<QString> prefixesBoundTo(const QString &namespaceUri, const QString &text)
+{
+    QSet<QString> bound;
+    QSet<QString> elsewhere;
+    auto declarations = XMP::regex(QStringLiteral("xmlns:(\\w+)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')")).globalMatch(text);
+    while (declarations.hasNext()) {
+        const QRegularExpressionMatch declaration = declarations.next();
+        const QString uri = declaration.captured(2) + declaration.captured(3);
+        (uri == namespaceUri ? bound : elsewhere).insert(declaration.captured(1));
+    }
+    return bound.subtract(elsewhere);
+}
+
+// In a photo file's packet a cleared field stays as an empty element; the same property
+// written under another prefix is emptied too. Only prefixes bound to the row's own
+// namespace count: "City" in another schema (a shown location's) is a different property.
+QString emptyOtherPrefixes(const Field &field, const QString &text)
+{
+    const QSet<QString> samePrefixes = prefixesBoundTo(field.namespaceUri, text);
+    QList<QRegularExpressionMatch> matches;
+    auto found = XMP::regex(QStringLiteral("<(\\w+):") + field.name + QStringLiteral(">([^<]+)</\\1:") + field.name + QLatin1Char('>')).globalMatch(text);
+    while (found.hasNext())
+        matches.append(found.next());
+    QString result = text;
+    for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
+        const QString prefix = match->captured(1);
+        if (prefix == field.prefix || !samePrefixes.contains(prefix))
+            continue;
+        const QString qname = prefix + QLatin1Char(':') + field.name;
+        result.replace(match->capturedStart(), match->capturedLength(), QLatin1Char('<') + qname + QStringLiteral("></") + qname + QLatin1Char('>'));
+    }
+    return result;
+}
+
+// Changes only the contact parts asked for; the others keep the values the packet holds.
+QString patchContact(const Field &field, const Changes &set, const QString &text)
+{
+    const auto asked = [&set](const ContactPart &part) { return set.contains(part.id); };
+    if (std::none_of(contactParts().cbegin(), contactParts().cend(), asked))
+        return text;
+    const Values current = read(text);
+    Values contact;
+    for (const ContactPart &part : contactParts()) {
+        if (!asked(part))
+            contact.insert(part.id, current.value(part.id));
+        else if (const std::optional<Value> &change = set.value(part.id))
+            contact.insert(part.id, change->text());
+    }
+    return replaceProperty(field, contactXML(field, contact), text);
+}
+
+QString patchField(const Field &field, const std::optional<Value> &change, bool emptyRemovals, const QString &text)
+{
+    QString tidied;
+    QStringList items;
+    if (change) {
+        tidied = tidy(change->text(), field.id);
+        items = change->isTyped() ? split(tidied) : change->items();
+    }
+    const bool cleared = field.isList() ? items.isEmpty() : tidied.isEmpty();
+    const QString qname = field.qname();
+    std::optional<QString> replacement;
+    if (!cleared)
+        replacement = elementOf(field, tidied, items);
+    else if (emptyRemovals && text.contains(qname))
+        replacement = QLatin1Char('<') + qname + QStringLiteral("></") + qname + QLatin1Char('>');
+    const QString replaced = replaceProperty(field, replacement, text);
+    return cleared && emptyRemovals ? emptyOtherPrefixes(field, replaced) : replaced;
+}
+
+} // namespace
+
+std::optional<QString> xml(const Field &field, const Value &value)
+{
+    return elementOf(field, value.text(), value.items());
+}
+
+std::optional<QString> contactXML(const Field &field, const Values &contact)
+{
+    QString parts;
+    for (const ContactPart &part : contactParts()) {
+        const QString value = contact.value(part.id);
+        if (isBlank(value))
+            continue;
+        const QString qname = field.prefix + QLatin1Char(':') + part.name;
+        parts += QStringLiteral("\n    ") + textElement(qname, value);
+    }
+    if (parts.isEmpty())
+        return std::nullopt;
+    return QLatin1Char('<') + field.qname() + QStringLiteral(" rdf:parseType=\"Resource\">") + parts
+        + QStringLiteral("\n   </") + field.qname() + QLatin1Char('>');
+}
+
+QString replaceProperty(const Field &field, const std::optional<QString> &element, const QString &text)
+{
+    QString result = XMP::removeAttribute(XMP::Field{field.prefix, field.name, field.namespaceUri}, text);
+    const QString qname = QRegularExpression::escape(field.qname());
+    const QString patterns[] = {
+        QLatin1Char('<') + qname + QStringLiteral("(?:\\s[^>]*)?/>"),
+        QLatin1Char('<') + qname + QStringLiteral("(?:\\s[^>]*)?>[\\s\\S]*?</") + qname + QLatin1Char('>'),
+    };
+    for (const QString &pattern : patterns) {
+        const QRegularExpression form = XMP::regex(pattern);
+        for (QRegularExpressionMatch match = form.match(result); match.hasMatch(); match = form.match(result))
+            removeLine(result, match.capturedStart(), match.capturedEnd());
+    }
+    return element ? insertElement(field, *element, result) : result;
+}
+
+QString insertElement(const Field &field, const QString &element, const QString &text)
+{
+    const QList<XMP::TagRange> tags = XMP::openingTags(QStringLiteral("rdf:Description"), text);
+    if (tags.isEmpty())
+        return text;
+    const XMP::TagRange tag = chooseDescription(field, text, tags);
+    QString tagText = text.sliced(tag.begin, tag.length());
+    const bool selfClosing = tagText.endsWith(QLatin1String("/>"));
+    const QString closing = selfClosing ? QStringLiteral("/>") : QStringLiteral(">");
+    const QString declaration = QStringLiteral("xmlns:") + field.prefix + QLatin1Char('=');
+    if (!tagText.contains(declaration)) {
+        tagText = tagText.chopped(closing.size()) + XMP::attributeSeparator(tagText) + declaration
+            + QLatin1Char('"') + field.namespaceUri + QLatin1Char('"') + closing;
+    }
+
+    QString result = text;
+    if (selfClosing) {
+        QString opened = tagText.chopped(2);
+        while (!opened.isEmpty() && (opened.back() == QLatin1Char('\t') || opened.back().category() == QChar::Separator_Space))
+            opened.chop(1);
+        result.replace(tag.begin, tag.length(), opened + QStringLiteral(">\n") + elementIndent + element + QLatin1Char('\n') + closingIndent + descriptionClose);
+        return result;
+    }
+    result.replace(tag.begin, tag.length(), tagText);
+    const qsizetype close = closingTag(result, tag.begin + tagText.size());
+    if (close < 0)
+        return result;
+    qsizetype lineStart = close;
+    while (lineStart > 0 && (result.at(lineStart - 1) == QLatin1Char(' ') || result.at(lineStart - 1) == QLatin1Char('\t')))
+        --lineStart;
+    if (lineStart > 0 && result.at(lineStart - 1) == QLatin1Char('\n'))
+        result.insert(lineStart, elementIndent + element + QLatin1Char('\n'));
+    else
+        result.insert(close, QLatin1Char('\n') + elementIndent + element + QLatin1Char('\n') + closingIndent);
+    return result;
+}
+
+QString patch(const QString &text, const Changes &set, bool emptyRemovals)
+{
+    QString result = text;
+    for (const Field &field : fields()) {
+        if (field.kind == Kind::Contact) {
+            result = patchContact(field, set, result);
+            continue;
+        }
+        const auto change = set.constFind(field.id);
+        if (change != set.constEnd())
+            result = patchField(field, *change, emptyRemovals, result);
+    }
+    return result;
+}
+
+} // namespace IPTC

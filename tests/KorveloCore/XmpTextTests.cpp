@@ -1,0 +1,134 @@
+#include "KorveloCore/XMP.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const XMP::Field rating{QStringLiteral("xmp"), QStringLiteral("Rating"), QStringLiteral("http://ns.adobe.com/xap/1.0/")};
+const XMP::Field city{QStringLiteral("photoshop"), QStringLiteral("City"), QStringLiteral("http://ns.adobe.com/photoshop/1.0/")};
+
+QString description(const QString &attributes, const QString &body = QString())
+{
+    const QString open = QStringLiteral("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                                        "<rdf:Description rdf:about=\"\"") + attributes;
+    const QString close = QStringLiteral("</rdf:RDF></x:xmpmeta>");
+    return body.isNull() ? open + QStringLiteral("/>") + close : open + QLatin1Char('>') + body + QStringLiteral("</rdf:Description>") + close;
+}
+
+} // namespace
+
+TEST(XmpText, ValueIsReadAsWritten)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"attribute", QStringLiteral(" xmp:Rating=\"3\""), QStringLiteral("3")},
+        {"blanks around =", QStringLiteral("\txmp:Rating = \"4\""), QStringLiteral("4")},
+        {"attribute before element", QStringLiteral("<xmp:Rating>2</xmp:Rating> xmp:Rating=\"5\""), QStringLiteral("5")},
+        {"element", QStringLiteral("<xmp:Rating> 2 </xmp:Rating>"), QStringLiteral(" 2 ")},
+        {"entities unresolved", QStringLiteral(" xmp:Rating=\"&amp;1\""), QStringLiteral("&amp;1")},
+        {"single quotes not recognised", QStringLiteral(" xmp:Rating='3'"), std::nullopt},
+        {"element with attributes not recognised", QStringLiteral("<xmp:Rating a=\"1\">2</xmp:Rating>"), std::nullopt},
+        {"no whitespace before attribute", QStringLiteral("axmp:Rating=\"3\""), std::nullopt},
+        {"absent", QStringLiteral("<x/>"), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(XMP::value(rating, c.text), c.expected);
+    }
+}
+
+TEST(XmpText, SetChangesAPropertyInItsOwnForm)
+{
+    struct Case
+    {
+        const char *name;
+        QString before;
+        std::optional<QString> value;
+        QString after;
+    };
+    const Case cases[] = {
+        {"attribute replaced", QStringLiteral("<d a=\"1\"\n   xmp:Rating = \"3\"/>"), QStringLiteral("4"), QStringLiteral("<d a=\"1\"\n   xmp:Rating=\"4\"/>")},
+        {"attribute removed with its whitespace", QStringLiteral("<d a=\"1\"\n   xmp:Rating=\"3\"/>"), std::nullopt, QStringLiteral("<d a=\"1\"/>")},
+        {"element replaced in place", QStringLiteral("<d>\n   <xmp:Rating>2</xmp:Rating>\n</d>"), QStringLiteral("5"),
+         QStringLiteral("<d>\n   <xmp:Rating>5</xmp:Rating>\n</d>")},
+        {"element removed with indentation and line feed", QStringLiteral("<d>\n   <xmp:Rating>2</xmp:Rating>\n</d>"), std::nullopt,
+         QStringLiteral("<d>\n</d>")},
+        {"escaped value", QStringLiteral("<d xmp:Rating=\"1\"/>"), QStringLiteral("a&\"<>'"), QStringLiteral("<d xmp:Rating=\"a&amp;&quot;&lt;>'\"/>")},
+        {"nothing to remove", QStringLiteral("<d/>"), std::nullopt, QStringLiteral("<d/>")},
+        {"no description to insert into", QStringLiteral("<d/>"), QStringLiteral("1"), QStringLiteral("<d/>")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(XMP::set(rating, c.value, c.before), c.after);
+    }
+    EXPECT_EQ(XMP::value(rating, XMP::set(rating, QStringLiteral("a&\"<"), description(QString()))), "a&amp;&quot;&lt;");
+}
+
+TEST(XmpText, InsertedAttributesFollowTheTagsLayout)
+{
+    EXPECT_EQ(XMP::set(rating, QStringLiteral("3"), description(QString())),
+              description(QStringLiteral(" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"3\"")));
+
+    const QString perLine = QStringLiteral("<rdf:Description rdf:about=\"\"\n    xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">\n</rdf:Description>");
+    EXPECT_EQ(XMP::set(city, QStringLiteral("Oslo"), perLine),
+              QStringLiteral("<rdf:Description rdf:about=\"\"\n    xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
+                             "    xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\"\n    photoshop:City=\"Oslo\">\n</rdf:Description>"));
+
+    // The description that already declares the prefix gets the property.
+    const QString two = QStringLiteral("<rdf:Description a=\"1\"/><rdf:Description xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"/>");
+    EXPECT_EQ(XMP::set(rating, QStringLiteral("2"), two),
+              QStringLiteral("<rdf:Description a=\"1\"/><rdf:Description xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"2\"/>"));
+}
+
+TEST(XmpText, OpeningTagsSkipNestedDescriptionsAndQuotedBrackets)
+{
+    const QString text = QStringLiteral("<rdf:Description a=\"x>y\"><rdf:Description/><rdf:Description b=\"1\"></rdf:Description>"
+                                        "</rdf:Description>\n<rdf:Description c=\"2\"/>");
+    const QList<XMP::TagRange> tags = XMP::openingTags(QStringLiteral("rdf:Description"), text);
+    ASSERT_EQ(tags.size(), 2);
+    EXPECT_EQ(text.sliced(tags[0].begin, tags[0].length()), "<rdf:Description a=\"x>y\">");
+    EXPECT_EQ(text.sliced(tags[1].begin, tags[1].length()), "<rdf:Description c=\"2\"/>");
+    EXPECT_TRUE(XMP::openingTags(QStringLiteral("rdf:Description"), QStringLiteral("<rdf:Description a=\"unclosed")).isEmpty());
+}
+
+TEST(XmpText, WellFormednessRefusesWhatOtherReadersWouldChokeOn)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        bool wellFormed;
+    };
+    const Case cases[] = {
+        {"empty packet", XMP::emptyPacket(), true},
+        {"character references", description(QStringLiteral(" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Label=\"&amp;&#233;\"")), true},
+        {"truncated", XMP::emptyPacket().left(120), false},
+        {"empty", QString(), false},
+        {"duplicate attribute", description(QStringLiteral(" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating='3' xmp:Rating=\"4\"")), false},
+        {"unbound prefix", description(QStringLiteral(" xmp:Rating=\"4\"")), false},
+        {"undeclared entity", description(QStringLiteral(" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Label=\"&bad;\"")), false},
+        {"DTD", QStringLiteral("<!DOCTYPE x [<!ENTITY e \"v\">]>") + description(QString()), false},
+        {"NUL character", description(QString()).replace(QStringLiteral("about"), QString::fromUtf16(u"ab\0out", 6)), false},
+        {"control character", description(QString()).replace(QStringLiteral("about"), QStringLiteral("ab\x01out")), false},
+        {"unpaired surrogate", description(QString()).replace(QStringLiteral("about"), QString(QChar(0xD800))), false},
+        {"emoji", description(QString()).replace(QStringLiteral("about"), QStringLiteral("\U0001F600")), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(XMP::isWellFormed(c.text), c.wellFormed);
+    }
+}
+
+TEST(XmpText, EmptyPacketIsTheSevenLines)
+{
+    const QByteArray bytes = XMP::emptyPacket().toUtf8();
+    EXPECT_TRUE(bytes.startsWith("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"));
+    EXPECT_EQ(bytes.count('\n'), 7);
+    EXPECT_TRUE(bytes.contains("\n  <rdf:Description rdf:about=\"\"/>\n"));
+    EXPECT_TRUE(bytes.endsWith("</x:xmpmeta>\n<?xpacket end=\"w\"?>\n"));
+}

@@ -1,0 +1,176 @@
+#include "Platform/Volumes.h"
+#include "tests/support/Wait.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+
+namespace {
+
+MountTable::Entry mountAt(const QString &mountPoint)
+{
+    MountTable::Entry entry;
+    entry.mountPoint = mountPoint;
+    entry.fileSystemType = QStringLiteral("vfat");
+    return entry;
+}
+
+// A small tmpfs mounted for one test; unmounted again when it goes.
+class CardMount
+{
+public:
+    explicit CardMount(const QString &folder)
+        : m_folder(folder)
+    {
+        QDir().mkpath(folder);
+        m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=1m") == 0;
+    }
+    ~CardMount() { unmount(); }
+    bool isMounted() const { return m_mounted; }
+    void unmount()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+        m_mounted = false;
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+TEST(Volumes, DriveRootIsTheFirstFolderUnderARemovableLocation)
+{
+    const QString media = Volumes::removableLocations().at(0);
+    const QString runMedia = Volumes::removableLocations().at(1);
+    struct Case
+    {
+        QString path;
+        std::optional<QString> root;
+    } cases[] = {
+        {media + "/CARD/DCIM/100CANON/IMG_0001.CR3", media + "/CARD"},
+        {media + "/CARD", media + "/CARD"},
+        {media + "/CARD/", media + "/CARD"},
+        {media + "/CARD/../BACKUP/x", media + "/BACKUP"},
+        {runMedia + "/EOS_DIGITAL/DCIM", runMedia + "/EOS_DIGITAL"},
+        {"/mnt/backup/2024/wedding", QStringLiteral("/mnt/backup")},
+        {media, std::nullopt},
+        {"/mnt", std::nullopt},
+        {"/mntx/a", std::nullopt},
+        {"/home/someone/Pictures", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(Volumes::driveRoot(c.path), c.root);
+        EXPECT_EQ(Volumes::isRemovableMount(c.path), c.root == QDir::cleanPath(c.path));
+    }
+    EXPECT_FALSE(media.endsWith("/")) << "the user's name must not be empty";
+}
+
+TEST(Volumes, AnswersFromTheLiveTable)
+{
+    Volumes volumes;
+    QTemporaryDir dir;
+    EXPECT_TRUE(volumes.isMountPoint("/"));
+    EXPECT_FALSE(volumes.isMountPoint(dir.path()));
+    EXPECT_EQ(volumes.mountPoint(dir.filePath("not/yet/made.jpg")), QStorageInfo(dir.path()).rootPath());
+
+    struct statvfs info;
+    ASSERT_EQ(::statvfs(QFile::encodeName(dir.path()).constData(), &info), 0);
+    const std::optional<qint64> free = Volumes::freeSpace(dir.path());
+    ASSERT_TRUE(free.has_value());
+    EXPECT_NEAR(double(*free), double(info.f_bavail) * info.f_frsize, 64.0 * 1024 * 1024);
+    EXPECT_EQ(Volumes::freeSpace(dir.filePath("missing")), std::nullopt);
+}
+
+TEST(Volumes, SeesRealMountsAndUnmountsAtOnceAndSignalsThem)
+{
+    // Made on a worker thread, as Volumes::shared() may be: it still watches from the main
+    // thread.
+    std::unique_ptr<Volumes> made;
+    std::thread([&] { made = std::make_unique<Volumes>(); }).join();
+    Volumes &volumes = *made;
+    EXPECT_EQ(volumes.thread(), QCoreApplication::instance()->thread());
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("My Card"); // the kernel escapes the space
+    QSignalSpy mounted(&volumes, &Volumes::mounted);
+    QSignalSpy unmounted(&volumes, &Volumes::unmounted);
+    CardMount tmpfs(folder);
+    if (!tmpfs.isMounted())
+        GTEST_SKIP() << "this machine does not allow mounting a tmpfs";
+
+    EXPECT_TRUE(volumes.isMountPoint(folder));
+    EXPECT_TRUE(volumes.isMounted(folder + "/"));
+    EXPECT_EQ(volumes.mountPoint(folder + "/DCIM/IMG_0001.JPG"), folder);
+    const std::optional<qint64> free = Volumes::freeSpace(folder);
+    ASSERT_TRUE(free.has_value());
+    EXPECT_LE(*free, 1024 * 1024);
+    ASSERT_TRUE(Wait::until([&] { return mounted.count() == 1; }));
+    EXPECT_EQ(mounted.at(0).at(0).toString(), folder);
+
+    tmpfs.unmount();
+    EXPECT_FALSE(volumes.isMountPoint(folder));
+    EXPECT_EQ(volumes.mountPoint(folder), QStorageInfo(dir.path()).rootPath());
+    ASSERT_TRUE(Wait::until([&] { return unmounted.count() == 1; }));
+    EXPECT_EQ(unmounted.at(0).at(0).toString(), folder);
+    EXPECT_EQ(mounted.count(), 1);
+}
+
+TEST(Volumes, BindMountCountsAsAMountPoint)
+{
+    Volumes volumes;
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("photos/2024");
+    QDir(dir.path()).mkpath("view");
+    const QByteArray target = QFile::encodeName(dir.filePath("view"));
+    if (::mount(QFile::encodeName(dir.filePath("photos/2024")).constData(), target.constData(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "this machine does not allow bind mounts";
+    EXPECT_TRUE(volumes.isMountPoint(dir.filePath("view")));
+    EXPECT_EQ(volumes.mountPoint(dir.filePath("view/a.jpg")), dir.filePath("view"));
+    const QList<MountTable::Entry> mounts = volumes.mounts();
+    const auto bind = std::find_if(mounts.cbegin(), mounts.cend(),
+                                   [&](const MountTable::Entry &e) { return e.mountPoint == dir.filePath("view"); });
+    ASSERT_NE(bind, mounts.cend());
+    EXPECT_TRUE(bind->root.endsWith("/photos/2024"));
+    ::umount2(target.constData(), MNT_DETACH);
+}
+
+TEST(Volumes, FakeTableLetsATestPlugAndUnplugDrives)
+{
+    Volumes volumes;
+    const QString card = Volumes::removableLocations().at(0) + "/CARD";
+    QSignalSpy mounted(&volumes, &Volumes::mounted);
+    QSignalSpy unmounted(&volumes, &Volumes::unmounted);
+
+    volumes.setFakeMounts({mountAt("/"), mountAt(card)});
+    EXPECT_TRUE(volumes.isMounted(card));
+    EXPECT_EQ(volumes.mountPoint(card + "/DCIM/100/IMG_0001.JPG"), card);
+    EXPECT_EQ(volumes.mounts().size(), 2);
+
+    volumes.setFakeMounts({mountAt("/")});
+    EXPECT_FALSE(volumes.isMounted(card));
+    EXPECT_EQ(volumes.mountPoint(card + "/DCIM"), "/");
+
+    // The real table has mount points the fake one lacked, and none at the card.
+    volumes.useRealMounts();
+    EXPECT_FALSE(volumes.isMounted(card));
+    EXPECT_TRUE(volumes.isMountPoint("/proc"));
+
+    ASSERT_GE(mounted.count(), 1);
+    EXPECT_EQ(mounted.at(0).at(0).toString(), card);
+    EXPECT_TRUE(std::any_of(unmounted.cbegin(), unmounted.cend(), [&](const QList<QVariant> &args) {
+        return args.at(0).toString() == card;
+    }));
+}
