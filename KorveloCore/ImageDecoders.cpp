@@ -1,5 +1,7 @@
 #include "KorveloCore/ImageDecoders.h"
 
+#include "KorveloCore/PSD.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -438,6 +440,8 @@ QImage file(const QString &path, int maxPixel)
         return heifFile(path, maxPixel);
     if (head.startsWith("RIFF") && head.sliced(8, 4) == "WEBP")
         return webp(input.readAll(), maxPixel);
+    if (head.startsWith("8BPS"))
+        return PSD::mergedPicture(path, maxPixel);
     if (QImage rendered = rawFile(path, maxPixel); !rendered.isNull())
         return rendered;
     if (isTiffHeader(head))

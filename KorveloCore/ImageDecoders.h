@@ -22,8 +22,9 @@ namespace ImageDecoders {
 QImage jpeg(QByteArrayView bytes, int maxPixel);
 QImage tiff(QByteArrayView bytes, int maxPixel);
 
-// The file's main picture by its content: JPEG, TIFF, HEIF/AVIF, WebP, camera RAW (a
-// half-size LibRaw rendering, stored pixel orientation) or whatever Qt reads.
+// The file's main picture by its content: JPEG, TIFF, HEIF/AVIF, WebP, Photoshop's
+// merged picture, camera RAW (a half-size LibRaw rendering, stored pixel orientation) or
+// whatever Qt reads.
 QImage file(const QString &path, int maxPixel);
 
 // The size LibRaw reports for a camera RAW file's image, before any rotation.

@@ -6,18 +6,37 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace DurableFolders {
 
 namespace {
 
-bool isFolder(const QString &path)
+class Folder
 {
-    struct stat info;
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
-}
+public:
+    explicit Folder(int fd) : m_fd(fd) {}
+    ~Folder()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
+    Folder(Folder &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Folder &operator=(Folder &&other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
 
 // The components of `folder` below `root`, or nothing when it does not lie there.
 std::optional<QStringList> componentsBelow(const QString &root, const QString &folder)
@@ -32,29 +51,43 @@ std::optional<QStringList> componentsBelow(const QString &root, const QString &f
     return path.mid(prefix.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
+int syncFolder(int fd)
+{
+    // As AtomicFile::syncFolder: some file systems refuse to flush folders.
+    const int error = AtomicFile::syncData(fd);
+    return error == EINVAL || error == EROFS ? 0 : error;
+}
+
 } // namespace
 
 int make(const QString &folder, const QString &root)
 {
+    const Folder base(::open(QFile::encodeName(QDir::cleanPath(root)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (base.get() < 0)
+        return errno;
+    return makeAt(base.get(), root, folder);
+}
+
+int makeAt(int rootFolder, const QString &root, const QString &folder)
+{
     const std::optional<QStringList> components = componentsBelow(root, folder);
     if (!components)
         return EINVAL;
-    QString current = QDir::cleanPath(root);
-    if (!isFolder(current))
-        return ENOENT;
+    Folder current(-1);
+    int parent = rootFolder;
     for (const QString &component : *components) {
-        const QString parent = current;
-        current = parent == QLatin1String("/") ? parent + component : parent + QLatin1Char('/') + component;
-        if (::mkdir(QFile::encodeName(current).constData(), 0777) == 0) {
-            if (int error = AtomicFile::syncFolder(parent))
+        const QByteArray name = QFile::encodeName(component);
+        if (::mkdirat(parent, name.constData(), 0777) == 0) {
+            if (int error = syncFolder(parent))
                 return error;
-            continue;
+        } else if (errno != EEXIST) {
+            return errno;
         }
-        const int error = errno;
-        if (error != EEXIST)
-            return error;
-        if (!isFolder(current))
-            return ENOTDIR;
+        Folder next(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (next.get() < 0)
+            return errno;
+        current = std::move(next);
+        parent = current.get();
     }
     return 0;
 }

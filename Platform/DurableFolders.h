@@ -12,4 +12,10 @@ namespace DurableFolders {
 // below it (else EINVAL). Returns 0 or the errno value of the first failing call.
 int make(const QString &folder, const QString &root = QStringLiteral("/"));
 
+// The same below a root given as an open folder descriptor (`root` names its path): the
+// folders are made on the file system the descriptor refers to, whatever is mounted at
+// that path meanwhile. A caller that checked a drive after opening its root thus never
+// writes to whatever replaced the drive.
+int makeAt(int rootFolder, const QString &root, const QString &folder);
+
 } // namespace DurableFolders

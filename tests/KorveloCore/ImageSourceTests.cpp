@@ -193,6 +193,14 @@ TEST(ImageSource, RawPreviewsAndSizes)
     EXPECT_EQ(preview.width(), 160);
 }
 
+TEST(ImageSource, PhotoshopDocumentsShowTheirMergedPicture)
+{
+    ImageSource psd(ImageFiles::sample("Photoshop.psd"));
+    const QImage picture = psd.thumbnail(100, ImageSource::From::EmbeddedPreview);
+    ASSERT_EQ(picture.size(), QSize(8, 8));
+    EXPECT_TRUE(near(picture.pixelColor(4, 4), Qt::white));
+}
+
 TEST(ImageSource, EmbeddedXmpFillsGapsFromIim)
 {
     ImageSource iimOnly(ImageFiles::sample("IPTC.jpg"));

@@ -3,44 +3,68 @@
 #include <QDir>
 #include <QFile>
 
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 
 namespace {
 
-bool mountTmpfs(const QString &path, const QString &size)
-{
-    const QByteArray options = "size=" + size.toLatin1();
-    return ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, options.constData()) == 0;
-}
+// The mounts these tests make stay inside the test process: it enters a private mount
+// namespace before any thread exists (so every later thread shares it), and the machine,
+// its desktop and tests running alongside never see a drive come or go.
+const bool privateMounts = [] {
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}();
 
 } // namespace
 
 std::optional<BackupTestMount> BackupTestMount::mount(const QString &mountPoint, const QString &size)
 {
+    return make(mountPoint, size, QString());
+}
+
+std::optional<BackupTestMount> BackupTestMount::bind(const QString &folder, const QString &mountPoint)
+{
+    return make(mountPoint, QString(), folder);
+}
+
+std::optional<BackupTestMount> BackupTestMount::make(const QString &mountPoint, const QString &size, const QString &boundFolder)
+{
+    if (!privateMounts)
+        return std::nullopt;
     const bool created = !QDir(mountPoint).exists();
     if (created && !QDir().mkpath(mountPoint))
         return std::nullopt;
-    if (!mountTmpfs(mountPoint, size)) {
-        if (created)
-            QDir().rmdir(mountPoint);
-        return std::nullopt;
-    }
-    BackupTestMount result(mountPoint, size, created);
-    result.m_mounted = true;
+    BackupTestMount result(mountPoint, size, boundFolder, created);
+    if (!result.attach())
+        return std::nullopt;  // the destructor removes a folder it made
     return result;
 }
 
-BackupTestMount::BackupTestMount(QString path, QString size, bool createdFolder)
+BackupTestMount::BackupTestMount(QString path, QString size, QString boundFolder, bool createdFolder)
     : m_path(std::move(path))
     , m_size(std::move(size))
+    , m_boundFolder(std::move(boundFolder))
     , m_createdFolder(createdFolder)
 {
+}
+
+bool BackupTestMount::attach()
+{
+    const QByteArray target = QFile::encodeName(m_path);
+    if (m_boundFolder.isEmpty()) {
+        const QByteArray options = "size=" + m_size.toLatin1();
+        m_mounted = ::mount("tmpfs", target.constData(), "tmpfs", 0, options.constData()) == 0;
+    } else {
+        m_mounted = ::mount(QFile::encodeName(m_boundFolder).constData(), target.constData(), nullptr, MS_BIND, nullptr) == 0;
+    }
+    return m_mounted;
 }
 
 BackupTestMount::BackupTestMount(BackupTestMount &&other) noexcept
     : m_path(std::move(other.m_path))
     , m_size(std::move(other.m_size))
+    , m_boundFolder(std::move(other.m_boundFolder))
     , m_createdFolder(other.m_createdFolder)
     , m_mounted(other.m_mounted)
 {
@@ -73,9 +97,13 @@ bool BackupTestMount::unmount()
 
 bool BackupTestMount::mountAgain()
 {
-    if (!m_mounted)
-        m_mounted = mountTmpfs(m_path, m_size);
-    return m_mounted;
+    return m_mounted || attach();
+}
+
+bool BackupTestMount::resize(const QString &size)
+{
+    const QByteArray options = "size=" + size.toLatin1();
+    return ::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", MS_REMOUNT, options.constData()) == 0;
 }
 
 void fillUntilFree(const QString &folder, qint64 leave)

@@ -4,14 +4,18 @@
 
 #include <optional>
 
-// A real size-limited tmpfs mounted for one test and unmounted when it ends: backup
-// drives that fill up, turn read-only or are pulled out. Needs root; `mount()` gives
-// nothing when the machine refuses, and the test then skips saying why.
+// A real size-limited tmpfs (or a bind mount) made for one test and undone when it ends:
+// backup drives that fill up, turn read-only or are pulled out. Made in a mount namespace
+// private to the test process. Needs root; `mount()` gives nothing when the machine
+// refuses, and the test then skips saying why.
 class BackupTestMount
 {
 public:
     // Mounts at `mountPoint` (created when missing, removed again at the end).
     static std::optional<BackupTestMount> mount(const QString &mountPoint, const QString &size = QStringLiteral("8m"));
+    // Shows `folder` at `mountPoint`: a drive whose files outlive being pulled out and
+    // plugged in again.
+    static std::optional<BackupTestMount> bind(const QString &folder, const QString &mountPoint);
 
     BackupTestMount(BackupTestMount &&other) noexcept;
     BackupTestMount &operator=(BackupTestMount &&) = delete;
@@ -21,15 +25,20 @@ public:
     bool isMounted() const { return m_mounted; }
 
     bool remountReadOnly();
+    // Grows or shrinks a tmpfs, keeping its files.
+    bool resize(const QString &size);
     // Pulls the drive out: later writes under the path land on the folder beneath.
     bool unmount();
     bool mountAgain();
 
 private:
-    BackupTestMount(QString path, QString size, bool createdFolder);
+    BackupTestMount(QString path, QString size, QString boundFolder, bool createdFolder);
+    bool attach();
+    static std::optional<BackupTestMount> make(const QString &mountPoint, const QString &size, const QString &boundFolder);
 
     QString m_path;
     QString m_size;
+    QString m_boundFolder;
     bool m_createdFolder = false;
     bool m_mounted = false;
 };

@@ -10,3 +10,8 @@ inline void PrintTo(const BackupJob &job, std::ostream *out)
     *out << "{" << qPrintable(job.idText().left(8)) << " " << qPrintable(job.source) << " -> "
          << qPrintable(job.target) << " size " << job.size << (job.hash ? " hashed" : "") << "}";
 }
+
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << qPrintable(text) << '"';
+}

@@ -1,0 +1,223 @@
+#include "KorveloCore/Ingest/BackupCopy.h"
+#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/VerifiedCopy.h"
+#include "Platform/AtomicFile.h"
+#include "Platform/DurableFolders.h"
+#include "Platform/Volumes.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using VerifiedCopy::Failure;
+
+namespace BackupCopy {
+
+namespace {
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+    int close()
+    {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int m_fd;
+};
+
+bool exists(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// The target's drive, as it was when the attempt began. A removable drive must stay
+// mounted, and what the attempt writes must land on it: a drive pulled and its mount
+// point left behind as a plain folder would otherwise take the copy on the system disk.
+class Drive
+{
+public:
+    explicit Drive(const QString &target)
+        : m_root(BackupQueue::drive(target))
+        , m_target(target)
+        // Opened before the mount is checked: when the check passes, the descriptor is
+        // the drive's own root, even if the drive leaves a moment later.
+        , m_folder(::open(QFile::encodeName(m_root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        struct stat info;
+        if (m_folder.get() < 0 || (!isSystemDisk() && !Volumes::shared().isMounted(m_root))
+            || ::fstat(m_folder.get(), &info) != 0)
+            throw Failure::cantWrite(m_target, ENODEV);
+        m_device = info.st_dev;
+    }
+
+    // Creates the target's missing folders on the drive; never the drive's mount point.
+    void makeFolder() const
+    {
+        const QString folder = QFileInfo(m_target).absolutePath();
+        if (int error = DurableFolders::makeAt(m_folder.get(), m_root, folder))
+            throw Failure::cantWrite(folder, error);
+    }
+
+    // Throws unless the drive is still mounted and `path` lies on it.
+    void confirm(const QString &path) const
+    {
+        if (isSystemDisk())
+            return;
+        struct stat info;
+        if (!Volumes::shared().isMounted(m_root) || ::stat(QFile::encodeName(path).constData(), &info) != 0
+            || info.st_dev != m_device)
+            throw Failure::cantWrite(m_target, ENODEV);
+    }
+
+private:
+    bool isSystemDisk() const { return m_root == QLatin1String("/"); }
+
+    QString m_root;
+    QString m_target;
+    Descriptor m_folder;
+    dev_t m_device = 0;
+};
+
+// A copy whose digest differs from the job's is still the right backup when the source
+// itself now has that digest: the program rewrote the file (embedded metadata, Space
+// Saver) after the job was made. Asking the disk again tells this apart from a source
+// that is changing right now.
+bool sourceNowHas(const BackupJob &job, const QString &digest)
+{
+    return VerifiedCopy::hashFromDisk(job.source) == digest;
+}
+
+void copyHashed(BackupJob &job, const Drive &drive)
+{
+    if (exists(job.target)) {
+        const QString onDrive = VerifiedCopy::hashFromDisk(job.target);
+        if (onDrive == *job.hash)
+            return;
+        if (!sourceNowHas(job, onDrive))
+            throw Failure::exists(job.target);
+        job.hash = onDrive;
+        return;
+    }
+    const std::optional<qint64> free = BackupQueue::freeSpace(job.target);
+    if (free && *free < job.size + BackupQueue::spareBytes)
+        throw Failure::cantWrite(job.target, ENOSPC);
+
+    const QString copied = VerifiedCopy::copy(job.source, {job.target});
+    try {
+        drive.confirm(job.target);
+    } catch (const Failure &) {
+        QFile::remove(job.target);  // ours, and not on the drive: no backup at all
+        throw;
+    }
+    if (copied == *job.hash)
+        return;
+    bool current = false;
+    try {
+        current = sourceNowHas(job, copied);
+    } catch (const Failure &) {
+        // An unreadable source cannot vouch for the copy.
+    }
+    if (!current) {
+        QFile::remove(job.target);
+        throw Failure::mismatch(job.target);
+    }
+    job.hash = copied;
+}
+
+int writeAll(int fd, const char *data, ssize_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += written;
+        size -= written;
+    }
+    return 0;
+}
+
+// Streams `source` into a new `temporary`, keeping the source's permissions and times as
+// a file manager's copy does, and flushes it.
+void copyInto(const QString &source, const QString &temporary, const QString &target)
+{
+    Descriptor from(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    struct stat info;
+    if (from.get() < 0 || ::fstat(from.get(), &info) != 0)
+        throw Failure::cantRead(source, errno);
+    Descriptor to(::open(QFile::encodeName(temporary).constData(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, info.st_mode & 0777));
+    if (to.get() < 0)
+        throw Failure::cantWrite(target, errno);
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t got = ::read(from.get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw Failure::cantRead(source, errno);
+        if (got == 0)
+            break;
+        if (int error = writeAll(to.get(), buffer.data(), got))
+            throw Failure::cantWrite(target, error);
+    }
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    ::futimens(to.get(), times);
+    if (int error = AtomicFile::syncData(to.get()))
+        throw Failure::cantWrite(target, error);
+    if (int error = to.close())
+        throw Failure::cantWrite(target, error);
+}
+
+void copyMirror(const BackupJob &job, const Drive &drive)
+{
+    const QFileInfo target(job.target);
+    const QString temporary = target.absolutePath() + QStringLiteral("/.kv-mirror-") + target.fileName();
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+    ::unlink(temporaryName.constData());
+    try {
+        copyInto(job.source, temporary, job.target);
+        drive.confirm(temporary);
+        if (::rename(temporaryName.constData(), QFile::encodeName(job.target).constData()) != 0)
+            throw Failure::cantWrite(job.target, errno);
+    } catch (...) {
+        ::unlink(temporaryName.constData());
+        throw;
+    }
+    if (int error = AtomicFile::syncFolder(target.absolutePath()))
+        throw Failure::cantWrite(job.target, error);
+}
+
+} // namespace
+
+void run(BackupJob &job)
+{
+    const Drive drive(job.target);
+    drive.makeFolder();
+    if (job.hash)
+        copyHashed(job, drive);
+    else
+        copyMirror(job, drive);
+}
+
+} // namespace BackupCopy

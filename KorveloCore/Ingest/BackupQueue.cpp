@@ -1,0 +1,233 @@
+// The queue's state, its creation from the journal, adding jobs and posting.
+#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/IngestLogging.h"
+#include "Platform/MainThread.h"
+#include "Platform/Notifications.h"
+#include "Platform/RepeatingTask.h"
+#include "Platform/SystemError.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cerrno>
+
+const QString &BackupQueue::noSpace()
+{
+    static const QString text = SystemError::describe(ENOSPC);
+    return text;
+}
+
+std::shared_ptr<BackupQueue> BackupQueue::create(const QString &journal)
+{
+    return create(journal, Options());
+}
+
+std::shared_ptr<BackupQueue> BackupQueue::create(const QString &journal, Options options)
+{
+    return std::shared_ptr<BackupQueue>(new BackupQueue(journal, options));
+}
+
+BackupQueue::BackupQueue(const QString &journal, Options options)
+    : m_options(options)
+    , m_journal(journal)
+    , m_queue(QStringLiteral("kv-backup"), 2, 10)
+    , m_mirrorQueue(QStringLiteral("kv-backup-small"), 1, 0)
+{
+    replay();
+}
+
+BackupQueue::~BackupQueue() = default;
+
+void BackupQueue::replay()
+{
+    const std::optional<BackupJournal::Replay> journal = m_journal.read();
+    if (!journal)
+        return;
+    {
+        const std::scoped_lock lock(m_lock);
+        for (const BackupJob &job : journal->jobs) {
+            insertPending(job);
+            makeWaiting(m_pending.value(job.id));
+        }
+    }
+    // A failed compaction leaves the old journal whole and still valid: later lines are
+    // appended to it and the next start compacts again.
+    try {
+        m_journal.compact(journal->jobs, journal->text);
+    } catch (const BackupJournal::Failure &failure) {
+        qCWarning(lcIngest) << "backup journal not compacted:" << failure.what();
+    }
+}
+
+void BackupQueue::insertPending(const BackupJob &job)
+{
+    Entry entry{job, m_nextSeq++, Drives{drive(job.target), drive(job.source)}};
+    m_byTarget[job.target].append(job.id);
+    count(entry, +1);
+    m_pending.insert(job.id, std::move(entry));
+}
+
+void BackupQueue::makeWaiting(const Entry &entry)
+{
+    m_waiting[entry.drives].emplace(entry.seq, entry.job.id);
+}
+
+void BackupQueue::removePending(const QUuid &id)
+{
+    const auto found = m_pending.constFind(id);
+    if (found == m_pending.cend())
+        return;
+    const Entry &entry = *found;
+    if (const auto waiting = m_waiting.find(entry.drives); waiting != m_waiting.end()) {
+        waiting->erase(entry.seq);
+        if (waiting->empty())
+            m_waiting.erase(waiting);
+    }
+    if (m_failed.remove(id))
+        countFailed(entry, -1);
+    QList<QUuid> &sameTarget = m_byTarget[entry.job.target];
+    sameTarget.removeOne(id);
+    if (sameTarget.isEmpty())
+        m_byTarget.remove(entry.job.target);
+    count(entry, -1);
+    m_pending.erase(found);
+}
+
+void BackupQueue::count(const Entry &entry, int step)
+{
+    QHash<QString, int> &counts = entry.job.isPhoto() ? m_leftByDrive : m_changesByDrive;
+    const int value = std::max(0, counts.value(entry.drives.target) + step);
+    if (value == 0)
+        counts.remove(entry.drives.target);
+    else
+        counts.insert(entry.drives.target, value);
+}
+
+void BackupQueue::countFailed(const Entry &entry, int step)
+{
+    QHash<QString, int> &counts = entry.job.isPhoto() ? m_failedByDrive : m_failedChangesByDrive;
+    const int value = std::max(0, counts.value(entry.drives.target) + step);
+    if (value == 0)
+        counts.remove(entry.drives.target);
+    else
+        counts.insert(entry.drives.target, value);
+}
+
+bool BackupQueue::hasHashedJobFor(const QString &target) const
+{
+    const QList<QUuid> ids = m_byTarget.value(target);
+    return std::any_of(ids.cbegin(), ids.cend(), [&](const QUuid &id) { return m_pending.value(id).job.hash.has_value(); });
+}
+
+std::optional<QUuid> BackupQueue::replaceableFor(const QString &target) const
+{
+    for (const QUuid &id : m_byTarget.value(target)) {
+        if (!m_inFlight.contains(id) && !m_pending.value(id).job.hash)
+            return id;
+    }
+    return std::nullopt;
+}
+
+void BackupQueue::add(const QList<BackupJob> &jobs)
+{
+    QList<QByteArray> lines;
+    QList<BackupJob> stored;
+    QList<BackupJob> replaced;
+    {
+        const std::scoped_lock lock(m_lock);
+        for (const BackupJob &job : jobs) {
+            if (m_pending.contains(job.id))
+                continue;  // already queued: a job runs once
+            if (!job.hash) {
+                // A newer sidecar write supersedes an older copy that has not started,
+                // but never a hashed copy of the same file.
+                if (hasHashedJobFor(job.target))
+                    continue;
+                if (const std::optional<QUuid> older = replaceableFor(job.target)) {
+                    replaced.append(m_pending.value(*older).job);
+                    removePending(*older);
+                    lines.append(BackupJournal::removedLine(*older));
+                }
+            }
+            insertPending(job);
+            stored.append(job);
+            m_bytesQueued += job.size;
+            lines.append(BackupJournal::addedLine(job));
+        }
+        if (!m_started && !jobs.isEmpty())
+            m_started = std::chrono::steady_clock::now();
+    }
+
+    // Journal first, then let the jobs start: a copy never runs ahead of the line that
+    // would bring it back after a crash.
+    std::optional<BackupJournal::Failure> journalFailure;
+    if (!lines.isEmpty()) {
+        try {
+            m_journal.append(lines);
+        } catch (const BackupJournal::Failure &failure) {
+            qCWarning(lcIngest) << "backup jobs not journalled:" << failure.what();
+            journalFailure = failure;
+        }
+    }
+    {
+        const std::scoped_lock lock(m_lock);
+        for (const BackupJob &job : stored) {
+            const auto entry = m_pending.constFind(job.id);
+            if (entry != m_pending.cend())
+                makeWaiting(*entry);
+        }
+    }
+
+    if (!replaced.isEmpty())
+        post(jobsDropped, {{QStringLiteral("jobs"), QVariant::fromValue(replaced)}});
+    if (!stored.isEmpty())
+        post(jobsAdded, {{QStringLiteral("jobs"), QVariant::fromValue(stored)}});
+    schedule(false);
+    postChanged();
+    if (journalFailure)
+        throw *journalFailure;
+}
+
+void BackupQueue::appendToJournal(const QList<QByteArray> &records)
+{
+    // Used for the removal of finished jobs: a removal that does not reach the file only
+    // makes the job run once more at the next start, where a hashed copy finds its target
+    // already in place.
+    try {
+        m_journal.append(records);
+    } catch (const BackupJournal::Failure &failure) {
+        qCWarning(lcIngest) << "backup journal not updated:" << failure.what();
+    }
+}
+
+// Notifications reach observers on the main thread, as the windows and the ingest run
+// expect, whichever thread finished the work.
+void BackupQueue::post(const QString &name, const QVariantMap &userInfo)
+{
+    MainThread::post([queue = weak_from_this(), name, userInfo] {
+        if (const std::shared_ptr<BackupQueue> self = queue.lock())
+            Notifications::center().post(name, self.get(), userInfo);
+    });
+}
+
+void BackupQueue::postChanged()
+{
+    {
+        const std::scoped_lock lock(m_lock);
+        if (m_changePending)
+            return;  // the notification on its way covers this change
+        m_changePending = true;
+    }
+    MainThread::post([queue = weak_from_this(), delay = m_options.changedDelay] {
+        QTimer::singleShot(delay, QCoreApplication::instance(), [queue] {
+            const std::shared_ptr<BackupQueue> self = queue.lock();
+            if (!self)
+                return;
+            {
+                const std::scoped_lock lock(self->m_lock);
+                self->m_changePending = false;
+            }
+            Notifications::center().post(changed, self.get());
+        });
+    });
+}

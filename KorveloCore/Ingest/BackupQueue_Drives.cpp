@@ -1,0 +1,32 @@
+// Which drive a path is on, whether it is there, and how much room it has.
+#include "KorveloCore/Ingest/BackupQueue.h"
+#include "Platform/Volumes.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+
+QString BackupQueue::drive(const QString &path)
+{
+    return Volumes::driveRoot(QDir::cleanPath(path)).value_or(QStringLiteral("/"));
+}
+
+bool BackupQueue::driveConnected(const QString &path)
+{
+    const QString root = drive(path);
+    return root == QLatin1String("/") || Volumes::shared().isMounted(root);
+}
+
+std::optional<qint64> BackupQueue::freeSpace(const QString &path)
+{
+    // A target's folders may not exist yet: ask the nearest folder that does, but never
+    // climb above a drive's mount point onto the system disk.
+    const QString root = drive(path);
+    QString current = QDir::cleanPath(path);
+    struct stat info;
+    while (::stat(QFile::encodeName(current).constData(), &info) != 0 && current != root
+           && current.count(QLatin1Char('/')) >= 2)
+        current = current.left(current.lastIndexOf(QLatin1Char('/')));
+    return Volumes::freeSpace(current);
+}

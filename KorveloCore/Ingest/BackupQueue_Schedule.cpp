@@ -1,0 +1,225 @@
+// Scheduling passes, the copy runs and their outcome, holds, pauses and the watch over
+// full drives.
+#include "KorveloCore/Ingest/BackupCopy.h"
+#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/IngestLogging.h"
+#include "Platform/RepeatingTask.h"
+#include "Platform/Volumes.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace {
+
+bool exists(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// A source is gone only when its drive is there and the file is not: a primary copy on
+// a drive that is unplugged is merely away, and its job must wait for it.
+bool sourceGone(const QString &source)
+{
+    return BackupQueue::driveConnected(source) && !exists(source);
+}
+
+} // namespace
+
+void BackupQueue::hold()
+{
+    ++m_holds;
+}
+
+void BackupQueue::release()
+{
+    int holds = m_holds.load();
+    while (holds > 0 && !m_holds.compare_exchange_weak(holds, holds - 1)) {
+    }
+    if (holds <= 0)
+        qCWarning(lcIngest) << "backup queue released more often than held";
+    else if (holds == 1)
+        schedule(false);
+}
+
+void BackupQueue::pauseBriefly(double seconds)
+{
+    m_queue.pauseFor(std::chrono::milliseconds(qint64(std::max(0.0, seconds) * 1000)));
+}
+
+void BackupQueue::waitUntilIdle()
+{
+    m_queue.waitUntilIdle();
+    m_mirrorQueue.waitUntilIdle();
+}
+
+void BackupQueue::schedule(bool retryFailed)
+{
+    if (isHeld())
+        return;
+    QList<Drives> keys;
+    {
+        const std::scoped_lock lock(m_lock);
+        if (retryFailed) {
+            for (const QUuid &id : std::as_const(m_failed))
+                makeWaiting(m_pending.value(id));
+            m_failed.clear();
+            m_failedByDrive.clear();
+            m_failedChangesByDrive.clear();
+        }
+        keys = m_waiting.keys();
+    }
+    if (!keys.isEmpty())
+        start(choose(keys));
+}
+
+QList<BackupQueue::Chosen> BackupQueue::choose(const QList<Drives> &keys)
+{
+    // Each drive is asked once per pass, and without the lock: a drive that is slow to
+    // answer must not stall the threads that add jobs.
+    QHash<QString, bool> connected;
+    for (const Drives &key : keys) {
+        for (const QString &drive : {key.target, key.source}) {
+            if (!connected.contains(drive))
+                connected.insert(drive, driveConnected(drive));
+        }
+    }
+
+    QList<Chosen> chosen;
+    const std::scoped_lock lock(m_lock);
+    for (const Drives &key : keys) {
+        const auto waiting = m_waiting.find(key);
+        if (waiting == m_waiting.end() || !connected.value(key.target) || !connected.value(key.source))
+            continue;
+        for (auto it = waiting->begin(); it != waiting->end();) {
+            const BackupJob &job = m_pending.value(it->second).job;
+            if (targetBusy(job.target)) {
+                ++it;  // starts when the copy to the same target has finished
+                continue;
+            }
+            m_inFlight.insert(job.id);
+            chosen.append({it->first, job});
+            it = waiting->erase(it);
+        }
+        if (waiting->empty())
+            m_waiting.erase(waiting);
+    }
+    return chosen;
+}
+
+bool BackupQueue::targetBusy(const QString &target) const
+{
+    const QList<QUuid> ids = m_byTarget.value(target);
+    return std::any_of(ids.cbegin(), ids.cend(), [&](const QUuid &id) { return m_inFlight.contains(id); });
+}
+
+bool BackupQueue::hasWaitingFor(const QString &target) const
+{
+    const QList<QUuid> ids = m_byTarget.value(target);
+    return std::any_of(ids.cbegin(), ids.cend(),
+                       [&](const QUuid &id) { return !m_inFlight.contains(id) && !m_failed.contains(id); });
+}
+
+void BackupQueue::start(QList<Chosen> chosen)
+{
+    std::sort(chosen.begin(), chosen.end(), [](const Chosen &a, const Chosen &b) { return a.seq < b.seq; });
+    for (const Chosen &each : std::as_const(chosen)) {
+        OperationQueue &queue = each.job.isPhoto() ? m_queue : m_mirrorQueue;
+        queue.add([weak = weak_from_this(), job = each.job] {
+            if (const std::shared_ptr<BackupQueue> self = weak.lock())
+                self->run(job);
+        });
+    }
+}
+
+void BackupQueue::run(BackupJob job)
+{
+    std::optional<QString> error;
+    try {
+        BackupCopy::run(job);
+    } catch (const std::exception &failure) {
+        error = QString::fromUtf8(failure.what());
+    }
+    finish(job, error);
+}
+
+void BackupQueue::finish(const BackupJob &job, const std::optional<QString> &error)
+{
+    const bool dropped = error && sourceGone(job.source);
+    bool kept = false;
+    bool startWatch = false;
+    bool startNext = false;
+    {
+        const std::scoped_lock lock(m_lock);
+        m_inFlight.remove(job.id);
+        const auto entry = m_pending.constFind(job.id);
+        if (entry != m_pending.cend() && error && !dropped) {
+            kept = true;
+            m_failed.insert(job.id);
+            countFailed(*entry, +1);
+            if (error->contains(noSpace()) && entry->drives.target != QLatin1String("/"))
+                m_fullDrives.insert(entry->drives.target);
+        } else {
+            removePending(job.id);
+            if (!error)
+                m_lastDoneByDrive.insert(drive(job.target), QDateTime::currentDateTimeUtc());
+        }
+        startWatch = !m_fullDrives.isEmpty() && !m_spaceWatch;
+        m_bytesDone += job.size;
+        startNext = hasWaitingFor(job.target);
+    }
+    if (startWatch)
+        watchForSpace();
+    if (!kept)
+        appendToJournal({BackupJournal::removedLine(job.id)});
+
+    QVariantMap info{{QStringLiteral("job"), QVariant::fromValue(job)}};
+    if (error)
+        info.insert(QStringLiteral("error"), *error);
+    post(jobDone, info);
+    postChanged();
+    if (startNext)
+        schedule(false);
+}
+
+void BackupQueue::watchForSpace()
+{
+    const std::scoped_lock lock(m_lock);
+    if (m_spaceWatch)
+        return;
+    m_spaceWatch = std::make_unique<RepeatingTask>(m_options.spaceWatchInterval, [weak = weak_from_this()] {
+        const std::shared_ptr<BackupQueue> self = weak.lock();
+        return self && self->checkSpace();
+    });
+}
+
+bool BackupQueue::checkSpace()
+{
+    QSet<QString> full;
+    {
+        const std::scoped_lock lock(m_lock);
+        full = m_fullDrives;
+    }
+    bool roomFound = false;
+    for (const QString &drive : std::as_const(full)) {
+        const std::optional<qint64> free = Volumes::shared().isMounted(drive) ? freeSpace(drive) : std::nullopt;
+        if (free && *free > roomAgainBytes) {
+            const std::scoped_lock lock(m_lock);
+            m_fullDrives.remove(drive);
+            roomFound = true;
+        }
+    }
+    std::unique_ptr<RepeatingTask> ended;
+    {
+        const std::scoped_lock lock(m_lock);
+        if (m_fullDrives.isEmpty())
+            ended = std::move(m_spaceWatch);
+    }
+    if (roomFound) {
+        schedule(true);
+        postChanged();
+    }
+    return !ended;
+}

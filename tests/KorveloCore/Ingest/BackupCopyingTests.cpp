@@ -1,0 +1,189 @@
+// The copy of each job and what its outcome does to the queue.
+#include "BackupQueueFixture.h"
+#include "BackupTestPrinting.h"
+
+#include "KorveloCore/Ingest/BackupCopy.h"
+#include "KorveloCore/Ingest/VerifiedCopy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace {
+
+using BackupCopying = BackupQueueTest;
+
+ino_t inode(const QString &path)
+{
+    struct stat info {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info.st_ino;
+}
+
+QStringList visibleFiles(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+TEST_F(BackupCopying, HashedJobIsCopiedVerifiedAndStruckFromTheJournal)
+{
+    makeQueue();
+    const BackupJob job = hashedJob(QStringLiteral("Day 1/IMG_0001.CR3"), QByteArray(300'000, 'r'));
+    queue->add({job});
+    settle();
+
+    EXPECT_EQ(VerifiedCopy::hashFromDisk(job.target), *job.hash);
+    EXPECT_TRUE(journalJobs().isEmpty());
+    EXPECT_EQ(journalText().count('\n'), 2) << "one addition, one removal";
+    ASSERT_EQ(notices.named(BackupQueue::jobDone).size(), 1);
+    EXPECT_FALSE(notices.named(BackupQueue::jobDone).first().userInfo.contains(QStringLiteral("error")));
+    const BackupQueue::DriveState state = queue->state(backup);
+    EXPECT_TRUE(state.upToDate());
+    EXPECT_TRUE(state.lastBackedUp.has_value());
+    EXPECT_EQ(queue->drivesInUse(), QStringList{QStringLiteral("/")});
+    EXPECT_EQ(visibleFiles(backup + QStringLiteral("/Day 1")), QStringList{QStringLiteral("IMG_0001.CR3")});
+}
+
+TEST_F(BackupCopying, ExistingTargetIsAcceptedWhenSameAndNeverOverwrittenWhenNot)
+{
+    makeQueue();
+    const BackupJob same = hashedJob(QStringLiteral("same.jpg"), "photo");
+    const BackupJob other = hashedJob(QStringLiteral("other.jpg"), "photo");
+    QDir().mkpath(backup);
+    write(same.target, "photo");
+    write(other.target, "someone else's photo");
+    const ino_t before = inode(same.target);
+
+    queue->add({same, other});
+    settle();
+    EXPECT_EQ(inode(same.target), before) << "a target with the same content was copied again";
+    EXPECT_EQ(contents(other.target), "someone else's photo");
+    EXPECT_EQ(journalJobs(), QList<BackupJob>{other});
+    EXPECT_EQ(queue->failedCount(), 1);
+    const QList<Notification> done = notices.named(BackupQueue::jobDone);
+    ASSERT_EQ(done.size(), 2);
+    const Notification &failure = done.first().userInfo.contains(QStringLiteral("error")) ? done.first() : done.last();
+    EXPECT_EQ(failure.userInfo.value(QStringLiteral("error")).toString(), other.target + QStringLiteral(" already exists, so it was left alone."));
+
+    // A failed job is not tried again until a retry, and a retry fails the same way.
+    queue->schedule(false);
+    settle();
+    EXPECT_EQ(notices.named(BackupQueue::jobDone).size(), 2);
+    queue->schedule(true);
+    settle();
+    EXPECT_EQ(notices.named(BackupQueue::jobDone).size(), 3);
+    EXPECT_EQ(contents(other.target), "someone else's photo");
+}
+
+TEST_F(BackupCopying, SidecarReplacesTheOlderBackupWholeKeepingItsTimes)
+{
+    makeQueue();
+    const BackupJob job = mirrorJob(QStringLiteral("IMG_0001.xmp"), "<x:xmpmeta rating=5/>");
+    QFile::setPermissions(job.source, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    QFile source(job.source);
+    ASSERT_TRUE(source.open(QIODevice::ReadWrite));
+    const QDateTime written = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+    source.setFileTime(written, QFileDevice::FileModificationTime);
+    source.close();
+    QDir().mkpath(backup);
+    write(job.target, "<x:xmpmeta rating=1/> and a longer old text");
+
+    queue->add({job});
+    settle();
+    EXPECT_EQ(contents(job.target), "<x:xmpmeta rating=5/>");
+    EXPECT_EQ(QFileInfo(job.target).lastModified(), written);
+    EXPECT_EQ(QFileInfo(job.target).permissions() & 0x0777, QFileInfo(job.source).permissions() & 0x0777);
+    EXPECT_EQ(visibleFiles(backup), QStringList{QStringLiteral("IMG_0001.xmp")}) << "a temporary was left";
+    EXPECT_TRUE(journalJobs().isEmpty());
+}
+
+TEST_F(BackupCopying, JobWhoseSourceVanishedIsLetGoWithItsError)
+{
+    makeQueue()->hold();
+    const BackupJob job = mirrorJob(QStringLiteral("deleted.xmp"), "x");
+    queue->add({job});
+    QFile::remove(job.source);
+    queue->release();
+    settle();
+
+    EXPECT_TRUE(journalJobs().isEmpty());
+    EXPECT_EQ(queue->failedCount(), 0);
+    EXPECT_TRUE(queue->state(backup).upToDate());
+    ASSERT_EQ(notices.named(BackupQueue::jobDone).size(), 1);
+    EXPECT_TRUE(notices.named(BackupQueue::jobDone).first().userInfo.value(QStringLiteral("error")).toString().startsWith(QStringLiteral("Couldn't read deleted.xmp")));
+    EXPECT_FALSE(queue->state(backup).lastBackedUp.has_value());
+}
+
+TEST_F(BackupCopying, PrimaryRewrittenAfterTheJobWasMadeIsBackedUpAsItIsNow)
+{
+    makeQueue()->hold();
+    const BackupJob fresh = hashedJob(QStringLiteral("fresh.jpg"), "as shot");
+    const BackupJob copied = hashedJob(QStringLiteral("copied.jpg"), "as shot, too");
+    queue->add({fresh, copied});
+    // The program writes metadata into both primaries; one was already backed up in its
+    // new form by an attempt whose removal line never reached the journal.
+    write(fresh.source, "as shot + embedded rating");
+    write(copied.source, "as shot, too + embedded rating");
+    QDir().mkpath(backup);
+    write(copied.target, "as shot, too + embedded rating");
+    queue->release();
+    settle();
+
+    EXPECT_EQ(contents(fresh.target), "as shot + embedded rating");
+    EXPECT_EQ(contents(copied.target), "as shot, too + embedded rating");
+    EXPECT_TRUE(journalJobs().isEmpty());
+    EXPECT_EQ(queue->failedCount(), 0);
+    for (const Notification &done : notices.named(BackupQueue::jobDone)) {
+        EXPECT_FALSE(done.userInfo.contains(QStringLiteral("error")));
+        const BackupJob job = done.userInfo.value(QStringLiteral("job")).value<BackupJob>();
+        EXPECT_EQ(*job.hash, VerifiedCopy::hashFromDisk(job.target)) << "the notice carries the digest of what was backed up";
+    }
+}
+
+TEST_F(BackupCopying, NewerSidecarForATargetBeingCopiedEndsUpAsTheBackup)
+{
+    makeQueue();
+    const QByteArray large(6'000'000, 'o');  // a photo-sized job without hash
+    const BackupJob older = mirrorJob(QStringLiteral("a.tif"), large);
+    const QString newerSource = writeSource(QStringLiteral("a-newer.tif"), "newer");
+    for (int round = 0; round < 5; ++round) {
+        const BackupJob newer(newerSource, older.target, std::nullopt, std::nullopt, 5);
+        BackupJob again = older;
+        again.id = QUuid::createUuid();
+        queue->add({again});
+        queue->add({newer});
+        settle();
+        ASSERT_EQ(contents(older.target), "newer") << "round " << round;
+    }
+    EXPECT_TRUE(journalJobs().isEmpty());
+}
+
+TEST_F(BackupCopying, PulledDriveNeverGetsItsFoldersOrCopyOnTheSystemDisk)
+{
+    // A drive's mount point left behind as a plain folder, and one that is gone.
+    AbsentDrive stale;
+    if (!QDir().mkpath(stale.path()))
+        GTEST_SKIP() << "cannot create folders in " << qPrintable(testDriveLocation());
+    AbsentDrive gone;
+    const QString source = writeSource(QStringLiteral("a.jpg"), "photo");
+    for (const QString &target : {stale.path() + QStringLiteral("/Shoot/a.jpg"), stale.path() + QStringLiteral("/a.jpg"),
+                                  gone.path() + QStringLiteral("/Shoot/a.jpg")}) {
+        SCOPED_TRACE(qPrintable(target));
+        for (std::optional<QString> hash : {std::optional<QString>(digest("photo")), std::optional<QString>()}) {
+            BackupJob job(source, target, hash, std::nullopt, 5);
+            try {
+                BackupCopy::run(job);
+                ADD_FAILURE() << "copied to a drive that is not there";
+            } catch (const VerifiedCopy::Failure &failure) {
+                EXPECT_EQ(failure.error(), ENODEV);
+            }
+        }
+    }
+    EXPECT_TRUE(visibleFiles(stale.path()).isEmpty());
+    EXPECT_TRUE(QDir(stale.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(gone.path()));
+}

@@ -1,0 +1,182 @@
+// Adding jobs, the journal behind them, replay at start, holds and notifications.
+#include "BackupQueueFixture.h"
+#include "BackupTestMount.h"
+#include "BackupTestPrinting.h"
+
+#include "KorveloCore/Ingest/BackupJournal.h"
+#include "Platform/MainThread.h"
+#include "Platform/Notifications.h"
+#include "tests/support/Wait.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+using BackupQueueAdd = BackupQueueTest;
+using BackupQueueReplay = BackupQueueTest;
+using BackupQueueHold = BackupQueueTest;
+
+QByteArray plus(const BackupJob &job)
+{
+    return BackupJournal::addedLine(job) + '\n';
+}
+
+QByteArray minus(const BackupJob &job)
+{
+    return BackupJournal::removedLine(job.id) + '\n';
+}
+
+} // namespace
+
+TEST_F(BackupQueueAdd, EmptyListWritesNothingButStillReportsAChange)
+{
+    makeQueue()->add({});
+    EXPECT_TRUE(notices.waitFor(BackupQueue::changed, 1));
+    EXPECT_FALSE(QFile::exists(journal));
+    EXPECT_TRUE(notices.named(BackupQueue::jobsAdded).isEmpty());
+    EXPECT_TRUE(notices.named(BackupQueue::jobsDropped).isEmpty());
+}
+
+TEST_F(BackupQueueAdd, NewerSidecarReplacesTheOlderInTheSameCall)
+{
+    makeQueue()->hold();
+    const BackupJob first = mirrorJob(QStringLiteral("a.xmp"), "one");
+    BackupJob second = first;
+    second.id = QUuid::createUuid();
+    queue->add({first, second});
+
+    EXPECT_EQ(journalText(), plus(first) + minus(first) + plus(second));
+    ASSERT_TRUE(notices.waitFor(BackupQueue::jobsAdded, 1));
+    EXPECT_EQ(notices.jobsOf(BackupQueue::jobsDropped), QList<BackupJob>{first});
+    EXPECT_EQ(notices.jobsOf(BackupQueue::jobsAdded), (QList<BackupJob>{first, second}));
+    EXPECT_EQ(queue->state(backup).changes, 1);
+}
+
+TEST_F(BackupQueueAdd, HashedCopyOfATargetWinsOverSidecarCopies)
+{
+    makeQueue()->hold();
+    const BackupJob photo = hashedJob(QStringLiteral("a.jpg"), "photo");
+    const BackupJob sameTarget(photo.source, photo.target, std::nullopt, std::nullopt, 10);
+    BackupJob secondPhoto = photo;
+    secondPhoto.id = QUuid::createUuid();
+    queue->add({photo});
+    queue->add({sameTarget});
+    queue->add({secondPhoto});
+
+    EXPECT_EQ(journalJobs(), (QList<BackupJob>{photo, secondPhoto}));
+    ASSERT_TRUE(notices.waitFor(BackupQueue::jobsAdded, 2));
+    EXPECT_EQ(notices.jobsOf(BackupQueue::jobsAdded), (QList<BackupJob>{photo, secondPhoto}));
+    EXPECT_EQ(queue->state(backup).photos, 2);
+}
+
+TEST_F(BackupQueueAdd, JournalFailureReachesTheCallerAndTheJobIsStillCopied)
+{
+    const QString readOnly = dir.filePath(QStringLiteral("readonly"));
+    std::optional<BackupTestMount> mount = BackupTestMount::mount(readOnly, QStringLiteral("1m"));
+    if (!mount || !mount->remountReadOnly())
+        GTEST_SKIP() << "cannot mount a read-only tmpfs here (needs root)";
+    journal = readOnly + QStringLiteral("/Pending backups.txt");
+    makeQueue();
+    const BackupJob job = hashedJob(QStringLiteral("a.jpg"), "photo");
+    try {
+        queue->add({job});
+        ADD_FAILURE() << "a journal that cannot be written was reported as written";
+    } catch (const BackupJournal::Failure &failure) {
+        EXPECT_EQ(failure.error(), EROFS);
+    }
+    settle();
+    EXPECT_EQ(contents(job.target), "photo");
+}
+
+TEST_F(BackupQueueReplay, LeftoverJobsComeBackAndTheJournalIsCompacted)
+{
+    const BackupJob a = hashedJob(QStringLiteral("a.jpg"), "a");
+    const BackupJob b = mirrorJob(QStringLiteral("b.xmp"), "b");
+    const BackupJob c = hashedJob(QStringLiteral("c.jpg"), "c");
+    QDir().mkpath(QFileInfo(journal).absolutePath());
+    write(journal, plus(a) + plus(b) + "damaged line\n" + plus(c) + minus(a));
+
+    makeQueue();
+    EXPECT_EQ(journalText(), plus(b) + plus(c));
+    const BackupQueue::DriveState state = queue->state(backup);
+    EXPECT_EQ(state.photos, 1);
+    EXPECT_EQ(state.changes, 1);
+    EXPECT_FALSE(QFile::exists(c.target)) << "a new queue started copying before it was asked";
+
+    queue->schedule(true);
+    settle();
+    EXPECT_EQ(contents(b.target), "b");
+    EXPECT_EQ(contents(c.target), "c");
+    EXPECT_TRUE(journalJobs().isEmpty());
+    EXPECT_TRUE(queue->state(backup).upToDate());
+}
+
+TEST_F(BackupQueueReplay, JournalWithNothingPendingBecomesEmpty)
+{
+    const BackupJob a = mirrorJob(QStringLiteral("a.xmp"), "a");
+    QDir().mkpath(QFileInfo(journal).absolutePath());
+    write(journal, minus(a) + "+\t\n" + "garbage\n");
+    makeQueue();
+    EXPECT_TRUE(QFile::exists(journal));
+    EXPECT_EQ(journalText(), QByteArray());
+}
+
+TEST_F(BackupQueueHold, HeldQueueJournalsAndCountsButCopiesOnlyAfterTheLastRelease)
+{
+    makeQueue();
+    queue->hold();
+    queue->hold();  // two ingests at once
+    const BackupJob job = hashedJob(QStringLiteral("a.jpg"), "photo");
+    queue->add({job});
+    EXPECT_EQ(journalJobs(), QList<BackupJob>{job});
+    EXPECT_EQ(queue->state(backup).photos, 1);
+
+    queue->release();  // the first ingest finishes: the other still copies
+    EXPECT_TRUE(queue->isHeld());
+    settle();
+    EXPECT_FALSE(QFile::exists(job.target));
+
+    queue->release();
+    EXPECT_FALSE(queue->isHeld());
+    settle();
+    EXPECT_EQ(contents(job.target), "photo");
+    queue->release();  // one release too many changes nothing
+    EXPECT_FALSE(queue->isHeld());
+}
+
+TEST_F(BackupQueueAdd, NotificationsArriveOnTheMainThreadAndChangesAreCoalesced)
+{
+    makeQueue();
+    std::atomic<bool> mainThreadOnly{true};
+    QObject context;
+    Notifications::center().observe(
+        BackupQueue::jobDone, &context, [&](const Notification &notice) {
+            if (!MainThread::isCurrent())
+                mainThreadOnly = false;
+            EXPECT_EQ(notice.sender.data(), queue.get());
+        });
+
+    // Copies finish on worker threads; their notices still reach a posting-thread
+    // observer on the main thread.
+    std::thread adder([&] {
+        for (int i = 0; i < 5; ++i)
+            queue->add({mirrorJob(QStringLiteral("s%1.xmp").arg(i), "x")});
+    });
+    adder.join();
+    settle();
+    EXPECT_TRUE(mainThreadOnly.load());
+    EXPECT_EQ(notices.named(BackupQueue::jobDone).size(), 5);
+
+    // While the main thread is busy, any number of changes make one notification.
+    ASSERT_TRUE(notices.waitFor(BackupQueue::changed, 1));
+    notices.clear();
+    queue->hold();
+    for (int i = 0; i < 20; ++i)
+        queue->add({mirrorJob(QStringLiteral("t%1.xmp").arg(i), "x")});
+    ASSERT_TRUE(notices.waitFor(BackupQueue::changed, 1));
+    Wait::until([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(notices.named(BackupQueue::changed).size(), 1);
+    queue->add({});
+    EXPECT_TRUE(notices.waitFor(BackupQueue::changed, 2));
+}
