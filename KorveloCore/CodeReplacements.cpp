@@ -1,8 +1,9 @@
 #include "KorveloCore/CodeReplacements.h"
 
 #include "KorveloCore/UnicodeText.h"
-#include "KorveloCore/UserTextFile.h"
 #include "Platform/Defaults.h"
+#include "Platform/Graphemes.h"
+#include "Platform/TextDecoding.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -21,7 +22,7 @@ const QString defaultDelimiter = QStringLiteral("=");
 
 bool isOneCharacter(const QString &text)
 {
-    return !text.isEmpty() && UnicodeText::characterEnds(text).size() == 1;
+    return Graphemes::count(text) == 1;
 }
 
 std::optional<qint64> modificationTime(const QString &path)
@@ -40,7 +41,7 @@ std::optional<QString> readText(const QString &path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    return UserTextFile::decode(bytes);
+    return TextDecoding::userText(bytes);
 }
 
 // The position of a replacement that a column asks for: absent or empty selects
