@@ -9,17 +9,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <thread>
+#include "tests/support/TestFiles.h"
 
+using TestFiles::contents;
 namespace {
 
 const QDateTime shot(QDate(2024, 5, 1), QTime(9, 30, 0), Qt::UTC);
 const QString digest = QStringLiteral("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Sets the local time zone for one test and puts the old one back.
 class LocalZone
