@@ -3,6 +3,7 @@
 #include "KorveloCore/ImageDecoders.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace OutsideChecks {
 
@@ -25,11 +26,35 @@ Run run(const QString &program, const QStringList &arguments)
 
 } // namespace
 
+QList<Report> exiftool(const QStringList &paths, const QStringList &tags)
+{
+    QStringList arguments{QStringLiteral("-S"), QStringLiteral("-G1"), QStringLiteral("-a"), QStringLiteral("-validate"),
+                          QStringLiteral("-warning")};
+    for (const QString &tag : tags)
+        arguments.append(QLatin1Char('-') + tag);
+    const Run result = run(QStringLiteral("exiftool"), arguments + paths);
+    QList<Report> reports(paths.size());
+    qsizetype current = paths.size() == 1 ? 0 : -1;
+    for (const QString &line : QString::fromUtf8(result.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QStringLiteral("======== "))) {
+            current = paths.indexOf(line.mid(9));
+            continue;
+        }
+        static const QRegularExpression tagLine(QStringLiteral(R"(^\[([^\]]+)\] ([^:]+): (.*)$)"));
+        const auto match = tagLine.match(line);
+        if (current < 0 || !match.hasMatch())
+            continue;
+        if (match.captured(1) == QLatin1String("ExifTool"))
+            reports[current].warnings.append(match.captured(2) + QStringLiteral(": ") + match.captured(3));
+        else
+            reports[current].values.insert(match.captured(1) + QLatin1Char(':') + match.captured(2), match.captured(3));
+    }
+    return reports;
+}
+
 QStringList warnings(const QString &path)
 {
-    const Run result = run(QStringLiteral("exiftool"), {QStringLiteral("-validate"), QStringLiteral("-warning"), QStringLiteral("-a"),
-                                                        QStringLiteral("-s3"), path});
-    return QString::fromUtf8(result.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return exiftool(QStringList{path}, {}).first().warnings;
 }
 
 bool exiv2Reads(const QString &path)

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +12,16 @@
 // decoders.
 namespace OutsideChecks {
 
-// ExifTool's validation lines ("OK", or the count and each warning).
+// What ExifTool says of one file: its validation lines ("OK", or the count and each
+// warning) and the tags asked for, by group and name ("XMP-dc:Subject").
+struct Report
+{
+    QStringList warnings;
+    QMap<QString, QString> values;
+};
+// One run of the tool for many files (it is slow to start), in the order given.
+QList<Report> exiftool(const QStringList &paths, const QStringList &tags);
+
 QStringList warnings(const QString &path);
 // Whether `exiv2 -pa` reads the file without an error.
 bool exiv2Reads(const QString &path);
