@@ -2,6 +2,8 @@
 
 #include "KorveloCore/ByteReader.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace HeifItems {
@@ -199,7 +201,7 @@ bool parseIinf(QByteArrayView file, const Box &box, Structure &s)
     if (!c.ok())
         return false;
     const auto entries = IsoBoxes::children(file, c.at(), box.end());
-    if (!entries)
+    if (!entries || std::any_of(entries->begin(), entries->end(), [](const Box &b) { return b.toEnd; }))
         return false;
     for (const Box &entry : *entries) {
         if (entry.type != "infe")
@@ -223,7 +225,9 @@ std::optional<Structure> parse(QByteArrayView file)
     s.top = *top;
     s.meta = *IsoBoxes::find(*top, "meta");
     const auto children = IsoBoxes::children(file, s.meta.payload() + 4, s.meta.end());
-    if (!children || s.meta.payloadSize() < 4)
+    // A box "to the end" inside the meta box would swallow the boxes written after it.
+    if (!children || s.meta.payloadSize() < 4 || s.meta.toEnd
+        || std::any_of(children->begin(), children->end(), [](const Box &b) { return b.toEnd; }))
         return std::nullopt;
     s.children = *children;
     const Box *iloc = IsoBoxes::find(s.children, "iloc");
@@ -234,6 +238,14 @@ std::optional<Structure> parse(QByteArrayView file)
     if (!locations)
         return std::nullopt;
     s.iloc = *locations;
+    // An item number used twice leaves it open which data belongs to which item.
+    QSet<quint32> infos, located;
+    for (const Info &info : std::as_const(s.infos))
+        infos.insert(info.id);
+    for (const Location &location : std::as_const(s.iloc.items))
+        located.insert(location.id);
+    if (infos.size() != s.infos.size() || located.size() != s.iloc.items.size())
+        return std::nullopt;
     if (const Box *pitm = IsoBoxes::find(s.children, "pitm")) {
         Cursor c(file, pitm->payload(), pitm->end());
         const int version = versionAndFlags(c).first;
@@ -397,6 +409,13 @@ std::optional<QByteArray> grownIref(QByteArrayView file, const Box *iref, quint3
     return fullBox("iref", version, flags, references);
 }
 
+// The top-level box that holds [from, to) in its payload.
+const Box *holder(const QList<Box> &top, qint64 from, qint64 to)
+{
+    const auto it = std::find_if(top.begin(), top.end(), [&](const Box &b) { return from >= b.payload() && to <= b.end(); });
+    return it == top.end() ? nullptr : &*it;
+}
+
 // Where the bytes of the old file land in the new one.
 struct Shift
 {
@@ -417,7 +436,7 @@ struct Shift
 };
 
 // The item locations with every stored offset moved; absent when one can't be.
-std::optional<Iloc> moved(Iloc iloc, qint64 fileSize, const Shift &shift, quint32 target)
+std::optional<Iloc> moved(const QList<Box> &top, Iloc iloc, qint64 fileSize, const Shift &shift, quint32 target)
 {
     for (Location &location : iloc.items) {
         if (location.id == target || location.method != 0 || location.reference != 0)
@@ -425,6 +444,13 @@ std::optional<Iloc> moved(Iloc iloc, qint64 fileSize, const Shift &shift, quint3
         const auto ranges = fileRanges(fileSize, location);
         if (!ranges)
             return std::nullopt;
+        // Data outside a media data box, or across box headers, would be changed by the
+        // new box sizes written around it.
+        for (const auto &[from, to] : *ranges) {
+            const Box *box = holder(top, from, to);
+            if (!box || box->type != "mdat")
+                return std::nullopt;
+        }
         for (qsizetype e = 0; e < ranges->size(); ++e) {
             const auto start = shift((*ranges)[e].first, (*ranges)[e].second);
             if (!start)
@@ -457,13 +483,6 @@ void place(Iloc &iloc, quint32 id, qint64 start, qint64 length)
         iloc.items.append(location);
     else
         *it = location;
-}
-
-// The top-level box that holds [from, to) in its payload.
-const Box *holder(const QList<Box> &top, qint64 from, qint64 to)
-{
-    const auto it = std::find_if(top.begin(), top.end(), [&](const Box &b) { return from >= b.payload() && to <= b.end(); });
-    return it == top.end() ? nullptr : &*it;
 }
 
 QByteArray metaWith(QByteArrayView file, const Structure &s, const QByteArray &iloc, const std::optional<QByteArray> &iinf,
@@ -550,7 +569,7 @@ std::optional<ByteEdits> withData(QByteArrayView file, Kind kind, const QByteArr
         // may need wider fields, which change its size again: settle both.
         const qint64 metaSize = metaWith(file, *s, encodeIloc(layout), iinf, iref).size();
         shift.metaDelta = metaSize - s->meta.size;
-        auto relocated = moved(layout, file.size(), shift, target);
+        auto relocated = moved(s->top, layout, file.size(), shift, target);
         if (!relocated)
             return std::nullopt;
         const qint64 start = shift.replacing ? *shift(shift.regionStart, shift.regionStart)

@@ -92,12 +92,71 @@ bool sameDirectory(const TiffStructure &original, const TiffStructure &edited, q
     return sameEntries(original, edited, *before, *after, changed, depth);
 }
 
+// Whether [from, to) shares a byte with the directory, another of its values or its
+// image data: a packet written there in place would change them.
+bool overlapsOthers(const TiffStructure &tiff, const TiffStructure::Ifd &ifd, quint16 tag, qint64 from, qint64 to)
+{
+    const auto overlaps = [&](qint64 start, qint64 length) { return start < to && start + length > from; };
+    const bool directoryItself = from == ifd.offset && to == ifd.linkPosition + 4;
+    if (!directoryItself && overlaps(ifd.offset, ifd.linkPosition + 4 - ifd.offset))
+        return true;
+    for (const TiffStructure::Entry &entry : ifd.entries) {
+        // Values of up to 4 bytes stand in the directory itself.
+        const auto offset = entry.tag == tag || entry.valueSize().value_or(0) <= 4 ? std::nullopt : tiff.valueOffset(entry);
+        if (offset && overlaps(*offset, *entry.valueSize()))
+            return true;
+    }
+    const std::pair<quint16, quint16> layouts[] = {{273, 279}, {324, 325}};
+    for (const auto &[offsetsTag, countsTag] : layouts) {
+        const auto *offsets = ifd.find(offsetsTag);
+        const auto *counts = ifd.find(countsTag);
+        const auto starts = offsets ? tiff.numbers(*offsets) : std::nullopt;
+        const auto lengths = counts ? tiff.numbers(*counts) : std::nullopt;
+        for (qsizetype i = 0; starts && lengths && i < std::min(starts->size(), lengths->size()); ++i) {
+            if (overlaps(qint64((*starts)[i]), qint64((*lengths)[i])))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether a first directory can be edited: every value, image strip and directory it
+// points to lies inside the structure (data appended to a structure cut short would fill
+// in what had been missing), and none of them shares bytes with the header or the
+// directory, which the edits rewrite.
+bool isSound(const TiffStructure &tiff, const TiffStructure::Ifd &ifd)
+{
+    for (const TiffStructure::Entry &entry : ifd.entries) {
+        if (entry.valueSize() && !tiff.value(entry))
+            return false;
+        const auto pointers = pointsToDirectories(entry.tag) ? tiff.numbers(entry) : std::nullopt;
+        for (const quint64 pointer : pointers.value_or(QList<quint64>()))
+            if (!tiff.ifd(qint64(pointer)))
+                return false;
+    }
+    if (ifd.next != 0 && !tiff.ifd(ifd.next))
+        return false;
+    const std::pair<quint16, quint16> layouts[] = {{273, 279}, {324, 325}};
+    for (const auto &[offsetsTag, countsTag] : layouts) {
+        const auto *offsets = ifd.find(offsetsTag);
+        const auto *counts = ifd.find(countsTag);
+        const auto starts = offsets ? tiff.numbers(*offsets) : std::nullopt;
+        const auto lengths = counts ? tiff.numbers(*counts) : std::nullopt;
+        for (qsizetype i = 0; starts && lengths && i < std::min(starts->size(), lengths->size()); ++i) {
+            if (!tiff.bytes(qint64((*starts)[i]), qint64((*lengths)[i])))
+                return false;
+        }
+    }
+    return !overlapsOthers(tiff, ifd, 0, 0, 8) && !overlapsOthers(tiff, ifd, 0, ifd.offset, ifd.linkPosition + 4);
+}
+
 } // namespace
 
 std::optional<ByteEdits> setValue(const TiffStructure &tiff, quint16 tag, TiffStructure::Type type, const QByteArray &value)
 {
     const auto ifd0 = tiff.ifd(tiff.firstIfdOffset());
-    if (!ifd0 || tiff.firstIfdOffset() < 8 || ifd0->entries.size() >= 0xFFFF || value.size() % unitSize(type) != 0)
+    if (!ifd0 || tiff.firstIfdOffset() < 8 || ifd0->entries.size() >= 0xFFFF || value.size() % unitSize(type) != 0
+        || !isSound(tiff, *ifd0))
         return std::nullopt;
     ByteEdits edits;
     qint64 end = tiff.size();
@@ -158,7 +217,8 @@ std::optional<PacketEdit> withXmp(const TiffStructure &tiff, const QByteArray &p
     const auto *entry = ifd0 ? ifd0->find(xmpTag) : nullptr;
     if (entry && entry->valueSize().value_or(0) > 4) {
         const auto offset = tiff.valueOffset(*entry);
-        if (const auto padded = offset ? PSD::padded(packet, *entry->valueSize()) : std::nullopt) {
+        const bool alone = offset && !overlapsOthers(tiff, *ifd0, xmpTag, *offset, *offset + *entry->valueSize());
+        if (const auto padded = alone ? PSD::padded(packet, *entry->valueSize()) : std::nullopt) {
             PacketEdit edit{{}, *padded};
             edit.edits.replace(tiff.base() + *offset, padded->size(), *padded);
             return edit;

@@ -20,7 +20,8 @@ inline constexpr quint16 xmpTag = 700;
 // Sets one IFD0 value: an existing entry with the tag is rewritten in place, otherwise a
 // new IFD0 with the entry sorted in is appended. A value longer than 4 bytes is appended
 // at an even offset after the structure. `value` is in the structure's byte order and
-// holds a whole number of `type` units. Absent when IFD0 can't be read.
+// holds a whole number of `type` units. Absent when IFD0 can't be read or points past
+// the structure's end (a file cut short).
 std::optional<ByteEdits> setValue(const TiffStructure &tiff, quint16 tag, TiffStructure::Type type, const QByteArray &value);
 
 // The XMP packet of IFD0 (tag 700); absent when there is none or it does not lie within.

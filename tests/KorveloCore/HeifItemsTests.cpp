@@ -116,6 +116,8 @@ TEST_F(HeifEdit, RefusesBoxesAndLocationsItCannotTrust)
         {"mdat past the end", withSize(mdat, quint32(mdat.size + 100))},
         {"cut short", good.chopped(10)},
         {"a movie box", good + be32(8) + "moov"},
+        {"an item number used twice", QByteArray(good).replace(QByteArray("\x00\x02\x00\x00grid", 8), QByteArray("\x00\x01\x00\x00grid", 8))},
+        {"a box inside meta that runs to its end", withSize(*IsoBoxes::find(*IsoBoxes::children(good, meta.payload() + 4, meta.end()), "iinf"), 0)},
         {"no file type", QByteArray(4, '\0') + "free" + good.mid(8)},
     };
     for (const auto &c : cases) {

@@ -129,7 +129,11 @@ TEST(TiffEdit, DamagedStructuresAreNotEdited)
     QByteArray hugeCount = good;
     hugeCount[8] = char(0xFF); // more entries than the bytes hold
     hugeCount[9] = char(0x7F);
-    for (const QByteArray &bytes : {farOffset, hugeCount}) {
+    const QByteArray cutShort = good.left(good.indexOf("Canon") + 2); // Make runs past the end
+    QByteArray linkPastTheEnd = good;
+    const qint64 link = 8 + 2 + 2 * 12; // IFD0's link to IFD1
+    linkPastTheEnd.replace(link, 4, "\x00\x10\x00\x00");
+    for (const QByteArray &bytes : {farOffset, hugeCount, cutShort, linkPastTheEnd}) {
         const auto tiff = TiffStructure::at(bytes, 0, bytes.size());
         ASSERT_TRUE(tiff);
         EXPECT_FALSE(TiffEdit::setValue(*tiff, 700, TiffStructure::Byte, "<x/>"));
