@@ -23,9 +23,9 @@ seed() { # fuzzer, then sample patterns
 }
 seed cr3_boxes '*.cr3' '*.heic' '*.mov'
 seed psd_resources '*.psd' '*.tif'
-seed jpeg_app13 'IPTC.jpg' 'PhotoMechanic.jpg' 'ExifTool.jpg' 'Canon.jpg'
+seed jpeg_markers 'IPTC.jpg' 'PhotoMechanic.jpg' 'ExifTool.jpg' 'Canon.jpg'
 
-for fuzzer in cr3_boxes psd_resources jpeg_app13; do
+for fuzzer in cr3_boxes psd_resources jpeg_markers; do
   echo "== $fuzzer for ${seconds}s"
   # A single allocation of more than 256 MiB counts as a finding: no reader may allocate
   # more than a small input could hold.

@@ -1,4 +1,6 @@
-// The JPEG marker walk and the APP13 resource repair, on any bytes.
+// The JPEG marker walks: the APP13 resource repair and the Multi-Picture index, on any
+// bytes.
+#include "KorveloCore/MultiPicture.h"
 #include "KorveloCore/PhotoshopResources.h"
 
 #include <cstddef>
@@ -9,5 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArrayView bytes(data, qsizetype(size));
     (void)PhotoshopResources::padded(bytes);
     (void)PhotoshopResources::fix(bytes);
+    (void)MultiPicture::largeThumbnails(bytes);
+    (void)MultiPicture::frameSize(bytes);
     return 0;
 }
