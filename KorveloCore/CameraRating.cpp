@@ -1,6 +1,6 @@
 #include "KorveloCore/CameraRating.h"
 #include "KorveloCore/CameraRating_Tiff.h"
-#include "KorveloCore/Exiv2Xmp.h"
+#include "KorveloCore/ImageSource.h"
 
 #include <QFile>
 #include <QHash>
@@ -145,7 +145,7 @@ std::optional<PacketRange> xmpPacketRange(const QByteArray &bytes)
 
 std::optional<int> fromExiv2(const QString &path)
 {
-    const std::optional<QString> text = Exiv2Xmp::property(path, "Xmp.xmp.Rating");
+    const std::optional<QString> text = ImageSource(path).xmpProperty("Xmp.xmp.Rating");
     if (!text)
         return std::nullopt;
     QStringView trimmed(*text);
