@@ -45,6 +45,8 @@ void BackupQueue::replay()
         return;
     {
         const std::scoped_lock lock(m_lock);
+        m_pending.reserve(journal->jobs.size());
+        m_byTarget.reserve(journal->jobs.size());
         for (const BackupJob &job : journal->jobs) {
             insertPending(job);
             makeWaiting(m_pending.value(job.id));
@@ -53,7 +55,7 @@ void BackupQueue::replay()
     // A failed compaction leaves the old journal whole and still valid: later lines are
     // appended to it and the next start compacts again.
     try {
-        m_journal.compact(journal->jobs, journal->text);
+        m_journal.compact(*journal);
     } catch (const BackupJournal::Failure &failure) {
         qCWarning(lcIngest) << "backup journal not compacted:" << failure.what();
     }
