@@ -1,5 +1,7 @@
 #include "KorveloCore/ColorClasses.h"
 
+#include "Platform/Defaults.h"
+
 #include <mutex>
 
 namespace {
@@ -45,7 +47,11 @@ ColorClasses ColorClasses::pm6Qel()
 
 ColorClasses ColorClasses::fromSettings()
 {
-    return pm6Qel();
+    const Defaults &settings = Defaults::standard();
+    const std::optional<QStringList> names = settings.stringListValue(QStringLiteral("colorClassNames"));
+    if (!names || names->size() != 8)
+        return pm6Qel();
+    return ColorClasses(*names, settings.boolValue(QStringLiteral("syncColorClassLabel")).value_or(true));
 }
 
 ColorClasses ColorClasses::current()

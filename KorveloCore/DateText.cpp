@@ -119,7 +119,45 @@ std::optional<double> parseNear(const icu::UnicodeString &source, const QString 
     return parsed;
 }
 
+// The ICU name of the locale that the environment chooses for dates, by the POSIX order
+// of precedence; "de_DE.UTF-8@euro" gives "de_DE".
+std::string userLocale()
+{
+    for (const char *variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+        const char *value = std::getenv(variable);
+        if (!value || !*value)
+            continue;
+        std::string name(value);
+        name = name.substr(0, name.find_first_of(".@"));
+        if (name.empty() || name == "C" || name == "POSIX")
+            break;
+        return name;
+    }
+    return "en_US_POSIX";
+}
+
+QString shortDatePattern(const std::string &locale)
+{
+    thread_local std::map<std::string, QString> patterns;
+    auto found = patterns.find(locale);
+    if (found == patterns.end()) {
+        std::unique_ptr<icu::DateFormat> style(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, icu::Locale(locale.c_str())));
+        icu::UnicodeString pattern;
+        if (auto *simple = dynamic_cast<icu::SimpleDateFormat *>(style.get()))
+            simple->toPattern(pattern);
+        found = patterns.emplace(locale, fromIcu(pattern)).first;
+    }
+    return found->second;
+}
+
 } // namespace
+
+QString shortDate(const QDateTime &moment)
+{
+    const std::string locale = userLocale();
+    const QString pattern = shortDatePattern(locale);
+    return pattern.isEmpty() ? QString() : format(moment, pattern, locale.c_str());
+}
 
 QString format(const QDateTime &moment, const QString &pattern, const char *locale)
 {

@@ -15,6 +15,11 @@ namespace DateText {
 // Gives the empty text when the pattern cannot be used.
 QString format(const QDateTime &moment, const QString &pattern, const char *locale);
 
+// The user's short date style without a time ("5/8/24" in the United States, "08.05.24"
+// in Germany), in the locale of dates that the environment sets (LC_ALL, else LC_TIME,
+// else LANG; the C and POSIX locales read as "en_US_POSIX").
+QString shortDate(const QDateTime &moment);
+
 // The whole text must match the pattern; fields the pattern lacks take their start
 // (a day pattern gives local midnight).
 std::optional<QDateTime> parse(const QString &text, const QString &pattern, const char *locale);

@@ -1,15 +1,13 @@
 // The one place Exiv2's headers are included for reading embedded XMP; everything it throws
 // is caught here.
 #include "KorveloCore/Exiv2Xmp.h"
+#include "KorveloCore/XmpLog.h"
 
 #include <QFile>
-#include <QLoggingCategory>
 
 #include <exiv2/exiv2.hpp>
 
 #include <mutex>
-
-Q_LOGGING_CATEGORY(lcExiv2Xmp, "korvelo.xmp")
 
 namespace Exiv2Xmp {
 
@@ -53,9 +51,9 @@ std::optional<QString> property(const QString &path, const char *key)
             return std::nullopt;
         return QString::fromStdString(found->toString());
     } catch (const std::exception &error) {
-        qCDebug(lcExiv2Xmp) << "Exiv2 could not read" << path << error.what();
+        qCDebug(lcXmp) << "Exiv2 could not read" << path << error.what();
     } catch (...) {
-        qCDebug(lcExiv2Xmp) << "Exiv2 could not read" << path;
+        qCDebug(lcXmp) << "Exiv2 could not read" << path;
     }
     return std::nullopt;
 }

@@ -122,7 +122,7 @@ public:
         : m_prefix(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'))
         , m_entries(entries)
     {
-        m_made.reserve(entries.size());
+        m_made.reserve(qsizetype(entries.size()));
         m_madeFrom.reserve(entries.size());
     }
 
@@ -147,7 +147,7 @@ private:
     {
         Photo photo(pathOf(index), std::move(sidecar));
         photo.setFileDate(entry(index).modified);
-        m_made.push_back(std::move(photo));
+        m_made.append(std::move(photo));
         m_madeFrom.push_back(index);
         m_photos.insert(key, m_made.size() - 1);
     }
@@ -286,7 +286,7 @@ private:
         for (auto jpeg = m_jpegs.cbegin(); jpeg != m_jpegs.cend(); ++jpeg) {
             const auto photo = m_photos.constFind(jpeg.key());
             if (photo != m_photos.constEnd())
-                m_made[size_t(*photo)].setCompanionJPEG(pathOf(*jpeg));
+                m_made[*photo].setCompanionJPEG(pathOf(*jpeg));
             else
                 file(jpeg.key(), *jpeg);
         }
@@ -296,20 +296,25 @@ private:
     // array of them would cost as much as the pairing itself.
     QList<Photo> inFinderOrder()
     {
-        QList<qsizetype> filed = m_photos.values();
-        std::sort(filed.begin(), filed.end());
-        QList<Photo> result;
-        result.reserve(filed.size());
+        // Drop the photos that a later one replaced under their key (rare: A.CR3 beside A.NEF).
+        std::vector<bool> filed(m_made.size(), false);
+        for (qsizetype made : std::as_const(m_photos))
+            filed[size_t(made)] = true;
+        QList<Photo> photos = std::move(m_made);
         QStringList names;
-        names.reserve(filed.size());
-        for (qsizetype made : filed) {
-            result.append(std::move(m_made[size_t(made)]));
+        names.reserve(photos.size());
+        qsizetype kept = 0;
+        for (qsizetype made = 0; made < photos.size(); ++made) {
+            if (!filed[size_t(made)])
+                continue;
+            if (kept != made)
+                photos[kept] = std::move(photos[made]);
             names.append(entry(m_madeFrom[size_t(made)]).name);
+            ++kept;
         }
-        m_made.clear();
-        m_made.shrink_to_fit();
-        applyPermutation(result, FinderOrder::permutation(names));
-        return result;
+        photos.erase(photos.begin() + kept, photos.end());
+        applyPermutation(photos, FinderOrder::permutation(names));
+        return photos;
     }
 
     // Puts items[order[i]] at position i by following the permutation's cycles.
@@ -329,7 +334,7 @@ private:
 
     const QString m_prefix;
     const std::vector<Entry> &m_entries;
-    std::vector<Photo> m_made;                    // every photo made, replaced ones included
+    QList<Photo> m_made;                          // every photo made, replaced ones included
     std::vector<qsizetype> m_madeFrom;            // the entry each was made from
     QHash<QStringView, qsizetype> m_photos;       // photo key → index into m_made
     QHash<QString, qsizetype> m_sidecars;         // lower stem → .xmp entry

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorveloCore/ColorClasses.h"
 #include "Platform/Error.h"
 
 #include <QList>
@@ -27,6 +28,16 @@ struct Field
     QString namespaceUri; // declared with xmlns: when the prefix is not yet declared
 };
 
+// A photo's cull fields: star rating (0 is none), colour class (0 is none, 1 to 8 name the
+// entries of ColorClasses) and tag.
+struct Fields
+{
+    qint64 rating = 0;
+    qint64 colorClass = 0;
+    bool tagged = false;
+    friend bool operator==(const Fields &, const Fields &) = default;
+};
+
 // The error of every metadata writer: the file named in it was left exactly as it was.
 class WriteError : public Korvelo::Error
 {
@@ -34,23 +45,26 @@ public:
     enum class Reason {
         WouldBreakFile, // the edited packet would not parse
         Signed,         // the file carries Content Credentials
-        NotXMP,         // the file is not XMP text that can be edited safely
-        ReadOnly,       // the file is marked read-only or locked
+        NotXMP,         // the file is not XMP text that can be changed safely
+        ReadOnly,       // the file or its file system is read-only or locked
         FileFailed,     // reading or writing failed; error() holds the errno value
+        BackupFailed,   // its safety copy could not be made; error() holds the errno value
     };
 
     static WriteError wouldBreakFile(const QString &path);
     static WriteError signedFile(const QString &path);
     static WriteError notXMP(const QString &path);
-    static WriteError readOnly(const QString &path);
+    static WriteError readOnly(const QString &path, int error = 0);
+    // EROFS, EPERM and EACCES read as readOnly().
     static WriteError fileFailed(const QString &path, int error);
+    static WriteError backupFailed(const QString &path, int error);
 
     Reason reason() const noexcept { return m_reason; }
     const QString &path() const noexcept { return m_path; }
     int error() const noexcept { return m_error; }
 
 private:
-    WriteError(Reason reason, const QString &path, const QString &ending, int error = 0);
+    WriteError(Reason reason, const QString &path, const QString &sentence, int error);
     Reason m_reason;
     QString m_path;
     int m_error;
@@ -114,5 +128,54 @@ QString attributeSeparator(const QString &tagText);
 // Whether the text, encoded as UTF-8, parses as XML with namespaces and holds no DTD or
 // entity declarations (XMP forbids them, and other readers would expand them).
 bool isWellFormed(const QString &text);
+
+// ---- Cull fields --------------------------------------------------------------------
+// Stored where Photo Mechanic reads and writes them (photomechanic:ColorClass, Tagged and
+// Prefs), in xmp:Rating, in xmp:Label when the classes sync their names to labels, and the
+// lock flag in the program's own korvelo:Locked.
+
+Fields read(const QString &text, const ColorClasses &classes);
+// The same for a file read as UTF-8; a missing, unreadable or non-UTF-8 file gives the
+// default fields.
+Fields readFile(const QString &path, const ColorClasses &classes);
+// Writes the cull fields into a packet. `frameNumber` (six characters) goes into Prefs
+// unless Prefs already carries a frame, which is kept.
+QString patch(const QString &text, const Fields &fields, const QString &frameNumber, const ColorClasses &classes);
+QString withTagged(const QString &text, const ColorClasses &classes);
+// Fills in an in-camera rating (1 to 5) when the packet has no rating yet.
+QString withCameraRating(const QString &text, qint64 rating, const ColorClasses &classes);
+// The in-camera stars of a photo file (the full lookup, not the quick one).
+int cameraRating(const QString &photo);
+bool isLocked(const QString &text);
+QString withLocked(const QString &text);
+
+// ---- Sidecars ---------------------------------------------------------------------------
+
+// The setting "captionSignedOriginals": whether embedded metadata of files that carry
+// Content Credentials may be rewritten.
+bool captionSignedOriginals();
+
+// The text of a new sidecar: the empty packet, with the camera's stars for a RAW file.
+QString newSidecar(const std::optional<QString> &photo);
+
+// Keeps the first version of a text file under `root` followed by the file's full path.
+// An existing copy is never replaced. Throws WriteError (backupFailed) naming `path`.
+void backupOnce(const QString &path, const QString &contents, const QString &root);
+
+// Asks a write that creates a sidecar to start from the photo's in-camera stars. Only for a
+// caller that never set the photo's rating: a rating cleared to 0 must stay 0, whatever the
+// camera gave, so the photo alone never seeds anything.
+struct RatingSeed
+{
+    QString photo;
+};
+
+// Writes the cull fields into a sidecar under fileLock(): read, patch, check, one-time
+// safety copy under `backupRoot`, atomic write. An unchanged text is not written. Throws
+// WriteError and leaves the sidecar as it was whenever it can't be written safely: not
+// UTF-8 XMP, read-only, an edit that would not parse or would not land, a failed copy
+// or write.
+void write(const Fields &fields, const QString &sidecar, const QString &frameNumber, const ColorClasses &classes,
+           const std::optional<QString> &backupRoot = std::nullopt, const std::optional<RatingSeed> &seed = std::nullopt);
 
 } // namespace XMP

@@ -8,6 +8,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev libqt6opengl6-dev
+  qt6-image-formats-plugins
   # image and metadata libraries
   libexiv2-dev libraw-dev libturbojpeg0-dev libjpeg62-turbo-dev libheif-dev libtiff-dev
   libwebp-dev liblcms2-dev libopencv-dev

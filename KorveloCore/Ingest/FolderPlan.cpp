@@ -1,6 +1,6 @@
 #include "KorveloCore/Ingest/FolderPlan.h"
 
-#include "KorveloCore/Ingest/UnicodeText.h"
+#include "KorveloCore/UnicodeText.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

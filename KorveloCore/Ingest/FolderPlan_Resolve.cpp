@@ -2,7 +2,7 @@
 #include "KorveloCore/Ingest/FolderPlan.h"
 
 #include "KorveloCore/DateText.h"
-#include "KorveloCore/Ingest/UnicodeText.h"
+#include "KorveloCore/UnicodeText.h"
 
 #include <QRegularExpression>
 

@@ -2,7 +2,7 @@
 
 #include "KorveloCore/DateText.h"
 #include "KorveloCore/Ingest/NameExpansion.h"
-#include "KorveloCore/Ingest/UnicodeText.h"
+#include "KorveloCore/UnicodeText.h"
 #include "KorveloCore/RawValues.h"
 
 #include <QRegularExpression>

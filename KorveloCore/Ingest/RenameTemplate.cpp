@@ -1,6 +1,6 @@
 #include "KorveloCore/Ingest/RenameTemplate.h"
 
-#include "KorveloCore/Ingest/UnicodeText.h"
+#include "KorveloCore/UnicodeText.h"
 
 #include <algorithm>
 

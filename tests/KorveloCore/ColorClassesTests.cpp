@@ -1,5 +1,7 @@
 #include "KorveloCore/ColorClasses.h"
 
+#include "Platform/Defaults.h"
+
 #include <gtest/gtest.h>
 
 TEST(ColorClasses, NamesAndLabelsOfTheDefaultSet)
@@ -40,4 +42,32 @@ TEST(ColorClasses, CurrentCanBeReplaced)
     EXPECT_EQ(ColorClasses::current(), custom);
     ColorClasses::setCurrent(ColorClasses::pm6Qel());
     EXPECT_EQ(ColorClasses::current(), ColorClasses::pm6Qel());
+}
+
+TEST(ColorClasses, SettingsGiveTheFirstSet)
+{
+    Defaults &settings = Defaults::standard();
+    const QStringList eight{"A", "B", "C", "D", "E", "F", "G", "H"};
+    struct Row
+    {
+        const char *name;
+        QVariant names, sync;
+        ColorClasses expected;
+    };
+    const Row rows[] = {
+        {"nothing stored", QVariant(), QVariant(), ColorClasses::pm6Qel()},
+        {"seven names: sync is not read", QStringList(eight.mid(1)), false, ColorClasses::pm6Qel()},
+        {"eight names without sync", eight, QVariant(), ColorClasses(eight, true)},
+        {"eight names, sync off", eight, false, ColorClasses(eight, false)},
+        {"sync not a Boolean counts as on", eight, "no", ColorClasses(eight, true)},
+        {"not a list of texts", QVariantList{"A", 2, "C", "D", "E", "F", "G", "H"}, false, ColorClasses::pm6Qel()},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        settings.setValue("colorClassNames", row.names);
+        settings.setValue("syncColorClassLabel", row.sync);
+        EXPECT_EQ(ColorClasses::fromSettings(), row.expected);
+    }
+    settings.remove("colorClassNames");
+    settings.remove("syncColorClassLabel");
 }

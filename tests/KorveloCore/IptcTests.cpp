@@ -93,6 +93,16 @@ TEST(IptcRead, ReadsEveryFormOtherProgramsWrite)
         {"DTD with entities",
          QStringLiteral("<!DOCTYPE x:xmpmeta [<!ENTITY big \"Paris\">]>\n") + packet(photoshopNs, QStringLiteral("   <photoshop:City>&big;</photoshop:City>\n")),
          {}},
+        {"exponential entities", QStringLiteral("<!DOCTYPE x:xmpmeta [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaa\">"
+                                                "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+                                                "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+                                                "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\"><!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">"
+                                                "<!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\"><!ENTITY i \"&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;\">]>\n")
+             + packet(photoshopNs, QStringLiteral("   <photoshop:City>&i;&i;&i;&i;&i;&i;&i;&i;&i;&i;</photoshop:City>\n")),
+         {}},
+        {"external entity", QStringLiteral("<!DOCTYPE x:xmpmeta [<!ENTITY ext SYSTEM \"file:///etc/hostname\">]>\n")
+             + packet(photoshopNs, QStringLiteral("   <photoshop:City>&ext;</photoshop:City>\n")),
+         {}},
         {"empty", QString(), {}},
     };
     for (const Case &c : cases) {

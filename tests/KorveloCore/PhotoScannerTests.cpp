@@ -72,6 +72,8 @@ TEST(PhotoScanner, PairingTable)
         {"video alone", {"clip.MP4"}, {"clip.MP4 xmp=clip.XMP"}},
         {"two raw kinds: the later name wins", {"A.CR3", "A.NEF"}, {"A.NEF xmp=A.XMP"}},
         {"two raw kinds and a jpeg", {"A.CR3", "A.NEF", "A.JPG"}, {"A.NEF +A.JPG xmp=A.XMP"}},
+        {"a replaced photo among others", {"C.CR3", "A.CR3", "B.JPG", "A.NEF"},
+         {"A.NEF xmp=A.XMP", "B.JPG xmp=B.XMP", "C.CR3 xmp=C.XMP"}},
         {"two jpeg kinds: the later name wins", {"A.JPG", "A.HEIC"}, {"A.JPG xmp=A.XMP"}},
         {"two jpeg kinds beside a raw", {"A.HEIC", "A.CR3", "A.JPG"}, {"A.CR3 +A.JPG xmp=A.XMP"}},
         {"other images stand alone", {"scan.tif", "logo.PNG", "art.psd"},

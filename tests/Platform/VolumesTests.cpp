@@ -26,16 +26,16 @@ MountTable::Entry mountAt(const QString &mountPoint)
 }
 
 // A small tmpfs mounted for one test; unmounted again when it goes.
-class TmpfsMount
+class CardMount
 {
 public:
-    explicit TmpfsMount(const QString &folder)
+    explicit CardMount(const QString &folder)
         : m_folder(folder)
     {
         QDir().mkpath(folder);
         m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=1m") == 0;
     }
-    ~TmpfsMount() { unmount(); }
+    ~CardMount() { unmount(); }
     bool isMounted() const { return m_mounted; }
     void unmount()
     {
@@ -107,7 +107,7 @@ TEST(Volumes, SeesRealMountsAndUnmountsAtOnceAndSignalsThem)
     const QString folder = dir.filePath("My Card"); // the kernel escapes the space
     QSignalSpy mounted(&volumes, &Volumes::mounted);
     QSignalSpy unmounted(&volumes, &Volumes::unmounted);
-    TmpfsMount tmpfs(folder);
+    CardMount tmpfs(folder);
     if (!tmpfs.isMounted())
         GTEST_SKIP() << "this machine does not allow mounting a tmpfs";
 

@@ -180,3 +180,14 @@ TEST_F(BackupQueueAdd, NotificationsArriveOnTheMainThreadAndChangesAreCoalesced)
     queue->add({});
     EXPECT_TRUE(notices.waitFor(BackupQueue::changed, 2));
 }
+
+TEST_F(BackupQueueAdd, SharedQueueJournalsInTheSupportFolderUntilReplaced)
+{
+    const std::shared_ptr<BackupQueue> shared = BackupQueue::shared();
+    EXPECT_EQ(shared->url(), qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Korvelo/Pending backups.txt"));
+    EXPECT_EQ(BackupQueue::shared(), shared);
+
+    BackupQueue::setShared(makeQueue());
+    EXPECT_EQ(BackupQueue::shared(), queue);
+    BackupQueue::setShared(nullptr);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -10,6 +11,9 @@
 // handed back decomposed.
 namespace UnicodeText {
 
+// The ends of the characters of `text`, in order.
+QList<qsizetype> characterEnds(const QString &text);
+
 // White space for trimming names: the space separators and the tab, not line breaks.
 bool isSpace(QChar c);
 QString trimSpaces(const QString &text);
@@ -18,6 +22,9 @@ QString trimSpaces(const QString &text);
 // absent otherwise.
 std::optional<qsizetype> prefixEnd(const QString &text, const QString &prefix);
 bool same(const QString &a, const QString &b);
+// One spelling for texts that are the same under canonical equivalence (composed form):
+// what keys a table whose look-ups should not depend on how the accents were typed.
+QString canonical(const QString &text);
 
 // The longest start of `text` whose UTF-8 form has at most `bytes` bytes, cut between
 // characters.

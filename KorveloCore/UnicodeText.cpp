@@ -1,13 +1,10 @@
-#include "KorveloCore/Ingest/UnicodeText.h"
+#include "KorveloCore/UnicodeText.h"
 
 #include <QList>
 #include <QTextBoundaryFinder>
 
 namespace UnicodeText {
 
-namespace {
-
-// The ends of the characters of `text`, in order.
 QList<qsizetype> characterEnds(const QString &text)
 {
     QList<qsizetype> ends;
@@ -16,8 +13,6 @@ QList<qsizetype> characterEnds(const QString &text)
         ends.append(finder.position());
     return ends;
 }
-
-} // namespace
 
 bool isSpace(QChar c)
 {
@@ -59,6 +54,15 @@ std::optional<qsizetype> prefixEnd(const QString &text, const QString &prefix)
 bool same(const QString &a, const QString &b)
 {
     return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+}
+
+QString canonical(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return text.normalized(QString::NormalizationForm_C);
+    }
+    return text;
 }
 
 QString truncatedUtf8(const QString &text, qsizetype bytes)

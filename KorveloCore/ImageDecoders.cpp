@@ -1,0 +1,479 @@
+#include "KorveloCore/ImageDecoders.h"
+
+#include "KorveloCore/PSD.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLoggingCategory>
+
+#include <libheif/heif.h>
+#include <libraw/libraw.h>
+#include <tiffio.h>
+#include <turbojpeg.h>
+#include <webp/decode.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcDecoders, "korvelo.image")
+
+namespace ImageDecoders {
+
+namespace {
+
+// No camera or scanner makes pictures beyond this; larger declared sizes are refused
+// rather than allocated.
+constexpr qint64 mostPixels = qint64(1) << 28;
+// Even a flat, progressive JPEG holds no more than about a thousand pixels per byte.
+constexpr qint64 mostPixelsPerByte = 2048;
+
+// The size with the long side `maxPixel` and the short side rounded to the nearest pixel.
+QSize fitted(QSize size, int maxPixel)
+{
+    const bool wide = size.width() >= size.height();
+    const qint64 longSide = wide ? size.width() : size.height();
+    const qint64 shortSide = wide ? size.height() : size.width();
+    const int other = int(std::max<qint64>(1, (shortSide * maxPixel * 2 + longSide) / (longSide * 2)));
+    return wide ? QSize(maxPixel, other) : QSize(other, maxPixel);
+}
+
+// ---- JPEG (libjpeg-turbo) -------------------------------------------------------------
+
+struct TurboHandle
+{
+    explicit TurboHandle(tjhandle handle) : handle(handle) {}
+    ~TurboHandle()
+    {
+        if (handle)
+            tjDestroy(handle);
+    }
+    TurboHandle(const TurboHandle &) = delete;
+    TurboHandle &operator=(const TurboHandle &) = delete;
+    tjhandle handle;
+};
+
+// One handle per thread: creating one costs more than decoding a small thumbnail.
+tjhandle decompressor()
+{
+    thread_local TurboHandle handle(tjInitDecompress());
+    return handle.handle;
+}
+
+tjhandle compressor()
+{
+    thread_local TurboHandle handle(tjInitCompress());
+    return handle.handle;
+}
+
+// The smallest DCT scaling whose result still covers `maxPixel` on the long side, so the
+// final smooth downscale has enough pixels to work with.
+tjscalingfactor scalingFor(int width, int height, int maxPixel)
+{
+    tjscalingfactor best{1, 1};
+    if (maxPixel <= 0)
+        return best;
+    int count = 0;
+    const tjscalingfactor *factors = tjGetScalingFactors(&count);
+    const int longSide = std::max(width, height);
+    for (int i = 0; factors && i < count; ++i) {
+        const tjscalingfactor f = factors[i];
+        if (f.num > f.denom)
+            continue;
+        const int scaled = TJSCALED(longSide, f);
+        if (scaled >= maxPixel && scaled < TJSCALED(longSide, best))
+            best = f;
+    }
+    return best;
+}
+
+// Adobe writes CMYK JPEGs inverted, which is also how libjpeg hands them back.
+void cmykToRgb(QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        uchar *p = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x, p += 4) {
+            const int c = p[0], m = p[1], ye = p[2], k = p[3];
+            p[2] = uchar(c * k / 255);
+            p[1] = uchar(m * k / 255);
+            p[0] = uchar(ye * k / 255);
+            p[3] = 255;
+        }
+    }
+}
+
+// ---- TIFF (libtiff) -------------------------------------------------------------------
+
+struct MemoryFile
+{
+    QByteArrayView bytes;
+    qint64 position = 0;
+};
+
+tmsize_t memoryRead(thandle_t handle, void *buffer, tmsize_t size)
+{
+    auto *file = static_cast<MemoryFile *>(handle);
+    const qint64 available = std::max<qint64>(0, file->bytes.size() - file->position);
+    const qint64 count = std::min<qint64>(size, available);
+    if (count > 0)
+        std::memcpy(buffer, file->bytes.data() + file->position, size_t(count));
+    file->position += count;
+    return tmsize_t(count);
+}
+
+tmsize_t memoryWrite(thandle_t, void *, tmsize_t)
+{
+    return 0;
+}
+
+toff_t memorySeek(thandle_t handle, toff_t offset, int whence)
+{
+    auto *file = static_cast<MemoryFile *>(handle);
+    qint64 base = 0;
+    if (whence == SEEK_CUR)
+        base = file->position;
+    else if (whence == SEEK_END)
+        base = file->bytes.size();
+    const qint64 target = base + qint64(offset);
+    if (target < 0)
+        return toff_t(-1);
+    file->position = target;
+    return toff_t(target);
+}
+
+int memoryClose(thandle_t)
+{
+    return 0;
+}
+
+toff_t memorySize(thandle_t handle)
+{
+    return toff_t(static_cast<MemoryFile *>(handle)->bytes.size());
+}
+
+int tiffMessage(TIFF *, void *, const char *module, const char *format, va_list arguments)
+{
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    qCDebug(lcDecoders) << "libtiff:" << (module ? module : "") << text;
+    return 1;
+}
+
+struct TiffOptions
+{
+    TiffOptions() : options(TIFFOpenOptionsAlloc())
+    {
+        TIFFOpenOptionsSetErrorHandlerExtR(options, tiffMessage, nullptr);
+        TIFFOpenOptionsSetWarningHandlerExtR(options, tiffMessage, nullptr);
+        TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(mostPixels * 4));
+    }
+    ~TiffOptions() { TIFFOpenOptionsFree(options); }
+    TiffOptions(const TiffOptions &) = delete;
+    TiffOptions &operator=(const TiffOptions &) = delete;
+    TIFFOpenOptions *options;
+};
+
+struct TiffCloser
+{
+    void operator()(TIFF *tiff) const { TIFFClose(tiff); }
+};
+
+// The first directory in stored pixel order: asking libtiff for the file's own
+// orientation makes it flip nothing, so the caller's EXIF orientation applies once.
+QImage decodeTiff(TIFF *tiff, qint64 fileBytes, int maxPixel)
+{
+    uint32_t width = 0, height = 0;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    if (!isPlausible(width, height, fileBytes))
+        return {};
+    QImage image(int(width), int(height), QImage::Format_RGBA8888);
+    if (image.isNull())
+        return {};
+    auto *raster = reinterpret_cast<uint32_t *>(image.bits());
+    if (!TIFFReadRGBAImageOriented(tiff, width, height, raster, orientation, 1))
+        return {};
+    return scaledToFit(image, maxPixel);
+}
+
+QImage tiffFile(const QString &path, int maxPixel)
+{
+    TiffOptions options;
+    std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpenExt(QFile::encodeName(path).constData(), "rm", options.options));
+    if (!tiff)
+        return {};
+    return decodeTiff(tiff.get(), QFileInfo(path).size(), maxPixel);
+}
+
+// ---- HEIF and AVIF (libheif) ----------------------------------------------------------
+
+struct HeifContext
+{
+    HeifContext() : context(heif_context_alloc()) {}
+    ~HeifContext() { heif_context_free(context); }
+    HeifContext(const HeifContext &) = delete;
+    HeifContext &operator=(const HeifContext &) = delete;
+    heif_context *context;
+};
+
+struct HeifHandleRelease
+{
+    void operator()(heif_image_handle *handle) const { heif_image_handle_release(handle); }
+};
+
+struct HeifImageRelease
+{
+    void operator()(heif_image *image) const { heif_image_release(image); }
+};
+
+QImage heifFile(const QString &path, int maxPixel)
+{
+    HeifContext heif;
+    if (!heif.context)
+        return {};
+    if (heif_context_read_from_file(heif.context, QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok)
+        return {};
+    heif_image_handle *primary = nullptr;
+    if (heif_context_get_primary_image_handle(heif.context, &primary).code != heif_error_Ok)
+        return {};
+    std::unique_ptr<heif_image_handle, HeifHandleRelease> handle(primary);
+    if (!isPlausible(heif_image_handle_get_width(primary), heif_image_handle_get_height(primary), QFileInfo(path).size()))
+        return {};
+    heif_image *decoded = nullptr;
+    if (heif_decode_image(primary, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code != heif_error_Ok)
+        return {};
+    std::unique_ptr<heif_image, HeifImageRelease> image(decoded);
+    int stride = 0;
+    const uint8_t *plane = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+    const int width = heif_image_get_width(decoded, heif_channel_interleaved);
+    const int height = heif_image_get_height(decoded, heif_channel_interleaved);
+    if (!plane || width <= 0 || height <= 0)
+        return {};
+    // The plane belongs to libheif's image, which goes away on return: copy it.
+    return scaledToFit(QImage(plane, width, height, stride, QImage::Format_RGBA8888).copy(), maxPixel);
+}
+
+// ---- WebP (libwebp) -------------------------------------------------------------------
+
+QImage webp(QByteArrayView bytes, int maxPixel)
+{
+    const auto *data = reinterpret_cast<const uint8_t *>(bytes.data());
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config) || WebPGetFeatures(data, size_t(bytes.size()), &config.input) != VP8_STATUS_OK)
+        return {};
+    const int width = config.input.width, height = config.input.height;
+    if (!isPlausible(width, height, bytes.size()))
+        return {};
+    QSize target(width, height);
+    if (maxPixel > 0 && std::max(width, height) > maxPixel) {
+        target = fitted(QSize(width, height), maxPixel);
+        config.options.use_scaling = 1;
+        config.options.scaled_width = target.width();
+        config.options.scaled_height = target.height();
+    }
+    QImage image(target, QImage::Format_ARGB32);
+    if (image.isNull())
+        return {};
+    config.output.colorspace = MODE_BGRA;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = image.bits();
+    config.output.u.RGBA.stride = int(image.bytesPerLine());
+    config.output.u.RGBA.size = size_t(image.sizeInBytes());
+    const bool decoded = WebPDecode(data, size_t(bytes.size()), &config) == VP8_STATUS_OK;
+    WebPFreeDecBuffer(&config.output);
+    return decoded ? image : QImage();
+}
+
+// ---- camera RAW (LibRaw) --------------------------------------------------------------
+
+void ignoreDataError(void *, const char *, const int)
+{
+}
+
+std::unique_ptr<LibRaw> openRaw(const QString &path)
+{
+    auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    raw->set_dataerror_handler(ignoreDataError, nullptr);
+    try {
+        if (raw->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
+            return nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+    return raw;
+}
+
+// A half-size rendering (no demosaicing cost) in stored pixel orientation; only reached
+// for RAW files without a usable embedded preview.
+QImage rawFile(const QString &path, int maxPixel)
+{
+    auto raw = openRaw(path);
+    if (!raw || !isPlausible(raw->imgdata.sizes.width, raw->imgdata.sizes.height, QFileInfo(path).size() * 4))
+        return {};
+    raw->imgdata.params.half_size = 1;
+    raw->imgdata.params.user_flip = 0;
+    raw->imgdata.params.use_camera_wb = 1;
+    try {
+        if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS)
+            return {};
+        int error = 0;
+        libraw_processed_image_t *processed = raw->dcraw_make_mem_image(&error);
+        if (!processed)
+            return {};
+        std::unique_ptr<libraw_processed_image_t, void (*)(libraw_processed_image_t *)> owner(
+            processed, [](libraw_processed_image_t *image) { LibRaw::dcraw_clear_mem(image); });
+        if (processed->type != LIBRAW_IMAGE_BITMAP || processed->colors != 3 || processed->bits != 8)
+            return {};
+        const QImage view(processed->data, processed->width, processed->height, processed->width * 3,
+                          QImage::Format_RGB888);
+        return scaledToFit(view.copy(), maxPixel);
+    } catch (...) {
+        return {};
+    }
+}
+
+// ---- everything else (Qt) -------------------------------------------------------------
+
+QImage qtFile(const QString &path, int maxPixel)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (size.isValid() && !isPlausible(size.width(), size.height(), QFileInfo(path).size()))
+        return {};
+    if (size.isValid() && maxPixel > 0 && std::max(size.width(), size.height()) > maxPixel)
+        reader.setScaledSize(fitted(size, maxPixel));
+    return scaledToFit(reader.read(), maxPixel);
+}
+
+bool isHeifBrand(QByteArrayView head)
+{
+    if (head.size() < 12 || head.sliced(4, 4) != QByteArrayView("ftyp"))
+        return false;
+    static const QByteArrayView brands[] = {"heic", "heix", "hevc", "heim", "heis", "mif1", "msf1", "avif", "avis"};
+    const QByteArrayView major = head.sliced(8, 4);
+    return std::any_of(std::begin(brands), std::end(brands), [&](QByteArrayView b) { return b == major; });
+}
+
+bool isTiffHeader(QByteArrayView head)
+{
+    return head.startsWith(QByteArrayView("II*\0", 4)) || head.startsWith(QByteArrayView("MM\0*", 4));
+}
+
+} // namespace
+
+bool isPlausible(qint64 width, qint64 height, qint64 fileBytes)
+{
+    if (width <= 0 || height <= 0 || width > mostPixels || height > mostPixels)
+        return false;
+    const qint64 pixels = width * height;
+    return pixels <= mostPixels && pixels <= std::max<qint64>(fileBytes, 0) * mostPixelsPerByte;
+}
+
+QImage scaledToFit(const QImage &image, int maxPixel)
+{
+    if (image.isNull() || maxPixel <= 0 || std::max(image.width(), image.height()) <= maxPixel)
+        return image;
+    return image.scaled(fitted(image.size(), maxPixel), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage jpeg(QByteArrayView bytes, int maxPixel)
+{
+    tjhandle handle = decompressor();
+    if (!handle || bytes.size() < 4)
+        return {};
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (tjDecompressHeader3(handle, data, static_cast<unsigned long>(bytes.size()), &width, &height, &subsampling,
+                            &colorspace) != 0)
+        return {};
+    if (!isPlausible(width, height, bytes.size()))
+        return {};
+    const tjscalingfactor scale = scalingFor(width, height, maxPixel);
+    const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
+    QImage image(TJSCALED(width, scale), TJSCALED(height, scale), QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    const int flags = TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE | TJFLAG_LIMITSCANS;
+    // A warning (a truncated or slightly damaged stream) still leaves a usable picture,
+    // the missing part grey, which is what a photographer expects to see.
+    if (tjDecompress2(handle, data, static_cast<unsigned long>(bytes.size()), image.bits(), image.width(),
+                      int(image.bytesPerLine()), image.height(), cmyk ? TJPF_CMYK : TJPF_BGRX, flags) != 0
+        && tjGetErrorCode(handle) != TJERR_WARNING)
+        return {};
+    if (cmyk)
+        cmykToRgb(image);
+    return scaledToFit(image, maxPixel);
+}
+
+QImage tiff(QByteArrayView bytes, int maxPixel)
+{
+    MemoryFile memory{bytes};
+    TiffOptions options;
+    std::unique_ptr<TIFF, TiffCloser> handle(TIFFClientOpenExt("memory", "rm", &memory, memoryRead, memoryWrite,
+                                                               memorySeek, memoryClose, memorySize, nullptr, nullptr,
+                                                               options.options));
+    if (!handle)
+        return {};
+    return decodeTiff(handle.get(), bytes.size(), maxPixel);
+}
+
+QImage file(const QString &path, int maxPixel)
+{
+    QFile input(path);
+    if (!input.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = input.peek(16);
+    if (head.startsWith("\xFF\xD8\xFF")) {
+        // Mapping avoids copying a large camera JPEG before the decoder skims it.
+        if (uchar *mapped = input.map(0, input.size()))
+            return jpeg(QByteArrayView(mapped, input.size()), maxPixel);
+        return jpeg(input.readAll(), maxPixel);
+    }
+    if (isHeifBrand(head))
+        return heifFile(path, maxPixel);
+    if (head.startsWith("RIFF") && head.sliced(8, 4) == "WEBP")
+        return webp(input.readAll(), maxPixel);
+    if (head.startsWith("8BPS"))
+        return PSD::mergedPicture(path, maxPixel);
+    if (QImage rendered = rawFile(path, maxPixel); !rendered.isNull())
+        return rendered;
+    if (isTiffHeader(head))
+        return tiffFile(path, maxPixel);
+    return qtFile(path, maxPixel);
+}
+
+std::optional<QSize> rawSize(const QString &path)
+{
+    const auto raw = openRaw(path);
+    if (!raw || raw->imgdata.sizes.width == 0 || raw->imgdata.sizes.height == 0)
+        return std::nullopt;
+    return QSize(raw->imgdata.sizes.width, raw->imgdata.sizes.height);
+}
+
+QByteArray encodeJpeg(const QImage &image, int quality)
+{
+    tjhandle handle = compressor();
+    if (!handle || image.isNull())
+        return {};
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    if (tjCompress2(handle, rgb.constBits(), rgb.width(), int(rgb.bytesPerLine()), rgb.height(), TJPF_BGRX, &buffer,
+                    &size, TJSAMP_420, std::clamp(quality, 1, 100), TJFLAG_FASTDCT)
+        != 0) {
+        tjFree(buffer);
+        return {};
+    }
+    QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    tjFree(buffer);
+    return bytes;
+}
+
+} // namespace ImageDecoders

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+// The pixel half of the image-reading adapter: decoders over libjpeg-turbo, libtiff,
+// libheif, libwebp, LibRaw and Qt. Only ImageSource and the thumbnail cache call these.
+// Every function is safe on any bytes: a damaged or hostile file gives a null image, and a
+// declared size that the file could not plausibly hold is refused before any allocation.
+// None applies an EXIF orientation; `file` for HEIF applies the container's own transforms.
+// Any thread may call them.
+namespace ImageDecoders {
+
+// The decoded picture scaled down so its long side is at most `maxPixel` (0: no limit).
+// Decoders that can scale while decoding (JPEG DCT scaling, WebP) never build the full
+// picture first.
+QImage jpeg(QByteArrayView bytes, int maxPixel);
+QImage tiff(QByteArrayView bytes, int maxPixel);
+
+// The file's main picture by its content: JPEG, TIFF, HEIF/AVIF, WebP, Photoshop's
+// merged picture, camera RAW (a half-size LibRaw rendering, stored pixel orientation) or
+// whatever Qt reads.
+QImage file(const QString &path, int maxPixel);
+
+// The size LibRaw reports for a camera RAW file's image, before any rotation.
+std::optional<QSize> rawSize(const QString &path);
+
+// JPEG bytes of `image` at `quality` (0 to 100); empty on failure.
+QByteArray encodeJpeg(const QImage &image, int quality);
+
+// `image` scaled down (never up) so its long side is at most `maxPixel` (0: unchanged).
+QImage scaledToFit(const QImage &image, int maxPixel);
+
+// Whether a picture of `width` by `height` can be believed of a file of `fileBytes`:
+// bounds both the absolute size and the pixels per stored byte, so a few bytes declaring
+// 65535 by 65535 never reach an allocation.
+bool isPlausible(qint64 width, qint64 height, qint64 fileBytes);
+
+} // namespace ImageDecoders

@@ -1,0 +1,538 @@
+#include "KorveloCore/ImageSource.h"
+
+#include "KorveloCore/ByteReader.h"
+#include "KorveloCore/ImageDecoders.h"
+#include "KorveloCore/Orientation.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSize>
+
+#include <exiv2/exiv2.hpp>
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+Q_LOGGING_CATEGORY(lcImageSource, "korvelo.image")
+
+namespace {
+
+// ---- Exiv2 set-up ---------------------------------------------------------------------
+
+std::mutex xmpToolkitLock;
+
+void lockXmpToolkit(void *, bool lock)
+{
+    if (lock)
+        xmpToolkitLock.lock();
+    else
+        xmpToolkitLock.unlock();
+}
+
+void exiv2Message(int, const char *message)
+{
+    qCDebug(lcImageSource) << "exiv2:" << QByteArray(message).trimmed();
+}
+
+// The XMP toolkit must be initialised once before threads share it, and Debian's Exiv2
+// reads CR3 and HEIF only once ISO base media support is switched on.
+void initialiseExiv2()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setHandler(exiv2Message);
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::warn);
+        Exiv2::XmpParser::initialize(lockXmpToolkit, nullptr);
+        Exiv2::enableBMFF(true);
+    });
+}
+
+using ImagePointer = std::unique_ptr<Exiv2::Image>;
+
+ImagePointer readMetadata(Exiv2::Image::AutoPtr opened)
+{
+    ImagePointer image(opened.release());
+    if (!image)
+        return nullptr;
+    image->readMetadata();
+    return image;
+}
+
+// The end of the top-level "moov" box of an ISO base media file, when it lies within
+// the first `limit` bytes.
+std::optional<qint64> movieHeaderEnd(QFile &file, qint64 limit)
+{
+    qint64 offset = 0;
+    while (offset < limit) {
+        if (!file.seek(offset))
+            return std::nullopt;
+        const QByteArray header = file.read(16);
+        const auto size32 = ByteReader::be32(header, 0);
+        if (!size32 || header.size() < 8)
+            return std::nullopt;
+        qint64 size = *size32;
+        if (size == 1) {
+            const auto large = ByteReader::be64(header, 8);
+            if (!large || *large < 16 || *large > std::uint64_t(limit))
+                return std::nullopt;
+            size = qint64(*large);
+        } else if (size < 8) {
+            return std::nullopt;
+        }
+        if (header.sliced(4, 4) == "moov")
+            return offset + size <= limit ? std::optional<qint64>(offset + size) : std::nullopt;
+        offset += size;
+    }
+    return std::nullopt;
+}
+
+// Exiv2 gives up on a whole CR3 or HEIF when any box after the movie header is damaged,
+// although the Exif it reads (the CMT boxes) lies inside that header: read it alone.
+ImagePointer openMovieHeader(const QString &path)
+{
+    constexpr qint64 limit = 16 * 1024 * 1024;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.peek(8).sliced(4) != "ftyp")
+        return nullptr;
+    const auto end = movieHeaderEnd(file, std::min(limit, file.size()));
+    if (!end || !file.seek(0))
+        return nullptr;
+    const QByteArray bytes = file.read(*end);
+    if (bytes.size() != *end)
+        return nullptr;
+    try {
+        return readMetadata(
+            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(bytes.constData()), long(bytes.size())));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+ImagePointer openImage(const QString &path)
+{
+    initialiseExiv2();
+    try {
+        return readMetadata(Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString()));
+    } catch (...) {
+        return openMovieHeader(path);
+    }
+}
+
+// ---- values ---------------------------------------------------------------------------
+
+QString text(const Exiv2::Value &value)
+{
+    std::string raw = value.toString();
+    if (const auto nul = raw.find('\0'); nul != std::string::npos)
+        raw.resize(nul);
+    return QString::fromStdString(raw);
+}
+
+std::optional<double> rational(const Exiv2::Value &value, long n)
+{
+    const Exiv2::Rational r = value.toRational(n);
+    if (r.second == 0)
+        return std::nullopt;
+    return double(r.first) / double(r.second);
+}
+
+bool isRationalType(Exiv2::TypeId type)
+{
+    return type == Exiv2::unsignedRational || type == Exiv2::signedRational || type == Exiv2::tiffFloat
+        || type == Exiv2::tiffDouble;
+}
+
+bool isIntegerType(Exiv2::TypeId type)
+{
+    return type == Exiv2::unsignedByte || type == Exiv2::unsignedShort || type == Exiv2::unsignedLong
+        || type == Exiv2::signedByte || type == Exiv2::signedShort || type == Exiv2::signedLong
+        || type == Exiv2::tiffIfd;
+}
+
+QVariant number(const Exiv2::Value &value, long n)
+{
+    if (isRationalType(value.typeId())) {
+        const auto v = value.typeId() == Exiv2::tiffFloat || value.typeId() == Exiv2::tiffDouble
+            ? std::optional<double>(value.toFloat(n))
+            : rational(value, n);
+        return v && std::isfinite(*v) ? QVariant(*v) : QVariant();
+    }
+    return QVariant(qint64(value.toLong(n)));
+}
+
+QVariant numbers(const Exiv2::Value &value)
+{
+    QVariantList list;
+    for (long i = 0; i < value.count(); ++i) {
+        const QVariant v = number(value, i);
+        if (!v.isValid())
+            return {};
+        list.append(v);
+    }
+    return list;
+}
+
+// Texts as texts, single numbers as numbers, several numbers as a list, comments decoded
+// from their character-set prefix; other undefined bytes are left out.
+QVariant natural(const Exiv2::Value &value)
+{
+    const Exiv2::TypeId type = value.typeId();
+    if (const auto *comment = dynamic_cast<const Exiv2::CommentValue *>(&value))
+        return QString::fromStdString(comment->comment());
+    if (type == Exiv2::asciiString || type == Exiv2::string)
+        return text(value);
+    if ((isIntegerType(type) || isRationalType(type)) && value.count() > 0)
+        return value.count() == 1 ? number(value, 0) : numbers(value);
+    return {};
+}
+
+// GPS latitude or longitude: degrees, minutes and seconds as three rationals.
+QVariant degrees(const Exiv2::Value &value)
+{
+    if (value.count() < 3)
+        return {};
+    const auto d = rational(value, 0), m = rational(value, 1), s = rational(value, 2);
+    if (!d || !m || !s)
+        return {};
+    return *d + *m / 60.0 + *s / 3600.0;
+}
+
+// GPS time of day: hours, minutes and seconds as three rationals, written HH:mm:ss with
+// the fraction of a second only when there is one.
+QVariant timeOfDay(const Exiv2::Value &value)
+{
+    if (value.count() < 3)
+        return {};
+    const auto h = rational(value, 0), m = rational(value, 1), s = rational(value, 2);
+    if (!h || !m || !s || *h < 0 || *m < 0 || *s < 0)
+        return {};
+    const bool whole = *s == std::floor(*s);
+    QString seconds = whole ? QString::asprintf("%02d", int(*s)) : QString::asprintf("%05.2f", *s);
+    return QString::asprintf("%02d:%02d:", int(*h), int(*m)) + seconds;
+}
+
+enum class Dictionary { Tiff, Exif, ExifAux, Gps };
+enum class Conversion { Natural, List, Degrees, TimeOfDay };
+
+struct Mapping
+{
+    const char *key;
+    Dictionary dictionary;
+    const char *name;
+    Conversion conversion = Conversion::Natural;
+};
+
+// Where each property comes from. Several keys may fill one name; the first present wins
+// (the maker-note rows stand in for the platform's auxiliary Exif dictionary).
+const Mapping mappings[] = {
+    {"Exif.Image.Make", Dictionary::Tiff, "Make"},
+    {"Exif.Image.Model", Dictionary::Tiff, "Model"},
+    {"Exif.Image.Software", Dictionary::Tiff, "Software"},
+    {"Exif.Image.Artist", Dictionary::Tiff, "Artist"},
+    {"Exif.Image.ImageDescription", Dictionary::Tiff, "ImageDescription"},
+    {"Exif.Image.Copyright", Dictionary::Tiff, "Copyright"},
+    {"Exif.Image.Orientation", Dictionary::Tiff, "Orientation"},
+    {"Exif.Photo.DateTimeOriginal", Dictionary::Exif, "DateTimeOriginal"},
+    {"Exif.Photo.SubSecTimeOriginal", Dictionary::Exif, "SubsecTimeOriginal"},
+    {"Exif.Photo.ExposureTime", Dictionary::Exif, "ExposureTime"},
+    {"Exif.Photo.FNumber", Dictionary::Exif, "FNumber"},
+    {"Exif.Photo.ISOSpeedRatings", Dictionary::Exif, "ISOSpeedRatings", Conversion::List},
+    {"Exif.Photo.FocalLength", Dictionary::Exif, "FocalLength"},
+    {"Exif.Photo.FocalLengthIn35mmFilm", Dictionary::Exif, "FocalLenIn35mmFilm"},
+    {"Exif.Photo.ExposureBiasValue", Dictionary::Exif, "ExposureBiasValue"},
+    {"Exif.Photo.ExposureProgram", Dictionary::Exif, "ExposureProgram"},
+    {"Exif.Photo.Flash", Dictionary::Exif, "Flash"},
+    {"Exif.Photo.MeteringMode", Dictionary::Exif, "MeteringMode"},
+    {"Exif.Photo.WhiteBalance", Dictionary::Exif, "WhiteBalance"},
+    {"Exif.Photo.LightSource", Dictionary::Exif, "LightSource"},
+    {"Exif.Photo.BodySerialNumber", Dictionary::Exif, "BodySerialNumber"},
+    {"Exif.Photo.LensModel", Dictionary::Exif, "LensModel"},
+    {"Exif.Photo.CameraOwnerName", Dictionary::Exif, "CameraOwnerName"},
+    {"Exif.Photo.UserComment", Dictionary::Exif, "UserComment"},
+    {"Exif.Photo.ImageUniqueID", Dictionary::Exif, "ImageUniqueID"},
+    {"Exif.Canon.OwnerName", Dictionary::ExifAux, "OwnerName"},
+    {"Exif.Canon.SerialNumber", Dictionary::ExifAux, "SerialNumber"},
+    {"Exif.Nikon3.SerialNumber", Dictionary::ExifAux, "SerialNumber"},
+    {"Exif.Canon.LensModel", Dictionary::ExifAux, "LensModel"},
+    {"Exif.Canon.FileNumber", Dictionary::ExifAux, "ImageNumber"},
+    {"Exif.Nikon3.ShutterCount", Dictionary::ExifAux, "ImageNumber"},
+    {"Exif.GPSInfo.GPSLatitude", Dictionary::Gps, "Latitude", Conversion::Degrees},
+    {"Exif.GPSInfo.GPSLatitudeRef", Dictionary::Gps, "LatitudeRef"},
+    {"Exif.GPSInfo.GPSLongitude", Dictionary::Gps, "Longitude", Conversion::Degrees},
+    {"Exif.GPSInfo.GPSLongitudeRef", Dictionary::Gps, "LongitudeRef"},
+    {"Exif.GPSInfo.GPSAltitude", Dictionary::Gps, "Altitude"},
+    {"Exif.GPSInfo.GPSDateStamp", Dictionary::Gps, "DateStamp"},
+    {"Exif.GPSInfo.GPSTimeStamp", Dictionary::Gps, "TimeStamp", Conversion::TimeOfDay},
+    {"Exif.GPSInfo.GPSSatellites", Dictionary::Gps, "Satellites"},
+    {"Exif.GPSInfo.GPSSpeed", Dictionary::Gps, "Speed"},
+    {"Exif.GPSInfo.GPSTrack", Dictionary::Gps, "Track"},
+    {"Exif.GPSInfo.GPSMapDatum", Dictionary::Gps, "MapDatum"},
+};
+
+QVariant converted(const Exiv2::Value &value, Conversion conversion)
+{
+    switch (conversion) {
+    case Conversion::Natural:
+        return natural(value);
+    case Conversion::List:
+        return numbers(value);
+    case Conversion::Degrees:
+        return degrees(value);
+    case Conversion::TimeOfDay:
+        return timeOfDay(value);
+    }
+    return {};
+}
+
+QVariantMap &dictionary(ImageSource::Properties &properties, Dictionary which)
+{
+    switch (which) {
+    case Dictionary::Tiff:
+        return properties.tiff;
+    case Dictionary::Exif:
+        return properties.exif;
+    case Dictionary::ExifAux:
+        return properties.exifAux;
+    case Dictionary::Gps:
+        return properties.gps;
+    }
+    return properties.tiff;
+}
+
+// The description of an embedded ICC profile, as colour-managed programs show its name.
+QString profileName(Exiv2::Image &image)
+{
+    if (!image.iccProfileDefined())
+        return {};
+    const Exiv2::DataBuf *profile = image.iccProfile();
+    if (!profile || !profile->pData_ || profile->size_ <= 0)
+        return {};
+    cmsHPROFILE handle = cmsOpenProfileFromMem(profile->pData_, cmsUInt32Number(profile->size_));
+    if (!handle)
+        return {};
+    char buffer[256] = {};
+    const cmsUInt32Number length = cmsGetProfileInfoASCII(handle, cmsInfoDescription, "en", "US", buffer, sizeof buffer);
+    cmsCloseProfile(handle);
+    return length > 0 ? QString::fromLatin1(buffer).trimmed() : QString();
+}
+
+ImageSource::Properties readProperties(Exiv2::Image &image, const QString &path)
+{
+    ImageSource::Properties properties;
+    const Exiv2::ExifData &exif = image.exifData();
+    for (const Mapping &mapping : mappings) {
+        QVariantMap &target = dictionary(properties, mapping.dictionary);
+        if (target.contains(QLatin1String(mapping.name)))
+            continue;
+        const auto datum = exif.findKey(Exiv2::ExifKey(mapping.key));
+        if (datum == exif.end())
+            continue;
+        if (const QVariant value = converted(datum->value(), mapping.conversion); value.isValid())
+            target.insert(QLatin1String(mapping.name), value);
+    }
+    properties.hasExif = std::any_of(exif.begin(), exif.end(), [](const Exiv2::Exifdatum &d) {
+        return d.groupName() == "Photo";
+    });
+
+    QSize size(image.pixelWidth(), image.pixelHeight());
+    if (size.width() <= 0 || size.height() <= 0)
+        size = ImageDecoders::rawSize(path).value_or(QSize());
+    if (size.width() > 0 && size.height() > 0) {
+        properties.top.insert(QStringLiteral("PixelWidth"), qint64(size.width()));
+        properties.top.insert(QStringLiteral("PixelHeight"), qint64(size.height()));
+    }
+    if (const QVariant orientation = properties.tiff.value(QStringLiteral("Orientation"));
+        orientation.typeId() == QMetaType::LongLong)
+        properties.top.insert(QStringLiteral("Orientation"), orientation);
+    if (const auto resolution = exif.findKey(Exiv2::ExifKey("Exif.Image.XResolution")); resolution != exif.end()) {
+        if (const QVariant dpi = natural(resolution->value()); dpi.canConvert<double>() && dpi.typeId() != QMetaType::QString)
+            properties.top.insert(QStringLiteral("DPIWidth"), dpi);
+    }
+    if (const QString profile = profileName(image); !profile.isEmpty())
+        properties.top.insert(QStringLiteral("ProfileName"), profile);
+    return properties;
+}
+
+// ---- previews -------------------------------------------------------------------------
+
+bool isJpegOrTiff(const Exiv2::PreviewProperties &preview)
+{
+    return preview.mimeType_ == "image/jpeg" || preview.mimeType_ == "image/tiff";
+}
+
+// The smallest embedded preview that covers `maxPixel`, else the largest one.
+std::optional<Exiv2::PreviewProperties> choosePreview(const Exiv2::PreviewPropertiesList &list, int maxPixel)
+{
+    std::optional<Exiv2::PreviewProperties> best;
+    auto longSide = [](const Exiv2::PreviewProperties &p) { return std::max(p.width_, p.height_); };
+    for (const auto &preview : list) {
+        if (!isJpegOrTiff(preview) || preview.size_ == 0)
+            continue;
+        if (!best) {
+            best = preview;
+            continue;
+        }
+        const bool bestCovers = maxPixel > 0 && longSide(*best) >= uint32_t(maxPixel);
+        const bool covers = maxPixel > 0 && longSide(preview) >= uint32_t(maxPixel);
+        if (bestCovers ? covers && longSide(preview) < longSide(*best) : longSide(preview) > longSide(*best))
+            best = preview;
+    }
+    return best;
+}
+
+QImage decodePreview(const Exiv2::PreviewImage &preview, int maxPixel)
+{
+    const QByteArrayView bytes(reinterpret_cast<const char *>(preview.pData()), qsizetype(preview.size()));
+    return preview.mimeType() == "image/tiff" ? ImageDecoders::tiff(bytes, maxPixel)
+                                              : ImageDecoders::jpeg(bytes, maxPixel);
+}
+
+bool isHeif(const Exiv2::Image *image)
+{
+    return image && (image->mimeType() == "image/heif" || image->mimeType() == "image/heic"
+                     || image->mimeType() == "image/avif");
+}
+
+} // namespace
+
+struct ImageSource::Private
+{
+    QString path;
+    bool opened = false;
+    ImagePointer image;
+    std::optional<Properties> properties;
+    bool propertiesRead = false;
+
+    Exiv2::Image *metadata()
+    {
+        if (!opened) {
+            opened = true;
+            image = openImage(path);
+        }
+        return image.get();
+    }
+
+    int orientation()
+    {
+        const auto &props = propertiesOf();
+        return props ? int(props->top.value(QStringLiteral("Orientation"), 1).toLongLong()) : 1;
+    }
+
+    const std::optional<Properties> &propertiesOf()
+    {
+        if (!propertiesRead) {
+            propertiesRead = true;
+            if (Exiv2::Image *source = metadata()) {
+                try {
+                    properties = readProperties(*source, path);
+                } catch (...) {
+                    properties.reset();
+                }
+            }
+        }
+        return properties;
+    }
+
+    QImage embeddedPreview(int maxPixel)
+    {
+        Exiv2::Image *source = metadata();
+        if (!source)
+            return {};
+        try {
+            Exiv2::PreviewManager manager(*source);
+            const auto chosen = choosePreview(manager.getPreviewProperties(), maxPixel);
+            return chosen ? decodePreview(manager.getPreviewImage(*chosen), maxPixel) : QImage();
+        } catch (...) {
+            return {};
+        }
+    }
+};
+
+ImageSource::ImageSource(const QString &path) : d(std::make_unique<Private>())
+{
+    d->path = path;
+}
+
+ImageSource::~ImageSource() = default;
+
+const QString &ImageSource::path() const
+{
+    return d->path;
+}
+
+const std::optional<ImageSource::Properties> &ImageSource::properties()
+{
+    return d->propertiesOf();
+}
+
+QImage ImageSource::thumbnail(int maxPixel, From from)
+{
+    // HEIF decoders apply the container's own rotation; every other picture is stored
+    // unturned and takes the EXIF orientation here.
+    const bool heif = isHeif(d->metadata());
+    QImage picture;
+    if (from == From::EmbeddedPreview && !heif)
+        picture = d->embeddedPreview(maxPixel);
+    if (picture.isNull())
+        picture = ImageDecoders::file(d->path, maxPixel);
+    if (picture.isNull() || heif)
+        return picture;
+    return Orientation::fromExif(d->orientation()).apply(picture);
+}
+
+std::optional<QByteArray> ImageSource::makerNoteTag(int tag)
+{
+    Exiv2::Image *source = d->metadata();
+    if (!source)
+        return std::nullopt;
+    try {
+        for (const Exiv2::Exifdatum &datum : source->exifData()) {
+            if (datum.tag() != tag || !Exiv2::ExifTags::isMakerGroup(datum.groupName()))
+                continue;
+            Exiv2::DataBuf bytes(datum.size());
+            datum.copy(bytes.pData_, Exiv2::littleEndian);
+            return QByteArray(reinterpret_cast<const char *>(bytes.pData_), bytes.size_);
+        }
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ImageSource::embeddedXMP()
+{
+    Exiv2::Image *source = d->metadata();
+    if (!source)
+        return std::nullopt;
+    try {
+        const std::string &packet = source->xmpPacket();
+        if (source->iptcData().empty())
+            return packet.empty() ? std::nullopt : std::optional<QString>(QString::fromStdString(packet));
+        // The XMP wins where both hold a value, as the metadata working group's rules
+        // say; IIM only fills the gaps.
+        Exiv2::XmpData merged = source->xmpData();
+        Exiv2::XmpData fromIptc;
+        Exiv2::copyIptcToXmp(source->iptcData(), fromIptc);
+        for (const Exiv2::Xmpdatum &datum : fromIptc) {
+            if (merged.findKey(Exiv2::XmpKey(datum.key())) == merged.end())
+                merged.add(datum);
+        }
+        std::string encoded;
+        if (Exiv2::XmpParser::encode(encoded, merged) != 0 || encoded.empty())
+            return packet.empty() ? std::nullopt : std::optional<QString>(QString::fromStdString(packet));
+        return QString::fromStdString(encoded);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+QImage ImageSource::decodeJPEG(QByteArrayView jpeg, int maxPixel)
+{
+    return ImageDecoders::jpeg(jpeg, maxPixel);
+}
+
+QByteArray ImageSource::encodeJPEG(const QImage &image, int quality)
+{
+    return ImageDecoders::encodeJpeg(image, quality);
+}

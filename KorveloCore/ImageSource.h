@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+// The image-reading adapter: one open image file, read through Exiv2 (Exif, IPTC, XMP,
+// maker notes, embedded previews) and the decoders of ImageDecoders. It stands where the
+// platform's image sources stand in the design: callers ask it for the first image's
+// properties and for thumbnails, and it never throws — a file no reader understands gives
+// absent properties and null pictures.
+//
+// A source reads lazily and keeps what it read; one source belongs to one thread at a
+// time, while sources of the same or different files may be used on many threads at once.
+class ImageSource
+{
+public:
+    // The first image's properties in the shape of the platform's property dictionaries.
+    // Values are QString for texts, qint64 or double for numbers and QVariantList for
+    // lists of numbers. Keys:
+    //   top:     "PixelWidth", "PixelHeight", "Orientation", "DPIWidth", "ProfileName"
+    //   tiff:    "Make", "Model", "Software", "Artist", "ImageDescription", "Copyright",
+    //            "Orientation"
+    //   exif:    "DateTimeOriginal", "SubsecTimeOriginal", "ExposureTime", "FNumber",
+    //            "ISOSpeedRatings" (always a list), "FocalLength", "FocalLenIn35mmFilm",
+    //            "ExposureBiasValue", "ExposureProgram", "Flash", "MeteringMode",
+    //            "WhiteBalance", "LightSource", "BodySerialNumber", "LensModel",
+    //            "CameraOwnerName", "UserComment", "ImageUniqueID"
+    //   exifAux: "OwnerName", "SerialNumber", "LensModel", "ImageNumber" (from maker notes)
+    //   gps:     "Latitude", "Longitude" (decimal degrees), "LatitudeRef", "LongitudeRef",
+    //            "Altitude", "DateStamp", "TimeStamp", "Satellites", "Speed", "Track",
+    //            "MapDatum"
+    // A dictionary is empty when the file has none of its keys; `hasExif` tells whether the
+    // file carries an Exif directory at all.
+    struct Properties
+    {
+        QVariantMap top, tiff, exif, exifAux, gps;
+        bool hasExif = false;
+    };
+
+    // Where a thumbnail may come from: a preview the camera embedded in the file when
+    // there is one (else the image itself), or always the image itself.
+    enum class From { EmbeddedPreview, Image };
+
+    explicit ImageSource(const QString &path);
+    ~ImageSource();
+    ImageSource(const ImageSource &) = delete;
+    ImageSource &operator=(const ImageSource &) = delete;
+
+    const QString &path() const;
+
+    // Absent when no reader understands the file.
+    const std::optional<Properties> &properties();
+
+    // A picture of the first image, upright in the file's own orientation, its long side
+    // at most `maxPixel` (never enlarged; 0 means no limit). Null when none can be made.
+    QImage thumbnail(int maxPixel, From from);
+
+    // The raw bytes of a maker-note tag (for tags the metadata library does not decode),
+    // from the first maker-note directory that has it.
+    std::optional<QByteArray> makerNoteTag(int tag);
+
+    // The file's embedded metadata as one XMP packet: the file's own XMP, with the values
+    // of a legacy IPTC-IIM block added where the XMP lacks them, so a JPEG whose caption
+    // lives only in IIM still shows it. Absent when the file carries neither.
+    std::optional<QString> embeddedXMP();
+
+    // A JPEG stream decoded with its long side at most `maxPixel` (0: no limit), pixels as
+    // stored; and pictures encoded as JPEG at `quality` 0 to 100.
+    static QImage decodeJPEG(QByteArrayView jpeg, int maxPixel);
+    static QByteArray encodeJPEG(const QImage &image, int quality);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QImage>
+#include <QIODevice>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+// Photoshop documents (.psd, .psb): their image resources, where the XMP packet lives
+// (resource 0x0424) in place of a sidecar, and their merged picture. Reading only; no
+// state, any thread.
+namespace PSD {
+
+// "psd" and "psb", compared with a file name's lower-cased extension.
+const QSet<QString> &extensions();
+bool isPSD(const QString &path);
+
+// Where one image resource lies, as file offsets.
+struct Block
+{
+    qint64 dataOffset = 0;
+    qint64 dataSize = 0;
+    qint64 start = 0; // the block's signature
+    qint64 end = 0;   // the next block's start
+};
+
+// The image-resources section of a document.
+struct Resources
+{
+    qint64 lengthOffset = 0; // the section's 32-bit length field: 30 + colour-mode data length
+    qint64 length = 0;
+    std::optional<Block> xmp; // the last 0x0424 block
+};
+
+// The section read from an open document; absent when the file is no Photoshop
+// document (signature "8BPS", version 1 or 2), the section is 512 MiB or more, or a read
+// falls short. A writer reports that absence as a file it would break.
+std::optional<Resources> resources(QIODevice &file);
+
+// The blocks of a section's bytes that lie at file offset `sectionOffset`: the walk
+// stops at an unknown signature or a block that would end beyond the section. Pure.
+std::optional<Block> findResource(QByteArrayView section, qint64 sectionOffset, quint16 id);
+
+// The document's XMP packet; absent when the file can't be read, is no Photoshop
+// document, has no XMP resource or the packet is not valid UTF-8.
+std::optional<QString> xmp(const QString &path);
+
+// The merged picture Photoshop stores after the layers (8- or 16-bit grey, RGB or CMYK,
+// raw or run-length coded), scaled so its long side is at most `maxPixel` (0: no limit).
+QImage mergedPicture(const QString &path, int maxPixel);
+
+// Pure: the merged picture of a whole document's bytes.
+QImage mergedPicture(QByteArrayView document);
+
+} // namespace PSD

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "KorveloCore/Exposure.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+// The capture facts of one photo or video file: when and with what it was taken, its
+// pixel size, the file's size and date, and further facts keyed by the template variable
+// that shows them. A plain value, built on demand and never written back; any thread.
+struct PhotoInfo
+{
+    std::optional<QDateTime> captureDate; // the EXIF original time as local wall-clock time, in UTC
+    std::optional<QString> subsecond;     // as stored, e.g. "45" for 0.45 s
+    QString make;
+    QString model;
+    QString serial;
+    QString lens;
+    QString firmware;
+    std::optional<double> focalLength;
+    Exposure exposure; // shutter, aperture and ISO only
+    qint64 width = 0;
+    qint64 height = 0;
+    qint64 fileSize = 0;
+    std::optional<QDateTime> modified;
+    QMap<QString, QString> extra; // only keys with a value
+
+    // The capture date plus the sub-seconds ("45" adds 0.45 s, "045" 0.045 s).
+    std::optional<QDateTime> preciseCapture() const;
+
+    // Never fails: what can't be read stays at its default. Blocks while it reads.
+    static PhotoInfo read(const QString &path);
+};

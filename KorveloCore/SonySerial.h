@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+// The body serial number that Sony cameras without an Exif serial keep in the enciphered
+// maker-note block 0x9050, at a position that depends on the model.
+namespace SonySerial {
+
+// Nothing when the model is not one whose block layout is known, the file can't be read
+// or the tag is missing. Never throws.
+std::optional<QString> read(const QString &path, const QString &model);
+
+// The serial in an enciphered 0x9050 block, as lower-case hexadecimal digits of its bytes.
+std::optional<QString> fromBlock(QByteArrayView enciphered, const QString &model);
+
+} // namespace SonySerial

@@ -1,0 +1,180 @@
+#include "KorveloCore/CameraRating.h"
+#include "KorveloCore/PhotoScanner.h"
+#include "KorveloCore/XMP.h"
+#include "KorveloCore/XmpLog.h"
+#include "Platform/AtomicFile.h"
+#include "Platform/Defaults.h"
+#include "Platform/DurableFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace XMP {
+
+namespace {
+
+// What was found at a sidecar's path.
+struct Existing
+{
+    bool exists = false;
+    int error = 0;         // errno of a failed read
+    bool readOnly = false; // no write permission for its owner: the user locked it
+    std::optional<QString> text; // none when the bytes are not UTF-8
+};
+
+Existing readExisting(const QString &path)
+{
+    Existing existing;
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        existing.exists = errno != ENOENT;
+        existing.error = existing.exists ? errno : 0;
+        return existing;
+    }
+    existing.exists = true;
+    QFile file;
+    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        existing.error = errno;
+        return existing;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        existing.error = EISDIR;
+        return existing;
+    }
+    existing.readOnly = (info.st_mode & S_IWUSR) == 0;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        existing.error = EIO;
+        return existing;
+    }
+    // Strict: a sidecar in another encoding must not be "repaired" by replacement
+    // characters and written back. A leading byte-order mark is kept as a character.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        existing.text = std::move(text);
+    return existing;
+}
+
+// The safety copy of /a/b/IMG_1.XMP lies at root/a/b/IMG_1.XMP.
+QString backupPath(const QString &path, const QString &root)
+{
+    return QDir::cleanPath(root + QLatin1Char('/') + QFileInfo(path).absoluteFilePath());
+}
+
+// The stars a RAW file's camera gave it, 1 to 5, else 0.
+int cameraStars(const QString &photo)
+{
+    if (!PhotoScanner::rawExtensions().contains(QFileInfo(photo).suffix().toLower()))
+        return 0;
+    const int stars = CameraRating::read(photo, false);
+    return stars >= 1 && stars <= 5 ? stars : 0;
+}
+
+// The text the write starts from; a new sidecar takes the seeded rating.
+QString baseText(const Existing &existing, const QString &sidecar, Fields &fields, int seededRating)
+{
+    if (!existing.exists) {
+        if (fields.rating == 0)
+            fields.rating = seededRating;
+        return emptyPacket();
+    }
+    if (existing.error)
+        throw WriteError::fileFailed(sidecar, existing.error);
+    // A packet that already fails the check (truncated, another encoding, a DTD) is not
+    // edited: the result could only be as broken, or would silently not carry the change.
+    if (!existing.text || !isWellFormed(*existing.text))
+        throw WriteError::notXMP(sidecar);
+    return *existing.text;
+}
+
+// Throws unless the edited text parses and reads back as the fields a clean packet with the
+// same edit reads as: a packet without a description to hold them would otherwise keep its
+// old fields while the write looked done.
+void checkEdit(const QString &sidecar, const QString &edited, bool unchanged, const Fields &expected, const ColorClasses &classes)
+{
+    if (!unchanged && !isWellFormed(edited)) {
+        qCWarning(lcXmp) << "Refused an edit that would not parse:" << sidecar;
+        throw WriteError::wouldBreakFile(sidecar);
+    }
+    if (read(edited, classes) != expected) {
+        qCWarning(lcXmp) << "Refused an edit that would not carry the change:" << sidecar;
+        throw WriteError::notXMP(sidecar);
+    }
+}
+
+} // namespace
+
+bool captionSignedOriginals()
+{
+    return Defaults::standard().boolValue(QStringLiteral("captionSignedOriginals")).value_or(false);
+}
+
+Fields readFile(const QString &path, const ColorClasses &classes)
+{
+    const Existing existing = readExisting(path);
+    return existing.text ? read(*existing.text, classes) : Fields();
+}
+
+QString newSidecar(const std::optional<QString> &photo)
+{
+    const int stars = photo ? cameraStars(*photo) : 0;
+    if (stars == 0)
+        return emptyPacket();
+    return patch(emptyPacket(), Fields{stars, 0, false}, QStringLiteral("000000"), ColorClasses::current());
+}
+
+void backupOnce(const QString &path, const QString &contents, const QString &root)
+{
+    const QString target = backupPath(path, root);
+    if (QFileInfo::exists(target))
+        return;
+    if (const int error = DurableFolders::make(QFileInfo(target).absolutePath()))
+        throw WriteError::backupFailed(path, error);
+    try {
+        AtomicFile::create(target, contents.toUtf8());
+    } catch (const AtomicFile::Failure &failure) {
+        // A copy made meanwhile by another writer is the older one and stays.
+        if (failure.error() != EEXIST)
+            throw WriteError::backupFailed(path, failure.error());
+    }
+}
+
+void write(const Fields &fields, const QString &sidecar, const QString &frameNumber, const ColorClasses &classes,
+           const std::optional<QString> &backupRoot, const std::optional<RatingSeed> &seed)
+{
+    // Read before the lock: the camera's file may take a while, and only a sidecar that
+    // turns out not to exist uses it.
+    const int seededRating = seed && fields.rating == 0 ? cameraStars(seed->photo) : 0;
+    std::scoped_lock lock(fileLock());
+    const Existing existing = readExisting(sidecar);
+    Fields wanted = fields;
+    const QString base = baseText(existing, sidecar, wanted, seededRating);
+    const QString edited = patch(base, wanted, frameNumber, classes);
+    const bool unchanged = existing.exists && edited == *existing.text;
+    checkEdit(sidecar, edited, unchanged, read(patch(emptyPacket(), wanted, frameNumber, classes), classes), classes);
+    if (unchanged)
+        return;
+    // Renaming over it would succeed in a writable folder; the user's lock must hold.
+    if (existing.readOnly)
+        throw WriteError::readOnly(sidecar);
+    if (existing.exists && backupRoot)
+        backupOnce(sidecar, *existing.text, *backupRoot);
+    try {
+        AtomicFile::write(sidecar, edited.toUtf8());
+    } catch (const AtomicFile::Failure &failure) {
+        throw WriteError::fileFailed(sidecar, failure.error());
+    }
+}
+
+} // namespace XMP

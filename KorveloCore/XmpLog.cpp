@@ -1,0 +1,3 @@
+#include "KorveloCore/XmpLog.h"
+
+Q_LOGGING_CATEGORY(lcXmp, "korvelo.xmp")

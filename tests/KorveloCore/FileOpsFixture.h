@@ -1,0 +1,65 @@
+#pragma once
+
+// Small real files for the file-operation tests.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QString>
+
+#include <sys/stat.h>
+
+namespace FileOpsFixture {
+
+inline void put(const QString &path, const QByteArray &bytes = "x")
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+inline QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Every name in the folder, hidden ones included, sorted.
+inline QStringList names(const QString &folder)
+{
+    QStringList all = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    all.sort();
+    return all;
+}
+
+inline ino_t inode(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Marks a file immutable (no rename, no removal, even for root) for the guard's life.
+// isSet() is false where the file system or the machine refuses.
+class Immutable
+{
+public:
+    explicit Immutable(QString path)
+        : m_path(std::move(path))
+        , m_set(QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), m_path}) == 0)
+    {
+    }
+    ~Immutable()
+    {
+        if (m_set)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    QString m_path;
+    bool m_set;
+};
+
+} // namespace FileOpsFixture

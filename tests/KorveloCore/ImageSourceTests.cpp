@@ -1,0 +1,227 @@
+#include "KorveloCore/ImageSource.h"
+
+#include "ImageFiles.h"
+
+#include <QColor>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void put(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QImage filled(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+bool near(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+}
+
+// A JPEG whose frame header claims a size its few bytes could never hold.
+QByteArray jpegClaiming(QByteArray jpeg, quint16 width, quint16 height)
+{
+    const qsizetype sof = jpeg.indexOf("\xFF\xC0");
+    jpeg[sof + 5] = char(height >> 8);
+    jpeg[sof + 6] = char(height & 0xFF);
+    jpeg[sof + 7] = char(width >> 8);
+    jpeg[sof + 8] = char(width & 0xFF);
+    return jpeg;
+}
+
+// A little-endian TIFF of one strip whose directory claims `width` by `height` pixels.
+QByteArray tiffClaiming(quint32 width, quint32 height)
+{
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    auto u16 = [&](quint16 v) { tiff.append(char(v & 0xFF)).append(char(v >> 8)); };
+    auto u32 = [&](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            tiff.append(char((v >> (8 * i)) & 0xFF));
+    };
+    const quint16 entries[][2] = {{256, 4}, {257, 4}, {258, 3}, {259, 3}, {262, 3}, {273, 4}, {277, 3}, {279, 4}};
+    const quint32 values[] = {width, height, 8, 1, 1, 200, 1, 16};
+    u16(8);
+    for (int i = 0; i < 8; ++i) {
+        u16(entries[i][0]);
+        u16(entries[i][1]);
+        u32(1);
+        if (entries[i][1] == 3) {
+            u16(quint16(values[i]));
+            u16(0);
+        } else {
+            u32(values[i]);
+        }
+    }
+    u32(0);
+    tiff.append(QByteArray(300 - tiff.size(), '\x7f'));
+    return tiff;
+}
+
+} // namespace
+
+TEST(ImageSource, PropertiesOfAPlainPicture)
+{
+    QTemporaryDir dir;
+    ImageSource source(ImageFiles::writeJpeg(dir.filePath("a.jpg"), QSize(120, 80)));
+    const auto &properties = source.properties();
+    ASSERT_TRUE(properties);
+    EXPECT_EQ(properties->top.value("PixelWidth"), QVariant(qint64(120)));
+    EXPECT_EQ(properties->top.value("PixelHeight"), QVariant(qint64(80)));
+    EXPECT_FALSE(properties->top.contains("Orientation"));
+    EXPECT_FALSE(properties->hasExif);
+    EXPECT_TRUE(properties->exif.isEmpty());
+}
+
+TEST(ImageSource, PropertiesKeepTheirKinds)
+{
+    ImageSource source(ImageFiles::sample("GPS.jpg"));
+    const auto &properties = source.properties();
+    ASSERT_TRUE(properties);
+    EXPECT_TRUE(properties->hasExif);
+    EXPECT_EQ(properties->tiff.value("Make"), QVariant(QStringLiteral("FUJIFILM")));
+    EXPECT_EQ(properties->exif.value("ISOSpeedRatings").typeId(), QMetaType::QVariantList);
+    EXPECT_NEAR(properties->gps.value("Latitude").toDouble(), 54.98966667, 1e-6);
+    EXPECT_EQ(properties->gps.value("LongitudeRef"), QVariant(QStringLiteral("W")));
+    EXPECT_EQ(properties->top.value("Orientation"), QVariant(qint64(1)));
+}
+
+TEST(ImageSource, ThumbnailIsUprightAndFits)
+{
+    QTemporaryDir dir;
+    const QString path = ImageFiles::writeJpeg(dir.filePath("turned.jpg"), QSize(600, 400));
+    ASSERT_TRUE(ImageFiles::exiv2Modify(path, {"set Exif.Image.Orientation 6"}));
+    ImageSource source(path);
+    const QImage picture = source.thumbnail(150, ImageSource::From::Image);
+    EXPECT_EQ(picture.size(), QSize(100, 150));
+    // Turned a quarter clockwise: the white corner moves from top left to top right, and
+    // the red left half becomes the top half.
+    EXPECT_TRUE(near(ImageFiles::colourAt(picture, 0.97, 0.03), Qt::white));
+    EXPECT_TRUE(near(ImageFiles::colourAt(picture, 0.5, 0.3), Qt::red));
+    EXPECT_TRUE(near(ImageFiles::colourAt(picture, 0.5, 0.8), Qt::blue));
+
+    // Never enlarged.
+    EXPECT_EQ(source.thumbnail(5000, ImageSource::From::Image).size(), QSize(400, 600));
+}
+
+TEST(ImageSource, EmbeddedPreviewServesUnlessTheImageIsAskedFor)
+{
+    QTemporaryDir dir;
+    const QString path = ImageFiles::writeJpeg(dir.filePath("preview.jpg"), QSize(600, 400));
+    ASSERT_TRUE(ImageFiles::insertExifThumbnail(path, filled(QSize(160, 107), Qt::green)));
+    ImageSource source(path);
+    const QImage preview = source.thumbnail(100, ImageSource::From::EmbeddedPreview);
+    EXPECT_EQ(preview.width(), 100);
+    EXPECT_TRUE(near(ImageFiles::colourAt(preview, 0.5, 0.5), Qt::green));
+    // A preview is never enlarged either: asked at 1000 it stays 160 pixels long.
+    EXPECT_EQ(source.thumbnail(1000, ImageSource::From::EmbeddedPreview).width(), 160);
+
+    const QImage decoded = source.thumbnail(100, ImageSource::From::Image);
+    EXPECT_TRUE(near(ImageFiles::colourAt(decoded, 0.75, 0.5), Qt::blue));
+}
+
+TEST(ImageSource, DamagedFilesGiveNothing)
+{
+    QTemporaryDir dir;
+    const QByteArray jpeg = contents(ImageFiles::writeJpeg(dir.filePath("good.jpg"), QSize(64, 48)));
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } rows[] = {
+        {"empty.jpg", {}},
+        {"garbage.jpg", QByteArray(5000, '\x5a')},
+        {"just-a-marker.jpg", QByteArray("\xFF\xD8\xFF", 3)},
+        {"huge-frame.jpg", jpegClaiming(jpeg, 65500, 65500)},
+        {"huge-strip.tif", tiffClaiming(200000, 200000)},
+        {"box-past-end.cr3", QByteArray("\0\0\0\x18" "ftypcrx \0\0\0\1crx isom\x7f\xff\xff\xff" "moov", 32)},
+        {"box-size-zero.heic", QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic\0\0\0\0" "meta", 32)},
+        {"not-a-raw.cr2", QByteArray("II*\0\x10\0\0\0CR\2\0", 12) + QByteArray(100, '\xff')},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = dir.filePath(QString::fromLatin1(row.name));
+        put(path, row.bytes);
+        ImageSource source(path);
+        (void)source.properties();
+        EXPECT_TRUE(source.thumbnail(200, ImageSource::From::EmbeddedPreview).isNull());
+        EXPECT_TRUE(source.thumbnail(200, ImageSource::From::Image).isNull());
+        EXPECT_FALSE(source.makerNoteTag(0x9050));
+        EXPECT_FALSE(source.embeddedXMP());
+    }
+    ImageSource missing(dir.filePath("missing.jpg"));
+    EXPECT_FALSE(missing.properties());
+    EXPECT_TRUE(missing.thumbnail(100, ImageSource::From::EmbeddedPreview).isNull());
+}
+
+TEST(ImageSource, TruncatedJpegShowsWhatItHas)
+{
+    QTemporaryDir dir;
+    const QByteArray jpeg = contents(ImageFiles::writeJpeg(dir.filePath("full.jpg"), QSize(400, 300)));
+    const QString cut = dir.filePath("cut.jpg");
+    put(cut, jpeg.first(jpeg.size() * 6 / 10));
+    ImageSource source(cut);
+    const QImage picture = source.thumbnail(200, ImageSource::From::Image);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(200, 150));
+    EXPECT_TRUE(near(ImageFiles::colourAt(picture, 0.75, 0.2), Qt::blue));
+}
+
+TEST(ImageSource, RawPreviewsAndSizes)
+{
+    ImageSource raf(ImageFiles::sample("FujiFilm.raf"));
+    const auto &properties = raf.properties();
+    ASSERT_TRUE(properties);
+    EXPECT_EQ(properties->tiff.value("Model").toString().trimmed(), QStringLiteral("FinePix S5Pro"));
+    // The sample's 160-pixel preview is a real JPEG; its main image data was stripped.
+    const QImage preview = raf.thumbnail(160, ImageSource::From::EmbeddedPreview);
+    EXPECT_EQ(preview.width(), 160);
+}
+
+TEST(ImageSource, PhotoshopDocumentsShowTheirMergedPicture)
+{
+    ImageSource psd(ImageFiles::sample("Photoshop.psd"));
+    const QImage picture = psd.thumbnail(100, ImageSource::From::EmbeddedPreview);
+    ASSERT_EQ(picture.size(), QSize(8, 8));
+    EXPECT_TRUE(near(picture.pixelColor(4, 4), Qt::white));
+}
+
+TEST(ImageSource, EmbeddedXmpFillsGapsFromIim)
+{
+    ImageSource iimOnly(ImageFiles::sample("IPTC.jpg"));
+    const auto merged = iimOnly.embeddedXMP();
+    ASSERT_TRUE(merged);
+    EXPECT_TRUE(merged->contains(QStringLiteral("A witty caption")));
+    EXPECT_TRUE(merged->contains(QStringLiteral("Kingston")));
+    EXPECT_TRUE(merged->contains(QStringLiteral("ExifTool")));
+
+    // Where both carry a value, the XMP's stands.
+    ImageSource both(ImageFiles::sample("PhotoMechanic.jpg"));
+    const auto mixed = both.embeddedXMP();
+    ASSERT_TRUE(mixed);
+    EXPECT_TRUE(mixed->contains(QStringLiteral(">Caption<")));
+
+    ImageSource xmpOnly(ImageFiles::sample("XMP.jpg"));
+    const auto packet = xmpOnly.embeddedXMP();
+    ASSERT_TRUE(packet);
+    EXPECT_TRUE(packet->startsWith(QStringLiteral("<?xpacket")));
+    EXPECT_TRUE(packet->contains(QStringLiteral("Copyright 2004 Phil Harvey")));
+
+    ImageSource nothing(ImageFiles::sample("Canon.jpg"));
+    EXPECT_FALSE(nothing.embeddedXMP());
+}

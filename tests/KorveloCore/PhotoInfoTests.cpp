@@ -1,0 +1,228 @@
+#include "KorveloCore/PhotoInfo.h"
+
+#include "ImageFiles.h"
+
+#include <QFile>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+QString localText(const QDateTime &time)
+{
+    return time.toTimeZone(QTimeZone::systemTimeZone()).toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+}
+
+void expectNear(std::optional<double> ours, const QJsonValue &theirs, const char *what)
+{
+    SCOPED_TRACE(what);
+    if (!theirs.isDouble()) {
+        EXPECT_FALSE(ours);
+        return;
+    }
+    ASSERT_TRUE(ours);
+    EXPECT_NEAR(*ours, theirs.toDouble(), std::abs(theirs.toDouble()) * 1e-6);
+}
+
+// A small JPEG whose Exif the exiv2 tool shaped with `commands`.
+QString jpegWith(const QTemporaryDir &dir, const QString &name, const QStringList &commands)
+{
+    const QString path = ImageFiles::writeJpeg(dir.filePath(name), QSize(40, 30));
+    EXPECT_TRUE(ImageFiles::exiv2Modify(path, commands));
+    return path;
+}
+
+} // namespace
+
+// The capture facts agree with an independent reader on real camera files.
+TEST(PhotoInfo, AgreesWithExifTool)
+{
+    const QStringList names{"Canon.jpg",    "CanonRaw.cr3", "CanonRaw.cr2",    "Nikon.nef",  "GPS.jpg",
+                            "Sony.jpg",     "FujiFilm.raf", "DNG.dng",         "Pentax.jpg", "Olympus.jpg",
+                            "ExifTool.jpg", "NikonD70.jpg", "Canon1DmkIII.jpg"};
+    QStringList paths;
+    for (const QString &name : names)
+        paths.append(ImageFiles::sample(name));
+    const QList<QJsonObject> theirs = ImageFiles::exiftoolRead(
+        paths, {"ExifIFD:DateTimeOriginal", "ExifIFD:SubSecTimeOriginal", "IFD0:Make", "IFD0:Model",
+                "ExifIFD:ExposureTime", "ExifIFD:FNumber",
+                "ExifIFD:ISO", "ExifIFD:FocalLength", "IFD0:Orientation", "ExifIFD:LensModel", "GPSLatitude",
+                "GPSLongitude"});
+    ASSERT_EQ(theirs.size(), names.size());
+
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        const PhotoInfo ours = PhotoInfo::read(paths[i]);
+        const QJsonObject &tool = theirs[i];
+        ASSERT_TRUE(ours.captureDate);
+        EXPECT_EQ(localText(*ours.captureDate), tool["DateTimeOriginal"].toString());
+        if (tool.contains("SubSecTimeOriginal")) {
+            EXPECT_EQ(ours.subsecond->toInt(), tool["SubSecTimeOriginal"].toVariant().toInt());
+        }
+        EXPECT_EQ(ours.make, tool["Make"].toString().trimmed());
+        EXPECT_EQ(ours.model, tool["Model"].toString().trimmed());
+        if (tool.contains("LensModel")) {
+            EXPECT_EQ(ours.lens, tool["LensModel"].toString());
+        }
+        expectNear(ours.exposure.shutter, tool["ExposureTime"], "shutter");
+        expectNear(ours.exposure.aperture, tool["FNumber"], "aperture");
+        expectNear(ours.focalLength, tool["FocalLength"], "focal length");
+        if (tool["ISO"].isDouble()) {
+            EXPECT_EQ(ours.exposure.iso, qint64(tool["ISO"].toDouble()));
+        }
+        const QMap<int, QString> rotations{{1, "0"}, {3, "180"}, {6, "90"}, {8, "270"}};
+        EXPECT_EQ(ours.extra.value("rotation"), rotations.value(tool["Orientation"].toInt(), "0"));
+        if (tool["GPSLatitude"].isDouble()) {
+            EXPECT_NEAR(ours.extra.value("latitude").toDouble(), tool["GPSLatitude"].toDouble(), 1e-6);
+            EXPECT_NEAR(ours.extra.value("longitude").toDouble(), tool["GPSLongitude"].toDouble(), 1e-6);
+        }
+    }
+}
+
+TEST(PhotoInfo, ReadsCaptureTimeAsLocalWallClockWithSubseconds)
+{
+    QTemporaryDir dir;
+    const QString path = jpegWith(dir, "a.jpg",
+                                  {"set Exif.Photo.DateTimeOriginal 2024:05:18 14:03:07",
+                                   "set Exif.Photo.SubSecTimeOriginal 45",
+                                   "set Exif.Image.DateTime 2001:01:01 00:00:00"});
+    const PhotoInfo info = PhotoInfo::read(path);
+    const QDateTime expected(QDate(2024, 5, 18), QTime(14, 3, 7), QTimeZone::systemTimeZone());
+    EXPECT_EQ(info.captureDate, expected);
+    EXPECT_EQ(info.subsecond, QStringLiteral("45"));
+    EXPECT_EQ(info.preciseCapture(), expected.addMSecs(450));
+    EXPECT_EQ(info.fileSize, QFileInfo(path).size());
+    EXPECT_EQ(info.modified, QFileInfo(path).lastModified().toUTC());
+    EXPECT_EQ(info.width, 40);
+    EXPECT_EQ(info.height, 30);
+}
+
+TEST(PhotoInfo, SubsecondsAddToTheCaptureTime)
+{
+    PhotoInfo info;
+    EXPECT_FALSE(info.preciseCapture());
+    info.subsecond = QStringLiteral("45");
+    EXPECT_FALSE(info.preciseCapture());
+
+    const QDateTime taken(QDate(2024, 5, 18), QTime(14, 3, 7), Qt::UTC);
+    info.captureDate = taken;
+    const struct
+    {
+        const char *subsecond;
+        int milliseconds;
+    } rows[] = {{"45", 450}, {"045", 45}, {" 5 ", 500}, {"x", 0}, {"", 0}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.subsecond);
+        info.subsecond = QString::fromUtf8(row.subsecond);
+        EXPECT_EQ(info.preciseCapture(), taken.addMSecs(row.milliseconds));
+    }
+    info.subsecond.reset();
+    EXPECT_EQ(info.preciseCapture(), taken);
+}
+
+TEST(PhotoInfo, FactsAndTheirTexts)
+{
+    QTemporaryDir dir;
+    const QString path = jpegWith(
+        dir, "b.jpg",
+        {"set Exif.Image.Make Ascii \"  Sony  \"", "set Exif.Image.Model Ascii \"ilce-7M3\"",
+         "set Exif.Image.Software Ascii \"Ver 2.0\"", "set Exif.Image.Artist Ascii \"   \"",
+         "set Exif.Image.Orientation 5", "set Exif.Image.XResolution 300/1",
+         "set Exif.Photo.DateTimeOriginal 2024:13:40 99:00:00", "set Exif.Photo.ExposureProgram SShort 9",
+         "set Exif.Photo.Flash 16", "set Exif.Photo.MeteringMode 255", "set Exif.Photo.WhiteBalance 1",
+         "set Exif.Photo.ExposureBiasValue SRational -2/3", "set Exif.Photo.ISOSpeedRatings Short 100 200",
+         "set Exif.Photo.FocalLengthIn35mmFilm 50", "set Exif.Photo.LightSource 4",
+         "set Exif.Photo.ExposureTime 1/250", "set Exif.Photo.FNumber 28/10",
+         "set Exif.GPSInfo.GPSLatitude 51/1 30/1 0/1", "set Exif.GPSInfo.GPSLatitudeRef S",
+         "set Exif.GPSInfo.GPSLongitude 0/1 7/1 30/1", "set Exif.GPSInfo.GPSLongitudeRef E",
+         "set Exif.GPSInfo.GPSAltitude 1234/10", "set Exif.GPSInfo.GPSTimeStamp 14/1 3/1 7/1"});
+    const PhotoInfo info = PhotoInfo::read(path);
+    EXPECT_EQ(info.make, QStringLiteral("Sony"));
+    EXPECT_EQ(info.firmware, QStringLiteral("Ver 2.0"));
+    // The model test is case-sensitive: a lower-case Sony name asks no maker note.
+    EXPECT_EQ(info.serial, QString());
+    EXPECT_FALSE(info.captureDate);
+    EXPECT_EQ(info.exposure.iso, 100);
+    EXPECT_EQ(info.exposure.shutterText(), QStringLiteral("1/250 s"));
+    EXPECT_EQ(info.exposure.apertureText(), QStringLiteral("f/2.8"));
+    EXPECT_FALSE(info.exposure.focalLength);
+    EXPECT_FALSE(info.exposure.camera);
+
+    const QMap<QString, QString> expected{
+        {"software", "Ver 2.0"},   {"rotation", "0"},         {"resolution", "300"},
+        {"program", "Landscape"},  {"flash", "Did not fire"}, {"meteringmode", "Other"},
+        {"whitebalance", "Manual"}, {"comp", "-0.7"},          {"isox", "100 200"},
+        {"lens35", "50 mm"},       {"lightsource", "4"},      {"latitude", "-51.500000"},
+        {"longitude", "0.125000"}, {"altitude", "123.4 m"},   {"gpstime", "14:03:07"},
+    };
+    EXPECT_EQ(info.extra, expected);
+}
+
+TEST(PhotoInfo, TableEdges)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        const char *command;
+        const char *key;
+        const char *value;
+    } rows[] = {
+        {"set Exif.Photo.ExposureProgram SShort -3", "program", "Not defined"},
+        {"set Exif.Photo.ExposureProgram 3", "program", "Aperture priority"},
+        {"set Exif.Photo.Flash 25", "flash", "Fired"},
+        {"set Exif.Photo.MeteringMode 5", "meteringmode", "Matrix"},
+        {"set Exif.Photo.WhiteBalance 0", "whitebalance", "Auto"},
+        {"set Exif.Image.Orientation 6", "rotation", "90"},
+        {"set Exif.Image.Orientation 8", "rotation", "270"},
+        {"set Exif.Photo.ExposureBiasValue SRational 7/10", "comp", "+0.7"},
+        {"set Exif.Photo.CameraOwnerName Ascii \" Ann \"", "owner", "Ann"},
+    };
+    int n = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.command);
+        const PhotoInfo info = PhotoInfo::read(jpegWith(dir, QStringLiteral("t%1.jpg").arg(n++), {row.command}));
+        EXPECT_EQ(info.extra.value(row.key), QString::fromUtf8(row.value));
+    }
+}
+
+TEST(PhotoInfo, FilesWithoutFacts)
+{
+    QTemporaryDir dir;
+    const PhotoInfo missing = PhotoInfo::read(dir.filePath("missing.jpg"));
+    EXPECT_EQ(missing.fileSize, 0);
+    EXPECT_FALSE(missing.modified);
+    EXPECT_FALSE(missing.captureDate);
+    EXPECT_TRUE(missing.extra.isEmpty());
+
+    // Not an image: only what the file system knows.
+    QFile text(dir.filePath("notes.jpg"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("hello, not a picture");
+    text.close();
+    const PhotoInfo notImage = PhotoInfo::read(text.fileName());
+    EXPECT_EQ(notImage.fileSize, 20);
+    EXPECT_TRUE(notImage.modified);
+    EXPECT_EQ(notImage.width, 0);
+    EXPECT_TRUE(notImage.make.isEmpty());
+
+    // A picture without Exif and without GPS has neither date nor position.
+    const PhotoInfo plain = PhotoInfo::read(ImageFiles::writeJpeg(dir.filePath("plain.jpg"), QSize(20, 10)));
+    EXPECT_EQ(plain.width, 20);
+    EXPECT_FALSE(plain.extra.contains("latitude"));
+    EXPECT_FALSE(plain.captureDate);
+}
+
+TEST(PhotoInfo, SerialAndOwnerFromMakerNotes)
+{
+    const PhotoInfo canon = PhotoInfo::read(ImageFiles::sample("Canon.jpg"));
+    EXPECT_EQ(canon.serial, QStringLiteral("560018150"));
+    EXPECT_EQ(canon.extra.value("owner"), QStringLiteral("Phil Harvey"));
+    const PhotoInfo cr3 = PhotoInfo::read(ImageFiles::sample("CanonRaw.cr3"));
+    EXPECT_EQ(cr3.serial, QStringLiteral("613040000565"));
+    EXPECT_EQ(cr3.subsecond, QStringLiteral("21"));
+    EXPECT_EQ(cr3.width, 6000);
+}

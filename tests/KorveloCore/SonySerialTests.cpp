@@ -1,0 +1,64 @@
+#include "KorveloCore/SonySerial.h"
+
+#include "ImageFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The camera's cipher: each byte b below 249 is stored as b³ mod 249.
+char encipher(unsigned char b)
+{
+    return b < 249 ? char((b * b * b) % 249) : char(b);
+}
+
+// A block holding `serial` at `offset`, enciphered, the rest filled with noise.
+QByteArray blockWith(qsizetype offset, const QByteArray &serial)
+{
+    QByteArray block(0x200, '\0');
+    for (int i = 0; i < block.size(); ++i)
+        block[i] = encipher(static_cast<unsigned char>(i * 37));
+    for (qsizetype i = 0; i < serial.size(); ++i)
+        block[offset + i] = encipher(static_cast<unsigned char>(serial[i]));
+    return block;
+}
+
+} // namespace
+
+TEST(SonySerial, PositionDependsOnTheModel)
+{
+    const QByteArray serial = QByteArray::fromHex("0123f9fe4567");
+    const struct
+    {
+        const char *model;
+        qsizetype offset;
+        const char *expected;
+    } rows[] = {
+        {"ILCE-7M3", 0x88, "0123f9fe4567"}, {"ILCE-7RM4A", 0x88, "0123f9fe4567"}, {"ILME-FX3", 0x88, "0123f9fe4567"},
+        {"ILCE-1", 0x8a, "0123f9fe4567"},   {"SLT-A99V", 0xf0, "0123f9fe45"},     {"ILCA-77M2", 0xf0, "0123f9fe45"},
+        {"NEX-6", 0x7c, "0123f9fe"},        {"ILCE-7", 0x7c, "0123f9fe"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.model);
+        EXPECT_EQ(SonySerial::fromBlock(blockWith(row.offset, serial), QString::fromLatin1(row.model)),
+                  QString::fromLatin1(row.expected));
+    }
+}
+
+TEST(SonySerial, UnknownLayoutsAndShortBlocksGiveNothing)
+{
+    const QByteArray block = blockWith(0x88, "abcdef");
+    for (const char *model : {"DSC-RX100M7", "Stellar", "NEX-7", "NEX-5N", "Lunar", "ZV-1"}) {
+        SCOPED_TRACE(model);
+        EXPECT_FALSE(SonySerial::fromBlock(block, QString::fromLatin1(model)));
+    }
+    EXPECT_FALSE(SonySerial::fromBlock(block.first(0x8d), QStringLiteral("ILCE-7M3")));
+    EXPECT_TRUE(SonySerial::fromBlock(block.first(0x8e), QStringLiteral("ILCE-7M3")));
+    EXPECT_FALSE(SonySerial::fromBlock({}, QStringLiteral("ILCE-7M3")));
+}
+
+TEST(SonySerial, FilesWithoutTheTagGiveNothing)
+{
+    EXPECT_FALSE(SonySerial::read(ImageFiles::sample("Sony.jpg"), QStringLiteral("ILCE-7M3")));
+    EXPECT_FALSE(SonySerial::read(ImageFiles::sample("missing.ARW"), QStringLiteral("ILCE-7M3")));
+}

@@ -1,0 +1,331 @@
+#include "KorveloCore/IPTC.h"
+#include "KorveloCore/XMP.h"
+#include "tests/support/TmpfsMount.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <sys/stat.h>
+
+namespace {
+
+const QString frame = QStringLiteral("001234");
+
+ColorClasses withoutLabels()
+{
+    return ColorClasses(ColorClasses::pm6Qel().names(), false);
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void put(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(path);
+    file.write(bytes);
+}
+
+// The error a write throws, or none.
+std::optional<XMP::WriteError> writeError(const std::function<void()> &write)
+{
+    try {
+        write();
+    } catch (const XMP::WriteError &error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+QStringList hiddenEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Hidden | QDir::Files | QDir::NoDotAndDotDot).filter(QStringLiteral(".kv-"));
+}
+
+class XmpSidecar : public testing::Test
+{
+protected:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString backupRoot() const { return m_dir.filePath(QStringLiteral("Sidecar backups")); }
+    QString backupOf(const QString &file) const { return backupRoot() + file; }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(XmpSidecar, WritesANewSidecarFromTheEmptyPacket)
+{
+    const QString sidecar = path(QStringLiteral("IMG_1234.XMP"));
+    XMP::write({3, 2, true}, sidecar, frame, withoutLabels(), backupRoot());
+
+    EXPECT_EQ(contents(sidecar), XMP::patch(XMP::emptyPacket(), {3, 2, true}, frame, withoutLabels()).toUtf8());
+    EXPECT_EQ(XMP::readFile(sidecar, withoutLabels()), XMP::Fields({3, 2, true}));
+    EXPECT_FALSE(QFileInfo::exists(backupRoot())) << "a new sidecar has nothing to keep";
+    EXPECT_TRUE(hiddenEntries(m_dir.path()).isEmpty());
+}
+
+TEST_F(XmpSidecar, WritingTheSameFieldsAgainTouchesNothing)
+{
+    const QString sidecar = path(QStringLiteral("IMG_1.XMP"));
+    XMP::write({2, 0, false}, sidecar, frame, withoutLabels());
+    struct stat before;
+    ASSERT_EQ(::stat(QFile::encodeName(sidecar).constData(), &before), 0);
+
+    XMP::write({2, 0, false}, sidecar, frame, withoutLabels(), backupRoot());
+
+    struct stat after;
+    ASSERT_EQ(::stat(QFile::encodeName(sidecar).constData(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+    EXPECT_FALSE(QFileInfo::exists(backupRoot()));
+}
+
+TEST_F(XmpSidecar, KeepsOtherProgramsPropertiesAndOneSafetyCopy)
+{
+    const QString sidecar = path(QStringLiteral("IMG_2.XMP"));
+    const QByteArray original = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+                                "  <rdf:Description rdf:about=\"\"\n    xmlns:crs=\"http://ns.adobe.com/camera-raw-settings/1.0/\"\n"
+                                "    crs:Exposure2012=\"+0.35\">\n   <crs:ToneCurve><rdf:Seq><rdf:li>0, 0</rdf:li></rdf:Seq></crs:ToneCurve>\n"
+                                "  </rdf:Description>\n </rdf:RDF>\n</x:xmpmeta>\n";
+    put(sidecar, original);
+
+    XMP::write({5, 1, false}, sidecar, frame, ColorClasses::pm6Qel(), backupRoot());
+    const QByteArray first = contents(sidecar);
+    EXPECT_TRUE(first.contains("crs:Exposure2012=\"+0.35\""));
+    EXPECT_TRUE(first.contains("<crs:ToneCurve><rdf:Seq><rdf:li>0, 0</rdf:li></rdf:Seq></crs:ToneCurve>"));
+    EXPECT_TRUE(first.contains("\n    xmp:Rating=\"5\"\n    xmp:Label=\"Red\""));
+    EXPECT_EQ(contents(backupOf(sidecar)), original);
+
+    XMP::write({1, 1, false}, sidecar, frame, ColorClasses::pm6Qel(), backupRoot());
+    EXPECT_EQ(XMP::readFile(sidecar, ColorClasses::pm6Qel()).rating, 1);
+    EXPECT_EQ(contents(backupOf(sidecar)), original) << "only the version before the first change is kept";
+    EXPECT_TRUE(hiddenEntries(QFileInfo(backupOf(sidecar)).absolutePath()).isEmpty());
+}
+
+TEST_F(XmpSidecar, RefusesAnEditThatWouldNotParse)
+{
+    const QString sidecar = path(QStringLiteral("IMG_3.XMP"));
+    const QByteArray original = QString(XMP::emptyPacket()).replace(QStringLiteral("rdf:about=\"\""),
+                                                           QStringLiteral("rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating='3'")).toUtf8();
+    put(sidecar, original);
+
+    const auto error = writeError([&] { XMP::write({4, 0, false}, sidecar, frame, withoutLabels(), backupRoot()); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->reason(), XMP::WriteError::Reason::WouldBreakFile);
+    EXPECT_STREQ(error->what(), "Left IMG_3.XMP untouched: the edit would have made it unreadable.");
+    EXPECT_EQ(error->path(), sidecar);
+    EXPECT_EQ(contents(sidecar), original);
+    EXPECT_FALSE(QFileInfo::exists(backupOf(sidecar)));
+}
+
+// Clearing the stars of a RAW file that has no sidecar yet must stick, however many stars
+// the camera gave: the camera seeds a new sidecar only when asked to.
+TEST_F(XmpSidecar, CameraStarsSeedOnlyWhenAsked)
+{
+    const QString raw = path(QStringLiteral("DSC_0042.NEF"));
+    put(raw, "some maker bytes <x:xmpmeta><rdf:Description xmp:Rating=\"4\"/></x:xmpmeta>");
+    const ColorClasses classes = withoutLabels();
+
+    const QString fresh = XMP::newSidecar(raw);
+    EXPECT_EQ(XMP::read(fresh, classes), XMP::Fields({4, 0, false}));
+    EXPECT_TRUE(fresh.contains(QStringLiteral("photomechanic:Prefs=\"0:0:4:000000\"")));
+    const QString jpeg = path(QStringLiteral("DSC_0042.JPG"));
+    put(jpeg, contents(raw));
+    EXPECT_EQ(XMP::newSidecar(jpeg), XMP::emptyPacket());
+    EXPECT_EQ(XMP::newSidecar(std::nullopt), XMP::emptyPacket());
+
+    struct Case
+    {
+        const char *name;
+        qint64 rating;
+        bool seeded;
+        qint64 expected;
+    };
+    const Case cases[] = {
+        {"stars cleared by the user", 0, false, 0},
+        {"never rated, seeded", 0, true, 4},
+        {"rated by the user, seeded", 2, true, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sidecar = path(QStringLiteral("DSC_0042.XMP"));
+        QFile::remove(sidecar);
+        const auto seed = c.seeded ? std::optional(XMP::RatingSeed{raw}) : std::nullopt;
+        XMP::write({c.rating, 3, false}, sidecar, frame, classes, backupRoot(), seed);
+        EXPECT_EQ(XMP::readFile(sidecar, classes), XMP::Fields({c.expected, 3, false}));
+    }
+}
+
+TEST_F(XmpSidecar, DamagedSidecarsReadQuietlyAndAreNeverWritten)
+{
+    const QByteArray good = XMP::patch(XMP::emptyPacket(), {3, 0, false}, frame, withoutLabels()).toUtf8();
+    QByteArray utf16;
+    {
+        const QString text = QString::fromUtf8(good);
+        utf16 = QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    }
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        XMP::Fields readsAs;
+    };
+    const Case cases[] = {
+        {"truncated", good.left(good.indexOf("</rdf:RDF>")), {3, 0, false}},
+        {"unclosed tag", QByteArray(good).replace("</x:xmpmeta>", "</x:xmpmeta"), {3, 0, false}},
+        {"DTD with entities", "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;\">]>\n" + good, {3, 0, false}},
+        {"UTF-16", utf16, {}},
+        {"Latin-1", QByteArray(good).replace("rdf:about=\"\"", "rdf:about=\"caf\xE9\""), {}},
+        {"no description", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>", {}},
+        {"empty", QByteArray(), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sidecar = path(QStringLiteral("IMG_4.XMP"));
+        put(sidecar, c.bytes);
+        EXPECT_EQ(XMP::readFile(sidecar, withoutLabels()), c.readsAs);
+        EXPECT_TRUE(IPTC::read(QString::fromUtf8(c.bytes)).isEmpty());
+
+        const auto error = writeError([&] { XMP::write({5, 1, true}, sidecar, frame, withoutLabels(), backupRoot()); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->reason(), XMP::WriteError::Reason::NotXMP);
+        EXPECT_STREQ(error->what(), "Left IMG_4.XMP untouched: it isn't readable XMP.");
+        EXPECT_EQ(contents(sidecar), c.bytes);
+        EXPECT_FALSE(QFileInfo::exists(backupOf(sidecar)));
+    }
+    EXPECT_EQ(XMP::readFile(path(QStringLiteral("missing.XMP")), withoutLabels()), XMP::Fields());
+    EXPECT_TRUE(hiddenEntries(m_dir.path()).isEmpty());
+}
+
+TEST_F(XmpSidecar, ReadOnlySidecarsStayAsTheyAre)
+{
+    const QString sidecar = path(QStringLiteral("IMG_5.XMP"));
+    XMP::write({1, 0, false}, sidecar, frame, withoutLabels());
+    const QByteArray before = contents(sidecar);
+    ASSERT_EQ(::chmod(QFile::encodeName(sidecar).constData(), 0444), 0);
+
+    auto error = writeError([&] { XMP::write({2, 0, false}, sidecar, frame, withoutLabels(), backupRoot()); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->reason(), XMP::WriteError::Reason::ReadOnly);
+    EXPECT_STREQ(error->what(), "Left IMG_5.XMP untouched: it is locked or read-only.");
+    EXPECT_EQ(contents(sidecar), before);
+    EXPECT_NO_THROW(XMP::write({1, 0, false}, sidecar, frame, withoutLabels())) << "no change, nothing to refuse";
+
+    ASSERT_EQ(::chmod(QFile::encodeName(sidecar).constData(), 0644), 0);
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), sidecar}) != 0)
+        GTEST_SKIP() << "chattr +i refused here; the immutable flag is not tried";
+    error = writeError([&] { XMP::write({2, 0, false}, sidecar, frame, withoutLabels()); });
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), sidecar});
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->reason(), XMP::WriteError::Reason::ReadOnly);
+    EXPECT_EQ(contents(sidecar), before);
+}
+
+TEST_F(XmpSidecar, FileSystemFailuresLeaveTheSidecarAlone)
+{
+    TmpfsMount volume(256 * 1024);
+    if (!volume.isMounted())
+        GTEST_SKIP() << qPrintable(volume.reason());
+    const QString sidecar = volume.filePath(QStringLiteral("IMG_6.XMP"));
+    XMP::write({1, 0, false}, sidecar, frame, withoutLabels());
+    const QByteArray before = contents(sidecar);
+
+    // The safety copy goes first; when it can't be made the sidecar is not written.
+    QFile filler(volume.filePath(QStringLiteral("filler")));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+    auto error = writeError([&] { XMP::write({2, 0, false}, sidecar, frame, withoutLabels(), volume.filePath(QStringLiteral("backups"))); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->reason(), XMP::WriteError::Reason::BackupFailed);
+    EXPECT_EQ(error->error(), ENOSPC);
+    EXPECT_EQ(contents(sidecar), before);
+
+    error = writeError([&] { XMP::write({2, 0, false}, sidecar, frame, withoutLabels()); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->reason(), XMP::WriteError::Reason::FileFailed);
+    EXPECT_STREQ(error->what(), "Left IMG_6.XMP untouched: No space left on device.");
+    EXPECT_EQ(contents(sidecar), before);
+    EXPECT_TRUE(hiddenEntries(volume.path()).isEmpty());
+
+    QFile::remove(volume.filePath(QStringLiteral("filler")));
+    ASSERT_TRUE(volume.remountReadOnly()) << qPrintable(volume.reason());
+    error = writeError([&] { XMP::write({2, 0, false}, sidecar, frame, withoutLabels()); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->reason(), XMP::WriteError::Reason::ReadOnly);
+    EXPECT_STREQ(error->what(), "Left IMG_6.XMP untouched: its disk is read-only.");
+    EXPECT_EQ(contents(sidecar), before);
+}
+
+TEST_F(XmpSidecar, ConcurrentWritersNeverInterleave)
+{
+    const QString sidecar = path(QStringLiteral("IMG_7.XMP"));
+    QList<QThread *> writers;
+    for (int thread = 0; thread < 6; ++thread) {
+        writers.append(QThread::create([&, thread] {
+            for (int i = 0; i < 5; ++i)
+                XMP::write({1 + (thread + i) % 5, thread % 9, i % 2 == 0}, sidecar, frame, withoutLabels(), backupRoot());
+        }));
+        writers.last()->start();
+    }
+    for (QThread *writer : writers) {
+        writer->wait();
+        delete writer;
+    }
+    const QString text = QString::fromUtf8(contents(sidecar));
+    EXPECT_TRUE(XMP::isWellFormed(text));
+    EXPECT_EQ(text.count(QStringLiteral("xmp:Rating=")), 1);
+    EXPECT_TRUE(hiddenEntries(m_dir.path()).isEmpty());
+}
+
+// What is written here must read back the same in an independent XMP reader.
+TEST_F(XmpSidecar, ExifToolReadsBackWhatWasWritten)
+{
+    const QString exiftool = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
+    if (exiftool.isEmpty())
+        GTEST_SKIP() << "exiftool is not installed (scripts/install-deps.sh installs it)";
+    const QString sidecar = path(QStringLiteral("IMG_8.XMP"));
+    XMP::write({4, 2, true}, sidecar, frame, ColorClasses::pm6Qel());
+    IPTC::Changes changes{
+        {QStringLiteral("Description/Caption"), QStringLiteral("Toast & <speeches>")},
+        {QStringLiteral("Keywords"), IPTC::Value::fromItems({QStringLiteral("Smith, John"), QStringLiteral("wedding")})},
+        {QStringLiteral("Creator/Photographer"), QStringLiteral("Ann Lee")},
+        {QStringLiteral("City"), QStringLiteral("Ghent")},
+        {QStringLiteral("Emails"), QStringLiteral("ann@example.com")},
+    };
+    const QString text = IPTC::patch(QString::fromUtf8(contents(sidecar)), changes, false);
+    ASSERT_TRUE(XMP::isWellFormed(text));
+    put(sidecar, text.toUtf8());
+
+    QProcess process;
+    process.start(exiftool, {QStringLiteral("-j"), QStringLiteral("-n"), QStringLiteral("-G1"), QStringLiteral("-struct"), sidecar});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const QJsonObject tags = QJsonDocument::fromJson(process.readAllStandardOutput()).array().first().toObject();
+    EXPECT_EQ(tags.value("XMP-xmp:Rating").toInt(), 4);
+    EXPECT_EQ(tags.value("XMP-xmp:Label").toString(), "Yellow");
+    EXPECT_EQ(tags.value("XMP-photomech:ColorClass").toInt(), 2);
+    EXPECT_EQ(tags.value("XMP-photomech:Tagged").toBool(), true);
+    EXPECT_EQ(tags.value("XMP-photomech:Prefs").toString(), "1:2:4:001234");
+    EXPECT_EQ(tags.value("XMP-dc:Description").toString(), "Toast & <speeches>");
+    EXPECT_EQ(tags.value("XMP-dc:Subject").toArray(), QJsonArray({"Smith, John", "wedding"}));
+    EXPECT_EQ(tags.value("XMP-dc:Creator").toArray(), QJsonArray({"Ann Lee"}));
+    EXPECT_EQ(tags.value("XMP-photoshop:City").toString(), "Ghent");
+    EXPECT_EQ(tags.value("XMP-iptcCore:CreatorContactInfo").toObject().value("CiEmailWork").toString(), "ann@example.com");
+    EXPECT_FALSE(tags.contains("ExifTool:Warning")) << qPrintable(tags.value("ExifTool:Warning").toString());
+}

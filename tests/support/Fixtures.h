@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QMap>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Builders of small real files for tests: each writes one file into a given folder and
+// returns its path. The files are made by real encoders (libjpeg-turbo, libtiff) and
+// read back by exiv2, so readers under test meet the structures cameras write.
+namespace Fixtures {
+
+// The XMP properties a fixture can carry. Unset fields are left out of the packet.
+struct XmpFields
+{
+    std::optional<int> rating{}; // xmp:Rating
+    QString label{};            // xmp:Label (the colour class)
+    QString title{};            // dc:title (x-default)
+    QString description{};      // dc:description (x-default)
+    QStringList creators{};     // dc:creator, in order
+    QStringList keywords{};     // dc:subject
+    QString dateCreated{};      // photoshop:DateCreated, as written ("2024-06-15T14:30:05")
+    // Further simple properties by qualified name ("photoshop:Headline",
+    // "Iptc4xmpCore:Location"), using the prefixes xmp, dc, photoshop, Iptc4xmpCore,
+    // xmpMM, exif, tiff, crs and lr.
+    QMap<QString, QString> properties{};
+};
+
+// A complete XMP packet (with its xpacket wrapper) holding `fields`.
+QByteArray xmpPacket(const XmpFields &fields);
+
+struct JpegFields
+{
+    QSize size{64, 48};
+    QColor colour{Qt::darkCyan}; // the main image is filled with it
+    // Exif, as a camera writes it. An empty text leaves its tag out.
+    QString make = QStringLiteral("Canon");
+    QString model = QStringLiteral("Canon EOS R5");
+    QString dateTimeOriginal = QStringLiteral("2024:06:15 14:30:05"); // "yyyy:MM:dd HH:mm:ss"
+    QString subSecTimeOriginal = QStringLiteral("42");
+    QString offsetTimeOriginal{};           // "+02:00" when set
+    int orientation = 1;                    // 1-8; 0 leaves the tag out
+    std::optional<int> rating{};            // Exif.Image.Rating
+    // The IFD1 preview (a small JPEG inside the Exif), filled with its own colour so a
+    // test can tell which image it decoded. An empty size writes no preview.
+    QSize previewSize{32, 24};
+    QColor previewColour{Qt::magenta};
+    // An XMP packet in its own APP1 segment after the Exif; none when null.
+    QByteArray xmp{};
+    bool exif = true; // false writes no Exif segment at all
+};
+
+// A baseline JPEG with an Exif APP1 segment.
+QString writeJpeg(const QString &folder, const QString &name, const JpegFields &fields = {});
+
+// A JPEG with no Exif and an XMP APP1 segment holding `fields`.
+QString writeJpegWithXmp(const QString &folder, const QString &name, const XmpFields &fields);
+
+struct TiffFields
+{
+    QSize size{48, 32};
+    QColor colour{Qt::darkYellow};
+    QString make = QStringLiteral("Nikon");
+    QString model = QStringLiteral("NIKON Z 8");
+    QString dateTime = QStringLiteral("2024:06:15 14:30:05"); // TIFF DateTime
+    int orientation = 1;
+    QByteArray xmp{}; // the XMLPacket tag, none when null
+};
+
+// An 8-bit RGB TIFF.
+QString writeTiff(const QString &folder, const QString &name, const TiffFields &fields = {});
+
+// An XMP sidecar ("name.xmp") holding `fields`.
+QString writeSidecar(const QString &folder, const QString &name, const XmpFields &fields);
+
+// JPEG bytes of a `size` image filled with `colour`, by libjpeg-turbo (4:2:0, quality 90).
+QByteArray encodeJpeg(QSize size, const QColor &colour);
+
+} // namespace Fixtures
