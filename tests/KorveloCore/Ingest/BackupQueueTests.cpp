@@ -170,6 +170,7 @@ TEST_F(BackupQueueAdd, NotificationsArriveOnTheMainThreadAndChangesAreCoalesced)
 
     // While the main thread is busy, any number of changes make one notification.
     ASSERT_TRUE(notices.waitFor(BackupQueue::changed, 1));
+    Wait::until([] { return false; }, std::chrono::milliseconds(100));  // the copies' last ones
     notices.clear();
     queue->hold();
     for (int i = 0; i < 20; ++i)
