@@ -1,6 +1,7 @@
 #include "KorveloCore/Ingest/BackupJournal.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/DurableFolders.h"
+#include "Platform/FileDescriptor.h"
 #include "Platform/SystemError.h"
 
 #include <QFile>
@@ -18,47 +19,6 @@ namespace {
 
 constexpr char added = '+';
 constexpr char removed = '-';
-
-// Closes on every path out of an append; the close's own result is read only once.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_fd; }
-    int close()
-    {
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result == 0 ? 0 : errno;
-    }
-
-private:
-    int m_fd;
-};
-
-int writeAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += written;
-        left -= written;
-    }
-    return 0;
-}
 
 // Opens the journal for appending (and reading its last byte); `created` tells whether
 // this call made the file.
@@ -246,12 +206,12 @@ void BackupJournal::append(const QList<QByteArray> &records)
     if (int error = DurableFolders::make(folder))
         throw Failure(m_path, error);
     bool created = false;
-    Descriptor file(openForAppend(path, created));
+    FileDescriptor file(openForAppend(path, created));
     if (file.get() < 0)
         throw Failure(m_path, errno);
     if (endsMidLine(file.get()))
         text.prepend('\n');
-    if (int error = writeAll(file.get(), text))
+    if (int error = file.writeAll(text.constData(), text.size()))
         throw Failure(m_path, error);
     if (int error = AtomicFile::syncData(file.get()))
         throw Failure(m_path, error);
