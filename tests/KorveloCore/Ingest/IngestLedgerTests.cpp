@@ -280,3 +280,9 @@ TEST_F(IngestLedgerTest, AnUnwritableLedgerKeepsTheEntryInMemory)
     EXPECT_EQ(ledger.copy(file), target);
     EXPECT_FALSE(QFile::exists(support.filePath("Ingest ledger.txt")));
 }
+
+TEST(IngestLedger, LivesInTheApplicationSupportFolder)
+{
+    EXPECT_EQ(IngestLedger::defaultURL(),
+              QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + "/Korvelo/Ingest ledger.txt");
+}
