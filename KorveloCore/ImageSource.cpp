@@ -531,20 +531,6 @@ std::optional<QByteArray> ImageSource::makerNoteTag(int tag)
     return std::nullopt;
 }
 
-std::optional<QString> ImageSource::xmpProperty(const char *key)
-{
-    Exiv2::Image *source = d->metadata();
-    if (!source)
-        return std::nullopt;
-    try {
-        const Exiv2::XmpData &xmp = source->xmpData();
-        const auto found = xmp.findKey(Exiv2::XmpKey(key));
-        return found == xmp.end() ? std::nullopt : std::optional<QString>(QString::fromStdString(found->toString()));
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
 std::optional<QString> ImageSource::embeddedXMP()
 {
     Exiv2::Image *source = d->metadata();

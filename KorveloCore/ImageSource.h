@@ -64,10 +64,6 @@ public:
     // from the first maker-note directory that has it.
     std::optional<QByteArray> makerNoteTag(int tag);
 
-    // The text of one embedded XMP property by its Exiv2 key ("Xmp.xmp.Rating"), whatever
-    // the file's format; none when the file has no such property.
-    std::optional<QString> xmpProperty(const char *key);
-
     // The file's embedded metadata as one XMP packet: the file's own XMP, with the values
     // of a legacy IPTC-IIM block added where the XMP lacks them, so a JPEG whose caption
     // lives only in IIM still shows it. Absent when the file carries neither.
