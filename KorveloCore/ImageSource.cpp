@@ -506,7 +506,10 @@ QImage ImageSource::thumbnail(int maxPixel, From from)
     QImage picture;
     if (from == From::EmbeddedPreview && !heif)
         picture = d->embeddedPreview(maxPixel);
-    if (picture.isNull())
+    // Rendering a RAW file takes seconds: only an explicit request for the image does it,
+    // never the search for a preview.
+    const bool raw = PhotoScanner::rawExtensions().contains(QFileInfo(d->path).suffix().toLower());
+    if (picture.isNull() && (from == From::Image || !raw))
         picture = ImageDecoders::file(d->path, maxPixel);
     if (picture.isNull() || heif)
         return picture;
