@@ -91,10 +91,12 @@ TEST_F(LibraryLoading, RAWShowsTheCamerasStarsUntilItHasASidecar)
 
 TEST_F(LibraryLoading, EmbeddedFilesReadTheirOwnPacketAndKeepTheFilesOrientation)
 {
-    Fixtures::XmpFields packet;
-    packet.rating = 3;
-    packet.properties = {{"tiff:Orientation", "6"}};
-    Fixtures::writeJpegWithXmp(folder(), "IMG_1.JPG", packet);
+    // The packet our own writer makes, with Photo Mechanic's namespace in it.
+    QString packet = XMP::patch(XMP::emptyPacket(), {3, 4, true}, "000001", ColorClasses::current());
+    Fixtures::JpegFields jpegFields;
+    jpegFields.orientation = 6;
+    jpegFields.xmp = XMP::set(tiffOrientation, QStringLiteral("6"), packet).toUtf8();
+    Fixtures::writeJpeg(folder(), "IMG_1.JPG", jpegFields);
     Fixtures::writeSidecar(folder(), "IMG_1", {.rating = 1}); // a JPEG's sidecar is never read
 
     QString text = XMP::patch(XMP::emptyPacket(), {2, 0, false}, "000002", ColorClasses::current());
@@ -106,6 +108,8 @@ TEST_F(LibraryLoading, EmbeddedFilesReadTheirOwnPacketAndKeepTheFilesOrientation
     const auto library = open();
     const Photo &jpeg = library->photos().at(indexOf(*library, "IMG_1.JPG"));
     EXPECT_EQ(jpeg.rating(), 3);
+    EXPECT_EQ(jpeg.colorClass(), 4);
+    EXPECT_TRUE(jpeg.isTagged());
     EXPECT_EQ(jpeg.orientation(), std::nullopt);
     EXPECT_FALSE(jpeg.isLocked());
     const Photo &raw = library->photos().at(indexOf(*library, "IMG_2.CR3"));
