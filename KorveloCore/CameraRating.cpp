@@ -1,6 +1,8 @@
 #include "KorveloCore/CameraRating.h"
 #include "KorveloCore/CameraRating_Tiff.h"
-#include "KorveloCore/Exiv2Xmp.h"
+#include "KorveloCore/ImageSource.h"
+#include "KorveloCore/XMP.h"
+#include "KorveloCore/XmpNamespace.h"
 
 #include <QFile>
 #include <QHash>
@@ -143,19 +145,27 @@ std::optional<PacketRange> xmpPacketRange(const QByteArray &bytes)
     return std::nullopt;
 }
 
-std::optional<int> fromExiv2(const QString &path)
+// The rating in the file's embedded XMP as the metadata library finds it, wherever the
+// format keeps the packet. Writers use the prefix "xmp", or "xap" in older files.
+std::optional<int> fromMetadata(const QString &path)
 {
-    const std::optional<QString> text = Exiv2Xmp::property(path, "Xmp.xmp.Rating");
-    if (!text)
+    const std::optional<QString> packet = ImageSource(path).embeddedXMP();
+    if (!packet)
         return std::nullopt;
-    QStringView trimmed(*text);
-    while (!trimmed.isEmpty() && (trimmed.front() == QLatin1Char(' ') || trimmed.front() == QLatin1Char('\t')))
-        trimmed = trimmed.sliced(1);
-    while (!trimmed.isEmpty() && (trimmed.back() == QLatin1Char(' ') || trimmed.back() == QLatin1Char('\t')))
-        trimmed.chop(1);
-    bool isNumber = false;
-    const int rating = trimmed.toInt(&isNumber);
-    return isNumber ? inRange(rating) : std::nullopt;
+    for (const char *prefix : {"xmp", "xap"}) {
+        const std::optional<QString> text = XMP::value({QLatin1String(prefix), QStringLiteral("Rating"), XmpNamespace::xmp}, *packet);
+        if (!text)
+            continue;
+        QStringView trimmed(*text);
+        while (!trimmed.isEmpty() && (trimmed.front() == QLatin1Char(' ') || trimmed.front() == QLatin1Char('\t')))
+            trimmed = trimmed.sliced(1);
+        while (!trimmed.isEmpty() && (trimmed.back() == QLatin1Char(' ') || trimmed.back() == QLatin1Char('\t')))
+            trimmed.chop(1);
+        bool isNumber = false;
+        const int rating = trimmed.toInt(&isNumber);
+        return isNumber ? inRange(rating) : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 std::optional<int> fromOutlyingPacket(QFile &file, const QByteArray &head)
@@ -173,7 +183,7 @@ std::optional<int> fromOutlyingPacket(QFile &file, const QByteArray &head)
 int read(const QString &path, bool quick)
 {
     if (!quick) {
-        if (const std::optional<int> rating = fromExiv2(path); rating && *rating > 0)
+        if (const std::optional<int> rating = fromMetadata(path); rating && *rating > 0)
             return *rating;
     }
     QFile file(path);

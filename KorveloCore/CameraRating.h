@@ -14,7 +14,7 @@ namespace CameraRating {
 // threads that miss at once both read the file, and agree.
 int cached(const QString &path, const QDateTime &modified);
 
-// Reads the rating. `quick` skips the full metadata lookup (Exiv2) and only searches the
+// Reads the rating. `quick` skips the full metadata lookup (ImageSource) and only searches the
 // file's bytes, which answers the same for ratings in its first 512 KiB.
 int read(const QString &path, bool quick);
 

@@ -1,13 +1,14 @@
 #include "KorveloCore/CodeReplacements.h"
 
 #include "KorveloCore/UnicodeText.h"
-#include "KorveloCore/UserTextFile.h"
 #include "Platform/Defaults.h"
+#include "Platform/Graphemes.h"
+#include "Platform/NumberText.h"
+#include "Platform/TextDecoding.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <sys/stat.h>
@@ -21,7 +22,7 @@ const QString defaultDelimiter = QStringLiteral("=");
 
 bool isOneCharacter(const QString &text)
 {
-    return !text.isEmpty() && UnicodeText::characterEnds(text).size() == 1;
+    return Graphemes::count(text) == 1;
 }
 
 std::optional<qint64> modificationTime(const QString &path)
@@ -40,7 +41,7 @@ std::optional<QString> readText(const QString &path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    return UserTextFile::decode(bytes);
+    return TextDecoding::userText(bytes);
 }
 
 // The position of a replacement that a column asks for: absent or empty selects
@@ -50,13 +51,8 @@ std::optional<qint64> columnNumber(const std::optional<QString> &column, const C
 {
     if (!column || column->isEmpty())
         return 1;
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
-    if (decimal.match(*column).hasMatch()) {
-        bool ok = false;
-        const qint64 number = column->toLongLong(&ok);
-        if (ok)
-            return number;
-    }
+    if (const std::optional<qint64> number = NumberText::toInteger(*column))
+        return number;
     const auto named = table.columns.constFind(UnicodeText::canonical(column->toLower()));
     if (named == table.columns.constEnd())
         return std::nullopt;

@@ -11,6 +11,10 @@
 
 class Defaults;
 
+namespace Variables {
+struct Context;
+}
+
 // The code-replacement tables: short codes that photographers type between two delimiter
 // characters ("=h23=") and the long texts that take their place, read from tab-separated
 // text files that the user keeps anywhere on disk and lists (with a switch per file) in
@@ -102,10 +106,27 @@ public:
     // Every distinct non-empty replacement of the enabled files, for suggestions.
     QStringList allReplacements();
 
-    // `text` with its delimited codes replaced. Replacements are not scanned again.
-    QString expand(const QString &text);
+    // `text` with its hot codes (only with a photo's `context`) and then its delimited
+    // codes replaced; with a context, variables inside a code choose the code ("=cam{serialnum}=").
+    // Replacements are not scanned again; what can't be expanded stays as typed.
+    QString expand(const QString &text, const Variables::Context *context = nullptr);
+
+    // The hot-code pass alone: "[name]" or "[space.name]" gets the value that the hot
+    // space's generators find for the photo, or its default; a name that no enabled file
+    // defines stays in its brackets.
+    QString expandHot(const QString &text, const Variables::Context &context);
+
+    // The first of the "|"-separated alternatives of a default whose expansion is not
+    // blank, else the last one's expansion.
+    static QString fallback(const QString &text, const Variables::Context &context);
 
 private:
+    // Copies of the tables of the enabled files, from the last entry of the list to the
+    // first. Takes the lock; reloads first.
+    QList<Table> enabledTables();
+    static std::optional<QString> hotValue(const QString &name, const Variables::Context &context,
+                                           const QList<Table> &tables);
+
     Defaults &m_settings;
     std::mutex m_lock; // guards m_tables
     QHash<QString, Table> m_tables;

@@ -4,6 +4,9 @@
 
 #include <QRectF>
 #include <QSizeF>
+#include <QString>
+
+#include <optional>
 
 // A photo's crop as Camera Raw keeps it: edges as fractions of the stored (unturned)
 // image and a straightening angle in degrees. Because the edges belong to the stored
@@ -39,6 +42,15 @@ struct Crop
     // the crop is the upright `rect`.
     Shown shown(Orientation orientation, const QSizeF &size) const;
     static Crop fromShown(const QRectF &rect, double angle, Orientation orientation, const QSizeF &size);
+
+    // ---- the crop in XMP text, as Camera Raw keeps it (Crop_XMP.cpp) ----
+    // None when the text says there is no crop, holds a crop another program already
+    // applied to the pixels, lacks an edge, or the crop is full.
+    static std::optional<Crop> read(const QString &xmp);
+    // The text with the crop written (edges "%.6f", angle "%.4f") or removed.
+    static QString patch(const QString &xmp, const std::optional<Crop> &crop);
+    // Whether the text holds Camera Raw settings other than the crop's own.
+    static bool hasOtherDevelopSettings(const QString &xmp);
 
     friend bool operator==(const Crop &a, const Crop &b) = default;
 };

@@ -457,6 +457,40 @@ std::optional<QSize> rawSize(const QString &path)
     return QSize(raw->imgdata.sizes.width, raw->imgdata.sizes.height);
 }
 
+std::optional<QSize> rawPreviewSize(const QString &path)
+{
+    const auto raw = openRaw(path);
+    if (!raw || raw->imgdata.thumbnail.twidth == 0 || raw->imgdata.thumbnail.theight == 0)
+        return std::nullopt;
+    return QSize(raw->imgdata.thumbnail.twidth, raw->imgdata.thumbnail.theight);
+}
+
+QImage rawPreview(const QString &path, int maxPixel)
+{
+    const auto raw = openRaw(path);
+    if (!raw)
+        return {};
+    try {
+        if (raw->unpack_thumb() != LIBRAW_SUCCESS)
+            return {};
+    } catch (...) {
+        return {};
+    }
+    const libraw_thumbnail_t &thumb = raw->imgdata.thumbnail;
+    if (!thumb.thumb || thumb.tlength == 0)
+        return {};
+    const QByteArrayView bytes(thumb.thumb, qsizetype(thumb.tlength));
+    if (thumb.tformat == LIBRAW_THUMBNAIL_JPEG)
+        return jpeg(bytes, maxPixel);
+    if (thumb.tformat == LIBRAW_THUMBNAIL_BITMAP && thumb.tcolors == 3
+        && qint64(thumb.twidth) * thumb.theight * 3 <= bytes.size())
+        return scaledToFit(QImage(reinterpret_cast<const uchar *>(bytes.data()), thumb.twidth, thumb.theight,
+                                  thumb.twidth * 3, QImage::Format_RGB888)
+                               .copy(),
+                           maxPixel);
+    return {};
+}
+
 QByteArray encodeJpeg(const QImage &image, int quality)
 {
     tjhandle handle = compressor();

@@ -30,6 +30,11 @@ QImage file(const QString &path, int maxPixel);
 // The size LibRaw reports for a camera RAW file's image, before any rotation.
 std::optional<QSize> rawSize(const QString &path);
 
+// The size of the largest preview LibRaw finds in a camera RAW file (for CR3 and many
+// others the camera's full-size JPEG), and that preview decoded to at most `maxPixel`.
+std::optional<QSize> rawPreviewSize(const QString &path);
+QImage rawPreview(const QString &path, int maxPixel);
+
 // JPEG bytes of `image` at `quality` (0 to 100); empty on failure.
 QByteArray encodeJpeg(const QImage &image, int quality);
 

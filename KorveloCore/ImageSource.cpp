@@ -3,8 +3,10 @@
 #include "KorveloCore/ByteReader.h"
 #include "KorveloCore/ImageDecoders.h"
 #include "KorveloCore/Orientation.h"
+#include "KorveloCore/PhotoScanner.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSize>
 
@@ -362,22 +364,40 @@ bool isJpegOrTiff(const Exiv2::PreviewProperties &preview)
     return preview.mimeType_ == "image/jpeg" || preview.mimeType_ == "image/tiff";
 }
 
-// The smallest embedded preview that covers `maxPixel`, else the largest one.
-std::optional<Exiv2::PreviewProperties> choosePreview(const Exiv2::PreviewPropertiesList &list, int maxPixel)
+// One embedded preview: from Exiv2's list, or the one LibRaw finds in a RAW file (Exiv2
+// misses the large JPEGs of several RAW formats, CR3's among them).
+struct Candidate
 {
-    std::optional<Exiv2::PreviewProperties> best;
-    auto longSide = [](const Exiv2::PreviewProperties &p) { return std::max(p.width_, p.height_); };
+    int longSide = 0;
+    std::optional<Exiv2::PreviewProperties> exiv2;
+};
+
+// Whether `candidate` serves `maxPixel` better than `best`: the smallest one that covers
+// it, else the largest.
+bool isBetter(const Candidate &candidate, const std::optional<Candidate> &best, int maxPixel)
+{
+    if (!best)
+        return true;
+    const bool bestCovers = maxPixel > 0 && best->longSide >= maxPixel;
+    const bool covers = maxPixel > 0 && candidate.longSide >= maxPixel;
+    return bestCovers ? covers && candidate.longSide < best->longSide : candidate.longSide > best->longSide;
+}
+
+std::optional<Candidate> choosePreview(const Exiv2::PreviewPropertiesList &list, std::optional<QSize> rawPreview,
+                                       int maxPixel)
+{
+    std::optional<Candidate> best;
     for (const auto &preview : list) {
         if (!isJpegOrTiff(preview) || preview.size_ == 0)
             continue;
-        if (!best) {
-            best = preview;
-            continue;
-        }
-        const bool bestCovers = maxPixel > 0 && longSide(*best) >= uint32_t(maxPixel);
-        const bool covers = maxPixel > 0 && longSide(preview) >= uint32_t(maxPixel);
-        if (bestCovers ? covers && longSide(preview) < longSide(*best) : longSide(preview) > longSide(*best))
-            best = preview;
+        const Candidate candidate{int(std::max(preview.width_, preview.height_)), preview};
+        if (isBetter(candidate, best, maxPixel))
+            best = candidate;
+    }
+    if (rawPreview) {
+        const Candidate candidate{std::max(rawPreview->width(), rawPreview->height()), std::nullopt};
+        if (isBetter(candidate, best, maxPixel))
+            best = candidate;
     }
     return best;
 }
@@ -438,12 +458,19 @@ struct ImageSource::Private
     QImage embeddedPreview(int maxPixel)
     {
         Exiv2::Image *source = metadata();
-        if (!source)
-            return {};
+        const bool raw = PhotoScanner::rawExtensions().contains(QFileInfo(path).suffix().toLower());
+        const std::optional<QSize> rawPreview = raw ? ImageDecoders::rawPreviewSize(path) : std::nullopt;
         try {
-            Exiv2::PreviewManager manager(*source);
-            const auto chosen = choosePreview(manager.getPreviewProperties(), maxPixel);
-            return chosen ? decodePreview(manager.getPreviewImage(*chosen), maxPixel) : QImage();
+            std::optional<Exiv2::PreviewManager> manager;
+            if (source)
+                manager.emplace(*source);
+            const auto chosen = choosePreview(manager ? manager->getPreviewProperties() : Exiv2::PreviewPropertiesList(),
+                                              rawPreview, maxPixel);
+            if (!chosen)
+                return {};
+            if (!chosen->exiv2)
+                return ImageDecoders::rawPreview(path, maxPixel);
+            return decodePreview(manager->getPreviewImage(*chosen->exiv2), maxPixel);
         } catch (...) {
             return {};
         }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
+
+#include <optional>
 
 // The EXIF orientation of a photo as a left-to-right mirror followed by clockwise quarter
 // turns, so orientations compose and invert with plain arithmetic instead of tables.
@@ -31,6 +34,16 @@ public:
     // The image drawn in this orientation (the mirror acts first); the image itself when
     // upright. The result is 32-bit premultiplied ARGB and keeps the image's colour space.
     QImage apply(const QImage &image) const;
+
+    // ---- where orientations are kept (Orientation_Files.cpp) ----
+    // The EXIF orientation a file carries, 1 when it has none: a Photoshop document's from
+    // its XMP, any other file's from its image properties. Never fails.
+    static qint64 ofFile(const QString &path);
+    // tiff:Orientation of XMP text as a decimal integer (optional sign, any value); none
+    // when the property is missing or is no integer.
+    static std::optional<qint64> read(const QString &xmp);
+    // The text with tiff:Orientation set to the number, or removed when there is none.
+    static QString patch(const QString &xmp, std::optional<qint64> exif);
 
     friend bool operator==(Orientation a, Orientation b) = default;
 

@@ -25,6 +25,13 @@ bool isSet(const std::optional<QString> &text)
     return text && !text->isEmpty() && *text != undefinedText;
 }
 
+std::optional<MetadataTemplate> loadedTemplate(const std::optional<QString> &xmp)
+{
+    if (!xmp)
+        return std::nullopt;
+    return MetadataTemplate::load(*xmp);
+}
+
 } // namespace
 
 QString PM6Settings::defaultPath()
@@ -130,12 +137,12 @@ QStringList PM6Settings::thumbnailLabels() const
     return labels;
 }
 
-std::optional<QString> PM6Settings::templateXMP() const
+std::optional<MetadataTemplate> PM6Settings::metadataTemplate() const
 {
-    return text(QStringLiteral("IPTCStationeryPadXMP"));
+    return loadedTemplate(text(QStringLiteral("IPTCStationeryPadXMP")));
 }
 
-std::optional<QString> PM6Settings::ingestTemplateXMP() const
+std::optional<MetadataTemplate> PM6Settings::ingestTemplate() const
 {
-    return text(QStringLiteral("IngestIPTCStationeryPadData"));
+    return loadedTemplate(text(QStringLiteral("IngestIPTCStationeryPadData")));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorveloCore/MetadataTemplate.h"
 #include "Platform/Error.h"
 
 #include <QByteArray>
@@ -72,8 +73,8 @@ struct PM6Settings
     std::optional<QStringList> colorClassNames() const;
     // The thumbnail label lines that are set, in order.
     QStringList thumbnailLabels() const;
-    // The XMP packets of the general metadata template and of the ingest dialog's one,
-    // for MetadataTemplate to load.
-    std::optional<QString> templateXMP() const;
-    std::optional<QString> ingestTemplateXMP() const;
+    // The general metadata template and the ingest dialog's one, loaded from the XMP
+    // packets the settings hold; none when unset.
+    std::optional<MetadataTemplate> metadataTemplate() const;
+    std::optional<MetadataTemplate> ingestTemplate() const;
 };

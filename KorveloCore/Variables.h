@@ -1,5 +1,8 @@
 #pragma once
 
+#include "KorveloCore/ColorClasses.h"
+#include "KorveloCore/PhotoInfo.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -18,6 +21,50 @@
 // Threads: every function may run on any thread, several at a time. The tables are built
 // once, on first use, and never change.
 namespace Variables {
+
+// Everything a variable can show about one photo in one operation. A value; the caller
+// makes one per photo and fills what its operation knows (a batch its index and total, a
+// numbering operation the sequence text, an ingest its sequence text).
+struct Context
+{
+    // The colour classes start as ColorClasses::current(); everything else at its default.
+    Context(QString url, PhotoInfo info, qint64 rating = 0, qint64 colorClass = 0, bool tagged = false);
+
+    QString url; // the photo's file, absolute
+    PhotoInfo info;
+    qint64 rating = 0;
+    qint64 colorClass = 0; // 1 to 8, 0 for none
+    bool tagged = false;
+    ColorClasses colorClasses;
+    std::optional<QString> seqn; // absent leaves {seqn} in the text for a later stage
+    QMap<QString, QString> iptc; // IPTC values by field id ("Headline", "Date Created")
+    qint64 index = 1;            // the photo's place in the batch, from 1
+    qint64 total = 1;
+    std::optional<QString> ingestSeq;
+};
+
+// ---- Expansion ---------------------------------------------------------------------------
+
+// `text` with every token filled. A token is the text between "{" and the next "}"; what
+// the engine does not know stays exactly as written, braces included, and an unclosed
+// "{" leaves the rest of the text as it is. `missing` stands in for a known variable
+// whose value is empty (when the token has no fallback).
+QString evaluate(const QString &text, const Context &context, const std::optional<QString> &missing = std::nullopt);
+
+// One token without its braces: "name:modifiers|fallback". None when the name is not
+// known and there is no fallback.
+std::optional<QString> expand(const QString &token, const Context &context,
+                              const std::optional<QString> &missing = std::nullopt);
+
+// A lower-case name (or alias): its value, the empty text for a fact the photo lacks,
+// none for a name the engine doesn't know.
+std::optional<QString> value(const QString &name, const Context &context);
+// The built-in values, without aliases and the empty-when-missing rule.
+std::optional<QString> knownValue(const QString &name, const Context &context);
+
+// The IPTC "Date Created" of the context as a local date (at midnight when it holds no
+// time); none when it holds fewer than eight digits or no valid date.
+std::optional<QDateTime> iptcDate(const Context &context);
 
 // ---- Vocabulary ---------------------------------------------------------------------------
 

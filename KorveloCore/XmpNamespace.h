@@ -17,6 +17,8 @@ inline constexpr QLatin1String xmpRights("http://ns.adobe.com/xap/1.0/rights/");
 inline constexpr QLatin1String plus("http://ns.useplus.org/ldf/xmp/1.0/");
 inline constexpr QLatin1String lightroom("http://ns.adobe.com/lightroom/1.0/");
 inline constexpr QLatin1String gettyImages("http://xmp.gettyimages.com/gift/1.0/");
+inline constexpr QLatin1String cameraRaw("http://ns.adobe.com/camera-raw-settings/1.0/");
+inline constexpr QLatin1String tiff("http://ns.adobe.com/tiff/1.0/");
 inline constexpr QLatin1String photoMechanic("http://ns.camerabits.com/photomechanic/1.0/");
 
 // The program's own properties (the lock flag, the crop, template switches). Chosen once;

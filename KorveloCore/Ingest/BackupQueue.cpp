@@ -1,6 +1,7 @@
 // The queue's state, its creation from the journal, adding jobs and posting.
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/IngestLogging.h"
+#include "KorveloCore/AppPaths.h"
 #include "Platform/MainThread.h"
 #include "Platform/Notifications.h"
 #include "Platform/RepeatingTask.h"
@@ -11,10 +12,35 @@
 
 #include <cerrno>
 
+namespace {
+
+std::mutex sharedLock;
+std::shared_ptr<BackupQueue> sharedQueue;
+
+} // namespace
+
 const QString &BackupQueue::noSpace()
 {
     static const QString text = SystemError::describe(ENOSPC);
     return text;
+}
+
+std::shared_ptr<BackupQueue> BackupQueue::shared()
+{
+    const std::scoped_lock lock(sharedLock);
+    if (!sharedQueue)
+        sharedQueue = create(AppPaths::support() + QStringLiteral("/Pending backups.txt"));
+    return sharedQueue;
+}
+
+void BackupQueue::setShared(std::shared_ptr<BackupQueue> queue)
+{
+    std::shared_ptr<BackupQueue> old;
+    {
+        const std::scoped_lock lock(sharedLock);
+        old = std::exchange(sharedQueue, std::move(queue));
+    }
+    // `old` goes (with its timers and workers) outside the lock.
 }
 
 std::shared_ptr<BackupQueue> BackupQueue::create(const QString &journal)
@@ -45,6 +71,8 @@ void BackupQueue::replay()
         return;
     {
         const std::scoped_lock lock(m_lock);
+        m_pending.reserve(journal->jobs.size());
+        m_byTarget.reserve(journal->jobs.size());
         for (const BackupJob &job : journal->jobs) {
             insertPending(job);
             makeWaiting(m_pending.value(job.id));
@@ -53,7 +81,7 @@ void BackupQueue::replay()
     // A failed compaction leaves the old journal whole and still valid: later lines are
     // appended to it and the next start compacts again.
     try {
-        m_journal.compact(journal->jobs, journal->text);
+        m_journal.compact(*journal);
     } catch (const BackupJournal::Failure &failure) {
         qCWarning(lcIngest) << "backup journal not compacted:" << failure.what();
     }

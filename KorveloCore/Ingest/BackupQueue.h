@@ -74,6 +74,11 @@ public:
     // The C library's sentence for ENOSPC; a failure containing it marks the drive full.
     static const QString &noSpace();
 
+    // The process-wide queue on "Pending backups.txt" in the application-support folder,
+    // made on first use. setShared() installs another (self-tests use their own journal).
+    static std::shared_ptr<BackupQueue> shared();
+    static void setShared(std::shared_ptr<BackupQueue> queue);
+
     // A queue on the given journal: replays it and compacts it. Starts no copy: the owner
     // calls schedule(true) when it is ready (the application when launching finishes).
     static std::shared_ptr<BackupQueue> create(const QString &journal);

@@ -6,24 +6,17 @@
 #include "Platform/RepeatingTask.h"
 #include "Platform/Volumes.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace {
-
-bool exists(const QString &path)
-{
-    struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
 
 // A source is gone only when its drive is there and the file is not: a primary copy on
 // a drive that is unplugged is merely away, and its job must wait for it.
 bool sourceGone(const QString &source)
 {
-    return BackupQueue::driveConnected(source) && !exists(source);
+    return BackupQueue::driveConnected(source) && !QFileInfo::exists(source);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "KorveloCore/Ingest/IngestLedger.h"
 
+#include "KorveloCore/AppPaths.h"
 #include "KorveloCore/Ingest/IngestLedgerFormat.h"
 #include "KorveloCore/Ingest/IngestLogging.h"
 #include "Platform/AtomicFile.h"
@@ -97,6 +98,12 @@ IngestLedger::IngestLedger(QString url)
     QFile file(m_url);
     if (file.open(QIODevice::ReadOnly))
         m_copies = IngestLedgerFormat::parse(file.readAll());
+}
+
+QString IngestLedger::defaultURL()
+{
+    static const QString url = AppPaths::support() + QStringLiteral("/Ingest ledger.txt");
+    return url;
 }
 
 void IngestLedger::record(const SourceFile &file, const QString &hash, const QString &target)

@@ -25,6 +25,9 @@ public:
     // gives an empty ledger.
     explicit IngestLedger(QString url);
 
+    // "Ingest ledger.txt" in the application-support folder.
+    static QString defaultURL();
+
     const QString &url() const noexcept { return m_url; }
 
     // Notes `target` as the verified copy of `file`, whose digest was `hash`, in the

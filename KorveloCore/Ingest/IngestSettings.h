@@ -3,6 +3,7 @@
 #include "KorveloCore/Ingest/PMFolders.h"
 #include "KorveloCore/Ingest/RenameTemplate.h"
 #include "KorveloCore/Ingest/SourceFile.h"
+#include "KorveloCore/SequenceNumber.h"
 
 #include <QDateTime>
 #include <QList>
@@ -55,6 +56,8 @@ struct IngestSettings
     std::optional<QString> backup; // none: no backup
     QString folder;                // job folder name of the job and datedJob layouts
     RenameTemplate renameTemplate;
+    // The first file sequence number of this ingest; the planner numbers from it.
+    std::optional<SequenceNumber> seqn;
     QString job; // the value of "{job}" and "{jobname}"
     Layout layout = Layout::job;
     // A folder per card inside the job folder.

@@ -11,9 +11,9 @@
 // What file and folder naming asks of the template-variable engine and of the
 // code-replacement table: the rename template's variable tokens, the aliases, date parts
 // and IPTC fields of folder-name templates, and the expansion of codes. Naming only
-// holds this seam; whoever owns those engines installs them here once at start-up (and
-// tests install fakes). Until then naming knows no variables and no codes, which is what
-// an engine without variables and without an enabled replacement file gives.
+// holds this seam, so tests can install fakes. Functions an installer leaves empty use
+// the process's own Variables and CodeReplacements, except `variable`, which knows no
+// variable until the variable engine's expansion for one file is installed here.
 struct NameExpansion
 {
     // The facts of one file that naming hands the variable engine; the engine's context
@@ -47,7 +47,7 @@ struct NameExpansion
     // The IPTC field a variable name stands for ("headline" gives "Headline").
     std::function<std::optional<QString>(const QString &name)> iptcField;
 
-    // Safe from any thread. Functions left empty at install know nothing.
+    // Safe from any thread.
     static std::shared_ptr<const NameExpansion> current();
     static void install(NameExpansion expansion);
 };

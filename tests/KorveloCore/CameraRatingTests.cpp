@@ -212,7 +212,7 @@ TEST_F(CameraRatingFiles, RealCameraFiles)
 }
 
 // Past the byte search's 8 MiB only the full metadata lookup finds the rating.
-TEST_F(CameraRatingFiles, FullModeAsksExiv2)
+TEST_F(CameraRatingFiles, FullModeAsksTheMetadataReader)
 {
     QByteArray jpeg("\xFF\xD8", 2);
     const QByteArray comment = QByteArray("\xFF\xFE\xFF\xFF", 4) + QByteArray(65'533, 'c');

@@ -1,5 +1,7 @@
 #include "KorveloCore/CodeReplacements.h"
 
+#include "KorveloCore/Variables.h"
+
 #include "Platform/Defaults.h"
 
 #include <QDir>
@@ -218,6 +220,7 @@ TEST_F(CodeFiles, Encodings)
         {"utf-8 with mark", utf8("\xEF\xBB\xBF" "c\tCaf\xC3\xA9\n"), cafe},
         {"utf-16 little-endian", QByteArray("\xFF\xFE" "c\0\t\0C\0a\0f\0\xE9\0", 14), cafe},
         {"utf-16 big-endian", QByteArray("\xFE\xFF\0c\0\t\0C\0a\0f\0\xE9", 14), cafe},
+        {"mac roman", utf8("c\tCaf\x8E\n"), cafe},
         {"utf-16 without mark reads as bytes", QByteArray("c\0\t\0x\0", 6), std::nullopt},
     };
     int second = 0;
@@ -295,4 +298,73 @@ TEST_F(CodeFiles, NoEnabledFileTouchesNothing)
     EXPECT_EQ(codes.expand("=y= [x]"), "=y= [x]");
     codes.setFiles({});
     EXPECT_EQ(codes.expand("=y="), "=y=");
+}
+
+namespace {
+
+Variables::Context cameraContext(const QString &serial)
+{
+    PhotoInfo info;
+    info.serial = serial;
+    info.model = QStringLiteral("Z 9");
+    return Variables::Context(QStringLiteral("/shoot/DSC_0001.NEF"), info);
+}
+
+} // namespace
+
+TEST_F(CodeFiles, HotCodesLookUpThePhotosOwnValues)
+{
+    const QString cameras = write("cameras.txt", utf8(
+        "//##Serial\tOwner\tInitials\n"
+        "//==\t{serialnum}\n"
+        "//==\t{model}\n"
+        "//??\t{caption}|  |Unknown {model}\t\n"
+        "3001234\tAnn Lee\tAL\n"
+        "Z 9\tStudio camera\n"
+        "//$$\tlens\n"
+        "//##Lens\tMaker\n"
+        "//==\t{lens}\n"));
+    const QString people = write("people.txt", utf8("AL\tAnn Lee, staff photographer =co=\nco\tKorvelo Press\n"));
+    use({cameras, people});
+    const Variables::Context ann = cameraContext("3001234");
+    const Variables::Context studio = cameraContext("999");
+    Variables::Context stranger = cameraContext("1");
+    stranger.info.model = QStringLiteral("X100");
+
+    struct Case { const char *name; const Variables::Context &context; const char *text; const char *expected; };
+    const Case cases[] = {
+        {"first generator finds a row", ann, "[owner] ([INITIALS])", "Ann Lee (AL)"},
+        {"second generator finds a row", studio, "[owner]/[initials]", "Studio camera/"},
+        {"defaults when no generator finds one", stranger, "[owner]", "Unknown X100"},
+        {"a default-less name is empty", stranger, "<[initials]>", "<>"},
+        {"unknown name stays", ann, "[nobody] [lens.owner]", "[nobody] [lens.owner]"},
+        {"defined in another space, nothing found", ann, "<[Lens.Maker]>", "<>"},
+        {"hot value then delimited codes", ann, "=[initials]=", "Ann Lee, staff photographer =co="},
+        {"variables choose the code", ann, "={model}=", "Studio camera"},
+        {"unclosed bracket", ann, "[owner", "[owner"},
+        {"bracket inside a name", ann, "[[owner]", "[[owner]"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(codes.expand(QString::fromUtf8(c.text), &c.context), QString::fromUtf8(c.expected)) << c.name;
+
+    // Without a photo neither brackets nor variables inside codes are touched.
+    EXPECT_EQ(codes.expand("[owner] ={model}="), "[owner] ={model}=");
+}
+
+TEST_F(CodeFiles, HotCodesAcrossFilesFollowTheListOrder)
+{
+    const QString upper = write("upper.txt", utf8("//##Code\tOwner\n//==\t{serialnum}\n1\tUpper owner\n"));
+    const QString lower = write("lower.txt", utf8("1\tLower owner\n"));
+    use({upper, lower});
+    // The rows of every enabled file are searched, the lowest file first.
+    const Variables::Context context = cameraContext("1");
+    EXPECT_EQ(codes.expand("[owner]", &context), "Lower owner");
+}
+
+TEST(CodeReplacementsFallback, FirstNonBlankAlternativeElseTheLast)
+{
+    const Variables::Context context = cameraContext("1");
+    EXPECT_EQ(CodeReplacements::fallback("{caption} \t|{model}", context), "Z 9");
+    EXPECT_EQ(CodeReplacements::fallback("{caption}| ", context), " ");
+    EXPECT_EQ(CodeReplacements::fallback("", context), "");
 }

@@ -2,6 +2,7 @@
 
 #include "KorveloCore/ZipArchive.h"
 #include "ZipFixture.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -226,9 +227,7 @@ TEST_F(PMXFiles, BadArchivesAreRefused)
         {"NotAnArchive",
          [&] {
              const QString path = folder.filePath("Agency.PMX");
-             QFile file(path);
-             file.open(QIODevice::WriteOnly);
-             file.write(info);
+             TestFiles::put(path, info);
              return path;
          },
          "isn't a zip archive"},

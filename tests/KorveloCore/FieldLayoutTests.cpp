@@ -4,10 +4,10 @@
 #include "Platform/Defaults.h"
 #include "Platform/DefaultsCoding.h"
 #include "Platform/Notifications.h"
+#include "tests/support/TestFiles.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -37,10 +37,8 @@ protected:
     QVariantMap storedKeys(const QString &prefix)
     {
         settings.sync();
-        QFile file(settings.filePath());
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         QVariantMap found;
-        const QVariantMap values = DefaultsCoding::decode(file.readAll()).values;
+        const QVariantMap values = DefaultsCoding::decode(TestFiles::contents(settings.filePath())).values;
         for (auto value = values.cbegin(); value != values.cend(); ++value) {
             if (value.key().startsWith(prefix))
                 found.insert(value.key(), value.value());

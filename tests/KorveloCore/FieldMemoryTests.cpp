@@ -1,5 +1,7 @@
 #include "KorveloCore/FieldMemory.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,10 +28,7 @@ protected:
     QString writeList(const QByteArray &bytes, int second = 0)
     {
         const QString path = folder.filePath("words.txt");
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        file.close();
+        TestFiles::put(path, bytes);
         const struct timeval times[2] = {{1700000000 + second, 0}, {1700000000 + second, 0}};
         EXPECT_EQ(::utimes(QFile::encodeName(path).constData(), times), 0);
         return path;
@@ -144,10 +143,7 @@ TEST_F(FieldMemoryStore, UnreadableMemoryIsKeptAside)
     FieldMemory::remember("City", "Bern", fileSettings);
     EXPECT_EQ(FieldMemory::recent("City", fileSettings), QStringList({"Bern"}));
     fileSettings.sync();
-
-    QFile file(fileSettings.filePath());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll().contains("fieldMemory.damaged-"));
+    EXPECT_TRUE(TestFiles::contents(fileSettings.filePath()).contains("fieldMemory.damaged-"));
 }
 
 TEST_F(FieldMemoryStore, WordListFile)

@@ -1,5 +1,7 @@
 #include "KorveloCore/PM6Settings.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -102,13 +104,6 @@ protected:
         return Reason::Unreadable;
     }
 
-    void writeFile(const QByteArray &bytes)
-    {
-        QFile file(path());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
-
     QTemporaryDir folder;
     QTemporaryDir temporary;
 
@@ -146,17 +141,13 @@ TEST_F(PM6Database, LiveDatabaseIsCopiedConsistently)
     database->exec("begin immediate");
     database->insert(QStringLiteral("Pending"), textValue("no"));
 
-    QFile file(path());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray before = file.readAll();
-    file.close();
+    const QByteArray before = TestFiles::contents(path());
 
     const PM6Settings settings = PM6Settings::load(path());
     EXPECT_EQ(settings.string("Committed"), QStringLiteral("yes"));
     EXPECT_FALSE(settings.raw.contains("Pending"));
 
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(TestFiles::contents(path()), before);
     database->exec("commit");
 }
 
@@ -164,10 +155,10 @@ TEST_F(PM6Database, UnusableDatabasesAreExplained)
 {
     EXPECT_EQ(failureOf(folder.filePath("missing.prefsdb")), Reason::Missing);
 
-    writeFile(QByteArray(8192, '\x5A'));
+    TestFiles::put(path(), QByteArray(8192, '\x5A'));
     EXPECT_EQ(failureOf(path()), Reason::Damaged);
 
-    writeFile(QByteArray());
+    TestFiles::put(path(), QByteArray());
     EXPECT_EQ(failureOf(path()), Reason::NotSettings);
 
     QFile::remove(path());
@@ -238,7 +229,7 @@ TEST(PM6Settings, DerivedSettings)
     EXPECT_EQ(settings.codeDelimiter(), std::nullopt);
     EXPECT_EQ(settings.colorClassNames(), std::nullopt);
     EXPECT_EQ(settings.thumbnailLabels(), QStringList());
-    EXPECT_EQ(settings.templateXMP(), std::nullopt);
+    EXPECT_EQ(settings.metadataTemplate(), std::nullopt);
 
     settings.raw.insert("CodeReplacementsDelimiter", byte(128 + '='));
     EXPECT_EQ(settings.codeDelimiter(), QStringLiteral("="));
@@ -262,10 +253,15 @@ TEST(PM6Settings, DerivedSettings)
     settings.raw.insert("NumberOfThumbnailLabels", byte(128));
     EXPECT_EQ(settings.thumbnailLabels(), QStringList());
 
-    settings.raw.insert("IPTCStationeryPadXMP", textValue("<x:xmpmeta/>"));
+    MetadataTemplate headline;
+    headline.values.insert("Headline", "Final");
+    headline.apply.insert("Headline");
+    settings.raw.insert("IPTCStationeryPadXMP", textValue(headline.xmp()));
     settings.raw.insert("IngestIPTCStationeryPadData", textValue("(undefined)"));
-    EXPECT_EQ(settings.templateXMP(), QStringLiteral("<x:xmpmeta/>"));
-    EXPECT_EQ(settings.ingestTemplateXMP(), std::nullopt);
+    ASSERT_TRUE(settings.metadataTemplate());
+    EXPECT_EQ(settings.metadataTemplate()->values.value("Headline"), QStringLiteral("Final"));
+    EXPECT_TRUE(settings.metadataTemplate()->apply.contains("Headline"));
+    EXPECT_EQ(settings.ingestTemplate(), std::nullopt);
 
     EXPECT_TRUE(PM6Settings::defaultPath().endsWith(".prefsdb"));
     EXPECT_TRUE(PM6Settings::defaultPath().startsWith(QDir::homePath() + "/Library/Preferences/"));

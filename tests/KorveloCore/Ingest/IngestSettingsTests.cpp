@@ -42,6 +42,7 @@ TEST(IngestSettings, Defaults)
     EXPECT_EQ(made.lockFilter, LockFilter::both);
     EXPECT_TRUE(made.nameIPTC.isEmpty());
     EXPECT_EQ(made.minCameraRating, 0);
+    EXPECT_FALSE(made.seqn);
     EXPECT_EQ(made.layout, Layout::job);
     EXPECT_FALSE(made.cardFolders);
     EXPECT_TRUE(made.incremental);

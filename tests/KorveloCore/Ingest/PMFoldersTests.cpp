@@ -162,3 +162,12 @@ TEST(PMFolders, FolderSequences)
     named.mergeDisks = false;
     EXPECT_EQ(named.sequenceUsed(3), 3);
 }
+
+TEST(PMFolders, UsesTheVariableEngineWhenNothingIsInstalled)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    PMFolders made = folders(CopyInto::named, QStringLiteral("{ISEQ} {Job} {year4} {city}"));
+    made.sequenceStart = 4;
+    EXPECT_EQ(made.top(QStringLiteral("Gala"), captured, 0, {{QStringLiteral("City"), QStringLiteral("Oslo/Bergen")}}),
+              "04 Gala 2026 Oslo-Bergen");
+}

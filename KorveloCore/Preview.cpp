@@ -1,0 +1,110 @@
+#include "KorveloCore/Preview.h"
+
+#include "KorveloCore/CR3Preview.h"
+#include "KorveloCore/ImageSource.h"
+#include "KorveloCore/Orientation.h"
+#include "KorveloCore/PSD.h"
+#include "KorveloCore/PanoRig.h"
+#include "KorveloCore/PhotoScanner.h"
+#include "KorveloCore/PropertyValue.h"
+#include "KorveloCore/Video.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace Preview {
+
+namespace {
+
+// What "no limit" means to the thumbnail maker.
+constexpr int unlimited = 100'000;
+
+QString extension(const QString &path)
+{
+    return QFileInfo(path).suffix().toLower();
+}
+
+bool isMovie(const QString &path)
+{
+    const QString ext = extension(path);
+    return Video::extensions().contains(ext) || PanoRig::extensions().contains(ext);
+}
+
+int longSide(const QImage &image)
+{
+    return std::max(image.width(), image.height());
+}
+
+// Videos and 360-degree recordings have no image properties; their frames come from the
+// video reader, which this build does not have, so they give no picture.
+QImage posterFrame(const QString &, std::optional<int>)
+{
+    return {};
+}
+
+} // namespace
+
+QImage load(const QString &path, ImageSource &source, std::optional<int> maxPixel)
+{
+    const int size = maxPixel.value_or(unlimited);
+    const QImage first = source.thumbnail(size, ImageSource::From::EmbeddedPreview);
+    // A RAW file's full image is never decoded here: its preview is the picture.
+    if (PhotoScanner::rawExtensions().contains(extension(path)))
+        return first;
+    const auto &properties = source.properties();
+    if (!properties)
+        return first;
+    const auto width = PropertyValue::integer(properties->top, QStringLiteral("PixelWidth"));
+    const auto height = PropertyValue::integer(properties->top, QStringLiteral("PixelHeight"));
+    if (!width || !height)
+        return first;
+    qint64 wanted = std::max(*width, *height);
+    if (maxPixel && *maxPixel < wanted)
+        wanted = *maxPixel;
+    if (!first.isNull() && longSide(first) >= wanted * 9 / 10)
+        return first;
+    const QImage second = source.thumbnail(size, ImageSource::From::Image);
+    return second.isNull() ? first : second;
+}
+
+QImage load(const QString &path, std::optional<int> maxPixel)
+{
+    if (isMovie(path))
+        return posterFrame(path, maxPixel);
+    ImageSource source(path);
+    return load(path, source, maxPixel);
+}
+
+QImage load(const QString &path, std::optional<int> maxPixel, std::optional<int> display, bool thumbnail)
+{
+    if (thumbnail && maxPixel && *maxPixel <= CR3Preview::size) {
+        if (QImage picture = CR3Preview::picture(path, *maxPixel, display); !picture.isNull())
+            return picture;
+    }
+    const bool psd = PSD::isPSD(path);
+    if (!display) {
+        if (!psd)
+            return load(path, maxPixel);
+        display = int(Orientation::ofFile(path));
+    }
+    QImage picture;
+    qint64 fileOrientation = 1;
+    if (!psd && !isMovie(path)) {
+        ImageSource source(path);
+        picture = load(path, source, maxPixel);
+        if (const auto &properties = source.properties())
+            fileOrientation = PropertyValue::integer(properties->top, QStringLiteral("Orientation")).value_or(1);
+    } else {
+        // The merged picture of a Photoshop document is stored upright; a video's frame
+        // comes upright by its track's own transform.
+        picture = load(path, maxPixel);
+        fileOrientation = psd ? 1 : Orientation::ofFile(path);
+    }
+    if (picture.isNull())
+        return {};
+    const Orientation change = Orientation::fromExif(fileOrientation).to(Orientation::fromExif(*display));
+    return change.apply(picture);
+}
+
+} // namespace Preview

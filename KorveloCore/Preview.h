@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+class ImageSource;
+
+// The picture of a photo file at a wanted size, as fast as the file allows: from the
+// preview the camera embedded when it is large enough, from the full image only when it is
+// not, from Canon's own preview for small CR3 thumbnails. No state: any thread may call,
+// and callers do from their own queues. Sizes are the long side in pixels; an absent size
+// means no limit. Every function gives a null image when no picture can be made.
+namespace Preview {
+
+// The picture upright in the file's own orientation.
+QImage load(const QString &path, std::optional<int> maxPixel);
+
+// The step both forms share: the best thumbnail of an open source's first image.
+QImage load(const QString &path, ImageSource &source, std::optional<int> maxPixel);
+
+// The picture turned into `display` (an EXIF number), or the file's own orientation when
+// absent; `thumbnail` allows the CR3 preview for sizes up to its 1620 pixels.
+QImage load(const QString &path, std::optional<int> maxPixel, std::optional<int> display, bool thumbnail);
+
+} // namespace Preview

@@ -1,0 +1,97 @@
+#include "KorveloCore/Orientation.h"
+
+#include "ImageFiles.h"
+
+#include <QFile>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString description = QStringLiteral(
+    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+    "<rdf:Description rdf:about=\"\" %1>%2</rdf:Description></rdf:RDF></x:xmpmeta>");
+
+QString packet(const QString &attributes, const QString &elements = {})
+{
+    return description.arg(attributes, elements);
+}
+
+} // namespace
+
+TEST(OrientationFiles, ReadsTiffOrientationFromXmp)
+{
+    const struct
+    {
+        QString text;
+        std::optional<qint64> expected;
+    } rows[] = {
+        {packet("tiff:Orientation=\"6\""), 6},
+        {packet("tiff:Orientation=\"+8\""), 8},
+        {packet("tiff:Orientation=\"-2\""), -2},
+        {packet("tiff:Orientation=\"12\""), 12},
+        {packet({}, "<tiff:Orientation>3</tiff:Orientation>"), 3},
+        {packet("tiff:Orientation=\" 6\""), std::nullopt},
+        {packet("tiff:Orientation=\"six\""), std::nullopt},
+        {packet("tiff:Orientation=\"\""), std::nullopt},
+        {packet("exif:Orientation=\"6\""), std::nullopt},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.text.toStdString());
+        EXPECT_EQ(Orientation::read(row.text), row.expected);
+    }
+}
+
+TEST(OrientationFiles, PatchesAndRemovesTiffOrientation)
+{
+    const QString set = Orientation::patch(packet("xmp:Rating=\"3\""), 6);
+    EXPECT_TRUE(set.contains("tiff:Orientation=\"6\""));
+    EXPECT_TRUE(set.contains("xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\""));
+    EXPECT_EQ(Orientation::read(set), 6);
+    EXPECT_EQ(Orientation::read(Orientation::patch(set, 8)), 8);
+    const QString removed = Orientation::patch(set, std::nullopt);
+    EXPECT_FALSE(Orientation::read(removed));
+    EXPECT_TRUE(removed.contains("xmp:Rating=\"3\""));
+}
+
+// The orientation of files agrees with an independent reader.
+TEST(OrientationFiles, OfFileAgreesWithExifTool)
+{
+    QTemporaryDir dir;
+    QStringList paths{ImageFiles::sample("Pentax.jpg"), ImageFiles::sample("Canon.jpg"), ImageFiles::sample("CanonRaw.cr3"),
+                      ImageFiles::sample("Nikon.nef"), ImageFiles::sample("FujiFilm.raf")};
+    for (int exif : {3, 5, 6, 7}) {
+        const QString path = ImageFiles::writeJpeg(dir.filePath(QStringLiteral("o%1.jpg").arg(exif)), QSize(30, 20));
+        ASSERT_TRUE(ImageFiles::exiv2Modify(path, {QStringLiteral("set Exif.Image.Orientation %1").arg(exif)}));
+        paths.append(path);
+    }
+    const QList<QJsonObject> theirs = ImageFiles::exiftoolRead(paths, {"IFD0:Orientation"});
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i].toStdString());
+        EXPECT_EQ(Orientation::ofFile(paths[i]), theirs[i]["Orientation"].toInt());
+    }
+}
+
+TEST(OrientationFiles, OfFileDefaultsToUpright)
+{
+    QTemporaryDir dir;
+    EXPECT_EQ(Orientation::ofFile(dir.filePath("missing.jpg")), 1);
+    EXPECT_EQ(Orientation::ofFile(ImageFiles::writeJpeg(dir.filePath("plain.jpg"), QSize(10, 10))), 1);
+    QFile text(dir.filePath("text.jpg"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    EXPECT_EQ(Orientation::ofFile(text.fileName()), 1);
+}
+
+TEST(OrientationFiles, PhotoshopDocumentsKeepItInTheirXmp)
+{
+    // The sample's packet has no tiff:Orientation.
+    EXPECT_EQ(Orientation::ofFile(ImageFiles::sample("Photoshop.psd")), 1);
+
+    QTemporaryDir dir;
+    const QString path = ImageFiles::copySample("Photoshop.psd", dir.path(), "turned.PSD");
+    ASSERT_TRUE(ImageFiles::exiv2Modify(path, {"set Xmp.tiff.Orientation 6"}));
+    EXPECT_EQ(Orientation::ofFile(path), 6);
+}

@@ -1,0 +1,153 @@
+#include "KorveloCore/Preview.h"
+
+#include "KorveloCore/ImageSource.h"
+
+#include "ImageFiles.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage filled(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+bool isGreen(const QImage &image)
+{
+    const QColor c = ImageFiles::colourAt(image, 0.5, 0.5);
+    return c.green() > 200 && c.red() < 60 && c.blue() < 60;
+}
+
+// A JPEG of `size` (red and blue halves) whose Exif thumbnail is a green picture of
+// `thumbnail`.
+QString withThumbnail(const QTemporaryDir &dir, const QString &name, QSize size, QSize thumbnail)
+{
+    const QString path = ImageFiles::writeJpeg(dir.filePath(name), size);
+    EXPECT_TRUE(ImageFiles::insertExifThumbnail(path, filled(thumbnail, Qt::green)));
+    return path;
+}
+
+int longSide(const QImage &image)
+{
+    return std::max(image.width(), image.height());
+}
+
+} // namespace
+
+TEST(Preview, SmallEmbeddedThumbnailIsNotEnough)
+{
+    QTemporaryDir dir;
+    const QImage picture = Preview::load(withThumbnail(dir, "a.jpg", QSize(1200, 800), QSize(160, 107)), 1000);
+    EXPECT_EQ(picture.size(), QSize(1000, 667));
+    EXPECT_FALSE(isGreen(picture));
+}
+
+TEST(Preview, ThumbnailOfNineTenthsServes)
+{
+    QTemporaryDir dir;
+    const QImage picture = Preview::load(withThumbnail(dir, "b.jpg", QSize(1200, 800), QSize(900, 600)), 1000);
+    EXPECT_EQ(picture.size(), QSize(900, 600));
+    EXPECT_TRUE(isGreen(picture));
+}
+
+TEST(Preview, WantedSizeIsNeverMoreThanTheImage)
+{
+    QTemporaryDir dir;
+    // An 800-pixel image asked at 2000 wants 800 and takes a thumbnail of 720 or more.
+    const QImage enough = Preview::load(withThumbnail(dir, "c.jpg", QSize(800, 533), QSize(720, 480)), 2000);
+    EXPECT_EQ(longSide(enough), 720);
+    EXPECT_TRUE(isGreen(enough));
+    const QImage tooSmall = Preview::load(withThumbnail(dir, "d.jpg", QSize(800, 533), QSize(700, 466)), 2000);
+    EXPECT_EQ(tooSmall.size(), QSize(800, 533));
+    EXPECT_FALSE(isGreen(tooSmall));
+    // No size at all: the whole image.
+    EXPECT_EQ(Preview::load(withThumbnail(dir, "e.jpg", QSize(300, 200), QSize(160, 107)), std::nullopt).size(),
+              QSize(300, 200));
+}
+
+TEST(Preview, RawFilesAreNeverDecodedFully)
+{
+    QTemporaryDir dir;
+    // A RAW file by its name whose only preview is 1200 pixels long: asked at 3000 it
+    // comes back as that preview, whatever else the file holds.
+    const QString raw = withThumbnail(dir, "f.NEF", QSize(2400, 1600), QSize(1200, 800));
+    const QImage picture = Preview::load(raw, 3000);
+    EXPECT_EQ(picture.size(), QSize(1200, 800));
+    EXPECT_TRUE(isGreen(picture));
+}
+
+TEST(Preview, DisplayOrientation)
+{
+    QTemporaryDir dir;
+    const QString path = ImageFiles::writeJpeg(dir.filePath("g.jpg"), QSize(300, 200));
+    ASSERT_TRUE(ImageFiles::exiv2Modify(path, {"set Exif.Image.Orientation 6"}));
+    // Its own orientation: upright as the camera meant it.
+    EXPECT_EQ(Preview::load(path, 150).size(), QSize(100, 150));
+    EXPECT_EQ(Preview::load(path, 150, 6, false).size(), QSize(100, 150));
+    // Shown in orientation 1: the pixels as stored.
+    const QImage stored = Preview::load(path, 150, 1, false);
+    ASSERT_EQ(stored.size(), QSize(150, 100));
+    EXPECT_GT(ImageFiles::colourAt(stored, 0.02, 0.02).blue(), 200); // the white corner, top left again
+    EXPECT_GT(ImageFiles::colourAt(stored, 0.02, 0.02).red(), 200);
+    // Shown in orientation 3: upside down.
+    const QImage halfTurn = Preview::load(path, 150, 3, false);
+    ASSERT_EQ(halfTurn.size(), QSize(150, 100));
+    EXPECT_GT(ImageFiles::colourAt(halfTurn, 0.98, 0.98).green(), 200);
+}
+
+TEST(Preview, Cr3PreviewOnlyForSmallThumbnails)
+{
+    QTemporaryDir dir;
+    // The smallest CR3 whose preview box holds a green JPEG.
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    filled(QSize(1620, 1080), Qt::green).save(&buffer, "JPG", 80);
+    auto box = [](const char *type, const QByteArray &payload) {
+        QByteArray size(4, '\0');
+        qToBigEndian(quint32(8 + payload.size()), size.data());
+        return size + QByteArray(type, 4) + payload;
+    };
+    const QByteArray file = box("ftyp", QByteArray("crx \0\0\0\1crx isom", 16)) + box("moov", {})
+        + box("uuid", QByteArray::fromHex("eaf42b5e1c984b88b9fbb7dc406e4d16") + QByteArray(8, '\0') + jpeg)
+        + box("mdat", QByteArray(16, '\0'));
+    const QString path = dir.filePath("IMG_0001.CR3");
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(file);
+    out.close();
+
+    EXPECT_TRUE(isGreen(Preview::load(path, 400, 1, true)));
+    EXPECT_TRUE(isGreen(Preview::load(path, 1620, std::nullopt, true)));
+    for (const auto &[size, thumbnail] : {std::pair<std::optional<int>, bool>{400, false}, {1621, true}, {std::nullopt, true}}) {
+        const QImage picture = Preview::load(path, size, 1, thumbnail);
+        EXPECT_TRUE(picture.isNull() || !isGreen(picture));
+    }
+}
+
+TEST(Preview, PhotoshopDocumentsTurnByTheirXmp)
+{
+    QTemporaryDir dir;
+    const QString path = ImageFiles::copySample("Photoshop.psd", dir.path());
+    EXPECT_EQ(Preview::load(path, 100, std::nullopt, true).size(), QSize(8, 8));
+}
+
+TEST(Preview, NotAPictureGivesNothing)
+{
+    QTemporaryDir dir;
+    QFile text(dir.filePath("notes.jpg"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("no picture here");
+    text.close();
+    EXPECT_TRUE(Preview::load(text.fileName(), 400).isNull());
+    EXPECT_TRUE(Preview::load(text.fileName(), 400, 6, true).isNull());
+    EXPECT_TRUE(Preview::load(dir.filePath("missing.jpg"), 400).isNull());
+}
