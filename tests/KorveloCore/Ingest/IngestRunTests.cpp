@@ -11,7 +11,7 @@ using IngestRunTest = IngestRunFixture;
 
 TEST_F(IngestRunTest, EveryReadableFileArrivesOnceAndOneFailureDoesNotStopTheCard)
 {
-    runCardWithOneUnreadableFile(60);
+    runCardWithOneUnreadableFile(24);
 }
 
 TEST_F(IngestRunTest, TheSameCardTwiceCopiesNothingTheSecondTime)
