@@ -16,7 +16,10 @@
 #include <cerrno>
 #include <functional>
 #include <sys/stat.h>
+#include "tests/support/TestFiles.h"
 
+using TestFiles::put;
+using TestFiles::contents;
 namespace {
 
 const QString frame = QStringLiteral("001234");
@@ -24,19 +27,6 @@ const QString frame = QStringLiteral("001234");
 ColorClasses withoutLabels()
 {
     return ColorClasses(ColorClasses::pm6Qel().names(), false);
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void put(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(path);
-    file.write(bytes);
 }
 
 // The error a write throws, or none.

@@ -15,21 +15,11 @@
 #include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "tests/support/TestFiles.h"
 
+using TestFiles::put;
+using TestFiles::contents;
 namespace {
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void put(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QStringList damagedCopies(const QString &folder)
 {

@@ -9,21 +9,11 @@
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "tests/support/TestFiles.h"
 
+using TestFiles::put;
+using TestFiles::contents;
 namespace {
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void put(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QStringList hiddenEntries(const QString &folder)
 {

@@ -9,21 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include "tests/support/TestFiles.h"
 
+using TestFiles::put;
+using TestFiles::contents;
 namespace {
-
-void put(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString homeTrash()
 {

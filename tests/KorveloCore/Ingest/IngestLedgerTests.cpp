@@ -10,7 +10,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
+#include "tests/support/TestFiles.h"
 
+using TestFiles::contents;
 namespace {
 
 const QString digest = QStringLiteral("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
@@ -21,12 +23,6 @@ SourceFile cardFile(const QString &name, std::int64_t size = 4, std::int64_t mod
     const QDateTime when = QDateTime::fromSecsSinceEpoch(modified, Qt::UTC);
     return SourceFile{QStringLiteral("/media/card/DCIM/100EOS/") + name, size, when, when, QStringLiteral("EOS R5"),
                       QStringLiteral("032021001234")};
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void put(const QString &path, const QByteArray &bytes, std::int64_t modified = shotAt)

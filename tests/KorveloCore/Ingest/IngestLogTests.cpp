@@ -9,37 +9,14 @@
 #include <cstdlib>
 #include <ctime>
 #include <thread>
+#include "tests/support/ScopedTimeZone.h"
+#include "tests/support/TestFiles.h"
 
+using TestFiles::contents;
 namespace {
 
 const QDateTime shot(QDate(2024, 5, 1), QTime(9, 30, 0), Qt::UTC);
 const QString digest = QStringLiteral("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Sets the local time zone for one test and puts the old one back.
-class LocalZone
-{
-public:
-    explicit LocalZone(const char *zone)
-        : m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~LocalZone()
-    {
-        qputenv("TZ", m_old);
-        tzset();
-    }
-
-private:
-    QByteArray m_old;
-};
 
 } // namespace
 
@@ -83,7 +60,7 @@ TEST(IngestLog, ACardFileNameCannotForgeALine)
 
 TEST(IngestLog, NamesTheFileAfterTheLocalTimeAndTheCleanedJob)
 {
-    const LocalZone zone("Europe/Berlin");
+    const ScopedTimeZone zone("Europe/Berlin");
     EXPECT_EQ(IngestLog::fileName("Spring Gala", shot), "2024-05-01 113000 Spring-Gala.txt");
     EXPECT_EQ(IngestLog::fileName("", shot), "2024-05-01 113000 .txt");
     // The times inside stay UTC.

@@ -17,7 +17,10 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include "tests/support/TestFiles.h"
 
+using TestFiles::put;
+using TestFiles::contents;
 namespace {
 
 constexpr qint64 chunk = 8 * 1024 * 1024;
@@ -29,19 +32,6 @@ QByteArray randomBytes(qint64 size)
     generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
     bytes.truncate(size);
     return bytes;
-}
-
-void put(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString sha256(const QByteArray &bytes)
