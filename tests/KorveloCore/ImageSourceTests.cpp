@@ -1,6 +1,7 @@
 #include "KorveloCore/ImageSource.h"
 
 #include "ImageFiles.h"
+#include "tests/support/Fixtures.h"
 
 #include <QColor>
 #include <QFile>
@@ -20,13 +21,6 @@ void put(const QString &path, const QByteArray &bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
-}
-
-QImage filled(QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
 }
 
 bool near(QColor a, QColor b)
@@ -122,8 +116,12 @@ TEST(ImageSource, ThumbnailIsUprightAndFits)
 TEST(ImageSource, EmbeddedPreviewServesUnlessTheImageIsAskedFor)
 {
     QTemporaryDir dir;
-    const QString path = ImageFiles::writeJpeg(dir.filePath("preview.jpg"), QSize(600, 400));
-    ASSERT_TRUE(ImageFiles::insertExifThumbnail(path, filled(QSize(160, 107), Qt::green)));
+    Fixtures::JpegFields fields;
+    fields.size = QSize(600, 400);
+    fields.colour = Qt::blue;
+    fields.previewSize = QSize(160, 107);
+    fields.previewColour = Qt::green;
+    const QString path = Fixtures::writeJpeg(dir.path(), "preview.jpg", fields);
     ImageSource source(path);
     const QImage preview = source.thumbnail(100, ImageSource::From::EmbeddedPreview);
     EXPECT_EQ(preview.width(), 100);
