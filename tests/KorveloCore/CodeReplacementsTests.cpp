@@ -3,6 +3,7 @@
 #include "KorveloCore/Variables.h"
 
 #include "Platform/Defaults.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,10 +29,7 @@ protected:
     QString write(const QString &name, const QByteArray &bytes, int second = 0)
     {
         const QString path = folder.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        file.close();
+        TestFiles::put(path, bytes);
         const struct timeval times[2] = {{1700000000 + second, 0}, {1700000000 + second, 0}};
         EXPECT_EQ(::utimes(QFile::encodeName(path).constData(), times), 0);
         return path;

@@ -6,8 +6,8 @@
 #include "KorveloCore/XMP.h"
 #include "KorveloCore/XmpNamespace.h"
 #include "Platform/Defaults.h"
+#include "tests/support/TestFiles.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -113,10 +113,7 @@ TEST(MetadataTemplate, CodesAreExpandedInValues)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath("codes.txt");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("bn\tBonn\nhl\t{city} today\n");
-    file.close();
+    TestFiles::put(path, "bn\tBonn\nhl\t{city} today\n");
     CodeReplacements::shared().setFiles({{path, true}});
     PhotoInfo info;
     Variables::Context context(QStringLiteral("/shoot/a.NEF"), info);
