@@ -1,6 +1,7 @@
 #include "KorveloCore/PhotoshopResources.h"
 
 #include "KorveloCore/ByteReader.h"
+#include "KorveloCore/JpegSegments.h"
 
 #include <algorithm>
 
@@ -9,11 +10,6 @@ namespace PhotoshopResources {
 namespace {
 
 const QByteArrayView signature("Photoshop 3.0\0", 14);
-
-bool standsAlone(uchar marker)
-{
-    return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8);
-}
 
 } // namespace
 
@@ -55,35 +51,19 @@ std::optional<QByteArray> fix(QByteArrayView payload)
 
 std::optional<QByteArray> padded(QByteArrayView jpeg)
 {
-    if (jpeg.size() <= 4 || !jpeg.startsWith(QByteArrayView("\xFF\xD8", 2)))
+    if (jpeg.size() <= 4 || !JpegSegments::isJpeg(jpeg))
         return std::nullopt;
-    qint64 at = 2;
-    while (ByteReader::fits(jpeg, at, 2)) {
-        if (static_cast<uchar>(jpeg[at]) != 0xFF)
-            return std::nullopt;
-        const auto marker = static_cast<uchar>(jpeg[at + 1]);
-        if (marker == 0xD9 || marker == 0xDA)
-            return std::nullopt;
-        if (standsAlone(marker)) {
-            at += 2;
+    // Segments after a damaged one are never reached: the walk stops there.
+    for (const JpegSegments::Segment &segment : JpegSegments::walk(jpeg).segments) {
+        if (segment.marker != JpegSegments::APP13)
             continue;
+        const auto repaired = fix(jpeg.sliced(segment.payloadOffset(), segment.payloadSize()));
+        if (repaired && repaired->size() <= JpegSegments::mostPayload) {
+            QByteArray result = jpeg.first(segment.offset).toByteArray();
+            result += JpegSegments::segment(JpegSegments::APP13, *repaired);
+            result += jpeg.sliced(segment.end());
+            return result;
         }
-        const auto length = ByteReader::be16(jpeg, at + 2);
-        if (!length || *length < 2 || !ByteReader::fits(jpeg, at + 2, *length))
-            return std::nullopt;
-        if (marker == 0xED) {
-            const auto repaired = fix(jpeg.sliced(at + 4, *length - 2));
-            if (repaired && repaired->size() + 2 < 65536) {
-                const auto newLength = static_cast<quint16>(repaired->size() + 2);
-                QByteArray result = jpeg.first(at + 2).toByteArray();
-                result += char(newLength >> 8);
-                result += char(newLength & 0xFF);
-                result += *repaired;
-                result += jpeg.sliced(at + 2 + *length);
-                return result;
-            }
-        }
-        at += 2 + *length;
     }
     return std::nullopt;
 }

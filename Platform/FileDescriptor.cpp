@@ -40,6 +40,8 @@ int FileDescriptor::writeAll(const char *data, qint64 size) noexcept
                 continue;
             return errno;
         }
+        if (written == 0)
+            return ENOSPC;
         data += written;
         size -= written;
     }

@@ -74,8 +74,7 @@ void BackupQueue::replay()
         m_pending.reserve(journal->jobs.size());
         m_byTarget.reserve(journal->jobs.size());
         for (const BackupJob &job : journal->jobs) {
-            insertPending(job);
-            makeWaiting(m_pending.value(job.id));
+            makeWaiting(insertPending(job));
         }
     }
     // A failed compaction leaves the old journal whole and still valid: later lines are
@@ -87,12 +86,12 @@ void BackupQueue::replay()
     }
 }
 
-void BackupQueue::insertPending(const BackupJob &job)
+const BackupQueue::Entry &BackupQueue::insertPending(const BackupJob &job)
 {
     Entry entry{job, m_nextSeq++, Drives{drive(job.target), drive(job.source)}};
     m_byTarget[job.target].append(job.id);
     count(entry, +1);
-    m_pending.insert(job.id, std::move(entry));
+    return *m_pending.insert(job.id, std::move(entry));
 }
 
 void BackupQueue::makeWaiting(const Entry &entry)
@@ -144,13 +143,13 @@ void BackupQueue::countFailed(const Entry &entry, int step)
 bool BackupQueue::hasHashedJobFor(const QString &target) const
 {
     const QList<QUuid> ids = m_byTarget.value(target);
-    return std::any_of(ids.cbegin(), ids.cend(), [&](const QUuid &id) { return m_pending.value(id).job.hash.has_value(); });
+    return std::any_of(ids.cbegin(), ids.cend(), [&](const QUuid &id) { return pendingEntry(id).job.hash.has_value(); });
 }
 
 std::optional<QUuid> BackupQueue::replaceableFor(const QString &target) const
 {
     for (const QUuid &id : m_byTarget.value(target)) {
-        if (!m_inFlight.contains(id) && !m_pending.value(id).job.hash)
+        if (!m_inFlight.contains(id) && !pendingEntry(id).job.hash)
             return id;
     }
     return std::nullopt;
@@ -172,7 +171,7 @@ void BackupQueue::add(const QList<BackupJob> &jobs)
                 if (hasHashedJobFor(job.target))
                     continue;
                 if (const std::optional<QUuid> older = replaceableFor(job.target)) {
-                    replaced.append(m_pending.value(*older).job);
+                    replaced.append(pendingEntry(*older).job);
                     removePending(*older);
                     lines.append(BackupJournal::removedLine(*older));
                 }

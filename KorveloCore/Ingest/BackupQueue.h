@@ -165,7 +165,9 @@ private:
     BackupQueue(const QString &journal, Options options);
 
     // Bookkeeping; each expects m_lock held.
-    void insertPending(const BackupJob &job);
+    const Entry &insertPending(const BackupJob &job);
+    // The entry of a pending job (the caller knows it is pending).
+    const Entry &pendingEntry(const QUuid &id) const { return *m_pending.constFind(id); }
     void removePending(const QUuid &id);
     void makeWaiting(const Entry &entry);
     void count(const Entry &entry, int step);

@@ -57,7 +57,7 @@ void BackupQueue::schedule(bool retryFailed)
         const std::scoped_lock lock(m_lock);
         if (retryFailed) {
             for (const QUuid &id : std::as_const(m_failed))
-                makeWaiting(m_pending.value(id));
+                makeWaiting(pendingEntry(id));
             m_failed.clear();
             m_failedByDrive.clear();
             m_failedChangesByDrive.clear();
@@ -87,7 +87,7 @@ QList<BackupQueue::Chosen> BackupQueue::choose(const QList<Drives> &keys)
         if (waiting == m_waiting.end() || !connected.value(key.target) || !connected.value(key.source))
             continue;
         for (auto it = waiting->begin(); it != waiting->end();) {
-            const BackupJob &job = m_pending.value(it->second).job;
+            const BackupJob &job = pendingEntry(it->second).job;
             if (targetBusy(job.target)) {
                 ++it;  // starts when the copy to the same target has finished
                 continue;

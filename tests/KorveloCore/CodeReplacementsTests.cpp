@@ -118,14 +118,15 @@ TEST(CodeReplacementsParse, HeadersGeneratorsDefaultsAndHotSpaces)
     EXPECT_EQ(table.hot.size(), 2);
 }
 
-TEST(CodeReplacementsParse, AHundredThousandLines)
+TEST_F(CodeFiles, AHundredThousandLines)
 {
-    QString text;
+    QByteArray text;
     for (int i = 0; i < 100000; ++i)
-        text += QStringLiteral("code%1\treplacement %1\n").arg(i);
-    const Table table = CodeReplacements::parse(text);
-    EXPECT_EQ(table.rows.size(), 100000);
-    EXPECT_EQ(table.rows.value("code99999"), QStringList({"replacement 99999"}));
+        text += "code" + QByteArray::number(i) + "\treplacement " + QByteArray::number(i) + "\n";
+    use({write("big.txt", text)});
+    EXPECT_EQ(codes.lookup("code99999"), "replacement 99999");
+    EXPECT_EQ(codes.expand("=code0= =code50000="), "replacement 0 replacement 50000");
+    EXPECT_EQ(codes.allReplacements().size(), 100000);
 }
 
 TEST_F(CodeFiles, ColumnsByNumberAndName)

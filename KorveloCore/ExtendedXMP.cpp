@@ -1,0 +1,308 @@
+#include "KorveloCore/ExtendedXMP.h"
+
+#include "KorveloCore/XMP.h"
+#include "KorveloCore/XmpNamespace.h"
+
+#include <QCryptographicHash>
+#include <QList>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace ExtendedXMP {
+
+namespace {
+
+const XMP::Field noteField{QStringLiteral("xmpNote"), QStringLiteral("HasExtendedXMP"), QStringLiteral("http://ns.adobe.com/xmp/note/")};
+
+using Declarations = QList<std::pair<QString, QString>>; // prefix, URI; later ones win
+
+struct Range
+{
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    qsizetype length() const { return end - begin; }
+};
+
+struct Description
+{
+    Range element;
+    Range startTag;
+    Declarations inherited; // declared on its ancestors
+    QList<Range> properties;
+};
+
+struct Scan
+{
+    QList<Description> descriptions;
+    qsizetype rdfClose = -1; // where "</rdf:RDF>" begins
+};
+
+// The markup after `from` that matters here: element tags. Comments, processing
+// instructions, CDATA sections and declarations are stepped over.
+struct Tag
+{
+    Range range;
+    QString name;
+    bool closing = false;
+    bool empty = false;
+};
+
+std::optional<Tag> nextTag(const QString &text, qsizetype from)
+{
+    qsizetype at = text.indexOf(QLatin1Char('<'), from);
+    while (at >= 0) {
+        const auto skipTo = [&](QLatin1String terminator) {
+            const qsizetype end = text.indexOf(terminator, at);
+            return end < 0 ? -1 : text.indexOf(QLatin1Char('<'), end + terminator.size());
+        };
+        if (text.mid(at, 4) == QLatin1String("<!--"))
+            at = skipTo(QLatin1String("-->"));
+        else if (text.mid(at, 9) == QLatin1String("<![CDATA["))
+            at = skipTo(QLatin1String("]]>"));
+        else if (text.mid(at, 2) == QLatin1String("<?"))
+            at = skipTo(QLatin1String("?>"));
+        else if (text.mid(at, 2) == QLatin1String("<!"))
+            at = skipTo(QLatin1String(">"));
+        else
+            break;
+    }
+    if (at < 0)
+        return std::nullopt;
+    QChar quote;
+    for (qsizetype i = at + 1; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char('>')) {
+            Tag tag;
+            tag.range = {at, i + 1};
+            tag.closing = text[at + 1] == QLatin1Char('/');
+            tag.empty = text[i - 1] == QLatin1Char('/');
+            const qsizetype nameStart = at + (tag.closing ? 2 : 1);
+            qsizetype nameEnd = nameStart;
+            while (nameEnd < i && !text[nameEnd].isSpace() && text[nameEnd] != QLatin1Char('/') && text[nameEnd] != QLatin1Char('>'))
+                ++nameEnd;
+            tag.name = text.mid(nameStart, nameEnd - nameStart);
+            return tag;
+        }
+    }
+    return std::nullopt;
+}
+
+Declarations declarationsOf(const QString &tag)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"re(\sxmlns:([A-Za-z_][\w.-]*)\s*=\s*(["'])(.*?)\2)re"));
+    Declarations found;
+    auto matches = pattern.globalMatch(tag);
+    while (matches.hasNext()) {
+        const auto match = matches.next();
+        found.append(std::make_pair(match.captured(1), match.captured(3)));
+    }
+    return found;
+}
+
+struct Frame
+{
+    QString name;
+    qsizetype begin = 0;
+    Declarations declared;
+    qsizetype description = -1; // index of the description this element is, if any
+    bool property = false;      // a direct child of a description
+};
+
+QString uriOf(const QString &prefix, const QList<Frame> &stack, const Declarations &own)
+{
+    for (auto it = own.crbegin(); it != own.crend(); ++it)
+        if (it->first == prefix)
+            return it->second;
+    for (auto frame = stack.crbegin(); frame != stack.crend(); ++frame)
+        for (auto it = frame->declared.crbegin(); it != frame->declared.crend(); ++it)
+            if (it->first == prefix)
+                return it->second;
+    return {};
+}
+
+bool isRdf(const QString &qname, const QString &local, const QList<Frame> &stack, const Declarations &own)
+{
+    const qsizetype colon = qname.indexOf(QLatin1Char(':'));
+    return colon > 0 && qname.mid(colon + 1) == local && uriOf(qname.left(colon), stack, own) == XmpNamespace::rdf;
+}
+
+std::optional<Scan> scan(const QString &text)
+{
+    Scan result;
+    QList<Frame> stack;
+    qsizetype at = 0;
+    while (const auto tag = nextTag(text, at)) {
+        at = tag->range.end;
+        if (tag->closing) {
+            if (stack.isEmpty() || stack.last().name != tag->name)
+                return std::nullopt;
+            const Frame frame = stack.takeLast();
+            if (frame.description >= 0)
+                result.descriptions[frame.description].element.end = tag->range.end;
+            if (frame.property)
+                result.descriptions.last().properties.append({frame.begin, tag->range.end});
+            if (result.rdfClose < 0 && isRdf(frame.name, QStringLiteral("RDF"), stack, frame.declared))
+                result.rdfClose = tag->range.begin;
+            continue;
+        }
+        Frame frame{tag->name, tag->range.begin, declarationsOf(text.mid(tag->range.begin, tag->range.length()))};
+        const bool inRdf = !stack.isEmpty() && isRdf(stack.last().name, QStringLiteral("RDF"), stack.first(stack.size() - 1), stack.last().declared);
+        if (inRdf && isRdf(tag->name, QStringLiteral("Description"), stack, frame.declared)) {
+            Description description;
+            description.element = tag->range;
+            description.startTag = tag->range;
+            for (const Frame &outer : std::as_const(stack))
+                description.inherited += outer.declared;
+            frame.description = result.descriptions.size();
+            result.descriptions.append(description);
+        } else if (!stack.isEmpty() && stack.last().description >= 0) {
+            frame.property = true;
+        }
+        if (tag->empty) {
+            if (frame.property)
+                result.descriptions.last().properties.append(tag->range);
+            continue;
+        }
+        stack.append(frame);
+    }
+    if (!stack.isEmpty() || result.rdfClose < 0)
+        return std::nullopt;
+    return result;
+}
+
+// The declarations of `inherited` that a description's own start tag lacks, as attributes.
+QString missingDeclarations(QStringView startTag, const Declarations &inherited)
+{
+    QString added;
+    QStringList seen;
+    for (auto it = inherited.crbegin(); it != inherited.crend(); ++it) {
+        if (seen.contains(it->first) || startTag.contains(QStringLiteral("xmlns:") + it->first + QLatin1Char('=')))
+            continue;
+        seen.append(it->first);
+        added += QStringLiteral(" xmlns:") + it->first + QStringLiteral("=\"") + XMP::escape(it->second) + QLatin1Char('"');
+    }
+    return added;
+}
+
+// A description's text with the declarations it inherited written on its own start tag.
+QString standingAlone(const QString &text, const Description &description)
+{
+    const QStringView startTag = QStringView(text).sliced(description.startTag.begin, description.startTag.length());
+    const qsizetype close = startTag.endsWith(QLatin1String("/>")) ? startTag.size() - 2 : startTag.size() - 1;
+    return startTag.first(close).toString() + missingDeclarations(startTag, description.inherited) + startTag.sliced(close).toString()
+        + QStringView(text).sliced(description.startTag.end, description.element.end - description.startTag.end).toString();
+}
+
+// The range with the blanks and line breaks before it.
+Range withLeadingSpace(const QString &text, Range range)
+{
+    while (range.begin > 0 && text[range.begin - 1].isSpace())
+        --range.begin;
+    return range;
+}
+
+struct Candidate
+{
+    Range range;
+    qsizetype description = 0;
+};
+
+} // namespace
+
+std::optional<QString> guid(const QString &standard)
+{
+    const auto value = XMP::value(noteField, standard);
+    static const QRegularExpression hex(QStringLiteral("\\A[0-9A-Fa-f]{32}\\z"));
+    return value && hex.match(*value).hasMatch() ? value : std::nullopt;
+}
+
+std::optional<QString> merged(const QString &standard, const QString &extension)
+{
+    const auto into = scan(standard);
+    const auto from = scan(extension);
+    if (!into || !from)
+        return std::nullopt;
+    QString added;
+    for (const Description &description : from->descriptions)
+        added += QStringLiteral("  ") + standingAlone(extension, description) + QLatin1Char('\n');
+    QString text = standard;
+    text.insert(into->rdfClose, added + QLatin1Char(' '));
+    // The joined text is what gets edited; a split on writing names a new extension.
+    return XMP::set(noteField, std::nullopt, text);
+}
+
+std::optional<Split> split(const QString &packet, qint64 room)
+{
+    const auto found = scan(packet);
+    if (!found)
+        return std::nullopt;
+    QList<Candidate> candidates;
+    for (qsizetype d = 0; d < found->descriptions.size(); ++d)
+        for (const Range &property : found->descriptions[d].properties)
+            candidates.append({property, d});
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate &a, const Candidate &b) { return a.range.length() > b.range.length(); });
+
+    // Sizes are counted, not built, until the largest properties moved out should leave
+    // enough room; then the standard packet is built and measured.
+    const QString placeholder(32, QLatin1Char('0'));
+    const qint64 noted = XMP::set(noteField, placeholder, packet).toUtf8().size();
+    qint64 size = noted;
+    qsizetype moving = 0;
+    QString standard;
+    while (true) {
+        while (size > room && moving < candidates.size()) {
+            const Range removed = withLeadingSpace(packet, candidates[moving].range);
+            size -= QStringView(packet).sliced(removed.begin, removed.length()).toUtf8().size();
+            ++moving;
+        }
+        QList<Candidate> moved = candidates.first(moving);
+        std::sort(moved.begin(), moved.end(), [](const Candidate &a, const Candidate &b) { return a.range.begin > b.range.begin; });
+        standard = packet;
+        for (const Candidate &candidate : std::as_const(moved)) {
+            const Range removed = withLeadingSpace(packet, candidate.range);
+            standard.remove(removed.begin, removed.length());
+        }
+        const qint64 built = XMP::set(noteField, placeholder, standard).toUtf8().size();
+        if (built <= room)
+            break;
+        if (moving == candidates.size())
+            return std::nullopt;
+        size = built; // measured: more must move
+    }
+
+    QList<Candidate> moved = candidates.first(moving);
+    std::sort(moved.begin(), moved.end(), [](const Candidate &a, const Candidate &b) { return a.range.begin < b.range.begin; });
+    Declarations declarations;
+    QString properties;
+    for (const Candidate &candidate : std::as_const(moved)) {
+        const Description &description = found->descriptions[candidate.description];
+        declarations += description.inherited;
+        declarations += declarationsOf(packet.mid(description.startTag.begin, description.startTag.length()));
+        properties += QStringLiteral("\n   ") + packet.mid(candidate.range.begin, candidate.range.length());
+    }
+    // The wrapper binds x and rdf itself; a packet that gave them other meanings stays whole.
+    for (const auto &[prefix, uri] : std::as_const(declarations)) {
+        if ((prefix == QLatin1String("x") && uri != QLatin1String("adobe:ns:meta/"))
+            || (prefix == QLatin1String("rdf") && uri != XmpNamespace::rdf))
+            return std::nullopt;
+    }
+    const QString startTag = QStringLiteral("<rdf:Description rdf:about=\"\"");
+    const QString extension = QStringLiteral("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n <rdf:RDF xmlns:rdf=\"") + XmpNamespace::rdf
+        + QStringLiteral("\">\n  ") + startTag
+        + missingDeclarations(QStringLiteral("xmlns:rdf= xmlns:x="), declarations) + QLatin1Char('>') + properties
+        + QStringLiteral("\n  </rdf:Description>\n </rdf:RDF>\n</x:xmpmeta>\n");
+    Split result;
+    result.extension = extension.toUtf8();
+    result.guid = QCryptographicHash::hash(result.extension, QCryptographicHash::Md5).toHex().toUpper();
+    result.standard = XMP::set(noteField, QString::fromLatin1(result.guid), standard);
+    return result;
+}
+
+} // namespace ExtendedXMP

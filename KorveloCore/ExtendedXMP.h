@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// XMP packets too large for one JPEG segment, stored the way the XMP specification lays
+// out for JPEG: a standard packet that names its extension by GUID in
+// xmpNote:HasExtendedXMP, and an extension packet whose descriptions hold the properties
+// that did not fit. Here the two are joined into one packet text for reading and editing,
+// and split again for writing. Pure text functions; any thread.
+namespace ExtendedXMP {
+
+// The packet room of one standard XMP segment (65,533 bytes less its 29-byte namespace).
+inline constexpr qint64 standardRoom = 65504;
+
+// The GUID (32 hexadecimal digits) that a standard packet gives for its extension.
+std::optional<QString> guid(const QString &standard);
+
+// The standard packet with the extension's descriptions added to its rdf:RDF (each
+// carrying the namespace declarations it relied on) and the HasExtendedXMP note removed;
+// absent when either text does not parse.
+std::optional<QString> merged(const QString &standard, const QString &extension);
+
+struct Split
+{
+    QString standard;     // at most `room` bytes as UTF-8, naming the extension
+    QByteArray extension; // a whole XMP document, UTF-8
+    QByteArray guid;      // the MD5 digest of the extension in upper-case hexadecimal
+};
+
+// Moves the largest properties (element form) of the packet's descriptions into an
+// extension until the standard packet fits in `room` bytes; absent when the packet does
+// not parse or what must stay (attributes, small properties) does not fit.
+std::optional<Split> split(const QString &packet, qint64 room = standardRoom);
+
+} // namespace ExtendedXMP

@@ -1,0 +1,217 @@
+#include "KorveloCore/JpegXMP.h"
+
+#include "KorveloCore/ByteReader.h"
+#include "KorveloCore/ExtendedXMP.h"
+#include "KorveloCore/JpegSegments.h"
+#include "KorveloCore/PhotoshopResources.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace JpegXMP {
+
+namespace {
+
+using JpegSegments::Segment;
+
+const QByteArrayView standardSignature("http://ns.adobe.com/xap/1.0/\0", 29);
+const QByteArrayView extensionSignature("http://ns.adobe.com/xmp/extension/\0", 35);
+constexpr qint64 guidSize = 32;
+constexpr qint64 chunkHeader = 35 + guidSize + 8; // signature, GUID, full length, offset
+constexpr qint64 chunkRoom = JpegSegments::mostPayload - chunkHeader;
+
+std::optional<QString> strictUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(bytes);
+    return decoder.hasError() ? std::nullopt : std::optional<QString>(text);
+}
+
+bool isStandard(QByteArrayView jpeg, const Segment &s)
+{
+    return s.marker == JpegSegments::APP1 && JpegSegments::hasSignature(jpeg, s, standardSignature);
+}
+
+bool isExtension(QByteArrayView jpeg, const Segment &s)
+{
+    return s.marker == JpegSegments::APP1 && JpegSegments::hasSignature(jpeg, s, extensionSignature)
+        && s.payloadSize() >= chunkHeader;
+}
+
+QByteArrayView payload(QByteArrayView jpeg, const Segment &s)
+{
+    return jpeg.sliced(s.payloadOffset(), s.payloadSize());
+}
+
+// The extension packet from its chunks, which must cover it exactly once.
+std::optional<QByteArray> assembled(QByteArrayView jpeg, QList<Segment> chunks)
+{
+    const auto offsetOf = [&](const Segment &s) { return *ByteReader::be32(payload(jpeg, s), chunkHeader - 4); };
+    std::sort(chunks.begin(), chunks.end(), [&](const Segment &a, const Segment &b) { return offsetOf(a) < offsetOf(b); });
+    const quint32 total = *ByteReader::be32(payload(jpeg, chunks.first()), chunkHeader - 8);
+    QByteArray extension;
+    for (const Segment &chunk : chunks) {
+        if (*ByteReader::be32(payload(jpeg, chunk), chunkHeader - 8) != total || offsetOf(chunk) != quint32(extension.size()))
+            return std::nullopt;
+        extension += payload(jpeg, chunk).sliced(chunkHeader);
+    }
+    return extension.size() == qint64(total) ? std::optional<QByteArray>(extension) : std::nullopt;
+}
+
+struct Found
+{
+    JpegSegments::Walk walk;
+    QList<Segment> standard;
+    QList<Segment> joined; // the extension chunks joined into `packet`
+    std::optional<QByteArray> packet;
+};
+
+Found find(QByteArrayView jpeg)
+{
+    Found found{JpegSegments::walk(jpeg), {}, {}, std::nullopt};
+    QList<Segment> chunks;
+    for (const Segment &s : std::as_const(found.walk.segments)) {
+        if (isStandard(jpeg, s))
+            found.standard.append(s);
+        else if (isExtension(jpeg, s))
+            chunks.append(s);
+    }
+    if (found.standard.isEmpty())
+        return found;
+    const QByteArrayView standard = payload(jpeg, found.standard.first()).sliced(standardSignature.size());
+    found.packet = standard.toByteArray();
+    const auto text = strictUtf8(standard);
+    const auto guid = text ? ExtendedXMP::guid(*text) : std::nullopt;
+    if (!guid)
+        return found;
+    QList<Segment> own;
+    std::copy_if(chunks.begin(), chunks.end(), std::back_inserter(own), [&](const Segment &s) {
+        return payload(jpeg, s).sliced(extensionSignature.size(), guidSize) == guid->toLatin1();
+    });
+    const auto extension = own.isEmpty() ? std::nullopt : assembled(jpeg, own);
+    const auto extensionText = extension ? strictUtf8(*extension) : std::nullopt;
+    const auto merged = extensionText ? ExtendedXMP::merged(*text, *extensionText) : std::nullopt;
+    if (merged) {
+        found.packet = merged->toUtf8();
+        found.joined = own;
+    }
+    return found;
+}
+
+QByteArray be32(quint32 value)
+{
+    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    return QByteArray(bytes, 4);
+}
+
+struct NewSegments
+{
+    QByteArray bytes;
+    QByteArray readBack;
+};
+
+std::optional<NewSegments> segmentsFor(const QString &packet)
+{
+    const QByteArray utf8 = packet.toUtf8();
+    if (utf8.size() <= ExtendedXMP::standardRoom)
+        return NewSegments{JpegSegments::segment(JpegSegments::APP1, standardSignature.toByteArray() + utf8), utf8};
+    const auto split = ExtendedXMP::split(packet);
+    if (!split)
+        return std::nullopt;
+    const QByteArray standard = split->standard.toUtf8();
+    NewSegments made{JpegSegments::segment(JpegSegments::APP1, standardSignature.toByteArray() + standard), {}};
+    for (qint64 offset = 0; offset < split->extension.size(); offset += chunkRoom) {
+        const QByteArray chunk = extensionSignature.toByteArray() + split->guid + be32(quint32(split->extension.size()))
+            + be32(quint32(offset)) + split->extension.mid(offset, chunkRoom);
+        made.bytes += JpegSegments::segment(JpegSegments::APP1, chunk);
+    }
+    const auto merged = ExtendedXMP::merged(split->standard, QString::fromUtf8(split->extension));
+    if (!merged)
+        return std::nullopt;
+    made.readBack = merged->toUtf8();
+    return made;
+}
+
+// Where a new packet goes in a file without one: after the JFIF and Exif segments that
+// lead the file, as other writers place it.
+qsizetype insertionIndex(const QList<Segment> &segments)
+{
+    qsizetype index = 0;
+    while (index < segments.size() && (segments[index].marker == JpegSegments::APP0 || segments[index].marker == JpegSegments::APP1))
+        ++index;
+    return index;
+}
+
+// The segments that are not XMP, as they stand.
+QList<std::pair<quint8, QByteArrayView>> others(QByteArrayView jpeg, const JpegSegments::Walk &walk)
+{
+    QList<std::pair<quint8, QByteArrayView>> kept;
+    for (const Segment &s : walk.segments)
+        if (!isStandard(jpeg, s) && !isExtension(jpeg, s))
+            kept.append({s.marker, jpeg.sliced(s.offset, s.size)});
+    return kept;
+}
+
+} // namespace
+
+std::optional<QByteArray> packet(QByteArrayView jpeg)
+{
+    return find(jpeg).packet;
+}
+
+std::optional<PacketEdit> withPacket(QByteArrayView jpeg, const QString &packet)
+{
+    const Found found = find(jpeg);
+    if (found.walk.stop != JpegSegments::Stop::Scan)
+        return std::nullopt;
+    const auto made = segmentsFor(packet);
+    if (!made)
+        return std::nullopt;
+    const qsizetype insertAt = found.standard.isEmpty() ? insertionIndex(found.walk.segments) : -1;
+    QByteArray header = jpeg.first(2).toByteArray();
+    qint64 at = 2;
+    for (qsizetype i = 0; i < found.walk.segments.size(); ++i) {
+        const Segment &s = found.walk.segments[i];
+        header += jpeg.sliced(at, s.offset - at); // fill bytes stay
+        at = s.end();
+        if (i == insertAt)
+            header += made->bytes;
+        const bool first = !found.standard.isEmpty() && s.offset == found.standard.first().offset;
+        if (first)
+            header += made->bytes;
+        else if (!isStandard(jpeg, s) && !found.joined.contains(s))
+            header += jpeg.sliced(s.offset, s.size);
+    }
+    header += jpeg.sliced(at, found.walk.end - at);
+    if (insertAt == found.walk.segments.size())
+        header.insert(header.size() - (found.walk.end - at), made->bytes);
+    if (const auto repaired = PhotoshopResources::padded(header))
+        header = *repaired;
+    PacketEdit edit{{}, made->readBack};
+    edit.edits.replace(0, found.walk.end, header);
+    return edit;
+}
+
+bool isFaithful(QByteArrayView original, QByteArrayView edited, const QByteArray &readBack)
+{
+    const Found before = find(original);
+    const Found after = find(edited);
+    if (!JpegSegments::scanData(edited) || JpegSegments::scanData(original) != JpegSegments::scanData(edited)
+        || after.packet != readBack)
+        return false;
+    const auto was = others(original, before.walk);
+    const auto is = others(edited, after.walk);
+    if (was.size() != is.size())
+        return false;
+    for (qsizetype i = 0; i < was.size(); ++i) {
+        if (was[i] == is[i])
+            continue;
+        const auto repaired = was[i].first == JpegSegments::APP13 ? PhotoshopResources::fix(was[i].second.sliced(4)) : std::nullopt;
+        if (!repaired || is[i].first != JpegSegments::APP13 || is[i].second.sliced(4) != *repaired)
+            return false;
+    }
+    return true;
+}
+
+} // namespace JpegXMP

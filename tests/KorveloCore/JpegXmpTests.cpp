@@ -1,0 +1,231 @@
+#include "KorveloCore/ExtendedXMP.h"
+#include "KorveloCore/IPTC.h"
+#include "KorveloCore/JpegSegments.h"
+#include "KorveloCore/JpegXMP.h"
+#include "KorveloCore/XMP.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/TestFiles.h"
+
+#include "ImageFiles.h"
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray xmpSignature("http://ns.adobe.com/xap/1.0/\0", 29);
+const QByteArray extensionSignature("http://ns.adobe.com/xmp/extension/\0", 35);
+
+QStringList manyKeywords(int count)
+{
+    QStringList keywords;
+    for (int i = 0; i < count; ++i)
+        keywords.append(QStringLiteral("wedding keyword number %1").arg(i, 5, 10, QLatin1Char('0')));
+    return keywords;
+}
+
+QString bigPacket()
+{
+    Fixtures::XmpFields fields;
+    fields.rating = 4;
+    fields.title = QStringLiteral("Ceremony");
+    fields.keywords = manyKeywords(4000); // some 200 KB of XMP
+    fields.properties = {{QStringLiteral("photoshop:Headline"), QStringLiteral("First dance")}};
+    return QString::fromUtf8(Fixtures::xmpPacket(fields));
+}
+
+// The APP1 segments of a JPEG: XMP first (signature stripped), then extension chunks.
+QList<JpegSegments::Segment> app1(const QByteArray &jpeg, const QByteArray &signature)
+{
+    QList<JpegSegments::Segment> found;
+    for (const auto &s : JpegSegments::walk(jpeg).segments)
+        if (s.marker == JpegSegments::APP1 && JpegSegments::hasSignature(jpeg, s, signature))
+            found.append(s);
+    return found;
+}
+
+class JpegXmp : public testing::Test
+{
+protected:
+    QByteArray jpeg(const Fixtures::JpegFields &fields = {})
+    {
+        return TestFiles::contents(Fixtures::writeJpeg(m_dir.path(), QStringLiteral("a.jpg"), fields));
+    }
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST(ExtendedXmp, SplitsALargePacketAndJoinsItAgain)
+{
+    const QString packet = bigPacket();
+    const auto split = ExtendedXMP::split(packet);
+    ASSERT_TRUE(split);
+    EXPECT_LE(split->standard.toUtf8().size(), ExtendedXMP::standardRoom);
+    EXPECT_EQ(split->guid, QCryptographicHash::hash(split->extension, QCryptographicHash::Md5).toHex().toUpper());
+    EXPECT_EQ(ExtendedXMP::guid(split->standard), QString::fromLatin1(split->guid));
+    EXPECT_TRUE(XMP::isWellFormed(split->standard));
+    EXPECT_TRUE(XMP::isWellFormed(QString::fromUtf8(split->extension)));
+    EXPECT_EQ(IPTC::read(split->standard).value("Headline"), "First dance") << "small properties stay in the standard packet";
+
+    const auto joined = ExtendedXMP::merged(split->standard, QString::fromUtf8(split->extension));
+    ASSERT_TRUE(joined);
+    EXPECT_TRUE(XMP::isWellFormed(*joined));
+    EXPECT_EQ(IPTC::readItems(*joined), IPTC::readItems(packet));
+    EXPECT_EQ(IPTC::read(*joined), IPTC::read(packet));
+    EXPECT_FALSE(ExtendedXMP::guid(*joined)) << "the note goes: a new split names its own extension";
+}
+
+TEST(ExtendedXmp, RefusesWhatCannotBeSplit)
+{
+    // Attributes can't move to an extension.
+    QString packet = XMP::emptyPacket();
+    packet = XMP::set({QStringLiteral("dc"), QStringLiteral("source"), QStringLiteral("http://purl.org/dc/elements/1.1/")},
+                      QString(70000, QLatin1Char('x')), packet);
+    EXPECT_FALSE(ExtendedXMP::split(packet));
+    EXPECT_FALSE(ExtendedXMP::split(QStringLiteral("<x:xmpmeta><unclosed>")));
+}
+
+TEST(ExtendedXmp, JoinsTheExtensionOfARealFile)
+{
+    const auto packet = JpegXMP::packet(TestFiles::contents(ImageFiles::sample(QStringLiteral("ExtendedXMP.jpg"))));
+    ASSERT_TRUE(packet);
+    const QString text = QString::fromUtf8(*packet);
+    EXPECT_TRUE(XMP::isWellFormed(text));
+    EXPECT_TRUE(text.contains(QStringLiteral("<pdf:Title>PDF Title</pdf:Title>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("xmlns:pdf='http://ns.adobe.com/pdf/1.3/'")));
+    EXPECT_FALSE(text.contains(QStringLiteral("HasExtendedXMP")));
+}
+
+TEST_F(JpegXmp, ReplacesThePacketInItsPlace)
+{
+    Fixtures::JpegFields fields;
+    fields.xmp = Fixtures::xmpPacket({.rating = 2});
+    const QByteArray old = jpeg(fields);
+    const QString packet = QString::fromUtf8(Fixtures::xmpPacket({.rating = 5, .title = QStringLiteral("Vows")}));
+
+    const auto edit = JpegXMP::withPacket(old, packet);
+    ASSERT_TRUE(edit);
+    const QByteArray edited = edit->edits.applied(old);
+    EXPECT_EQ(JpegXMP::packet(edited), packet.toUtf8());
+    EXPECT_EQ(edit->readBack, packet.toUtf8());
+    EXPECT_TRUE(JpegXMP::isFaithful(old, edited, edit->readBack));
+    const auto before = JpegSegments::walk(old).segments, after = JpegSegments::walk(edited).segments;
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(edited.mid(after[0].offset, after[0].size), old.mid(before[0].offset, before[0].size)) << "Exif untouched";
+    EXPECT_EQ(app1(edited, xmpSignature).first().offset, after[1].offset) << "the packet stays second";
+}
+
+TEST_F(JpegXmp, AddsAPacketAfterTheLeadingSegments)
+{
+    const QByteArray old = jpeg(); // Exif, no XMP
+    const auto edit = JpegXMP::withPacket(old, XMP::emptyPacket());
+    ASSERT_TRUE(edit);
+    const QByteArray edited = edit->edits.applied(old);
+    const auto segments = JpegSegments::walk(edited).segments;
+    ASSERT_GE(segments.size(), 2);
+    EXPECT_TRUE(JpegSegments::hasSignature(edited, segments[0], QByteArrayView("Exif\0\0", 6)));
+    EXPECT_TRUE(JpegSegments::hasSignature(edited, segments[1], xmpSignature));
+    EXPECT_TRUE(JpegXMP::isFaithful(old, edited, edit->readBack));
+}
+
+TEST_F(JpegXmp, WritesALargePacketWithAnExtension)
+{
+    Fixtures::JpegFields fields;
+    fields.xmp = Fixtures::xmpPacket({.rating = 1});
+    const QByteArray old = jpeg(fields);
+    const QString packet = bigPacket();
+    const auto edit = JpegXMP::withPacket(old, packet);
+    ASSERT_TRUE(edit);
+    const QByteArray edited = edit->edits.applied(old);
+    EXPECT_EQ(app1(edited, xmpSignature).size(), 1);
+    EXPECT_GE(app1(edited, extensionSignature).size(), 3);
+    const auto back = JpegXMP::packet(edited);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, edit->readBack);
+    EXPECT_EQ(IPTC::readItems(QString::fromUtf8(*back)), IPTC::readItems(packet));
+    EXPECT_TRUE(JpegXMP::isFaithful(old, edited, edit->readBack));
+
+    // Written again small, the extension goes with the old packet.
+    const auto smaller = JpegXMP::withPacket(edited, XMP::emptyPacket());
+    ASSERT_TRUE(smaller);
+    const QByteArray small = smaller->edits.applied(edited);
+    EXPECT_TRUE(app1(small, extensionSignature).isEmpty());
+    EXPECT_EQ(JpegXMP::packet(small), XMP::emptyPacket().toUtf8());
+}
+
+TEST_F(JpegXmp, KeepsOnePacketAndRepairsThePhotoshopBlock)
+{
+    // Two XMP segments, and an IPTC block whose odd size lacks its pad byte.
+    const QByteArray iptc = QByteArray("Photoshop 3.0\0", 14) + "8BIM" + QByteArray("\x04\x04\x00\x00\x00\x00\x00\x03", 8) + "abc"
+        + "8BIM" + QByteArray("\x04\x25\x00\x00\x00\x00\x00\x02", 8) + "de";
+    const QByteArray packet = Fixtures::xmpPacket({.rating = 3});
+    QByteArray old = jpeg();
+    const qint64 at = JpegSegments::walk(old).segments.first().end();
+    old.insert(at, JpegSegments::segment(JpegSegments::APP1, xmpSignature + packet) + JpegSegments::segment(JpegSegments::APP13, iptc)
+                       + JpegSegments::segment(JpegSegments::APP1, xmpSignature + Fixtures::xmpPacket({.rating = 1})));
+    const auto edit = JpegXMP::withPacket(old, XMP::emptyPacket());
+    ASSERT_TRUE(edit);
+    const QByteArray edited = edit->edits.applied(old);
+    EXPECT_EQ(app1(edited, xmpSignature).size(), 1);
+    bool repaired = false;
+    for (const auto &s : JpegSegments::walk(edited).segments)
+        repaired = repaired || (s.marker == JpegSegments::APP13 && s.payloadSize() == iptc.size() + 1);
+    EXPECT_TRUE(repaired);
+    EXPECT_TRUE(JpegXMP::isFaithful(old, edited, edit->readBack));
+}
+
+TEST_F(JpegXmp, FaithfulnessCatchesEveryOtherChange)
+{
+    Fixtures::JpegFields fields;
+    fields.xmp = Fixtures::xmpPacket({.rating = 2});
+    const QByteArray old = jpeg(fields);
+    const auto edit = JpegXMP::withPacket(old, XMP::emptyPacket());
+    ASSERT_TRUE(edit);
+    const QByteArray good = edit->edits.applied(old);
+    const auto exif = JpegSegments::walk(good).segments.first();
+
+    QByteArray scanChanged = good;
+    scanChanged[scanChanged.size() - 10] = char(scanChanged[scanChanged.size() - 10] ^ 0x40);
+    QByteArray exifChanged = good;
+    exifChanged[exif.payloadOffset() + 20] = char(exifChanged[exif.payloadOffset() + 20] ^ 0x01);
+    QByteArray cut = good.chopped(100);
+    QByteArray exifDropped = good;
+    exifDropped.remove(exif.offset, exif.size);
+
+    EXPECT_TRUE(JpegXMP::isFaithful(old, good, edit->readBack));
+    EXPECT_FALSE(JpegXMP::isFaithful(old, scanChanged, edit->readBack));
+    EXPECT_FALSE(JpegXMP::isFaithful(old, exifChanged, edit->readBack));
+    EXPECT_FALSE(JpegXMP::isFaithful(old, cut, edit->readBack));
+    EXPECT_FALSE(JpegXMP::isFaithful(old, exifDropped, edit->readBack));
+    EXPECT_FALSE(JpegXMP::isFaithful(old, good, Fixtures::xmpPacket({.rating = 2})));
+}
+
+TEST_F(JpegXmp, RefusesSegmentsThatLieAboutTheirLength)
+{
+    Fixtures::JpegFields fields;
+    fields.xmp = Fixtures::xmpPacket({.rating = 2});
+    const QByteArray good = jpeg(fields);
+    const auto segments = JpegSegments::walk(good).segments;
+    const auto withLength = [&](int index, quint16 length) {
+        QByteArray bytes = good;
+        bytes[segments[index].offset + 2] = char(length >> 8);
+        bytes[segments[index].offset + 3] = char(length & 0xFF);
+        return bytes;
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray jpeg;
+    } cases[] = {
+        {"length 1", withLength(0, 1)},
+        {"length past the end", withLength(1, 0xFFFF).left(segments[1].offset + 400)},
+        {"length lands in the middle of data", withLength(0, quint16(segments[0].size - 2 + 3))},
+        {"cut before the scan", good.left(segments[1].end())},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(JpegXMP::withPacket(c.jpeg, XMP::emptyPacket()));
+    }
+}
