@@ -47,7 +47,6 @@ LibraryServices LibraryServices::standIns()
 {
     LibraryServices services;
     services.projectFolder = [](const QString &) { return std::optional<QString>(); };
-    services.cardBase = [](const QString &) { return std::optional<QString>(); };
     services.captureDate = [](const QString &) { return std::optional<QDateTime>(); };
     services.gps = [](const QString &) { return std::optional<Position>(); };
     services.waitForQuietPictures = [] {};
@@ -69,7 +68,6 @@ void LibraryServices::setCurrent(LibraryServices services)
 {
     const LibraryServices standIn = standIns();
     fill(services.projectFolder, standIn.projectFolder);
-    fill(services.cardBase, standIn.cardBase);
     fill(services.captureDate, standIn.captureDate);
     fill(services.gps, standIn.gps);
     fill(services.waitForQuietPictures, standIn.waitForQuietPictures);

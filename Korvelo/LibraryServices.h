@@ -29,10 +29,6 @@ struct LibraryServices
     // to the nearest project), or none. Stand-in: no projects.
     std::function<std::optional<QString>(const QString &path)> projectFolder;
 
-    // The card scanner: the folder to scan when `folder` is the top of a camera card (its
-    // DCIM folder, or the folder itself for a video card), else none. Stand-in: no cards.
-    std::function<std::optional<QString>(const QString &folder)> cardBase;
-
     // The capture-time tools: the capture date (exif:DateTimeOriginal) and the GPS
     // position an XMP text holds, or none. Stand-in: none.
     std::function<std::optional<QDateTime>(const QString &xmp)> captureDate;

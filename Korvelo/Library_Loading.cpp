@@ -8,6 +8,7 @@
 #include "KorveloCore/ColorClasses.h"
 #include "KorveloCore/Crop.h"
 #include "KorveloCore/FolderListing.h"
+#include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Orientation.h"
 #include "KorveloCore/PSD.h"
 #include "KorveloCore/PhotoScanner.h"
@@ -240,7 +241,7 @@ bool Library::onCard()
         bool card = false;
         if (!m_folders.isEmpty()) {
             const QString volume = Volumes::shared().mountPoint(m_folders.first());
-            card = !volume.isEmpty() && volume != QStringLiteral("/") && m_services.cardBase(volume).has_value();
+            card = !volume.isEmpty() && volume != QStringLiteral("/") && CardScanner::cardBase(volume).has_value();
         }
         m_onCard = card;
     }

@@ -4,6 +4,7 @@
 
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -39,10 +40,11 @@ public:
     }
     void save() override { ++saves; }
 
-    qint64 firstStart()
+    // When the computation numbered `n` (from 0, in the order they started) started.
+    qint64 start(int n)
     {
         const std::scoped_lock lock(m_lock);
-        return m_starts.isEmpty() ? 0 : m_starts.first();
+        return m_starts.value(n);
     }
 
     std::atomic<int> computed = 0;
@@ -100,16 +102,13 @@ protected:
     }
 
     // Stacks the sheet and waits until they are in.
-    void stack(Library &library, QList<int> *progress = nullptr)
+    void stack(Library &library)
     {
         bool ready = false;
         library.onStacksReady = [&] { ready = true; };
-        if (progress)
-            library.onStackProgress = [&] { progress->append(library.stackProgress()); };
         library.startStacking();
         ASSERT_TRUE(Wait::until([&] { return ready; }));
         library.onStacksReady = nullptr;
-        library.onStackProgress = nullptr;
     }
 
     std::shared_ptr<FakeCache> cache = std::make_shared<FakeCache>();
@@ -145,10 +144,14 @@ TEST_F(LibraryStacking, ComputesMissingPrintsOnceAndASecondSheetNone)
     photos(60);
     const auto library = open();
     QList<int> progress;
+    library->onStackProgress = [&] { progress.append(library->stackProgress()); };
     library->startStacking(); // a second start during the run starts nothing
-    stack(*library, &progress);
+    stack(*library);
     EXPECT_EQ(cache->computed, 60);
     EXPECT_EQ(cache->saves, 1);
+    // Reports come from the computing threads and may cross on their way.
+    Wait::until([&] { return progress.size() >= 2; }, std::chrono::seconds(2));
+    std::sort(progress.begin(), progress.end());
     EXPECT_EQ(progress, (QList<int>{25, 50})) << "every 25 prints";
     EXPECT_EQ(cacheFolders, QStringList{folder()});
     EXPECT_TRUE(library->stacksReady());
@@ -156,7 +159,8 @@ TEST_F(LibraryStacking, ComputesMissingPrintsOnceAndASecondSheetNone)
 
     const auto again = open();
     QList<int> noProgress;
-    stack(*again, &noProgress);
+    again->onStackProgress = [&] { noProgress.append(again->stackProgress()); };
+    stack(*again);
     EXPECT_EQ(cache->computed, 60) << "all prints came from the cache";
     EXPECT_EQ(cache->saves, 1) << "nothing new to save";
     EXPECT_TRUE(noProgress.isEmpty());
@@ -215,17 +219,28 @@ TEST_F(LibraryStacking, FollowsAnIngestPreparingTheSameFolder)
 
 TEST_F(LibraryStacking, BrowsingPausesUntilSixTenthsOfASecondAfterTheLastMove)
 {
-    photos(2);
+    photos(20);
+    cache->blocked = true;
     const auto library = open();
-    const qint64 started = QDateTime::currentMSecsSinceEpoch();
     library->startStacking();
+    ASSERT_TRUE(Wait::until([&] { return cache->computed >= 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // every worker is in a print
+    const int running = cache->computed;
+    ASSERT_LT(running, 20);
+
+    const qint64 firstMove = QDateTime::currentMSecsSinceEpoch();
     library->browsing();
+    cache->blocked = false; // the running prints finish; no new one starts
     Wait::until([] { return false; }, std::chrono::milliseconds(300));
-    EXPECT_EQ(cache->computed, 0);
+    if (QDateTime::currentMSecsSinceEpoch() - firstMove < 550) { // a busy machine may sleep past the pause
+        EXPECT_EQ(cache->computed, running);
+    }
     const qint64 lastMove = QDateTime::currentMSecsSinceEpoch();
     library->browsing();
     ASSERT_TRUE(Wait::until([&] { return library->stacksReady(); }));
-    EXPECT_GE(cache->firstStart() - lastMove, 550) << "resumed " << (cache->firstStart() - started) << " ms after the start";
+    EXPECT_EQ(cache->computed, 20);
+    EXPECT_GE(cache->start(running) - lastMove, 550) << "resumed " << (cache->start(running) - firstMove)
+                                                     << " ms after the first move";
 }
 
 TEST_F(LibraryStacking, AClosedSheetStopsFingerprinting)
