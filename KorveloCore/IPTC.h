@@ -5,14 +5,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The IPTC and related XMP fields the program edits, and their values read from and
 // written into XMP packet text. Field ids ("Headline", "City (Contact)") key every
 // dictionary of values in the program.
 //
-// Every function here works on the texts it is given and keeps no state; any thread may
-// call them. Callers that write files hold XMP::fileLock() around read, patch and write.
+// The text functions work on the texts they are given and keep no state; any thread may
+// call them. Callers that write files hold XMP::fileLock() around read, patch and write;
+// the file writers at the end take it themselves.
+class Photo;
+
 namespace IPTC {
 
 // How a field's value is stored in XMP.
@@ -117,5 +121,40 @@ QString insertElement(const Field &field, const QString &element, const QString 
 QStringList split(const QString &text);
 // Trims a value; a caption ("Description/Caption") keeps its leading line breaks.
 QString tidy(const QString &value, const QString &fieldId);
+
+// ---- Photo files (IPTC_Files.cpp) -------------------------------------------------
+// A photo keeps its metadata inside the file for the extensions jpg, jpeg, tif, tiff,
+// heic, hif, psd and psb; every other photo keeps it in its XMP sidecar. Reading never
+// throws; writing throws XMP::WriteError and leaves the file as it was.
+
+bool embedsMetadata(const QString &path);
+
+// The packet inside the file: a Photoshop document's XMP resource; for other files the
+// stored packet (a JPEG's extension joined in) with the values of a legacy IPTC-IIM block
+// added where the packet lacks them. Absent when the file has neither, or its packet is
+// not well-formed UTF-8 XMP.
+std::optional<QString> embeddedXMP(const QString &path);
+Values readEmbedded(const QString &path);
+// From the file itself or from its sidecar, as the photo's type says; never both.
+Values read(const Photo &photo);
+
+// Writes values where the photo keeps them: into the file for the embedding types,
+// otherwise into its sidecar and then into its companion JPEG. "Date Created" goes into
+// sidecars only. Held under XMP::fileLock() throughout.
+void write(const Changes &values, const Photo &photo, const std::optional<QString> &backupRoot);
+void writeEmbedded(const Changes &values, const QString &path, const std::optional<QString> &backupRoot);
+
+// Rewrites the packet inside a photo file with `transform`, under XMP::fileLock(). A
+// file with Content Credentials is refused (signedFile) unless `metadata` says the edit
+// is descriptive and the user allowed captioning signed files. Nothing is written when an
+// existing packet comes back unchanged. Before the first rewrite a copy of the file is
+// kept under `backupRoot` at the file's full path. The new file is written beside the
+// photo as ".kv-meta-<UUID>-<name>", read back and checked (the same image data and
+// other metadata, the new packet) and only then renamed over the photo; the image data
+// is never decoded. Throws wouldBreakFile for a file that is no image this can rewrite,
+// an edit that would not parse or a check that fails, notXMP for a packet that is already
+// unreadable, and the other WriteError reasons for file errors.
+void rewriteEmbedded(const QString &path, const std::optional<QString> &backupRoot, bool metadata,
+                     const std::function<QString(const QString &)> &transform);
 
 } // namespace IPTC

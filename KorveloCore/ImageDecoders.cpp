@@ -1,5 +1,6 @@
 #include "KorveloCore/ImageDecoders.h"
 
+#include "KorveloCore/IsoBoxes.h"
 #include "KorveloCore/PSD.h"
 #include "KorveloCore/PixelBudget.h"
 
@@ -349,15 +350,6 @@ QImage qtFile(const QString &path, int maxPixel)
     return scaledToFit(reader.read(), maxPixel);
 }
 
-bool isHeifBrand(QByteArrayView head)
-{
-    if (head.size() < 12 || head.sliced(4, 4) != QByteArrayView("ftyp"))
-        return false;
-    static const QByteArrayView brands[] = {"heic", "heix", "hevc", "heim", "heis", "mif1", "msf1", "avif", "avis"};
-    const QByteArrayView major = head.sliced(8, 4);
-    return std::any_of(std::begin(brands), std::end(brands), [&](QByteArrayView b) { return b == major; });
-}
-
 bool isTiffHeader(QByteArrayView head)
 {
     return head.startsWith(QByteArrayView("II*\0", 4)) || head.startsWith(QByteArrayView("MM\0*", 4));
@@ -425,7 +417,7 @@ QImage file(const QString &path, int maxPixel)
             return jpeg(QByteArrayView(mapped, input.size()), maxPixel);
         return jpeg(input.readAll(), maxPixel);
     }
-    if (isHeifBrand(head))
+    if (IsoBoxes::isHeif(head))
         return heifFile(path, maxPixel);
     if (head.startsWith("RIFF") && head.sliced(8, 4) == "WEBP")
         return webp(input.readAll(), maxPixel);

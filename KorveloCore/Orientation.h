@@ -45,6 +45,17 @@ public:
     // The text with tiff:Orientation set to the number, or removed when there is none.
     static QString patch(const QString &xmp, std::optional<qint64> exif);
 
+    // ---- the orientation written into photo files (Orientation_Write.cpp) ----
+    // Writes EXIF orientation `exif` (1 to 8) into a JPEG, TIFF, HEIF or Photoshop file
+    // whose metadata lives inside: only the bytes that hold it change, or the smallest
+    // structure that can hold it is added, and tiff:Orientation in the embedded XMP
+    // follows. Goes through a hidden ".kv-rot-" temporary that must read back with the
+    // new orientation and the same image data before it replaces the photo. Takes
+    // XMP::fileLock(). Throws XMP::WriteError: wouldBreakFile for a number outside 1 to 8
+    // and a file this can't patch safely, signedFile for a file with Content Credentials
+    // (whatever the settings say), and the file errors.
+    static void writeEmbedded(const QString &path, qint64 exif);
+
     friend bool operator==(Orientation a, Orientation b) = default;
 
 private:

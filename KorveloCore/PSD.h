@@ -10,8 +10,8 @@
 #include <optional>
 
 // Photoshop documents (.psd, .psb): their image resources, where the XMP packet lives
-// (resource 0x0424) in place of a sidecar, and their merged picture. Reading only; no
-// state, any thread.
+// (resource 0x0424) in place of a sidecar, and their merged picture. No state, any
+// thread; writers of one document are serialised by their callers (XMP::fileLock()).
 namespace PSD {
 
 // "psd" and "psb", compared with a file name's lower-cased extension.
@@ -47,6 +47,23 @@ std::optional<Block> findResource(QByteArrayView section, qint64 sectionOffset, 
 // The document's XMP packet; absent when the file can't be read, is no Photoshop
 // document, has no XMP resource or the packet is not valid UTF-8.
 std::optional<QString> xmp(const QString &path);
+
+// ---- writing the XMP packet (PSD_Write.cpp) ----
+
+// A packet brought to exactly `length` bytes: a line feed and padding (blanks, every
+// 100th a line feed) before its "<?xpacket end" trailer, whitespace there replaced. The
+// bytes unchanged when they already have that length; absent when there is no trailer or
+// the packet is too long. Pure.
+std::optional<QByteArray> padded(QByteArrayView packet, qint64 length);
+
+// Stores `text` as the document's XMP packet: over the old one in place when padding
+// brings it to the old size (nothing else of the file is written), otherwise by rebuilding
+// the document through a hidden temporary, checked before it replaces the document, with
+// 2,048 bytes of padding for later edits. Text without a packet trailer is wrapped in the
+// standard header and trailer first. Throws XMP::WriteError: wouldBreakFile for text that
+// is not well-formed XMP, a file that is no Photoshop document or has a damaged resource
+// section, and a result that does not read back; readOnly and fileFailed as file errors.
+void setXMP(const QString &path, const QString &text);
 
 // The merged picture Photoshop stores after the layers (8- or 16-bit grey, RGB or CMYK,
 // raw or run-length coded), scaled so its long side is at most `maxPixel` (0: no limit).

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -161,6 +162,22 @@ QString newSidecar(const std::optional<QString> &photo);
 // Keeps the first version of a text file under `root` followed by the file's full path.
 // An existing copy is never replaced. Throws WriteError (backupFailed) naming `path`.
 void backupOnce(const QString &path, const QString &contents, const QString &root);
+// The same for a file's bytes (a photo before its first rewrite). The copy is written
+// through a flushed temporary and renamed into place, so it is whole or absent.
+void backupOnce(const QString &path, const QByteArray &contents, const QString &root);
+
+// Where the safety copy of a file lies: /a/b/IMG_1.XMP at root/a/b/IMG_1.XMP.
+QString backupPath(const QString &path, const QString &root);
+
+// The read-modify-write of a sidecar, under fileLock(): the edit gets the sidecar's text,
+// or none when there is no sidecar yet, and gives the new text (it may throw to refuse).
+// A text that comes back unchanged is not written; otherwise it must parse, the sidecar
+// must not be locked, its old text is kept once under `backupRoot`, and the new text is
+// written atomically. Throws WriteError and leaves the sidecar as it was: notXMP for an
+// existing sidecar that is not well-formed UTF-8 XMP, wouldBreakFile for an edit that
+// would not parse, readOnly, fileFailed and backupFailed.
+using SidecarEdit = std::function<QString(const std::optional<QString> &old)>;
+void rewriteSidecar(const QString &sidecar, const std::optional<QString> &backupRoot, const SidecarEdit &edit);
 
 // Asks a write that creates a sidecar to start from the photo's in-camera stars. Only for a
 // caller that never set the photo's rating: a rating cleared to 0 must stay 0, whatever the

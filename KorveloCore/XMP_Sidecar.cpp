@@ -66,12 +66,6 @@ Existing readExisting(const QString &path)
     return existing;
 }
 
-// The safety copy of /a/b/IMG_1.XMP lies at root/a/b/IMG_1.XMP.
-QString backupPath(const QString &path, const QString &root)
-{
-    return QDir::cleanPath(root + QLatin1Char('/') + QFileInfo(path).absoluteFilePath());
-}
-
 // The stars a RAW file's camera gave it, 1 to 5, else 0.
 int cameraStars(const QString &photo)
 {
@@ -79,38 +73,6 @@ int cameraStars(const QString &photo)
         return 0;
     const int stars = CameraRating::read(photo, false);
     return stars >= 1 && stars <= 5 ? stars : 0;
-}
-
-// The text the write starts from; a new sidecar takes the seeded rating.
-QString baseText(const Existing &existing, const QString &sidecar, Fields &fields, int seededRating)
-{
-    if (!existing.exists) {
-        if (fields.rating == 0)
-            fields.rating = seededRating;
-        return emptyPacket();
-    }
-    if (existing.error)
-        throw WriteError::fileFailed(sidecar, existing.error);
-    // A packet that already fails the check (truncated, another encoding, a DTD) is not
-    // edited: the result could only be as broken, or would silently not carry the change.
-    if (!existing.text || !isWellFormed(*existing.text))
-        throw WriteError::notXMP(sidecar);
-    return *existing.text;
-}
-
-// Throws unless the edited text parses and reads back as the fields a clean packet with the
-// same edit reads as: a packet without a description to hold them would otherwise keep its
-// old fields while the write looked done.
-void checkEdit(const QString &sidecar, const QString &edited, bool unchanged, const Fields &expected, const ColorClasses &classes)
-{
-    if (!unchanged && !isWellFormed(edited)) {
-        qCWarning(lcXmp) << "Refused an edit that would not parse:" << sidecar;
-        throw WriteError::wouldBreakFile(sidecar);
-    }
-    if (read(edited, classes) != expected) {
-        qCWarning(lcXmp) << "Refused an edit that would not carry the change:" << sidecar;
-        throw WriteError::notXMP(sidecar);
-    }
 }
 
 } // namespace
@@ -136,17 +98,57 @@ QString newSidecar(const std::optional<QString> &photo)
 
 void backupOnce(const QString &path, const QString &contents, const QString &root)
 {
+    backupOnce(path, contents.toUtf8(), root);
+}
+
+void backupOnce(const QString &path, const QByteArray &contents, const QString &root)
+{
     const QString target = backupPath(path, root);
     if (QFileInfo::exists(target))
         return;
     if (const int error = DurableFolders::make(QFileInfo(target).absolutePath()))
         throw WriteError::backupFailed(path, error);
     try {
-        AtomicFile::create(target, contents.toUtf8());
+        AtomicFile::create(target, contents);
     } catch (const AtomicFile::Failure &failure) {
         // A copy made meanwhile by another writer is the older one and stays.
         if (failure.error() != EEXIST)
             throw WriteError::backupFailed(path, failure.error());
+    }
+}
+
+QString backupPath(const QString &path, const QString &root)
+{
+    return QDir::cleanPath(root + QLatin1Char('/') + QFileInfo(path).absoluteFilePath());
+}
+
+void rewriteSidecar(const QString &sidecar, const std::optional<QString> &backupRoot, const SidecarEdit &edit)
+{
+    std::scoped_lock lock(fileLock());
+    const Existing existing = readExisting(sidecar);
+    if (existing.exists && existing.error)
+        throw WriteError::fileFailed(sidecar, existing.error);
+    // A packet that already fails the check (truncated, another encoding, a DTD) is not
+    // edited: the result could only be as broken, or would silently not carry the change.
+    if (existing.exists && (!existing.text || !isWellFormed(*existing.text)))
+        throw WriteError::notXMP(sidecar);
+    const std::optional<QString> old = existing.exists ? existing.text : std::nullopt;
+    const QString edited = edit(old);
+    if (old && edited == *old)
+        return;
+    if (!isWellFormed(edited)) {
+        qCWarning(lcXmp) << "Refused an edit that would not parse:" << sidecar;
+        throw WriteError::wouldBreakFile(sidecar);
+    }
+    // Renaming over it would succeed in a writable folder; the user's lock must hold.
+    if (existing.readOnly)
+        throw WriteError::readOnly(sidecar);
+    if (old && backupRoot)
+        backupOnce(sidecar, *old, *backupRoot);
+    try {
+        AtomicFile::write(sidecar, edited.toUtf8());
+    } catch (const AtomicFile::Failure &failure) {
+        throw WriteError::fileFailed(sidecar, failure.error());
     }
 }
 
@@ -156,25 +158,23 @@ void write(const Fields &fields, const QString &sidecar, const QString &frameNum
     // Read before the lock: the camera's file may take a while, and only a sidecar that
     // turns out not to exist uses it.
     const int seededRating = seed && fields.rating == 0 ? cameraStars(seed->photo) : 0;
-    std::scoped_lock lock(fileLock());
-    const Existing existing = readExisting(sidecar);
-    Fields wanted = fields;
-    const QString base = baseText(existing, sidecar, wanted, seededRating);
-    const QString edited = patch(base, wanted, frameNumber, classes);
-    const bool unchanged = existing.exists && edited == *existing.text;
-    checkEdit(sidecar, edited, unchanged, read(patch(emptyPacket(), wanted, frameNumber, classes), classes), classes);
-    if (unchanged)
-        return;
-    // Renaming over it would succeed in a writable folder; the user's lock must hold.
-    if (existing.readOnly)
-        throw WriteError::readOnly(sidecar);
-    if (existing.exists && backupRoot)
-        backupOnce(sidecar, *existing.text, *backupRoot);
-    try {
-        AtomicFile::write(sidecar, edited.toUtf8());
-    } catch (const AtomicFile::Failure &failure) {
-        throw WriteError::fileFailed(sidecar, failure.error());
-    }
+    rewriteSidecar(sidecar, backupRoot, [&](const std::optional<QString> &old) {
+        Fields wanted = fields;
+        if (!old && wanted.rating == 0)
+            wanted.rating = seededRating;
+        const QString edited = patch(old.value_or(emptyPacket()), wanted, frameNumber, classes);
+        if (old != edited && !isWellFormed(edited)) {
+            qCWarning(lcXmp) << "Refused an edit that would not parse:" << sidecar;
+            throw WriteError::wouldBreakFile(sidecar);
+        }
+        // A packet without a description to hold the fields would otherwise keep its old
+        // fields while the write looked done.
+        if (read(edited, classes) != read(patch(emptyPacket(), wanted, frameNumber, classes), classes)) {
+            qCWarning(lcXmp) << "Refused an edit that would not carry the change:" << sidecar;
+            throw WriteError::notXMP(sidecar);
+        }
+        return edited;
+    });
 }
 
 } // namespace XMP

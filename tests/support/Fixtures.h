@@ -74,6 +74,17 @@ struct TiffFields
 // An 8-bit RGB TIFF.
 QString writeTiff(const QString &folder, const QString &name, const TiffFields &fields = {});
 
+struct HeifFields
+{
+    QSize size{64, 48};
+    QColor colour{Qt::darkGreen};
+    QByteArray exif{}; // the Exif item's TIFF structure ("Exif\0\0" before it allowed); none when null
+    QByteArray xmp{};  // the XMP item; none when null
+};
+
+// A HEIC file coded by libheif's HEVC encoder, with its metadata items.
+QString writeHeic(const QString &folder, const QString &name, const HeifFields &fields = {});
+
 // An XMP sidecar ("name.xmp") holding `fields`.
 QString writeSidecar(const QString &folder, const QString &name, const XmpFields &fields);
 

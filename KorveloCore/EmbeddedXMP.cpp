@@ -1,0 +1,105 @@
+#include "KorveloCore/EmbeddedXMP.h"
+
+#include "KorveloCore/HeifItems.h"
+#include "KorveloCore/IsoBoxes.h"
+#include "KorveloCore/JpegSegments.h"
+#include "KorveloCore/JpegXMP.h"
+#include "KorveloCore/TiffEdit.h"
+
+namespace EmbeddedXMP {
+
+namespace {
+
+constexpr quint16 iptcTag = 33723;
+constexpr quint16 photoshopTag = 34377;
+
+std::optional<TiffStructure> tiffOf(QByteArrayView file)
+{
+    return TiffStructure::at(file, 0, file.size());
+}
+
+} // namespace
+
+std::optional<Container> container(QByteArrayView file)
+{
+    if (JpegSegments::isJpeg(file))
+        return Container::Jpeg;
+    if (tiffOf(file))
+        return Container::Tiff;
+    if (IsoBoxes::isHeif(file))
+        return Container::Heif;
+    return std::nullopt;
+}
+
+std::optional<QByteArray> packet(Container container, QByteArrayView file)
+{
+    switch (container) {
+    case Container::Jpeg:
+        return JpegXMP::packet(file);
+    case Container::Tiff: {
+        const auto tiff = tiffOf(file);
+        const auto value = tiff ? TiffEdit::xmp(*tiff) : std::nullopt;
+        return value ? std::optional<QByteArray>(value->toByteArray()) : std::nullopt;
+    }
+    case Container::Heif:
+        return HeifItems::data(file, HeifItems::Kind::Xmp);
+    }
+    return std::nullopt;
+}
+
+std::optional<PacketEdit> withPacket(Container container, QByteArrayView file, const QString &packet)
+{
+    switch (container) {
+    case Container::Jpeg:
+        return JpegXMP::withPacket(file, packet);
+    case Container::Tiff: {
+        const auto tiff = tiffOf(file);
+        return tiff ? TiffEdit::withXmp(*tiff, packet.toUtf8()) : std::nullopt;
+    }
+    case Container::Heif: {
+        const QByteArray bytes = packet.toUtf8();
+        auto edits = HeifItems::withData(file, HeifItems::Kind::Xmp, bytes);
+        return edits ? std::optional<PacketEdit>(PacketEdit{std::move(*edits), bytes}) : std::nullopt;
+    }
+    }
+    return std::nullopt;
+}
+
+bool isFaithful(Container container, QByteArrayView original, QByteArrayView edited, const QByteArray &readBack)
+{
+    switch (container) {
+    case Container::Jpeg:
+        return JpegXMP::isFaithful(original, edited, readBack);
+    case Container::Tiff: {
+        const auto before = tiffOf(original);
+        const auto after = tiffOf(edited);
+        return before && after && TiffEdit::sameContent(*before, *after, {TiffEdit::xmpTag}) && TiffEdit::xmp(*after) == readBack;
+    }
+    case Container::Heif:
+        return HeifItems::sameContent(original, edited, {HeifItems::Kind::Xmp})
+            && HeifItems::data(edited, HeifItems::Kind::Xmp) == readBack;
+    }
+    return false;
+}
+
+bool hasLegacyIptc(Container container, QByteArrayView file)
+{
+    switch (container) {
+    case Container::Jpeg: {
+        const auto segments = JpegSegments::walk(file).segments;
+        return std::any_of(segments.begin(), segments.end(), [&](const JpegSegments::Segment &s) {
+            return s.marker == JpegSegments::APP13 && JpegSegments::hasSignature(file, s, QByteArrayView("Photoshop 3.0\0", 14));
+        });
+    }
+    case Container::Tiff: {
+        const auto tiff = tiffOf(file);
+        const auto ifd0 = tiff ? tiff->ifd(tiff->firstIfdOffset()) : std::nullopt;
+        return ifd0 && (ifd0->find(iptcTag) || ifd0->find(photoshopTag));
+    }
+    case Container::Heif:
+        return false;
+    }
+    return false;
+}
+
+} // namespace EmbeddedXMP

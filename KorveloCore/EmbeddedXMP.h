@@ -1,0 +1,37 @@
+#pragma once
+
+#include "KorveloCore/ByteEdits.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+// The XMP packet inside JPEG, TIFF and HEIF files, over the whole file's bytes, whatever
+// the file's name says: the container is told by its content. Pure; any thread.
+namespace EmbeddedXMP {
+
+enum class Container { Jpeg, Tiff, Heif };
+
+std::optional<Container> container(QByteArrayView file);
+
+// The packet as stored (a JPEG's extension joined in); absent when there is none or the
+// structure that would hold it can't be read.
+std::optional<QByteArray> packet(Container container, QByteArrayView file);
+
+// Edits that store `packet` in place of the file's packet, or add it; absent when the
+// file's structure can't be edited safely (lengths that lie, damaged directories or boxes).
+std::optional<PacketEdit> withPacket(Container container, QByteArrayView file, const QString &packet);
+
+// Whether `edited` is `original` with only its packet changed: the structure reads, the
+// image data and every other item of metadata are the same, and the packet reads back as
+// `readBack`.
+bool isFaithful(Container container, QByteArrayView original, QByteArrayView edited, const QByteArray &readBack);
+
+// Whether the file also carries a legacy IPTC-IIM block (a JPEG's Photoshop APP13
+// segment, a TIFF's IPTC or Photoshop tag), whose values readers show where the XMP
+// lacks them.
+bool hasLegacyIptc(Container container, QByteArrayView file);
+
+} // namespace EmbeddedXMP

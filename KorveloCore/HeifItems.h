@@ -1,0 +1,38 @@
+#pragma once
+
+#include "KorveloCore/ByteEdits.h"
+#include "KorveloCore/IsoBoxes.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+#include <optional>
+
+// The items of a HEIF file that hold its metadata: the Exif item and the XMP item (a
+// "mime" item of type application/rdf+xml), found through the "meta" box's item
+// information ("iinf") and located through its item locations ("iloc"). Their data is
+// replaced or added without decoding or moving the coded image: the new data takes the
+// old data's place in its "mdat" (or a new "mdat" at the end), and every item location
+// that lay after a size change is moved by it. Pure; any thread.
+namespace HeifItems {
+
+enum class Kind { Exif, Xmp };
+
+// The data of the first item of a kind; absent when there is none, or the file's boxes or
+// item locations can't be read.
+std::optional<QByteArray> data(QByteArrayView file, Kind kind);
+
+// Edits that make `data` the data of the first item of a kind, adding the item (described
+// by the primary image through a "cdsc" reference) when there is none. Absent when the
+// structure can't be edited safely: damaged boxes, a movie box (its chunk offsets would
+// go stale), an item stored in pieces apart or outside a top-level "mdat", item
+// locations that point into the "meta" box or into the replaced data.
+std::optional<ByteEdits> withData(QByteArrayView file, Kind kind, const QByteArray &data);
+
+// Whether `edited` holds the same items as `original` with the same data and the same
+// properties and boxes, leaving out the first items of the `changed` kinds (which may be
+// new).
+bool sameContent(QByteArrayView original, QByteArrayView edited, const QList<Kind> &changed);
+
+} // namespace HeifItems

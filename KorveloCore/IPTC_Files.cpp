@@ -1,0 +1,199 @@
+#include "KorveloCore/IPTC.h"
+
+#include "KorveloCore/EmbeddedXMP.h"
+#include "KorveloCore/ImageSource.h"
+#include "KorveloCore/MetadataBytes.h"
+#include "KorveloCore/Photo.h"
+#include "KorveloCore/PhotoRewrite.h"
+#include "KorveloCore/Provenance.h"
+#include "KorveloCore/PSD.h"
+#include "KorveloCore/XMP.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringDecoder>
+
+namespace IPTC {
+
+namespace {
+
+const QString dateCreated = QStringLiteral("Date Created");
+
+std::optional<QString> strictUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    return decoder.hasError() ? std::nullopt : std::optional<QString>(text);
+}
+
+// Whether the packet holds the property at all, empty included: a field cleared in the
+// XMP must not come back from the IIM block.
+bool mentions(const Field &field, const QString &text)
+{
+    return XMP::regex(QStringLiteral("[<\\s]") + field.prefix + QLatin1Char(':') + field.name + QStringLiteral("[\\s=/>]"))
+        .match(text)
+        .hasMatch();
+}
+
+// The values of the legacy IIM block that the packet lacks, added to it in the XMP
+// properties that the metadata working group maps them to.
+QString withLegacyIptc(const QString &packet, const QString &legacy)
+{
+    const Values values = read(legacy);
+    const Items items = readItems(legacy);
+    Changes missing;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const auto row = field(it.key());
+        if (!row || mentions(*row, packet))
+            continue;
+        missing.insert(it.key(), row->isList() ? Value::fromItems(items.value(it.key())) : Value(it.value()));
+    }
+    return missing.isEmpty() ? packet : patch(packet, missing, true);
+}
+
+struct Packet
+{
+    QString text;
+    bool existed = false;
+};
+
+// The packet a rewrite edits, as embeddedXMP() reads it. Throws notXMP when the stored
+// packet is not well-formed UTF-8 XMP: starting over from an empty packet would drop it.
+Packet packetOf(const QString &path, EmbeddedXMP::Container container, QByteArrayView file)
+{
+    Packet packet{XMP::emptyPacket(), false};
+    if (const auto stored = EmbeddedXMP::packet(container, file)) {
+        const auto text = strictUtf8(*stored);
+        if (!text || !XMP::isWellFormed(*text))
+            throw XMP::WriteError::notXMP(path);
+        packet = {*text, true};
+    }
+    if (EmbeddedXMP::hasLegacyIptc(container, file)) {
+        if (const auto legacy = ImageSource(path).legacyIptcXMP()) {
+            const QString filled = withLegacyIptc(packet.text, *legacy);
+            packet.existed = packet.existed || filled != packet.text;
+            packet.text = filled;
+        }
+    }
+    return packet;
+}
+
+QString embeddedPatch(const QString &text, const Changes &values)
+{
+    Changes embedded = values;
+    embedded.remove(dateCreated);
+    return patch(text, embedded, true);
+}
+
+void rewritePhotoshop(const QString &path, const std::optional<QString> &backupRoot,
+                      const std::function<QString(const QString &)> &transform)
+{
+    const auto old = PSD::xmp(path);
+    const QString edited = transform(old.value_or(XMP::emptyPacket()));
+    if (old && edited == *old)
+        return;
+    if (!XMP::isWellFormed(edited))
+        throw XMP::WriteError::wouldBreakFile(path);
+    PhotoRewrite::ensureWritable(path);
+    // Read only for a first copy: documents run to gigabytes.
+    if (backupRoot && !QFileInfo::exists(XMP::backupPath(path, *backupRoot)))
+        XMP::backupOnce(path, PhotoRewrite::readAll(path), *backupRoot);
+    PSD::setXMP(path, edited);
+}
+
+} // namespace
+
+bool embedsMetadata(const QString &path)
+{
+    static const QSet<QString> extensions{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("tif"),
+                                          QStringLiteral("tiff"), QStringLiteral("heic"), QStringLiteral("hif"),
+                                          QStringLiteral("psd"), QStringLiteral("psb")};
+    return extensions.contains(QFileInfo(path).suffix().toLower());
+}
+
+std::optional<QString> embeddedXMP(const QString &path)
+{
+    if (PSD::isPSD(path))
+        return PSD::xmp(path);
+    const auto file = MetadataBytes::read(path);
+    const auto container = file ? EmbeddedXMP::container(*file) : std::nullopt;
+    if (!container)
+        return std::nullopt;
+    try {
+        const Packet packet = packetOf(path, *container, *file);
+        return packet.existed ? std::optional<QString>(packet.text) : std::nullopt;
+    } catch (const XMP::WriteError &) {
+        return std::nullopt; // a packet that doesn't parse reads as none
+    }
+}
+
+Values readEmbedded(const QString &path)
+{
+    const auto packet = embeddedXMP(path);
+    return packet ? read(*packet) : Values();
+}
+
+Values read(const Photo &photo)
+{
+    if (embedsMetadata(photo.url()))
+        return readEmbedded(photo.url());
+    QFile sidecar(photo.sidecar());
+    if (!sidecar.open(QIODevice::ReadOnly))
+        return {};
+    const auto text = strictUtf8(sidecar.readAll());
+    return text ? read(*text) : Values();
+}
+
+void write(const Changes &values, const Photo &photo, const std::optional<QString> &backupRoot)
+{
+    std::scoped_lock lock(XMP::fileLock());
+    if (embedsMetadata(photo.url())) {
+        writeEmbedded(values, photo.url(), backupRoot);
+        return;
+    }
+    XMP::rewriteSidecar(photo.sidecar(), backupRoot, [&](const std::optional<QString> &old) {
+        return patch(old ? *old : XMP::newSidecar(photo.url()), values, false);
+    });
+    if (photo.companionJPEG())
+        writeEmbedded(values, *photo.companionJPEG(), backupRoot);
+}
+
+void writeEmbedded(const Changes &values, const QString &path, const std::optional<QString> &backupRoot)
+{
+    rewriteEmbedded(path, backupRoot, true, [&](const QString &text) { return embeddedPatch(text, values); });
+}
+
+void rewriteEmbedded(const QString &path, const std::optional<QString> &backupRoot, bool metadata,
+                     const std::function<QString(const QString &)> &transform)
+{
+    std::scoped_lock lock(XMP::fileLock());
+    if (!(metadata && XMP::captionSignedOriginals()) && Provenance::hasCredentials(path))
+        throw XMP::WriteError::signedFile(path);
+    if (PSD::isPSD(path)) {
+        rewritePhotoshop(path, backupRoot, transform);
+        return;
+    }
+    const QByteArray file = PhotoRewrite::readAll(path);
+    const auto container = EmbeddedXMP::container(file);
+    if (!container)
+        throw XMP::WriteError::wouldBreakFile(path);
+    const Packet old = packetOf(path, *container, file);
+    const QString edited = transform(old.text);
+    if (old.existed && edited == old.text)
+        return;
+    if (!XMP::isWellFormed(edited))
+        throw XMP::WriteError::wouldBreakFile(path);
+    const auto edit = EmbeddedXMP::withPacket(*container, file, edited);
+    if (!edit)
+        throw XMP::WriteError::wouldBreakFile(path);
+    PhotoRewrite::ensureWritable(path);
+    if (backupRoot)
+        XMP::backupOnce(path, file, *backupRoot);
+    PhotoRewrite::replace(path, QStringLiteral(".kv-meta-"), file, edit->edits, [&](const QString &, QByteArrayView written) {
+        return EmbeddedXMP::isFaithful(*container, file, written, edit->readBack);
+    });
+}
+
+} // namespace IPTC

@@ -1,0 +1,130 @@
+#include "KorveloCore/OrientationPatch.h"
+
+#include "KorveloCore/ByteReader.h"
+#include "KorveloCore/JpegSegments.h"
+#include "KorveloCore/TiffEdit.h"
+
+namespace OrientationPatch {
+
+namespace {
+
+const QByteArrayView exifSignature("Exif\0\0", 6);
+const QByteArrayView xmpProperty("tiff:Orientation");
+constexpr int mostIfds = 2;
+// A segment's length field counts itself and "Exif\0\0": the structure must stay below.
+constexpr qint64 mostStructure = 65528;
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+QByteArray minimalTIFF(int exif)
+{
+    return QByteArrayLiteral("II\x2A\x00\x08\x00\x00\x00\x01\x00\x12\x01\x03\x00\x01\x00\x00\x00") + char(exif)
+        + QByteArray(7, '\0');
+}
+
+TIFFResult patchTIFF(const TiffStructure &tiff, int exif, ByteEdits &edits)
+{
+    qint64 offset = tiff.firstIfdOffset();
+    if (offset <= 7)
+        return TIFFResult::Unreadable;
+    bool found = false;
+    for (int index = 0; index < mostIfds && offset > 7; ++index) {
+        const auto ifd = tiff.ifd(offset);
+        if (!ifd) {
+            if (index == 0)
+                return TIFFResult::Unreadable;
+            break;
+        }
+        for (const TiffStructure::Entry &entry : ifd->entries) {
+            if (entry.tag != TiffEdit::orientationTag || entry.type != TiffStructure::Short || entry.count != 1)
+                continue;
+            edits.replace(tiff.base() + entry.valueFieldPosition(), 2, tiff.encode16(quint16(exif)));
+            found = found || index == 0;
+        }
+        offset = ifd->next;
+    }
+    return found ? TIFFResult::Patched : TIFFResult::NotFound;
+}
+
+std::optional<QByteArray> addOrientation(QByteArrayView tiff, int exif)
+{
+    const auto structure = TiffStructure::at(tiff, 0, tiff.size());
+    if (!structure)
+        return std::nullopt;
+    const auto edits = TiffEdit::setValue(*structure, TiffEdit::orientationTag, TiffStructure::Short, structure->encode16(quint16(exif)));
+    return edits ? std::optional<QByteArray>(edits->applied(tiff)) : std::nullopt;
+}
+
+void patchXMP(QByteArrayView bytes, qint64 from, qint64 to, int exif, ByteEdits &edits)
+{
+    for (qint64 p = from; p + xmpProperty.size() + 3 <= to; ++p) {
+        if (!ByteReader::hasBytes(bytes, p, xmpProperty))
+            continue;
+        qint64 value = p + xmpProperty.size();
+        if (bytes[value] == '>')
+            value += 1;
+        else if (bytes[value] == '=' && (bytes[value + 1] == '"' || bytes[value + 1] == '\''))
+            value += 2;
+        else
+            continue;
+        if (value + 1 < to && bytes[value] >= '1' && bytes[value] <= '8' && !isDigit(bytes[value + 1]))
+            edits.replace(value, 1, QByteArray(1, char('0' + exif)));
+        p = value - 1;
+    }
+}
+
+std::optional<ByteEdits> patchJPEGInPlace(QByteArrayView jpeg, int exif)
+{
+    if (jpeg.size() < 5 || !JpegSegments::isJpeg(jpeg))
+        return std::nullopt;
+    const JpegSegments::Walk walk = JpegSegments::walk(jpeg);
+    if (walk.stop == JpegSegments::Stop::BadLength)
+        return std::nullopt;
+    ByteEdits edits;
+    qint64 insertion = 2;
+    std::optional<JpegSegments::Segment> exifSegment;
+    for (const JpegSegments::Segment &s : walk.segments) {
+        if (s.marker == JpegSegments::APP0 && s.offset == 2)
+            insertion = s.end();
+        if (s.marker != JpegSegments::APP1)
+            continue;
+        if (!exifSegment && s.payloadSize() > 6 && JpegSegments::hasSignature(jpeg, s, exifSignature))
+            exifSegment = s;
+        else
+            patchXMP(jpeg, s.payloadOffset(), s.end(), exif, edits);
+    }
+    if (!exifSegment) {
+        edits.insert(insertion, JpegSegments::segment(JpegSegments::APP1, exifSignature.toByteArray() + minimalTIFF(exif)));
+        return edits;
+    }
+    // The structure is patched on its own, so that a grown one keeps IFD1's new value.
+    const qint64 base = exifSegment->offset + 10;
+    const QByteArrayView body = jpeg.sliced(base, exifSegment->end() - base);
+    const auto tiff = TiffStructure::at(body, 0, body.size());
+    if (!tiff)
+        return std::nullopt;
+    ByteEdits inBody;
+    switch (patchTIFF(*tiff, exif, inBody)) {
+    case TIFFResult::Patched:
+        for (const ByteEdits::Replacement &r : inBody.replacements())
+            edits.replace(base + r.offset, r.length, r.bytes);
+        return edits;
+    case TIFFResult::Unreadable:
+        return std::nullopt;
+    case TIFFResult::NotFound:
+        break;
+    }
+    const auto grown = addOrientation(inBody.applied(body), exif);
+    if (!grown || grown->size() >= mostStructure)
+        return std::nullopt;
+    edits.replace(exifSegment->offset, exifSegment->size,
+                  JpegSegments::segment(JpegSegments::APP1, exifSignature.toByteArray() + *grown));
+    return edits;
+}
+
+} // namespace OrientationPatch

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "KorveloCore/ByteEdits.h"
+#include "KorveloCore/TiffStructure.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <optional>
+
+// The byte-level edits behind Orientation::writeEmbedded: the EXIF orientation (tag 274,
+// SHORT, count 1) set where it lies, or added in the smallest structure that holds it,
+// and tiff:Orientation digits in XMP packets replaced in place. Nothing else moves, so
+// the compressed image data is never touched. Pure; any thread.
+namespace OrientationPatch {
+
+// A JPEG with the new orientation: the EXIF entries of IFD0 and IFD1 patched, an IFD0
+// with the entry appended inside the EXIF segment when it has none, or a new 36-byte
+// EXIF segment after the JFIF segment (or the start of image) when there is no EXIF at
+// all; every XMP packet's tiff:Orientation digit patched too. Absent when the bytes are
+// no JPEG, a segment's length lies, the EXIF structure can't be read or would outgrow
+// its segment.
+std::optional<ByteEdits> patchJPEGInPlace(QByteArrayView jpeg, int exif);
+
+enum class TIFFResult {
+    Patched,    // IFD0 had an orientation entry and now holds the new value
+    NotFound,   // a readable structure whose IFD0 has none
+    Unreadable, // no TIFF header, or IFD0 outside the structure
+};
+
+// Sets the value of every orientation entry of IFD0 and IFD1 (the second only counts
+// as found when the first had one).
+TIFFResult patchTIFF(const TiffStructure &tiff, int exif, ByteEdits &edits);
+
+// A structure whose header is at offset 0 with an orientation entry added to IFD0 (a
+// new IFD0 appended, the entries sorted); absent when it can't be read.
+std::optional<QByteArray> addOrientation(QByteArrayView tiff, int exif);
+
+// Replaces the digit of every tiff:Orientation="N" and <tiff:Orientation>N< between
+// `from` and `to` that is a single digit 1 to 8; the length never changes.
+void patchXMP(QByteArrayView bytes, qint64 from, qint64 to, int exif, ByteEdits &edits);
+
+// The 26-byte little-endian TIFF structure of a new EXIF block: a header and one IFD0
+// holding only the orientation.
+QByteArray minimalTIFF(int exif);
+
+} // namespace OrientationPatch

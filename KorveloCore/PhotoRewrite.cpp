@@ -1,0 +1,224 @@
+#include "KorveloCore/PhotoRewrite.h"
+
+#include "KorveloCore/OwnWrites.h"
+#include "KorveloCore/XMP.h"
+#include "KorveloCore/XmpLog.h"
+#include "Platform/AtomicFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+int writeAll(int fd, QByteArrayView bytes)
+{
+    const char *data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += written;
+        left -= written;
+    }
+    return 0;
+}
+
+// Tags and comments that file managers keep in "user." attributes travel with the photo;
+// other name spaces need privileges and belong to the system.
+int copyUserAttributes(int from, int to)
+{
+    const ssize_t listSize = ::flistxattr(from, nullptr, 0);
+    if (listSize <= 0)
+        return listSize < 0 && errno != ENOTSUP ? errno : 0;
+    QByteArray names(listSize, '\0');
+    const ssize_t listed = ::flistxattr(from, names.data(), size_t(names.size()));
+    if (listed < 0)
+        return errno;
+    for (const QByteArray &name : names.first(listed).split('\0')) {
+        if (!name.startsWith("user."))
+            continue;
+        const ssize_t size = ::fgetxattr(from, name.constData(), nullptr, 0);
+        if (size < 0)
+            return errno;
+        QByteArray value(size, '\0');
+        const ssize_t read = ::fgetxattr(from, name.constData(), value.data(), size_t(value.size()));
+        if (read < 0)
+            return errno;
+        if (::fsetxattr(to, name.constData(), value.constData(), size_t(read), 0) != 0 && errno != ENOTSUP)
+            return errno;
+    }
+    return 0;
+}
+
+int copyAttributes(const QByteArray &photo, int to)
+{
+    const int from = ::open(photo.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (from < 0)
+        return errno;
+    struct stat info;
+    int error = ::fstat(from, &info) == 0 ? 0 : errno;
+    // The owner only matters when it differs, and only a privileged process may change it.
+    if (!error && ::fchown(to, info.st_uid, info.st_gid) != 0 && errno != EPERM)
+        error = errno;
+    if (!error && ::fchmod(to, info.st_mode & 07777) != 0)
+        error = errno;
+    if (!error)
+        error = copyUserAttributes(from, to);
+    ::close(from);
+    return error;
+}
+
+} // namespace
+
+PhotoRewrite::PhotoRewrite(const QString &photo, const QString &prefix)
+    : m_photo(photo)
+{
+    ensureWritable(photo);
+    const QFileInfo info(photo);
+    m_temporary = info.absolutePath() + QLatin1Char('/') + prefix + QUuid::createUuid().toString(QUuid::WithoutBraces)
+        + QLatin1Char('-') + info.fileName();
+    m_fd = ::open(encoded(m_temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (m_fd < 0)
+        throw XMP::WriteError::fileFailed(m_photo, errno);
+}
+
+PhotoRewrite::~PhotoRewrite()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_committed)
+        ::unlink(encoded(m_temporary).constData());
+}
+
+void PhotoRewrite::fail(int error)
+{
+    throw XMP::WriteError::fileFailed(m_photo, error);
+}
+
+void PhotoRewrite::write(QByteArrayView bytes)
+{
+    Q_ASSERT(m_fd >= 0);
+    if (const int error = writeAll(m_fd, bytes))
+        fail(error);
+}
+
+void PhotoRewrite::write(const QList<QByteArrayView> &pieces)
+{
+    for (const QByteArrayView piece : pieces)
+        write(piece);
+}
+
+void PhotoRewrite::finish()
+{
+    if (const int error = copyAttributes(encoded(m_photo), m_fd))
+        fail(error);
+    if (const int error = AtomicFile::syncData(m_fd))
+        fail(error);
+    const int result = ::close(m_fd);
+    m_fd = -1;
+    if (result != 0)
+        fail(errno);
+}
+
+void PhotoRewrite::commit()
+{
+    Q_ASSERT(m_fd < 0);
+    // Noted first, so the change event of the rename already finds the note.
+    OwnWrites::note(m_photo);
+    if (::rename(encoded(m_temporary).constData(), encoded(m_photo).constData()) != 0)
+        fail(errno);
+    m_committed = true;
+    if (const int error = AtomicFile::syncFolder(QFileInfo(m_photo).absolutePath()))
+        fail(error);
+}
+
+void PhotoRewrite::replace(const QString &photo, const QString &prefix, QByteArrayView original, const ByteEdits &edits,
+                           const Check &check)
+{
+    PhotoRewrite rewrite(photo, prefix);
+    const QList<QByteArrayView> pieces = edits.pieces(original);
+    rewrite.write(pieces);
+    rewrite.finish();
+    // Read back from the medium, not trusted from memory: a short write or a failing disk
+    // must never be swapped in over the photo.
+    const QByteArray written = readAll(rewrite.temporary());
+    qint64 at = 0;
+    bool exact = written.size() == edits.newSize(original.size());
+    for (qsizetype i = 0; exact && i < pieces.size(); ++i) {
+        exact = QByteArrayView(written).sliced(at, pieces[i].size()) == pieces[i];
+        at += pieces[i].size();
+    }
+    if (!exact || !check(rewrite.temporary(), written)) {
+        qCWarning(lcXmp) << "Refused a rewrite that did not check out:" << photo;
+        throw XMP::WriteError::wouldBreakFile(photo);
+    }
+    rewrite.commit();
+}
+
+void PhotoRewrite::ensureWritable(const QString &photo)
+{
+    const QByteArray name = encoded(photo);
+    struct stat info;
+    if (::stat(name.constData(), &info) != 0)
+        throw XMP::WriteError::fileFailed(photo, errno);
+    struct statvfs volume;
+    if (::statvfs(name.constData(), &volume) == 0 && (volume.f_flag & ST_RDONLY))
+        throw XMP::WriteError::readOnly(photo, EROFS);
+    if ((info.st_mode & S_IWUSR) == 0)
+        throw XMP::WriteError::readOnly(photo);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int flags = 0;
+    const bool known = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)))
+        throw XMP::WriteError::readOnly(photo, EPERM);
+}
+
+QByteArray PhotoRewrite::readAll(const QString &path)
+{
+    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw XMP::WriteError::fileFailed(path, errno);
+    struct stat info;
+    const int statError = ::fstat(fd, &info) == 0 ? 0 : errno;
+    if (statError || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw XMP::WriteError::fileFailed(path, statError ? statError : S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    }
+    QByteArray bytes;
+    bytes.resize(info.st_size);
+    qint64 total = 0;
+    while (total < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + total, size_t(bytes.size() - total));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            const int error = got < 0 ? errno : EIO; // shrank while being read
+            ::close(fd);
+            throw XMP::WriteError::fileFailed(path, error);
+        }
+        total += got;
+    }
+    ::close(fd);
+    return bytes;
+}

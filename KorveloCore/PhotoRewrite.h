@@ -1,0 +1,63 @@
+#pragma once
+
+#include "KorveloCore/ByteEdits.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// One rewrite of a photo file through a hidden temporary in the photo's folder: written,
+// given the photo's permissions, owner and extended attributes, flushed to the medium,
+// checked by the caller, then renamed over the photo. Until commit() the photo is
+// untouched, and on every way out short of it the temporary is removed.
+//
+// Every failure throws XMP::WriteError naming the photo: a locked photo or a read-only
+// disk as readOnly, any other file error as fileFailed with its errno value. One thread
+// at a time; the caller holds XMP::fileLock() where its rewrite needs it.
+class PhotoRewrite
+{
+public:
+    // Creates the temporary, named `prefix` + a new UUID + "-" + the photo's name.
+    // Refuses a locked photo first (see ensureWritable).
+    PhotoRewrite(const QString &photo, const QString &prefix);
+    ~PhotoRewrite();
+    PhotoRewrite(const PhotoRewrite &) = delete;
+    PhotoRewrite &operator=(const PhotoRewrite &) = delete;
+
+    const QString &temporary() const { return m_temporary; }
+
+    void write(QByteArrayView bytes);
+    void write(const QList<QByteArrayView> &pieces);
+    // Gives the temporary the photo's mode, owner and "user." extended attributes, flushes
+    // its data and closes it. Call once, after the last write and before checking it.
+    void finish();
+    // Notes the program's own write of the photo, renames the temporary over it and
+    // flushes the folder.
+    void commit();
+
+    // The whole rewrite of a photo whose new content is `original` with `edits`: the
+    // temporary is written, flushed and read back, and replaces the photo only when it
+    // holds exactly those bytes and `check` (given its path and bytes) accepts it;
+    // otherwise it is deleted and wouldBreakFile thrown.
+    using Check = std::function<bool(const QString &temporary, QByteArrayView written)>;
+    static void replace(const QString &photo, const QString &prefix, QByteArrayView original, const ByteEdits &edits,
+                        const Check &check);
+
+    // Throws readOnly when the user locked the photo (no write permission for its owner,
+    // or the immutable or append-only flag) or its disk is read-only: renaming over it
+    // would succeed, and the user's lock must hold.
+    static void ensureWritable(const QString &photo);
+    // The whole file; throws fileFailed naming it.
+    static QByteArray readAll(const QString &path);
+
+private:
+    void fail(int error);
+
+    QString m_photo;
+    QString m_temporary;
+    int m_fd = -1;
+    bool m_committed = false;
+};

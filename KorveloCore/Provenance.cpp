@@ -1,0 +1,79 @@
+#include "KorveloCore/Provenance.h"
+
+#include "KorveloCore/ByteReader.h"
+#include "KorveloCore/IsoBoxes.h"
+#include "KorveloCore/JpegSegments.h"
+#include "KorveloCore/MetadataBytes.h"
+#include "KorveloCore/TiffStructure.h"
+
+
+namespace Provenance {
+
+namespace {
+
+constexpr qint64 labelReach = 64;
+constexpr quint16 c2paTiffTag = 52545;
+// The "uuid" box type that the C2PA specification gives ISO base media files.
+const QByteArrayView c2paUuid("\xD8\xFE\xC3\xD6\x1B\x0E\x48\x3C\x92\x97\x58\x28\x87\x7E\xC4\x81", 16);
+
+// A JUMBF superbox ("jumb") whose description box ("jumd": a type UUID, toggles and
+// a zero-terminated label) is labelled "c2pa", within the first bytes of a payload.
+bool holdsManifestStore(QByteArrayView payload)
+{
+    const QByteArrayView head = payload.first(std::min<qint64>(payload.size(), labelReach));
+    const qsizetype superbox = head.indexOf(QByteArrayView("jumb"));
+    if (superbox < 0)
+        return false;
+    const qint64 description = superbox + 4; // its length, then its type
+    const qint64 label = description + 8 + 16 + 1;
+    return ByteReader::hasBytes(head, description + 4, "jumd") && ByteReader::hasBytes(head, label, QByteArrayView("c2pa\0", 5));
+}
+
+} // namespace
+
+bool jpegHasJUMBF(QByteArrayView jpeg)
+{
+    for (const JpegSegments::Segment &segment : JpegSegments::walk(jpeg).segments) {
+        if (segment.marker == JpegSegments::APP11 && segment.size >= 4
+            && holdsManifestStore(jpeg.sliced(segment.payloadOffset(), segment.payloadSize())))
+            return true;
+    }
+    return false;
+}
+
+bool tiffHasJUMBF(QByteArrayView tiff)
+{
+    const auto structure = TiffStructure::at(tiff, 0, tiff.size());
+    const auto ifd0 = structure ? structure->ifd(structure->firstIfdOffset()) : std::nullopt;
+    const auto *entry = ifd0 ? ifd0->find(c2paTiffTag) : nullptr;
+    const auto value = entry ? structure->value(*entry) : std::nullopt;
+    return value && holdsManifestStore(*value);
+}
+
+bool heifHasJUMBF(QByteArrayView heif)
+{
+    const auto boxes = IsoBoxes::children(heif, 0, heif.size());
+    if (!boxes)
+        return false;
+    for (const IsoBoxes::Box &box : *boxes) {
+        if (box.type == "uuid" && box.payloadSize() >= 16 && heif.sliced(box.payload(), 16) == c2paUuid
+            && holdsManifestStore(heif.sliced(box.payload() + 16, box.payloadSize() - 16)))
+            return true;
+    }
+    return false;
+}
+
+bool hasCredentials(const QString &path)
+{
+    // Told by content, not by name: a HEIF file named .jpg must not slip through.
+    const auto bytes = MetadataBytes::read(path);
+    if (!bytes)
+        return false;
+    if (JpegSegments::isJpeg(*bytes))
+        return jpegHasJUMBF(*bytes);
+    if (TiffStructure::at(*bytes, 0, bytes->size()))
+        return tiffHasJUMBF(*bytes);
+    return IsoBoxes::isHeif(*bytes) && heifHasJUMBF(*bytes);
+}
+
+} // namespace Provenance

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "KorveloCore/ByteEdits.h"
+#include "KorveloCore/TiffStructure.h"
+
+#include <QString>
+
+#include <optional>
+
+// Edits of a TIFF structure that never move a byte: values are changed where they lie, new
+// data is appended after the structure's end, and a first directory that must grow is
+// appended as a copy with the header pointed at it, so every offset stored anywhere in the
+// structure (strips, Exif and maker-note directories) stays valid. The edits count their
+// offsets in the buffer the structure views. Pure; any thread.
+namespace TiffEdit {
+
+inline constexpr quint16 orientationTag = 274;
+inline constexpr quint16 xmpTag = 700;
+
+// Sets one IFD0 value: an existing entry with the tag is rewritten in place, otherwise a
+// new IFD0 with the entry sorted in is appended. A value longer than 4 bytes is appended
+// at an even offset after the structure. `value` is in the structure's byte order and
+// holds a whole number of `type` units. Absent when IFD0 can't be read.
+std::optional<ByteEdits> setValue(const TiffStructure &tiff, quint16 tag, TiffStructure::Type type, const QByteArray &value);
+
+// The XMP packet of IFD0 (tag 700); absent when there is none or it does not lie within.
+std::optional<QByteArrayView> xmp(const TiffStructure &tiff);
+
+// Edits that store `packet` as IFD0's XMP: in place when padding brings it to the old
+// packet's exact size, else appended with 2,048 bytes of padding for later edits to fit.
+std::optional<PacketEdit> withXmp(const TiffStructure &tiff, const QByteArray &packet);
+
+// Whether `edited` holds the same directories as `original` (the IFD chain, each entry's
+// type, count and value bytes) and the same image data (strips and tiles), leaving out the
+// tags in `changed`. The check of a rewritten TIFF before it may replace the photo.
+bool sameContent(const TiffStructure &original, const TiffStructure &edited, const QList<quint16> &changed);
+
+} // namespace TiffEdit

@@ -1,0 +1,300 @@
+#include "KorveloCore/IPTC.h"
+#include "KorveloCore/JpegSegments.h"
+#include "KorveloCore/Orientation.h"
+#include "KorveloCore/OrientationPatch.h"
+#include "KorveloCore/OwnWrites.h"
+#include "KorveloCore/PSD.h"
+#include "KorveloCore/TiffEdit.h"
+#include "KorveloCore/XMP.h"
+#include "Platform/Defaults.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/TestFiles.h"
+
+#include "ImageFiles.h"
+#include "OutsideChecks.h"
+#include "WriteErrors.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtConcurrent>
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+QByteArray patched(const QByteArray &jpeg, int exif)
+{
+    const auto edits = OrientationPatch::patchJPEGInPlace(jpeg, exif);
+    return edits ? edits->applied(jpeg) : QByteArray();
+}
+
+// The positions where two byte arrays of one length differ.
+QList<qsizetype> differences(const QByteArray &a, const QByteArray &b)
+{
+    QList<qsizetype> at;
+    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i])
+            at.append(i);
+    return at;
+}
+
+QByteArray jpegWithSegments(const QByteArray &segments, bool jfif)
+{
+    const QByteArray plain = Fixtures::encodeJpeg({32, 16}, Qt::blue); // the encoder writes JFIF first
+    const qint64 afterJfif = JpegSegments::walk(plain).segments.first().end();
+    return jfif ? plain.left(afterJfif) + segments + plain.mid(afterJfif) : plain.left(2) + segments + plain.mid(afterJfif);
+}
+
+// A big-endian Exif segment whose IFD0 holds Make and, unless 0, an orientation.
+QByteArray motorolaExif(int orientation)
+{
+    QByteArray ifd = QByteArray("MM\x00\x2A\x00\x00\x00\x08", 8);
+    const int entries = orientation ? 2 : 1;
+    ifd += char(0) + QByteArray(1, char(entries));
+    ifd += QByteArray("\x01\x0F\x00\x02\x00\x00\x00\x04Nik\x00", 12);
+    if (orientation)
+        ifd += QByteArray("\x01\x12\x00\x03\x00\x00\x00\x01\x00", 9) + char(orientation) + QByteArray(2, '\0');
+    ifd += QByteArray(4, '\0');
+    return JpegSegments::segment(JpegSegments::APP1, QByteArray("Exif\0\0", 6) + ifd);
+}
+
+QByteArray xmpSegment(const QByteArray &body)
+{
+    return JpegSegments::segment(JpegSegments::APP1, QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + body);
+}
+
+class OrientationWrite : public testing::Test
+{
+protected:
+    void TearDown() override { Defaults::standard().remove(QStringLiteral("captionSignedOriginals")); }
+    QString put(const QString &name, const QByteArray &bytes)
+    {
+        TestFiles::put(m_dir.filePath(name), bytes);
+        return m_dir.filePath(name);
+    }
+    QStringList leftovers() const { return QDir(m_dir.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".kv-")); }
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST(OrientationPatch, ChangesOnlyTheValueBytesOfAnExistingEntry)
+{
+    QTemporaryDir dir;
+    Fixtures::JpegFields fields;
+    fields.orientation = 1;
+    const QByteArray old = TestFiles::contents(Fixtures::writeJpeg(dir.path(), QStringLiteral("a.jpg"), fields));
+    const QByteArray now = patched(old, 6);
+    ASSERT_EQ(now.size(), old.size());
+    const auto changed = differences(old, now);
+    ASSERT_EQ(changed.size(), 1) << "little-endian: the low byte";
+    EXPECT_EQ(now[changed.first()], char(6));
+
+    const QByteArray motorola = jpegWithSegments(motorolaExif(1), true);
+    const QByteArray turned = patched(motorola, 8);
+    const auto at = differences(motorola, turned);
+    ASSERT_EQ(at.size(), 1);
+    EXPECT_EQ(turned[at.first()], char(8));
+    EXPECT_EQ(turned[at.first() - 1], char(0)) << "big-endian: the high byte first";
+}
+
+TEST(OrientationPatch, InsertsTheSmallestExifSegment)
+{
+    for (const bool jfif : {true, false}) {
+        SCOPED_TRACE(jfif ? "after the JFIF segment" : "right after the start of image");
+        const QByteArray old = jpegWithSegments({}, jfif);
+        const QByteArray now = patched(old, 3);
+        ASSERT_EQ(now.size(), old.size() + 36);
+        const qint64 at = jfif ? JpegSegments::walk(old).segments.first().end() : 2;
+        EXPECT_EQ(now.left(at), old.left(at));
+        EXPECT_EQ(now.mid(at, 36), JpegSegments::segment(JpegSegments::APP1, QByteArray("Exif\0\0", 6) + OrientationPatch::minimalTIFF(3)));
+        EXPECT_EQ(now.mid(at + 36), old.mid(at));
+    }
+    EXPECT_EQ(OrientationPatch::minimalTIFF(3).size(), 26);
+}
+
+TEST(OrientationPatch, AddsAnEntryToAnExifWithoutOne)
+{
+    const QByteArray old = jpegWithSegments(motorolaExif(0), true);
+    const QByteArray now = patched(old, 6);
+    const auto exif = JpegSegments::walk(now).segments[1];
+    const auto tiff = TiffStructure::at(now, exif.offset + 10, exif.end());
+    ASSERT_TRUE(tiff);
+    const auto ifd0 = tiff->ifd(tiff->firstIfdOffset());
+    ASSERT_TRUE(ifd0);
+    ASSERT_EQ(ifd0->entries.size(), 2);
+    EXPECT_EQ(ifd0->entries[0].tag, 271);
+    EXPECT_EQ(ifd0->entries[1].tag, 274);
+    EXPECT_EQ(tiff->numbers(ifd0->entries[1]), QList<quint64>{6});
+    EXPECT_EQ(tiff->value(ifd0->entries[0])->toByteArray(), QByteArray("Nik\0", 4));
+    EXPECT_EQ(JpegSegments::scanData(now), JpegSegments::scanData(old));
+}
+
+TEST(OrientationPatch, PatchesXmpDigitsOfOneCharacterOnly)
+{
+    const QByteArray xmp = "<x tiff:Orientation=\"1\" a='b'/><tiff:Orientation>1</tiff:Orientation>"
+                           "<y tiff:Orientation='1'/><z tiff:Orientation=\"10\"/><tiff:Orientation>9</tiff:Orientation>";
+    const QByteArray old = jpegWithSegments(motorolaExif(1) + xmpSegment(xmp), true);
+    const QByteArray now = patched(old, 5);
+    const qsizetype at = now.indexOf("<x tiff");
+    EXPECT_EQ(now.mid(at, xmp.size()), "<x tiff:Orientation=\"5\" a='b'/><tiff:Orientation>5</tiff:Orientation>"
+                                       "<y tiff:Orientation='5'/><z tiff:Orientation=\"10\"/><tiff:Orientation>9</tiff:Orientation>");
+}
+
+TEST(OrientationPatch, GivesNothingForJpegsItCannotPatch)
+{
+    const QByteArray good = jpegWithSegments(motorolaExif(1), true);
+    const qint64 exif = JpegSegments::walk(good).segments[1].offset;
+    QByteArray shortLength = good;
+    shortLength[exif + 3] = char(1);
+    shortLength[exif + 2] = char(0);
+    QByteArray badTiff = good;
+    badTiff.replace(exif + 10, 2, "XX");
+    QByteArray farIfd = good;
+    farIfd.replace(exif + 14, 4, "\x7F\x00\x00\x00");
+    const QByteArray full = jpegWithSegments(JpegSegments::segment(JpegSegments::APP1, QByteArray("Exif\0\0", 6) + QByteArray("MM\x00\x2A\x00\x00\x00\x08\x00\x00\x00\x00\x00\x00", 14)
+                                                                                            + QByteArray(65500, 'z')),
+                                             true);
+    const struct
+    {
+        const char *name;
+        QByteArray jpeg;
+    } cases[] = {
+        {"length below 2", shortLength}, {"no TIFF header", badTiff}, {"IFD0 outside", farIfd},
+        {"structure that would outgrow its segment", full}, {"not a JPEG", "GIF89a..."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(OrientationPatch::patchJPEGInPlace(c.jpeg, 6));
+    }
+}
+
+TEST_F(OrientationWrite, TurnsAJpegAndOthersReadIt)
+{
+    Fixtures::JpegFields fields;
+    fields.orientation = 1;
+    fields.xmp = Fixtures::xmpPacket({.properties = {{QStringLiteral("tiff:Orientation"), QStringLiteral("1")}}});
+    const QString file = Fixtures::writeJpeg(m_dir.path(), QStringLiteral("IMG_1.JPG"), fields);
+    const QByteArray scan = OutsideChecks::jpegScan(file);
+    const QStringList warnings = OutsideChecks::warnings(file);
+
+    Orientation::writeEmbedded(file, 6);
+
+    EXPECT_EQ(Orientation::ofFile(file), 6);
+    EXPECT_EQ(Orientation::read(*IPTC::embeddedXMP(file)), 6);
+    EXPECT_EQ(OutsideChecks::jpegScan(file), scan);
+    const auto report = OutsideChecks::exiftool({file}, {QStringLiteral("IFD0:Orientation#"), QStringLiteral("XMP-tiff:Orientation#")}).first();
+    EXPECT_EQ(report.values.value(QStringLiteral("IFD0:Orientation")), QStringLiteral("6"));
+    EXPECT_EQ(report.values.value(QStringLiteral("XMP-tiff:Orientation")), QStringLiteral("6"));
+    for (const QString &warning : report.warnings)
+        EXPECT_TRUE(warnings.contains(warning)) << qPrintable(warning);
+    EXPECT_TRUE(OwnWrites::recent(file, 10));
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(OrientationWrite, TurnsTiffHeifAndPhotoshopFiles)
+{
+    Fixtures::TiffFields tiffFields;
+    tiffFields.orientation = 1;
+    const QString tiff = Fixtures::writeTiff(m_dir.path(), QStringLiteral("IMG_2.TIF"), tiffFields);
+    tiffFields.orientation = 0;
+    const QString bareTiff = Fixtures::writeTiff(m_dir.path(), QStringLiteral("IMG_3.TIF"), tiffFields);
+    const QByteArray exif = QByteArrayLiteral("Exif\x00\x00MM\x00\x2A\x00\x00\x00\x08\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01\x00\x01\x00\x00")
+        + QByteArray(4, '\0');
+    const QString heic = Fixtures::writeHeic(m_dir.path(), QStringLiteral("IMG_4.HEIC"),
+                                             {.exif = exif, .xmp = Fixtures::xmpPacket({.properties = {{QStringLiteral("tiff:Orientation"), QStringLiteral("1")}}})});
+    const QString bareHeic = Fixtures::writeHeic(m_dir.path(), QStringLiteral("IMG_5.HEIC"), {});
+    const QString psd = ImageFiles::copySample(QStringLiteral("Photoshop.psd"), m_dir.path());
+    const QStringList files{tiff, bareTiff, heic, bareHeic, psd};
+    QList<QByteArray> old;
+    QList<QImage> pictures;
+    for (const QString &file : files) {
+        old.append(TestFiles::contents(file));
+        pictures.append(OutsideChecks::pixels(file));
+    }
+    const QList<OutsideChecks::Report> before = OutsideChecks::exiftool(files, {});
+
+    for (const QString &file : files)
+        Orientation::writeEmbedded(file, 8);
+
+    const QList<OutsideChecks::Report> after = OutsideChecks::exiftool(files, {QStringLiteral("IFD0:Orientation#"), QStringLiteral("XMP-tiff:Orientation#")});
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(qPrintable(QFileInfo(files[i]).fileName()));
+        EXPECT_EQ(Orientation::ofFile(files[i]), 8);
+        const bool photoshop = files[i] == psd;
+        EXPECT_EQ(after[i].values.value(photoshop ? QStringLiteral("XMP-tiff:Orientation") : QStringLiteral("IFD0:Orientation")), QStringLiteral("8"));
+        for (const QString &warning : after[i].warnings)
+            EXPECT_TRUE(before[i].warnings.contains(warning)) << qPrintable(warning);
+        EXPECT_TRUE(OutsideChecks::exiv2Reads(files[i]));
+        if (files[i] == heic || files[i] == bareHeic) {
+            EXPECT_EQ(OutsideChecks::pixels(files[i]), pictures[i]) << "libheif shows the coded picture as before";
+        }
+    }
+    EXPECT_EQ(after[2].values.value(QStringLiteral("XMP-tiff:Orientation")), QStringLiteral("8"));
+    for (const qsizetype i : {0, 1}) {
+        const QByteArray now = TestFiles::contents(files[i]);
+        const auto was = TiffStructure::at(old[i], 0, old[i].size());
+        const auto is = TiffStructure::at(now, 0, now.size());
+        EXPECT_TRUE(TiffEdit::sameContent(*was, *is, {TiffEdit::orientationTag})) << "same strips, same other tags";
+    }
+    EXPECT_EQ(TestFiles::contents(tiff).size(), old[0].size()) << "an existing entry changes in place";
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(OrientationWrite, RefusesWhatItMustNotTurn)
+{
+    const QString missing = m_dir.filePath(QStringLiteral("MISSING.JPG"));
+    for (const qint64 exif : {0, 9}) {
+        const auto error = writeError([&] { Orientation::writeEmbedded(missing, exif); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->reason(), XMP::WriteError::Reason::WouldBreakFile) << "refused before the file is read";
+    }
+
+    // Signed originals are never turned, whatever the settings say.
+    Defaults::standard().setValue(QStringLiteral("captionSignedOriginals"), true);
+    const QByteArray plain = Fixtures::encodeJpeg({16, 16}, Qt::red);
+    const QByteArray uuid("c2pa\x00\x11\x00\x10\x80\x00\x00\xAA\x00\x38\x9B\x71", 16);
+    const QByteArray manifest = JpegSegments::segment(JpegSegments::APP11, QByteArray("JP\x00\x01\x00\x00\x00\x01\x00\x00\x00\x40", 12) + "jumb"
+                                                                              + QByteArray("\x00\x00\x00\x1E", 4) + "jumd" + uuid + '\x03' + "c2pa" + '\0');
+    const QString signedFile = put(QStringLiteral("SIGNED.JPG"), plain.left(2) + manifest + plain.mid(2));
+    const QString text = put(QStringLiteral("TEXT.JPG"), "not a picture");
+    QByteArray lying = jpegWithSegments(motorolaExif(1), true);
+    lying[JpegSegments::walk(lying).segments[1].offset + 2] = char(0x7F);
+    const QString damaged = put(QStringLiteral("LIE.JPG"), lying);
+    const struct
+    {
+        QString file;
+        XMP::WriteError::Reason reason;
+    } cases[] = {
+        {signedFile, XMP::WriteError::Reason::Signed},
+        {text, XMP::WriteError::Reason::WouldBreakFile},
+        {damaged, XMP::WriteError::Reason::WouldBreakFile},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(QFileInfo(c.file).fileName()));
+        const QByteArray before = TestFiles::contents(c.file);
+        const auto error = writeError([&] { Orientation::writeEmbedded(c.file, 6); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->reason(), c.reason);
+        EXPECT_EQ(TestFiles::contents(c.file), before);
+    }
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(OrientationWrite, WaitsForOtherMetadataWritesOfTheProcess)
+{
+    Fixtures::JpegFields fields;
+    fields.orientation = 1;
+    const QString file = Fixtures::writeJpeg(m_dir.path(), QStringLiteral("IMG_6.JPG"), fields);
+    std::unique_lock held(XMP::fileLock());
+    auto turning = QtConcurrent::run([&] { Orientation::writeEmbedded(file, 3); });
+    EXPECT_FALSE(turning.isFinished());
+    QThread::msleep(200);
+    EXPECT_FALSE(turning.isFinished()) << "an embedded rewrite holds the lock";
+    EXPECT_EQ(Orientation::ofFile(file), 1);
+    held.unlock();
+    turning.waitForFinished();
+    EXPECT_EQ(Orientation::ofFile(file), 3);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// The independent tools that judge a rewritten photo file: ExifTool's validation,
+// Exiv2's reading, jpegtran's lossless copy of a JPEG's scans, and the image libraries'
+// decoders.
+namespace OutsideChecks {
+
+// What ExifTool says of one file: its validation lines ("OK", or the count and each
+// warning) and the tags asked for, by group and name ("XMP-dc:Subject").
+struct Report
+{
+    QStringList warnings;
+    QMap<QString, QString> values;
+};
+// One run of the tool for many files (it is slow to start), in the order given.
+QList<Report> exiftool(const QStringList &paths, const QStringList &tags);
+
+QStringList warnings(const QString &path);
+// Whether `exiv2 -pa` reads the file without an error.
+bool exiv2Reads(const QString &path);
+// A JPEG's compressed image data as jpegtran copies it without any marker segment.
+QByteArray jpegScan(const QString &path);
+// The picture as libjpeg, libtiff or libheif decode it.
+QImage pixels(const QString &path);
+// One tag as ExifTool reads it ("XMP-photoshop:Headline"); empty when absent.
+QString exiftool(const QString &path, const QString &tag);
+
+} // namespace OutsideChecks

@@ -1,0 +1,109 @@
+#include "KorveloCore/JpegSegments.h"
+#include "KorveloCore/Provenance.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TiffIfd.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray be32(quint32 v)
+{
+    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(b, 4);
+}
+
+// A JUMBF superbox whose description box carries `label`, as a C2PA manifest store
+// begins.
+QByteArray jumbf(const QByteArray &label)
+{
+    const QByteArray uuid("c2pa\x00\x11\x00\x10\x80\x00\x00\xAA\x00\x38\x9B\x71", 16);
+    const QByteArray description = QByteArray("jumd") + uuid + '\x03' + label + '\0';
+    const QByteArray inner = be32(quint32(description.size() + 4)) + description;
+    return be32(quint32(inner.size() + 8)) + "jumb" + inner + QByteArray(40, 'm');
+}
+
+// An APP11 segment of the JPEG-XT box format: "JP", box instance, sequence, then the box.
+QByteArray app11(const QByteArray &box)
+{
+    return JpegSegments::segment(JpegSegments::APP11, QByteArray("JP\x00\x01\x00\x00\x00\x01", 8) + box);
+}
+
+QByteArray jpegWith(const QByteArray &segments)
+{
+    const QByteArray jpeg = Fixtures::encodeJpeg({16, 16}, Qt::red);
+    return jpeg.left(2) + segments + jpeg.mid(2);
+}
+
+QByteArray tiffWith(const QByteArray &manifest)
+{
+    TiffIfd ifd;
+    ifd.setShort(274, 1);
+    ifd.setUndefined(52545, manifest);
+    return TiffIfd::header() + ifd.bytes(8, 0);
+}
+
+const QByteArray c2paUuid("\xD8\xFE\xC3\xD6\x1B\x0E\x48\x3C\x92\x97\x58\x28\x87\x7E\xC4\x81", 16);
+
+} // namespace
+
+TEST(Provenance, FindsAManifestStoreInJpegApp11Segments)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray jpeg;
+        bool expected;
+    } cases[] = {
+        {"labelled c2pa", jpegWith(app11(jumbf("c2pa"))), true},
+        {"after other segments", jpegWith(JpegSegments::segment(0xE1, "Exif\0\0xx") + app11(jumbf("c2pa"))), true},
+        {"another label", jpegWith(app11(QByteArray(jumbf("c2pa")).replace("c2pa", "abcd"))), false},
+        {"label beyond 64 bytes", jpegWith(app11(QByteArray(60, ' ') + jumbf("c2pa"))), false},
+        {"in an APP1 segment", jpegWith(JpegSegments::segment(0xE1, jumbf("c2pa"))), false},
+        {"after the scan", Fixtures::encodeJpeg({16, 16}, Qt::red) + app11(jumbf("c2pa")), false},
+        {"no JPEG", app11(jumbf("c2pa")), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Provenance::jpegHasJUMBF(c.jpeg), c.expected);
+    }
+}
+
+TEST(Provenance, FindsManifestStoresWhereTiffAndHeifKeepThem)
+{
+    EXPECT_TRUE(Provenance::tiffHasJUMBF(tiffWith(jumbf("c2pa"))));
+    EXPECT_FALSE(Provenance::tiffHasJUMBF(tiffWith(jumbf("xmp "))));
+
+    QTemporaryDir dir;
+    const QByteArray heic = TestFiles::contents(Fixtures::writeHeic(dir.path(), QStringLiteral("a.heic")));
+    const QByteArray payload = c2paUuid + QByteArray("\0\0\0\0manifest\0", 13) + QByteArray(8, '\0') + jumbf("c2pa");
+    EXPECT_TRUE(Provenance::heifHasJUMBF(heic + be32(quint32(payload.size() + 8)) + "uuid" + payload));
+    EXPECT_FALSE(Provenance::heifHasJUMBF(heic));
+    QByteArray otherUuid = payload;
+    otherUuid[0] = 'X';
+    EXPECT_FALSE(Provenance::heifHasJUMBF(heic + be32(quint32(otherUuid.size() + 8)) + "uuid" + otherUuid));
+}
+
+TEST(Provenance, AsksTheFileByItsContent)
+{
+    QTemporaryDir dir;
+    const auto file = [&](const QString &name, const QByteArray &bytes) {
+        TestFiles::put(dir.filePath(name), bytes);
+        return dir.filePath(name);
+    };
+    EXPECT_TRUE(Provenance::hasCredentials(file(QStringLiteral("signed.jpg"), jpegWith(app11(jumbf("c2pa"))))));
+    EXPECT_FALSE(Provenance::hasCredentials(file(QStringLiteral("plain.jpg"), jpegWith({}))));
+    EXPECT_TRUE(Provenance::hasCredentials(file(QStringLiteral("signed.tif"), tiffWith(jumbf("c2pa")))));
+    EXPECT_TRUE(Provenance::hasCredentials(file(QStringLiteral("tiff named.jpg"), tiffWith(jumbf("c2pa")))));
+    EXPECT_FALSE(Provenance::hasCredentials(file(QStringLiteral("text.jpg"), "not an image")));
+    EXPECT_FALSE(Provenance::hasCredentials(dir.filePath(QStringLiteral("missing.jpg"))));
+
+    // A large leading segment before the manifest: the file is read further.
+    const QByteArray big = JpegSegments::segment(0xE2, QByteArray(65000, 'i'));
+    QByteArray leading;
+    for (int i = 0; i < 6; ++i)
+        leading += big;
+    EXPECT_TRUE(Provenance::hasCredentials(file(QStringLiteral("deep.jpg"), jpegWith(leading + app11(jumbf("c2pa"))))));
+}

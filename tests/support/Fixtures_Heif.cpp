@@ -1,0 +1,77 @@
+#include "tests/support/Fixtures.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <memory>
+#include <stdexcept>
+
+#include <libheif/heif.h>
+
+namespace Fixtures {
+
+namespace {
+
+struct ContextFree
+{
+    void operator()(heif_context *context) const { heif_context_free(context); }
+};
+struct EncoderRelease
+{
+    void operator()(heif_encoder *encoder) const { heif_encoder_release(encoder); }
+};
+struct ImageRelease
+{
+    void operator()(heif_image *image) const { heif_image_release(image); }
+};
+struct HandleRelease
+{
+    void operator()(heif_image_handle *handle) const { heif_image_handle_release(handle); }
+};
+
+void check(heif_error error, const char *step)
+{
+    if (error.code != heif_error_Ok)
+        throw std::runtime_error(std::string("Fixtures: libheif ") + step + ": " + error.message);
+}
+
+} // namespace
+
+QString writeHeic(const QString &folder, const QString &name, const HeifFields &fields)
+{
+    const QString path = QDir(folder).filePath(name);
+    std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
+    heif_encoder *encoder = nullptr;
+    check(heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &encoder), "encoder");
+    std::unique_ptr<heif_encoder, EncoderRelease> ownedEncoder(encoder);
+    check(heif_encoder_set_lossy_quality(encoder, 80), "quality");
+
+    const int width = fields.size.width(), height = fields.size.height();
+    heif_image *image = nullptr;
+    check(heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image), "image");
+    std::unique_ptr<heif_image, ImageRelease> ownedImage(image);
+    check(heif_image_add_plane(image, heif_channel_interleaved, width, height, 8), "plane");
+    int stride = 0;
+    uint8_t *plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            // Two halves, so a decoder that turned or shifted the picture shows it.
+            const QColor colour = x < width / 2 ? fields.colour : QColor(Qt::white);
+            uint8_t *pixel = plane + y * stride + x * 3;
+            pixel[0] = uint8_t(colour.red());
+            pixel[1] = uint8_t(colour.green());
+            pixel[2] = uint8_t(colour.blue());
+        }
+    }
+    heif_image_handle *handle = nullptr;
+    check(heif_context_encode_image(context.get(), image, encoder, nullptr, &handle), "encode");
+    std::unique_ptr<heif_image_handle, HandleRelease> ownedHandle(handle);
+    if (!fields.exif.isNull())
+        check(heif_context_add_exif_metadata(context.get(), handle, fields.exif.constData(), int(fields.exif.size())), "Exif");
+    if (!fields.xmp.isNull())
+        check(heif_context_add_XMP_metadata(context.get(), handle, fields.xmp.constData(), int(fields.xmp.size())), "XMP");
+    check(heif_context_write_to_file(context.get(), QFile::encodeName(path).constData()), "write");
+    return path;
+}
+
+} // namespace Fixtures
