@@ -1,8 +1,6 @@
 #include "KorveloCore/CR3Preview.h"
 
 #include "KorveloCore/ByteReader.h"
-#include "KorveloCore/ImageSource.h"
-#include "KorveloCore/Orientation.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -148,19 +146,6 @@ std::optional<Found> read(const QString &path)
     if (!stream)
         return std::nullopt;
     return Found{*stream, location->orientation};
-}
-
-QImage picture(const QString &path, int maxPixel, std::optional<int> display)
-{
-    if (maxPixel > size)
-        return {};
-    const auto found = read(path);
-    if (!found)
-        return {};
-    const QImage decoded = ImageSource::decodeJPEG(found->jpeg, maxPixel);
-    if (decoded.isNull() || std::max(decoded.width(), decoded.height()) < maxPixel * 9 / 10)
-        return {};
-    return Orientation::fromExif(display.value_or(found->orientation)).apply(decoded);
 }
 
 } // namespace CR3Preview

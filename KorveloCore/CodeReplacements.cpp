@@ -3,12 +3,12 @@
 #include "KorveloCore/UnicodeText.h"
 #include "Platform/Defaults.h"
 #include "Platform/Graphemes.h"
+#include "Platform/NumberText.h"
 #include "Platform/TextDecoding.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <sys/stat.h>
@@ -51,13 +51,8 @@ std::optional<qint64> columnNumber(const std::optional<QString> &column, const C
 {
     if (!column || column->isEmpty())
         return 1;
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
-    if (decimal.match(*column).hasMatch()) {
-        bool ok = false;
-        const qint64 number = column->toLongLong(&ok);
-        if (ok)
-            return number;
-    }
+    if (const std::optional<qint64> number = NumberText::toInteger(*column))
+        return number;
     const auto named = table.columns.constFind(UnicodeText::canonical(column->toLower()));
     if (named == table.columns.constEnd())
         return std::nullopt;

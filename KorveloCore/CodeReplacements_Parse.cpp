@@ -2,6 +2,8 @@
 
 #include "KorveloCore/UnicodeText.h"
 
+#include <algorithm>
+
 // The format of a code-replacement file: one code a line, its replacements after it,
 // separated by tabs; lines starting "//" are comments or, with one of four markers, the
 // directives that name columns and define hot codes.
@@ -19,15 +21,16 @@ bool isLineBreak(char16_t c)
 }
 
 // The non-empty lines, each without one leading U+FEFF (a byte-order mark left over from
-// pasted or concatenated files).
-QStringList lines(const QString &text)
+// pasted or concatenated files). Views into the text: files of a hundred thousand lines
+// are read whole, and only what a table keeps is copied.
+QList<QStringView> lines(const QString &text)
 {
-    QStringList result;
+    QList<QStringView> result;
     qsizetype start = 0;
     const auto take = [&](qsizetype end) {
-        QString line = text.mid(start, end - start);
+        QStringView line = QStringView(text).sliced(start, end - start);
         if (line.startsWith(QChar(0xFEFF)))
-            line.remove(0, 1);
+            line = line.sliced(1);
         if (!line.isEmpty())
             result.append(line);
     };
@@ -43,27 +46,32 @@ QStringList lines(const QString &text)
 
 // The cells of a directive line after its four-character marker, trimmed; cell 0 is what
 // stands between the marker and the first tab.
-QStringList directiveCells(const QString &line)
+QStringList directiveCells(QStringView line)
 {
-    QStringList cells = line.mid(4).split(QLatin1Char('\t'));
-    for (QString &cell : cells)
-        cell = UnicodeText::trimSpaces(cell);
+    QStringList cells;
+    for (const QStringView cell : line.sliced(4).split(QLatin1Char('\t')))
+        cells.append(UnicodeText::trimSpaces(cell.toString()));
     return cells;
 }
 
-QString unquoted(const QString &field)
+QString unquoted(QStringView field)
 {
     if (field.size() < 2 || !field.startsWith(QLatin1Char('"')) || !field.endsWith(QLatin1Char('"')))
-        return field;
-    QString inner = field.mid(1, field.size() - 2);
+        return field.toString();
+    QString inner = field.sliced(1, field.size() - 2).toString();
     inner.replace(QLatin1String("\"\""), QLatin1String("\""));
     return inner;
+}
+
+bool isBlank(QStringView text)
+{
+    return std::all_of(text.cbegin(), text.cend(), UnicodeText::isSpace);
 }
 
 class Parser
 {
 public:
-    void read(const QString &line)
+    void read(QStringView line)
     {
         if (line.startsWith(QLatin1String("//##")))
             header(directiveCells(line));
@@ -115,18 +123,28 @@ private:
         }
     }
 
-    void row(const QString &line)
+    void row(QStringView line)
     {
-        if (UnicodeText::trimSpaces(line).isEmpty())
+        if (isBlank(line))
             return;
-        QStringList fields = line.split(QLatin1Char('\t'));
-        if (fields.size() > 2 && UnicodeText::trimSpaces(fields.last()).startsWith(QLatin1String("//")))
-            fields.removeLast();
-        for (QString &field : fields)
-            field = unquoted(field);
-        if (fields.size() < 2 || fields.first().isEmpty())
+        QList<QStringView> fields = line.split(QLatin1Char('\t'));
+        if (fields.size() > 2) {
+            QStringView last = fields.last();
+            while (!last.isEmpty() && UnicodeText::isSpace(last.front()))
+                last = last.sliced(1);
+            if (last.startsWith(QLatin1String("//")))
+                fields.removeLast();
+        }
+        if (fields.size() < 2)
             return;
-        table.rows.insert(UnicodeText::canonical(fields.first()), fields.mid(1));
+        const QString code = unquoted(fields.first());
+        if (code.isEmpty())
+            return;
+        QStringList replacements;
+        replacements.reserve(fields.size() - 1);
+        for (qsizetype i = 1; i < fields.size(); ++i)
+            replacements.append(unquoted(fields[i]));
+        table.rows.insert(UnicodeText::canonical(code), replacements);
     }
 
     QString m_space; // the current hot space's lower-cased name
@@ -137,7 +155,7 @@ private:
 CodeReplacements::Table CodeReplacements::parse(const QString &text)
 {
     Parser parser;
-    for (const QString &line : lines(text))
+    for (const QStringView line : lines(text))
         parser.read(line);
     return std::move(parser.table);
 }

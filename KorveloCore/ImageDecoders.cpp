@@ -2,6 +2,7 @@
 
 #include "KorveloCore/IsoBoxes.h"
 #include "KorveloCore/PSD.h"
+#include "KorveloCore/PixelBudget.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,11 +28,7 @@ namespace ImageDecoders {
 
 namespace {
 
-// No camera or scanner makes pictures beyond this; larger declared sizes are refused
-// rather than allocated.
-constexpr qint64 mostPixels = qint64(1) << 28;
-// Even a flat, progressive JPEG holds no more than about a thousand pixels per byte.
-constexpr qint64 mostPixelsPerByte = 2048;
+using PixelBudget::isPlausible;
 
 // The size with the long side `maxPixel` and the short side rounded to the nearest pixel.
 QSize fitted(QSize size, int maxPixel)
@@ -170,7 +167,7 @@ struct TiffOptions
     {
         TIFFOpenOptionsSetErrorHandlerExtR(options, tiffMessage, nullptr);
         TIFFOpenOptionsSetWarningHandlerExtR(options, tiffMessage, nullptr);
-        TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(mostPixels * 4));
+        TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(PixelBudget::mostPixels * 4));
     }
     ~TiffOptions() { TIFFOpenOptionsFree(options); }
     TiffOptions(const TiffOptions &) = delete;
@@ -359,14 +356,6 @@ bool isTiffHeader(QByteArrayView head)
 }
 
 } // namespace
-
-bool isPlausible(qint64 width, qint64 height, qint64 fileBytes)
-{
-    if (width <= 0 || height <= 0 || width > mostPixels || height > mostPixels)
-        return false;
-    const qint64 pixels = width * height;
-    return pixels <= mostPixels && pixels <= std::max<qint64>(fileBytes, 0) * mostPixelsPerByte;
-}
 
 QImage scaledToFit(const QImage &image, int maxPixel)
 {

@@ -11,7 +11,8 @@
 // The pixel half of the image-reading adapter: decoders over libjpeg-turbo, libtiff,
 // libheif, libwebp, LibRaw and Qt. Only ImageSource and the thumbnail cache call these.
 // Every function is safe on any bytes: a damaged or hostile file gives a null image, and a
-// declared size that the file could not plausibly hold is refused before any allocation.
+// declared size that the file could not plausibly hold (PixelBudget) is refused before any
+// allocation.
 // None applies an EXIF orientation; `file` for HEIF applies the container's own transforms.
 // Any thread may call them.
 namespace ImageDecoders {
@@ -40,10 +41,5 @@ QByteArray encodeJpeg(const QImage &image, int quality);
 
 // `image` scaled down (never up) so its long side is at most `maxPixel` (0: unchanged).
 QImage scaledToFit(const QImage &image, int maxPixel);
-
-// Whether a picture of `width` by `height` can be believed of a file of `fileBytes`:
-// bounds both the absolute size and the pixels per stored byte, so a few bytes declaring
-// 65535 by 65535 never reach an allocation.
-bool isPlausible(qint64 width, qint64 height, qint64 fileBytes);
 
 } // namespace ImageDecoders

@@ -2,6 +2,7 @@
 
 #include "KorveloCore/ByteReader.h"
 #include "KorveloCore/ImageDecoders.h"
+#include "KorveloCore/MultiPicture.h"
 #include "KorveloCore/Orientation.h"
 #include "KorveloCore/PhotoScanner.h"
 
@@ -364,39 +365,24 @@ bool isJpegOrTiff(const Exiv2::PreviewProperties &preview)
     return preview.mimeType_ == "image/jpeg" || preview.mimeType_ == "image/tiff";
 }
 
-// One embedded preview: from Exiv2's list, or the one LibRaw finds in a RAW file (Exiv2
-// misses the large JPEGs of several RAW formats, CR3's among them).
+// One embedded preview: from Exiv2's list, a large thumbnail of a JPEG's Multi-Picture
+// segment (which Exiv2 does not list), or the one LibRaw finds in a RAW file (Exiv2 misses
+// the large JPEGs of several RAW formats, CR3's among them) when it is neither.
 struct Candidate
 {
     int longSide = 0;
     std::optional<Exiv2::PreviewProperties> exiv2;
+    std::optional<MultiPicture::Image> multiPicture;
 };
 
-// Whether `candidate` serves `maxPixel` better than `best`: the smallest one that covers
-// it, else the largest.
-bool isBetter(const Candidate &candidate, const std::optional<Candidate> &best, int maxPixel)
-{
-    if (!best)
-        return true;
-    const bool bestCovers = maxPixel > 0 && best->longSide >= maxPixel;
-    const bool covers = maxPixel > 0 && candidate.longSide >= maxPixel;
-    return bestCovers ? covers && candidate.longSide < best->longSide : candidate.longSide > best->longSide;
-}
-
-std::optional<Candidate> choosePreview(const Exiv2::PreviewPropertiesList &list, std::optional<QSize> rawPreview,
-                                       int maxPixel)
+// The smallest candidate that covers `maxPixel`, else the largest.
+std::optional<Candidate> choosePreview(const QList<Candidate> &candidates, int maxPixel)
 {
     std::optional<Candidate> best;
-    for (const auto &preview : list) {
-        if (!isJpegOrTiff(preview) || preview.size_ == 0)
-            continue;
-        const Candidate candidate{int(std::max(preview.width_, preview.height_)), preview};
-        if (isBetter(candidate, best, maxPixel))
-            best = candidate;
-    }
-    if (rawPreview) {
-        const Candidate candidate{std::max(rawPreview->width(), rawPreview->height()), std::nullopt};
-        if (isBetter(candidate, best, maxPixel))
+    for (const Candidate &candidate : candidates) {
+        const bool covers = maxPixel > 0 && candidate.longSide >= maxPixel;
+        const bool bestCovers = best && maxPixel > 0 && best->longSide >= maxPixel;
+        if (!best || (bestCovers ? covers && candidate.longSide < best->longSide : candidate.longSide > best->longSide))
             best = candidate;
     }
     return best;
@@ -457,19 +443,37 @@ struct ImageSource::Private
 
     QImage embeddedPreview(int maxPixel)
     {
-        Exiv2::Image *source = metadata();
-        const bool raw = PhotoScanner::rawExtensions().contains(QFileInfo(path).suffix().toLower());
-        const std::optional<QSize> rawPreview = raw ? ImageDecoders::rawPreviewSize(path) : std::nullopt;
+        QList<Candidate> candidates;
+        std::optional<Exiv2::PreviewManager> manager;
         try {
-            std::optional<Exiv2::PreviewManager> manager;
-            if (source)
+            if (Exiv2::Image *source = metadata()) {
                 manager.emplace(*source);
-            const auto chosen = choosePreview(manager ? manager->getPreviewProperties() : Exiv2::PreviewPropertiesList(),
-                                              rawPreview, maxPixel);
-            if (!chosen)
-                return {};
-            if (!chosen->exiv2)
-                return ImageDecoders::rawPreview(path, maxPixel);
+                for (const auto &preview : manager->getPreviewProperties()) {
+                    if (isJpegOrTiff(preview) && preview.size_ > 0)
+                        candidates.append({int(std::max(preview.width_, preview.height_)), preview, std::nullopt});
+                }
+            }
+        } catch (...) {
+            manager.reset();
+        }
+        // Mapped, not read: only the pages of the thumbnail chosen are touched.
+        QFile file(path);
+        const uchar *mapped = file.open(QIODevice::ReadOnly) && file.size() > 0 ? file.map(0, file.size()) : nullptr;
+        const QByteArrayView bytes(mapped, mapped ? file.size() : 0);
+        for (const MultiPicture::Image &image : MultiPicture::largeThumbnails(bytes))
+            candidates.append({std::max(image.pixels.width(), image.pixels.height()), std::nullopt, image});
+        if (PhotoScanner::rawExtensions().contains(QFileInfo(path).suffix().toLower())) {
+            if (const auto size = ImageDecoders::rawPreviewSize(path))
+                candidates.append({std::max(size->width(), size->height()), std::nullopt, std::nullopt});
+        }
+        const auto chosen = choosePreview(candidates, maxPixel);
+        if (!chosen)
+            return {};
+        if (chosen->multiPicture)
+            return ImageDecoders::jpeg(bytes.sliced(chosen->multiPicture->offset, chosen->multiPicture->size), maxPixel);
+        if (!chosen->exiv2)
+            return ImageDecoders::rawPreview(path, maxPixel);
+        try {
             return decodePreview(manager->getPreviewImage(*chosen->exiv2), maxPixel);
         } catch (...) {
             return {};
@@ -502,7 +506,10 @@ QImage ImageSource::thumbnail(int maxPixel, From from)
     QImage picture;
     if (from == From::EmbeddedPreview && !heif)
         picture = d->embeddedPreview(maxPixel);
-    if (picture.isNull())
+    // Rendering a RAW file takes seconds: only an explicit request for the image does it,
+    // never the search for a preview.
+    const bool raw = PhotoScanner::rawExtensions().contains(QFileInfo(d->path).suffix().toLower());
+    if (picture.isNull() && (from == From::Image || !raw))
         picture = ImageDecoders::file(d->path, maxPixel);
     if (picture.isNull() || heif)
         return picture;

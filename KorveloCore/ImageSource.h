@@ -43,7 +43,8 @@ public:
     };
 
     // Where a thumbnail may come from: a preview the camera embedded in the file when
-    // there is one (else the image itself), or always the image itself.
+    // there is one (else the image itself, except for camera RAW files, whose rendering
+    // takes seconds), or always the image itself.
     enum class From { EmbeddedPreview, Image };
 
     explicit ImageSource(const QString &path);

@@ -1,7 +1,7 @@
 #include "KorveloCore/PSD.h"
 
 #include "KorveloCore/ByteReader.h"
-#include "KorveloCore/ImageDecoders.h"
+#include "KorveloCore/PixelBudget.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -172,13 +172,15 @@ std::optional<std::vector<uchar>> samplePlanes(QByteArrayView document, qint64 a
     return planes;
 }
 
-// Every `step`-th row and column of the merged picture, so a thumbnail of a large
-// document never builds the full picture.
-QImage decodeMerged(QByteArrayView document, int step)
+} // namespace
+
+QImage mergedPicture(QByteArrayView document, int step)
 {
+    if (step < 1)
+        return {};
     const auto h = header(document);
     if (!h || (h->depth != 8 && h->depth != 16) || channelsFor(h->mode) == 0 || h->channels < channelsFor(h->mode)
-        || !ImageDecoders::isPlausible(h->width, h->height, document.size()))
+        || !PixelBudget::isPlausible(h->width, h->height, document.size()))
         return {};
     const auto at = imageDataOffset(document, *h);
     if (!at)
@@ -203,6 +205,8 @@ QImage decodeMerged(QByteArrayView document, int step)
     }
     return image;
 }
+
+namespace {
 
 std::optional<QString> strictUtf8(QByteArrayView bytes)
 {
@@ -258,7 +262,9 @@ std::optional<Resources> resources(QIODevice &file)
     if (!file.seek(lengthOffset))
         return std::nullopt;
     const auto length = ByteReader::be32(file.read(4), 0);
-    if (!length || *length >= mostSectionLength)
+    // Checked against what the file holds before reading: a reader allocates the length
+    // it is asked for.
+    if (!length || *length >= mostSectionLength || qint64(*length) > file.size() - file.pos())
         return std::nullopt;
     const QByteArray section = file.read(*length);
     if (section.size() != qint64(*length))
@@ -280,27 +286,12 @@ std::optional<QString> xmp(const QString &path)
     return strictUtf8(packet);
 }
 
-QImage mergedPicture(QByteArrayView document)
+std::optional<QSize> pictureSize(QByteArrayView document)
 {
-    return decodeMerged(document, 1);
-}
-
-QImage mergedPicture(const QString &path, int maxPixel)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < headerSize)
-        return {};
-    // Mapped, not read: only the pages of the rows sampled are touched.
-    const uchar *mapped = file.map(0, file.size());
-    if (!mapped)
-        return {};
-    const QByteArrayView document(mapped, file.size());
     const auto h = header(document);
-    if (!h)
-        return {};
-    const qint64 longSide = std::max(h->width, h->height);
-    const int step = maxPixel > 0 ? int(std::max<qint64>(1, longSide / (2 * qint64(maxPixel)))) : 1;
-    return ImageDecoders::scaledToFit(decodeMerged(document, step), maxPixel);
+    if (!h || !PixelBudget::isPlausible(h->width, h->height, document.size()))
+        return std::nullopt;
+    return QSize(int(h->width), int(h->height));
 }
 
 } // namespace PSD

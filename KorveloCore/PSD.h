@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QIODevice>
 #include <QSet>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -68,7 +69,10 @@ void setXMP(const QString &path, const QString &text);
 // raw or run-length coded), scaled so its long side is at most `maxPixel` (0: no limit).
 QImage mergedPicture(const QString &path, int maxPixel);
 
-// Pure: the merged picture of a whole document's bytes.
-QImage mergedPicture(QByteArrayView document);
+// Pure steps over a whole document's bytes: the picture's declared size, and every
+// `step`-th row and column of the merged picture, so a thumbnail of a large document
+// never builds the full picture.
+std::optional<QSize> pictureSize(QByteArrayView document);
+QImage mergedPicture(QByteArrayView document, int step = 1);
 
 } // namespace PSD

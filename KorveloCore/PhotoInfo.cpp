@@ -1,6 +1,9 @@
 #include "KorveloCore/PhotoInfo.h"
 
 #include "KorveloCore/ImageSource.h"
+#include "KorveloCore/Insta360.h"
+#include "KorveloCore/PanoRig.h"
+#include "KorveloCore/Video.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/PropertyValue.h"
 #include "KorveloCore/SonySerial.h"
@@ -162,6 +165,26 @@ void readImage(PhotoInfo &info, const QString &path, const ImageSource::Properti
     readExtra(info, p);
 }
 
+// Videos and 360-degree recordings: never their image properties, even where an image
+// reader could open them. What the recording's own records say of the camera is taken;
+// its creation date, size and duration belong to the video reader.
+void readRecording(PhotoInfo &info, const QString &path)
+{
+    const QString extension = QFileInfo(path).suffix().toLower();
+    if (Insta360::extensions().contains(extension)) {
+        info.make = QStringLiteral("Insta360");
+        info.model = Insta360::model(path).value_or(QStringLiteral("Insta360"));
+    }
+    if (PanoRig::extensions().contains(extension) && !Insta360::isFlatLRV(path))
+        info.extra.insert(QStringLiteral("projection"), QStringLiteral("360"));
+}
+
+bool isRecording(const QString &path)
+{
+    const QString extension = QFileInfo(path).suffix().toLower();
+    return Video::extensions().contains(extension) || PanoRig::extensions().contains(extension);
+}
+
 } // namespace
 
 std::optional<QDateTime> PhotoInfo::preciseCapture() const
@@ -183,6 +206,10 @@ PhotoInfo PhotoInfo::read(const QString &path)
         info.fileSize = file.size();
         if (const QDateTime changed = file.lastModified(); changed.isValid())
             info.modified = changed.toUTC();
+    }
+    if (isRecording(path)) {
+        readRecording(info, path);
+        return info;
     }
     ImageSource source(path);
     if (const auto &properties = source.properties())

@@ -31,6 +31,8 @@ struct PhotoInfo
     // The capture date plus the sub-seconds ("45" adds 0.45 s, "045" 0.045 s).
     std::optional<QDateTime> preciseCapture() const;
 
-    // Never fails: what can't be read stays at its default. Blocks while it reads.
+    // Never fails: what can't be read stays at its default. Blocks while it reads. Videos
+    // and 360-degree recordings never have image properties read: they get the file's size
+    // and date, an Insta360 maker and model, and "projection" for 360-degree footage.
     static PhotoInfo read(const QString &path);
 };

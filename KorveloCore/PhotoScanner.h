@@ -41,6 +41,14 @@ QList<Photo> scan(const QString &folder, bool recursive);
 std::optional<QList<Photo>> scan(const QString &folder, bool recursive, const std::function<bool()> &cancelled,
                                  const std::function<void(int)> &progress = {});
 
+// The photo that `file` makes in its folder's scan, with the sidecar and companion the
+// scan gives it: what a writer needs to find the sidecar by the
+// scanner's own rules (a case-different .xmp, a video's own-name sidecar). Only the
+// entries that share the file's stem (case aside) are examined, so it costs a listing,
+// not a scan; a 360-degree recording's files under other stems are not gathered. None
+// when the file makes no photo of its own (a RAW's JPEG companion, a missing file).
+std::optional<Photo> photoOf(const QString &file);
+
 // The folder's visible entries as paths, in plain name order; a network share is listed
 // until two listings agree.
 QStringList listing(const QString &folder);

@@ -362,4 +362,18 @@ QList<Photo> scan(const QString &folder)
     return Pairing(folder, entries).photos();
 }
 
+std::optional<Photo> photoOf(const QString &file)
+{
+    const QString folder = FileName::folder(file);
+    const QString lowerStem = FileName::stem(file).toLower();
+    QStringList names = listedNames(folder);
+    names.removeIf([&lowerStem](const QString &name) { return FileName::stem(name).toLower() != lowerStem; });
+    const std::vector<Entry> entries = photoEntries(folder, names);
+    for (Photo &photo : Pairing(folder, entries).photos()) {
+        if (photo.url() == file)
+            return std::move(photo);
+    }
+    return std::nullopt;
+}
+
 } // namespace PhotoScanner

@@ -1,10 +1,61 @@
 #pragma once
 
+#include "KorveloCore/Ingest/FolderPlan.h"
+#include "KorveloCore/Photo.h"
+
+#include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
-// Folder names that count as a Selects folder besides "Selects" itself.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class BackupQueue;
+
+// Copy to Selects: where a photo's Selects folder lies, which folder names are Selects
+// folders, and planning and making verified copies of picked photos there, with their
+// backups queued. Copies never replace a photo: a name taken by another photo gets a
+// letter; only sidecars are refreshed in place, through a flushed temporary.
+//
+// Stateless apart from the other names; plan and copy block the calling thread (callers
+// use a background thread) and never throw.
 namespace Selects {
+
+inline const QString folderName = QStringLiteral("Selects");
+
+// A project's folder plan and the project folder it belongs to.
+struct PlanIn
+{
+    FolderPlan plan;
+    QString project;
+};
+
+// Where Selects folders lie: paths are measured from the project folder; a batch of a
+// hand-in is `batchDepth` levels below it.
+struct Location
+{
+    std::optional<QString> project;
+    std::optional<int> batchDepth;
+    std::optional<PlanIn> plan;
+};
+
+// One picked photo's copies. With `already` the photo is in its Selects folder and
+// `files` holds at most its sidecar, to refresh.
+struct Entry
+{
+    QList<std::pair<QString, QString>> files; // source, target
+    bool already = false;
+};
+
+struct CopyResult
+{
+    int photos = 0;
+    // One per failed file: its name, ": " and what went wrong.
+    QStringList failures;
+};
 
 // Filled by the application at launch from the setting "renamedSelects"; read by the
 // folder scanner, which never enters a Selects folder. Safe to call from any thread.
@@ -13,5 +64,21 @@ void setOtherNames(const QSet<QString> &names);
 
 // "Selects" or one of the other names.
 bool isSelectsFolderName(const QString &name);
+
+// Whether any folder of the file's path is a Selects folder.
+bool isInSelects(const QString &path);
+
+QString folder(const QString &photo, const Location &location);
+
+// One entry per picked photo not already inside a Selects folder, in order.
+QList<Entry> plan(const QList<Photo> &photos, const Location &location);
+
+// `progress` gets the number of entries done after each entry, on the calling thread.
+CopyResult copy(const QList<Entry> &entries, const std::optional<QString> &project,
+                const std::optional<QString> &backup, const std::shared_ptr<BackupQueue> &queue,
+                const std::function<void(int)> &progress = {});
+
+// The target's place below the backup folder, or none outside the project.
+std::optional<QString> backupPath(const QString &target, const QString &project, const QString &backup);
 
 } // namespace Selects

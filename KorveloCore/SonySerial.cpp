@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 
 namespace SonySerial {
@@ -24,14 +25,20 @@ bool startsLike(const QString &model, const char *pattern)
 // Sony changed the block's layout twice: models from mid-2015 on, and again from 2020.
 std::optional<Field> fieldFor(const QString &model)
 {
-    if (startsLike(model, "^ILCE-1(?![0-9])"))
+    if (!isSony(model))
+        return std::nullopt;
+    if (startsLike(model, "^(ILCE-(6700|7CM2|7CR)|ILME-FX2|ZV-E1)\\b") || startsLike(model, "^ILCE-(1M2|7M5)"))
+        return Field{56, 6};
+    if (startsLike(model, "^ZV-E10M2"))
+        return std::nullopt;
+    if (startsLike(model, "^ILCE-1\\b"))
         return Field{0x8a, 6};
     if (startsLike(model, "^(ILCE-(7M4|7RM5|7SM3)|ILME-FX3)"))
         return Field{0x88, 6};
-    if (startsLike(model, "^(ILCE-(6100|6300|6400|6500|6600|7C|7M3|7RM2|7RM3A?|7RM4A?|7SM2|9|9M2)|ILCA-99M2|ZV-E10)"))
+    if (startsLike(model, "^(ILCE-(6100|6300|6400|6500|6600|7C|7M3|7RM2|7RM3A?|7RM4A?|7SM2|9|9M2)|ILCA-99M2|ZV-E10)\\b"))
         return Field{0x88, 6};
-    if (startsLike(model, "^(DSC-|Stellar|ILCE-(1|6100|6300|6400|6500|6600|7C|7M3|7M4|7RM2|7RM3A?|7RM4A?|7RM5|7SM2|"
-                          "7SM3|9|9M2)|ILCA-99M2|ILME-FX3|ZV-)"))
+    if (startsLike(model, "^(DSC-|Stellar|ILCE-(1|6100|6300|6400|6500|6600|6700|7C|7M3|7M4|7M5|7RM2|7RM3A?|"
+                          "7RM4A?|7RM5|7SM2|7SM3|9|9M2)|ILCA-99M2|ILME-(FX2|FX3)|ZV-)"))
         return std::nullopt;
     if (startsLike(model, "^(SLT-|HV|ILCA-)"))
         return Field{0xf0, 5};
@@ -54,16 +61,38 @@ const std::array<unsigned char, 256> &decipherTable()
     return table;
 }
 
+QByteArray deciphered(QByteArrayView enciphered, qsizetype offset, qsizetype length)
+{
+    QByteArray bytes;
+    for (qsizetype i = 0; i < length; ++i)
+        bytes.append(char(decipherTable()[static_cast<unsigned char>(enciphered[offset + i])]));
+    return bytes;
+}
+
+// The newest bodies mark a block that carries a serial with five zero bytes at its start.
+bool markedAsHoldingSerial(QByteArrayView enciphered, const QString &model)
+{
+    if (!startsLike(model, "^ILCE-(1M2|7M5)"))
+        return true;
+    return deciphered(enciphered, 0, 5).count('\0') == 5;
+}
+
 } // namespace
+
+bool isSony(const QString &model)
+{
+    return startsLike(model, "^(ILCE|ILCA|ILME|NEX|SLT|DSC-|ZV-|HV|Lunar|Stellar)");
+}
 
 std::optional<QString> fromBlock(QByteArrayView enciphered, const QString &model)
 {
     const auto field = fieldFor(model);
-    if (!field || field->offset + field->length > enciphered.size())
+    if (!field || field->offset + field->length > enciphered.size() || !markedAsHoldingSerial(enciphered, model))
         return std::nullopt;
-    QByteArray serial;
-    for (qsizetype i = 0; i < field->length; ++i)
-        serial.append(char(decipherTable()[static_cast<unsigned char>(enciphered[field->offset + i])]));
+    const QByteArray serial = deciphered(enciphered, field->offset, field->length);
+    // Bodies that never had a serial written leave the field blank or erased.
+    if (std::all_of(serial.begin(), serial.end(), [](char c) { return c == '\0' || c == '\xff'; }))
+        return std::nullopt;
     return QString::fromLatin1(serial.toHex());
 }
 

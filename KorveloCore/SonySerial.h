@@ -9,6 +9,9 @@
 // maker-note block 0x9050, at a position that depends on the model.
 namespace SonySerial {
 
+// Whether a model name is a Sony camera's.
+bool isSony(const QString &model);
+
 // Nothing when the model is not one whose block layout is known, the file can't be read
 // or the tag is missing. Never throws.
 std::optional<QString> read(const QString &path, const QString &model);

@@ -1,8 +1,8 @@
 #include "KorveloCore/Variables.h"
 
 #include "KorveloCore/UnicodeText.h"
+#include "Platform/NumberText.h"
 
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -24,16 +24,6 @@ QStringList characters(const QString &text)
         start = end;
     }
     return result;
-}
-
-std::optional<qint64> decimal(const QString &piece)
-{
-    static const QRegularExpression pattern(QStringLiteral("^-?[0-9]+$"));
-    if (!pattern.match(piece).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 number = piece.toLongLong(&ok);
-    return ok ? std::optional(number) : std::nullopt;
 }
 
 // The characters from `start` (negative counts from the end) up to `count` of them
@@ -62,7 +52,7 @@ QString applyRange(QString &value, const QString &modifiers)
     const QString part = colon < 0 ? modifiers : modifiers.left(colon);
     QList<qint64> numbers;
     for (const QString &piece : part.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        if (const std::optional<qint64> number = decimal(piece))
+        if (const std::optional<qint64> number = NumberText::toInteger(piece))
             numbers.append(*number);
     }
     if (!numbers.isEmpty())

@@ -7,7 +7,6 @@
 #include "Platform/NumberText.h"
 
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -39,23 +38,13 @@ std::optional<QString> currentDateValue(const QString &suffix)
     return dateParts(shorthands.value(suffix, suffix), QDateTime::currentDateTimeUtc());
 }
 
-std::optional<qint64> asciiInteger(const QString &digits)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[0-9]+$"));
-    if (!pattern.match(digits).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 number = digits.toLongLong(&ok);
-    return ok ? std::optional(number) : std::nullopt;
-}
-
 // "suppcat1" to "suppcat3": one of the supplemental categories.
 std::optional<QString> supplementalCategory(const QString &name, const Context &context)
 {
     const QLatin1String prefix("suppcat");
     if (!name.startsWith(prefix))
         return std::nullopt;
-    const std::optional<qint64> number = asciiInteger(name.mid(prefix.size()));
+    const std::optional<qint64> number = NumberText::toInteger(name.mid(prefix.size()));
     if (!number || *number < 1 || *number > 3)
         return std::nullopt;
     const QStringList categories = IPTC::split(context.iptc.value(QStringLiteral("Supplemental Categories")));
@@ -231,7 +220,7 @@ const QHash<QString, Builtin> &builtins()
         {"mediatype", [](const Context &c) -> std::optional<QString> {
              return PhotoScanner::rawExtensions().contains(FileName::lowerExtension(c.url)) ? QStringLiteral("RAW") : fileType(c);
          }},
-        {"frame", [](const Context &c) -> std::optional<QString> { return number(asciiInteger(frameDigits(c)).value_or(0)); }},
+        {"frame", [](const Context &c) -> std::optional<QString> { return number(NumberText::toInteger(frameDigits(c)).value_or(0)); }},
         {"frame4", [](const Context &c) -> std::optional<QString> { return frameDigits(c).right(4); }},
         {"filesize", [](const Context &c) -> std::optional<QString> { return fileSizeText(c.info.fileSize); }},
         {"bytes", [](const Context &c) -> std::optional<QString> { return number(c.info.fileSize); }},
@@ -322,7 +311,7 @@ std::optional<QDateTime> iptcDate(const Context &context)
     }
     if (digits.size() < 8)
         return std::nullopt;
-    const auto part = [&](qsizetype from, qsizetype length) { return asciiInteger(digits.mid(from, length)); };
+    const auto part = [&](qsizetype from, qsizetype length) { return NumberText::toInteger(digits.mid(from, length)); };
     const std::optional<qint64> year = part(0, 4), month = part(4, 2), day = part(6, 2);
     if (!year || !month || !day)
         return std::nullopt;

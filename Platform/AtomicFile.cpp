@@ -1,4 +1,5 @@
 #include "Platform/AtomicFile.h"
+#include "Platform/FileDescriptor.h"
 #include "Platform/ExclusiveRename.h"
 #include "Platform/SystemError.h"
 
@@ -15,44 +16,6 @@ namespace AtomicFile {
 
 namespace {
 
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() { close(); }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    int get() const { return m_fd; }
-    int close()
-    {
-        if (m_fd < 0)
-            return 0;
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result == 0 ? 0 : errno;
-    }
-
-private:
-    int m_fd;
-};
-
-int writeAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += written;
-        left -= written;
-    }
-    return 0;
-}
-
 mode_t modeFor(const QByteArray &target)
 {
     struct stat info;
@@ -68,7 +31,7 @@ int writeTemporary(const QByteArray &temporary, const QByteArray &target, const 
     FileDescriptor file(::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (file.get() < 0)
         return errno;
-    if (int error = writeAll(file.get(), bytes))
+    if (int error = file.writeAll(bytes.constData(), bytes.size()))
         return error;
     if (::fchmod(file.get(), modeFor(target)) != 0)
         return errno;

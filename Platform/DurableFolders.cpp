@@ -1,5 +1,6 @@
 #include "Platform/DurableFolders.h"
 #include "Platform/AtomicFile.h"
+#include "Platform/FileDescriptor.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,29 +15,6 @@
 namespace DurableFolders {
 
 namespace {
-
-class Folder
-{
-public:
-    explicit Folder(int fd) : m_fd(fd) {}
-    ~Folder()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Folder(const Folder &) = delete;
-    Folder &operator=(const Folder &) = delete;
-    Folder(Folder &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Folder &operator=(Folder &&other) noexcept
-    {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // The components of `folder` below `root`, or nothing when it does not lie there.
 std::optional<QStringList> componentsBelow(const QString &root, const QString &folder)
@@ -62,7 +40,7 @@ int syncFolder(int fd)
 
 int make(const QString &folder, const QString &root)
 {
-    const Folder base(::open(QFile::encodeName(QDir::cleanPath(root)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor base(::open(QFile::encodeName(QDir::cleanPath(root)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (base.get() < 0)
         return errno;
     return makeAt(base.get(), root, folder);
@@ -73,7 +51,7 @@ int makeAt(int rootFolder, const QString &root, const QString &folder)
     const std::optional<QStringList> components = componentsBelow(root, folder);
     if (!components)
         return EINVAL;
-    Folder current(-1);
+    FileDescriptor current;
     int parent = rootFolder;
     for (const QString &component : *components) {
         const QByteArray name = QFile::encodeName(component);
@@ -83,7 +61,7 @@ int makeAt(int rootFolder, const QString &root, const QString &folder)
         } else if (errno != EEXIST) {
             return errno;
         }
-        Folder next(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        FileDescriptor next(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (next.get() < 0)
             return errno;
         current = std::move(next);

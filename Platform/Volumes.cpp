@@ -56,10 +56,14 @@ bool changedSinceLastPoll(int fd)
 
 QString userName()
 {
-    // $USER is unset in services and some containers; the password entry never is.
-    if (const passwd *entry = ::getpwuid(::geteuid()))
-        return QFile::decodeName(entry->pw_name);
-    return qEnvironmentVariable("USER");
+    // $USER is unset in services and some containers; the password entry never is. Read
+    // once: every driveRoot() needs it, and the password database is a file read each time.
+    static const QString name = [] {
+        if (const passwd *entry = ::getpwuid(::geteuid()))
+            return QFile::decodeName(entry->pw_name);
+        return qEnvironmentVariable("USER");
+    }();
+    return name;
 }
 
 // The canonical form of a path that may not exist: its nearest existing ancestor made
@@ -180,8 +184,11 @@ std::optional<qint64> Volumes::freeSpace(const QString &path)
 
 QStringList Volumes::removableLocations()
 {
-    const QString user = userName();
-    return {QStringLiteral("/media/") + user, QStringLiteral("/run/media/") + user, QStringLiteral("/mnt")};
+    static const QStringList locations = [] {
+        const QString user = userName();
+        return QStringList{QStringLiteral("/media/") + user, QStringLiteral("/run/media/") + user, QStringLiteral("/mnt")};
+    }();
+    return locations;
 }
 
 std::optional<QString> Volumes::driveRoot(const QString &path)

@@ -3,6 +3,7 @@
 #include "KorveloCore/Ingest/VerifiedCopy.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/DurableFolders.h"
+#include "Platform/FileDescriptor.h"
 #include "Platform/Volumes.h"
 
 #include <QFile>
@@ -18,29 +19,6 @@ using VerifiedCopy::Failure;
 namespace BackupCopy {
 
 namespace {
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_fd; }
-    int close()
-    {
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result == 0 ? 0 : errno;
-    }
-
-private:
-    int m_fd;
-};
 
 bool exists(const QString &path)
 {
@@ -92,7 +70,7 @@ private:
 
     QString m_root;
     QString m_target;
-    Descriptor m_folder;
+    FileDescriptor m_folder;
     dev_t m_device = 0;
 };
 
@@ -142,30 +120,15 @@ void copyHashed(BackupJob &job, const Drive &drive)
     job.hash = copied;
 }
 
-int writeAll(int fd, const char *data, ssize_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size_t(size));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += written;
-        size -= written;
-    }
-    return 0;
-}
-
 // Streams `source` into a new `temporary`, keeping the source's permissions and times as
 // a file manager's copy does, and flushes it.
 void copyInto(const QString &source, const QString &temporary, const QString &target)
 {
-    Descriptor from(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor from(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
     struct stat info;
     if (from.get() < 0 || ::fstat(from.get(), &info) != 0)
         throw Failure::cantRead(source, errno);
-    Descriptor to(::open(QFile::encodeName(temporary).constData(),
+    FileDescriptor to(::open(QFile::encodeName(temporary).constData(),
                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, info.st_mode & 0777));
     if (to.get() < 0)
         throw Failure::cantWrite(target, errno);
@@ -178,7 +141,7 @@ void copyInto(const QString &source, const QString &temporary, const QString &ta
             throw Failure::cantRead(source, errno);
         if (got == 0)
             break;
-        if (int error = writeAll(to.get(), buffer.data(), got))
+        if (int error = to.writeAll(buffer.data(), got))
             throw Failure::cantWrite(target, error);
     }
     const struct timespec times[2] = {info.st_atim, info.st_mtim};

@@ -1,6 +1,7 @@
 #include "KorveloCore/Ingest/BackupJournal.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/DurableFolders.h"
+#include "Platform/FileDescriptor.h"
 #include "Platform/SystemError.h"
 
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QJsonDocument>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,47 +19,6 @@ namespace {
 
 constexpr char added = '+';
 constexpr char removed = '-';
-
-// Closes on every path out of an append; the close's own result is read only once.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_fd; }
-    int close()
-    {
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result == 0 ? 0 : errno;
-    }
-
-private:
-    int m_fd;
-};
-
-int writeAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += written;
-        left -= written;
-    }
-    return 0;
-}
 
 // Opens the journal for appending (and reading its last byte); `created` tells whether
 // this call made the file.
@@ -86,7 +47,8 @@ bool endsMidLine(int fd)
 std::optional<BackupJob> decodeJob(QByteArrayView payload)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(payload.toByteArray(), &error);
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray::fromRawData(payload.data(), payload.size()), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     return BackupJob::fromJson(document.object());
@@ -115,12 +77,62 @@ QByteArray BackupJournal::removedLine(const QUuid &id)
     return QByteArray(1, removed) + '\t' + id.toString(QUuid::WithoutBraces).toUpper().toLatin1();
 }
 
-QList<BackupJob> BackupJournal::parse(const QByteArray &text)
+namespace {
+
+// One usable line: a job added (with the line, kept for compaction) or a job removed.
+struct Record
+{
+    char kind = 0;  // '+' or '-'; 0 for a damaged line
+    std::optional<BackupJob> job;
+    QUuid id;
+};
+
+Record decode(QByteArrayView line)
+{
+    // A kind, a tab and a payload that is not empty; any other shape is damage.
+    Record record;
+    if (line.size() <= 2 || line[1] != '\t')
+        return record;
+    const QByteArrayView payload = line.sliced(2);
+    if (line.front() == added) {
+        record.job = decodeJob(payload);
+        if (record.job)
+            record.kind = added;
+    } else if (line.front() == removed) {
+        record.id = QUuid::fromString(QLatin1StringView(payload));
+        if (!record.id.isNull())
+            record.kind = removed;
+    }
+    return record;
+}
+
+qsizetype lines(const QByteArray &text)
+{
+    qsizetype count = 1;
+    for (const char *at = text.constData(), *end = at + text.size();
+         (at = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at)))); ++at)
+        ++count;
+    return count;
+}
+
+struct Pending
+{
+    BackupJob job;
+    QByteArrayView line;
+};
+
+} // namespace
+
+BackupJournal::Replay BackupJournal::parse(const QByteArray &text)
 {
     // A job keeps the place of its first "+" line; a "+" after its "-" (a removal that
     // reached the file before the addition) brings it back at the end, never twice.
-    QList<std::optional<BackupJob>> entries;
+    // Reserved up front: a long journal would otherwise be moved again and again.
+    const qsizetype lineCount = lines(text);
+    QList<std::optional<Pending>> entries;
+    entries.reserve(lineCount);
     QHash<QUuid, qsizetype> entryOf;
+    entryOf.reserve(lineCount);
     for (qsizetype start = 0; start < text.size();) {
         qsizetype end = text.indexOf('\n', start);
         if (end < 0)
@@ -129,36 +141,37 @@ QList<BackupJob> BackupJournal::parse(const QByteArray &text)
         start = end + 1;
         if (line.endsWith('\r'))
             line.chop(1);
-        const qsizetype tab = line.indexOf('\t');
-        if (tab != 1 || line.size() <= 2)
-            continue;
-        const QByteArrayView payload = line.sliced(2);
-        if (line.front() == added) {
-            std::optional<BackupJob> job = decodeJob(payload);
-            if (!job)
-                continue;
-            const auto found = entryOf.constFind(job->id);
+        Record record = decode(line);
+        if (record.kind == added) {
+            const QUuid id = record.job->id;
+            Pending pending{std::move(*record.job), line};
+            const auto found = entryOf.constFind(id);
             if (found != entryOf.cend()) {
-                entries[*found] = std::move(job);
+                entries[*found] = std::move(pending);
             } else {
-                entryOf.insert(job->id, entries.size());
-                entries.append(std::move(job));
+                entryOf.insert(id, entries.size());
+                entries.append(std::move(pending));
             }
-        } else if (line.front() == removed) {
-            const QUuid id = QUuid::fromString(QLatin1StringView(payload));
-            if (const auto found = entryOf.constFind(id); !id.isNull() && found != entryOf.cend()) {
+        } else if (record.kind == removed) {
+            if (const auto found = entryOf.constFind(record.id); found != entryOf.cend()) {
                 entries[*found].reset();
                 entryOf.erase(found);
             }
         }
     }
-    QList<BackupJob> jobs;
-    jobs.reserve(entryOf.size());
-    for (std::optional<BackupJob> &slot : entries) {
-        if (slot)
-            jobs.append(std::move(*slot));
+
+    Replay replay;
+    replay.text = text;
+    replay.jobs.reserve(entryOf.size());
+    replay.compacted.reserve(text.size());
+    for (std::optional<Pending> &entry : entries) {
+        if (!entry)
+            continue;
+        replay.jobs.append(std::move(entry->job));
+        replay.compacted.append(entry->line);
+        replay.compacted.append('\n');
     }
-    return jobs;
+    return replay;
 }
 
 std::optional<BackupJournal::Replay> BackupJournal::read() const
@@ -166,23 +179,18 @@ std::optional<BackupJournal::Replay> BackupJournal::read() const
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    Replay replay;
-    replay.text = file.readAll();
+    const QByteArray text = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    replay.jobs = parse(replay.text);
-    return replay;
+    return parse(text);
 }
 
-void BackupJournal::compact(const QList<BackupJob> &jobs, const QByteArray &current) const
+void BackupJournal::compact(const Replay &replay) const
 {
-    QByteArray text;
-    for (const BackupJob &job : jobs)
-        text += addedLine(job) + '\n';
-    if (text == current)
+    if (replay.compacted == replay.text)
         return;
     try {
-        AtomicFile::write(m_path, text);
+        AtomicFile::write(m_path, replay.compacted);
     } catch (const AtomicFile::Failure &failure) {
         throw Failure(m_path, failure.error());
     }
@@ -198,12 +206,12 @@ void BackupJournal::append(const QList<QByteArray> &records)
     if (int error = DurableFolders::make(folder))
         throw Failure(m_path, error);
     bool created = false;
-    Descriptor file(openForAppend(path, created));
+    FileDescriptor file(openForAppend(path, created));
     if (file.get() < 0)
         throw Failure(m_path, errno);
     if (endsMidLine(file.get()))
         text.prepend('\n');
-    if (int error = writeAll(file.get(), text))
+    if (int error = file.writeAll(text.constData(), text.size()))
         throw Failure(m_path, error);
     if (int error = AtomicFile::syncData(file.get()))
         throw Failure(m_path, error);

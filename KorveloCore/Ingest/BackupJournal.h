@@ -31,10 +31,14 @@ public:
         int m_error;
     };
 
-    // The jobs a journal leaves pending, in the order they were first added.
+    // What a journal's text leaves pending.
     struct Replay
     {
+        // The pending jobs, in the order they were first added.
         QList<BackupJob> jobs;
+        // The journal as compaction writes it: the latest "+" line of each pending job,
+        // in that order (each line as it was, so nothing is encoded again).
+        QByteArray compacted;
         // The journal's bytes, so an already compact journal is not rewritten.
         QByteArray text;
     };
@@ -48,10 +52,10 @@ public:
     // UUID) are skipped one by one.
     std::optional<Replay> read() const;
 
-    // Rewrites the journal atomically as one "+" line per job, in the given order. An
-    // empty list leaves an empty file. Does nothing when the bytes would not change.
+    // Rewrites the journal atomically as one "+" line per pending job of the replay. With
+    // none pending it leaves an empty file. Does nothing when the bytes would not change.
     // Throws Failure; the old journal is then untouched.
-    void compact(const QList<BackupJob> &jobs, const QByteArray &current) const;
+    void compact(const Replay &replay) const;
 
     // Appends the records (lines without their final line feed) in one write, creating
     // the journal and its folder when missing, and flushes them. Throws Failure.
@@ -61,7 +65,7 @@ public:
     static QByteArray removedLine(const QUuid &id);
 
     // The pure reading of journal text, kept apart from the file for tests and fuzzing.
-    static QList<BackupJob> parse(const QByteArray &text);
+    static Replay parse(const QByteArray &text);
 
 private:
     QString m_path;

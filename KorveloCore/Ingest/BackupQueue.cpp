@@ -1,6 +1,7 @@
 // The queue's state, its creation from the journal, adding jobs and posting.
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/IngestLogging.h"
+#include "KorveloCore/AppPaths.h"
 #include "Platform/MainThread.h"
 #include "Platform/Notifications.h"
 #include "Platform/RepeatingTask.h"
@@ -11,10 +12,35 @@
 
 #include <cerrno>
 
+namespace {
+
+std::mutex sharedLock;
+std::shared_ptr<BackupQueue> sharedQueue;
+
+} // namespace
+
 const QString &BackupQueue::noSpace()
 {
     static const QString text = SystemError::describe(ENOSPC);
     return text;
+}
+
+std::shared_ptr<BackupQueue> BackupQueue::shared()
+{
+    const std::scoped_lock lock(sharedLock);
+    if (!sharedQueue)
+        sharedQueue = create(AppPaths::support() + QStringLiteral("/Pending backups.txt"));
+    return sharedQueue;
+}
+
+void BackupQueue::setShared(std::shared_ptr<BackupQueue> queue)
+{
+    std::shared_ptr<BackupQueue> old;
+    {
+        const std::scoped_lock lock(sharedLock);
+        old = std::exchange(sharedQueue, std::move(queue));
+    }
+    // `old` goes (with its timers and workers) outside the lock.
 }
 
 std::shared_ptr<BackupQueue> BackupQueue::create(const QString &journal)
@@ -45,26 +71,27 @@ void BackupQueue::replay()
         return;
     {
         const std::scoped_lock lock(m_lock);
+        m_pending.reserve(journal->jobs.size());
+        m_byTarget.reserve(journal->jobs.size());
         for (const BackupJob &job : journal->jobs) {
-            insertPending(job);
-            makeWaiting(m_pending.value(job.id));
+            makeWaiting(insertPending(job));
         }
     }
     // A failed compaction leaves the old journal whole and still valid: later lines are
     // appended to it and the next start compacts again.
     try {
-        m_journal.compact(journal->jobs, journal->text);
+        m_journal.compact(*journal);
     } catch (const BackupJournal::Failure &failure) {
         qCWarning(lcIngest) << "backup journal not compacted:" << failure.what();
     }
 }
 
-void BackupQueue::insertPending(const BackupJob &job)
+const BackupQueue::Entry &BackupQueue::insertPending(const BackupJob &job)
 {
     Entry entry{job, m_nextSeq++, Drives{drive(job.target), drive(job.source)}};
     m_byTarget[job.target].append(job.id);
     count(entry, +1);
-    m_pending.insert(job.id, std::move(entry));
+    return *m_pending.insert(job.id, std::move(entry));
 }
 
 void BackupQueue::makeWaiting(const Entry &entry)
@@ -116,13 +143,13 @@ void BackupQueue::countFailed(const Entry &entry, int step)
 bool BackupQueue::hasHashedJobFor(const QString &target) const
 {
     const QList<QUuid> ids = m_byTarget.value(target);
-    return std::any_of(ids.cbegin(), ids.cend(), [&](const QUuid &id) { return m_pending.value(id).job.hash.has_value(); });
+    return std::any_of(ids.cbegin(), ids.cend(), [&](const QUuid &id) { return pendingEntry(id).job.hash.has_value(); });
 }
 
 std::optional<QUuid> BackupQueue::replaceableFor(const QString &target) const
 {
     for (const QUuid &id : m_byTarget.value(target)) {
-        if (!m_inFlight.contains(id) && !m_pending.value(id).job.hash)
+        if (!m_inFlight.contains(id) && !pendingEntry(id).job.hash)
             return id;
     }
     return std::nullopt;
@@ -144,7 +171,7 @@ void BackupQueue::add(const QList<BackupJob> &jobs)
                 if (hasHashedJobFor(job.target))
                     continue;
                 if (const std::optional<QUuid> older = replaceableFor(job.target)) {
-                    replaced.append(m_pending.value(*older).job);
+                    replaced.append(pendingEntry(*older).job);
                     removePending(*older);
                     lines.append(BackupJournal::removedLine(*older));
                 }

@@ -74,6 +74,11 @@ public:
     // The C library's sentence for ENOSPC; a failure containing it marks the drive full.
     static const QString &noSpace();
 
+    // The process-wide queue on "Pending backups.txt" in the application-support folder,
+    // made on first use. setShared() installs another (self-tests use their own journal).
+    static std::shared_ptr<BackupQueue> shared();
+    static void setShared(std::shared_ptr<BackupQueue> queue);
+
     // A queue on the given journal: replays it and compacts it. Starts no copy: the owner
     // calls schedule(true) when it is ready (the application when launching finishes).
     static std::shared_ptr<BackupQueue> create(const QString &journal);
@@ -160,7 +165,9 @@ private:
     BackupQueue(const QString &journal, Options options);
 
     // Bookkeeping; each expects m_lock held.
-    void insertPending(const BackupJob &job);
+    const Entry &insertPending(const BackupJob &job);
+    // The entry of a pending job (the caller knows it is pending).
+    const Entry &pendingEntry(const QUuid &id) const { return *m_pending.constFind(id); }
     void removePending(const QUuid &id);
     void makeWaiting(const Entry &entry);
     void count(const Entry &entry, int step);

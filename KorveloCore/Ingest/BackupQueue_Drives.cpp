@@ -9,7 +9,7 @@
 
 QString BackupQueue::drive(const QString &path)
 {
-    return Volumes::driveRoot(QDir::cleanPath(path)).value_or(QStringLiteral("/"));
+    return Volumes::driveRoot(path).value_or(QStringLiteral("/"));
 }
 
 bool BackupQueue::driveConnected(const QString &path)

@@ -6,24 +6,17 @@
 #include "Platform/RepeatingTask.h"
 #include "Platform/Volumes.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace {
-
-bool exists(const QString &path)
-{
-    struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
 
 // A source is gone only when its drive is there and the file is not: a primary copy on
 // a drive that is unplugged is merely away, and its job must wait for it.
 bool sourceGone(const QString &source)
 {
-    return BackupQueue::driveConnected(source) && !exists(source);
+    return BackupQueue::driveConnected(source) && !QFileInfo::exists(source);
 }
 
 } // namespace
@@ -64,7 +57,7 @@ void BackupQueue::schedule(bool retryFailed)
         const std::scoped_lock lock(m_lock);
         if (retryFailed) {
             for (const QUuid &id : std::as_const(m_failed))
-                makeWaiting(m_pending.value(id));
+                makeWaiting(pendingEntry(id));
             m_failed.clear();
             m_failedByDrive.clear();
             m_failedChangesByDrive.clear();
@@ -94,7 +87,7 @@ QList<BackupQueue::Chosen> BackupQueue::choose(const QList<Drives> &keys)
         if (waiting == m_waiting.end() || !connected.value(key.target) || !connected.value(key.source))
             continue;
         for (auto it = waiting->begin(); it != waiting->end();) {
-            const BackupJob &job = m_pending.value(it->second).job;
+            const BackupJob &job = pendingEntry(it->second).job;
             if (targetBusy(job.target)) {
                 ++it;  // starts when the copy to the same target has finished
                 continue;

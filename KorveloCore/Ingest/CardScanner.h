@@ -1,12 +1,58 @@
 #pragma once
 
+#include "KorveloCore/Ingest/IngestSettings.h"
+#include "KorveloCore/Ingest/SourceFile.h"
+
 #include <QDateTime>
+#include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
 
-// Reading what a memory card holds.
+// Reading what a memory card holds: whether a volume or folder is a camera card, where
+// its files begin, and its files with their capture facts and lock flags.
+//
+// Stateless; every function may run on any thread and blocks it (callers use background
+// threads). Nothing throws: an unreadable card lists nothing, an unreadable entry is left
+// out and an unreadable file keeps its file-system dates.
 namespace CardScanner {
+
+// What one file tells of its shot: when, which camera model, which body.
+struct CaptureFacts
+{
+    QDateTime date;
+    QString camera;
+    // The serial key: the serial number, or "model:" and the model name.
+    QString serial;
+};
+
+// The lower-case extensions capture facts are read from: RAW, JPEG, HEIF and TIFF.
+const QSet<QString> &imageExtensions();
+
+// The folder where the camera's files begin: "DCIM" below `url`, else `url` itself when
+// it holds a video card's marker folder; none for anything else.
+std::optional<QString> cardBase(const QString &url);
+bool isCard(const QString &url);
+
+// Every regular file of the card or folder at `url`, hidden, catalogue and "CANONMSC"
+// entries left out, filtered by their lock flag, with capture facts filled in and unknown
+// cameras keyed.
+QList<SourceFile> scan(const QString &url, IngestSettings::LockFilter lock);
+
+// Gives every file of a shot (same folder and name without extension) the capture facts
+// of the shot's first file that yields them, RAW files first. Reads shots in parallel.
+void fillMetadata(QList<SourceFile> &files);
+
+// The capture facts of one image file; none without a parseable Exif original date.
+std::optional<CaptureFacts> readExif(const QString &url);
+
+// Files with a camera but no serial take the serial most files of that model carry,
+// else "model:" and the model name.
+void keyUnknownCameras(QList<SourceFile> &files);
+
+// A serial key's short label: its last four characters; empty for a "model:" key.
+QString tail(const QString &serial);
 
 // An EXIF date-time text ("yyyy:MM:dd HH:mm:ss", nothing more or less) read as local
 // wall-clock time in the time zone that was current on the first call, as cameras write

@@ -5,6 +5,7 @@
 #include "KorveloCore/Ingest/IngestLogging.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/DurableFolders.h"
+#include "Platform/FileDescriptor.h"
 #include "Platform/SystemError.h"
 
 #include <QDir>
@@ -75,21 +76,6 @@ bool endsMidLine(int fd)
         && last != '\n';
 }
 
-int writeAll(int fd, const QByteArray &bytes)
-{
-    // One write call, so lines appended by two ledger objects never interleave.
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return written < 0 ? errno : ENOSPC;
-        done += written;
-    }
-    return 0;
-}
-
 } // namespace
 
 IngestLedger::IngestLedger(QString url)
@@ -122,16 +108,18 @@ void IngestLedger::append(const QByteArray &line) const
     DurableFolders::make(folder);
     const QByteArray path = QFile::encodeName(m_url);
     bool created = false;
-    const int fd = openForAppend(path, created);
-    if (fd < 0) {
+    FileDescriptor file(openForAppend(path, created));
+    if (!file.isOpen()) {
         qCWarning(lcIngest) << "Couldn't open the ingest ledger" << m_url << ":" << SystemError::describe(errno);
         return;
     }
-    const QByteArray bytes = endsMidLine(fd) ? '\n' + line : line;
-    int error = writeAll(fd, bytes);
+    // One write call, so lines appended by two ledger objects never interleave.
+    const QByteArray bytes = endsMidLine(file.get()) ? '\n' + line : line;
+    int error = file.writeAll(bytes.constData(), bytes.size());
     if (!error)
-        error = AtomicFile::syncData(fd);
-    ::close(fd);
+        error = AtomicFile::syncData(file.get());
+    if (const int closeError = file.close(); !error)
+        error = closeError;
     if (!error && created)
         error = AtomicFile::syncFolder(folder);
     if (error)

@@ -131,6 +131,11 @@ QString IngestLog::failed(const QString &sourceName, const QString &description)
     return QStringLiteral("FAILED %1: %2").arg(inline_(sourceName), inline_(description));
 }
 
+QString IngestLog::notCopied(const QString &sourceName)
+{
+    return QStringLiteral("NOT copied %1").arg(inline_(sourceName));
+}
+
 QString IngestLog::sourceEnded(const QString &rootName, SourceProgress::State state)
 {
     const QString verdict = state == SourceProgress::State::backingUp

@@ -48,6 +48,8 @@ public:
     static QString failed(const QString &sourceName, const QString &description);
     static QString sourceEnded(const QString &rootName, SourceProgress::State state);
     static QString sourceRemoved(const QString &rootName, int copied, int planned);
+    // After the removal line, one per file of the pulled card that did not arrive.
+    static QString notCopied(const QString &sourceName);
     static QString finished(const QDateTime &when);
 
 private:

@@ -74,7 +74,7 @@ private:
     }
 
     QString m_path;
-    Descriptor m_file;
+    FileDescriptor m_file;
     struct stat m_info = {};
     off_t m_offset = 0;
 };

@@ -20,14 +20,4 @@ ChunkBuffer makeChunkBuffer()
     return ChunkBuffer(bytes);
 }
 
-int Descriptor::close() noexcept
-{
-    if (m_fd < 0)
-        return 0;
-    // Linux frees the descriptor even when close() fails, so it is never retried.
-    const int result = ::close(m_fd);
-    m_fd = -1;
-    return result == 0 ? 0 : errno;
-}
-
 } // namespace VerifiedCopy::Internal

@@ -2,6 +2,8 @@
 
 // The pieces VerifiedCopy is built from, shared by its source files only.
 
+#include "Platform/FileDescriptor.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -21,32 +23,6 @@ struct FreeDeleter
 };
 using ChunkBuffer = std::unique_ptr<char, FreeDeleter>;
 ChunkBuffer makeChunkBuffer();
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd = -1) noexcept : m_fd(fd) {}
-    ~Descriptor() { close(); }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    Descriptor(Descriptor &&other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
-    Descriptor &operator=(Descriptor &&other) noexcept
-    {
-        if (this != &other) {
-            close();
-            m_fd = other.m_fd;
-            other.m_fd = -1;
-        }
-        return *this;
-    }
-    int get() const noexcept { return m_fd; }
-    bool isOpen() const noexcept { return m_fd >= 0; }
-    // Returns 0 or the errno value of close().
-    int close() noexcept;
-
-private:
-    int m_fd;
-};
 
 // Drops the file's cached pages and hashes it as read from the medium: O_DIRECT where the
 // file system allows it, the dropped cache alone elsewhere. Throws cantRead(url, errno).
@@ -80,7 +56,7 @@ private:
 
     QString m_target;
     QString m_path;
-    Descriptor m_file;
+    FileDescriptor m_file;
     bool m_created = false;
     bool m_placed = false;
     // Write-behind: where the chunk written last starts, and whether the file system

@@ -68,7 +68,7 @@ namespace VerifiedCopy {
 
 QString hashFromDisk(const QString &url)
 {
-    Internal::Descriptor file(::open(QFile::encodeName(url).constData(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor file(::open(QFile::encodeName(url).constData(), O_RDONLY | O_CLOEXEC));
     if (!file.isOpen())
         throw Failure::cantRead(url, errno);
     const Internal::ChunkBuffer buffer = Internal::makeChunkBuffer();

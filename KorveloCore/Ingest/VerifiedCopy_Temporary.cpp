@@ -69,7 +69,7 @@ void Temporary::create()
         const int fd = ::open(QFile::encodeName(m_path).constData(),
                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) {
-            m_file = Descriptor(fd);
+            m_file = FileDescriptor(fd);
             m_created = true;
             return;
         }

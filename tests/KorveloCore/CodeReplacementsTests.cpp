@@ -3,6 +3,7 @@
 #include "KorveloCore/Variables.h"
 
 #include "Platform/Defaults.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,10 +29,7 @@ protected:
     QString write(const QString &name, const QByteArray &bytes, int second = 0)
     {
         const QString path = folder.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        file.close();
+        TestFiles::put(path, bytes);
         const struct timeval times[2] = {{1700000000 + second, 0}, {1700000000 + second, 0}};
         EXPECT_EQ(::utimes(QFile::encodeName(path).constData(), times), 0);
         return path;
@@ -118,14 +116,15 @@ TEST(CodeReplacementsParse, HeadersGeneratorsDefaultsAndHotSpaces)
     EXPECT_EQ(table.hot.size(), 2);
 }
 
-TEST(CodeReplacementsParse, AHundredThousandLines)
+TEST_F(CodeFiles, AHundredThousandLines)
 {
-    QString text;
+    QByteArray text;
     for (int i = 0; i < 100000; ++i)
-        text += QStringLiteral("code%1\treplacement %1\n").arg(i);
-    const Table table = CodeReplacements::parse(text);
-    EXPECT_EQ(table.rows.size(), 100000);
-    EXPECT_EQ(table.rows.value("code99999"), QStringList({"replacement 99999"}));
+        text += "code" + QByteArray::number(i) + "\treplacement " + QByteArray::number(i) + "\n";
+    use({write("big.txt", text)});
+    EXPECT_EQ(codes.lookup("code99999"), "replacement 99999");
+    EXPECT_EQ(codes.expand("=code0= =code50000="), "replacement 0 replacement 50000");
+    EXPECT_EQ(codes.allReplacements().size(), 100000);
 }
 
 TEST_F(CodeFiles, ColumnsByNumberAndName)

@@ -48,19 +48,6 @@ bool exiv2Modify(const QString &path, const QStringList &commands)
     return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
-bool insertExifThumbnail(const QString &path, const QImage &thumbnail)
-{
-    const QFileInfo file(path);
-    const QString thumbPath = file.dir().filePath(file.completeBaseName() + QStringLiteral("-thumb.jpg"));
-    if (!thumbnail.save(thumbPath, "JPG", 90))
-        return false;
-    QProcess tool;
-    tool.start(QStringLiteral("exiv2"), {QStringLiteral("-i"), QStringLiteral("t"), QStringLiteral("insert"), path});
-    const bool done = tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-    QFile::remove(thumbPath);
-    return done;
-}
-
 QList<QJsonObject> exiftoolRead(const QStringList &paths, const QStringList &tags)
 {
     QStringList arguments{QStringLiteral("-j"), QStringLiteral("-n")};

@@ -1,11 +1,16 @@
 #include "KorveloCore/ImageSource.h"
 
 #include "ImageFiles.h"
+#include "tests/support/Fixtures.h"
 
 #include <QColor>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -20,13 +25,6 @@ void put(const QString &path, const QByteArray &bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
-}
-
-QImage filled(QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
 }
 
 bool near(QColor a, QColor b)
@@ -122,8 +120,12 @@ TEST(ImageSource, ThumbnailIsUprightAndFits)
 TEST(ImageSource, EmbeddedPreviewServesUnlessTheImageIsAskedFor)
 {
     QTemporaryDir dir;
-    const QString path = ImageFiles::writeJpeg(dir.filePath("preview.jpg"), QSize(600, 400));
-    ASSERT_TRUE(ImageFiles::insertExifThumbnail(path, filled(QSize(160, 107), Qt::green)));
+    Fixtures::JpegFields fields;
+    fields.size = QSize(600, 400);
+    fields.colour = Qt::blue;
+    fields.previewSize = QSize(160, 107);
+    fields.previewColour = Qt::green;
+    const QString path = Fixtures::writeJpeg(dir.path(), "preview.jpg", fields);
     ImageSource source(path);
     const QImage preview = source.thumbnail(100, ImageSource::From::EmbeddedPreview);
     EXPECT_EQ(preview.width(), 100);
@@ -191,6 +193,11 @@ TEST(ImageSource, RawPreviewsAndSizes)
     // The sample's 160-pixel preview is a real JPEG; its main image data was stripped.
     const QImage preview = raf.thumbnail(160, ImageSource::From::EmbeddedPreview);
     EXPECT_EQ(preview.width(), 160);
+
+    // The CR3 sample's previews are placeholders: no picture, and no rendering of the RAW
+    // data in their place.
+    ImageSource cr3(ImageFiles::sample("CanonRaw.cr3"));
+    EXPECT_TRUE(cr3.thumbnail(200, ImageSource::From::EmbeddedPreview).isNull());
 }
 
 TEST(ImageSource, PhotoshopDocumentsShowTheirMergedPicture)
@@ -224,4 +231,29 @@ TEST(ImageSource, EmbeddedXmpFillsGapsFromIim)
 
     ImageSource nothing(ImageFiles::sample("Canon.jpg"));
     EXPECT_FALSE(nothing.embeddedXMP());
+}
+
+// The contact sheet reads facts and thumbnails of many files on several threads at once.
+TEST(ImageSource, ManyThreadsAtOnce)
+{
+    const QStringList names{"Canon.jpg", "CanonRaw.cr3", "CanonRaw.cr2", "Nikon.nef", "GPS.jpg", "FujiFilm.raf",
+                            "DNG.dng",   "IPTC.jpg",     "XMP.jpg",      "Photoshop.psd", "ExifTool.tif", "PNG.png"};
+    std::atomic<int> failures = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round) {
+                for (const QString &name : names) {
+                    ImageSource source(ImageFiles::sample(name));
+                    if (!source.properties())
+                        ++failures;
+                    (void)source.thumbnail(200 + t, ImageSource::From::EmbeddedPreview);
+                    (void)source.embeddedXMP();
+                }
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, 0);
 }

@@ -86,6 +86,7 @@ TEST(PSD, DocumentsWithoutAUsablePacket)
         {"version 3", psd(with([](Document &d) { d.version = 3; d.resources = resource(0x0424, packet); }))},
         {"other signature", QByteArray("8BPX") + psd(with([](Document &d) { d.resources = resource(0x0424, packet); })).sliced(4)},
         {"section of 512 MiB", psd({}).first(30) + be32(1u << 29) + resource(0x0424, packet)},
+        {"section longer than the file", psd({}).first(30) + be32(0x0fffffff) + resource(0x0424, packet)},
         {"cut short", psd(with([](Document &d) { d.resources = resource(0x0424, packet); })).first(60)},
         {"empty", {}},
     };

@@ -226,3 +226,38 @@ TEST(PhotoInfo, SerialAndOwnerFromMakerNotes)
     EXPECT_EQ(cr3.subsecond, QStringLiteral("21"));
     EXPECT_EQ(cr3.width, 6000);
 }
+
+TEST(PhotoInfo, RecordingsNeverHaveTheirImagePropertiesRead)
+{
+    QTemporaryDir dir;
+    // An image reader can open this QuickTime movie; its facts must not come from there.
+    const QString movie = ImageFiles::copySample("QuickTime.mov", dir.path());
+    const PhotoInfo info = PhotoInfo::read(movie);
+    EXPECT_EQ(info.fileSize, QFileInfo(movie).size());
+    EXPECT_TRUE(info.make.isEmpty());
+    EXPECT_EQ(info.width, 0);
+    EXPECT_FALSE(info.extra.contains("projection"));
+
+    const struct
+    {
+        const char *name;
+        const char *make;
+        bool projection;
+    } rows[] = {
+        {"VID_20240101_120000_00_001.insv", "Insta360", true},
+        {"LRV_20240101_120000_01_001.lrv", "Insta360", true},
+        {"R0010012.osv", "", true},
+        {"clip.MP4", "", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile file(dir.filePath(row.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(64, '\0'));
+        file.close();
+        const PhotoInfo recording = PhotoInfo::read(file.fileName());
+        EXPECT_EQ(recording.make, QString::fromLatin1(row.make));
+        EXPECT_EQ(recording.model, QString::fromLatin1(row.make)); // no model recorded: the maker's name
+        EXPECT_EQ(recording.extra.value("projection"), row.projection ? "360" : "");
+    }
+}

@@ -3,6 +3,7 @@
 #include "KorveloCore/ImageSource.h"
 
 #include "ImageFiles.h"
+#include "tests/support/Fixtures.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -26,13 +27,15 @@ bool isGreen(const QImage &image)
     return c.green() > 200 && c.red() < 60 && c.blue() < 60;
 }
 
-// A JPEG of `size` (red and blue halves) whose Exif thumbnail is a green picture of
-// `thumbnail`.
+// A red JPEG of `size` whose Exif thumbnail is a green picture of `thumbnail`.
 QString withThumbnail(const QTemporaryDir &dir, const QString &name, QSize size, QSize thumbnail)
 {
-    const QString path = ImageFiles::writeJpeg(dir.filePath(name), size);
-    EXPECT_TRUE(ImageFiles::insertExifThumbnail(path, filled(thumbnail, Qt::green)));
-    return path;
+    Fixtures::JpegFields fields;
+    fields.size = size;
+    fields.colour = Qt::red;
+    fields.previewSize = thumbnail;
+    fields.previewColour = Qt::green;
+    return Fixtures::writeJpeg(dir.path(), name, fields);
 }
 
 int longSide(const QImage &image)

@@ -36,7 +36,8 @@ TEST(SonySerial, PositionDependsOnTheModel)
     } rows[] = {
         {"ILCE-7M3", 0x88, "0123f9fe4567"}, {"ILCE-7RM4A", 0x88, "0123f9fe4567"}, {"ILME-FX3", 0x88, "0123f9fe4567"},
         {"ILCE-1", 0x8a, "0123f9fe4567"},   {"SLT-A99V", 0xf0, "0123f9fe45"},     {"ILCA-77M2", 0xf0, "0123f9fe45"},
-        {"NEX-6", 0x7c, "0123f9fe"},        {"ILCE-7", 0x7c, "0123f9fe"},
+        {"NEX-6", 0x7c, "0123f9fe"},        {"ILCE-7", 0x7c, "0123f9fe"},         {"ILCE-7M4", 136, "0123f9fe4567"},
+        {"ILCE-6700", 56, "0123f9fe4567"},  {"ZV-E1", 56, "0123f9fe4567"},        {"ILCE-7M2", 124, "0123f9fe"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.model);
@@ -48,7 +49,8 @@ TEST(SonySerial, PositionDependsOnTheModel)
 TEST(SonySerial, UnknownLayoutsAndShortBlocksGiveNothing)
 {
     const QByteArray block = blockWith(0x88, "abcdef");
-    for (const char *model : {"DSC-RX100M7", "Stellar", "NEX-7", "NEX-5N", "Lunar", "ZV-1"}) {
+    for (const char *model :
+         {"DSC-RX100M7", "Stellar", "NEX-7", "NEX-5N", "Lunar", "ZV-1", "ZV-E10M2", "Canon EOS R5", "ilce-7m3"}) {
         SCOPED_TRACE(model);
         EXPECT_FALSE(SonySerial::fromBlock(block, QString::fromLatin1(model)));
     }
@@ -61,4 +63,20 @@ TEST(SonySerial, FilesWithoutTheTagGiveNothing)
 {
     EXPECT_FALSE(SonySerial::read(ImageFiles::sample("Sony.jpg"), QStringLiteral("ILCE-7M3")));
     EXPECT_FALSE(SonySerial::read(ImageFiles::sample("missing.ARW"), QStringLiteral("ILCE-7M3")));
+}
+
+TEST(SonySerial, BlankSerialsAndUnmarkedNewBlocksGiveNothing)
+{
+    for (const char *hex : {"000000000000", "ffffffffffff", "00ff00ffff00"}) {
+        SCOPED_TRACE(hex);
+        EXPECT_FALSE(SonySerial::fromBlock(blockWith(136, QByteArray::fromHex(hex)), QStringLiteral("ILCE-7M4")));
+    }
+    EXPECT_EQ(SonySerial::fromBlock(blockWith(136, QByteArray::fromHex("000012ab34ff")), QStringLiteral("ILCE-7M4")),
+              QStringLiteral("000012ab34ff"));
+
+    // The newest bodies hold a serial only behind five zero bytes at the block's start.
+    QByteArray marked = blockWith(56, QByteArray::fromHex("0123456789ab"));
+    EXPECT_FALSE(SonySerial::fromBlock(marked, QStringLiteral("ILCE-1M2")));
+    marked.replace(0, 5, QByteArray(5, '\0'));
+    EXPECT_EQ(SonySerial::fromBlock(marked, QStringLiteral("ILCE-1M2")), QStringLiteral("0123456789ab"));
 }

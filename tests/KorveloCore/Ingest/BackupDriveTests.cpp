@@ -81,9 +81,10 @@ TEST_F(BackupDrive, JobWaitsWhileItsSourceDriveIsAwayAndIsNeverDroppedForIt)
     // Unplugged while its job was about to copy: the attempt fails, the job stays.
     ASSERT_TRUE(drive->mountAgain());
     const BackupJob started = hashedJob(QStringLiteral("started.jpg"), "started");
-    queue->pauseBriefly(0.3);
+    queue->pauseBriefly(3600);  // chosen and queued, but not yet copying
     queue->add({started});
     ASSERT_TRUE(drive->unmount());
+    queue->pauseBriefly(0);
     settle();
     ASSERT_EQ(notices.named(BackupQueue::jobDone).size(), 2);
     EXPECT_EQ(queue->failedCount(), 2);
@@ -196,5 +197,24 @@ TEST_F(BackupDrive, SidecarThatFillsTheDriveMarksItFullAndKeepsTheOldBackup)
     EXPECT_FALSE(QFile::exists(mountPoint + QStringLiteral("/.kv-mirror-a.xmp")));
     EXPECT_TRUE(queue->state(mountPoint).full);
     EXPECT_EQ(queue->state(mountPoint).failedChanges, 1);
+    EXPECT_EQ(journalJobs(), QList<BackupJob>{sidecar});
+}
+
+TEST_F(BackupDrive, NoSpaceOnTheSystemDiskNeverMarksItFull)
+{
+    // A small file system mounted outside the removable locations belongs to "/".
+    const QString folder = dir.filePath(QStringLiteral("small"));
+    std::optional<BackupTestMount> small = BackupTestMount::mount(folder, QStringLiteral("64k"));
+    if (!small)
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    makeQueue();
+    const BackupJob sidecar = mirrorJob(QStringLiteral("a.xmp"), QByteArray(200'000, 'x'), folder);
+    queue->add({sidecar});
+    settle();
+
+    ASSERT_EQ(notices.named(BackupQueue::jobDone).size(), 1);
+    EXPECT_TRUE(errorContains(notices.named(BackupQueue::jobDone).first(), BackupQueue::noSpace()));
+    EXPECT_FALSE(queue->state(folder).full);
+    EXPECT_EQ(queue->state(folder).failedChanges, 1);
     EXPECT_EQ(journalJobs(), QList<BackupJob>{sidecar});
 }

@@ -90,7 +90,7 @@ TEST(BackupJournalParse, ReplaysLinesInFileOrder)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(BackupJournal::parse(row.text), row.jobs);
+        EXPECT_EQ(BackupJournal::parse(row.text).jobs, row.jobs);
     }
 }
 
@@ -109,15 +109,16 @@ TEST_F(BackupJournalFile, CompactionRewritesOnlyPendingJobsAndOnlyWhenTheBytesCh
 
     std::optional<BackupJournal::Replay> replay = journal.read();
     ASSERT_TRUE(replay);
-    journal.compact(replay->jobs, replay->text);
+    journal.compact(*replay);
     EXPECT_EQ(contents(path), plus(b));
 
     const ino_t before = inode(path);
     replay = journal.read();
-    journal.compact(replay->jobs, replay->text);
+    journal.compact(*replay);
     EXPECT_EQ(inode(path), before) << "an already compact journal was rewritten";
 
-    journal.compact({}, replay->text);
+    write(path, minus(a) + minus(b));
+    journal.compact(*journal.read());
     EXPECT_EQ(contents(path), QByteArray());
 }
 
@@ -152,7 +153,8 @@ TEST_F(BackupJournalFile, WriteFailuresReachTheCallerNamingTheJournal)
         GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
     const QString onDrive = mountPoint + QStringLiteral("/Pending backups.txt");
     BackupJournal journal(onDrive);
-    journal.append({BackupJournal::addedLine(job("a.xmp"))});
+    const BackupJob first = job("a.xmp");
+    journal.append({BackupJournal::addedLine(first)});
 
     fillUntilFree(mountPoint, 1);
     const QList<QByteArray> many(200, BackupJournal::addedLine(job("b.xmp")));
@@ -165,10 +167,11 @@ TEST_F(BackupJournalFile, WriteFailuresReachTheCallerNamingTheJournal)
     }
 
     QFile::remove(mountPoint + QStringLiteral("/filler"));
+    journal.append({BackupJournal::removedLine(first.id)});  // leaves something to compact
     ASSERT_TRUE(drive->remountReadOnly());
     EXPECT_THROW(journal.append({BackupJournal::addedLine(job("c.xmp"))}), BackupJournal::Failure);
     const std::optional<BackupJournal::Replay> replay = journal.read();
     ASSERT_TRUE(replay);
-    EXPECT_THROW(journal.compact({}, replay->text), BackupJournal::Failure);
+    EXPECT_THROW(journal.compact(*replay), BackupJournal::Failure);
     EXPECT_FALSE(journal.read()->text.isEmpty()) << "a failed compaction damaged the journal";
 }

@@ -97,7 +97,7 @@ QByteArray BackupQueueTest::journalText() const
 
 QList<BackupJob> BackupQueueTest::journalJobs() const
 {
-    return BackupJournal::parse(journalText());
+    return BackupJournal::parse(journalText()).jobs;
 }
 
 QByteArray BackupQueueTest::contents(const QString &path)

@@ -170,6 +170,7 @@ TEST_F(BackupQueueAdd, NotificationsArriveOnTheMainThreadAndChangesAreCoalesced)
 
     // While the main thread is busy, any number of changes make one notification.
     ASSERT_TRUE(notices.waitFor(BackupQueue::changed, 1));
+    Wait::until([] { return false; }, std::chrono::milliseconds(100));  // the copies' last ones
     notices.clear();
     queue->hold();
     for (int i = 0; i < 20; ++i)
@@ -179,4 +180,15 @@ TEST_F(BackupQueueAdd, NotificationsArriveOnTheMainThreadAndChangesAreCoalesced)
     EXPECT_EQ(notices.named(BackupQueue::changed).size(), 1);
     queue->add({});
     EXPECT_TRUE(notices.waitFor(BackupQueue::changed, 2));
+}
+
+TEST_F(BackupQueueAdd, SharedQueueJournalsInTheSupportFolderUntilReplaced)
+{
+    const std::shared_ptr<BackupQueue> shared = BackupQueue::shared();
+    EXPECT_EQ(shared->url(), qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Korvelo/Pending backups.txt"));
+    EXPECT_EQ(BackupQueue::shared(), shared);
+
+    BackupQueue::setShared(makeQueue());
+    EXPECT_EQ(BackupQueue::shared(), queue);
+    BackupQueue::setShared(nullptr);
 }

@@ -1,7 +1,43 @@
 #include "KorveloCore/Ingest/CardScanner.h"
 
+#include "tests/support/Fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+
+namespace {
+
+void touch(const QString &path, const QByteArray &bytes = "x")
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList relativeNames(const QList<SourceFile> &files, const QString &root)
+{
+    QStringList names;
+    for (const SourceFile &file : files)
+        names.append(QDir(root).relativeFilePath(file.url));
+    names.sort();
+    return names;
+}
+
+SourceFile fileOf(const QString &camera, const QString &serial)
+{
+    SourceFile file;
+    file.url = QStringLiteral("/card/IMG.JPG");
+    file.camera = camera;
+    file.serial = serial;
+    return file;
+}
+
+} // namespace
 
 TEST(CardScanner, ExifDatesAreLocalWallClockTimes)
 {
@@ -15,4 +51,136 @@ TEST(CardScanner, ExifDatesAreLocalWallClockTimes)
         SCOPED_TRACE(text);
         EXPECT_FALSE(CardScanner::exifDate(QString::fromLatin1(text)));
     }
+}
+
+TEST(CardScanner, MarkerFoldersDecideTheBase)
+{
+    const struct
+    {
+        const char *name;
+        QStringList folders;
+        QStringList files;
+        const char *base; // relative; nullptr: no card
+    } rows[] = {
+        {"dcim", {"DCIM/100CANON"}, {}, "DCIM"},
+        {"video card", {"PRIVATE/M4ROOT/CLIP"}, {}, "."},
+        {"both", {"DCIM", "PRIVATE/M4ROOT"}, {}, "DCIM"},
+        {"dcim is a file", {}, {"DCIM"}, nullptr},
+        {"plain folder", {"Photos"}, {}, nullptr},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir volume;
+        for (const QString &folder : row.folders)
+            QDir(volume.path()).mkpath(folder);
+        for (const QString &file : row.files)
+            touch(volume.filePath(file));
+        const auto base = CardScanner::cardBase(volume.path());
+        if (!row.base) {
+            EXPECT_FALSE(base);
+            EXPECT_FALSE(CardScanner::isCard(volume.path()));
+            continue;
+        }
+        ASSERT_TRUE(base);
+        EXPECT_EQ(*base, QDir::cleanPath(volume.filePath(QString::fromLatin1(row.base))));
+    }
+}
+
+TEST(CardScanner, ScanListsRegularFilesBelowTheBaseAndSkipsCameraClutter)
+{
+    QTemporaryDir volume;
+    for (const char *name : {"DCIM/100CANON/IMG_0001.CR3", "DCIM/100CANON/IMG_0001.JPG", "DCIM/101CANON/clip.MP4",
+                             "DCIM/100CANON/.hidden.JPG", "DCIM/.trash/IMG_9.JPG", "DCIM/canonmsc/M0100.CTG",
+                             "DCIM/100CANON/INDEX.dat", "DCIM/100CANON/thumbs.ctg", "MISC/outside.JPG"})
+        touch(volume.filePath(QLatin1String(name)));
+    ASSERT_EQ(::symlink("/etc/hostname", QFile::encodeName(volume.filePath("DCIM/link.JPG")).constData()), 0);
+
+    const auto files = CardScanner::scan(volume.path(), IngestSettings::LockFilter::both);
+    EXPECT_EQ(relativeNames(files, volume.filePath("DCIM")),
+              (QStringList{"100CANON/IMG_0001.CR3", "100CANON/IMG_0001.JPG", "101CANON/clip.MP4"}));
+    for (const SourceFile &file : files) {
+        EXPECT_EQ(file.size, 1);
+        EXPECT_EQ(file.captureDate, file.modified);
+        EXPECT_TRUE(file.camera.isEmpty());
+        EXPECT_TRUE(file.serial.isEmpty());
+    }
+
+    // Without a marker the folder itself is scanned.
+    EXPECT_EQ(relativeNames(CardScanner::scan(volume.filePath("MISC"), IngestSettings::LockFilter::both),
+                            volume.filePath("MISC")),
+              QStringList{"outside.JPG"});
+    EXPECT_TRUE(CardScanner::scan(volume.filePath("missing"), IngestSettings::LockFilter::both).isEmpty());
+}
+
+TEST(CardScanner, LockFilterFollowsTheImmutableFlag)
+{
+    QTemporaryDir card;
+    touch(card.filePath("open.JPG"));
+    touch(card.filePath("kept.JPG"));
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), card.filePath("kept.JPG")}) != 0)
+        GTEST_SKIP() << "this file system refuses the immutable flag";
+    const auto locked = CardScanner::scan(card.path(), IngestSettings::LockFilter::locked);
+    const auto unlocked = CardScanner::scan(card.path(), IngestSettings::LockFilter::unlocked);
+    const auto both = CardScanner::scan(card.path(), IngestSettings::LockFilter::both);
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), card.filePath("kept.JPG")});
+    EXPECT_EQ(relativeNames(locked, card.path()), QStringList{"kept.JPG"});
+    EXPECT_EQ(relativeNames(unlocked, card.path()), QStringList{"open.JPG"});
+    EXPECT_EQ(both.size(), 2);
+}
+
+TEST(CardScanner, ShotsShareTheFactsOfTheirFirstReadableFileRawFirst)
+{
+    QTemporaryDir card;
+    Fixtures::JpegFields raw;
+    raw.model = QStringLiteral("  Canon EOS R6\t");
+    raw.dateTimeOriginal = QStringLiteral("2024:06:15 10:00:00");
+    raw.subSecTimeOriginal = QStringLiteral("5");
+    Fixtures::JpegFields jpeg;
+    jpeg.dateTimeOriginal = QStringLiteral("2024:06:15 11:00:00");
+    // A RAW file's reader sees what the camera wrote, whatever the container.
+    Fixtures::writeJpeg(card.path(), QStringLiteral("A.CR2"), raw);
+    Fixtures::writeJpeg(card.path(), QStringLiteral("A.JPG"), jpeg);
+    touch(card.filePath("A.WAV"));
+    touch(card.filePath("B.CR2"), "not an image");
+    Fixtures::writeJpeg(card.path(), QStringLiteral("B.JPG"), jpeg);
+    QDir(card.path()).mkpath("other");
+    touch(card.filePath("other/A.CR2"), "not an image");
+    Fixtures::JpegFields badDate = jpeg;
+    badDate.dateTimeOriginal = QStringLiteral("2024-06-15 11:00:00");
+    Fixtures::writeJpeg(card.path(), QStringLiteral("C.JPG"), badDate);
+
+    QHash<QString, SourceFile> byName;
+    for (const SourceFile &file : CardScanner::scan(card.path(), IngestSettings::LockFilter::both))
+        byName.insert(QDir(card.path()).relativeFilePath(file.url), file);
+
+    const QDateTime tenHalf(QDate(2024, 6, 15), QTime(10, 0, 0, 500), QTimeZone::systemTimeZone());
+    const QDateTime eleven(QDate(2024, 6, 15), QTime(11, 0, 0, 420), QTimeZone::systemTimeZone());
+    for (const char *name : {"A.CR2", "A.JPG", "A.WAV"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(byName[name].captureDate, tenHalf);
+        EXPECT_EQ(byName[name].camera, "Canon EOS R6");
+        EXPECT_EQ(byName[name].serial, "model:Canon EOS R6");
+    }
+    EXPECT_EQ(byName["B.CR2"].captureDate, eleven);
+    EXPECT_EQ(byName["B.JPG"].camera, "Canon EOS R5");
+    // Same name in another folder: another shot.
+    EXPECT_EQ(byName["other/A.CR2"].captureDate, byName["other/A.CR2"].modified);
+    EXPECT_TRUE(byName["other/A.CR2"].camera.isEmpty());
+    // A date in the wrong form counts as no facts at all, camera included.
+    EXPECT_EQ(byName["C.JPG"].captureDate, byName["C.JPG"].modified);
+    EXPECT_TRUE(byName["C.JPG"].camera.isEmpty());
+}
+
+TEST(CardScanner, UnknownCamerasTakeTheModelsCommonSerialOrAModelKey)
+{
+    QList<SourceFile> files{fileOf("ILCE-7M4", "1111"), fileOf("ILCE-7M4", "2222"), fileOf("ILCE-7M4", "2222"),
+                            fileOf("ILCE-7M4", ""),     fileOf("Z 8", ""),          fileOf("", "")};
+    CardScanner::keyUnknownCameras(files);
+    EXPECT_EQ(files[3].serial, "2222");
+    EXPECT_EQ(files[4].serial, "model:Z 8");
+    EXPECT_EQ(files[5].serial, "");
+
+    EXPECT_EQ(CardScanner::tail("12345678"), "5678");
+    EXPECT_EQ(CardScanner::tail("abc"), "abc");
+    EXPECT_EQ(CardScanner::tail("model:Z 8"), "");
 }

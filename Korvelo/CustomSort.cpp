@@ -1,0 +1,156 @@
+#include "Korvelo/CustomSort.h"
+
+#include "Platform/Defaults.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+const QString settingsKey = QStringLiteral("customSorts");
+
+// The blanks of the Unicode space separators and the tab; line breaks stay.
+bool isBlank(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+QStringView trimmedOfBlanks(QStringView text)
+{
+    while (!text.isEmpty() && isBlank(text.front()))
+        text = text.mid(1);
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// Plain decimal or exponent notation over the whole text ("12", "-1.5", ".5", "2e3"); no
+// words such as "inf" and no hexadecimal, which only look like numbers by accident.
+bool isDecimal(QStringView text)
+{
+    qsizetype at = 0;
+    const qsizetype end = text.size();
+    if (at < end && (text[at] == u'+' || text[at] == u'-'))
+        ++at;
+    qsizetype digits = 0;
+    while (at < end && isDigit(text[at]))
+        ++at, ++digits;
+    if (at < end && text[at] == u'.') {
+        ++at;
+        while (at < end && isDigit(text[at]))
+            ++at, ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (at < end && (text[at] == u'e' || text[at] == u'E')) {
+        ++at;
+        if (at < end && (text[at] == u'+' || text[at] == u'-'))
+            ++at;
+        qsizetype exponentDigits = 0;
+        while (at < end && isDigit(text[at]))
+            ++at, ++exponentDigits;
+        if (exponentDigits == 0)
+            return false;
+    }
+    return at == end;
+}
+
+std::optional<double> number(const QString &text)
+{
+    const QStringView trimmed = trimmedOfBlanks(text);
+    if (!isDecimal(trimmed))
+        return std::nullopt;
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok); // QStringView::toDouble uses the C locale
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+QJsonObject CustomSort::toJson() const
+{
+    return QJsonObject{
+        {QStringLiteral("id"), id.toString(QUuid::WithoutBraces).toUpper()},
+        {QStringLiteral("name"), name},
+        {QStringLiteral("primary"), primary},
+        {QStringLiteral("secondary"), secondary},
+        {QStringLiteral("reverseSecondary"), reverseSecondary},
+    };
+}
+
+std::optional<CustomSort> CustomSort::fromJson(const QJsonObject &object)
+{
+    const QJsonValue id = object.value(QStringLiteral("id"));
+    const QJsonValue name = object.value(QStringLiteral("name"));
+    const QJsonValue primary = object.value(QStringLiteral("primary"));
+    const QJsonValue secondary = object.value(QStringLiteral("secondary"));
+    const QJsonValue reverseSecondary = object.value(QStringLiteral("reverseSecondary"));
+    if (!id.isString() || !name.isString() || !primary.isString() || !secondary.isString()
+        || !reverseSecondary.isBool())
+        return std::nullopt;
+    const QUuid uuid = QUuid::fromString(id.toString());
+    if (uuid.isNull())
+        return std::nullopt;
+    CustomSort sort;
+    sort.id = uuid;
+    sort.name = name.toString();
+    sort.primary = primary.toString();
+    sort.secondary = secondary.toString();
+    sort.reverseSecondary = reverseSecondary.toBool();
+    return sort;
+}
+
+QList<CustomSort> CustomSort::all()
+{
+    const std::optional<QByteArray> data = Defaults::standard().dataValue(settingsKey);
+    if (!data)
+        return {};
+    const QJsonDocument document = QJsonDocument::fromJson(*data);
+    if (!document.isArray())
+        return {};
+    QList<CustomSort> sorts;
+    for (const QJsonValue &value : document.array()) {
+        std::optional<CustomSort> sort = fromJson(value.toObject());
+        // One bad entry makes the whole list unreadable, as a strict decoder would.
+        if (!value.isObject() || !sort)
+            return {};
+        sorts.append(*sort);
+    }
+    return sorts;
+}
+
+void CustomSort::setAll(const QList<CustomSort> &sorts)
+{
+    QJsonArray array;
+    for (const CustomSort &sort : sorts.first(std::min<qsizetype>(sorts.size(), limit)))
+        array.append(sort.toJson());
+    Defaults::standard().setValue(settingsKey, QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+CustomSort::Key::Key(const QString &text)
+    : m_number(number(text))
+    , m_text(text)
+{
+}
+
+int CustomSort::Key::compare(const Key &other) const
+{
+    if (m_number && other.m_number) {
+        if (*m_number == *other.m_number)
+            return 0;
+        return *m_number < *other.m_number ? -1 : 1;
+    }
+    return m_text.compare(other.m_text);
+}
+
+int CustomSort::compare(const QString &a, const QString &b)
+{
+    return Key(a).compare(Key(b));
+}

@@ -1,0 +1,259 @@
+#include "Korvelo/ImagePipeline.h"
+
+#include "Korvelo/PictureTraffic.h"
+#include "Korvelo/ScreenColor.h"
+#include "Platform/Defaults.h"
+#include "Platform/MainThread.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
+
+#include <algorithm>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 gib = qint64(1) << 30;
+
+} // namespace
+
+struct ImagePipeline::ThumbResult
+{
+    QString file;
+    bool edited = false;
+    QImage image;
+};
+
+ImagePipeline::Machine ImagePipeline::Machine::current()
+{
+    Machine machine;
+    machine.processors = std::max(1, QThread::idealThreadCount());
+    machine.memoryBytes = qint64(sysconf(_SC_PHYS_PAGES)) * qint64(sysconf(_SC_PAGESIZE));
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr && !QGuiApplication::screens().isEmpty())
+        screen = QGuiApplication::screens().constFirst();
+    if (screen != nullptr) {
+        const QSize size = screen->size() * screen->devicePixelRatio();
+        machine.loupePixels = std::max(size.width(), size.height());
+    }
+    // Qt tells no screen's colour space: pictures are drawn in sRGB.
+    machine.screenSpace = QColorSpace(QColorSpace::SRgb);
+    return machine;
+}
+
+int ImagePipeline::loupeQueueWidth(int processors)
+{
+    return processors < 8 ? 4 : processors / 2;
+}
+
+int ImagePipeline::thumbQueueWidth(int processors)
+{
+    return processors < 6 ? 2 : processors / 3;
+}
+
+int ImagePipeline::thumbLimitFor(qint64 memoryBytes)
+{
+    if (memoryBytes < 20 * gib)
+        return 500;
+    return int(std::min<qint64>(25 * (memoryBytes / gib), 1500));
+}
+
+ImagePipeline::ImagePipeline(const Machine &machine, PictureSources sources)
+    : m_sources(std::make_shared<const PictureSources>(std::move(sources))),
+      m_self(std::make_shared<ImagePipeline *>(this)),
+      m_loupePixels(machine.loupePixels),
+      m_thumbLimit(thumbLimitFor(machine.memoryBytes)),
+      m_thumbSpace(machine.screenSpace.isValid() ? machine.screenSpace : QColorSpace(QColorSpace::SRgb)),
+      m_showEdits(Defaults::standard().boolValue(QStringLiteral("showLightroomEdits")).value_or(true))
+{
+    m_loupeQueue.setMaxThreadCount(loupeQueueWidth(machine.processors));
+    m_thumbQueue.setMaxThreadCount(thumbQueueWidth(machine.processors));
+    m_sidecarQueue.setMaxThreadCount(2);
+    m_renderQueue.setMaxThreadCount(1);
+}
+
+ImagePipeline::~ImagePipeline()
+{
+    m_self.reset();
+    for (QThreadPool *queue : {&m_loupeQueue, &m_thumbQueue, &m_sidecarQueue, &m_renderQueue})
+        queue->clear();
+    for (QThreadPool *queue : {&m_loupeQueue, &m_thumbQueue, &m_sidecarQueue, &m_renderQueue})
+        queue->waitForDone();
+}
+
+QString ImagePipeline::editedSource(const QString &file, bool edits, const PictureSources &sources,
+                                    const std::weak_ptr<ImagePipeline *> &pipeline)
+{
+    if (!edits || !sources.sidecarEdits(file))
+        return file;
+    if (const std::optional<QString> converted = sources.sidecarCached(file))
+        return *converted;
+    MainThread::post([pipeline, file] {
+        if (const auto self = pipeline.lock())
+            (*self)->convertSidecar(file);
+    });
+    return file;
+}
+
+void ImagePipeline::convertSidecar(const QString &file)
+{
+    if (m_sidecarConverting.contains(file))
+        return;
+    m_sidecarConverting.insert(file);
+    const std::weak_ptr<ImagePipeline *> pipeline = m_self;
+    m_sidecarQueue.start([pipeline, sources = m_sources, file] {
+        if (pipeline.expired())
+            return;
+        const bool converted = sources->sidecarConvert(file).has_value();
+        MainThread::post([pipeline, file, converted] {
+            const auto self = pipeline.lock();
+            if (!self)
+                return;
+            (*self)->m_sidecarConverting.remove(file);
+            if (!converted)
+                return;
+            (*self)->forget(file);
+            if ((*self)->m_onSidecarEdited)
+                (*self)->m_onSidecarEdited(file);
+        });
+    });
+}
+
+QImage ImagePipeline::thumbImage(const QString &file)
+{
+    const auto found = m_thumbs.constFind(file);
+    if (found == m_thumbs.constEnd())
+        return QImage();
+    m_thumbUsed[file] = ++m_thumbTick;
+    return *found;
+}
+
+void ImagePipeline::requestThumb(const QString &file)
+{
+    if (m_thumbs.contains(file) || m_thumbPending.contains(file))
+        return;
+    queueThumb(file);
+}
+
+void ImagePipeline::queueThumb(const QString &file)
+{
+    const std::optional<int> display = lookUp(m_orientations, file);
+    const std::optional<QDateTime> date = lookUp(m_fileDates, file);
+    const std::optional<QString> pair = lookUp(m_pairJPEG, file);
+    const std::weak_ptr<ImagePipeline *> pipeline = m_self;
+    auto work = [pipeline, sources = m_sources, file, display, date, pair, edits = m_showEdits,
+                 space = m_thumbSpace](const std::shared_ptr<PictureJob> &) {
+        if (pipeline.expired())
+            return;
+        const QString source = pair ? *pair : editedSource(file, edits, *sources, pipeline);
+        ThumbResult result{file, !pair && source != file, {}};
+        QImage image = sources->cachedThumb(source, date, thumbPixels, display);
+        if (image.isNull()) {
+            image = sources->preview(source, thumbPixels, display, true);
+            if (!image.isNull())
+                sources->storeThumb(image, source, date, thumbPixels, display);
+        }
+        if (!image.isNull())
+            result.image = ScreenColor::ready(image, space);
+        MainThread::post([pipeline, result] {
+            if (const auto self = pipeline.lock())
+                (*self)->thumbArrived(result);
+        });
+    };
+    PictureTraffic::enter();
+    m_thumbPending.insert(file, PictureJob::start(m_thumbQueue, PictureJob::Normal, std::move(work),
+                                                  [] { PictureTraffic::leave(); }));
+}
+
+void ImagePipeline::thumbArrived(const ThumbResult &result)
+{
+    m_thumbPending.remove(result.file);
+    if (result.edited)
+        m_sidecarThumbs.insert(result.file);
+    if (result.image.isNull())
+        return;
+    m_thumbs.insert(result.file, result.image);
+    m_thumbUsed[result.file] = ++m_thumbTick;
+    trimThumbs();
+    if (m_onThumbReady)
+        m_onThumbReady(result.file);
+}
+
+// The slack of 200 keeps the sort off the path of every store.
+void ImagePipeline::trimThumbs()
+{
+    if (m_thumbs.size() <= m_thumbLimit + 200)
+        return;
+    QList<QString> files = m_thumbs.keys();
+    std::sort(files.begin(), files.end(), [this](const QString &a, const QString &b) {
+        return m_thumbUsed.value(a, 0) < m_thumbUsed.value(b, 0);
+    });
+    const qsizetype excess = files.size() - m_thumbLimit;
+    for (qsizetype i = 0; i < excess; ++i) {
+        m_thumbs.remove(files.at(i));
+        m_thumbUsed.remove(files.at(i));
+    }
+}
+
+void ImagePipeline::cancelThumbs(const QSet<QString> &keep)
+{
+    for (auto it = m_thumbPending.begin(); it != m_thumbPending.end();) {
+        if (keep.contains(it.key()) || it.value()->isExecuting()) {
+            ++it;
+            continue;
+        }
+        it.value()->cancel();
+        it = m_thumbPending.erase(it);
+    }
+}
+
+void ImagePipeline::cancelPending(QHash<QString, std::shared_ptr<PictureJob>> &pending, const QString &file)
+{
+    if (const std::shared_ptr<PictureJob> job = pending.take(file))
+        job->cancel();
+}
+
+void ImagePipeline::dropPictures(const QString &file)
+{
+    m_thumbs.remove(file);
+    m_thumbUsed.remove(file);
+    m_loupe.remove(file);
+    letGo(file);
+    cancelPending(m_thumbPending, file);
+    cancelPending(m_loupePending, file);
+}
+
+void ImagePipeline::forget(const QString &file)
+{
+    m_sources->forgetThumbs(file);
+    dropPictures(file);
+}
+
+void ImagePipeline::setOrientation(const QString &file, std::optional<int> exif)
+{
+    if (exif)
+        m_orientations.insert(file, *exif);
+    else
+        m_orientations.remove(file);
+    dropPictures(file);
+}
+
+void ImagePipeline::reset()
+{
+    // The tracked jobs first: cancelling them removes them from their pools one by one;
+    // clear() then drops the untracked full previews still waiting.
+    for (const std::shared_ptr<PictureJob> &job : std::as_const(m_thumbPending))
+        job->cancel();
+    for (const std::shared_ptr<PictureJob> &job : std::as_const(m_loupePending))
+        job->cancel();
+    m_thumbQueue.clear();
+    m_loupeQueue.clear();
+    m_loupe.clear();
+    m_loupePending.clear();
+    m_thumbs.clear();
+    m_thumbUsed.clear();
+    m_thumbPending.clear();
+    dropFull();
+}

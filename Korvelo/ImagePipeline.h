@@ -1,0 +1,194 @@
+#pragma once
+
+#include "Korvelo/PictureJob.h"
+#include "Korvelo/PictureSources.h"
+
+#include <QColorSpace>
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QThreadPool>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The one picture loader of the main window: thumbnails for the grid, loupe-size previews
+// and full-size pictures, each read on a worker, converted once into the screen's colour
+// space and handed back on the main thread, where it is kept and announced. Files are
+// known by path. The screen and the machine are handed in, so it runs without a display.
+//
+// Thread: every member is called on the main thread and every callback runs there; the
+// workers receive copies of what they need and report back through queued main-thread
+// tasks that are dropped once the pipeline is gone.
+class ImagePipeline
+{
+public:
+    // What the pipeline is sized by.
+    struct Machine
+    {
+        int processors = 1;
+        qint64 memoryBytes = 0;
+        int loupePixels = 0;      // the main screen's longer side in device pixels
+        QColorSpace screenSpace;  // invalid: sRGB
+
+        // This computer and its main screen (the first screen when there is no main one).
+        static Machine current();
+    };
+
+    // Queue widths and memory budget: loupe loads 4 under 8 processors, else half of them;
+    // thumbnails 2 under 6, else a third; thumbnails kept in memory 500 under 20 GiB, else
+    // 25 per GiB up to 1,500.
+    static int loupeQueueWidth(int processors);
+    static int thumbQueueWidth(int processors);
+    static int thumbLimitFor(qint64 memoryBytes);
+
+    static constexpr int thumbPixels = 400;
+
+    explicit ImagePipeline(const Machine &machine = Machine::current(),
+                           PictureSources sources = PictureSources::standard());
+    ~ImagePipeline();
+    ImagePipeline(const ImagePipeline &) = delete;
+    ImagePipeline &operator=(const ImagePipeline &) = delete;
+
+    int loupePixels() const { return m_loupePixels; }
+    int thumbLimit() const { return m_thumbLimit; }
+
+    // Set once by the owner; each is called on the main thread with the file's path.
+    void setOnThumbReady(std::function<void(const QString &)> callback) { m_onThumbReady = std::move(callback); }
+    void setOnLoupeReady(std::function<void(const QString &)> callback) { m_onLoupeReady = std::move(callback); }
+    // The file's pictures were dropped because its edited copy arrived or the edit display
+    // changed: the owner asks again for what it shows.
+    void setOnSidecarEdited(std::function<void(const QString &)> callback)
+    {
+        m_onSidecarEdited = std::move(callback);
+    }
+
+    // The open sheet's maps, replaced whole: orientation overrides (EXIF numbers), file
+    // modification dates (part of the disk thumbnail key), and RAW files' paired JPEGs.
+    void setOrientations(QHash<QString, int> orientations) { m_orientations = std::move(orientations); }
+    void setFileDates(QHash<QString, QDateTime> dates) { m_fileDates = std::move(dates); }
+    void setPairJPEG(QHash<QString, QString> pairs) { m_pairJPEG = std::move(pairs); }
+
+    // --- Thumbnails ---
+    // The held thumbnail or null; a hit counts as a use for the least-recently-used trim.
+    QImage thumbImage(const QString &file);
+    // Queues a load unless one is held or queued; the result arrives through onThumbReady.
+    // A file that can't be read makes no callback and is tried again at its next request.
+    void requestThumb(const QString &file);
+    // Cancels queued loads of files outside `keep`; loads already running deliver as usual.
+    void cancelThumbs(const QSet<QString> &keep);
+    // The file changed on disk: drops everything held or queued for it, disk thumbnails too.
+    void forget(const QString &file);
+    // Records (or, with nullopt, removes) the file's orientation override and drops its
+    // pictures. Disk thumbnails stay: they are keyed by orientation.
+    void setOrientation(const QString &file, std::optional<int> exif);
+    // The sheet was replaced or closed: cancels every queued load and empties the caches.
+    void reset();
+    int thumbCount() const { return int(m_thumbs.size()); }
+    bool isThumbPending(const QString &file) const { return m_thumbPending.contains(file); }
+
+    // --- Loupe previews ---
+    // Holds loupe-size previews of exactly these files, the current one first (loaded at
+    // very high priority, the next two high, the rest normal); everything else is dropped,
+    // running loads included.
+    void keepLoupe(const QList<QString> &files);
+    // The held loupe preview or null; changes nothing.
+    QImage loupeImage(const QString &file) const { return m_loupe.value(file); }
+    bool isLoupePending(const QString &file) const { return m_loupePending.contains(file); }
+
+    // --- Full-size pictures ---
+    // Delivers the file's full-size picture to `completion` on the main thread, never before
+    // returning: the finished render when there is one; else the largest preview (or null)
+    // and, when a RAW render follows and succeeds while the file is still wanted, the render.
+    // Only the two files asked for last keep full-size state.
+    void loadFull(const QString &file, std::function<void(const QImage &)> completion);
+    // Whether no sharper picture of the file is coming.
+    bool fullIsFinal(const QString &file) const;
+    // Drops the full-size state of every wanted file (the owner leaves the loupe).
+    void dropFull();
+
+    // --- Lightroom edits ---
+    bool showEdits() const { return m_showEdits; }
+    // Switching drops the pictures that showed the other way and calls onSidecarEdited for
+    // each thumbnail to redo.
+    void setShowEdits(bool show);
+
+    // The file a picture is read from when it has no paired JPEG: the converted copy that
+    // carries its Lightroom edits when edits are shown and one exists, else the file (a
+    // conversion is then started through `pipeline` on the main thread). Any thread.
+    static QString editedSource(const QString &file, bool edits, const PictureSources &sources,
+                                const std::weak_ptr<ImagePipeline *> &pipeline);
+
+private:
+    struct ThumbResult;
+    struct LoupeResult;
+    struct FullResult;
+
+    void thumbArrived(const ThumbResult &result);
+    void trimThumbs();
+    void convertSidecar(const QString &file);
+    void loupeArrived(const LoupeResult &result);
+    void fullArrived(const QString &file, const FullResult &result, const std::function<void(const QImage &)> &completion);
+    void want(const QString &file);
+    void letGo(const QString &file);
+    void startRender(const QString &file, const QImage &preview, std::function<void(const QImage &)> completion);
+    void renderArrived(const QString &file, const std::shared_ptr<PictureJob> &job, const QImage &picture);
+    void dropPictures(const QString &file);
+    void queueThumb(const QString &file);
+
+    template <typename Value>
+    static std::optional<Value> lookUp(const QHash<QString, Value> &map, const QString &key)
+    {
+        const auto found = map.constFind(key);
+        return found == map.constEnd() ? std::nullopt : std::optional<Value>(*found);
+    }
+    static void cancelPending(QHash<QString, std::shared_ptr<PictureJob>> &pending, const QString &file);
+
+    // The queues, each named for its work. Loupe: loupe previews (counted as picture
+    // traffic, current photo first) and full previews. Thumbnails: the grid's, cancelled
+    // when they scroll away. Sidecar: edit conversions, two at a time, never cancelled.
+    // Render: full-size RAW renders, one at a time.
+    QThreadPool m_loupeQueue;
+    QThreadPool m_thumbQueue;
+    QThreadPool m_sidecarQueue;
+    QThreadPool m_renderQueue;
+
+    std::shared_ptr<const PictureSources> m_sources;
+    // What queued results hold weakly: reset on destruction, on the main thread, so a
+    // result posted later finds it empty.
+    std::shared_ptr<ImagePipeline *> m_self;
+
+    int m_loupePixels = 0;
+    int m_thumbLimit = 0;
+    QColorSpace m_thumbSpace;
+
+    std::function<void(const QString &)> m_onLoupeReady;
+    std::function<void(const QString &)> m_onThumbReady;
+    std::function<void(const QString &)> m_onSidecarEdited;
+
+    QHash<QString, QImage> m_loupe;
+    QSet<QString> m_loupeEdited; // held loupe previews that depend on the edit display
+    QHash<QString, std::shared_ptr<PictureJob>> m_loupePending;
+    QHash<QString, QImage> m_thumbs;
+    QHash<QString, std::shared_ptr<PictureJob>> m_thumbPending;
+    QHash<QString, qint64> m_thumbUsed;
+    qint64 m_thumbTick = 0;
+
+    QHash<QString, int> m_orientations;
+    QHash<QString, QDateTime> m_fileDates;
+    QHash<QString, QString> m_pairJPEG;
+
+    QSet<QString> m_sidecarConverting;
+    QSet<QString> m_sidecarThumbs; // held thumbnails read from a converted edit copy
+    bool m_showEdits = true;
+
+    QHash<QString, QImage> m_rendered;
+    QList<QString> m_renderWanted; // oldest first, at most two
+    QHash<QString, std::shared_ptr<PictureJob>> m_renderPending;
+    QHash<QString, std::function<void(const QImage &)>> m_renderCallbacks;
+    QSet<QString> m_previewIsFull;
+};

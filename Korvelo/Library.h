@@ -1,0 +1,309 @@
+#pragma once
+
+#include "Korvelo/Fingerprints.h"
+#include "Korvelo/LibraryServices.h"
+#include "Korvelo/SheetFilter.h"
+#include "Korvelo/SortMethod.h"
+#include "KorveloCore/Photo.h"
+#include "KorveloCore/PhotoInfo.h"
+#include "KorveloCore/Variables.h"
+#include "Platform/SerialQueue.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QTimer;
+
+// The photos behind one contact-sheet tab, in memory: built by scanning folders (or derived
+// from an earlier Library after files came and went), filtered, sorted, arranged and
+// stacked, with culling fields and capture facts arriving in the background. There is no
+// database; a sheet whose files change gets a new Library.
+//
+// A photo is known by its index into photos() for the life of the Library: members(),
+// stacks(), infos(), entries(), personPhotos() and filter().selected all hold such
+// indices. A new Library has new indices; whatever survives a replacement is re-found by
+// path.
+//
+// Threads: made, used and released on the main thread; every member below belongs to it
+// unless its comment says otherwise. Background work holds the Library weakly and hands
+// its results back through the main thread's event loop, so callbacks always arrive on
+// the main thread. The metadata writes of the sheet will run on writes(), one at a time.
+class Library : public std::enable_shared_from_this<Library>
+{
+    struct Passkey
+    {
+        explicit Passkey() = default;
+    };
+
+public:
+    // Which person a person sheet lists.
+    struct PersonLink
+    {
+        QString projectFolder; // the project's standardised folder
+        QString personID;
+        std::optional<QString> name;
+        friend bool operator==(const PersonLink &, const PersonLink &) = default;
+    };
+
+    // One photo's culling fields read from its metadata, and the sidecar text read on the
+    // way (none for files that keep their metadata inside, and for missing sidecars).
+    struct CullRead
+    {
+        Photo photo;
+        std::optional<QString> sidecarText;
+    };
+
+    // ---- Building ------------------------------------------------------------------------
+
+    // A sheet of `folders` (repeats dropped; with `recursive`, folders nested in another
+    // listed folder too). `scanned` is used as the photo list when given; otherwise the
+    // folders are scanned now. Starts the background reads. Never fails: unreadable
+    // folders give no photos.
+    static std::shared_ptr<Library> make(const QStringList &folders, bool recursive,
+                                         std::optional<QList<Photo>> scanned = std::nullopt);
+
+    // `old` after `removed` files vanished and `added` files appeared, without a rescan:
+    // only the folders of added files are scanned, and only the new photos are read (at
+    // once, on this thread). None when the change is too big or not clear-cut (more than
+    // 50 added files, added files that a fresh scan does not give one photo each, a photo
+    // the sheet already holds, a RAW removed while its JPEG stays); the caller then
+    // rescans. Waits for `old`'s culling read to finish first. Callers drain `old`'s
+    // writes before calling.
+    static std::shared_ptr<Library> derive(Library &old, const QSet<QString> &removed, const QSet<QString> &added);
+
+    static constexpr int maxAddedFiles = 50;
+
+    Library(Passkey, const QStringList &folders, bool recursive);
+    ~Library();
+    Library(const Library &) = delete;
+    Library &operator=(const Library &) = delete;
+
+    // ---- What the sheet is --------------------------------------------------------------
+
+    const QStringList &folders() const { return m_folders; }
+    bool isRecursive() const { return m_recursive; }
+
+    // Names the sheet for tab reuse, remembered modes, arrangement files and stack caches:
+    // the standardised folder paths, sorted by code point and joined by line feeds.
+    const QString &key() const { return m_key; }
+    // The same for any folder list; repeated paths count once.
+    static QString key(const QStringList &folders);
+
+    // The tab title: title() when set, else the folder names ("a + b", "a + 3 more"), with
+    // " + subfolders" for a recursive sheet.
+    QString displayName() const;
+    const std::optional<QString> &title() const { return m_title; }
+    void setTitle(std::optional<QString> title) { m_title = std::move(title); }
+
+    // A person sheet's person, the largest face size per standardised photo path, and the
+    // photos that show the person (shown through the selected view of the filter).
+    const std::optional<PersonLink> &person() const { return m_person; }
+    void setPerson(std::optional<PersonLink> person) { m_person = std::move(person); }
+    const QHash<QString, double> &faceSizes() const { return m_faceSizes; }
+    void setFaceSizes(QHash<QString, double> sizes) { m_faceSizes = std::move(sizes); }
+    const QSet<int> &personPhotos() const { return m_personPhotos; }
+    void setPersonPhotos(QSet<int> photos) { m_personPhotos = std::move(photos); }
+
+    // In scan order.
+    const QList<Photo> &photos() const { return m_photos; }
+    // Capture facts, one per photo; none until the facts read arrives.
+    const QList<std::optional<PhotoInfo>> &infos() const { return m_infos; }
+
+    // ---- What the grid shows (Library_Filter.cpp) ----------------------------------------
+
+    // The visible groups in display order; each is non-empty and its first index is the
+    // photo the grid shows. Replaced only by the filter's re-application.
+    const QList<QList<int>> &members() const { return m_members; }
+    // The first index of every visible group.
+    QList<int> visible() const;
+
+    const SheetFilter &filter() const { return m_filter; }
+    // A filter that hides nothing also ends stacking while filtering.
+    void setFilter(const SheetFilter &filter);
+    bool stackWhileFiltering() const { return m_stackWhileFiltering; }
+    void setStackWhileFiltering(bool on);
+    SortMethod sort() const { return m_sort; }
+    void setSort(SortMethod sort);
+    bool isReversed() const { return m_reverse; }
+    void setReversed(bool reverse);
+    // The custom sort (by name) used while sort() is custom.
+    const std::optional<QString> &customName() const { return m_customName; }
+    void setCustomName(std::optional<QString> name);
+    // Gives a photo's variable context, in which the custom sort's key templates are
+    // evaluated. Set by the controller when a custom sort is chosen; without it a custom
+    // sort falls back to capture order.
+    using ContextFor = std::function<Variables::Context(int photo)>;
+    void setContextFor(ContextFor contextFor);
+    // Draws a new random order; the caller re-applies the filter (by setting the sort).
+    void reshuffle();
+
+    // ---- Arrangements (Library_Arrange.cpp) ---------------------------------------------
+
+    // Stores the manual order (photo paths), saves it to the sheet's arrangement file and
+    // re-applies the filter when sorted by arrangement.
+    void setArrangement(const QStringList &paths);
+    // Moves the photos of `paths` in front of the photo shown at visible position
+    // `position` (to the end when there is none). Dropping photos onto one of themselves
+    // leaves the order as it is.
+    void arrange(const QStringList &paths, int position);
+    // Every photo's path: the shown ones in display order, then the hidden ones by time.
+    QStringList currentOrder() const;
+
+    // ---- Other files and file changes (Library_Files.cpp) -------------------------------
+
+    // The number of files in the sheet's folders that belong to no photo (a photo's own
+    // companion, extra files and sidecar belong to it); none until counted.
+    std::optional<int> otherFiles() const { return m_otherFiles; }
+    // Counts once, in the background; the answer arrives through onOtherFilesCounted.
+    void countOtherFiles();
+    // The count itself; lists folders, so it runs off the main thread. Any thread.
+    static int otherFiles(const QStringList &folders, const QList<Photo> &photos);
+    // Files of the sheet whose content changed on disk: their dates are refreshed, and a
+    // sheet sorted by a time is re-sorted.
+    void filesChanged(const QStringList &paths);
+
+    // ---- Background reads (Library_Loading.cpp) -----------------------------------------
+
+    // Whether the photos carry their culling fields yet.
+    bool isMetadataReady() const { return m_metadataReady; }
+    // Installs the culling read's result when it has arrived; nothing otherwise.
+    void mergeMetadata();
+    // Blocks until the culling read has ended, then merges it. For operations that change
+    // photos and must not be overwritten by the read's result.
+    void waitForMetadata();
+    // Starts a facts read. `first` reuses the sidecar texts of the culling read (the
+    // initial read); later reads (after tools changed capture times or positions in
+    // files) read the sidecars again.
+    void loadInfo(bool first);
+
+    // Reads a photo's rating, colour class, tag, lock, orientation override and crop.
+    // Never fails. Any thread.
+    static CullRead readCullFields(const Photo &photo, const LibraryServices &services);
+    // A photo's capture facts, corrected by its sidecar's capture date and position when
+    // a sidecar text is given. Never fails. Any thread.
+    static PhotoInfo readDetails(const QString &photo, const std::optional<QString> &sidecarText,
+                                 const LibraryServices &services);
+
+    // Where the sheet lies; asked once, then fixed for the life of the Library.
+    bool onCard();
+    bool onNetwork();
+
+    // ---- Stacking (Library_Stacking.cpp) ------------------------------------------------
+
+    bool isStacked() const { return m_stacked; }
+    void setStacked(bool stacked);
+    const QList<QList<int>> &stacks() const { return m_stacks; }
+    bool stacksReady() const { return m_stacksReady; }
+    // Prints computed so far by the running stacking, or files prepared by the ingest it
+    // follows.
+    int stackProgress() const { return m_stackProgress; }
+    const QList<std::optional<Fingerprints::Entry>> &entries() const { return m_entries; }
+
+    // Finds the stacks in the background unless that is running, done, or waiting for an
+    // ingest that prepares the same folder.
+    void startStacking();
+    // The user moved through the photos: stacking pauses and resumes 0.6 s after the last
+    // move.
+    void browsing();
+
+    // Parallel fingerprint computations: 2 below 4 processors, half of them up to 15, 8
+    // from 16.
+    static int stackThreads();
+    static int stackThreads(int processors);
+    // The folder that names the fingerprint cache a sheet uses: the project's folder when
+    // all its folders lie in one project, the folder itself for a one-folder sheet, else
+    // "/Korvelo combined sheets/" and the key (a name only; no such folder exists). Any
+    // thread.
+    static QString stackCacheFolder(const QStringList &folders, const QString &key);
+    static QString stackCacheFolder(const QStringList &folders, const QString &key,
+                                    const LibraryServices &services);
+
+    // ---- Writes -------------------------------------------------------------------------
+
+    // The queue that runs the sheet's metadata writes, in order.
+    SerialQueue &writes() { return m_writes; }
+    // Returns once every write queued so far has run. Never from a write itself.
+    void waitForWrites() { m_writes.sync([] {}); }
+
+    // ---- Callbacks, set by the controller; all on the main thread -----------------------
+
+    std::function<void()> onMetadataReady;     // the culling fields were merged into photos()
+    std::function<void()> onBeforeReorder;     // before facts or changed files re-sort the sheet
+    std::function<void()> onInfoReady;         // after that
+    std::function<void()> onStackProgress;     // stackProgress() changed
+    std::function<void()> onStacksReady;       // stacks() is complete and applied
+    std::function<void()> onOtherFilesCounted; // otherFiles() was set
+
+private:
+    struct MetadataRead;
+    struct StackRun;
+    class EntryBox;
+
+    std::weak_ptr<Library> weakSelf() { return weak_from_this(); }
+
+    void applyFilter();
+    QList<QList<int>> sourceGroups() const;
+    bool sortByCustom();
+    void sortByKeys();
+    // Photo indices ranked by file name in the file manager's order, made once.
+    const std::vector<int> &nameRanks();
+    const QStringList &arrangementPaths();
+
+    void loadMetadata();
+    void installFacts(QList<std::optional<PhotoInfo>> infos);
+    void followPreparation(const std::shared_ptr<Fingerprints::Preparation> &preparation);
+    void startStackRun(const QString &cacheFolder);
+    void installStacks(QList<QList<int>> stacks, QList<std::optional<Fingerprints::Entry>> entries);
+    void cancelStacking();
+
+    const LibraryServices m_services;
+    QStringList m_folders;
+    bool m_recursive = false;
+    QString m_key;
+
+    std::optional<PersonLink> m_person;
+    QHash<QString, double> m_faceSizes;
+    QSet<int> m_personPhotos;
+    std::optional<QString> m_title;
+    QList<Photo> m_photos;
+    QList<std::optional<PhotoInfo>> m_infos;
+    QList<QList<int>> m_members;
+
+    SheetFilter m_filter;
+    bool m_stackWhileFiltering = false;
+    SortMethod m_sort = SortMethod::captureTime;
+    bool m_reverse = false;
+    std::optional<QString> m_customName;
+    ContextFor m_contextFor;
+    QHash<QString, double> m_shuffle; // random key per photo path
+    std::optional<QStringList> m_arrangementPaths; // read from the file on first use
+    std::vector<int> m_nameRanks;
+
+    std::optional<int> m_otherFiles;
+    bool m_countingFiles = false;
+
+    std::shared_ptr<MetadataRead> m_metadataRead;
+    bool m_metadataReady = false;
+    std::optional<bool> m_onCard;
+    std::optional<bool> m_onNetwork;
+
+    bool m_stacked = false;
+    QList<QList<int>> m_stacks;
+    QList<std::optional<Fingerprints::Entry>> m_entries;
+    bool m_stacksReady = false;
+    int m_stackProgress = 0;
+    std::shared_ptr<StackRun> m_stackRun; // the running stacking, if any
+    bool m_waitingForIngest = false;
+    std::unique_ptr<QTimer> m_ingestProgress;
+
+    SerialQueue m_writes{QStringLiteral("korvelo.xmp-writes")};
+};

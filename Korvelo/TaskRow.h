@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// One row of the navigator's task list: a long piece of work with its progress, or its
+// outcome once finished. `key` is handed back when the user dismisses the row.
+struct TaskRow
+{
+    enum class State { Working, Done, Problem };
+
+    QString title;
+    double fraction = 0;   // 0 to 1
+    bool showsBar = false; // whether a progress bar is drawn
+    std::optional<QString> detail;
+    std::optional<QString> key;
+    State state = State::Working;
+
+    friend bool operator==(const TaskRow &, const TaskRow &) = default;
+};

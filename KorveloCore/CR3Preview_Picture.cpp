@@ -1,0 +1,23 @@
+#include "KorveloCore/CR3Preview.h"
+
+#include "KorveloCore/ImageSource.h"
+#include "KorveloCore/Orientation.h"
+
+#include <algorithm>
+
+namespace CR3Preview {
+
+QImage picture(const QString &path, int maxPixel, std::optional<int> display)
+{
+    if (maxPixel > size)
+        return {};
+    const auto found = read(path);
+    if (!found)
+        return {};
+    const QImage decoded = ImageSource::decodeJPEG(found->jpeg, maxPixel);
+    if (decoded.isNull() || std::max(decoded.width(), decoded.height()) < maxPixel * 9 / 10)
+        return {};
+    return Orientation::fromExif(display.value_or(found->orientation)).apply(decoded);
+}
+
+} // namespace CR3Preview

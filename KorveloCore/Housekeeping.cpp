@@ -1,0 +1,160 @@
+#include "KorveloCore/Housekeeping.h"
+
+#include "KorveloCore/AppPaths.h"
+#include "KorveloCore/FingerprintCache.h"
+#include "KorveloCore/ThumbCache.h"
+#include "Platform/Defaults.h"
+#include "Platform/Volumes.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QThread>
+
+#include <algorithm>
+
+namespace Housekeeping {
+
+namespace {
+
+constexpr qint64 day = 86'400;
+constexpr qint64 defaultKeepDays = 183;
+
+// Older than the keep time; a file whose date can't be read counts as new.
+bool isTooOld(const QFileInfo &file, const QDateTime &now, std::optional<qint64> keepFor)
+{
+    if (!keepFor)
+        return false;
+    const QDateTime modified = file.lastModified();
+    return modified.isValid() && now.toMSecsSinceEpoch() - modified.toMSecsSinceEpoch() > *keepFor * 1000;
+}
+
+// Removes a file, adding its size to `bytes` when the removal succeeds.
+bool removeCounted(const QFileInfo &file, qint64 &bytes)
+{
+    const qint64 size = file.exists() ? file.size() : 0;
+    if (!QFile::remove(file.filePath()))
+        return false;
+    bytes += size;
+    return true;
+}
+
+std::optional<QString> folderOf(const QString &cacheFile)
+{
+    QFile note(FingerprintCache::folderNote(cacheFile));
+    if (!note.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(note.readAll());
+    return decoder.hasError() ? std::nullopt : std::optional<QString>(text);
+}
+
+void tidyCaches(const QString &support, const QDateTime &now, std::optional<qint64> keepFor, Result &result)
+{
+    const QDir folder(support + QStringLiteral("/Fingerprints"));
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const QFileInfo &item : folder.entryInfoList(all, QDir::Name)) {
+        if (item.suffix() != QLatin1String("json"))
+            continue;
+        const auto photoFolder = folderOf(item.filePath());
+        const bool remove = isTooOld(item, now, keepFor) || (photoFolder && gone(*photoFolder));
+        if (!remove)
+            continue;
+        if (removeCounted(item, result.bytes))
+            ++result.caches;
+        QFile::remove(FingerprintCache::folderNote(item.filePath()));
+    }
+    // A note whose cache is gone names nothing.
+    for (const QFileInfo &item : folder.entryInfoList(all, QDir::Name)) {
+        if (item.suffix() == QLatin1String("folder")
+            && !QFileInfo::exists(item.dir().filePath(item.completeBaseName() + QStringLiteral(".json"))))
+            QFile::remove(item.filePath());
+    }
+}
+
+// The file a safety copy protects: the copy's path below the backups folder, from "/".
+QString protectedPath(const QString &backups, const QString &copy)
+{
+    return QDir::cleanPath(QStringLiteral("/") + QDir(backups).relativeFilePath(copy));
+}
+
+void tidySafetyCopies(const QString &support, const QDateTime &now, std::optional<qint64> keepFor, Result &result)
+{
+    const QString backups = support + QStringLiteral("/Sidecar backups");
+    const QDir::Filters filters = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    QDirIterator files(backups, filters, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        const QFileInfo item = files.fileInfo();
+        if (!item.isFile() || item.isSymLink())
+            continue;
+        const QString photoFolder = QFileInfo(protectedPath(backups, item.filePath())).path();
+        if ((isTooOld(item, now, keepFor) || gone(photoFolder)) && removeCounted(item, result.bytes))
+            ++result.safetyCopies;
+    }
+    // Deepest first, so a chain of folders emptied just now goes in this one pass.
+    QStringList folders;
+    QDirIterator dirs(backups, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                      QDirIterator::Subdirectories);
+    while (dirs.hasNext())
+        folders.append(dirs.next());
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](const QString &a, const QString &b) { return a.count(u'/') > b.count(u'/'); });
+    for (const QString &folder : folders)
+        QDir().rmdir(folder); // only an empty folder goes
+}
+
+} // namespace
+
+std::optional<qint64> keepFor()
+{
+    Defaults &defaults = Defaults::standard();
+    if (!defaults.contains(QStringLiteral("cacheKeepDays")))
+        return defaultKeepDays * day;
+    const auto days = defaults.integerValue(QStringLiteral("cacheKeepDays"));
+    if (!days)
+        return defaultKeepDays * day;
+    return *days >= 1 ? std::optional<qint64>(*days * day) : std::nullopt;
+}
+
+bool gone(const QString &folder)
+{
+    if (QFileInfo::exists(folder))
+        return false;
+    if (const auto root = Volumes::driveRoot(folder))
+        return Volumes::shared().isMounted(*root);
+    return true;
+}
+
+Result tidy(const QString &support, const QDateTime &now, std::optional<qint64> keep)
+{
+    Result result;
+    tidyCaches(support, now, keep, result);
+    tidySafetyCopies(support, now, keep, result);
+    if (QDir::cleanPath(support) == QDir::cleanPath(AppPaths::support())) {
+        const ThumbCache::Totals trimmed = ThumbCache::trim(std::nullopt, keep, now);
+        result.thumbnails = trimmed.files;
+        result.bytes += trimmed.bytes;
+    }
+    return result;
+}
+
+bool startIfDue(const QDateTime &now)
+{
+    Defaults &defaults = Defaults::standard();
+    const auto last = defaults.dateValue(QStringLiteral("housekeepingLast"));
+    if (last && last->isValid() && last->msecsTo(now) <= day * 1000)
+        return false;
+    defaults.setValue(QStringLiteral("housekeepingLast"), now);
+    defaults.sync();
+    // A thread of its own at the lowest priority: a shared pool thread would keep that
+    // priority for the work that follows.
+    QThread *thread = QThread::create([now, keep = keepFor()] { tidy(AppPaths::support(), now, keep); });
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start(QThread::LowestPriority);
+    return true;
+}
+
+} // namespace Housekeeping

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// Deletes what the program leaves in its support folder once it has grown old or belongs
+// to a photo folder that no longer exists: fingerprint caches, one-time safety copies of
+// files whose metadata changed, and thumbnails. Runs on one background thread and takes
+// no lock; every file-system error is absorbed and the run never stops early.
+namespace Housekeeping {
+
+struct Result
+{
+    qint64 caches = 0;       // fingerprint cache files removed
+    qint64 safetyCopies = 0; // sidecar safety copies removed
+    qint64 thumbnails = 0;   // thumbnail files removed
+    qint64 bytes = 0;        // freed by all of them
+    friend bool operator==(const Result &, const Result &) = default;
+};
+
+// The keep time in seconds from "cacheKeepDays": 183 days when absent or not an integer,
+// n days for n of 1 or more, none (nothing removed for age alone) for 0 or less.
+std::optional<qint64> keepFor();
+
+// Whether a photo folder is gone: nothing exists at its path, and the drive it lies on is
+// connected. A folder on a removable drive that is not mounted is unplugged, never gone.
+bool gone(const QString &folder);
+
+// One run over `support`; thumbnails are trimmed only when `support` is the program's own
+// support folder.
+Result tidy(const QString &support, const QDateTime &now, std::optional<qint64> keepFor);
+
+// At launch: when "housekeepingLast" is more than a day old (or absent), stores `now`
+// there first, so a run that stops half-way is not repeated the same day, and starts a
+// run over the program's support folder on a background thread. Gives whether it did.
+bool startIfDue(const QDateTime &now);
+
+} // namespace Housekeeping

@@ -1,0 +1,298 @@
+#include "KorveloCore/Ingest/IngestPlanner.h"
+
+#include "KorveloCore/CameraRating.h"
+#include "KorveloCore/FileOps.h"
+#include "KorveloCore/FinderOrder.h"
+#include "KorveloCore/Ingest/CardScanner.h"
+#include "KorveloCore/Ingest/IngestFolderRule.h"
+#include "KorveloCore/PhotoScanner.h"
+#include "KorveloCore/Video.h"
+
+#include <QDir>
+#include <QHash>
+#include <QSet>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <numeric>
+
+namespace IngestPlanner {
+
+namespace {
+
+struct Shot
+{
+    int source = 0;
+    QList<SourceFile> files;
+};
+
+int kindRank(const SourceFile &file)
+{
+    const QString ext = file.ext().toLower();
+    if (PhotoScanner::rawExtensions().contains(ext))
+        return 0;
+    return CardScanner::imageExtensions().contains(ext) ? 1 : 2;
+}
+
+QString folderOf(const QString &path)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/')));
+}
+
+bool isVideo(const SourceFile &file)
+{
+    return Video::extensions().contains(file.ext().toLower());
+}
+
+bool wantedByKind(const SourceFile &file, IngestSettings::Filter filter)
+{
+    static const QSet<QString> nonRaw{"jpg", "jpeg", "hif", "heic", "tif", "tiff"};
+    const QString ext = file.ext().toLower();
+    switch (filter) {
+    case IngestSettings::Filter::raw:
+        return !nonRaw.contains(ext);
+    case IngestSettings::Filter::jpeg:
+        return !PhotoScanner::rawExtensions().contains(ext);
+    case IngestSettings::Filter::all:
+        break;
+    }
+    return true;
+}
+
+bool copiedBefore(const SourceFile &file, const IngestSettings &settings, const IngestLedger &ledger)
+{
+    if (!settings.incremental)
+        return false;
+    if (settings.incrementalHistory)
+        return ledger.everCopied(file).has_value();
+    return ledger.copy(file, settings.incrementalWithin).has_value();
+}
+
+// Lock, kind and ledger filters; counts the files the ledger holds in `alreadyCopied`.
+QList<SourceFile> kept(const QList<SourceFile> &files, const IngestSettings &settings, const IngestLedger &ledger,
+                       int &alreadyCopied)
+{
+    QList<SourceFile> result;
+    for (const SourceFile &file : files) {
+        const bool lockWanted = settings.lockFilter == IngestSettings::LockFilter::both
+                                || file.locked == (settings.lockFilter == IngestSettings::LockFilter::locked);
+        if (!lockWanted || !wantedByKind(file, settings.filter))
+            continue;
+        if (copiedBefore(file, settings, ledger)) {
+            ++alreadyCopied;
+            continue;
+        }
+        result.append(file);
+    }
+    return result;
+}
+
+// With a roll folder for the card's videos they become copies of their own, apart from
+// naming; the rest stay in `files`.
+QList<PlannedCopy> videoCopies(QList<SourceFile> &files, const QList<SourceFile> &all, const QString &root, int source,
+                               const IngestSettings &settings)
+{
+    if (!settings.videoRoll || std::none_of(files.begin(), files.end(), isVideo))
+        return {};
+    QList<SourceFile> videos;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(videos), isVideo);
+    const std::optional<QString> roll = settings.videoRoll(source, videos);
+    if (!roll)
+        return {};
+    QList<PlannedCopy> copies;
+    for (const SourceFile &file : files) {
+        if (isVideo(file))
+            copies.append({file, *roll + QLatin1Char('/') + QDir(root).relativeFilePath(file.url), std::nullopt});
+    }
+    files.removeIf(isVideo);
+    return copies;
+}
+
+bool ratedHighEnough(const QList<SourceFile> &files, int minimum)
+{
+    return std::any_of(files.begin(), files.end(), [minimum](const SourceFile &file) {
+        return CardScanner::imageExtensions().contains(file.ext().toLower())
+               && CameraRating::cached(file.url, file.modified) >= minimum;
+    });
+}
+
+QList<Shot> shotsOf(const QList<SourceFile> &files, int source, int minCameraRating)
+{
+    QList<Shot> shots;
+    QHash<QString, qsizetype> index;
+    for (const SourceFile &file : files) {
+        const QString key = folderOf(file.url) + QLatin1Char('/') + file.stem();
+        auto it = index.constFind(key);
+        if (it == index.cend()) {
+            it = index.insert(key, shots.size());
+            shots.append(Shot{source, {}});
+        }
+        shots[*it].files.append(file);
+    }
+    if (minCameraRating > 0)
+        shots.removeIf([minCameraRating](const Shot &shot) { return !ratedHighEnough(shot.files, minCameraRating); });
+    for (Shot &shot : shots) {
+        std::stable_sort(shot.files.begin(), shot.files.end(),
+                         [](const SourceFile &a, const SourceFile &b) { return kindRank(a) < kindRank(b); });
+    }
+    return shots;
+}
+
+// Capture time first, then the first file's name as the file manager orders names.
+void sortByCapture(QList<Shot> &shots)
+{
+    QStringList names;
+    for (const Shot &shot : shots)
+        names.append(shot.files.first().stem());
+    QList<qsizetype> nameRank(shots.size());
+    const QList<qsizetype> order = FinderOrder::permutation(names);
+    for (qsizetype rank = 0; rank < order.size(); ++rank)
+        nameRank[order[rank]] = rank;
+    QList<qsizetype> positions(shots.size());
+    std::iota(positions.begin(), positions.end(), 0);
+    std::stable_sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) {
+        const QDateTime &dateA = shots[a].files.first().captureDate;
+        const QDateTime &dateB = shots[b].files.first().captureDate;
+        if (dateA != dateB)
+            return dateA < dateB;
+        return nameRank[a] < nameRank[b];
+    });
+    QList<Shot> sorted;
+    sorted.reserve(shots.size());
+    for (qsizetype position : positions)
+        sorted.append(std::move(shots[position]));
+    shots = std::move(sorted);
+}
+
+bool existsBelow(const QStringList &roots, const QString &relative)
+{
+    return std::any_of(roots.begin(), roots.end(), [&](const QString &root) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(root + QLatin1Char('/') + relative).constData(), &info) == 0;
+    });
+}
+
+QString joined(const QString &folder, const QString &name)
+{
+    return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
+}
+
+bool recursiveCount(const IngestSettings &settings)
+{
+    if (settings.cardFolders)
+        return true;
+    return settings.pm && (settings.pm->structure != PMFolders::SourceStructure::ignore || !settings.pm->mergeDisks);
+}
+
+int sequenceBase(const QList<Shot> &shots, const IngestSettings &settings)
+{
+    if (!settings.renameTemplate.usesSeq())
+        return 0;
+    std::optional<QDateTime> first;
+    if (!shots.isEmpty())
+        first = shots.first().files.first().captureDate;
+    const QString name = settings.jobFolderName(first, 0);
+    const QString folder = name.isEmpty() ? settings.primary : settings.primary + QLatin1Char('/') + name;
+    return existingShots(folder, recursiveCount(settings));
+}
+
+// Everything one planning remembers across shots and sources.
+struct Naming
+{
+    const IngestSettings &settings;
+    const IngestFolderRule &folders;
+    QStringList roots;
+    int base = 0;
+    QSet<QString> given;
+    QSet<QString> noted;
+
+    bool clashes(const QList<SourceFile> &files, const QStringList &dirs, const QString &candidate) const
+    {
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            const QString target = joined(dirs[i], candidate + QLatin1Char('.') + files[i].ext());
+            if (given.contains(target.toLower()) || existsBelow(roots, target))
+                return true;
+        }
+        return false;
+    }
+
+    // The copies of one shot, all under one base name.
+    QList<PlannedCopy> place(const Shot &shot, int position, SourcePlan &plan)
+    {
+        const SourceFile &first = shot.files.first();
+        std::optional<QString> seqn;
+        if (settings.seqn) {
+            SequenceNumber number = *settings.seqn;
+            number.value += position;
+            seqn = number.text();
+        }
+        std::optional<QString> ingestSeq;
+        if (settings.pm)
+            ingestSeq = settings.pm->sequenceText(shot.source);
+        const QString name = settings.renameTemplate.render(first, base + position + 1, settings.job, seqn, ingestSeq,
+                                                            settings.nameIPTC);
+        QStringList dirs;
+        const QString shotFolder = folders.folder(first, shot.source);
+        for (const SourceFile &file : shot.files)
+            dirs.append(settings.folderPerFile ? folders.folder(file, shot.source) : shotFolder);
+
+        const QString sameNameKey = joined(shotFolder, name + QLatin1Char('.') + first.ext()).toLower();
+        if (noted.contains(sameNameKey) && !settings.renameTemplate.text().trimmed().isEmpty())
+            ++plan.sameNames;
+        noted.insert(sameNameKey);
+
+        QString candidate = name;
+        for (qint64 k = 1; clashes(shot.files, dirs, candidate); ++k)
+            candidate = name + QLatin1Char('-') + FileOps::letters(k - 1);
+
+        QList<PlannedCopy> copies;
+        for (qsizetype i = 0; i < shot.files.size(); ++i) {
+            const QString target = joined(dirs[i], candidate + QLatin1Char('.') + shot.files[i].ext());
+            given.insert(target.toLower());
+            copies.append({shot.files[i], target, seqn});
+        }
+        return copies;
+    }
+};
+
+} // namespace
+
+QList<SourcePlan> plan(const QStringList &sources, const IngestSettings &settings, const IngestLedger &ledger)
+{
+    QList<QList<SourceFile>> scanned;
+    for (const QString &source : sources)
+        scanned.append(CardScanner::scan(source, IngestSettings::LockFilter::both));
+    return plan(sources, scanned, settings, ledger);
+}
+
+QList<SourcePlan> plan(const QStringList &sources, const QList<QList<SourceFile>> &scanned,
+                       const IngestSettings &settings, const IngestLedger &ledger)
+{
+    QList<SourcePlan> plans;
+    QList<Shot> shots;
+    for (int s = 0; s < sources.size(); ++s) {
+        SourcePlan plan;
+        plan.root = sources[s];
+        const QList<SourceFile> all = s < scanned.size() ? scanned[s] : QList<SourceFile>();
+        QList<SourceFile> files = kept(all, settings, ledger, plan.alreadyCopied);
+        plan.copies = videoCopies(files, all, sources[s], s, settings);
+        shots += shotsOf(files, s, settings.minCameraRating);
+        plans.append(std::move(plan));
+    }
+    sortByCapture(shots);
+
+    const IngestFolderRule folders(sources, scanned, settings);
+    Naming naming{settings, folders, {settings.primary}, sequenceBase(shots, settings), {}, {}};
+    if (settings.backup)
+        naming.roots.append(*settings.backup);
+    for (int i = 0; i < shots.size(); ++i) {
+        SourcePlan &plan = plans[shots[i].source];
+        plan.copies += naming.place(shots[i], i, plan);
+    }
+    for (SourcePlan &plan : plans)
+        FinderOrder::sort(plan.copies, [](const PlannedCopy &copy) { return copy.source.url; });
+    return plans;
+}
+
+} // namespace IngestPlanner

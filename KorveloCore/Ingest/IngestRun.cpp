@@ -1,0 +1,296 @@
+#include "KorveloCore/Ingest/IngestRun.h"
+
+#include "KorveloCore/FileOps.h"
+#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/IngestLogging.h"
+#include "KorveloCore/Ingest/VerifiedCopy.h"
+#include "Platform/DurableFolders.h"
+#include "Platform/MainThread.h"
+#include "Platform/OperationQueue.h"
+#include "Platform/SystemError.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <thread>
+
+namespace {
+
+QString fileName(const QString &path)
+{
+    return QFileInfo(QDir::cleanPath(path)).fileName();
+}
+
+QString parentOf(const QString &path)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/')));
+}
+
+bool isSidecar(const SourceFile &file)
+{
+    return file.ext().compare(QLatin1String("xmp"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+std::shared_ptr<IngestRun> IngestRun::create(QList<SourcePlan> plans, IngestSettings settings,
+                                             std::shared_ptr<IngestLedger> ledger)
+{
+    return std::shared_ptr<IngestRun>(new IngestRun(std::move(plans), std::move(settings), std::move(ledger)));
+}
+
+IngestRun::IngestRun(QList<SourcePlan> plans, IngestSettings settings, std::shared_ptr<IngestLedger> ledger)
+    : m_plans(std::move(plans))
+    , m_settings(std::move(settings))
+    , m_ledger(std::move(ledger))
+    , m_runID(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
+{
+    for (const SourcePlan &plan : m_plans) {
+        SourceProgress progress;
+        progress.filesTotal = int(plan.copies.size());
+        progress.bytesTotal = plan.bytes();
+        m_progress.append(progress);
+        m_arrived.append(QList<bool>(plan.copies.size(), false));
+    }
+}
+
+IngestRun::~IngestRun()
+{
+    if (m_backupObserver)
+        Notifications::center().removeObserver(*m_backupObserver);
+}
+
+QStringList IngestRun::destinations() const
+{
+    QStringList result{m_settings.primary};
+    if (m_settings.backup)
+        result.append(*m_settings.backup);
+    return result;
+}
+
+void IngestRun::start()
+{
+    if (backupQueue) {
+        const std::weak_ptr<IngestRun> weak = weak_from_this();
+        m_backupObserver = Notifications::center().observe(
+            BackupQueue::jobDone, backupQueue.get(),
+            [weak](const Notification &notification) {
+                if (const auto self = weak.lock())
+                    self->backupDone(notification);
+            },
+            Notifications::Delivery::MainThread);
+    }
+    const QStringList targets = destinations();
+    m_log.add(IngestLog::started(m_settings.job, QDateTime::currentDateTime()));
+    logDestinations(targets);
+
+    {
+        const std::lock_guard guard(m_lock);
+        m_cardsRunning = int(m_plans.size());
+    }
+    if (m_plans.isEmpty()) {
+        MainThread::post([self = shared_from_this()] { self->cardsEnded(); });
+        return;
+    }
+    for (int card = 0; card < m_plans.size(); ++card)
+        std::thread([self = shared_from_this(), card, targets] { self->runCard(card, targets); }).detach();
+}
+
+// An unplugged drive's folder is never made on the system disk in its place.
+void IngestRun::logDestinations(const QStringList &destinations)
+{
+    for (const QString &destination : destinations) {
+        m_log.add(IngestLog::destination(destination));
+        const std::optional<QString> volume = FileOps::volumeRoot(destination);
+        if (volume && !FileOps::isMounted(*volume)) {
+            m_log.add(IngestLog::backupDriveNotConnected());
+            continue;
+        }
+        if (const int error = DurableFolders::make(destination); error != 0)
+            m_log.add(IngestLog::failedToCreate(destination, SystemError::describe(error)));
+    }
+}
+
+void IngestRun::cancel()
+{
+    const std::lock_guard guard(m_lock);
+    m_cancelled = true;
+}
+
+void IngestRun::runCard(int card, const QStringList &destinations)
+{
+    update(card, false, [](SourceProgress &progress) {
+        progress.state = SourceProgress::State::copying;
+        progress.started = QDateTime::currentDateTimeUtc();
+    });
+    const SourcePlan &plan = m_plans[card];
+    m_log.add(IngestLog::sourceStarted(plan.root, int(plan.copies.size()), plan.alreadyCopied));
+    {
+        OperationQueue queue(QStringLiteral("Ingest card %1").arg(card + 1), std::max(filesInFlight, 1));
+        for (int index = 0; index < plan.copies.size(); ++index)
+            queue.add([this, card, index, &destinations] { copyFile(card, index, destinations); });
+        queue.waitUntilIdle();
+    }
+    endCard(card);
+    bool last = false;
+    {
+        const std::lock_guard guard(m_lock);
+        last = --m_cardsRunning == 0;
+    }
+    if (last)
+        MainThread::post([self = shared_from_this()] { self->cardsEnded(); });
+}
+
+void IngestRun::copyFile(int card, int index, const QStringList &destinations)
+{
+    bool cancelled = false;
+    bool stopNoted = false;
+    bool removed = false;
+    {
+        const std::lock_guard guard(m_lock);
+        cancelled = m_cancelled;
+        stopNoted = m_progress[card].stopped;
+        removed = m_progress[card].removed;
+    }
+    if (cancelled) {
+        if (!stopNoted)
+            update(card, false, [](SourceProgress &progress) { progress.stopped = true; });
+        return;
+    }
+    if (removed)
+        return;
+
+    const PlannedCopy &copy = m_plans[card].copies[index];
+    const bool queued = backupQueue && destinations.size() >= 2;
+    QStringList targets;
+    for (const QString &destination : queued ? destinations.first(1) : destinations) {
+        const QString target = destination + QLatin1Char('/') + copy.name;
+        DurableFolders::make(parentOf(target), destination); // a missing folder fails the copy
+        targets.append(target);
+    }
+    VerifiedCopy::XXHashSink xxhash;
+    if (copy.name.startsWith(QLatin1String("Video/"))) {
+        xxhash = [this, name = copy.name](std::uint64_t digest) {
+            const std::lock_guard guard(m_lock);
+            m_xxh64.insert(name, digest);
+        };
+    }
+    const auto progress = [this, card](std::int64_t bytes) {
+        update(card, true, [bytes](SourceProgress &p) { p.bytesDone += bytes; });
+    };
+    QString digest;
+    try {
+        digest = VerifiedCopy::copy(copy.source.url, targets, progress, xxhash);
+    } catch (const VerifiedCopy::Failure &failure) {
+        if (sourceGone(m_plans[card].root)) {
+            update(card, false, [](SourceProgress &p) { p.removed = true; });
+            return;
+        }
+        const QString name = fileName(copy.source.url);
+        const QString description = QString::fromUtf8(failure.what());
+        m_log.add(IngestLog::failed(name, description));
+        update(card, false, [&](SourceProgress &p) {
+            p.failures.append(name + QStringLiteral(": ") + description);
+            ++p.filesDone;
+        });
+        return;
+    }
+    recordCopy(card, index, digest, targets, queued);
+}
+
+void IngestRun::recordCopy(int card, int index, const QString &digest, const QStringList &targets, bool queued)
+{
+    const PlannedCopy &copy = m_plans[card].copies[index];
+    m_ledger->record(copy.source, digest, targets.first());
+    if (queued) {
+        update(card, true, [](SourceProgress &p) { ++p.backupTotal; });
+        const BackupJob job(targets.first(), *m_settings.backup + QLatin1Char('/') + copy.name,
+                            isSidecar(copy.source) ? std::nullopt : std::optional<QString>(digest),
+                            m_runID + QLatin1Char('|') + QString::number(card), copy.source.size);
+        try {
+            backupQueue->add({job});
+        } catch (const Korvelo::Error &error) {
+            // Still queued for this session; only a crash before it is copied loses it.
+            qCWarning(lcIngest) << "backup job not journalled:" << error.what();
+        }
+    }
+    if (onVerifiedCopies)
+        onVerifiedCopies(copy, targets);
+    if (onVerified)
+        onVerified(copy, targets.first());
+    m_log.add(IngestLog::ok(fileName(copy.source.url), copy.name, digest.left(16)));
+    {
+        const std::lock_guard guard(m_lock);
+        m_arrived[card][index] = true;
+    }
+    update(card, true, [](SourceProgress &p) {
+        ++p.filesDone;
+        ++p.copied;
+    });
+}
+
+void IngestRun::endCard(int card)
+{
+    bool cancelled = false;
+    {
+        const std::lock_guard guard(m_lock);
+        cancelled = m_cancelled;
+    }
+    update(card, false, [cancelled](SourceProgress &p) {
+        p.finished = QDateTime::currentDateTimeUtc();
+        if (cancelled) {
+            p.stopped = true;
+            p.state = SourceProgress::State::failed;
+        } else if (p.failures.isEmpty() && !p.removed) {
+            const int reported = p.backupDone + int(p.backupFailures.size());
+            p.state = reported < p.backupTotal ? SourceProgress::State::backingUp
+                      : p.backupFailures.isEmpty() ? SourceProgress::State::done
+                                                   : SourceProgress::State::failed;
+        } else {
+            p.state = SourceProgress::State::failed;
+        }
+    });
+    const SourcePlan &plan = m_plans[card];
+    SourceProgress progress;
+    QList<bool> arrived;
+    {
+        const std::lock_guard guard(m_lock);
+        progress = m_progress[card];
+        arrived = m_arrived[card];
+    }
+    if (!progress.removed) {
+        m_log.add(IngestLog::sourceEnded(fileName(plan.root), progress.state));
+        return;
+    }
+    m_log.add(IngestLog::sourceRemoved(fileName(plan.root), progress.copied, progress.filesTotal));
+    for (int index = 0; index < plan.copies.size(); ++index) {
+        if (!arrived[index])
+            m_log.add(IngestLog::notCopied(fileName(plan.copies[index].source.url)));
+    }
+}
+
+void IngestRun::cardsEnded()
+{
+    m_log.add(IngestLog::finished(QDateTime::currentDateTime()));
+    if (!onFinished)
+        return;
+    onFinished(writeLog());
+}
+
+std::optional<QString> IngestRun::writeLog() const
+{
+    return m_log.write(m_settings.job);
+}
+
+SourceProgress IngestRun::progress(int card) const
+{
+    const std::lock_guard guard(m_lock);
+    return m_progress.value(card);
+}
+
+QHash<QString, quint64> IngestRun::xxh64Snapshot() const
+{
+    const std::lock_guard guard(m_lock);
+    return m_xxh64;
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "KorveloCore/Ingest/IngestLedger.h"
+#include "KorveloCore/Ingest/IngestLog.h"
+#include "KorveloCore/Ingest/IngestSettings.h"
+#include "KorveloCore/Ingest/SourcePlan.h"
+#include "KorveloCore/Ingest/SourceProgress.h"
+#include "Platform/Notifications.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class BackupQueue;
+
+// One ingest: copies every planned file of every card, with verification, to the
+// destinations, records each verified copy in the ledger, hands it to the callbacks and
+// queues its backup, keeps each card's progress, notices a pulled card and writes the
+// ingest log at the end. All cards copy at once, each on a thread of its own with
+// filesInFlight files in flight. A failed file never stops the run.
+//
+// Made with create(), configured, then started once from the main thread. The run keeps
+// itself alive until its last card has ended; the backup results keep updating the cards
+// for as long as the owner holds it.
+//
+// Thread safety: `m_lock` guards progress, cancelled, the arrivals, xxh64 and lastSent,
+// and is never held while copying, calling a callback or taking another lock; the log
+// and the ledger guard themselves; `m_waitingLock` guards the waiting backups and is
+// released before `m_lock` is taken.
+class IngestRun : public std::enable_shared_from_this<IngestRun>
+{
+public:
+    static constexpr int filesInFlight = 4;
+
+    using ProgressCallback = std::function<void(int card, const SourceProgress &progress)>;
+    using FinishedCallback = std::function<void(const std::optional<QString> &log)>;
+    using VerifiedCallback = std::function<void(const PlannedCopy &copy, const QString &primary)>;
+    using VerifiedCopiesCallback = std::function<void(const PlannedCopy &copy, const QStringList &targets)>;
+
+    static std::shared_ptr<IngestRun> create(QList<SourcePlan> plans, IngestSettings settings,
+                                             std::shared_ptr<IngestLedger> ledger);
+    ~IngestRun();
+    IngestRun(const IngestRun &) = delete;
+    IngestRun &operator=(const IngestRun &) = delete;
+
+    // Set before start(). onProgress and onFinished run on the main thread; onVerified
+    // and onVerifiedCopies on the copying thread, several at once.
+    ProgressCallback onProgress;
+    FinishedCallback onFinished;
+    VerifiedCallback onVerified;
+    VerifiedCopiesCallback onVerifiedCopies;
+    // With a queue and a backup destination, files are copied to the primary destination
+    // only and their backups are queued; without, every copy writes both at once.
+    std::shared_ptr<BackupQueue> backupQueue;
+
+    // Main thread, once. Returns once the cards' threads are running.
+    void start();
+    // Files not yet begun are skipped; copies under way finish. Any thread.
+    void cancel();
+
+    SourceProgress progress(int card) const;
+    QHash<QString, quint64> xxh64Snapshot() const;
+    const QString &runID() const { return m_runID; }
+    QStringList logLines() const { return m_log.lines(); }
+
+    // Whether a card (a volume's root or a folder) has gone away.
+    static bool sourceGone(const QString &root);
+    // Writes the log; its path, or none when the write failed.
+    std::optional<QString> writeLog() const;
+
+private:
+    IngestRun(QList<SourcePlan> plans, IngestSettings settings, std::shared_ptr<IngestLedger> ledger);
+
+    QStringList destinations() const;
+    void logDestinations(const QStringList &destinations);
+    void runCard(int card, const QStringList &destinations);
+    void copyFile(int card, int index, const QStringList &destinations);
+    void recordCopy(int card, int index, const QString &digest, const QStringList &targets, bool queued);
+    void endCard(int card);
+    void cardsEnded();
+    void update(int card, bool quiet, const std::function<void(SourceProgress &)> &change);
+    void backupDone(const Notification &notification);
+
+    const QList<SourcePlan> m_plans;
+    const IngestSettings m_settings;
+    const std::shared_ptr<IngestLedger> m_ledger;
+    const QString m_runID;
+    IngestLog m_log;
+
+    mutable std::mutex m_lock;
+    QList<SourceProgress> m_progress;
+    QList<QList<bool>> m_arrived;
+    bool m_cancelled = false;
+    QHash<QString, quint64> m_xxh64;
+    QHash<int, std::chrono::steady_clock::time_point> m_lastSent;
+    int m_cardsRunning = 0;
+
+    std::mutex m_waitingLock;
+    QSet<QString> m_waitingBackups;
+
+    // The run's observation of the backup queue's notices, ended with the run.
+    std::optional<Notifications::Token> m_backupObserver;
+};

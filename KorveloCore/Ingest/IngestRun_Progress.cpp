@@ -1,0 +1,118 @@
+// A card's progress as it reaches the owner, the backup queue's results for the run's
+// own jobs, and telling a pulled card from a failing file.
+#include "KorveloCore/Ingest/IngestRun.h"
+
+#include "KorveloCore/FileOps.h"
+#include "KorveloCore/Ingest/BackupJob.h"
+#include "Platform/MainThread.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <thread>
+
+namespace {
+
+constexpr auto progressInterval = std::chrono::milliseconds(250);
+
+// The card number of a job of the run `runID`, or none for another run's job.
+std::optional<int> cardOf(const BackupJob &job, const QString &runID, qsizetype cards)
+{
+    const QString prefix = runID + QLatin1Char('|');
+    if (!job.group || !job.group->startsWith(prefix))
+        return std::nullopt;
+    bool ok = false;
+    const int card = job.group->sliced(prefix.size()).toInt(&ok);
+    if (!ok || card < 0 || card >= cards)
+        return std::nullopt;
+    return card;
+}
+
+bool driveAway(const QString &target)
+{
+    const std::optional<QString> volume = FileOps::volumeRoot(target);
+    return volume && !FileOps::isMounted(*volume);
+}
+
+} // namespace
+
+void IngestRun::update(int card, bool quiet, const std::function<void(SourceProgress &)> &change)
+{
+    SourceProgress snapshot;
+    {
+        const std::lock_guard guard(m_lock);
+        change(m_progress[card]);
+        snapshot = m_progress[card];
+        const auto now = std::chrono::steady_clock::now();
+        const auto last = m_lastSent.find(card);
+        if (quiet && last != m_lastSent.end() && now - *last <= progressInterval)
+            return;
+        m_lastSent.insert(card, now);
+    }
+    MainThread::post([weak = weak_from_this(), card, snapshot] {
+        if (const auto self = weak.lock(); self && self->onProgress)
+            self->onProgress(card, snapshot);
+    });
+}
+
+// Main thread. A job that failed while its drive is unplugged waits for the drive rather
+// than counting as a failure.
+void IngestRun::backupDone(const Notification &notification)
+{
+    const QVariant jobValue = notification.userInfo.value(QStringLiteral("job"));
+    if (!jobValue.canConvert<BackupJob>())
+        return;
+    const BackupJob job = jobValue.value<BackupJob>();
+    const std::optional<int> card = cardOf(job, m_runID, m_plans.size());
+    if (!card)
+        return;
+    const std::optional<QString> error = notification.userInfo.contains(QStringLiteral("error"))
+        ? std::optional<QString>(notification.userInfo.value(QStringLiteral("error")).toString())
+        : std::nullopt;
+    const bool waiting = error && driveAway(job.target);
+    bool waitingBefore = false;
+    {
+        const std::lock_guard guard(m_waitingLock);
+        waitingBefore = m_waitingBackups.contains(job.target);
+        if (waiting)
+            m_waitingBackups.insert(job.target);
+        else
+            m_waitingBackups.remove(job.target);
+    }
+    const SourceProgress now = progress(*card);
+    const bool quiet = now.backupDone + now.backupFailures.size() + 1 < now.backupTotal && !error && !waitingBefore;
+    update(*card, quiet, [&](SourceProgress &p) {
+        if (!waitingBefore && waiting)
+            ++p.backupWaiting;
+        if (waitingBefore && !waiting)
+            --p.backupWaiting;
+        if (!waiting) {
+            if (error)
+                p.backupFailures.append(QStringLiteral("Backup of ") + QFileInfo(job.target).fileName()
+                                        + QStringLiteral(": ") + *error);
+            else
+                ++p.backupDone;
+        }
+        // A stopped card skipped files: however its backups end, it is not done.
+        const bool clean = p.failures.isEmpty() && !p.removed && !p.stopped;
+        const bool judged = p.state == SourceProgress::State::backingUp
+                            || (p.state == SourceProgress::State::failed && clean);
+        if (judged && p.backupWaiting == 0 && p.backupDone + p.backupFailures.size() >= p.backupTotal)
+            p.state = p.backupFailures.isEmpty() ? SourceProgress::State::done : SourceProgress::State::failed;
+    });
+}
+
+bool IngestRun::sourceGone(const QString &root)
+{
+    const QString path = QDir::cleanPath(root);
+    if (FileOps::volumeRoot(path) != path)
+        return !QFileInfo::exists(path);
+    // A card going away may still answer for a moment.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!FileOps::isMounted(path))
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QList>
+#include <QSize>
+
+#include <optional>
+
+// The further pictures a camera stores inside its JPEG files after the main image, as the
+// Multi-Picture Format (CIPA DC-007) lists them in an APP2 "MPF" segment: most cameras
+// put a large thumbnail there (640 pixels up to full HD), far cheaper to decode for a
+// contact sheet than the main image and far larger than the 160-pixel Exif thumbnail.
+// Pure functions over the file's bytes; any thread.
+namespace MultiPicture {
+
+struct Image
+{
+    qint64 offset = 0; // of its SOI marker in the file
+    qint64 size = 0;
+    QSize pixels;
+    friend bool operator==(const Image &, const Image &) = default;
+};
+
+// The large thumbnails (MP types 0x010001 and 0x010002) that lie wholly inside the file
+// and carry a readable frame header.
+QList<Image> largeThumbnails(QByteArrayView jpeg);
+
+// The width and height in the frame header of a JPEG stream, from a walk of its markers
+// up to the first start of scan.
+std::optional<QSize> frameSize(QByteArrayView jpeg);
+
+} // namespace MultiPicture

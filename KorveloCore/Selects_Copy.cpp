@@ -1,0 +1,98 @@
+// Making the planned Selects copies and queueing their backups.
+#include "KorveloCore/Selects.h"
+
+#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/IngestLogging.h"
+#include "KorveloCore/Ingest/VerifiedCopy.h"
+#include "Platform/AtomicFile.h"
+#include "Platform/DurableFolders.h"
+#include "Platform/SystemError.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace Selects {
+
+namespace {
+
+struct CopyFailure
+{
+    QString description;
+};
+
+// Sidecars, and the files of a photo already there, replace the target through a flushed
+// temporary; they carry no digest.
+void refresh(const QString &source, const QString &target)
+{
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly))
+        throw CopyFailure{file.errorString()};
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw CopyFailure{file.errorString()};
+    try {
+        AtomicFile::write(target, bytes);
+    } catch (const AtomicFile::Failure &failure) {
+        throw CopyFailure{QString::fromUtf8(failure.what())};
+    }
+}
+
+// The digest of a verified copy, none for a refreshed one.
+std::optional<QString> copyOne(const QString &source, const QString &target, bool already)
+{
+    if (const int error = DurableFolders::make(QFileInfo(target).path()); error != 0)
+        throw CopyFailure{SystemError::describe(error)};
+    if (already || QFileInfo(target).suffix().compare(QLatin1String("xmp"), Qt::CaseInsensitive) == 0) {
+        refresh(source, target);
+        return std::nullopt;
+    }
+    try {
+        return VerifiedCopy::copy(source, {target});
+    } catch (const VerifiedCopy::Failure &failure) {
+        throw CopyFailure{QString::fromUtf8(failure.what())};
+    }
+}
+
+} // namespace
+
+CopyResult copy(const QList<Entry> &entries, const std::optional<QString> &project,
+                const std::optional<QString> &backup, const std::shared_ptr<BackupQueue> &queue,
+                const std::function<void(int)> &progress)
+{
+    CopyResult result;
+    int done = 0;
+    for (const Entry &entry : entries) {
+        QList<BackupJob> jobs;
+        bool failed = false;
+        for (const auto &[source, target] : entry.files) {
+            const qint64 size = QFileInfo(source).size();
+            std::optional<QString> digest;
+            try {
+                digest = copyOne(source, target, entry.already);
+            } catch (const CopyFailure &failure) {
+                result.failures.append(QFileInfo(source).fileName() + QStringLiteral(": ") + failure.description);
+                failed = true;
+                continue;
+            }
+            if (!project || !backup)
+                continue;
+            if (const auto mirrored = backupPath(target, *project, *backup))
+                jobs.append(BackupJob(target, *mirrored, digest, std::nullopt, size));
+        }
+        if (!jobs.isEmpty() && queue) {
+            try {
+                queue->add(jobs);
+            } catch (const Korvelo::Error &error) {
+                // The jobs are queued for this session; only a crash before they run loses them.
+                qCWarning(lcIngest) << "Selects backups not journalled:" << error.what();
+            }
+        }
+        if (!entry.already && !failed)
+            ++result.photos;
+        if (progress)
+            progress(++done);
+    }
+    return result;
+}
+
+} // namespace Selects

@@ -1,0 +1,144 @@
+// Where picked photos go and under which names.
+#include "KorveloCore/Selects.h"
+
+#include "KorveloCore/FileOps.h"
+#include "KorveloCore/Ingest/VerifiedCopy.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+namespace Selects {
+
+namespace {
+
+QStringList components(const QString &path)
+{
+    return QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+// The folders of `folder` below `project`, or none when it lies outside.
+std::optional<QStringList> below(const QString &folder, const QString &project)
+{
+    const QStringList inner = components(folder);
+    const QStringList outer = components(project);
+    if (inner.size() < outer.size() || inner.first(outer.size()) != outer)
+        return std::nullopt;
+    return inner.sliced(outer.size());
+}
+
+QString joined(const QString &root, const QStringList &names)
+{
+    return names.isEmpty() ? QDir::cleanPath(root) : QDir::cleanPath(root) + QLatin1Char('/') + names.join(u'/');
+}
+
+// Every extension after the photo's stem: a sidecar named after the whole file keeps both.
+QString extensionOf(const QString &file, const QString &stem)
+{
+    const QString name = QFileInfo(file).fileName();
+    const QString lead = stem.toLower() + QLatin1Char('.');
+    if (name.toLower().startsWith(lead) && name.size() > lead.size())
+        return name.sliced(lead.size());
+    return QFileInfo(file).suffix();
+}
+
+// The same photo is there when a file of its name holds the same bytes; a different
+// photo that happens to share the name and size is not.
+bool sameContent(const QString &a, const QString &b)
+{
+    const QFileInfo infoA(a);
+    const QFileInfo infoB(b);
+    if (!infoB.exists() || infoA.size() != infoB.size())
+        return false;
+    try {
+        return VerifiedCopy::hashFromDisk(a) == VerifiedCopy::hashFromDisk(b);
+    } catch (const VerifiedCopy::Failure &) {
+        return false;
+    }
+}
+
+QString freeStem(const QString &folder, const QString &stem, const QStringList &extensions,
+                 const QSet<QString> &handedOut)
+{
+    for (qint64 k = 0;; ++k) {
+        const QString candidate = k == 0 ? stem : stem + QLatin1Char('-') + FileOps::letters(k - 1);
+        const bool taken = std::any_of(extensions.begin(), extensions.end(), [&](const QString &ext) {
+            const QString name = candidate + QLatin1Char('.') + ext;
+            return handedOut.contains(name.toLower()) || QFileInfo::exists(folder + QLatin1Char('/') + name);
+        });
+        if (!taken)
+            return candidate;
+    }
+}
+
+} // namespace
+
+bool isInSelects(const QString &path)
+{
+    const QStringList names = components(QFileInfo(path).path());
+    return std::any_of(names.begin(), names.end(), isSelectsFolderName);
+}
+
+QString folder(const QString &photo, const Location &location)
+{
+    const QString photoFolder = QDir::cleanPath(QFileInfo(photo).path());
+    if (location.plan) {
+        if (const auto inner = below(photoFolder, location.plan->project))
+            return joined(location.plan->project, location.plan->plan.selectsFolders(*inner));
+        const QString name = location.plan->plan.selectsName.isEmpty() ? folderName : location.plan->plan.selectsName;
+        return photoFolder + QLatin1Char('/') + name;
+    }
+    if (location.project && location.batchDepth) {
+        const auto inner = below(photoFolder, *location.project);
+        if (inner && inner->size() > *location.batchDepth)
+            return joined(*location.project, inner->first(*location.batchDepth) + QStringList{folderName});
+    }
+    return QFileInfo(photoFolder).path() + QLatin1Char('/') + folderName;
+}
+
+QList<Entry> plan(const QList<Photo> &photos, const Location &location)
+{
+    QList<Entry> entries;
+    QHash<QString, QSet<QString>> handedOut;
+    for (const Photo &photo : photos) {
+        if (isInSelects(photo.url()))
+            continue;
+        const QString target = folder(photo.url(), location);
+        const QStringList files = FileOps::companions(photo, FileOps::Pairing::both, true);
+        const QString stem = QFileInfo(photo.url()).completeBaseName();
+        QStringList extensions;
+        for (const QString &file : files)
+            extensions.append(extensionOf(file, stem));
+
+        Entry entry;
+        const QString existing = target + QLatin1Char('/') + stem + QLatin1Char('.') + extensions.value(0);
+        if (sameContent(photo.url(), existing)) {
+            entry.already = true;
+            if (!photo.sidecar().isEmpty() && files.contains(photo.sidecar())) {
+                entry.files.append({photo.sidecar(), target + QLatin1Char('/') + stem + QLatin1Char('.')
+                                                         + extensions[files.indexOf(photo.sidecar())]});
+            }
+            entries.append(entry);
+            continue;
+        }
+        QSet<QString> &given = handedOut[target];
+        const QString chosen = freeStem(target, stem, extensions, given);
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            const QString name = chosen + QLatin1Char('.') + extensions[i];
+            given.insert(name.toLower());
+            entry.files.append({files[i], target + QLatin1Char('/') + name});
+        }
+        entries.append(entry);
+    }
+    return entries;
+}
+
+std::optional<QString> backupPath(const QString &target, const QString &project, const QString &backup)
+{
+    const auto inner = below(target, project);
+    if (!inner)
+        return std::nullopt;
+    return joined(backup, *inner);
+}
+
+} // namespace Selects

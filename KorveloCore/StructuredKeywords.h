@@ -1,0 +1,46 @@
+#pragma once
+
+#include "KorveloCore/KeywordNode.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The keyword tree's text form ("StructuredKeywords_UTF-8.txt" and the files the keyword
+// panel exports and imports) and what applying one entry means. One entry a line, depth
+// given by leading tabs, categories as "[name]", synonyms as "{name}".
+//
+// Pure functions on their arguments; any thread.
+namespace StructuredKeywords {
+
+using Tree = QList<KeywordNode>;
+
+// Positions from the top of the tree down to one entry.
+using Path = QList<int>;
+
+// What choosing an entry puts on photos: its keyword and its synonyms, and its place in
+// the tree joined by "|" from the top (the hierarchical keyword Lightroom Classic reads).
+struct Choice
+{
+    QStringList keywords;
+    std::optional<QString> hierarchy;
+    friend bool operator==(const Choice &, const Choice &) = default;
+};
+
+// Never fails: any text gives a tree. A line indented deeper than one level below the
+// line before becomes that line's child; an indented first line is a top-level entry.
+Tree parse(const QString &text);
+
+// Each entry on its own line ending in a line feed, `depth` tabs before the top entries.
+QString serialize(const QList<KeywordNode> &nodes, int depth = 0);
+
+// Appends `node` to the children of the entry at `path` and gives its new number of
+// children. `path` must lead to an entry of `tree`.
+qsizetype insert(const KeywordNode &node, const Path &path, Tree &tree);
+
+// `path` lists the entries from a top-level entry down to the chosen one, chosen last.
+Choice choose(const QList<KeywordNode> &path);
+
+} // namespace StructuredKeywords

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of the hand-written readers (tests/fuzz) with clang and runs
+# each for a bounded time, seeded with the camera samples. Usage: scripts/fuzz.sh [seconds
+# per fuzzer, default 60]. A finding leaves its input in the build folder and fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+build=${KORVELO_FUZZ_BUILD_DIR:-build-fuzz}
+samples=../shared/fixtures/camera-samples
+
+if [[ ! -f "$build/build.ninja" ]]; then
+  cmake -S tests/fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$build" -j4
+
+seed() { # fuzzer, then sample patterns
+  local fuzzer=$1
+  shift
+  mkdir -p "$build/seeds/$fuzzer" "$build/corpus/$fuzzer"
+  for pattern in "$@"; do
+    cp -f "$samples"/$pattern "$build/seeds/$fuzzer/" 2>/dev/null || true
+  done
+}
+seed cr3_boxes '*.cr3' '*.heic' '*.mov'
+seed psd_resources '*.psd' '*.tif'
+seed jpeg_markers 'IPTC.jpg' 'PhotoMechanic.jpg' 'ExifTool.jpg' 'Canon.jpg'
+
+for fuzzer in cr3_boxes psd_resources jpeg_markers; do
+  echo "== $fuzzer for ${seconds}s"
+  # A single allocation of more than 256 MiB counts as a finding: no reader may allocate
+  # more than a small input could hold.
+  (cd "$build" && "./$fuzzer" -max_total_time="$seconds" -max_len=262144 -malloc_limit_mb=256 -rss_limit_mb=2048 \
+    -print_final_stats=1 "corpus/$fuzzer" "seeds/$fuzzer")
+done

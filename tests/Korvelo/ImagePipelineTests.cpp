@@ -1,0 +1,445 @@
+#include "Korvelo/ImagePipeline.h"
+#include "Korvelo/PictureTraffic.h"
+#include "KorveloCore/ThumbCache.h"
+#include "Platform/Defaults.h"
+#include "tests/support/Fixtures.h"
+
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+constexpr qint64 gib = qint64(1) << 30;
+
+// Sources that paint a small picture per file and record what they were asked. While
+// `hold` is set, previews wait for a permit, so a test can keep loads running.
+struct Recorder
+{
+    std::mutex mutex;
+    QList<QString> previews;           // files read, in order
+    QList<std::optional<int>> displays; // orientation of each read
+    QList<QString> stored;
+    QList<QString> forgotten;
+    QSet<QString> unreadable;
+    QSet<QString> cached;
+    std::atomic<int> conversions = 0;
+    std::atomic<bool> hold = false;
+    QSemaphore permits;
+    QSemaphore started;
+
+    int previewCount()
+    {
+        std::scoped_lock guard(mutex);
+        return int(previews.size());
+    }
+};
+
+QImage picture(int longSide)
+{
+    QImage image(longSide, longSide * 2 / 3, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return image;
+}
+
+PictureSources recordingSources(const std::shared_ptr<Recorder> &recorder)
+{
+    PictureSources sources = PictureSources::standard();
+    sources.preview = [recorder](const QString &file, std::optional<int> maxPixel, std::optional<int> display, bool) {
+        {
+            std::scoped_lock guard(recorder->mutex);
+            recorder->previews.append(file);
+            recorder->displays.append(display);
+        }
+        recorder->started.release();
+        if (recorder->hold)
+            recorder->permits.acquire();
+        std::scoped_lock guard(recorder->mutex);
+        return recorder->unreadable.contains(file) ? QImage() : picture(maxPixel.value_or(1200));
+    };
+    sources.cachedThumb = [recorder](const QString &file, const std::optional<QDateTime> &, int pixels,
+                                     std::optional<int>) {
+        std::scoped_lock guard(recorder->mutex);
+        return recorder->cached.contains(file) ? picture(pixels) : QImage();
+    };
+    sources.storeThumb = [recorder](const QImage &, const QString &file, const std::optional<QDateTime> &, int,
+                                    std::optional<int>) {
+        std::scoped_lock guard(recorder->mutex);
+        recorder->stored.append(file);
+        return true;
+    };
+    sources.forgetThumbs = [recorder](const QString &file) {
+        std::scoped_lock guard(recorder->mutex);
+        recorder->forgotten.append(file);
+    };
+    return sources;
+}
+
+ImagePipeline::Machine smallMachine()
+{
+    return {4, 16 * gib, 1920, QColorSpace(QColorSpace::SRgb)};
+}
+
+class ImagePipelineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { makePipeline(recordingSources(recorder)); }
+
+    void TearDown() override
+    {
+        recorder->hold = false;
+        recorder->permits.release(1000);
+        pipeline.reset();
+        EXPECT_EQ(PictureTraffic::count(), 0);
+    }
+
+    void makePipeline(PictureSources sources)
+    {
+        pipeline = std::make_unique<ImagePipeline>(smallMachine(), std::move(sources));
+        pipeline->setOnThumbReady([this](const QString &file) { thumbReady.append(file); });
+        pipeline->setOnLoupeReady([this](const QString &file) { loupeReady.append(file); });
+        pipeline->setOnSidecarEdited([this](const QString &file) { sidecarEdited.append(file); });
+    }
+
+    // Lets the queued main-thread tasks run until `done` holds.
+    static bool settle(const std::function<bool()> &done) { return QTest::qWaitFor(done, 20000); }
+    static void drain() { QTest::qWait(50); }
+
+    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::unique_ptr<ImagePipeline> pipeline;
+    QList<QString> thumbReady;
+    QList<QString> loupeReady;
+    QList<QString> sidecarEdited;
+};
+
+} // namespace
+
+TEST(ImagePipelinePolicy, QueueWidthsAndMemoryBudgetFollowTheMachine)
+{
+    struct Row
+    {
+        const char *name;
+        int processors;
+        qint64 memory;
+        int thumbWidth, loupeWidth, limit;
+    };
+    const Row rows[] = {
+        {"small-laptop", 4, 8 * gib, 2, 4, 500},
+        {"ten-cores-16-gib", 10, 16 * gib, 3, 5, 500},
+        {"eight-cores-24-gib", 8, 24 * gib, 2, 4, 600},
+        {"twelve-cores-48-gib", 12, 48 * gib, 4, 6, 1200},
+        {"workstation", 24, 64 * gib, 8, 12, 1500},
+        {"just-under-20-gib", 6, 20 * gib - 1, 2, 4, 500},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ImagePipeline::thumbQueueWidth(row.processors), row.thumbWidth);
+        EXPECT_EQ(ImagePipeline::loupeQueueWidth(row.processors), row.loupeWidth);
+        EXPECT_EQ(ImagePipeline::thumbLimitFor(row.memory), row.limit);
+    }
+}
+
+TEST_F(ImagePipelineTest, ThumbnailIsReadOnceStoredOnDiskAndAnnounced)
+{
+    pipeline->setFileDates({{"/p/a.jpg", QDateTime::fromSecsSinceEpoch(1000)}});
+    pipeline->requestThumb("/p/a.jpg");
+    pipeline->requestThumb("/p/a.jpg");
+    ASSERT_TRUE(settle([&] { return !thumbReady.isEmpty(); }));
+    pipeline->requestThumb("/p/a.jpg");
+    drain();
+    EXPECT_EQ(thumbReady, QList<QString>{"/p/a.jpg"});
+    EXPECT_EQ(recorder->previews, QList<QString>{"/p/a.jpg"});
+    EXPECT_EQ(recorder->stored, QList<QString>{"/p/a.jpg"});
+    const QImage thumb = pipeline->thumbImage("/p/a.jpg");
+    EXPECT_EQ(std::max(thumb.width(), thumb.height()), 400);
+    EXPECT_EQ(thumb.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(PictureTraffic::count(), 0);
+}
+
+TEST_F(ImagePipelineTest, DiskCacheHitSkipsThePreview)
+{
+    recorder->cached.insert("/p/a.jpg");
+    pipeline->requestThumb("/p/a.jpg");
+    ASSERT_TRUE(settle([&] { return !thumbReady.isEmpty(); }));
+    EXPECT_TRUE(recorder->previews.isEmpty());
+    EXPECT_TRUE(recorder->stored.isEmpty());
+}
+
+TEST_F(ImagePipelineTest, UnreadableFileMakesNoCallbackAndIsTriedAgain)
+{
+    recorder->unreadable.insert("/p/bad.jpg");
+    pipeline->requestThumb("/p/bad.jpg");
+    ASSERT_TRUE(settle([&] { return !pipeline->isThumbPending("/p/bad.jpg"); }));
+    drain();
+    EXPECT_TRUE(thumbReady.isEmpty());
+    pipeline->requestThumb("/p/bad.jpg");
+    ASSERT_TRUE(settle([&] { return recorder->previewCount() == 2; }));
+}
+
+TEST_F(ImagePipelineTest, MemoryCacheTrimsToItsLimitAfterTheSlackAndSparesRecentUse)
+{
+    ASSERT_EQ(pipeline->thumbLimit(), 500);
+    auto name = [](int i) { return QStringLiteral("/p/%1.jpg").arg(i); };
+    for (int i = 0; i < 700; ++i)
+        pipeline->requestThumb(name(i));
+    ASSERT_TRUE(settle([&] { return thumbReady.size() == 700; }));
+    EXPECT_EQ(pipeline->thumbCount(), 700);
+    const QString oldest = thumbReady.first();
+    EXPECT_FALSE(pipeline->thumbImage(oldest).isNull()); // a use protects it from the trim
+    pipeline->requestThumb(name(700));
+    ASSERT_TRUE(settle([&] { return thumbReady.size() == 701; }));
+    EXPECT_EQ(pipeline->thumbCount(), 500);
+    EXPECT_FALSE(pipeline->thumbImage(oldest).isNull());
+    EXPECT_TRUE(pipeline->thumbImage(thumbReady.at(1)).isNull());
+    EXPECT_FALSE(pipeline->thumbImage(name(700)).isNull());
+}
+
+TEST_F(ImagePipelineTest, CancellingSparesRunningLoadsAndCountsEveryLoadOut)
+{
+    recorder->hold = true;
+    for (const char *file : {"/p/a.jpg", "/p/b.jpg", "/p/c.jpg", "/p/d.jpg"})
+        pipeline->requestThumb(file);
+    ASSERT_TRUE(recorder->started.tryAcquire(2, 20000)); // the queue is two wide
+    EXPECT_EQ(PictureTraffic::count(), 4);
+    pipeline->cancelThumbs({});
+    EXPECT_EQ(PictureTraffic::count(), 2);
+    recorder->permits.release(2);
+    ASSERT_TRUE(settle([&] { return thumbReady.size() == 2; }));
+    drain();
+    EXPECT_EQ(QSet<QString>(thumbReady.cbegin(), thumbReady.cend()), (QSet<QString>{"/p/a.jpg", "/p/b.jpg"}));
+    EXPECT_EQ(recorder->previewCount(), 2);
+    EXPECT_EQ(PictureTraffic::count(), 0);
+}
+
+TEST_F(ImagePipelineTest, ResetDropsEverythingAndTheTrafficEnds)
+{
+    recorder->hold = true;
+    for (int i = 0; i < 6; ++i)
+        pipeline->requestThumb(QStringLiteral("/p/%1.jpg").arg(i));
+    pipeline->keepLoupe({"/p/0.jpg"});
+    ASSERT_TRUE(recorder->started.tryAcquire(3, 20000));
+    pipeline->reset();
+    recorder->permits.release(3);
+    ASSERT_TRUE(settle([] { return PictureTraffic::count() == 0; }));
+    drain();
+    EXPECT_TRUE(pipeline->loupeImage("/p/0.jpg").isNull());
+    EXPECT_TRUE(loupeReady.isEmpty());
+    EXPECT_EQ(recorder->previewCount(), 3);
+}
+
+TEST_F(ImagePipelineTest, LoadRunningWhenForgottenStillDeliversAndALaterLoadReplacesIt)
+{
+    recorder->hold = true;
+    pipeline->requestThumb("/p/a.jpg");
+    ASSERT_TRUE(recorder->started.tryAcquire(1, 20000));
+    pipeline->forget("/p/a.jpg");
+    EXPECT_EQ(recorder->forgotten, QList<QString>{"/p/a.jpg"});
+    pipeline->requestThumb("/p/a.jpg");
+    recorder->permits.release(2);
+    ASSERT_TRUE(settle([&] { return thumbReady.size() == 2; }));
+    EXPECT_FALSE(pipeline->isThumbPending("/p/a.jpg"));
+    EXPECT_FALSE(pipeline->thumbImage("/p/a.jpg").isNull());
+}
+
+TEST_F(ImagePipelineTest, OrientationOverrideReachesTheReaderAndCanBeRemoved)
+{
+    pipeline->setOrientation("/p/a.jpg", 6);
+    pipeline->requestThumb("/p/a.jpg");
+    ASSERT_TRUE(settle([&] { return thumbReady.size() == 1; }));
+    pipeline->setOrientation("/p/a.jpg", std::nullopt);
+    EXPECT_TRUE(pipeline->thumbImage("/p/a.jpg").isNull());
+    pipeline->requestThumb("/p/a.jpg");
+    ASSERT_TRUE(settle([&] { return thumbReady.size() == 2; }));
+    EXPECT_EQ(recorder->displays, (QList<std::optional<int>>{6, std::nullopt}));
+    EXPECT_TRUE(recorder->forgotten.isEmpty()); // disk entries are keyed by orientation
+}
+
+TEST_F(ImagePipelineTest, PairedJPEGIsReadInsteadOfTheRawAndNeverCountsAsEdited)
+{
+    PictureSources sources = recordingSources(recorder);
+    sources.sidecarEdits = [](const QString &) { return true; };
+    sources.sidecarCached = [](const QString &) { return std::optional<QString>("/edited/a.dng"); };
+    makePipeline(sources);
+    pipeline->setPairJPEG({{"/p/a.cr2", "/p/a.jpg"}});
+    pipeline->requestThumb("/p/a.cr2");
+    ASSERT_TRUE(settle([&] { return thumbReady.size() == 1; }));
+    EXPECT_EQ(recorder->previews, QList<QString>{"/p/a.jpg"});
+    pipeline->setShowEdits(false);
+    EXPECT_TRUE(sidecarEdited.isEmpty());
+}
+
+TEST_F(ImagePipelineTest, EditedRawConvertsOnceThenDropsItsPictures)
+{
+    QSemaphore convertGate;
+    PictureSources sources = recordingSources(recorder);
+    sources.sidecarEdits = [](const QString &file) { return file.endsWith(".cr2"); };
+    sources.sidecarConvert = [recorder = recorder, &convertGate](const QString &) {
+        ++recorder->conversions;
+        convertGate.acquire();
+        return std::optional<QString>("/edited/a.dng");
+    };
+    makePipeline(sources);
+    pipeline->setShowEdits(true);
+    pipeline->requestThumb("/p/a.cr2");
+    ASSERT_TRUE(settle([&] { return thumbReady.size() == 1; }));
+    pipeline->keepLoupe({"/p/a.cr2"});
+    ASSERT_TRUE(settle([&] { return loupeReady.size() == 1; }));
+    EXPECT_EQ(recorder->conversions, 1);
+    convertGate.release();
+    ASSERT_TRUE(settle([&] { return sidecarEdited.size() == 1; }));
+    drain();
+    EXPECT_EQ(sidecarEdited, QList<QString>{"/p/a.cr2"});
+    EXPECT_TRUE(pipeline->thumbImage("/p/a.cr2").isNull());
+    EXPECT_TRUE(pipeline->loupeImage("/p/a.cr2").isNull());
+    EXPECT_TRUE(recorder->forgotten.contains("/p/a.cr2"));
+}
+
+TEST_F(ImagePipelineTest, LoupeKeepsOnlyTheNamedFilesAndDropsLateResults)
+{
+    recorder->hold = true;
+    pipeline->keepLoupe({"/p/a.jpg", "/p/b.jpg", "/p/c.jpg", "/p/d.jpg"});
+    EXPECT_EQ(PictureTraffic::count(), 4);
+    ASSERT_TRUE(recorder->started.tryAcquire(4, 20000)); // four wide: all running
+    pipeline->keepLoupe({"/p/c.jpg", "/p/b.jpg"});
+    EXPECT_FALSE(pipeline->isLoupePending("/p/a.jpg"));
+    EXPECT_TRUE(pipeline->isLoupePending("/p/c.jpg"));
+    recorder->permits.release(4);
+    ASSERT_TRUE(settle([&] { return loupeReady.size() == 2; }));
+    drain();
+    EXPECT_EQ(QSet<QString>(loupeReady.cbegin(), loupeReady.cend()), (QSet<QString>{"/p/b.jpg", "/p/c.jpg"}));
+    EXPECT_TRUE(pipeline->loupeImage("/p/a.jpg").isNull());
+    EXPECT_EQ(recorder->previewCount(), 4);
+    const QImage loupe = pipeline->loupeImage("/p/c.jpg");
+    EXPECT_EQ(std::max(loupe.width(), loupe.height()), 1920);
+    ASSERT_TRUE(settle([] { return PictureTraffic::count() == 0; }));
+}
+
+namespace {
+
+// A RAW whose embedded preview is too small: the full-size path shows the preview, then
+// the render.
+PictureSources renderingSources(const std::shared_ptr<Recorder> &recorder, bool renderWorks,
+                                std::shared_ptr<std::atomic<int>> renders)
+{
+    PictureSources sources = recordingSources(recorder);
+    sources.worthRendering = [](const QString &file, const QImage &) { return file.endsWith(".nef"); };
+    sources.renderCameraLook = [renderWorks, renders](const QString &, const QImage &, std::optional<int>,
+                                                      const QColorSpace &) {
+        ++*renders;
+        return renderWorks ? picture(2400) : QImage();
+    };
+    return sources;
+}
+
+} // namespace
+
+TEST_F(ImagePipelineTest, FullSizeOfARawGivesThePreviewThenTheRender)
+{
+    auto renders = std::make_shared<std::atomic<int>>(0);
+    makePipeline(renderingSources(recorder, true, renders));
+    QList<int> widths;
+    pipeline->loadFull("/p/a.nef", [&](const QImage &image) { widths.append(image.width()); });
+    EXPECT_TRUE(widths.isEmpty()); // never before returning
+    ASSERT_TRUE(settle([&] { return widths.size() == 2; }));
+    EXPECT_EQ(widths, (QList<int>{1200, 2400}));
+    EXPECT_TRUE(pipeline->fullIsFinal("/p/a.nef"));
+
+    QList<int> again;
+    pipeline->loadFull("/p/a.nef", [&](const QImage &image) { again.append(image.width()); });
+    ASSERT_TRUE(settle([&] { return again.size() == 1; }));
+    drain();
+    EXPECT_EQ(again, QList<int>{2400});
+    EXPECT_EQ(*renders, 1);
+}
+
+TEST_F(ImagePipelineTest, FailedRenderKeepsThePreviewAsFinal)
+{
+    auto renders = std::make_shared<std::atomic<int>>(0);
+    makePipeline(renderingSources(recorder, false, renders));
+    int calls = 0;
+    pipeline->loadFull("/p/a.nef", [&](const QImage &) { ++calls; });
+    ASSERT_TRUE(settle([&] { return pipeline->fullIsFinal("/p/a.nef"); }));
+    drain();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(*renders, 1);
+}
+
+TEST_F(ImagePipelineTest, PairedJPEGIsFinalWithoutRender)
+{
+    auto renders = std::make_shared<std::atomic<int>>(0);
+    makePipeline(renderingSources(recorder, true, renders));
+    pipeline->setPairJPEG({{"/p/a.nef", "/p/a.jpg"}});
+    int calls = 0;
+    pipeline->loadFull("/p/a.nef", [&](const QImage &) { ++calls; });
+    ASSERT_TRUE(settle([&] { return pipeline->fullIsFinal("/p/a.nef"); }));
+    drain();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(*renders, 0);
+    EXPECT_EQ(recorder->previews, QList<QString>{"/p/a.jpg"});
+}
+
+TEST_F(ImagePipelineTest, OnlyTheTwoLatestFilesKeepFullSizeState)
+{
+    for (const char *file : {"/p/a.jpg", "/p/b.jpg"})
+        pipeline->loadFull(file, [](const QImage &) {});
+    ASSERT_TRUE(settle([&] { return pipeline->fullIsFinal("/p/a.jpg") && pipeline->fullIsFinal("/p/b.jpg"); }));
+    pipeline->loadFull("/p/c.jpg", [](const QImage &) {});
+    EXPECT_FALSE(pipeline->fullIsFinal("/p/a.jpg"));
+    EXPECT_TRUE(pipeline->fullIsFinal("/p/b.jpg"));
+    pipeline->dropFull();
+    EXPECT_FALSE(pipeline->fullIsFinal("/p/b.jpg"));
+}
+
+TEST_F(ImagePipelineTest, SwitchingEditDisplayDropsWhatShowedTheOtherWay)
+{
+    PictureSources sources = recordingSources(recorder);
+    sources.hasDevelopEdits = [](const QString &file) { return file.endsWith(".dng"); };
+    sources.sidecarEdits = [](const QString &file) { return file.endsWith(".cr2"); };
+    sources.sidecarCached = [](const QString &) { return std::optional<QString>("/edited/b.dng"); };
+    makePipeline(sources);
+    pipeline->setShowEdits(true);
+    pipeline->requestThumb("/p/b.cr2");
+    pipeline->keepLoupe({"/p/a.dng", "/p/c.jpg"});
+    ASSERT_TRUE(settle([&] { return thumbReady.size() == 1 && loupeReady.size() == 2; }));
+
+    pipeline->setShowEdits(true);
+    EXPECT_TRUE(sidecarEdited.isEmpty());
+    EXPECT_FALSE(pipeline->loupeImage("/p/a.dng").isNull());
+
+    pipeline->setShowEdits(false);
+    EXPECT_TRUE(pipeline->loupeImage("/p/a.dng").isNull());
+    EXPECT_FALSE(pipeline->loupeImage("/p/c.jpg").isNull());
+    EXPECT_EQ(sidecarEdited, QList<QString>{"/p/b.cr2"});
+    EXPECT_TRUE(pipeline->thumbImage("/p/b.cr2").isNull());
+}
+
+TEST(ImagePipelineFiles, RealJpegIsTurnedAndKeptInTheDiskCache)
+{
+    Defaults::standard().setValue(QStringLiteral("thumbCachePolicy"), QStringLiteral("all"));
+    QTemporaryDir dir;
+    Fixtures::JpegFields fields;
+    fields.size = QSize(600, 400);
+    fields.previewSize = QSize();
+    const QString file = Fixtures::writeJpeg(dir.path(), QStringLiteral("DSC_0001.jpg"), fields);
+    const auto firstLoad = [&file](std::optional<int> orientation) {
+        ImagePipeline pipeline(smallMachine());
+        if (orientation)
+            pipeline.setOrientation(file, *orientation);
+        bool ready = false;
+        pipeline.setOnThumbReady([&ready](const QString &) { ready = true; });
+        pipeline.requestThumb(file);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ready; }, 20000));
+        return pipeline.thumbImage(file);
+    };
+    const QImage upright = firstLoad(std::nullopt);
+    EXPECT_EQ(upright.size(), QSize(400, 267));
+    EXPECT_TRUE(ThumbCache::has(file, std::nullopt, 400, std::nullopt));
+    const QImage turned = firstLoad(6);
+    EXPECT_EQ(turned.size(), QSize(267, 400));
+    EXPECT_TRUE(ThumbCache::has(file, std::nullopt, 400, 6));
+}

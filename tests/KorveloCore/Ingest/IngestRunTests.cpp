@@ -1,0 +1,116 @@
+#include "IngestRunFixture.h"
+
+#include "KorveloCore/Ingest/BackupQueue.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <atomic>
+
+using IngestRunTest = IngestRunFixture;
+
+TEST_F(IngestRunTest, EveryReadableFileArrivesOnceAndOneFailureDoesNotStopTheCard)
+{
+    runCardWithOneUnreadableFile(24);
+}
+
+TEST_F(IngestRunTest, TheSameCardTwiceCopiesNothingTheSecondTime)
+{
+    const int files = makeCard(10);
+    runToEnd(makeRun(plan(settings()), settings()));
+    ASSERT_EQ(filesBelow(primary()).size(), files);
+
+    const auto again = plan(settings());
+    EXPECT_TRUE(again[0].copies.isEmpty());
+    EXPECT_EQ(again[0].alreadyCopied, files);
+    const auto run = makeRun(again, settings());
+    runToEnd(run);
+    EXPECT_EQ(filesBelow(primary()).size(), files);
+    EXPECT_EQ(run->progress(0).state, SourceProgress::State::done);
+    const QStringList lines = run->logLines();
+    EXPECT_EQ(linesStartingWith(lines, "Source " + card() + ": 0 files, " + QString::number(files) +
+                                           " already copied earlier")
+                  .size(),
+              1);
+    EXPECT_EQ(linesStartingWith(lines, "Source CARD verified, safe to eject").size(), 1);
+}
+
+TEST_F(IngestRunTest, APulledCardLeavesNoHalfFileAndNamesWhatDidNotArrive)
+{
+    const int files = makeCard(40);
+    const auto plans = plan(settings());
+    const auto run = makeRun(plans, settings());
+    std::atomic<int> verified = 0;
+    run->onVerified = [&](const PlannedCopy &, const QString &) {
+        if (++verified == 3)
+            QDir().rename(card(), card() + "-pulled"); // gone at once, as a card is
+    };
+    runToEnd(run);
+
+    const SourceProgress progress = run->progress(0);
+    EXPECT_TRUE(progress.removed);
+    EXPECT_EQ(progress.state, SourceProgress::State::failed);
+    EXPECT_TRUE(progress.failures.isEmpty());
+    EXPECT_LT(progress.copied, files);
+    // Whatever is under a final name is a whole, verified copy; nothing else is there.
+    EXPECT_EQ(filesBelow(primary()).size(), progress.copied);
+    for (const QString &name : filesBelow(primary()))
+        EXPECT_FALSE(QFileInfo(name).fileName().startsWith('.')) << name.toStdString();
+
+    const QStringList lines = run->logLines();
+    EXPECT_EQ(linesStartingWith(lines, QStringLiteral("Source CARD was removed after %1 of %2 files")
+                                           .arg(progress.copied)
+                                           .arg(files))
+                  .size(),
+              1);
+    EXPECT_EQ(linesStartingWith(lines, "NOT copied ").size(), files - progress.copied);
+    EXPECT_TRUE(linesStartingWith(lines, "FAILED ").isEmpty());
+}
+
+TEST_F(IngestRunTest, WithABackupQueueTheCardWaitsForItsBackups)
+{
+    makeCard(3);
+    IngestSettings twoDrives = settings();
+    twoDrives.backup = m_temp.filePath("Backup");
+    const auto plans = plan(twoDrives);
+    const auto queue = BackupQueue::create(m_temp.filePath("journal.txt"));
+    queue->schedule(true);
+    const auto run = makeRun(plans, twoDrives);
+    run->backupQueue = queue;
+    QList<SourceProgress::State> states;
+    run->onProgress = [&](int, const SourceProgress &progress) { states.append(progress.state); };
+    runToEnd(run);
+    ASSERT_TRUE(Wait::until([&] { return run->progress(0).state == SourceProgress::State::done; }));
+
+    const SourceProgress progress = run->progress(0);
+    EXPECT_EQ(progress.backupTotal, plans[0].copies.size());
+    EXPECT_EQ(progress.backupDone, plans[0].copies.size());
+    EXPECT_EQ(filesBelow(m_temp.filePath("Backup")), filesBelow(primary()));
+    EXPECT_TRUE(states.contains(SourceProgress::State::backingUp) || states.contains(SourceProgress::State::done));
+    EXPECT_TRUE(Wait::until([&] { return !states.isEmpty() && states.last() == SourceProgress::State::done; }));
+}
+
+TEST_F(IngestRunTest, ARunWithoutPlansStillLogsAndFinishes)
+{
+    const auto run = makeRun({}, settings());
+    runToEnd(run);
+    const QStringList lines = run->logLines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith("Ingest "));
+    EXPECT_EQ(lines[1], "Destination: " + primary());
+    EXPECT_TRUE(lines[2].startsWith("Finished "));
+}
+
+TEST_F(IngestRunTest, ACancelledCardIsStoppedAndNotComplete)
+{
+    makeCard(4);
+    const auto run = makeRun(plan(settings()), settings());
+    run->cancel();
+    runToEnd(run);
+    const SourceProgress progress = run->progress(0);
+    EXPECT_TRUE(progress.stopped);
+    EXPECT_EQ(progress.state, SourceProgress::State::failed);
+    EXPECT_EQ(progress.copied, 0);
+    EXPECT_TRUE(filesBelow(primary()).isEmpty());
+    EXPECT_EQ(linesStartingWith(run->logLines(), "Source CARD NOT complete").size(), 1);
+}

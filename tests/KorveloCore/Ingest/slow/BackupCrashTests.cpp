@@ -1,0 +1,137 @@
+// A backup queue killed with SIGKILL part-way through 200 jobs, again and again: after
+// each kill every job it had accepted is either pending in the journal or done and
+// verified on the backup, and the restarted queue finishes them all exactly once.
+#include "KorveloCore/Ingest/BackupJournal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+constexpr int jobCount = 200;
+
+class BackupCrash : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(sources);
+        QRandomGenerator random(20'240'601);
+        for (int i = 0; i < jobCount; ++i) {
+            const QString name = QStringLiteral("IMG_%1.%2").arg(i, 4, 10, QLatin1Char('0')).arg(i % 5 == 4 ? "xmp" : "CR3");
+            QByteArray bytes(int(random.bounded(20'000, 400'000)), Qt::Uninitialized);
+            random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+            QFile file(sources + QLatin1Char('/') + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            sourceBytes.insert(name, bytes);
+        }
+    }
+
+    // Starts the runner; `stopAfter` ends it with SIGKILL once that many jobs were
+    // accepted (or, for a resume, once that many milliseconds passed). Returns whether it
+    // ran to its end by itself.
+    bool run(const QStringList &arguments, int stopAfter)
+    {
+        QProcess runner;
+        runner.setProgram(QStringLiteral(BACKUP_QUEUE_RUNNER));
+        runner.setArguments(QStringList{journal} + arguments);
+        runner.start();
+        EXPECT_TRUE(runner.waitForStarted());
+        const auto started = std::chrono::steady_clock::now();
+        bool finished = false;
+        while (!finished) {
+            runner.waitForReadyRead(5);
+            while (runner.canReadLine()) {
+                const QList<QByteArray> words = runner.readLine().trimmed().split(' ');
+                if (words.value(0) == "added")
+                    accepted.insert(QUuid::fromString(QLatin1StringView(words.value(1))), QString::fromUtf8(words.value(2)));
+                finished = finished || words.value(0) == "idle";
+            }
+            const bool adding = arguments.first() == QLatin1String("add");
+            const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+            if (!finished && stopAfter > 0 && (adding ? accepted.size() >= stopAfter : elapsed.count() >= stopAfter)) {
+                runner.kill();
+                runner.waitForFinished();
+                return false;
+            }
+            if (runner.state() == QProcess::NotRunning && !runner.canReadLine())
+                break;
+        }
+        runner.waitForFinished();
+        EXPECT_EQ(runner.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(runner.exitCode(), 0) << runner.readAllStandardError().toStdString();
+        return finished;
+    }
+
+    // Every accepted job is pending, or its backup is in place and identical to its source.
+    void expectNothingLost()
+    {
+        QFile file(journal);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QList<BackupJob> pending = BackupJournal::parse(file.readAll()).jobs;
+        QSet<QUuid> pendingIds;
+        QSet<QString> pendingTargets;
+        for (const BackupJob &job : pending) {
+            EXPECT_FALSE(pendingTargets.contains(job.target)) << "pending twice: " << qPrintable(job.target);
+            pendingIds.insert(job.id);
+            pendingTargets.insert(job.target);
+        }
+        for (auto it = accepted.cbegin(); it != accepted.cend(); ++it) {
+            if (!pendingIds.contains(it.key()))
+                expectBackedUp(it.value());
+        }
+    }
+
+    void expectBackedUp(const QString &target)
+    {
+        QFile copy(target);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << "neither pending nor backed up: " << qPrintable(target);
+        EXPECT_TRUE(copy.readAll() == sourceBytes.value(QFileInfo(target).fileName())) << qPrintable(target);
+    }
+
+    QTemporaryDir dir;
+    QString sources = dir.filePath(QStringLiteral("primary/Shoot"));
+    QString targets = dir.filePath(QStringLiteral("backup/Shoot"));
+    QString journal = dir.filePath(QStringLiteral("support/Pending backups.txt"));
+    QHash<QString, QByteArray> sourceBytes;
+    QHash<QUuid, QString> accepted;
+};
+
+} // namespace
+
+TEST_F(BackupCrash, KilledAgainAndAgainLosesAndDuplicatesNothing)
+{
+    ASSERT_FALSE(run({QStringLiteral("add"), sources, targets, QString::number(jobCount)}, 80))
+        << "the queue finished before it could be killed";
+    expectNothingLost();
+
+    for (int wait : {40, 120, 250}) {
+        SCOPED_TRACE(wait);
+        if (run({QStringLiteral("resume")}, wait))
+            break;
+        expectNothingLost();
+    }
+    ASSERT_TRUE(run({QStringLiteral("resume")}, 0));
+    expectNothingLost();
+
+    QFile file(journal);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(BackupJournal::parse(file.readAll()).jobs.isEmpty());
+    // Jobs accepted just before a kill, whose "added" line never reached us, were finished
+    // too; nothing else is on the backup, and nothing is there twice.
+    const QStringList copies = QDir(targets).entryList(QDir::Files, QDir::Name);
+    EXPECT_GE(copies.size(), accepted.size());
+    for (const QString &name : copies)
+        expectBackedUp(targets + QLatin1Char('/') + name);
+    for (const QString &target : std::as_const(accepted))
+        EXPECT_TRUE(copies.contains(QFileInfo(target).fileName())) << qPrintable(target);
+}

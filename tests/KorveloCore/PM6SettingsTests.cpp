@@ -1,0 +1,268 @@
+#include "KorveloCore/PM6Settings.h"
+
+#include "tests/support/TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+namespace {
+
+using Reason = PM6Settings::LoadError::Reason;
+
+QByteArray leb128(quint64 number)
+{
+    QByteArray bytes;
+    do {
+        quint8 byte = number & 0x7F;
+        number >>= 7;
+        if (number)
+            byte |= 0x80;
+        bytes.append(char(byte));
+    } while (number);
+    return bytes;
+}
+
+QByteArray textValue(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return QByteArray(1, 7) + leb128(quint64(utf8.size())) + utf8;
+}
+
+QByteArray byte(int value)
+{
+    return QByteArray(1, char(value));
+}
+
+// An SQLite database made with the real library; the connection stays open until the
+// object goes, so a test can hold a transaction or an unmerged write-ahead log.
+class Database
+{
+public:
+    explicit Database(const QString &path)
+    {
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &m_db), SQLITE_OK);
+        exec("pragma synchronous=off"); // fixtures need no durability, and fsyncs are slow
+    }
+    ~Database() { sqlite3_close_v2(m_db); }
+
+    void exec(const char *sql) { ASSERT_EQ(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(m_db); }
+
+    void insert(const std::optional<QString> &key, const std::optional<QByteArray> &value)
+    {
+        sqlite3_stmt *statement = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(m_db, "insert into key_value (key, value) values (?, ?)", -1, &statement, nullptr), SQLITE_OK);
+        const QByteArray keyBytes = key.value_or(QString()).toUtf8();
+        if (key)
+            sqlite3_bind_text(statement, 1, keyBytes.constData(), int(keyBytes.size()), SQLITE_TRANSIENT);
+        if (value)
+            sqlite3_bind_blob(statement, 2, value->constData(), int(value->size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
+        sqlite3_finalize(statement);
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+class PM6Database : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_previousTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    }
+    void TearDown() override
+    {
+        // The copy is gone however the read ended.
+        EXPECT_TRUE(QDir(temporary.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        qputenv("TMPDIR", m_previousTemp);
+    }
+
+    QString path() const { return folder.filePath("prefs.prefsdb"); }
+
+    std::unique_ptr<Database> settingsDatabase()
+    {
+        auto database = std::make_unique<Database>(path());
+        database->exec("create table key_value (key text, value blob)");
+        return database;
+    }
+
+    Reason failureOf(const QString &file)
+    {
+        try {
+            PM6Settings::load(file);
+        } catch (const PM6Settings::LoadError &error) {
+            EXPECT_FALSE(error.sentence().isEmpty());
+            return error.reason();
+        }
+        ADD_FAILURE() << "loaded";
+        return Reason::Unreadable;
+    }
+
+    QTemporaryDir folder;
+    QTemporaryDir temporary;
+
+private:
+    QByteArray m_previousTemp;
+};
+
+} // namespace
+
+TEST_F(PM6Database, ReadsTheTable)
+{
+    {
+        auto database = settingsDatabase();
+        database->insert(QStringLiteral("Name"), textValue("first"));
+        database->insert(QStringLiteral("Flag"), byte(2));
+        database->insert(std::nullopt, byte(1));
+        database->insert(QStringLiteral("Empty"), QByteArray());
+        database->insert(QStringLiteral("Null"), std::nullopt);
+        database->insert(QStringLiteral("Name"), textValue("second"));
+    }
+    const PM6Settings settings = PM6Settings::load(path());
+    EXPECT_EQ(settings.raw.size(), 2);
+    EXPECT_EQ(settings.string("Name"), QStringLiteral("second"));
+    EXPECT_EQ(settings.boolValue("Flag"), true);
+}
+
+// What Photo Mechanic has committed is read, even while it holds an open write or keeps
+// recent writes only in its write-ahead log, and the database itself is left alone.
+TEST_F(PM6Database, LiveDatabaseIsCopiedConsistently)
+{
+    auto database = settingsDatabase();
+    database->exec("pragma journal_mode=wal");
+    database->exec("pragma wal_autocheckpoint=0");
+    database->insert(QStringLiteral("Committed"), textValue("yes"));
+    database->exec("begin immediate");
+    database->insert(QStringLiteral("Pending"), textValue("no"));
+
+    const QByteArray before = TestFiles::contents(path());
+
+    const PM6Settings settings = PM6Settings::load(path());
+    EXPECT_EQ(settings.string("Committed"), QStringLiteral("yes"));
+    EXPECT_FALSE(settings.raw.contains("Pending"));
+
+    EXPECT_EQ(TestFiles::contents(path()), before);
+    database->exec("commit");
+}
+
+TEST_F(PM6Database, UnusableDatabasesAreExplained)
+{
+    EXPECT_EQ(failureOf(folder.filePath("missing.prefsdb")), Reason::Missing);
+
+    TestFiles::put(path(), QByteArray(8192, '\x5A'));
+    EXPECT_EQ(failureOf(path()), Reason::Damaged);
+
+    TestFiles::put(path(), QByteArray());
+    EXPECT_EQ(failureOf(path()), Reason::NotSettings);
+
+    QFile::remove(path());
+    Database(path()).exec("create table other (key text, value blob)");
+    EXPECT_EQ(failureOf(path()), Reason::NotSettings);
+
+    QFile::remove(path());
+    Database(path()).exec("create table key_value (name text)");
+    EXPECT_EQ(failureOf(path()), Reason::NotSettings);
+
+    // A damaged table page: the header is fine, the rows are not.
+    QFile::remove(path());
+    {
+        auto database = settingsDatabase();
+        for (int i = 0; i < 50; ++i)
+            database->insert(QStringLiteral("Key%1").arg(i), textValue(QString(100, 'x')));
+    }
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_GT(file.size(), 8192);
+    file.seek(4096);
+    file.write(QByteArray(64, '\xFF'));
+    file.close();
+    EXPECT_EQ(failureOf(path()), Reason::Damaged);
+}
+
+TEST(PM6Settings, ValueForms)
+{
+    PM6Settings settings;
+    settings.raw = {
+        {"False", byte(1)},          {"True", byte(2)},         {"Three", byte(3)},
+        {"LongTrue", byte(2) + "x"}, {"Int0", byte(128)},       {"Int127", byte(255)},
+        {"Byte127", byte(127)},      {"Text", textValue("Café")}, {"TagOnly", byte(7)},
+        {"Undefined", textValue("(undefined)")},
+        {"Long", textValue(QString(300, 'a'))},
+        {"ShortText", QByteArray("\x07\x05" "abc", 5)},
+        {"EndsInNumber", QByteArray("\x07\x80", 2)},
+        {"NotUtf8", QByteArray("\x07\x02\xC3\x28", 4)},
+        {"Double", QByteArray("\x04\x00\x00\x00\x00\x00\x00\xF8\x3F", 9)},
+        {"ShortDouble", QByteArray("\x04\x00\x00", 3)},
+    };
+    EXPECT_EQ(settings.boolValue("False"), false);
+    EXPECT_EQ(settings.boolValue("True"), true);
+    EXPECT_EQ(settings.boolValue("Three"), std::nullopt);
+    EXPECT_EQ(settings.boolValue("LongTrue"), std::nullopt);
+    EXPECT_EQ(settings.boolValue("Missing"), std::nullopt);
+    EXPECT_EQ(settings.intValue("Int0"), 0);
+    EXPECT_EQ(settings.intValue("Int127"), 127);
+    EXPECT_EQ(settings.intValue("Byte127"), std::nullopt);
+    EXPECT_EQ(settings.string("Text"), QStringLiteral("Café"));
+    EXPECT_EQ(settings.string("Long"), QString(300, 'a'));
+    EXPECT_EQ(settings.string("TagOnly"), QString());
+    EXPECT_EQ(settings.text("TagOnly"), std::nullopt);
+    EXPECT_EQ(settings.string("Undefined"), QStringLiteral("(undefined)"));
+    EXPECT_EQ(settings.text("Undefined"), std::nullopt);
+    EXPECT_EQ(settings.text("Text"), QStringLiteral("Café"));
+    EXPECT_EQ(settings.string("ShortText"), std::nullopt);
+    EXPECT_EQ(settings.string("EndsInNumber"), QString());
+    EXPECT_EQ(settings.string("NotUtf8"), std::nullopt);
+    EXPECT_EQ(settings.string("True"), std::nullopt);
+    EXPECT_EQ(settings.doubleValue("Double"), 1.5);
+    EXPECT_EQ(settings.doubleValue("ShortDouble"), std::nullopt);
+}
+
+TEST(PM6Settings, DerivedSettings)
+{
+    PM6Settings settings;
+    EXPECT_EQ(settings.codeDelimiter(), std::nullopt);
+    EXPECT_EQ(settings.colorClassNames(), std::nullopt);
+    EXPECT_EQ(settings.thumbnailLabels(), QStringList());
+    EXPECT_EQ(settings.metadataTemplate(), std::nullopt);
+
+    settings.raw.insert("CodeReplacementsDelimiter", byte(128 + '='));
+    EXPECT_EQ(settings.codeDelimiter(), QStringLiteral("="));
+    settings.raw.insert("CodeReplacementsDelimiter", byte(128 + 'x'));
+    EXPECT_EQ(settings.codeDelimiter(), std::nullopt);
+    settings.raw.insert("CodeReplacementsDelimiter", byte('='));
+    EXPECT_EQ(settings.codeDelimiter(), std::nullopt);
+
+    for (int number = 1; number <= 8; ++number)
+        settings.raw.insert(QStringLiteral("ColorClass%1Label").arg(number), textValue(QStringLiteral("Class %1").arg(number)));
+    EXPECT_EQ(settings.colorClassNames()->at(7), QStringLiteral("Class 8"));
+    settings.raw.insert("ColorClass5Label", textValue("(undefined)"));
+    EXPECT_EQ(settings.colorClassNames(), std::nullopt);
+
+    settings.raw.insert("ThumbnailLabelOne", textValue("{filename}"));
+    settings.raw.insert("ThumbnailLabelTwo", textValue(""));
+    settings.raw.insert("ThumbnailLabelThree", textValue("{rating}"));
+    EXPECT_EQ(settings.thumbnailLabels(), QStringList({"{filename}"}));
+    settings.raw.insert("NumberOfThumbnailLabels", byte(128 + 5));
+    EXPECT_EQ(settings.thumbnailLabels(), QStringList({"{filename}", "{rating}"}));
+    settings.raw.insert("NumberOfThumbnailLabels", byte(128));
+    EXPECT_EQ(settings.thumbnailLabels(), QStringList());
+
+    MetadataTemplate headline;
+    headline.values.insert("Headline", "Final");
+    headline.apply.insert("Headline");
+    settings.raw.insert("IPTCStationeryPadXMP", textValue(headline.xmp()));
+    settings.raw.insert("IngestIPTCStationeryPadData", textValue("(undefined)"));
+    ASSERT_TRUE(settings.metadataTemplate());
+    EXPECT_EQ(settings.metadataTemplate()->values.value("Headline"), QStringLiteral("Final"));
+    EXPECT_TRUE(settings.metadataTemplate()->apply.contains("Headline"));
+    EXPECT_EQ(settings.ingestTemplate(), std::nullopt);
+
+    EXPECT_TRUE(PM6Settings::defaultPath().endsWith(".prefsdb"));
+    EXPECT_TRUE(PM6Settings::defaultPath().startsWith(QDir::homePath() + "/Library/Preferences/"));
+}

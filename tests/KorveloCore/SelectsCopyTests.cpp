@@ -1,0 +1,114 @@
+#include "KorveloCore/Selects.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SelectsCopyTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir temp;
+
+    QString write(const QString &relative, const QByteArray &bytes)
+    {
+        const QString path = temp.filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    static QStringList targetNames(const Selects::Entry &entry)
+    {
+        QStringList names;
+        for (const auto &[source, target] : entry.files)
+            names.append(QFileInfo(target).fileName());
+        return names;
+    }
+};
+
+} // namespace
+
+TEST_F(SelectsCopyTest, SelectsFolderFollowsTheBatchDepth)
+{
+    const QString project = temp.filePath("P");
+    const Selects::Location location{project, 1, std::nullopt};
+    EXPECT_EQ(Selects::folder(project + "/Day 1/Card A/X.JPG", location), project + "/Day 1/Selects");
+    EXPECT_EQ(Selects::folder(project + "/Day 1/X.JPG", location), project + "/Selects");
+    EXPECT_EQ(Selects::folder("/elsewhere/Card/X.JPG", location), "/elsewhere/Selects");
+    EXPECT_TRUE(Selects::isInSelects(project + "/Selects/sub/X.JPG"));
+    EXPECT_FALSE(Selects::isInSelects(project + "/selects/X.JPG"));
+}
+
+TEST_F(SelectsCopyTest, SameNamesFromTwoCardsGetTheirOwnStemsAndTravelWithTheirFiles)
+{
+    Photo first(write("Day/CardA/IMG_1.CR3", "raw A"));
+    first.setCompanionJPEG(write("Day/CardA/IMG_1.JPG", "jpg A"));
+    first.setSidecar(write("Day/CardA/IMG_1.CR3.xmp", "<x/>"));
+    write("Day/CardA/IMG_1.WAV", "memo");
+    const Photo second(write("Day/CardB/IMG_1.CR3", "raw B"));
+
+    const auto entries = Selects::plan({first, second}, {});
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(targetNames(entries[0]), (QStringList{"IMG_1.CR3", "IMG_1.JPG", "IMG_1.CR3.xmp", "IMG_1.WAV"}));
+    EXPECT_EQ(targetNames(entries[1]), QStringList{"IMG_1-A.CR3"});
+
+    const auto result = Selects::copy(entries, std::nullopt, std::nullopt, nullptr);
+    EXPECT_TRUE(result.failures.isEmpty()) << result.failures.join('\n').toStdString();
+    EXPECT_EQ(result.photos, 2);
+    QFile copied(temp.filePath("Day/Selects/IMG_1-A.CR3"));
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), "raw B");
+}
+
+// A different photo of the same name and size in the Selects folder is no copy of this one:
+// it keeps its file and its sidecar, and this photo gets a stem of its own.
+TEST_F(SelectsCopyTest, AlreadyThereMeansTheSameBytesNotJustTheSameSize)
+{
+    write("Day/Selects/IMG_1.JPG", "other");
+    write("Day/Selects/IMG_1.xmp", "<other/>");
+    Photo photo(write("Day/Card/IMG_1.JPG", "mine!"));
+    photo.setSidecar(write("Day/Card/IMG_1.xmp", "<mine/>"));
+
+    auto entries = Selects::plan({photo}, {});
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_FALSE(entries[0].already);
+    EXPECT_EQ(targetNames(entries[0]), (QStringList{"IMG_1-A.JPG", "IMG_1-A.xmp"}));
+    EXPECT_EQ(Selects::copy(entries, std::nullopt, std::nullopt, nullptr).photos, 1);
+
+    // Planned again, the copy is found by its bytes and only the sidecar is refreshed.
+    QFile::rename(temp.filePath("Day/Selects/IMG_1.JPG"), temp.filePath("Day/Selects/keep.JPG"));
+    QFile::rename(temp.filePath("Day/Selects/IMG_1-A.JPG"), temp.filePath("Day/Selects/IMG_1.JPG"));
+    entries = Selects::plan({photo}, {});
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_TRUE(entries[0].already);
+    EXPECT_EQ(targetNames(entries[0]), QStringList{"IMG_1.xmp"});
+    const auto result = Selects::copy(entries, std::nullopt, std::nullopt, nullptr);
+    EXPECT_EQ(result.photos, 0);
+    EXPECT_TRUE(result.failures.isEmpty());
+    QFile sidecar(temp.filePath("Day/Selects/IMG_1.xmp"));
+    ASSERT_TRUE(sidecar.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sidecar.readAll(), "<mine/>");
+}
+
+TEST_F(SelectsCopyTest, AFolderThatCannotBeMadeFailsEveryFileOfThePhoto)
+{
+    write("Day/Selects", "a file in the way");
+    Photo photo(write("Day/Card/IMG_2.JPG", "x"));
+    photo.setSidecar(write("Day/Card/IMG_2.xmp", "<x/>"));
+    const auto result = Selects::copy(Selects::plan({photo}, {}), std::nullopt, std::nullopt, nullptr);
+    EXPECT_EQ(result.photos, 0);
+    ASSERT_EQ(result.failures.size(), 2);
+    EXPECT_TRUE(result.failures[0].startsWith("IMG_2.JPG: "));
+    EXPECT_TRUE(result.failures[1].startsWith("IMG_2.xmp: "));
+}
+
+TEST_F(SelectsCopyTest, BackupPathsOnlyInsideTheProject)
+{
+    EXPECT_EQ(Selects::backupPath("/p/Day/Selects/X.JPG", "/p", "/b"), "/b/Day/Selects/X.JPG");
+    EXPECT_FALSE(Selects::backupPath("/q/Selects/X.JPG", "/p", "/b"));
+}
