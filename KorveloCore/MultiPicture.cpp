@@ -1,6 +1,7 @@
 #include "KorveloCore/MultiPicture.h"
 
 #include "KorveloCore/ByteReader.h"
+#include "KorveloCore/JpegSegments.h"
 
 namespace MultiPicture {
 
@@ -13,42 +14,19 @@ struct Segment
     qint64 length = 0;  // of those bytes
 };
 
-bool standsAlone(quint8 marker)
-{
-    return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8);
-}
-
 bool isFrameHeader(quint8 marker)
 {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
-// The segments before the first start of scan, in order; the walk stops at anything that
-// is not a well-formed marker segment.
+// The marker segments (not the markers that stand alone) before the first start of scan,
+// in order, up to anything that is not a well-formed segment.
 QList<Segment> segments(QByteArrayView jpeg)
 {
     QList<Segment> list;
-    if (!ByteReader::hasBytes(jpeg, 0, QByteArrayView("\xFF\xD8", 2)))
-        return list;
-    qint64 at = 2;
-    while (ByteReader::fits(jpeg, at, 2) && static_cast<quint8>(jpeg[at]) == 0xFF) {
-        const auto marker = static_cast<quint8>(jpeg[at + 1]);
-        if (marker == 0xFF) { // fill byte
-            ++at;
-            continue;
-        }
-        if (marker == 0xD9 || marker == 0xDA)
-            break;
-        if (standsAlone(marker)) {
-            at += 2;
-            continue;
-        }
-        const auto length = ByteReader::be16(jpeg, at + 2);
-        if (!length || *length < 2 || !ByteReader::fits(jpeg, at + 2, *length))
-            break;
-        list.append(Segment{marker, at + 4, qint64(*length) - 2});
-        at += 2 + *length;
-    }
+    for (const JpegSegments::Segment &s : JpegSegments::walk(jpeg).segments)
+        if (s.size > 2)
+            list.append(Segment{s.marker, s.payloadOffset(), s.payloadSize()});
     return list;
 }
 

@@ -48,7 +48,7 @@ std::optional<Block> findResource(QByteArrayView section, qint64 sectionOffset, 
 // document, has no XMP resource or the packet is not valid UTF-8.
 std::optional<QString> xmp(const QString &path);
 
-// ---- writing the XMP packet (PSD_Write.cpp) ----
+// ---- writing the XMP packet (PSD_Write.cpp; its padding, pure, in PSD_Padding.cpp) ----
 
 // A packet brought to exactly `length` bytes: a line feed and padding (blanks, every
 // 100th a line feed) before its "<?xpacket end" trailer, whitespace there replaced. The

@@ -76,10 +76,11 @@ int copyAttributes(const QByteArray &photo, int to)
         return errno;
     struct stat info;
     int error = ::fstat(from, &info) == 0 ? 0 : errno;
-    // The owner only matters when it differs, and only a privileged process may change it.
+    // Only a privileged process may give a file away, and card file systems (FAT, exFAT)
+    // refuse modes they can't store: what they keep is what the photo had anyway.
     if (!error && ::fchown(to, info.st_uid, info.st_gid) != 0 && errno != EPERM)
         error = errno;
-    if (!error && ::fchmod(to, info.st_mode & 07777) != 0)
+    if (!error && ::fchmod(to, info.st_mode & 07777) != 0 && errno != EPERM)
         error = errno;
     if (!error)
         error = copyUserAttributes(from, to);

@@ -2,7 +2,10 @@
 
 #include "KorveloCore/PSD.h"
 
+#include <QSet>
+
 #include <algorithm>
+#include <functional>
 
 namespace TiffEdit {
 
@@ -28,24 +31,29 @@ qint64 unitSize(TiffStructure::Type type)
     return type == TiffStructure::Short ? 2 : type == TiffStructure::Long ? 4 : 1;
 }
 
-bool sameImageData(const TiffStructure &original, const TiffStructure &edited, const TiffStructure::Ifd &ifd)
+// Where a directory's image data lies, strips and tiles, as its offsets and counts say.
+QList<std::pair<qint64, qint64>> imageData(const TiffStructure &tiff, const TiffStructure::Ifd &ifd)
 {
-    const std::pair<quint16, quint16> layouts[] = {{273, 279}, {324, 325}}; // strips, tiles
+    QList<std::pair<qint64, qint64>> ranges;
+    const std::pair<quint16, quint16> layouts[] = {{273, 279}, {324, 325}};
     for (const auto &[offsetsTag, countsTag] : layouts) {
         const auto *offsetsEntry = ifd.find(offsetsTag);
         const auto *countsEntry = ifd.find(countsTag);
-        if (!offsetsEntry || !countsEntry)
-            continue;
-        const auto offsets = original.numbers(*offsetsEntry);
-        const auto counts = original.numbers(*countsEntry);
-        if (!offsets || !counts)
-            continue;
-        for (qsizetype i = 0; i < std::min(offsets->size(), counts->size()); ++i) {
-            const auto before = original.bytes(qint64((*offsets)[i]), qint64((*counts)[i]));
-            const auto after = edited.bytes(qint64((*offsets)[i]), qint64((*counts)[i]));
-            if (before.has_value() != after.has_value() || (before && *before != *after))
-                return false;
-        }
+        const auto offsets = offsetsEntry ? tiff.numbers(*offsetsEntry) : std::nullopt;
+        const auto counts = countsEntry ? tiff.numbers(*countsEntry) : std::nullopt;
+        for (qsizetype i = 0; offsets && counts && i < std::min(offsets->size(), counts->size()); ++i)
+            ranges.append({qint64((*offsets)[i]), qint64((*counts)[i])});
+    }
+    return ranges;
+}
+
+bool sameImageData(const TiffStructure &original, const TiffStructure &edited, const TiffStructure::Ifd &ifd)
+{
+    for (const auto &[offset, length] : imageData(original, ifd)) {
+        const auto before = original.bytes(offset, length);
+        const auto after = edited.bytes(offset, length);
+        if (before.has_value() != after.has_value() || (before && *before != *after))
+            return false;
     }
     return true;
 }
@@ -92,62 +100,89 @@ bool sameDirectory(const TiffStructure &original, const TiffStructure &edited, q
     return sameEntries(original, edited, *before, *after, changed, depth);
 }
 
-// Whether [from, to) shares a byte with the directory, another of its values or its
-// image data: a packet written there in place would change them.
-bool overlapsOthers(const TiffStructure &tiff, const TiffStructure::Ifd &ifd, quint16 tag, qint64 from, qint64 to)
+// Every byte range the directories reachable from the header use (the directories
+// themselves, values stored apart, image data), as far as the checks of a rewrite look:
+// the IFD chain and the directories its entries point to, two levels down.
+struct Layout
 {
-    const auto overlaps = [&](qint64 start, qint64 length) { return start < to && start + length > from; };
-    const bool directoryItself = from == ifd.offset && to == ifd.linkPosition + 4;
-    if (!directoryItself && overlaps(ifd.offset, ifd.linkPosition + 4 - ifd.offset))
-        return true;
-    for (const TiffStructure::Entry &entry : ifd.entries) {
-        // Values of up to 4 bytes stand in the directory itself.
-        const auto offset = entry.tag == tag || entry.valueSize().value_or(0) <= 4 ? std::nullopt : tiff.valueOffset(entry);
-        if (offset && overlaps(*offset, *entry.valueSize()))
-            return true;
+    struct Range
+    {
+        qint64 from = 0;
+        qint64 to = 0;
+        qint64 directory = 0; // offset of the directory it belongs to
+        quint16 tag = 0;      // 0 for a directory itself
+    };
+    QList<Range> ranges;
+    bool whole = true; // everything referenced lies inside the structure
+    bool loops = false; // a link leads back to the first directory
+
+    bool overlaps(qint64 from, qint64 to, const std::function<bool(const Range &)> &except) const
+    {
+        return std::any_of(ranges.begin(), ranges.end(), [&](const Range &r) { return r.from < to && r.to > from && !except(r); });
     }
-    const std::pair<quint16, quint16> layouts[] = {{273, 279}, {324, 325}};
-    for (const auto &[offsetsTag, countsTag] : layouts) {
-        const auto *offsets = ifd.find(offsetsTag);
-        const auto *counts = ifd.find(countsTag);
-        const auto starts = offsets ? tiff.numbers(*offsets) : std::nullopt;
-        const auto lengths = counts ? tiff.numbers(*counts) : std::nullopt;
-        for (qsizetype i = 0; starts && lengths && i < std::min(starts->size(), lengths->size()); ++i) {
-            if (overlaps(qint64((*starts)[i]), qint64((*lengths)[i])))
-                return true;
+};
+
+void collect(const TiffStructure &tiff, qint64 offset, int depth, Layout &layout, QSet<qint64> &seen)
+{
+    if (seen.contains(offset))
+        return;
+    seen.insert(offset);
+    const auto ifd = tiff.ifd(offset);
+    if (!ifd) {
+        layout.whole = false;
+        return;
+    }
+    layout.ranges.append({offset, ifd->linkPosition + 4, offset, 0});
+    for (const TiffStructure::Entry &entry : ifd->entries) {
+        const auto size = entry.valueSize();
+        if (size && *size > 4) {
+            const auto at = tiff.valueOffset(entry);
+            if (at)
+                layout.ranges.append({*at, *at + *size, offset, entry.tag});
+            else
+                layout.whole = false;
         }
+        const auto pointers = pointsToDirectories(entry.tag) && depth > 0 ? tiff.numbers(entry) : std::nullopt;
+        for (const quint64 pointer : pointers.value_or(QList<quint64>()))
+            collect(tiff, qint64(pointer), depth - 1, layout, seen);
     }
-    return false;
+    for (const auto &[from, length] : imageData(tiff, *ifd)) {
+        if (tiff.bytes(from, length))
+            layout.ranges.append({from, from + length, offset, 0});
+        else
+            layout.whole = false;
+    }
 }
 
-// Whether a first directory can be edited: every value, image strip and directory it
-// points to lies inside the structure (data appended to a structure cut short would fill
-// in what had been missing), and none of them shares bytes with the header or the
-// directory, which the edits rewrite.
-bool isSound(const TiffStructure &tiff, const TiffStructure::Ifd &ifd)
+Layout layoutOf(const TiffStructure &tiff)
 {
-    for (const TiffStructure::Entry &entry : ifd.entries) {
-        if (entry.valueSize() && !tiff.value(entry))
-            return false;
-        const auto pointers = pointsToDirectories(entry.tag) ? tiff.numbers(entry) : std::nullopt;
-        for (const quint64 pointer : pointers.value_or(QList<quint64>()))
-            if (!tiff.ifd(qint64(pointer)))
-                return false;
+    Layout layout;
+    QSet<qint64> seen;
+    const qint64 first = tiff.firstIfdOffset();
+    qint64 offset = first;
+    for (int index = 0; offset != 0 && index < 16; ++index) {
+        const auto ifd = tiff.ifd(offset);
+        collect(tiff, offset, 2, layout, seen);
+        if (!ifd)
+            break;
+        layout.loops = layout.loops || ifd->next == first;
+        if (seen.contains(ifd->next))
+            break;
+        offset = ifd->next;
     }
-    if (ifd.next != 0 && !tiff.ifd(ifd.next))
-        return false;
-    const std::pair<quint16, quint16> layouts[] = {{273, 279}, {324, 325}};
-    for (const auto &[offsetsTag, countsTag] : layouts) {
-        const auto *offsets = ifd.find(offsetsTag);
-        const auto *counts = ifd.find(countsTag);
-        const auto starts = offsets ? tiff.numbers(*offsets) : std::nullopt;
-        const auto lengths = counts ? tiff.numbers(*counts) : std::nullopt;
-        for (qsizetype i = 0; starts && lengths && i < std::min(starts->size(), lengths->size()); ++i) {
-            if (!tiff.bytes(qint64((*starts)[i]), qint64((*lengths)[i])))
-                return false;
-        }
-    }
-    return !overlapsOthers(tiff, ifd, 0, 0, 8) && !overlapsOthers(tiff, ifd, 0, ifd.offset, ifd.linkPosition + 4);
+    return layout;
+}
+
+// Whether the first directory can be edited: everything referenced lies inside the
+// structure (data appended to a structure cut short would fill in what had been
+// missing), nothing shares bytes with the header or the first directory, which the edits
+// rewrite, and no link leads back to the first directory, whose moved copy would then
+// count twice.
+bool isSound(const Layout &layout, qint64 first, qint64 firstEnd)
+{
+    const auto isFirst = [&](const Layout::Range &r) { return r.directory == first && r.tag == 0 && r.from == first; };
+    return layout.whole && !layout.loops && !layout.overlaps(0, 8, [](const Layout::Range &) { return false; })
+        && !layout.overlaps(first, firstEnd, isFirst);
 }
 
 } // namespace
@@ -156,7 +191,7 @@ std::optional<ByteEdits> setValue(const TiffStructure &tiff, quint16 tag, TiffSt
 {
     const auto ifd0 = tiff.ifd(tiff.firstIfdOffset());
     if (!ifd0 || tiff.firstIfdOffset() < 8 || ifd0->entries.size() >= 0xFFFF || value.size() % unitSize(type) != 0
-        || !isSound(tiff, *ifd0))
+        || !isSound(layoutOf(tiff), ifd0->offset, ifd0->linkPosition + 4))
         return std::nullopt;
     ByteEdits edits;
     qint64 end = tiff.size();
@@ -217,7 +252,8 @@ std::optional<PacketEdit> withXmp(const TiffStructure &tiff, const QByteArray &p
     const auto *entry = ifd0 ? ifd0->find(xmpTag) : nullptr;
     if (entry && entry->valueSize().value_or(0) > 4) {
         const auto offset = tiff.valueOffset(*entry);
-        const bool alone = offset && !overlapsOthers(tiff, *ifd0, xmpTag, *offset, *offset + *entry->valueSize());
+        const auto isPacket = [&](const Layout::Range &r) { return r.directory == ifd0->offset && r.tag == xmpTag; };
+        const bool alone = offset && !layoutOf(tiff).overlaps(*offset, *offset + *entry->valueSize(), isPacket);
         if (const auto padded = alone ? PSD::padded(packet, *entry->valueSize()) : std::nullopt) {
             PacketEdit edit{{}, *padded};
             edit.edits.replace(tiff.base() + *offset, padded->size(), *padded);

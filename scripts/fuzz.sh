@@ -24,8 +24,10 @@ seed() { # fuzzer, then sample patterns
 seed cr3_boxes '*.cr3' '*.heic' '*.mov'
 seed psd_resources '*.psd' '*.tif'
 seed jpeg_markers 'IPTC.jpg' 'PhotoMechanic.jpg' 'ExifTool.jpg' 'Canon.jpg'
+seed jpeg_xmp 'ExtendedXMP.jpg' 'XMP.jpg' 'IPTC.jpg' 'Canon.jpg' 'Nikon.jpg'
+seed tiff_heif_items '*.tif' '*.heic'
 
-for fuzzer in cr3_boxes psd_resources jpeg_markers; do
+for fuzzer in cr3_boxes psd_resources jpeg_markers jpeg_xmp tiff_heif_items; do
   echo "== $fuzzer for ${seconds}s"
   # A single allocation of more than 256 MiB counts as a finding: no reader may allocate
   # more than a small input could hold.
