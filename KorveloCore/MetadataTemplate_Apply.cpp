@@ -12,6 +12,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 // Applying a template to one photo file: its IPTC values where the photo keeps them, then
 // the rating, colour class and tag, all under the process-wide lock of metadata writes.
 
@@ -48,7 +50,7 @@ bool MetadataTemplate::usesSequence() const
 }
 
 void MetadataTemplate::applyToFile(const QString &file, SequenceNumber &seq, const std::optional<QString> &backupRoot,
-                             bool keepStars) const
+                                   bool keepStars) const
 {
     std::scoped_lock lock(XMP::fileLock());
     const Photo photo = photoFor(file);
@@ -61,9 +63,7 @@ void MetadataTemplate::applyToFile(const QString &file, SequenceNumber &seq, con
         seq.advance();
     }
 
-    const std::optional<QString> sidecar = embeds ? std::nullopt : sidecarText(photo.sidecar());
-    const IPTC::Values existing = embeds ? IPTC::readEmbedded(file) : IPTC::read(sidecar.value_or(QString()));
-    const QMap<QString, std::optional<QString>> changed = changes(existing, &context);
+    const QMap<QString, std::optional<QString>> changed = changes(IPTC::read(photo), &context);
     if (!changed.isEmpty()) {
         IPTC::Changes values;
         for (auto entry = changed.cbegin(); entry != changed.cend(); ++entry)
