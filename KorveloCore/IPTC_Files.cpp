@@ -175,7 +175,7 @@ void rewriteEmbedded(const QString &path, const std::optional<QString> &backupRo
         rewritePhotoshop(path, backupRoot, transform);
         return;
     }
-    const QByteArray file = PhotoRewrite::readAll(path);
+    const QByteArray file = PhotoRewrite::readPhoto(path);
     const auto container = EmbeddedXMP::container(file);
     if (!container)
         throw XMP::WriteError::wouldBreakFile(path);

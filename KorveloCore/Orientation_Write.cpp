@@ -130,7 +130,7 @@ void Orientation::writeEmbedded(const QString &path, qint64 exif)
         PSD::setXMP(path, patch(PSD::xmp(path).value_or(XMP::emptyPacket()), exif));
         return;
     }
-    const QByteArray file = PhotoRewrite::readAll(path);
+    const QByteArray file = PhotoRewrite::readPhoto(path);
     const auto container = EmbeddedXMP::container(file);
     if (!container)
         refuse(path);

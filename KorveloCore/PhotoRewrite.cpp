@@ -158,9 +158,16 @@ void PhotoRewrite::replace(const QString &photo, const QString &prefix, QByteArr
     const QList<QByteArrayView> pieces = edits.pieces(original);
     rewrite.write(pieces);
     rewrite.finish();
-    // Read back from the medium, not trusted from memory: a short write or a failing disk
-    // must never be swapped in over the photo.
-    const QByteArray written = readAll(rewrite.temporary());
+    // Read back through the file, not trusted from memory: a short write or a failing
+    // disk must never be swapped in over the photo. Mapped rather than copied: the
+    // temporary is our own hidden file, and a copy of a large photo costs fresh memory.
+    QFile temporary(rewrite.temporary());
+    if (!temporary.open(QIODevice::ReadOnly))
+        throw XMP::WriteError::fileFailed(photo, EIO);
+    const uchar *mapped = temporary.size() > 0 ? temporary.map(0, temporary.size()) : nullptr;
+    if (temporary.size() > 0 && !mapped)
+        throw XMP::WriteError::fileFailed(photo, EIO);
+    const QByteArrayView written(reinterpret_cast<const char *>(mapped), temporary.size());
     qint64 at = 0;
     bool exact = written.size() == edits.newSize(original.size());
     for (qsizetype i = 0; exact && i < pieces.size(); ++i) {
@@ -196,6 +203,25 @@ void PhotoRewrite::ensureWritable(const QString &photo)
 
 QByteArray PhotoRewrite::readAll(const QString &path)
 {
+    return read(path, QByteArray());
+}
+
+QByteArray PhotoRewrite::readPhoto(const QString &path)
+{
+    // Rewrites are serialised by XMP::fileLock(), so one buffer serves them all: touching
+    // fresh memory for every photo of a burst of edits costs more than the rest of the
+    // rewrite. Only photos of common sizes are kept; the buffer never holds more.
+    constexpr qint64 kept = 48 * 1024 * 1024;
+    static QByteArray buffer;
+    QByteArray reused = std::exchange(buffer, QByteArray());
+    QByteArray bytes = read(path, std::move(reused));
+    if (bytes.capacity() <= kept)
+        buffer = bytes; // shared until the caller lets go of its copy
+    return bytes;
+}
+
+QByteArray PhotoRewrite::read(const QString &path, QByteArray bytes)
+{
     const int fd = ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw XMP::WriteError::fileFailed(path, errno);
@@ -205,7 +231,6 @@ QByteArray PhotoRewrite::readAll(const QString &path)
         ::close(fd);
         throw XMP::WriteError::fileFailed(path, statError ? statError : S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
     }
-    QByteArray bytes;
     bytes.resize(info.st_size);
     qint64 total = 0;
     while (total < bytes.size()) {

@@ -52,8 +52,12 @@ public:
     static void ensureWritable(const QString &photo);
     // The whole file; throws fileFailed naming it.
     static QByteArray readAll(const QString &path);
+    // The same for the photo of a rewrite, into a buffer the rewrites of the process
+    // share. Call it with XMP::fileLock() held.
+    static QByteArray readPhoto(const QString &path);
 
 private:
+    static QByteArray read(const QString &path, QByteArray bytes);
     void fail(int error);
 
     QString m_photo;
