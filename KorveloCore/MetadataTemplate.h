@@ -7,6 +7,10 @@
 
 #include <optional>
 
+class ColorClasses;
+class Photo;
+struct SequenceNumber;
+
 namespace Variables {
 struct Context;
 }
@@ -18,7 +22,7 @@ struct Context;
 // and saved as XMP files that carry Photo Mechanic's template switches, so a template
 // made there loads with its meaning intact.
 //
-// A value type. Everything but apply() is pure or reads the settings, and may run on any
+// A value type. Everything but applyToFile() is pure or reads the settings, and may run on any
 // thread.
 struct MetadataTemplate
 {
@@ -88,4 +92,18 @@ struct MetadataTemplate
     // photo's current values; variables are expanded only with a context.
     QMap<QString, std::optional<QString>> changes(const QMap<QString, QString> &existing,
                                                   const Variables::Context *context) const;
+
+    // Applies the template to one photo file: its IPTC values where the photo keeps them
+    // (inside the file, or in the sidecar the folder's scan gives it), then the rating,
+    // colour class and tag. A template whose applied values use {seqn} gives the photo
+    // `seq`'s text and advances it. With `keepStars` a photo's own stars win over the
+    // template's. Safety copies go under `backupRoot`. Throws XMP::WriteError; a failed
+    // value write leaves the marks alone, but the sequence number has advanced.
+    // Any thread; holds XMP::fileLock() throughout.
+    void applyToFile(const QString &file, SequenceNumber &seq, const std::optional<QString> &backupRoot, bool keepStars) const;
+
+private:
+    bool usesSequence() const;
+    void writeMarks(const Photo &photo, bool embeds, const std::optional<QString> &backupRoot, bool keepStars,
+                    const ColorClasses &classes) const;
 };

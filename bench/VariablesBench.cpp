@@ -1,4 +1,10 @@
+#include "KorveloCore/MetadataTemplate.h"
+#include "KorveloCore/SequenceNumber.h"
 #include "KorveloCore/Variables.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -26,3 +32,30 @@ static void BM_VariableExpansionTokens(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * tokens);
 }
 BENCHMARK(BM_VariableExpansionTokens)->Unit(benchmark::kMicrosecond);
+
+// Templates are applied at ingest and from the contact sheet to whole folders. Target: a
+// template with a sequence number (so every sidecar changes) applied to 1,000 RAW files
+// with sidecars in under 5 s, flushes included.
+static void BM_TemplateOnAThousandSidecars(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    for (int i = 0; i < 1000; ++i) {
+        QFile raw(folder.filePath(QStringLiteral("DSC_%1.NEF").arg(i, 4, 10, QLatin1Char('0'))));
+        raw.open(QIODevice::WriteOnly);
+        raw.write("raw");
+    }
+    MetadataTemplate made;
+    made.values = {{QStringLiteral("Headline"), QStringLiteral("Frame {frame} of {seqn}")},
+                   {QStringLiteral("City"), QStringLiteral("Bonn")},
+                   {QStringLiteral("Keywords"), QStringLiteral("wedding, {year4}")}};
+    made.apply = QSet<QString>(made.values.keyBegin(), made.values.keyEnd());
+    made.rating = 3;
+    SequenceNumber seq;
+    const QStringList files = QDir(folder.path()).entryList({QStringLiteral("*.NEF")}, QDir::Files, QDir::Name);
+    for (auto _ : state) {
+        for (const QString &name : files)
+            made.applyToFile(folder.filePath(name), seq, std::nullopt, false);
+    }
+    state.SetItemsProcessed(state.iterations() * files.size());
+}
+BENCHMARK(BM_TemplateOnAThousandSidecars)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,0 +1,101 @@
+#include "KorveloCore/MetadataTemplate.h"
+
+#include "KorveloCore/ColorClasses.h"
+#include "KorveloCore/IPTC.h"
+#include "KorveloCore/Photo.h"
+#include "KorveloCore/PhotoInfo.h"
+#include "KorveloCore/PhotoScanner.h"
+#include "KorveloCore/SequenceNumber.h"
+#include "KorveloCore/Variables.h"
+#include "KorveloCore/XMP.h"
+#include "Platform/TextDecoding.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+// Applying a template to one photo file: its IPTC values where the photo keeps them, then
+// the rating, colour class and tag, all under the process-wide lock of metadata writes.
+
+namespace {
+
+// The sidecar's text, none when it is missing, unreadable or not UTF-8.
+std::optional<QString> sidecarText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return TextDecoding::utf8(bytes);
+}
+
+// The photo as the folder's scan makes it, so the template writes into the sidecar every
+// reader looks at (a case-different .xmp, a video's own-name sidecar), never into an
+// orphan beside it. Only its file and sidecar are kept: the template writes nothing into
+// a companion file.
+Photo photoFor(const QString &file)
+{
+    const std::optional<Photo> scanned = PhotoScanner::photoOf(file);
+    return scanned ? Photo(file, scanned->sidecar()) : Photo(file);
+}
+
+} // namespace
+
+bool MetadataTemplate::usesSequence() const
+{
+    const QString token = QStringLiteral("{seqn}");
+    return std::any_of(apply.cbegin(), apply.cend(), [&](const QString &id) { return values.value(id).contains(token); });
+}
+
+void MetadataTemplate::applyToFile(const QString &file, SequenceNumber &seq, const std::optional<QString> &backupRoot,
+                                   bool keepStars) const
+{
+    std::scoped_lock lock(XMP::fileLock());
+    const Photo photo = photoFor(file);
+    const ColorClasses classes = ColorClasses::current();
+    const bool embeds = IPTC::embedsMetadata(file);
+
+    Variables::Context context(file, PhotoInfo::read(file));
+    if (usesSequence()) {
+        context.seqn = seq.text();
+        seq.advance();
+    }
+
+    const QMap<QString, std::optional<QString>> changed = changes(IPTC::read(photo), &context);
+    if (!changed.isEmpty()) {
+        IPTC::Changes values;
+        for (auto entry = changed.cbegin(); entry != changed.cend(); ++entry)
+            values.insert(entry.key(), entry.value() ? std::optional(IPTC::Value(*entry.value())) : std::nullopt);
+        IPTC::write(values, photo, backupRoot);
+    }
+    if (!rating && !colorClass && !tagged)
+        return;
+    writeMarks(photo, embeds, backupRoot, keepStars, classes);
+}
+
+void MetadataTemplate::writeMarks(const Photo &photo, bool embeds, const std::optional<QString> &backupRoot,
+                                  bool keepStars, const ColorClasses &classes) const
+{
+    const QString &file = photo.url();
+    const std::optional<QString> text = embeds ? IPTC::embeddedXMP(file) : sidecarText(photo.sidecar());
+    const XMP::Fields current = XMP::read(text.value_or(QString()), classes);
+    const qint64 stars = text || embeds ? current.rating : XMP::read(XMP::newSidecar(file), classes).rating;
+
+    XMP::Fields fields;
+    fields.rating = keepStars && stars > 0 ? stars : rating.value_or(current.rating);
+    fields.colorClass = colorClass.value_or(current.colorClass);
+    fields.tagged = tagged.value_or(current.tagged);
+
+    if (embeds) {
+        IPTC::rewriteEmbedded(file, backupRoot, true, [&](const QString &packet) {
+            return XMP::patch(packet, fields, photo.frameNumber(), classes);
+        });
+        return;
+    }
+    // A new sidecar starts from the camera's stars only when the template leaves the
+    // rating alone or keeps the photo's own.
+    const std::optional<XMP::RatingSeed> seed = !rating || keepStars ? std::optional(XMP::RatingSeed{file}) : std::nullopt;
+    XMP::write(fields, photo.sidecar(), photo.frameNumber(), classes, backupRoot, seed);
+}
