@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <thread>
 
@@ -107,6 +109,12 @@ TEST(Volumes, SeesRealMountsAndUnmountsAtOnceAndSignalsThem)
     const QString folder = dir.filePath("My Card"); // the kernel escapes the space
     QSignalSpy mounted(&volumes, &Volumes::mounted);
     QSignalSpy unmounted(&volumes, &Volumes::unmounted);
+    // Other tests running at the same time mount and unmount too: count only this folder.
+    const auto signalsFor = [&](const QSignalSpy &spy) {
+        return std::count_if(spy.cbegin(), spy.cend(), [&](const QList<QVariant> &arguments) {
+            return arguments.at(0).toString() == folder;
+        });
+    };
     CardMount tmpfs(folder);
     if (!tmpfs.isMounted())
         GTEST_SKIP() << "this machine does not allow mounting a tmpfs";
@@ -117,15 +125,13 @@ TEST(Volumes, SeesRealMountsAndUnmountsAtOnceAndSignalsThem)
     const std::optional<qint64> free = Volumes::freeSpace(folder);
     ASSERT_TRUE(free.has_value());
     EXPECT_LE(*free, 1024 * 1024);
-    ASSERT_TRUE(Wait::until([&] { return mounted.count() == 1; }));
-    EXPECT_EQ(mounted.at(0).at(0).toString(), folder);
+    ASSERT_TRUE(Wait::until([&] { return signalsFor(mounted) == 1; }));
 
     tmpfs.unmount();
     EXPECT_FALSE(volumes.isMountPoint(folder));
     EXPECT_EQ(volumes.mountPoint(folder), QStorageInfo(dir.path()).rootPath());
-    ASSERT_TRUE(Wait::until([&] { return unmounted.count() == 1; }));
-    EXPECT_EQ(unmounted.at(0).at(0).toString(), folder);
-    EXPECT_EQ(mounted.count(), 1);
+    ASSERT_TRUE(Wait::until([&] { return signalsFor(unmounted) == 1; }));
+    EXPECT_EQ(signalsFor(mounted), 1);
 }
 
 TEST(Volumes, BindMountCountsAsAMountPoint)
