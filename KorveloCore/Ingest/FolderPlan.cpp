@@ -34,7 +34,7 @@ constexpr KindText kindTexts[] = {
 // The longest folder name that ext4, XFS, Btrfs and exFAT all accept, in bytes.
 constexpr qsizetype nameBytes = 255;
 
-QString strippedControls(const QString &text)
+QString withSeparatorsAndControlsCleaned(const QString &text)
 {
     QString kept;
     kept.reserve(text.size());
@@ -214,7 +214,7 @@ FolderPlan::Step FolderPlan::Step::fromJson(const QJsonObject &json)
 
 QString FolderPlan::safe(const QString &text)
 {
-    const QString cleaned = withoutLeadingDots(strippedControls(text));
+    const QString cleaned = withoutLeadingDots(withSeparatorsAndControlsCleaned(text));
     return UnicodeText::trimSpaces(UnicodeText::truncatedUtf8(cleaned, nameBytes));
 }
 
