@@ -9,6 +9,7 @@
 #include "KorveloCore/Orientation.h"
 #include "KorveloCore/Photo.h"
 #include "KorveloCore/PhotoInfo.h"
+#include "KorveloCore/ProvenanceReport.h"
 #include "KorveloCore/Variables.h"
 #include "KorveloCore/XMP.h"
 #include "Platform/SerialQueue.h"
@@ -42,8 +43,9 @@ class QTimer;
 //
 // Threads: made, used and released on the main thread; every member below belongs to it
 // unless its comment says otherwise. Background work holds the Library weakly and hands
-// its results back through the main thread's event loop, so callbacks always arrive on
-// the main thread. The metadata writes of the sheet run on writes(), one at a time.
+// its results back through the main thread's event loop, so callbacks arrive on the main
+// thread (the written-file hook alone is called on the write queue). The metadata writes
+// of the sheet run on writes(), one at a time.
 class Library : public std::enable_shared_from_this<Library>
 {
     struct Passkey
@@ -204,6 +206,17 @@ public:
     bool onCard();
     bool onNetwork();
 
+    // ---- Content Credentials (Library_Credentials.cpp) ----------------------------------
+
+    // The reports of the photos that carry Content Credentials, by photo path, whatever
+    // their verdict (broken and untrusted ones too); photos without have no entry.
+    const QHash<QString, Provenance::Report> &credentials() const { return m_credentials; }
+    // Looks for credentials in the background, yielding to the image pipeline, and stores
+    // each report found, announced through onCredentials. Without `only`, every photo of
+    // the sheet, and only the first time; with it, those files, always. A scan stops at
+    // the next file once the Library is gone. Returns at once.
+    void scanCredentials(const std::optional<QStringList> &only = std::nullopt);
+
     // ---- Stacking (Library_Stacking.cpp) ------------------------------------------------
 
     bool isStacked() const { return m_stacked; }
@@ -320,6 +333,7 @@ public:
     std::function<void()> onStackProgress;     // stackProgress() changed
     std::function<void()> onStacksReady;       // stacks() is complete and applied
     std::function<void()> onOtherFilesCounted; // otherFiles() was set
+    std::function<void(int photo)> onCredentials;          // its credentials report was stored
     std::function<void(int photo)> onPhotoChanged;         // its cull values, orientation or crop changed in memory
     std::function<void(const QString &message)> onError;  // a write failed; the sentence for the user
 
@@ -410,6 +424,8 @@ private:
     // The positions of the photos with these paths; those not on the sheet are left out.
     QList<int> positionsOf(const QStringList &paths) const;
 
+    void storeCredentials(const QString &file, const Provenance::Report &report);
+
     void loadMetadata();
     void installFacts(QList<std::optional<PhotoInfo>> infos);
     void followPreparation(const std::shared_ptr<Fingerprints::Preparation> &preparation);
@@ -439,6 +455,9 @@ private:
     QHash<QString, double> m_shuffle; // random key per photo path
     std::optional<QStringList> m_arrangementPaths; // read from the file on first use
     std::vector<int> m_nameRanks;
+
+    QHash<QString, Provenance::Report> m_credentials;
+    bool m_credentialsScanned = false; // a scan of any kind has started
 
     std::optional<int> m_otherFiles;
     bool m_countingFiles = false;

@@ -1,0 +1,121 @@
+#include "LibraryFixture.h"
+
+#include "KorveloCore/Provenance.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Wait.h"
+
+#include <QFile>
+
+#include <atomic>
+#include <future>
+
+namespace {
+
+// Counts the files the scan reads: each waits for quiet picture traffic first.
+class LibraryCredentials : public LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        LibraryServices services = fakes();
+        services.waitForQuietPictures = [waits = m_waits, gate = m_gate] {
+            ++*waits;
+            if (*waits == 1 && gate->valid())
+                gate->wait();
+        };
+        // The manifest stores of the fixtures are not real ones; they read as broken.
+        services.readCredentials = [](const QString &) {
+            Provenance::Report report(Provenance::State::invalid);
+            report.problems.append(QStringLiteral("claimSignature.mismatch"));
+            return report;
+        };
+        LibraryServices::setCurrent(services);
+    }
+
+    int waits() const { return *m_waits; }
+    // The first file's wait holds until release().
+    void holdFirstFile() { *m_gate = m_release.get_future().share(); }
+    void release() { m_release.set_value(); }
+
+    static void settle() { Wait::until([] { return false; }, std::chrono::milliseconds(100)); }
+
+private:
+    std::shared_ptr<std::atomic<int>> m_waits = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::shared_future<void>> m_gate = std::make_shared<std::shared_future<void>>();
+    std::promise<void> m_release;
+};
+
+} // namespace
+
+TEST_F(LibraryCredentials, TheSheetIsScannedOnceAndOnlyItsOwnPhotosGetReports)
+{
+    const QString signedA = Fixtures::writeJpegWithCredentials(folder(), "A.jpg");
+    Fixtures::writeJpeg(folder(), "B.jpg");
+    const QString signedC = Fixtures::writeJpegWithCredentials(folder(), "C.JPG");
+    Fixtures::writeJpeg(folder(), "D.jpg");
+    touch("E.CR3", "raw");
+    const auto library = open();
+    QList<int> announced;
+    library->onCredentials = [&](int photo) { announced.append(photo); };
+
+    int readable = 0; // files of a type the reader reads: each is looked at
+    for (const Photo &photo : library->photos())
+        readable += Provenance::mime(photo.url()) ? 1 : 0;
+
+    library->scanCredentials();
+    ASSERT_TRUE(Wait::until([&] { return announced.size() == 2 && waits() == readable; }));
+    EXPECT_EQ(announced, (QList<int>{indexOf(*library, "A.jpg"), indexOf(*library, "C.JPG")}));
+    EXPECT_EQ(library->credentials().keys().size(), 2);
+    for (const QString &file : {signedA, signedC}) {
+        ASSERT_TRUE(library->credentials().contains(file));
+        const Provenance::State state = library->credentials().value(file).state;
+        EXPECT_EQ(state, Provenance::State::invalid) << "broken credentials are stored too";
+    }
+
+    settle();
+    const int afterFirst = waits();
+    library->scanCredentials();
+    const QTemporaryDir elsewhere;
+    library->scanCredentials(QStringList{signedA, Fixtures::writeJpegWithCredentials(elsewhere.path(), "X.jpg")});
+    ASSERT_TRUE(Wait::until([&] { return waits() == afterFirst + 2; }));
+    settle();
+    EXPECT_EQ(waits(), afterFirst + 2) << "the whole sheet is scanned once";
+    EXPECT_EQ(announced.size(), 3) << "a listed file is always looked at; one off the sheet is dropped";
+    EXPECT_EQ(library->credentials().size(), 2);
+}
+
+TEST_F(LibraryCredentials, ClosingTheSheetStopsTheScanAtTheNextFile)
+{
+    for (const char *name : {"A.jpg", "B.jpg", "C.jpg"})
+        Fixtures::writeJpeg(folder(), name);
+    auto library = open();
+    holdFirstFile();
+    library->scanCredentials();
+    ASSERT_TRUE(Wait::until([&] { return waits() == 1; }));
+    library.reset();
+    release();
+    settle();
+    EXPECT_EQ(waits(), 1);
+}
+
+TEST_F(LibraryCredentials, ADerivedSheetKeepsTheReportsOfKeptPhotosAndScansOnlyItsNewFiles)
+{
+    const QString kept = Fixtures::writeJpegWithCredentials(folder(), "A.jpg");
+    const QString removed = Fixtures::writeJpegWithCredentials(folder(), "B.jpg");
+    const auto old = open();
+    old->scanCredentials();
+    ASSERT_TRUE(Wait::until([&] { return old->credentials().size() == 2; }));
+    const int scanned = waits();
+
+    QFile::remove(removed);
+    const QString added = Fixtures::writeJpegWithCredentials(folder(), "C.jpg");
+    const auto derived = Library::derive(*old, {removed}, {added});
+    ASSERT_TRUE(derived);
+    EXPECT_EQ(derived->credentials().keys(), QStringList{kept});
+    ASSERT_TRUE(Wait::until([&] { return derived->credentials().contains(added); }));
+    EXPECT_EQ(waits(), scanned + 1) << "only the new file is read";
+    derived->scanCredentials();
+    settle();
+    EXPECT_EQ(waits(), scanned + 1) << "the sheet counts as scanned";
+}
