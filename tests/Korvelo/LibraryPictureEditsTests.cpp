@@ -1,5 +1,6 @@
 #include "LibraryWritesFixture.h"
 
+#include "KorveloCore/Provenance.h"
 #include "Platform/Defaults.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImmutableFile.h"
@@ -126,4 +127,28 @@ TEST_F(LibraryPictureEdits, MapsForTheImagePipeline)
     EXPECT_EQ(library->pairJPEGMap(), (QHash<QString, QString>{{library->photos().at(0).url(), companion}}));
     EXPECT_EQ(library->orientationMap(), (QHash<QString, qint64>{{library->photos().at(1).url(), 6}}));
     EXPECT_EQ(library->fileDateMap().size(), 2);
+}
+
+// Any rewrite breaks a signed original's credentials: ratings only when the user allows
+// captioning signed files, crops never.
+TEST_F(LibraryPictureEdits, SignedOriginalsAreRewrittenForRatingsOnlyWhenAllowed)
+{
+    const QString jpeg = Fixtures::writeJpegWithCredentials(folder(), "A.jpg");
+    const QByteArray bytes = TestFiles::contents(jpeg);
+    const auto library = openWatched();
+    const QString refused = "Couldn't save A.jpg: Left A.jpg untouched: it carries Content Credentials";
+
+    library->update({0}, [](Photo &photo) { photo.setRating(3); });
+    ASSERT_TRUE(Wait::until([&] { return !watched().errors.isEmpty(); }));
+    EXPECT_TRUE(watched().errors.takeFirst().startsWith(refused));
+    EXPECT_EQ(TestFiles::contents(jpeg), bytes);
+
+    Defaults::standard().setValue("captionSignedOriginals", true);
+    library->setCrop({0}, Crop{0.1, 0.1, 0.9, 0.9, 0});
+    ASSERT_TRUE(Wait::until([&] { return !watched().errors.isEmpty(); }));
+    EXPECT_TRUE(watched().errors.takeFirst().startsWith("Couldn't save the crop on A.jpg: Left A.jpg untouched"));
+    library->update({0}, [](Photo &photo) { photo.setRating(4); });
+    library->waitForWrites();
+    EXPECT_EQ(embeddedFields(jpeg).rating, 4);
+    EXPECT_TRUE(Provenance::hasCredentials(jpeg)) << "the store itself is kept";
 }
