@@ -14,6 +14,8 @@ namespace {
 constexpr int deepest = 8;
 constexpr quint8 hasLabel = 0x02;
 constexpr qint64 uuidSize = 16;
+// Where a superbox's label begins: its header, the description's header, type and toggles.
+constexpr qint64 labelOffset = 8 + 8 + 16 + 1;
 // "JP", box instance number, packet sequence number.
 constexpr qint64 jpegPieceHeader = 8;
 
@@ -154,8 +156,9 @@ QByteArray fromJpeg(QByteArrayView jpeg)
     }
     for (const Pieces &pieces : std::as_const(instances)) {
         QByteArray box = joined(pieces);
-        // Only the description's type or label is looked at here; the caller decodes the box.
-        if (box.mid(4, 4) == "jumb" && box.mid(8, 64).contains(QByteArrayView("c2pa\0", 5)))
+        // Only the label is looked at here, so that a damaged store still reaches the
+        // caller, which decodes it.
+        if (box.mid(4, 4) == "jumb" && box.mid(labelOffset, 5) == QByteArrayView("c2pa\0", 5))
             return box;
     }
     return {};
