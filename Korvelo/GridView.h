@@ -151,6 +151,7 @@ private:
     std::optional<int> rangeAnchor(int item) const;
     void platformPress(std::optional<int> hit, Qt::KeyboardModifiers modifiers, QPoint at, bool wasSelected, int clickCount);
     void changeSelection(const QSet<int> &selection);
+    void collapse(int item);
     void moveBand(QPointF viewportPoint);
     void startDrag();
     void step(int delta, bool extend);

@@ -246,7 +246,20 @@ void GridView::mouseReleaseEvent(QMouseEvent *event)
     const QPointF moved = event->position() - QPointF(pressed.at);
     if (pressed.mayCollapse && m_selection.size() > 1 && m_selection.contains(pressed.item)
         && std::hypot(moved.x(), moved.y()) < stillDistance)
-        changeSelection({pressed.item});
+        collapse(pressed.item);
+}
+
+// The delegate hears of the clicked photo too, though it stays selected: it is the photo
+// the click chose.
+void GridView::collapse(int item)
+{
+    const QSet<int> others = m_selection - QSet<int>{item};
+    m_selection = {item};
+    updateItems(others);
+    if (!m_delegate)
+        return;
+    m_delegate->didDeselectItems(others);
+    m_delegate->didSelectItems({item});
 }
 
 void GridView::moveBand(QPointF viewportPoint)

@@ -121,7 +121,11 @@ std::optional<QRectF> PMCellView::markRect(Mark mark) const
     case Mark::Uploaded:
         return transferred ? std::optional(QRectF(a.right() - 18, a.top() + 6, 10, 10)) : std::nullopt;
     case Mark::Credentials:
-        return std::nullopt;
+        if (!credentials || credentials->state == Provenance::State::none
+            || credentials->state == Provenance::State::unreadable)
+            return std::nullopt;
+        // Beside the uploaded dot when there is one.
+        return QRectF(a.right() - (transferred ? 40 : 24), a.top() + 3, 16, 16);
     case Mark::LiveRequest:
         return sent ? std::optional(QRectF(a.left() + 6, a.top() + 6, 16, 16)) : std::nullopt;
     case Mark::Crop:
@@ -212,6 +216,8 @@ QString PMCellView::toolTip(QPointF point) const
     };
     if (at(Mark::Uploaded))
         return QStringLiteral("Uploaded");
+    if (at(Mark::Credentials))
+        return credentials->summary();
     if (at(Mark::LiveRequest))
         return QStringLiteral("Sent as a live request");
     return {};

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include "KorveloCore/ProvenanceReport.h"
+
 #include <QPixmap>
 #include <QPointF>
 #include <QRectF>
@@ -48,6 +50,7 @@ struct PMCellView
     bool hasCrop = false;
     bool sent = false;        // sent as a live request
     bool transferred = false; // uploaded
+    std::optional<Provenance::Report> credentials; // the photo's Content Credentials check
     QString url;              // the photo's file, what a drag carries
     QPixmap picture;          // the thumbnail; null while none is loaded
     QSizeF size;              // the cell's width and height
@@ -75,7 +78,8 @@ struct PMCellView
     QRectF hoverButtonRect(HoverButton button) const;
     // The hover button at `point`, only while hovering.
     std::optional<HoverButton> hoverButtonAt(QPointF point) const;
-    // Where a mark is drawn, when it shows.
+    // Where a mark is drawn, when it shows: none while hovering. The seal shows for
+    // credentials that were found and could be read.
     std::optional<QRectF> markRect(Mark mark) const;
 
     // A press at `point` ("option" is the Alt key): the tag box calls onTag, a star onRate
@@ -110,4 +114,5 @@ private:
     void paintPicture(QPainter &painter) const;
     void paintHoverButtons(QPainter &painter) const;
     void paintMarks(QPainter &painter) const;
+    void paintSeal(QPainter &painter, const QRectF &rect) const;
 };

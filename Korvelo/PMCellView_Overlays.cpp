@@ -112,10 +112,24 @@ void PMCellView::paintMarks(QPainter &painter) const
         painter.fillPath(circle, SystemColors::green());
         painter.strokePath(circle, QPen(Qt::white, 1));
     }
+    if (const std::optional<QRectF> seal = markRect(Mark::Credentials))
+        paintSeal(painter, *seal);
     if (const std::optional<QRectF> mark = markRect(Mark::LiveRequest))
         drawSymbol(painter, Symbol::PaperPlane, *mark, SystemColors::blue(), QColor::fromRgbF(1, 1, 1, 0.45f));
     if (const std::optional<QRectF> mark = markRect(Mark::Crop))
         drawSymbol(painter, Symbol::Crop, *mark, Qt::white, shadow);
+}
+
+void PMCellView::paintSeal(QPainter &painter, const QRectF &rect) const
+{
+    using Provenance::State;
+    const State state = credentials->state;
+    const QColor tint = state == State::interim ? SystemColors::orange()
+                        : state == State::trusted ? SystemColors::green()
+                        : state == State::invalid ? SystemColors::red()
+                                                  : SystemColors::grey();
+    drawSymbol(painter, state == State::invalid ? Symbol::CrossSeal : Symbol::CheckSeal, rect, tint,
+               QColor::fromRgbF(0, 0, 0, 0.4f));
 }
 
 void PMCellView::paintShadow(QPainter &painter, QSizeF size)

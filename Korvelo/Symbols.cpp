@@ -43,6 +43,7 @@ QPainterPath arrowArc(bool clockwise)
     stroker.setWidth(1.8);
     stroker.setCapStyle(Qt::RoundCap);
     QPainterPath result = stroker.createStroke(path);
+    result.setFillRule(Qt::WindingFill); // overlapping parts stay filled
     result.addPath(head);
     return result.simplified();
 }
@@ -58,6 +59,7 @@ QPainterPath magnifier(bool plus)
     stroker.setWidth(1.8);
     stroker.setCapStyle(Qt::RoundCap);
     QPainterPath result = stroker.createStroke(ring);
+    result.setFillRule(Qt::WindingFill); // overlapping parts stay filled
     stroker.setWidth(2.4);
     result.addPath(stroker.createStroke(handle));
     if (plus) {
@@ -103,6 +105,7 @@ QPainterPath seal(bool check)
 QPainterPath drawn(Symbol symbol)
 {
     QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
     switch (symbol) {
     case Symbol::Magnifier: return magnifier(false);
     case Symbol::PlusMagnifier: return magnifier(true);

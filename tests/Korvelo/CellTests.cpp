@@ -249,3 +249,37 @@ TEST_F(CellTest, ImageFractionReachesFourPointsBeyondThePicture)
     EXPECT_EQ(cell.imageFraction(QPointF(r.left() - 3, r.bottom() + 3)), QPointF(0, 1));
     EXPECT_EQ(cell.imageFraction(QPointF(r.left() - 5, r.center().y())), std::nullopt);
 }
+
+TEST_F(CellTest, TheSealSpeaksForReadableCredentialsBesideTheUploadedDot)
+{
+    using Provenance::State;
+    using Mark = PMCellView::Mark;
+    const QRectF a = cell.pictureArea();
+    for (State hidden : {State::none, State::unreadable}) {
+        cell.credentials = Provenance::Report(hidden);
+        EXPECT_EQ(cell.markRect(Mark::Credentials), std::nullopt) << Provenance::toString(hidden).toStdString();
+    }
+    cell.credentials = Provenance::Report(State::trusted);
+    EXPECT_EQ(cell.markRect(Mark::Credentials), QRectF(a.right() - 24, a.top() + 3, 16, 16));
+    cell.transferred = true;
+    EXPECT_EQ(cell.markRect(Mark::Credentials), QRectF(a.right() - 40, a.top() + 3, 16, 16));
+    EXPECT_EQ(cell.markRect(Mark::Uploaded), QRectF(a.right() - 18, a.top() + 6, 10, 10));
+
+    struct Case
+    {
+        State state;
+        QColor tint;
+    };
+    const Case cases[] = {{State::trusted, SystemColors::green()}, {State::interim, SystemColors::orange()},
+                          {State::untrusted, SystemColors::grey()}, {State::invalid, SystemColors::red()}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(Provenance::toString(c.state).toStdString());
+        cell.credentials = Provenance::Report(c.state);
+        const QRectF seal = cell.markRect(Mark::Credentials).value();
+        // The seal's rim, left of its centre mark.
+        EXPECT_LT(distance(at(render(), seal.center() - QPointF(5.5, 0)), c.tint), 40);
+        EXPECT_EQ(cell.toolTip(seal.center()), cell.credentials->summary());
+    }
+    cell.hovering = true;
+    EXPECT_EQ(cell.markRect(Mark::Credentials), std::nullopt);
+}
