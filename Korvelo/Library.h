@@ -299,7 +299,7 @@ public:
     // registered even when no crop changes. Files with Content Credentials are refused.
     void setCrop(const QList<int> &positions, const std::optional<Crop> &crop);
 
-    // A tool's own file operation (Library_Metadata.cpp), run on writes() for a copy of
+    // A tool's own file operation (Library_Writes.cpp), run on writes() for a copy of
     // each photo, in order; a throw becomes one "name: error" line, and the next photo
     // follows. `done` gets the lines on the main thread. No callback, no undo.
     using Operation = std::function<void(const Photo &photo)>;
@@ -338,8 +338,9 @@ public:
     std::function<void(const QString &message)> onError;  // a write failed; the sentence for the user
 
     // Called on the writes() queue, not the main thread, after each successful write, with
-    // the written file: the sidecar, or the photo itself after an embedded rewrite. Any
-    // thread may set it; not called once the Library is gone.
+    // the written file: the sidecar, or the photo itself after an embedded rewrite (and a
+    // RAW's companion JPEG, which gets IPTC values too). Any thread may set it; not called
+    // once the Library is gone.
     void setOnSidecarWritten(std::function<void(const QString &file)> hook);
 
 private:

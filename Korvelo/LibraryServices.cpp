@@ -2,7 +2,6 @@
 
 #include "Korvelo/PictureTraffic.h"
 #include "KorveloCore/IPTC.h"
-#include "KorveloCore/Provenance.h"
 
 #include <mutex>
 
@@ -34,7 +33,6 @@ LibraryServices LibraryServices::standIns()
     services.waitForQuietPictures = PictureTraffic::waitForQuiet;
     services.embedsMetadata = IPTC::embedsMetadata;
     services.embeddedXMP = IPTC::embeddedXMP;
-    services.readCredentials = [](const QString &photo) { return Provenance::read(photo); };
     services.fingerprintCache = Fingerprints::emptyCache;
     services.stacks = Fingerprints::singleStacks;
     services.runningPreparation = [](const QString &) { return std::shared_ptr<Fingerprints::Preparation>(); };
@@ -56,7 +54,6 @@ void LibraryServices::setCurrent(LibraryServices services)
     fill(services.waitForQuietPictures, standIn.waitForQuietPictures);
     fill(services.embedsMetadata, standIn.embedsMetadata);
     fill(services.embeddedXMP, standIn.embeddedXMP);
-    fill(services.readCredentials, standIn.readCredentials);
     fill(services.fingerprintCache, standIn.fingerprintCache);
     fill(services.stacks, standIn.stacks);
     fill(services.runningPreparation, standIn.runningPreparation);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Korvelo/Fingerprints.h"
-#include "KorveloCore/ProvenanceReport.h"
 
 #include <QDateTime>
 #include <QString>
@@ -44,10 +43,6 @@ struct LibraryServices
     // (JPEG, TIFF, HEIC, PSD...) and the XMP packet inside it. Default: IPTC's.
     std::function<bool(const QString &photo)> embedsMetadata;
     std::function<std::optional<QString>(const QString &photo)> embeddedXMP;
-
-    // The Content Credentials reader: a file's manifest store read and checked into a
-    // report. Any thread. Default: Provenance::read.
-    std::function<Provenance::Report(const QString &photo)> readCredentials;
 
     // The photo-analysis engine (see Fingerprints). Stand-ins: empty caches, no stacks,
     // no running preparations.

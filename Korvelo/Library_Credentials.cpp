@@ -37,17 +37,17 @@ void Library::scanCredentials(const std::optional<QStringList> &only)
     }
     m_credentialsScanned = true;
     QThreadPool::globalInstance()->start(
-        [files, library = weakSelf(), services = m_services] {
+        [files, library = weakSelf(), waitForQuiet = m_services.waitForQuietPictures] {
             for (const QString &file : files) {
                 // expired(), not lock(): this thread must never hold the last reference.
                 if (library.expired())
                     return;
                 if (!Provenance::mime(file))
                     continue;
-                services.waitForQuietPictures();
+                waitForQuiet();
                 if (!mayCarryCredentials(file))
                     continue;
-                const Provenance::Report report = services.readCredentials(file);
+                const Provenance::Report report = Provenance::read(file);
                 if (report.state == Provenance::State::none)
                     continue;
                 MainThread::post([library, file, report] {

@@ -2,6 +2,8 @@
 
 #include "KorveloCore/Provenance.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestSigner.h"
 #include "tests/support/Wait.h"
 
 #include <QFile>
@@ -24,12 +26,6 @@ protected:
             if (*waits == 1 && gate->valid())
                 gate->wait();
         };
-        // The manifest stores of the fixtures are not real ones; they read as broken.
-        services.readCredentials = [](const QString &) {
-            Provenance::Report report(Provenance::State::invalid);
-            report.problems.append(QStringLiteral("claimSignature.mismatch"));
-            return report;
-        };
         LibraryServices::setCurrent(services);
     }
 
@@ -38,21 +34,30 @@ protected:
     void holdFirstFile() { *m_gate = m_release.get_future().share(); }
     void release() { m_release.set_value(); }
 
+    // A JPEG signed by a throwaway authority: intact, trusted by nobody.
+    QString signedJpeg(const QString &name, const QString &in = {})
+    {
+        const QString path = (in.isEmpty() ? folder() : in) + QLatin1Char('/') + name;
+        TestFiles::put(path, m_signer.signJpeg(Fixtures::encodeJpeg({32, 24}, Qt::darkRed)));
+        return path;
+    }
+
     static void settle() { Wait::until([] { return false; }, std::chrono::milliseconds(100)); }
 
 private:
     std::shared_ptr<std::atomic<int>> m_waits = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::shared_future<void>> m_gate = std::make_shared<std::shared_future<void>>();
     std::promise<void> m_release;
+    TestSigner m_signer;
 };
 
 } // namespace
 
 TEST_F(LibraryCredentials, TheSheetIsScannedOnceAndOnlyItsOwnPhotosGetReports)
 {
-    const QString signedA = Fixtures::writeJpegWithCredentials(folder(), "A.jpg");
+    const QString signedA = signedJpeg("A.jpg");
     Fixtures::writeJpeg(folder(), "B.jpg");
-    const QString signedC = Fixtures::writeJpegWithCredentials(folder(), "C.JPG");
+    const QString signedC = signedJpeg("C.JPG");
     Fixtures::writeJpeg(folder(), "D.jpg");
     touch("E.CR3", "raw");
     const auto library = open();
@@ -70,14 +75,14 @@ TEST_F(LibraryCredentials, TheSheetIsScannedOnceAndOnlyItsOwnPhotosGetReports)
     for (const QString &file : {signedA, signedC}) {
         ASSERT_TRUE(library->credentials().contains(file));
         const Provenance::State state = library->credentials().value(file).state;
-        EXPECT_EQ(state, Provenance::State::invalid) << "broken credentials are stored too";
+        EXPECT_EQ(state, Provenance::State::untrusted) << "credentials nobody vouches for are stored too";
     }
 
     settle();
     const int afterFirst = waits();
     library->scanCredentials();
     const QTemporaryDir elsewhere;
-    library->scanCredentials(QStringList{signedA, Fixtures::writeJpegWithCredentials(elsewhere.path(), "X.jpg")});
+    library->scanCredentials(QStringList{signedA, signedJpeg("X.jpg", elsewhere.path())});
     ASSERT_TRUE(Wait::until([&] { return waits() == afterFirst + 2; }));
     settle();
     EXPECT_EQ(waits(), afterFirst + 2) << "the whole sheet is scanned once";
@@ -101,15 +106,15 @@ TEST_F(LibraryCredentials, ClosingTheSheetStopsTheScanAtTheNextFile)
 
 TEST_F(LibraryCredentials, ADerivedSheetKeepsTheReportsOfKeptPhotosAndScansOnlyItsNewFiles)
 {
-    const QString kept = Fixtures::writeJpegWithCredentials(folder(), "A.jpg");
-    const QString removed = Fixtures::writeJpegWithCredentials(folder(), "B.jpg");
+    const QString kept = signedJpeg("A.jpg");
+    const QString removed = signedJpeg("B.jpg");
     const auto old = open();
     old->scanCredentials();
     ASSERT_TRUE(Wait::until([&] { return old->credentials().size() == 2; }));
     const int scanned = waits();
 
     QFile::remove(removed);
-    const QString added = Fixtures::writeJpegWithCredentials(folder(), "C.jpg");
+    const QString added = signedJpeg("C.jpg");
     const auto derived = Library::derive(*old, {removed}, {added});
     ASSERT_TRUE(derived);
     EXPECT_EQ(derived->credentials().keys(), QStringList{kept});

@@ -5,6 +5,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImmutableFile.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestSigner.h"
 #include "tests/support/Wait.h"
 
 #include <QDir>
@@ -133,7 +134,8 @@ TEST_F(LibraryPictureEdits, MapsForTheImagePipeline)
 // captioning signed files, crops never.
 TEST_F(LibraryPictureEdits, SignedOriginalsAreRewrittenForRatingsOnlyWhenAllowed)
 {
-    const QString jpeg = Fixtures::writeJpegWithCredentials(folder(), "A.jpg");
+    const QString jpeg = folder() + "/A.jpg";
+    TestFiles::put(jpeg, TestSigner().signJpeg(Fixtures::encodeJpeg({32, 24}, Qt::darkRed)));
     const QByteArray bytes = TestFiles::contents(jpeg);
     const auto library = openWatched();
     const QString refused = "Couldn't save A.jpg: Left A.jpg untouched: it carries Content Credentials";

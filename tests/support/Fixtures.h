@@ -91,9 +91,4 @@ QString writeSidecar(const QString &folder, const QString &name, const XmpFields
 // JPEG bytes of a `size` image filled with `colour`, by libjpeg-turbo (4:2:0, quality 90).
 QByteArray encodeJpeg(QSize size, const QColor &colour);
 
-// A JPEG with a Content Credentials manifest store where signing cameras put it (a JUMBF
-// superbox labelled "c2pa" in an APP11 segment) that holds no manifest: it passes the
-// presence checks, and nothing in it can be verified.
-QString writeJpegWithCredentials(const QString &folder, const QString &name);
-
 } // namespace Fixtures
