@@ -59,6 +59,7 @@ static void BM_CullingBurst100KeysOn5000Photos(benchmark::State &state)
     library->setUndoStack(&undo);
     double slowestKey = 0;
     double keys = 0;
+    double firstBurst = 0;
     double onDisk = 0;
     int round = 0;
     for (auto _ : state) {
@@ -74,10 +75,12 @@ static void BM_CullingBurst100KeysOn5000Photos(benchmark::State &state)
         }
         const Clock::time_point lastKey = Clock::now();
         library->waitForWrites();
-        onDisk += millisecondsSince(lastKey);
+        // The first burst also makes the photos' one-time safety copies.
+        (round == 1 ? firstBurst : onDisk) += millisecondsSince(lastKey);
     }
     state.counters["slowest_key_ms"] = slowestKey;
     state.counters["mean_key_ms"] = keys / double(burst * state.iterations());
-    state.counters["on_disk_after_last_key_ms"] = onDisk / double(state.iterations());
+    state.counters["first_burst_on_disk_ms"] = firstBurst;
+    state.counters["on_disk_after_last_key_ms"] = onDisk / double(state.iterations() - 1);
 }
-BENCHMARK(BM_CullingBurst100KeysOn5000Photos)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_CullingBurst100KeysOn5000Photos)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
