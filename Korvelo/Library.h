@@ -403,9 +403,12 @@ private:
     // The changes of update() without an undo step; gives what changed, by photo.
     QList<CullValues> applyCull(const QList<int> &positions, const Change &change);
     void writeCull(const Photo &photo, const XMP::Fields &before, const XMP::Fields &after);
-    // The writes of writeMetadata(); `undoable` registers the step, else the caller is an
-    // undo or redo, whose failures go to onError.
+    // The writes of writeMetadata(); `undoable` registers the step.
     void writeIPTC(const QList<int> &positions, const ValuesFor &values, bool undoable, Failures done);
+    // An undo or redo of writeMetadata(): the values, by photo path, written again into
+    // the photos of the sheet that have those paths. Failures go to onError: the user
+    // asked for this write too.
+    void rewriteIPTC(const QHash<QString, IPTC::Changes> &values);
     // Sets each photo's crop, redraws it and queues its write.
     void applyCrops(const QList<int> &positions, const QList<std::optional<Crop>> &crops);
     // Queues an edit of a photo's orientation or crop: `rewrite` rewrites a photo file

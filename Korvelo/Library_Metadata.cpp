@@ -20,12 +20,13 @@ struct Pair
     IPTC::Changes values;
 };
 
-// A written photo's values before and after, for its undo step.
-struct Written
+// What a batch of writes did: one line per failed photo, and for each photo written, by
+// path, its values before and the values written, for its undo step.
+struct Outcome
 {
-    QString path;
-    IPTC::Changes earlier;
-    IPTC::Changes values;
+    QStringList failures;
+    QHash<QString, IPTC::Changes> earlier;
+    QHash<QString, IPTC::Changes> written;
 };
 
 std::optional<QString> packetOf(const Photo &photo)
@@ -57,9 +58,8 @@ IPTC::Changes earlierValues(const Photo &photo, const QList<QString> &keys)
     return earlier;
 }
 
-// On the write queue: every pair with values written, in order. Gives the failure lines
-// and, for each photo written, its values before and after.
-std::pair<QStringList, QList<Written>> writePairs(const QList<Pair> &pairs, const std::function<void(const QString &)> &written)
+// On the write queue: every pair with values written, in order.
+Outcome writePairs(const QList<Pair> &pairs, const std::function<void(const QString &)> &written)
 {
     // All earlier values first: a photo's write may change another's file (a RAW's
     // companion JPEG).
@@ -68,8 +68,7 @@ std::pair<QStringList, QList<Written>> writePairs(const QList<Pair> &pairs, cons
         if (!pairs[at].values.isEmpty())
             earlier[at] = earlierValues(pairs[at].photo, pairs[at].values.keys());
     }
-    QStringList failures;
-    QList<Written> done;
+    Outcome outcome;
     for (qsizetype at = 0; at < pairs.size(); ++at) {
         const Pair &pair = pairs[at];
         if (pair.values.isEmpty())
@@ -84,12 +83,13 @@ std::pair<QStringList, QList<Written>> writePairs(const QList<Pair> &pairs, cons
                 if (pair.photo.companionJPEG())
                     written(*pair.photo.companionJPEG());
             }
-            done.append(Written{pair.photo.url(), earlier[at], pair.values});
+            outcome.earlier.insert(pair.photo.url(), earlier[at]);
+            outcome.written.insert(pair.photo.url(), pair.values);
         } catch (const std::exception &error) {
-            failures.append(Library::failureLine(pair.photo, error));
+            outcome.failures.append(Library::failureLine(pair.photo, error));
         }
     }
-    return {failures, done};
+    return outcome;
 }
 
 } // namespace
@@ -113,8 +113,8 @@ void Library::writeIPTC(const QList<int> &positions, const ValuesFor &values, bo
     const UndoTarget undo = undoable ? undoTarget() : UndoTarget{};
     const JobLink link = jobLink();
     m_writes.async([pairs, undo, link, done = std::move(done)] {
-        auto [failures, written] = writePairs(pairs, [&link](const QString &file) { link.written(file); });
-        MainThread::post([pairs, undo, link, done, failures = std::move(failures), written = std::move(written)] {
+        Outcome outcome = writePairs(pairs, [&link](const QString &file) { link.written(file); });
+        MainThread::post([pairs, undo, link, done, outcome = std::move(outcome)] {
             if (const std::shared_ptr<Library> self = link.library.lock()) {
                 for (const Pair &pair : pairs) {
                     const bool stillThere = pair.position < self->m_photos.size()
@@ -123,35 +123,30 @@ void Library::writeIPTC(const QList<int> &positions, const ValuesFor &values, bo
                         self->onPhotoChanged(pair.position);
                 }
             }
-            if (!written.isEmpty()) {
-                auto restore = [written](Library &sheet, bool redo) {
-                    QHash<QString, IPTC::Changes> wanted;
-                    QStringList paths;
-                    for (const Written &photo : written) {
-                        paths.append(photo.path);
-                        wanted.insert(photo.path, redo ? photo.values : photo.earlier);
-                    }
-                    QList<int> positions = sheet.positionsOf(paths);
-                    std::sort(positions.begin(), positions.end());
-                    const QString failed = QStringLiteral("Couldn't save ");
-                    sheet.writeIPTC(
-                        positions, [&](int position) { return wanted.value(sheet.m_photos.at(position).url()); }, false,
-                        [library = sheet.weakSelf(), failed](const QStringList &failures) {
-                            const std::shared_ptr<Library> self = library.lock();
-                            for (const QString &failure : failures) {
-                                if (self && self->onError)
-                                    self->onError(failed + failure);
-                            }
-                        });
-                };
+            if (!outcome.written.isEmpty()) {
                 undo.push(
-                    QStringLiteral("Metadata"), [restore](Library &sheet) { restore(sheet, false); },
-                    [restore](Library &sheet) { restore(sheet, true); });
+                    QStringLiteral("Metadata"), [earlier = outcome.earlier](Library &sheet) { sheet.rewriteIPTC(earlier); },
+                    [written = outcome.written](Library &sheet) { sheet.rewriteIPTC(written); });
             }
             if (done)
-                done(failures);
+                done(outcome.failures);
         });
     });
+}
+
+void Library::rewriteIPTC(const QHash<QString, IPTC::Changes> &values)
+{
+    QList<int> positions = positionsOf(values.keys());
+    std::sort(positions.begin(), positions.end());
+    writeIPTC(
+        positions, [&](int position) { return values.value(m_photos.at(position).url()); }, false,
+        [library = weakSelf()](const QStringList &failures) {
+            const std::shared_ptr<Library> self = library.lock();
+            if (!self || !self->onError)
+                return;
+            for (const QString &failure : failures)
+                self->onError(QStringLiteral("Couldn't save ") + failure);
+        });
 }
 
 IPTC::Values Library::readMetadata(int position)

@@ -55,6 +55,12 @@ TEST_F(LibraryMetadata, ALockedPhotoFailsAloneAndTheWrittenOnesStayUndoable)
     EXPECT_EQ(library->readMetadata(2).value(caption), "New");
     Wait::until([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_TRUE(watched().errors.isEmpty()) << "the locked photo was not part of the step";
+
+    // An undo is a write the user asked for: its failure is said.
+    const ImmutableFile lockedLater(xmpOf("IMG_1"));
+    stack().undo();
+    ASSERT_TRUE(Wait::until([&] { return !watched().errors.isEmpty(); }));
+    EXPECT_TRUE(watched().errors.first().startsWith("Couldn't save IMG_1.NEF: ")) << qPrintable(watched().errors.first());
 }
 
 TEST_F(LibraryMetadata, UndoRemovesNewKeywordsAndBringsOldOnesBackWhole)
