@@ -6,6 +6,7 @@
 #include "KorveloCore/MetadataBytes.h"
 
 #include <QCborArray>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +17,7 @@ namespace C2PA {
 namespace {
 
 const QString jpegType = QStringLiteral("image/jpeg");
+const QString tiffType = QStringLiteral("image/tiff");
 
 QJsonValue jsonOf(const std::optional<QCborValue> &value)
 {
@@ -118,14 +120,35 @@ QString validationState(const Results &results, const Settings &settings)
     return results.failure.isEmpty() && settings.verifyTrust ? QStringLiteral("Trusted") : QStringLiteral("Valid");
 }
 
+[[noreturn]] void unreadable(const QString &path)
+{
+    throw Error(QStringLiteral("couldn't read ") + QFileInfo(path).fileName());
+}
+
+// A TIFF's directory may point anywhere in the file: the file is mapped, not read.
+QByteArray tiffStore(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        unreadable(path);
+    if (file.size() == 0)
+        return {};
+    const uchar *mapped = file.map(0, file.size());
+    if (!mapped)
+        unreadable(path);
+    return Jumbf::fromTiff(QByteArrayView(mapped, file.size()));
+}
+
 // The manifest store's bytes as the file keeps them.
 QByteArray storeBytes(const QString &mimeType, const QString &path)
 {
+    if (mimeType == tiffType)
+        return tiffStore(path);
     if (mimeType != jpegType)
         throw Error(QStringLiteral("UnsupportedType: ") + mimeType);
     const auto head = MetadataBytes::read(path);
     if (!head)
-        throw Error(QStringLiteral("couldn't read ") + QFileInfo(path).fileName());
+        unreadable(path);
     return Jumbf::fromJpeg(*head);
 }
 
@@ -133,7 +156,7 @@ QByteArray storeBytes(const QString &mimeType, const QString &path)
 
 QSet<QString> readableMimeTypes()
 {
-    return {jpegType};
+    return {jpegType, tiffType};
 }
 
 Reader::Reader(const Settings &settings, const QString &mimeType, const QString &path)

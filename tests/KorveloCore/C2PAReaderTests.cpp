@@ -173,3 +173,22 @@ TEST_F(C2PAReader, ShippedSettingsCheckEverythingButKnowNoTestSigner)
     EXPECT_FALSE(official[QLatin1String("trust")].toObject().contains(QLatin1String("allowed_list")));
     EXPECT_TRUE(interim[QLatin1String("trust")].toObject().contains(QLatin1String("allowed_list")));
 }
+
+TEST_F(C2PAReader, ReadsTiffs)
+{
+    const TestSigner signer;
+    const QString settings = TestSigner::settings(signer.anchorPem());
+    TestSigner::Options options = described();
+    options.format = QStringLiteral("image/tiff");
+    const QByteArray tiff = signer.signTiff(options);
+    QByteArray changed = tiff;
+    changed[changed.size() - 1] = char(0x81);
+
+    const Provenance::Report report = Provenance::readWith(put(tiff, QStringLiteral("signed.tif")), settings, settings);
+    EXPECT_EQ(report.state, State::trusted) << report.json.toStdString();
+    EXPECT_EQ(report.camera, QStringLiteral("Canon EOS R5"));
+    EXPECT_TRUE(Provenance::hasCredentials(put(tiff, QStringLiteral("signed.tif"))));
+    EXPECT_EQ(Provenance::readWith(put(changed, QStringLiteral("changed.tiff")), settings, settings).summary(),
+              QStringLiteral("Content Credentials broken: the picture was changed after it was signed"));
+    EXPECT_EQ(Provenance::readWith(put(QByteArray(), QStringLiteral("empty.tif")), settings, settings), Provenance::Report(State::none));
+}

@@ -1,5 +1,7 @@
 #include "tests/support/TestSigner.h"
 
+#include "tests/support/TiffIfd.h"
+
 #include <QCborArray>
 #include <QCborMap>
 #include <QJsonDocument>
@@ -189,14 +191,14 @@ struct TestSigner::Private
         return out;
     }
 
-    QByteArray manifestStore(const Options &options, const QByteArray &dataHash, qint64 exclusionLength) const
+    QByteArray manifestStore(const Options &options, const QByteArray &dataHash, qint64 exclusionStart, qint64 exclusionLength) const
     {
         QList<Assertion> assertions = options.assertions;
         QCborMap binding{{QStringLiteral("name"), QStringLiteral("jumbf manifest")},
                          {QStringLiteral("alg"), QStringLiteral("sha256")},
                          {QStringLiteral("hash"), dataHash},
                          {QStringLiteral("exclusions"),
-                          QCborArray{QCborMap{{QStringLiteral("start"), 2}, {QStringLiteral("length"), exclusionLength}}}}};
+                          QCborArray{QCborMap{{QStringLiteral("start"), exclusionStart}, {QStringLiteral("length"), exclusionLength}}}}};
         assertions.append({QStringLiteral("c2pa.hash.data"), binding});
         QByteArray assertionBoxes;
         QCborArray references;
@@ -218,7 +220,7 @@ struct TestSigner::Private
             {QStringLiteral("signature"), QStringLiteral("self#jumbf=c2pa.signature")},
             {QStringLiteral("created_assertions"), references},
             {QStringLiteral("alg"), QStringLiteral("sha256")},
-            {QStringLiteral("dc:format"), QStringLiteral("image/jpeg")},
+            {QStringLiteral("dc:format"), options.format},
         };
         const QByteArray claimBytes = claim.toCborValue().toCbor();
         const QByteArray protectedHeader = QCborMap{{1, algorithm()}, {33, der(leaf)}}.toCborValue().toCbor();
@@ -271,19 +273,51 @@ QByteArray TestSigner::leafHash() const
     return sha256(der(d->leaf)).toBase64();
 }
 
+QByteArray TestSigner::sign(const Options &options, const std::function<Embedded(const QByteArray &)> &embed) const
+{
+    // The store's place and size depend on its encoding, which depends on them: settle
+    // them with a placeholder hash of the same size, then hash around the store.
+    Embedded embedded;
+    qint64 start = 0;
+    qint64 length = 0;
+    for (int round = 0; round < 8; ++round) {
+        embedded = embed(d->manifestStore(options, QByteArray(32, '\0'), start, length));
+        if (embedded.start == start && embedded.length == length)
+            break;
+        start = embedded.start;
+        length = embedded.length;
+    }
+    const QByteArray hash = sha256(embedded.file.left(start) + embedded.file.mid(start + length));
+    return embed(d->manifestStore(options, hash, start, length)).file;
+}
+
 QByteArray TestSigner::signJpeg(const QByteArray &jpeg, const Options &options) const
 {
-    // The hash leaves out exactly the inserted segments, so it is the original's.
-    const QByteArray dataHash = sha256(jpeg);
-    qint64 length = 0;
-    QByteArray segments;
-    for (int round = 0; round < 8; ++round) {
-        segments = app11Segments(d->manifestStore(options, dataHash, length), options.segmentPayload);
-        if (segments.size() == length)
-            break;
-        length = segments.size();
-    }
-    return jpeg.left(2) + segments + jpeg.mid(2);
+    return sign(options, [&](const QByteArray &store) {
+        const QByteArray segments = app11Segments(store, options.segmentPayload);
+        return Embedded{jpeg.left(2) + segments + jpeg.mid(2), 2, segments.size()};
+    });
+}
+
+QByteArray TestSigner::signTiff(const Options &options) const
+{
+    const QByteArray pixels(64, char(0x80));
+    return sign(options, [&](const QByteArray &store) {
+        TiffIfd ifd;
+        ifd.setShort(256, 8);
+        ifd.setShort(257, 8);
+        ifd.setShort(258, 8);
+        ifd.setShort(259, 1);
+        ifd.setShort(262, 1);
+        ifd.setLong(273, 0);
+        ifd.setShort(277, 1);
+        ifd.setShort(278, 8);
+        ifd.setLong(279, quint32(pixels.size()));
+        ifd.setUndefined(52545, store);
+        ifd.setLong(273, 8 + ifd.length());
+        const QByteArray file = TiffIfd::header() + ifd.bytes(8, 0) + pixels;
+        return Embedded{file, file.indexOf(store), store.size()};
+    });
 }
 
 QString TestSigner::settings(const QByteArray &anchors, const QByteArray &allowed, const QByteArray &usages)
