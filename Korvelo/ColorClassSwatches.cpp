@@ -1,0 +1,85 @@
+#include "Korvelo/ColorClassSwatches.h"
+
+#include "Platform/Defaults.h"
+#include "Platform/Notifications.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString key = QStringLiteral("colorClassColors");
+
+QColor fromNumber(qint64 number)
+{
+    return QColor(int((number >> 16) & 255), int((number >> 8) & 255), int(number & 255));
+}
+
+std::optional<qint64> hexNumber(const QVariant &entry)
+{
+    if (entry.typeId() != QMetaType::QString)
+        return std::nullopt;
+    // toLongLong() alone would also take a "0x" prefix and surrounding blanks.
+    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9A-Fa-f]+$"));
+    const QString text = entry.toString();
+    if (!pattern.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok, 16);
+    return ok ? std::optional<qint64>(number) : std::nullopt;
+}
+
+QList<QColor> &stored()
+{
+    static QList<QColor> swatches = ColorClassSwatches::loadSwatches();
+    return swatches;
+}
+
+} // namespace
+
+namespace ColorClassSwatches {
+
+const QList<QColor> &swatches()
+{
+    return stored();
+}
+
+std::optional<QColor> swatch(int colorClass)
+{
+    if (colorClass < 1 || colorClass > 8)
+        return std::nullopt;
+    return stored().at(colorClass - 1);
+}
+
+QList<QColor> loadSwatches()
+{
+    const QVariantList entries = Defaults::standard().arrayValue(key).value_or(QVariantList());
+    QList<QColor> result;
+    for (int index = 0; index < 8; ++index) {
+        const std::optional<qint64> number = index < entries.size() ? hexNumber(entries.at(index)) : std::nullopt;
+        result.append(fromNumber(number.value_or(defaultHex[size_t(index)])));
+    }
+    return result;
+}
+
+void setSwatches(const std::optional<QList<QColor>> &colors)
+{
+    if (colors) {
+        QStringList texts;
+        for (const QColor &color : *colors)
+            texts.append(hex(color));
+        Defaults::standard().setValue(key, texts);
+    } else {
+        Defaults::standard().remove(key);
+    }
+    stored() = loadSwatches();
+    Notifications::center().post(changed);
+}
+
+QString hex(const QColor &color)
+{
+    const QColor rgb = color.toRgb();
+    const int number = qRound(rgb.redF() * 255) * 65536 + qRound(rgb.greenF() * 255) * 256 + qRound(rgb.blueF() * 255);
+    return QString::asprintf("%06X", number);
+}
+
+} // namespace ColorClassSwatches

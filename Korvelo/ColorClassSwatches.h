@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// The colours in which the colour classes 1 to 8 are drawn everywhere in the application
+// (cell pills, stack dots, class menus). The class names live in the core's ColorClasses;
+// the colours are the application's, kept in the setting "colorClassColors" as
+// upper-case RRGGBB texts.
+//
+// Thread: main thread only.
+namespace ColorClassSwatches {
+
+// Posted with no sender after the swatches change, so views drawing classes redraw.
+inline const QString changed = QStringLiteral("KorveloThumbnailLabelsChanged");
+
+// The colour of each class without a stored one: Red, Yellow, Green, Blue, Purple, Cyan,
+// Brown, Grey.
+inline constexpr std::array<int, 8> defaultHex = {0xFF483E, 0xFBF06A, 0x00F169, 0x2E68F7,
+                                                  0xFA68FB, 0x00FCFF, 0x955401, 0x3B3B3B};
+
+// The eight swatches, index 0 for class 1: loaded on first use, then kept until
+// setSwatches().
+const QList<QColor> &swatches();
+// The swatch of class 1 ... 8; none for any other class.
+std::optional<QColor> swatch(int colorClass);
+// Always eight colours read afresh from the settings: a stored entry that is a base-16
+// number (an optional sign, hexadecimal digits, nothing else) gives that class's colour,
+// anything else its default.
+QList<QColor> loadSwatches();
+// Stores the colours' texts (none removes the setting), reloads the swatches and posts
+// `changed`.
+void setSwatches(const std::optional<QList<QColor>> &colors);
+// The colour's six-digit upper-case sRGB text, such as "FF483E".
+QString hex(const QColor &color);
+
+} // namespace ColorClassSwatches

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QList>
+#include <QSet>
+
+// Told of the contact sheet's selection changes and asked before photos are dragged out.
+//
+// Thread: called on the main thread from the grid's event handlers.
+class GridDelegate
+{
+public:
+    virtual ~GridDelegate() = default;
+
+    // Items that became selected or unselected by the user's clicks, rubber band or keys
+    // (never by GridView::setSelection()).
+    virtual void didSelectItems(const QSet<int> &items) { Q_UNUSED(items); }
+    virtual void didDeselectItems(const QSet<int> &items) { Q_UNUSED(items); }
+    // Whether the selected `items` (in order) may be dragged as files.
+    virtual bool canDragItems(const QList<int> &items) { Q_UNUSED(items); return false; }
+};

@@ -1,0 +1,324 @@
+#include "Korvelo/GridView.h"
+
+#include "Korvelo/Finish.h"
+#include "Korvelo/GridDataSource.h"
+#include "Korvelo/SheetLook.h"
+#include "Korvelo/Symbols.h"
+
+#include <QHelpEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QToolTip>
+
+#include <algorithm>
+
+GridView::GridView(QWidget *parent)
+    : QAbstractScrollArea(parent)
+{
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    // About 60 MB of scaled thumbnails (cost in kilobytes): several screens of cells.
+    m_fitted.setMaxCost(60 * 1024);
+    m_layout.gap = SheetLook::gap();
+    applyBackdrop();
+}
+
+GridView::~GridView()
+{
+    endLoupe();
+}
+
+void GridView::setDataSource(GridDataSource *dataSource)
+{
+    m_dataSource = dataSource;
+    reloadData();
+}
+
+void GridView::setLoupeCursor(bool on)
+{
+    m_loupeCursor = on;
+    if (on)
+        viewport()->setCursor(loupeCursorImage());
+    else
+        viewport()->unsetCursor();
+}
+
+void GridView::fitCells()
+{
+    m_layout.width = viewport()->width();
+    const QSizeF size = GridLayout::fitCell(m_layout.width, m_layout.gap, m_targetWidth, m_labelLines, SheetLook::frame());
+    if (size != m_layout.cell) {
+        m_layout.cell = size;
+        m_fitted.clear();
+    }
+    updateScrollBars();
+    viewport()->update();
+}
+
+void GridView::applyLook()
+{
+    m_layout.gap = SheetLook::gap();
+    applyBackdrop();
+    m_fitted.clear();
+    fitCells();
+}
+
+void GridView::applyBackdrop()
+{
+    if (Finish::on()) {
+        if (!m_backdrop)
+            m_backdrop.emplace();
+    } else {
+        m_backdrop.reset();
+    }
+    viewport()->update();
+}
+
+void GridView::reloadData()
+{
+    endLoupe();
+    m_layout.count = m_dataSource ? std::max(0, m_dataSource->numberOfItems()) : 0;
+    m_selection.clear();
+    m_hoverItem.reset();
+    m_itemPress.reset();
+    m_buttonPress.reset();
+    m_band.reset();
+    m_fitted.clear();
+    updateScrollBars();
+    viewport()->update();
+}
+
+void GridView::reloadItems(const QList<int> &items)
+{
+    for (int item : items)
+        m_fitted.remove(item);
+    updateItems(QSet<int>(items.begin(), items.end()));
+}
+
+QList<int> GridView::selectedItems() const
+{
+    QList<int> items(m_selection.begin(), m_selection.end());
+    std::sort(items.begin(), items.end());
+    return items;
+}
+
+void GridView::setSelection(const QSet<int> &items)
+{
+    QSet<int> valid;
+    for (int item : items) {
+        if (item >= 0 && item < m_layout.count)
+            valid.insert(item);
+    }
+    const QSet<int> changed = (m_selection - valid) + (valid - m_selection);
+    m_selection = valid;
+    updateItems(changed);
+}
+
+void GridView::scrollToItem(int item)
+{
+    if (item < 0 || item >= m_layout.count)
+        return;
+    const QRectF rect = m_layout.cellRect(item);
+    QScrollBar *bar = verticalScrollBar();
+    if (rect.top() - m_layout.gap < bar->value())
+        bar->setValue(int(std::floor(rect.top() - m_layout.gap)));
+    else if (rect.bottom() + m_layout.gap > bar->value() + viewport()->height())
+        bar->setValue(int(std::ceil(rect.bottom() + m_layout.gap - viewport()->height())));
+}
+
+std::optional<int> GridView::itemAt(QPoint viewportPoint) const
+{
+    return m_layout.itemAt(toContent(viewportPoint));
+}
+
+QRect GridView::visualRect(int item) const
+{
+    return m_layout.cellRect(item).translated(0, -verticalScrollBar()->value()).toAlignedRect();
+}
+
+PMCellView GridView::cell(int item)
+{
+    PMCellView result;
+    fillCell(item, result, false);
+    return result;
+}
+
+QPointF GridView::toContent(QPointF viewportPoint) const
+{
+    return viewportPoint + QPointF(0, verticalScrollBar()->value());
+}
+
+void GridView::fillCell(int item, PMCellView &cell, bool forPaint)
+{
+    if (m_dataSource)
+        m_dataSource->fillCell(item, cell);
+    cell.size = m_layout.cell;
+    cell.selected = m_selection.contains(item);
+    cell.hovering = m_hoverItem == item && isActiveWindow();
+    if (!m_dataSource)
+        return;
+    cell.picture = forPaint ? fittedThumbnail(item, cell) : m_dataSource->thumbnail(item);
+}
+
+QPixmap GridView::fittedThumbnail(int item, const PMCellView &cell)
+{
+    const QPixmap thumbnail = m_dataSource->thumbnail(item);
+    if (thumbnail.isNull())
+        return thumbnail;
+    const qreal ratio = viewport()->devicePixelRatioF();
+    const QSizeF frame = cell.pictureFrame().size() * ratio;
+    const QSize target = thumbnail.size().scaled(frame.toSize(), Qt::KeepAspectRatio);
+    // Smaller thumbnails are drawn as they are: enlarging them once gains nothing.
+    if (target.width() >= thumbnail.width() || target.isEmpty())
+        return thumbnail;
+    if (const Fitted *fitted = m_fitted.object(item); fitted && fitted->source == thumbnail.cacheKey()
+        && fitted->pixmap.size() == target)
+        return fitted->pixmap;
+    QPixmap scaled = thumbnail.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_fitted.insert(item, new Fitted{thumbnail.cacheKey(), scaled}, std::max(1, target.width() * target.height() * 4 / 1024));
+    return scaled;
+}
+
+void GridView::updateScrollBars()
+{
+    QScrollBar *bar = verticalScrollBar();
+    const int height = viewport()->height();
+    bar->setRange(0, std::max(0, int(std::ceil(m_layout.contentHeight())) - height));
+    bar->setPageStep(height);
+    bar->setSingleStep(std::max(1, int(m_layout.cell.height() / 4)));
+}
+
+void GridView::updateItems(const QSet<int> &items)
+{
+    const QRect visible = viewport()->rect();
+    for (int item : items) {
+        if (item < 0 || item >= m_layout.count)
+            continue;
+        // The shadow reaches a little beyond the cell.
+        const QRect rect = visualRect(item).adjusted(-8, -8, 8, 8);
+        if (rect.intersects(visible))
+            viewport()->update(rect);
+    }
+}
+
+void GridView::setHoverItem(std::optional<int> item)
+{
+    if (item == m_hoverItem)
+        return;
+    QSet<int> changed;
+    if (m_hoverItem)
+        changed.insert(*m_hoverItem);
+    if (item)
+        changed.insert(*item);
+    m_hoverItem = item;
+    updateItems(changed);
+}
+
+void GridView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    const QRect dirty = event->rect();
+    if (m_backdrop) {
+        painter.save();
+        painter.setClipRect(dirty);
+        m_backdrop->draw(painter, viewport()->rect());
+        painter.restore();
+    } else {
+        painter.fillRect(dirty, SheetBackdrop::sheetColor());
+    }
+    const double top = verticalScrollBar()->value();
+    const bool shadows = Finish::on();
+    for (int item : m_layout.itemsIn(QRectF(dirty).adjusted(-8, -8, 8, 8).translated(0, top))) {
+        m_cell = PMCellView();
+        fillCell(item, m_cell, true);
+        painter.save();
+        painter.translate(m_layout.cellRect(item).topLeft() - QPointF(0, top));
+        if (shadows)
+            PMCellView::paintShadow(painter, m_cell.size);
+        m_cell.paint(painter);
+        painter.restore();
+    }
+    if (m_band) {
+        const QRectF band = m_band->rect.translated(0, -top);
+        painter.fillRect(band, QColor::fromRgbF(1, 1, 1, 0.15f));
+        painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.6f), 1));
+        painter.drawRect(band.adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+}
+
+void GridView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    // Sub-point jitter and height changes never lay the sheet out again.
+    if (std::abs(viewport()->width() - m_layout.width) > 0.5)
+        fitCells();
+    else
+        updateScrollBars();
+}
+
+void GridView::scrollContentsBy(int, int)
+{
+    // The backdrop stays put while the cells move, so the whole view is painted again.
+    viewport()->update();
+}
+
+bool GridView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QPointF point = toContent(help->pos());
+        QString text;
+        if (const std::optional<int> item = m_layout.itemAt(point))
+            text = cell(*item).toolTip(point - m_layout.cellRect(*item).topLeft());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, viewport());
+        return true;
+    }
+    if (event->type() == QEvent::Leave)
+        setHoverItem(std::nullopt);
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void GridView::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    // Hover buttons show only in the active window.
+    if (event->type() == QEvent::ActivationChange) {
+        if (m_hoverItem)
+            updateItems({*m_hoverItem});
+        if (!isActiveWindow())
+            endLoupe();
+    }
+}
+
+void GridView::hideEvent(QHideEvent *event)
+{
+    endLoupe();
+    QAbstractScrollArea::hideEvent(event);
+}
+
+const QCursor &GridView::loupeCursorImage()
+{
+    static const QCursor cursor = [] {
+        const qreal ratio = 2;
+        QPixmap image(QSize(24, 24) * ratio);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        const QRectF inner(2, 2, 20, 20);
+        const QPixmap shadow = Symbols::pixmap(Symbols::Symbol::PlusMagnifier, inner.size(), QColor(0, 0, 0, 110), ratio);
+        for (const QPointF offset : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)})
+            painter.drawPixmap(inner.topLeft() + offset, shadow);
+        painter.drawPixmap(inner.topLeft(), Symbols::pixmap(Symbols::Symbol::PlusMagnifier, inner.size(), Qt::white, ratio));
+        painter.end();
+        return QCursor(image, 10, 10);
+    }();
+    return cursor;
+}

@@ -1,0 +1,186 @@
+#pragma once
+
+#include "Korvelo/GridLayout.h"
+#include "Korvelo/PMCellView.h"
+#include "Korvelo/SheetBackdrop.h"
+
+#include <QAbstractScrollArea>
+#include <QCache>
+#include <QCursor>
+#include <QSet>
+
+#include <functional>
+#include <optional>
+
+class GridDataSource;
+class GridDelegate;
+class QMenu;
+
+// The contact sheet: a scrolling grid of drawn cells, one per visible photo. Cells are not
+// widgets: the layout is arithmetic (GridLayout), only the rows in view are painted, each
+// through one PMCellView filled from the data source, and a change of one photo repaints
+// its cell alone (reloadItems()).
+//
+// Besides ordinary selection, the grid adds what culling needs: Shift-click ranges that add
+// to the selection from an anchor, a plain click that narrows a selection to one photo when
+// the mouse did not move, double clicks reported only when both presses hit one photo, the
+// in-sheet magnifier driven by pressing on a picture while `loupeCursor` is on, a context
+// menu supplied by its owner, cells sized so that a whole number fills the width, and the
+// sheet's colours and backdrop.
+//
+// Thread: main thread only.
+class GridView : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit GridView(QWidget *parent = nullptr);
+    ~GridView() override;
+
+    // Not owned; both outlive the grid or are unset first.
+    void setDataSource(GridDataSource *dataSource);
+    void setDelegate(GridDelegate *delegate) { m_delegate = delegate; }
+
+    // Called with the item of a double click.
+    std::function<void(int item)> onDoubleClick;
+    // The context menu for an item, or for empty space when given none; the grid takes the
+    // menu and deletes it once closed. No menu: nothing shows.
+    std::function<QMenu *(std::optional<int> item)> onContextMenu;
+    // A loupe press began on this item, at this spot as fractions of the picture.
+    std::function<void(int item, QPointF fraction)> onLoupeBegin;
+    // The mouse moved during a loupe press: the movement since the last report in points,
+    // y growing upward.
+    std::function<void(QPointF movement)> onLoupeDrag;
+    // The loupe press ended; always called once for each onLoupeBegin.
+    std::function<void()> onLoupeEnd;
+    // A key pressed during a loupe press.
+    std::function<void(QKeyEvent *event)> onLoupeKey;
+
+    bool loupeCursor() const { return m_loupeCursor; }
+    // The grid's cursor becomes the magnifier, and a press on a picture drives the
+    // magnifier instead of selecting.
+    void setLoupeCursor(bool on);
+    // The wished cell width in points (210 at first) and the label lines under each name.
+    double targetWidth() const { return m_targetWidth; }
+    void setTargetWidth(double width) { m_targetWidth = width; }
+    int labelLines() const { return m_labelLines; }
+    void setLabelLines(int lines) { m_labelLines = lines; }
+    std::optional<int> lastClicked() const { return m_lastClicked; }
+    std::optional<int> anchor() const { return m_anchor; }
+
+    // Sizes the cells for the current width, target width and label lines; an unchanged
+    // size lays nothing out again.
+    void fitCells();
+    // Takes up the sheet look and the finish again: gap, colours, backdrop, cell size.
+    void applyLook();
+    // Installs the sheet backdrop in the new look and removes it otherwise.
+    void applyBackdrop();
+
+    // Asks the data source again for everything; the selection is cleared, as the items
+    // now stand for other photos.
+    void reloadData();
+    // Repaints the cells of these items.
+    void reloadItems(const QList<int> &items);
+
+    // The selected items in ascending order.
+    QList<int> selectedItems() const;
+    bool isSelected(int item) const { return m_selection.contains(item); }
+    // Replaces the selection without telling the delegate (the owner's own change).
+    void setSelection(const QSet<int> &items);
+    void scrollToItem(int item);
+
+    const GridLayout &layout() const { return m_layout; }
+    // The item under a point of the viewport.
+    std::optional<int> itemAt(QPoint viewportPoint) const;
+    // An item's cell in viewport coordinates.
+    QRect visualRect(int item) const;
+    // The cell as it is painted now (for the item's hit-tests and tests).
+    PMCellView cell(int item);
+
+    // The magnifier cursor, made once.
+    static const QCursor &loupeCursorImage();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    struct LoupePress
+    {
+        QPointF last; // global position of the last report
+    };
+    struct ButtonPress
+    {
+        int item;
+        PMCellView::HoverButton button;
+    };
+    struct ItemPress
+    {
+        int item;
+        QPoint at; // viewport position of the press
+        bool mayCollapse;
+    };
+    struct Band
+    {
+        QPointF origin; // content coordinates
+        QSet<int> base; // the selection the band adds to
+        QRectF rect;
+    };
+
+    QPointF toContent(QPointF viewportPoint) const;
+    void fillCell(int item, PMCellView &cell, bool forPaint);
+    QPixmap fittedThumbnail(int item, const PMCellView &cell);
+    void updateScrollBars();
+    void updateItems(const QSet<int> &items);
+    void setHoverItem(std::optional<int> item);
+    void press(QMouseEvent *event, int clickCount);
+    bool pressCell(int item, QPointF contentPoint, Qt::KeyboardModifiers modifiers);
+    bool beginLoupe(int item, QPointF contentPoint, QPointF globalPoint);
+    void endLoupe();
+    bool extendRange(int item);
+    std::optional<int> rangeAnchor(int item) const;
+    void platformPress(std::optional<int> hit, Qt::KeyboardModifiers modifiers, QPoint at, bool wasSelected, int clickCount);
+    void changeSelection(const QSet<int> &selection);
+    void collapse(int item);
+    void moveBand(QPointF viewportPoint);
+    void startDrag();
+    void step(int delta, bool extend);
+
+    GridDataSource *m_dataSource = nullptr;
+    GridDelegate *m_delegate = nullptr;
+    GridLayout m_layout;
+    std::optional<SheetBackdrop> m_backdrop;
+    PMCellView m_cell; // refilled for every cell painted
+    struct Fitted
+    {
+        qint64 source; // the thumbnail's cache key
+        QPixmap pixmap;
+    };
+    // Thumbnails scaled once to their cells, by item: scaling every cell on every frame of a
+    // scroll would cost more than the rest of the painting.
+    QCache<int, Fitted> m_fitted;
+
+    bool m_loupeCursor = false;
+    double m_targetWidth = 210;
+    int m_labelLines = 0;
+    std::optional<int> m_lastClicked;
+    std::optional<int> m_anchor;
+    std::optional<int> m_current; // where the arrow keys start
+    QSet<int> m_selection;
+    std::optional<int> m_hoverItem;
+
+    std::optional<LoupePress> m_loupe;
+    std::optional<ButtonPress> m_buttonPress;
+    std::optional<ItemPress> m_itemPress;
+    std::optional<Band> m_band;
+};

@@ -1,0 +1,258 @@
+#include "Korvelo/PMCellView.h"
+
+#include "Korvelo/ColorClassSwatches.h"
+#include "Korvelo/Finish.h"
+#include "Korvelo/PMColors.h"
+#include "Korvelo/SheetLook.h"
+#include "Korvelo/StackMark.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+const QString card = QStringLiteral("card");
+const QString label = QStringLiteral("label");
+
+QFont font(double pixels, QFont::Weight weight)
+{
+    QFont result = QApplication::font();
+    result.setPixelSize(int(pixels));
+    result.setWeight(weight);
+    return result;
+}
+
+const QFont &labelFont()
+{
+    static const QFont result = font(11, QFont::Normal);
+    return result;
+}
+
+const QFont &badgeFont()
+{
+    static const QFont result = font(10, QFont::Bold);
+    return result;
+}
+
+const QFontMetricsF &labelMetrics()
+{
+    static const QFontMetricsF result(labelFont());
+    return result;
+}
+
+const QFontMetricsF &badgeMetrics()
+{
+    static const QFontMetricsF result(badgeFont());
+    return result;
+}
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+QColor white(double alpha)
+{
+    return QColor::fromRgbF(1, 1, 1, float(alpha));
+}
+
+QColor black(double alpha)
+{
+    return QColor::fromRgbF(0, 0, 0, float(alpha));
+}
+
+void fillGradient(QPainter &painter, const QRectF &rect, const QColor &top, const QColor &bottom)
+{
+    QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
+    gradient.setColorAt(0, top);
+    gradient.setColorAt(1, bottom);
+    painter.fillRect(rect, gradient);
+}
+
+void line(QPainter &painter, double x, double y, double width, const QColor &color)
+{
+    painter.fillRect(QRectF(x, y, width, 1), color);
+}
+
+// The rating star: a five-pointed star about as large as the bold 10-point glyph, drawn
+// as a shape so that it looks the same whatever fonts the machine has.
+const QPainterPath &starShape()
+{
+    static const QPainterPath path = [] {
+        QPainterPath star;
+        for (int i = 0; i < 10; ++i) {
+            const double angle = M_PI * i / 5;
+            const double radius = i % 2 ? 1.95 : 4.6;
+            const QPointF point(radius * std::sin(angle), -radius * std::cos(angle) + 0.4);
+            i ? star.lineTo(point) : star.moveTo(point);
+        }
+        star.closeSubpath();
+        return star;
+    }();
+    return path;
+}
+
+} // namespace
+
+QString PMCellView::badge() const
+{
+    if (stackCount >= 2)
+        return QStringLiteral("×%1").arg(stackCount);
+    if (duration) {
+        QString text = QStringLiteral("▶ ") + *duration;
+        // Spaces and tabs only: trimmed() would also take line breaks and other blanks.
+        while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\t'))
+            text.chop(1);
+        return text;
+    }
+    return {};
+}
+
+void PMCellView::paint(QPainter &painter) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintBackground(painter);
+    paintText(painter);
+    paintPill(painter);
+    paintStars(painter);
+    paintTagBox(painter);
+    paintPicture(painter);
+    if (hovering)
+        paintHoverButtons(painter);
+    else
+        paintMarks(painter);
+    painter.restore();
+}
+
+void PMCellView::paintBackground(QPainter &painter) const
+{
+    const double w = size.width();
+    const double h = size.height();
+    const double band = labelBandHeight(int(labels.size()));
+    const QRectF foot(0, h - band, w, band);
+    if (!Finish::on()) {
+        painter.fillRect(QRectF(QPointF(), size), SheetLook::color(selected ? QStringLiteral("selected") : card));
+        painter.fillRect(foot, SheetLook::color(label));
+        return;
+    }
+    const QColor cardColor = SheetLook::color(card);
+    const QColor base = selected ? SheetLook::color(QStringLiteral("selected"))
+                        : SheetLook::isStandardShade(card) ? Finish::toward(cardColor, 0x25272B)
+                                                           : cardColor;
+    if (selected)
+        fillGradient(painter, QRectF(QPointF(), size), Finish::shade(base, 0.06), Finish::shade(base, -0.08));
+    else
+        fillGradient(painter, QRectF(QPointF(), size), Finish::shade(base, 0.15), Finish::shade(base, -0.13));
+    const QColor labelColor = SheetLook::isStandardShade(label) ? Finish::toward(SheetLook::color(label), 0x1F2024)
+                                                                : SheetLook::color(label);
+    if (selected) {
+        fillGradient(painter, foot, Finish::shade(labelColor, 0.03), Finish::shade(labelColor, -0.08));
+    } else {
+        fillGradient(painter, foot, Finish::shade(labelColor, 0.07), Finish::shade(labelColor, -0.15));
+        line(painter, 0, foot.top(), w, black(0.16));
+        line(painter, 0, foot.top() + 1, w, white(0.035));
+    }
+    line(painter, 0, 0, w, white(selected ? 0.275 : 0.09));
+    line(painter, 0, h - 1, w, black(0.175));
+}
+
+void PMCellView::paintText(QPainter &painter) const
+{
+    const double w = size.width();
+    const double y0 = size.height() - labelBandHeight(int(labels.size())) + 3;
+    const QString badge = this->badge();
+    const double badgeWidth = badge.isEmpty() ? 0 : badgeMetrics().horizontalAdvance(badge) + 8;
+    const double space = badge.isEmpty() ? w - 12 : w - 12 - (badgeWidth + 4);
+    const double nameWidth = std::clamp(labelMetrics().horizontalAdvance(name), 0.0, std::max(space, 0.0));
+    const double x = badge.isEmpty() ? (w - nameWidth) / 2 : (w - (nameWidth + badgeWidth + 4)) / 2;
+
+    painter.setFont(labelFont());
+    painter.setPen(SheetLook::color(QStringLiteral("text")));
+    painter.drawText(QRectF(x, y0, nameWidth + 1, 14), Qt::AlignLeft | Qt::AlignTop,
+                     labelMetrics().elidedText(name, Qt::ElideMiddle, nameWidth + 1));
+    for (int k = 1; k <= labels.size(); ++k) {
+        const QRectF rect(4, y0 + 14 * k, w - 8, 14);
+        painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop,
+                         labelMetrics().elidedText(labels.at(k - 1), Qt::ElideMiddle, rect.width()));
+    }
+    if (badge.isEmpty())
+        return;
+    const QRectF pill(x + nameWidth + 4, y0 + 0.5, badgeWidth, 13);
+    QPainterPath outline;
+    outline.addRoundedRect(pill, 6.5, 6.5);
+    painter.fillPath(outline, black(0.55));
+    painter.setFont(badgeFont());
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(pill.left() + 4, pill.top(), badgeWidth, 13), Qt::AlignLeft | Qt::AlignTop, badge);
+}
+
+void PMCellView::paintPill(QPainter &painter) const
+{
+    const QRectF pill = pillRect();
+    const QColor color = ColorClassSwatches::swatch(colorClass).value_or(PMColors::emptyPill());
+    QPainterPath outline;
+    outline.addRoundedRect(pill, 6, 6);
+    if (!Finish::on()) {
+        painter.fillPath(outline, color);
+    } else {
+        painter.save();
+        painter.setClipPath(outline);
+        fillGradient(painter, pill, Finish::shade(color, 0.16), Finish::shade(color, -0.08));
+        line(painter, pill.left(), pill.top(), pill.width(), white(0.14));
+        painter.restore();
+        painter.strokePath(outline, QPen(black(0.125), 0.5));
+    }
+    const QPen ring(black(0.45), 0.75);
+    for (int j = 0; j < std::min<qsizetype>(4, insideColors.size()); ++j) {
+        const std::optional<QColor> swatch = ColorClassSwatches::swatch(insideColors.at(j));
+        if (!swatch)
+            continue;
+        QPainterPath dot;
+        dot.addEllipse(QRectF(pill.right() - 11 - 9 * j, pill.center().y() - 3.5, 7, 7));
+        painter.fillPath(dot, *swatch);
+        painter.strokePath(dot, ring);
+    }
+}
+
+void PMCellView::paintStars(QPainter &painter) const
+{
+    for (int i = 0; i < 5; ++i) {
+        const QRectF rect = starRect(i);
+        if (i < rating || (rating == 0 && i == 0 && insideRating > 0)) {
+            painter.fillPath(starShape().translated(rect.center()), i < rating ? PMColors::star() : StackMark::grey());
+        } else {
+            QPainterPath dot;
+            dot.addEllipse(rect.center(), 1.25, 1.25);
+            painter.fillPath(dot, withAlpha(PMColors::star(), 0.55));
+        }
+    }
+}
+
+void PMCellView::paintTagBox(QPainter &painter) const
+{
+    const QRectF box = tagRect();
+    QPainterPath outline;
+    outline.addRoundedRect(box, 3, 3);
+    if (Finish::on()) {
+        QLinearGradient gradient(box.topLeft(), box.bottomLeft());
+        gradient.setColorAt(0, Qt::white);
+        gradient.setColorAt(1, QColor::fromRgbF(0.93f, 0.93f, 0.93f));
+        painter.fillPath(outline, gradient);
+    } else {
+        painter.fillPath(outline, Qt::white);
+    }
+    painter.strokePath(outline, QPen(QColor::fromRgbF(0.55f, 0.55f, 0.55f), 0.5));
+    if (!tagged)
+        return;
+    // The heavy check mark, drawn as a stroke where the 11-point glyph would sit.
+    QPainterPath check;
+    check.moveTo(box.left() + 3, box.top() + 6.8);
+    check.lineTo(box.left() + 5.6, box.top() + 9.6);
+    check.lineTo(box.left() + 10.2, box.top() + 3.4);
+    painter.strokePath(check, QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+}

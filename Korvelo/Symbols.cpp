@@ -1,0 +1,179 @@
+#include "Korvelo/Symbols.h"
+
+#include <QHash>
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace {
+
+using Symbols::Symbol;
+
+QString themeName(Symbol symbol)
+{
+    switch (symbol) {
+    case Symbol::Magnifier: return QStringLiteral("edit-find");
+    case Symbol::RotateLeft: return QStringLiteral("object-rotate-left");
+    case Symbol::RotateRight: return QStringLiteral("object-rotate-right");
+    case Symbol::Info: return QStringLiteral("dialog-information");
+    case Symbol::Crop: return QStringLiteral("transform-crop");
+    case Symbol::PaperPlane: return QStringLiteral("mail-send");
+    case Symbol::PlusMagnifier: return QStringLiteral("zoom-in");
+    case Symbol::CheckSeal:
+    case Symbol::CrossSeal: break; // no theme has a seal
+    }
+    return {};
+}
+
+QPainterPath arrowArc(bool clockwise)
+{
+    // A three-quarter circle with a head at its open end, in a 16-point box.
+    QPainterPath path;
+    path.arcMoveTo(QRectF(3, 3, 10, 10), 90);
+    path.arcTo(QRectF(3, 3, 10, 10), 90, clockwise ? -270 : 270);
+    QPainterPath head;
+    const double x = 8;
+    head.moveTo(x + (clockwise ? -3 : 3), 0.5);
+    head.lineTo(x + (clockwise ? 2 : -2), 3);
+    head.lineTo(x + (clockwise ? -3 : 3), 5.5);
+    head.closeSubpath();
+    QPainterPathStroker stroker;
+    stroker.setWidth(1.8);
+    stroker.setCapStyle(Qt::RoundCap);
+    QPainterPath result = stroker.createStroke(path);
+    result.setFillRule(Qt::WindingFill); // overlapping parts stay filled
+    result.addPath(head);
+    return result.simplified();
+}
+
+QPainterPath magnifier(bool plus)
+{
+    QPainterPath ring;
+    ring.addEllipse(QRectF(2, 2, 9, 9));
+    QPainterPath handle;
+    handle.moveTo(9.8, 9.8);
+    handle.lineTo(14.5, 14.5);
+    QPainterPathStroker stroker;
+    stroker.setWidth(1.8);
+    stroker.setCapStyle(Qt::RoundCap);
+    QPainterPath result = stroker.createStroke(ring);
+    result.setFillRule(Qt::WindingFill); // overlapping parts stay filled
+    stroker.setWidth(2.4);
+    result.addPath(stroker.createStroke(handle));
+    if (plus) {
+        QPainterPath cross;
+        cross.moveTo(6.5, 4.3);
+        cross.lineTo(6.5, 8.7);
+        cross.moveTo(4.3, 6.5);
+        cross.lineTo(8.7, 6.5);
+        stroker.setWidth(1.4);
+        result.addPath(stroker.createStroke(cross));
+    }
+    return result.simplified();
+}
+
+QPainterPath seal(bool check)
+{
+    // A twelve-pointed rosette with the mark cut out of it.
+    QPainterPath rosette;
+    for (int i = 0; i < 24; ++i) {
+        const double angle = M_PI * i / 12;
+        const double radius = i % 2 ? 6.6 : 8;
+        const QPointF point(8 + radius * std::sin(angle), 8 - radius * std::cos(angle));
+        i ? rosette.lineTo(point) : rosette.moveTo(point);
+    }
+    rosette.closeSubpath();
+    QPainterPath mark;
+    if (check) {
+        mark.moveTo(4.8, 8.2);
+        mark.lineTo(7, 10.4);
+        mark.lineTo(11.2, 5.8);
+    } else {
+        mark.moveTo(5.5, 5.5);
+        mark.lineTo(10.5, 10.5);
+        mark.moveTo(10.5, 5.5);
+        mark.lineTo(5.5, 10.5);
+    }
+    QPainterPathStroker stroker;
+    stroker.setWidth(1.7);
+    stroker.setCapStyle(Qt::RoundCap);
+    return rosette.subtracted(stroker.createStroke(mark));
+}
+
+QPainterPath drawn(Symbol symbol)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    switch (symbol) {
+    case Symbol::Magnifier: return magnifier(false);
+    case Symbol::PlusMagnifier: return magnifier(true);
+    case Symbol::RotateLeft: return arrowArc(false);
+    case Symbol::RotateRight: return arrowArc(true);
+    case Symbol::Info:
+        path.addEllipse(QRectF(6.9, 2.5, 2.2, 2.2));
+        path.addRoundedRect(QRectF(7, 6, 2, 7.5), 0.8, 0.8);
+        return path;
+    case Symbol::Crop:
+        path.addRect(QRectF(4, 1, 1.8, 11));
+        path.addRect(QRectF(4, 10.2, 11, 1.8));
+        path.addRect(QRectF(1, 4, 11, 1.8));
+        path.addRect(QRectF(10.2, 4, 1.8, 11));
+        return path.simplified();
+    case Symbol::PaperPlane:
+        path.moveTo(1, 7.5);
+        path.lineTo(15, 1);
+        path.lineTo(9.5, 15);
+        path.lineTo(7.5, 9);
+        path.closeSubpath();
+        return path;
+    case Symbol::CheckSeal: return seal(true);
+    case Symbol::CrossSeal: return seal(false);
+    }
+    return path;
+}
+
+QPixmap render(Symbol symbol, QSizeF size, const QColor &tint, qreal ratio)
+{
+    QPixmap pixmap((size * ratio).toSize());
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QIcon icon = QIcon::fromTheme(themeName(symbol));
+    if (!icon.isNull()) {
+        icon.paint(&painter, QRectF(QPointF(), size).toRect());
+        // The theme's icon becomes a silhouette in the tint.
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(QRectF(QPointF(), size), tint);
+        return pixmap;
+    }
+    const double scale = std::min(size.width(), size.height()) / 16;
+    painter.translate((size.width() - 16 * scale) / 2, (size.height() - 16 * scale) / 2);
+    painter.scale(scale, scale);
+    painter.fillPath(drawn(symbol), tint);
+    return pixmap;
+}
+
+} // namespace
+
+namespace Symbols {
+
+QPixmap pixmap(Symbol symbol, QSizeF size, const QColor &tint, qreal ratio)
+{
+    static QHash<QString, QPixmap> cache;
+    const QString key = QStringLiteral("%1|%2x%3|%4|%5")
+                            .arg(int(symbol))
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(tint.rgba())
+                            .arg(ratio);
+    if (const auto found = cache.constFind(key); found != cache.constEnd())
+        return *found;
+    const QPixmap result = render(symbol, size, tint, ratio);
+    cache.insert(key, result);
+    return result;
+}
+
+} // namespace Symbols

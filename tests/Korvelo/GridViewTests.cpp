@@ -1,0 +1,344 @@
+#include "Korvelo/Finish.h"
+#include "Korvelo/GridDataSource.h"
+#include "Korvelo/GridDelegate.h"
+#include "Korvelo/GridLayout.h"
+#include "Korvelo/GridView.h"
+#include "Platform/Defaults.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Photos numbered from 0, each with a 300 by 200 thumbnail; the even ones are rated 1.
+class FakeSheet : public GridDataSource, public GridDelegate
+{
+public:
+    explicit FakeSheet(int count)
+        : count(count)
+    {
+        thumb = QPixmap(300, 200);
+        thumb.fill(QColor(40, 90, 160));
+    }
+
+    int numberOfItems() const override { return count; }
+    void fillCell(int item, PMCellView &cell) override
+    {
+        cell.name = QStringLiteral("IMG_%1.JPG").arg(item);
+        cell.rating = item % 2 ? 0 : 1;
+        cell.url = QStringLiteral("/photos/IMG_%1.JPG").arg(item);
+        cell.onPreview = [this, item] { previews.append(item); };
+        cell.onRate = [this, item](int rating, bool) { ratings.append({item, rating}); };
+    }
+    QPixmap thumbnail(int) override { return thumb; }
+
+    void didSelectItems(const QSet<int> &items) override { reports.append({QStringLiteral("select"), items}); }
+    void didDeselectItems(const QSet<int> &items) override { reports.append({QStringLiteral("deselect"), items}); }
+
+    int count;
+    QPixmap thumb;
+    QList<std::pair<QString, QSet<int>>> reports;
+    QList<int> previews;
+    QList<std::pair<int, int>> ratings;
+};
+
+QSet<int> range(int first, int last)
+{
+    QSet<int> items;
+    for (int i = first; i <= last; ++i)
+        items.insert(i);
+    return items;
+}
+
+class GridViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        grid.setDataSource(&sheet);
+        grid.setDelegate(&sheet);
+        // 1000 points of width: four 242-point cells a row, 205 high.
+        grid.resize(1000 + grid.verticalScrollBar()->sizeHint().width(), 700);
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        grid.fitCells();
+    }
+    void TearDown() override { Defaults::standard().remove(QStringLiteral("newLook")); }
+
+    QPoint centre(int item) const { return grid.visualRect(item).center(); }
+    QPoint pictureCentre(int item) { return pictureSpot(item, QPointF(0.5, 0.5)); }
+    QPoint pictureSpot(int item, QPointF offset)
+    {
+        const QRectF picture = grid.cell(item).pictureRect();
+        return (QPointF(grid.visualRect(item).topLeft()) + picture.topLeft()
+                + QPointF(picture.width() * offset.x(), picture.height() * offset.y()))
+            .toPoint();
+    }
+    void click(int item, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, modifiers, centre(item));
+    }
+    void send(QEvent::Type type, QPoint at, Qt::MouseButtons buttons, Qt::MouseButton button = Qt::NoButton)
+    {
+        QMouseEvent event(type, at, grid.viewport()->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(grid.viewport(), &event);
+    }
+    QSet<int> selection() const
+    {
+        const QList<int> items = grid.selectedItems();
+        return QSet<int>(items.begin(), items.end());
+    }
+
+    FakeSheet sheet{40};
+    GridView grid;
+};
+
+} // namespace
+
+TEST(GridLayout, CellsFillTheWidthInWholeColumns)
+{
+    struct Case
+    {
+        const char *name;
+        double width, gap, target;
+        int labelLines;
+        double frame;
+        QSizeF size;
+    };
+    const Case cases[] = {
+        {"four columns", 1000, 6, 210, 0, 8, QSizeF(242, 205)},
+        {"two label lines", 1000, 6, 210, 2, 8, QSizeF(242, 233)},
+        {"wider than the grid", 1000, 6, 1200, 0, 8, QSizeF(1200, 844)},
+        {"no gap", 640, 0, 300, 0, 2, QSizeF(320, 253)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GridLayout::fitCell(c.width, c.gap, c.target, c.labelLines, c.frame), c.size);
+    }
+}
+
+TEST(GridLayout, HitsCellsButNotGapsOrEmptyPlaces)
+{
+    GridLayout layout{1000, 6, QSizeF(242, 205), 10};
+    EXPECT_EQ(layout.columns(), 4);
+    EXPECT_EQ(layout.rows(), 3);
+    EXPECT_EQ(layout.contentHeight(), 12 + 3 * 205 + 2 * 6);
+    EXPECT_EQ(layout.cellRect(5), QRectF(6 + 248, 6 + 211, 242, 205));
+    EXPECT_EQ(layout.itemAt(QPointF(6 + 248 + 1, 6 + 211 + 1)), 5);
+    EXPECT_EQ(layout.itemAt(QPointF(6 + 242 + 3, 50)), std::nullopt);  // between columns
+    EXPECT_EQ(layout.itemAt(QPointF(50, 6 + 205 + 3)), std::nullopt);  // between rows
+    EXPECT_EQ(layout.itemAt(QPointF(3, 50)), std::nullopt);            // the edge
+    EXPECT_EQ(layout.itemAt(QPointF(6 + 3 * 248 + 5, 6 + 2 * 211 + 5)), std::nullopt); // past the last
+    EXPECT_EQ(layout.itemsIn(QRectF(200, 200, 100, 30)), QList<int>({0, 1, 4, 5}));
+    EXPECT_EQ(layout.itemsIn(QRectF(0, 430, 1000, 400)), QList<int>({8, 9}));
+}
+
+TEST_F(GridViewTest, ShiftClickAddsTheRangeFromTheAnchor)
+{
+    click(2);
+    click(3, Qt::ControlModifier);
+    EXPECT_EQ(grid.anchor(), 3);
+    click(2, Qt::ControlModifier);
+    click(2, Qt::ControlModifier); // 2 and 3 selected, anchor 2
+    sheet.reports.clear();
+    click(9, Qt::ShiftModifier);
+    EXPECT_EQ(selection(), range(2, 9));
+    ASSERT_EQ(sheet.reports.size(), 1);
+    EXPECT_EQ(sheet.reports.first(), std::make_pair(QStringLiteral("select"), range(4, 9)));
+    EXPECT_EQ(grid.anchor(), 2);
+    EXPECT_EQ(grid.lastClicked(), 2);
+
+    sheet.reports.clear();
+    click(5, Qt::ShiftModifier); // nothing new
+    EXPECT_TRUE(sheet.reports.isEmpty());
+    EXPECT_EQ(selection(), range(2, 9));
+}
+
+TEST_F(GridViewTest, ShiftClickWithoutTheAnchorRangesFromTheNearestSelected)
+{
+    // With nothing selected, Shift-click selects the photo and sets no anchor.
+    click(6, Qt::ShiftModifier);
+    EXPECT_EQ(selection(), QSet<int>({6}));
+    EXPECT_EQ(grid.anchor(), std::nullopt);
+
+    click(3);
+    click(20, Qt::ControlModifier);
+    click(16, Qt::ControlModifier);
+    click(20, Qt::ControlModifier); // the anchor 20 is no longer selected: {3, 16}
+    click(9, Qt::ShiftModifier);    // 3 is nearer to 9 than 16
+    EXPECT_EQ(selection(), range(3, 9) + QSet<int>({16}));
+}
+
+TEST_F(GridViewTest, APlainClickNarrowsASelectionOnlyWhenTheMouseStaysStill)
+{
+    grid.setSelection(range(0, 4));
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, centre(2));
+    EXPECT_EQ(selection(), range(0, 4)); // kept for a drag until the release
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, centre(2) + QPoint(2, 2));
+    EXPECT_EQ(selection(), QSet<int>({2}));
+    ASSERT_EQ(sheet.reports.size(), 2);
+    EXPECT_EQ(sheet.reports.at(0), std::make_pair(QStringLiteral("deselect"), QSet<int>({0, 1, 3, 4})));
+    EXPECT_EQ(sheet.reports.at(1), std::make_pair(QStringLiteral("select"), QSet<int>({2})));
+
+    grid.setSelection(range(0, 4));
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, centre(2));
+    send(QEvent::MouseMove, centre(2) + QPoint(4, 0), Qt::LeftButton);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, centre(2) + QPoint(4, 0));
+    EXPECT_EQ(selection(), range(0, 4));
+}
+
+TEST_F(GridViewTest, DoubleClickNeedsBothPressesOnOnePhoto)
+{
+    QList<int> doubles;
+    grid.onDoubleClick = [&doubles](int item) { doubles.append(item); };
+    click(7);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, centre(7));
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, centre(7));
+    EXPECT_EQ(doubles, QList<int>({7}));
+
+    click(5);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, centre(7));
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, centre(7));
+    EXPECT_EQ(doubles, QList<int>({7}));
+}
+
+TEST_F(GridViewTest, LoupePressDrivesTheMagnifierAndLeavesTheSelection)
+{
+    QList<std::pair<int, QPointF>> begins;
+    QList<QPointF> drags;
+    QList<int> keys;
+    int ends = 0;
+    grid.onLoupeBegin = [&](int item, QPointF fraction) { begins.append({item, fraction}); };
+    grid.onLoupeDrag = [&](QPointF movement) { drags.append(movement); };
+    grid.onLoupeKey = [&](QKeyEvent *event) { keys.append(event->key()); };
+    grid.onLoupeEnd = [&] { ++ends; };
+    grid.setLoupeCursor(true);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(1).topLeft() + QPoint(30, 176));
+    ASSERT_EQ(selection(), QSet<int>({1})); // a click on the label band selects as usual
+    ASSERT_TRUE(begins.isEmpty());
+
+    const QPoint start = pictureCentre(5);
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, start);
+    ASSERT_EQ(begins.size(), 1);
+    EXPECT_EQ(begins.first().first, 5);
+    EXPECT_NEAR(begins.first().second.x(), 0.5, 0.01);
+    EXPECT_NEAR(begins.first().second.y(), 0.5, 0.01);
+    send(QEvent::MouseMove, start + QPoint(10, 4), Qt::LeftButton);
+    send(QEvent::MouseMove, start + QPoint(12, 1), Qt::LeftButton);
+    QTest::keyClick(&grid, Qt::Key_Z);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, start + QPoint(12, 1));
+    EXPECT_EQ(drags, QList<QPointF>({QPointF(10, -4), QPointF(2, 3)})); // y grows upward
+    EXPECT_EQ(keys, QList<int>({Qt::Key_Z}));
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(selection(), QSet<int>({1}));
+    EXPECT_EQ(grid.lastClicked(), 1);
+    EXPECT_EQ(grid.anchor(), 1);
+
+    // Three points beside the picture still count, at its edge.
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, pictureSpot(4, QPointF(0, 0.25)) - QPoint(3, 0));
+    grid.hide(); // the window went away: the press still ends
+    EXPECT_EQ(ends, 2);
+    ASSERT_EQ(begins.size(), 2);
+    EXPECT_EQ(begins.last().second.x(), 0);
+}
+
+TEST_F(GridViewTest, HoverButtonsShowOverTheCellUnderTheMouse)
+{
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    send(QEvent::MouseMove, centre(2), Qt::NoButton);
+    EXPECT_TRUE(grid.cell(2).hovering);
+    EXPECT_FALSE(grid.cell(1).hovering);
+
+    const QRect cell = grid.visualRect(2);
+    const QPoint button = cell.topLeft() + grid.cell(2).hoverButtonRect(PMCellView::HoverButton::Preview).center().toPoint();
+    const QImage sheetImage = grid.viewport()->grab().toImage();
+    EXPECT_LT(qGray(sheetImage.pixel(button + QPoint(0, 9))), qGray(sheetImage.pixel(button + QPoint(0, 30))));
+
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, button);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, button);
+    EXPECT_EQ(sheet.previews, QList<int>({2}));
+    EXPECT_TRUE(selection().isEmpty()); // the button took the click
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(grid.viewport(), &leave);
+    EXPECT_FALSE(grid.cell(2).hovering);
+}
+
+TEST_F(GridViewTest, StarsActOnTheirPhotoWithoutSelecting)
+{
+    const QRect cell = grid.visualRect(6);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.topLeft() + grid.cell(6).starRect(3).center().toPoint());
+    EXPECT_EQ(sheet.ratings, (QList<std::pair<int, int>>{{6, 4}}));
+    EXPECT_TRUE(selection().isEmpty());
+}
+
+TEST_F(GridViewTest, RubberBandFromEmptySpaceAddsTheCellsItTouches)
+{
+    click(0);
+    const QPoint start = grid.visualRect(1).topLeft() - QPoint(3, 3); // the gap
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, start);
+    EXPECT_TRUE(selection().isEmpty());
+    send(QEvent::MouseMove, grid.visualRect(6).center(), Qt::LeftButton);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(6).center());
+    EXPECT_EQ(selection(), QSet<int>({1, 2, 5, 6}));
+}
+
+TEST_F(GridViewTest, ContextMenuIsAskedForTheItemOrEmptySpace)
+{
+    QList<std::optional<int>> asked;
+    grid.onContextMenu = [&asked](std::optional<int> item) -> QMenu * {
+        asked.append(item);
+        return nullptr;
+    };
+    for (const QPoint at : {centre(3), grid.visualRect(3).topRight() + QPoint(3, 0)}) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid.viewport(), &event);
+    }
+    EXPECT_EQ(asked, (QList<std::optional<int>>{3, std::nullopt}));
+}
+
+TEST_F(GridViewTest, ArrowKeysMoveTheCurrentPhoto)
+{
+    click(5);
+    QTest::keyClick(&grid, Qt::Key_Right);
+    EXPECT_EQ(selection(), QSet<int>({6}));
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(selection(), QSet<int>({10}));
+    QTest::keyClick(&grid, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(selection(), QSet<int>({9, 10}));
+    for (int i = 0; i < 12; ++i)
+        QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(selection(), QSet<int>({39}));
+    EXPECT_GT(grid.verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(grid.viewport()->rect().contains(grid.visualRect(39)));
+}
+
+TEST_F(GridViewTest, PaintsSelectedCellsInTheSelectedColour)
+{
+    Finish::set(false);
+    grid.applyLook();
+    grid.setSelection({1});
+    const QImage image = grid.viewport()->grab().toImage();
+    const auto background = [&](int item) { return image.pixelColor(grid.visualRect(item).topLeft() + QPoint(4, 4)); };
+    EXPECT_EQ(background(1), QColor(0xF7, 0xFB, 0xC3));
+    EXPECT_EQ(background(0), QColor(0x6A, 0x6A, 0x6A));
+    EXPECT_EQ(image.pixelColor(grid.visualRect(0).topRight() + QPoint(3, 10)), QColor(0x47, 0x47, 0x47));
+}
+
+TEST_F(GridViewTest, ReloadForgetsTheSelectionAndCountsAgain)
+{
+    click(3);
+    sheet.count = 2;
+    grid.reloadData();
+    EXPECT_TRUE(selection().isEmpty());
+    EXPECT_EQ(grid.layout().count, 2);
+    EXPECT_EQ(grid.itemAt(centre(3)), std::nullopt);
+    grid.setSelection({0, 1, 5});
+    EXPECT_EQ(selection(), QSet<int>({0, 1}));
+}
