@@ -47,6 +47,8 @@ QJsonObject signatureInfo(const Manifest &manifest)
             info.insert(QStringLiteral("common_name"), subject->commonName);
         info.insert(QStringLiteral("cert_serial_number"), subject->serialNumber);
     }
+    if (const QString time = Crypto::timeStampTime(manifest.signature->timeStampToken); !time.isEmpty())
+        info.insert(QStringLiteral("time"), time);
     return info;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QTimeZone>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -62,9 +63,12 @@ TEST_F(C2PAReader, TrustsEachSignatureAlgorithmFromAnAnchor)
         SCOPED_TRACE(c.name);
         const TestSigner signer(c.key, QStringLiteral("Studio Nord"), QStringLiteral("Anna Berg"));
         const QString settings = TestSigner::settings(signer.anchorPem());
-        const Provenance::Report report = Provenance::readWith(put(signer.signJpeg(picture(), described())), settings, settings);
+        TestSigner::Options options = described();
+        options.timeStamp = QDateTime(QDate(2026, 5, 1), QTime(10, 0, 7), QTimeZone::utc());
+        const Provenance::Report report = Provenance::readWith(put(signer.signJpeg(picture(), options)), settings, settings);
         EXPECT_EQ(report.state, State::trusted) << report.json.toStdString();
         EXPECT_EQ(report.summary(), QStringLiteral("Content Credentials: signed by Studio Nord (Anna Berg)"));
+        EXPECT_EQ(report.signedAt, QStringLiteral("2026-05-01T10:00:07+00:00"));
         EXPECT_EQ(report.generator, QStringLiteral("Korvelo 0.1"));
         EXPECT_EQ(report.camera, QStringLiteral("Canon EOS R5"));
         EXPECT_EQ(report.actions, (QStringList{QStringLiteral("cropped (Korvelo)"), QStringLiteral("resized.proportional")}));

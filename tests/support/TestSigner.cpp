@@ -4,6 +4,7 @@
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
@@ -12,6 +13,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
+#include <openssl/ts.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -91,7 +93,7 @@ void addExtension(X509 *cert, X509 *issuer, int nid, const char *value)
 }
 
 X509 *makeCertificate(EVP_PKEY *key, EVP_PKEY *issuerKey, X509 *issuer, const QString &organization,
-                      const QString &commonName, long serial)
+                      const QString &commonName, long serial, const char *usage = "emailProtection")
 {
     X509 *cert = X509_new();
     X509_set_version(cert, 2);
@@ -107,7 +109,7 @@ X509 *makeCertificate(EVP_PKEY *key, EVP_PKEY *issuerKey, X509 *issuer, const QS
     if (issuer) {
         addExtension(cert, signer, NID_basic_constraints, "critical,CA:FALSE");
         addExtension(cert, signer, NID_key_usage, "critical,digitalSignature");
-        addExtension(cert, signer, NID_ext_key_usage, "emailProtection");
+        addExtension(cert, signer, NID_ext_key_usage, usage);
     } else {
         addExtension(cert, signer, NID_basic_constraints, "critical,CA:TRUE");
         addExtension(cert, signer, NID_key_usage, "critical,keyCertSign,cRLSign");
@@ -115,6 +117,61 @@ X509 *makeCertificate(EVP_PKEY *key, EVP_PKEY *issuerKey, X509 *issuer, const QS
     const bool ed = EVP_PKEY_get_base_id(issuerKey) == EVP_PKEY_ED25519;
     X509_sign(cert, issuerKey, ed ? nullptr : EVP_sha256());
     return cert;
+}
+
+int fixedTime(TS_RESP_CTX *, void *data, long *seconds, long *microseconds)
+{
+    *seconds = long(*static_cast<qint64 *>(data));
+    *microseconds = 0;
+    return 1;
+}
+
+// An RFC 3161 token over `data` stating `when`, from a time-stamp authority under `ca`.
+QByteArray timeStampToken(const QByteArray &data, const QDateTime &when, EVP_PKEY *caKey, X509 *ca)
+{
+    EVP_PKEY *key = EVP_EC_gen("P-256");
+    X509 *cert = makeCertificate(key, caKey, ca, QStringLiteral("Test Authority"), QStringLiteral("Test Clock"), 3,
+                                 "critical,timeStamping");
+    TS_MSG_IMPRINT *imprint = TS_MSG_IMPRINT_new();
+    X509_ALGOR *algorithm = X509_ALGOR_new();
+    X509_ALGOR_set0(algorithm, OBJ_nid2obj(NID_sha256), V_ASN1_NULL, nullptr);
+    TS_MSG_IMPRINT_set_algo(imprint, algorithm);
+    const QByteArray hash = sha256(data);
+    TS_MSG_IMPRINT_set_msg(imprint, reinterpret_cast<unsigned char *>(const_cast<char *>(hash.constData())), int(hash.size()));
+    TS_REQ *request = TS_REQ_new();
+    TS_REQ_set_version(request, 1);
+    TS_REQ_set_msg_imprint(request, imprint);
+    TS_REQ_set_cert_req(request, 1);
+    BIO *requestBio = BIO_new(BIO_s_mem());
+    i2d_TS_REQ_bio(requestBio, request);
+
+    TS_RESP_CTX *context = TS_RESP_CTX_new();
+    TS_RESP_CTX_set_signer_cert(context, cert);
+    TS_RESP_CTX_set_signer_key(context, key);
+    ASN1_OBJECT *policy = OBJ_txt2obj("1.2.3.4.1", 1);
+    TS_RESP_CTX_set_def_policy(context, policy);
+    TS_RESP_CTX_add_md(context, EVP_sha256());
+    qint64 seconds = when.toSecsSinceEpoch();
+    TS_RESP_CTX_set_time_cb(context, fixedTime, &seconds);
+    TS_RESP *response = TS_RESP_create_response(context, requestBio);
+    QByteArray token;
+    if (PKCS7 *signedData = response ? TS_RESP_get_token(response) : nullptr) {
+        unsigned char *bytes = nullptr;
+        const int length = i2d_PKCS7(signedData, &bytes);
+        token = QByteArray(reinterpret_cast<const char *>(bytes), length);
+        OPENSSL_free(bytes);
+    }
+    TS_RESP_free(response);
+    TS_RESP_CTX_free(context);
+    ASN1_OBJECT_free(policy);
+    BIO_free(requestBio);
+    TS_REQ_free(request);
+    TS_MSG_IMPRINT_free(imprint);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    if (token.isEmpty())
+        ADD_FAILURE() << "could not make the time-stamp token";
+    return token;
 }
 
 QByteArray app11Segments(const QByteArray &store, int most)
@@ -228,7 +285,12 @@ struct TestSigner::Private
         QByteArray signature = sign(toBeSigned);
         if (options.brokenSignature)
             signature[5] = char(signature[5] ^ 0x10);
-        const QCborValue cose(QCborKnownTags::COSE_Sign1, QCborArray{protectedHeader, QCborMap(), QCborValue(nullptr), signature});
+        QCborMap unprotected;
+        if (options.timeStamp.isValid()) {
+            const QCborMap token{{QStringLiteral("val"), timeStampToken(toBeSigned, options.timeStamp, caKey, ca)}};
+            unprotected.insert(QStringLiteral("sigTst"), QCborMap{{QStringLiteral("tstTokens"), QCborArray{token}}});
+        }
+        const QCborValue cose(QCborKnownTags::COSE_Sign1, QCborArray{protectedHeader, unprotected, QCborValue(nullptr), signature});
         const QByteArray manifest = superbox("c2ma", options.manifestLabel,
                                              superbox("c2as", QStringLiteral("c2pa.assertions"), assertionBoxes)
                                                  + superbox("c2cl", QStringLiteral("c2pa.claim.v2"), box("cbor", claimBytes))
@@ -275,20 +337,23 @@ QByteArray TestSigner::leafHash() const
 
 QByteArray TestSigner::sign(const Options &options, const std::function<Embedded(const QByteArray &)> &embed) const
 {
-    // The store's place and size depend on its encoding, which depends on them: settle
-    // them with a placeholder hash of the same size, then hash around the store.
-    Embedded embedded;
+    // The store's place and size depend on its encoding, which depends on them (and a
+    // time-stamp token's size varies from one signing to the next): sign until the store
+    // lands where it says it does, with the hash of the bytes around it.
+    QByteArray hash(32, '\0');
     qint64 start = 0;
     qint64 length = 0;
-    for (int round = 0; round < 8; ++round) {
-        embedded = embed(d->manifestStore(options, QByteArray(32, '\0'), start, length));
-        if (embedded.start == start && embedded.length == length)
-            break;
+    for (int round = 0; round < 32; ++round) {
+        const Embedded embedded = embed(d->manifestStore(options, hash, start, length));
+        const QByteArray around = sha256(embedded.file.left(embedded.start) + embedded.file.mid(embedded.start + embedded.length));
+        if (embedded.start == start && embedded.length == length && around == hash)
+            return embedded.file;
         start = embedded.start;
         length = embedded.length;
+        hash = around;
     }
-    const QByteArray hash = sha256(embedded.file.left(start) + embedded.file.mid(start + length));
-    return embed(d->manifestStore(options, hash, start, length)).file;
+    ADD_FAILURE() << "the manifest store found no place";
+    return {};
 }
 
 QByteArray TestSigner::signJpeg(const QByteArray &jpeg, const Options &options) const

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCborValue>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -31,6 +32,7 @@ public:
         bool brokenSignature = false;    // one bit of the signature flipped
         int segmentPayload = 65533;      // the most box bytes an APP11 segment takes
         QString format = QStringLiteral("image/jpeg");
+        QDateTime timeStamp; // when valid, a time-stamp token stating it goes with the signature
     };
 
     explicit TestSigner(Key key = Key::p256, const QString &organization = QStringLiteral("Korvelo Test"),
