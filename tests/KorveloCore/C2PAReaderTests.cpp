@@ -65,7 +65,10 @@ TEST_F(C2PAReader, TrustsEachSignatureAlgorithmFromAnAnchor)
         const QString settings = TestSigner::settings(signer.anchorPem());
         TestSigner::Options options = described();
         options.timeStamp = QDateTime(QDate(2026, 5, 1), QTime(10, 0, 7), QTimeZone::utc());
-        const Provenance::Report report = Provenance::readWith(put(signer.signJpeg(picture(), options)), settings, settings);
+        const QString path = put(signer.signJpeg(picture(), options));
+        EXPECT_TRUE(Provenance::hasCredentials(path));
+        EXPECT_TRUE(Provenance::jpegHasJUMBFPublic(path));
+        const Provenance::Report report = Provenance::readWith(path, settings, settings);
         EXPECT_EQ(report.state, State::trusted) << report.json.toStdString();
         EXPECT_EQ(report.summary(), QStringLiteral("Content Credentials: signed by Studio Nord (Anna Berg)"));
         EXPECT_EQ(report.signedAt, QStringLiteral("2026-05-01T10:00:07+00:00"));
