@@ -3,6 +3,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestSigner.h"
+#include "tests/support/TiffIfd.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -197,5 +198,7 @@ TEST_F(C2PAReader, ReadsTiffs)
     EXPECT_TRUE(Provenance::hasCredentials(put(tiff, QStringLiteral("signed.tif"))));
     EXPECT_EQ(Provenance::readWith(put(changed, QStringLiteral("changed.tiff")), settings, settings).summary(),
               QStringLiteral("Content Credentials broken: the picture was changed after it was signed"));
-    EXPECT_EQ(Provenance::readWith(put(QByteArray(), QStringLiteral("empty.tif")), settings, settings), Provenance::Report(State::none));
+    // Empty, cut short inside the store, a store length of 2 GB.
+    for (const QByteArray &damaged : {QByteArray(), tiff.left(200), TiffIfd::header() + QByteArray("\x01\x00\x41\xCD\x07\x00\xFF\xFF\xFF\x7F\x00\x00\x00\x00", 14)})
+        EXPECT_EQ(Provenance::readWith(put(damaged, QStringLiteral("damaged.tif")), settings, settings), Provenance::Report(State::none));
 }
