@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentMap>
 #include <gtest/gtest.h>
 
 using Provenance::State;
@@ -201,4 +202,19 @@ TEST_F(C2PAReader, ReadsTiffs)
     // Empty, cut short inside the store, a store length of 2 GB.
     for (const QByteArray &damaged : {QByteArray(), tiff.left(200), TiffIfd::header() + QByteArray("\x01\x00\x41\xCD\x07\x00\xFF\xFF\xFF\x7F\x00\x00\x00\x00", 14)})
         EXPECT_EQ(Provenance::readWith(put(damaged, QStringLiteral("damaged.tif")), settings, settings), Provenance::Report(State::none));
+}
+
+TEST_F(C2PAReader, ReadsFromManyThreadsAtOnce)
+{
+    const TestSigner signer;
+    const QString settings = TestSigner::settings(signer.anchorPem());
+    const QStringList paths{put(signer.signJpeg(picture()), QStringLiteral("a.jpg")), put(picture(), QStringLiteral("b.jpg"))};
+    QList<QString> jobs;
+    for (int i = 0; i < 32; ++i)
+        jobs.append(paths[i % 2]);
+    const QList<State> states = QtConcurrent::blockingMapped(jobs, [&](const QString &path) {
+        return (path.endsWith(QLatin1String("a.jpg")) ? Provenance::readWith(path, settings, settings) : Provenance::read(path)).state;
+    });
+    for (qsizetype i = 0; i < states.size(); ++i)
+        EXPECT_EQ(states[i], i % 2 ? State::none : State::trusted);
 }
