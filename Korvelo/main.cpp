@@ -1,3 +1,4 @@
+#include "Korvelo/ClipboardText.h"
 #include "Korvelo/MainWindow.h"
 
 #include <QApplication>
@@ -7,6 +8,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvelo"));
     QApplication::setOrganizationName(QStringLiteral("Korvelo"));
+
+    ClipboardText::install();
 
     MainWindow window;
     window.show();

@@ -6,6 +6,8 @@
 #include "KorveloCore/MetadataBytes.h"
 #include "KorveloCore/TiffStructure.h"
 
+#include <QFile>
+
 
 namespace Provenance {
 
@@ -34,11 +36,23 @@ bool holdsManifestStore(QByteArrayView payload)
 bool jpegHasJUMBF(QByteArrayView jpeg)
 {
     for (const JpegSegments::Segment &segment : JpegSegments::walk(jpeg).segments) {
-        if (segment.marker == JpegSegments::APP11 && segment.size >= 4
-            && holdsManifestStore(jpeg.sliced(segment.payloadOffset(), segment.payloadSize())))
+        if (segment.marker != JpegSegments::APP11 || !JpegSegments::hasSignature(jpeg, segment, "JP"))
+            continue;
+        const QByteArrayView head = jpeg.sliced(segment.payloadOffset(), std::min(segment.payloadSize(), labelReach));
+        if (head.contains(QByteArrayView("c2pa")) || head.contains(QByteArrayView("jumb")))
             return true;
     }
     return false;
+}
+
+bool jpegHasJUMBFPublic(const QString &path)
+{
+    // Other files would be read whole.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !JpegSegments::isJpeg(file.peek(2)))
+        return false;
+    const auto bytes = MetadataBytes::read(path);
+    return bytes && jpegHasJUMBF(*bytes);
 }
 
 bool tiffHasJUMBF(QByteArrayView tiff)

@@ -1,23 +1,66 @@
 #pragma once
 
+#include "KorveloCore/ProvenanceReport.h"
+
 #include <QByteArrayView>
+#include <QHash>
+#include <QSet>
 #include <QString>
 
-// Whether a photo file carries Content Credentials (a C2PA manifest store), which any
-// rewrite of the file would break. Until the Content Credentials engine reads and checks
-// manifests, this is a presence check of the manifest store where each format keeps it:
-// a JUMBF superbox labelled "c2pa" in a JPEG's APP11 segments, in a TIFF's IFD0 tag
-// 52545, or in a HEIF file's top-level C2PA "uuid" box. Only reads; never throws; any
-// thread.
+#include <optional>
+
+// Content Credentials (C2PA manifest stores) that photo files carry: which files can carry
+// them, reading and checking them into a Report, and quick presence checks, which also
+// keep the metadata writers from rewriting a signed original (any rewrite breaks its
+// credentials). Holds no state but settings built once; never throws; any thread.
 namespace Provenance {
 
-// The format is told by the file's content. A file that can't be read, or of another
-// type (Photoshop documents have no defined place for a manifest store), gives false.
+// File name extension, in lower case, to the MIME type a file is read under.
+const QHash<QString, QString> &mimes();
+
+// The MIME types the reader reads.
+const QSet<QString> &supported();
+
+// The MIME type of the file's extension when the reader reads that type; absent
+// otherwise, and the file is then taken to carry no credentials.
+std::optional<QString> mime(const QString &path);
+
+// The file's Content Credentials, checked against the trust lists that ship with the
+// program. Every failure ends in a report: a file without credentials reads as none, a RAW
+// type the reader can't read as unreadable, anything broken as invalid.
+Report read(const QString &path);
+
+// The same read with the given official and interim reader settings texts.
+Report readWith(const QString &path, const QString &official, const QString &interim);
+
+// The folder of the trust files that ship with the program: "C2PA" in the resource
+// folder, else the first "Resources/C2PA" holding "C2PA-TRUST-LIST.pem" at or up to seven
+// levels above the working directory and then the executable, else "Resources/C2PA".
+QString trustFolder();
+// The same from given starting points; an empty one is passed over.
+QString trustFolderFrom(const QString &resources, const QString &workingDirectory, const QString &executable);
+// Where the installed program keeps its resources: share/korvelo beside its bin folder.
+QString resourceFolder();
+
+// The reader settings texts, built from the trust folder on first use and kept until the
+// process ends: the official trust list, and that list with the older interim list.
+const QString &officialJSON();
+const QString &settingsJSON();
+
+// Whether the file seems to carry credentials, without checking them: a manifest store
+// where its format keeps one, in a JPEG's APP11 segments, a TIFF's IFD0 tag 52545 or a
+// HEIF file's top-level C2PA "uuid" box. The format is told by the content, not the name,
+// so a HEIF file named .jpg can't slip past the writers' guard. A file that can't be read,
+// or of another type (Photoshop documents have no defined place for a manifest store),
+// gives false.
 bool hasCredentials(const QString &path);
 
+// Whether the file is a JPEG with a JUMBF segment: see jpegHasJUMBF.
+bool jpegHasJUMBFPublic(const QString &path);
+
 // The JPEG check over the file's bytes: the marker segments from the start up to the
-// first scan or the end of the image, looking in the first 64 bytes of each APP11
-// segment's payload for a "jumb" box labelled "c2pa".
+// first scan or the end of the image, looking for an APP11 segment of JUMBF boxes ("JP")
+// that names "c2pa" or a "jumb" box within its first 64 bytes.
 bool jpegHasJUMBF(QByteArrayView jpeg);
 
 // The same presence check of TIFF and HEIF files' bytes.

@@ -59,7 +59,9 @@ TEST(Provenance, FindsAManifestStoreInJpegApp11Segments)
     } cases[] = {
         {"labelled c2pa", jpegWith(app11(jumbf("c2pa"))), true},
         {"after other segments", jpegWith(JpegSegments::segment(0xE1, "Exif\0\0xx") + app11(jumbf("c2pa"))), true},
-        {"another label", jpegWith(app11(QByteArray(jumbf("c2pa")).replace("c2pa", "abcd"))), false},
+        // Any JUMBF box counts: the quick check never decodes.
+        {"another label", jpegWith(app11(QByteArray(jumbf("c2pa")).replace("c2pa", "abcd"))), true},
+        {"no JUMBF header", jpegWith(JpegSegments::segment(JpegSegments::APP11, jumbf("c2pa"))), false},
         {"label beyond 64 bytes", jpegWith(app11(QByteArray(60, ' ') + jumbf("c2pa"))), false},
         {"in an APP1 segment", jpegWith(JpegSegments::segment(0xE1, jumbf("c2pa"))), false},
         {"after the scan", Fixtures::encodeJpeg({16, 16}, Qt::red) + app11(jumbf("c2pa")), false},
@@ -106,4 +108,78 @@ TEST(Provenance, AsksTheFileByItsContent)
     for (int i = 0; i < 6; ++i)
         leading += big;
     EXPECT_TRUE(Provenance::hasCredentials(file(QStringLiteral("deep.jpg"), jpegWith(leading + app11(jumbf("c2pa"))))));
+}
+
+TEST(Provenance, ReadsFilesWithoutCredentials)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        Provenance::State state;
+    } cases[] = {
+        {"plain.jpg", jpegWith({}), Provenance::State::none},
+        {"picture.png", QByteArray("\x89PNG\r\n\x1a\n", 8), Provenance::State::none},
+        {"IMG_0001.CR3", QByteArray(100, '\0'), Provenance::State::unreadable},
+        {"notes.txt", "text", Provenance::State::none},
+        {"missing.jpg", {}, Provenance::State::none},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromUtf8(c.name));
+        if (!c.bytes.isEmpty())
+            TestFiles::put(path, c.bytes);
+        const Provenance::Report report = Provenance::read(path);
+        EXPECT_EQ(report, Provenance::Report(c.state));
+    }
+    EXPECT_EQ(Provenance::read(dir.filePath(QStringLiteral("picture.png"))).summary(), QStringLiteral("No Content Credentials"));
+    EXPECT_EQ(Provenance::mime(dir.filePath(QStringLiteral("A.JPEG"))), QStringLiteral("image/jpeg"));
+    EXPECT_EQ(Provenance::mime(dir.filePath(QStringLiteral("a.psd"))), std::nullopt);
+}
+
+TEST(Provenance, JpegScanOfAFile)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        bool expected;
+    } cases[] = {
+        {"jumb within 64 bytes", jpegWith(app11(jumbf("c2pa"))), true},
+        {"only after 64 bytes", jpegWith(app11(QByteArray(70, ' ') + jumbf("c2pa"))), false},
+        {"first segment a scan", QByteArray("\xFF\xD8\xFF\xDA\x00\x04xx", 8) + app11(jumbf("c2pa")), false},
+        {"no start of image", QByteArray("\x00\x00", 2) + app11(jumbf("c2pa")), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestFiles::put(dir.filePath(QStringLiteral("a.jpg")), c.bytes);
+        EXPECT_EQ(Provenance::jpegHasJUMBFPublic(dir.filePath(QStringLiteral("a.jpg"))), c.expected);
+    }
+    EXPECT_FALSE(Provenance::jpegHasJUMBFPublic(dir.filePath(QStringLiteral("missing.jpg"))));
+}
+
+TEST(Provenance, FindsTheTrustFolder)
+{
+    QTemporaryDir dir;
+    const auto make = [&](const QString &folder, bool withList) {
+        QDir().mkpath(dir.filePath(folder));
+        if (withList)
+            TestFiles::put(dir.filePath(folder + QStringLiteral("/C2PA-TRUST-LIST.pem")), "");
+        return dir.filePath(folder);
+    };
+    const QString deep = make(QStringLiteral("a/b/c/d/e/f/g"), false);
+    const QString exe = dir.filePath(QStringLiteral("x/bin/korvelo"));
+    make(QStringLiteral("x/bin"), false);
+    const QString nearExe = make(QStringLiteral("x/Resources/C2PA"), true);
+    const QString bundled = make(QStringLiteral("share/C2PA"), false);
+
+    EXPECT_EQ(Provenance::trustFolderFrom(dir.filePath(QStringLiteral("share")), deep, exe), bundled);
+    EXPECT_EQ(Provenance::trustFolderFrom(dir.filePath(QStringLiteral("nowhere")), deep, exe), nearExe);
+    const QString atTop = make(QStringLiteral("a/Resources/C2PA"), true);
+    EXPECT_EQ(Provenance::trustFolderFrom({}, deep + QStringLiteral("/h"), exe), atTop); // the eighth place
+    make(QStringLiteral("a/b/Resources/C2PA"), false);                                   // no trust list: passed over
+    EXPECT_EQ(Provenance::trustFolderFrom({}, deep + QStringLiteral("/h/i"), exe), nearExe); // the ninth: too far
+    EXPECT_EQ(Provenance::trustFolderFrom({}, {}, dir.filePath(QStringLiteral("y"))), QStringLiteral("Resources/C2PA"));
 }

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Platform/Error.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+
+// Our Content Credentials layer for reading: finds the C2PA manifest store a file carries
+// (JUMBF boxes), decodes its claims and assertions (CBOR), checks their hashes, the COSE
+// signature and the signer's certificate chain, and gives the store as JSON with the
+// verification results the settings asked for. Pure values; any thread.
+namespace C2PA {
+
+// A failure of any step. The sentence is the description: for a file without a manifest
+// store it contains "JumbfNotFound", for a store without the active manifest
+// "ManifestNotFound".
+class Error : public Korvelo::Error
+{
+public:
+    using Korvelo::Error::Error;
+};
+
+// What a reader is to check, read from a settings JSON text: "verify" →
+// "verify_after_reading" and "verify_trust", "trust" → "trust_anchors" (PEM certificates)
+// and "allowed_list" (PEM certificates or SHA-256 hashes, base64 or hex, one a line).
+// Unknown keys are ignored; a text that is no JSON object throws.
+struct Settings
+{
+    bool verifyAfterReading = true;
+    bool verifyTrust = true;
+    QByteArray trustAnchors;
+    QByteArray allowedList;
+
+    static Settings fromJson(const QString &json);
+};
+
+// The MIME types a Reader reads.
+QSet<QString> readableMimeTypes();
+
+// The manifest store of one file, read and checked when made. Throws Error when the file
+// can't be read, carries no manifest store, or the store can't be decoded.
+class Reader
+{
+public:
+    Reader(const Settings &settings, const QString &mimeType, const QString &path);
+
+    // The manifest store with its verification results, as compact JSON.
+    const QString &json() const { return m_json; }
+
+private:
+    QString m_json;
+};
+
+} // namespace C2PA
