@@ -35,7 +35,7 @@ ThumbOfferBar::ThumbOfferBar(QWidget *parent)
     setFixedHeight(barHeight);
 
     QFont font = m_label->font();
-    font.setPointSize(13);
+    font.setPixelSize(13);
     font.setWeight(QFont::Medium);
     m_label->setFont(font);
     QPalette text = m_label->palette();
