@@ -4,7 +4,9 @@
 #include <openssl/ec.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/pkcs7.h>
 #include <openssl/rsa.h>
+#include <openssl/ts.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
@@ -227,6 +229,19 @@ std::optional<Subject> subject(const QByteArray &der)
         BN_free(serial);
     }
     return found;
+}
+
+QString timeStampTime(const QByteArray &token)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(token.constData());
+    const Owned<PKCS7, PKCS7_free> signedData(d2i_PKCS7(nullptr, &bytes, long(token.size())));
+    const Owned<TS_TST_INFO, TS_TST_INFO_free> info(signedData ? PKCS7_to_TS_TST_INFO(signedData.get()) : nullptr);
+    const ASN1_GENERALIZEDTIME *time = info ? TS_TST_INFO_get_time(info.get()) : nullptr;
+    struct tm parts = {};
+    if (!time || ASN1_TIME_to_tm(time, &parts) != 1)
+        return {};
+    return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d+00:00", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                             parts.tm_hour, parts.tm_min, parts.tm_sec);
 }
 
 Signature verify(int coseAlgorithm, const QByteArray &certificateDer, QByteArrayView signed_, QByteArrayView signature)

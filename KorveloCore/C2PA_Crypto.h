@@ -44,6 +44,10 @@ struct Subject
 
 std::optional<Subject> subject(const QByteArray &der);
 
+// The time a time-stamp token (RFC 3161, DER) states, as "2026-05-01T10:00:00+00:00";
+// empty when it can't be read. The authority behind it is not checked.
+QString timeStampTime(const QByteArray &token);
+
 enum class Signature { valid, mismatch, unsupportedAlgorithm, badCertificate };
 
 // Checks a COSE signature (ECDSA as r and s side by side, RSA-PSS or Ed25519) made with the

@@ -52,8 +52,12 @@ QList<QByteArray> certificates(const QCborValue &value)
 
 QByteArray timeStampToken(const QCborMap &unprotected)
 {
-    const QCborArray tokens = unprotected.value(QLatin1String("sigTst"))[QLatin1String("tstTokens")].toArray();
-    return tokens.isEmpty() ? QByteArray() : tokens.first()[QLatin1String("val")].toByteArray();
+    for (const char *key : {"sigTst2", "sigTst"}) {
+        const QCborArray tokens = unprotected.value(QLatin1String(key))[QLatin1String("tstTokens")].toArray();
+        if (!tokens.isEmpty())
+            return tokens.first()[QLatin1String("val")].toByteArray();
+    }
+    return {};
 }
 
 Manifest manifestOf(const Jumbf::Box &box)

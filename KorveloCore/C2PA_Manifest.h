@@ -30,7 +30,7 @@ struct Cose
     int algorithm = 0;
     QList<QByteArray> chain; // DER, the signer's certificate first
     QByteArray signature;
-    QByteArray timeStampToken; // the first "sigTst" token, if any
+    QByteArray timeStampToken; // the first "sigTst2" or "sigTst" token, if any
 };
 
 struct Manifest

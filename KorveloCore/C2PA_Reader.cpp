@@ -1,11 +1,13 @@
 #include "KorveloCore/C2PA.h"
 
+#include "KorveloCore/ByteReader.h"
 #include "KorveloCore/C2PA_Crypto.h"
 #include "KorveloCore/C2PA_Validate.h"
 #include "KorveloCore/Jumbf.h"
 #include "KorveloCore/MetadataBytes.h"
 
 #include <QCborArray>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +18,9 @@ namespace C2PA {
 namespace {
 
 const QString jpegType = QStringLiteral("image/jpeg");
+const QString tiffType = QStringLiteral("image/tiff");
+// The TIFF tag that holds a manifest store.
+constexpr quint16 storeTag = 52545;
 
 QJsonValue jsonOf(const std::optional<QCborValue> &value)
 {
@@ -33,11 +38,25 @@ QJsonArray statusJson(const QList<Status> &statuses)
     return array;
 }
 
+QString algorithmName(int coseAlgorithm)
+{
+    switch (coseAlgorithm) {
+    case -7: return QStringLiteral("Es256");
+    case -35: return QStringLiteral("Es384");
+    case -36: return QStringLiteral("Es512");
+    case -37: return QStringLiteral("Ps256");
+    case -38: return QStringLiteral("Ps384");
+    case -39: return QStringLiteral("Ps512");
+    case -8: return QStringLiteral("Ed25519");
+    default: return QString::number(coseAlgorithm);
+    }
+}
+
 QJsonObject signatureInfo(const Manifest &manifest)
 {
     if (!manifest.signature || manifest.signature->chain.isEmpty())
         return {};
-    QJsonObject info{{QStringLiteral("alg"), QString::number(manifest.signature->algorithm)}};
+    QJsonObject info{{QStringLiteral("alg"), algorithmName(manifest.signature->algorithm)}};
     if (const auto subject = Crypto::subject(manifest.signature->chain.first())) {
         if (!subject->organization.isEmpty())
             info.insert(QStringLiteral("issuer"), subject->organization);
@@ -45,6 +64,8 @@ QJsonObject signatureInfo(const Manifest &manifest)
             info.insert(QStringLiteral("common_name"), subject->commonName);
         info.insert(QStringLiteral("cert_serial_number"), subject->serialNumber);
     }
+    if (const QString time = Crypto::timeStampTime(manifest.signature->timeStampToken); !time.isEmpty())
+        info.insert(QStringLiteral("time"), time);
     return info;
 }
 
@@ -118,14 +139,62 @@ QString validationState(const Results &results, const Settings &settings)
     return results.failure.isEmpty() && settings.verifyTrust ? QStringLiteral("Trusted") : QStringLiteral("Valid");
 }
 
+[[noreturn]] void unreadable(const QString &path)
+{
+    throw Error(QStringLiteral("couldn't read ") + QFileInfo(path).fileName());
+}
+
+// The bytes must lie in the file: a damaged length can't make us allocate more.
+QByteArray readAt(QFile &file, qint64 offset, qint64 length, const QString &path)
+{
+    if (offset < 0 || length > file.size() - offset)
+        return {};
+    if (!file.seek(offset))
+        unreadable(path);
+    const QByteArray bytes = file.read(length);
+    if (file.error() != QFileDevice::NoError)
+        unreadable(path);
+    return bytes;
+}
+
+// A TIFF keeps its first directory and the tag's value anywhere in the file: the few
+// bytes are read where they lie, never the whole picture. (Not mapped: a card pulled
+// out during the read would kill the process.)
+QByteArray tiffStore(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        unreadable(path);
+    const QByteArray header = readAt(file, 0, 8, path);
+    const bool little = header.startsWith("II");
+    if (header.size() < 8 || !(little || header.startsWith("MM")))
+        return {};
+    const qint64 ifd = *ByteReader::u32(header, 4, little);
+    const auto count = ByteReader::u16(readAt(file, ifd, 2, path), 0, little);
+    if (!count)
+        return {};
+    const QByteArray entries = readAt(file, ifd + 2, 12 * qint64(*count), path);
+    for (qint64 at = 0; at + 12 <= entries.size(); at += 12) {
+        if (*ByteReader::u16(entries, at, little) != storeTag)
+            continue;
+        const qint64 length = *ByteReader::u32(entries, at + 4, little); // bytes: the tag is of type UNDEFINED
+        if (length <= 4)
+            return entries.mid(at + 8, length);
+        return readAt(file, *ByteReader::u32(entries, at + 8, little), length, path);
+    }
+    return {};
+}
+
 // The manifest store's bytes as the file keeps them.
 QByteArray storeBytes(const QString &mimeType, const QString &path)
 {
+    if (mimeType == tiffType)
+        return tiffStore(path);
     if (mimeType != jpegType)
         throw Error(QStringLiteral("UnsupportedType: ") + mimeType);
     const auto head = MetadataBytes::read(path);
     if (!head)
-        throw Error(QStringLiteral("couldn't read ") + QFileInfo(path).fileName());
+        unreadable(path);
     return Jumbf::fromJpeg(*head);
 }
 
@@ -133,7 +202,7 @@ QByteArray storeBytes(const QString &mimeType, const QString &path)
 
 QSet<QString> readableMimeTypes()
 {
-    return {jpegType};
+    return {jpegType, tiffType};
 }
 
 Reader::Reader(const Settings &settings, const QString &mimeType, const QString &path)

@@ -2,6 +2,7 @@
 
 #include "KorveloCore/ByteReader.h"
 #include "KorveloCore/JpegSegments.h"
+#include "KorveloCore/TiffStructure.h"
 
 #include <QMap>
 
@@ -14,6 +15,7 @@ namespace {
 constexpr int deepest = 8;
 constexpr quint8 hasLabel = 0x02;
 constexpr qint64 uuidSize = 16;
+constexpr quint16 tiffTag = 52545;
 // Where a superbox's label begins: its header, the description's header, type and toggles.
 constexpr qint64 labelOffset = 8 + 8 + 16 + 1;
 // "JP", box instance number, packet sequence number.
@@ -162,6 +164,15 @@ QByteArray fromJpeg(QByteArrayView jpeg)
             return box;
     }
     return {};
+}
+
+QByteArray fromTiff(QByteArrayView tiff)
+{
+    const auto structure = TiffStructure::at(tiff, 0, tiff.size());
+    const auto ifd0 = structure ? structure->ifd(structure->firstIfdOffset()) : std::nullopt;
+    const auto *entry = ifd0 ? ifd0->find(tiffTag) : nullptr;
+    const auto value = entry ? structure->value(*entry) : std::nullopt;
+    return value ? value->toByteArray() : QByteArray();
 }
 
 QByteArray c2paUuid(QByteArrayView fourLetters)

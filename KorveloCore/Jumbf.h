@@ -42,6 +42,10 @@ std::optional<Box> superbox(QByteArrayView bytes, const QString &label);
 // header. Empty when there is none.
 QByteArray fromJpeg(QByteArrayView jpeg);
 
+// The bytes of IFD0's tag 52545 of a TIFF file, where it keeps its manifest store; empty
+// when there is none.
+QByteArray fromTiff(QByteArrayView tiff);
+
 // A UUID of the C2PA family: four letters, then a fixed tail.
 QByteArray c2paUuid(QByteArrayView fourLetters);
 

@@ -3,18 +3,17 @@
 #include "KorveloCore/ByteReader.h"
 #include "KorveloCore/IsoBoxes.h"
 #include "KorveloCore/JpegSegments.h"
+#include "KorveloCore/Jumbf.h"
 #include "KorveloCore/MetadataBytes.h"
 #include "KorveloCore/TiffStructure.h"
 
 #include <QFile>
-
 
 namespace Provenance {
 
 namespace {
 
 constexpr qint64 labelReach = 64;
-constexpr quint16 c2paTiffTag = 52545;
 // The "uuid" box type that the C2PA specification gives ISO base media files.
 const QByteArrayView c2paUuid("\xD8\xFE\xC3\xD6\x1B\x0E\x48\x3C\x92\x97\x58\x28\x87\x7E\xC4\x81", 16);
 
@@ -57,11 +56,7 @@ bool jpegHasJUMBFPublic(const QString &path)
 
 bool tiffHasJUMBF(QByteArrayView tiff)
 {
-    const auto structure = TiffStructure::at(tiff, 0, tiff.size());
-    const auto ifd0 = structure ? structure->ifd(structure->firstIfdOffset()) : std::nullopt;
-    const auto *entry = ifd0 ? ifd0->find(c2paTiffTag) : nullptr;
-    const auto value = entry ? structure->value(*entry) : std::nullopt;
-    return value && holdsManifestStore(*value);
+    return holdsManifestStore(Jumbf::fromTiff(tiff));
 }
 
 bool heifHasJUMBF(QByteArrayView heif)

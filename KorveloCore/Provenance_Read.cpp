@@ -105,13 +105,15 @@ QString trustFolderFrom(const QString &resources, const QString &workingDirector
 
 QString resourceFolder()
 {
-    const QString binary = QCoreApplication::applicationDirPath();
+    // Without an application object (tools, benchmarks) the executable is not known.
+    const QString binary = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
     return binary.isEmpty() ? QString() : QDir(binary).filePath(QStringLiteral("../share/korvelo"));
 }
 
 QString trustFolder()
 {
-    return trustFolderFrom(resourceFolder(), QDir::currentPath(), QCoreApplication::applicationFilePath());
+    const QString executable = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+    return trustFolderFrom(resourceFolder(), QDir::currentPath(), executable);
 }
 
 const QString &officialJSON()

@@ -26,7 +26,7 @@ seed psd_resources '*.psd' '*.tif'
 seed jpeg_markers 'IPTC.jpg' 'PhotoMechanic.jpg' 'ExifTool.jpg' 'Canon.jpg'
 seed jpeg_xmp 'ExtendedXMP.jpg' 'XMP.jpg' 'IPTC.jpg' 'Canon.jpg' 'Nikon.jpg'
 seed tiff_heif_items '*.tif' '*.heic'
-seed c2pa_store 'Canon.jpg'
+seed c2pa_store 'Canon.jpg' 'ExifTool.tif'
 cp -f tests/fuzz/seeds/c2pa_store/* "$build/seeds/c2pa_store/"
 
 for fuzzer in cr3_boxes psd_resources jpeg_markers jpeg_xmp tiff_heif_items c2pa_store; do

@@ -3,12 +3,15 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestSigner.h"
+#include "tests/support/TiffIfd.h"
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QTimeZone>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentMap>
 #include <gtest/gtest.h>
 
 using Provenance::State;
@@ -62,9 +65,15 @@ TEST_F(C2PAReader, TrustsEachSignatureAlgorithmFromAnAnchor)
         SCOPED_TRACE(c.name);
         const TestSigner signer(c.key, QStringLiteral("Studio Nord"), QStringLiteral("Anna Berg"));
         const QString settings = TestSigner::settings(signer.anchorPem());
-        const Provenance::Report report = Provenance::readWith(put(signer.signJpeg(picture(), described())), settings, settings);
+        TestSigner::Options options = described();
+        options.timeStamp = QDateTime(QDate(2026, 5, 1), QTime(10, 0, 7), QTimeZone::utc());
+        const QString path = put(signer.signJpeg(picture(), options));
+        EXPECT_TRUE(Provenance::hasCredentials(path));
+        EXPECT_TRUE(Provenance::jpegHasJUMBFPublic(path));
+        const Provenance::Report report = Provenance::readWith(path, settings, settings);
         EXPECT_EQ(report.state, State::trusted) << report.json.toStdString();
         EXPECT_EQ(report.summary(), QStringLiteral("Content Credentials: signed by Studio Nord (Anna Berg)"));
+        EXPECT_EQ(report.signedAt, QStringLiteral("2026-05-01T10:00:07+00:00"));
         EXPECT_EQ(report.generator, QStringLiteral("Korvelo 0.1"));
         EXPECT_EQ(report.camera, QStringLiteral("Canon EOS R5"));
         EXPECT_EQ(report.actions, (QStringList{QStringLiteral("cropped (Korvelo)"), QStringLiteral("resized.proportional")}));
@@ -172,4 +181,40 @@ TEST_F(C2PAReader, ShippedSettingsCheckEverythingButKnowNoTestSigner)
     }
     EXPECT_FALSE(official[QLatin1String("trust")].toObject().contains(QLatin1String("allowed_list")));
     EXPECT_TRUE(interim[QLatin1String("trust")].toObject().contains(QLatin1String("allowed_list")));
+}
+
+TEST_F(C2PAReader, ReadsTiffs)
+{
+    const TestSigner signer;
+    const QString settings = TestSigner::settings(signer.anchorPem());
+    TestSigner::Options options = described();
+    options.format = QStringLiteral("image/tiff");
+    const QByteArray tiff = signer.signTiff(options);
+    QByteArray changed = tiff;
+    changed[changed.size() - 1] = char(0x81);
+
+    const Provenance::Report report = Provenance::readWith(put(tiff, QStringLiteral("signed.tif")), settings, settings);
+    EXPECT_EQ(report.state, State::trusted) << report.json.toStdString();
+    EXPECT_EQ(report.camera, QStringLiteral("Canon EOS R5"));
+    EXPECT_TRUE(Provenance::hasCredentials(put(tiff, QStringLiteral("signed.tif"))));
+    EXPECT_EQ(Provenance::readWith(put(changed, QStringLiteral("changed.tiff")), settings, settings).summary(),
+              QStringLiteral("Content Credentials broken: the picture was changed after it was signed"));
+    // Empty, cut short inside the store, a store length of 2 GB.
+    for (const QByteArray &damaged : {QByteArray(), tiff.left(200), TiffIfd::header() + QByteArray("\x01\x00\x41\xCD\x07\x00\xFF\xFF\xFF\x7F\x00\x00\x00\x00", 14)})
+        EXPECT_EQ(Provenance::readWith(put(damaged, QStringLiteral("damaged.tif")), settings, settings), Provenance::Report(State::none));
+}
+
+TEST_F(C2PAReader, ReadsFromManyThreadsAtOnce)
+{
+    const TestSigner signer;
+    const QString settings = TestSigner::settings(signer.anchorPem());
+    const QStringList paths{put(signer.signJpeg(picture()), QStringLiteral("a.jpg")), put(picture(), QStringLiteral("b.jpg"))};
+    QList<QString> jobs;
+    for (int i = 0; i < 32; ++i)
+        jobs.append(paths[i % 2]);
+    const QList<State> states = QtConcurrent::blockingMapped(jobs, [&](const QString &path) {
+        return (path.endsWith(QLatin1String("a.jpg")) ? Provenance::readWith(path, settings, settings) : Provenance::read(path)).state;
+    });
+    for (qsizetype i = 0; i < states.size(); ++i)
+        EXPECT_EQ(states[i], i % 2 ? State::none : State::trusted);
 }

@@ -1,5 +1,6 @@
 // The Content Credentials decoding on any bytes: JUMBF pieces joined from APP11 segments,
-// boxes, manifests, claims and COSE signatures. Taken both as a JPEG and as the box itself.
+// or a TIFF tag, boxes, manifests, claims and COSE signatures. Taken as a JPEG, a TIFF and
+// the box itself.
 #include "KorveloCore/C2PA_Manifest.h"
 #include "KorveloCore/Jumbf.h"
 
@@ -29,5 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArrayView bytes(data, qsizetype(size));
     store(bytes);
     store(Jumbf::fromJpeg(bytes));
+    store(Jumbf::fromTiff(bytes));
     return 0;
 }

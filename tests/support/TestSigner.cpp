@@ -1,7 +1,10 @@
 #include "tests/support/TestSigner.h"
 
+#include "tests/support/TiffIfd.h"
+
 #include <QCborArray>
 #include <QCborMap>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
@@ -10,6 +13,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
+#include <openssl/ts.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -89,7 +93,7 @@ void addExtension(X509 *cert, X509 *issuer, int nid, const char *value)
 }
 
 X509 *makeCertificate(EVP_PKEY *key, EVP_PKEY *issuerKey, X509 *issuer, const QString &organization,
-                      const QString &commonName, long serial)
+                      const QString &commonName, long serial, const char *usage = "emailProtection")
 {
     X509 *cert = X509_new();
     X509_set_version(cert, 2);
@@ -105,7 +109,7 @@ X509 *makeCertificate(EVP_PKEY *key, EVP_PKEY *issuerKey, X509 *issuer, const QS
     if (issuer) {
         addExtension(cert, signer, NID_basic_constraints, "critical,CA:FALSE");
         addExtension(cert, signer, NID_key_usage, "critical,digitalSignature");
-        addExtension(cert, signer, NID_ext_key_usage, "emailProtection");
+        addExtension(cert, signer, NID_ext_key_usage, usage);
     } else {
         addExtension(cert, signer, NID_basic_constraints, "critical,CA:TRUE");
         addExtension(cert, signer, NID_key_usage, "critical,keyCertSign,cRLSign");
@@ -113,6 +117,61 @@ X509 *makeCertificate(EVP_PKEY *key, EVP_PKEY *issuerKey, X509 *issuer, const QS
     const bool ed = EVP_PKEY_get_base_id(issuerKey) == EVP_PKEY_ED25519;
     X509_sign(cert, issuerKey, ed ? nullptr : EVP_sha256());
     return cert;
+}
+
+int fixedTime(TS_RESP_CTX *, void *data, long *seconds, long *microseconds)
+{
+    *seconds = long(*static_cast<qint64 *>(data));
+    *microseconds = 0;
+    return 1;
+}
+
+// An RFC 3161 token over `data` stating `when`, from a time-stamp authority under `ca`.
+QByteArray timeStampToken(const QByteArray &data, const QDateTime &when, EVP_PKEY *caKey, X509 *ca)
+{
+    EVP_PKEY *key = EVP_EC_gen("P-256");
+    X509 *cert = makeCertificate(key, caKey, ca, QStringLiteral("Test Authority"), QStringLiteral("Test Clock"), 3,
+                                 "critical,timeStamping");
+    TS_MSG_IMPRINT *imprint = TS_MSG_IMPRINT_new();
+    X509_ALGOR *algorithm = X509_ALGOR_new();
+    X509_ALGOR_set0(algorithm, OBJ_nid2obj(NID_sha256), V_ASN1_NULL, nullptr);
+    TS_MSG_IMPRINT_set_algo(imprint, algorithm);
+    const QByteArray hash = sha256(data);
+    TS_MSG_IMPRINT_set_msg(imprint, reinterpret_cast<unsigned char *>(const_cast<char *>(hash.constData())), int(hash.size()));
+    TS_REQ *request = TS_REQ_new();
+    TS_REQ_set_version(request, 1);
+    TS_REQ_set_msg_imprint(request, imprint);
+    TS_REQ_set_cert_req(request, 1);
+    BIO *requestBio = BIO_new(BIO_s_mem());
+    i2d_TS_REQ_bio(requestBio, request);
+
+    TS_RESP_CTX *context = TS_RESP_CTX_new();
+    TS_RESP_CTX_set_signer_cert(context, cert);
+    TS_RESP_CTX_set_signer_key(context, key);
+    ASN1_OBJECT *policy = OBJ_txt2obj("1.2.3.4.1", 1);
+    TS_RESP_CTX_set_def_policy(context, policy);
+    TS_RESP_CTX_add_md(context, EVP_sha256());
+    qint64 seconds = when.toSecsSinceEpoch();
+    TS_RESP_CTX_set_time_cb(context, fixedTime, &seconds);
+    TS_RESP *response = TS_RESP_create_response(context, requestBio);
+    QByteArray token;
+    if (PKCS7 *signedData = response ? TS_RESP_get_token(response) : nullptr) {
+        unsigned char *bytes = nullptr;
+        const int length = i2d_PKCS7(signedData, &bytes);
+        token = QByteArray(reinterpret_cast<const char *>(bytes), length);
+        OPENSSL_free(bytes);
+    }
+    TS_RESP_free(response);
+    TS_RESP_CTX_free(context);
+    ASN1_OBJECT_free(policy);
+    BIO_free(requestBio);
+    TS_REQ_free(request);
+    TS_MSG_IMPRINT_free(imprint);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    if (token.isEmpty())
+        ADD_FAILURE() << "could not make the time-stamp token";
+    return token;
 }
 
 QByteArray app11Segments(const QByteArray &store, int most)
@@ -189,14 +248,14 @@ struct TestSigner::Private
         return out;
     }
 
-    QByteArray manifestStore(const Options &options, const QByteArray &dataHash, qint64 exclusionLength) const
+    QByteArray manifestStore(const Options &options, const QByteArray &dataHash, qint64 exclusionStart, qint64 exclusionLength) const
     {
         QList<Assertion> assertions = options.assertions;
         QCborMap binding{{QStringLiteral("name"), QStringLiteral("jumbf manifest")},
                          {QStringLiteral("alg"), QStringLiteral("sha256")},
                          {QStringLiteral("hash"), dataHash},
                          {QStringLiteral("exclusions"),
-                          QCborArray{QCborMap{{QStringLiteral("start"), 2}, {QStringLiteral("length"), exclusionLength}}}}};
+                          QCborArray{QCborMap{{QStringLiteral("start"), exclusionStart}, {QStringLiteral("length"), exclusionLength}}}}};
         assertions.append({QStringLiteral("c2pa.hash.data"), binding});
         QByteArray assertionBoxes;
         QCborArray references;
@@ -218,7 +277,7 @@ struct TestSigner::Private
             {QStringLiteral("signature"), QStringLiteral("self#jumbf=c2pa.signature")},
             {QStringLiteral("created_assertions"), references},
             {QStringLiteral("alg"), QStringLiteral("sha256")},
-            {QStringLiteral("dc:format"), QStringLiteral("image/jpeg")},
+            {QStringLiteral("dc:format"), options.format},
         };
         const QByteArray claimBytes = claim.toCborValue().toCbor();
         const QByteArray protectedHeader = QCborMap{{1, algorithm()}, {33, der(leaf)}}.toCborValue().toCbor();
@@ -226,7 +285,12 @@ struct TestSigner::Private
         QByteArray signature = sign(toBeSigned);
         if (options.brokenSignature)
             signature[5] = char(signature[5] ^ 0x10);
-        const QCborValue cose(QCborKnownTags::COSE_Sign1, QCborArray{protectedHeader, QCborMap(), QCborValue(nullptr), signature});
+        QCborMap unprotected;
+        if (options.timeStamp.isValid()) {
+            const QCborMap token{{QStringLiteral("val"), timeStampToken(toBeSigned, options.timeStamp, caKey, ca)}};
+            unprotected.insert(QStringLiteral("sigTst"), QCborMap{{QStringLiteral("tstTokens"), QCborArray{token}}});
+        }
+        const QCborValue cose(QCborKnownTags::COSE_Sign1, QCborArray{protectedHeader, unprotected, QCborValue(nullptr), signature});
         const QByteArray manifest = superbox("c2ma", options.manifestLabel,
                                              superbox("c2as", QStringLiteral("c2pa.assertions"), assertionBoxes)
                                                  + superbox("c2cl", QStringLiteral("c2pa.claim.v2"), box("cbor", claimBytes))
@@ -271,19 +335,54 @@ QByteArray TestSigner::leafHash() const
     return sha256(der(d->leaf)).toBase64();
 }
 
+QByteArray TestSigner::sign(const Options &options, const std::function<Embedded(const QByteArray &)> &embed) const
+{
+    // The store's place and size depend on its encoding, which depends on them (and a
+    // time-stamp token's size varies from one signing to the next): sign until the store
+    // lands where it says it does, with the hash of the bytes around it.
+    QByteArray hash(32, '\0');
+    qint64 start = 0;
+    qint64 length = 0;
+    for (int round = 0; round < 32; ++round) {
+        const Embedded embedded = embed(d->manifestStore(options, hash, start, length));
+        const QByteArray around = sha256(embedded.file.left(embedded.start) + embedded.file.mid(embedded.start + embedded.length));
+        if (embedded.start == start && embedded.length == length && around == hash)
+            return embedded.file;
+        start = embedded.start;
+        length = embedded.length;
+        hash = around;
+    }
+    ADD_FAILURE() << "the manifest store found no place";
+    return {};
+}
+
 QByteArray TestSigner::signJpeg(const QByteArray &jpeg, const Options &options) const
 {
-    // The hash leaves out exactly the inserted segments, so it is the original's.
-    const QByteArray dataHash = sha256(jpeg);
-    qint64 length = 0;
-    QByteArray segments;
-    for (int round = 0; round < 8; ++round) {
-        segments = app11Segments(d->manifestStore(options, dataHash, length), options.segmentPayload);
-        if (segments.size() == length)
-            break;
-        length = segments.size();
-    }
-    return jpeg.left(2) + segments + jpeg.mid(2);
+    return sign(options, [&](const QByteArray &store) {
+        const QByteArray segments = app11Segments(store, options.segmentPayload);
+        return Embedded{jpeg.left(2) + segments + jpeg.mid(2), 2, segments.size()};
+    });
+}
+
+QByteArray TestSigner::signTiff(const Options &options) const
+{
+    const QByteArray pixels(64, char(0x80));
+    return sign(options, [&](const QByteArray &store) {
+        TiffIfd ifd;
+        ifd.setShort(256, 8);
+        ifd.setShort(257, 8);
+        ifd.setShort(258, 8);
+        ifd.setShort(259, 1);
+        ifd.setShort(262, 1);
+        ifd.setLong(273, 0);
+        ifd.setShort(277, 1);
+        ifd.setShort(278, 8);
+        ifd.setLong(279, quint32(pixels.size()));
+        ifd.setUndefined(52545, store);
+        ifd.setLong(273, 8 + ifd.length());
+        const QByteArray file = TiffIfd::header() + ifd.bytes(8, 0) + pixels;
+        return Embedded{file, file.indexOf(store), store.size()};
+    });
 }
 
 QString TestSigner::settings(const QByteArray &anchors, const QByteArray &allowed, const QByteArray &usages)

@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QCborValue>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // Content Credentials made in the test: a throwaway certificate authority and a signing
@@ -29,6 +31,8 @@ public:
         bool wrongAssertionHash = false; // the claim names a hash the assertion doesn't have
         bool brokenSignature = false;    // one bit of the signature flipped
         int segmentPayload = 65533;      // the most box bytes an APP11 segment takes
+        QString format = QStringLiteral("image/jpeg");
+        QDateTime timeStamp; // when valid, a time-stamp token stating it goes with the signature
     };
 
     explicit TestSigner(Key key = Key::p256, const QString &organization = QStringLiteral("Korvelo Test"),
@@ -43,12 +47,23 @@ public:
     // The JPEG with a manifest store inserted after its start-of-image marker.
     QByteArray signJpeg(const QByteArray &jpeg, const Options &options) const;
     QByteArray signJpeg(const QByteArray &jpeg) const { return signJpeg(jpeg, Options()); }
+    // An 8 by 8 grey TIFF whose IFD0 carries a manifest store in tag 52545; its last byte
+    // is a pixel.
+    QByteArray signTiff(const Options &options) const;
 
     // Reader settings JSON trusting `anchors` (PEM) and `allowed` hashes, asking for one of
     // the extended key `usages`. The signing certificate carries emailProtection.
     static QString settings(const QByteArray &anchors, const QByteArray &allowed = {}, const QByteArray &usages = {});
 
 private:
+    struct Embedded
+    {
+        QByteArray file;
+        qint64 start = 0; // of the manifest store's bytes
+        qint64 length = 0;
+    };
+    QByteArray sign(const Options &options, const std::function<Embedded(const QByteArray &)> &embed) const;
+
     struct Private;
     std::unique_ptr<Private> d;
 };
