@@ -324,6 +324,10 @@ public:
     using Sheet = std::function<std::shared_ptr<Library>()>;
     void setUndoStack(QUndoStack *stack, Sheet sheet = {});
     QUndoStack *undoStack() const { return m_undoStack; }
+    // The positions of the photos with these paths, in the paths' order; paths not on the
+    // sheet are left out. For whatever must act on photos chosen before the sheet may
+    // have been replaced (a question still open when files changed).
+    QList<int> positionsOf(const QStringList &paths) const;
 
     // ---- Callbacks, set by the controller; all on the main thread -----------------------
 
@@ -425,8 +429,6 @@ private:
     };
     void queuePictureEdit(const Photo &photo, PictureEdit edit);
     UndoTarget undoTarget();
-    // The positions of the photos with these paths; those not on the sheet are left out.
-    QList<int> positionsOf(const QStringList &paths) const;
 
     void storeCredentials(const QString &file, const Provenance::Report &report);
 
