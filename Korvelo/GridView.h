@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Korvelo/FittedThumbs.h"
 #include "Korvelo/GridLayout.h"
 #include "Korvelo/PMCellView.h"
 #include "Korvelo/SheetBackdrop.h"
 
 #include <QAbstractScrollArea>
-#include <QCache>
 #include <QCursor>
 #include <QSet>
 
@@ -140,6 +140,7 @@ private:
     QPointF toContent(QPointF viewportPoint) const;
     void fillCell(int item, PMCellView &cell, bool forPaint);
     QPixmap fittedThumbnail(int item, const PMCellView &cell);
+    const QPixmap &backdropImage();
     void updateScrollBars();
     void updateItems(const QSet<int> &items);
     void setHoverItem(std::optional<int> item);
@@ -160,15 +161,9 @@ private:
     GridDelegate *m_delegate = nullptr;
     GridLayout m_layout;
     std::optional<SheetBackdrop> m_backdrop;
+    std::pair<QString, QPixmap> m_backdropImage; // the backdrop drawn for a size and colour
     PMCellView m_cell; // refilled for every cell painted
-    struct Fitted
-    {
-        qint64 source; // the thumbnail's cache key
-        QPixmap pixmap;
-    };
-    // Thumbnails scaled once to their cells, by item: scaling every cell on every frame of a
-    // scroll would cost more than the rest of the painting.
-    QCache<int, Fitted> m_fitted;
+    FittedThumbs m_fitted;
 
     bool m_loupeCursor = false;
     double m_targetWidth = 210;

@@ -4,6 +4,7 @@
 #include "Korvelo/GridLayout.h"
 #include "Korvelo/GridView.h"
 #include "Platform/Defaults.h"
+#include "tests/support/Wait.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -37,6 +38,12 @@ public:
     }
     QPixmap thumbnail(int) override { return thumb; }
 
+    bool canDragItems(const QList<int> &items) override
+    {
+        dragAsks.append(items);
+        return false;
+    }
+
     void didSelectItems(const QSet<int> &items) override { reports.append({QStringLiteral("select"), items}); }
     void didDeselectItems(const QSet<int> &items) override { reports.append({QStringLiteral("deselect"), items}); }
 
@@ -45,6 +52,7 @@ public:
     QList<std::pair<QString, QSet<int>>> reports;
     QList<int> previews;
     QList<std::pair<int, int>> ratings;
+    QList<QList<int>> dragAsks;
 };
 
 QSet<int> range(int first, int last)
@@ -341,4 +349,52 @@ TEST_F(GridViewTest, ReloadForgetsTheSelectionAndCountsAgain)
     EXPECT_EQ(grid.itemAt(centre(3)), std::nullopt);
     grid.setSelection({0, 1, 5});
     EXPECT_EQ(selection(), QSet<int>({0, 1}));
+}
+
+TEST_F(GridViewTest, DraggingASelectedPhotoAsksTheDelegateFirst)
+{
+    grid.setSelection({2, 3});
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, centre(3));
+    send(QEvent::MouseMove, centre(3) + QPoint(0, 30), Qt::LeftButton);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, centre(3) + QPoint(0, 30));
+    EXPECT_EQ(sheet.dragAsks, QList<QList<int>>({{2, 3}}));
+    EXPECT_EQ(selection(), QSet<int>({2, 3})); // refused: nothing else happens
+}
+
+TEST_F(GridViewTest, APressOnThePillBesideTheStarsPopsTheClassMenu)
+{
+    const QPoint pill = grid.visualRect(1).topLeft()
+        + QPointF(grid.cell(1).starRect(4).right() + 10, grid.cell(1).pillRect().center().y()).toPoint();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, pill);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions().size(), 9);
+    menu->close();
+    EXPECT_TRUE(selection().isEmpty());
+}
+
+TEST(FittedThumbs, ScalesOnAWorkerAndKeepsTheCopyForItsThumbnail)
+{
+    QPixmap thumbnail(400, 300);
+    thumbnail.fill(Qt::darkCyan);
+    FittedThumbs fitted;
+    QList<int> ready;
+    QObject::connect(&fitted, &FittedThumbs::ready, [&ready](int item) { ready.append(item); });
+
+    EXPECT_EQ(fitted.fitted(7, thumbnail, QSize(200, 150), 1), std::nullopt);
+    ASSERT_TRUE(Wait::until([&] { return !ready.isEmpty(); }));
+    EXPECT_EQ(ready, QList<int>({7}));
+    const std::optional<QPixmap> copy = fitted.fitted(7, thumbnail, QSize(200, 150), 1);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->size(), QSize(200, 150));
+
+    // Another thumbnail for the item, or another size, is fitted afresh.
+    QPixmap other(400, 300);
+    other.fill(Qt::red);
+    EXPECT_EQ(fitted.fitted(7, other, QSize(200, 150), 1), std::nullopt);
+    fitted.clear(); // results of fittings begun before are dropped
+    QTest::qWait(100);
+    EXPECT_EQ(fitted.fitted(7, other, QSize(100, 75), 1), std::nullopt);
+    ASSERT_TRUE(Wait::until([&] { return ready.size() == 2; }));
+    EXPECT_EQ(fitted.fitted(7, other, QSize(100, 75), 1)->size(), QSize(100, 75));
 }
