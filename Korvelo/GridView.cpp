@@ -21,6 +21,7 @@ GridView::GridView(QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
+    viewport()->setAcceptDrops(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&m_fitted, &FittedThumbs::ready, this, [this](int item) { updateItems({item}); });
     m_layout.gap = SheetLook::gap();
@@ -89,7 +90,9 @@ void GridView::reloadData()
     m_buttonPress.reset();
     m_band.reset();
     m_fitted.clear();
+    m_dropPosition.reset();
     updateScrollBars();
+    syncHover();
     viewport()->update();
 }
 
@@ -200,6 +203,13 @@ void GridView::updateItems(const QSet<int> &items)
     }
 }
 
+void GridView::syncHover()
+{
+    const QPoint mouse = viewport()->mapFromGlobal(QCursor::pos());
+    const bool over = isActiveWindow() && viewport()->underMouse() && viewport()->rect().contains(mouse);
+    setHoverItem(over ? itemAt(mouse) : std::nullopt);
+}
+
 void GridView::setHoverItem(std::optional<int> item)
 {
     if (item == m_hoverItem)
@@ -235,6 +245,8 @@ void GridView::paintEvent(QPaintEvent *event)
         m_cell.paint(painter);
         painter.restore();
     }
+    if (m_dropPosition)
+        painter.fillRect(dropMarker(*m_dropPosition), QColor::fromRgbF(1, 1, 1, 0.85f));
     if (m_band) {
         const QRectF band = m_band->rect.translated(0, -top);
         painter.fillRect(band, QColor::fromRgbF(1, 1, 1, 0.15f));
@@ -277,6 +289,8 @@ void GridView::resizeEvent(QResizeEvent *event)
 void GridView::scrollContentsBy(int, int)
 {
     m_fitted.dropQueued();
+    // A wheel scroll moves cells under a resting mouse.
+    syncHover();
     // The backdrop stays put while the cells move, so the whole view is painted again.
     viewport()->update();
 }

@@ -113,6 +113,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     struct LoupePress
@@ -156,6 +160,9 @@ private:
     void moveBand(QPointF viewportPoint);
     void startDrag();
     void step(int delta, bool extend);
+    void showDropPosition(std::optional<int> position);
+    QRect dropMarker(int position) const;
+    void syncHover();
 
     GridDataSource *m_dataSource = nullptr;
     GridDelegate *m_delegate = nullptr;
@@ -178,4 +185,5 @@ private:
     std::optional<ButtonPress> m_buttonPress;
     std::optional<ItemPress> m_itemPress;
     std::optional<Band> m_band;
+    std::optional<int> m_dropPosition; // where a drag within the sheet would put its photos
 };

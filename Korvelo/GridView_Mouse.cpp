@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -344,4 +345,62 @@ void GridView::step(int delta, bool extend)
         m_anchor = to;
     }
     scrollToItem(to);
+}
+
+// Drops: only photos dragged out of this grid are taken here (to change their order); files
+// from elsewhere are left to the grid's parent, which copies them in.
+void GridView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->source() == this && m_delegate)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void GridView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->source() != this || !m_delegate) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    showDropPosition(m_layout.insertionIndex(toContent(event->position())));
+}
+
+void GridView::dragLeaveEvent(QDragLeaveEvent *)
+{
+    showDropPosition(std::nullopt);
+}
+
+void GridView::dropEvent(QDropEvent *event)
+{
+    showDropPosition(std::nullopt);
+    if (event->source() != this || !m_delegate) {
+        event->ignore();
+        return;
+    }
+    if (m_delegate->acceptDrop(event->mimeData(), m_layout.insertionIndex(toContent(event->position()))))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void GridView::showDropPosition(std::optional<int> position)
+{
+    if (position == m_dropPosition)
+        return;
+    if (m_dropPosition)
+        viewport()->update(dropMarker(*m_dropPosition));
+    m_dropPosition = position;
+    if (m_dropPosition)
+        viewport()->update(dropMarker(*m_dropPosition));
+}
+
+// A bar in the gap before the position's cell (after the last cell for the end).
+QRect GridView::dropMarker(int position) const
+{
+    const bool atEnd = position >= m_layout.count;
+    const QRectF cell = m_layout.cellRect(atEnd ? std::max(0, m_layout.count - 1) : position);
+    const double x = atEnd ? cell.right() + m_layout.gap / 2 : cell.left() - m_layout.gap / 2;
+    return QRectF(x - 1.5, cell.top(), 3, cell.height()).translated(0, -verticalScrollBar()->value()).toAlignedRect();
 }

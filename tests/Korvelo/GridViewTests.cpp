@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 
@@ -144,6 +145,23 @@ TEST(GridLayout, HitsCellsButNotGapsOrEmptyPlaces)
     EXPECT_EQ(layout.itemAt(QPointF(6 + 3 * 248 + 5, 6 + 2 * 211 + 5)), std::nullopt); // past the last
     EXPECT_EQ(layout.itemsIn(QRectF(200, 200, 100, 30)), QList<int>({0, 1, 4, 5}));
     EXPECT_EQ(layout.itemsIn(QRectF(0, 430, 1000, 400)), QList<int>({8, 9}));
+
+    struct Drop
+    {
+        const char *name;
+        QPointF at;
+        int position;
+    };
+    const Drop drops[] = {
+        {"left half of a cell", QPointF(6 + 248 + 50, 6 + 211 + 50), 5},
+        {"right half of a cell", QPointF(6 + 248 + 200, 6 + 211 + 50), 6},
+        {"gap before a cell", QPointF(6 + 2 * 248 - 2, 6 + 50), 2},
+        {"right edge of a row", QPointF(999, 6 + 211 + 50), 8},
+        {"past the last cell", QPointF(6 + 3 * 248 + 50, 6 + 2 * 211 + 50), 10},
+        {"below everything", QPointF(10, 5000), 8},
+    };
+    for (const Drop &d : drops)
+        EXPECT_EQ(layout.insertionIndex(d.at), d.position) << d.name;
 }
 
 TEST_F(GridViewTest, ShiftClickAddsTheRangeFromTheAnchor)
@@ -359,6 +377,13 @@ TEST_F(GridViewTest, DraggingASelectedPhotoAsksTheDelegateFirst)
     QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, centre(3) + QPoint(0, 30));
     EXPECT_EQ(sheet.dragAsks, QList<QList<int>>({{2, 3}}));
     EXPECT_EQ(selection(), QSet<int>({2, 3})); // refused: nothing else happens
+
+    // Files dragged in from elsewhere are left to the grid's parent.
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/card/IMG_1.JPG"))});
+    QDragEnterEvent enter(centre(1), Qt::CopyAction, &files, Qt::LeftButton, {});
+    QApplication::sendEvent(grid.viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
 }
 
 TEST_F(GridViewTest, APressOnThePillBesideTheStarsPopsTheClassMenu)
