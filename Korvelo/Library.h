@@ -4,20 +4,27 @@
 #include "Korvelo/LibraryServices.h"
 #include "Korvelo/SheetFilter.h"
 #include "Korvelo/SortMethod.h"
+#include "KorveloCore/Crop.h"
+#include "KorveloCore/IPTC.h"
+#include "KorveloCore/Orientation.h"
 #include "KorveloCore/Photo.h"
 #include "KorveloCore/PhotoInfo.h"
 #include "KorveloCore/Variables.h"
+#include "KorveloCore/XMP.h"
 #include "Platform/SerialQueue.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUndoStack>
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -36,7 +43,7 @@ class QTimer;
 // Threads: made, used and released on the main thread; every member below belongs to it
 // unless its comment says otherwise. Background work holds the Library weakly and hands
 // its results back through the main thread's event loop, so callbacks always arrive on
-// the main thread. The metadata writes of the sheet will run on writes(), one at a time.
+// the main thread. The metadata writes of the sheet run on writes(), one at a time.
 class Library : public std::enable_shared_from_this<Library>
 {
     struct Passkey
@@ -228,11 +235,82 @@ public:
                                     const LibraryServices &services);
 
     // ---- Writes -------------------------------------------------------------------------
+    // Every change below is made in memory at once, on the main thread, and reaches the
+    // files through writes(): one job per photo, in the order made, each editing only the
+    // values it changes under the metadata engine's write lock, so another sheet's or
+    // program's edit of the other values survives. Files that keep their metadata inside
+    // (JPEG, TIFF, HEIC, PSD) are rewritten; every other photo gets its sidecar written.
+    // Each operation first waits for the culling read, so a change never lands under the
+    // values read from the files. Positions must lie within photos() and be distinct.
 
     // The queue that runs the sheet's metadata writes, in order.
     SerialQueue &writes() { return m_writes; }
     // Returns once every write queued so far has run. Never from a write itself.
     void waitForWrites() { m_writes.sync([] {}); }
+
+    // Where the one-time safety copies of sidecars and rewritten photos go: "Sidecar
+    // backups" in the support folder. Any thread.
+    static const QString &backupRoot();
+
+    // Culling (Library_Cull.cpp): applies `change` to each photo in turn; a photo whose
+    // rating, colour class and tag all stay is skipped (other fields the change touched
+    // stay in memory, unwritten). Each changed photo gets onPhotoChanged and one write
+    // job; the call registers one undo step ("Rating", "Color Class", "Tag" or, for
+    // several kinds, "Changes"). Returns before any file is written.
+    using Change = std::function<void(int position, Photo &photo)>;
+    using PhotoChange = std::function<void(Photo &photo)>;
+    void update(const QList<int> &positions, const Change &change);
+    void update(const QList<int> &positions, const PhotoChange &change);
+
+    // IPTC values (Library_Metadata.cpp): `values` is asked once per position, now. The
+    // writes run on writes(); then, on the main thread, onPhotoChanged for every photo
+    // still at its position, one undo step "Metadata" covering the photos written, and
+    // `done` with one "name: error" line per failed photo.
+    using ValuesFor = std::function<IPTC::Changes(int position)>;
+    using Failures = std::function<void(const QStringList &failures)>;
+    void writeMetadata(const QList<int> &positions, const ValuesFor &values, Failures done = {});
+    // The photo's IPTC values once every write queued so far has run. Blocks.
+    IPTC::Values readMetadata(int position);
+
+    // Rotation (Library_Rotate.cpp): the photo's EXIF orientation becomes
+    // transform(current). A JPEG, TIFF or HEIC file is rewritten and its override cleared;
+    // other photos keep the new number as their override and in their sidecar (a Photoshop
+    // document in its own XMP). Videos are skipped. `onRotated` gets the value stored, at
+    // once, and none again on the main thread once a rewritten file is on disk. No undo
+    // step: the caller keeps the earlier orientations. Failures go to onError.
+    using Transform = std::function<Orientation(Orientation)>;
+    using OnRotated = std::function<void(int position, std::optional<qint64> exif)>;
+    void rotate(const QList<int> &positions, const Transform &transform, const OnRotated &onRotated);
+
+    // Crop (Library_Crop.cpp): sets or (none) removes the crop; one undo step "Crop",
+    // registered even when no crop changes. Files with Content Credentials are refused.
+    void setCrop(const QList<int> &positions, const std::optional<Crop> &crop);
+
+    // A tool's own file operation (Library_Metadata.cpp), run on writes() for a copy of
+    // each photo, in order; a throw becomes one "name: error" line, and the next photo
+    // follows. `done` gets the lines on the main thread. No callback, no undo.
+    using Operation = std::function<void(const Photo &photo)>;
+    void perform(const QList<int> &positions, Operation operation, Failures done);
+    // The line of one failed photo in a Failures list: its file name, ": ", the error.
+    static QString failureLine(const Photo &photo, const std::exception &error);
+
+    // What the image pipeline needs of the photos (Library_Maps.cpp), keyed by photo
+    // path: the companion JPEG (only with the setting "previewPairJPEG" on), the file
+    // date, the orientation override. Photos without the value have no entry.
+    QHash<QString, QString> pairJPEGMap() const;
+    QHash<QString, QDateTime> fileDateMap() const;
+    QHash<QString, qint64> orientationMap() const;
+
+    // ---- Undo (Library_Undo.cpp) ----------------------------------------------------------
+    // Steps go to the window's stack, held weakly: without one, changes are made and
+    // written all the same. A step names its photos by path and finds them, when undone
+    // or redone, in the Library `sheet` gives then (the tab's current one, which replaces
+    // this one when files change); without `sheet`, in this Library while it lives. A
+    // step whose sheet is gone does nothing and leaves the stack; photos no longer on the
+    // sheet are skipped. Undo and redo go through the same writes as the change.
+    using Sheet = std::function<std::shared_ptr<Library>()>;
+    void setUndoStack(QUndoStack *stack, Sheet sheet = {});
+    QUndoStack *undoStack() const { return m_undoStack; }
 
     // ---- Callbacks, set by the controller; all on the main thread -----------------------
 
@@ -242,8 +320,56 @@ public:
     std::function<void()> onStackProgress;     // stackProgress() changed
     std::function<void()> onStacksReady;       // stacks() is complete and applied
     std::function<void()> onOtherFilesCounted; // otherFiles() was set
+    std::function<void(int photo)> onPhotoChanged;         // its cull values, orientation or crop changed in memory
+    std::function<void(const QString &message)> onError;  // a write failed; the sentence for the user
+
+    // Called on the writes() queue, not the main thread, after each successful write, with
+    // the written file: the sidecar, or the photo itself after an embedded rewrite. Any
+    // thread may set it; not called once the Library is gone.
+    void setOnSidecarWritten(std::function<void(const QString &file)> hook);
 
 private:
+    // The written-file hook, kept apart from the Library so the write queue can call it
+    // without holding the Library.
+    struct SidecarHook
+    {
+        std::mutex lock; // guards call
+        std::function<void(const QString &file)> call;
+    };
+
+    // What a write job keeps of its sheet: the Library weakly (a closed sheet's jobs still
+    // write, and call nobody) and the hook.
+    struct JobLink
+    {
+        std::weak_ptr<Library> library;
+        std::shared_ptr<SidecarHook> hook;
+        // On the write queue: the hook, while the Library lives.
+        void written(const QString &file) const;
+        // Any thread: onError with the message, later on the main thread, while the
+        // Library lives.
+        void failed(const QString &message) const;
+    };
+
+    // A cull record: the three values written by update().
+    struct CullValues
+    {
+        QString path;
+        XMP::Fields before;
+        XMP::Fields after;
+    };
+
+    // Where the steps of this sheet go, taken when a change is made: a metadata write
+    // registers its step only once its files are written, maybe after the sheet was
+    // replaced.
+    struct UndoTarget
+    {
+        QPointer<QUndoStack> stack;
+        Sheet sheet;
+        // Main thread. Nothing without a stack, or when the sheet is gone already.
+        void push(const QString &text, std::function<void(Library &)> undo, std::function<void(Library &)> redo) const;
+    };
+
+    class UndoStep;
     struct MetadataRead;
     struct StackRun;
     class EntryBox;
@@ -257,6 +383,32 @@ private:
     // Photo indices ranked by file name in the file manager's order, made once.
     const std::vector<int> &nameRanks();
     const QStringList &arrangementPaths();
+
+    JobLink jobLink() { return JobLink{weakSelf(), m_sidecarHook}; }
+    // The changes of update() without an undo step; gives what changed, by photo.
+    QList<CullValues> applyCull(const QList<int> &positions, const Change &change);
+    void writeCull(const Photo &photo, const XMP::Fields &before, const XMP::Fields &after);
+    // The writes of writeMetadata(); `undoable` registers the step, else the caller is an
+    // undo or redo, whose failures go to onError.
+    void writeIPTC(const QList<int> &positions, const ValuesFor &values, bool undoable, Failures done);
+    // Sets each photo's crop, redraws it and queues its write.
+    void applyCrops(const QList<int> &positions, const QList<std::optional<Crop>> &crops);
+    // Queues an edit of a photo's orientation or crop: `rewrite` rewrites a photo file
+    // that keeps its metadata inside; without it the sidecar (a new one when missing) is
+    // edited by `patch`. `rewritten` runs on the main thread after a successful rewrite,
+    // while the Library lives. Failures reach onError as `failure`, the photo's name,
+    // ": " and the error.
+    struct PictureEdit
+    {
+        std::function<void()> rewrite;
+        std::function<QString(const QString &xmp)> patch;
+        QString failure;
+        std::function<void()> rewritten;
+    };
+    void queuePictureEdit(const Photo &photo, PictureEdit edit);
+    UndoTarget undoTarget();
+    // The positions of the photos with these paths; those not on the sheet are left out.
+    QList<int> positionsOf(const QStringList &paths) const;
 
     void loadMetadata();
     void installFacts(QList<std::optional<PhotoInfo>> infos);
@@ -305,5 +457,11 @@ private:
     bool m_waitingForIngest = false;
     std::unique_ptr<QTimer> m_ingestProgress;
 
+    QPointer<QUndoStack> m_undoStack;
+    Sheet m_sheet;
+    std::shared_ptr<SidecarHook> m_sidecarHook = std::make_shared<SidecarHook>();
+
+    // Last, so it is destroyed first: the jobs still queued when the sheet goes run to the
+    // end while everything they might reach is still there.
     SerialQueue m_writes{QStringLiteral("korvelo.xmp-writes")};
 };

@@ -1,30 +1,11 @@
 #include "Korvelo/LibraryServices.h"
 
-#include "KorveloCore/ImageSource.h"
-#include "KorveloCore/PSD.h"
-
-#include <QFileInfo>
-#include <QSet>
+#include "Korvelo/PictureTraffic.h"
+#include "KorveloCore/IPTC.h"
 
 #include <mutex>
 
 namespace {
-
-bool embedsByExtension(const QString &photo)
-{
-    static const QSet<QString> extensions{
-        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("tif"), QStringLiteral("tiff"),
-        QStringLiteral("heic"), QStringLiteral("hif"), QStringLiteral("psd"), QStringLiteral("psb"),
-    };
-    return extensions.contains(QFileInfo(photo).suffix().toLower());
-}
-
-std::optional<QString> packetInside(const QString &photo)
-{
-    if (PSD::isPSD(photo))
-        return PSD::xmp(photo);
-    return ImageSource(photo).embeddedXMP();
-}
 
 std::mutex servicesLock;
 
@@ -49,9 +30,9 @@ LibraryServices LibraryServices::standIns()
     services.projectFolder = [](const QString &) { return std::optional<QString>(); };
     services.captureDate = [](const QString &) { return std::optional<QDateTime>(); };
     services.gps = [](const QString &) { return std::optional<Position>(); };
-    services.waitForQuietPictures = [] {};
-    services.embedsMetadata = embedsByExtension;
-    services.embeddedXMP = packetInside;
+    services.waitForQuietPictures = PictureTraffic::waitForQuiet;
+    services.embedsMetadata = IPTC::embedsMetadata;
+    services.embeddedXMP = IPTC::embeddedXMP;
     services.fingerprintCache = Fingerprints::emptyCache;
     services.stacks = Fingerprints::singleStacks;
     services.runningPreparation = [](const QString &) { return std::shared_ptr<Fingerprints::Preparation>(); };

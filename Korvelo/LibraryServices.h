@@ -35,13 +35,12 @@ struct LibraryServices
     std::function<std::optional<Position>(const QString &xmp)> gps;
 
     // The picture traffic gate: returns once the image pipeline loads no picture, so
-    // background readers on slow media let thumbnails go first. Any thread. Stand-in:
-    // returns at once.
+    // background readers on slow media let thumbnails go first. Any thread, never the
+    // main one. Default: PictureTraffic::waitForQuiet.
     std::function<void()> waitForQuietPictures;
 
     // The metadata engine's photo files: whether a file keeps its metadata inside
-    // (JPEG, TIFF, HEIC, PSD...) and the XMP packet inside it. Stand-in: the extension
-    // list and the image reader's merged packet (Photoshop documents: their XMP resource).
+    // (JPEG, TIFF, HEIC, PSD...) and the XMP packet inside it. Default: IPTC's.
     std::function<bool(const QString &photo)> embedsMetadata;
     std::function<std::optional<QString>(const QString &photo)> embeddedXMP;
 

@@ -22,15 +22,18 @@ public:
 };
 
 // What a reader is to check, read from a settings JSON text: "verify" →
-// "verify_after_reading" and "verify_trust", "trust" → "trust_anchors" (PEM certificates)
-// and "allowed_list" (PEM certificates or SHA-256 hashes, base64 or hex, one a line).
-// Unknown keys are ignored; a text that is no JSON object throws.
+// "verify_after_reading" and "verify_trust", "trust" → "trust_anchors" (PEM certificates),
+// "allowed_list" (SHA-256 hashes of certificates, base64 or hex, one a line) and
+// "trust_config" (the extended key usages a signing certificate must carry one of, dotted,
+// one a line). Lines beginning "#" are comments. Unknown keys are ignored; a text that is
+// no JSON object throws.
 struct Settings
 {
     bool verifyAfterReading = true;
     bool verifyTrust = true;
     QByteArray trustAnchors;
     QByteArray allowedList;
+    QByteArray usages;
 
     static Settings fromJson(const QString &json);
 };

@@ -18,6 +18,7 @@ Settings Settings::fromJson(const QString &json)
     settings.verifyTrust = verify.value(QLatin1String("verify_trust")).toBool(true);
     settings.trustAnchors = trust.value(QLatin1String("trust_anchors")).toString().toUtf8();
     settings.allowedList = trust.value(QLatin1String("allowed_list")).toString().toUtf8();
+    settings.usages = trust.value(QLatin1String("trust_config")).toString().toUtf8();
     return settings;
 }
 

@@ -26,8 +26,10 @@ seed psd_resources '*.psd' '*.tif'
 seed jpeg_markers 'IPTC.jpg' 'PhotoMechanic.jpg' 'ExifTool.jpg' 'Canon.jpg'
 seed jpeg_xmp 'ExtendedXMP.jpg' 'XMP.jpg' 'IPTC.jpg' 'Canon.jpg' 'Nikon.jpg'
 seed tiff_heif_items '*.tif' '*.heic'
+seed c2pa_store 'Canon.jpg'
+cp -f tests/fuzz/seeds/c2pa_store/* "$build/seeds/c2pa_store/"
 
-for fuzzer in cr3_boxes psd_resources jpeg_markers jpeg_xmp tiff_heif_items; do
+for fuzzer in cr3_boxes psd_resources jpeg_markers jpeg_xmp tiff_heif_items c2pa_store; do
   echo "== $fuzzer for ${seconds}s"
   # A single allocation of more than 256 MiB counts as a finding: no reader may allocate
   # more than a small input could hold.

@@ -1,6 +1,8 @@
 #pragma once
 
 // Small real files for the file-operation tests.
+#include "tests/support/ImmutableFile.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -40,26 +42,6 @@ inline ino_t inode(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
-// Marks a file immutable (no rename, no removal, even for root) for the guard's life.
-// isSet() is false where the file system or the machine refuses.
-class Immutable
-{
-public:
-    explicit Immutable(QString path)
-        : m_path(std::move(path))
-        , m_set(QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), m_path}) == 0)
-    {
-    }
-    ~Immutable()
-    {
-        if (m_set)
-            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
-    }
-    bool isSet() const { return m_set; }
-
-private:
-    QString m_path;
-    bool m_set;
-};
+using Immutable = ImmutableFile;
 
 } // namespace FileOpsFixture

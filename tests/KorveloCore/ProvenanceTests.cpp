@@ -123,17 +123,17 @@ TEST(Provenance, ReadsFilesWithoutCredentials)
         {"picture.png", QByteArray("\x89PNG\r\n\x1a\n", 8), Provenance::State::none},
         {"IMG_0001.CR3", QByteArray(100, '\0'), Provenance::State::unreadable},
         {"notes.txt", "text", Provenance::State::none},
-        {"missing.jpg", {}, Provenance::State::none},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QString::fromUtf8(c.name));
-        if (!c.bytes.isEmpty())
-            TestFiles::put(path, c.bytes);
+        TestFiles::put(path, c.bytes);
         const Provenance::Report report = Provenance::read(path);
         EXPECT_EQ(report, Provenance::Report(c.state));
     }
     EXPECT_EQ(Provenance::read(dir.filePath(QStringLiteral("picture.png"))).summary(), QStringLiteral("No Content Credentials"));
+    EXPECT_EQ(Provenance::read(dir.filePath(QStringLiteral("gone.jpg"))).summary(),
+              QStringLiteral("Content Credentials broken: couldn't read gone.jpg"));
     EXPECT_EQ(Provenance::mime(dir.filePath(QStringLiteral("A.JPEG"))), QStringLiteral("image/jpeg"));
     EXPECT_EQ(Provenance::mime(dir.filePath(QStringLiteral("a.psd"))), std::nullopt);
 }

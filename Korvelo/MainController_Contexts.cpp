@@ -1,0 +1,26 @@
+#include "Korvelo/Library.h"
+#include "Korvelo/MainController.h"
+
+QList<Variables::Context> MainController::contexts(const QList<int> &positions) const
+{
+    QList<Variables::Context> contexts;
+    if (positions.isEmpty())
+        return contexts;
+    Q_ASSERT(m_library);
+    Library &library = *m_library;
+    // Once is enough: only this thread queues writes, and it is busy here. A caption
+    // typed just before a rename is then in the photo's file.
+    library.waitForWrites();
+    contexts.reserve(positions.size());
+    for (qsizetype at = 0; at < positions.size(); ++at) {
+        const Photo &photo = library.photos().at(positions[at]);
+        const std::optional<PhotoInfo> &loaded = library.infos().at(positions[at]);
+        Variables::Context context(photo.url(), loaded ? *loaded : PhotoInfo::read(photo.url()), photo.rating(),
+                                   photo.colorClass(), photo.isTagged());
+        context.iptc = IPTC::read(photo);
+        context.index = at + 1;
+        context.total = positions.size();
+        contexts.append(std::move(context));
+    }
+    return contexts;
+}

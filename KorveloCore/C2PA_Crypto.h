@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// The cryptography under the Content Credentials reader: digests, COSE signature checks
+// and certificate chains. Keeps the crypto library's headers in its one .cpp; any thread.
+namespace C2PA::Crypto {
+
+// A digest over data given piece by piece: "sha256", "sha384" or "sha512".
+class Digest
+{
+public:
+    explicit Digest(const QString &algorithm);
+    ~Digest();
+    Digest(const Digest &) = delete;
+    Digest &operator=(const Digest &) = delete;
+
+    // False for an algorithm this reader doesn't know.
+    bool isValid() const;
+    void add(QByteArrayView data);
+    QByteArray result();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// The digest of data; empty for an unknown algorithm.
+QByteArray digest(const QString &algorithm, QByteArrayView data);
+
+// Who a certificate names as its subject.
+struct Subject
+{
+    QString organization;
+    QString commonName;
+    QString serialNumber; // hexadecimal
+};
+
+std::optional<Subject> subject(const QByteArray &der);
+
+enum class Signature { valid, mismatch, unsupportedAlgorithm, badCertificate };
+
+// Checks a COSE signature (ECDSA as r and s side by side, RSA-PSS or Ed25519) made with the
+// key of the certificate.
+Signature verify(int coseAlgorithm, const QByteArray &certificateDer, QByteArrayView signed_, QByteArrayView signature);
+
+enum class Trust { trusted, untrusted, expired, invalid };
+
+// Whether the leaf certificate, helped by the others of the chain, leads to one of the
+// PEM anchors, or is itself on the allowed list (SHA-256 of its DER, base64 or hex, one a
+// line). A leaf without one of the extended key usages listed in `usages` (dotted OIDs,
+// one a line; none: any) is invalid.
+Trust trust(const QList<QByteArray> &chainDer, const QByteArray &anchorsPem, const QByteArray &allowedList,
+            const QByteArray &usages);
+
+} // namespace C2PA::Crypto

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "KorveloCore/Jumbf.h"
+
+#include <QByteArray>
+#include <QCborMap>
+#include <QCborValue>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The manifests of a decoded manifest store, as the reader's checks and its JSON need
+// them. Pure; any thread.
+namespace C2PA {
+
+struct Assertion
+{
+    QString label;
+    // What its hashed URI is computed over: the superbox's description and content boxes.
+    QByteArray hashed;
+    // CBOR content decoded; JSON content as the CBOR form of its JSON; absent when neither.
+    std::optional<QCborValue> data;
+};
+
+// A COSE_Sign1 signature with detached payload.
+struct Cose
+{
+    QByteArray protectedHeader; // as signed
+    int algorithm = 0;
+    QList<QByteArray> chain; // DER, the signer's certificate first
+    QByteArray signature;
+    QByteArray timeStampToken; // the first "sigTst" token, if any
+};
+
+struct Manifest
+{
+    QString label;
+    Jumbf::Box box;
+    std::optional<QByteArray> claimBytes; // the claim's CBOR as signed
+    QCborMap claim;                       // empty when the claim can't be decoded
+    std::optional<Cose> signature;        // absent when missing or undecodable
+    QList<Assertion> assertions;
+
+    const Assertion *assertion(const QString &label) const;
+    // The claim's hashed URIs of assertions: "url", "hash" and "alg".
+    QList<QCborMap> assertionReferences() const;
+    // The digest the claim names: "alg", else "sha256".
+    QString algorithm() const;
+};
+
+// The manifests of a store, in order: the last is the active one.
+QList<Manifest> manifests(const Jumbf::Box &store);
+
+// The box a "self#jumbf=" URI names, relative to `manifest` or absolute within `store`.
+const Jumbf::Box *resolve(const Jumbf::Box &store, const Manifest &manifest, const QString &uri);
+
+std::optional<Cose> decodeCose(const QByteArray &bytes);
+
+// The bytes the signature covers: the COSE Sig_structure with the claim as payload.
+QByteArray toBeSigned(const Cose &cose, const QByteArray &claim);
+
+} // namespace C2PA

@@ -1,0 +1,206 @@
+#include "KorveloCore/C2PA_Validate.h"
+
+#include "KorveloCore/C2PA_Crypto.h"
+
+#include <QCborArray>
+#include <QFile>
+
+namespace C2PA {
+
+namespace {
+
+constexpr qint64 hashChunk = 1024 * 1024;
+
+struct Range
+{
+    qint64 start = 0;
+    qint64 length = 0;
+};
+
+class Checks
+{
+public:
+    void pass(const QString &code, const QString &url, const QString &explanation)
+    {
+        m_results.success.append({code, url, explanation});
+    }
+    void fail(const QString &code, const QString &url, const QString &explanation)
+    {
+        m_results.failure.append({code, url, explanation});
+    }
+    Results results() const { return m_results; }
+
+private:
+    Results m_results;
+};
+
+QString signatureUrl(const Manifest &manifest)
+{
+    return QStringLiteral("self#jumbf=/c2pa/") + manifest.label + QStringLiteral("/c2pa.signature");
+}
+
+void checkSignature(const Manifest &manifest, const Settings &settings, Checks &checks)
+{
+    const QString url = signatureUrl(manifest);
+    if (!manifest.signature || !manifest.claimBytes) {
+        checks.fail(QStringLiteral("claimSignature.missing"), url, QStringLiteral("no claim signature"));
+        return;
+    }
+    const Cose &cose = *manifest.signature;
+    if (cose.chain.isEmpty()) {
+        checks.fail(QStringLiteral("signingCredential.invalid"), url, QStringLiteral("no signing certificate"));
+        return;
+    }
+    switch (Crypto::verify(cose.algorithm, cose.chain.first(), toBeSigned(cose, *manifest.claimBytes), cose.signature)) {
+    case Crypto::Signature::valid:
+        checks.pass(QStringLiteral("claimSignature.validated"), url, QStringLiteral("claim signature valid"));
+        break;
+    case Crypto::Signature::mismatch:
+        checks.fail(QStringLiteral("claimSignature.mismatch"), url, QStringLiteral("claim signature is not valid"));
+        return;
+    case Crypto::Signature::unsupportedAlgorithm:
+        checks.fail(QStringLiteral("algorithm.unsupported"), url, QStringLiteral("unsupported signature algorithm"));
+        return;
+    case Crypto::Signature::badCertificate:
+        checks.fail(QStringLiteral("signingCredential.invalid"), url, QStringLiteral("signing certificate unusable"));
+        return;
+    }
+    if (!settings.verifyTrust)
+        return;
+    switch (Crypto::trust(cose.chain, settings.trustAnchors, settings.allowedList, settings.usages)) {
+    case Crypto::Trust::trusted:
+        checks.pass(QStringLiteral("signingCredential.trusted"), url, QStringLiteral("signing certificate trusted"));
+        break;
+    case Crypto::Trust::untrusted:
+        checks.fail(QStringLiteral("signingCredential.untrusted"), url, QStringLiteral("signing certificate untrusted"));
+        break;
+    case Crypto::Trust::expired:
+        checks.fail(QStringLiteral("signingCredential.expired"), url, QStringLiteral("signing certificate expired"));
+        break;
+    case Crypto::Trust::invalid:
+        checks.fail(QStringLiteral("signingCredential.invalid"), url, QStringLiteral("signing certificate invalid"));
+        break;
+    }
+}
+
+void checkReferences(const Jumbf::Box &store, const Manifest &manifest, Checks &checks)
+{
+    for (const QCborMap &reference : manifest.assertionReferences()) {
+        const QString url = reference.value(QLatin1String("url")).toString();
+        const Jumbf::Box *box = resolve(store, manifest, url);
+        if (!box) {
+            checks.fail(QStringLiteral("assertion.missing"), url, QStringLiteral("assertion missing"));
+            continue;
+        }
+        const QString named = reference.value(QLatin1String("alg")).toString();
+        const QByteArray hash = Crypto::digest(named.isEmpty() ? manifest.algorithm() : named, box->payload);
+        if (!hash.isEmpty() && hash == reference.value(QLatin1String("hash")).toByteArray())
+            checks.pass(QStringLiteral("assertion.hashedURI.match"), url, QStringLiteral("hashed uri matched"));
+        else
+            checks.fail(QStringLiteral("assertion.hashedURI.mismatch"), url, QStringLiteral("hash does not match assertion data"));
+    }
+}
+
+// The excluded ranges in file order, or absent when they overlap or reach outside the file.
+std::optional<QList<Range>> exclusions(const QCborArray &entries, qint64 fileSize)
+{
+    QList<Range> ranges;
+    for (const QCborValue &entry : entries) {
+        const Range range{entry[QLatin1String("start")].toInteger(-1), entry[QLatin1String("length")].toInteger(-1)};
+        if (range.start < 0 || range.length < 0 || range.length > fileSize - range.start)
+            return std::nullopt;
+        ranges.append(range);
+    }
+    std::sort(ranges.begin(), ranges.end(), [](const Range &a, const Range &b) { return a.start < b.start; });
+    for (qsizetype i = 1; i < ranges.size(); ++i) {
+        if (ranges[i].start < ranges[i - 1].start + ranges[i - 1].length)
+            return std::nullopt;
+    }
+    return ranges;
+}
+
+bool hashSpan(QFile &file, qint64 from, qint64 to, Crypto::Digest &digest)
+{
+    if (from >= to)
+        return true;
+    if (!file.seek(from))
+        return false;
+    for (qint64 at = from; at < to;) {
+        const QByteArray piece = file.read(std::min(hashChunk, to - at));
+        if (piece.isEmpty())
+            return false;
+        digest.add(piece);
+        at += piece.size();
+    }
+    return true;
+}
+
+// The file's digest without the excluded ranges; empty when the file can't be read.
+QByteArray fileHash(const QString &path, const QString &algorithm, const QCborArray &excluded, bool *malformed)
+{
+    QFile file(path);
+    Crypto::Digest digest(algorithm);
+    if (!file.open(QIODevice::ReadOnly) || !digest.isValid())
+        return {};
+    const auto ranges = exclusions(excluded, file.size());
+    *malformed = !ranges;
+    if (!ranges)
+        return {};
+    qint64 at = 0;
+    for (const Range &range : *ranges) {
+        if (!hashSpan(file, at, range.start, digest))
+            return {};
+        at = range.start + range.length;
+    }
+    return hashSpan(file, at, file.size(), digest) ? digest.result() : QByteArray();
+}
+
+// Only an assertion the claim names is covered by the signature.
+bool isReferenced(const Manifest &manifest, const QString &label)
+{
+    for (const QCborMap &reference : manifest.assertionReferences()) {
+        if (reference.value(QLatin1String("url")).toString().endsWith(QLatin1Char('/') + label))
+            return true;
+    }
+    return false;
+}
+
+void checkDataHash(const Manifest &manifest, const QString &path, Checks &checks)
+{
+    const QString label = QStringLiteral("c2pa.hash.data");
+    const Assertion *binding = isReferenced(manifest, label) ? manifest.assertion(label) : nullptr;
+    const QString url = QStringLiteral("self#jumbf=/c2pa/") + manifest.label + QStringLiteral("/c2pa.assertions/c2pa.hash.data");
+    if (!binding) {
+        checks.fail(QStringLiteral("claim.hardBindings.missing"), url, QStringLiteral("no data hash of the file"));
+        return;
+    }
+    const QCborMap data = binding->data.value_or(QCborValue()).toMap();
+    const QString named = data.value(QLatin1String("alg")).toString();
+    bool malformed = false;
+    const QByteArray hash = fileHash(path, named.isEmpty() ? manifest.algorithm() : named,
+                                     data.value(QLatin1String("exclusions")).toArray(), &malformed);
+    if (malformed)
+        checks.fail(QStringLiteral("assertion.dataHash.malformed"), url, QStringLiteral("exclusions out of range"));
+    else if (!hash.isEmpty() && hash == data.value(QLatin1String("hash")).toByteArray())
+        checks.pass(QStringLiteral("assertion.dataHash.match"), url, QStringLiteral("data hash valid"));
+    else
+        checks.fail(QStringLiteral("assertion.dataHash.mismatch"), url, QStringLiteral("asset hash does not match"));
+}
+
+} // namespace
+
+Results validate(const Jumbf::Box &store, const Manifest &active, const Settings &settings, const QString &path)
+{
+    Checks checks;
+    if (!active.claimBytes || active.claim.isEmpty()) {
+        checks.fail(QStringLiteral("claim.missing"), QStringLiteral("self#jumbf=/c2pa/") + active.label,
+                    QStringLiteral("claim missing or undecodable"));
+        return checks.results();
+    }
+    checkSignature(active, settings, checks);
+    checkReferences(store, active, checks);
+    checkDataHash(active, path, checks);
+    return checks.results();
+}
+
+} // namespace C2PA

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "KorveloCore/C2PA.h"
+#include "KorveloCore/C2PA_Manifest.h"
+
+// The checks of the active manifest, each ending in a status code of C2PA's naming:
+// claimSignature.*, signingCredential.*, assertion.hashedURI.*, assertion.dataHash.*.
+// Any thread.
+namespace C2PA {
+
+struct Status
+{
+    QString code;
+    QString url;
+    QString explanation;
+};
+
+struct Results
+{
+    QList<Status> success;
+    QList<Status> failure;
+};
+
+// Checks `active` of `store`; the data hash is taken of the file at `path`.
+Results validate(const Jumbf::Box &store, const Manifest &active, const Settings &settings, const QString &path);
+
+} // namespace C2PA

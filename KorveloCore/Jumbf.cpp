@@ -1,0 +1,172 @@
+#include "KorveloCore/Jumbf.h"
+
+#include "KorveloCore/ByteReader.h"
+#include "KorveloCore/JpegSegments.h"
+
+#include <QMap>
+
+namespace Jumbf {
+
+namespace {
+
+// A manifest store, its manifests, their stores of assertions and assertions nested in
+// those: deeper nesting is damage or an attack on the stack.
+constexpr int deepest = 8;
+constexpr quint8 hasLabel = 0x02;
+constexpr qint64 uuidSize = 16;
+// Where a superbox's label begins: its header, the description's header, type and toggles.
+constexpr qint64 labelOffset = 8 + 8 + 16 + 1;
+// "JP", box instance number, packet sequence number.
+constexpr qint64 jpegPieceHeader = 8;
+
+struct Header
+{
+    qint64 size = 0;
+    qint64 length = 0; // 8, or 16 with a 64-bit size
+};
+
+std::optional<Header> headerAt(QByteArrayView bytes, qint64 at)
+{
+    const auto size = ByteReader::be32(bytes, at);
+    if (!size || !ByteReader::fits(bytes, at, 8))
+        return std::nullopt;
+    Header header{qint64(*size), 8};
+    if (*size == 0) {
+        header.size = bytes.size() - at;
+    } else if (*size == 1) {
+        const auto large = ByteReader::be64(bytes, at + 8);
+        if (!large || *large > quint64(bytes.size()))
+            return std::nullopt;
+        header = {qint64(*large), 16};
+    }
+    if (header.size < header.length || !ByteReader::fits(bytes, at, header.size))
+        return std::nullopt;
+    return header;
+}
+
+bool describe(Box &box, QByteArrayView description)
+{
+    if (description.size() < uuidSize + 1)
+        return false;
+    box.uuid = description.first(uuidSize).toByteArray();
+    const auto toggles = quint8(description[uuidSize]);
+    if (toggles & hasLabel) {
+        const QByteArrayView rest = description.sliced(uuidSize + 1);
+        const qsizetype end = rest.indexOf('\0');
+        if (end < 0)
+            return false;
+        box.label = QString::fromUtf8(rest.first(end));
+    }
+    return true;
+}
+
+std::optional<QList<Box>> boxesAt(QByteArrayView bytes, int depth);
+
+bool fillSuperbox(Box &box, int depth)
+{
+    if (depth >= deepest)
+        return false;
+    auto inner = boxesAt(box.payload, depth + 1);
+    if (!inner || inner->isEmpty() || inner->first().type != "jumd" || !describe(box, inner->first().payload))
+        return false;
+    inner->removeFirst();
+    box.boxes = std::move(*inner);
+    return true;
+}
+
+std::optional<QList<Box>> boxesAt(QByteArrayView bytes, int depth)
+{
+    QList<Box> found;
+    for (qint64 at = 0; at < bytes.size();) {
+        const auto header = headerAt(bytes, at);
+        if (!header)
+            return std::nullopt;
+        Box box;
+        box.type = bytes.sliced(at + 4, 4).toByteArray();
+        box.payload = bytes.sliced(at + header->length, header->size - header->length).toByteArray();
+        if (box.isSuperbox() && !fillSuperbox(box, depth))
+            return std::nullopt;
+        found.append(std::move(box));
+        at += header->size;
+    }
+    return found;
+}
+
+// The pieces of one box, by sequence number.
+using Pieces = QMap<quint32, QByteArrayView>;
+
+QByteArray joined(const Pieces &pieces)
+{
+    QByteArray box;
+    for (auto it = pieces.begin(); it != pieces.end(); ++it) {
+        if (it == pieces.begin()) {
+            box += it.value();
+            continue;
+        }
+        const auto header = ByteReader::be32(it.value(), 0);
+        const qint64 repeated = header && *header == 1 ? 16 : 8;
+        if (it.value().size() >= repeated)
+            box += it.value().sliced(repeated);
+    }
+    return box;
+}
+
+} // namespace
+
+const Box *Box::child(const QString &wanted) const
+{
+    for (const Box &box : boxes) {
+        if (box.isSuperbox() && box.label == wanted)
+            return &box;
+    }
+    return nullptr;
+}
+
+const Box *Box::content(QByteArrayView wanted) const
+{
+    for (const Box &box : boxes) {
+        if (box.type == wanted)
+            return &box;
+    }
+    return nullptr;
+}
+
+std::optional<QList<Box>> boxes(QByteArrayView bytes)
+{
+    return boxesAt(bytes, 0);
+}
+
+std::optional<Box> superbox(QByteArrayView bytes, const QString &label)
+{
+    auto found = boxes(bytes);
+    if (!found || found->size() != 1 || !found->first().isSuperbox() || found->first().label != label)
+        return std::nullopt;
+    return found->takeFirst();
+}
+
+QByteArray fromJpeg(QByteArrayView jpeg)
+{
+    QMap<quint16, Pieces> instances;
+    for (const JpegSegments::Segment &segment : JpegSegments::walk(jpeg).segments) {
+        if (segment.marker != JpegSegments::APP11 || !JpegSegments::hasSignature(jpeg, segment, "JP")
+            || segment.payloadSize() < jpegPieceHeader)
+            continue;
+        const QByteArrayView payload = jpeg.sliced(segment.payloadOffset(), segment.payloadSize());
+        instances[*ByteReader::be16(payload, 2)].insert(*ByteReader::be32(payload, 4), payload.sliced(jpegPieceHeader));
+    }
+    for (const Pieces &pieces : std::as_const(instances)) {
+        QByteArray box = joined(pieces);
+        // Only the label is looked at here, so that a damaged store still reaches the
+        // caller, which decodes it.
+        if (box.mid(4, 4) == "jumb" && box.mid(labelOffset, 5) == QByteArrayView("c2pa\0", 5))
+            return box;
+    }
+    return {};
+}
+
+QByteArray c2paUuid(QByteArrayView fourLetters)
+{
+    return fourLetters.toByteArray() + QByteArray("\x00\x11\x00\x10\x80\x00\x00\xAA\x00\x38\x9B\x71", 12);
+}
+
+} // namespace Jumbf

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// JUMBF boxes (ISO/IEC 19566-5), in which photo files carry Content Credentials: a
+// superbox ("jumb") begins with a description box ("jumd": a type UUID, toggles, an
+// optional label) and holds content boxes or further superboxes. Pure and bounds-checked
+// over untrusted bytes; any thread.
+namespace Jumbf {
+
+struct Box
+{
+    QByteArray type;    // four characters
+    QByteArray payload; // everything after the header; a superbox's description and content boxes
+    // Superboxes only:
+    QByteArray uuid; // 16 bytes
+    QString label;
+    QList<Box> boxes; // the content boxes after the description
+
+    bool isSuperbox() const { return type == "jumb"; }
+    // The first content superbox with that label.
+    const Box *child(const QString &label) const;
+    // The first content box of that type.
+    const Box *content(QByteArrayView type) const;
+};
+
+// The boxes that fill the bytes end to end; absent when a box lies about its length, a
+// superbox has no valid description, or superboxes nest deeper than a manifest store can.
+std::optional<QList<Box>> boxes(QByteArrayView bytes);
+
+// The one superbox that the bytes hold, labelled `label`; absent otherwise.
+std::optional<Box> superbox(QByteArrayView bytes, const QString &label);
+
+// The bytes of the JUMBF box labelled "c2pa" that a JPEG carries in its APP11 segments
+// before the first scan: each segment holds "JP", a box instance number and a sequence
+// number before its piece of the box, and every piece after the first repeats the box's
+// header. Empty when there is none.
+QByteArray fromJpeg(QByteArrayView jpeg);
+
+// A UUID of the C2PA family: four letters, then a fixed tail.
+QByteArray c2paUuid(QByteArrayView fourLetters);
+
+} // namespace Jumbf

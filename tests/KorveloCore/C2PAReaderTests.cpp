@@ -1,0 +1,175 @@
+#include "KorveloCore/JpegSegments.h"
+#include "KorveloCore/Provenance.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestSigner.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using Provenance::State;
+
+namespace {
+
+class C2PAReader : public ::testing::Test
+{
+protected:
+    QString put(const QByteArray &bytes, const QString &name = QStringLiteral("signed.jpg"))
+    {
+        TestFiles::put(dir.filePath(name), bytes);
+        return dir.filePath(name);
+    }
+
+    static QByteArray picture() { return Fixtures::encodeJpeg({32, 24}, Qt::darkCyan); }
+
+    static TestSigner::Options described()
+    {
+        TestSigner::Options options;
+        const QCborMap agent{{QStringLiteral("name"), QStringLiteral("Korvelo")}, {QStringLiteral("version"), QStringLiteral("0.1")}};
+        options.assertions = {
+            {QStringLiteral("c2pa.actions.v2"),
+             QCborMap{{QStringLiteral("actions"),
+                       QCborArray{QCborMap{{QStringLiteral("action"), QStringLiteral("c2pa.cropped")}, {QStringLiteral("softwareAgent"), agent}},
+                                  QCborMap{{QStringLiteral("action"), QStringLiteral("c2pa.resized.proportional")}}}}}},
+            {QStringLiteral("stds.exif"),
+             QCborMap{{QStringLiteral("exif:Make"), QStringLiteral("Canon")}, {QStringLiteral("exif:Model"), QStringLiteral("EOS R5")}}},
+            {QStringLiteral("c2pa.ingredient.v3"),
+             QCborMap{{QStringLiteral("dc:title"), QStringLiteral("IMG_0001.CR3")}, {QStringLiteral("relationship"), QStringLiteral("parentOf")}}},
+        };
+        return options;
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(C2PAReader, TrustsEachSignatureAlgorithmFromAnAnchor)
+{
+    const struct
+    {
+        const char *name;
+        TestSigner::Key key;
+    } cases[] = {
+        {"ES256", TestSigner::Key::p256}, {"ES384", TestSigner::Key::p384}, {"ES512", TestSigner::Key::p521},
+        {"PS256", TestSigner::Key::rsaPss}, {"Ed25519", TestSigner::Key::ed25519},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestSigner signer(c.key, QStringLiteral("Studio Nord"), QStringLiteral("Anna Berg"));
+        const QString settings = TestSigner::settings(signer.anchorPem());
+        const Provenance::Report report = Provenance::readWith(put(signer.signJpeg(picture(), described())), settings, settings);
+        EXPECT_EQ(report.state, State::trusted) << report.json.toStdString();
+        EXPECT_EQ(report.summary(), QStringLiteral("Content Credentials: signed by Studio Nord (Anna Berg)"));
+        EXPECT_EQ(report.generator, QStringLiteral("Korvelo 0.1"));
+        EXPECT_EQ(report.camera, QStringLiteral("Canon EOS R5"));
+        EXPECT_EQ(report.actions, (QStringList{QStringLiteral("cropped (Korvelo)"), QStringLiteral("resized.proportional")}));
+        EXPECT_EQ(report.ingredients, QStringList{QStringLiteral("IMG_0001.CR3 (parent of)")});
+        EXPECT_EQ(report.history, 1);
+        EXPECT_TRUE(report.problems.isEmpty());
+    }
+}
+
+TEST_F(C2PAReader, FindsWhatIsWrong)
+{
+    const TestSigner signer;
+    const TestSigner stranger;
+    const QString trusting = TestSigner::settings(signer.anchorPem());
+    const QString strange = TestSigner::settings(stranger.anchorPem());
+    const QByteArray signed_ = signer.signJpeg(picture());
+    QByteArray changed = signed_;
+    changed[changed.size() - 10] = char(changed[changed.size() - 10] ^ 0x01); // in the image data
+    TestSigner::Options brokenSignature;
+    brokenSignature.brokenSignature = true;
+    TestSigner::Options alteredAssertion = described();
+    alteredAssertion.wrongAssertionHash = true;
+    TestSigner::Options split = described();
+    split.segmentPayload = 120;
+    QByteArray damagedStore = signed_;
+    damagedStore[24] = char(0x7F); // the description box's length
+
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        QString settings;
+        State state;
+        QString firstProblem;
+        QString summary;
+    } cases[] = {
+        {"signed by an authority not on the list", signed_, strange, State::untrusted,
+         QStringLiteral("signingCredential.untrusted: signing certificate untrusted"),
+         QStringLiteral("Content Credentials intact, but the signer (Korvelo Test (Test Signer)) isn't on a trust list")},
+        {"picture changed after signing", changed, trusting, State::invalid,
+         QStringLiteral("assertion.dataHash.mismatch: asset hash does not match"),
+         QStringLiteral("Content Credentials broken: the picture was changed after it was signed")},
+        {"broken signature", signer.signJpeg(picture(), brokenSignature), trusting, State::invalid,
+         QStringLiteral("claimSignature.mismatch: claim signature is not valid"),
+         QStringLiteral("Content Credentials broken: the signature doesn't match what was signed")},
+        {"assertion changed after signing", signer.signJpeg(picture(), alteredAssertion), trusting, State::invalid,
+         QStringLiteral("assertion.hashedURI.mismatch: hash does not match assertion data"),
+         QStringLiteral("Content Credentials broken: part of the record was changed after it was signed")},
+        {"store split over many segments", signer.signJpeg(picture(), split), trusting, State::trusted, {},
+         QStringLiteral("Content Credentials: signed by Korvelo Test (Test Signer)")},
+        {"signing certificate for another use", signed_,
+         TestSigner::settings(signer.anchorPem(), {}, "# document signing\n1.3.6.1.5.5.7.3.36\n"), State::invalid,
+         QStringLiteral("signingCredential.invalid: signing certificate invalid"),
+         QStringLiteral("Content Credentials broken: signingCredential.invalid")},
+        {"signing certificate for e-mail", signed_, TestSigner::settings(signer.anchorPem(), {}, "1.3.6.1.5.5.7.3.36\n1.3.6.1.5.5.7.3.4"),
+         State::trusted, {}, QStringLiteral("Content Credentials: signed by Korvelo Test (Test Signer)")},
+        {"no manifest store", picture(), trusting, State::none, {}, QStringLiteral("No Content Credentials")},
+        {"undecodable store", damagedStore, trusting, State::invalid,
+         QStringLiteral("InvalidClaim: the manifest store can't be decoded"),
+         QStringLiteral("Content Credentials broken: InvalidClaim")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Provenance::Report report = Provenance::readWith(put(c.file), c.settings, c.settings);
+        EXPECT_EQ(report.state, c.state) << report.json.toStdString();
+        EXPECT_EQ(report.problems.value(0), c.firstProblem);
+        EXPECT_EQ(report.summary(), c.summary);
+    }
+}
+
+TEST_F(C2PAReader, InterimListIsTriedOnlyForUntrustedSigners)
+{
+    const TestSigner signer;
+    const TestSigner other;
+    const QString path = put(signer.signJpeg(picture()));
+    const QString official = TestSigner::settings(other.anchorPem());
+
+    const Provenance::Report interim = Provenance::readWith(path, official, TestSigner::settings({}, "# allowed\n" + signer.leafHash()));
+    EXPECT_EQ(interim.state, State::interim);
+    EXPECT_EQ(interim.summary(), QStringLiteral("Content Credentials: signed by Korvelo Test (Test Signer), on C2PA's older interim list"));
+
+    const Provenance::Report first = Provenance::readWith(path, official, official);
+    EXPECT_EQ(first.state, State::untrusted);
+    // A failing attempt, first or second, ends the read with its description.
+    for (const auto &[official_, interim_] : {std::pair{QStringLiteral("[]"), official}, std::pair{official, QStringLiteral("[]")}}) {
+        const Provenance::Report failed = Provenance::readWith(path, official_, interim_);
+        EXPECT_EQ(failed.state, State::invalid);
+        EXPECT_EQ(failed.problems.size(), 1);
+        EXPECT_TRUE(failed.json.isEmpty());
+    }
+}
+
+TEST_F(C2PAReader, ShippedSettingsCheckEverythingButKnowNoTestSigner)
+{
+    const TestSigner signer;
+    EXPECT_EQ(Provenance::read(put(signer.signJpeg(picture()))).state, State::untrusted);
+
+    const QJsonObject official = QJsonDocument::fromJson(Provenance::officialJSON().toUtf8()).object();
+    const QJsonObject interim = QJsonDocument::fromJson(Provenance::settingsJSON().toUtf8()).object();
+    for (const QJsonObject &settings : {official, interim}) {
+        EXPECT_EQ(settings[QLatin1String("version")], 1);
+        EXPECT_EQ(settings[QLatin1String("trust")][QLatin1String("verify_trust_list")], true);
+        EXPECT_EQ(settings[QLatin1String("verify")][QLatin1String("verify_after_reading")], true);
+        EXPECT_EQ(settings[QLatin1String("verify")][QLatin1String("remote_manifest_fetch")], false);
+    }
+    EXPECT_FALSE(official[QLatin1String("trust")].toObject().contains(QLatin1String("allowed_list")));
+    EXPECT_TRUE(interim[QLatin1String("trust")].toObject().contains(QLatin1String("allowed_list")));
+}

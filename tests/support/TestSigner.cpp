@@ -1,0 +1,299 @@
+#include "tests/support/TestSigner.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+
+#include <openssl/ec.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray be32(quint32 v)
+{
+    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(b, 4);
+}
+
+QByteArray be16(quint16 v)
+{
+    const char b[2] = {char(v >> 8), char(v)};
+    return QByteArray(b, 2);
+}
+
+QByteArray box(const char *type, const QByteArray &payload)
+{
+    return be32(quint32(payload.size() + 8)) + type + payload;
+}
+
+QByteArray uuid(const char *fourLetters)
+{
+    return QByteArray(fourLetters) + QByteArray("\x00\x11\x00\x10\x80\x00\x00\xAA\x00\x38\x9B\x71", 12);
+}
+
+// A superbox's description and contents, without its own header: what a hashed URI covers.
+QByteArray superboxPayload(const char *type, const QString &label, const QByteArray &contents)
+{
+    return box("jumd", uuid(type) + '\x03' + label.toUtf8() + '\0') + contents;
+}
+
+QByteArray superbox(const char *type, const QString &label, const QByteArray &contents)
+{
+    return box("jumb", superboxPayload(type, label, contents));
+}
+
+QByteArray sha256(const QByteArray &data)
+{
+    unsigned char out[32];
+    unsigned int length = 0;
+    EVP_Digest(data.constData(), size_t(data.size()), out, &length, EVP_sha256(), nullptr);
+    return QByteArray(reinterpret_cast<const char *>(out), int(length));
+}
+
+QByteArray der(X509 *cert)
+{
+    unsigned char *bytes = nullptr;
+    const int length = i2d_X509(cert, &bytes);
+    QByteArray out(reinterpret_cast<const char *>(bytes), length);
+    OPENSSL_free(bytes);
+    return out;
+}
+
+EVP_PKEY *makeKey(TestSigner::Key key)
+{
+    switch (key) {
+    case TestSigner::Key::p256: return EVP_EC_gen("P-256");
+    case TestSigner::Key::p384: return EVP_EC_gen("P-384");
+    case TestSigner::Key::p521: return EVP_EC_gen("P-521");
+    case TestSigner::Key::rsaPss: return EVP_RSA_gen(2048);
+    case TestSigner::Key::ed25519: return EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
+    }
+    return nullptr;
+}
+
+void addExtension(X509 *cert, X509 *issuer, int nid, const char *value)
+{
+    X509V3_CTX context;
+    X509V3_set_ctx(&context, issuer, cert, nullptr, nullptr, 0);
+    X509_EXTENSION *extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
+    X509_add_ext(cert, extension, -1);
+    X509_EXTENSION_free(extension);
+}
+
+X509 *makeCertificate(EVP_PKEY *key, EVP_PKEY *issuerKey, X509 *issuer, const QString &organization,
+                      const QString &commonName, long serial)
+{
+    X509 *cert = X509_new();
+    X509_set_version(cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), serial);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600L * 24 * 365);
+    X509_set_pubkey(cert, key);
+    X509_NAME *name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>(organization.toUtf8().constData()), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>(commonName.toUtf8().constData()), -1, -1, 0);
+    X509_set_issuer_name(cert, issuer ? X509_get_subject_name(issuer) : name);
+    X509 *signer = issuer ? issuer : cert;
+    if (issuer) {
+        addExtension(cert, signer, NID_basic_constraints, "critical,CA:FALSE");
+        addExtension(cert, signer, NID_key_usage, "critical,digitalSignature");
+        addExtension(cert, signer, NID_ext_key_usage, "emailProtection");
+    } else {
+        addExtension(cert, signer, NID_basic_constraints, "critical,CA:TRUE");
+        addExtension(cert, signer, NID_key_usage, "critical,keyCertSign,cRLSign");
+    }
+    const bool ed = EVP_PKEY_get_base_id(issuerKey) == EVP_PKEY_ED25519;
+    X509_sign(cert, issuerKey, ed ? nullptr : EVP_sha256());
+    return cert;
+}
+
+QByteArray app11Segments(const QByteArray &store, int most)
+{
+    QByteArray segments;
+    const QByteArray repeated = store.left(8);
+    const int first = most - 8;
+    const int later = most - 8 - 8;
+    for (qsizetype at = 0, sequence = 1; at < store.size(); ++sequence) {
+        const bool isFirst = at == 0;
+        const qsizetype take = std::min<qsizetype>(store.size() - at, isFirst ? first : later);
+        const QByteArray payload = QByteArray("JP") + be16(1) + be32(quint32(sequence)) + (isFirst ? QByteArray() : repeated)
+            + store.mid(at, take);
+        segments += QByteArray("\xFF\xEB", 2) + be16(quint16(payload.size() + 2)) + payload;
+        at += take;
+    }
+    return segments;
+}
+
+} // namespace
+
+struct TestSigner::Private
+{
+    Key key;
+    EVP_PKEY *caKey = nullptr;
+    EVP_PKEY *leafKey = nullptr;
+    X509 *ca = nullptr;
+    X509 *leaf = nullptr;
+
+    int algorithm() const
+    {
+        switch (key) {
+        case Key::p256: return -7;
+        case Key::p384: return -35;
+        case Key::p521: return -36;
+        case Key::rsaPss: return -37;
+        case Key::ed25519: return -8;
+        }
+        return 0;
+    }
+
+    QByteArray sign(const QByteArray &data) const
+    {
+        EVP_MD_CTX *context = EVP_MD_CTX_new();
+        EVP_PKEY_CTX *keyContext = nullptr;
+        const EVP_MD *md = key == Key::ed25519 ? nullptr : key == Key::p384 ? EVP_sha384() : key == Key::p521 ? EVP_sha512() : EVP_sha256();
+        EVP_DigestSignInit(context, &keyContext, md, nullptr, leafKey);
+        if (key == Key::rsaPss) {
+            EVP_PKEY_CTX_set_rsa_padding(keyContext, RSA_PKCS1_PSS_PADDING);
+            EVP_PKEY_CTX_set_rsa_pss_saltlen(keyContext, RSA_PSS_SALTLEN_DIGEST);
+        }
+        size_t length = 0;
+        EVP_DigestSign(context, nullptr, &length, reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size()));
+        QByteArray signature(qsizetype(length), '\0');
+        EVP_DigestSign(context, reinterpret_cast<unsigned char *>(signature.data()), &length,
+                       reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size()));
+        signature.resize(qsizetype(length));
+        EVP_MD_CTX_free(context);
+        return isEc() ? raw(signature) : signature;
+    }
+
+    bool isEc() const { return key == Key::p256 || key == Key::p384 || key == Key::p521; }
+
+    // DER to r and s of fixed width, as COSE writes ECDSA.
+    QByteArray raw(const QByteArray &derSignature) const
+    {
+        const int width = key == Key::p256 ? 32 : key == Key::p384 ? 48 : 66;
+        const auto *bytes = reinterpret_cast<const unsigned char *>(derSignature.constData());
+        ECDSA_SIG *sig = d2i_ECDSA_SIG(nullptr, &bytes, long(derSignature.size()));
+        QByteArray out(2 * width, '\0');
+        BN_bn2binpad(ECDSA_SIG_get0_r(sig), reinterpret_cast<unsigned char *>(out.data()), width);
+        BN_bn2binpad(ECDSA_SIG_get0_s(sig), reinterpret_cast<unsigned char *>(out.data()) + width, width);
+        ECDSA_SIG_free(sig);
+        return out;
+    }
+
+    QByteArray manifestStore(const Options &options, const QByteArray &dataHash, qint64 exclusionLength) const
+    {
+        QList<Assertion> assertions = options.assertions;
+        QCborMap binding{{QStringLiteral("name"), QStringLiteral("jumbf manifest")},
+                         {QStringLiteral("alg"), QStringLiteral("sha256")},
+                         {QStringLiteral("hash"), dataHash},
+                         {QStringLiteral("exclusions"),
+                          QCborArray{QCborMap{{QStringLiteral("start"), 2}, {QStringLiteral("length"), exclusionLength}}}}};
+        assertions.append({QStringLiteral("c2pa.hash.data"), binding});
+        QByteArray assertionBoxes;
+        QCborArray references;
+        for (const Assertion &assertion : assertions) {
+            const bool json = assertion.label == QLatin1String("stds.exif");
+            const QByteArray content = json ? box("json", QJsonDocument(assertion.data.toJsonValue().toObject()).toJson(QJsonDocument::Compact))
+                                            : box("cbor", assertion.data.toCbor());
+            const QByteArray payload = superboxPayload(json ? "json" : "cbor", assertion.label, content);
+            assertionBoxes += box("jumb", payload);
+            QByteArray hash = sha256(payload);
+            if (options.wrongAssertionHash && &assertion == &assertions.first())
+                hash[0] = char(hash[0] ^ 1);
+            references.append(QCborMap{{QStringLiteral("url"), QStringLiteral("self#jumbf=c2pa.assertions/") + assertion.label},
+                                       {QStringLiteral("hash"), hash}});
+        }
+        const QCborMap claim{
+            {QStringLiteral("claim_generator_info"), QCborMap{{QStringLiteral("name"), QStringLiteral("Korvelo")}, {QStringLiteral("version"), QStringLiteral("0.1")}}},
+            {QStringLiteral("instanceID"), QStringLiteral("xmp:iid:") + QUuid::createUuid().toString(QUuid::WithoutBraces)},
+            {QStringLiteral("signature"), QStringLiteral("self#jumbf=c2pa.signature")},
+            {QStringLiteral("created_assertions"), references},
+            {QStringLiteral("alg"), QStringLiteral("sha256")},
+            {QStringLiteral("dc:format"), QStringLiteral("image/jpeg")},
+        };
+        const QByteArray claimBytes = claim.toCborValue().toCbor();
+        const QByteArray protectedHeader = QCborMap{{1, algorithm()}, {33, der(leaf)}}.toCborValue().toCbor();
+        const QByteArray toBeSigned = QCborArray{QStringLiteral("Signature1"), protectedHeader, QByteArray(), claimBytes}.toCborValue().toCbor();
+        QByteArray signature = sign(toBeSigned);
+        if (options.brokenSignature)
+            signature[5] = char(signature[5] ^ 0x10);
+        const QCborValue cose(QCborKnownTags::COSE_Sign1, QCborArray{protectedHeader, QCborMap(), QCborValue(nullptr), signature});
+        const QByteArray manifest = superbox("c2ma", options.manifestLabel,
+                                             superbox("c2as", QStringLiteral("c2pa.assertions"), assertionBoxes)
+                                                 + superbox("c2cl", QStringLiteral("c2pa.claim.v2"), box("cbor", claimBytes))
+                                                 + superbox("c2cs", QStringLiteral("c2pa.signature"), box("cbor", cose.toCbor())));
+        return superbox("c2pa", QStringLiteral("c2pa"), manifest);
+    }
+};
+
+TestSigner::TestSigner(Key key, const QString &organization, const QString &commonName)
+    : d(std::make_unique<Private>())
+{
+    d->key = key;
+    d->caKey = EVP_EC_gen("P-256");
+    d->ca = makeCertificate(d->caKey, d->caKey, nullptr, QStringLiteral("Test Authority"), QStringLiteral("Test Root"), 1);
+    d->leafKey = makeKey(key);
+    d->leaf = makeCertificate(d->leafKey, d->caKey, d->ca, organization, commonName, 2);
+    if (!d->caKey || !d->leafKey || !d->ca || !d->leaf)
+        ADD_FAILURE() << "could not make the test certificates";
+}
+
+TestSigner::~TestSigner()
+{
+    X509_free(d->leaf);
+    X509_free(d->ca);
+    EVP_PKEY_free(d->leafKey);
+    EVP_PKEY_free(d->caKey);
+}
+
+QByteArray TestSigner::anchorPem() const
+{
+    BIO *bio = BIO_new(BIO_s_mem());
+    PEM_write_bio_X509(bio, d->ca);
+    char *data = nullptr;
+    const long length = BIO_get_mem_data(bio, &data);
+    QByteArray pem(data, int(length));
+    BIO_free(bio);
+    return pem;
+}
+
+QByteArray TestSigner::leafHash() const
+{
+    return sha256(der(d->leaf)).toBase64();
+}
+
+QByteArray TestSigner::signJpeg(const QByteArray &jpeg, const Options &options) const
+{
+    // The hash leaves out exactly the inserted segments, so it is the original's.
+    const QByteArray dataHash = sha256(jpeg);
+    qint64 length = 0;
+    QByteArray segments;
+    for (int round = 0; round < 8; ++round) {
+        segments = app11Segments(d->manifestStore(options, dataHash, length), options.segmentPayload);
+        if (segments.size() == length)
+            break;
+        length = segments.size();
+    }
+    return jpeg.left(2) + segments + jpeg.mid(2);
+}
+
+QString TestSigner::settings(const QByteArray &anchors, const QByteArray &allowed, const QByteArray &usages)
+{
+    const QJsonObject json{
+        {QStringLiteral("version"), 1},
+        {QStringLiteral("trust"), QJsonObject{{QStringLiteral("trust_anchors"), QString::fromUtf8(anchors)},
+                                              {QStringLiteral("allowed_list"), QString::fromUtf8(allowed)},
+                                              {QStringLiteral("trust_config"), QString::fromUtf8(usages)}}},
+        {QStringLiteral("verify"), QJsonObject{{QStringLiteral("verify_after_reading"), true}, {QStringLiteral("verify_trust"), true}}},
+    };
+    return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
+}
