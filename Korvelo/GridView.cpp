@@ -9,13 +9,17 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
 
 GridView::GridView(QWidget *parent)
     : QAbstractScrollArea(parent)
+    , m_bandScroll(new QTimer(this))
 {
+    m_bandScroll->setInterval(30);
+    connect(m_bandScroll, &QTimer::timeout, this, &GridView::scrollBand);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFrameShape(QFrame::NoFrame);

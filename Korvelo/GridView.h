@@ -15,6 +15,7 @@
 class GridDataSource;
 class GridDelegate;
 class QMenu;
+class QTimer;
 
 // The contact sheet: a scrolling grid of drawn cells, one per visible photo. Cells are not
 // widgets: the layout is arithmetic (GridLayout), only the rows in view are painted, each
@@ -139,6 +140,7 @@ private:
         QPointF origin; // content coordinates
         QSet<int> base; // the selection the band adds to
         QRectF rect;
+        QPointF mouse; // viewport coordinates, for scrolling while the mouse rests past an edge
     };
 
     QPointF toContent(QPointF viewportPoint) const;
@@ -158,6 +160,7 @@ private:
     void changeSelection(const QSet<int> &selection);
     void collapse(int item);
     void moveBand(QPointF viewportPoint);
+    void scrollBand();
     void startDrag();
     void step(int delta, bool extend);
     void showDropPosition(std::optional<int> position);
@@ -185,5 +188,6 @@ private:
     std::optional<ButtonPress> m_buttonPress;
     std::optional<ItemPress> m_itemPress;
     std::optional<Band> m_band;
+    QTimer *m_bandScroll; // scrolls while the band's corner lies above or below the view
     std::optional<int> m_dropPosition; // where a drag within the sheet would put its photos
 };

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -160,7 +161,7 @@ void GridView::platformPress(std::optional<int> hit, Qt::KeyboardModifiers modif
     if (!hit) {
         QSet<int> base = modifiers ? m_selection : QSet<int>();
         changeSelection(base);
-        m_band = Band{toContent(at), base, QRectF()};
+        m_band = Band{toContent(at), base, QRectF(), at};
         return;
     }
     m_current = hit;
@@ -237,6 +238,7 @@ void GridView::mouseReleaseEvent(QMouseEvent *event)
     }
     if (m_band) {
         m_band.reset();
+        m_bandScroll->stop();
         viewport()->update();
         return;
     }
@@ -266,6 +268,10 @@ void GridView::collapse(int item)
 void GridView::moveBand(QPointF viewportPoint)
 {
     const QPointF now = toContent(viewportPoint);
+    m_band->mouse = viewportPoint;
+    const bool outside = viewportPoint.y() < 0 || viewportPoint.y() > viewport()->height();
+    if (outside && !m_bandScroll->isActive())
+        m_bandScroll->start();
     const QRectF before = m_band->rect;
     m_band->rect = QRectF(m_band->origin, now).normalized();
     QSet<int> selection = m_band->base;
@@ -274,6 +280,24 @@ void GridView::moveBand(QPointF viewportPoint)
     changeSelection(selection);
     const double top = verticalScrollBar()->value();
     viewport()->update(before.united(m_band->rect).translated(0, -top).toAlignedRect().adjusted(-2, -2, 2, 2));
+}
+
+void GridView::scrollBand()
+{
+    if (!m_band) {
+        m_bandScroll->stop();
+        return;
+    }
+    const double y = m_band->mouse.y();
+    const double overshoot = y < 0 ? y : std::max(0.0, y - viewport()->height());
+    if (overshoot == 0) {
+        m_bandScroll->stop();
+        return;
+    }
+    // Faster the further the mouse is past the edge, as file managers do.
+    QScrollBar *bar = verticalScrollBar();
+    bar->setValue(bar->value() + int(std::clamp(overshoot, -60.0, 60.0)));
+    moveBand(m_band->mouse);
 }
 
 void GridView::startDrag()

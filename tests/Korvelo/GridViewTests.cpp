@@ -313,6 +313,15 @@ TEST_F(GridViewTest, RubberBandFromEmptySpaceAddsTheCellsItTouches)
     send(QEvent::MouseMove, grid.visualRect(6).center(), Qt::LeftButton);
     QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(6).center());
     EXPECT_EQ(selection(), QSet<int>({1, 2, 5, 6}));
+
+    // Held below the view, the band scrolls the sheet and takes in the cells coming up.
+    const QPoint below(grid.visualRect(6).center().x(), grid.viewport()->height() + 40);
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, start);
+    send(QEvent::MouseMove, below, Qt::LeftButton);
+    ASSERT_TRUE(Wait::until([&] { return selection().contains(30); }, std::chrono::seconds(5)));
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, below);
+    EXPECT_GT(grid.verticalScrollBar()->value(), 0);
+    EXPECT_FALSE(selection().contains(0));
 }
 
 TEST_F(GridViewTest, ContextMenuIsAskedForTheItemOrEmptySpace)
