@@ -69,6 +69,7 @@ public:
 
     // The open sheet's maps, replaced whole: orientation overrides (EXIF numbers), file
     // modification dates (part of the disk thumbnail key), and RAW files' paired JPEGs.
+    const QHash<QString, int> &orientations() const { return m_orientations; }
     void setOrientations(QHash<QString, int> orientations) { m_orientations = std::move(orientations); }
     void setFileDates(QHash<QString, QDateTime> dates) { m_fileDates = std::move(dates); }
     void setPairJPEG(QHash<QString, QString> pairs) { m_pairJPEG = std::move(pairs); }

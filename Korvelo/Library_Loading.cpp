@@ -7,11 +7,11 @@
 #include "KorveloCore/CameraRating.h"
 #include "KorveloCore/ColorClasses.h"
 #include "KorveloCore/Crop.h"
-#include "KorveloCore/FolderListing.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Orientation.h"
 #include "KorveloCore/PSD.h"
 #include "KorveloCore/PhotoScanner.h"
+#include "KorveloCore/ThumbCache.h"
 #include "KorveloCore/XMP.h"
 #include "Platform/ImmutableFlag.h"
 #include "Platform/MainThread.h"
@@ -250,8 +250,10 @@ bool Library::onCard()
 
 bool Library::onNetwork()
 {
+    // The same judgement as the thumbnail cache's, so that a sheet counted as on a network
+    // drive is one whose thumbnails the cache keeps.
     if (!m_onNetwork)
-        m_onNetwork = !m_folders.isEmpty() && !FolderListing::isOnLocalVolume(m_folders.first());
+        m_onNetwork = !m_folders.isEmpty() && ThumbCache::isNetwork(m_folders.first());
     return *m_onNetwork;
 }
 

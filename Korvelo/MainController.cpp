@@ -1,13 +1,22 @@
 #include "Korvelo/MainController.h"
 
 #include "Korvelo/Library.h"
+#include "Korvelo/ThumbOfferBar.h"
+
+#include <QTimer>
 
 MainController::MainController(QObject *parent)
     : QObject(parent)
+    , m_thumbOffer(new ThumbOfferBar)
 {
+    setUpThumbOffer();
 }
 
-MainController::~MainController() = default;
+MainController::~MainController()
+{
+    if (m_thumbOffer && !m_thumbOffer->parent())
+        delete m_thumbOffer;
+}
 
 void MainController::setLibrary(std::shared_ptr<Library> library)
 {

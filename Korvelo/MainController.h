@@ -1,13 +1,26 @@
 #pragma once
 
+#include "Korvelo/Alert.h"
+#include "Korvelo/ThumbBuild.h"
+#include "Korvelo/ThumbOfferBar.h"
+#include "KorveloCore/Photo.h"
 #include "KorveloCore/Variables.h"
 
+#include <QColor>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
+class ImagePipeline;
 class Library;
+class QTimer;
 
 // The main window's controller: it owns the shown sheet and carries out the sheet's
 // commands. Its members are grouped by topic, each group in its own
@@ -26,7 +39,8 @@ public:
     const std::shared_ptr<Library> &library() const { return m_library; }
     void setLibrary(std::shared_ptr<Library> library);
 
-    // ---- Variable contexts (MainController_Contexts.cpp) ----
+    // ---- Variable contexts (MainController_Contexts.cpp) --------------------------------
+
     // The contexts that template variables of renames, copies, exports, sharing and mail
     // are expanded against, one per position of the shown sheet, in order: the photo's
     // facts (read now when the background read has not brought them yet), its cull
@@ -35,6 +49,88 @@ public:
     // sheet must be shown unless `positions` is empty.
     QList<Variables::Context> contexts(const QList<int> &positions) const;
 
+    // ---- Thumbnail offer and commands (MainController_ThumbOffer.cpp) -------------------
+
+    // "thumbOfferOn": whether a network sheet may be offered its thumbnails; true unless
+    // a Boolean false is stored.
+    static bool thumbOfferOn();
+    // The offer bar, made with the controller; the owner places it over the grid.
+    ThumbOfferBar *thumbOffer() const { return m_thumbOffer; }
+    // The picture loader whose orientation overrides key the shown sheet's thumbnails;
+    // set by the owner. Without one every photo is taken in its file's own orientation.
+    ImagePipeline *pipeline() const { return m_pipeline; }
+    void setPipeline(ImagePipeline *pipeline) { m_pipeline = pipeline; }
+
+    // Hides the bar and connects its buttons. Called once, at creation.
+    void setUpThumbOffer();
+    // Decides afresh whether the shown sheet gets the offer; called each time a sheet tab
+    // is shown, after the pipeline took the sheet's maps. The missing thumbnails are
+    // looked up in the background and the bar shows later, if at all.
+    void updateThumbOffer();
+    // The bar's buttons.
+    void thumbOfferBuild();
+    void thumbOfferNotNow();
+    void thumbOfferNever();
+    // Starts building once the cache is known to have room; otherwise asks the user
+    // whether to build what fits, open the caching settings or cancel.
+    void startThumbBuild(const QList<ThumbItem> &items, const QString &key, const QString &title);
+    // The navigator's "Build Thumbnails" for folders, alone or with their subfolders.
+    void buildThumbnails(const QStringList &folders, bool recursive);
+
+    // ---- Banner (MainController_Banner.cpp) ---------------------------------------------
+
+    // The one-line banner over the top of the grid.
+    struct Banner
+    {
+        QString text; // two spaces, then the message
+        QColor color;
+        bool shown = false;
+    };
+    const Banner &banner() const { return m_banner; }
+    // Shows `message` in place of any banner, writes it to the system log and hides it
+    // after 5 seconds when `good`, else 12. `info` (slate blue) wins over `good` (green);
+    // neither is a failure (red).
+    void showBanner(const QString &message, bool good, bool info);
+    static QColor bannerColor(bool good, bool info);
+
+    // ---- Alerts (MainController_Alerts.cpp) ---------------------------------------------
+
+    // Runs a modal alert and gives the index of the button pressed. Tests install their
+    // own runner; the standard one is Alert::runModal.
+    using AlertRunner = std::function<int(const Alert &)>;
+    void setAlertRunner(AlertRunner runner) { m_alertRunner = std::move(runner); }
+    // Runs the alert from a block performed on the main event loop, so that it never
+    // runs inside the caller's own work, and hands the answer to `answered` while the
+    // controller still exists.
+    void alertLater(Alert alert, std::function<void(int)> answered);
+
+    // ---- Scanning (MainController_Scan.cpp) ---------------------------------------------
+
+    // The photos of the folders and all their subfolders, read in the background. When
+    // the reading takes more than half a second a modal panel shows its progress with a
+    // Cancel button; none when cancelled. Returns when the reading ends.
+    std::optional<QList<Photo>> scanWithCancel(const QStringList &folders);
+
+signals:
+    // The user asked for the settings window, on the page "prefsPane" names.
+    void preferencesRequested();
+    // banner() changed.
+    void bannerChanged();
+
 private:
     std::shared_ptr<Library> m_library;
+
+    // Thumbnail offer.
+    QPointer<ThumbOfferBar> m_thumbOffer; // deleted with the controller unless a container took it
+    ImagePipeline *m_pipeline = nullptr;
+    QList<ThumbItem> m_thumbOfferPending;
+    std::optional<QString> m_thumbOfferKey;
+    QSet<QString> m_thumbOfferAnswered; // answered sheet keys, for this run only
+
+    // Banner.
+    Banner m_banner;
+    std::unique_ptr<QTimer> m_bannerTimer;
+
+    // Alerts.
+    AlertRunner m_alertRunner;
 };

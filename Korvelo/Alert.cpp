@@ -1,0 +1,25 @@
+#include "Korvelo/Alert.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+int Alert::runModal() const
+{
+    QMessageBox box;
+    box.setIcon(QMessageBox::Warning);
+    box.setText(message);
+    box.setInformativeText(informative);
+    QList<QAbstractButton *> made;
+    for (const QString &title : buttons) {
+        const bool cancels = title == cancel;
+        QPushButton *button = box.addButton(title, cancels ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+        if (cancels)
+            box.setEscapeButton(button);
+        made.append(button);
+    }
+    if (!made.isEmpty())
+        box.setDefaultButton(static_cast<QPushButton *>(made.first()));
+    box.exec();
+    const qsizetype pressed = made.indexOf(box.clickedButton());
+    return int(pressed >= 0 ? pressed : buttons.indexOf(cancel));
+}

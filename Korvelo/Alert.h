@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// A modal question to the user: a message, a longer informative text and the buttons in
+// the order they are offered. The answer is the index of the button pressed.
+struct Alert
+{
+    QString message;
+    QString informative;
+    QStringList buttons;
+
+    // The button that dismisses the alert without acting ("Cancel"), also taken by Escape.
+    static inline const QString cancel = QStringLiteral("Cancel");
+
+    // Runs the alert as a modal message box on the main thread and returns the index of
+    // the button pressed (that of "Cancel" when the box is closed another way).
+    int runModal() const;
+};

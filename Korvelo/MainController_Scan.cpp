@@ -1,0 +1,88 @@
+#include "Korvelo/MainController.h"
+
+#include "KorveloCore/PhotoScanner.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QLocale>
+#include <QProgressDialog>
+#include <QTimer>
+#include <QtConcurrent>
+
+#include <atomic>
+
+namespace {
+
+constexpr auto panelDelay = std::chrono::milliseconds(500);
+constexpr auto countInterval = std::chrono::milliseconds(250);
+
+struct ScanState
+{
+    std::atomic<bool> cancelled = false;
+    std::atomic<int> folders = 0; // read so far, over all given folders
+};
+
+std::optional<QList<Photo>> scanAll(const QStringList &folders, ScanState &state)
+{
+    QList<Photo> photos;
+    int before = 0;
+    for (const QString &folder : folders) {
+        int found = 0;
+        std::optional<QList<Photo>> scanned = PhotoScanner::scan(
+            folder, true, [&state] { return state.cancelled.load(); },
+            [&](int count) {
+                found = count;
+                state.folders = before + count;
+            });
+        if (!scanned)
+            return std::nullopt;
+        photos.append(std::move(*scanned));
+        before += found;
+    }
+    return photos;
+}
+
+QString readingText(const QString &folder, int read)
+{
+    return QStringLiteral("Reading ") + QFileInfo(QDir::cleanPath(folder)).fileName()
+           + QStringLiteral(" and its subfolders…\n") + QLocale().toString(read) + QStringLiteral(" folders read");
+}
+
+} // namespace
+
+std::optional<QList<Photo>> MainController::scanWithCancel(const QStringList &folders)
+{
+    auto state = std::make_shared<ScanState>();
+    QFutureWatcher<std::optional<QList<Photo>>> watcher;
+    QEventLoop waiting;
+    connect(&watcher, &QFutureWatcherBase::finished, &waiting, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run([folders, state] { return scanAll(folders, *state); }));
+
+    QProgressDialog panel;
+    panel.setWindowTitle(QStringLiteral("Reading folders"));
+    panel.setWindowModality(Qt::ApplicationModal);
+    panel.setRange(0, 0);
+    panel.setCancelButtonText(Alert::cancel);
+    panel.setAutoClose(false);
+    panel.setAutoReset(false);
+    panel.resize(380, 110);
+    panel.hide();
+    // The reading stops at its next folder and the loop ends when it has.
+    connect(&panel, &QProgressDialog::canceled, &panel, [state] { state->cancelled = true; });
+    const QString first = folders.value(0);
+    QTimer count;
+    connect(&count, &QTimer::timeout, &panel, [&] { panel.setLabelText(readingText(first, state->folders)); });
+    QTimer::singleShot(panelDelay, &panel, [&] {
+        panel.setLabelText(readingText(first, state->folders));
+        panel.show();
+        count.start(countInterval);
+    });
+
+    if (!watcher.isFinished())
+        waiting.exec();
+    if (state->cancelled)
+        return std::nullopt;
+    return watcher.result();
+}
