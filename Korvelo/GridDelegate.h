@@ -3,6 +3,8 @@
 #include <QList>
 #include <QSet>
 
+class QMimeData;
+
 // Told of the contact sheet's selection changes and asked before photos are dragged out.
 //
 // Thread: called on the main thread from the grid's event handlers.
@@ -17,4 +19,13 @@ public:
     virtual void didDeselectItems(const QSet<int> &items) { Q_UNUSED(items); }
     // Whether the selected `items` (in order) may be dragged as files.
     virtual bool canDragItems(const QList<int> &items) { Q_UNUSED(items); return false; }
+    // Photos dragged from this grid were dropped before the item at `position` (the count
+    // for the end); the answer says whether they were taken. Only drags that began in this
+    // grid are offered: other drops go on to the grid's parent.
+    virtual bool acceptDrop(const QMimeData *data, int position)
+    {
+        Q_UNUSED(data);
+        Q_UNUSED(position);
+        return false;
+    }
 };

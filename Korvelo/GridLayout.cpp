@@ -79,3 +79,15 @@ QList<int> GridLayout::itemsIn(const QRectF &rect) const
     }
     return items;
 }
+
+int GridLayout::insertionIndex(QPointF point) const
+{
+    if (count <= 0)
+        return 0;
+    const int row = std::clamp(int(std::floor((point.y() - gap / 2) / (cell.height() + gap))), 0, rows() - 1);
+    const double x = point.x() - gap + gap / 2;
+    const int column = std::clamp(int(std::floor(x / (cell.width() + gap))), 0, columns() - 1);
+    const double middle = gap + column * (cell.width() + gap) + cell.width() / 2;
+    const int index = row * columns() + column + (point.x() >= middle ? 1 : 0);
+    return std::min(index, count);
+}

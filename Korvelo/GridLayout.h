@@ -29,6 +29,9 @@ struct GridLayout
     QRectF cellRect(int item) const;
     // The cell at `point`; none in the gaps and past the last cell.
     std::optional<int> itemAt(QPointF point) const;
+    // Where photos dropped at `point` go: before the cell under it or nearest to it on its
+    // row (after it when past its middle), 0 ... count.
+    int insertionIndex(QPointF point) const;
     // The items whose cells meet `rect`, in order.
     QList<int> itemsIn(const QRectF &rect) const;
 };

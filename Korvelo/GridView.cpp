@@ -9,21 +9,25 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
 
 GridView::GridView(QWidget *parent)
     : QAbstractScrollArea(parent)
+    , m_bandScroll(new QTimer(this))
 {
+    m_bandScroll->setInterval(30);
+    connect(m_bandScroll, &QTimer::timeout, this, &GridView::scrollBand);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
+    viewport()->setAcceptDrops(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    // About 60 MB of scaled thumbnails (cost in kilobytes): several screens of cells.
-    m_fitted.setMaxCost(60 * 1024);
+    connect(&m_fitted, &FittedThumbs::ready, this, [this](int item) { updateItems({item}); });
     m_layout.gap = SheetLook::gap();
     applyBackdrop();
 }
@@ -76,6 +80,7 @@ void GridView::applyBackdrop()
     } else {
         m_backdrop.reset();
     }
+    m_backdropImage = {};
     viewport()->update();
 }
 
@@ -89,14 +94,16 @@ void GridView::reloadData()
     m_buttonPress.reset();
     m_band.reset();
     m_fitted.clear();
+    m_dropPosition.reset();
     updateScrollBars();
+    syncHover();
     viewport()->update();
 }
 
 void GridView::reloadItems(const QList<int> &items)
 {
     for (int item : items)
-        m_fitted.remove(item);
+        m_fitted.forget(item);
     updateItems(QSet<int>(items.begin(), items.end()));
 }
 
@@ -171,17 +178,11 @@ QPixmap GridView::fittedThumbnail(int item, const PMCellView &cell)
     if (thumbnail.isNull())
         return thumbnail;
     const qreal ratio = viewport()->devicePixelRatioF();
-    const QSizeF frame = cell.pictureFrame().size() * ratio;
-    const QSize target = thumbnail.size().scaled(frame.toSize(), Qt::KeepAspectRatio);
+    const QSize target = thumbnail.size().scaled((cell.pictureFrame().size() * ratio).toSize(), Qt::KeepAspectRatio);
     // Smaller thumbnails are drawn as they are: enlarging them once gains nothing.
     if (target.width() >= thumbnail.width() || target.isEmpty())
         return thumbnail;
-    if (const Fitted *fitted = m_fitted.object(item); fitted && fitted->source == thumbnail.cacheKey()
-        && fitted->pixmap.size() == target)
-        return fitted->pixmap;
-    QPixmap scaled = thumbnail.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    m_fitted.insert(item, new Fitted{thumbnail.cacheKey(), scaled}, std::max(1, target.width() * target.height() * 4 / 1024));
-    return scaled;
+    return m_fitted.fitted(item, thumbnail, target, ratio).value_or(thumbnail);
 }
 
 void GridView::updateScrollBars()
@@ -206,6 +207,13 @@ void GridView::updateItems(const QSet<int> &items)
     }
 }
 
+void GridView::syncHover()
+{
+    const QPoint mouse = viewport()->mapFromGlobal(QCursor::pos());
+    const bool over = isActiveWindow() && viewport()->underMouse() && viewport()->rect().contains(mouse);
+    setHoverItem(over ? itemAt(mouse) : std::nullopt);
+}
+
 void GridView::setHoverItem(std::optional<int> item)
 {
     if (item == m_hoverItem)
@@ -222,18 +230,16 @@ void GridView::setHoverItem(std::optional<int> item)
 void GridView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
-    const QRect dirty = event->rect();
-    if (m_backdrop) {
-        painter.save();
-        painter.setClipRect(dirty);
-        m_backdrop->draw(painter, viewport()->rect());
-        painter.restore();
-    } else {
-        painter.fillRect(dirty, SheetBackdrop::sheetColor());
-    }
     const double top = verticalScrollBar()->value();
+    const qreal ratio = viewport()->devicePixelRatioF();
+    const QRect dirty = event->rect();
+    if (m_backdrop)
+        painter.drawPixmap(dirty, backdropImage(), QRectF(dirty.topLeft() * ratio, dirty.size() * ratio));
+    else
+        painter.fillRect(dirty, SheetBackdrop::sheetColor());
+    const QList<int> items = m_layout.itemsIn(QRectF(dirty).adjusted(-8, -8, 8, 8).translated(0, top));
     const bool shadows = Finish::on();
-    for (int item : m_layout.itemsIn(QRectF(dirty).adjusted(-8, -8, 8, 8).translated(0, top))) {
+    for (int item : items) {
         m_cell = PMCellView();
         fillCell(item, m_cell, true);
         painter.save();
@@ -243,12 +249,35 @@ void GridView::paintEvent(QPaintEvent *event)
         m_cell.paint(painter);
         painter.restore();
     }
+    if (m_dropPosition)
+        painter.fillRect(dropMarker(*m_dropPosition), QColor::fromRgbF(1, 1, 1, 0.85f));
     if (m_band) {
         const QRectF band = m_band->rect.translated(0, -top);
         painter.fillRect(band, QColor::fromRgbF(1, 1, 1, 0.15f));
         painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.6f), 1));
         painter.drawRect(band.adjusted(0.5, 0.5, -0.5, -0.5));
     }
+}
+
+const QPixmap &GridView::backdropImage()
+{
+    // The backdrop fills the whole view on every frame of a scroll; drawn once per size and
+    // colour, it is a copy.
+    const qreal ratio = viewport()->devicePixelRatioF();
+    const QString key = QStringLiteral("%1x%2@%3/%4")
+                            .arg(viewport()->width())
+                            .arg(viewport()->height())
+                            .arg(ratio)
+                            .arg(SheetBackdrop::sheetColor().rgb());
+    if (m_backdropImage.first != key) {
+        QPixmap image(viewport()->size() * ratio);
+        image.setDevicePixelRatio(ratio);
+        QPainter painter(&image);
+        m_backdrop->draw(painter, viewport()->rect());
+        painter.end();
+        m_backdropImage = {key, image};
+    }
+    return m_backdropImage.second;
 }
 
 void GridView::resizeEvent(QResizeEvent *event)
@@ -263,6 +292,9 @@ void GridView::resizeEvent(QResizeEvent *event)
 
 void GridView::scrollContentsBy(int, int)
 {
+    m_fitted.dropQueued();
+    // A wheel scroll moves cells under a resting mouse.
+    syncHover();
     // The backdrop stays put while the cells move, so the whole view is painted again.
     viewport()->update();
 }

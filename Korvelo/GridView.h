@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Korvelo/FittedThumbs.h"
 #include "Korvelo/GridLayout.h"
 #include "Korvelo/PMCellView.h"
 #include "Korvelo/SheetBackdrop.h"
 
 #include <QAbstractScrollArea>
-#include <QCache>
 #include <QCursor>
 #include <QSet>
 
@@ -15,6 +15,7 @@
 class GridDataSource;
 class GridDelegate;
 class QMenu;
+class QTimer;
 
 // The contact sheet: a scrolling grid of drawn cells, one per visible photo. Cells are not
 // widgets: the layout is arithmetic (GridLayout), only the rows in view are painted, each
@@ -113,6 +114,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     struct LoupePress
@@ -135,11 +140,13 @@ private:
         QPointF origin; // content coordinates
         QSet<int> base; // the selection the band adds to
         QRectF rect;
+        QPointF mouse; // viewport coordinates, for scrolling while the mouse rests past an edge
     };
 
     QPointF toContent(QPointF viewportPoint) const;
     void fillCell(int item, PMCellView &cell, bool forPaint);
     QPixmap fittedThumbnail(int item, const PMCellView &cell);
+    const QPixmap &backdropImage();
     void updateScrollBars();
     void updateItems(const QSet<int> &items);
     void setHoverItem(std::optional<int> item);
@@ -153,22 +160,20 @@ private:
     void changeSelection(const QSet<int> &selection);
     void collapse(int item);
     void moveBand(QPointF viewportPoint);
+    void scrollBand();
     void startDrag();
     void step(int delta, bool extend);
+    void showDropPosition(std::optional<int> position);
+    QRect dropMarker(int position) const;
+    void syncHover();
 
     GridDataSource *m_dataSource = nullptr;
     GridDelegate *m_delegate = nullptr;
     GridLayout m_layout;
     std::optional<SheetBackdrop> m_backdrop;
+    std::pair<QString, QPixmap> m_backdropImage; // the backdrop drawn for a size and colour
     PMCellView m_cell; // refilled for every cell painted
-    struct Fitted
-    {
-        qint64 source; // the thumbnail's cache key
-        QPixmap pixmap;
-    };
-    // Thumbnails scaled once to their cells, by item: scaling every cell on every frame of a
-    // scroll would cost more than the rest of the painting.
-    QCache<int, Fitted> m_fitted;
+    FittedThumbs m_fitted;
 
     bool m_loupeCursor = false;
     double m_targetWidth = 210;
@@ -183,4 +188,6 @@ private:
     std::optional<ButtonPress> m_buttonPress;
     std::optional<ItemPress> m_itemPress;
     std::optional<Band> m_band;
+    QTimer *m_bandScroll; // scrolls while the band's corner lies above or below the view
+    std::optional<int> m_dropPosition; // where a drag within the sheet would put its photos
 };

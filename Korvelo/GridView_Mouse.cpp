@@ -18,10 +18,12 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -159,7 +161,7 @@ void GridView::platformPress(std::optional<int> hit, Qt::KeyboardModifiers modif
     if (!hit) {
         QSet<int> base = modifiers ? m_selection : QSet<int>();
         changeSelection(base);
-        m_band = Band{toContent(at), base, QRectF()};
+        m_band = Band{toContent(at), base, QRectF(), at};
         return;
     }
     m_current = hit;
@@ -236,6 +238,7 @@ void GridView::mouseReleaseEvent(QMouseEvent *event)
     }
     if (m_band) {
         m_band.reset();
+        m_bandScroll->stop();
         viewport()->update();
         return;
     }
@@ -265,6 +268,10 @@ void GridView::collapse(int item)
 void GridView::moveBand(QPointF viewportPoint)
 {
     const QPointF now = toContent(viewportPoint);
+    m_band->mouse = viewportPoint;
+    const bool outside = viewportPoint.y() < 0 || viewportPoint.y() > viewport()->height();
+    if (outside && !m_bandScroll->isActive())
+        m_bandScroll->start();
     const QRectF before = m_band->rect;
     m_band->rect = QRectF(m_band->origin, now).normalized();
     QSet<int> selection = m_band->base;
@@ -273,6 +280,24 @@ void GridView::moveBand(QPointF viewportPoint)
     changeSelection(selection);
     const double top = verticalScrollBar()->value();
     viewport()->update(before.united(m_band->rect).translated(0, -top).toAlignedRect().adjusted(-2, -2, 2, 2));
+}
+
+void GridView::scrollBand()
+{
+    if (!m_band) {
+        m_bandScroll->stop();
+        return;
+    }
+    const double y = m_band->mouse.y();
+    const double overshoot = y < 0 ? y : std::max(0.0, y - viewport()->height());
+    if (overshoot == 0) {
+        m_bandScroll->stop();
+        return;
+    }
+    // Faster the further the mouse is past the edge, as file managers do.
+    QScrollBar *bar = verticalScrollBar();
+    bar->setValue(bar->value() + int(std::clamp(overshoot, -60.0, 60.0)));
+    moveBand(m_band->mouse);
 }
 
 void GridView::startDrag()
@@ -344,4 +369,62 @@ void GridView::step(int delta, bool extend)
         m_anchor = to;
     }
     scrollToItem(to);
+}
+
+// Drops: only photos dragged out of this grid are taken here (to change their order); files
+// from elsewhere are left to the grid's parent, which copies them in.
+void GridView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->source() == this && m_delegate)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void GridView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->source() != this || !m_delegate) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    showDropPosition(m_layout.insertionIndex(toContent(event->position())));
+}
+
+void GridView::dragLeaveEvent(QDragLeaveEvent *)
+{
+    showDropPosition(std::nullopt);
+}
+
+void GridView::dropEvent(QDropEvent *event)
+{
+    showDropPosition(std::nullopt);
+    if (event->source() != this || !m_delegate) {
+        event->ignore();
+        return;
+    }
+    if (m_delegate->acceptDrop(event->mimeData(), m_layout.insertionIndex(toContent(event->position()))))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void GridView::showDropPosition(std::optional<int> position)
+{
+    if (position == m_dropPosition)
+        return;
+    if (m_dropPosition)
+        viewport()->update(dropMarker(*m_dropPosition));
+    m_dropPosition = position;
+    if (m_dropPosition)
+        viewport()->update(dropMarker(*m_dropPosition));
+}
+
+// A bar in the gap before the position's cell (after the last cell for the end).
+QRect GridView::dropMarker(int position) const
+{
+    const bool atEnd = position >= m_layout.count;
+    const QRectF cell = m_layout.cellRect(atEnd ? std::max(0, m_layout.count - 1) : position);
+    const double x = atEnd ? cell.right() + m_layout.gap / 2 : cell.left() - m_layout.gap / 2;
+    return QRectF(x - 1.5, cell.top(), 3, cell.height()).translated(0, -verticalScrollBar()->value()).toAlignedRect();
 }

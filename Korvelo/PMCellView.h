@@ -3,6 +3,7 @@
 #include <QList>
 #include "KorveloCore/ProvenanceReport.h"
 
+#include <QColor>
 #include <QPixmap>
 #include <QPointF>
 #include <QRectF>
@@ -107,8 +108,10 @@ struct PMCellView
 private:
     std::optional<QRectF> fittedPicture() const;
     void paintBackground(QPainter &painter) const;
+    void drawBackground(QPainter &painter) const;
     void paintText(QPainter &painter) const;
     void paintPill(QPainter &painter) const;
+    static void drawPill(QPainter &painter, const QRectF &pill, const QColor &color);
     void paintStars(QPainter &painter) const;
     void paintTagBox(QPainter &painter) const;
     void paintPicture(QPainter &painter) const;

@@ -81,8 +81,17 @@ void PMCellView::paintPicture(QPainter &painter) const
     const std::optional<QRectF> fitted = fittedPicture();
     if (!fitted)
         return;
+    // A thumbnail already scaled to its place (the grid keeps them so) is copied as it is:
+    // scaling on every paint is what would make a scroll slow.
+    const QSizeF own = picture.deviceIndependentSize();
+    if (std::abs(own.width() - fitted->width()) <= 1 && std::abs(own.height() - fitted->height()) <= 1) {
+        painter.drawPixmap(fitted->center() - QPointF(own.width() / 2, own.height() / 2), picture);
+        return;
+    }
+    // A larger picture is the grid's stand-in for the moment until its fitted copy is made
+    // on a worker, so it is scaled quickly; a smaller one is enlarged smoothly.
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, own.width() < fitted->width());
     painter.drawPixmap(*fitted, picture, QRectF(picture.rect()));
     painter.restore();
 }

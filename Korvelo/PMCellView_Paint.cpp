@@ -8,9 +8,13 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -96,6 +100,30 @@ const QPainterPath &starShape()
     return path;
 }
 
+// Parts that look the same in many cells (backgrounds, pills) and cost the most to fill,
+// with their gradients and rounded edges: each is drawn once into a pixmap and then
+// copied. A handful of sizes and colours are in use at a time.
+const QPixmap &sprite(QPainter &target, const QString &key, QSizeF size,
+                      const std::function<void(QPainter &)> &draw)
+{
+    static QHash<QString, QPixmap> cache;
+    const qreal ratio = target.device()->devicePixelRatioF();
+    const QString fullKey = key + QLatin1Char('@') + QString::number(ratio);
+    auto found = cache.find(fullKey);
+    if (found != cache.end())
+        return *found;
+    if (cache.size() >= 64)
+        cache.clear();
+    QPixmap pixmap((size * ratio).toSize());
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter);
+    painter.end();
+    return *cache.insert(fullKey, pixmap);
+}
+
 } // namespace
 
 QString PMCellView::badge() const
@@ -130,6 +158,20 @@ void PMCellView::paint(QPainter &painter) const
 }
 
 void PMCellView::paintBackground(QPainter &painter) const
+{
+    const QString key = QStringLiteral("%1x%2|%3|%4|%5|%6|%7|%8")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(labels.size())
+                            .arg(selected)
+                            .arg(Finish::on())
+                            .arg(SheetLook::color(card).rgb())
+                            .arg(SheetLook::color(QStringLiteral("selected")).rgb())
+                            .arg(SheetLook::color(label).rgb());
+    painter.drawPixmap(QPointF(0, 0), sprite(painter, key, size, [this](QPainter &p) { drawBackground(p); }));
+}
+
+void PMCellView::drawBackground(QPainter &painter) const
 {
     const double w = size.width();
     const double h = size.height();
@@ -195,18 +237,12 @@ void PMCellView::paintPill(QPainter &painter) const
 {
     const QRectF pill = pillRect();
     const QColor color = ColorClassSwatches::swatch(colorClass).value_or(PMColors::emptyPill());
-    QPainterPath outline;
-    outline.addRoundedRect(pill, 6, 6);
-    if (!Finish::on()) {
-        painter.fillPath(outline, color);
-    } else {
-        painter.save();
-        painter.setClipPath(outline);
-        fillGradient(painter, pill, Finish::shade(color, 0.16), Finish::shade(color, -0.08));
-        line(painter, pill.left(), pill.top(), pill.width(), white(0.14));
-        painter.restore();
-        painter.strokePath(outline, QPen(black(0.125), 0.5));
-    }
+    const QString key = QStringLiteral("pill %1|%2|%3").arg(pill.width()).arg(color.rgb()).arg(Finish::on());
+    // A margin for the outline's antialiased edge.
+    const QSizeF spriteSize = pill.size() + QSizeF(2, 2);
+    painter.drawPixmap(pill.topLeft() - QPointF(1, 1), sprite(painter, key, spriteSize, [&](QPainter &p) {
+                           drawPill(p, pill.translated(-pill.topLeft() + QPointF(1, 1)), color);
+                       }));
     const QPen ring(black(0.45), 0.75);
     for (int j = 0; j < std::min<qsizetype>(4, insideColors.size()); ++j) {
         const std::optional<QColor> swatch = ColorClassSwatches::swatch(insideColors.at(j));
@@ -217,6 +253,22 @@ void PMCellView::paintPill(QPainter &painter) const
         painter.fillPath(dot, *swatch);
         painter.strokePath(dot, ring);
     }
+}
+
+void PMCellView::drawPill(QPainter &painter, const QRectF &pill, const QColor &color)
+{
+    QPainterPath outline;
+    outline.addRoundedRect(pill, 6, 6);
+    if (!Finish::on()) {
+        painter.fillPath(outline, color);
+        return;
+    }
+    painter.save();
+    painter.setClipPath(outline);
+    fillGradient(painter, pill, Finish::shade(color, 0.16), Finish::shade(color, -0.08));
+    line(painter, pill.left(), pill.top(), pill.width(), white(0.14));
+    painter.restore();
+    painter.strokePath(outline, QPen(black(0.125), 0.5));
 }
 
 void PMCellView::paintStars(QPainter &painter) const

@@ -36,7 +36,7 @@ QHash<QString, QColor> &colorCache()
 {
     static QHash<QString, QColor> cache;
     static const bool watching = [] {
-        QObject::connect(&Defaults::standard(), &Defaults::changed, qApp, [](const QString &key) {
+        QObject::connect(&Defaults::standard(), &Defaults::changed, QCoreApplication::instance(), [](const QString &key) {
             if (key.startsWith(prefix))
                 cache.remove(key.mid(prefix.size()));
         });

@@ -4,10 +4,12 @@
 #include "Korvelo/GridLayout.h"
 #include "Korvelo/GridView.h"
 #include "Platform/Defaults.h"
+#include "tests/support/Wait.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 
@@ -37,6 +39,12 @@ public:
     }
     QPixmap thumbnail(int) override { return thumb; }
 
+    bool canDragItems(const QList<int> &items) override
+    {
+        dragAsks.append(items);
+        return false;
+    }
+
     void didSelectItems(const QSet<int> &items) override { reports.append({QStringLiteral("select"), items}); }
     void didDeselectItems(const QSet<int> &items) override { reports.append({QStringLiteral("deselect"), items}); }
 
@@ -45,6 +53,7 @@ public:
     QList<std::pair<QString, QSet<int>>> reports;
     QList<int> previews;
     QList<std::pair<int, int>> ratings;
+    QList<QList<int>> dragAsks;
 };
 
 QSet<int> range(int first, int last)
@@ -136,6 +145,23 @@ TEST(GridLayout, HitsCellsButNotGapsOrEmptyPlaces)
     EXPECT_EQ(layout.itemAt(QPointF(6 + 3 * 248 + 5, 6 + 2 * 211 + 5)), std::nullopt); // past the last
     EXPECT_EQ(layout.itemsIn(QRectF(200, 200, 100, 30)), QList<int>({0, 1, 4, 5}));
     EXPECT_EQ(layout.itemsIn(QRectF(0, 430, 1000, 400)), QList<int>({8, 9}));
+
+    struct Drop
+    {
+        const char *name;
+        QPointF at;
+        int position;
+    };
+    const Drop drops[] = {
+        {"left half of a cell", QPointF(6 + 248 + 50, 6 + 211 + 50), 5},
+        {"right half of a cell", QPointF(6 + 248 + 200, 6 + 211 + 50), 6},
+        {"gap before a cell", QPointF(6 + 2 * 248 - 2, 6 + 50), 2},
+        {"right edge of a row", QPointF(999, 6 + 211 + 50), 8},
+        {"past the last cell", QPointF(6 + 3 * 248 + 50, 6 + 2 * 211 + 50), 10},
+        {"below everything", QPointF(10, 5000), 8},
+    };
+    for (const Drop &d : drops)
+        EXPECT_EQ(layout.insertionIndex(d.at), d.position) << d.name;
 }
 
 TEST_F(GridViewTest, ShiftClickAddsTheRangeFromTheAnchor)
@@ -287,6 +313,15 @@ TEST_F(GridViewTest, RubberBandFromEmptySpaceAddsTheCellsItTouches)
     send(QEvent::MouseMove, grid.visualRect(6).center(), Qt::LeftButton);
     QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(6).center());
     EXPECT_EQ(selection(), QSet<int>({1, 2, 5, 6}));
+
+    // Held below the view, the band scrolls the sheet and takes in the cells coming up.
+    const QPoint below(grid.visualRect(6).center().x(), grid.viewport()->height() + 40);
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, start);
+    send(QEvent::MouseMove, below, Qt::LeftButton);
+    ASSERT_TRUE(Wait::until([&] { return selection().contains(30); }, std::chrono::seconds(5)));
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, below);
+    EXPECT_GT(grid.verticalScrollBar()->value(), 0);
+    EXPECT_FALSE(selection().contains(0));
 }
 
 TEST_F(GridViewTest, ContextMenuIsAskedForTheItemOrEmptySpace)
@@ -341,4 +376,59 @@ TEST_F(GridViewTest, ReloadForgetsTheSelectionAndCountsAgain)
     EXPECT_EQ(grid.itemAt(centre(3)), std::nullopt);
     grid.setSelection({0, 1, 5});
     EXPECT_EQ(selection(), QSet<int>({0, 1}));
+}
+
+TEST_F(GridViewTest, DraggingASelectedPhotoAsksTheDelegateFirst)
+{
+    grid.setSelection({2, 3});
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, centre(3));
+    send(QEvent::MouseMove, centre(3) + QPoint(0, 30), Qt::LeftButton);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, centre(3) + QPoint(0, 30));
+    EXPECT_EQ(sheet.dragAsks, QList<QList<int>>({{2, 3}}));
+    EXPECT_EQ(selection(), QSet<int>({2, 3})); // refused: nothing else happens
+
+    // Files dragged in from elsewhere are left to the grid's parent.
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/card/IMG_1.JPG"))});
+    QDragEnterEvent enter(centre(1), Qt::CopyAction, &files, Qt::LeftButton, {});
+    QApplication::sendEvent(grid.viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+}
+
+TEST_F(GridViewTest, APressOnThePillBesideTheStarsPopsTheClassMenu)
+{
+    const QPoint pill = grid.visualRect(1).topLeft()
+        + QPointF(grid.cell(1).starRect(4).right() + 10, grid.cell(1).pillRect().center().y()).toPoint();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, pill);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions().size(), 9);
+    menu->close();
+    EXPECT_TRUE(selection().isEmpty());
+}
+
+TEST(FittedThumbs, ScalesOnAWorkerAndKeepsTheCopyForItsThumbnail)
+{
+    QPixmap thumbnail(400, 300);
+    thumbnail.fill(Qt::darkCyan);
+    FittedThumbs fitted;
+    QList<int> ready;
+    QObject::connect(&fitted, &FittedThumbs::ready, [&ready](int item) { ready.append(item); });
+
+    EXPECT_EQ(fitted.fitted(7, thumbnail, QSize(200, 150), 1), std::nullopt);
+    ASSERT_TRUE(Wait::until([&] { return !ready.isEmpty(); }));
+    EXPECT_EQ(ready, QList<int>({7}));
+    const std::optional<QPixmap> copy = fitted.fitted(7, thumbnail, QSize(200, 150), 1);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->size(), QSize(200, 150));
+
+    // Another thumbnail for the item, or another size, is fitted afresh.
+    QPixmap other(400, 300);
+    other.fill(Qt::red);
+    EXPECT_EQ(fitted.fitted(7, other, QSize(200, 150), 1), std::nullopt);
+    fitted.clear(); // results of fittings begun before are dropped
+    QTest::qWait(100);
+    EXPECT_EQ(fitted.fitted(7, other, QSize(100, 75), 1), std::nullopt);
+    ASSERT_TRUE(Wait::until([&] { return ready.size() == 2; }));
+    EXPECT_EQ(fitted.fitted(7, other, QSize(100, 75), 1)->size(), QSize(100, 75));
 }

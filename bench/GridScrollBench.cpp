@@ -1,0 +1,101 @@
+#include "Korvelo/GridDataSource.h"
+#include "Korvelo/GridView.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QScrollBar>
+#include <benchmark/benchmark.h>
+
+// Scrolling a 50,000-photo contact sheet with every thumbnail already in memory: one frame
+// is one full repaint of a 1600 by 1000 point sheet (about 35 cells) after the scroll moved,
+// in the new look with its backdrop and shadows. The promise is under 8 ms a frame.
+// Thumbnails are fitted to their cells on worker threads, so a frame's time is the main
+// thread's: painting, plus taking up the fitted copies that arrived.
+
+namespace {
+
+constexpr int photos = 50000;
+
+class BenchSheet : public GridDataSource
+{
+public:
+    BenchSheet()
+    {
+        // A few dozen distinct 400-pixel thumbnails, as the image pipeline hands them over.
+        for (int i = 0; i < 48; ++i) {
+            QImage image(i % 3 ? QSize(400, 267) : QSize(267, 400), QImage::Format_RGB32);
+            QPainter painter(&image);
+            painter.fillRect(image.rect(), QColor::fromHsv(i * 7 % 360, 120, 200));
+            painter.setPen(Qt::white);
+            painter.drawEllipse(image.rect().adjusted(40, 40, -40, -40));
+            painter.end();
+            thumbs.append(QPixmap::fromImage(image));
+        }
+    }
+
+    int numberOfItems() const override { return photos; }
+    void fillCell(int item, PMCellView &cell) override
+    {
+        cell.name = QStringLiteral("KV_%1.CR3 + JPG").arg(item, 5, 10, QLatin1Char('0'));
+        cell.rating = item % 6;
+        cell.colorClass = item % 9;
+        cell.tagged = item % 4 == 0;
+        cell.url = QStringLiteral("/media/card/DCIM/KV_%1.CR3").arg(item);
+        cell.onRate = [](int, bool) {};
+        cell.onTag = [](bool) {};
+    }
+    QPixmap thumbnail(int item) override { return thumbs.at(item % thumbs.size()); }
+
+    QList<QPixmap> thumbs;
+};
+
+QApplication *application()
+{
+    static int argc = 1;
+    static char name[] = "korvelo-bench";
+    static char *argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Never destroyed: Qt's own globals may already be gone when statics are torn down.
+        new QApplication(argc, argv);
+    }
+    return qobject_cast<QApplication *>(QCoreApplication::instance());
+}
+
+void runScroll(benchmark::State &state, int step)
+{
+    if (!application()) {
+        state.SkipWithError("another benchmark made a GUI application without widgets; run this one alone");
+        return;
+    }
+    BenchSheet sheet;
+    GridView grid;
+    grid.setDataSource(&sheet);
+    grid.resize(1600, 1000);
+    grid.show();
+    grid.fitCells();
+    QScrollBar *bar = grid.verticalScrollBar();
+    for (auto _ : state) {
+        bar->setValue((bar->value() + step) % bar->maximum());
+        grid.viewport()->repaint();
+        // Fitted thumbnails made on workers meanwhile land between frames, as in the app.
+        QCoreApplication::processEvents();
+    }
+
+}
+
+// A steady scroll: each frame brings a strip of new cells into view.
+void BM_GridScrollFrame(benchmark::State &state)
+{
+    runScroll(state, 40);
+}
+BENCHMARK(BM_GridScrollFrame)->Unit(benchmark::kMillisecond);
+
+// Dragging the scroller: every frame shows a screen of cells never drawn before.
+void BM_GridJumpFrame(benchmark::State &state)
+{
+    runScroll(state, 1237);
+}
+BENCHMARK(BM_GridJumpFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace
