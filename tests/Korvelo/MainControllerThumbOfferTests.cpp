@@ -6,6 +6,7 @@
 #include "LibraryFixture.h"
 #include "Platform/Defaults.h"
 #include "Platform/Volumes.h"
+#include "tests/support/FakeMount.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
 
@@ -18,14 +19,6 @@
 #include <QThreadPool>
 
 namespace {
-
-MountTable::Entry mountAt(const QString &folder, const QString &type)
-{
-    MountTable::Entry entry;
-    entry.mountPoint = folder;
-    entry.fileSystemType = type;
-    return entry;
-}
 
 const QStringList settings{"thumbOfferOn", "thumbCachePolicy", "thumbCacheLimitGB", "prefsPane"};
 
@@ -46,7 +39,7 @@ protected:
         LibraryServices::setCurrent(services);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         Volumes::shared().setFakeMounts(
-            {mountAt("/", "ext4"), mountAt(QFileInfo(folder()).canonicalFilePath(), "nfs4")});
+            {fakeMount("/", "ext4"), fakeMount(QFileInfo(folder()).canonicalFilePath(), "nfs4")});
         controller.setAlertRunner([this](const Alert &alert) {
             alerts.append(alert);
             return int(alert.buttons.indexOf(answer));

@@ -6,6 +6,7 @@
 #include "Platform/Defaults.h"
 #include "Platform/Volumes.h"
 
+#include "tests/support/FakeMount.h"
 #include "tests/support/Wait.h"
 
 #include <QDir>
@@ -17,14 +18,6 @@
 namespace {
 
 constexpr qint64 day = 86'400;
-
-MountTable::Entry mountAt(const QString &folder)
-{
-    MountTable::Entry entry;
-    entry.mountPoint = folder;
-    entry.fileSystemType = QStringLiteral("ext4");
-    return entry;
-}
 
 void writeFile(const QString &path, const QByteArray &bytes, const QDateTime &modified = {})
 {
@@ -48,7 +41,7 @@ protected:
         photos = QDir(dir.path()).canonicalPath() + QStringLiteral("/photos");
         QDir().mkpath(photos);
         card = Volumes::removableLocations().first() + QStringLiteral("/KORVELO-TEST-CARD");
-        Volumes::shared().setFakeMounts({mountAt("/")});
+        Volumes::shared().setFakeMounts({fakeMount("/", QStringLiteral("ext4"))});
     }
     void TearDown() override
     {
@@ -116,7 +109,7 @@ TEST_F(HousekeepingTest, FingerprintCaches)
     EXPECT_FALSE(QFile::exists(orphanNote));
 
     // The card comes back without that folder: now it is gone.
-    Volumes::shared().setFakeMounts({mountAt("/"), mountAt(card)});
+    Volumes::shared().setFakeMounts({fakeMount("/", QStringLiteral("ext4")), fakeMount(card, QStringLiteral("ext4"))});
     EXPECT_EQ(Housekeeping::tidy(support, now, Housekeeping::keepFor()).caches, 1);
     EXPECT_FALSE(QFile::exists(onUnpluggedCard));
 }
@@ -165,7 +158,7 @@ TEST_F(HousekeepingTest, SafetyCopiesAndTheFoldersTheyLeave)
     EXPECT_FALSE(QDir(backups + photos + "/deleted").exists());
 
     // Once the card's only copy goes, its now empty folders go with it in the same run.
-    Volumes::shared().setFakeMounts({mountAt("/"), mountAt(card)});
+    Volumes::shared().setFakeMounts({fakeMount("/", QStringLiteral("ext4")), fakeMount(card, QStringLiteral("ext4"))});
     EXPECT_EQ(Housekeeping::tidy(support, now, Housekeeping::keepFor()).safetyCopies, 1);
     EXPECT_FALSE(QDir(backups + Volumes::removableLocations().first().section('/', 0, 1)).exists());
     EXPECT_TRUE(QDir(backups).exists());

@@ -11,17 +11,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "tests/support/FakeMount.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-MountTable::Entry mountAt(const QString &folder, const QString &type)
-{
-    MountTable::Entry entry;
-    entry.mountPoint = folder;
-    entry.fileSystemType = type;
-    return entry;
-}
 
 QImage picture(QColor colour = Qt::darkCyan)
 {
@@ -53,7 +47,7 @@ protected:
         nas = QDir(dir.path()).canonicalPath() + QStringLiteral("/nas");
         QDir().mkpath(local);
         QDir().mkpath(nas);
-        Volumes::shared().setFakeMounts({mountAt("/", "ext4"), mountAt(nas, "nfs4")});
+        Volumes::shared().setFakeMounts({fakeMount("/", "ext4"), fakeMount(nas, "nfs4")});
         Defaults::standard().setValue("thumbCachePolicy", "all");
         ThumbCache::clear();
     }

@@ -1,4 +1,5 @@
 #include "Platform/Volumes.h"
+#include "tests/support/FakeMount.h"
 #include "tests/support/Wait.h"
 
 #include <QCoreApplication>
@@ -18,14 +19,6 @@
 #include <sys/statvfs.h>
 
 namespace {
-
-MountTable::Entry mountAt(const QString &mountPoint)
-{
-    MountTable::Entry entry;
-    entry.mountPoint = mountPoint;
-    entry.fileSystemType = QStringLiteral("vfat");
-    return entry;
-}
 
 // A small tmpfs mounted for one test; unmounted again when it goes.
 class CardMount
@@ -160,12 +153,12 @@ TEST(Volumes, FakeTableLetsATestPlugAndUnplugDrives)
     QSignalSpy mounted(&volumes, &Volumes::mounted);
     QSignalSpy unmounted(&volumes, &Volumes::unmounted);
 
-    volumes.setFakeMounts({mountAt("/"), mountAt(card)});
+    volumes.setFakeMounts({fakeMount("/", QStringLiteral("vfat")), fakeMount(card, QStringLiteral("vfat"))});
     EXPECT_TRUE(volumes.isMounted(card));
     EXPECT_EQ(volumes.mountPoint(card + "/DCIM/100/IMG_0001.JPG"), card);
     EXPECT_EQ(volumes.mounts().size(), 2);
 
-    volumes.setFakeMounts({mountAt("/")});
+    volumes.setFakeMounts({fakeMount("/", QStringLiteral("vfat"))});
     EXPECT_FALSE(volumes.isMounted(card));
     EXPECT_EQ(volumes.mountPoint(card + "/DCIM"), "/");
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Platform/MountTable.h"
+
+#include <QString>
+
+// One line of a made-up mount table, for Volumes::setFakeMounts.
+inline MountTable::Entry fakeMount(const QString &mountPoint, const QString &fileSystemType)
+{
+    MountTable::Entry entry;
+    entry.mountPoint = mountPoint;
+    entry.fileSystemType = fileSystemType;
+    return entry;
+}
