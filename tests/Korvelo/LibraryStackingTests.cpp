@@ -223,8 +223,7 @@ TEST_F(LibraryStacking, BrowsingPausesUntilSixTenthsOfASecondAfterTheLastMove)
     cache->blocked = true;
     const auto library = open();
     library->startStacking();
-    ASSERT_TRUE(Wait::until([&] { return cache->computed >= 1; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // every worker is in a print
+    ASSERT_TRUE(Wait::until([&] { return cache->computed >= Library::stackThreads(); })) << "every worker is in a print";
     const int running = cache->computed;
     ASSERT_LT(running, 20);
 
@@ -249,8 +248,9 @@ TEST_F(LibraryStacking, AClosedSheetStopsFingerprinting)
     cache->blocked = true;
     auto library = open();
     library->startStacking();
-    ASSERT_TRUE(Wait::until([&] { return cache->computed >= 1; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Every worker must be inside a print before the sheet closes: one that has not begun
+    // yet could still pass its check of the cancel flag after the count was read.
+    ASSERT_TRUE(Wait::until([&] { return cache->computed >= Library::stackThreads(); }));
     const int running = cache->computed;
     library.reset();
     cache->blocked = false;
