@@ -1,7 +1,5 @@
 #include "Korvelo/FittedThumbs.h"
 
-#include <QImage>
-
 FittedThumbs::FittedThumbs(QObject *parent)
     : QObject(parent)
 {
@@ -25,29 +23,53 @@ std::optional<QPixmap> FittedThumbs::fitted(int item, const QPixmap &thumbnail, 
     if (const auto queued = m_queued.constFind(item);
         queued != m_queued.constEnd() && queued->source == source && queued->target == target)
         return std::nullopt;
-    const Job job{source, target, m_generation};
-    m_queued.insert(item, job);
-    const QImage image = thumbnail.toImage();
-    m_workers.start([this, item, job, image, ratio] {
-        const QImage scaled = image.scaled(job.target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        // Dropped with this object if it is gone before the main thread gets to it.
-        QMetaObject::invokeMethod(this, [this, item, job, scaled, ratio] { accept(item, job, scaled, ratio); },
-                                  Qt::QueuedConnection);
-    });
+    if (!m_waiting.contains(item))
+        m_waiting.append(item);
+    m_queued.insert(item, Job{source, target, m_generation, ratio, thumbnail});
+    startWaiting();
     return std::nullopt;
 }
 
-void FittedThumbs::accept(int item, const Job &job, const QImage &image, qreal ratio)
+void FittedThumbs::startWaiting()
 {
+    // One job queued behind each running one keeps the workers busy while the main thread
+    // paints and has not taken up their results yet.
+    while (m_running < 2 * m_workers.maxThreadCount() && !m_waiting.isEmpty()) {
+        const int item = m_waiting.takeFirst();
+        const auto queued = m_queued.find(item);
+        if (queued == m_queued.end())
+            continue;
+        // The pixmap stays here: only the image may cross to the worker.
+        Job job = *queued;
+        const QImage image = job.thumbnail.toImage();
+        job.thumbnail = {};
+        ++m_running;
+        m_workers.start([this, item, job, image] {
+            QImage scaled = image.scaled(job.target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            // Dropped with this object if it is gone before the main thread gets to it.
+            QMetaObject::invokeMethod(
+                this, [this, item, job, scaled = std::move(scaled)]() mutable { accept(item, job, std::move(scaled)); },
+                Qt::QueuedConnection);
+        });
+    }
+}
+
+void FittedThumbs::accept(int item, const Job &job, QImage image)
+{
+    --m_running;
     const auto queued = m_queued.constFind(item);
-    if (queued != m_queued.constEnd() && queued->source == job.source && queued->target == job.target)
+    if (queued != m_queued.constEnd() && queued->source == job.source && queued->target == job.target
+        && !m_waiting.contains(item))
         m_queued.erase(queued);
-    if (job.generation != m_generation || image.isNull())
-        return;
-    QPixmap pixmap = QPixmap::fromImage(image);
-    pixmap.setDevicePixelRatio(ratio);
-    m_fitted.insert(item, new Entry{job.source, pixmap}, std::max(1, int(image.sizeInBytes() / 1024)));
-    emit ready(item);
+    if (job.generation == m_generation && !image.isNull()) {
+        const int cost = std::max(1, int(image.sizeInBytes() / 1024));
+        // Moved, not copied: a copy would cost a fresh buffer on the main thread for every cell.
+        QPixmap pixmap = QPixmap::fromImage(std::move(image));
+        pixmap.setDevicePixelRatio(job.ratio);
+        m_fitted.insert(item, new Entry{job.source, pixmap}, cost);
+        emit ready(item);
+    }
+    startWaiting();
 }
 
 void FittedThumbs::clear()
@@ -61,11 +83,13 @@ void FittedThumbs::forget(int item)
 {
     m_fitted.remove(item);
     m_queued.remove(item);
+    m_waiting.removeOne(item);
 }
 
 void FittedThumbs::dropQueued()
 {
-    m_workers.clear();
     // Running fittings still report; they are kept when they match what is shown.
-    m_queued.clear();
+    for (int item : std::as_const(m_waiting))
+        m_queued.remove(item);
+    m_waiting.clear();
 }

@@ -2,6 +2,8 @@
 
 #include <QCache>
 #include <QHash>
+#include <QImage>
+#include <QList>
 #include <QObject>
 #include <QPixmap>
 #include <QThreadPool>
@@ -13,9 +15,11 @@
 // a scroll stutter; so a missing fitted copy is made on a worker while the cell is drawn
 // from the full thumbnail with a quick scale, and `ready` asks for the cell again.
 //
-// Queue policy: newest wins. dropQueued() forgets fittings that have not started (the grid
-// calls it when the view scrolls, so work goes to the cells now in view); running ones
-// finish and are kept if they still match.
+// Queue policy: newest wins, in request order. Requests wait here and reach the workers'
+// pool only a few at a time, so a frame that asks for a whole new screen does not pay for
+// handing every cell to a thread (each hand-over may wake one). dropQueued() forgets fittings that have not started (the grid calls it
+// when the view scrolls, so work goes to the cells now in view); running ones finish and are
+// kept if they still match.
 //
 // Thread: main thread only; workers see copies of images only.
 class FittedThumbs : public QObject
@@ -50,12 +54,17 @@ private:
         qint64 source;
         QSize target;
         quint64 generation;
+        qreal ratio;
+        QPixmap thumbnail; // turned into an image only when a worker takes the job
     };
 
-    void accept(int item, const Job &job, const QImage &image, qreal ratio);
+    void startWaiting();
+    void accept(int item, const Job &job, QImage image);
 
     QCache<int, Entry> m_fitted;
-    QHash<int, Job> m_queued;
+    QHash<int, Job> m_queued; // waiting or running, by item
+    QList<int> m_waiting;     // items of m_queued no worker has taken yet, oldest first
+    int m_running = 0;
     quint64 m_generation = 0; // raised by clear(): older results are dropped
     QThreadPool m_workers;
 };

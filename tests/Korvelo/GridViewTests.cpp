@@ -432,3 +432,24 @@ TEST(FittedThumbs, ScalesOnAWorkerAndKeepsTheCopyForItsThumbnail)
     ASSERT_TRUE(Wait::until([&] { return ready.size() == 2; }));
     EXPECT_EQ(fitted.fitted(7, other, QSize(100, 75), 1)->size(), QSize(100, 75));
 }
+
+TEST(FittedThumbs, AScrollForgetsTheScreenNotYetHandedToWorkers)
+{
+    QPixmap thumbnail(400, 300);
+    thumbnail.fill(Qt::darkCyan);
+    FittedThumbs fitted;
+    QList<int> ready;
+    QObject::connect(&fitted, &FittedThumbs::ready, [&ready](int item) { ready.append(item); });
+
+    for (int item = 0; item < 40; ++item)
+        EXPECT_EQ(fitted.fitted(item, thumbnail, QSize(200, 150), 1), std::nullopt);
+    fitted.dropQueued();
+    // Only the first few were handed over; they finish and are kept, the rest never start.
+    ASSERT_TRUE(Wait::until([&] { return !ready.isEmpty(); }));
+    QTest::qWait(200);
+    EXPECT_LE(ready.size(), 8);
+    for (int item : ready)
+        EXPECT_LT(item, 8);
+    EXPECT_EQ(fitted.fitted(39, thumbnail, QSize(200, 150), 1), std::nullopt);
+    ASSERT_TRUE(Wait::until([&] { return ready.contains(39); }));
+}
