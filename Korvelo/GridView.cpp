@@ -1,6 +1,7 @@
 #include "Korvelo/GridView.h"
 
 #include "Korvelo/Finish.h"
+#include "Korvelo/GridAccessible.h"
 #include "Korvelo/GridDataSource.h"
 #include "Korvelo/SheetLook.h"
 #include "Korvelo/Symbols.h"
@@ -30,6 +31,7 @@ GridView::GridView(QWidget *parent)
     connect(&m_fitted, &FittedThumbs::ready, this, [this](int item) { updateItems({item}); });
     m_layout.gap = SheetLook::gap();
     applyBackdrop();
+    GridAccessible::install();
 }
 
 GridView::~GridView()
@@ -146,6 +148,11 @@ std::optional<int> GridView::itemAt(QPoint viewportPoint) const
 QRect GridView::visualRect(int item) const
 {
     return m_layout.cellRect(item).translated(0, -verticalScrollBar()->value()).toAlignedRect();
+}
+
+QList<int> GridView::visibleItems() const
+{
+    return m_layout.itemsIn(QRectF(viewport()->rect()).translated(0, verticalScrollBar()->value()));
 }
 
 PMCellView GridView::cell(int item)

@@ -95,6 +95,8 @@ public:
     std::optional<int> itemAt(QPoint viewportPoint) const;
     // An item's cell in viewport coordinates.
     QRect visualRect(int item) const;
+    // The items whose cells show in the viewport, in order.
+    QList<int> visibleItems() const;
     // The cell as it is painted now (for the item's hit-tests and tests).
     PMCellView cell(int item);
 

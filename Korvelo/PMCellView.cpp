@@ -202,23 +202,49 @@ void PMCellView::trigger(HoverButton button) const
 
 QString PMCellView::toolTip(QPointF point) const
 {
-    if (const std::optional<HoverButton> button = hoverButtonAt(point)) {
-        switch (*button) {
-        case HoverButton::Preview: return {};
-        case HoverButton::RotateLeft: return QStringLiteral("Rotate Counter-Clockwise");
-        case HoverButton::RotateRight: return QStringLiteral("Rotate Clockwise");
-        case HoverButton::Info: return QStringLiteral("Metadata (IPTC) Info");
-        }
+    if (const std::optional<HoverButton> button = hoverButtonAt(point))
+        return toolTip(*button);
+    for (Mark mark : {Mark::Uploaded, Mark::Credentials, Mark::LiveRequest, Mark::Crop}) {
+        if (const std::optional<QRectF> rect = markRect(mark); rect && rect->contains(point))
+            return toolTip(mark);
     }
-    const auto at = [&](Mark mark) {
-        const std::optional<QRectF> rect = markRect(mark);
-        return rect && rect->contains(point);
-    };
-    if (at(Mark::Uploaded))
-        return QStringLiteral("Uploaded");
-    if (at(Mark::Credentials))
-        return credentials->summary();
-    if (at(Mark::LiveRequest))
-        return QStringLiteral("Sent as a live request");
+    return {};
+}
+
+QString PMCellView::accessibleName(HoverButton button)
+{
+    switch (button) {
+    case HoverButton::Preview: return QStringLiteral("Preview");
+    case HoverButton::RotateLeft: return QStringLiteral("Rotate Counter-Clockwise");
+    case HoverButton::RotateRight: return QStringLiteral("Rotate Clockwise");
+    case HoverButton::Info: return QStringLiteral("Metadata (IPTC) Info");
+    }
+    return {};
+}
+
+QString PMCellView::accessibleName(Mark mark) const
+{
+    switch (mark) {
+    case Mark::Uploaded: return toolTip(mark);
+    case Mark::Credentials: return QStringLiteral("Content Credentials");
+    case Mark::LiveRequest: return QStringLiteral("Sent as a live request");
+    case Mark::Crop: return QStringLiteral("Cropped");
+    }
+    return {};
+}
+
+QString PMCellView::toolTip(HoverButton button)
+{
+    return button == HoverButton::Preview ? QString() : accessibleName(button);
+}
+
+QString PMCellView::toolTip(Mark mark) const
+{
+    switch (mark) {
+    case Mark::Uploaded: return QStringLiteral("Uploaded");
+    case Mark::Credentials: return credentials ? credentials->summary() : QString();
+    case Mark::LiveRequest: return QStringLiteral("Sent as a live request");
+    case Mark::Crop: return {};
+    }
     return {};
 }

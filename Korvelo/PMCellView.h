@@ -98,6 +98,13 @@ struct PMCellView
     void trigger(HoverButton button) const;
     // The tooltip of what lies at `point`; empty for none.
     QString toolTip(QPointF point) const;
+    // What a screen reader says for a button or a mark. The uploaded dot has no text of its
+    // own and is named by its tooltip.
+    static QString accessibleName(HoverButton button);
+    QString accessibleName(Mark mark) const;
+    // The tooltip of a button or a mark; empty for none.
+    static QString toolTip(HoverButton button);
+    QString toolTip(Mark mark) const;
 
     // Draws the whole cell at (0, 0): backgrounds, text, pill, stars, tag box, the picture,
     // and the hover buttons or the marks.

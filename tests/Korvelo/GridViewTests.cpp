@@ -6,6 +6,7 @@
 #include "Platform/Defaults.h"
 #include "tests/support/Wait.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -36,6 +37,10 @@ public:
         cell.url = QStringLiteral("/photos/IMG_%1.JPG").arg(item);
         cell.onPreview = [this, item] { previews.append(item); };
         cell.onRate = [this, item](int rating, bool) { ratings.append({item, rating}); };
+        if (marked.contains(item)) {
+            cell.transferred = cell.sent = cell.hasCrop = true;
+            cell.credentials = Provenance::Report(Provenance::State::invalid);
+        }
     }
     QPixmap thumbnail(int) override { return thumb; }
 
@@ -54,6 +59,7 @@ public:
     QList<int> previews;
     QList<std::pair<int, int>> ratings;
     QList<QList<int>> dragAsks;
+    QSet<int> marked; // uploaded, sent, cropped and with invalid Content Credentials
 };
 
 QSet<int> range(int first, int last)
@@ -452,4 +458,57 @@ TEST(FittedThumbs, AScrollForgetsTheScreenNotYetHandedToWorkers)
         EXPECT_LT(item, 8);
     EXPECT_EQ(fitted.fitted(39, thumbnail, QSize(200, 150), 1), std::nullopt);
     ASSERT_TRUE(Wait::until([&] { return ready.contains(39); }));
+}
+
+TEST_F(GridViewTest, ScreenReadersSeeTheCellsInViewWithTheirButtonsAndMarks)
+{
+    sheet.marked = {3};
+    grid.setSelection({2});
+    QAccessibleInterface *sheetInterface = QAccessible::queryAccessibleInterface(&grid);
+    ASSERT_NE(sheetInterface, nullptr);
+    EXPECT_EQ(sheetInterface->role(), QAccessible::List);
+    // Four rows of four show in 700 points.
+    ASSERT_EQ(sheetInterface->childCount(), 16);
+    QAccessibleInterface *second = sheetInterface->child(2);
+    EXPECT_EQ(second->text(QAccessible::Name), QStringLiteral("IMG_2.JPG"));
+    EXPECT_TRUE(second->state().selected);
+    EXPECT_FALSE(sheetInterface->child(1)->state().selected);
+    EXPECT_EQ(sheetInterface->indexOfChild(second), 2);
+    EXPECT_EQ(second->parent(), sheetInterface);
+
+    const auto parts = [](QAccessibleInterface *cell) {
+        QList<std::tuple<QAccessible::Role, QString, QString>> result;
+        for (int i = 0; i < cell->childCount(); ++i)
+            result.append({cell->child(i)->role(), cell->child(i)->text(QAccessible::Name),
+                           cell->child(i)->text(QAccessible::Help)});
+        return result;
+    };
+    const QString summary = Provenance::Report(Provenance::State::invalid).summary();
+    using Parts = QList<std::tuple<QAccessible::Role, QString, QString>>;
+    EXPECT_EQ(parts(second), Parts()); // no marks, and the buttons hide until hovered
+    EXPECT_EQ(parts(sheetInterface->child(3)),
+              Parts({{QAccessible::Graphic, "Uploaded", "Uploaded"},
+                     {QAccessible::Graphic, "Content Credentials", summary},
+                     {QAccessible::Graphic, "Sent as a live request", "Sent as a live request"},
+                     {QAccessible::Graphic, "Cropped", ""}}));
+
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    send(QEvent::MouseMove, centre(3), Qt::NoButton);
+    QAccessibleInterface *hovered = sheetInterface->child(3);
+    EXPECT_EQ(parts(hovered), Parts({{QAccessible::Button, "Preview", ""},
+                                     {QAccessible::Button, "Rotate Counter-Clockwise", "Rotate Counter-Clockwise"},
+                                     {QAccessible::Button, "Rotate Clockwise", "Rotate Clockwise"},
+                                     {QAccessible::Button, "Metadata (IPTC) Info", "Metadata (IPTC) Info"}}));
+    EXPECT_EQ(parts(second), Parts());
+    QAccessibleInterface *preview = hovered->child(0);
+    EXPECT_EQ(preview->parent(), hovered);
+    EXPECT_EQ(hovered->childAt(preview->rect().center().x(), preview->rect().center().y()), preview);
+    preview->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(sheet.previews, QList<int>({3}));
+
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+    EXPECT_EQ(sheetInterface->child(sheetInterface->childCount() - 1)->text(QAccessible::Name),
+              QStringLiteral("IMG_39.JPG"));
+    EXPECT_TRUE(second->state().offscreen);
 }
