@@ -53,6 +53,15 @@ const QFontMetricsF &badgeMetrics()
     return result;
 }
 
+// A label line truncated in the middle to `width`. Most names fit, and measuring is
+// cheaper than eliding: eliding shapes the text once more on every paint.
+QString elided(const QString &text, double width, double advance)
+{
+    if (advance <= width)
+        return text;
+    return labelMetrics().elidedText(text, Qt::ElideMiddle, width);
+}
+
 QColor withAlpha(QColor color, double alpha)
 {
     color.setAlphaF(float(alpha));
@@ -210,17 +219,19 @@ void PMCellView::paintText(QPainter &painter) const
     const QString badge = this->badge();
     const double badgeWidth = badge.isEmpty() ? 0 : badgeMetrics().horizontalAdvance(badge) + 8;
     const double space = badge.isEmpty() ? w - 12 : w - 12 - (badgeWidth + 4);
-    const double nameWidth = std::clamp(labelMetrics().horizontalAdvance(name), 0.0, std::max(space, 0.0));
+    const double nameAdvance = labelMetrics().horizontalAdvance(name);
+    const double nameWidth = std::clamp(nameAdvance, 0.0, std::max(space, 0.0));
     const double x = badge.isEmpty() ? (w - nameWidth) / 2 : (w - (nameWidth + badgeWidth + 4)) / 2;
 
     painter.setFont(labelFont());
     painter.setPen(SheetLook::color(QStringLiteral("text")));
     painter.drawText(QRectF(x, y0, nameWidth + 1, 14), Qt::AlignLeft | Qt::AlignTop,
-                     labelMetrics().elidedText(name, Qt::ElideMiddle, nameWidth + 1));
+                     elided(name, nameWidth + 1, nameAdvance));
     for (int k = 1; k <= labels.size(); ++k) {
         const QRectF rect(4, y0 + 14 * k, w - 8, 14);
+        const QString &text = labels.at(k - 1);
         painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop,
-                         labelMetrics().elidedText(labels.at(k - 1), Qt::ElideMiddle, rect.width()));
+                         elided(text, rect.width(), labelMetrics().horizontalAdvance(text)));
     }
     if (badge.isEmpty())
         return;
