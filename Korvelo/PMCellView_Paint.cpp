@@ -53,8 +53,8 @@ const QFontMetricsF &badgeMetrics()
     return result;
 }
 
-// A label line truncated in the middle to `width`. Most names fit, and measuring is
-// cheaper than eliding: eliding shapes the text once more on every paint.
+// A label line of measured `advance`, truncated in the middle to `width`. Most names fit,
+// and eliding them anyway would shape each text once more on every paint.
 QString elided(const QString &text, double width, double advance)
 {
     if (advance <= width)
