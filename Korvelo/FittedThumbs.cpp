@@ -21,11 +21,11 @@ std::optional<QPixmap> FittedThumbs::fitted(int item, const QPixmap &thumbnail, 
     if (const Entry *entry = m_fitted.object(item); entry && entry->source == source && entry->pixmap.size() == target)
         return entry->pixmap;
     if (const auto queued = m_queued.constFind(item);
-        queued != m_queued.constEnd() && queued->source == source && queued->target == target)
+        queued != m_queued.constEnd() && queued->job.source == source && queued->job.target == target)
         return std::nullopt;
     if (!m_waiting.contains(item))
         m_waiting.append(item);
-    m_queued.insert(item, Job{source, target, m_generation, ratio, thumbnail});
+    m_queued.insert(item, Request{Job{source, target, m_generation, ratio}, thumbnail});
     startWaiting();
     return std::nullopt;
 }
@@ -40,9 +40,8 @@ void FittedThumbs::startWaiting()
         if (queued == m_queued.end())
             continue;
         // The pixmap stays here: only the image may cross to the worker.
-        Job job = *queued;
-        const QImage image = job.thumbnail.toImage();
-        job.thumbnail = {};
+        const Job job = queued->job;
+        const QImage image = queued->thumbnail.toImage();
         ++m_running;
         m_workers.start([this, item, job, image] {
             QImage scaled = image.scaled(job.target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -58,7 +57,7 @@ void FittedThumbs::accept(int item, const Job &job, QImage image)
 {
     --m_running;
     const auto queued = m_queued.constFind(item);
-    if (queued != m_queued.constEnd() && queued->source == job.source && queued->target == job.target
+    if (queued != m_queued.constEnd() && queued->job.source == job.source && queued->job.target == job.target
         && !m_waiting.contains(item))
         m_queued.erase(queued);
     if (job.generation == m_generation && !image.isNull()) {

@@ -55,6 +55,10 @@ private:
         QSize target;
         quint64 generation;
         qreal ratio;
+    };
+    struct Request
+    {
+        Job job;
         QPixmap thumbnail; // turned into an image only when a worker takes the job
     };
 
@@ -62,7 +66,7 @@ private:
     void accept(int item, const Job &job, QImage image);
 
     QCache<int, Entry> m_fitted;
-    QHash<int, Job> m_queued; // waiting or running, by item
+    QHash<int, Request> m_queued; // waiting or running, by item
     QList<int> m_waiting;     // items of m_queued no worker has taken yet, oldest first
     int m_running = 0;
     quint64 m_generation = 0; // raised by clear(): older results are dropped
