@@ -1,15 +1,18 @@
 #include "KorveloCore/Ingest/BackupCopy.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/VerifiedCopy.h"
+#include "KorveloCore/UnicodeText.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/DurableFolders.h"
 #include "Platform/FileDescriptor.h"
 #include "Platform/Volumes.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -152,10 +155,26 @@ void copyInto(const QString &source, const QString &temporary, const QString &ta
         throw Failure::cantWrite(target, error);
 }
 
+// ".kv-mirror-" and the target's name: the same on every try, so a crash's leftover is
+// replaced by the next one. A name too long for that is cut short, after a digest of the
+// whole name that keeps two such names of one folder apart.
+QString mirrorTemporary(const QFileInfo &target)
+{
+    const QString prefix = QStringLiteral(".kv-mirror-");
+    const QString name = target.fileName();
+    QString temporaryName = prefix + name;
+    if (temporaryName.toUtf8().size() > NAME_MAX) {
+        const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+        temporaryName = prefix + QString::fromLatin1(digest) + QLatin1Char('-');
+        temporaryName += UnicodeText::truncatedUtf8(name, NAME_MAX - temporaryName.toUtf8().size());
+    }
+    return target.absolutePath() + QLatin1Char('/') + temporaryName;
+}
+
 void copyMirror(const BackupJob &job, const Drive &drive)
 {
     const QFileInfo target(job.target);
-    const QString temporary = target.absolutePath() + QStringLiteral("/.kv-mirror-") + target.fileName();
+    const QString temporary = mirrorTemporary(target);
     const QByteArray temporaryName = QFile::encodeName(temporary);
     ::unlink(temporaryName.constData());
     try {

@@ -101,6 +101,24 @@ TEST_F(BackupCopying, SidecarReplacesTheOlderBackupWholeKeepingItsTimes)
     EXPECT_TRUE(journalJobs().isEmpty());
 }
 
+TEST_F(BackupCopying, SidecarsWithNamesAtTheLengthLimitAreBackedUp)
+{
+    makeQueue();
+    const QString ascii = QString(251, QLatin1Char('a')) + QStringLiteral(".xmp");   // 255 bytes
+    const QString accented = QString(125, QChar(0xE9)) + QStringLiteral(".xmp");      // 254 bytes
+    const QString accentedTwin = QString(124, QChar(0xE9)) + QStringLiteral("e.xmp"); // same start
+    const QList<BackupJob> jobs{mirrorJob(ascii, "ascii"), mirrorJob(accented, "accented"),
+                                mirrorJob(accentedTwin, "twin")};
+
+    queue->add(jobs);
+    settle();
+    EXPECT_EQ(contents(jobs[0].target), "ascii");
+    EXPECT_EQ(contents(jobs[1].target), "accented");
+    EXPECT_EQ(contents(jobs[2].target), "twin");
+    EXPECT_EQ(QDir(backup).entryList(QDir::Files | QDir::Hidden).size(), 3) << "a temporary was left";
+    EXPECT_TRUE(journalJobs().isEmpty());
+}
+
 TEST_F(BackupCopying, JobWhoseSourceVanishedIsLetGoWithItsError)
 {
     makeQueue()->hold();
