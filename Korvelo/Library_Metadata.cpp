@@ -5,9 +5,6 @@
 #include "Korvelo/Library.h"
 
 #include "Platform/MainThread.h"
-#include "Platform/TextDecoding.h"
-
-#include <QFile>
 
 #include <algorithm>
 
@@ -29,21 +26,11 @@ struct Outcome
     QHash<QString, IPTC::Changes> written;
 };
 
-std::optional<QString> packetOf(const Photo &photo)
-{
-    if (IPTC::embedsMetadata(photo.url()))
-        return IPTC::embeddedXMP(photo.url());
-    QFile sidecar(photo.sidecar());
-    if (!sidecar.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return TextDecoding::utf8(sidecar.readAll());
-}
-
 // The photo's values of `keys` now: none for a field without a value. A list field keeps
 // its items whole, so an undo brings a keyword "Smith, John" back as one keyword.
 IPTC::Changes earlierValues(const Photo &photo, const QList<QString> &keys)
 {
-    const QString packet = packetOf(photo).value_or(QString());
+    const QString packet = IPTC::packet(photo).value_or(QString());
     const IPTC::Values values = IPTC::read(packet);
     const IPTC::Items items = IPTC::readItems(packet);
     IPTC::Changes earlier;

@@ -135,7 +135,10 @@ bool embedsMetadata(const QString &path);
 // not well-formed UTF-8 XMP.
 std::optional<QString> embeddedXMP(const QString &path);
 Values readEmbedded(const QString &path);
-// From the file itself or from its sidecar, as the photo's type says; never both.
+// The packet a photo's values live in: the file's own (embeddedXMP) for the embedding
+// types, else its sidecar's text; never both. Absent when missing or not UTF-8.
+std::optional<QString> packet(const Photo &photo);
+// The values of that packet.
 Values read(const Photo &photo);
 
 // Writes values where the photo keeps them: into the file for the embedding types,

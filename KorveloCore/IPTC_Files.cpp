@@ -135,14 +135,19 @@ Values readEmbedded(const QString &path)
     return packet ? read(*packet) : Values();
 }
 
-Values read(const Photo &photo)
+std::optional<QString> packet(const Photo &photo)
 {
     if (embedsMetadata(photo.url()))
-        return readEmbedded(photo.url());
+        return embeddedXMP(photo.url());
     QFile sidecar(photo.sidecar());
     if (!sidecar.open(QIODevice::ReadOnly))
-        return {};
-    const auto text = strictUtf8(sidecar.readAll());
+        return std::nullopt;
+    return strictUtf8(sidecar.readAll());
+}
+
+Values read(const Photo &photo)
+{
+    const auto text = packet(photo);
     return text ? read(*text) : Values();
 }
 

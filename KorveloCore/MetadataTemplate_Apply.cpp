@@ -8,9 +8,6 @@
 #include "KorveloCore/SequenceNumber.h"
 #include "KorveloCore/Variables.h"
 #include "KorveloCore/XMP.h"
-#include "Platform/TextDecoding.h"
-
-#include <QFile>
 
 #include <algorithm>
 
@@ -18,18 +15,6 @@
 // the rating, colour class and tag, all under the process-wide lock of metadata writes.
 
 namespace {
-
-// The sidecar's text, none when it is missing, unreadable or not UTF-8.
-std::optional<QString> sidecarText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return TextDecoding::utf8(bytes);
-}
 
 // The photo as the folder's scan makes it, so the template writes into the sidecar every
 // reader looks at (a case-different .xmp, a video's own-name sidecar), never into an
@@ -79,7 +64,7 @@ void MetadataTemplate::writeMarks(const Photo &photo, bool embeds, const std::op
                                   bool keepStars, const ColorClasses &classes) const
 {
     const QString &file = photo.url();
-    const std::optional<QString> text = embeds ? IPTC::embeddedXMP(file) : sidecarText(photo.sidecar());
+    const std::optional<QString> text = IPTC::packet(photo);
     const XMP::Fields current = XMP::read(text.value_or(QString()), classes);
     const qint64 stars = text || embeds ? current.rating : XMP::read(XMP::newSidecar(file), classes).rating;
 
