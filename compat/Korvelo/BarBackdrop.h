@@ -1,0 +1,1 @@
+#include "Korvelo/ContactSheet/Grid/BarBackdrop.h"

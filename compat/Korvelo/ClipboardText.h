@@ -1,0 +1,1 @@
+#include "Korvelo/Shell/ClipboardText.h"

@@ -1,0 +1,1 @@
+#include "Korvelo/Common/ColorClassSwatches.h"

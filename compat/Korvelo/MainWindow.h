@@ -1,0 +1,1 @@
+#include "Korvelo/MainWindow/MainWindow.h"

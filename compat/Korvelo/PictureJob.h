@@ -1,0 +1,1 @@
+#include "Korvelo/ContactSheet/Pictures/PictureJob.h"

@@ -1,0 +1,1 @@
+#include "Korvelo/Common/ScreenColor.h"

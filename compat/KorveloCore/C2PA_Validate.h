@@ -1,0 +1,1 @@
+#include "KorveloCore/ContentCredentials/C2PA_Validate.h"

@@ -1,0 +1,1 @@
+#include "KorveloCore/Support/FileName.h"

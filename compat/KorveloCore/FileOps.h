@@ -1,0 +1,1 @@
+#include "KorveloCore/Photos/FileOps.h"

@@ -1,0 +1,1 @@
+#include "KorveloCore/Analysis/FingerprintCache.h"

@@ -1,0 +1,1 @@
+#include "KorveloCore/Imaging/ImageSource.h"

@@ -1,0 +1,1 @@
+#include "KorveloCore/VerifiedCopy/Sha256.h"

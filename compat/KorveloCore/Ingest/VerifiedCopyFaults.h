@@ -1,0 +1,1 @@
+#include "KorveloCore/VerifiedCopy/VerifiedCopyFaults.h"

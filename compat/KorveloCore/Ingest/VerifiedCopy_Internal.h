@@ -1,0 +1,1 @@
+#include "KorveloCore/VerifiedCopy/VerifiedCopy_Internal.h"

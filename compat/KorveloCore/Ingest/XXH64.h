@@ -1,0 +1,1 @@
+#include "KorveloCore/VerifiedCopy/XXH64.h"

@@ -1,0 +1,1 @@
+#include "KorveloCore/FileFormats/IsoBoxes.h"

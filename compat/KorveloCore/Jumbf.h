@@ -1,0 +1,1 @@
+#include "KorveloCore/FileFormats/Jumbf.h"

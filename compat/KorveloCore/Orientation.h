@@ -1,0 +1,1 @@
+#include "KorveloCore/Imaging/Orientation.h"

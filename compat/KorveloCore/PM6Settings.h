@@ -1,0 +1,1 @@
+#include "KorveloCore/Metadata/EditingAids/PM6Settings.h"

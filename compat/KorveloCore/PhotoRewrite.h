@@ -1,0 +1,1 @@
+#include "KorveloCore/Metadata/Embedded/PhotoRewrite.h"

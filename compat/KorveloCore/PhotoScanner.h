@@ -1,0 +1,1 @@
+#include "KorveloCore/Photos/PhotoScanner.h"

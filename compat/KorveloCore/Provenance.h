@@ -1,0 +1,1 @@
+#include "KorveloCore/ContentCredentials/Provenance.h"

@@ -1,0 +1,1 @@
+#include "KorveloCore/ContentCredentials/ProvenanceReport.h"

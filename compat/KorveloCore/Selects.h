@@ -1,0 +1,1 @@
+#include "KorveloCore/Selects/Selects.h"

@@ -1,0 +1,1 @@
+#include "KorveloCore/Media360/Video.h"

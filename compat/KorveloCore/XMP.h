@@ -1,0 +1,1 @@
+#include "KorveloCore/Metadata/XMP.h"

@@ -1,0 +1,1 @@
+#include "KorveloCore/Support/ZipArchive.h"

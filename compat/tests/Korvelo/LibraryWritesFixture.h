@@ -1,0 +1,1 @@
+#include "tests/Korvelo/ContactSheet/Library/LibraryWritesFixture.h"

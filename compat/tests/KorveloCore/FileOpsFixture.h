@@ -1,0 +1,1 @@
+#include "tests/KorveloCore/Photos/FileOpsFixture.h"

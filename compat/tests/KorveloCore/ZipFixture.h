@@ -1,0 +1,1 @@
+#include "tests/KorveloCore/Metadata/EditingAids/ZipFixture.h"
