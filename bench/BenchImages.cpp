@@ -1,6 +1,6 @@
-#include "BenchImages.h"
+#include "bench/BenchImages.h"
 
-#include "KorveloCore/ImageSource.h"
+#include "KorveloCore/Imaging/ImageSource.h"
 #include "tests/support/MultiPictureFile.h"
 
 #include <QDir>

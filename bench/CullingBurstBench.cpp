@@ -1,7 +1,7 @@
-#include "BenchApplication.h"
+#include "bench/BenchApplication.h"
 
-#include "Korvelo/Library.h"
-#include "KorveloCore/XMP.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "KorveloCore/Metadata/XMP.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "KorveloCore/IPTC.h"
+#include "KorveloCore/Metadata/IPTC.h"
 
 #include <QFileInfo>
 #include <QImage>

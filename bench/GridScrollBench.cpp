@@ -1,5 +1,5 @@
-#include "Korvelo/GridDataSource.h"
-#include "Korvelo/GridView.h"
+#include "Korvelo/ContactSheet/Grid/GridDataSource.h"
+#include "Korvelo/ContactSheet/Grid/GridView.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "Korvelo/ImagePipeline.h"
-#include "KorveloCore/ImageSource.h"
-#include "KorveloCore/ThumbCache.h"
+#include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "KorveloCore/Imaging/ImageSource.h"
+#include "KorveloCore/Photos/ThumbCache.h"
 #include "Platform/Defaults.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "KorveloCore/Ingest/IngestLedger.h"
 #include "KorveloCore/Ingest/IngestPlanner.h"
 #include "KorveloCore/Ingest/IngestRun.h"
-#include "KorveloCore/Ingest/VerifiedCopy.h"
+#include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "Korvelo/Library.h"
-#include "KorveloCore/XMP.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "KorveloCore/Metadata/XMP.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "BenchApplication.h"
-#include "BenchImages.h"
-#include "KorveloCore/Provenance.h"
+#include "bench/BenchApplication.h"
+#include "bench/BenchImages.h"
+#include "KorveloCore/ContentCredentials/Provenance.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

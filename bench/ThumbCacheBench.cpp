@@ -1,4 +1,4 @@
-#include "KorveloCore/ThumbCache.h"
+#include "KorveloCore/Photos/ThumbCache.h"
 #include "Platform/Defaults.h"
 
 #include <QFile>

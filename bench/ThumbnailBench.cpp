@@ -1,6 +1,6 @@
-#include "BenchImages.h"
+#include "bench/BenchImages.h"
 
-#include "KorveloCore/Preview.h"
+#include "KorveloCore/Photos/Preview.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

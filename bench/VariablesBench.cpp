@@ -1,6 +1,6 @@
-#include "KorveloCore/MetadataTemplate.h"
-#include "KorveloCore/SequenceNumber.h"
-#include "KorveloCore/Variables.h"
+#include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
+#include "KorveloCore/Photos/SequenceNumber.h"
+#include "KorveloCore/Metadata/Templates/Variables.h"
 
 #include <QDir>
 #include <QFile>

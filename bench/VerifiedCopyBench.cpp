@@ -1,4 +1,4 @@
-#include "KorveloCore/Ingest/VerifiedCopy.h"
+#include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 
 #include <QDir>
 #include <QFile>

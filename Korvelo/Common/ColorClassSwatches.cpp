@@ -1,4 +1,4 @@
-#include "Korvelo/ColorClassSwatches.h"
+#include "Korvelo/Common/ColorClassSwatches.h"
 
 #include "Platform/Defaults.h"
 #include "Platform/Notifications.h"

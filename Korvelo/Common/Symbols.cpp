@@ -1,4 +1,4 @@
-#include "Korvelo/Symbols.h"
+#include "Korvelo/Common/Symbols.h"
 
 #include <QHash>
 #include <QIcon>

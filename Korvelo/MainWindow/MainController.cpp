@@ -1,7 +1,7 @@
-#include "Korvelo/MainController.h"
+#include "Korvelo/MainWindow/MainController.h"
 
-#include "Korvelo/Library.h"
-#include "Korvelo/ThumbOfferBar.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
 
 #include <QTimer>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Korvelo/Alert.h"
-#include "Korvelo/ThumbBuild.h"
-#include "Korvelo/ThumbOfferBar.h"
-#include "KorveloCore/Photo.h"
-#include "KorveloCore/Variables.h"
+#include "Korvelo/Common/Alert.h"
+#include "Korvelo/ContactSheet/Pictures/ThumbBuild.h"
+#include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
+#include "KorveloCore/Photos/Photo.h"
+#include "KorveloCore/Metadata/Templates/Variables.h"
 
 #include <QColor>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "Korvelo/MainController.h"
+#include "Korvelo/MainWindow/MainController.h"
 
 void MainController::alertLater(Alert alert, std::function<void(int)> answered)
 {

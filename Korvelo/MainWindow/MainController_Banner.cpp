@@ -1,4 +1,4 @@
-#include "Korvelo/MainController.h"
+#include "Korvelo/MainWindow/MainController.h"
 
 #include <QTimer>
 

@@ -1,5 +1,5 @@
-#include "Korvelo/Library.h"
-#include "Korvelo/MainController.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MainController.h"
 
 QList<Variables::Context> MainController::contexts(const QList<int> &positions) const
 {

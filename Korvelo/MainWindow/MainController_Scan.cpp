@@ -1,6 +1,6 @@
-#include "Korvelo/MainController.h"
+#include "Korvelo/MainWindow/MainController.h"
 
-#include "KorveloCore/PhotoScanner.h"
+#include "KorveloCore/Photos/PhotoScanner.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,11 +1,11 @@
-#include "Korvelo/MainController.h"
+#include "Korvelo/MainWindow/MainController.h"
 
-#include "Korvelo/ImagePipeline.h"
-#include "Korvelo/Library.h"
-#include "Korvelo/ThumbOffer.h"
-#include "Korvelo/ThumbOfferBar.h"
-#include "KorveloCore/PhotoScanner.h"
-#include "KorveloCore/ThumbCache.h"
+#include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/ContactSheet/Pictures/ThumbOffer.h"
+#include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
+#include "KorveloCore/Photos/PhotoScanner.h"
+#include "KorveloCore/Photos/ThumbCache.h"
 #include "Platform/Defaults.h"
 #include "Platform/MainThread.h"
 

@@ -1,4 +1,4 @@
-#include "Korvelo/MainWindow.h"
+#include "Korvelo/MainWindow/MainWindow.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
-#include "Korvelo/ClipboardText.h"
+#include "Korvelo/Shell/ClipboardText.h"
 
-#include "KorveloCore/Variables.h"
+#include "KorveloCore/Metadata/Templates/Variables.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

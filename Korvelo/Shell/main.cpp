@@ -1,5 +1,5 @@
-#include "Korvelo/ClipboardText.h"
-#include "Korvelo/MainWindow.h"
+#include "Korvelo/Shell/ClipboardText.h"
+#include "Korvelo/MainWindow/MainWindow.h"
 
 #include <QApplication>
 

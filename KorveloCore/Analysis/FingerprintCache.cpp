@@ -1,6 +1,6 @@
-#include "KorveloCore/FingerprintCache.h"
+#include "KorveloCore/Analysis/FingerprintCache.h"
 
-#include "KorveloCore/AppPaths.h"
+#include "KorveloCore/Support/AppPaths.h"
 
 #include <QCryptographicHash>
 #include <QDir>

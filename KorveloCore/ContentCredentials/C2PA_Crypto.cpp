@@ -1,4 +1,4 @@
-#include "KorveloCore/C2PA_Crypto.h"
+#include "KorveloCore/ContentCredentials/C2PA_Crypto.h"
 
 #include <openssl/bio.h>
 #include <openssl/ec.h>

@@ -1,4 +1,4 @@
-#include "KorveloCore/C2PA_Manifest.h"
+#include "KorveloCore/ContentCredentials/C2PA_Manifest.h"
 
 #include <QCborArray>
 #include <QJsonArray>

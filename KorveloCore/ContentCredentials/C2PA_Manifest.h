@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorveloCore/Jumbf.h"
+#include "KorveloCore/FileFormats/Jumbf.h"
 
 #include <QByteArray>
 #include <QCborMap>

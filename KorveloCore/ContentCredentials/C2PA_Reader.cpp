@@ -1,10 +1,10 @@
-#include "KorveloCore/C2PA.h"
+#include "KorveloCore/ContentCredentials/C2PA.h"
 
-#include "KorveloCore/ByteReader.h"
-#include "KorveloCore/C2PA_Crypto.h"
-#include "KorveloCore/C2PA_Validate.h"
-#include "KorveloCore/Jumbf.h"
-#include "KorveloCore/MetadataBytes.h"
+#include "KorveloCore/Support/ByteReader.h"
+#include "KorveloCore/ContentCredentials/C2PA_Crypto.h"
+#include "KorveloCore/ContentCredentials/C2PA_Validate.h"
+#include "KorveloCore/FileFormats/Jumbf.h"
+#include "KorveloCore/FileFormats/MetadataBytes.h"
 
 #include <QCborArray>
 #include <QFile>

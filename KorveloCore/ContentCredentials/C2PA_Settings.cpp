@@ -1,4 +1,4 @@
-#include "KorveloCore/C2PA.h"
+#include "KorveloCore/ContentCredentials/C2PA.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

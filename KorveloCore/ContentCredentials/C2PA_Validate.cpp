@@ -1,6 +1,6 @@
-#include "KorveloCore/C2PA_Validate.h"
+#include "KorveloCore/ContentCredentials/C2PA_Validate.h"
 
-#include "KorveloCore/C2PA_Crypto.h"
+#include "KorveloCore/ContentCredentials/C2PA_Crypto.h"
 
 #include <QCborArray>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KorveloCore/C2PA.h"
-#include "KorveloCore/C2PA_Manifest.h"
+#include "KorveloCore/ContentCredentials/C2PA.h"
+#include "KorveloCore/ContentCredentials/C2PA_Manifest.h"
 
 // The checks of the active manifest, each ending in a status code of C2PA's naming:
 // claimSignature.*, signingCredential.*, assertion.hashedURI.*, assertion.dataHash.*.

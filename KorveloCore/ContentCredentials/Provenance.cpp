@@ -1,11 +1,11 @@
-#include "KorveloCore/Provenance.h"
+#include "KorveloCore/ContentCredentials/Provenance.h"
 
-#include "KorveloCore/ByteReader.h"
-#include "KorveloCore/IsoBoxes.h"
-#include "KorveloCore/JpegSegments.h"
-#include "KorveloCore/Jumbf.h"
-#include "KorveloCore/MetadataBytes.h"
-#include "KorveloCore/TiffStructure.h"
+#include "KorveloCore/Support/ByteReader.h"
+#include "KorveloCore/FileFormats/IsoBoxes.h"
+#include "KorveloCore/FileFormats/JpegSegments.h"
+#include "KorveloCore/FileFormats/Jumbf.h"
+#include "KorveloCore/FileFormats/MetadataBytes.h"
+#include "KorveloCore/FileFormats/TiffStructure.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorveloCore/ProvenanceReport.h"
+#include "KorveloCore/ContentCredentials/ProvenanceReport.h"
 
 #include <QByteArrayView>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "KorveloCore/ProvenanceReport.h"
+#include "KorveloCore/ContentCredentials/ProvenanceReport.h"
 
-#include "KorveloCore/RawValues.h"
+#include "KorveloCore/Support/RawValues.h"
 
 namespace Provenance {
 

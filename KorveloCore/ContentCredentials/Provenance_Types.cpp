@@ -1,6 +1,6 @@
-#include "KorveloCore/Provenance.h"
+#include "KorveloCore/ContentCredentials/Provenance.h"
 
-#include "KorveloCore/C2PA.h"
+#include "KorveloCore/ContentCredentials/C2PA.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
-#include "KorveloCore/IsoBoxes.h"
+#include "KorveloCore/FileFormats/IsoBoxes.h"
 
-#include "KorveloCore/ByteReader.h"
+#include "KorveloCore/Support/ByteReader.h"
 
 #include <algorithm>
 

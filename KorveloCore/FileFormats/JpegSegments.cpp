@@ -1,6 +1,6 @@
-#include "KorveloCore/JpegSegments.h"
+#include "KorveloCore/FileFormats/JpegSegments.h"
 
-#include "KorveloCore/ByteReader.h"
+#include "KorveloCore/Support/ByteReader.h"
 
 namespace JpegSegments {
 

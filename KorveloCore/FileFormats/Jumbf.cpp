@@ -1,8 +1,8 @@
-#include "KorveloCore/Jumbf.h"
+#include "KorveloCore/FileFormats/Jumbf.h"
 
-#include "KorveloCore/ByteReader.h"
-#include "KorveloCore/JpegSegments.h"
-#include "KorveloCore/TiffStructure.h"
+#include "KorveloCore/Support/ByteReader.h"
+#include "KorveloCore/FileFormats/JpegSegments.h"
+#include "KorveloCore/FileFormats/TiffStructure.h"
 
 #include <QMap>
 

@@ -1,6 +1,6 @@
-#include "KorveloCore/MetadataBytes.h"
+#include "KorveloCore/FileFormats/MetadataBytes.h"
 
-#include "KorveloCore/JpegSegments.h"
+#include "KorveloCore/FileFormats/JpegSegments.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "KorveloCore/MultiPicture.h"
+#include "KorveloCore/FileFormats/MultiPicture.h"
 
-#include "KorveloCore/ByteReader.h"
-#include "KorveloCore/JpegSegments.h"
+#include "KorveloCore/Support/ByteReader.h"
+#include "KorveloCore/FileFormats/JpegSegments.h"
 
 namespace MultiPicture {
 

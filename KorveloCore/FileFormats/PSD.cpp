@@ -1,7 +1,7 @@
-#include "KorveloCore/PSD.h"
+#include "KorveloCore/FileFormats/PSD.h"
 
-#include "KorveloCore/ByteReader.h"
-#include "KorveloCore/PixelBudget.h"
+#include "KorveloCore/Support/ByteReader.h"
+#include "KorveloCore/Support/PixelBudget.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "KorveloCore/PSD.h"
+#include "KorveloCore/FileFormats/PSD.h"
 
 namespace PSD {
 

@@ -1,7 +1,7 @@
-#include "KorveloCore/PhotoshopResources.h"
+#include "KorveloCore/FileFormats/PhotoshopResources.h"
 
-#include "KorveloCore/ByteReader.h"
-#include "KorveloCore/JpegSegments.h"
+#include "KorveloCore/Support/ByteReader.h"
+#include "KorveloCore/FileFormats/JpegSegments.h"
 
 #include <algorithm>
 

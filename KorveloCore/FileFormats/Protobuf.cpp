@@ -1,4 +1,4 @@
-#include "KorveloCore/Protobuf.h"
+#include "KorveloCore/FileFormats/Protobuf.h"
 
 #include <QStringDecoder>
 

@@ -1,6 +1,6 @@
-#include "KorveloCore/TiffStructure.h"
+#include "KorveloCore/FileFormats/TiffStructure.h"
 
-#include "KorveloCore/ByteReader.h"
+#include "KorveloCore/Support/ByteReader.h"
 
 #include <QSet>
 

@@ -1,8 +1,8 @@
-#include "KorveloCore/ImageDecoders.h"
+#include "KorveloCore/Imaging/ImageDecoders.h"
 
-#include "KorveloCore/IsoBoxes.h"
-#include "KorveloCore/PSD.h"
-#include "KorveloCore/PixelBudget.h"
+#include "KorveloCore/FileFormats/IsoBoxes.h"
+#include "KorveloCore/FileFormats/PSD.h"
+#include "KorveloCore/Support/PixelBudget.h"
 
 #include <QFile>
 #include <QFileInfo>

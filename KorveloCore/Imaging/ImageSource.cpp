@@ -1,10 +1,10 @@
-#include "KorveloCore/ImageSource.h"
+#include "KorveloCore/Imaging/ImageSource.h"
 
-#include "KorveloCore/ByteReader.h"
-#include "KorveloCore/ImageDecoders.h"
-#include "KorveloCore/MultiPicture.h"
-#include "KorveloCore/Orientation.h"
-#include "KorveloCore/PhotoScanner.h"
+#include "KorveloCore/Support/ByteReader.h"
+#include "KorveloCore/Imaging/ImageDecoders.h"
+#include "KorveloCore/FileFormats/MultiPicture.h"
+#include "KorveloCore/Imaging/Orientation.h"
+#include "KorveloCore/Photos/PhotoScanner.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "KorveloCore/PSD.h"
+#include "KorveloCore/FileFormats/PSD.h"
 
-#include "KorveloCore/ImageDecoders.h"
+#include "KorveloCore/Imaging/ImageDecoders.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 // The queue's state, its creation from the journal, adding jobs and posting.
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/IngestLogging.h"
-#include "KorveloCore/AppPaths.h"
+#include "KorveloCore/Support/AppPaths.h"
 #include "Platform/MainThread.h"
 #include "Platform/Notifications.h"
 #include "Platform/RepeatingTask.h"

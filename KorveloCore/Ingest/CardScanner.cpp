@@ -1,6 +1,6 @@
 #include "KorveloCore/Ingest/CardScanner.h"
 
-#include "KorveloCore/PhotoScanner.h"
+#include "KorveloCore/Photos/PhotoScanner.h"
 
 #include <QDir>
 #include <QFileInfo>

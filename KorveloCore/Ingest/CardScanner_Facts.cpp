@@ -1,8 +1,8 @@
 #include "KorveloCore/Ingest/CardScanner.h"
 
-#include "KorveloCore/ImageSource.h"
-#include "KorveloCore/PhotoScanner.h"
-#include "KorveloCore/SonySerial.h"
+#include "KorveloCore/Imaging/ImageSource.h"
+#include "KorveloCore/Photos/PhotoScanner.h"
+#include "KorveloCore/Photos/SonySerial.h"
 
 #include <QHash>
 #include <QtConcurrent/QtConcurrentMap>

@@ -1,6 +1,6 @@
 #include "KorveloCore/Ingest/FolderPlan.h"
 
-#include "KorveloCore/UnicodeText.h"
+#include "KorveloCore/Support/UnicodeText.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 // The operations that turn a folder plan and a photo into folder names and paths.
 #include "KorveloCore/Ingest/FolderPlan.h"
 
-#include "KorveloCore/DateText.h"
-#include "KorveloCore/UnicodeText.h"
+#include "KorveloCore/Support/DateText.h"
+#include "KorveloCore/Support/UnicodeText.h"
 
 #include <QRegularExpression>
 

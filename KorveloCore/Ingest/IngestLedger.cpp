@@ -1,6 +1,6 @@
 #include "KorveloCore/Ingest/IngestLedger.h"
 
-#include "KorveloCore/AppPaths.h"
+#include "KorveloCore/Support/AppPaths.h"
 #include "KorveloCore/Ingest/IngestLedgerFormat.h"
 #include "KorveloCore/Ingest/IngestLogging.h"
 #include "Platform/AtomicFile.h"

@@ -1,6 +1,6 @@
 #include "KorveloCore/Ingest/IngestLog.h"
 
-#include "KorveloCore/AppPaths.h"
+#include "KorveloCore/Support/AppPaths.h"
 #include "KorveloCore/Ingest/IngestLogging.h"
 #include "KorveloCore/Ingest/RenameTemplate.h"
 #include "Platform/AtomicFile.h"

@@ -1,12 +1,12 @@
 #include "KorveloCore/Ingest/IngestPlanner.h"
 
-#include "KorveloCore/CameraRating.h"
-#include "KorveloCore/FileOps.h"
-#include "KorveloCore/FinderOrder.h"
+#include "KorveloCore/Metadata/CameraRating.h"
+#include "KorveloCore/Photos/FileOps.h"
+#include "KorveloCore/Support/FinderOrder.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Ingest/IngestFolderRule.h"
-#include "KorveloCore/PhotoScanner.h"
-#include "KorveloCore/Video.h"
+#include "KorveloCore/Photos/PhotoScanner.h"
+#include "KorveloCore/Media360/Video.h"
 
 #include <QDir>
 #include <QHash>

@@ -2,7 +2,7 @@
 // already holds, which folders are too broad to look into, and free space.
 #include "KorveloCore/Ingest/IngestPlanner.h"
 
-#include "KorveloCore/FileOps.h"
+#include "KorveloCore/Photos/FileOps.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,9 +1,9 @@
 #include "KorveloCore/Ingest/IngestRun.h"
 
-#include "KorveloCore/FileOps.h"
+#include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/IngestLogging.h"
-#include "KorveloCore/Ingest/VerifiedCopy.h"
+#include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "Platform/DurableFolders.h"
 #include "Platform/MainThread.h"
 #include "Platform/OperationQueue.h"

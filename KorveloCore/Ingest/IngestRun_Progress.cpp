@@ -2,7 +2,7 @@
 // own jobs, and telling a pulled card from a failing file.
 #include "KorveloCore/Ingest/IngestRun.h"
 
-#include "KorveloCore/FileOps.h"
+#include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Ingest/BackupJob.h"
 #include "Platform/MainThread.h"
 

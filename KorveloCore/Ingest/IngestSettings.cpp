@@ -1,7 +1,7 @@
 #include "KorveloCore/Ingest/IngestSettings.h"
 
-#include "KorveloCore/PhotoScanner.h"
-#include "KorveloCore/RawValues.h"
+#include "KorveloCore/Photos/PhotoScanner.h"
+#include "KorveloCore/Support/RawValues.h"
 
 #include <QSet>
 

@@ -3,7 +3,7 @@
 #include "KorveloCore/Ingest/PMFolders.h"
 #include "KorveloCore/Ingest/RenameTemplate.h"
 #include "KorveloCore/Ingest/SourceFile.h"
-#include "KorveloCore/SequenceNumber.h"
+#include "KorveloCore/Photos/SequenceNumber.h"
 
 #include <QDateTime>
 #include <QList>

@@ -4,8 +4,8 @@
 // numbers and day texts alike.
 #include "KorveloCore/Ingest/IngestSettings.h"
 
-#include "KorveloCore/DateText.h"
-#include "KorveloCore/LocalZone.h"
+#include "KorveloCore/Support/DateText.h"
+#include "KorveloCore/Support/LocalZone.h"
 
 #include <QDate>
 

@@ -1,7 +1,7 @@
 #include "KorveloCore/Ingest/NameExpansion.h"
 
-#include "KorveloCore/CodeReplacements.h"
-#include "KorveloCore/Variables.h"
+#include "KorveloCore/Metadata/Templates/CodeReplacements.h"
+#include "KorveloCore/Metadata/Templates/Variables.h"
 
 #include <mutex>
 

@@ -1,9 +1,9 @@
 #include "KorveloCore/Ingest/PMFolders.h"
 
-#include "KorveloCore/DateText.h"
+#include "KorveloCore/Support/DateText.h"
 #include "KorveloCore/Ingest/NameExpansion.h"
-#include "KorveloCore/UnicodeText.h"
-#include "KorveloCore/RawValues.h"
+#include "KorveloCore/Support/UnicodeText.h"
+#include "KorveloCore/Support/RawValues.h"
 
 #include <QRegularExpression>
 #include <QStringList>

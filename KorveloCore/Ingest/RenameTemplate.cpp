@@ -1,6 +1,6 @@
 #include "KorveloCore/Ingest/RenameTemplate.h"
 
-#include "KorveloCore/UnicodeText.h"
+#include "KorveloCore/Support/UnicodeText.h"
 
 #include <algorithm>
 

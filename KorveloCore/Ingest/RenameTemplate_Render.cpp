@@ -1,7 +1,7 @@
 // Rendering a template for one file, and the cleaning every rendered name passes through.
 #include "KorveloCore/Ingest/RenameTemplate.h"
 
-#include "KorveloCore/DateText.h"
+#include "KorveloCore/Support/DateText.h"
 #include "Platform/Defaults.h"
 
 #include <QRegularExpression>

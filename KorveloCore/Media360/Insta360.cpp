@@ -1,7 +1,7 @@
-#include "KorveloCore/Insta360.h"
+#include "KorveloCore/Media360/Insta360.h"
 
-#include "KorveloCore/FileName.h"
-#include "KorveloCore/Protobuf.h"
+#include "KorveloCore/Support/FileName.h"
+#include "KorveloCore/FileFormats/Protobuf.h"
 
 #include <QFile>
 #include <QHash>

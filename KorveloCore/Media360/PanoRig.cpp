@@ -1,4 +1,4 @@
-#include "KorveloCore/PanoRig.h"
+#include "KorveloCore/Media360/PanoRig.h"
 
 namespace PanoRig {
 

@@ -1,4 +1,4 @@
-#include "KorveloCore/Video.h"
+#include "KorveloCore/Media360/Video.h"
 
 namespace Video {
 

@@ -1,8 +1,8 @@
-#include "KorveloCore/CameraRating.h"
-#include "KorveloCore/CameraRating_Tiff.h"
-#include "KorveloCore/ImageSource.h"
-#include "KorveloCore/XMP.h"
-#include "KorveloCore/XmpNamespace.h"
+#include "KorveloCore/Metadata/CameraRating.h"
+#include "KorveloCore/Metadata/CameraRating_Tiff.h"
+#include "KorveloCore/Imaging/ImageSource.h"
+#include "KorveloCore/Metadata/XMP.h"
+#include "KorveloCore/Metadata/XmpNamespace.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "KorveloCore/CameraRating_Tiff.h"
+#include "KorveloCore/Metadata/CameraRating_Tiff.h"
 
 namespace CameraRating {
 

@@ -1,7 +1,7 @@
-#include "KorveloCore/Crop.h"
+#include "KorveloCore/Photos/Crop.h"
 
-#include "KorveloCore/XMP.h"
-#include "KorveloCore/XmpNamespace.h"
+#include "KorveloCore/Metadata/XMP.h"
+#include "KorveloCore/Metadata/XmpNamespace.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,5 +1,5 @@
-#include "KorveloCore/IPTC.h"
-#include "KorveloCore/XmpNamespace.h"
+#include "KorveloCore/Metadata/IPTC.h"
+#include "KorveloCore/Metadata/XmpNamespace.h"
 
 namespace IPTC {
 

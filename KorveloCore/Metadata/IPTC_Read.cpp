@@ -1,8 +1,8 @@
 // The one place libxml2 is used: reading IPTC values from a packet by local name and
 // namespace, whatever prefixes and forms (attributes, elements, lists, language
 // alternatives, structures) the writing program chose.
-#include "KorveloCore/IPTC.h"
-#include "KorveloCore/XmpNamespace.h"
+#include "KorveloCore/Metadata/IPTC.h"
+#include "KorveloCore/Metadata/XmpNamespace.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

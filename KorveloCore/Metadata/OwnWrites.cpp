@@ -1,4 +1,4 @@
-#include "KorveloCore/OwnWrites.h"
+#include "KorveloCore/Metadata/OwnWrites.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
-#include "KorveloCore/PhotoInfo.h"
+#include "KorveloCore/Metadata/PhotoInfo.h"
 
-#include "KorveloCore/ImageSource.h"
-#include "KorveloCore/Insta360.h"
-#include "KorveloCore/PanoRig.h"
-#include "KorveloCore/Video.h"
+#include "KorveloCore/Imaging/ImageSource.h"
+#include "KorveloCore/Media360/Insta360.h"
+#include "KorveloCore/Media360/PanoRig.h"
+#include "KorveloCore/Media360/Video.h"
 #include "KorveloCore/Ingest/CardScanner.h"
-#include "KorveloCore/PropertyValue.h"
-#include "KorveloCore/SonySerial.h"
+#include "KorveloCore/Imaging/PropertyValue.h"
+#include "KorveloCore/Photos/SonySerial.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorveloCore/Exposure.h"
+#include "KorveloCore/Photos/Exposure.h"
 
 #include <QDateTime>
 #include <QMap>

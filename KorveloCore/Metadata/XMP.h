@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorveloCore/ColorClasses.h"
+#include "KorveloCore/Photos/ColorClasses.h"
 #include "Platform/Error.h"
 
 #include <QList>

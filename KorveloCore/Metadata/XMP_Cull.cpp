@@ -1,6 +1,6 @@
-#include "KorveloCore/CameraRating.h"
-#include "KorveloCore/XMP.h"
-#include "KorveloCore/XmpNamespace.h"
+#include "KorveloCore/Metadata/CameraRating.h"
+#include "KorveloCore/Metadata/XMP.h"
+#include "KorveloCore/Metadata/XmpNamespace.h"
 
 namespace XMP {
 

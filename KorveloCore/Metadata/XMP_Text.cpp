@@ -1,4 +1,4 @@
-#include "KorveloCore/XMP.h"
+#include "KorveloCore/Metadata/XMP.h"
 
 #include <QHash>
 #include <QXmlStreamReader>

@@ -1,3 +1,3 @@
-#include "KorveloCore/XmpLog.h"
+#include "KorveloCore/Metadata/XmpLog.h"
 
 Q_LOGGING_CATEGORY(lcXmp, "korvelo.xmp")

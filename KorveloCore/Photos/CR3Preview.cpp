@@ -1,6 +1,6 @@
-#include "KorveloCore/CR3Preview.h"
+#include "KorveloCore/Photos/CR3Preview.h"
 
-#include "KorveloCore/ByteReader.h"
+#include "KorveloCore/Support/ByteReader.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "KorveloCore/CR3Preview.h"
+#include "KorveloCore/Photos/CR3Preview.h"
 
-#include "KorveloCore/ImageSource.h"
-#include "KorveloCore/Orientation.h"
+#include "KorveloCore/Imaging/ImageSource.h"
+#include "KorveloCore/Imaging/Orientation.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "KorveloCore/ColorClasses.h"
+#include "KorveloCore/Photos/ColorClasses.h"
 
 #include "Platform/Defaults.h"
 

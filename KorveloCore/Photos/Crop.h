@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorveloCore/Orientation.h"
+#include "KorveloCore/Imaging/Orientation.h"
 
 #include <QRectF>
 #include <QSizeF>

@@ -1,7 +1,7 @@
-#include "KorveloCore/Exposure.h"
+#include "KorveloCore/Photos/Exposure.h"
 
-#include "KorveloCore/ImageSource.h"
-#include "KorveloCore/PropertyValue.h"
+#include "KorveloCore/Imaging/ImageSource.h"
+#include "KorveloCore/Imaging/PropertyValue.h"
 
 #include <QStringList>
 

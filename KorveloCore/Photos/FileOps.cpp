@@ -1,7 +1,7 @@
-#include "KorveloCore/FileOps.h"
+#include "KorveloCore/Photos/FileOps.h"
 
-#include "KorveloCore/FileName.h"
-#include "KorveloCore/FileOps_Names.h"
+#include "KorveloCore/Support/FileName.h"
+#include "KorveloCore/Photos/FileOps_Names.h"
 #include "Platform/ExclusiveRename.h"
 
 #include <QFileInfo>

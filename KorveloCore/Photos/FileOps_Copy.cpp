@@ -2,11 +2,11 @@
 // every file first reaches the folder (under a hidden temporary where it is to replace a
 // file), and only when all have arrived are replaced files set aside and the new ones
 // swapped in. A failure at any step puts everything back as it was.
-#include "KorveloCore/FileOps.h"
+#include "KorveloCore/Photos/FileOps.h"
 
-#include "KorveloCore/FileName.h"
-#include "KorveloCore/FileOps_Names.h"
-#include "KorveloCore/Ingest/VerifiedCopy.h"
+#include "KorveloCore/Support/FileName.h"
+#include "KorveloCore/Photos/FileOps_Names.h"
+#include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "Platform/DurableFolders.h"
 #include "Platform/SystemError.h"
 #include "Platform/Trash.h"

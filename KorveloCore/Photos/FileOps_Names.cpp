@@ -1,11 +1,11 @@
-#include "KorveloCore/FileOps_Names.h"
+#include "KorveloCore/Photos/FileOps_Names.h"
 
-#include "KorveloCore/FileName.h"
-#include "KorveloCore/FolderListing.h"
-#include "KorveloCore/Insta360.h"
-#include "KorveloCore/PanoRig.h"
-#include "KorveloCore/PhotoScanner.h"
-#include "KorveloCore/Video.h"
+#include "KorveloCore/Support/FileName.h"
+#include "KorveloCore/Photos/FolderListing.h"
+#include "KorveloCore/Media360/Insta360.h"
+#include "KorveloCore/Media360/PanoRig.h"
+#include "KorveloCore/Photos/PhotoScanner.h"
+#include "KorveloCore/Media360/Video.h"
 
 #include <QFile>
 

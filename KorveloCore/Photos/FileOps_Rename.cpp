@@ -1,9 +1,9 @@
 // Batch renames in place: planned first (unique names across the batch, away from files
 // that stay), then carried out through hidden temporaries so that names may swap.
-#include "KorveloCore/FileOps.h"
+#include "KorveloCore/Photos/FileOps.h"
 
-#include "KorveloCore/FileName.h"
-#include "KorveloCore/FileOps_Names.h"
+#include "KorveloCore/Support/FileName.h"
+#include "KorveloCore/Photos/FileOps_Names.h"
 #include "Platform/SystemError.h"
 
 #include <QHash>

@@ -1,5 +1,5 @@
 // Giving photos up: to the Trash, or deleted at once where the user agreed to it.
-#include "KorveloCore/FileOps.h"
+#include "KorveloCore/Photos/FileOps.h"
 
 #include "Platform/SystemError.h"
 #include "Platform/Trash.h"

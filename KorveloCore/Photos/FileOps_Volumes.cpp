@@ -1,7 +1,7 @@
 // Which volume a file lies on, and whether a removable volume is connected.
-#include "KorveloCore/FileOps.h"
+#include "KorveloCore/Photos/FileOps.h"
 
-#include "KorveloCore/FileName.h"
+#include "KorveloCore/Support/FileName.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "KorveloCore/FolderListing.h"
+#include "KorveloCore/Photos/FolderListing.h"
 
-#include "KorveloCore/FileName.h"
+#include "KorveloCore/Support/FileName.h"
 
 #include <QFile>
 #include <QSet>

@@ -1,10 +1,10 @@
-#include "KorveloCore/Photo.h"
+#include "KorveloCore/Photos/Photo.h"
 
-#include "KorveloCore/FileName.h"
-#include "KorveloCore/Insta360.h"
-#include "KorveloCore/PanoRig.h"
-#include "KorveloCore/PhotoScanner.h"
-#include "KorveloCore/Video.h"
+#include "KorveloCore/Support/FileName.h"
+#include "KorveloCore/Media360/Insta360.h"
+#include "KorveloCore/Media360/PanoRig.h"
+#include "KorveloCore/Photos/PhotoScanner.h"
+#include "KorveloCore/Media360/Video.h"
 
 Photo::Photo(QString url, std::optional<QString> sidecar)
     : m_url(std::move(url))

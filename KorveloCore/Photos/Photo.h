@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorveloCore/Crop.h"
+#include "KorveloCore/Photos/Crop.h"
 
 #include <QDateTime>
 #include <QString>

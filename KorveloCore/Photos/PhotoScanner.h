@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorveloCore/Photo.h"
+#include "KorveloCore/Photos/Photo.h"
 
 #include <QList>
 #include <QSet>

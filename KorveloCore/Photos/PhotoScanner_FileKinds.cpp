@@ -1,7 +1,7 @@
-#include "KorveloCore/PhotoScanner.h"
+#include "KorveloCore/Photos/PhotoScanner.h"
 
-#include "KorveloCore/PanoRig.h"
-#include "KorveloCore/Video.h"
+#include "KorveloCore/Media360/PanoRig.h"
+#include "KorveloCore/Media360/Video.h"
 
 namespace PhotoScanner {
 

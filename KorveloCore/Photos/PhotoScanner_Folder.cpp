@@ -2,14 +2,14 @@
 //
 // A card folder holds thousands of files, so the pairing keeps one record per entry and
 // refers to entries by index; the tables' keys are views into the entries' own names.
-#include "KorveloCore/PhotoScanner.h"
+#include "KorveloCore/Photos/PhotoScanner.h"
 
-#include "KorveloCore/FileName.h"
-#include "KorveloCore/FinderOrder.h"
-#include "KorveloCore/FolderListing.h"
-#include "KorveloCore/Insta360.h"
-#include "KorveloCore/PanoRig.h"
-#include "KorveloCore/Video.h"
+#include "KorveloCore/Support/FileName.h"
+#include "KorveloCore/Support/FinderOrder.h"
+#include "KorveloCore/Photos/FolderListing.h"
+#include "KorveloCore/Media360/Insta360.h"
+#include "KorveloCore/Media360/PanoRig.h"
+#include "KorveloCore/Media360/Video.h"
 
 #include <QHash>
 #include <QMap>

@@ -1,10 +1,10 @@
 // Scanning folder trees and lists of photos.
-#include "KorveloCore/PhotoScanner.h"
+#include "KorveloCore/Photos/PhotoScanner.h"
 
-#include "KorveloCore/FileName.h"
-#include "KorveloCore/FinderOrder.h"
-#include "KorveloCore/FolderListing.h"
-#include "KorveloCore/Selects.h"
+#include "KorveloCore/Support/FileName.h"
+#include "KorveloCore/Support/FinderOrder.h"
+#include "KorveloCore/Photos/FolderListing.h"
+#include "KorveloCore/Selects/Selects.h"
 
 namespace PhotoScanner {
 

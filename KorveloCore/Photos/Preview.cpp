@@ -1,13 +1,13 @@
-#include "KorveloCore/Preview.h"
+#include "KorveloCore/Photos/Preview.h"
 
-#include "KorveloCore/CR3Preview.h"
-#include "KorveloCore/ImageSource.h"
-#include "KorveloCore/Orientation.h"
-#include "KorveloCore/PSD.h"
-#include "KorveloCore/PanoRig.h"
-#include "KorveloCore/PhotoScanner.h"
-#include "KorveloCore/PropertyValue.h"
-#include "KorveloCore/Video.h"
+#include "KorveloCore/Photos/CR3Preview.h"
+#include "KorveloCore/Imaging/ImageSource.h"
+#include "KorveloCore/Imaging/Orientation.h"
+#include "KorveloCore/FileFormats/PSD.h"
+#include "KorveloCore/Media360/PanoRig.h"
+#include "KorveloCore/Photos/PhotoScanner.h"
+#include "KorveloCore/Imaging/PropertyValue.h"
+#include "KorveloCore/Media360/Video.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "KorveloCore/SequenceNumber.h"
+#include "KorveloCore/Photos/SequenceNumber.h"
 
 #include "Platform/Defaults.h"
 

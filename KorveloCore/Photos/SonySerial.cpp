@@ -1,6 +1,6 @@
-#include "KorveloCore/SonySerial.h"
+#include "KorveloCore/Photos/SonySerial.h"
 
-#include "KorveloCore/ImageSource.h"
+#include "KorveloCore/Imaging/ImageSource.h"
 
 #include <QRegularExpression>
 

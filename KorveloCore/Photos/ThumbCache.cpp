@@ -1,7 +1,7 @@
-#include "KorveloCore/ThumbCache.h"
+#include "KorveloCore/Photos/ThumbCache.h"
 
-#include "KorveloCore/AppPaths.h"
-#include "KorveloCore/ImageSource.h"
+#include "KorveloCore/Support/AppPaths.h"
+#include "KorveloCore/Imaging/ImageSource.h"
 #include "Platform/Defaults.h"
 #include "Platform/Volumes.h"
 

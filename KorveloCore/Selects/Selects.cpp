@@ -1,4 +1,4 @@
-#include "KorveloCore/Selects.h"
+#include "KorveloCore/Selects/Selects.h"
 
 #include <mutex>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorveloCore/Ingest/FolderPlan.h"
-#include "KorveloCore/Photo.h"
+#include "KorveloCore/Photos/Photo.h"
 
 #include <QList>
 #include <QSet>

@@ -1,9 +1,9 @@
 // Making the planned Selects copies and queueing their backups.
-#include "KorveloCore/Selects.h"
+#include "KorveloCore/Selects/Selects.h"
 
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/IngestLogging.h"
-#include "KorveloCore/Ingest/VerifiedCopy.h"
+#include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/DurableFolders.h"
 #include "Platform/SystemError.h"

@@ -1,8 +1,8 @@
 // Where picked photos go and under which names.
-#include "KorveloCore/Selects.h"
+#include "KorveloCore/Selects/Selects.h"
 
-#include "KorveloCore/FileOps.h"
-#include "KorveloCore/Ingest/VerifiedCopy.h"
+#include "KorveloCore/Photos/FileOps.h"
+#include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 
 #include <QDir>
 #include <QFileInfo>

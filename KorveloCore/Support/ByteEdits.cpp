@@ -1,4 +1,4 @@
-#include "KorveloCore/ByteEdits.h"
+#include "KorveloCore/Support/ByteEdits.h"
 
 #include <algorithm>
 

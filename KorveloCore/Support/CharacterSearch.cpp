@@ -1,6 +1,6 @@
-#include "KorveloCore/CharacterSearch.h"
+#include "KorveloCore/Support/CharacterSearch.h"
 
-#include "KorveloCore/UnicodeText.h"
+#include "KorveloCore/Support/UnicodeText.h"
 
 namespace {
 

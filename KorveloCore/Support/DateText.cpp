@@ -1,6 +1,6 @@
-#include "KorveloCore/DateText.h"
+#include "KorveloCore/Support/DateText.h"
 
-#include "KorveloCore/LocalZone.h"
+#include "KorveloCore/Support/LocalZone.h"
 
 #include <unicode/locid.h>
 #include <unicode/simpletz.h>

@@ -1,4 +1,4 @@
-#include "KorveloCore/FileName.h"
+#include "KorveloCore/Support/FileName.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "KorveloCore/FinderOrder.h"
+#include "KorveloCore/Support/FinderOrder.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>

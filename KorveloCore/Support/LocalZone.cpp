@@ -1,4 +1,4 @@
-#include "KorveloCore/LocalZone.h"
+#include "KorveloCore/Support/LocalZone.h"
 
 #include <atomic>
 #include <chrono>

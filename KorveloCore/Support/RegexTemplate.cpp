@@ -1,4 +1,4 @@
-#include "KorveloCore/RegexTemplate.h"
+#include "KorveloCore/Support/RegexTemplate.h"
 
 namespace RegexTemplate {
 

@@ -1,4 +1,4 @@
-#include "KorveloCore/UnicodeText.h"
+#include "KorveloCore/Support/UnicodeText.h"
 
 #include <QList>
 #include <QTextBoundaryFinder>

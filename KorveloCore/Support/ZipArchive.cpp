@@ -1,7 +1,7 @@
 // The one place libzip is used.
-#include "KorveloCore/ZipArchive.h"
+#include "KorveloCore/Support/ZipArchive.h"
 
-#include "KorveloCore/FileName.h"
+#include "KorveloCore/Support/FileName.h"
 #include "Platform/SystemError.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "KorveloCore/Ingest/Sha256.h"
+#include "KorveloCore/VerifiedCopy/Sha256.h"
 
 #include <openssl/evp.h>
 

@@ -1,9 +1,9 @@
-#include "KorveloCore/Ingest/VerifiedCopy.h"
-#include "KorveloCore/Ingest/VerifiedCopy_Internal.h"
+#include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
+#include "KorveloCore/VerifiedCopy/VerifiedCopy_Internal.h"
 
-#include "KorveloCore/Ingest/Sha256.h"
-#include "KorveloCore/Ingest/VerifiedCopyFaults.h"
-#include "KorveloCore/Ingest/XXH64.h"
+#include "KorveloCore/VerifiedCopy/Sha256.h"
+#include "KorveloCore/VerifiedCopy/VerifiedCopyFaults.h"
+#include "KorveloCore/VerifiedCopy/XXH64.h"
 #include "Platform/AtomicFile.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "KorveloCore/Ingest/VerifiedCopyFaults.h"
+#include "KorveloCore/VerifiedCopy/VerifiedCopyFaults.h"
 
 namespace VerifiedCopyFaults {
 

@@ -1,4 +1,4 @@
-#include "KorveloCore/Ingest/VerifiedCopy_Internal.h"
+#include "KorveloCore/VerifiedCopy/VerifiedCopy_Internal.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "KorveloCore/Ingest/VerifiedCopy.h"
-#include "KorveloCore/Ingest/VerifiedCopy_Internal.h"
+#include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
+#include "KorveloCore/VerifiedCopy/VerifiedCopy_Internal.h"
 
-#include "KorveloCore/Ingest/Sha256.h"
+#include "KorveloCore/VerifiedCopy/Sha256.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "KorveloCore/Ingest/XXH64.h"
+#include "KorveloCore/VerifiedCopy/XXH64.h"
 
 #include <cstring>
 

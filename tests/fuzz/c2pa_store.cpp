@@ -1,8 +1,8 @@
 // The Content Credentials decoding on any bytes: JUMBF pieces joined from APP11 segments,
 // or a TIFF tag, boxes, manifests, claims and COSE signatures. Taken as a JPEG, a TIFF and
 // the box itself.
-#include "KorveloCore/C2PA_Manifest.h"
-#include "KorveloCore/Jumbf.h"
+#include "KorveloCore/ContentCredentials/C2PA_Manifest.h"
+#include "KorveloCore/FileFormats/Jumbf.h"
 
 #include <cstddef>
 #include <cstdint>

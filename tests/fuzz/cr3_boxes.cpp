@@ -1,5 +1,5 @@
 // The CR3 box walk, the JPEG cut and the CMT1 orientation, on any bytes.
-#include "KorveloCore/CR3Preview.h"
+#include "KorveloCore/Photos/CR3Preview.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // The JPEG marker walks: the APP13 resource repair and the Multi-Picture index, on any
 // bytes.
-#include "KorveloCore/MultiPicture.h"
-#include "KorveloCore/PhotoshopResources.h"
+#include "KorveloCore/FileFormats/MultiPicture.h"
+#include "KorveloCore/FileFormats/PhotoshopResources.h"
 
 #include <cstddef>
 #include <cstdint>

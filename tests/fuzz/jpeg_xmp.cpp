@@ -1,10 +1,10 @@
 // The JPEG metadata writers on any bytes: the XMP packet read (extension joined), replaced
 // and checked, the orientation patched, the Content Credentials check. An edit that is
 // made must pass the check that guards the swap.
-#include "KorveloCore/JpegSegments.h"
-#include "KorveloCore/JpegXMP.h"
-#include "KorveloCore/OrientationPatch.h"
-#include "KorveloCore/Provenance.h"
+#include "KorveloCore/FileFormats/JpegSegments.h"
+#include "KorveloCore/Metadata/Embedded/JpegXMP.h"
+#include "KorveloCore/Metadata/Embedded/OrientationPatch.h"
+#include "KorveloCore/ContentCredentials/Provenance.h"
 
 #include <cstddef>
 #include <cstdint>

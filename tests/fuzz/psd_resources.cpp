@@ -1,5 +1,5 @@
 // The Photoshop header, the image-resource walk and the merged picture, on any bytes.
-#include "KorveloCore/PSD.h"
+#include "KorveloCore/FileFormats/PSD.h"
 
 #include <QBuffer>
 

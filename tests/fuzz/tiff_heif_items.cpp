@@ -1,10 +1,10 @@
 // The TIFF and HEIF metadata editors on any bytes: directories and item locations read,
 // the XMP stored, the orientation patched. An edit that is made must pass the check that
 // guards the swap.
-#include "KorveloCore/HeifItems.h"
-#include "KorveloCore/OrientationPatch.h"
-#include "KorveloCore/Provenance.h"
-#include "KorveloCore/TiffEdit.h"
+#include "KorveloCore/Metadata/Embedded/HeifItems.h"
+#include "KorveloCore/Metadata/Embedded/OrientationPatch.h"
+#include "KorveloCore/ContentCredentials/Provenance.h"
+#include "KorveloCore/Metadata/Embedded/TiffEdit.h"
 
 #include <cstddef>
 #include <cstdint>

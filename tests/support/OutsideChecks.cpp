@@ -1,6 +1,6 @@
-#include "OutsideChecks.h"
+#include "tests/support/OutsideChecks.h"
 
-#include "KorveloCore/ImageDecoders.h"
+#include "KorveloCore/Imaging/ImageDecoders.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorveloCore/XMP.h"
+#include "KorveloCore/Metadata/XMP.h"
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "Korvelo/BarBackdrop.h"
+#include "Korvelo/ContactSheet/Grid/BarBackdrop.h"
 
-#include "Korvelo/Finish.h"
+#include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Platform/Notifications.h"
 
 #include <QEvent>

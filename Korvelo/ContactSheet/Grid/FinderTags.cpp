@@ -1,4 +1,4 @@
-#include "Korvelo/FinderTags.h"
+#include "Korvelo/ContactSheet/Grid/FinderTags.h"
 
 #include "Platform/Defaults.h"
 

@@ -1,7 +1,7 @@
-#include "Korvelo/Finish.h"
+#include "Korvelo/ContactSheet/Grid/Finish.h"
 
-#include "Korvelo/BarBackdrop.h"
-#include "Korvelo/SheetLook.h"
+#include "Korvelo/ContactSheet/Grid/BarBackdrop.h"
+#include "Korvelo/ContactSheet/Grid/SheetLook.h"
 #include "Platform/Defaults.h"
 #include "Platform/Notifications.h"
 

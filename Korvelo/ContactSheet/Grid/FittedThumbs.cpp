@@ -1,4 +1,4 @@
-#include "Korvelo/FittedThumbs.h"
+#include "Korvelo/ContactSheet/Grid/FittedThumbs.h"
 
 FittedThumbs::FittedThumbs(QObject *parent)
     : QObject(parent)

@@ -1,6 +1,6 @@
-#include "Korvelo/GridAccessible.h"
+#include "Korvelo/ContactSheet/Grid/GridAccessible.h"
 
-#include "Korvelo/GridView.h"
+#include "Korvelo/ContactSheet/Grid/GridView.h"
 
 #include <QAccessibleWidget>
 #include <QHash>

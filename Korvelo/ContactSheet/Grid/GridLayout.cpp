@@ -1,4 +1,4 @@
-#include "Korvelo/GridLayout.h"
+#include "Korvelo/ContactSheet/Grid/GridLayout.h"
 
 #include <cmath>
 

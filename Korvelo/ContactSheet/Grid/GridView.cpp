@@ -1,10 +1,10 @@
-#include "Korvelo/GridView.h"
+#include "Korvelo/ContactSheet/Grid/GridView.h"
 
-#include "Korvelo/Finish.h"
-#include "Korvelo/GridAccessible.h"
-#include "Korvelo/GridDataSource.h"
-#include "Korvelo/SheetLook.h"
-#include "Korvelo/Symbols.h"
+#include "Korvelo/ContactSheet/Grid/Finish.h"
+#include "Korvelo/ContactSheet/Grid/GridAccessible.h"
+#include "Korvelo/ContactSheet/Grid/GridDataSource.h"
+#include "Korvelo/ContactSheet/Grid/SheetLook.h"
+#include "Korvelo/Common/Symbols.h"
 
 #include <QHelpEvent>
 #include <QPainter>

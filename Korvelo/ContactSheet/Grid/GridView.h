@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Korvelo/FittedThumbs.h"
-#include "Korvelo/GridLayout.h"
-#include "Korvelo/PMCellView.h"
-#include "Korvelo/SheetBackdrop.h"
+#include "Korvelo/ContactSheet/Grid/FittedThumbs.h"
+#include "Korvelo/ContactSheet/Grid/GridLayout.h"
+#include "Korvelo/ContactSheet/Grid/PMCellView.h"
+#include "Korvelo/ContactSheet/Grid/SheetBackdrop.h"
 
 #include <QAbstractScrollArea>
 #include <QCursor>

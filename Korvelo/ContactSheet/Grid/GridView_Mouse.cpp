@@ -11,10 +11,10 @@
 // - dragging a selected photo drags the selected photos' files, when the delegate allows;
 // - the arrow keys move the current photo and select it alone, Shift extends the
 //   selection from the anchor to it.
-#include "Korvelo/GridView.h"
+#include "Korvelo/ContactSheet/Grid/GridView.h"
 
-#include "Korvelo/GridDataSource.h"
-#include "Korvelo/GridDelegate.h"
+#include "Korvelo/ContactSheet/Grid/GridDataSource.h"
+#include "Korvelo/ContactSheet/Grid/GridDelegate.h"
 
 #include <QApplication>
 #include <QDrag>

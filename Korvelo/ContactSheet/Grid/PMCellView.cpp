@@ -1,8 +1,8 @@
-#include "Korvelo/PMCellView.h"
+#include "Korvelo/ContactSheet/Grid/PMCellView.h"
 
-#include "Korvelo/ColorClassSwatches.h"
-#include "Korvelo/SheetLook.h"
-#include "KorveloCore/ColorClasses.h"
+#include "Korvelo/Common/ColorClassSwatches.h"
+#include "Korvelo/ContactSheet/Grid/SheetLook.h"
+#include "KorveloCore/Photos/ColorClasses.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QList>
-#include "KorveloCore/ProvenanceReport.h"
+#include "KorveloCore/ContentCredentials/ProvenanceReport.h"
 
 #include <QColor>
 #include <QPixmap>

@@ -1,7 +1,7 @@
-#include "Korvelo/PMCellView.h"
+#include "Korvelo/ContactSheet/Grid/PMCellView.h"
 
-#include "Korvelo/Symbols.h"
-#include "Korvelo/SystemColors.h"
+#include "Korvelo/Common/Symbols.h"
+#include "Korvelo/Common/SystemColors.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,10 +1,10 @@
-#include "Korvelo/PMCellView.h"
+#include "Korvelo/ContactSheet/Grid/PMCellView.h"
 
-#include "Korvelo/ColorClassSwatches.h"
-#include "Korvelo/Finish.h"
-#include "Korvelo/PMColors.h"
-#include "Korvelo/SheetLook.h"
-#include "Korvelo/StackMark.h"
+#include "Korvelo/Common/ColorClassSwatches.h"
+#include "Korvelo/ContactSheet/Grid/Finish.h"
+#include "Korvelo/ContactSheet/Grid/PMColors.h"
+#include "Korvelo/ContactSheet/Grid/SheetLook.h"
+#include "Korvelo/ContactSheet/Grid/StackMark.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

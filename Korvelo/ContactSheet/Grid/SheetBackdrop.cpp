@@ -1,7 +1,7 @@
-#include "Korvelo/SheetBackdrop.h"
+#include "Korvelo/ContactSheet/Grid/SheetBackdrop.h"
 
-#include "Korvelo/Finish.h"
-#include "Korvelo/SheetLook.h"
+#include "Korvelo/ContactSheet/Grid/Finish.h"
+#include "Korvelo/ContactSheet/Grid/SheetLook.h"
 
 #include <QLinearGradient>
 #include <QPainter>

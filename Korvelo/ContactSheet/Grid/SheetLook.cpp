@@ -1,4 +1,4 @@
-#include "Korvelo/SheetLook.h"
+#include "Korvelo/ContactSheet/Grid/SheetLook.h"
 
 #include "Platform/Defaults.h"
 

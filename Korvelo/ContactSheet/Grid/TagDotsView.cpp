@@ -1,6 +1,6 @@
-#include "Korvelo/TagDotsView.h"
+#include "Korvelo/ContactSheet/Grid/TagDotsView.h"
 
-#include "Korvelo/FinderTags.h"
+#include "Korvelo/ContactSheet/Grid/FinderTags.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "Korvelo/Arrangements.h"
+#include "Korvelo/ContactSheet/Library/Arrangements.h"
 
-#include "KorveloCore/AppPaths.h"
+#include "KorveloCore/Support/AppPaths.h"
 #include "Platform/AtomicFile.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "Korvelo/Fingerprints.h"
+#include "Korvelo/ContactSheet/Library/Fingerprints.h"
 
 namespace Fingerprints {
 

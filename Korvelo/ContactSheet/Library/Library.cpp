@@ -1,6 +1,6 @@
-#include "Korvelo/Library.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
 
-#include "KorveloCore/PhotoScanner.h"
+#include "KorveloCore/Photos/PhotoScanner.h"
 #include "Platform/Defaults.h"
 
 #include <QDir>

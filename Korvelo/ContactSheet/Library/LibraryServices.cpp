@@ -1,7 +1,7 @@
-#include "Korvelo/LibraryServices.h"
+#include "Korvelo/ContactSheet/Library/LibraryServices.h"
 
-#include "Korvelo/PictureTraffic.h"
-#include "KorveloCore/IPTC.h"
+#include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
+#include "KorveloCore/Metadata/IPTC.h"
 
 #include <mutex>
 

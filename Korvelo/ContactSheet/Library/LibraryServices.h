@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/Fingerprints.h"
+#include "Korvelo/ContactSheet/Library/Fingerprints.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,8 +1,8 @@
 // The sheet's manual order: kept in memory as photo paths, read from the sheet's file the
 // first time it is needed and saved on every change.
-#include "Korvelo/Library.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
 
-#include "Korvelo/Arrangements.h"
+#include "Korvelo/ContactSheet/Library/Arrangements.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,9 +1,9 @@
 // Photos that carry Content Credentials. Verifying a manifest store is slow, so a cheap
 // look for one comes first and only files that pass it are read; every file waits for
 // quiet picture traffic, so the scan never holds up thumbnails.
-#include "Korvelo/Library.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
 
-#include "KorveloCore/Provenance.h"
+#include "KorveloCore/ContentCredentials/Provenance.h"
 #include "Platform/MainThread.h"
 
 #include <QFileInfo>

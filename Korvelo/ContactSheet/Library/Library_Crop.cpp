@@ -1,7 +1,7 @@
 // Crops, as Camera Raw keeps them: in the sidecar, or in the XMP inside a JPEG, TIFF,
 // HEIC or Photoshop file. A crop is a change of the picture, so a file that carries
 // Content Credentials is never rewritten for one, whatever the settings allow captions.
-#include "Korvelo/Library.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
 
 void Library::setCrop(const QList<int> &positions, const std::optional<Crop> &crop)
 {

@@ -3,9 +3,9 @@
 // change touched, read afresh from the file under the engine's write lock, so a value
 // set meanwhile in another tab on the same files, or by another program, is not undone
 // by a stale copy in this sheet's memory.
-#include "Korvelo/Library.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
 
-#include "KorveloCore/ColorClasses.h"
+#include "KorveloCore/Photos/ColorClasses.h"
 
 namespace {
 

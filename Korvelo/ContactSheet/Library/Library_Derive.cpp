@@ -1,9 +1,9 @@
 // A sheet after a few files came and went, without a rescan: kept photos keep everything
 // they had, and only the folders of added files are scanned. Whatever is not clear-cut
 // fails, and the caller rescans instead of guessing.
-#include "Korvelo/Library.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
 
-#include "KorveloCore/PhotoScanner.h"
+#include "KorveloCore/Photos/PhotoScanner.h"
 
 #include <QDir>
 #include <QFileInfo>

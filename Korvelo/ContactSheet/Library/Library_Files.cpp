@@ -1,9 +1,9 @@
 // Keeping a sheet honest about its folders: the count of files that are no photo's, and
 // fresh dates for files changed in place. Files that come and go are the controller's
 // business: it derives or rescans the Library.
-#include "Korvelo/Library.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
 
-#include "KorveloCore/FolderListing.h"
+#include "KorveloCore/Photos/FolderListing.h"
 #include "Platform/MainThread.h"
 
 #include <QDir>

@@ -2,10 +2,10 @@
 // change of filter, sort, direction, stacking, custom sort, arrangement, metadata or facts
 // ends here. Names are ranked once per Library and every other key is a number, so a sort
 // never collates text inside its comparator.
-#include "Korvelo/Library.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
 
-#include "Korvelo/Arrangements.h"
-#include "Korvelo/CustomSort.h"
+#include "Korvelo/ContactSheet/Library/Arrangements.h"
+#include "Korvelo/ContactSheet/Library/CustomSort.h"
 #include "Platform/TextOrder.h"
 
 #include <QDir>

@@ -2,17 +2,17 @@
 // tags, locks, orientation overrides and crops from sidecars and embedded XMP) and the
 // facts read (capture facts). Both read every photo in parallel, gently on cards and
 // network volumes, and hand their results to the main thread in one step each.
-#include "Korvelo/Library.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
 
-#include "KorveloCore/CameraRating.h"
-#include "KorveloCore/ColorClasses.h"
-#include "KorveloCore/Crop.h"
+#include "KorveloCore/Metadata/CameraRating.h"
+#include "KorveloCore/Photos/ColorClasses.h"
+#include "KorveloCore/Photos/Crop.h"
 #include "KorveloCore/Ingest/CardScanner.h"
-#include "KorveloCore/Orientation.h"
-#include "KorveloCore/PSD.h"
-#include "KorveloCore/PhotoScanner.h"
-#include "KorveloCore/ThumbCache.h"
-#include "KorveloCore/XMP.h"
+#include "KorveloCore/Imaging/Orientation.h"
+#include "KorveloCore/FileFormats/PSD.h"
+#include "KorveloCore/Photos/PhotoScanner.h"
+#include "KorveloCore/Photos/ThumbCache.h"
+#include "KorveloCore/Metadata/XMP.h"
 #include "Platform/ImmutableFlag.h"
 #include "Platform/MainThread.h"
 #include "Platform/OperationQueue.h"

@@ -1,5 +1,5 @@
 // What the image pipeline is told about the sheet's photos, keyed by photo path.
-#include "Korvelo/Library.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
 
 #include "Platform/Defaults.h"
 

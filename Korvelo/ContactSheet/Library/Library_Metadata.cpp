@@ -2,7 +2,7 @@
 // write queue just before it, so they include every earlier queued write; the undo step
 // that restores them is registered once the files are written, and covers exactly the
 // photos that were, failures elsewhere in the batch notwithstanding.
-#include "Korvelo/Library.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
 
 #include "Platform/MainThread.h"
 

@@ -2,9 +2,9 @@
 // file (or a Photoshop document, in its own XMP) keeps it as an override in its XMP,
 // written under the engine's write lock from the file as it is now, so nothing but the
 // orientation changes.
-#include "Korvelo/Library.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
 
-#include "KorveloCore/PSD.h"
+#include "KorveloCore/FileFormats/PSD.h"
 
 void Library::rotate(const QList<int> &positions, const Transform &transform, const OnRotated &onRotated)
 {

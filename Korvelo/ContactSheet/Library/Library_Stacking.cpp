@@ -2,7 +2,7 @@
 // queue of the sheet's own, then grouped and installed in one step. The queue pauses
 // while the user moves through the photos; a sheet whose folder an ingest is preparing
 // follows that preparation instead of computing the same prints twice.
-#include "Korvelo/Library.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
 
 #include "Platform/MainThread.h"
 #include "Platform/OperationQueue.h"

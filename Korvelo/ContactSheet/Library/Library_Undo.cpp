@@ -2,7 +2,7 @@
 // nothing in the new one, so a step keeps paths and finds its photos, when it runs, in
 // whichever Library stands for the sheet then; a step never writes through a Library
 // that has been replaced.
-#include "Korvelo/Library.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
 
 #include <QUndoCommand>
 

@@ -1,9 +1,9 @@
 // What every write job of a sheet shares: where safety copies go, the written-file hook,
 // the failure report, the orientation and crop edits of one photo, and the tools'
 // operations, which run on the same queue so they see every change made before them.
-#include "Korvelo/Library.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
 
-#include "KorveloCore/AppPaths.h"
+#include "KorveloCore/Support/AppPaths.h"
 #include "Platform/MainThread.h"
 
 const QString &Library::backupRoot()

@@ -1,4 +1,4 @@
-#include "Korvelo/SheetFilter.h"
+#include "Korvelo/ContactSheet/Library/SheetFilter.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KorveloCore/Photo.h"
-#include "KorveloCore/PhotoInfo.h"
+#include "KorveloCore/Photos/Photo.h"
+#include "KorveloCore/Metadata/PhotoInfo.h"
 
 #include <QDateTime>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "Korvelo/SortMethod.h"
+#include "Korvelo/ContactSheet/Library/SortMethod.h"
 
 #include <array>
 #include <utility>

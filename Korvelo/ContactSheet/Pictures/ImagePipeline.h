@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korvelo/PictureJob.h"
-#include "Korvelo/PictureSources.h"
+#include "Korvelo/ContactSheet/Pictures/PictureJob.h"
+#include "Korvelo/ContactSheet/Pictures/PictureSources.h"
 
 #include <QColorSpace>
 #include <QDateTime>

@@ -1,7 +1,7 @@
-#include "Korvelo/ImagePipeline.h"
+#include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 
-#include "Korvelo/PictureTraffic.h"
-#include "Korvelo/ScreenColor.h"
+#include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
+#include "Korvelo/Common/ScreenColor.h"
 #include "Platform/MainThread.h"
 
 namespace {

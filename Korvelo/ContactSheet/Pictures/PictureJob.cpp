@@ -1,4 +1,4 @@
-#include "Korvelo/PictureJob.h"
+#include "Korvelo/ContactSheet/Pictures/PictureJob.h"
 
 #include <QRunnable>
 

@@ -1,7 +1,7 @@
-#include "Korvelo/PictureSources.h"
+#include "Korvelo/ContactSheet/Pictures/PictureSources.h"
 
-#include "KorveloCore/Preview.h"
-#include "KorveloCore/ThumbCache.h"
+#include "KorveloCore/Photos/Preview.h"
+#include "KorveloCore/Photos/ThumbCache.h"
 
 PictureSources PictureSources::standard()
 {

@@ -1,7 +1,7 @@
-#include "Korvelo/ThumbBuild.h"
+#include "Korvelo/ContactSheet/Pictures/ThumbBuild.h"
 
-#include "Korvelo/PictureTraffic.h"
-#include "KorveloCore/ThumbCache.h"
+#include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
+#include "KorveloCore/Photos/ThumbCache.h"
 #include "Platform/MainThread.h"
 #include "Platform/Notifications.h"
 

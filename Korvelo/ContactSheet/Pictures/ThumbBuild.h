@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korvelo/PictureSources.h"
-#include "Korvelo/TaskRow.h"
+#include "Korvelo/ContactSheet/Pictures/PictureSources.h"
+#include "Korvelo/Common/TaskRow.h"
 
 #include <QDateTime>
 #include <QHash>

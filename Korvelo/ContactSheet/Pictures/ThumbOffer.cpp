@@ -1,7 +1,7 @@
-#include "Korvelo/ThumbOffer.h"
+#include "Korvelo/ContactSheet/Pictures/ThumbOffer.h"
 
-#include "Korvelo/ThumbBuild.h"
-#include "KorveloCore/ThumbCache.h"
+#include "Korvelo/ContactSheet/Pictures/ThumbBuild.h"
+#include "KorveloCore/Photos/ThumbCache.h"
 
 #include <QDir>
 #include <QFileInfo>

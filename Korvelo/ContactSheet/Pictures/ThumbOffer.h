@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/Alert.h"
+#include "Korvelo/Common/Alert.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "Korvelo/ThumbOfferBar.h"
+#include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
 
 #include <QLabel>
 #include <QPainter>

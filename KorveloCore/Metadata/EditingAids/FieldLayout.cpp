@@ -1,6 +1,6 @@
-#include "KorveloCore/FieldLayout.h"
+#include "KorveloCore/Metadata/EditingAids/FieldLayout.h"
 
-#include "KorveloCore/IPTC.h"
+#include "KorveloCore/Metadata/IPTC.h"
 
 #include <QHashFunctions>
 

@@ -1,6 +1,6 @@
 // Photo Mechanic's customised metadata panels (the layout elements of its .PMX files)
 // turned into field layouts.
-#include "KorveloCore/FieldLayout.h"
+#include "KorveloCore/Metadata/EditingAids/FieldLayout.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>

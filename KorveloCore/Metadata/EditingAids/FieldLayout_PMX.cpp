@@ -1,9 +1,9 @@
 // Photo Mechanic .PMX files: zip archives whose files may carry the customised metadata
 // panels of the Info and the Template window.
-#include "KorveloCore/FieldLayout.h"
+#include "KorveloCore/Metadata/EditingAids/FieldLayout.h"
 
-#include "KorveloCore/FileName.h"
-#include "KorveloCore/ZipArchive.h"
+#include "KorveloCore/Support/FileName.h"
+#include "KorveloCore/Support/ZipArchive.h"
 #include "Platform/TextDecoding.h"
 
 #include <algorithm>

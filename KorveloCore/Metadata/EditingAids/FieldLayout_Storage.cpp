@@ -1,8 +1,8 @@
 // The stored form of field layouts: {"items": [{"id", "title"?, "column", "visible",
 // "rows"?}, ...]} as JSON data under "fieldLayout.info" and "fieldLayout.template".
-#include "KorveloCore/FieldLayout.h"
+#include "KorveloCore/Metadata/EditingAids/FieldLayout.h"
 
-#include "KorveloCore/StoredJson.h"
+#include "KorveloCore/Metadata/EditingAids/StoredJson.h"
 #include "Platform/Defaults.h"
 #include "Platform/Notifications.h"
 

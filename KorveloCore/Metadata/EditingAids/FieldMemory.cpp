@@ -1,8 +1,8 @@
-#include "KorveloCore/FieldMemory.h"
+#include "KorveloCore/Metadata/EditingAids/FieldMemory.h"
 
-#include "KorveloCore/StoredJson.h"
-#include "KorveloCore/UnicodeText.h"
-#include "KorveloCore/XmpLog.h"
+#include "KorveloCore/Metadata/EditingAids/StoredJson.h"
+#include "KorveloCore/Support/UnicodeText.h"
+#include "KorveloCore/Metadata/XmpLog.h"
 #include "Platform/Graphemes.h"
 
 #include <QJsonArray>

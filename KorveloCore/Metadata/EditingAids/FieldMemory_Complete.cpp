@@ -1,5 +1,5 @@
 // Completion of what the user types in a metadata field.
-#include "KorveloCore/FieldMemory.h"
+#include "KorveloCore/Metadata/EditingAids/FieldMemory.h"
 
 #include "Platform/Graphemes.h"
 

@@ -1,8 +1,8 @@
 // The user's word list file: read whole, cached by path and modification time.
-#include "KorveloCore/FieldMemory.h"
+#include "KorveloCore/Metadata/EditingAids/FieldMemory.h"
 
-#include "KorveloCore/FileName.h"
-#include "KorveloCore/UnicodeText.h"
+#include "KorveloCore/Support/FileName.h"
+#include "KorveloCore/Support/UnicodeText.h"
 #include "Platform/SystemError.h"
 #include "Platform/TextDecoding.h"
 

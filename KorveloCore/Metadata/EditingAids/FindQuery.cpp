@@ -1,6 +1,6 @@
-#include "KorveloCore/FindQuery.h"
+#include "KorveloCore/Metadata/EditingAids/FindQuery.h"
 
-#include "KorveloCore/RegexTemplate.h"
+#include "KorveloCore/Support/RegexTemplate.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,6 +1,6 @@
 // The near match of search terms against words that text recognition found in photos,
 // which misreads a letter here and there.
-#include "KorveloCore/FindQuery.h"
+#include "KorveloCore/Metadata/EditingAids/FindQuery.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "KorveloCore/KeywordNode.h"
+#include "KorveloCore/Metadata/EditingAids/KeywordNode.h"
 
 #include <QHashFunctions>
 

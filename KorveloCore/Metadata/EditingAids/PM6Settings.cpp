@@ -1,6 +1,6 @@
-#include "KorveloCore/PM6Settings.h"
+#include "KorveloCore/Metadata/EditingAids/PM6Settings.h"
 
-#include "KorveloCore/CodeReplacements.h"
+#include "KorveloCore/Metadata/Templates/CodeReplacements.h"
 #include "Platform/TextDecoding.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorveloCore/MetadataTemplate.h"
+#include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "Platform/Error.h"
 
 #include <QByteArray>

@@ -1,8 +1,8 @@
 // The one place SQLite is used: a consistent copy of Photo Mechanic 6's preferences
 // database, and its key-value table read from that copy.
-#include "KorveloCore/PM6Settings.h"
+#include "KorveloCore/Metadata/EditingAids/PM6Settings.h"
 
-#include "KorveloCore/FileName.h"
+#include "KorveloCore/Support/FileName.h"
 #include "Platform/SystemError.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "KorveloCore/StoredJson.h"
+#include "KorveloCore/Metadata/EditingAids/StoredJson.h"
 
-#include "KorveloCore/XmpLog.h"
+#include "KorveloCore/Metadata/XmpLog.h"
 #include "Platform/Defaults.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "KorveloCore/StructuredKeywords.h"
+#include "KorveloCore/Metadata/EditingAids/StructuredKeywords.h"
 
-#include "KorveloCore/UnicodeText.h"
+#include "KorveloCore/Support/UnicodeText.h"
 
 #include <QRegularExpression>
 

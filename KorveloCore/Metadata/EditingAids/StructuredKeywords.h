@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorveloCore/KeywordNode.h"
+#include "KorveloCore/Metadata/EditingAids/KeywordNode.h"
 
 #include <QList>
 #include <QString>

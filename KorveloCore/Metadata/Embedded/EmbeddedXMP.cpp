@@ -1,10 +1,10 @@
-#include "KorveloCore/EmbeddedXMP.h"
+#include "KorveloCore/Metadata/Embedded/EmbeddedXMP.h"
 
-#include "KorveloCore/HeifItems.h"
-#include "KorveloCore/IsoBoxes.h"
-#include "KorveloCore/JpegSegments.h"
-#include "KorveloCore/JpegXMP.h"
-#include "KorveloCore/TiffEdit.h"
+#include "KorveloCore/Metadata/Embedded/HeifItems.h"
+#include "KorveloCore/FileFormats/IsoBoxes.h"
+#include "KorveloCore/FileFormats/JpegSegments.h"
+#include "KorveloCore/Metadata/Embedded/JpegXMP.h"
+#include "KorveloCore/Metadata/Embedded/TiffEdit.h"
 
 namespace EmbeddedXMP {
 

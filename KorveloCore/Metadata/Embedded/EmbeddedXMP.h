@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorveloCore/ByteEdits.h"
+#include "KorveloCore/Support/ByteEdits.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

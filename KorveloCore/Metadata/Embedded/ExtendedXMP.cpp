@@ -1,7 +1,7 @@
-#include "KorveloCore/ExtendedXMP.h"
+#include "KorveloCore/Metadata/Embedded/ExtendedXMP.h"
 
-#include "KorveloCore/XMP.h"
-#include "KorveloCore/XmpNamespace.h"
+#include "KorveloCore/Metadata/XMP.h"
+#include "KorveloCore/Metadata/XmpNamespace.h"
 
 #include <QCryptographicHash>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "KorveloCore/HeifItems.h"
+#include "KorveloCore/Metadata/Embedded/HeifItems.h"
 
-#include "KorveloCore/ByteReader.h"
+#include "KorveloCore/Support/ByteReader.h"
 
 #include <QSet>
 

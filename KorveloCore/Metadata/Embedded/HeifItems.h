@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KorveloCore/ByteEdits.h"
-#include "KorveloCore/IsoBoxes.h"
+#include "KorveloCore/Support/ByteEdits.h"
+#include "KorveloCore/FileFormats/IsoBoxes.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

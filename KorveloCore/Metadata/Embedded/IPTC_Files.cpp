@@ -1,13 +1,13 @@
-#include "KorveloCore/IPTC.h"
+#include "KorveloCore/Metadata/IPTC.h"
 
-#include "KorveloCore/EmbeddedXMP.h"
-#include "KorveloCore/ImageSource.h"
-#include "KorveloCore/MetadataBytes.h"
-#include "KorveloCore/Photo.h"
-#include "KorveloCore/PhotoRewrite.h"
-#include "KorveloCore/Provenance.h"
-#include "KorveloCore/PSD.h"
-#include "KorveloCore/XMP.h"
+#include "KorveloCore/Metadata/Embedded/EmbeddedXMP.h"
+#include "KorveloCore/Imaging/ImageSource.h"
+#include "KorveloCore/FileFormats/MetadataBytes.h"
+#include "KorveloCore/Photos/Photo.h"
+#include "KorveloCore/Metadata/Embedded/PhotoRewrite.h"
+#include "KorveloCore/ContentCredentials/Provenance.h"
+#include "KorveloCore/FileFormats/PSD.h"
+#include "KorveloCore/Metadata/XMP.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "KorveloCore/JpegXMP.h"
+#include "KorveloCore/Metadata/Embedded/JpegXMP.h"
 
-#include "KorveloCore/ByteReader.h"
-#include "KorveloCore/ExtendedXMP.h"
-#include "KorveloCore/JpegSegments.h"
-#include "KorveloCore/PhotoshopResources.h"
+#include "KorveloCore/Support/ByteReader.h"
+#include "KorveloCore/Metadata/Embedded/ExtendedXMP.h"
+#include "KorveloCore/FileFormats/JpegSegments.h"
+#include "KorveloCore/FileFormats/PhotoshopResources.h"
 
 #include <QStringDecoder>
 

@@ -1,8 +1,8 @@
-#include "KorveloCore/OrientationPatch.h"
+#include "KorveloCore/Metadata/Embedded/OrientationPatch.h"
 
-#include "KorveloCore/ByteReader.h"
-#include "KorveloCore/JpegSegments.h"
-#include "KorveloCore/TiffEdit.h"
+#include "KorveloCore/Support/ByteReader.h"
+#include "KorveloCore/FileFormats/JpegSegments.h"
+#include "KorveloCore/Metadata/Embedded/TiffEdit.h"
 
 namespace OrientationPatch {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KorveloCore/ByteEdits.h"
-#include "KorveloCore/TiffStructure.h"
+#include "KorveloCore/Support/ByteEdits.h"
+#include "KorveloCore/FileFormats/TiffStructure.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

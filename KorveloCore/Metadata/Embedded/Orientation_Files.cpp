@@ -1,14 +1,14 @@
-#include "KorveloCore/Orientation.h"
+#include "KorveloCore/Imaging/Orientation.h"
 
-#include "KorveloCore/ByteReader.h"
-#include "KorveloCore/HeifItems.h"
-#include "KorveloCore/ImageSource.h"
-#include "KorveloCore/IsoBoxes.h"
-#include "KorveloCore/PSD.h"
-#include "KorveloCore/PropertyValue.h"
-#include "KorveloCore/TiffStructure.h"
-#include "KorveloCore/XMP.h"
-#include "KorveloCore/XmpNamespace.h"
+#include "KorveloCore/Support/ByteReader.h"
+#include "KorveloCore/Metadata/Embedded/HeifItems.h"
+#include "KorveloCore/Imaging/ImageSource.h"
+#include "KorveloCore/FileFormats/IsoBoxes.h"
+#include "KorveloCore/FileFormats/PSD.h"
+#include "KorveloCore/Imaging/PropertyValue.h"
+#include "KorveloCore/FileFormats/TiffStructure.h"
+#include "KorveloCore/Metadata/XMP.h"
+#include "KorveloCore/Metadata/XmpNamespace.h"
 
 #include <QFile>
 #include <QRegularExpression>

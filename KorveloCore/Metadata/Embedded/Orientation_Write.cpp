@@ -1,15 +1,15 @@
-#include "KorveloCore/Orientation.h"
+#include "KorveloCore/Imaging/Orientation.h"
 
-#include "KorveloCore/ByteReader.h"
-#include "KorveloCore/EmbeddedXMP.h"
-#include "KorveloCore/HeifItems.h"
-#include "KorveloCore/JpegSegments.h"
-#include "KorveloCore/OrientationPatch.h"
-#include "KorveloCore/PhotoRewrite.h"
-#include "KorveloCore/Provenance.h"
-#include "KorveloCore/PSD.h"
-#include "KorveloCore/TiffEdit.h"
-#include "KorveloCore/XMP.h"
+#include "KorveloCore/Support/ByteReader.h"
+#include "KorveloCore/Metadata/Embedded/EmbeddedXMP.h"
+#include "KorveloCore/Metadata/Embedded/HeifItems.h"
+#include "KorveloCore/FileFormats/JpegSegments.h"
+#include "KorveloCore/Metadata/Embedded/OrientationPatch.h"
+#include "KorveloCore/Metadata/Embedded/PhotoRewrite.h"
+#include "KorveloCore/ContentCredentials/Provenance.h"
+#include "KorveloCore/FileFormats/PSD.h"
+#include "KorveloCore/Metadata/Embedded/TiffEdit.h"
+#include "KorveloCore/Metadata/XMP.h"
 
 #include <mutex>
 

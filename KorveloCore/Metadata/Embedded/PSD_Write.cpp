@@ -1,8 +1,8 @@
-#include "KorveloCore/PSD.h"
+#include "KorveloCore/FileFormats/PSD.h"
 
-#include "KorveloCore/PhotoRewrite.h"
-#include "KorveloCore/XMP.h"
-#include "KorveloCore/XmpLog.h"
+#include "KorveloCore/Metadata/Embedded/PhotoRewrite.h"
+#include "KorveloCore/Metadata/XMP.h"
+#include "KorveloCore/Metadata/XmpLog.h"
 #include "Platform/AtomicFile.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "KorveloCore/TiffEdit.h"
+#include "KorveloCore/Metadata/Embedded/TiffEdit.h"
 
-#include "KorveloCore/PSD.h"
+#include "KorveloCore/FileFormats/PSD.h"
 
 #include <QSet>
 

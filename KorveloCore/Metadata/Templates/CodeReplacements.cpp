@@ -1,6 +1,6 @@
-#include "KorveloCore/CodeReplacements.h"
+#include "KorveloCore/Metadata/Templates/CodeReplacements.h"
 
-#include "KorveloCore/UnicodeText.h"
+#include "KorveloCore/Support/UnicodeText.h"
 #include "Platform/Defaults.h"
 #include "Platform/Graphemes.h"
 #include "Platform/NumberText.h"

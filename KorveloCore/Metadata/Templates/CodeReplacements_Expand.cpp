@@ -1,8 +1,8 @@
-#include "KorveloCore/CodeReplacements.h"
+#include "KorveloCore/Metadata/Templates/CodeReplacements.h"
 
-#include "KorveloCore/CharacterSearch.h"
-#include "KorveloCore/UnicodeText.h"
-#include "KorveloCore/Variables.h"
+#include "KorveloCore/Support/CharacterSearch.h"
+#include "KorveloCore/Support/UnicodeText.h"
+#include "KorveloCore/Metadata/Templates/Variables.h"
 
 #include <algorithm>
 

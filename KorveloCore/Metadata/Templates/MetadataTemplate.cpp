@@ -1,4 +1,4 @@
-#include "KorveloCore/MetadataTemplate.h"
+#include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 
 #include "Platform/Defaults.h"
 

@@ -1,13 +1,13 @@
-#include "KorveloCore/MetadataTemplate.h"
+#include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 
-#include "KorveloCore/ColorClasses.h"
-#include "KorveloCore/IPTC.h"
-#include "KorveloCore/Photo.h"
-#include "KorveloCore/PhotoInfo.h"
-#include "KorveloCore/PhotoScanner.h"
-#include "KorveloCore/SequenceNumber.h"
-#include "KorveloCore/Variables.h"
-#include "KorveloCore/XMP.h"
+#include "KorveloCore/Photos/ColorClasses.h"
+#include "KorveloCore/Metadata/IPTC.h"
+#include "KorveloCore/Photos/Photo.h"
+#include "KorveloCore/Metadata/PhotoInfo.h"
+#include "KorveloCore/Photos/PhotoScanner.h"
+#include "KorveloCore/Photos/SequenceNumber.h"
+#include "KorveloCore/Metadata/Templates/Variables.h"
+#include "KorveloCore/Metadata/XMP.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "KorveloCore/MetadataTemplate.h"
+#include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 
-#include "KorveloCore/CodeReplacements.h"
-#include "KorveloCore/IPTC.h"
-#include "KorveloCore/Variables.h"
+#include "KorveloCore/Metadata/Templates/CodeReplacements.h"
+#include "KorveloCore/Metadata/IPTC.h"
+#include "KorveloCore/Metadata/Templates/Variables.h"
 
 #include <algorithm>
 

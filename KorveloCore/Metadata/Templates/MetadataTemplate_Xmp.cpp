@@ -1,8 +1,8 @@
-#include "KorveloCore/MetadataTemplate.h"
+#include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 
-#include "KorveloCore/IPTC.h"
-#include "KorveloCore/XMP.h"
-#include "KorveloCore/XmpNamespace.h"
+#include "KorveloCore/Metadata/IPTC.h"
+#include "KorveloCore/Metadata/XMP.h"
+#include "KorveloCore/Metadata/XmpNamespace.h"
 #include "Platform/NumberText.h"
 
 // Template files: XMP packets with the IPTC values as typed and the switches with which

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KorveloCore/ColorClasses.h"
-#include "KorveloCore/PhotoInfo.h"
+#include "KorveloCore/Photos/ColorClasses.h"
+#include "KorveloCore/Metadata/PhotoInfo.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "KorveloCore/Variables.h"
+#include "KorveloCore/Metadata/Templates/Variables.h"
 
-#include "KorveloCore/DateText.h"
+#include "KorveloCore/Support/DateText.h"
 
 // Dates as the date keywords show them: Unicode date patterns read with "en_US_POSIX",
 // so month and day names stay English and digits stay ASCII whatever the user's locale,

@@ -1,6 +1,6 @@
-#include "KorveloCore/Variables.h"
+#include "KorveloCore/Metadata/Templates/Variables.h"
 
-#include "KorveloCore/CharacterSearch.h"
+#include "KorveloCore/Support/CharacterSearch.h"
 
 namespace Variables {
 

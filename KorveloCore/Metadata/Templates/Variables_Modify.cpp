@@ -1,6 +1,6 @@
-#include "KorveloCore/Variables.h"
+#include "KorveloCore/Metadata/Templates/Variables.h"
 
-#include "KorveloCore/UnicodeText.h"
+#include "KorveloCore/Support/UnicodeText.h"
 #include "Platform/NumberText.h"
 
 

@@ -1,4 +1,4 @@
-#include "KorveloCore/Variables.h"
+#include "KorveloCore/Metadata/Templates/Variables.h"
 
 // Questions about variable names that callers ask before expanding anything.
 

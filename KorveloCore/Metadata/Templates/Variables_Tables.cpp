@@ -1,4 +1,4 @@
-#include "KorveloCore/Variables.h"
+#include "KorveloCore/Metadata/Templates/Variables.h"
 
 #include <QLatin1String>
 

@@ -1,9 +1,9 @@
-#include "KorveloCore/Variables.h"
+#include "KorveloCore/Metadata/Templates/Variables.h"
 
-#include "KorveloCore/DateText.h"
-#include "KorveloCore/FileName.h"
-#include "KorveloCore/IPTC.h"
-#include "KorveloCore/PhotoScanner.h"
+#include "KorveloCore/Support/DateText.h"
+#include "KorveloCore/Support/FileName.h"
+#include "KorveloCore/Metadata/IPTC.h"
+#include "KorveloCore/Photos/PhotoScanner.h"
 #include "Platform/NumberText.h"
 
 #include <QRandomGenerator>

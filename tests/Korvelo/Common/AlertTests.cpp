@@ -1,4 +1,4 @@
-#include "Korvelo/Alert.h"
+#include "Korvelo/Common/Alert.h"
 
 #include <QAbstractButton>
 #include <QApplication>

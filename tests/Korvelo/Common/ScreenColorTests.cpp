@@ -1,4 +1,4 @@
-#include "Korvelo/ScreenColor.h"
+#include "Korvelo/Common/ScreenColor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "LibraryFixture.h"
+#include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 
-#include "Korvelo/MainController.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "tests/support/Fixtures.h"
 
 namespace {

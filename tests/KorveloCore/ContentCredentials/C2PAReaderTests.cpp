@@ -1,5 +1,5 @@
-#include "KorveloCore/JpegSegments.h"
-#include "KorveloCore/Provenance.h"
+#include "KorveloCore/FileFormats/JpegSegments.h"
+#include "KorveloCore/ContentCredentials/Provenance.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestSigner.h"

@@ -1,4 +1,4 @@
-#include "KorveloCore/ProvenanceReport.h"
+#include "KorveloCore/ContentCredentials/ProvenanceReport.h"
 
 #include <gtest/gtest.h>
 

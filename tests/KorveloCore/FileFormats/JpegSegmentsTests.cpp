@@ -1,4 +1,4 @@
-#include "KorveloCore/JpegSegments.h"
+#include "KorveloCore/FileFormats/JpegSegments.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "KorveloCore/JpegSegments.h"
-#include "KorveloCore/Jumbf.h"
+#include "KorveloCore/FileFormats/JpegSegments.h"
+#include "KorveloCore/FileFormats/Jumbf.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "KorveloCore/MultiPicture.h"
+#include "KorveloCore/FileFormats/MultiPicture.h"
 
-#include "KorveloCore/Preview.h"
+#include "KorveloCore/Photos/Preview.h"
 
 #include "tests/support/Fixtures.h"
 #include "tests/support/MultiPictureFile.h"

@@ -1,7 +1,7 @@
-#include "KorveloCore/PSD.h"
+#include "KorveloCore/FileFormats/PSD.h"
 
-#include "ImageFiles.h"
-#include "PsdDocuments.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/PsdDocuments.h"
 
 #include <QBuffer>
 #include <QFile>

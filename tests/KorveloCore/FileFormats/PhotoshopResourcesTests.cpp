@@ -1,4 +1,4 @@
-#include "KorveloCore/PhotoshopResources.h"
+#include "KorveloCore/FileFormats/PhotoshopResources.h"
 
 #include <QtEndian>
 #include <gtest/gtest.h>

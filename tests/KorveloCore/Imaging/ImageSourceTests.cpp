@@ -1,6 +1,6 @@
-#include "KorveloCore/ImageSource.h"
+#include "KorveloCore/Imaging/ImageSource.h"
 
-#include "ImageFiles.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/Fixtures.h"
 
 #include <QColor>

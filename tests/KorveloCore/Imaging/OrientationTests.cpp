@@ -1,4 +1,4 @@
-#include "KorveloCore/Orientation.h"
+#include "KorveloCore/Imaging/Orientation.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The copy of each job and what its outcome does to the queue.
-#include "BackupQueueFixture.h"
-#include "BackupTestPrinting.h"
+#include "tests/KorveloCore/Ingest/BackupQueueFixture.h"
+#include "tests/KorveloCore/Ingest/BackupTestPrinting.h"
 
 #include "KorveloCore/Ingest/BackupCopy.h"
-#include "KorveloCore/Ingest/VerifiedCopy.h"
+#include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 
 #include <QDir>
 #include <QFile>

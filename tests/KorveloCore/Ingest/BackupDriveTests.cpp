@@ -1,10 +1,10 @@
 // Backup drives that are unplugged, pulled out mid-run, plugged back in or full, with
 // real mounts in a removable location.
-#include "BackupQueueFixture.h"
-#include "BackupTestMount.h"
-#include "BackupTestPrinting.h"
+#include "tests/KorveloCore/Ingest/BackupQueueFixture.h"
+#include "tests/KorveloCore/Ingest/BackupTestMount.h"
+#include "tests/KorveloCore/Ingest/BackupTestPrinting.h"
 
-#include "KorveloCore/Ingest/VerifiedCopy.h"
+#include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "tests/support/Wait.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "KorveloCore/Ingest/BackupJob.h"
 
-#include "BackupTestPrinting.h"
+#include "tests/KorveloCore/Ingest/BackupTestPrinting.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>

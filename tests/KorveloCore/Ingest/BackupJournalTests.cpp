@@ -1,7 +1,7 @@
 #include "KorveloCore/Ingest/BackupJournal.h"
 
-#include "BackupTestMount.h"
-#include "BackupTestPrinting.h"
+#include "tests/KorveloCore/Ingest/BackupTestMount.h"
+#include "tests/KorveloCore/Ingest/BackupTestPrinting.h"
 
 #include <QDir>
 #include <QFile>

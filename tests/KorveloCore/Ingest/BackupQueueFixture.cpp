@@ -1,4 +1,4 @@
-#include "BackupQueueFixture.h"
+#include "tests/KorveloCore/Ingest/BackupQueueFixture.h"
 
 #include "KorveloCore/Ingest/BackupJournal.h"
 #include "Platform/Notifications.h"

@@ -1,7 +1,7 @@
 // Adding jobs, the journal behind them, replay at start, holds and notifications.
-#include "BackupQueueFixture.h"
-#include "BackupTestMount.h"
-#include "BackupTestPrinting.h"
+#include "tests/KorveloCore/Ingest/BackupQueueFixture.h"
+#include "tests/KorveloCore/Ingest/BackupTestMount.h"
+#include "tests/KorveloCore/Ingest/BackupTestPrinting.h"
 
 #include "KorveloCore/Ingest/BackupJournal.h"
 #include "Platform/MainThread.h"

@@ -1,6 +1,6 @@
 // The read-only state and the texts the windows show.
-#include "BackupQueueFixture.h"
-#include "BackupTestPrinting.h"
+#include "tests/KorveloCore/Ingest/BackupQueueFixture.h"
+#include "tests/KorveloCore/Ingest/BackupTestPrinting.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "BackupTestMount.h"
+#include "tests/KorveloCore/Ingest/BackupTestMount.h"
 
 #include <QDir>
 #include <QFile>

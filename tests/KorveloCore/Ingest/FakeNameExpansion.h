@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorveloCore/DateText.h"
+#include "KorveloCore/Support/DateText.h"
 #include "KorveloCore/Ingest/NameExpansion.h"
 
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "IngestRunFixture.h"
+#include "tests/KorveloCore/Ingest/IngestRunFixture.h"
 
 #include "KorveloCore/Ingest/BackupQueue.h"
 

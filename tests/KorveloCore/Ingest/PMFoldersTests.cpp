@@ -1,6 +1,6 @@
 #include "KorveloCore/Ingest/PMFolders.h"
 
-#include "FakeNameExpansion.h"
+#include "tests/KorveloCore/Ingest/FakeNameExpansion.h"
 #include "tests/support/ScopedTimeZone.h"
 
 #include <gtest/gtest.h>

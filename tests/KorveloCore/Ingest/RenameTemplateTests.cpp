@@ -1,6 +1,6 @@
 #include "KorveloCore/Ingest/RenameTemplate.h"
 
-#include "FakeNameExpansion.h"
+#include "tests/KorveloCore/Ingest/FakeNameExpansion.h"
 #include "Platform/Defaults.h"
 #include "tests/support/ScopedTimeZone.h"
 

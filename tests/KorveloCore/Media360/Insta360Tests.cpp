@@ -1,7 +1,7 @@
-#include "KorveloCore/Insta360.h"
-#include "KorveloCore/Protobuf.h"
+#include "KorveloCore/Media360/Insta360.h"
+#include "KorveloCore/FileFormats/Protobuf.h"
 
-#include "tests/KorveloCore/Insta360Trailer.h"
+#include "tests/support/Insta360Trailer.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "KorveloCore/CameraRating.h"
+#include "KorveloCore/Metadata/CameraRating.h"
 
 #include <QDateTime>
 #include <QFile>

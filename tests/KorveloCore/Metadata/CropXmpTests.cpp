@@ -1,6 +1,6 @@
-#include "KorveloCore/Crop.h"
+#include "KorveloCore/Photos/Crop.h"
 
-#include "KorveloCore/XMP.h"
+#include "KorveloCore/Metadata/XMP.h"
 
 #include <gtest/gtest.h>
 

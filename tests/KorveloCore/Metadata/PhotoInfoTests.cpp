@@ -1,6 +1,6 @@
-#include "KorveloCore/PhotoInfo.h"
+#include "KorveloCore/Metadata/PhotoInfo.h"
 
-#include "ImageFiles.h"
+#include "tests/support/ImageFiles.h"
 
 #include <QFile>
 #include <QJsonObject>

@@ -1,5 +1,5 @@
-#include "KorveloCore/IPTC.h"
-#include "KorveloCore/XMP.h"
+#include "KorveloCore/Metadata/IPTC.h"
+#include "KorveloCore/Metadata/XMP.h"
 #include "tests/support/TmpfsMount.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "KorveloCore/CR3Preview.h"
+#include "KorveloCore/Photos/CR3Preview.h"
 
-#include "ImageFiles.h"
+#include "tests/support/ImageFiles.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "KorveloCore/Crop.h"
+#include "KorveloCore/Photos/Crop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "KorveloCore/Exposure.h"
+#include "KorveloCore/Photos/Exposure.h"
 
-#include "ImageFiles.h"
+#include "tests/support/ImageFiles.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

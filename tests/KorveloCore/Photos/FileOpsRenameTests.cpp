@@ -1,6 +1,6 @@
-#include "KorveloCore/FileOps.h"
+#include "KorveloCore/Photos/FileOps.h"
 
-#include "tests/KorveloCore/FileOpsFixture.h"
+#include "tests/KorveloCore/Photos/FileOpsFixture.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "KorveloCore/FileOps.h"
-#include "KorveloCore/Ingest/VerifiedCopy.h"
+#include "KorveloCore/Photos/FileOps.h"
+#include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "Platform/Trash.h"
 
-#include "tests/KorveloCore/FileOpsFixture.h"
-#include "tests/KorveloCore/Insta360Trailer.h"
+#include "tests/KorveloCore/Photos/FileOpsFixture.h"
+#include "tests/support/Insta360Trailer.h"
 #include "tests/support/TmpfsMount.h"
 
 #include <QStandardPaths>

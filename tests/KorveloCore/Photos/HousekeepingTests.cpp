@@ -1,8 +1,8 @@
-#include "KorveloCore/Housekeeping.h"
+#include "KorveloCore/Photos/Housekeeping.h"
 
-#include "KorveloCore/AppPaths.h"
-#include "KorveloCore/FingerprintCache.h"
-#include "KorveloCore/ThumbCache.h"
+#include "KorveloCore/Support/AppPaths.h"
+#include "KorveloCore/Analysis/FingerprintCache.h"
+#include "KorveloCore/Photos/ThumbCache.h"
 #include "Platform/Defaults.h"
 #include "Platform/Volumes.h"
 

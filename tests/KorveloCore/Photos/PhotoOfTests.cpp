@@ -1,4 +1,4 @@
-#include "KorveloCore/PhotoScanner.h"
+#include "KorveloCore/Photos/PhotoScanner.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "KorveloCore/FolderListing.h"
-#include "KorveloCore/PhotoScanner.h"
-#include "KorveloCore/Selects.h"
+#include "KorveloCore/Photos/FolderListing.h"
+#include "KorveloCore/Photos/PhotoScanner.h"
+#include "KorveloCore/Selects/Selects.h"
 
-#include "tests/KorveloCore/Insta360Trailer.h"
+#include "tests/support/Insta360Trailer.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "KorveloCore/Photo.h"
+#include "KorveloCore/Photos/Photo.h"
 
-#include "tests/KorveloCore/Insta360Trailer.h"
+#include "tests/support/Insta360Trailer.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

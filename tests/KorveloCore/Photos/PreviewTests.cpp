@@ -1,8 +1,8 @@
-#include "KorveloCore/Preview.h"
+#include "KorveloCore/Photos/Preview.h"
 
-#include "KorveloCore/ImageSource.h"
+#include "KorveloCore/Imaging/ImageSource.h"
 
-#include "ImageFiles.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/Fixtures.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
-#include "KorveloCore/SonySerial.h"
+#include "KorveloCore/Photos/SonySerial.h"
 
-#include "ImageFiles.h"
+#include "tests/support/ImageFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "KorveloCore/ThumbCache.h"
+#include "KorveloCore/Photos/ThumbCache.h"
 
-#include "KorveloCore/AppPaths.h"
+#include "KorveloCore/Support/AppPaths.h"
 #include "Platform/Defaults.h"
 #include "Platform/Volumes.h"
 
-#include "ImageFiles.h"
+#include "tests/support/ImageFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>

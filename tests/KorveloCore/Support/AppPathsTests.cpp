@@ -1,4 +1,4 @@
-#include "KorveloCore/AppPaths.h"
+#include "KorveloCore/Support/AppPaths.h"
 
 #include "Platform/Defaults.h"
 

@@ -1,4 +1,4 @@
-#include "KorveloCore/CharacterSearch.h"
+#include "KorveloCore/Support/CharacterSearch.h"
 
 #include <gtest/gtest.h>
 

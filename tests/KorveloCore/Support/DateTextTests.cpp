@@ -1,4 +1,4 @@
-#include "KorveloCore/DateText.h"
+#include "KorveloCore/Support/DateText.h"
 
 #include "tests/support/ScopedTimeZone.h"
 

@@ -1,6 +1,6 @@
-#include "KorveloCore/Ingest/VerifiedCopy.h"
-#include "KorveloCore/Ingest/VerifiedCopyFaults.h"
-#include "KorveloCore/Ingest/XXH64.h"
+#include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
+#include "KorveloCore/VerifiedCopy/VerifiedCopyFaults.h"
+#include "KorveloCore/VerifiedCopy/XXH64.h"
 #include "tests/support/TmpfsMount.h"
 
 #include <QCryptographicHash>

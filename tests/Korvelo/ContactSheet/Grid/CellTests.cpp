@@ -1,9 +1,9 @@
-#include "Korvelo/ColorClassSwatches.h"
-#include "Korvelo/Finish.h"
-#include "Korvelo/PMCellView.h"
-#include "Korvelo/PMColors.h"
-#include "Korvelo/StackMark.h"
-#include "Korvelo/SystemColors.h"
+#include "Korvelo/Common/ColorClassSwatches.h"
+#include "Korvelo/ContactSheet/Grid/Finish.h"
+#include "Korvelo/ContactSheet/Grid/PMCellView.h"
+#include "Korvelo/ContactSheet/Grid/PMColors.h"
+#include "Korvelo/ContactSheet/Grid/StackMark.h"
+#include "Korvelo/Common/SystemColors.h"
 #include "Platform/Defaults.h"
 
 #include <QAction>

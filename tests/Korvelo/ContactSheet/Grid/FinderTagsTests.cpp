@@ -1,5 +1,5 @@
-#include "Korvelo/FinderTags.h"
-#include "Korvelo/TagDotsView.h"
+#include "Korvelo/ContactSheet/Grid/FinderTags.h"
+#include "Korvelo/ContactSheet/Grid/TagDotsView.h"
 #include "Platform/Defaults.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "Korvelo/Finish.h"
-#include "Korvelo/GridDataSource.h"
-#include "Korvelo/GridDelegate.h"
-#include "Korvelo/GridLayout.h"
-#include "Korvelo/GridView.h"
+#include "Korvelo/ContactSheet/Grid/Finish.h"
+#include "Korvelo/ContactSheet/Grid/GridDataSource.h"
+#include "Korvelo/ContactSheet/Grid/GridDelegate.h"
+#include "Korvelo/ContactSheet/Grid/GridLayout.h"
+#include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Platform/Defaults.h"
 #include "tests/support/Wait.h"
 

@@ -1,5 +1,5 @@
-#include "Korvelo/ColorClassSwatches.h"
-#include "Korvelo/SheetLook.h"
+#include "Korvelo/Common/ColorClassSwatches.h"
+#include "Korvelo/ContactSheet/Grid/SheetLook.h"
 #include "Platform/Defaults.h"
 #include "Platform/Notifications.h"
 

@@ -1,4 +1,4 @@
-#include "Korvelo/CustomSort.h"
+#include "Korvelo/ContactSheet/Library/CustomSort.h"
 
 #include "Platform/Defaults.h"
 

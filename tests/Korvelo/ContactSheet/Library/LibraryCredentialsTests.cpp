@@ -1,6 +1,6 @@
-#include "LibraryFixture.h"
+#include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 
-#include "KorveloCore/Provenance.h"
+#include "KorveloCore/ContentCredentials/Provenance.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestSigner.h"

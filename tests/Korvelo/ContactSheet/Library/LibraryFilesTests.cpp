@@ -1,4 +1,4 @@
-#include "LibraryFixture.h"
+#include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 
 #include "tests/support/Wait.h"
 

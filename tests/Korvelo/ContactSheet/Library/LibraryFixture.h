@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korvelo/Library.h"
-#include "KorveloCore/XMP.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "KorveloCore/Metadata/XMP.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

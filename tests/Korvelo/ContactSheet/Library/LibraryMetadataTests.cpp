@@ -1,4 +1,4 @@
-#include "LibraryWritesFixture.h"
+#include "tests/Korvelo/ContactSheet/Library/LibraryWritesFixture.h"
 
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImmutableFile.h"

@@ -1,6 +1,6 @@
-#include "LibraryWritesFixture.h"
+#include "tests/Korvelo/ContactSheet/Library/LibraryWritesFixture.h"
 
-#include "KorveloCore/Provenance.h"
+#include "KorveloCore/ContentCredentials/Provenance.h"
 #include "Platform/Defaults.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImmutableFile.h"

@@ -1,7 +1,7 @@
-#include "LibraryFixture.h"
+#include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 
-#include "Korvelo/Arrangements.h"
-#include "Korvelo/CustomSort.h"
+#include "Korvelo/ContactSheet/Library/Arrangements.h"
+#include "Korvelo/ContactSheet/Library/CustomSort.h"
 #include "Platform/Defaults.h"
 
 #include <QFile>

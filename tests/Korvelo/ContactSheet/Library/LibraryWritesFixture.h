@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LibraryFixture.h"
+#include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 
-#include "KorveloCore/ColorClasses.h"
+#include "KorveloCore/Photos/ColorClasses.h"
 
 #include <QStringList>
 #include <QUndoStack>

@@ -1,5 +1,5 @@
-#include "Korvelo/SheetFilter.h"
-#include "Korvelo/SortMethod.h"
+#include "Korvelo/ContactSheet/Library/SheetFilter.h"
+#include "Korvelo/ContactSheet/Library/SortMethod.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Korvelo/ImagePipeline.h"
-#include "Korvelo/PictureTraffic.h"
-#include "KorveloCore/ThumbCache.h"
+#include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
+#include "KorveloCore/Photos/ThumbCache.h"
 #include "Platform/Defaults.h"
 #include "tests/support/Fixtures.h"
 

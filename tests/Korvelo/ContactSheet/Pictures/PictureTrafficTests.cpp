@@ -1,4 +1,4 @@
-#include "Korvelo/PictureTraffic.h"
+#include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Korvelo/ThumbBuild.h"
+#include "Korvelo/ContactSheet/Pictures/ThumbBuild.h"
 
-#include "Korvelo/PictureTraffic.h"
+#include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
 #include "Platform/Notifications.h"
 
 #include <QLocale>

@@ -1,6 +1,6 @@
-#include "Korvelo/ThumbBuild.h"
-#include "Korvelo/ThumbOffer.h"
-#include "Korvelo/ThumbOfferBar.h"
+#include "Korvelo/ContactSheet/Pictures/ThumbBuild.h"
+#include "Korvelo/ContactSheet/Pictures/ThumbOffer.h"
+#include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
 
 #include <QImage>
 #include <QLabel>

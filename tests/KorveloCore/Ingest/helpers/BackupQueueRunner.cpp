@@ -8,7 +8,7 @@
 //       carries on with the journal's jobs.
 // Either way it waits for every copy, prints "idle" and exits 0.
 #include "KorveloCore/Ingest/BackupQueue.h"
-#include "KorveloCore/Ingest/VerifiedCopy.h"
+#include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "KorveloCore/FieldMemory.h"
+#include "KorveloCore/Metadata/EditingAids/FieldMemory.h"
 
 #include "tests/support/TestFiles.h"
 

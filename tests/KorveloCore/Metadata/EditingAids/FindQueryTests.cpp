@@ -1,4 +1,4 @@
-#include "KorveloCore/FindQuery.h"
+#include "KorveloCore/Metadata/EditingAids/FindQuery.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "KorveloCore/PM6Settings.h"
+#include "KorveloCore/Metadata/EditingAids/PM6Settings.h"
 
 #include "tests/support/TestFiles.h"
 

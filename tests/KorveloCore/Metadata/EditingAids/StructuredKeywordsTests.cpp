@@ -1,4 +1,4 @@
-#include "KorveloCore/StructuredKeywords.h"
+#include "KorveloCore/Metadata/EditingAids/StructuredKeywords.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

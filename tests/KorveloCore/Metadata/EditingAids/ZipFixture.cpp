@@ -1,4 +1,4 @@
-#include "ZipFixture.h"
+#include "tests/KorveloCore/Metadata/EditingAids/ZipFixture.h"
 
 #include <QFile>
 #include <QtEndian>

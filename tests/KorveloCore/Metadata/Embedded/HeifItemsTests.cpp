@@ -1,11 +1,11 @@
-#include "KorveloCore/HeifItems.h"
-#include "KorveloCore/IsoBoxes.h"
-#include "KorveloCore/XMP.h"
+#include "KorveloCore/Metadata/Embedded/HeifItems.h"
+#include "KorveloCore/FileFormats/IsoBoxes.h"
+#include "KorveloCore/Metadata/XMP.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 
-#include "ImageFiles.h"
-#include "OutsideChecks.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/OutsideChecks.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

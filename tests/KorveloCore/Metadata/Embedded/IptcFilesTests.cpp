@@ -1,18 +1,18 @@
-#include "KorveloCore/IPTC.h"
-#include "KorveloCore/IsoBoxes.h"
-#include "KorveloCore/JpegSegments.h"
-#include "KorveloCore/OwnWrites.h"
-#include "KorveloCore/Photo.h"
-#include "KorveloCore/PSD.h"
-#include "KorveloCore/XMP.h"
+#include "KorveloCore/Metadata/IPTC.h"
+#include "KorveloCore/FileFormats/IsoBoxes.h"
+#include "KorveloCore/FileFormats/JpegSegments.h"
+#include "KorveloCore/Metadata/OwnWrites.h"
+#include "KorveloCore/Photos/Photo.h"
+#include "KorveloCore/FileFormats/PSD.h"
+#include "KorveloCore/Metadata/XMP.h"
 #include "Platform/Defaults.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
 
-#include "ImageFiles.h"
-#include "OutsideChecks.h"
-#include "WriteErrors.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/OutsideChecks.h"
+#include "tests/support/WriteErrors.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
-#include "KorveloCore/ExtendedXMP.h"
-#include "KorveloCore/IPTC.h"
-#include "KorveloCore/JpegSegments.h"
-#include "KorveloCore/JpegXMP.h"
-#include "KorveloCore/XMP.h"
+#include "KorveloCore/Metadata/Embedded/ExtendedXMP.h"
+#include "KorveloCore/Metadata/IPTC.h"
+#include "KorveloCore/FileFormats/JpegSegments.h"
+#include "KorveloCore/Metadata/Embedded/JpegXMP.h"
+#include "KorveloCore/Metadata/XMP.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 
-#include "ImageFiles.h"
+#include "tests/support/ImageFiles.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>

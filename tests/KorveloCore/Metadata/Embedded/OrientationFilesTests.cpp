@@ -1,6 +1,6 @@
-#include "KorveloCore/Orientation.h"
+#include "KorveloCore/Imaging/Orientation.h"
 
-#include "ImageFiles.h"
+#include "tests/support/ImageFiles.h"
 
 #include <QFile>
 #include <QJsonObject>

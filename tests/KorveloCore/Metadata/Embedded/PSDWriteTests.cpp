@@ -1,12 +1,12 @@
-#include "KorveloCore/OwnWrites.h"
-#include "KorveloCore/PSD.h"
-#include "KorveloCore/XMP.h"
+#include "KorveloCore/Metadata/OwnWrites.h"
+#include "KorveloCore/FileFormats/PSD.h"
+#include "KorveloCore/Metadata/XMP.h"
 #include "tests/support/TestFiles.h"
 
-#include "ImageFiles.h"
-#include "OutsideChecks.h"
-#include "PsdDocuments.h"
-#include "WriteErrors.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/OutsideChecks.h"
+#include "tests/support/PsdDocuments.h"
+#include "tests/support/WriteErrors.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
-#include "KorveloCore/OwnWrites.h"
-#include "KorveloCore/PhotoRewrite.h"
+#include "KorveloCore/Metadata/OwnWrites.h"
+#include "KorveloCore/Metadata/Embedded/PhotoRewrite.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
 
-#include "WriteErrors.h"
+#include "tests/support/WriteErrors.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "KorveloCore/TiffEdit.h"
-#include "KorveloCore/XMP.h"
+#include "KorveloCore/Metadata/Embedded/TiffEdit.h"
+#include "KorveloCore/Metadata/XMP.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TiffIfd.h"
 
-#include "OutsideChecks.h"
+#include "tests/support/OutsideChecks.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

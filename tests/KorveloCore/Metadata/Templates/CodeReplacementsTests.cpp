@@ -1,6 +1,6 @@
-#include "KorveloCore/CodeReplacements.h"
+#include "KorveloCore/Metadata/Templates/CodeReplacements.h"
 
-#include "KorveloCore/Variables.h"
+#include "KorveloCore/Metadata/Templates/Variables.h"
 
 #include "Platform/Defaults.h"
 #include "tests/support/TestFiles.h"

@@ -1,9 +1,9 @@
-#include "KorveloCore/MetadataTemplate.h"
+#include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 
-#include "KorveloCore/ColorClasses.h"
-#include "KorveloCore/IPTC.h"
-#include "KorveloCore/SequenceNumber.h"
-#include "KorveloCore/XMP.h"
+#include "KorveloCore/Photos/ColorClasses.h"
+#include "KorveloCore/Metadata/IPTC.h"
+#include "KorveloCore/Photos/SequenceNumber.h"
+#include "KorveloCore/Metadata/XMP.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 

@@ -1,10 +1,10 @@
-#include "KorveloCore/MetadataTemplate.h"
+#include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 
-#include "KorveloCore/CodeReplacements.h"
-#include "KorveloCore/IPTC.h"
-#include "KorveloCore/Variables.h"
-#include "KorveloCore/XMP.h"
-#include "KorveloCore/XmpNamespace.h"
+#include "KorveloCore/Metadata/Templates/CodeReplacements.h"
+#include "KorveloCore/Metadata/IPTC.h"
+#include "KorveloCore/Metadata/Templates/Variables.h"
+#include "KorveloCore/Metadata/XMP.h"
+#include "KorveloCore/Metadata/XmpNamespace.h"
 #include "Platform/Defaults.h"
 #include "tests/support/TestFiles.h"
 

@@ -1,1 +1,0 @@
-#include "Korvelo/Common/Alert.h"

@@ -1,1 +1,0 @@
-#include "Korvelo/Shell/ClipboardText.h"

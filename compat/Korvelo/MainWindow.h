@@ -1,1 +1,0 @@
-#include "Korvelo/MainWindow/MainWindow.h"

@@ -1,1 +1,0 @@
-#include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"

@@ -1,1 +1,0 @@
-#include "Korvelo/ContactSheet/Grid/SheetLook.h"

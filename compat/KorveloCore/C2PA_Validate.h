@@ -1,1 +1,0 @@
-#include "KorveloCore/ContentCredentials/C2PA_Validate.h"

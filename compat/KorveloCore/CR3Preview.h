@@ -1,1 +1,0 @@
-#include "KorveloCore/Photos/CR3Preview.h"

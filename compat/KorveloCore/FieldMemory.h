@@ -1,1 +1,0 @@
-#include "KorveloCore/Metadata/EditingAids/FieldMemory.h"

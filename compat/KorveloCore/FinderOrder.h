@@ -1,1 +1,0 @@
-#include "KorveloCore/Support/FinderOrder.h"

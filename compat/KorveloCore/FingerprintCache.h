@@ -1,1 +1,0 @@
-#include "KorveloCore/Analysis/FingerprintCache.h"

@@ -1,1 +1,0 @@
-#include "KorveloCore/Imaging/ImageDecoders.h"

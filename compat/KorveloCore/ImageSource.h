@@ -1,1 +1,0 @@
-#include "KorveloCore/Imaging/ImageSource.h"

@@ -1,1 +1,0 @@
-#include "KorveloCore/VerifiedCopy/VerifiedCopy.h"

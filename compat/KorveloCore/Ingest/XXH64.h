@@ -1,1 +1,0 @@
-#include "KorveloCore/VerifiedCopy/XXH64.h"

@@ -1,1 +1,0 @@
-#include "KorveloCore/Media360/Insta360.h"

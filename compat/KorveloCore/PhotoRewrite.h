@@ -1,1 +1,0 @@
-#include "KorveloCore/Metadata/Embedded/PhotoRewrite.h"

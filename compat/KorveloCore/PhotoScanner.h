@@ -1,1 +1,0 @@
-#include "KorveloCore/Photos/PhotoScanner.h"

@@ -1,1 +1,0 @@
-#include "KorveloCore/ContentCredentials/ProvenanceReport.h"

@@ -1,1 +1,0 @@
-#include "KorveloCore/Selects/Selects.h"

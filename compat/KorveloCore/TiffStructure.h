@@ -1,1 +1,0 @@
-#include "KorveloCore/FileFormats/TiffStructure.h"

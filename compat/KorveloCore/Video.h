@@ -1,1 +1,0 @@
-#include "KorveloCore/Media360/Video.h"

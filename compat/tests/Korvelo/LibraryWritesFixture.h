@@ -1,1 +1,0 @@
-#include "tests/Korvelo/ContactSheet/Library/LibraryWritesFixture.h"

@@ -1,1 +1,0 @@
-#include "tests/KorveloCore/Photos/FileOpsFixture.h"

@@ -1,1 +1,0 @@
-#include "tests/support/Insta360Trailer.h"

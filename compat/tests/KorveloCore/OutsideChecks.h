@@ -1,1 +1,0 @@
-#include "tests/support/OutsideChecks.h"

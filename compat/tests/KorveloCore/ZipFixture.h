@@ -1,1 +1,0 @@
-#include "tests/KorveloCore/Metadata/EditingAids/ZipFixture.h"
