@@ -1,9 +1,13 @@
 #include "KorveloCore/Metadata/EditingAids/StoredJson.h"
 
-#include "KorveloCore/Metadata/XmpLog.h"
 #include "Platform/Defaults.h"
 
 #include <QDateTime>
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcStoredJson, "korvelo.settings")
+}
 
 namespace StoredJson {
 
@@ -27,7 +31,7 @@ void write(Defaults &settings, const QString &key, const QJsonDocument &document
         const QString aside = key + QStringLiteral(".damaged-")
                               + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz'Z'"));
         settings.setValue(aside, settings.value(key));
-        qCWarning(lcXmp) << "The setting" << key << "could not be read; it is kept as" << aside;
+        qCWarning(lcStoredJson) << "The setting" << key << "could not be read; it is kept as" << aside;
     }
     settings.setValue(key, document.toJson(QJsonDocument::Compact));
 }
