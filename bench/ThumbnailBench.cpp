@@ -1,6 +1,6 @@
 #include "bench/BenchImages.h"
 
-#include "KorveloCore/Photos/Preview.h"
+#include "KorveloCore/Previews/Preview.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

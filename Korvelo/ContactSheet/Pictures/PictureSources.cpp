@@ -1,6 +1,6 @@
 #include "Korvelo/ContactSheet/Pictures/PictureSources.h"
 
-#include "KorveloCore/Photos/Preview.h"
+#include "KorveloCore/Previews/Preview.h"
 #include "KorveloCore/Photos/ThumbCache.h"
 
 PictureSources PictureSources::standard()

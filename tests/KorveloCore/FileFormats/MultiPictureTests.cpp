@@ -1,6 +1,6 @@
 #include "KorveloCore/FileFormats/MultiPicture.h"
 
-#include "KorveloCore/Photos/Preview.h"
+#include "KorveloCore/Previews/Preview.h"
 
 #include "tests/support/Fixtures.h"
 #include "tests/support/MultiPictureFile.h"

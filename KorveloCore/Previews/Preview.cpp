@@ -1,4 +1,4 @@
-#include "KorveloCore/Photos/Preview.h"
+#include "KorveloCore/Previews/Preview.h"
 
 #include "KorveloCore/Photos/CR3Preview.h"
 #include "KorveloCore/Imaging/ImageSource.h"
