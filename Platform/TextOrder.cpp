@@ -3,6 +3,10 @@
 #include <QCollator>
 #include <QLocale>
 
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 namespace TextOrder {
 
 namespace {
@@ -49,11 +53,22 @@ int Key::compare(const Key &other) const
     return order != 0 ? order : m_text.compare(other.m_text);
 }
 
+QList<qsizetype> permutation(const QStringList &names)
+{
+    // Keys turn n log n collations into n, which matters for folders of thousands of photos.
+    std::vector<Key> keys;
+    keys.reserve(size_t(names.size()));
+    for (const QString &name : names)
+        keys.emplace_back(name);
+    QList<qsizetype> order(names.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    return order;
+}
+
 void sort(QStringList &names)
 {
-    std::vector<QString> items(names.cbegin(), names.cend());
-    sortBy(items, [](const QString &name) { return name; });
-    names = QStringList(items.cbegin(), items.cend());
+    sortBy(names, [](const QString &name) { return name; });
 }
 
 } // namespace TextOrder

@@ -4,10 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <algorithm>
-#include <iterator>
-#include <numeric>
-#include <vector>
+#include <utility>
 
 // The order in which a file manager lists names: case-insensitive, runs of digits
 // compared by their value ("IMG_2.jpg" before "IMG_10.jpg", "Day 2" before "Day 10"),
@@ -41,25 +38,27 @@ private:
     QString m_text;
 };
 
-// Sorts `names` in place, making each key once.
-void sort(QStringList &names);
+// The positions of `names` in this order: the position of the first name to show first.
+// Equal names keep their order.
+QList<qsizetype> permutation(const QStringList &names);
 
-// Sorts `items` in place by `nameOf(item)`, making each key once. Stable.
-template<typename Item, typename NameOf>
-void sortBy(std::vector<Item> &items, NameOf nameOf)
+// Sorts `items` (a QList or a std::vector) in place by `nameOf(item)`, making each key
+// once. Stable.
+template<typename Items, typename NameOf>
+void sortBy(Items &items, NameOf nameOf)
 {
-    std::vector<Key> keys;
-    keys.reserve(items.size());
-    for (const Item &item : items)
-        keys.emplace_back(nameOf(item));
-    std::vector<size_t> order(items.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
-    std::vector<Item> sorted;
+    QStringList names;
+    names.reserve(qsizetype(items.size()));
+    for (const auto &item : items)
+        names.append(nameOf(item));
+    Items sorted;
     sorted.reserve(items.size());
-    for (size_t index : order)
+    for (qsizetype index : permutation(names))
         sorted.push_back(std::move(items[index]));
     items = std::move(sorted);
 }
+
+// Sorts `names` in place, making each key once.
+void sort(QStringList &names);
 
 } // namespace TextOrder

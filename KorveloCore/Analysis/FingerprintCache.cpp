@@ -17,10 +17,4 @@ QString folderCache(const QString &folder)
         + QStringLiteral(".json");
 }
 
-QString folderNote(const QString &cacheFile)
-{
-    const QFileInfo info(cacheFile);
-    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".folder"));
-}
-
 } // namespace FingerprintCache

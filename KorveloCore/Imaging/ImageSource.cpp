@@ -4,7 +4,7 @@
 #include "KorveloCore/Imaging/ImageDecoders.h"
 #include "KorveloCore/FileFormats/MultiPicture.h"
 #include "KorveloCore/Imaging/Orientation.h"
-#include "KorveloCore/Photos/PhotoScanner.h"
+#include "KorveloCore/Imaging/FileKinds.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -462,7 +462,7 @@ struct ImageSource::Private
         const QByteArrayView bytes(mapped, mapped ? file.size() : 0);
         for (const MultiPicture::Image &image : MultiPicture::largeThumbnails(bytes))
             candidates.append({std::max(image.pixels.width(), image.pixels.height()), std::nullopt, image});
-        if (PhotoScanner::rawExtensions().contains(QFileInfo(path).suffix().toLower())) {
+        if (FileKinds::rawExtensions().contains(QFileInfo(path).suffix().toLower())) {
             if (const auto size = ImageDecoders::rawPreviewSize(path))
                 candidates.append({std::max(size->width(), size->height()), std::nullopt, std::nullopt});
         }
@@ -508,7 +508,7 @@ QImage ImageSource::thumbnail(int maxPixel, From from)
         picture = d->embeddedPreview(maxPixel);
     // Rendering a RAW file takes seconds: only an explicit request for the image does it,
     // never the search for a preview.
-    const bool raw = PhotoScanner::rawExtensions().contains(QFileInfo(d->path).suffix().toLower());
+    const bool raw = FileKinds::rawExtensions().contains(QFileInfo(d->path).suffix().toLower());
     if (picture.isNull() && (from == From::Image || !raw))
         picture = ImageDecoders::file(d->path, maxPixel);
     if (picture.isNull() || heif)

@@ -1,9 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QString>
-
-#include <optional>
 
 // The EXIF orientation of a photo as a left-to-right mirror followed by clockwise quarter
 // turns, so orientations compose and invert with plain arithmetic instead of tables.
@@ -34,27 +31,6 @@ public:
     // The image drawn in this orientation (the mirror acts first); the image itself when
     // upright. The result is 32-bit premultiplied ARGB and keeps the image's colour space.
     QImage apply(const QImage &image) const;
-
-    // ---- where orientations are kept (Orientation_Files.cpp) ----
-    // The EXIF orientation a file carries, 1 when it has none: a Photoshop document's from
-    // its XMP, any other file's from its image properties. Never fails.
-    static qint64 ofFile(const QString &path);
-    // tiff:Orientation of XMP text as a decimal integer (optional sign, any value); none
-    // when the property is missing or is no integer.
-    static std::optional<qint64> read(const QString &xmp);
-    // The text with tiff:Orientation set to the number, or removed when there is none.
-    static QString patch(const QString &xmp, std::optional<qint64> exif);
-
-    // ---- the orientation written into photo files (Orientation_Write.cpp) ----
-    // Writes EXIF orientation `exif` (1 to 8) into a JPEG, TIFF, HEIF or Photoshop file
-    // whose metadata lives inside: only the bytes that hold it change, or the smallest
-    // structure that can hold it is added, and tiff:Orientation in the embedded XMP
-    // follows. Goes through a hidden ".kv-rot-" temporary that must read back with the
-    // new orientation and the same image data before it replaces the photo. Takes
-    // XMP::fileLock(). Throws XMP::WriteError: wouldBreakFile for a number outside 1 to 8
-    // and a file this can't patch safely, signedFile for a file with Content Credentials
-    // (whatever the settings say), and the file errors.
-    static void writeEmbedded(const QString &path, qint64 exif);
 
     friend bool operator==(Orientation a, Orientation b) = default;
 

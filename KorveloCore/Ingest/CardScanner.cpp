@@ -1,6 +1,6 @@
 #include "KorveloCore/Ingest/CardScanner.h"
 
-#include "KorveloCore/Photos/PhotoScanner.h"
+#include "KorveloCore/Imaging/FileKinds.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -82,7 +82,7 @@ void walk(const QString &folder, QList<SourceFile> &files)
 const QSet<QString> &imageExtensions()
 {
     static const QSet<QString> extensions = [] {
-        QSet<QString> set = PhotoScanner::rawExtensions();
+        QSet<QString> set = FileKinds::rawExtensions();
         for (const char *ext : {"jpg", "jpeg", "heic", "hif", "tif", "tiff"})
             set.insert(QLatin1String(ext));
         return set;
@@ -126,23 +126,6 @@ QString tail(const QString &serial)
     if (serial.startsWith(QLatin1String("model:")))
         return {};
     return serial.right(4);
-}
-
-std::optional<QDateTime> exifDate(const QString &text)
-{
-    // Fixed once, like a shared formatter made on first use: a later change of the
-    // machine's zone does not move dates already being compared within one run.
-    static const QTimeZone zone = QTimeZone::systemTimeZone();
-    if (text.size() != 19)
-        return std::nullopt;
-    const QDate date = QDate::fromString(text.first(10), QStringLiteral("yyyy:MM:dd"));
-    const QTime time = QTime::fromString(text.sliced(10), QStringLiteral(" HH:mm:ss"));
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    const QDateTime local(date, time, zone);
-    if (!local.isValid())
-        return std::nullopt;
-    return local.toUTC();
 }
 
 } // namespace CardScanner

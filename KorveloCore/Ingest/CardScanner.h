@@ -54,9 +54,4 @@ void keyUnknownCameras(QList<SourceFile> &files);
 // A serial key's short label: its last four characters; empty for a "model:" key.
 QString tail(const QString &serial);
 
-// An EXIF date-time text ("yyyy:MM:dd HH:mm:ss", nothing more or less) read as local
-// wall-clock time in the time zone that was current on the first call, as cameras write
-// it; nothing when the text does not match. Any thread.
-std::optional<QDateTime> exifDate(const QString &text);
-
 } // namespace CardScanner

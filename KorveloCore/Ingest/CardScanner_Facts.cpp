@@ -1,8 +1,9 @@
 #include "KorveloCore/Ingest/CardScanner.h"
 
 #include "KorveloCore/Imaging/ImageSource.h"
-#include "KorveloCore/Photos/PhotoScanner.h"
+#include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Photos/SonySerial.h"
+#include "KorveloCore/Metadata/ExifDate.h"
 
 #include <QHash>
 #include <QtConcurrent/QtConcurrentMap>
@@ -51,7 +52,7 @@ QString lowerExtension(const SourceFile &file)
 int rank(const SourceFile &file)
 {
     const QString ext = lowerExtension(file);
-    if (PhotoScanner::rawExtensions().contains(ext))
+    if (FileKinds::rawExtensions().contains(ext))
         return 0;
     return imageExtensions().contains(ext) ? 1 : 2;
 }
@@ -95,7 +96,7 @@ std::optional<CaptureFacts> readExif(const QString &url)
     const QVariant original = properties->exif.value(QStringLiteral("DateTimeOriginal"));
     if (original.typeId() != QMetaType::QString)
         return std::nullopt;
-    const auto date = exifDate(original.toString());
+    const auto date = ExifDate::parse(original.toString());
     if (!date)
         return std::nullopt;
     CaptureFacts facts;

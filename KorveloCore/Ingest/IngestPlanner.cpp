@@ -2,11 +2,11 @@
 
 #include "KorveloCore/Metadata/CameraRating.h"
 #include "KorveloCore/Photos/FileOps.h"
-#include "KorveloCore/Support/FinderOrder.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Ingest/IngestFolderRule.h"
-#include "KorveloCore/Photos/PhotoScanner.h"
+#include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Media360/Video.h"
+#include "Platform/TextOrder.h"
 
 #include <QDir>
 #include <QHash>
@@ -30,7 +30,7 @@ struct Shot
 int kindRank(const SourceFile &file)
 {
     const QString ext = file.ext().toLower();
-    if (PhotoScanner::rawExtensions().contains(ext))
+    if (FileKinds::rawExtensions().contains(ext))
         return 0;
     return CardScanner::imageExtensions().contains(ext) ? 1 : 2;
 }
@@ -53,7 +53,7 @@ bool wantedByKind(const SourceFile &file, IngestSettings::Filter filter)
     case IngestSettings::Filter::raw:
         return !nonRaw.contains(ext);
     case IngestSettings::Filter::jpeg:
-        return !PhotoScanner::rawExtensions().contains(ext);
+        return !FileKinds::rawExtensions().contains(ext);
     case IngestSettings::Filter::all:
         break;
     }
@@ -146,7 +146,7 @@ void sortByCapture(QList<Shot> &shots)
     for (const Shot &shot : shots)
         names.append(shot.files.first().stem());
     QList<qsizetype> nameRank(shots.size());
-    const QList<qsizetype> order = FinderOrder::permutation(names);
+    const QList<qsizetype> order = TextOrder::permutation(names);
     for (qsizetype rank = 0; rank < order.size(); ++rank)
         nameRank[order[rank]] = rank;
     QList<qsizetype> positions(shots.size());
@@ -291,7 +291,7 @@ QList<SourcePlan> plan(const QStringList &sources, const QList<QList<SourceFile>
         plan.copies += naming.place(shots[i], i, plan);
     }
     for (SourcePlan &plan : plans)
-        FinderOrder::sort(plan.copies, [](const PlannedCopy &copy) { return copy.source.url; });
+        TextOrder::sortBy(plan.copies, [](const PlannedCopy &copy) { return copy.source.url; });
     return plans;
 }
 

@@ -1,6 +1,6 @@
 #include "KorveloCore/Ingest/IngestSettings.h"
 
-#include "KorveloCore/Photos/PhotoScanner.h"
+#include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Support/RawValues.h"
 
 #include <QSet>
@@ -69,7 +69,7 @@ bool passesType(Filter filter, const SourceFile &file)
     case Filter::raw:
         return !nonRaw.contains(ext);
     case Filter::jpeg:
-        return !PhotoScanner::rawExtensions().contains(ext);
+        return !FileKinds::rawExtensions().contains(ext);
     }
     return true;
 }

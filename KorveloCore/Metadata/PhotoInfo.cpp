@@ -4,7 +4,7 @@
 #include "KorveloCore/Media360/Insta360.h"
 #include "KorveloCore/Media360/PanoRig.h"
 #include "KorveloCore/Media360/Video.h"
-#include "KorveloCore/Ingest/CardScanner.h"
+#include "KorveloCore/Metadata/ExifDate.h"
 #include "KorveloCore/Imaging/PropertyValue.h"
 #include "KorveloCore/Photos/SonySerial.h"
 
@@ -143,7 +143,7 @@ bool isSonyModel(const QString &model)
 void readImage(PhotoInfo &info, const QString &path, const ImageSource::Properties &p)
 {
     if (const auto original = PropertyValue::text(p.exif, QStringLiteral("DateTimeOriginal")))
-        info.captureDate = CardScanner::exifDate(*original);
+        info.captureDate = ExifDate::parse(*original);
     info.subsecond = PropertyValue::text(p.exif, QStringLiteral("SubsecTimeOriginal"));
     info.make = str(p.tiff, QStringLiteral("Make")).value_or(QString());
     info.model = str(p.tiff, QStringLiteral("Model")).value_or(QString());

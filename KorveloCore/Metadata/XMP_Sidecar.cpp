@@ -1,5 +1,5 @@
 #include "KorveloCore/Metadata/CameraRating.h"
-#include "KorveloCore/Photos/PhotoScanner.h"
+#include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Metadata/XmpLog.h"
 #include "Platform/AtomicFile.h"
@@ -69,7 +69,7 @@ Existing readExisting(const QString &path)
 // The stars a RAW file's camera gave it, 1 to 5, else 0.
 int cameraStars(const QString &photo)
 {
-    if (!PhotoScanner::rawExtensions().contains(QFileInfo(photo).suffix().toLower()))
+    if (!FileKinds::rawExtensions().contains(QFileInfo(photo).suffix().toLower()))
         return 0;
     const int stars = CameraRating::read(photo, false);
     return stars >= 1 && stars <= 5 ? stars : 0;

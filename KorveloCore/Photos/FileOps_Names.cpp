@@ -4,7 +4,7 @@
 #include "KorveloCore/Photos/FolderListing.h"
 #include "KorveloCore/Media360/Insta360.h"
 #include "KorveloCore/Media360/PanoRig.h"
-#include "KorveloCore/Photos/PhotoScanner.h"
+#include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Media360/Video.h"
 
 #include <QFile>
@@ -19,8 +19,8 @@ const QStringList &photoExtensions()
 {
     static const QStringList all = [] {
         QStringList extensions;
-        for (const QSet<QString> *set : {&PhotoScanner::rawExtensions(), &PhotoScanner::jpegExtensions(),
-                                         &PhotoScanner::otherImageExtensions(), &Video::extensions(), &PanoRig::extensions()})
+        for (const QSet<QString> *set : {&FileKinds::rawExtensions(), &FileKinds::jpegExtensions(),
+                                         &FileKinds::otherImageExtensions(), &Video::extensions(), &PanoRig::extensions()})
             extensions += QStringList(set->cbegin(), set->cend());
         return extensions;
     }();
@@ -76,7 +76,7 @@ PhotoStems photoStemsIn(const QString &folder)
     if (!items)
         return stems;
     for (const FolderListing::Item &item : *items) {
-        if (!item.isFolder && PhotoScanner::isPhotoExtension(FileName::lowerExtension(item.name)))
+        if (!item.isFolder && FileKinds::isPhotoExtension(FileName::lowerExtension(item.name)))
             stems[FileName::stem(item.name).toLower()].append((folder + QLatin1Char('/') + item.name).toLower());
     }
     return stems;

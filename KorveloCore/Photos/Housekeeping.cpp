@@ -1,7 +1,6 @@
 #include "KorveloCore/Photos/Housekeeping.h"
 
 #include "KorveloCore/Support/AppPaths.h"
-#include "KorveloCore/Analysis/FingerprintCache.h"
 #include "KorveloCore/Photos/ThumbCache.h"
 #include "Platform/Defaults.h"
 #include "Platform/Volumes.h"
@@ -43,7 +42,7 @@ bool removeCounted(const QFileInfo &file, qint64 &bytes)
 
 std::optional<QString> folderOf(const QString &cacheFile)
 {
-    QFile note(FingerprintCache::folderNote(cacheFile));
+    QFile note(folderNote(cacheFile));
     if (!note.open(QIODevice::ReadOnly))
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8);
@@ -64,7 +63,7 @@ void tidyCaches(const QString &support, const QDateTime &now, std::optional<qint
             continue;
         if (removeCounted(item, result.bytes))
             ++result.caches;
-        QFile::remove(FingerprintCache::folderNote(item.filePath()));
+        QFile::remove(folderNote(item.filePath()));
     }
     // A note whose cache is gone names nothing.
     for (const QFileInfo &item : folder.entryInfoList(all, QDir::Name)) {
@@ -107,6 +106,12 @@ void tidySafetyCopies(const QString &support, const QDateTime &now, std::optiona
 }
 
 } // namespace
+
+QString folderNote(const QString &cacheFile)
+{
+    const QFileInfo info(cacheFile);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".folder"));
+}
 
 std::optional<qint64> keepFor()
 {

@@ -20,6 +20,10 @@ struct Result
     friend bool operator==(const Result &, const Result &) = default;
 };
 
+// The file beside a photo folder's cache that names the folder, so a run can tell whose
+// cache it is: the cache's stem with "folder".
+QString folderNote(const QString &cacheFile);
+
 // The keep time in seconds from "cacheKeepDays": 183 days when absent or not an integer,
 // n days for n of 1 or more, none (nothing removed for age alone) for 0 or less.
 std::optional<qint64> keepFor();

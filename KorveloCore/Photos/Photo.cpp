@@ -3,7 +3,7 @@
 #include "KorveloCore/Support/FileName.h"
 #include "KorveloCore/Media360/Insta360.h"
 #include "KorveloCore/Media360/PanoRig.h"
-#include "KorveloCore/Photos/PhotoScanner.h"
+#include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Media360/Video.h"
 
 Photo::Photo(QString url, std::optional<QString> sidecar)
@@ -19,7 +19,7 @@ QString Photo::name() const
 
 bool Photo::isRAW() const
 {
-    return PhotoScanner::rawExtensions().contains(FileName::lowerExtension(m_url));
+    return FileKinds::rawExtensions().contains(FileName::lowerExtension(m_url));
 }
 
 bool Photo::isVideo() const

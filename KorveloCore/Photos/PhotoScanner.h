@@ -20,16 +20,6 @@
 // (a dangling link, a file that vanished, a name that isn't valid text) is passed over.
 namespace PhotoScanner {
 
-// The file kinds: lower-case extensions without the point. A file belongs to a kind when
-// its lower-cased extension is a member.
-const QSet<QString> &rawExtensions();
-const QSet<QString> &jpegExtensions();
-const QSet<QString> &otherImageExtensions();
-
-// Whether the lower-cased extension makes a photo of some kind (RAW, JPEG family, other
-// image, video or 360-degree recording).
-bool isPhotoExtension(const QString &lowerExtension);
-
 // The photos of that folder alone, in the file manager's order (runs of digits compare
 // by their value, letter case aside).
 QList<Photo> scan(const QString &folder);

@@ -4,12 +4,13 @@
 // refers to entries by index; the tables' keys are views into the entries' own names.
 #include "KorveloCore/Photos/PhotoScanner.h"
 
+#include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Support/FileName.h"
-#include "KorveloCore/Support/FinderOrder.h"
 #include "KorveloCore/Photos/FolderListing.h"
 #include "KorveloCore/Media360/Insta360.h"
 #include "KorveloCore/Media360/PanoRig.h"
 #include "KorveloCore/Media360/Video.h"
+#include "Platform/TextOrder.h"
 
 #include <QHash>
 #include <QMap>
@@ -29,8 +30,8 @@ const QHash<QString, Kind> &kindsByExtension()
     static const QHash<QString, Kind> table = [] {
         QHash<QString, Kind> kinds;
         const std::pair<const QSet<QString> &, Kind> sets[] = {
-            {rawExtensions(), Kind::raw},           {jpegExtensions(), Kind::jpeg},
-            {otherImageExtensions(), Kind::otherImage}, {Video::extensions(), Kind::video},
+            {FileKinds::rawExtensions(), Kind::raw},           {FileKinds::jpegExtensions(), Kind::jpeg},
+            {FileKinds::otherImageExtensions(), Kind::otherImage}, {Video::extensions(), Kind::video},
             {PanoRig::extensions(), Kind::recording},   {PanoRig::companionExtensions(), Kind::companion},
         };
         for (const auto &[extensions, kind] : sets) {
@@ -135,7 +136,7 @@ public:
         takeLowResolutionCopies();
         fileOthers();
         pairJPEGs();
-        return inFinderOrder();
+        return inFileManagerOrder();
     }
 
 private:
@@ -294,7 +295,7 @@ private:
 
     // The filed photos sorted in place: a folder's photos are many and large, and a second
     // array of them would cost as much as the pairing itself.
-    QList<Photo> inFinderOrder()
+    QList<Photo> inFileManagerOrder()
     {
         // Drop the photos that a later one replaced under their key (rare: A.CR3 beside A.NEF).
         std::vector<bool> filed(m_made.size(), false);
@@ -313,7 +314,7 @@ private:
             ++kept;
         }
         photos.erase(photos.begin() + kept, photos.end());
-        applyPermutation(photos, FinderOrder::permutation(names));
+        applyPermutation(photos, TextOrder::permutation(names));
         return photos;
     }
 

@@ -1,10 +1,11 @@
 // Scanning folder trees and lists of photos.
 #include "KorveloCore/Photos/PhotoScanner.h"
 
+#include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Support/FileName.h"
-#include "KorveloCore/Support/FinderOrder.h"
 #include "KorveloCore/Photos/FolderListing.h"
-#include "KorveloCore/Selects/Selects.h"
+#include "KorveloCore/Photos/SelectsFolders.h"
+#include "Platform/TextOrder.h"
 
 namespace PhotoScanner {
 
@@ -23,7 +24,7 @@ QStringList enterableFolders(const QString &folder, const QList<FolderListing::I
 {
     QStringList folders;
     for (const FolderListing::Item &item : items) {
-        if (item.isFolder && !Selects::isSelectsFolderName(item.name))
+        if (item.isFolder && !SelectsFolders::isSelectsFolderName(item.name))
             folders.append(childPath(folder, item.name));
     }
     return folders;
@@ -41,7 +42,7 @@ std::optional<QStringList> foldersBelow(const QString &start, const std::functio
         for (const FolderListing::Item &item : items) {
             if (cancelled())
                 return std::nullopt;
-            if (!item.isFolder || Selects::isSelectsFolderName(item.name))
+            if (!item.isFolder || SelectsFolders::isSelectsFolderName(item.name))
                 continue;
             const QString path = childPath(folder, item.name);
             found.append(path);
@@ -68,7 +69,7 @@ std::optional<QList<Photo>> scan(const QString &folder, bool recursive, const st
     std::optional<QStringList> folders = foldersBelow(folder, cancelled, progress);
     if (!folders)
         return std::nullopt;
-    FinderOrder::sort(*folders, [](const QString &path) { return path; });
+    TextOrder::sortBy(*folders, [](const QString &path) { return path; });
     folders->prepend(folder);
 
     QList<Photo> photos;
@@ -114,7 +115,7 @@ QList<Photo> withoutCopies(const QList<Photo> &photos)
         return photos;
     QList<Photo> kept;
     for (const Photo &photo : photos) {
-        const bool isCopy = jpegExtensions().contains(FileName::lowerExtension(photo.url()))
+        const bool isCopy = FileKinds::jpegExtensions().contains(FileName::lowerExtension(photo.url()))
                             && rawStems.contains(FileName::stem(photo.url()).toLower());
         if (!isCopy)
             kept.append(photo);

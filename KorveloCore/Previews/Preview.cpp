@@ -5,9 +5,10 @@
 #include "KorveloCore/Imaging/Orientation.h"
 #include "KorveloCore/FileFormats/PSD.h"
 #include "KorveloCore/Media360/PanoRig.h"
-#include "KorveloCore/Photos/PhotoScanner.h"
+#include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Imaging/PropertyValue.h"
 #include "KorveloCore/Media360/Video.h"
+#include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 
 #include <QFileInfo>
 
@@ -50,7 +51,7 @@ QImage load(const QString &path, ImageSource &source, std::optional<int> maxPixe
     const int size = maxPixel.value_or(unlimited);
     const QImage first = source.thumbnail(size, ImageSource::From::EmbeddedPreview);
     // A RAW file's full image is never decoded here: its preview is the picture.
-    if (PhotoScanner::rawExtensions().contains(extension(path)))
+    if (FileKinds::rawExtensions().contains(extension(path)))
         return first;
     const auto &properties = source.properties();
     if (!properties)
@@ -86,7 +87,7 @@ QImage load(const QString &path, std::optional<int> maxPixel, std::optional<int>
     if (!display) {
         if (!psd)
             return load(path, maxPixel);
-        display = int(Orientation::ofFile(path));
+        display = int(OrientationFiles::ofFile(path));
     }
     QImage picture;
     qint64 fileOrientation = 1;
@@ -99,7 +100,7 @@ QImage load(const QString &path, std::optional<int> maxPixel, std::optional<int>
         // The merged picture of a Photoshop document is stored upright; a video's frame
         // comes upright by its track's own transform.
         picture = load(path, maxPixel);
-        fileOrientation = psd ? 1 : Orientation::ofFile(path);
+        fileOrientation = psd ? 1 : OrientationFiles::ofFile(path);
     }
     if (picture.isNull())
         return {};

@@ -57,14 +57,6 @@ struct CopyResult
     QStringList failures;
 };
 
-// Filled by the application at launch from the setting "renamedSelects"; read by the
-// folder scanner, which never enters a Selects folder. Safe to call from any thread.
-QSet<QString> otherNames();
-void setOtherNames(const QSet<QString> &names);
-
-// "Selects" or one of the other names.
-bool isSelectsFolderName(const QString &name);
-
 // Whether any folder of the file's path is a Selects folder.
 bool isInSelects(const QString &path);
 

@@ -2,6 +2,7 @@
 #include "KorveloCore/Selects/Selects.h"
 
 #include "KorveloCore/Photos/FileOps.h"
+#include "KorveloCore/Photos/SelectsFolders.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 
 #include <QDir>
@@ -76,7 +77,7 @@ QString freeStem(const QString &folder, const QString &stem, const QStringList &
 bool isInSelects(const QString &path)
 {
     const QStringList names = components(QFileInfo(path).path());
-    return std::any_of(names.begin(), names.end(), isSelectsFolderName);
+    return std::any_of(names.begin(), names.end(), SelectsFolders::isSelectsFolderName);
 }
 
 QString folder(const QString &photo, const Location &location)

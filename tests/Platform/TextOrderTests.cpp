@@ -64,6 +64,11 @@ TEST(TextOrder, SortingByKeysMatchesTheComparator)
     EXPECT_EQ(photos[0].id, 3);
     EXPECT_EQ(photos[1].id, 2);
     EXPECT_EQ(photos[2].id, 1);
+
+    QList<Photo> list{{"b", 1}, {"a", 2}, {"a", 3}};
+    TextOrder::sortBy(list, [](const Photo &photo) { return photo.name; });
+    EXPECT_EQ((QList<int>{list[0].id, list[1].id, list[2].id}), (QList<int>{2, 3, 1})) << "equal names keep their order";
+    EXPECT_EQ(TextOrder::permutation({"IMG_10.jpg", "IMG_2.jpg", "img_1.jpg"}), (QList<qsizetype>{2, 1, 0}));
 }
 
 TEST(TextOrder, OrdersTheSameOnOtherThreadsAndInTheCLocale)

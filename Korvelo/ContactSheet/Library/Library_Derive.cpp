@@ -4,6 +4,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 
 #include "KorveloCore/Photos/PhotoScanner.h"
+#include "KorveloCore/Imaging/FileKinds.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,7 +39,7 @@ std::optional<QList<Photo>> addedPhotos(const QSet<QString> &added)
         }
         qsizetype expected = 0;
         for (const QString &path : group.value()) {
-            if (PhotoScanner::isPhotoExtension(QFileInfo(path).suffix().toLower()))
+            if (FileKinds::isPhotoExtension(QFileInfo(path).suffix().toLower()))
                 ++expected;
         }
         if (found != expected)

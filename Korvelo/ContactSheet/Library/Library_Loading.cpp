@@ -8,9 +8,9 @@
 #include "KorveloCore/Photos/ColorClasses.h"
 #include "KorveloCore/Photos/Crop.h"
 #include "KorveloCore/Ingest/CardScanner.h"
-#include "KorveloCore/Imaging/Orientation.h"
+#include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 #include "KorveloCore/FileFormats/PSD.h"
-#include "KorveloCore/Photos/PhotoScanner.h"
+#include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Photos/ThumbCache.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "Platform/ImmutableFlag.h"
@@ -143,7 +143,7 @@ std::optional<QString> readUTF8(const QString &path)
 
 bool isRAWFile(const QString &path)
 {
-    return PhotoScanner::rawExtensions().contains(QFileInfo(path).suffix().toLower());
+    return FileKinds::rawExtensions().contains(QFileInfo(path).suffix().toLower());
 }
 
 // What a facts read needs, taken on the main thread.
@@ -210,7 +210,7 @@ Library::CullRead Library::readCullFields(const Photo &photo, const LibraryServi
     // Other embedded files carry their orientation in the file itself; a Photoshop
     // document keeps it in its XMP.
     if (!embeds || PSD::isPSD(path))
-        read.photo.setOrientation(Orientation::read(xmp));
+        read.photo.setOrientation(OrientationFiles::read(xmp));
     else
         read.photo.setOrientation(std::nullopt);
     read.photo.setCrop(Crop::read(xmp));

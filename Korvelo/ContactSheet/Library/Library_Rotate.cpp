@@ -5,6 +5,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 
 #include "KorveloCore/FileFormats/PSD.h"
+#include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 
 void Library::rotate(const QList<int> &positions, const Transform &transform, const OnRotated &onRotated)
 {
@@ -17,7 +18,7 @@ void Library::rotate(const QList<int> &positions, const Transform &transform, co
         const QString path = photo.url();
         const bool embedded = IPTC::embedsMetadata(path);
         const bool rewritesFile = embedded && !PSD::isPSD(path);
-        const qint64 current = photo.orientation().value_or(Orientation::ofFile(path));
+        const qint64 current = photo.orientation().value_or(OrientationFiles::ofFile(path));
         const int exif = transform(Orientation::fromExif(current)).exif();
         // A rewritten file carries the orientation; the override would turn it twice.
         photo.setOrientation(rewritesFile ? std::nullopt : std::optional<qint64>(exif));
@@ -30,9 +31,9 @@ void Library::rotate(const QList<int> &positions, const Transform &transform, co
         PictureEdit edit;
         edit.failure = QStringLiteral("Couldn't rotate ");
         if (embedded)
-            edit.rewrite = [path, exif] { Orientation::writeEmbedded(path, exif); };
+            edit.rewrite = [path, exif] { OrientationFiles::writeEmbedded(path, exif); };
         else
-            edit.patch = [exif](const QString &xmp) { return Orientation::patch(xmp, exif); };
+            edit.patch = [exif](const QString &xmp) { return OrientationFiles::patch(xmp, exif); };
         // The picture is loaded again from the changed file.
         if (rewritesFile && onRotated)
             edit.rewritten = [onRotated, position] { onRotated(position, std::nullopt); };

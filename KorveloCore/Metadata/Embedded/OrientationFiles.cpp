@@ -1,4 +1,4 @@
-#include "KorveloCore/Imaging/Orientation.h"
+#include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 
 #include "KorveloCore/Support/ByteReader.h"
 #include "KorveloCore/Metadata/Embedded/HeifItems.h"
@@ -39,7 +39,9 @@ std::optional<qint64> heifOrientation(const QString &path)
 
 } // namespace
 
-std::optional<qint64> Orientation::read(const QString &xmp)
+namespace OrientationFiles {
+
+std::optional<qint64> read(const QString &xmp)
 {
     const auto text = XMP::value(orientationField, xmp);
     if (!text)
@@ -52,12 +54,12 @@ std::optional<qint64> Orientation::read(const QString &xmp)
     return ok ? std::optional<qint64>(number) : std::nullopt;
 }
 
-QString Orientation::patch(const QString &xmp, std::optional<qint64> exif)
+QString patch(const QString &xmp, std::optional<qint64> exif)
 {
     return XMP::set(orientationField, exif ? std::optional<QString>(QString::number(*exif)) : std::nullopt, xmp);
 }
 
-qint64 Orientation::ofFile(const QString &path)
+qint64 ofFile(const QString &path)
 {
     if (PSD::isPSD(path)) {
         const auto packet = PSD::xmp(path);
@@ -71,3 +73,5 @@ qint64 Orientation::ofFile(const QString &path)
         return 1;
     return PropertyValue::integer(properties->top, QStringLiteral("Orientation")).value_or(1);
 }
+
+} // namespace OrientationFiles

@@ -1,4 +1,4 @@
-#include "KorveloCore/Imaging/Orientation.h"
+#include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 
 #include "KorveloCore/Support/ByteReader.h"
 #include "KorveloCore/Metadata/Embedded/EmbeddedXMP.h"
@@ -29,7 +29,7 @@ void writeJpeg(const QString &path, const QByteArray &file, int exif)
         refuse(path);
     PhotoRewrite::replace(path, temporaryPrefix, file, *edits, [&](const QString &temporary, QByteArrayView written) {
         return JpegSegments::scanData(written) && JpegSegments::scanData(written) == JpegSegments::scanData(file)
-            && Orientation::ofFile(temporary) == exif;
+            && OrientationFiles::ofFile(temporary) == exif;
     });
 }
 
@@ -60,7 +60,7 @@ void writeTiff(const QString &path, const QByteArray &file, int exif)
     PhotoRewrite::replace(path, temporaryPrefix, file, edits, [&](const QString &temporary, QByteArrayView written) {
         const auto after = TiffStructure::at(written, 0, written.size());
         return after && TiffEdit::sameContent(*tiff, *after, {TiffEdit::orientationTag, TiffEdit::xmpTag})
-            && Orientation::ofFile(temporary) == exif;
+            && OrientationFiles::ofFile(temporary) == exif;
     });
 }
 
@@ -110,13 +110,13 @@ void writeHeif(const QString &path, const QByteArray &file, int exif)
         changed.append(HeifItems::Kind::Xmp);
     }
     PhotoRewrite::replace(path, temporaryPrefix, staged, edits, [&](const QString &temporary, QByteArrayView written) {
-        return HeifItems::sameContent(file, written, changed) && Orientation::ofFile(temporary) == exif;
+        return HeifItems::sameContent(file, written, changed) && OrientationFiles::ofFile(temporary) == exif;
     });
 }
 
 } // namespace
 
-void Orientation::writeEmbedded(const QString &path, qint64 exif)
+void OrientationFiles::writeEmbedded(const QString &path, qint64 exif)
 {
     if (exif < 1 || exif > 8)
         refuse(path);

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-// The byte-level edits behind Orientation::writeEmbedded: the EXIF orientation (tag 274,
+// The byte-level edits behind OrientationFiles::writeEmbedded: the EXIF orientation (tag 274,
 // SHORT, count 1) set where it lies, or added in the smallest structure that holds it,
 // and tiff:Orientation digits in XMP packets replaced in place. Nothing else moves, so
 // the compressed image data is never touched. Pure; any thread.

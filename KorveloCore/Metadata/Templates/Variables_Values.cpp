@@ -3,7 +3,7 @@
 #include "KorveloCore/Support/DateText.h"
 #include "KorveloCore/Support/FileName.h"
 #include "KorveloCore/Metadata/IPTC.h"
-#include "KorveloCore/Photos/PhotoScanner.h"
+#include "KorveloCore/Imaging/FileKinds.h"
 #include "Platform/NumberText.h"
 
 #include <QRandomGenerator>
@@ -218,7 +218,7 @@ const QHash<QString, Builtin> &builtins()
         {"path", [](const Context &c) -> std::optional<QString> { return c.url; }},
         {"type", [](const Context &c) -> std::optional<QString> { return fileType(c); }},
         {"mediatype", [](const Context &c) -> std::optional<QString> {
-             return PhotoScanner::rawExtensions().contains(FileName::lowerExtension(c.url)) ? QStringLiteral("RAW") : fileType(c);
+             return FileKinds::rawExtensions().contains(FileName::lowerExtension(c.url)) ? QStringLiteral("RAW") : fileType(c);
          }},
         {"frame", [](const Context &c) -> std::optional<QString> { return number(NumberText::toInteger(frameDigits(c)).value_or(0)); }},
         {"frame4", [](const Context &c) -> std::optional<QString> { return frameDigits(c).right(4); }},

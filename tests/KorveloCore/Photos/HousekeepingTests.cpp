@@ -57,7 +57,7 @@ protected:
         const QString cache = FingerprintCache::folderCache(folder);
         writeFile(cache, "{}", now.addSecs(-age));
         if (withNote)
-            writeFile(FingerprintCache::folderNote(cache), folder.toUtf8());
+            writeFile(Housekeeping::folderNote(cache), folder.toUtf8());
         return cache;
     }
 
@@ -94,14 +94,14 @@ TEST_F(HousekeepingTest, FingerprintCaches)
     const QString ofDeleted = cacheOf(deleted, 1);
     const QString onUnpluggedCard = cacheOf(card + "/DCIM/100CANON", 1);
     const QString withoutNote = cacheOf(photos + "/unknown", 10, false);
-    const QString orphanNote = FingerprintCache::folderNote(FingerprintCache::folderCache(photos + "/orphan"));
+    const QString orphanNote = Housekeeping::folderNote(FingerprintCache::folderCache(photos + "/orphan"));
     writeFile(orphanNote, "/somewhere");
 
     const Housekeeping::Result result = Housekeeping::tidy(support, now, Housekeeping::keepFor());
     EXPECT_EQ(result.caches, 2);
     EXPECT_EQ(result.bytes, 4);
     EXPECT_FALSE(QFile::exists(old));
-    EXPECT_FALSE(QFile::exists(FingerprintCache::folderNote(old)));
+    EXPECT_FALSE(QFile::exists(Housekeeping::folderNote(old)));
     EXPECT_FALSE(QFile::exists(ofDeleted));
     EXPECT_TRUE(QFile::exists(recent));
     EXPECT_TRUE(QFile::exists(onUnpluggedCard)); // the card is not connected: not gone

@@ -1,6 +1,6 @@
 #include "KorveloCore/Photos/FolderListing.h"
 #include "KorveloCore/Photos/PhotoScanner.h"
-#include "KorveloCore/Selects/Selects.h"
+#include "KorveloCore/Photos/SelectsFolders.h"
 
 #include "tests/support/Insta360Trailer.h"
 
@@ -181,13 +181,13 @@ TEST(PhotoScanner, TreeScanLeavesOutSelectsFolders)
     for (const char *file : {"top.JPG", "b10/x.JPG", "b9/y.JPG", "b9/deep/z.JPG", "Selects/s.JPG", "Selects/sub/t.JPG",
                              "Picks/p.JPG", ".hidden/h.JPG"})
         touch(dir.filePath(file));
-    Selects::setOtherNames({"Picks"});
+    SelectsFolders::setOtherNames({"Picks"});
     EXPECT_EQ(describe(PhotoScanner::scan(dir.path(), true)),
               (QStringList{"top.JPG xmp=top.XMP", "y.JPG xmp=y.XMP", "z.JPG xmp=z.XMP", "x.JPG xmp=x.XMP"}))
         << "the start first, then the folders in the file manager's order: b9, b9/deep, b10";
     EXPECT_EQ(describe(PhotoScanner::scan(dir.filePath("Selects"), true)), (QStringList{"s.JPG xmp=s.XMP", "t.JPG xmp=t.XMP"}));
     EXPECT_EQ(describe(PhotoScanner::scan(dir.path(), false)), QStringList{"top.JPG xmp=top.XMP"});
-    Selects::setOtherNames({});
+    SelectsFolders::setOtherNames({});
 }
 
 TEST(PhotoScanner, TreeScanProgressAndCancellation)

@@ -7,6 +7,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestSigner.h"
 #include "tests/support/Wait.h"
+#include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,10 +48,10 @@ TEST_F(LibraryPictureEdits, AJpegIsTurnedInItselfAndARawInItsSidecar)
     ASSERT_TRUE(Wait::until([&] { return rotated.size() == 4; }));
     EXPECT_EQ(rotated.last().first, a) << "reload the rewritten file";
     EXPECT_FALSE(rotated.last().second.has_value());
-    EXPECT_EQ(Orientation::ofFile(jpeg), 6);
-    EXPECT_EQ(Orientation::read(sidecarText(xmpOf("B"))), 6);
+    EXPECT_EQ(OrientationFiles::ofFile(jpeg), 6);
+    EXPECT_EQ(OrientationFiles::read(sidecarText(xmpOf("B"))), 6);
     EXPECT_EQ(sidecarFields(xmpOf("B")).rating, 4) << "only the orientation changes";
-    EXPECT_EQ(Orientation::read(sidecarText(library->photos().at(c).sidecar())), 6) << "a new sidecar";
+    EXPECT_EQ(OrientationFiles::read(sidecarText(library->photos().at(c).sidecar())), 6) << "a new sidecar";
     EXPECT_EQ(watched().changed, (QList<int>{a, b, c}));
     EXPECT_EQ(stack().count(), 0) << "the caller keeps the earlier orientations";
 }

@@ -1,6 +1,7 @@
 #include "KorveloCore/Imaging/Orientation.h"
 
 #include "tests/support/ImageFiles.h"
+#include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -39,19 +40,19 @@ TEST(OrientationFiles, ReadsTiffOrientationFromXmp)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.text.toStdString());
-        EXPECT_EQ(Orientation::read(row.text), row.expected);
+        EXPECT_EQ(OrientationFiles::read(row.text), row.expected);
     }
 }
 
 TEST(OrientationFiles, PatchesAndRemovesTiffOrientation)
 {
-    const QString set = Orientation::patch(packet("xmp:Rating=\"3\""), 6);
+    const QString set = OrientationFiles::patch(packet("xmp:Rating=\"3\""), 6);
     EXPECT_TRUE(set.contains("tiff:Orientation=\"6\""));
     EXPECT_TRUE(set.contains("xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\""));
-    EXPECT_EQ(Orientation::read(set), 6);
-    EXPECT_EQ(Orientation::read(Orientation::patch(set, 8)), 8);
-    const QString removed = Orientation::patch(set, std::nullopt);
-    EXPECT_FALSE(Orientation::read(removed));
+    EXPECT_EQ(OrientationFiles::read(set), 6);
+    EXPECT_EQ(OrientationFiles::read(OrientationFiles::patch(set, 8)), 8);
+    const QString removed = OrientationFiles::patch(set, std::nullopt);
+    EXPECT_FALSE(OrientationFiles::read(removed));
     EXPECT_TRUE(removed.contains("xmp:Rating=\"3\""));
 }
 
@@ -69,29 +70,29 @@ TEST(OrientationFiles, OfFileAgreesWithExifTool)
     const QList<QJsonObject> theirs = ImageFiles::exiftoolRead(paths, {"IFD0:Orientation"});
     for (qsizetype i = 0; i < paths.size(); ++i) {
         SCOPED_TRACE(paths[i].toStdString());
-        EXPECT_EQ(Orientation::ofFile(paths[i]), theirs[i]["Orientation"].toInt());
+        EXPECT_EQ(OrientationFiles::ofFile(paths[i]), theirs[i]["Orientation"].toInt());
     }
 }
 
 TEST(OrientationFiles, OfFileDefaultsToUpright)
 {
     QTemporaryDir dir;
-    EXPECT_EQ(Orientation::ofFile(dir.filePath("missing.jpg")), 1);
-    EXPECT_EQ(Orientation::ofFile(ImageFiles::writeJpeg(dir.filePath("plain.jpg"), QSize(10, 10))), 1);
+    EXPECT_EQ(OrientationFiles::ofFile(dir.filePath("missing.jpg")), 1);
+    EXPECT_EQ(OrientationFiles::ofFile(ImageFiles::writeJpeg(dir.filePath("plain.jpg"), QSize(10, 10))), 1);
     QFile text(dir.filePath("text.jpg"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a picture");
     text.close();
-    EXPECT_EQ(Orientation::ofFile(text.fileName()), 1);
+    EXPECT_EQ(OrientationFiles::ofFile(text.fileName()), 1);
 }
 
 TEST(OrientationFiles, PhotoshopDocumentsKeepItInTheirXmp)
 {
     // The sample's packet has no tiff:Orientation.
-    EXPECT_EQ(Orientation::ofFile(ImageFiles::sample("Photoshop.psd")), 1);
+    EXPECT_EQ(OrientationFiles::ofFile(ImageFiles::sample("Photoshop.psd")), 1);
 
     QTemporaryDir dir;
     const QString path = ImageFiles::copySample("Photoshop.psd", dir.path(), "turned.PSD");
     ASSERT_TRUE(ImageFiles::exiv2Modify(path, {"set Xmp.tiff.Orientation 6"}));
-    EXPECT_EQ(Orientation::ofFile(path), 6);
+    EXPECT_EQ(OrientationFiles::ofFile(path), 6);
 }

@@ -13,6 +13,7 @@
 #include "tests/support/ImageFiles.h"
 #include "tests/support/OutsideChecks.h"
 #include "tests/support/WriteErrors.h"
+#include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -180,10 +181,10 @@ TEST_F(OrientationWrite, TurnsAJpegAndOthersReadIt)
     const QByteArray scan = OutsideChecks::jpegScan(file);
     const QStringList warnings = OutsideChecks::warnings(file);
 
-    Orientation::writeEmbedded(file, 6);
+    OrientationFiles::writeEmbedded(file, 6);
 
-    EXPECT_EQ(Orientation::ofFile(file), 6);
-    EXPECT_EQ(Orientation::read(*IPTC::embeddedXMP(file)), 6);
+    EXPECT_EQ(OrientationFiles::ofFile(file), 6);
+    EXPECT_EQ(OrientationFiles::read(*IPTC::embeddedXMP(file)), 6);
     EXPECT_EQ(OutsideChecks::jpegScan(file), scan);
     const auto report = OutsideChecks::exiftool({file}, {QStringLiteral("IFD0:Orientation#"), QStringLiteral("XMP-tiff:Orientation#")}).first();
     EXPECT_EQ(report.values.value(QStringLiteral("IFD0:Orientation")), QStringLiteral("6"));
@@ -217,12 +218,12 @@ TEST_F(OrientationWrite, TurnsTiffHeifAndPhotoshopFiles)
     const QList<OutsideChecks::Report> before = OutsideChecks::exiftool(files, {});
 
     for (const QString &file : files)
-        Orientation::writeEmbedded(file, 8);
+        OrientationFiles::writeEmbedded(file, 8);
 
     const QList<OutsideChecks::Report> after = OutsideChecks::exiftool(files, {QStringLiteral("IFD0:Orientation#"), QStringLiteral("XMP-tiff:Orientation#")});
     for (qsizetype i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(qPrintable(QFileInfo(files[i]).fileName()));
-        EXPECT_EQ(Orientation::ofFile(files[i]), 8);
+        EXPECT_EQ(OrientationFiles::ofFile(files[i]), 8);
         const bool photoshop = files[i] == psd;
         EXPECT_EQ(after[i].values.value(photoshop ? QStringLiteral("XMP-tiff:Orientation") : QStringLiteral("IFD0:Orientation")), QStringLiteral("8"));
         for (const QString &warning : after[i].warnings)
@@ -247,7 +248,7 @@ TEST_F(OrientationWrite, RefusesWhatItMustNotTurn)
 {
     const QString missing = m_dir.filePath(QStringLiteral("MISSING.JPG"));
     for (const qint64 exif : {0, 9}) {
-        const auto error = writeError([&] { Orientation::writeEmbedded(missing, exif); });
+        const auto error = writeError([&] { OrientationFiles::writeEmbedded(missing, exif); });
         ASSERT_TRUE(error);
         EXPECT_EQ(error->reason(), XMP::WriteError::Reason::WouldBreakFile) << "refused before the file is read";
     }
@@ -275,7 +276,7 @@ TEST_F(OrientationWrite, RefusesWhatItMustNotTurn)
     for (const auto &c : cases) {
         SCOPED_TRACE(qPrintable(QFileInfo(c.file).fileName()));
         const QByteArray before = TestFiles::contents(c.file);
-        const auto error = writeError([&] { Orientation::writeEmbedded(c.file, 6); });
+        const auto error = writeError([&] { OrientationFiles::writeEmbedded(c.file, 6); });
         ASSERT_TRUE(error);
         EXPECT_EQ(error->reason(), c.reason);
         EXPECT_EQ(TestFiles::contents(c.file), before);
@@ -289,12 +290,12 @@ TEST_F(OrientationWrite, WaitsForOtherMetadataWritesOfTheProcess)
     fields.orientation = 1;
     const QString file = Fixtures::writeJpeg(m_dir.path(), QStringLiteral("IMG_6.JPG"), fields);
     std::unique_lock held(XMP::fileLock());
-    auto turning = QtConcurrent::run([&] { Orientation::writeEmbedded(file, 3); });
+    auto turning = QtConcurrent::run([&] { OrientationFiles::writeEmbedded(file, 3); });
     EXPECT_FALSE(turning.isFinished());
     QThread::msleep(200);
     EXPECT_FALSE(turning.isFinished()) << "an embedded rewrite holds the lock";
-    EXPECT_EQ(Orientation::ofFile(file), 1);
+    EXPECT_EQ(OrientationFiles::ofFile(file), 1);
     held.unlock();
     turning.waitForFinished();
-    EXPECT_EQ(Orientation::ofFile(file), 3);
+    EXPECT_EQ(OrientationFiles::ofFile(file), 3);
 }

@@ -1,9 +1,9 @@
-#include "KorveloCore/Photos/PhotoScanner.h"
+#include "KorveloCore/Imaging/FileKinds.h"
 
 #include "KorveloCore/Media360/PanoRig.h"
 #include "KorveloCore/Media360/Video.h"
 
-namespace PhotoScanner {
+namespace FileKinds {
 
 const QSet<QString> &rawExtensions()
 {
@@ -38,4 +38,4 @@ bool isPhotoExtension(const QString &lowerExtension)
            || PanoRig::extensions().contains(lowerExtension);
 }
 
-} // namespace PhotoScanner
+} // namespace FileKinds

@@ -1,8 +1,8 @@
-#include "KorveloCore/Selects/Selects.h"
+#include "KorveloCore/Photos/SelectsFolders.h"
 
 #include <mutex>
 
-namespace Selects {
+namespace SelectsFolders {
 
 namespace {
 
@@ -36,4 +36,4 @@ bool isSelectsFolderName(const QString &name)
     return names().contains(name);
 }
 
-} // namespace Selects
+} // namespace SelectsFolders

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+// The names of Selects folders, the folders picked photos are copied into. The folder
+// scanner never enters one.
+namespace SelectsFolders {
+
+// Filled by the application at launch from the setting "renamedSelects". Safe to call
+// from any thread.
+QSet<QString> otherNames();
+void setOtherNames(const QSet<QString> &names);
+
+// "Selects" or one of the other names.
+bool isSelectsFolderName(const QString &name);
+
+} // namespace SelectsFolders
