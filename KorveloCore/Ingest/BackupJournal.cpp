@@ -1,48 +1,18 @@
 #include "KorveloCore/Ingest/BackupJournal.h"
 #include "Platform/AtomicFile.h"
-#include "Platform/DurableFolders.h"
-#include "Platform/FileDescriptor.h"
+#include "Platform/DurableAppend.h"
 #include "Platform/SystemError.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QJsonDocument>
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr char added = '+';
 constexpr char removed = '-';
-
-// Opens the journal for appending (and reading its last byte); `created` tells whether
-// this call made the file.
-int openForAppend(const QByteArray &path, bool &created)
-{
-    created = false;
-    const int fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CLOEXEC);
-    if (fd >= 0 || errno != ENOENT)
-        return fd;
-    created = true;
-    return ::open(path.constData(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-}
-
-// A crash part-way through an earlier append (power cut) can leave a last line without
-// its line feed; appending straight after it would glue the next record onto that
-// fragment and lose both. Ending the fragment first loses only the fragment.
-bool endsMidLine(int fd)
-{
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || info.st_size == 0)
-        return false;
-    char last = '\n';
-    return ::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n';
-}
 
 std::optional<BackupJob> decodeJob(QByteArrayView payload)
 {
@@ -198,27 +168,8 @@ void BackupJournal::compact(const Replay &replay) const
 
 void BackupJournal::append(const QList<QByteArray> &records)
 {
-    QByteArray text = records.join('\n') + '\n';
-    const QString folder = QFileInfo(m_path).absolutePath();
-    const QByteArray path = QFile::encodeName(m_path);
-
+    const QByteArray lines = records.join('\n') + '\n';
     const std::scoped_lock lock(m_fileLock);
-    if (int error = DurableFolders::make(folder))
-        throw Failure(m_path, error);
-    bool created = false;
-    FileDescriptor file(openForAppend(path, created));
-    if (file.get() < 0)
-        throw Failure(m_path, errno);
-    if (endsMidLine(file.get()))
-        text.prepend('\n');
-    if (int error = file.writeAll(text.constData(), text.size()))
-        throw Failure(m_path, error);
-    if (int error = AtomicFile::syncData(file.get()))
-        throw Failure(m_path, error);
-    if (int error = file.close())
-        throw Failure(m_path, error);
-    if (created) {
-        if (int error = AtomicFile::syncFolder(folder))
-            throw Failure(m_path, error);
-    }
+    if (const std::optional<DurableAppend::Failure> failure = DurableAppend::appendLines(m_path, lines))
+        throw Failure(m_path, failure->error);
 }

@@ -3,20 +3,14 @@
 #include "KorveloCore/Support/AppPaths.h"
 #include "KorveloCore/Ingest/IngestLedgerFormat.h"
 #include "KorveloCore/Ingest/IngestLogging.h"
-#include "Platform/AtomicFile.h"
-#include "Platform/DurableFolders.h"
-#include "Platform/FileDescriptor.h"
+#include "Platform/DurableAppend.h"
 #include "Platform/SystemError.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
-#include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -56,26 +50,6 @@ bool isCopyOf(const QString &path, const SourceFile &file)
     return std::llabs(copyNs - sourceNs) < timeToleranceNs;
 }
 
-// Read and write, so the last byte can be checked; O_APPEND puts every write at the end.
-int openForAppend(const QByteArray &path, bool &created)
-{
-    created = false;
-    const int fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CLOEXEC);
-    if (fd >= 0 || errno != ENOENT)
-        return fd;
-    created = true;
-    return ::open(path.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-}
-
-// A line cut short by a crash or a full disk would swallow the next one; start afresh.
-bool endsMidLine(int fd)
-{
-    struct stat info;
-    char last = '\n';
-    return ::fstat(fd, &info) == 0 && info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) == 1
-        && last != '\n';
-}
-
 } // namespace
 
 IngestLedger::IngestLedger(QString url)
@@ -101,29 +75,18 @@ void IngestLedger::record(const SourceFile &file, const QString &hash, const QSt
     append(line);
 }
 
-// Expects m_lock held, so one object's appends are written one after the other.
+// Expects m_lock held, so one object's appends are written one after the other. A line the
+// file refuses is logged and left out; the index keeps its entry.
 void IngestLedger::append(const QByteArray &line) const
 {
-    const QString folder = QFileInfo(m_url).absolutePath();
-    DurableFolders::make(folder);
-    const QByteArray path = QFile::encodeName(m_url);
-    bool created = false;
-    FileDescriptor file(openForAppend(path, created));
-    if (!file.isOpen()) {
-        qCWarning(lcIngest) << "Couldn't open the ingest ledger" << m_url << ":" << SystemError::describe(errno);
+    const std::optional<DurableAppend::Failure> failure = DurableAppend::appendLines(m_url, line);
+    if (!failure)
         return;
-    }
-    // One write call, so lines appended by two ledger objects never interleave.
-    const QByteArray bytes = endsMidLine(file.get()) ? '\n' + line : line;
-    int error = file.writeAll(bytes.constData(), bytes.size());
-    if (!error)
-        error = AtomicFile::syncData(file.get());
-    if (const int closeError = file.close(); !error)
-        error = closeError;
-    if (!error && created)
-        error = AtomicFile::syncFolder(folder);
-    if (error)
-        qCWarning(lcIngest) << "Couldn't write the ingest ledger" << m_url << ":" << SystemError::describe(error);
+    const QString reason = SystemError::describe(failure->error);
+    if (failure->step == DurableAppend::Step::Open)
+        qCWarning(lcIngest) << "Couldn't open the ingest ledger" << m_url << ":" << reason;
+    else
+        qCWarning(lcIngest) << "Couldn't write the ingest ledger" << m_url << ":" << reason;
 }
 
 QStringList IngestLedger::pathsOf(const QString &key) const
