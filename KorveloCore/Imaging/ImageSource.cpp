@@ -1,6 +1,7 @@
 #include "KorveloCore/Imaging/ImageSource.h"
 
 #include "KorveloCore/Support/ByteReader.h"
+#include "KorveloCore/Imaging/ColorProfiles.h"
 #include "KorveloCore/Imaging/ImageDecoders.h"
 #include "KorveloCore/FileFormats/MultiPicture.h"
 #include "KorveloCore/Imaging/Orientation.h"
@@ -12,7 +13,6 @@
 #include <QSize>
 
 #include <exiv2/exiv2.hpp>
-#include <lcms2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -312,13 +312,8 @@ QString profileName(Exiv2::Image &image)
     const Exiv2::DataBuf *profile = image.iccProfile();
     if (!profile || !profile->pData_ || profile->size_ <= 0)
         return {};
-    cmsHPROFILE handle = cmsOpenProfileFromMem(profile->pData_, cmsUInt32Number(profile->size_));
-    if (!handle)
-        return {};
-    char buffer[256] = {};
-    const cmsUInt32Number length = cmsGetProfileInfoASCII(handle, cmsInfoDescription, "en", "US", buffer, sizeof buffer);
-    cmsCloseProfile(handle);
-    return length > 0 ? QString::fromLatin1(buffer).trimmed() : QString();
+    return ColorProfiles::description(
+        QByteArray::fromRawData(reinterpret_cast<const char *>(profile->pData_), qsizetype(profile->size_)));
 }
 
 ImageSource::Properties readProperties(Exiv2::Image &image, const QString &path)

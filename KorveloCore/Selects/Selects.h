@@ -17,8 +17,9 @@ class BackupQueue;
 
 // Copy to Selects: where a photo's Selects folder lies, which folder names are Selects
 // folders, and planning and making verified copies of picked photos there, with their
-// backups queued. Copies never replace a photo: a name taken by another photo gets a
-// letter; only sidecars are refreshed in place, through a flushed temporary.
+// backups queued. Copies never replace a photo: a name taken by any file, or a stem of
+// another photo, gets a letter (FileOps::freeStem, the rule every copy follows); only
+// sidecars are refreshed in place, through a flushed temporary.
 //
 // Stateless apart from the other names; plan and copy block the calling thread (callers
 // use a background thread) and never throw.

@@ -2,6 +2,7 @@
 #include "KorveloCore/Selects/Selects.h"
 
 #include "KorveloCore/Photos/FileOps.h"
+#include "KorveloCore/Photos/FileOps_Names.h"
 #include "KorveloCore/Photos/SelectsFolders.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 
@@ -33,16 +34,6 @@ QString joined(const QString &root, const QStringList &names)
     return names.isEmpty() ? QDir::cleanPath(root) : QDir::cleanPath(root) + QLatin1Char('/') + names.join(u'/');
 }
 
-// Every extension after the photo's stem: a sidecar named after the whole file keeps both.
-QString extensionOf(const QString &file, const QString &stem)
-{
-    const QString name = QFileInfo(file).fileName();
-    const QString lead = stem.toLower() + QLatin1Char('.');
-    if (name.toLower().startsWith(lead) && name.size() > lead.size())
-        return name.sliced(lead.size());
-    return QFileInfo(file).suffix();
-}
-
 // The same photo is there when a file of its name holds the same bytes; a different
 // photo that happens to share the name and size is not.
 bool sameContent(const QString &a, const QString &b)
@@ -55,20 +46,6 @@ bool sameContent(const QString &a, const QString &b)
         return VerifiedCopy::hashFromDisk(a) == VerifiedCopy::hashFromDisk(b);
     } catch (const VerifiedCopy::Failure &) {
         return false;
-    }
-}
-
-QString freeStem(const QString &folder, const QString &stem, const QStringList &extensions,
-                 const QSet<QString> &handedOut)
-{
-    for (qint64 k = 0;; ++k) {
-        const QString candidate = k == 0 ? stem : stem + QLatin1Char('-') + FileOps::letters(k - 1);
-        const bool taken = std::any_of(extensions.begin(), extensions.end(), [&](const QString &ext) {
-            const QString name = candidate + QLatin1Char('.') + ext;
-            return handedOut.contains(name.toLower()) || QFileInfo::exists(folder + QLatin1Char('/') + name);
-        });
-        if (!taken)
-            return candidate;
     }
 }
 
@@ -106,10 +83,8 @@ QList<Entry> plan(const QList<Photo> &photos, const Location &location)
             continue;
         const QString target = folder(photo.url(), location);
         const QStringList files = FileOps::companions(photo, FileOps::Pairing::both, true);
-        const QString stem = QFileInfo(photo.url()).completeBaseName();
-        QStringList extensions;
-        for (const QString &file : files)
-            extensions.append(extensionOf(file, stem));
+        const QString stem = FileOps::Names::oldStem(photo.url());
+        const QStringList extensions = FileOps::Names::suffixes(files, stem);
 
         Entry entry;
         const QString existing = target + QLatin1Char('/') + stem + QLatin1Char('.') + extensions.value(0);
@@ -123,7 +98,7 @@ QList<Entry> plan(const QList<Photo> &photos, const Location &location)
             continue;
         }
         QSet<QString> &given = handedOut[target];
-        const QString chosen = freeStem(target, stem, extensions, given);
+        const QString chosen = FileOps::freeStem(stem, extensions, target, given);
         for (qsizetype i = 0; i < files.size(); ++i) {
             const QString name = chosen + QLatin1Char('.') + extensions[i];
             given.insert(name.toLower());

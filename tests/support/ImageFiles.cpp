@@ -74,4 +74,13 @@ QColor colourAt(const QImage &image, double x, double y)
     return image.pixelColor(px, py);
 }
 
+QImage filled(const QColor &color, QImage::Format format, const QColorSpace &space)
+{
+    QImage image(8, 4, format);
+    image.fill(color);
+    if (space.isValid())
+        image.setColorSpace(space);
+    return image;
+}
+
 } // namespace ImageFiles

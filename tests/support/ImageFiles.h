@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColorSpace>
 #include <QImage>
 #include <QJsonObject>
 #include <QSize>
@@ -37,5 +38,8 @@ QList<QJsonObject> exiftoolRead(const QStringList &paths, const QStringList &tag
 
 // The colour at a fraction (0..1) of a picture's width and height.
 QColor colourAt(const QImage &image, double x, double y);
+
+// An 8 × 4 picture of one colour in `format`, tagged with `space` when it is valid.
+QImage filled(const QColor &color, QImage::Format format, const QColorSpace &space);
 
 } // namespace ImageFiles
