@@ -64,6 +64,10 @@ Library::Library(Passkey, const QStringList &folders, bool recursive)
     m_folders = kept;
     m_recursive = recursive;
     m_key = key(m_folders);
+    m_credentials.onStored = [this](int photo) {
+        if (onCredentials)
+            onCredentials(photo);
+    };
 }
 
 Library::~Library()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korvelo/ContactSheet/Library/CredentialsScan.h"
 #include "Korvelo/ContactSheet/Library/Fingerprints.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
@@ -35,6 +36,10 @@ class QTimer;
 // from an earlier Library after files came and went), filtered, sorted, arranged and
 // stacked, with culling fields and capture facts arriving in the background. There is no
 // database; a sheet whose files change gets a new Library.
+//
+// The Library keeps the photo set, the writes and undo; it is made of further objects that
+// read the photo set and keep their own state, as a sorting proxy reads its source
+// model: the Content Credentials scan (CredentialsScan). Its calls below forward to them.
 //
 // A photo is known by its index into photos() for the life of the Library: members(),
 // stacks(), infos(), entries(), personPhotos() and filter().selected all hold such
@@ -206,16 +211,11 @@ public:
     bool onCard();
     bool onNetwork();
 
-    // ---- Content Credentials (Library_Credentials.cpp) ----------------------------------
+    // ---- Content Credentials (CredentialsScan) ------------------------------------------
 
-    // The reports of the photos that carry Content Credentials, by photo path, whatever
-    // their verdict (broken and untrusted ones too); photos without have no entry.
-    const QHash<QString, Provenance::Report> &credentials() const { return m_credentials; }
-    // Looks for credentials in the background, yielding to the image pipeline, and stores
-    // each report found, announced through onCredentials. Without `only`, every photo of
-    // the sheet, and only the first time; with it, those files, always. A scan stops at
-    // the next file once the Library is gone. Returns at once.
-    void scanCredentials(const std::optional<QStringList> &only = std::nullopt);
+    const QHash<QString, Provenance::Report> &credentials() const { return m_credentials.reports(); }
+    // Reports arrive through onCredentials.
+    void scanCredentials(const std::optional<QStringList> &only = std::nullopt) { m_credentials.scan(only); }
 
     // ---- Stacking (Library_Stacking.cpp) ------------------------------------------------
 
@@ -329,6 +329,15 @@ public:
     // have been replaced (a question still open when files changed).
     QList<int> positionsOf(const QStringList &paths) const;
 
+    // One of the objects the Library is made of (its credentials scan...), held weakly
+    // through the Library: the part's background work keeps this, and a result that
+    // locks it holds the whole sheet while the result is handled.
+    template<typename Part>
+    std::weak_ptr<Part> weakPart(Part &part) const
+    {
+        return std::shared_ptr<Part>(shared_from_this(), &part);
+    }
+
     // ---- Callbacks, set by the controller; all on the main thread -----------------------
 
     std::function<void()> onMetadataReady;     // the culling fields were merged into photos()
@@ -430,8 +439,6 @@ private:
     void queuePictureEdit(const Photo &photo, PictureEdit edit);
     UndoTarget undoTarget();
 
-    void storeCredentials(const QString &file, const Provenance::Report &report);
-
     void loadMetadata();
     void installFacts(QList<std::optional<PhotoInfo>> infos);
     void followPreparation(const std::shared_ptr<Fingerprints::Preparation> &preparation);
@@ -462,8 +469,7 @@ private:
     std::optional<QStringList> m_arrangementPaths; // read from the file on first use
     std::vector<int> m_nameRanks;
 
-    QHash<QString, Provenance::Report> m_credentials;
-    bool m_credentialsScanned = false; // a scan of any kind has started
+    CredentialsScan m_credentials{*this, m_services};
 
     std::optional<int> m_otherFiles;
     bool m_countingFiles = false;
