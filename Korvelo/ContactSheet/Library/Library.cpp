@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -64,6 +63,15 @@ Library::Library(Passkey, const QStringList &folders, bool recursive)
     m_folders = kept;
     m_recursive = recursive;
     m_key = key(m_folders);
+    m_stacks.onProgress = [this] {
+        if (onStackProgress)
+            onStackProgress();
+    };
+    m_stacks.onReady = [this] {
+        applyFilter();
+        if (onStacksReady)
+            onStacksReady();
+    };
     m_credentials.onStored = [this](int photo) {
         if (onCredentials)
             onCredentials(photo);
@@ -72,7 +80,14 @@ Library::Library(Passkey, const QStringList &folders, bool recursive)
 
 Library::~Library()
 {
-    cancelStacking();
+    // Before the queued writes drain: no print starts while they run.
+    m_stacks.cancel();
+}
+
+void Library::setStacked(bool stacked)
+{
+    m_stacks.setStacked(stacked);
+    applyFilter();
 }
 
 std::shared_ptr<Library> Library::make(const QStringList &folders, bool recursive, std::optional<QList<Photo>> scanned)

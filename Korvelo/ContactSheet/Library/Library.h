@@ -3,6 +3,7 @@
 #include "Korvelo/ContactSheet/Library/CredentialsScan.h"
 #include "Korvelo/ContactSheet/Library/Fingerprints.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
+#include "Korvelo/ContactSheet/Library/LibraryStacks.h"
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
 #include "Korvelo/ContactSheet/Library/SortMethod.h"
 #include "KorveloCore/Photos/Crop.h"
@@ -30,8 +31,6 @@
 #include <optional>
 #include <vector>
 
-class QTimer;
-
 // The photos behind one contact-sheet tab, in memory: built by scanning folders (or derived
 // from an earlier Library after files came and went), filtered, sorted, arranged and
 // stacked, with culling fields and capture facts arriving in the background. There is no
@@ -39,7 +38,7 @@ class QTimer;
 //
 // The Library keeps the photo set, the writes and undo; it is made of further objects that
 // read the photo set and keep their own state, as a sorting proxy reads its source
-// model: the Content Credentials scan (CredentialsScan). Its calls below forward to them.
+// model: the stacks (LibraryStacks) and the Content Credentials scan (CredentialsScan). Its calls below forward to them.
 //
 // A photo is known by its index into photos() for the life of the Library: members(),
 // stacks(), infos(), entries(), personPhotos() and filter().selected all hold such
@@ -217,35 +216,17 @@ public:
     // Reports arrive through onCredentials.
     void scanCredentials(const std::optional<QStringList> &only = std::nullopt) { m_credentials.scan(only); }
 
-    // ---- Stacking (Library_Stacking.cpp) ------------------------------------------------
+    // ---- Stacking (LibraryStacks) -------------------------------------------------------
 
-    bool isStacked() const { return m_stacked; }
+    bool isStacked() const { return m_stacks.isStacked(); }
     void setStacked(bool stacked);
-    const QList<QList<int>> &stacks() const { return m_stacks; }
-    bool stacksReady() const { return m_stacksReady; }
-    // Prints computed so far by the running stacking, or files prepared by the ingest it
-    // follows.
-    int stackProgress() const { return m_stackProgress; }
-    const QList<std::optional<Fingerprints::Entry>> &entries() const { return m_entries; }
-
-    // Finds the stacks in the background unless that is running, done, or waiting for an
-    // ingest that prepares the same folder.
-    void startStacking();
-    // The user moved through the photos: stacking pauses and resumes 0.6 s after the last
-    // move.
-    void browsing();
-
-    // Parallel fingerprint computations: 2 below 4 processors, half of them up to 15, 8
-    // from 16.
-    static int stackThreads();
-    static int stackThreads(int processors);
-    // The folder that names the fingerprint cache a sheet uses: the project's folder when
-    // all its folders lie in one project, the folder itself for a one-folder sheet, else
-    // "/Korvelo combined sheets/" and the key (a name only; no such folder exists). Any
-    // thread.
-    static QString stackCacheFolder(const QStringList &folders, const QString &key);
-    static QString stackCacheFolder(const QStringList &folders, const QString &key,
-                                    const LibraryServices &services);
+    const QList<QList<int>> &stacks() const { return m_stacks.stacks(); }
+    bool stacksReady() const { return m_stacks.isReady(); }
+    int stackProgress() const { return m_stacks.progress(); }
+    const QList<std::optional<Fingerprints::Entry>> &entries() const { return m_stacks.entries(); }
+    // Progress arrives through onStackProgress, the stacks through onStacksReady.
+    void startStacking() { m_stacks.start(); }
+    void browsing() { m_stacks.browsing(); }
 
     // ---- Writes -------------------------------------------------------------------------
     // Every change below is made in memory at once, on the main thread, and reaches the
@@ -329,7 +310,7 @@ public:
     // have been replaced (a question still open when files changed).
     QList<int> positionsOf(const QStringList &paths) const;
 
-    // One of the objects the Library is made of (its credentials scan...), held weakly
+    // One of the objects the Library is made of (its stacks, credentials scan...), held weakly
     // through the Library: the part's background work keeps this, and a result that
     // locks it holds the whole sheet while the result is handled.
     template<typename Part>
@@ -399,8 +380,6 @@ private:
 
     class UndoStep;
     struct MetadataRead;
-    struct StackRun;
-    class EntryBox;
 
     std::weak_ptr<Library> weakSelf() { return weak_from_this(); }
 
@@ -441,10 +420,6 @@ private:
 
     void loadMetadata();
     void installFacts(QList<std::optional<PhotoInfo>> infos);
-    void followPreparation(const std::shared_ptr<Fingerprints::Preparation> &preparation);
-    void startStackRun(const QString &cacheFolder);
-    void installStacks(QList<QList<int>> stacks, QList<std::optional<Fingerprints::Entry>> entries);
-    void cancelStacking();
 
     const LibraryServices m_services;
     QStringList m_folders;
@@ -479,14 +454,7 @@ private:
     std::optional<bool> m_onCard;
     std::optional<bool> m_onNetwork;
 
-    bool m_stacked = false;
-    QList<QList<int>> m_stacks;
-    QList<std::optional<Fingerprints::Entry>> m_entries;
-    bool m_stacksReady = false;
-    int m_stackProgress = 0;
-    std::shared_ptr<StackRun> m_stackRun; // the running stacking, if any
-    bool m_waitingForIngest = false;
-    std::unique_ptr<QTimer> m_ingestProgress;
+    LibraryStacks m_stacks{*this, m_services};
 
     QPointer<QUndoStack> m_undoStack;
     Sheet m_sheet;

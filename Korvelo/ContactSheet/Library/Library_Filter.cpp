@@ -118,8 +118,8 @@ void Library::reshuffle()
 
 QList<QList<int>> Library::sourceGroups() const
 {
-    if (m_stacked && m_stacksReady && (!m_filter.narrows() || m_stackWhileFiltering))
-        return m_stacks;
+    if (isStacked() && stacksReady() && (!m_filter.narrows() || m_stackWhileFiltering))
+        return stacks();
     QList<QList<int>> singles;
     singles.reserve(m_photos.size());
     for (int index = 0; index < int(m_photos.size()); ++index)
