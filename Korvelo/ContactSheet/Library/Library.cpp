@@ -1,7 +1,6 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 
 #include "KorveloCore/Photos/PhotoScanner.h"
-#include "Platform/Defaults.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,17 +44,10 @@ QStringList withoutNested(const QStringList &folders)
     return kept;
 }
 
-SortMethod defaultSort()
-{
-    const std::optional<QString> stored = Defaults::standard().stringValue(QStringLiteral("defaultSort"));
-    return stored ? SortMethods::fromString(*stored).value_or(SortMethod::captureTime) : SortMethod::captureTime;
-}
-
 } // namespace
 
 Library::Library(Passkey, const QStringList &folders, bool recursive)
     : m_services(LibraryServices::current())
-    , m_sort(defaultSort())
 {
     QStringList kept = withoutRepeats(folders);
     if (recursive)
@@ -68,7 +60,7 @@ Library::Library(Passkey, const QStringList &folders, bool recursive)
             onStackProgress();
     };
     m_stacks.onReady = [this] {
-        applyFilter();
+        m_order.refresh();
         if (onStacksReady)
             onStacksReady();
     };
@@ -87,7 +79,7 @@ Library::~Library()
 void Library::setStacked(bool stacked)
 {
     m_stacks.setStacked(stacked);
-    applyFilter();
+    m_order.refresh();
 }
 
 std::shared_ptr<Library> Library::make(const QStringList &folders, bool recursive, std::optional<QList<Photo>> scanned)
@@ -108,7 +100,7 @@ std::shared_ptr<Library> Library::make(const QStringList &folders, bool recursiv
         photos = PhotoScanner::withoutCopies(photos);
     library->m_photos = std::move(photos);
     library->m_infos = QList<std::optional<PhotoInfo>>(library->m_photos.size());
-    library->applyFilter();
+    library->m_order.refresh();
     library->loadMetadata();
     library->loadInfo(true);
     return library;

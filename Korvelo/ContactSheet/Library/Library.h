@@ -2,6 +2,7 @@
 
 #include "Korvelo/ContactSheet/Library/CredentialsScan.h"
 #include "Korvelo/ContactSheet/Library/Fingerprints.h"
+#include "Korvelo/ContactSheet/Library/LibraryOrder.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
 #include "Korvelo/ContactSheet/Library/LibraryStacks.h"
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
@@ -12,7 +13,6 @@
 #include "KorveloCore/Photos/Photo.h"
 #include "KorveloCore/Metadata/PhotoInfo.h"
 #include "KorveloCore/ContentCredentials/ProvenanceReport.h"
-#include "KorveloCore/Metadata/Templates/Variables.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "Platform/SerialQueue.h"
 
@@ -29,16 +29,17 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <vector>
 
 // The photos behind one contact-sheet tab, in memory: built by scanning folders (or derived
 // from an earlier Library after files came and went), filtered, sorted, arranged and
 // stacked, with culling fields and capture facts arriving in the background. There is no
 // database; a sheet whose files change gets a new Library.
 //
-// The Library keeps the photo set, the writes and undo; it is made of further objects that
-// read the photo set and keep their own state, as a sorting proxy reads its source
-// model: the stacks (LibraryStacks) and the Content Credentials scan (CredentialsScan). Its calls below forward to them.
+// The Library itself keeps the photo set, the writes and undo. The rest lives in objects it
+// is made of, each with its own state, reading the photo set as a sorting proxy reads its
+// source model: what the grid shows and in which order (LibraryOrder), the stacks
+// (LibraryStacks) and the Content Credentials scan (CredentialsScan). The calls below
+// that belong to them forward.
 //
 // A photo is known by its index into photos() for the life of the Library: members(),
 // stacks(), infos(), entries(), personPhotos() and filter().selected all hold such
@@ -46,10 +47,11 @@
 // path.
 //
 // Threads: made, used and released on the main thread; every member below belongs to it
-// unless its comment says otherwise. Background work holds the Library weakly and hands
-// its results back through the main thread's event loop, so callbacks arrive on the main
-// thread (the written-file hook alone is called on the write queue). The metadata writes
-// of the sheet run on writes(), one at a time.
+// unless its comment says otherwise, and so do the objects it is made of. Background work
+// (theirs too, through weakPart()) holds the Library weakly and hands its results back
+// through the main thread's event loop, so callbacks arrive on the main thread (the
+// written-file hook alone is called on the write queue). The metadata writes of the sheet
+// run on writes(), one at a time.
 class Library : public std::enable_shared_from_this<Library>
 {
     struct Passkey
@@ -131,45 +133,29 @@ public:
     // Capture facts, one per photo; none until the facts read arrives.
     const QList<std::optional<PhotoInfo>> &infos() const { return m_infos; }
 
-    // ---- What the grid shows (Library_Filter.cpp) ----------------------------------------
+    // ---- What the grid shows, and the manual order (LibraryOrder) -----------------------
 
-    // The visible groups in display order; each is non-empty and its first index is the
-    // photo the grid shows. Replaced only by the filter's re-application.
-    const QList<QList<int>> &members() const { return m_members; }
-    // The first index of every visible group.
-    QList<int> visible() const;
+    const QList<QList<int>> &members() const { return m_order.members(); }
+    QList<int> visible() const { return m_order.visible(); }
 
-    const SheetFilter &filter() const { return m_filter; }
-    // A filter that hides nothing also ends stacking while filtering.
-    void setFilter(const SheetFilter &filter);
-    bool stackWhileFiltering() const { return m_stackWhileFiltering; }
-    void setStackWhileFiltering(bool on);
-    SortMethod sort() const { return m_sort; }
-    void setSort(SortMethod sort);
-    bool isReversed() const { return m_reverse; }
-    void setReversed(bool reverse);
-    // The custom sort (by name) used while sort() is custom.
-    const std::optional<QString> &customName() const { return m_customName; }
-    void setCustomName(std::optional<QString> name);
-    // Gives a photo's variable context, in which the custom sort's key templates are
-    // evaluated. Set by the controller when a custom sort is chosen; without it a custom
-    // sort falls back to capture order.
-    using ContextFor = std::function<Variables::Context(int photo)>;
-    void setContextFor(ContextFor contextFor);
-    // Draws a new random order; the caller re-applies the filter (by setting the sort).
-    void reshuffle();
+    const SheetFilter &filter() const { return m_order.filter(); }
+    void setFilter(const SheetFilter &filter) { m_order.setFilter(filter); }
+    bool stackWhileFiltering() const { return m_order.stackWhileFiltering(); }
+    void setStackWhileFiltering(bool on) { m_order.setStackWhileFiltering(on); }
+    SortMethod sort() const { return m_order.sort(); }
+    void setSort(SortMethod sort) { m_order.setSort(sort); }
+    bool isReversed() const { return m_order.isReversed(); }
+    void setReversed(bool reverse) { m_order.setReversed(reverse); }
+    const std::optional<QString> &customName() const { return m_order.customName(); }
+    void setCustomName(std::optional<QString> name) { m_order.setCustomName(std::move(name)); }
+    // Set by the controller when a custom sort is chosen.
+    using ContextFor = LibraryOrder::ContextFor;
+    void setContextFor(ContextFor contextFor) { m_order.setContextFor(std::move(contextFor)); }
+    void reshuffle() { m_order.reshuffle(); }
 
-    // ---- Arrangements (Library_Arrange.cpp) ---------------------------------------------
-
-    // Stores the manual order (photo paths), saves it to the sheet's arrangement file and
-    // re-applies the filter when sorted by arrangement.
-    void setArrangement(const QStringList &paths);
-    // Moves the photos of `paths` in front of the photo shown at visible position
-    // `position` (to the end when there is none). Dropping photos onto one of themselves
-    // leaves the order as it is.
-    void arrange(const QStringList &paths, int position);
-    // Every photo's path: the shown ones in display order, then the hidden ones by time.
-    QStringList currentOrder() const;
+    void setArrangement(const QStringList &paths) { m_order.setArrangement(paths); }
+    void arrange(const QStringList &paths, int position) { m_order.arrange(paths, position); }
+    QStringList currentOrder() const { return m_order.currentOrder(); }
 
     // ---- Other files and file changes (Library_Files.cpp) -------------------------------
 
@@ -310,9 +296,10 @@ public:
     // have been replaced (a question still open when files changed).
     QList<int> positionsOf(const QStringList &paths) const;
 
-    // One of the objects the Library is made of (its stacks, credentials scan...), held weakly
-    // through the Library: the part's background work keeps this, and a result that
-    // locks it holds the whole sheet while the result is handled.
+    // One of the objects the Library is made of (its stacks, its credentials scan), held
+    // weakly through the Library's own count: the part's background work keeps this, and
+    // a result that locks it holds the whole sheet while the result is handled, so a
+    // callback that releases the sheet never destroys it under the part.
     template<typename Part>
     std::weak_ptr<Part> weakPart(Part &part) const
     {
@@ -383,14 +370,6 @@ private:
 
     std::weak_ptr<Library> weakSelf() { return weak_from_this(); }
 
-    void applyFilter();
-    QList<QList<int>> sourceGroups() const;
-    bool sortByCustom();
-    void sortByKeys();
-    // Photo indices ranked by file name in the file manager's order, made once.
-    const std::vector<int> &nameRanks();
-    const QStringList &arrangementPaths();
-
     JobLink jobLink() { return JobLink{weakSelf(), m_sidecarHook}; }
     // The changes of update() without an undo step; gives what changed, by photo.
     QList<CullValues> applyCull(const QList<int> &positions, const Change &change);
@@ -432,18 +411,10 @@ private:
     std::optional<QString> m_title;
     QList<Photo> m_photos;
     QList<std::optional<PhotoInfo>> m_infos;
-    QList<QList<int>> m_members;
 
-    SheetFilter m_filter;
-    bool m_stackWhileFiltering = false;
-    SortMethod m_sort = SortMethod::captureTime;
-    bool m_reverse = false;
-    std::optional<QString> m_customName;
-    ContextFor m_contextFor;
-    QHash<QString, double> m_shuffle; // random key per photo path
-    std::optional<QStringList> m_arrangementPaths; // read from the file on first use
-    std::vector<int> m_nameRanks;
-
+    // After the services they keep a reference to.
+    LibraryOrder m_order{*this};
+    LibraryStacks m_stacks{*this, m_services};
     CredentialsScan m_credentials{*this, m_services};
 
     std::optional<int> m_otherFiles;
@@ -453,8 +424,6 @@ private:
     bool m_metadataReady = false;
     std::optional<bool> m_onCard;
     std::optional<bool> m_onNetwork;
-
-    LibraryStacks m_stacks{*this, m_services};
 
     QPointer<QUndoStack> m_undoStack;
     Sheet m_sheet;
