@@ -1,11 +1,9 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 
 #include "KorveloCore/Photos/PhotoScanner.h"
-#include "Platform/Defaults.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -46,17 +44,10 @@ QStringList withoutNested(const QStringList &folders)
     return kept;
 }
 
-SortMethod defaultSort()
-{
-    const std::optional<QString> stored = Defaults::standard().stringValue(QStringLiteral("defaultSort"));
-    return stored ? SortMethods::fromString(*stored).value_or(SortMethod::captureTime) : SortMethod::captureTime;
-}
-
 } // namespace
 
 Library::Library(Passkey, const QStringList &folders, bool recursive)
     : m_services(LibraryServices::current())
-    , m_sort(defaultSort())
 {
     QStringList kept = withoutRepeats(folders);
     if (recursive)
@@ -64,11 +55,31 @@ Library::Library(Passkey, const QStringList &folders, bool recursive)
     m_folders = kept;
     m_recursive = recursive;
     m_key = key(m_folders);
+    m_stacks.onProgress = [this] {
+        if (onStackProgress)
+            onStackProgress();
+    };
+    m_stacks.onReady = [this] {
+        m_order.refresh();
+        if (onStacksReady)
+            onStacksReady();
+    };
+    m_credentials.onStored = [this](int photo) {
+        if (onCredentials)
+            onCredentials(photo);
+    };
 }
 
 Library::~Library()
 {
-    cancelStacking();
+    // Before the queued writes drain: no print starts while they run.
+    m_stacks.cancel();
+}
+
+void Library::setStacked(bool stacked)
+{
+    m_stacks.setStacked(stacked);
+    m_order.refresh();
 }
 
 std::shared_ptr<Library> Library::make(const QStringList &folders, bool recursive, std::optional<QList<Photo>> scanned)
@@ -89,7 +100,7 @@ std::shared_ptr<Library> Library::make(const QStringList &folders, bool recursiv
         photos = PhotoScanner::withoutCopies(photos);
     library->m_photos = std::move(photos);
     library->m_infos = QList<std::optional<PhotoInfo>>(library->m_photos.size());
-    library->applyFilter();
+    library->m_order.refresh();
     library->loadMetadata();
     library->loadInfo(true);
     return library;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Korvelo/ContactSheet/Library/CredentialsScan.h"
 #include "Korvelo/ContactSheet/Library/Fingerprints.h"
+#include "Korvelo/ContactSheet/Library/LibraryOrder.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
+#include "Korvelo/ContactSheet/Library/LibraryStacks.h"
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
 #include "Korvelo/ContactSheet/Library/SortMethod.h"
 #include "KorveloCore/Photos/Crop.h"
@@ -10,7 +13,6 @@
 #include "KorveloCore/Photos/Photo.h"
 #include "KorveloCore/Metadata/PhotoInfo.h"
 #include "KorveloCore/ContentCredentials/ProvenanceReport.h"
-#include "KorveloCore/Metadata/Templates/Variables.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "Platform/SerialQueue.h"
 
@@ -27,14 +29,17 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <vector>
-
-class QTimer;
 
 // The photos behind one contact-sheet tab, in memory: built by scanning folders (or derived
 // from an earlier Library after files came and went), filtered, sorted, arranged and
 // stacked, with culling fields and capture facts arriving in the background. There is no
 // database; a sheet whose files change gets a new Library.
+//
+// The Library itself keeps the photo set, the writes and undo. The rest lives in objects it
+// is made of, each with its own state, reading the photo set as a sorting proxy reads its
+// source model: what the grid shows and in which order (LibraryOrder), the stacks
+// (LibraryStacks) and the Content Credentials scan (CredentialsScan). The calls below
+// that belong to them forward.
 //
 // A photo is known by its index into photos() for the life of the Library: members(),
 // stacks(), infos(), entries(), personPhotos() and filter().selected all hold such
@@ -42,10 +47,11 @@ class QTimer;
 // path.
 //
 // Threads: made, used and released on the main thread; every member below belongs to it
-// unless its comment says otherwise. Background work holds the Library weakly and hands
-// its results back through the main thread's event loop, so callbacks arrive on the main
-// thread (the written-file hook alone is called on the write queue). The metadata writes
-// of the sheet run on writes(), one at a time.
+// unless its comment says otherwise, and so do the objects it is made of. Background work
+// (theirs too, through weakPart()) holds the Library weakly and hands its results back
+// through the main thread's event loop, so callbacks arrive on the main thread (the
+// written-file hook alone is called on the write queue). The metadata writes of the sheet
+// run on writes(), one at a time.
 class Library : public std::enable_shared_from_this<Library>
 {
     struct Passkey
@@ -127,45 +133,29 @@ public:
     // Capture facts, one per photo; none until the facts read arrives.
     const QList<std::optional<PhotoInfo>> &infos() const { return m_infos; }
 
-    // ---- What the grid shows (Library_Filter.cpp) ----------------------------------------
+    // ---- What the grid shows, and the manual order (LibraryOrder) -----------------------
 
-    // The visible groups in display order; each is non-empty and its first index is the
-    // photo the grid shows. Replaced only by the filter's re-application.
-    const QList<QList<int>> &members() const { return m_members; }
-    // The first index of every visible group.
-    QList<int> visible() const;
+    const QList<QList<int>> &members() const { return m_order.members(); }
+    QList<int> visible() const { return m_order.visible(); }
 
-    const SheetFilter &filter() const { return m_filter; }
-    // A filter that hides nothing also ends stacking while filtering.
-    void setFilter(const SheetFilter &filter);
-    bool stackWhileFiltering() const { return m_stackWhileFiltering; }
-    void setStackWhileFiltering(bool on);
-    SortMethod sort() const { return m_sort; }
-    void setSort(SortMethod sort);
-    bool isReversed() const { return m_reverse; }
-    void setReversed(bool reverse);
-    // The custom sort (by name) used while sort() is custom.
-    const std::optional<QString> &customName() const { return m_customName; }
-    void setCustomName(std::optional<QString> name);
-    // Gives a photo's variable context, in which the custom sort's key templates are
-    // evaluated. Set by the controller when a custom sort is chosen; without it a custom
-    // sort falls back to capture order.
-    using ContextFor = std::function<Variables::Context(int photo)>;
-    void setContextFor(ContextFor contextFor);
-    // Draws a new random order; the caller re-applies the filter (by setting the sort).
-    void reshuffle();
+    const SheetFilter &filter() const { return m_order.filter(); }
+    void setFilter(const SheetFilter &filter) { m_order.setFilter(filter); }
+    bool stackWhileFiltering() const { return m_order.stackWhileFiltering(); }
+    void setStackWhileFiltering(bool on) { m_order.setStackWhileFiltering(on); }
+    SortMethod sort() const { return m_order.sort(); }
+    void setSort(SortMethod sort) { m_order.setSort(sort); }
+    bool isReversed() const { return m_order.isReversed(); }
+    void setReversed(bool reverse) { m_order.setReversed(reverse); }
+    const std::optional<QString> &customName() const { return m_order.customName(); }
+    void setCustomName(std::optional<QString> name) { m_order.setCustomName(std::move(name)); }
+    // Set by the controller when a custom sort is chosen.
+    using ContextFor = LibraryOrder::ContextFor;
+    void setContextFor(ContextFor contextFor) { m_order.setContextFor(std::move(contextFor)); }
+    void reshuffle() { m_order.reshuffle(); }
 
-    // ---- Arrangements (Library_Arrange.cpp) ---------------------------------------------
-
-    // Stores the manual order (photo paths), saves it to the sheet's arrangement file and
-    // re-applies the filter when sorted by arrangement.
-    void setArrangement(const QStringList &paths);
-    // Moves the photos of `paths` in front of the photo shown at visible position
-    // `position` (to the end when there is none). Dropping photos onto one of themselves
-    // leaves the order as it is.
-    void arrange(const QStringList &paths, int position);
-    // Every photo's path: the shown ones in display order, then the hidden ones by time.
-    QStringList currentOrder() const;
+    void setArrangement(const QStringList &paths) { m_order.setArrangement(paths); }
+    void arrange(const QStringList &paths, int position) { m_order.arrange(paths, position); }
+    QStringList currentOrder() const { return m_order.currentOrder(); }
 
     // ---- Other files and file changes (Library_Files.cpp) -------------------------------
 
@@ -206,46 +196,23 @@ public:
     bool onCard();
     bool onNetwork();
 
-    // ---- Content Credentials (Library_Credentials.cpp) ----------------------------------
+    // ---- Content Credentials (CredentialsScan) ------------------------------------------
 
-    // The reports of the photos that carry Content Credentials, by photo path, whatever
-    // their verdict (broken and untrusted ones too); photos without have no entry.
-    const QHash<QString, Provenance::Report> &credentials() const { return m_credentials; }
-    // Looks for credentials in the background, yielding to the image pipeline, and stores
-    // each report found, announced through onCredentials. Without `only`, every photo of
-    // the sheet, and only the first time; with it, those files, always. A scan stops at
-    // the next file once the Library is gone. Returns at once.
-    void scanCredentials(const std::optional<QStringList> &only = std::nullopt);
+    const QHash<QString, Provenance::Report> &credentials() const { return m_credentials.reports(); }
+    // Reports arrive through onCredentials.
+    void scanCredentials(const std::optional<QStringList> &only = std::nullopt) { m_credentials.scan(only); }
 
-    // ---- Stacking (Library_Stacking.cpp) ------------------------------------------------
+    // ---- Stacking (LibraryStacks) -------------------------------------------------------
 
-    bool isStacked() const { return m_stacked; }
+    bool isStacked() const { return m_stacks.isStacked(); }
     void setStacked(bool stacked);
-    const QList<QList<int>> &stacks() const { return m_stacks; }
-    bool stacksReady() const { return m_stacksReady; }
-    // Prints computed so far by the running stacking, or files prepared by the ingest it
-    // follows.
-    int stackProgress() const { return m_stackProgress; }
-    const QList<std::optional<Fingerprints::Entry>> &entries() const { return m_entries; }
-
-    // Finds the stacks in the background unless that is running, done, or waiting for an
-    // ingest that prepares the same folder.
-    void startStacking();
-    // The user moved through the photos: stacking pauses and resumes 0.6 s after the last
-    // move.
-    void browsing();
-
-    // Parallel fingerprint computations: 2 below 4 processors, half of them up to 15, 8
-    // from 16.
-    static int stackThreads();
-    static int stackThreads(int processors);
-    // The folder that names the fingerprint cache a sheet uses: the project's folder when
-    // all its folders lie in one project, the folder itself for a one-folder sheet, else
-    // "/Korvelo combined sheets/" and the key (a name only; no such folder exists). Any
-    // thread.
-    static QString stackCacheFolder(const QStringList &folders, const QString &key);
-    static QString stackCacheFolder(const QStringList &folders, const QString &key,
-                                    const LibraryServices &services);
+    const QList<QList<int>> &stacks() const { return m_stacks.stacks(); }
+    bool stacksReady() const { return m_stacks.isReady(); }
+    int stackProgress() const { return m_stacks.progress(); }
+    const QList<std::optional<Fingerprints::Entry>> &entries() const { return m_stacks.entries(); }
+    // Progress arrives through onStackProgress, the stacks through onStacksReady.
+    void startStacking() { m_stacks.start(); }
+    void browsing() { m_stacks.browsing(); }
 
     // ---- Writes -------------------------------------------------------------------------
     // Every change below is made in memory at once, on the main thread, and reaches the
@@ -329,6 +296,16 @@ public:
     // have been replaced (a question still open when files changed).
     QList<int> positionsOf(const QStringList &paths) const;
 
+    // One of the objects the Library is made of (its stacks, its credentials scan), held
+    // weakly through the Library's own count: the part's background work keeps this, and
+    // a result that locks it holds the whole sheet while the result is handled, so a
+    // callback that releases the sheet never destroys it under the part.
+    template<typename Part>
+    std::weak_ptr<Part> weakPart(Part &part) const
+    {
+        return std::shared_ptr<Part>(shared_from_this(), &part);
+    }
+
     // ---- Callbacks, set by the controller; all on the main thread -----------------------
 
     std::function<void()> onMetadataReady;     // the culling fields were merged into photos()
@@ -390,18 +367,8 @@ private:
 
     class UndoStep;
     struct MetadataRead;
-    struct StackRun;
-    class EntryBox;
 
     std::weak_ptr<Library> weakSelf() { return weak_from_this(); }
-
-    void applyFilter();
-    QList<QList<int>> sourceGroups() const;
-    bool sortByCustom();
-    void sortByKeys();
-    // Photo indices ranked by file name in the file manager's order, made once.
-    const std::vector<int> &nameRanks();
-    const QStringList &arrangementPaths();
 
     JobLink jobLink() { return JobLink{weakSelf(), m_sidecarHook}; }
     // The changes of update() without an undo step; gives what changed, by photo.
@@ -430,14 +397,8 @@ private:
     void queuePictureEdit(const Photo &photo, PictureEdit edit);
     UndoTarget undoTarget();
 
-    void storeCredentials(const QString &file, const Provenance::Report &report);
-
     void loadMetadata();
     void installFacts(QList<std::optional<PhotoInfo>> infos);
-    void followPreparation(const std::shared_ptr<Fingerprints::Preparation> &preparation);
-    void startStackRun(const QString &cacheFolder);
-    void installStacks(QList<QList<int>> stacks, QList<std::optional<Fingerprints::Entry>> entries);
-    void cancelStacking();
 
     const LibraryServices m_services;
     QStringList m_folders;
@@ -450,20 +411,11 @@ private:
     std::optional<QString> m_title;
     QList<Photo> m_photos;
     QList<std::optional<PhotoInfo>> m_infos;
-    QList<QList<int>> m_members;
 
-    SheetFilter m_filter;
-    bool m_stackWhileFiltering = false;
-    SortMethod m_sort = SortMethod::captureTime;
-    bool m_reverse = false;
-    std::optional<QString> m_customName;
-    ContextFor m_contextFor;
-    QHash<QString, double> m_shuffle; // random key per photo path
-    std::optional<QStringList> m_arrangementPaths; // read from the file on first use
-    std::vector<int> m_nameRanks;
-
-    QHash<QString, Provenance::Report> m_credentials;
-    bool m_credentialsScanned = false; // a scan of any kind has started
+    // After the services they keep a reference to.
+    LibraryOrder m_order{*this};
+    LibraryStacks m_stacks{*this, m_services};
+    CredentialsScan m_credentials{*this, m_services};
 
     std::optional<int> m_otherFiles;
     bool m_countingFiles = false;
@@ -472,15 +424,6 @@ private:
     bool m_metadataReady = false;
     std::optional<bool> m_onCard;
     std::optional<bool> m_onNetwork;
-
-    bool m_stacked = false;
-    QList<QList<int>> m_stacks;
-    QList<std::optional<Fingerprints::Entry>> m_entries;
-    bool m_stacksReady = false;
-    int m_stackProgress = 0;
-    std::shared_ptr<StackRun> m_stackRun; // the running stacking, if any
-    bool m_waitingForIngest = false;
-    std::unique_ptr<QTimer> m_ingestProgress;
 
     QPointer<QUndoStack> m_undoStack;
     Sheet m_sheet;

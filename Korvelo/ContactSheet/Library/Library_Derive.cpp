@@ -96,22 +96,16 @@ std::shared_ptr<Library> Library::derive(Library &old, const QSet<QString> &remo
         library->m_infos.append(readDetails(photo.url(), sidecar, library->m_services));
     }
 
-    // The reports of kept photos carry over; those of removed files go with them.
-    for (const Photo &photo : std::as_const(library->m_photos)) {
-        const auto report = old.m_credentials.constFind(photo.url());
-        if (report != old.m_credentials.cend())
-            library->m_credentials.insert(photo.url(), *report);
-    }
-    library->m_credentialsScanned = old.m_credentialsScanned;
+    library->m_credentials.inherit(old.m_credentials);
     library->m_otherFiles = old.m_otherFiles;
     library->m_metadataReady = true;
     for (int index : std::as_const(old.m_personPhotos)) {
         if (newIndexOf.contains(index))
             library->m_personPhotos.insert(newIndexOf.value(index));
     }
-    library->applyFilter();
+    library->m_order.refresh();
     // Only the new files are looked at, and only on a sheet whose scan had begun.
-    if (library->m_credentialsScanned && !newPhotos->isEmpty()) {
+    if (library->m_credentials.hasBegun() && !newPhotos->isEmpty()) {
         QStringList added;
         for (const Photo &photo : *newPhotos)
             added.append(photo.url());

@@ -111,10 +111,10 @@ void Library::filesChanged(const QStringList &paths)
             anyChanged = true;
         }
     }
-    if (anyChanged && (m_sort == SortMethod::captureTime || m_sort == SortMethod::modificationTime)) {
+    if (anyChanged && m_order.sortsByTime()) {
         if (onBeforeReorder)
             onBeforeReorder();
-        applyFilter();
+        m_order.refresh();
         if (onInfoReady)
             onInfoReady();
     }

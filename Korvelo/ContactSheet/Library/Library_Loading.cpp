@@ -293,7 +293,7 @@ void Library::mergeMetadata()
         return;
     m_photos = std::move(*loaded);
     m_metadataReady = true;
-    applyFilter();
+    m_order.refresh();
     if (onMetadataReady)
         onMetadataReady();
 }
@@ -345,8 +345,8 @@ void Library::installFacts(QList<std::optional<PhotoInfo>> infos)
     if (onBeforeReorder)
         onBeforeReorder();
     m_infos = std::move(infos);
-    if (m_sort == SortMethod::captureTime || m_sort == SortMethod::modificationTime)
-        applyFilter();
+    if (m_order.sortsByTime())
+        m_order.refresh();
     if (onInfoReady)
         onInfoReady();
 }

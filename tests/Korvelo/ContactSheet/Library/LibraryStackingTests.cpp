@@ -1,5 +1,6 @@
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 
+#include "Korvelo/ContactSheet/Library/LibraryStacks.h"
 #include "tests/support/Wait.h"
 
 #include <QThreadPool>
@@ -122,7 +123,7 @@ TEST(LibraryStackThreads, FollowTheProcessorsBetweenTwoAndEight)
 {
     const QList<std::pair<int, int>> cases = {{1, 2}, {2, 2}, {3, 2}, {4, 2}, {10, 5}, {15, 7}, {16, 8}, {24, 8}};
     for (const auto &[processors, threads] : cases)
-        EXPECT_EQ(Library::stackThreads(processors), threads) << processors;
+        EXPECT_EQ(LibraryStacks::threads(processors), threads) << processors;
 }
 
 TEST(LibraryStackCacheFolder, ProjectThenFolderThenCombinedName)
@@ -131,11 +132,11 @@ TEST(LibraryStackCacheFolder, ProjectThenFolderThenCombinedName)
     services.projectFolder = [](const QString &path) {
         return path.startsWith("/work/Wedding/") ? std::optional<QString>("/work/Wedding") : std::nullopt;
     };
-    EXPECT_EQ(Library::stackCacheFolder({"/work/Wedding/RAWS", "/work/Wedding/JPEGS"}, "k", services), "/work/Wedding");
-    EXPECT_EQ(Library::stackCacheFolder({"/shoots/a"}, "/shoots/a", services), "/shoots/a");
-    EXPECT_EQ(Library::stackCacheFolder({"/shoots/a", "/shoots/b"}, "/shoots/a\n/shoots/b", services),
+    EXPECT_EQ(LibraryStacks::cacheFolder({"/work/Wedding/RAWS", "/work/Wedding/JPEGS"}, "k", services), "/work/Wedding");
+    EXPECT_EQ(LibraryStacks::cacheFolder({"/shoots/a"}, "/shoots/a", services), "/shoots/a");
+    EXPECT_EQ(LibraryStacks::cacheFolder({"/shoots/a", "/shoots/b"}, "/shoots/a\n/shoots/b", services),
               "/Korvelo combined sheets//shoots/a\n/shoots/b");
-    EXPECT_EQ(Library::stackCacheFolder({"/work/Wedding/RAWS", "/work/Weddings"}, "k", services),
+    EXPECT_EQ(LibraryStacks::cacheFolder({"/work/Wedding/RAWS", "/work/Weddings"}, "k", services),
               "/Korvelo combined sheets/k") << "a folder outside the project";
 }
 
@@ -223,7 +224,7 @@ TEST_F(LibraryStacking, BrowsingPausesUntilSixTenthsOfASecondAfterTheLastMove)
     cache->blocked = true;
     const auto library = open();
     library->startStacking();
-    ASSERT_TRUE(Wait::until([&] { return cache->computed >= Library::stackThreads(); })) << "every worker is in a print";
+    ASSERT_TRUE(Wait::until([&] { return cache->computed >= LibraryStacks::threads(); })) << "every worker is in a print";
     const int running = cache->computed;
     ASSERT_LT(running, 20);
 
@@ -250,12 +251,12 @@ TEST_F(LibraryStacking, AClosedSheetStopsFingerprinting)
     library->startStacking();
     // Every worker must be inside a print before the sheet closes: one that has not begun
     // yet could still pass its check of the cancel flag after the count was read.
-    ASSERT_TRUE(Wait::until([&] { return cache->computed >= Library::stackThreads(); }));
+    ASSERT_TRUE(Wait::until([&] { return cache->computed >= LibraryStacks::threads(); }));
     const int running = cache->computed;
     library.reset();
     cache->blocked = false;
     EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(cache->computed, running) << "no print started after the sheet closed";
-    EXPECT_LE(running, Library::stackThreads());
+    EXPECT_LE(running, LibraryStacks::threads());
 }

@@ -1,9 +1,9 @@
-// Stacks: the fingerprints of all photos, found in the folder's cache or computed on a
-// queue of the sheet's own, then grouped and installed in one step. The queue pauses
-// while the user moves through the photos; a sheet whose folder an ingest is preparing
-// follows that preparation instead of computing the same prints twice.
-#include "Korvelo/ContactSheet/Library/Library.h"
+// The prints are grouped and installed in one step. The queue pauses while the user moves
+// through the photos; a sheet whose folder an ingest is preparing follows that preparation
+// instead of computing the same prints twice.
+#include "Korvelo/ContactSheet/Library/LibraryStacks.h"
 
+#include "Korvelo/ContactSheet/Library/Library.h"
 #include "Platform/MainThread.h"
 #include "Platform/OperationQueue.h"
 
@@ -17,7 +17,7 @@
 #include <mutex>
 
 // The entries of one stacking run, filled from several threads.
-class Library::EntryBox
+class LibraryStacks::EntryBox
 {
 public:
     explicit EntryBox(qsizetype count) : m_items(count) {}
@@ -49,14 +49,14 @@ private:
 
 // One stacking run. Its tasks hold it, so a released sheet never waits for them: it only
 // cancels, and the queue drains its remaining tasks as no-ops and goes away with the last.
-struct Library::StackRun
+struct LibraryStacks::Run
 {
-    explicit StackRun(qsizetype count) : box(count) {}
+    explicit Run(qsizetype count) : box(count) {}
 
     void cancel() { cancelled = true; }
 
     // Fingerprinting decodes whole pictures: a handful at a time, below the interface.
-    OperationQueue queue{QStringLiteral("korvelo.stacking"), Library::stackThreads(), 10};
+    OperationQueue queue{QStringLiteral("korvelo.stacking"), LibraryStacks::threads(), 10};
     EntryBox box;
     std::atomic<bool> cancelled = false;
     std::atomic<qsizetype> remaining = 0;
@@ -81,7 +81,18 @@ bool isWithin(const QString &path, const QStringList &folderComponents)
 
 } // namespace
 
-int Library::stackThreads(int processors)
+LibraryStacks::LibraryStacks(const Library &sheet, const LibraryServices &services)
+    : m_sheet(sheet)
+    , m_services(services)
+{
+}
+
+LibraryStacks::~LibraryStacks()
+{
+    cancel();
+}
+
+int LibraryStacks::threads(int processors)
 {
     if (processors < 4)
         return 2;
@@ -90,18 +101,18 @@ int Library::stackThreads(int processors)
     return 8;
 }
 
-int Library::stackThreads()
+int LibraryStacks::threads()
 {
-    static const int threads = stackThreads(QThread::idealThreadCount());
-    return threads;
+    static const int count = threads(QThread::idealThreadCount());
+    return count;
 }
 
-QString Library::stackCacheFolder(const QStringList &folders, const QString &key)
+QString LibraryStacks::cacheFolder(const QStringList &folders, const QString &key)
 {
-    return stackCacheFolder(folders, key, LibraryServices::current());
+    return cacheFolder(folders, key, LibraryServices::current());
 }
 
-QString Library::stackCacheFolder(const QStringList &folders, const QString &key, const LibraryServices &services)
+QString LibraryStacks::cacheFolder(const QStringList &folders, const QString &key, const LibraryServices &services)
 {
     if (!folders.isEmpty()) {
         // All sheets of one project share the project's cache.
@@ -116,62 +127,52 @@ QString Library::stackCacheFolder(const QStringList &folders, const QString &key
     return QStringLiteral("/Korvelo combined sheets/") + key;
 }
 
-void Library::setStacked(bool stacked)
+void LibraryStacks::start()
 {
-    m_stacked = stacked;
-    applyFilter();
-}
-
-void Library::startStacking()
-{
-    if (m_stackRun || m_stacksReady || m_waitingForIngest)
+    if (m_run || m_ready || m_waitingForIngest)
         return;
-    const QString cacheFolder = stackCacheFolder(m_folders, m_key, m_services);
-    if (const std::shared_ptr<Fingerprints::Preparation> preparation = m_services.runningPreparation(cacheFolder)) {
-        followPreparation(preparation);
+    const QString folder = cacheFolder(m_sheet.folders(), m_sheet.key(), m_services);
+    if (const std::shared_ptr<Fingerprints::Preparation> preparation = m_services.runningPreparation(folder)) {
+        follow(preparation);
         return;
     }
-    startStackRun(cacheFolder);
+    startRun(folder);
 }
 
-void Library::followPreparation(const std::shared_ptr<Fingerprints::Preparation> &preparation)
+void LibraryStacks::follow(const std::shared_ptr<Fingerprints::Preparation> &preparation)
 {
     m_waitingForIngest = true;
     m_ingestProgress = std::make_unique<QTimer>();
     m_ingestProgress->setInterval(ingestProgressInterval);
-    // The timer belongs to the Library, so its ticks end with it.
+    // The timer belongs to the stacks, so its ticks end with them.
     QObject::connect(m_ingestProgress.get(), &QTimer::timeout,
                      [this, followed = std::weak_ptr<Fingerprints::Preparation>(preparation)] {
-                         const std::shared_ptr<Fingerprints::Preparation> running = followed.lock();
-                         if (!running)
-                             return;
-                         m_stackProgress = running->done();
-                         if (onStackProgress)
-                             onStackProgress();
+                         if (const std::shared_ptr<Fingerprints::Preparation> running = followed.lock())
+                             setProgress(running->done());
                      });
     m_ingestProgress->start();
-    preparation->finish([library = weakSelf()] {
-        const std::shared_ptr<Library> self = library.lock();
+    preparation->finish([stacks = m_sheet.weakPart(*this)] {
+        const std::shared_ptr<LibraryStacks> self = stacks.lock();
         if (!self)
             return;
         self->m_ingestProgress.reset();
         self->m_waitingForIngest = false;
         // The prints are in the cache now.
-        self->startStacking();
+        self->start();
     });
 }
 
-void Library::startStackRun(const QString &cacheFolder)
+void LibraryStacks::startRun(const QString &cacheFolder)
 {
     QStringList photos;
-    photos.reserve(m_photos.size());
-    for (const Photo &photo : std::as_const(m_photos))
+    photos.reserve(m_sheet.photos().size());
+    for (const Photo &photo : m_sheet.photos())
         photos.append(photo.url());
-    auto run = std::make_shared<StackRun>(photos.size());
-    m_stackRun = run;
+    auto run = std::make_shared<Run>(photos.size());
+    m_run = run;
 
     QThreadPool::globalInstance()->start(
-        [run, photos, cacheFolder, services = m_services, library = weakSelf()] {
+        [run, photos, cacheFolder, services = m_services, stacks = m_sheet.weakPart(*this)] {
             const std::shared_ptr<Fingerprints::FolderCache> cache = services.fingerprintCache(cacheFolder);
             QList<qsizetype> missing;
             for (qsizetype position = 0; position < photos.size(); ++position) {
@@ -185,15 +186,15 @@ void Library::startStackRun(const QString &cacheFolder)
 
             // After every print: save what was computed, group, and install on the main
             // thread unless the run was replaced or the sheet closed.
-            auto finish = [run, cache, services, library, computed = !missing.isEmpty()] {
+            auto finish = [run, cache, services, stacks, computed = !missing.isEmpty()] {
                 if (computed)
                     cache->save();
                 QList<std::optional<Fingerprints::Entry>> entries = run->box.items();
-                QList<QList<int>> stacks = services.stacks(entries);
-                MainThread::post([run, library, stacks = std::move(stacks), entries = std::move(entries)]() mutable {
-                    const std::shared_ptr<Library> self = library.lock();
-                    if (self && self->m_stackRun == run)
-                        self->installStacks(std::move(stacks), std::move(entries));
+                QList<QList<int>> groups = services.stacks(entries);
+                MainThread::post([run, stacks, groups = std::move(groups), entries = std::move(entries)]() mutable {
+                    const std::shared_ptr<LibraryStacks> self = stacks.lock();
+                    if (self && self->m_run == run)
+                        self->install(std::move(groups), std::move(entries));
                 });
             };
             if (missing.isEmpty()) {
@@ -202,7 +203,7 @@ void Library::startStackRun(const QString &cacheFolder)
             }
             run->remaining = missing.size();
             for (qsizetype position : std::as_const(missing)) {
-                run->queue.add([run, cache, finish, library, position, photo = photos[position]] {
+                run->queue.add([run, cache, finish, stacks, position, photo = photos[position]] {
                     if (run->cancelled)
                         return;
                     std::optional<Fingerprints::Entry> entry = cache->compute(photo);
@@ -211,13 +212,9 @@ void Library::startStackRun(const QString &cacheFolder)
                     run->box.set(std::move(entry), position);
                     const int computed = run->box.finishOne();
                     if (computed % progressStep == 0) {
-                        MainThread::post([library, computed] {
-                            const std::shared_ptr<Library> self = library.lock();
-                            if (!self)
-                                return;
-                            self->m_stackProgress = computed;
-                            if (self->onStackProgress)
-                                self->onStackProgress();
+                        MainThread::post([stacks, computed] {
+                            if (const std::shared_ptr<LibraryStacks> self = stacks.lock())
+                                self->setProgress(computed);
                         });
                     }
                     if (--run->remaining == 0)
@@ -228,26 +225,32 @@ void Library::startStackRun(const QString &cacheFolder)
         QThread::HighPriority);
 }
 
-void Library::installStacks(QList<QList<int>> stacks, QList<std::optional<Fingerprints::Entry>> entries)
+void LibraryStacks::install(QList<QList<int>> stacks, QList<std::optional<Fingerprints::Entry>> entries)
 {
     m_stacks = std::move(stacks);
     m_entries = std::move(entries);
-    m_stacksReady = true;
-    m_stackRun.reset();
-    applyFilter();
-    if (onStacksReady)
-        onStacksReady();
+    m_ready = true;
+    m_run.reset();
+    if (onReady)
+        onReady();
 }
 
-void Library::cancelStacking()
+void LibraryStacks::setProgress(int progress)
 {
-    if (m_stackRun)
-        m_stackRun->cancel();
+    m_progress = progress;
+    if (onProgress)
+        onProgress();
 }
 
-void Library::browsing()
+void LibraryStacks::cancel()
+{
+    if (m_run)
+        m_run->cancel();
+}
+
+void LibraryStacks::browsing()
 {
     // Each move pushes the resumption further; running prints finish meanwhile.
-    if (m_stackRun)
-        m_stackRun->queue.pauseFor(browsingPause);
+    if (m_run)
+        m_run->queue.pauseFor(browsingPause);
 }

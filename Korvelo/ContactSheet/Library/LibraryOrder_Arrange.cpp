@@ -1,22 +1,23 @@
 // The sheet's manual order: kept in memory as photo paths, read from the sheet's file the
 // first time it is needed and saved on every change.
-#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/ContactSheet/Library/LibraryOrder.h"
 
 #include "Korvelo/ContactSheet/Library/Arrangements.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
 
 #include <algorithm>
 #include <limits>
 #include <utility>
 
-void Library::setArrangement(const QStringList &paths)
+void LibraryOrder::setArrangement(const QStringList &paths)
 {
     m_arrangementPaths = paths;
-    Arrangements::save(m_key, paths);
+    Arrangements::save(m_sheet.key(), paths);
     if (m_sort == SortMethod::arrangement)
-        applyFilter();
+        refresh();
 }
 
-void Library::arrange(const QStringList &paths, int position)
+void LibraryOrder::arrange(const QStringList &paths, int position)
 {
     // Every photo of the sheet gets a place: the arrangement first, then the rest in the
     // order the sheet shows them.
@@ -31,7 +32,7 @@ void Library::arrange(const QStringList &paths, int position)
 
     std::optional<QString> target;
     if (position >= 0 && position < int(m_members.size()))
-        target = m_photos.at(m_members.at(position).first()).url();
+        target = m_sheet.photos().at(m_members.at(position).first()).url();
 
     // The moved photos go where the target stands once they are taken out; a target
     // that is itself moved keeps its place, so dropping photos onto themselves changes
@@ -56,33 +57,34 @@ void Library::arrange(const QStringList &paths, int position)
         setArrangement(arranged);
 }
 
-QStringList Library::currentOrder() const
+QStringList LibraryOrder::currentOrder() const
 {
+    const QList<Photo> &photos = m_sheet.photos();
     QStringList paths;
-    paths.reserve(m_photos.size());
-    std::vector<bool> listed(size_t(m_photos.size()), false);
+    paths.reserve(photos.size());
+    std::vector<bool> listed(size_t(photos.size()), false);
     for (const QList<int> &group : m_members) {
         for (int index : group) {
             if (!listed[size_t(index)]) {
                 listed[size_t(index)] = true;
-                paths.append(m_photos.at(index).url());
+                paths.append(photos.at(index).url());
             }
         }
     }
 
     // The hidden photos by time: precise capture, else file date, else the most distant past.
     std::vector<std::pair<qint64, int>> hidden;
-    for (int index = 0; index < int(m_photos.size()); ++index) {
+    for (int index = 0; index < int(photos.size()); ++index) {
         if (listed[size_t(index)])
             continue;
-        const std::optional<PhotoInfo> &info = m_infos.at(index);
+        const std::optional<PhotoInfo> &info = m_sheet.infos().at(index);
         std::optional<QDateTime> time = info ? info->preciseCapture() : std::nullopt;
         if (!time)
-            time = m_photos.at(index).fileDate();
+            time = photos.at(index).fileDate();
         hidden.emplace_back(time ? time->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(), index);
     }
     std::stable_sort(hidden.begin(), hidden.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const auto &[time, index] : hidden)
-        paths.append(m_photos.at(index).url());
+        paths.append(photos.at(index).url());
     return paths;
 }

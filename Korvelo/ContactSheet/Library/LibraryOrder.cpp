@@ -1,15 +1,16 @@
-// What the grid shows and in which order: the one place that recomputes members(). Every
-// change of filter, sort, direction, stacking, custom sort, arrangement, metadata or facts
-// ends here. Names are ranked once per Library and every other key is a number, so a sort
-// never collates text inside its comparator.
-#include "Korvelo/ContactSheet/Library/Library.h"
+// The one place that recomputes members(). Every change of filter, sort, direction,
+// stacking, custom sort, arrangement, metadata or facts ends here. Names are ranked once
+// per Library and every other key is a number, so a sort never collates text inside its
+// comparator.
+#include "Korvelo/ContactSheet/Library/LibraryOrder.h"
 
 #include "Korvelo/ContactSheet/Library/Arrangements.h"
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Platform/Defaults.h"
 #include "Platform/TextOrder.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -57,9 +58,21 @@ QList<QList<int>> permuted(QList<QList<int>> &groups, const std::vector<int> &or
     return sorted;
 }
 
+SortMethod defaultSort()
+{
+    const std::optional<QString> stored = Defaults::standard().stringValue(QStringLiteral("defaultSort"));
+    return stored ? SortMethods::fromString(*stored).value_or(SortMethod::captureTime) : SortMethod::captureTime;
+}
+
 } // namespace
 
-QList<int> Library::visible() const
+LibraryOrder::LibraryOrder(const Library &sheet)
+    : m_sheet(sheet)
+    , m_sort(defaultSort())
+{
+}
+
+QList<int> LibraryOrder::visible() const
 {
     QList<int> shown;
     shown.reserve(m_members.size());
@@ -68,72 +81,75 @@ QList<int> Library::visible() const
     return shown;
 }
 
-void Library::setFilter(const SheetFilter &filter)
+void LibraryOrder::setFilter(const SheetFilter &filter)
 {
     m_filter = filter;
     if (!filter.narrows())
         setStackWhileFiltering(false);
-    applyFilter();
+    refresh();
 }
 
-void Library::setStackWhileFiltering(bool on)
+void LibraryOrder::setStackWhileFiltering(bool on)
 {
     if (on == m_stackWhileFiltering)
         return;
     m_stackWhileFiltering = on;
-    applyFilter();
+    refresh();
 }
 
-void Library::setSort(SortMethod sort)
+void LibraryOrder::setSort(SortMethod sort)
 {
     m_sort = sort;
-    applyFilter();
+    refresh();
 }
 
-void Library::setReversed(bool reverse)
+void LibraryOrder::setReversed(bool reverse)
 {
     m_reverse = reverse;
-    applyFilter();
+    refresh();
 }
 
-void Library::setCustomName(std::optional<QString> name)
+void LibraryOrder::setCustomName(std::optional<QString> name)
 {
     m_customName = std::move(name);
     if (m_sort == SortMethod::custom)
-        applyFilter();
+        refresh();
 }
 
-void Library::setContextFor(ContextFor contextFor)
+void LibraryOrder::setContextFor(ContextFor contextFor)
 {
     m_contextFor = std::move(contextFor);
 }
 
-void Library::reshuffle()
+void LibraryOrder::reshuffle()
 {
     m_shuffle.clear();
     QRandomGenerator *random = QRandomGenerator::global();
-    for (const Photo &photo : std::as_const(m_photos))
+    for (const Photo &photo : m_sheet.photos())
         m_shuffle.insert(photo.url(), random->generateDouble());
 }
 
-QList<QList<int>> Library::sourceGroups() const
+QList<QList<int>> LibraryOrder::sourceGroups() const
 {
-    if (m_stacked && m_stacksReady && (!m_filter.narrows() || m_stackWhileFiltering))
-        return m_stacks;
+    if (m_sheet.isStacked() && m_sheet.stacksReady() && (!m_filter.narrows() || m_stackWhileFiltering))
+        return m_sheet.stacks();
+    const qsizetype count = m_sheet.photos().size();
     QList<QList<int>> singles;
-    singles.reserve(m_photos.size());
-    for (int index = 0; index < int(m_photos.size()); ++index)
+    singles.reserve(count);
+    for (int index = 0; index < int(count); ++index)
         singles.append(QList<int>{index});
     return singles;
 }
 
-void Library::applyFilter()
+void LibraryOrder::refresh()
 {
+    const QList<Photo> &photos = m_sheet.photos();
+    const QList<std::optional<PhotoInfo>> &infos = m_sheet.infos();
     QList<QList<int>> groups = sourceGroups();
     QList<QList<int>> shown;
     shown.reserve(groups.size());
     for (QList<int> &group : groups) {
-        group.removeIf([&](int index) { return !m_filter.shows(index, m_photos.at(index), m_infos.at(index)); });
+        group.removeIf([&](int index) { return !m_filter.shows(index, photos.at(index), infos.at(index)); });
         if (!group.isEmpty())
             shown.append(std::move(group));
     }
@@ -142,15 +158,16 @@ void Library::applyFilter()
         sortByKeys();
 }
 
-const std::vector<int> &Library::nameRanks()
+const std::vector<int> &LibraryOrder::nameRanks()
 {
-    if (m_nameRanks.size() == size_t(m_photos.size()))
+    const QList<Photo> &photos = m_sheet.photos();
+    if (m_nameRanks.size() == size_t(photos.size()))
         return m_nameRanks;
     std::vector<TextOrder::Key> keys;
-    keys.reserve(size_t(m_photos.size()));
-    for (const Photo &photo : std::as_const(m_photos))
+    keys.reserve(size_t(photos.size()));
+    for (const Photo &photo : photos)
         keys.emplace_back(photo.name());
-    const std::vector<int> order = stableOrder(m_photos.size(), [&](int a, int b) { return keys[a] < keys[b]; });
+    const std::vector<int> order = stableOrder(photos.size(), [&](int a, int b) { return keys[a] < keys[b]; });
     // Names the file manager's order holds equal share a rank, so the sort that uses the
     // ranks keeps their photos in their earlier order.
     m_nameRanks.assign(order.size(), 0);
@@ -163,14 +180,14 @@ const std::vector<int> &Library::nameRanks()
     return m_nameRanks;
 }
 
-const QStringList &Library::arrangementPaths()
+const QStringList &LibraryOrder::arrangementPaths()
 {
     if (!m_arrangementPaths)
-        m_arrangementPaths = Arrangements::read(m_key);
+        m_arrangementPaths = Arrangements::read(m_sheet.key());
     return *m_arrangementPaths;
 }
 
-bool Library::sortByCustom()
+bool LibraryOrder::sortByCustom()
 {
     if (m_sort != SortMethod::custom || !m_customName || !m_contextFor)
         return false;
@@ -203,7 +220,7 @@ bool Library::sortByCustom()
     return true;
 }
 
-void Library::sortByKeys()
+void LibraryOrder::sortByKeys()
 {
     QHash<QString, int> arranged;
     if (m_sort == SortMethod::arrangement) {
@@ -212,7 +229,9 @@ void Library::sortByKeys()
         for (int position = 0; position < int(paths.size()); ++position)
             arranged.insert(paths[position], position); // keeps the first occurrence
     }
-    if (m_sort == SortMethod::random && m_shuffle.size() != m_photos.size())
+    const QList<Photo> &photos = m_sheet.photos();
+    const QList<std::optional<PhotoInfo>> &infos = m_sheet.infos();
+    if (m_sort == SortMethod::random && m_shuffle.size() != photos.size())
         reshuffle();
 
     std::vector<double> numbers;
@@ -220,8 +239,8 @@ void Library::sortByKeys()
     QRandomGenerator *random = QRandomGenerator::global();
     for (const QList<int> &group : std::as_const(m_members)) {
         const int index = group.first();
-        const Photo &photo = m_photos.at(index);
-        const std::optional<PhotoInfo> &info = m_infos.at(index);
+        const Photo &photo = photos.at(index);
+        const std::optional<PhotoInfo> &info = infos.at(index);
         double number = 0;
         switch (m_sort) {
         case SortMethod::captureTime:
@@ -239,7 +258,7 @@ void Library::sortByKeys()
             number = -double(photo.rating());
             break;
         case SortMethod::faceSize:
-            number = -m_faceSizes.value(QDir::cleanPath(photo.url()), 0);
+            number = -m_sheet.faceSizes().value(QDir::cleanPath(photo.url()), 0);
             break;
         case SortMethod::arrangement:
             if (const auto position = arranged.constFind(photo.url()); position != arranged.constEnd())
