@@ -1,6 +1,6 @@
-// Giving an item new data without touching the coded image: the new data takes the old
-// data's place (or goes into a new "mdat" at the end), and the item locations are moved
-// past the size changes.
+// Giving an item new data without touching the coded image: an edit is planned (which
+// item, which "mdat" region, which boxes grow), the item locations are relocated past the
+// size changes, and the edits are emitted.
 #include "KorveloCore/Metadata/Embedded/HeifItems_Internal.h"
 
 namespace HeifItems {
@@ -87,6 +87,158 @@ void place(Iloc &iloc, quint32 id, qint64 start, qint64 length)
         *it = location;
 }
 
+// ---- plan ---------------------------------------------------------------------------------
+
+// What an edit changes besides the item locations: the item that gets the data, the item
+// information and references grown by it when it is new, and the region of the top-level
+// "mdat" whose data it replaces (a new item's data goes into a new "mdat" at the end
+// instead). The shift's meta box part is settled by the relocation.
+struct Plan
+{
+    quint32 target = 0;
+    std::optional<QByteArray> iinf, iref;
+    const Box *holding = nullptr; // the "mdat", when replacing
+    Shift shift;
+};
+
+// Whether a box's size field can state its new size: a box running to the end of the file
+// states none.
+bool sizeFieldHolds(const Box &box, qint64 size)
+{
+    return box.toEnd || box.header == 16 || size <= qint64(most32);
+}
+
+// The old data must be one run of bytes inside one top-level "mdat", so that the new data
+// can take its place.
+std::optional<Plan> replacementPlan(QByteArrayView file, const Structure &s, quint32 id, qint64 dataSize)
+{
+    const Location *location = locationOf(s, id);
+    const auto ranges = location ? fileRanges(file.size(), *location) : std::nullopt;
+    if (!ranges)
+        return std::nullopt;
+    for (qsizetype e = 1; e < ranges->size(); ++e)
+        if ((*ranges)[e].first != (*ranges)[e - 1].second)
+            return std::nullopt;
+    Plan plan;
+    plan.target = id;
+    plan.shift.replacing = true;
+    plan.shift.regionStart = ranges->first().first;
+    plan.shift.regionEnd = ranges->last().second;
+    plan.shift.dataDelta = dataSize - (plan.shift.regionEnd - plan.shift.regionStart);
+    plan.holding = holder(s.top, plan.shift.regionStart, plan.shift.regionEnd);
+    if (!plan.holding || plan.holding->type != "mdat" || !sizeFieldHolds(*plan.holding, plan.holding->size + plan.shift.dataDelta))
+        return std::nullopt;
+    return plan;
+}
+
+// A number after every item number in use; none when they have run out.
+std::optional<quint32> nextItemId(const Structure &s)
+{
+    quint32 last = 0;
+    for (const Info &i : s.infos)
+        last = std::max(last, i.id);
+    for (const Location &l : s.iloc.items)
+        last = std::max(last, l.id);
+    if (last == 0xFFFFFFFF)
+        return std::nullopt;
+    return last + 1;
+}
+
+// A new item describes the primary image, so there must be one.
+std::optional<Plan> additionPlan(QByteArrayView file, const Structure &s, Kind kind)
+{
+    // A last box running to the end of the file would swallow the new "mdat".
+    if (!s.primary || s.top.last().toEnd)
+        return std::nullopt;
+    const auto id = nextItemId(s);
+    if (!id)
+        return std::nullopt;
+    Plan plan;
+    plan.target = *id;
+    plan.iinf = grownIinf(file, *IsoBoxes::find(s.children, "iinf"), plan.target, kind);
+    plan.iref = grownIref(file, IsoBoxes::find(s.children, "iref"), plan.target, *s.primary);
+    if (!plan.iinf || !plan.iref)
+        return std::nullopt;
+    return plan;
+}
+
+std::optional<Plan> planFor(QByteArrayView file, const Structure &s, Kind kind, qint64 dataSize)
+{
+    const Info *info = firstOf(s, kind);
+    return info ? replacementPlan(file, s, info->id, dataSize) : additionPlan(file, s, kind);
+}
+
+// ---- relocate -----------------------------------------------------------------------------
+
+// The shape of the final table before any offset is known: fields that can hold an offset
+// and a length, and the target's entry, so that the sizes worked out from it hold.
+Iloc layoutFor(Iloc iloc, quint32 target, qint64 dataSize)
+{
+    if (iloc.offsetSize == 0 && iloc.baseSize == 0)
+        iloc.offsetSize = 4;
+    if (iloc.lengthSize == 0)
+        iloc.lengthSize = 4;
+    place(iloc, target, 0, dataSize);
+    return iloc;
+}
+
+// Where the target's data starts in the edited file.
+qint64 dataStart(const Shift &shift, qint64 fileSize, qint64 dataSize)
+{
+    return shift.replacing ? *shift(shift.regionStart, shift.regionStart)
+                           : fileSize + shift.metaDelta + IsoBoxes::header("mdat", dataSize).size();
+}
+
+// The rebuilt meta box, its item locations moved past the size changes and the target's
+// pointing at the new data; absent when a location can't be moved or written.
+std::optional<QByteArray> relocatedMeta(QByteArrayView file, const Structure &s, const Plan &plan, qint64 dataSize)
+{
+    Shift shift = plan.shift;
+    shift.metaStart = s.meta.offset;
+    shift.metaEnd = s.meta.end();
+    Iloc layout = layoutFor(s.iloc, plan.target, dataSize);
+    for (int attempt = 0;; ++attempt) {
+        // The meta box's new size moves what follows it, and the offsets written into it
+        // may need wider fields, which change its size again: settle both.
+        const qint64 metaSize = metaWith(file, s, encodeIloc(layout), plan.iinf, plan.iref).size();
+        shift.metaDelta = metaSize - s.meta.size;
+        auto relocated = moved(s.top, layout, file.size(), shift, plan.target);
+        if (!relocated)
+            return std::nullopt;
+        place(*relocated, plan.target, dataStart(shift, file.size(), dataSize), dataSize);
+        if (fits(*relocated)) {
+            QByteArray meta = metaWith(file, s, encodeIloc(*relocated), plan.iinf, plan.iref);
+            Q_ASSERT(meta.size() == metaSize);
+            return meta;
+        }
+        if (attempt >= 2 || !widen(layout))
+            return std::nullopt;
+    }
+}
+
+// ---- emit ---------------------------------------------------------------------------------
+
+ByteEdits emitted(qint64 fileSize, const Structure &s, const Plan &plan, const QByteArray &meta, const QByteArray &data)
+{
+    ByteEdits edits;
+    edits.replace(s.meta.offset, s.meta.size, meta);
+    const Shift &shift = plan.shift;
+    if (!shift.replacing) {
+        edits.insert(fileSize, IsoBoxes::header("mdat", data.size()) + data);
+        return edits;
+    }
+    edits.replace(shift.regionStart, shift.regionEnd - shift.regionStart, data);
+    const Box &holding = *plan.holding;
+    if (!holding.toEnd) {
+        const auto size = quint64(holding.size + shift.dataDelta);
+        if (holding.header == 16)
+            edits.replace(holding.offset + 8, 8, bigEndian(size, 8));
+        else
+            edits.replace(holding.offset, 4, bigEndian(size, 4));
+    }
+    return edits;
+}
+
 } // namespace
 
 std::optional<ByteEdits> withData(QByteArrayView file, Kind kind, const QByteArray &data)
@@ -94,87 +246,11 @@ std::optional<ByteEdits> withData(QByteArrayView file, Kind kind, const QByteArr
     const auto s = parse(file);
     if (!s || data.isEmpty() || IsoBoxes::find(s->top, "moov"))
         return std::nullopt;
-    const Info *info = firstOf(*s, kind);
-    ByteEdits edits;
-    Shift shift{s->meta.offset, s->meta.end(), 0};
-    quint32 target = 0;
-    std::optional<QByteArray> iinf, iref;
-    const Box *holding = nullptr;
-    if (info) {
-        target = info->id;
-        const Location *location = locationOf(*s, target);
-        const auto ranges = location ? fileRanges(file.size(), *location) : std::nullopt;
-        if (!ranges)
-            return std::nullopt;
-        for (qsizetype e = 1; e < ranges->size(); ++e)
-            if ((*ranges)[e].first != (*ranges)[e - 1].second)
-                return std::nullopt;
-        shift.replacing = true;
-        shift.regionStart = ranges->first().first;
-        shift.regionEnd = ranges->last().second;
-        shift.dataDelta = data.size() - (shift.regionEnd - shift.regionStart);
-        holding = holder(s->top, shift.regionStart, shift.regionEnd);
-        if (!holding || holding->type != "mdat")
-            return std::nullopt;
-    } else {
-        if (!s->primary)
-            return std::nullopt;
-        for (const Info &i : s->infos)
-            target = std::max(target, i.id);
-        for (const Location &l : s->iloc.items)
-            target = std::max(target, l.id);
-        if (target == 0xFFFFFFFF)
-            return std::nullopt;
-        ++target;
-        iinf = grownIinf(file, *IsoBoxes::find(s->children, "iinf"), target, kind);
-        iref = grownIref(file, IsoBoxes::find(s->children, "iref"), target, *s->primary);
-        if (!iinf || !iref || s->top.last().toEnd)
-            return std::nullopt;
-    }
-
-    Iloc layout = s->iloc;
-    if (layout.offsetSize == 0 && layout.baseSize == 0)
-        layout.offsetSize = 4;
-    if (layout.lengthSize == 0)
-        layout.lengthSize = 4;
-    place(layout, target, 0, data.size()); // the shape of the final table: sizes follow
-    QByteArray meta;
-    for (int attempt = 0;; ++attempt) {
-        // The meta box's new size moves what follows it, and the offsets written into it
-        // may need wider fields, which change its size again: settle both.
-        const qint64 metaSize = metaWith(file, *s, encodeIloc(layout), iinf, iref).size();
-        shift.metaDelta = metaSize - s->meta.size;
-        auto relocated = moved(s->top, layout, file.size(), shift, target);
-        if (!relocated)
-            return std::nullopt;
-        const qint64 start = shift.replacing ? *shift(shift.regionStart, shift.regionStart)
-                                             : file.size() + shift.metaDelta + IsoBoxes::header("mdat", data.size()).size();
-        place(*relocated, target, start, data.size());
-        if (fits(*relocated)) {
-            meta = metaWith(file, *s, encodeIloc(*relocated), iinf, iref);
-            Q_ASSERT(meta.size() == metaSize);
-            break;
-        }
-        if (attempt >= 2 || !widen(layout))
-            return std::nullopt;
-    }
-
-    edits.replace(s->meta.offset, s->meta.size, meta);
-    if (shift.replacing) {
-        edits.replace(shift.regionStart, shift.regionEnd - shift.regionStart, data);
-        if (!holding->toEnd) {
-            const qint64 size = holding->size + shift.dataDelta;
-            if (holding->header == 16)
-                edits.replace(holding->offset + 8, 8, bigEndian(quint64(size), 8));
-            else if (size <= qint64(most32))
-                edits.replace(holding->offset, 4, bigEndian(quint64(size), 4));
-            else
-                return std::nullopt;
-        }
-    } else {
-        edits.insert(file.size(), IsoBoxes::header("mdat", data.size()) + data);
-    }
-    return edits;
+    const auto plan = planFor(file, *s, kind, data.size());
+    const auto meta = plan ? relocatedMeta(file, *s, *plan, data.size()) : std::nullopt;
+    if (!meta)
+        return std::nullopt;
+    return emitted(file.size(), *s, *plan, *meta, data);
 }
 
 } // namespace HeifItems
