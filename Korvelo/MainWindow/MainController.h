@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korvelo/Common/Alert.h"
-#include "Korvelo/ContactSheet/Pictures/ThumbBuild.h"
+#include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
 #include "KorveloCore/Photos/Photo.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"

@@ -2,7 +2,6 @@
 
 #include "KorveloCore/Support/FileName.h"
 #include "KorveloCore/Photos/FileOps_Names.h"
-#include "Platform/ExclusiveRename.h"
 
 #include <QFileInfo>
 
@@ -143,12 +142,6 @@ QString freeStem(const QString &stem, const QStringList &suffixes, const QString
         if (isFree(candidate))
             return candidate;
     }
-}
-
-std::optional<int> renameExclusive(const QString &from, const QString &to)
-{
-    const int error = ExclusiveRename::rename(from, to);
-    return error == 0 ? std::nullopt : std::optional<int>(error);
 }
 
 } // namespace FileOps

@@ -88,10 +88,6 @@ QString freeStem(const QString &stem, const QStringList &suffixes, const QString
 QString copy(const Photo &photo, const QString &folder, const std::optional<QString> &stem, const CopyOptions &options,
              QSet<QString> &taken);
 
-// Renames unless something already has the name `to`. None on success, else the errno
-// value (EEXIST for a taken name).
-std::optional<int> renameExclusive(const QString &from, const QString &to);
-
 // Moves every file of every photo to the Trash. Gives the photos whose volume has no
 // Trash (their files are left alone, for the caller to offer deleting them); throws the
 // first other Trash::Failure at once, leaving what was moved before it in the Trash.

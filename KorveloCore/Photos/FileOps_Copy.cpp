@@ -8,6 +8,7 @@
 #include "KorveloCore/Photos/FileOps_Names.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "Platform/DurableFolders.h"
+#include "Platform/ExclusiveRename.h"
 #include "Platform/SystemError.h"
 #include "Platform/Trash.h"
 
@@ -52,8 +53,8 @@ public:
     void bring(const QString &file, const QString &target)
     {
         if (m_renaming) {
-            if (const std::optional<int> error = renameExclusive(file, target))
-                throw renameFailure(file, target, *error);
+            if (const int error = ExclusiveRename::rename(file, target))
+                throw renameFailure(file, target, error);
         } else {
             VerifiedCopy::copy(file, {target});
         }
@@ -65,7 +66,7 @@ public:
     {
         for (auto step = m_steps.crbegin(); step != m_steps.crend(); ++step) {
             if (m_renaming)
-                renameExclusive(step->to, step->from);
+                ExclusiveRename::rename(step->to, step->from);
             else
                 ::unlink(QFile::encodeName(step->to).constData());
         }
@@ -90,7 +91,7 @@ struct Displaced
         if (inTrash)
             Trash::restore(now, original);
         else
-            renameExclusive(now, original);
+            ExclusiveRename::rename(now, original);
     }
 };
 
@@ -103,8 +104,8 @@ Displaced setAside(const QString &target)
             throw;
     }
     const QString aside = hiddenBeside(target, QStringLiteral(".kv-replaced-"));
-    if (const std::optional<int> error = renameExclusive(target, aside))
-        throw Failure::failed(target, SystemError::describe(*error));
+    if (const int error = ExclusiveRename::rename(target, aside))
+        throw Failure::failed(target, SystemError::describe(error));
     return Displaced{target, aside, false};
 }
 
@@ -121,9 +122,9 @@ public:
         try {
             for (const Move &swap : std::as_const(m_pending)) {
                 const Displaced displaced = setAside(swap.to);
-                if (const std::optional<int> error = renameExclusive(swap.from, swap.to)) {
+                if (const int error = ExclusiveRename::rename(swap.from, swap.to)) {
                     displaced.putBack();
-                    throw renameFailure(swap.to, swap.to, *error);
+                    throw renameFailure(swap.to, swap.to, error);
                 }
                 m_done.append({swap, displaced});
             }
@@ -146,7 +147,7 @@ private:
     void undo() noexcept
     {
         for (auto done = m_done.crbegin(); done != m_done.crend(); ++done) {
-            renameExclusive(done->first.to, done->first.from);
+            ExclusiveRename::rename(done->first.to, done->first.from);
             done->second.putBack();
         }
         m_done.clear();

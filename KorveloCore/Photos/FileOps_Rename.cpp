@@ -4,6 +4,7 @@
 
 #include "KorveloCore/Support/FileName.h"
 #include "KorveloCore/Photos/FileOps_Names.h"
+#include "Platform/ExclusiveRename.h"
 #include "Platform/SystemError.h"
 
 #include <QHash>
@@ -105,7 +106,7 @@ public:
     void undo() noexcept
     {
         for (auto step = m_steps.crbegin(); step != m_steps.crend(); ++step)
-            renameExclusive(step->to, step->from);
+            ExclusiveRename::rename(step->to, step->from);
     }
 
 private:
@@ -138,17 +139,17 @@ void rename(const QList<QList<Move>> &plan)
 
     Done done;
     for (qsizetype i = 0; i < moves.size(); ++i) {
-        if (const std::optional<int> error = renameExclusive(moves.at(i).from, temporaries.at(i))) {
+        if (const int error = ExclusiveRename::rename(moves.at(i).from, temporaries.at(i))) {
             done.undo();
-            throw Failure::failed(moves.at(i).from, SystemError::describe(*error));
+            throw Failure::failed(moves.at(i).from, SystemError::describe(error));
         }
         done.add(moves.at(i).from, temporaries.at(i));
     }
     for (qsizetype i = 0; i < moves.size(); ++i) {
-        if (const std::optional<int> error = renameExclusive(temporaries.at(i), moves.at(i).to)) {
+        if (const int error = ExclusiveRename::rename(temporaries.at(i), moves.at(i).to)) {
             done.undo();
-            throw *error == EEXIST ? Failure::exists(moves.at(i).to)
-                                   : Failure::failed(moves.at(i).to, SystemError::describe(*error));
+            throw error == EEXIST ? Failure::exists(moves.at(i).to)
+                                  : Failure::failed(moves.at(i).to, SystemError::describe(error));
         }
         done.add(temporaries.at(i), moves.at(i).to);
     }

@@ -1,6 +1,6 @@
 #include "Korvelo/ContactSheet/Pictures/ThumbOffer.h"
 
-#include "Korvelo/ContactSheet/Pictures/ThumbBuild.h"
+#include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "KorveloCore/Photos/ThumbCache.h"
 
 #include <QDir>

@@ -298,18 +298,6 @@ TEST(FileOps, OverwriteOnAVolumeWithoutTrash)
     EXPECT_EQ(names(volume.path()), (QStringList{QString(".Trash-%1").arg(::getuid()), "IMG_6.JPG"}));
 }
 
-TEST(FileOps, RenameExclusiveRefusesATakenName)
-{
-    QTemporaryDir dir;
-    put(dir.filePath("a"), "A");
-    put(dir.filePath("b"), "B");
-    EXPECT_EQ(FileOps::renameExclusive(dir.filePath("a"), dir.filePath("b")), EEXIST);
-    EXPECT_EQ(contents(dir.filePath("a")), "A");
-    EXPECT_EQ(contents(dir.filePath("b")), "B");
-    EXPECT_EQ(FileOps::renameExclusive(dir.filePath("a"), dir.filePath("c")), std::nullopt);
-    EXPECT_EQ(contents(dir.filePath("c")), "A");
-}
-
 TEST(FileOps, TrashAndDelete)
 {
     QTemporaryDir dir(QDir::homePath() + "/trash-XXXXXX");

@@ -1,4 +1,4 @@
-#include "Korvelo/ContactSheet/Pictures/ThumbBuild.h"
+#include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 
 #include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
 #include "KorveloCore/Photos/ThumbCache.h"
