@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
-#include <pwd.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
@@ -53,18 +52,6 @@ bool changedSinceLastPoll(int fd)
 {
     pollfd entry{fd, POLLPRI, 0};
     return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLPRI | POLLERR));
-}
-
-QString userName()
-{
-    // $USER is unset in services and some containers; the password entry never is. Read
-    // once: every driveRoot() needs it, and the password database is a file read each time.
-    static const QString name = [] {
-        if (const passwd *entry = ::getpwuid(::geteuid()))
-            return QFile::decodeName(entry->pw_name);
-        return qEnvironmentVariable("USER");
-    }();
-    return name;
 }
 
 // The canonical form of a path that may not exist: its nearest existing ancestor made
@@ -257,32 +244,6 @@ std::optional<qint64> Volumes::freeSpace(const QString &path)
     if (::statvfs(QFile::encodeName(path).constData(), &info) != 0)
         return std::nullopt;
     return qint64(info.f_bavail) * qint64(info.f_frsize);
-}
-
-QStringList Volumes::removableLocations()
-{
-    static const QStringList locations = [] {
-        const QString user = userName();
-        return QStringList{QStringLiteral("/media/") + user, QStringLiteral("/run/media/") + user, QStringLiteral("/mnt")};
-    }();
-    return locations;
-}
-
-std::optional<QString> Volumes::driveRoot(const QString &path)
-{
-    const QString clean = QDir::cleanPath(path);
-    for (const QString &location : removableLocations()) {
-        if (!clean.startsWith(location + QLatin1Char('/')))
-            continue;
-        const qsizetype nameEnd = clean.indexOf(QLatin1Char('/'), location.size() + 1);
-        return nameEnd < 0 ? clean : clean.left(nameEnd);
-    }
-    return std::nullopt;
-}
-
-bool Volumes::isRemovableMount(const QString &mountPoint)
-{
-    return driveRoot(mountPoint) == QDir::cleanPath(mountPoint);
 }
 
 void Volumes::setFakeMounts(const QList<MountTable::Entry> &entries)

@@ -73,14 +73,6 @@ public:
     // Bytes an unprivileged user may still write on the file system holding `path`, or
     // nullopt when it can't be asked (the path is missing).
     static std::optional<qint64> freeSpace(const QString &path);
-    // The folders under which removable drives are mounted for the current user.
-    static QStringList removableLocations();
-    // The root folder of the removable drive that a path lies on, decided by the path's
-    // text alone ("/media/$USER/CARD/DCIM/100" → "/media/$USER/CARD"), so it also names
-    // a drive that is unplugged. Nullopt for paths outside the removable locations.
-    static std::optional<QString> driveRoot(const QString &path);
-    // Whether a mount point is a removable drive's root.
-    static bool isRemovableMount(const QString &mountPoint);
 
     // For tests: the queries and signals use `entries` instead of the kernel's table, so a
     // test can plug and unplug drives. Changing the fake table emits mounted/unmounted as

@@ -48,34 +48,6 @@ private:
 
 } // namespace
 
-TEST(Volumes, DriveRootIsTheFirstFolderUnderARemovableLocation)
-{
-    const QString media = Volumes::removableLocations().at(0);
-    const QString runMedia = Volumes::removableLocations().at(1);
-    struct Case
-    {
-        QString path;
-        std::optional<QString> root;
-    } cases[] = {
-        {media + "/CARD/DCIM/100CANON/IMG_0001.CR3", media + "/CARD"},
-        {media + "/CARD", media + "/CARD"},
-        {media + "/CARD/", media + "/CARD"},
-        {media + "/CARD/../BACKUP/x", media + "/BACKUP"},
-        {runMedia + "/EOS_DIGITAL/DCIM", runMedia + "/EOS_DIGITAL"},
-        {"/mnt/backup/2024/wedding", QStringLiteral("/mnt/backup")},
-        {media, std::nullopt},
-        {"/mnt", std::nullopt},
-        {"/mntx/a", std::nullopt},
-        {"/home/someone/Pictures", std::nullopt},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.path.toStdString());
-        EXPECT_EQ(Volumes::driveRoot(c.path), c.root);
-        EXPECT_EQ(Volumes::isRemovableMount(c.path), c.root == QDir::cleanPath(c.path));
-    }
-    EXPECT_FALSE(media.endsWith("/")) << "the user's name must not be empty";
-}
-
 // A made-up machine: a system disk, a drive at an fstab place, a desktop's card, and a
 // drive remembered for a folder. Paths lie under a temporary folder, so they are
 // canonical and never meet the real machine's mounts.
