@@ -54,14 +54,6 @@ bool parseLine(const QByteArray &line, Entry *entry)
     return entry->mountPoint.startsWith(QLatin1Char('/'));
 }
 
-bool holds(const QString &mountPoint, const QString &path)
-{
-    if (mountPoint == QStringLiteral("/"))
-        return true;
-    return path.startsWith(mountPoint)
-        && (path.size() == mountPoint.size() || path.at(mountPoint.size()) == QLatin1Char('/'));
-}
-
 } // namespace
 
 QList<Entry> parse(const QByteArray &mountInfo)
@@ -73,6 +65,14 @@ QList<Entry> parse(const QByteArray &mountInfo)
             entries.append(entry);
     }
     return entries;
+}
+
+bool holds(const QString &mountPoint, const QString &canonicalPath)
+{
+    if (mountPoint == QStringLiteral("/"))
+        return true;
+    return canonicalPath.startsWith(mountPoint)
+        && (canonicalPath.size() == mountPoint.size() || canonicalPath.at(mountPoint.size()) == QLatin1Char('/'));
 }
 
 const Entry *containing(const QList<Entry> &entries, const QString &canonicalPath)

@@ -28,6 +28,9 @@ struct Entry
 // space) are decoded and names are taken as file names in the local 8-bit encoding.
 QList<Entry> parse(const QByteArray &mountInfo);
 
+// Whether `mountPoint` is `canonicalPath` or one of its folders.
+bool holds(const QString &mountPoint, const QString &canonicalPath);
+
 // The mount whose mount point holds `canonicalPath` most closely: the longest mount point
 // that is the path or one of its ancestors, the latest of equals. Null when none does.
 const Entry *containing(const QList<Entry> &entries, const QString &canonicalPath);

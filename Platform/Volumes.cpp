@@ -1,5 +1,6 @@
 #include "Platform/Volumes.h"
 
+#include "Platform/Defaults.h"
 #include "Platform/PlatformLog.h"
 #include "Platform/SystemError.h"
 
@@ -13,7 +14,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
-#include <pwd.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
@@ -54,18 +54,6 @@ bool changedSinceLastPoll(int fd)
     return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLPRI | POLLERR));
 }
 
-QString userName()
-{
-    // $USER is unset in services and some containers; the password entry never is. Read
-    // once: every driveRoot() needs it, and the password database is a file read each time.
-    static const QString name = [] {
-        if (const passwd *entry = ::getpwuid(::geteuid()))
-            return QFile::decodeName(entry->pw_name);
-        return qEnvironmentVariable("USER");
-    }();
-    return name;
-}
-
 // The canonical form of a path that may not exist: its nearest existing ancestor made
 // canonical, with the missing rest appended.
 QString resolved(const QString &path)
@@ -95,12 +83,23 @@ QStringList mountPoints(const QList<MountTable::Entry> &entries)
 
 Volumes &Volumes::shared()
 {
-    static Volumes *volumes = new Volumes; // never destroyed: queries may come until exit
+    static Volumes *volumes = new Volumes(Defaults::standard()); // never destroyed: queries may come until exit
     return *volumes;
 }
 
 Volumes::Volumes(QObject *parent)
+    : Volumes(nullptr, parent)
+{
+}
+
+Volumes::Volumes(Defaults &settings, QObject *parent)
+    : Volumes(&settings, parent)
+{
+}
+
+Volumes::Volumes(Defaults *settings, QObject *parent)
     : QObject(parent)
+    , m_settings(settings ? *settings : *new Defaults(this))
     , m_queryFile(openMountInfo())
     , m_watchFile(openMountInfo()) // opened now, so changes before the watch starts count
 {
@@ -135,8 +134,10 @@ QList<MountTable::Entry> Volumes::table() const
     std::scoped_lock lock(m_mutex);
     if (m_fakeTable)
         return *m_fakeTable;
-    if (m_queryFile >= 0 && changedSinceLastPoll(m_queryFile))
+    if (m_queryFile >= 0 && changedSinceLastPoll(m_queryFile)) {
         m_realTable = MountTable::parse(readAll(m_queryFile));
+        m_ids.clear();
+    }
     return m_realTable;
 }
 
@@ -174,6 +175,69 @@ bool Volumes::isMounted(const QString &driveRoot) const
     return isMountPoint(driveRoot);
 }
 
+QList<Drive> Volumes::remembered() const
+{
+    QList<Drive> drives;
+    const QVariantMap stored = m_settings.dictionaryValue(rememberedDrivesKey).value_or(QVariantMap());
+    for (const QVariant &value : stored) {
+        if (const std::optional<Drive> drive = Drive::fromStored(value))
+            drives.append(*drive);
+    }
+    return drives;
+}
+
+Drive Volumes::mountedDrive(const MountTable::Entry &entry) const
+{
+    Drive drive{entry.mountPoint, true, std::nullopt, std::nullopt};
+    // A bind mount shows one folder of a file system, which the whole file system's
+    // label would misname.
+    if (entry.root != QLatin1String("/"))
+        return drive;
+    std::optional<FileSystemIds::Ids> ids;
+    {
+        std::scoped_lock lock(m_mutex);
+        if (const auto known = m_ids.constFind(entry.source); known != m_ids.cend())
+            ids = *known;
+    }
+    if (!ids) {
+        ids = FileSystemIds::of(entry.source); // reads folders: not under the lock
+        std::scoped_lock lock(m_mutex);
+        m_ids.insert(entry.source, *ids);
+    }
+    drive.uuid = ids->uuid;
+    drive.label = ids->label;
+    return drive;
+}
+
+Drive Volumes::drive(const QString &path) const
+{
+    const QString place = resolved(path);
+    const QList<MountTable::Entry> entries = table();
+    const MountTable::Entry *mount = MountTable::containing(entries, place);
+    const QList<Drive> drives = remembered();
+    const Drive *away = nullptr;
+    for (const Drive &drive : drives) {
+        if (MountTable::holds(drive.mountPoint, place) && (!away || drive.mountPoint.size() > away->mountPoint.size()))
+            away = &drive;
+    }
+    // Closer than any mount, a remembered drive's mount point is no mount point now.
+    if (away && (!mount || away->mountPoint.size() > mount->mountPoint.size()))
+        return *away;
+    return mount ? mountedDrive(*mount) : Drive();
+}
+
+void Volumes::rememberDriveOf(const QString &folder)
+{
+    const Drive found = drive(folder);
+    const std::scoped_lock lock(m_rememberLock);
+    QVariantMap stored = m_settings.dictionaryValue(rememberedDrivesKey).value_or(QVariantMap());
+    if (found.mountPoint.isEmpty() || found.mountPoint == QLatin1String("/"))
+        stored.remove(resolved(folder));
+    else
+        stored.insert(resolved(folder), found.toStored());
+    m_settings.setValue(rememberedDrivesKey, stored);
+}
+
 std::optional<qint64> Volumes::freeSpace(const QString &path)
 {
     struct statvfs info;
@@ -182,37 +246,12 @@ std::optional<qint64> Volumes::freeSpace(const QString &path)
     return qint64(info.f_bavail) * qint64(info.f_frsize);
 }
 
-QStringList Volumes::removableLocations()
-{
-    static const QStringList locations = [] {
-        const QString user = userName();
-        return QStringList{QStringLiteral("/media/") + user, QStringLiteral("/run/media/") + user, QStringLiteral("/mnt")};
-    }();
-    return locations;
-}
-
-std::optional<QString> Volumes::driveRoot(const QString &path)
-{
-    const QString clean = QDir::cleanPath(path);
-    for (const QString &location : removableLocations()) {
-        if (!clean.startsWith(location + QLatin1Char('/')))
-            continue;
-        const qsizetype nameEnd = clean.indexOf(QLatin1Char('/'), location.size() + 1);
-        return nameEnd < 0 ? clean : clean.left(nameEnd);
-    }
-    return std::nullopt;
-}
-
-bool Volumes::isRemovableMount(const QString &mountPoint)
-{
-    return driveRoot(mountPoint) == QDir::cleanPath(mountPoint);
-}
-
 void Volumes::setFakeMounts(const QList<MountTable::Entry> &entries)
 {
     {
         std::scoped_lock lock(m_mutex);
         m_fakeTable = entries;
+        m_ids.clear();
     }
     announceChanges();
 }
@@ -222,6 +261,7 @@ void Volumes::useRealMounts()
     {
         std::scoped_lock lock(m_mutex);
         m_fakeTable.reset();
+        m_ids.clear();
         if (m_queryFile >= 0)
             m_realTable = MountTable::parse(readAll(m_queryFile));
     }

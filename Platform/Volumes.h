@@ -1,18 +1,24 @@
 #pragma once
 
+#include "Platform/Drive.h"
+#include "Platform/FileSystemIds.h"
 #include "Platform/MountTable.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 
 #include <mutex>
 #include <optional>
 
+class Defaults;
 class QSocketNotifier;
 
 // Where files live among the mounted file systems, and word of drives coming and going,
-// from the kernel's mount table (/proc/self/mountinfo). Removable drives appear under
-// /media/$USER, /run/media/$USER (udisks) and /mnt.
+// from the kernel's mount table (/proc/self/mountinfo). A drive is known by the mount
+// that holds a path, wherever it is mounted (a desktop's /media/$USER, an fstab line for
+// /srv/backup, a bind mount anywhere), never by the path's text; and a drive that was
+// remembered for a folder is still known while it is unplugged.
 //
 // Thread safety: the queries may be called from any thread and always see the current
 // table (a mount made a moment ago counts). The signals are emitted on the main thread.
@@ -21,11 +27,17 @@ class Volumes : public QObject
     Q_OBJECT
 
 public:
-    // The process-wide instance.
+    // The settings key of the remembered drives: a dictionary from a folder's path to its
+    // drive's stored form (Drive::toStored).
+    static inline const QString rememberedDrivesKey = QStringLiteral("rememberedDrives");
+
+    // The process-wide instance, remembering drives in Defaults::standard().
     static Volumes &shared();
 
     // Reads the table and watches it. Lives on the main thread, whichever thread made it.
+    // Remembers drives in a store of its own in memory, or in `settings`.
     explicit Volumes(QObject *parent = nullptr);
+    explicit Volumes(Defaults &settings, QObject *parent = nullptr);
     ~Volumes() override;
 
     QList<MountTable::Entry> mounts() const;
@@ -39,17 +51,28 @@ public:
     // a mount point; a folder of that name left on the system disk does not count.
     bool isMounted(const QString &driveRoot) const;
 
+    // The drive of `path`, which need not exist (its nearest existing folder is made
+    // canonical, the rest appended):
+    //  - the mount whose mount point is the path or its closest folder (the longest; the
+    //    latest of equals), `mounted` true, with the file system's UUID and label when it
+    //    is a whole block device;
+    //  - but when a drive remembered for some folder (rememberDriveOf) has a mount point
+    //    closer still, that drive, `mounted` false: it is unplugged, and the path is on
+    //    it, not on the empty folder its mount point left behind on the disk beneath;
+    //  - an empty mount point, not mounted, when no mount holds the path (the table
+    //    can't be read).
+    // The one answer to "which drive, and is it there" for every caller.
+    Drive drive(const QString &path) const;
+    // Remembers the drive that holds `folder` now, under the folder, in the settings, so
+    // the folder's paths keep their drive while it is unplugged. Called whenever the
+    // program is given a folder to write to on its own (a backup folder, a destination).
+    // A folder on the system disk ("/") forgets what was remembered for it; a folder
+    // whose remembered drive is unplugged keeps that drive.
+    void rememberDriveOf(const QString &folder);
+
     // Bytes an unprivileged user may still write on the file system holding `path`, or
     // nullopt when it can't be asked (the path is missing).
     static std::optional<qint64> freeSpace(const QString &path);
-    // The folders under which removable drives are mounted for the current user.
-    static QStringList removableLocations();
-    // The root folder of the removable drive that a path lies on, decided by the path's
-    // text alone ("/media/$USER/CARD/DCIM/100" → "/media/$USER/CARD"), so it also names
-    // a drive that is unplugged. Nullopt for paths outside the removable locations.
-    static std::optional<QString> driveRoot(const QString &path);
-    // Whether a mount point is a removable drive's root.
-    static bool isRemovableMount(const QString &mountPoint);
 
     // For tests: the queries and signals use `entries` instead of the kernel's table, so a
     // test can plug and unplug drives. Changing the fake table emits mounted/unmounted as
@@ -64,14 +87,23 @@ signals:
     void unmounted(const QString &mountPoint);
 
 private:
+    Volumes(Defaults *settings, QObject *parent);
     QList<MountTable::Entry> table() const;
+    QList<Drive> remembered() const;
+    Drive mountedDrive(const MountTable::Entry &entry) const;
     void startWatching();
     void announceChanges();
+
+    Defaults &m_settings;      // where drives are remembered; a child when made here
+    std::mutex m_rememberLock; // held while the remembered drives are rewritten
 
     mutable std::mutex m_mutex; // guards the members below
     int m_queryFile = -1;       // polled before each query: the kernel flags it on change
     mutable QList<MountTable::Entry> m_realTable;
     std::optional<QList<MountTable::Entry>> m_fakeTable;
+    // The UUID and label by device, looked up when first asked; forgotten when the table
+    // changes, since a device may then hold another file system.
+    mutable QHash<QString, FileSystemIds::Ids> m_ids;
 
     int m_watchFile = -1;
     // Main thread only.

@@ -29,24 +29,30 @@ bool exists(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
-// The target's drive, as it was when the attempt began. A removable drive must stay
-// mounted, and what the attempt writes must land on it: a drive pulled and its mount
-// point left behind as a plain folder would otherwise take the copy on the system disk.
-class Drive
+// The target's drive, as it was when the attempt began. It must stay mounted, and what
+// the attempt writes must land on it: a drive pulled and its mount point left behind as a
+// plain folder would otherwise take the copy on the disk beneath.
+class TargetDrive
 {
 public:
-    explicit Drive(const QString &target)
-        : m_root(BackupQueue::drive(target))
-        , m_target(target)
-        // Opened before the mount is checked: when the check passes, the descriptor is
-        // the drive's own root, even if the drive leaves a moment later.
-        , m_folder(::open(QFile::encodeName(m_root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    TargetDrive(const QString &target, const QString &counted)
+        : m_target(target)
     {
-        struct stat info;
-        if (m_folder.get() < 0 || (!isSystemDisk() && !Volumes::shared().isMounted(m_root))
-            || ::fstat(m_folder.get(), &info) != 0)
+        const Drive drive = Volumes::shared().drive(target);
+        m_root = drive.mountPoint;
+        if (!drive.mounted || (counted != QLatin1String("/") && counted != m_root))
             throw Failure::cantWrite(m_target, ENODEV);
-        m_device = info.st_dev;
+        // Opened, then checked: when the mount point still shows the file system the
+        // descriptor has, the descriptor is the drive's own root, even if the drive leaves
+        // a moment later; a drive mounted between the two is refused.
+        m_folder = FileDescriptor(::open(QFile::encodeName(m_root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat opened;
+        struct stat now;
+        if (m_folder.get() < 0 || !Volumes::shared().isMounted(m_root) || ::fstat(m_folder.get(), &opened) != 0
+            || ::stat(QFile::encodeName(m_root).constData(), &now) != 0 || now.st_dev != opened.st_dev
+            || now.st_ino != opened.st_ino)
+            throw Failure::cantWrite(m_target, ENODEV);
+        m_device = opened.st_dev;
     }
 
     // Creates the target's missing folders on the drive; never the drive's mount point.
@@ -71,8 +77,8 @@ public:
 private:
     bool isSystemDisk() const { return m_root == QLatin1String("/"); }
 
-    QString m_root;
     QString m_target;
+    QString m_root;
     FileDescriptor m_folder;
     dev_t m_device = 0;
 };
@@ -86,7 +92,7 @@ bool sourceNowHas(const BackupJob &job, const QString &digest)
     return VerifiedCopy::hashFromDisk(job.source) == digest;
 }
 
-void copyHashed(BackupJob &job, const Drive &drive)
+void copyHashed(BackupJob &job, const TargetDrive &drive)
 {
     if (exists(job.target)) {
         const QString onDrive = VerifiedCopy::hashFromDisk(job.target);
@@ -171,7 +177,7 @@ QString mirrorTemporary(const QFileInfo &target)
     return target.absolutePath() + QLatin1Char('/') + temporaryName;
 }
 
-void copyMirror(const BackupJob &job, const Drive &drive)
+void copyMirror(const BackupJob &job, const TargetDrive &drive)
 {
     const QFileInfo target(job.target);
     const QString temporary = mirrorTemporary(target);
@@ -192,14 +198,14 @@ void copyMirror(const BackupJob &job, const Drive &drive)
 
 } // namespace
 
-void run(BackupJob &job)
+void run(BackupJob &job, const QString &drive)
 {
-    const Drive drive(job.target);
-    drive.makeFolder();
+    const TargetDrive target(job.target, drive);
+    target.makeFolder();
     if (job.hash)
-        copyHashed(job, drive);
+        copyHashed(job, target);
     else
-        copyMirror(job, drive);
+        copyMirror(job, target);
 }
 
 } // namespace BackupCopy

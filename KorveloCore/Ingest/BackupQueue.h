@@ -111,12 +111,15 @@ public:
     // Blocks until no copy is waiting to start or running. Not from a copy's thread.
     void waitUntilIdle();
 
-    // The drive of a path: the mount root of a removable drive ("/media/<user>/<name>",
-    // "/run/media/<user>/<name>", "/mnt/<name>"), or "/" for anything else (the system
-    // disk). Judged by the text alone, so it also names drives that are unplugged.
+    // The drive of a path: the mount point of the drive that holds it, wherever it is
+    // mounted ("/" for the system disk), or of the drive remembered for its folder while
+    // that one is unplugged (Volumes::drive). Drives are these texts throughout.
     static QString drive(const QString &path);
-    // Whether the drive of a path is mounted ("/" always is).
+    // Whether the drive of a path is mounted.
     static bool driveConnected(const QString &path);
+    // Whether `drive` (a mount point, as drive() gives) is mounted there now ("/" always
+    // is).
+    static bool isMounted(const QString &drive);
     // Free bytes on the volume of the path, or of its nearest existing ancestor.
     static std::optional<qint64> freeSpace(const QString &path);
 
@@ -160,6 +163,7 @@ private:
     {
         quint64 seq;
         BackupJob job;
+        Drives drives;  // those the job was counted under
     };
 
     BackupQueue(const QString &journal, Options options);
@@ -181,8 +185,8 @@ private:
     void replay();
     QList<Chosen> choose(const QList<Drives> &keys);
     void start(QList<Chosen> chosen);
-    void run(BackupJob job);
-    void finish(const BackupJob &job, const std::optional<QString> &error);
+    void run(BackupJob job, const Drives &drives);
+    void finish(const BackupJob &job, const Drives &drives, const std::optional<QString> &error);
     void watchForSpace();
     bool checkSpace();
     void appendToJournal(const QList<QByteArray> &records);

@@ -9,13 +9,19 @@
 
 QString BackupQueue::drive(const QString &path)
 {
-    return Volumes::driveRoot(path).value_or(QStringLiteral("/"));
+    return Volumes::shared().drive(path).mountPoint;
 }
 
 bool BackupQueue::driveConnected(const QString &path)
 {
-    const QString root = drive(path);
-    return root == QLatin1String("/") || Volumes::shared().isMounted(root);
+    return Volumes::shared().drive(path).mounted;
+}
+
+bool BackupQueue::isMounted(const QString &drive)
+{
+    // A job keeps the drive it was counted under: once that mount is gone its paths may
+    // lie on the system disk again, and must still wait for the drive.
+    return drive == QLatin1String("/") || (!drive.isEmpty() && Volumes::shared().isMounted(drive));
 }
 
 std::optional<qint64> BackupQueue::freeSpace(const QString &path)

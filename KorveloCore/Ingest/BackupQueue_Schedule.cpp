@@ -4,7 +4,6 @@
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/IngestLogging.h"
 #include "Platform/RepeatingTask.h"
-#include "Platform/Volumes.h"
 
 #include <QFileInfo>
 
@@ -14,9 +13,9 @@ namespace {
 
 // A source is gone only when its drive is there and the file is not: a primary copy on
 // a drive that is unplugged is merely away, and its job must wait for it.
-bool sourceGone(const QString &source)
+bool sourceGone(const QString &source, const QString &drive)
 {
-    return BackupQueue::driveConnected(source) && !QFileInfo::exists(source);
+    return BackupQueue::isMounted(drive) && BackupQueue::driveConnected(source) && !QFileInfo::exists(source);
 }
 
 } // namespace
@@ -76,7 +75,7 @@ QList<BackupQueue::Chosen> BackupQueue::choose(const QList<Drives> &keys)
     for (const Drives &key : keys) {
         for (const QString &drive : {key.target, key.source}) {
             if (!connected.contains(drive))
-                connected.insert(drive, driveConnected(drive));
+                connected.insert(drive, isMounted(drive));
         }
     }
 
@@ -93,7 +92,7 @@ QList<BackupQueue::Chosen> BackupQueue::choose(const QList<Drives> &keys)
                 continue;
             }
             m_inFlight.insert(job.id);
-            chosen.append({it->first, job});
+            chosen.append({it->first, job, key});
             it = waiting->erase(it);
         }
         if (waiting->empty())
@@ -120,27 +119,27 @@ void BackupQueue::start(QList<Chosen> chosen)
     std::sort(chosen.begin(), chosen.end(), [](const Chosen &a, const Chosen &b) { return a.seq < b.seq; });
     for (const Chosen &each : std::as_const(chosen)) {
         OperationQueue &queue = each.job.isPhoto() ? m_queue : m_mirrorQueue;
-        queue.add([weak = weak_from_this(), job = each.job] {
+        queue.add([weak = weak_from_this(), job = each.job, drives = each.drives] {
             if (const std::shared_ptr<BackupQueue> self = weak.lock())
-                self->run(job);
+                self->run(job, drives);
         });
     }
 }
 
-void BackupQueue::run(BackupJob job)
+void BackupQueue::run(BackupJob job, const Drives &drives)
 {
     std::optional<QString> error;
     try {
-        BackupCopy::run(job);
+        BackupCopy::run(job, drives.target);
     } catch (const std::exception &failure) {
         error = QString::fromUtf8(failure.what());
     }
-    finish(job, error);
+    finish(job, drives, error);
 }
 
-void BackupQueue::finish(const BackupJob &job, const std::optional<QString> &error)
+void BackupQueue::finish(const BackupJob &job, const Drives &drives, const std::optional<QString> &error)
 {
-    const bool dropped = error && sourceGone(job.source);
+    const bool dropped = error && sourceGone(job.source, drives.source);
     bool kept = false;
     bool startWatch = false;
     bool startNext = false;
@@ -157,7 +156,7 @@ void BackupQueue::finish(const BackupJob &job, const std::optional<QString> &err
         } else {
             removePending(job.id);
             if (!error)
-                m_lastDoneByDrive.insert(drive(job.target), QDateTime::currentDateTimeUtc());
+                m_lastDoneByDrive.insert(drives.target, QDateTime::currentDateTimeUtc());
         }
         startWatch = !m_fullDrives.isEmpty() && !m_spaceWatch;
         m_bytesDone += job.size;
@@ -197,7 +196,7 @@ bool BackupQueue::checkSpace()
     }
     bool roomFound = false;
     for (const QString &drive : std::as_const(full)) {
-        const std::optional<qint64> free = Volumes::shared().isMounted(drive) ? freeSpace(drive) : std::nullopt;
+        const std::optional<qint64> free = isMounted(drive) ? freeSpace(drive) : std::nullopt;
         if (free && *free > roomAgainBytes) {
             const std::scoped_lock lock(m_lock);
             m_fullDrives.remove(drive);

@@ -9,15 +9,11 @@
 
 namespace {
 
-// Whether a drive other than the system disk is mounted, for these queries.
-bool mounted(const QString &drive)
-{
-    return drive == QLatin1String("/") || Volumes::shared().isMounted(drive);
-}
-
+// Its label while it is there, else the last component of its mount point.
 QString driveName(const QString &drive)
 {
-    return drive.section(QLatin1Char('/'), -1);
+    const Drive found = Volumes::shared().drive(drive);
+    return found.mountPoint == drive ? found.name() : Drive{drive, false, std::nullopt, std::nullopt}.name();
 }
 
 QString number(qint64 count)
@@ -29,7 +25,8 @@ QString number(qint64 count)
 
 BackupQueue::DriveState BackupQueue::state(const QString &path) const
 {
-    const QString root = drive(path);
+    const Drive found = Volumes::shared().drive(path);
+    const QString &root = found.mountPoint;
     DriveState state;
     {
         const std::scoped_lock lock(m_lock);
@@ -41,7 +38,7 @@ BackupQueue::DriveState BackupQueue::state(const QString &path) const
         if (const auto done = m_lastDoneByDrive.constFind(root); done != m_lastDoneByDrive.cend())
             state.lastBackedUp = *done;
     }
-    state.connected = mounted(root);
+    state.connected = found.mounted;
     return state;
 }
 
@@ -78,7 +75,7 @@ BackupQueue::Waiting BackupQueue::waiting() const
         if (it.value() < 1)
             continue;
         result.files += it.value();
-        if (mounted(it.key()))
+        if (isMounted(it.key()))
             result.connected += std::max(0, it.value() - failed.value(it.key()));
     }
     return result;
@@ -132,11 +129,11 @@ std::optional<QString> BackupQueue::statusText() const
         failed = int(m_failed.size());
     }
     for (const QString &drive : std::as_const(withPhotos)) {
-        if (!mounted(drive))
+        if (!isMounted(drive))
             return QStringLiteral("Backup waiting for %1 to be plugged in: %2 photos").arg(driveName(drive), number(now.files));
     }
     for (const QString &drive : std::as_const(full)) {
-        if (mounted(drive)) {
+        if (isMounted(drive)) {
             return QStringLiteral("Backup drive %1 is full: %2 photos waiting. Free some space on it and the backup carries on.")
                 .arg(driveName(drive), number(now.files));
         }

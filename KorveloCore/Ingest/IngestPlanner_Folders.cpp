@@ -1,8 +1,7 @@
 // What the planner asks of folders: the job folders a plan fills, the shots a folder
 // already holds, which folders are too broad to look into, and free space.
 #include "KorveloCore/Ingest/IngestPlanner.h"
-
-#include "KorveloCore/Photos/FileOps.h"
+#include "Platform/Volumes.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -107,11 +106,8 @@ bool isTooBroad(const QString &path)
     const QString clean = resolved.isEmpty() ? QDir::cleanPath(path) : resolved;
     if (clean == QLatin1String("/") || clean == QLatin1String("/home") || clean == QDir::cleanPath(QDir::homePath()))
         return true;
-    // A drive's own folder, mounted or not, or any mount point.
-    if (FileOps::volumeRoot(clean) == clean)
-        return true;
-    const QStorageInfo storage(clean);
-    return storage.isValid() && QDir::cleanPath(storage.rootPath()) == clean;
+    // A drive's own folder, mounted or unplugged.
+    return Volumes::shared().drive(clean).mountPoint == clean;
 }
 
 qint64 freeSpace(const QString &path)

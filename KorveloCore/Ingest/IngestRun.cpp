@@ -1,6 +1,5 @@
 #include "KorveloCore/Ingest/IngestRun.h"
 
-#include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/IngestLogging.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
@@ -8,6 +7,7 @@
 #include "Platform/MainThread.h"
 #include "Platform/OperationQueue.h"
 #include "Platform/SystemError.h"
+#include "Platform/Volumes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,6 +52,7 @@ IngestRun::IngestRun(QList<SourcePlan> plans, IngestSettings settings, std::shar
         progress.bytesTotal = plan.bytes();
         m_progress.append(progress);
         m_arrived.append(QList<bool>(plan.copies.size(), false));
+        m_cardMounted.append(Volumes::shared().isMountPoint(plan.root));
     }
 }
 
@@ -97,16 +98,17 @@ void IngestRun::start()
         std::thread([self = shared_from_this(), card, targets] { self->runCard(card, targets); }).detach();
 }
 
-// An unplugged drive's folder is never made on the system disk in its place.
+// An unplugged drive's folder is never made in the folder its mount point left behind.
 void IngestRun::logDestinations(const QStringList &destinations)
 {
     for (const QString &destination : destinations) {
         m_log.add(IngestLog::destination(destination));
-        const std::optional<QString> volume = FileOps::volumeRoot(destination);
-        if (volume && !FileOps::isMounted(*volume)) {
+        if (!Volumes::shared().drive(destination).mounted) {
             m_log.add(IngestLog::backupDriveNotConnected());
             continue;
         }
+        // So that the destination's drive is still known for it once it is unplugged.
+        Volumes::shared().rememberDriveOf(destination);
         if (const int error = DurableFolders::make(destination); error != 0)
             m_log.add(IngestLog::failedToCreate(destination, SystemError::describe(error)));
     }
@@ -183,7 +185,7 @@ void IngestRun::copyFile(int card, int index, const QStringList &destinations)
     try {
         digest = VerifiedCopy::copy(copy.source.url, targets, progress, xxhash);
     } catch (const VerifiedCopy::Failure &failure) {
-        if (sourceGone(m_plans[card].root)) {
+        if (sourceGone(card)) {
             update(card, false, [](SourceProgress &p) { p.removed = true; });
             return;
         }

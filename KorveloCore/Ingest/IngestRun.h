@@ -70,8 +70,6 @@ public:
     const QString &runID() const { return m_runID; }
     QStringList logLines() const { return m_log.lines(); }
 
-    // Whether a card (a volume's root or a folder) has gone away.
-    static bool sourceGone(const QString &root);
     // Writes the log; its path, or none when the write failed.
     std::optional<QString> writeLog() const;
 
@@ -87,8 +85,11 @@ private:
     void cardsEnded();
     void update(int card, bool quiet, const std::function<void(SourceProgress &)> &change);
     void backupDone(const Notification &notification);
+    // Whether a card (a drive's root or a folder) has gone away.
+    bool sourceGone(int card) const;
 
     const QList<SourcePlan> m_plans;
+    QList<bool> m_cardMounted; // per card: its root was a mount point when the run was made
     const IngestSettings m_settings;
     const std::shared_ptr<IngestLedger> m_ledger;
     const QString m_runID;

@@ -2,11 +2,10 @@
 // own jobs, and telling a pulled card from a failing file.
 #include "KorveloCore/Ingest/IngestRun.h"
 
-#include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Ingest/BackupJob.h"
 #include "Platform/MainThread.h"
+#include "Platform/Volumes.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <thread>
@@ -30,8 +29,7 @@ std::optional<int> cardOf(const BackupJob &job, const QString &runID, qsizetype 
 
 bool driveAway(const QString &target)
 {
-    const std::optional<QString> volume = FileOps::volumeRoot(target);
-    return volume && !FileOps::isMounted(*volume);
+    return !Volumes::shared().drive(target).mounted;
 }
 
 } // namespace
@@ -102,16 +100,18 @@ void IngestRun::backupDone(const Notification &notification)
     });
 }
 
-bool IngestRun::sourceGone(const QString &root)
+bool IngestRun::sourceGone(int card) const
 {
-    const QString path = QDir::cleanPath(root);
-    if (FileOps::volumeRoot(path) != path)
-        return !QFileInfo::exists(path);
+    const QString &root = m_plans[card].root;
+    // Judged by whether the card was a drive of its own when the run began: once pulled,
+    // its mount point may be left behind as a plain folder.
+    if (!m_cardMounted[card])
+        return !QFileInfo::exists(root);
     // A card going away may still answer for a moment.
     for (int attempt = 0; attempt < 10; ++attempt) {
         if (attempt > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!FileOps::isMounted(path))
+        if (!Volumes::shared().isMountPoint(root))
             return true;
     }
     return false;

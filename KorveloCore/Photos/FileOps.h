@@ -101,10 +101,6 @@ void deleteImmediately(const QList<Photo> &photos);
 // The mount point of the volume holding the path (of its folder when the path does not
 // exist yet); none when neither can be examined.
 std::optional<QString> volume(const QString &path);
-// The root of the removable volume a path lies on, by the desktop's mount places:
-// /media/<user>/<name>, /run/media/<user>/<name> or /mnt/<name>; none elsewhere (the
-// system volume). Text only: the volume need not be connected.
-std::optional<QString> volumeRoot(const QString &path);
 // Whether a volume is mounted exactly at `root`.
 bool isMounted(const QString &root);
 

@@ -1,4 +1,4 @@
-// Which volume a file lies on, and whether a removable volume is connected.
+// Which volume a file lies on, and whether a volume is mounted at a folder.
 #include "KorveloCore/Photos/FileOps.h"
 
 #include "KorveloCore/Support/FileName.h"
@@ -37,29 +37,6 @@ std::optional<QString> volume(const QString &path)
     if (!storage.isValid())
         return std::nullopt;
     return storage.rootPath();
-}
-
-std::optional<QString> volumeRoot(const QString &path)
-{
-    const QStringList parts = QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    // Where the desktop (udisks) and administrators mount removable volumes.
-    struct Place
-    {
-        QStringList lead;
-        qsizetype depth; // components up to and including the volume's own name
-    };
-    const Place places[] = {
-        {{QStringLiteral("run"), QStringLiteral("media")}, 4},
-        {{QStringLiteral("media")}, 3},
-        {{QStringLiteral("mnt")}, 2},
-    };
-    if (!path.startsWith(QLatin1Char('/')))
-        return std::nullopt;
-    for (const Place &place : places) {
-        if (parts.size() >= place.depth && parts.mid(0, place.lead.size()) == place.lead)
-            return QLatin1Char('/') + parts.mid(0, place.depth).join(QLatin1Char('/'));
-    }
-    return std::nullopt;
 }
 
 bool isMounted(const QString &root)

@@ -124,13 +124,10 @@ std::optional<qint64> keepFor()
     return *days >= 1 ? std::optional<qint64>(*days * day) : std::nullopt;
 }
 
+// A folder on a drive that is unplugged is away, not gone.
 bool gone(const QString &folder)
 {
-    if (QFileInfo::exists(folder))
-        return false;
-    if (const auto root = Volumes::driveRoot(folder))
-        return Volumes::shared().isMounted(*root);
-    return true;
+    return !QFileInfo::exists(folder) && Volumes::shared().drive(folder).mounted;
 }
 
 Result tidy(const QString &support, const QDateTime &now, std::optional<qint64> keep)

@@ -104,3 +104,23 @@ TEST(MountTable, ContainingPicksTheLongestMountPointByWholeComponents)
     }
     EXPECT_EQ(MountTable::containing({}, "/anything"), nullptr);
 }
+
+TEST(MountTable, HoldsOnlyWholeFolderNames)
+{
+    const struct
+    {
+        const char *mountPoint;
+        const char *path;
+        bool holds;
+    } cases[] = {
+        {"/", "/anything", true},
+        {"/srv/backup", "/srv/backup", true},
+        {"/srv/backup", "/srv/backup/Jobs", true},
+        {"/srv/backup", "/srv/backup2", false},
+        {"/srv/backup", "/srv", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(MountTable::holds(c.mountPoint, c.path), c.holds);
+    }
+}

@@ -1,3 +1,4 @@
+#include "Platform/Defaults.h"
 #include "Platform/Volumes.h"
 #include "tests/support/FakeMount.h"
 #include "tests/support/Wait.h"
@@ -5,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -46,32 +48,138 @@ private:
 
 } // namespace
 
-TEST(Volumes, DriveRootIsTheFirstFolderUnderARemovableLocation)
+// A made-up machine: a system disk, a drive at an fstab place, a desktop's card, and a
+// drive remembered for a folder. Paths lie under a temporary folder, so they are
+// canonical and never meet the real machine's mounts.
+TEST(Volumes, TheDriveOfAPathIsTheMountThatHoldsItOrTheDriveRememberedForItsFolder)
 {
-    const QString media = Volumes::removableLocations().at(0);
-    const QString runMedia = Volumes::removableLocations().at(1);
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    const QString backup = root + "/srv/backup";
+    const QString card = root + "/media/me/CARD";
+    const QString nas = root + "/nas";
+    Volumes volumes;
+    volumes.setFakeMounts({fakeMount("/", "ext4"), fakeMount(backup, "ext4"), fakeMount(nas, "nfs4")});
+    volumes.rememberDriveOf(backup + "/Jobs");
+    volumes.setFakeMounts({fakeMount("/", "ext4"), fakeMount(card, "vfat")}); // the backup drive unplugged
+
     struct Case
     {
+        const char *name;
         QString path;
-        std::optional<QString> root;
+        QString mountPoint;
+        bool mounted;
     } cases[] = {
-        {media + "/CARD/DCIM/100CANON/IMG_0001.CR3", media + "/CARD"},
-        {media + "/CARD", media + "/CARD"},
-        {media + "/CARD/", media + "/CARD"},
-        {media + "/CARD/../BACKUP/x", media + "/BACKUP"},
-        {runMedia + "/EOS_DIGITAL/DCIM", runMedia + "/EOS_DIGITAL"},
-        {"/mnt/backup/2024/wedding", QStringLiteral("/mnt/backup")},
-        {media, std::nullopt},
-        {"/mnt", std::nullopt},
-        {"/mntx/a", std::nullopt},
-        {"/home/someone/Pictures", std::nullopt},
+        {"onTheUnpluggedDrive", backup + "/Jobs/2024/a.jpg", backup, false},
+        {"itsMountPoint", backup, backup, false},
+        {"outsideTheRememberedFolder", backup + "/Other", backup, false},
+        {"besideItsMountPoint", root + "/srv/backup2/a.jpg", "/", true},
+        {"onAMountedCard", card + "/DCIM/100/IMG_0001.JPG", card, true},
+        {"parentOfACard", root + "/media/me", "/", true},
+        {"dotDotOutOfTheDrive", backup + "/../elsewhere", "/", true},
+        {"nasNeverRemembered", nas + "/photos", "/", true},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.path.toStdString());
-        EXPECT_EQ(Volumes::driveRoot(c.path), c.root);
-        EXPECT_EQ(Volumes::isRemovableMount(c.path), c.root == QDir::cleanPath(c.path));
+        SCOPED_TRACE(c.name);
+        const Drive drive = volumes.drive(c.path);
+        EXPECT_EQ(drive.mountPoint, c.mountPoint);
+        EXPECT_EQ(drive.mounted, c.mounted);
     }
-    EXPECT_FALSE(media.endsWith("/")) << "the user's name must not be empty";
+    EXPECT_EQ(volumes.drive(backup + "/Jobs").name(), "backup");
+    EXPECT_EQ(volumes.drive(card).name(), "CARD");
+
+    // Plugged in again, and something else mounted inside it.
+    volumes.setFakeMounts({fakeMount("/", "ext4"), fakeMount(backup, "ext4"), fakeMount(backup + "/Jobs/inner", "tmpfs")});
+    EXPECT_EQ(volumes.drive(backup + "/Jobs/a.jpg"), (Drive{backup, true, std::nullopt, std::nullopt}));
+    EXPECT_EQ(volumes.drive(backup + "/Jobs/inner/a.jpg").mountPoint, backup + "/Jobs/inner");
+
+    volumes.setFakeMounts({});
+    EXPECT_EQ(volumes.drive(root + "/a.jpg"), Drive()) << "no mount holds it";
+}
+
+TEST(Volumes, RememberingKeepsAnUnpluggedDriveAndForgetsAFolderMovedToTheSystemDisk)
+{
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    const QString backup = root + "/backup";
+    Defaults settings;
+    Volumes volumes(settings);
+    volumes.setFakeMounts({fakeMount("/", "ext4"), fakeMount(backup, "ext4")});
+    volumes.rememberDriveOf(backup + "/Jobs");
+    const QVariantMap stored{{backup + "/Jobs", QVariantMap{{"mountPoint", backup}}}};
+    EXPECT_EQ(settings.dictionaryValue(Volumes::rememberedDrivesKey), stored);
+
+    // Set again while the drive is away: it is still the folder's drive.
+    volumes.setFakeMounts({fakeMount("/", "ext4")});
+    volumes.rememberDriveOf(backup + "/Jobs");
+    EXPECT_EQ(settings.dictionaryValue(Volumes::rememberedDrivesKey), stored);
+
+    // A folder on the system disk has no drive to remember; what was remembered for it goes.
+    const QVariantMap other{{root + "/home", QVariantMap{{"mountPoint", root + "/old"}}}};
+    QVariantMap both = stored;
+    both.insert(other);
+    settings.setValue(Volumes::rememberedDrivesKey, both);
+    volumes.rememberDriveOf(root + "/home");
+    EXPECT_EQ(settings.dictionaryValue(Volumes::rememberedDrivesKey), stored);
+
+    // A value of the wrong shape remembers nothing and is replaced at the next remembering.
+    settings.setValue(Volumes::rememberedDrivesKey, QStringLiteral("/backup"));
+    EXPECT_TRUE(volumes.drive(backup + "/Jobs").mounted);
+    volumes.setFakeMounts({fakeMount("/", "ext4"), fakeMount(backup, "ext4")});
+    volumes.rememberDriveOf(backup + "/Jobs");
+    EXPECT_EQ(settings.dictionaryValue(Volumes::rememberedDrivesKey), stored);
+}
+
+TEST(Volumes, DriveStoredForm)
+{
+    struct Case
+    {
+        const char *name;
+        QVariant stored;
+        std::optional<Drive> drive;
+    } cases[] = {
+        {"full", QVariantMap{{"mountPoint", "/srv/backup"}, {"uuid", "1234-ABCD"}, {"label", "Backup"}},
+         Drive{"/srv/backup", false, "1234-ABCD", "Backup"}},
+        {"mountPointOnly", QVariantMap{{"mountPoint", "/srv/backup"}}, Drive{"/srv/backup", false, std::nullopt, std::nullopt}},
+        {"idsOfTheWrongType", QVariantMap{{"mountPoint", "/srv/backup"}, {"uuid", 12}, {"label", ""}},
+         Drive{"/srv/backup", false, std::nullopt, std::nullopt}},
+        {"relativeMountPoint", QVariantMap{{"mountPoint", "srv/backup"}}, std::nullopt},
+        {"noMountPoint", QVariantMap{{"uuid", "1234-ABCD"}}, std::nullopt},
+        {"notADictionary", QStringLiteral("/srv/backup"), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Drive::fromStored(c.stored), c.drive);
+        if (c.drive) {
+            EXPECT_EQ(Drive::fromStored(c.drive->toStored()), c.drive);
+        }
+    }
+    EXPECT_EQ((Drive{"/srv/backup", true, std::nullopt, "Backup"}.toStored()),
+              (QVariantMap{{"mountPoint", "/srv/backup"}, {"label", "Backup"}}));
+    EXPECT_EQ((Drive{"/srv/backup", true, std::nullopt, "Wedding 2024"}.name()), "Wedding 2024");
+    EXPECT_EQ((Drive{"/srv/backup", true, std::nullopt, std::nullopt}.name()), "backup");
+}
+
+// An fstab drive mounted at an ordinary folder, remembered for the backup folder, pulled
+// out and plugged in again, with the kernel's own table.
+TEST(Volumes, RealDriveAtAnOrdinaryFolderIsUnpluggedAndBack)
+{
+    QTemporaryDir dir;
+    const QString mountPoint = QFileInfo(dir.path()).canonicalFilePath() + "/backup";
+    Volumes volumes;
+    CardMount drive(mountPoint);
+    if (!drive.isMounted())
+        GTEST_SKIP() << "this machine does not allow mounting a tmpfs";
+    volumes.rememberDriveOf(mountPoint + "/Jobs");
+    EXPECT_EQ(volumes.drive(mountPoint + "/Jobs/a.jpg"), (Drive{mountPoint, true, std::nullopt, std::nullopt}));
+
+    drive.unmount();
+    EXPECT_EQ(volumes.drive(mountPoint + "/Jobs/a.jpg"), (Drive{mountPoint, false, std::nullopt, std::nullopt}));
+    EXPECT_TRUE(QFileInfo(mountPoint).isDir()) << "the empty mount point is left behind";
+
+    CardMount again(mountPoint);
+    ASSERT_TRUE(again.isMounted());
+    EXPECT_TRUE(volumes.drive(mountPoint + "/Jobs/a.jpg").mounted);
 }
 
 TEST(Volumes, AnswersFromTheLiveTable)
@@ -149,7 +257,7 @@ TEST(Volumes, BindMountCountsAsAMountPoint)
 TEST(Volumes, FakeTableLetsATestPlugAndUnplugDrives)
 {
     Volumes volumes;
-    const QString card = Volumes::removableLocations().at(0) + "/CARD";
+    const QString card = QStringLiteral("/media/someone/CARD");
     QSignalSpy mounted(&volumes, &Volumes::mounted);
     QSignalSpy unmounted(&volumes, &Volumes::unmounted);
 

@@ -187,14 +187,23 @@ TEST_F(BackupCopying, PulledDriveNeverGetsItsFoldersOrCopyOnTheSystemDisk)
     if (!QDir().mkpath(stale.path()))
         GTEST_SKIP() << "cannot create folders in " << qPrintable(testDriveLocation());
     AbsentDrive gone;
+    // A drive the queue counted its job under while it was mounted, never remembered:
+    // once pulled, its folder is on the system disk again.
+    const QString pulled = dir.filePath(QStringLiteral("pulled"));
+    QDir().mkpath(pulled);
     const QString source = writeSource(QStringLiteral("a.jpg"), "photo");
-    for (const QString &target : {stale.path() + QStringLiteral("/Shoot/a.jpg"), stale.path() + QStringLiteral("/a.jpg"),
-                                  gone.path() + QStringLiteral("/Shoot/a.jpg")}) {
+    const std::pair<QString, QString> targets[] = {
+        {stale.path() + QStringLiteral("/Shoot/a.jpg"), stale.path()},
+        {stale.path() + QStringLiteral("/a.jpg"), stale.path()},
+        {gone.path() + QStringLiteral("/Shoot/a.jpg"), gone.path()},
+        {pulled + QStringLiteral("/Shoot/a.jpg"), pulled},
+    };
+    for (const auto &[target, drive] : targets) {
         SCOPED_TRACE(qPrintable(target));
         for (std::optional<QString> hash : {std::optional<QString>(digest("photo")), std::optional<QString>()}) {
             BackupJob job(source, target, hash, std::nullopt, 5);
             try {
-                BackupCopy::run(job);
+                BackupCopy::run(job, drive);
                 ADD_FAILURE() << "copied to a drive that is not there";
             } catch (const VerifiedCopy::Failure &failure) {
                 EXPECT_EQ(failure.error(), ENODEV);
@@ -204,4 +213,5 @@ TEST_F(BackupCopying, PulledDriveNeverGetsItsFoldersOrCopyOnTheSystemDisk)
     EXPECT_TRUE(visibleFiles(stale.path()).isEmpty());
     EXPECT_TRUE(QDir(stale.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(gone.path()));
+    EXPECT_TRUE(QDir(pulled).isEmpty());
 }

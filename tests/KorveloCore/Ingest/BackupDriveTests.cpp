@@ -1,10 +1,12 @@
 // Backup drives that are unplugged, pulled out mid-run, plugged back in or full, with
-// real mounts in a removable location.
+// real mounts at ordinary folders (no desktop's /media).
 #include "tests/KorveloCore/Ingest/BackupQueueFixture.h"
 #include "tests/KorveloCore/Ingest/BackupTestMount.h"
 #include "tests/KorveloCore/Ingest/BackupTestPrinting.h"
 
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
+#include "Platform/Volumes.h"
+#include "tests/support/FakeMount.h"
 #include "tests/support/Wait.h"
 
 #include <QDir>
@@ -67,6 +69,7 @@ TEST_F(BackupDrive, JobWaitsWhileItsSourceDriveIsAwayAndIsNeverDroppedForIt)
     std::optional<BackupTestMount> drive = BackupTestMount::bind(primaryFolder, primary);
     if (!drive)
         GTEST_SKIP() << "cannot bind-mount here (needs root)";
+    Volumes::shared().rememberDriveOf(primary);  // as the ingest does for its destinations
     sources = primary;
     makeQueue();
 
@@ -202,7 +205,27 @@ TEST_F(BackupDrive, SidecarThatFillsTheDriveMarksItFullAndKeepsTheOldBackup)
 
 TEST_F(BackupDrive, NoSpaceOnTheSystemDiskNeverMarksItFull)
 {
-    // A small file system mounted outside the removable locations belongs to "/".
+    // A small file system that the volumes layer's table shows as the system disk.
+    const QString folder = dir.filePath(QStringLiteral("small"));
+    std::optional<BackupTestMount> small = BackupTestMount::mount(folder, QStringLiteral("64k"));
+    if (!small)
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    Volumes::shared().setFakeMounts({fakeMount(QStringLiteral("/"), QStringLiteral("ext4"))});
+    makeQueue();
+    const BackupJob sidecar = mirrorJob(QStringLiteral("a.xmp"), QByteArray(200'000, 'x'), folder);
+    queue->add({sidecar});
+    settle();
+    Volumes::shared().useRealMounts();
+
+    ASSERT_EQ(notices.named(BackupQueue::jobDone).size(), 1);
+    EXPECT_TRUE(errorContains(notices.named(BackupQueue::jobDone).first(), BackupQueue::noSpace()));
+    EXPECT_FALSE(queue->state(QStringLiteral("/")).full);
+    EXPECT_EQ(queue->state(QStringLiteral("/")).failedChanges, 1);
+    EXPECT_EQ(journalJobs(), QList<BackupJob>{sidecar});
+}
+
+TEST_F(BackupDrive, SmallDriveMountedAtAnOrdinaryFolderIsADriveOfItsOwn)
+{
     const QString folder = dir.filePath(QStringLiteral("small"));
     std::optional<BackupTestMount> small = BackupTestMount::mount(folder, QStringLiteral("64k"));
     if (!small)
@@ -212,9 +235,85 @@ TEST_F(BackupDrive, NoSpaceOnTheSystemDiskNeverMarksItFull)
     queue->add({sidecar});
     settle();
 
-    ASSERT_EQ(notices.named(BackupQueue::jobDone).size(), 1);
-    EXPECT_TRUE(errorContains(notices.named(BackupQueue::jobDone).first(), BackupQueue::noSpace()));
-    EXPECT_FALSE(queue->state(folder).full);
+    EXPECT_EQ(BackupQueue::drive(sidecar.target), folder);
+    EXPECT_TRUE(queue->state(folder).full);
     EXPECT_EQ(queue->state(folder).failedChanges, 1);
-    EXPECT_EQ(journalJobs(), QList<BackupJob>{sidecar});
+    EXPECT_EQ(queue->drivesInUse(), QStringList{folder});
 }
+
+namespace {
+
+// How a backup drive is attached at its folder.
+enum class Attached { tmpfs, bind };
+
+class UnpluggedDrive : public BackupQueueTest, public testing::WithParamInterface<Attached>
+{
+protected:
+    std::optional<BackupTestMount> attach(const QString &mountPoint)
+    {
+        if (GetParam() == Attached::tmpfs)
+            return BackupTestMount::mount(mountPoint, QStringLiteral("128m"));
+        const QString medium = dir.filePath(QStringLiteral("medium"));
+        QDir().mkpath(medium);
+        return BackupTestMount::bind(medium, mountPoint);
+    }
+};
+
+QStringList everythingIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+// An fstab drive such as /srv/backup: mounted at an ordinary folder, remembered when the
+// backup folder was set, then unplugged, its mount point left behind as an empty folder.
+TEST_P(UnpluggedDrive, KeepsItsJobsWaitingAndWritesNothingUnderItsMountPointUntilItIsBack)
+{
+    const QString mountPoint = dir.filePath(QStringLiteral("srv/backup"));
+    std::optional<BackupTestMount> drive = attach(mountPoint);
+    if (!drive)
+        GTEST_SKIP() << "cannot mount here (needs root)";
+    const QString folder = mountPoint + QStringLiteral("/Jobs");
+    Volumes::shared().rememberDriveOf(folder);
+    ASSERT_TRUE(drive->unmount());
+
+    makeQueue();
+    QList<BackupJob> jobs;
+    for (int i = 0; i < 3; ++i)
+        jobs.append(hashedJob(QStringLiteral("IMG_%1.JPG").arg(i), QByteArray::number(i) + "photo", folder));
+    jobs.append(mirrorJob(QStringLiteral("IMG_0.xmp"), "sidecar", folder));
+    queue->add(jobs);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "added" : "after a restart");
+        queue->schedule(true);  // as when any other volume is mounted
+        settle();
+        EXPECT_TRUE(notices.named(BackupQueue::jobDone).isEmpty());
+        EXPECT_EQ(journalJobs(), jobs);
+        EXPECT_TRUE(everythingIn(mountPoint).isEmpty()) << "written into the unplugged drive's mount point";
+        EXPECT_EQ(BackupQueue::drive(jobs.first().target), mountPoint);
+        const BackupQueue::DriveState state = queue->state(folder);
+        EXPECT_FALSE(state.connected);
+        EXPECT_EQ(state.photos, 3);
+        EXPECT_EQ(state.changes, 1);
+        EXPECT_EQ(queue->statusText(), QStringLiteral("Backup waiting for backup to be plugged in: 3 photos"));
+        EXPECT_EQ(queue->waiting(), (BackupQueue::Waiting{3, 0}));
+        queue->waitUntilIdle();
+        queue.reset();
+        makeQueue();  // the journal's jobs are replayed while the drive is still away
+    }
+
+    ASSERT_TRUE(drive->mountAgain());
+    queue->schedule(true);  // what the application does whenever a volume is mounted
+    settle();
+    EXPECT_TRUE(journalJobs().isEmpty());
+    EXPECT_EQ(contents(jobs.at(1).target), "1photo");
+    EXPECT_EQ(contents(jobs.at(3).target), "sidecar");
+    EXPECT_TRUE(queue->state(folder).connected);
+    EXPECT_EQ(queue->statusText(), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Attached, UnpluggedDrive, testing::Values(Attached::tmpfs, Attached::bind),
+                         [](const testing::TestParamInfo<Attached> &info) {
+                             return info.param == Attached::tmpfs ? "Tmpfs" : "BindMount";
+                         });

@@ -3,12 +3,14 @@
 #include "KorveloCore/Ingest/BackupJournal.h"
 #include "Platform/Notifications.h"
 #include "Platform/Volumes.h"
+#include "tests/support/FakeMount.h"
 #include "tests/support/Wait.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 
 BackupNotices::BackupNotices()
@@ -120,12 +122,18 @@ QString BackupQueueTest::digest(const QByteArray &bytes)
 
 QString testDriveLocation()
 {
-    return QStringLiteral("/mnt");
+    return QFileInfo(QDir::tempPath()).canonicalFilePath();
 }
 
 AbsentDrive::AbsentDrive()
     : m_path(testDriveLocation() + QStringLiteral("/kv-absent-") + QUuid::createUuid().toString(QUuid::Id128).left(8))
 {
+    Volumes &volumes = Volumes::shared();
+    QList<MountTable::Entry> plugged = volumes.mounts();
+    plugged.append(fakeMount(m_path, QStringLiteral("exfat")));
+    volumes.setFakeMounts(plugged);
+    volumes.rememberDriveOf(m_path + QStringLiteral("/Backups"));
+    volumes.useRealMounts();
 }
 
 AbsentDrive::~AbsentDrive()

@@ -54,8 +54,10 @@ protected:
     BackupNotices notices;
 };
 
-// A folder in a removable location (so the queue treats it as a drive of its own) that
-// is never mounted: a drive that is unplugged. Removed at the end.
+// A drive that is unplugged: remembered for its folder, as when a backup folder is set
+// while its drive is plugged in, and not mounted since. Its mount point is an ordinary
+// folder name in the temporary folder, where nothing is mounted. Made through the volumes
+// layer's fake table, so it needs no privileges. Its folder is removed at the end.
 class AbsentDrive
 {
 public:
@@ -68,5 +70,6 @@ private:
     QString m_path;
 };
 
-// Where test drives are mounted: a removable location the queue recognises.
+// Where test drives are mounted: any folder will do, so the temporary folder (made
+// canonical, as mount points are).
 QString testDriveLocation();

@@ -36,7 +36,9 @@ TEST_F(BackupStatus, MountedDrivesAreCountedAndUnpluggedOnesNamedOnlyWhenNothing
     EXPECT_EQ(queue->statusText(), QStringLiteral("Backing up: 2 left"));
     EXPECT_EQ(queue->waiting(), (BackupQueue::Waiting{3, 2}));
     EXPECT_TRUE(queue->isBusy());
-    EXPECT_EQ(queue->drivesInUse(), (QStringList{QStringLiteral("/"), away.path()}));
+    QStringList drives{BackupQueue::drive(backup), away.path()};
+    drives.sort();
+    EXPECT_EQ(queue->drivesInUse(), drives);
 }
 
 TEST_F(BackupStatus, FailedCopiesOfBothKindsAreCountedTogether)

@@ -1,7 +1,10 @@
 #include "KorveloCore/Ingest/IngestPlanner.h"
+#include "Platform/Volumes.h"
+#include "tests/support/FakeMount.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -166,8 +169,15 @@ TEST_F(IngestPlannerTest, BroadFoldersAndFreeSpace)
 {
     EXPECT_TRUE(IngestPlanner::isTooBroad("/"));
     EXPECT_TRUE(IngestPlanner::isTooBroad(QDir::homePath()));
-    EXPECT_TRUE(IngestPlanner::isTooBroad("/media/someone/UNPLUGGED"));
-    EXPECT_FALSE(IngestPlanner::isTooBroad("/media/someone/UNPLUGGED/DCIM"));
+    // A drive remembered for its folder, now unplugged: its own folder is still a drive's.
+    const QString unplugged = QFileInfo(temp.path()).canonicalFilePath() + "/UNPLUGGED";
+    QList<MountTable::Entry> mounts = Volumes::shared().mounts();
+    mounts.append(fakeMount(unplugged, "exfat"));
+    Volumes::shared().setFakeMounts(mounts);
+    Volumes::shared().rememberDriveOf(unplugged);
+    Volumes::shared().useRealMounts();
+    EXPECT_TRUE(IngestPlanner::isTooBroad(unplugged));
+    EXPECT_FALSE(IngestPlanner::isTooBroad(unplugged + "/DCIM"));
     EXPECT_FALSE(IngestPlanner::isTooBroad(temp.path()));
     EXPECT_GT(IngestPlanner::freeSpace(temp.filePath("not/yet/made")), 0);
 }

@@ -1,6 +1,8 @@
 #include "tests/KorveloCore/Ingest/IngestRunFixture.h"
+#include "tests/KorveloCore/Ingest/BackupTestMount.h"
 
 #include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/IngestLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,6 +90,36 @@ TEST_F(IngestRunTest, WithABackupQueueTheCardWaitsForItsBackups)
     EXPECT_EQ(filesBelow(m_temp.filePath("Backup")), filesBelow(primary()));
     EXPECT_TRUE(states.contains(SourceProgress::State::backingUp) || states.contains(SourceProgress::State::done));
     EXPECT_TRUE(Wait::until([&] { return !states.isEmpty() && states.last() == SourceProgress::State::done; }));
+}
+
+// A backup drive mounted at an ordinary folder (an fstab line, no desktop's /media),
+// used by one run and unplugged before the next.
+TEST_F(IngestRunTest, ABackupDriveUnpluggedSinceTheLastRunIsNotConnectedAndGetsNothing)
+{
+    const QString mountPoint = m_temp.filePath("srv/backup");
+    std::optional<BackupTestMount> drive = BackupTestMount::mount(mountPoint, QStringLiteral("128m"));
+    if (!drive)
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    IngestSettings twoDrives = settings();
+    twoDrives.backup = mountPoint + "/Jobs";
+    runToEnd(makeRun({}, twoDrives));
+    ASSERT_TRUE(drive->unmount());
+
+    makeCard(3);
+    const auto plans = plan(twoDrives);
+    const auto queue = BackupQueue::create(m_temp.filePath("journal.txt"));
+    const auto run = makeRun(plans, twoDrives);
+    run->backupQueue = queue;
+    runToEnd(run);
+    queue->waitUntilIdle();
+
+    EXPECT_EQ(linesStartingWith(run->logLines(), IngestLog::backupDriveNotConnected()).size(), 1);
+    EXPECT_TRUE(QDir(mountPoint).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+        << "written into the unplugged drive's mount point";
+    const BackupQueue::DriveState state = queue->state(*twoDrives.backup);
+    EXPECT_FALSE(state.connected);
+    EXPECT_EQ(state.photos + state.changes, plans[0].copies.size()) << "every backup waits for the drive";
+    EXPECT_EQ(filesBelow(primary()).size(), plans[0].copies.size());
 }
 
 TEST_F(IngestRunTest, ARunWithoutPlansStillLogsAndFinishes)

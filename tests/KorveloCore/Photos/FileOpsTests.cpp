@@ -365,18 +365,4 @@ TEST(FileOps, Volumes)
         EXPECT_NE(FileOps::volume(volume.filePath("x.jpg")), FileOps::volume(dir.filePath("a.jpg")));
         EXPECT_TRUE(FileOps::isMounted(volume.path()));
     }
-
-    const std::pair<const char *, const char *> roots[] = {
-        {"/media/alice/Card/DCIM/100/IMG.CR3", "/media/alice/Card"},
-        {"/run/media/alice/Card/DCIM", "/run/media/alice/Card"},
-        {"/mnt/backup/2024", "/mnt/backup"},
-        {"/media/alice", nullptr},
-        {"/media", nullptr},
-        {"/home/alice/Pictures", nullptr},
-        {"media/alice/Card", nullptr},
-    };
-    for (const auto &[path, root] : roots) {
-        const std::optional<QString> expected = root ? std::optional<QString>(root) : std::nullopt;
-        EXPECT_EQ(FileOps::volumeRoot(path), expected) << path;
-    }
 }

@@ -40,12 +40,16 @@ protected:
         QDir(support).removeRecursively();
         photos = QDir(dir.path()).canonicalPath() + QStringLiteral("/photos");
         QDir().mkpath(photos);
-        card = Volumes::removableLocations().first() + QStringLiteral("/KORVELO-TEST-CARD");
+        // A card remembered for its folder, then unplugged.
+        card = QStringLiteral("/srv/KORVELO-TEST-CARD");
+        Volumes::shared().setFakeMounts({fakeMount("/", QStringLiteral("ext4")), fakeMount(card, QStringLiteral("ext4"))});
+        Volumes::shared().rememberDriveOf(card);
         Volumes::shared().setFakeMounts({fakeMount("/", QStringLiteral("ext4"))});
     }
     void TearDown() override
     {
         Volumes::shared().useRealMounts();
+        Defaults::standard().remove(Volumes::rememberedDrivesKey);
         Defaults::standard().remove("cacheKeepDays");
         QDir(support).removeRecursively();
     }
@@ -160,7 +164,7 @@ TEST_F(HousekeepingTest, SafetyCopiesAndTheFoldersTheyLeave)
     // Once the card's only copy goes, its now empty folders go with it in the same run.
     Volumes::shared().setFakeMounts({fakeMount("/", QStringLiteral("ext4")), fakeMount(card, QStringLiteral("ext4"))});
     EXPECT_EQ(Housekeeping::tidy(support, now, Housekeeping::keepFor()).safetyCopies, 1);
-    EXPECT_FALSE(QDir(backups + Volumes::removableLocations().first().section('/', 0, 1)).exists());
+    EXPECT_FALSE(QDir(backups + QStringLiteral("/srv")).exists());
     EXPECT_TRUE(QDir(backups).exists());
 }
 

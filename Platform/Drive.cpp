@@ -1,0 +1,45 @@
+#include "Platform/Drive.h"
+
+#include <QVariantMap>
+
+namespace {
+
+const QString mountPointKey = QStringLiteral("mountPoint");
+const QString uuidKey = QStringLiteral("uuid");
+const QString labelKey = QStringLiteral("label");
+
+std::optional<QString> text(const QVariantMap &map, const QString &key)
+{
+    const QVariant value = map.value(key);
+    if (value.typeId() != QMetaType::QString || value.toString().isEmpty())
+        return std::nullopt;
+    return value.toString();
+}
+
+} // namespace
+
+QString Drive::name() const
+{
+    return label.value_or(mountPoint.section(QLatin1Char('/'), -1));
+}
+
+QVariantMap Drive::toStored() const
+{
+    QVariantMap stored{{mountPointKey, mountPoint}};
+    if (uuid)
+        stored.insert(uuidKey, *uuid);
+    if (label)
+        stored.insert(labelKey, *label);
+    return stored;
+}
+
+std::optional<Drive> Drive::fromStored(const QVariant &stored)
+{
+    if (stored.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariantMap map = stored.toMap();
+    const std::optional<QString> mountPoint = text(map, mountPointKey);
+    if (!mountPoint || !mountPoint->startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    return Drive{*mountPoint, false, text(map, uuidKey), text(map, labelKey)};
+}
