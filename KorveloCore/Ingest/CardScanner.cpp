@@ -54,9 +54,10 @@ QDateTime fromTimespec(const struct statx_timestamp &stamp)
 }
 
 // Symbolic links are neither entered nor listed: only regular files are a card's files.
-// `folder` is an open folder whose path is `path`; it stays open while its sub-folders are
-// walked, so each is opened by its name inside it and never through a swapped-in link.
-void walk(int folder, const QString &path, QList<SourceFile> &files)
+// `folder` is an open folder whose path is `native` as bytes and `shown` as text; it stays
+// open while its sub-folders are walked, so each is opened by its name inside it and never
+// through a swapped-in link.
+void walk(int folder, const QByteArray &native, const QString &shown, QList<SourceFile> &files)
 {
     std::unique_ptr<DIR, int (*)(DIR *)> dir(fdopendir(folder), closedir);
     if (!dir) {
@@ -79,7 +80,8 @@ void walk(int folder, const QString &path, QList<SourceFile> &files)
         if (!S_ISREG(info.stx_mode))
             continue;
         SourceFile file;
-        file.url = path + QLatin1Char('/') + name;
+        file.url = shown + QLatin1Char('/') + name;
+        file.nativePath = native + '/' + entry->d_name;
         file.size = (info.stx_mask & STATX_SIZE) ? std::int64_t(info.stx_size) : 0;
         file.modified = (info.stx_mask & STATX_MTIME) ? fromTimespec(info.stx_mtime)
                                                       : QDateTime::fromSecsSinceEpoch(0, QTimeZone::utc());
@@ -90,7 +92,7 @@ void walk(int folder, const QString &path, QList<SourceFile> &files)
     for (const QByteArray &name : folders) {
         const int inner = ::openat(dirFd, name.constData(), folderFlags);
         if (inner >= 0)
-            walk(inner, path + QLatin1Char('/') + QFile::decodeName(name), files);
+            walk(inner, native + '/' + name, shown + QLatin1Char('/') + QFile::decodeName(name), files);
     }
 }
 
@@ -129,9 +131,10 @@ QList<SourceFile> scan(const QString &url, IngestSettings::LockFilter lock)
 {
     QList<SourceFile> files;
     const QString base = cardBase(url).value_or(QDir::cleanPath(url));
-    const int folder = ::open(QFile::encodeName(base).constData(), folderFlags);
+    const QByteArray native = QFile::encodeName(base);
+    const int folder = ::open(native.constData(), folderFlags);
     if (folder >= 0)
-        walk(folder, base, files);
+        walk(folder, native, base, files);
     if (lock != IngestSettings::LockFilter::both) {
         const bool wanted = lock == IngestSettings::LockFilter::locked;
         files.removeIf([wanted](const SourceFile &file) { return file.locked != wanted; });

@@ -37,11 +37,6 @@ int kindRank(const SourceFile &file)
     return CardScanner::imageExtensions().contains(ext) ? 1 : 2;
 }
 
-QString folderOf(const QString &path)
-{
-    return path.left(path.lastIndexOf(QLatin1Char('/')));
-}
-
 bool isVideo(const SourceFile &file)
 {
     return Video::extensions().contains(file.ext().toLower());
@@ -123,9 +118,9 @@ bool ratedHighEnough(const QList<SourceFile> &files, int minimum)
 QList<Shot> shotsOf(const QList<SourceFile> &files, int source, int minCameraRating)
 {
     QList<Shot> shots;
-    QHash<QString, qsizetype> index;
+    QHash<QByteArray, qsizetype> index;
     for (const SourceFile &file : files) {
-        const QString key = folderOf(file.url) + QLatin1Char('/') + file.stem();
+        const QByteArray key = file.shotKey();
         auto it = index.constFind(key);
         if (it == index.cend()) {
             it = index.insert(key, shots.size());
