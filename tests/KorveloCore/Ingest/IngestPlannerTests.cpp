@@ -213,6 +213,10 @@ TEST_F(IngestPlannerTest, ALongNameKeepsItsClashLettersAndExtension)
     EXPECT_TRUE(second.endsWith("-A.JPG")) << second.toStdString();
     EXPECT_LE(second.toUtf8().size(), 255);
     EXPECT_LE(QFileInfo(names(plans[0]).value(0)).fileName().toUtf8().size(), 255);
+
+    // The job folder the window shows before anything is planned is cut the same way.
+    IngestSettings longFolder = settings("{original}", QString(300, QLatin1Char('x')));
+    EXPECT_EQ(IngestPlanner::jobFolders({}, longFolder), QStringList{primary + "/" + QString(255, QLatin1Char('x'))});
 }
 
 TEST_F(IngestPlannerTest, ExistingShotsCountNamesOnceWithoutSidecarsOrHiddenFiles)
