@@ -27,8 +27,7 @@ QString inline_(const QString &text)
 {
     QString out = text;
     for (QChar &c : out) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7f && u < 0xa0) || u == 0x2028 || u == 0x2029)
+        if (FileName::isBreakOrControl(c))
             c = QLatin1Char('?');
     }
     return out;

@@ -23,15 +23,6 @@ qsizetype extensionPoint(const QString &path)
     return point > start ? point : -1;
 }
 
-// A name that breaks a line of the ledger or the log, or that the C library cuts short
-// (NUL), is no name.
-bool isBreakOrControl(QChar c)
-{
-    const QChar::Category category = c.category();
-    return category == QChar::Other_Control || category == QChar::Separator_Line
-           || category == QChar::Separator_Paragraph;
-}
-
 QString withoutLeadingPoints(QString text)
 {
     for (;;) {
@@ -44,6 +35,13 @@ QString withoutLeadingPoints(QString text)
 }
 
 } // namespace
+
+bool isBreakOrControl(QChar c)
+{
+    const QChar::Category category = c.category();
+    return category == QChar::Other_Control || category == QChar::Separator_Line
+           || category == QChar::Separator_Paragraph;
+}
 
 QString safe(const QString &text, const QString &fallback)
 {

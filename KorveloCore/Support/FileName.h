@@ -22,6 +22,10 @@ QString folder(const QString &path);
 // The longest name, in UTF-8 bytes, that ext4, XFS, Btrfs and exFAT all accept.
 constexpr qsizetype maxNameBytes = 255;
 
+// Control characters and line and paragraph separators: what breaks a line of the ledger
+// or the log, or cuts a path short (NUL). No name holds one.
+bool isBreakOrControl(QChar c);
+
 // The one cleaning of outside text (card file names, metadata, the user's folder options)
 // that becomes one name in a folder: "/" becomes "-"; control characters and line and
 // paragraph separators go; leading points go, so the name is never hidden, "." or "..";
