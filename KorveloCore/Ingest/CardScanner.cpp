@@ -1,9 +1,10 @@
 #include "KorveloCore/Ingest/CardScanner.h"
 
 #include "KorveloCore/Imaging/FileKinds.h"
+#include "Platform/FileDescriptor.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QTimeZone>
 
 #include <dirent.h>
@@ -17,9 +18,21 @@ namespace CardScanner {
 
 namespace {
 
-bool isFolder(const QString &path)
+// Every folder the scanner looks at or into is opened without following a symbolic link,
+// the card's own root and its base folder included: a link on a card (or a folder given as
+// a source) must never make the ingest read files from elsewhere on the computer.
+constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// `relative` below `root`, each level a real folder.
+bool isRealFolder(const QString &root, QLatin1String relative)
 {
-    return QFileInfo(path).isDir();
+    FileDescriptor folder(::open(QFile::encodeName(root).constData(), folderFlags | O_PATH));
+    for (const QByteArray &level : QByteArray(relative.data(), relative.size()).split('/')) {
+        if (!folder.isOpen())
+            return false;
+        folder = FileDescriptor(::openat(folder.get(), level.constData(), folderFlags | O_PATH));
+    }
+    return folder.isOpen();
 }
 
 // Camera catalogues and thumbnail indexes the camera keeps beside the photos.
@@ -41,14 +54,18 @@ QDateTime fromTimespec(const struct statx_timestamp &stamp)
 }
 
 // Symbolic links are neither entered nor listed: only regular files are a card's files.
-void walk(const QString &folder, QList<SourceFile> &files)
+// `folder` is an open folder whose path is `native` as bytes and `shown` as text; it stays
+// open while its sub-folders are walked, so each is opened by its name inside it and never
+// through a swapped-in link.
+void walk(int folder, const QByteArray &native, const QString &shown, QList<SourceFile> &files)
 {
-    const QByteArray encoded = QFile::encodeName(folder);
-    std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(encoded.constData()), closedir);
-    if (!dir)
+    std::unique_ptr<DIR, int (*)(DIR *)> dir(fdopendir(folder), closedir);
+    if (!dir) {
+        ::close(folder);
         return;
+    }
     const int dirFd = dirfd(dir.get());
-    QStringList folders;
+    QList<QByteArray> folders;
     while (const dirent *entry = readdir(dir.get())) {
         const QString name = QFile::decodeName(entry->d_name);
         if (isSkipped(name))
@@ -56,15 +73,15 @@ void walk(const QString &folder, QList<SourceFile> &files)
         struct statx info {};
         if (statx(dirFd, entry->d_name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE | STATX_MTIME, &info) != 0)
             continue;
-        const QString path = folder + QLatin1Char('/') + name;
         if (S_ISDIR(info.stx_mode)) {
-            folders.append(path);
+            folders.append(QByteArray(entry->d_name));
             continue;
         }
         if (!S_ISREG(info.stx_mode))
             continue;
         SourceFile file;
-        file.url = path;
+        file.url = shown + QLatin1Char('/') + name;
+        file.nativePath = native + '/' + entry->d_name;
         file.size = (info.stx_mask & STATX_SIZE) ? std::int64_t(info.stx_size) : 0;
         file.modified = (info.stx_mask & STATX_MTIME) ? fromTimespec(info.stx_mtime)
                                                       : QDateTime::fromSecsSinceEpoch(0, QTimeZone::utc());
@@ -72,9 +89,11 @@ void walk(const QString &folder, QList<SourceFile> &files)
         file.locked = (info.stx_attributes_mask & STATX_ATTR_IMMUTABLE) && (info.stx_attributes & STATX_ATTR_IMMUTABLE);
         files.append(std::move(file));
     }
-    dir.reset();
-    for (const QString &path : folders)
-        walk(path, files);
+    for (const QByteArray &name : folders) {
+        const int inner = ::openat(dirFd, name.constData(), folderFlags);
+        if (inner >= 0)
+            walk(inner, native + '/' + name, shown + QLatin1Char('/') + QFile::decodeName(name), files);
+    }
 }
 
 } // namespace
@@ -92,13 +111,13 @@ const QSet<QString> &imageExtensions()
 
 std::optional<QString> cardBase(const QString &url)
 {
-    const QDir root(url);
-    if (isFolder(root.filePath(QStringLiteral("DCIM"))))
-        return QDir::cleanPath(root.filePath(QStringLiteral("DCIM")));
+    const QString root = QDir::cleanPath(url);
+    if (isRealFolder(root, QLatin1String("DCIM")))
+        return QDir::cleanPath(root + QStringLiteral("/DCIM"));
     for (const char *marker :
          {"PRIVATE/M4ROOT", "PRIVATE/AVCHD", "AVCHD", "XDROOT", "CONTENTS", "CLIPS001", "PRIVATE/XDROOT"}) {
-        if (isFolder(root.filePath(QLatin1String(marker))))
-            return QDir::cleanPath(url);
+        if (isRealFolder(root, QLatin1String(marker)))
+            return root;
     }
     return std::nullopt;
 }
@@ -111,7 +130,11 @@ bool isCard(const QString &url)
 QList<SourceFile> scan(const QString &url, IngestSettings::LockFilter lock)
 {
     QList<SourceFile> files;
-    walk(cardBase(url).value_or(QDir::cleanPath(url)), files);
+    const QString base = cardBase(url).value_or(QDir::cleanPath(url));
+    const QByteArray native = QFile::encodeName(base);
+    const int folder = ::open(native.constData(), folderFlags);
+    if (folder >= 0)
+        walk(folder, native, base, files);
     if (lock != IngestSettings::LockFilter::both) {
         const bool wanted = lock == IngestSettings::LockFilter::locked;
         files.removeIf([wanted](const SourceFile &file) { return file.locked != wanted; });

@@ -31,12 +31,13 @@ struct CaptureFacts
 const QSet<QString> &imageExtensions();
 
 // The folder where the camera's files begin: "DCIM" below `url`, else `url` itself when
-// it holds a video card's marker folder; none for anything else.
+// it holds a video card's marker folder; none for anything else. A marker reached through
+// a symbolic link, or below a `url` that is one, does not count.
 std::optional<QString> cardBase(const QString &url);
 bool isCard(const QString &url);
 
 // Every regular file of the card or folder at `url`, hidden, catalogue and "CANONMSC"
-// entries left out, filtered by their lock flag, with capture facts filled in and unknown
+// entries left out and no symbolic link followed (a base folder that is one lists nothing), filtered by their lock flag, with capture facts filled in and unknown
 // cameras keyed.
 QList<SourceFile> scan(const QString &url, IngestSettings::LockFilter lock);
 

@@ -57,12 +57,6 @@ int rank(const SourceFile &file)
     return imageExtensions().contains(ext) ? 1 : 2;
 }
 
-QString shotKey(const SourceFile &file)
-{
-    const qsizetype slash = file.url.lastIndexOf(QLatin1Char('/'));
-    return file.url.left(slash + 1) + file.stem();
-}
-
 std::optional<CaptureFacts> shotFacts(const QList<SourceFile> &files, QList<qsizetype> positions)
 {
     std::stable_sort(positions.begin(), positions.end(),
@@ -114,9 +108,9 @@ std::optional<CaptureFacts> readExif(const QString &url)
 void fillMetadata(QList<SourceFile> &files)
 {
     QList<QList<qsizetype>> shots;
-    QHash<QString, qsizetype> shotOf;
+    QHash<QByteArray, qsizetype> shotOf;
     for (qsizetype i = 0; i < files.size(); ++i) {
-        const QString key = shotKey(files[i]);
+        const QByteArray key = files[i].shotKey();
         auto it = shotOf.constFind(key);
         if (it == shotOf.cend()) {
             it = shotOf.insert(key, shots.size());

@@ -1,6 +1,6 @@
 #include "KorveloCore/Ingest/FolderPlan.h"
 
-#include "KorveloCore/Support/UnicodeText.h"
+#include "KorveloCore/Support/FileName.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -30,35 +30,6 @@ constexpr KindText kindTexts[] = {
     {Kind::rated, u"rated", u"Rated in camera"},
     {Kind::jpeg, u"jpeg", u"JPEGs"},
 };
-
-// The longest folder name that ext4, XFS, Btrfs and exFAT all accept, in bytes.
-constexpr qsizetype nameBytes = 255;
-
-QString withSeparatorsAndControlsCleaned(const QString &text)
-{
-    QString kept;
-    kept.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == QLatin1Char('/') || c == QLatin1Char(':'))
-            kept.append(QLatin1Char('-'));
-        else if (c.category() != QChar::Other_Control)
-            kept.append(c);
-    }
-    return kept;
-}
-
-// A leading "." would hide the folder from the card scans and the project mirroring,
-// which skip hidden names, and "." or ".." would leave the project folder altogether.
-QString withoutLeadingDots(QString text)
-{
-    for (;;) {
-        text = UnicodeText::trimSpaces(text);
-        if (!text.startsWith(QLatin1Char('.')))
-            return text;
-        while (text.startsWith(QLatin1Char('.')))
-            text.remove(0, 1);
-    }
-}
 
 [[noreturn]] void fail(const QString &detail)
 {
@@ -171,9 +142,7 @@ const QMap<Kind, QString> &FolderPlan::Step::defaultName()
 
 QString FolderPlan::Step::word() const
 {
-    const QString trimmed = UnicodeText::trimSpaces(name);
-    const QString cleaned = trimmed.isEmpty() ? QString() : safe(trimmed);
-    return cleaned.isEmpty() ? defaultName().value(kind) : cleaned;
+    return safe(name, defaultName().value(kind));
 }
 
 QString FolderPlan::Step::key() const
@@ -212,10 +181,10 @@ FolderPlan::Step FolderPlan::Step::fromJson(const QJsonObject &json)
     return step;
 }
 
-QString FolderPlan::safe(const QString &text)
+QString FolderPlan::safe(const QString &text, const QString &fallback)
 {
-    const QString cleaned = withoutLeadingDots(withSeparatorsAndControlsCleaned(text));
-    return UnicodeText::trimSpaces(UnicodeText::truncatedUtf8(cleaned, nameBytes));
+    QString separated = text;
+    return FileName::safe(separated.replace(QLatin1Char(':'), QLatin1Char('-')), fallback);
 }
 
 QJsonObject FolderPlan::toJson() const

@@ -101,8 +101,13 @@ struct FolderPlan
 
     bool operator==(const FolderPlan &) const = default;
 
-    // The cleaning of every user-given text that becomes a folder name.
-    static QString safe(const QString &text);
+    // The cleaning of every user-given text that becomes a folder name (FileName::safe,
+    // with ":" as "-"). Never empty: a name that cleans to nothing is `fallback`, so no
+    // level of a path collapses.
+    static QString safe(const QString &text, const QString &fallback = QStringLiteral("Untitled"));
+    // The Selects folder's name: selectsName cleaned, "Selects" when it is empty or cleans
+    // to nothing.
+    QString selectsFolderName() const;
 
     QJsonObject toJson() const;
     static FolderPlan fromJson(const QJsonObject &json); // throws ReadError

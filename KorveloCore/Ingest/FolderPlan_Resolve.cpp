@@ -59,7 +59,8 @@ QStringList pathOf(const FolderPlan &plan, const FolderPlan::Photo &photo, bool 
             }
             [[fallthrough]];
         default:
-            path.append(FolderPlan::safe(plan.name(step, photo)));
+            // A photo without an owner, day or batch text still gets its folder level.
+            path.append(FolderPlan::safe(plan.name(step, photo), step.word()));
             break;
         }
     }
@@ -191,10 +192,7 @@ std::optional<FolderPlan::CardVisit> FolderPlan::cardVisit(const QString &name, 
 
 QStringList FolderPlan::selectsFolders(const QStringList &photoIn) const
 {
-    // A name that cleans to nothing would put the Selects copies among the originals.
-    QString selects = safe(selectsName.isEmpty() ? QStringLiteral("Selects") : selectsName);
-    if (selects.isEmpty())
-        selects = QStringLiteral("Selects");
+    const QString selects = selectsFolderName();
     const bool atTop = selectsAt == QLatin1String("top");
 
     QStringList kept;
@@ -225,6 +223,12 @@ QStringList FolderPlan::selectsFolders(const QStringList &photoIn) const
         }
     }
     return (atTop ? top : kept) + QStringList{selects} + extras;
+}
+
+QString FolderPlan::selectsFolderName() const
+{
+    // A name that cleans to nothing would put the Selects copies among the originals.
+    return safe(selectsName, QStringLiteral("Selects"));
 }
 
 QList<QStringList> FolderPlan::projectFolders() const

@@ -1,6 +1,7 @@
 #include "KorveloCore/Ingest/IngestFolderRule.h"
 
 #include "KorveloCore/Ingest/CardScanner.h"
+#include "KorveloCore/Support/FileName.h"
 
 #include <QDir>
 #include <QSet>
@@ -55,8 +56,9 @@ QString IngestFolderRule::folder(const SourceFile &file, int source) const
     else
         parts.append(m_settings.jobFolderName(file.captureDate, source));
     parts += m_settings.pm ? pmFolders(file, source) : cardFolders(file, source);
-    parts.removeAll(QString());
-    return parts.join(QLatin1Char('/'));
+    // Every level passes the one cleaning, whoever named it: the callback, the options,
+    // the user's card names or the card itself.
+    return FileName::safePath(parts.join(QLatin1Char('/')));
 }
 
 QStringList IngestFolderRule::cardFolders(const SourceFile &file, int source) const

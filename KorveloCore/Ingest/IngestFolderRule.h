@@ -17,8 +17,8 @@ public:
     IngestFolderRule(const QStringList &sources, const QList<QList<SourceFile>> &scanned,
                      const IngestSettings &settings);
 
-    // The folder of `file` of source `source`, relative, levels joined by "/"; empty for
-    // the destination itself.
+    // The folder of `file` of source `source`, relative, levels joined by "/", each a safe
+    // name (FileName::safePath); empty for the destination itself.
     QString folder(const SourceFile &file, int source) const;
 
 private:

@@ -1,6 +1,7 @@
 #include "KorveloCore/Ingest/IngestLog.h"
 
 #include "KorveloCore/Support/AppPaths.h"
+#include "KorveloCore/Support/FileName.h"
 #include "KorveloCore/Ingest/IngestLogging.h"
 #include "KorveloCore/Ingest/RenameTemplate.h"
 #include "Platform/AtomicFile.h"
@@ -26,18 +27,19 @@ QString inline_(const QString &text)
 {
     QString out = text;
     for (QChar &c : out) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7f && u < 0xa0) || u == 0x2028 || u == 0x2029)
+        if (FileName::isBreakOrControl(c))
             c = QLatin1Char('?');
     }
     return out;
 }
 
+// A long job text is cut, not the number or the extension: the log is written whatever
+// the job is called.
 QString withNumber(const QString &name, int number)
 {
     if (number < 2)
         return name;
-    return name.chopped(4) + QLatin1Char(' ') + QString::number(number) + QStringLiteral(".txt");
+    return FileName::fitted(name.chopped(4), QLatin1Char(' ') + QString::number(number) + QStringLiteral(".txt"));
 }
 
 } // namespace
@@ -91,8 +93,9 @@ void IngestLog::setFolder(const QString &folder)
 
 QString IngestLog::fileName(const QString &job, const QDateTime &now)
 {
-    return now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HHmmss")) + QLatin1Char(' ')
-        + RenameTemplate::clean(job, false) + QStringLiteral(".txt");
+    return FileName::fitted(now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HHmmss")) + QLatin1Char(' ')
+                                + RenameTemplate::clean(job, false),
+                            QStringLiteral(".txt"));
 }
 
 QString IngestLog::started(const QString &job, const QDateTime &when)

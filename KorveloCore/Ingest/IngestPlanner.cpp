@@ -2,6 +2,8 @@
 
 #include "KorveloCore/Metadata/CameraRating.h"
 #include "KorveloCore/Photos/FileOps.h"
+#include "KorveloCore/Support/FileName.h"
+#include "KorveloCore/Support/UnicodeText.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Ingest/IngestFolderRule.h"
 #include "KorveloCore/Imaging/FileKinds.h"
@@ -33,11 +35,6 @@ int kindRank(const SourceFile &file)
     if (FileKinds::rawExtensions().contains(ext))
         return 0;
     return CardScanner::imageExtensions().contains(ext) ? 1 : 2;
-}
-
-QString folderOf(const QString &path)
-{
-    return path.left(path.lastIndexOf(QLatin1Char('/')));
 }
 
 bool isVideo(const SourceFile &file)
@@ -103,7 +100,8 @@ QList<PlannedCopy> videoCopies(QList<SourceFile> &files, const QList<SourceFile>
     QList<PlannedCopy> copies;
     for (const SourceFile &file : files) {
         if (isVideo(file))
-            copies.append({file, *roll + QLatin1Char('/') + QDir(root).relativeFilePath(file.url), std::nullopt});
+            copies.append({file, FileName::safePath(*roll + QLatin1Char('/') + QDir(root).relativeFilePath(file.url)),
+                           std::nullopt});
     }
     files.removeIf(isVideo);
     return copies;
@@ -120,9 +118,9 @@ bool ratedHighEnough(const QList<SourceFile> &files, int minimum)
 QList<Shot> shotsOf(const QList<SourceFile> &files, int source, int minCameraRating)
 {
     QList<Shot> shots;
-    QHash<QString, qsizetype> index;
+    QHash<QByteArray, qsizetype> index;
     for (const SourceFile &file : files) {
-        const QString key = folderOf(file.url) + QLatin1Char('/') + file.stem();
+        const QByteArray key = file.shotKey();
         auto it = index.constFind(key);
         if (it == index.cend()) {
             it = index.insert(key, shots.size());
@@ -178,6 +176,28 @@ QString joined(const QString &folder, const QString &name)
     return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
 }
 
+// The name every copy falls back to when its own cleans to nothing.
+const QString untitled = QStringLiteral("Untitled");
+
+// The file's own extension after its point, cleaned like any name; nothing (not even the
+// point) for a file without one. An extension takes at most half a name, so a clash
+// suffix always finds room before it.
+QString extensionTail(const SourceFile &file)
+{
+    const QString ext = FileName::safe(file.ext(), QString());
+    if (ext.isEmpty())
+        return {};
+    return QLatin1Char('.') + UnicodeText::truncatedUtf8(ext, FileName::maxNameBytes / 2);
+}
+
+// One copy's file name: the shot's base name, the clash letters when there are any, and
+// the file's extension, the base name cut so that the whole fits.
+QString copyName(const QString &base, const QString &letters, const SourceFile &file)
+{
+    const QString suffix = letters.isEmpty() ? QString() : QLatin1Char('-') + letters;
+    return FileName::fitted(base, suffix + extensionTail(file));
+}
+
 bool recursiveCount(const IngestSettings &settings)
 {
     if (settings.cardFolders)
@@ -192,7 +212,7 @@ int sequenceBase(const QList<Shot> &shots, const IngestSettings &settings)
     std::optional<QDateTime> first;
     if (!shots.isEmpty())
         first = shots.first().files.first().captureDate;
-    const QString name = settings.jobFolderName(first, 0);
+    const QString name = FileName::safePath(settings.jobFolderName(first, 0));
     const QString folder = name.isEmpty() ? settings.primary : settings.primary + QLatin1Char('/') + name;
     return existingShots(folder, recursiveCount(settings));
 }
@@ -207,10 +227,11 @@ struct Naming
     QSet<QString> given;
     QSet<QString> noted;
 
-    bool clashes(const QList<SourceFile> &files, const QStringList &dirs, const QString &candidate) const
+    bool clashes(const QList<SourceFile> &files, const QStringList &dirs, const QString &name,
+                 const QString &letters) const
     {
         for (qsizetype i = 0; i < files.size(); ++i) {
-            const QString target = joined(dirs[i], candidate + QLatin1Char('.') + files[i].ext());
+            const QString target = joined(dirs[i], copyName(name, letters, files[i]));
             if (given.contains(target.toLower()) || existsBelow(roots, target))
                 return true;
         }
@@ -230,25 +251,26 @@ struct Naming
         std::optional<QString> ingestSeq;
         if (settings.pm)
             ingestSeq = settings.pm->sequenceText(shot.source);
-        const QString name = settings.renameTemplate.render(first, base + position + 1, settings.job, seqn, ingestSeq,
-                                                            settings.nameIPTC);
+        const QString name = FileName::safe(settings.renameTemplate.render(first, base + position + 1, settings.job,
+                                                                           seqn, ingestSeq, settings.nameIPTC),
+                                            untitled);
         QStringList dirs;
         const QString shotFolder = folders.folder(first, shot.source);
         for (const SourceFile &file : shot.files)
             dirs.append(settings.folderPerFile ? folders.folder(file, shot.source) : shotFolder);
 
-        const QString sameNameKey = joined(shotFolder, name + QLatin1Char('.') + first.ext()).toLower();
+        const QString sameNameKey = joined(shotFolder, copyName(name, QString(), first)).toLower();
         if (noted.contains(sameNameKey) && !settings.renameTemplate.text().trimmed().isEmpty())
             ++plan.sameNames;
         noted.insert(sameNameKey);
 
-        QString candidate = name;
-        for (qint64 k = 1; clashes(shot.files, dirs, candidate); ++k)
-            candidate = name + QLatin1Char('-') + FileOps::letters(k - 1);
+        QString letters;
+        for (qint64 k = 1; clashes(shot.files, dirs, name, letters); ++k)
+            letters = FileOps::letters(k - 1);
 
         QList<PlannedCopy> copies;
         for (qsizetype i = 0; i < shot.files.size(); ++i) {
-            const QString target = joined(dirs[i], candidate + QLatin1Char('.') + shot.files[i].ext());
+            const QString target = joined(dirs[i], copyName(name, letters, shot.files[i]));
             given.insert(target.toLower());
             copies.append({shot.files[i], target, seqn});
         }

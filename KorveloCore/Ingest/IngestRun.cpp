@@ -183,7 +183,7 @@ void IngestRun::copyFile(int card, int index, const QStringList &destinations)
     };
     QString digest;
     try {
-        digest = VerifiedCopy::copy(copy.source.url, targets, progress, xxhash);
+        digest = VerifiedCopy::copy(copy.source.pathBytes(), copy.source.url, targets, progress, xxhash);
     } catch (const VerifiedCopy::Failure &failure) {
         if (sourceGone(card)) {
             update(card, false, [](SourceProgress &p) { p.removed = true; });

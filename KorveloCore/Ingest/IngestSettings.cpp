@@ -1,6 +1,7 @@
 #include "KorveloCore/Ingest/IngestSettings.h"
 
 #include "KorveloCore/Imaging/FileKinds.h"
+#include "KorveloCore/Support/FileName.h"
 #include "KorveloCore/Support/RawValues.h"
 
 #include <QSet>
@@ -107,6 +108,8 @@ QString IngestSettings::jobFolderName(const std::optional<QDateTime> &date, int 
     case Layout::direct:
         break;
     }
+    // One level, however long the folder text: a name past 255 bytes fails every copy.
+    name = FileName::safe(name, QString());
 
     if (span && date && !projectDay(*date, span->first, span->days))
         return offDateFolder(*date);

@@ -1,6 +1,7 @@
 #include "KorveloCore/Ingest/PMFolders.h"
 
 #include "KorveloCore/Support/DateText.h"
+#include "KorveloCore/Support/FileName.h"
 #include "KorveloCore/Ingest/NameExpansion.h"
 #include "KorveloCore/Support/UnicodeText.h"
 #include "KorveloCore/Support/RawValues.h"
@@ -36,17 +37,11 @@ QString zeroPadded(qint64 number, int digits)
     return QString::asprintf("%0*lld", digits, static_cast<long long>(number));
 }
 
-// The filled name as folder levels: no empty level, no "." or "..", no ":", no outer
-// blanks.
-QString levels(const QString &filled)
+// The filled name as folder levels, ":" as "-", each a safe name: no empty level, no
+// hidden one, no "." or "..", no control character, none too long.
+QString levels(QString filled)
 {
-    QStringList kept;
-    for (QString piece : filled.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        piece = UnicodeText::trimSpaces(piece.replace(QLatin1Char(':'), QLatin1Char('-')));
-        if (!piece.isEmpty() && piece != QLatin1String(".") && piece != QLatin1String(".."))
-            kept.append(piece);
-    }
-    return kept.join(QLatin1Char('/'));
+    return FileName::safePath(filled.replace(QLatin1Char(':'), QLatin1Char('-')));
 }
 
 QString tokenValue(const QString &token, const QString &job, const QDateTime &date, const QString &iseq,

@@ -2,6 +2,7 @@
 #include "KorveloCore/Ingest/RenameTemplate.h"
 
 #include "KorveloCore/Support/DateText.h"
+#include "KorveloCore/Support/FileName.h"
 #include "Platform/Defaults.h"
 
 #include <QRegularExpression>
@@ -19,18 +20,12 @@ bool keepSpaces()
     return Defaults::standard().boolValue(RenameTemplate::keepSpacesKey()).value_or(false);
 }
 
-// Line breaks, tabs and every other control character: none belongs in a file name.
-bool isBreakOrControl(QChar c)
-{
-    return c.category() == QChar::Other_Control || c == QChar(0x2028) || c == QChar(0x2029);
-}
-
 // Card file names are outside input: a control character in a copy's name would break
 // the lines of the ledger and the log that name it.
 QString withoutControls(QString name)
 {
     for (QChar &c : name) {
-        if (isBreakOrControl(c))
+        if (FileName::isBreakOrControl(c))
             c = QLatin1Char('-');
     }
     return name;
@@ -143,7 +138,7 @@ QString RenameTemplate::clean(const QString &text, bool keepSpaces)
 {
     QString cleaned = text;
     for (QChar &c : cleaned) {
-        if (c == QLatin1Char('/') || c == QLatin1Char(':') || c == QLatin1Char('\\') || isBreakOrControl(c)
+        if (c == QLatin1Char('/') || c == QLatin1Char(':') || c == QLatin1Char('\\') || FileName::isBreakOrControl(c)
             || (c == QLatin1Char(' ') && !keepSpaces))
             c = QLatin1Char('-');
     }

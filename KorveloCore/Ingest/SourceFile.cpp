@@ -1,5 +1,7 @@
 #include "KorveloCore/Ingest/SourceFile.h"
 
+#include <QFile>
+
 namespace {
 
 QString fileName(const QString &path)
@@ -29,6 +31,21 @@ QString SourceFile::stem() const
     const QString name = fileName(url);
     const qsizetype point = extensionPoint(name);
     return point < 0 ? name : name.left(point);
+}
+
+QByteArray SourceFile::pathBytes() const
+{
+    return nativePath.isEmpty() ? QFile::encodeName(url) : nativePath;
+}
+
+QByteArray SourceFile::shotKey() const
+{
+    // "." and "/" are single bytes in UTF-8 and never inside a longer character, so the
+    // bytes split where the shown name does.
+    const QByteArray path = pathBytes();
+    const qsizetype start = path.lastIndexOf('/') + 1;
+    const qsizetype point = path.lastIndexOf('.');
+    return point > start && point < path.size() - 1 ? path.left(point) : path;
 }
 
 QString SourceFile::ledgerKey() const

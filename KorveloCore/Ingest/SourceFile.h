@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -9,7 +10,8 @@
 // value: every holder has its own copy.
 struct SourceFile
 {
-    // The file on the card or in the source folder (absolute path).
+    // The file on the card or in the source folder (absolute path), as shown: a name that
+    // is not UTF-8 shows U+FFFD in place of its stray bytes.
     QString url;
     // Size in bytes; 0 when the file system gave none.
     std::int64_t size = 0;
@@ -24,11 +26,20 @@ struct SourceFile
     QString serial;
     // The file carries the user-immutable flag (protected in the camera).
     bool locked = false;
+    // `url` as the file system holds it, byte for byte; empty when it is `url`'s own
+    // encoding. A card's names need not be UTF-8, and `url` can no longer name such a file,
+    // or names another file whose name really holds U+FFFD.
+    QByteArray nativePath = {};
 
     // The extension exactly as on the card, without the point; empty when there is none.
     QString ext() const;
     // The file name without its extension.
     QString stem() const;
+    // The path to open the file by: nativePath, else `url` encoded.
+    QByteArray pathBytes() const;
+    // The file's folder and name without extension, as bytes: what makes files one shot,
+    // even where two names show alike.
+    QByteArray shotKey() const;
     // The file's identity in the ingest ledger: serial, name, size and whole seconds of
     // `modified` since 1970 (cut toward zero), joined by "|".
     QString ledgerKey() const;

@@ -63,8 +63,7 @@ QString folder(const QString &photo, const Location &location)
     if (location.plan) {
         if (const auto inner = below(photoFolder, location.plan->project))
             return joined(location.plan->project, location.plan->plan.selectsFolders(*inner));
-        const QString name = location.plan->plan.selectsName.isEmpty() ? folderName : location.plan->plan.selectsName;
-        return photoFolder + QLatin1Char('/') + name;
+        return photoFolder + QLatin1Char('/') + location.plan->plan.selectsFolderName();
     }
     if (location.project && location.batchDepth) {
         const auto inner = below(photoFolder, *location.project);

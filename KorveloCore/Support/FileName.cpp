@@ -1,5 +1,9 @@
 #include "KorveloCore/Support/FileName.h"
 
+#include "KorveloCore/Support/UnicodeText.h"
+
+#include <QStringList>
+
 #include <algorithm>
 
 namespace FileName {
@@ -19,7 +23,56 @@ qsizetype extensionPoint(const QString &path)
     return point > start ? point : -1;
 }
 
+QString withoutLeadingPoints(QString text)
+{
+    for (;;) {
+        text = UnicodeText::trimSpaces(text);
+        if (!text.startsWith(QLatin1Char('.')))
+            return text;
+        while (text.startsWith(QLatin1Char('.')))
+            text.remove(0, 1);
+    }
+}
+
 } // namespace
+
+bool isBreakOrControl(QChar c)
+{
+    const QChar::Category category = c.category();
+    return category == QChar::Other_Control || category == QChar::Separator_Line
+           || category == QChar::Separator_Paragraph;
+}
+
+QString safe(const QString &text, const QString &fallback)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('/'))
+            kept.append(QLatin1Char('-'));
+        else if (!isBreakOrControl(c))
+            kept.append(c);
+    }
+    const QString cleaned =
+        UnicodeText::trimSpaces(UnicodeText::truncatedUtf8(withoutLeadingPoints(kept), maxNameBytes));
+    return cleaned.isEmpty() ? fallback : cleaned;
+}
+
+QString safePath(const QString &path)
+{
+    QStringList levels;
+    for (const QString &level : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const QString name = safe(level, QString());
+        if (!name.isEmpty())
+            levels.append(name);
+    }
+    return levels.join(QLatin1Char('/'));
+}
+
+QString fitted(const QString &stem, const QString &tail)
+{
+    return UnicodeText::truncatedUtf8(stem, maxNameBytes - tail.toUtf8().size()) + tail;
+}
 
 QString name(const QString &path)
 {

@@ -27,9 +27,9 @@ namespace {
 class Source
 {
 public:
-    explicit Source(const QString &path)
-        : m_path(path)
-        , m_file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+    Source(const QByteArray &native, const QString &shown)
+        : m_path(shown)
+        , m_file(::open(native.constData(), O_RDONLY | O_CLOEXEC))
     {
         if (!m_file.isOpen() || ::fstat(m_file.get(), &m_info) != 0)
             throw Failure::cantRead(m_path, errno);
@@ -108,8 +108,14 @@ void flushFolders(const QStringList &targets)
 
 QString copy(const QString &source, const QStringList &targets, const Progress &progress, const XXHashSink &xxhash)
 {
+    return copy(QFile::encodeName(source), source, targets, progress, xxhash);
+}
+
+QString copy(const QByteArray &source, const QString &shown, const QStringList &targets, const Progress &progress,
+             const XXHashSink &xxhash)
+{
     refuseExistingTargets(targets);
-    Source input(source);
+    Source input(source, shown);
 
     std::vector<Temporary> temporaries;
     temporaries.reserve(std::size_t(targets.size()));

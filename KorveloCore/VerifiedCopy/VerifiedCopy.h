@@ -56,6 +56,10 @@ using XXHashSink = std::function<void(std::uint64_t digest)>;
 // and no target that existed before is touched.
 QString copy(const QString &source, const QStringList &targets, const Progress &progress = {},
              const XXHashSink &xxhash = {});
+// The same for a source named by the bytes its file system holds (a card's name need not
+// be UTF-8); failures name it as `shown`.
+QString copy(const QByteArray &source, const QString &shown, const QStringList &targets,
+             const Progress &progress = {}, const XXHashSink &xxhash = {});
 
 // The SHA-256 of a file as stored on its medium (read past the page cache), as 64
 // lower-case hexadecimal digits. Throws Failure::cantRead naming the file.

@@ -98,6 +98,44 @@ TEST(CardScanner, ScanListsRegularFilesBelowTheBaseAndSkipsCameraClutter)
     EXPECT_TRUE(CardScanner::scan(volume.filePath("missing"), IngestSettings::LockFilter::both).isEmpty());
 }
 
+// A link at the card's root or base must not carry the scan to files elsewhere on the
+// computer, any more than a link further down.
+TEST(CardScanner, SymbolicLinksAreNotFollowedAtAnyLevel)
+{
+    const struct
+    {
+        const char *name;
+        const char *link;   // relative to the volume
+        const char *target; // relative to the volume
+        const char *source; // what is scanned, relative to the volume
+        QStringList listed; // relative to the volume
+    } rows[] = {
+        {"linked DCIM", "CARD/DCIM", "outside/DCIM", "CARD", {"CARD/MISC/card.JPG"}},
+        {"linked video marker", "CARD/PRIVATE", "outside/PRIVATE", "CARD", {"CARD/MISC/card.JPG"}},
+        {"linked card root", "LINKED", "outside", "LINKED", {}},
+        {"linked folder below DCIM", "REAL/DCIM/100LINK", "outside", "REAL", {"REAL/DCIM/100CANON/card.JPG"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir volume;
+        touch(volume.filePath("outside/DCIM/secret.JPG"));
+        touch(volume.filePath("outside/PRIVATE/M4ROOT/secret.MP4"));
+        touch(volume.filePath("outside/secret.JPG"));
+        touch(volume.filePath("CARD/MISC/card.JPG"));
+        touch(volume.filePath("REAL/DCIM/100CANON/card.JPG"));
+        const QString link = volume.filePath(QLatin1String(row.link));
+        const QString target = volume.filePath(QLatin1String(row.target));
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+
+        const QString source = volume.filePath(QLatin1String(row.source));
+        const auto files = CardScanner::scan(source, IngestSettings::LockFilter::both);
+        EXPECT_EQ(relativeNames(files, volume.path()), row.listed);
+        if (const auto base = CardScanner::cardBase(source)) {
+            EXPECT_FALSE(QFileInfo(*base).isSymLink());
+        }
+    }
+}
+
 TEST(CardScanner, LockFilterFollowsTheImmutableFlag)
 {
     QTemporaryDir card;

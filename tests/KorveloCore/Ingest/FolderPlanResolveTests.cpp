@@ -129,10 +129,15 @@ TEST(FolderPlanResolve, HostileTextsNeverLeaveOrHideInTheProject)
     sneaky.batch = QStringLiteral(".");
     sneaky.camera = QStringLiteral(".hidden");
     sneaky.day = QStringLiteral("Day\n2");
-    EXPECT_EQ(hostile.folders(sneaky), (QStringList{"", "-..-etc", "", "hidden", "Day2"}));
+    // A name that cleans to nothing keeps its level: the step's word, or "Untitled".
+    EXPECT_EQ(hostile.folders(sneaky), (QStringList{"Untitled", "-..-etc", "Batch", "hidden", "Day2"}));
     hostile.topFolders = {QStringLiteral(".git")};
     hostile.inside = {{QStringLiteral(".git"), {QStringLiteral("..")}}};
-    EXPECT_EQ(hostile.projectFolders(), (QList<QStringList>{{""}, {"git"}, {"git", ""}}));
+    EXPECT_EQ(hostile.projectFolders(), (QList<QStringList>{{"Untitled"}, {"git"}, {"git", "Untitled"}}));
+    hostile.selectsName = QStringLiteral("../..");
+    EXPECT_EQ(hostile.selectsFolders({"Elsewhere"}), (QStringList{"Elsewhere", "-.."}));
+    hostile.selectsName = QStringLiteral(" \n.");
+    EXPECT_EQ(hostile.selectsFolderName(), QStringLiteral("Selects"));
 }
 
 TEST(FolderPlanResolve, DateStylesInTheCurrentZone)
@@ -179,7 +184,7 @@ TEST(FolderPlanResolve, PathAboveAStepKind)
     // The marker is the plan's own: a real batch that holds it is cleaned like any name.
     FolderPlan::Photo marked = photo();
     marked.batch = QStringLiteral("\u0001");
-    EXPECT_EQ(batchThenCard.folders(marked), (QStringList{"RAWS", "", "Card 3 - Shooter B - Ingest 2"}));
+    EXPECT_EQ(batchThenCard.folders(marked), (QStringList{"RAWS", "Batch", "Card 3 - Shooter B - Ingest 2"}));
 }
 
 TEST(FolderPlanResolve, ReadsCardFolderNames)

@@ -89,6 +89,26 @@ TEST(IngestLog, TwoRunsInOneSecondKeepBothLogs)
     EXPECT_EQ(QDir(dir.filePath("logs/Ingest logs")).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
+// The log is the record of the run: a job text too long for a file name is cut, and the
+// log is still written, a second one of the same second included.
+TEST(IngestLog, ALongJobTextStillGivesALogFile)
+{
+    QTemporaryDir dir;
+    IngestLog::setFolder(dir.path());
+    const QString job(300, QChar(0x00E9));
+    IngestLog log;
+    log.add("line");
+    const std::optional<QString> one = log.write(job, shot);
+    const std::optional<QString> two = log.write(job, shot);
+    ASSERT_TRUE(one && two);
+    for (const QString &path : {*one, *two}) {
+        EXPECT_LE(QFileInfo(path).fileName().toUtf8().size(), 255);
+        EXPECT_TRUE(QFileInfo(path).fileName().startsWith("2024-05-01 "));
+    }
+    EXPECT_TRUE(two->endsWith(" 2.txt"));
+    EXPECT_EQ(contents(*two), "line\n");
+}
+
 TEST(IngestLog, GathersLinesFromEveryCardThread)
 {
     IngestLog log;

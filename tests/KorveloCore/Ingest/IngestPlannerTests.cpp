@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimeZone>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -153,6 +155,71 @@ TEST_F(IngestPlannerTest, CardFolderNamesFromTheCardLoseControlCharacters)
     ASSERT_EQ(plans[0].copies.size(), 1);
     for (QChar c : plans[0].copies[0].name)
         EXPECT_FALSE(c.category() == QChar::Other_Control) << plans[0].copies[0].name.toStdString();
+}
+
+// Card files, their metadata and the folder options are outside text: every name the
+// planner makes from them is one clean name, never empty, hidden, cut short by a NUL, over
+// 255 bytes or outside the destination.
+TEST_F(IngestPlannerTest, NamesFromCardsMetadataAndOptionsAreCleanedOneWay)
+{
+    const QString longText(300, QLatin1Char('x'));
+    const auto pmNamed = [](const QString &folderName) {
+        PMFolders pm;
+        pm.copyInto = PMFolders::CopyInto::named;
+        pm.folderName = folderName;
+        return pm;
+    };
+    const struct
+    {
+        const char *name;
+        QString file;
+        QString renameTemplate;
+        QString folder;
+        QString job;
+        std::optional<PMFolders> pm;
+        std::function<QString(const SourceFile &, int)> photoFolder;
+        QStringList expected;
+    } rows[] = {
+        {"controls in the extension", "/c/A.J\nP\x01G", "{original}", "Job", "J", {}, {}, {"Job/A.JPG"}},
+        {"no extension", "/c/README", "{original}", "Job", "J", {}, {}, {"Job/README"}},
+        {"extension that cleans away", "/c/A.\u2028", "{original}", "Job", "J", {}, {}, {"Job/A"}},
+        {"option with a leading point", "/c/A.JPG", "{original}", "", "J", pmNamed(".Gala"), {}, {"Gala/A.JPG"}},
+        {"option with a line feed", "/c/A.JPG", "{original}", "", "J", pmNamed("Ga\nla/{job}"), {}, {"Gala/J/A.JPG"}},
+        {"option with a NUL", "/c/A.JPG", "{original}", "", QStringLiteral("a\u0000b"), pmNamed("{job}"), {},
+         {"ab/A.JPG"}},
+        {"option of dots", "/c/A.JPG", "{original}", "", "../..", pmNamed("{job}/x"), {}, {"x/A.JPG"}},
+        {"photo folder leaving the destination", "/c/A.JPG", "{original}", "Job", "J", {},
+         [](const SourceFile &, int) { return QStringLiteral("../../etc/.ssh"); }, {"etc/ssh/A.JPG"}},
+        {"photo folder with an empty level", "/c/A.JPG", "{original}", "Job", "J", {},
+         [](const SourceFile &, int) { return QStringLiteral("RAWS/ /Day 2"); }, {"RAWS/Day 2/A.JPG"}},
+        {"long rendered name", "/c/A.JPG", "{job}", "Job", longText, {}, {},
+         {"Job/" + QString(251, QLatin1Char('x')) + ".JPG"}},
+        {"long job folder", "/c/A.JPG", "{original}", longText, "J", {}, {},
+         {QString(255, QLatin1Char('x')) + "/A.JPG"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        IngestSettings options = settings(row.renameTemplate, row.folder);
+        options.job = row.job;
+        options.pm = row.pm;
+        options.photoFolder = row.photoFolder;
+        EXPECT_EQ(names(IngestPlanner::plan({"/c"}, {{file(row.file, 1)}}, options, ledger)[0]), row.expected);
+    }
+}
+
+TEST_F(IngestPlannerTest, ALongNameKeepsItsClashLettersAndExtension)
+{
+    IngestSettings options = settings("{job}");
+    options.job = QString(300, QChar(0x00E9)); // two bytes each
+    const auto plans = IngestPlanner::plan({"/a", "/b"}, {{file("/a/A.JPG", 1)}, {file("/b/B.JPG", 2)}}, options, ledger);
+    const QString second = QFileInfo(names(plans[1]).value(0)).fileName();
+    EXPECT_TRUE(second.endsWith("-A.JPG")) << second.toStdString();
+    EXPECT_LE(second.toUtf8().size(), 255);
+    EXPECT_LE(QFileInfo(names(plans[0]).value(0)).fileName().toUtf8().size(), 255);
+
+    // The job folder the window shows before anything is planned is cut the same way.
+    IngestSettings longFolder = settings("{original}", QString(300, QLatin1Char('x')));
+    EXPECT_EQ(IngestPlanner::jobFolders({}, longFolder), QStringList{primary + "/" + QString(255, QLatin1Char('x'))});
 }
 
 TEST_F(IngestPlannerTest, ExistingShotsCountNamesOnceWithoutSidecarsOrHiddenFiles)

@@ -6,14 +6,84 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <atomic>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Files named by raw bytes, which QFile would take as text.
+void writeNative(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path.toStdString();
+    EXPECT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ::close(fd);
+}
+
+QByteArray readNative(const QByteArray &path)
+{
+    QByteArray bytes(4096, Qt::Uninitialized);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    const ssize_t got = fd >= 0 ? ::read(fd, bytes.data(), size_t(bytes.size())) : -1;
+    if (fd >= 0)
+        ::close(fd);
+    return got < 0 ? QByteArray() : bytes.left(got);
+}
+
+} // namespace
 
 using IngestRunTest = IngestRunFixture;
 
 TEST_F(IngestRunTest, EveryReadableFileArrivesOnceAndOneFailureDoesNotStopTheCard)
 {
     runCardWithOneUnreadableFile(24);
+}
+
+// A camera or another computer may write names that are not UTF-8. Each such file is read
+// by its own bytes, never by the U+FFFD text it shows, which could name nothing or a
+// neighbour whose name really holds U+FFFD.
+TEST_F(IngestRunTest, CardNamesThatAreNotUtf8AreCopiedByTheirOwnBytes)
+{
+    const QByteArray folder = QFile::encodeName(card()) + "/DCIM/100TEST/";
+    ASSERT_TRUE(QDir().mkpath(card() + "/DCIM/100TEST"));
+    const QList<QByteArray> names{"IMG\xff.JPG", "IMG\xef\xbf\xbd.JPG", "IMG\xfe.JPG", "\xff\xfe"};
+    // The temporary folder's own clean-up reads names as text and cannot remove these.
+    const auto removeNames = qScopeGuard([&] {
+        for (const QByteArray &name : names)
+            ::unlink((folder + name).constData());
+    });
+    for (const QByteArray &name : names)
+        writeNative(folder + name, "bytes of " + name.toHex());
+
+    const auto plans = plan(settings());
+    ASSERT_EQ(plans[0].copies.size(), names.size());
+    const auto run = makeRun(plans, settings());
+    runToEnd(run);
+    EXPECT_EQ(run->progress(0).state, SourceProgress::State::done);
+    EXPECT_EQ(run->progress(0).failures, QStringList());
+
+    // Each copy holds its own file's bytes: every file arrived, none twice.
+    QStringList targets;
+    QList<QByteArray> arrived;
+    for (const PlannedCopy &copy : plans[0].copies) {
+        EXPECT_TRUE(copy.source.url.contains(QChar::ReplacementCharacter)) << copy.source.url.toStdString();
+        targets.append(copy.name);
+        arrived.append(readNative(QFile::encodeName(primary() + "/" + copy.name)));
+    }
+    QList<QByteArray> written;
+    for (const QByteArray &name : names)
+        written.append("bytes of " + name.toHex());
+    std::sort(arrived.begin(), arrived.end());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(arrived, written);
+    targets.sort();
+    EXPECT_EQ(targets, (QStringList{"Job/IMG\uFFFD-A.JPG", "Job/IMG\uFFFD-B.JPG", "Job/IMG\uFFFD.JPG",
+                                    "Job/\uFFFD\uFFFD"}));
 }
 
 TEST_F(IngestRunTest, TheSameCardTwiceCopiesNothingTheSecondTime)

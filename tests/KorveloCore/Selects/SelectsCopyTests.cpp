@@ -44,6 +44,33 @@ TEST_F(SelectsCopyTest, SelectsFolderFollowsTheBatchDepth)
     EXPECT_FALSE(Selects::isInSelects(project + "/selects/X.JPG"));
 }
 
+// The plan's Selects name is the user's text: outside the project it is cleaned like every
+// folder name, so it never leaves or hides in the photo's folder.
+TEST_F(SelectsCopyTest, APlansSelectsNameOutsideTheProjectStaysInThePhotosFolder)
+{
+    const struct
+    {
+        const char *name;
+        QString selectsName;
+        QString folder;
+    } rows[] = {
+        {"plain", "Picks", "/elsewhere/Card/Picks"},
+        {"empty", "", "/elsewhere/Card/Selects"},
+        {"climbing out", "../../etc", "/elsewhere/Card/-..-etc"},
+        {"dots only", "..", "/elsewhere/Card/Selects"},
+        {"hidden", ".picks", "/elsewhere/Card/picks"},
+        {"line feed", "Pi\ncks", "/elsewhere/Card/Picks"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        FolderPlan plan;
+        plan.selectsName = row.selectsName;
+        plan.selectsAt = QStringLiteral("top");
+        const Selects::Location location{std::nullopt, std::nullopt, Selects::PlanIn{plan, temp.filePath("P")}};
+        EXPECT_EQ(Selects::folder("/elsewhere/Card/X.JPG", location), row.folder);
+    }
+}
+
 TEST_F(SelectsCopyTest, SameNamesFromTwoCardsGetTheirOwnStemsAndTravelWithTheirFiles)
 {
     Photo first(write("Day/CardA/IMG_1.CR3", "raw A"));
