@@ -49,16 +49,24 @@ public:
     {
     }
 
-    // Renames or copies `file` to `target`, which must be free. Throws.
-    void bring(const QString &file, const QString &target)
+    // Renames or copies `file` to `arrival`, which must be free: `target` itself, or a
+    // hidden temporary that later replaces it. Failures name `target`, the file the user
+    // knows. Throws.
+    void bring(const QString &file, const QString &arrival, const QString &target)
     {
         if (m_renaming) {
-            if (const int error = ExclusiveRename::rename(file, target))
+            if (const int error = ExclusiveRename::rename(file, arrival))
                 throw renameFailure(file, target, error);
         } else {
-            VerifiedCopy::copy(file, {target});
+            try {
+                VerifiedCopy::copy(file, {arrival});
+            } catch (const VerifiedCopy::Failure &failure) {
+                if (failure.url() != arrival)
+                    throw;
+                throw failure.about(target);
+            }
         }
-        m_steps.append(Move{file, target});
+        m_steps.append(Move{file, arrival});
     }
 
     // Best effort: a step that can't be undone leaves its file under the new name.
@@ -221,10 +229,10 @@ QString copy(const Photo &photo, const QString &folder, const std::optional<QStr
             // A file to be replaced stays untouched until its replacement has arrived.
             if (options.overwrite && occupied(targets.at(i)) && !files.contains(targets.at(i))) {
                 const QString temporary = hiddenBeside(targets.at(i), QStringLiteral(".kv-overwrite-"));
-                arrivals.bring(files.at(i), temporary);
+                arrivals.bring(files.at(i), temporary, targets.at(i));
                 swaps.add(temporary, targets.at(i));
             } else {
-                arrivals.bring(files.at(i), targets.at(i));
+                arrivals.bring(files.at(i), targets.at(i), targets.at(i));
             }
         }
         swaps.run();

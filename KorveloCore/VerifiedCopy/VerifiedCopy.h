@@ -19,15 +19,19 @@ class Failure : public Korvelo::Error
 public:
     enum class Kind { cantRead, cantWrite, mismatch, exists };
 
-    // `url` is the source or temporary that failed to read.
+    // `url` is the source that failed to read, or the target whose copy failed to read
+    // back. The hidden temporary is never named: the user knows only the target.
     static Failure cantRead(const QString &url, std::int32_t error);
-    // `url` is the temporary that failed to be created, written or flushed, or the target
-    // whose rename failed.
+    // `url` is the target whose copy failed to be created, written, flushed or renamed.
     static Failure cantWrite(const QString &url, std::int32_t error);
     // `url` is the target whose temporary read back different bytes.
     static Failure mismatch(const QString &url);
     // `url` is the target that was already there.
     static Failure exists(const QString &url);
+
+    // The same failure told of `url`: a caller that copies under a name of its own
+    // reports the file the user asked for.
+    Failure about(const QString &url) const;
 
     Kind kind() const noexcept { return m_kind; }
     const QString &url() const noexcept { return m_url; }

@@ -37,4 +37,19 @@ Failure Failure::exists(const QString &url)
     return Failure(Kind::exists, url, 0, QStringLiteral("%1 already exists, so it was left alone.").arg(url));
 }
 
+Failure Failure::about(const QString &url) const
+{
+    switch (m_kind) {
+    case Kind::cantRead:
+        return cantRead(url, m_error);
+    case Kind::cantWrite:
+        return cantWrite(url, m_error);
+    case Kind::mismatch:
+        return mismatch(url);
+    case Kind::exists:
+        break;
+    }
+    return exists(url);
+}
+
 } // namespace VerifiedCopy

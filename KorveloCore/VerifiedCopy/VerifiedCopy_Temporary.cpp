@@ -74,7 +74,7 @@ void Temporary::create()
             return;
         }
         if (errno != EEXIST || attempt == 8)
-            throw Failure::cantWrite(m_path, errno);
+            throw Failure::cantWrite(m_target, errno);
     }
 }
 
@@ -86,11 +86,11 @@ void Temporary::write(const char *bytes, std::size_t length)
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            throw Failure::cantWrite(m_path, errno);
+            throw Failure::cantWrite(m_target, errno);
         }
         // A regular file that takes nothing more has run out of room.
         if (written == 0)
-            throw Failure::cantWrite(m_path, ENOSPC);
+            throw Failure::cantWrite(m_target, ENOSPC);
         bytes += written;
         length -= std::size_t(written);
     }
@@ -123,7 +123,7 @@ void Temporary::writeBehind(std::size_t length)
         m_writeBehind = false;
         return;
     }
-    throw Failure::cantWrite(m_path, errno);
+    throw Failure::cantWrite(m_target, errno);
 }
 
 void Temporary::flush(const timespec &modified)
@@ -133,7 +133,7 @@ void Temporary::flush(const timespec &modified)
     const timespec times[2] = {{0, UTIME_OMIT}, modified};
     ::futimens(m_file.get(), times);
     if (const int error = AtomicFile::syncData(m_file.get()))
-        throw Failure::cantWrite(m_path, error);
+        throw Failure::cantWrite(m_target, error);
 }
 
 QString Temporary::readBack(char *buffer)
@@ -142,13 +142,13 @@ QString Temporary::readBack(char *buffer)
         hooks->beforeReadBack(m_path);
     // The descriptor that wrote the bytes reads them back, so what is verified is the
     // very file that is renamed into place.
-    return hashFromMedium(m_file.get(), m_path, buffer);
+    return hashFromMedium(m_file.get(), m_target, buffer);
 }
 
 void Temporary::moveOntoTarget()
 {
     if (const int error = m_file.close())
-        throw Failure::cantWrite(m_path, error);
+        throw Failure::cantWrite(m_target, error);
     const int error = ExclusiveRename::rename(m_path, m_target);
     if (error == EEXIST)
         throw Failure::exists(m_target);

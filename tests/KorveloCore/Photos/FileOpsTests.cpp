@@ -248,6 +248,41 @@ TEST(FileOps, AFullVolumeStopsTheCopyCleanly)
     EXPECT_TRUE(names(volume.path()).isEmpty());
 }
 
+TEST(FileOps, AFullVolumeNamesTheFileNotItsTemporary)
+{
+    TmpfsMount volume(64 * 1024);
+    if (!volume.isMounted())
+        GTEST_SKIP() << volume.reason().toStdString();
+    QTemporaryDir source;
+    put(source.filePath("IMG_7.JPG"), QByteArray(256 * 1024, 'x'));
+    put(volume.filePath("IMG_7.JPG"), "old");
+    const struct
+    {
+        const char *name;
+        bool overwrite;
+        std::optional<QString> stem;
+        QString target;
+    } rows[] = {
+        {"new name", false, "New", volume.filePath("New.JPG")},
+        {"replacing", true, std::nullopt, volume.filePath("IMG_7.JPG")},
+    };
+    for (const auto &row : rows) {
+        FileOps::CopyOptions options;
+        options.overwrite = row.overwrite;
+        QSet<QString> taken;
+        try {
+            FileOps::copy(Photo(source.filePath("IMG_7.JPG")), volume.path(), row.stem, options, taken);
+            ADD_FAILURE() << row.name << ": the copy should have failed";
+        } catch (const VerifiedCopy::Failure &failure) {
+            EXPECT_EQ(failure.url(), row.target) << row.name;
+            EXPECT_EQ(QString::fromUtf8(failure.what()), "Couldn't write " + row.target + ": No space left on device")
+                << row.name;
+        }
+        EXPECT_EQ(names(volume.path()), QStringList{"IMG_7.JPG"}) << row.name;
+        EXPECT_EQ(contents(volume.filePath("IMG_7.JPG")), "old") << row.name;
+    }
+}
+
 TEST(FileOps, OverwriteReplacesOnlyOnceTheNewFilesAreIn)
 {
     QTemporaryDir source, target;

@@ -351,8 +351,8 @@ TEST_F(VerifiedCopyTest, AFullDestinationLeavesNoTargetAndNamesTheFile)
 
     EXPECT_EQ(failure.kind(), VerifiedCopy::Failure::Kind::cantWrite);
     EXPECT_EQ(failure.error(), ENOSPC);
-    EXPECT_TRUE(QString::fromUtf8(failure.what()).contains("IMG_0001.CR3"));
-    EXPECT_TRUE(QString::fromUtf8(failure.what()).endsWith(": No space left on device"));
+    EXPECT_EQ(failure.url(), target) << "never the hidden temporary";
+    EXPECT_EQ(QString::fromUtf8(failure.what()), "Couldn't write " + target + ": No space left on device");
     EXPECT_FALSE(exists(target));
     EXPECT_TRUE(temporaries(drive.path()).isEmpty());
 }
@@ -370,6 +370,7 @@ TEST_F(VerifiedCopyTest, AReadOnlyDestinationIsACantWrite)
 
     EXPECT_EQ(failure.kind(), VerifiedCopy::Failure::Kind::cantWrite);
     EXPECT_EQ(failure.error(), EROFS);
+    EXPECT_EQ(failure.url(), target) << "never the hidden temporary";
     EXPECT_FALSE(exists(target));
 }
 
@@ -405,6 +406,31 @@ TEST(VerifiedCopyFailure, DescribesEachCaseForTheUser)
               "Couldn't write " + path + ": Permission denied");
     EXPECT_EQ(Failure::cantWrite(path, EACCES).url(), path);
     EXPECT_EQ(Failure::mismatch(path).error(), 0);
+}
+
+TEST(VerifiedCopyFailure, ToldOfAnotherFileKeepsItsKindAndCode)
+{
+    using VerifiedCopy::Failure;
+    const QString hidden = QStringLiteral("/photos/.kv-overwrite-1-IMG_1.CR3");
+    const QString shown = QStringLiteral("/photos/IMG_1.CR3");
+    const struct
+    {
+        const char *name;
+        Failure failure;
+        Failure expected;
+    } rows[] = {
+        {"cantRead", Failure::cantRead(hidden, EIO), Failure::cantRead(shown, EIO)},
+        {"cantWrite", Failure::cantWrite(hidden, ENOSPC), Failure::cantWrite(shown, ENOSPC)},
+        {"mismatch", Failure::mismatch(hidden), Failure::mismatch(shown)},
+        {"exists", Failure::exists(hidden), Failure::exists(shown)},
+    };
+    for (const auto &row : rows) {
+        const Failure told = row.failure.about(shown);
+        EXPECT_EQ(told.kind(), row.expected.kind()) << row.name;
+        EXPECT_EQ(told.error(), row.expected.error()) << row.name;
+        EXPECT_EQ(told.url(), shown) << row.name;
+        EXPECT_STREQ(told.what(), row.expected.what()) << row.name;
+    }
 }
 
 TEST(XXH64, MatchesThePublishedAlgorithm)
