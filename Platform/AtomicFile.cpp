@@ -58,7 +58,7 @@ void writeThrough(const QString &path, const QByteArray &bytes, Rename moveIntoP
     const QString folder = info.absolutePath();
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
     const QByteArray temporary = QFile::encodeName(
-        folder + QStringLiteral("/.kv-write-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        folder + QLatin1Char('/') + temporaryPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces));
 
     if (int error = writeTemporary(temporary, target, bytes)) {
         ::unlink(temporary.constData());

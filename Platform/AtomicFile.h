@@ -10,6 +10,9 @@
 // flushed so the new name survives a power cut too.
 namespace AtomicFile {
 
+// The name of every temporary begins with this, followed by a UUID.
+inline const QString temporaryPrefix = QStringLiteral(".kv-write-");
+
 class Failure : public Korvelo::Error
 {
 public:

@@ -1,6 +1,7 @@
 #include "KorveloCore/Ingest/BackupCopy.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
+#include "KorveloCore/Support/Leftovers.h"
 #include "KorveloCore/Support/UnicodeText.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/DurableFolders.h"
@@ -130,15 +131,15 @@ void copyHashed(BackupJob &job, const TargetDrive &drive)
 }
 
 // Streams `source` into a new `temporary`, keeping the source's permissions and times as
-// a file manager's copy does, and flushes it.
-void copyInto(const QString &source, const QString &temporary, const QString &target)
+// a file manager's copy does, and flushes it. Gives a descriptor that keeps the temporary
+// marked in use until the caller lets go of it.
+FileDescriptor copyInto(const QString &source, const QString &temporary, const QString &target)
 {
     FileDescriptor from(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
     struct stat info;
     if (from.get() < 0 || ::fstat(from.get(), &info) != 0)
         throw Failure::cantRead(source, errno);
-    FileDescriptor to(::open(QFile::encodeName(temporary).constData(),
-                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, info.st_mode & 0777));
+    FileDescriptor to(Leftovers::createInUse(temporary, O_WRONLY, info.st_mode & 0777));
     if (to.get() < 0)
         throw Failure::cantWrite(target, errno);
     std::vector<char> buffer(1 << 20);
@@ -157,8 +158,10 @@ void copyInto(const QString &source, const QString &temporary, const QString &ta
     ::futimens(to.get(), times);
     if (int error = AtomicFile::syncData(to.get()))
         throw Failure::cantWrite(target, error);
+    FileDescriptor inUse(::dup(to.get()));
     if (int error = to.close())
         throw Failure::cantWrite(target, error);
+    return inUse;
 }
 
 // ".kv-mirror-" and the target's name: the same on every try, so a crash's leftover is
@@ -166,7 +169,7 @@ void copyInto(const QString &source, const QString &temporary, const QString &ta
 // whole name that keeps two such names of one folder apart.
 QString mirrorTemporary(const QFileInfo &target)
 {
-    const QString prefix = QStringLiteral(".kv-mirror-");
+    const QString &prefix = Leftovers::mirrorCopy;
     const QString name = target.fileName();
     QString temporaryName = prefix + name;
     if (temporaryName.toUtf8().size() > NAME_MAX) {
@@ -184,7 +187,7 @@ void copyMirror(const BackupJob &job, const TargetDrive &drive)
     const QByteArray temporaryName = QFile::encodeName(temporary);
     ::unlink(temporaryName.constData());
     try {
-        copyInto(job.source, temporary, job.target);
+        const FileDescriptor inUse = copyInto(job.source, temporary, job.target);
         drive.confirm(temporary);
         if (::rename(temporaryName.constData(), QFile::encodeName(job.target).constData()) != 0)
             throw Failure::cantWrite(job.target, errno);
@@ -202,6 +205,7 @@ void run(BackupJob &job, const QString &drive)
 {
     const TargetDrive target(job.target, drive);
     target.makeFolder();
+    Leftovers::sweepCopiesOnce(QFileInfo(job.target).absolutePath());
     if (job.hash)
         copyHashed(job, target);
     else

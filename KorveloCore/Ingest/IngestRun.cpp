@@ -3,6 +3,7 @@
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/IngestLogging.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
+#include "KorveloCore/Support/Leftovers.h"
 #include "Platform/DurableFolders.h"
 #include "Platform/MainThread.h"
 #include "Platform/OperationQueue.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QUuid>
 
 #include <thread>
@@ -120,8 +122,27 @@ void IngestRun::cancel()
     m_cancelled = true;
 }
 
+QStringList IngestRun::copiedTo(const QStringList &destinations) const
+{
+    return backupQueue && destinations.size() >= 2 ? destinations.first(1) : destinations;
+}
+
+// What a crash left in the folders this card is about to fill, once per folder: each
+// leftover holds a whole photo, and nothing else ever removes it.
+void IngestRun::sweepLeftovers(int card, const QStringList &destinations) const
+{
+    QSet<QString> folders;
+    for (const QString &destination : copiedTo(destinations)) {
+        for (const PlannedCopy &copy : m_plans[card].copies)
+            folders.insert(parentOf(destination + QLatin1Char('/') + copy.name));
+    }
+    for (const QString &folder : std::as_const(folders))
+        Leftovers::sweepCopiesOnce(folder);
+}
+
 void IngestRun::runCard(int card, const QStringList &destinations)
 {
+    sweepLeftovers(card, destinations);
     update(card, false, [](SourceProgress &progress) {
         progress.state = SourceProgress::State::copying;
         progress.started = QDateTime::currentDateTimeUtc();
@@ -164,9 +185,10 @@ void IngestRun::copyFile(int card, int index, const QStringList &destinations)
         return;
 
     const PlannedCopy &copy = m_plans[card].copies[index];
-    const bool queued = backupQueue && destinations.size() >= 2;
+    const QStringList copied = copiedTo(destinations);
+    const bool queued = copied.size() < destinations.size();
     QStringList targets;
-    for (const QString &destination : queued ? destinations.first(1) : destinations) {
+    for (const QString &destination : copied) {
         const QString target = destination + QLatin1Char('/') + copy.name;
         DurableFolders::make(parentOf(target), destination); // a missing folder fails the copy
         targets.append(target);

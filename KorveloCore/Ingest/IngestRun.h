@@ -78,6 +78,9 @@ private:
 
     QStringList destinations() const;
     void logDestinations(const QStringList &destinations);
+    // The destinations a card's files are copied to; the backup's is left to the queue.
+    QStringList copiedTo(const QStringList &destinations) const;
+    void sweepLeftovers(int card, const QStringList &destinations) const;
     void runCard(int card, const QStringList &destinations);
     void copyFile(int card, int index, const QStringList &destinations);
     void recordCopy(int card, int index, const QString &digest, const QStringList &targets, bool queued);

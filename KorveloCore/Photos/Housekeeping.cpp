@@ -1,6 +1,7 @@
 #include "KorveloCore/Photos/Housekeeping.h"
 
 #include "KorveloCore/Support/AppPaths.h"
+#include "KorveloCore/Support/Leftovers.h"
 #include "KorveloCore/Photos/ThumbCache.h"
 #include "Platform/Defaults.h"
 #include "Platform/Volumes.h"
@@ -50,6 +51,16 @@ std::optional<QString> folderOf(const QString &cacheFile)
     return decoder.hasError() ? std::nullopt : std::optional<QString>(text);
 }
 
+// Removes what a crash left in `folder`, once it is more than a day old.
+void sweepLeftovers(const QString &folder, const QDateTime &now, Result &result)
+{
+    if (!QDir::isAbsolutePath(folder))
+        return; // a note's text that names no folder must never mean the working folder
+    const Leftovers::Swept swept = Leftovers::sweep(folder, Leftovers::prefixes(), now.addSecs(-day));
+    result.leftovers += swept.files;
+    result.bytes += swept.bytes;
+}
+
 void tidyCaches(const QString &support, const QDateTime &now, std::optional<qint64> keepFor, Result &result)
 {
     const QDir folder(support + QStringLiteral("/Fingerprints"));
@@ -59,8 +70,12 @@ void tidyCaches(const QString &support, const QDateTime &now, std::optional<qint
             continue;
         const auto photoFolder = folderOf(item.filePath());
         const bool remove = isTooOld(item, now, keepFor) || (photoFolder && gone(*photoFolder));
-        if (!remove)
+        if (!remove) {
+            // A folder the program has shown, where rewrites of photos and sidecars ran.
+            if (photoFolder)
+                sweepLeftovers(*photoFolder, now, result);
             continue;
+        }
         if (removeCounted(item, result.bytes))
             ++result.caches;
         QFile::remove(folderNote(item.filePath()));
@@ -71,6 +86,7 @@ void tidyCaches(const QString &support, const QDateTime &now, std::optional<qint
             && !QFileInfo::exists(item.dir().filePath(item.completeBaseName() + QStringLiteral(".json"))))
             QFile::remove(item.filePath());
     }
+    sweepLeftovers(folder.path(), now, result);
 }
 
 // The file a safety copy protects: the copy's path below the backups folder, from "/".
@@ -99,6 +115,9 @@ void tidySafetyCopies(const QString &support, const QDateTime &now, std::optiona
                       QDirIterator::Subdirectories);
     while (dirs.hasNext())
         folders.append(dirs.next());
+    sweepLeftovers(backups, now, result);
+    for (const QString &folder : std::as_const(folders))
+        sweepLeftovers(folder, now, result);
     std::stable_sort(folders.begin(), folders.end(),
                      [](const QString &a, const QString &b) { return a.count(u'/') > b.count(u'/'); });
     for (const QString &folder : folders)

@@ -16,6 +16,7 @@ struct Result
     qint64 caches = 0;       // fingerprint cache files removed
     qint64 safetyCopies = 0; // sidecar safety copies removed
     qint64 thumbnails = 0;   // thumbnail files removed
+    qint64 leftovers = 0;    // hidden temporaries a crash left behind, removed
     qint64 bytes = 0;        // freed by all of them
     friend bool operator==(const Result &, const Result &) = default;
 };
@@ -33,7 +34,10 @@ std::optional<qint64> keepFor();
 bool gone(const QString &folder);
 
 // One run over `support`; thumbnails are trimmed only when `support` is the program's own
-// support folder.
+// support folder. In every folder the run visits (the caches' folder, the safety copies'
+// folders and the photo folders whose caches stay) it removes our hidden temporaries
+// (Leftovers) last modified more than a day before `now`: a younger one may still be
+// being written by another process.
 Result tidy(const QString &support, const QDateTime &now, std::optional<qint64> keepFor);
 
 // At launch: when "housekeepingLast" is more than a day old (or absent), stores `now`

@@ -30,8 +30,9 @@ QString hashFromMedium(int fd, const QString &url, char *buffer);
 
 // One target's hidden temporary, written beside it so the final rename never crosses
 // file systems. Each copy claims a fresh name with O_EXCL | O_NOFOLLOW, so two copies to
-// one target never share a file and a planted symlink is never followed. Removed when
-// destroyed unless it was moved onto its target.
+// one target never share a file and a planted symlink is never followed, and keeps it
+// marked in use (Leftovers) until it has its final name. Removed when destroyed unless it
+// was moved onto its target.
 class Temporary
 {
 public:

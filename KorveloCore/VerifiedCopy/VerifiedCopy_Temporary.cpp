@@ -2,6 +2,7 @@
 #include "KorveloCore/VerifiedCopy/VerifiedCopy_Internal.h"
 
 #include "KorveloCore/VerifiedCopy/VerifiedCopyFaults.h"
+#include "KorveloCore/Support/Leftovers.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/ExclusiveRename.h"
 
@@ -19,15 +20,13 @@ namespace VerifiedCopy::Internal {
 
 namespace {
 
-const QString temporaryPrefix = QStringLiteral(".kv-partial-");
-
 // ".kv-partial-", a random tag, "-" and the target's name, shortened where needed so the
 // whole name stays within NAME_MAX bytes.
 QString temporaryPath(const QString &target)
 {
     const QFileInfo info(target);
     const QString tag = QString::number(QRandomGenerator::system()->generate64(), 16);
-    const QString head = temporaryPrefix + tag + QLatin1Char('-');
+    const QString head = Leftovers::partialCopy + tag + QLatin1Char('-');
     QString name = info.fileName();
     while (!name.isEmpty() && QFile::encodeName(head + name).size() > NAME_MAX)
         name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
@@ -66,8 +65,7 @@ void Temporary::create()
     // A fresh random name almost never collides; a few tries cover the rest.
     for (int attempt = 0;; ++attempt) {
         m_path = temporaryPath(m_target);
-        const int fd = ::open(QFile::encodeName(m_path).constData(),
-                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        const int fd = Leftovers::createInUse(m_path, O_RDWR, 0644);
         if (fd >= 0) {
             m_file = FileDescriptor(fd);
             m_created = true;
@@ -147,6 +145,9 @@ QString Temporary::readBack(char *buffer)
 
 void Temporary::moveOntoTarget()
 {
+    // A second descriptor of the same open file keeps it marked in use until it has its
+    // final name, so a sweep of leftovers can't take it between the close and the rename.
+    const FileDescriptor inUse(::dup(m_file.get()));
     if (const int error = m_file.close())
         throw Failure::cantWrite(m_target, error);
     const int error = ExclusiveRename::rename(m_path, m_target);

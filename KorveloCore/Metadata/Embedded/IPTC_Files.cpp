@@ -8,6 +8,7 @@
 #include "KorveloCore/ContentCredentials/Provenance.h"
 #include "KorveloCore/FileFormats/PSD.h"
 #include "KorveloCore/Metadata/XMP.h"
+#include "KorveloCore/Support/Leftovers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -196,7 +197,7 @@ void rewriteEmbedded(const QString &path, const std::optional<QString> &backupRo
     PhotoRewrite::ensureWritable(path);
     if (backupRoot)
         XMP::backupOnce(path, file, *backupRoot);
-    PhotoRewrite::replace(path, QStringLiteral(".kv-meta-"), file, edit->edits, [&](const QString &, QByteArrayView written) {
+    PhotoRewrite::replace(path, Leftovers::metadataRewrite, file, edit->edits, [&](const QString &, QByteArrayView written) {
         return EmbeddedXMP::isFaithful(*container, file, written, edit->readBack);
     });
 }

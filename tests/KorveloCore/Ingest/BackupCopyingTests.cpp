@@ -101,6 +101,24 @@ TEST_F(BackupCopying, SidecarReplacesTheOlderBackupWholeKeepingItsTimes)
     EXPECT_TRUE(journalJobs().isEmpty());
 }
 
+TEST_F(BackupCopying, CopyLeftoversOfACrashGoFromTheFolderBeforeItsFirstCopy)
+{
+    makeQueue();
+    const BackupJob job = hashedJob(QStringLiteral("Day 2/IMG_0001.CR3"), QByteArray(300'000, 'r'));
+    const QString folder = backup + QStringLiteral("/Day 2");
+    const QStringList left{".kv-partial-5e1d-IMG_0001.CR3", ".kv-mirror-IMG_0002.xmp"};
+    const QStringList kept{".kv-meta-2c4f-IMG_0003.JPG", ".kv-replaced-2c4f-IMG_0004.CR3"};
+    QDir().mkpath(folder);
+    for (const QString &name : left + kept)
+        write(folder + '/' + name, "a whole photo");
+
+    queue->add({job});
+    settle();
+    QStringList expected = kept + QStringList{QStringLiteral("IMG_0001.CR3")};
+    expected.sort();
+    EXPECT_EQ(visibleFiles(folder), expected);
+}
+
 TEST_F(BackupCopying, SidecarsWithNamesAtTheLengthLimitAreBackedUp)
 {
     makeQueue();

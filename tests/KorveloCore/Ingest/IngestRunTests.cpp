@@ -107,6 +107,30 @@ TEST_F(IngestRunTest, TheSameCardTwiceCopiesNothingTheSecondTime)
     EXPECT_EQ(linesStartingWith(lines, "Source CARD verified, safe to eject").size(), 1);
 }
 
+TEST_F(IngestRunTest, CopyLeftoversOfACrashGoFromTheFoldersItWritesTo)
+{
+    makeCard(4);
+    const auto plans = plan(settings());
+    const QString folder = QFileInfo(primary() + "/" + plans[0].copies[0].name).path();
+    const QString untouched = m_temp.filePath("Photos elsewhere");
+    const QStringList left{".kv-partial-5e1d-IMG_0000.CR3", ".kv-mirror-IMG_0000.xmp"};
+    const QStringList kept{".kv-meta-2c4f-IMG_0009.JPG", ".kv-write-2c4f", ".kv-replaced-2c4f-IMG_0009.CR3"};
+    for (const QString &name : left + kept) {
+        writeFile(folder + "/" + name, 1000);
+        writeFile(untouched + "/" + name, 1000);
+    }
+
+    runToEnd(makeRun(plans, settings()));
+    QStringList expected;
+    for (const PlannedCopy &copy : plans[0].copies)
+        expected.append(copy.name);
+    for (const QString &name : kept)
+        expected.append(QDir(primary()).relativeFilePath(folder + "/" + name));
+    expected.sort();
+    EXPECT_EQ(filesBelow(primary()), expected);
+    EXPECT_EQ(filesBelow(untouched).size(), left.size() + kept.size()) << "only the folders it writes to";
+}
+
 TEST_F(IngestRunTest, APulledCardLeavesNoHalfFileAndNamesWhatDidNotArrive)
 {
     const int files = makeCard(40);

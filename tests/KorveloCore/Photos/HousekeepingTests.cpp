@@ -168,6 +168,47 @@ TEST_F(HousekeepingTest, SafetyCopiesAndTheFoldersTheyLeave)
     EXPECT_TRUE(QDir(backups).exists());
 }
 
+TEST_F(HousekeepingTest, CrashLeftoversOlderThanADayGoFromTheFoldersItVisits)
+{
+    const QString shown = photos + "/shown";
+    QDir().mkpath(shown);
+    cacheOf(shown, 1);
+    const QString notVisited = photos + "/never shown";
+    const QStringList folders{shown, support + "/Fingerprints", support + "/Sidecar backups" + photos + "/shown"};
+    const struct
+    {
+        const char *name;
+        qint64 age;
+        bool goes;
+    } rows[] = {
+        {".kv-partial-5e1d-IMG_0001.CR3", 2 * day, true},
+        {".kv-mirror-IMG_0002.xmp", 2 * day, true},
+        {".kv-meta-2c4f-IMG_0003.JPG", 2 * day, true},
+        {".kv-write-2c4f", day + 1, true},
+        {".kv-partial-5e1d-IMG_0004.CR3", day, false},
+        {".kv-meta-2c4f-IMG_0005.JPG", 60, false},
+        {".kv-replaced-2c4f-IMG_0006.CR3", 2 * day, false},
+        {".kv-overwrite-2c4f-IMG_0007.CR3", 2 * day, false},
+    };
+    for (const QString &folder : folders + QStringList{notVisited}) {
+        for (const auto &row : rows)
+            writeFile(folder + "/" + row.name, "bytes", now.addSecs(-row.age));
+    }
+
+    const Housekeeping::Result result = Housekeeping::tidy(support, now, Housekeeping::keepFor());
+    int gone = 0;
+    for (const auto &row : rows) {
+        for (const QString &folder : folders)
+            EXPECT_EQ(QFile::exists(folder + "/" + row.name), !row.goes) << row.name << " in " << folder.toStdString();
+        EXPECT_TRUE(QFile::exists(notVisited + "/" + row.name)) << row.name;
+        gone += row.goes ? int(folders.size()) : 0;
+    }
+    EXPECT_EQ(result.leftovers, gone);
+    EXPECT_EQ(result.bytes, gone * 5);
+    EXPECT_EQ(result.caches, 0);
+    EXPECT_EQ(result.safetyCopies, 0);
+}
+
 TEST_F(HousekeepingTest, ThumbnailsOnlyInTheProgramsOwnSupportFolder)
 {
     Defaults::standard().setValue("thumbCachePolicy", "all");
