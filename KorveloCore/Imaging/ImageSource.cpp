@@ -511,24 +511,6 @@ QImage ImageSource::thumbnail(int maxPixel, From from)
     return Orientation::fromExif(d->orientation()).apply(picture);
 }
 
-std::optional<QByteArray> ImageSource::makerNoteTag(int tag)
-{
-    Exiv2::Image *source = d->metadata();
-    if (!source)
-        return std::nullopt;
-    try {
-        for (const Exiv2::Exifdatum &datum : source->exifData()) {
-            if (datum.tag() != tag || !Exiv2::ExifTags::isMakerGroup(datum.groupName()))
-                continue;
-            Exiv2::DataBuf bytes(datum.size());
-            datum.copy(bytes.pData_, Exiv2::littleEndian);
-            return QByteArray(reinterpret_cast<const char *>(bytes.pData_), bytes.size_);
-        }
-    } catch (...) {
-    }
-    return std::nullopt;
-}
-
 std::optional<QString> ImageSource::embeddedXMP()
 {
     Exiv2::Image *source = d->metadata();

@@ -61,10 +61,6 @@ public:
     // at most `maxPixel` (never enlarged; 0 means no limit). Null when none can be made.
     QImage thumbnail(int maxPixel, From from);
 
-    // The raw bytes of a maker-note tag (for tags the metadata library does not decode),
-    // from the first maker-note directory that has it.
-    std::optional<QByteArray> makerNoteTag(int tag);
-
     // The file's embedded metadata as one XMP packet: the file's own XMP, with the values
     // of a legacy IPTC-IIM block added where the XMP lacks them, so a JPEG whose caption
     // lives only in IIM still shows it. Absent when the file carries neither.

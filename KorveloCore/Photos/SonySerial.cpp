@@ -1,11 +1,13 @@
 #include "KorveloCore/Photos/SonySerial.h"
 
-#include "KorveloCore/Imaging/ImageSource.h"
+#include "Platform/FileDescriptor.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
+#include <fcntl.h>
 
 namespace SonySerial {
 
@@ -35,7 +37,7 @@ std::optional<Field> fieldFor(const QString &model)
         return Field{0x8a, 6};
     if (startsLike(model, "^(ILCE-(7M4|7RM5|7SM3)|ILME-FX3)"))
         return Field{0x88, 6};
-    if (startsLike(model, "^(ILCE-(6100|6300|6400|6500|6600|7C|7M3|7RM2|7RM3A?|7RM4A?|7SM2|9|9M2)|ILCA-99M2|ZV-E10)\\b"))
+    if (startsLike(model, "^(ILCE-(6100A?|6300|6400A?|6500|6600|7C|7M3|7RM2|7RM3A?|7RM4A?|7SM2|9|9M2)|ILCA-99M2|ZV-E10)\\b"))
         return Field{0x88, 6};
     if (startsLike(model, "^(DSC-|Stellar|ILCE-(1|6100|6300|6400|6500|6600|6700|7C|7M3|7M4|7M5|7RM2|7RM3A?|"
                           "7RM4A?|7RM5|7SM2|7SM3|9|9M2)|ILCA-99M2|ILME-(FX2|FX3)|ZV-)"))
@@ -100,8 +102,10 @@ std::optional<QString> read(const QString &path, const QString &model)
 {
     if (!fieldFor(model))
         return std::nullopt;
-    ImageSource source(path);
-    const auto block = source.makerNoteTag(0x9050);
+    const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!file.isOpen())
+        return std::nullopt;
+    const auto block = makerNote9050(file.get());
     return block ? fromBlock(*block, model) : std::nullopt;
 }
 

@@ -163,7 +163,6 @@ TEST(ImageSource, DamagedFilesGiveNothing)
         (void)source.properties();
         EXPECT_TRUE(source.thumbnail(200, ImageSource::From::EmbeddedPreview).isNull());
         EXPECT_TRUE(source.thumbnail(200, ImageSource::From::Image).isNull());
-        EXPECT_FALSE(source.makerNoteTag(0x9050));
         EXPECT_FALSE(source.embeddedXMP());
     }
     ImageSource missing(dir.filePath("missing.jpg"));
