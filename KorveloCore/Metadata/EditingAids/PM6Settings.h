@@ -48,7 +48,10 @@ struct PM6Settings
     // through SQLite's backup interface (a file copy could catch Photo Mechanic halfway
     // through a write); the table is read from that copy in the temporary folder, which is
     // removed again. Rows without a key or with an empty value are left out; a later row
-    // replaces an earlier one of the same key. Throws LoadError.
+    // replaces an earlier one of the same key. Only a stored table is read, never a view
+    // or virtual table that computes its rows, and within bounds far past any real
+    // preferences (the file's size, rows, bytes and time), else NotSettings. Throws
+    // LoadError.
     static PM6Settings load(const QString &path);
 
     // ---- Typed values: none when the key is missing or the value has another form --------

@@ -5,6 +5,7 @@
 #include "KorveloCore/Support/FileName.h"
 #include "Platform/SystemError.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QUuid>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -21,6 +23,15 @@ using Reason = PM6Settings::LoadError::Reason;
 // Photo Mechanic may hold a write lock for a moment; waiting longer than this means it
 // is busy with something else and the user can try again.
 constexpr int busyMilliseconds = 3000;
+
+// Photo Mechanic keeps a few thousand preferences of a few kilobytes at most. Far past
+// these, the file is not its preferences, and reading on would only fill memory.
+constexpr qint64 largestDatabase = 256 * 1024 * 1024;
+constexpr qsizetype mostRows = 100'000;
+constexpr qint64 mostValueBytes = 64 * 1024 * 1024;
+constexpr qint64 longestReadMilliseconds = 10'000;
+// How many virtual-machine steps pass between looks at the clock.
+constexpr int stepsBetweenClockChecks = 10'000;
 
 struct Database
 {
@@ -87,7 +98,11 @@ void checkReadable(const QString &path)
         const int error = errno;
         throw failure(error == ENOENT ? Reason::Missing : Reason::Unreadable, path, SystemError::describe(error));
     }
+    struct stat info;
+    const bool tooLarge = ::fstat(fd, &info) == 0 && info.st_size > largestDatabase;
     ::close(fd);
+    if (tooLarge)
+        throw failure(Reason::NotSettings, path, QStringLiteral("the file is larger than %1 MB").arg(largestDatabase >> 20));
 }
 
 // A new, empty file in the temporary folder, claimed so that no other file is reused.
@@ -131,12 +146,41 @@ void backUp(const QString &path, const QString &copyPath)
     sqlite3_exec(copy.handle, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
 }
 
+// The settings are read only from a stored table: a view or a virtual table of that name
+// computes its rows, and one that never ends (a recursive query) would read forever.
+void checkIsStoredTable(sqlite3 *database, const QString &path)
+{
+    Statement statement;
+    int code = sqlite3_prepare_v2(database,
+                                  "select type = 'table' and sql not like 'create virtual%' from sqlite_master"
+                                  " where name = 'key_value' collate nocase",
+                                  -1, &statement.handle, nullptr);
+    if (code != SQLITE_OK)
+        throw failure(reasonFor(code), path, sqliteReason(database, code));
+    code = sqlite3_step(statement.handle);
+    if (code == SQLITE_DONE)
+        throw failure(Reason::NotSettings, path, QStringLiteral("no such table: key_value"));
+    if (code != SQLITE_ROW)
+        throw failure(reasonFor(code), path, sqliteReason(database, code));
+    if (sqlite3_column_int(statement.handle, 0) == 0)
+        throw failure(Reason::NotSettings, path, QStringLiteral("key_value is not a stored table"));
+}
+
+// Interrupts a read that runs past its time, whatever makes it slow.
+int pastDeadline(void *deadline)
+{
+    return static_cast<QDeadlineTimer *>(deadline)->hasExpired() ? 1 : 0;
+}
+
 QHash<QString, QByteArray> readTable(const QString &path, const QString &copyPath)
 {
     Database database;
     int code = sqlite3_open_v2(QFile::encodeName(copyPath).constData(), &database.handle, SQLITE_OPEN_READONLY, nullptr);
     if (code != SQLITE_OK)
         throw failure(reasonFor(code), path, sqliteReason(database.handle, code));
+    QDeadlineTimer deadline(longestReadMilliseconds);
+    sqlite3_progress_handler(database.handle, stepsBetweenClockChecks, pastDeadline, &deadline);
+    checkIsStoredTable(database.handle, path);
 
     Statement statement;
     code = sqlite3_prepare_v2(database.handle, "select key, value from key_value", -1, &statement.handle, nullptr);
@@ -146,7 +190,11 @@ QHash<QString, QByteArray> readTable(const QString &path, const QString &copyPat
     }
 
     QHash<QString, QByteArray> rows;
+    qsizetype rowsRead = 0;
+    qint64 allBytes = 0;
     while ((code = sqlite3_step(statement.handle)) == SQLITE_ROW) {
+        if (++rowsRead > mostRows)
+            throw failure(Reason::NotSettings, path, QStringLiteral("it holds more than %1 rows").arg(mostRows));
         if (sqlite3_column_type(statement.handle, 0) == SQLITE_NULL || sqlite3_column_type(statement.handle, 1) == SQLITE_NULL)
             continue;
         const auto *key = reinterpret_cast<const char *>(sqlite3_column_text(statement.handle, 0));
@@ -155,8 +203,15 @@ QHash<QString, QByteArray> readTable(const QString &path, const QString &copyPat
         const int valueBytes = sqlite3_column_bytes(statement.handle, 1);
         if (!key || !value || valueBytes <= 0)
             continue;
+        allBytes += keyBytes + valueBytes;
+        if (allBytes > mostValueBytes)
+            throw failure(Reason::NotSettings, path,
+                          QStringLiteral("it holds more than %1 MB of settings").arg(mostValueBytes >> 20));
         rows.insert(QString::fromUtf8(key, keyBytes), QByteArray(value, valueBytes));
     }
+    if ((code & 0xFF) == SQLITE_INTERRUPT)
+        throw failure(Reason::NotSettings, path,
+                      QStringLiteral("reading it took longer than %1 seconds").arg(longestReadMilliseconds / 1000));
     if (code != SQLITE_DONE)
         throw failure(reasonFor(code), path, sqliteReason(database.handle, code));
     return rows;

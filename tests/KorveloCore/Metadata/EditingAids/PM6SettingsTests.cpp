@@ -185,6 +185,39 @@ TEST_F(PM6Database, UnusableDatabasesAreExplained)
     EXPECT_EQ(failureOf(path()), Reason::Damaged);
 }
 
+// Each would read without end or fill memory if it were read as the table.
+TEST_F(PM6Database, OnlyAStoredTableIsReadAndOnlyWithinBounds)
+{
+    const struct
+    {
+        const char *name;
+        const char *sql;
+    } rows[] = {
+        {"a view that never ends",
+         "create view key_value as with recursive n(i) as (select 1 union all select i + 1 from n)"
+         " select 'Key' || i as key, zeroblob(1000) as value from n"},
+        {"a virtual table", "create virtual table key_value using fts5(key, value)"},
+        {"too many rows",
+         "create table key_value (key text, value blob);"
+         " insert into key_value with recursive n(i) as (select 1 union all select i + 1 from n where i < 100001)"
+         " select 'Key' || i, x'02' from n"},
+        {"too many bytes",
+         "create table key_value (key text, value blob);"
+         " insert into key_value values ('One', zeroblob(33554432)), ('Two', zeroblob(33554432))"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(path());
+        Database(path()).exec(row.sql);
+        EXPECT_EQ(failureOf(path()), Reason::NotSettings);
+    }
+
+    QFile::remove(path());
+    { auto database = settingsDatabase(); }
+    ASSERT_TRUE(QFile::resize(path(), 300LL * 1024 * 1024)); // sparse: no real bytes written
+    EXPECT_EQ(failureOf(path()), Reason::NotSettings);
+}
+
 TEST(PM6Settings, ValueForms)
 {
     PM6Settings settings;
