@@ -56,7 +56,9 @@ public:
     static WriteError signedFile(const QString &path);
     static WriteError notXMP(const QString &path);
     static WriteError readOnly(const QString &path, int error = 0);
-    // EROFS, EPERM and EACCES read as readOnly().
+    // A sidecar or packet past SidecarFile::largest (NotXMP, error() EFBIG).
+    static WriteError tooLarge(const QString &path);
+    // EROFS, EPERM and EACCES read as readOnly(), EFBIG as tooLarge().
     static WriteError fileFailed(const QString &path, int error);
     static WriteError backupFailed(const QString &path, int error);
 

@@ -1,6 +1,7 @@
 #include "KorveloCore/Metadata/CameraRating.h"
 #include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Metadata/XMP.h"
+#include "KorveloCore/Metadata/SidecarFile.h"
 #include "KorveloCore/Metadata/XmpLog.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/Defaults.h"
@@ -31,36 +32,17 @@ struct Existing
 
 Existing readExisting(const QString &path)
 {
+    const SidecarFile::Contents contents = SidecarFile::read(path);
     Existing existing;
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        existing.exists = errno != ENOENT;
-        existing.error = existing.exists ? errno : 0;
+    existing.exists = contents.error != ENOENT;
+    existing.error = existing.exists ? contents.error : 0;
+    existing.readOnly = contents.readOnly;
+    if (existing.error || !existing.exists)
         return existing;
-    }
-    existing.exists = true;
-    QFile file;
-    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-    struct stat info;
-    if (::fstat(fd, &info) != 0) {
-        existing.error = errno;
-        return existing;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        existing.error = EISDIR;
-        return existing;
-    }
-    existing.readOnly = (info.st_mode & S_IWUSR) == 0;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        existing.error = EIO;
-        return existing;
-    }
     // Strict: a sidecar in another encoding must not be "repaired" by replacement
     // characters and written back. A leading byte-order mark is kept as a character.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = utf8.decode(bytes);
+    QString text = utf8.decode(contents.bytes);
     if (!utf8.hasError())
         existing.text = std::move(text);
     return existing;

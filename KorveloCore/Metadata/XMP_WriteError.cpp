@@ -1,4 +1,5 @@
 #include "KorveloCore/Metadata/XMP.h"
+#include "KorveloCore/Metadata/SidecarFile.h"
 #include "Platform/SystemError.h"
 
 #include <QFileInfo>
@@ -49,10 +50,20 @@ WriteError WriteError::readOnly(const QString &path, int error)
     return WriteError(Reason::ReadOnly, path, left(path, ending), error);
 }
 
+WriteError WriteError::tooLarge(const QString &path)
+{
+    return WriteError(Reason::NotXMP, path,
+                      left(path, QStringLiteral(" untouched: at more than %1 MB it is far larger than any XMP.")
+                                     .arg(SidecarFile::largest >> 20)),
+                      EFBIG);
+}
+
 WriteError WriteError::fileFailed(const QString &path, int error)
 {
     if (error == EROFS || error == EPERM || error == EACCES)
         return readOnly(path, error);
+    if (error == EFBIG)
+        return tooLarge(path);
     return WriteError(Reason::FileFailed, path, left(path, QStringLiteral(" untouched: ") + SystemError::describe(error) + QLatin1Char('.')), error);
 }
 

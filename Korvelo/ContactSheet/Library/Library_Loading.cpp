@@ -12,6 +12,7 @@
 #include "KorveloCore/FileFormats/PSD.h"
 #include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Photos/ThumbCache.h"
+#include "KorveloCore/Metadata/SidecarFile.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "Platform/ImmutableFlag.h"
 #include "Platform/MainThread.h"
@@ -19,7 +20,6 @@
 #include "Platform/TextDecoding.h"
 #include "Platform/Volumes.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <QThreadPool>
@@ -135,10 +135,8 @@ void runEach(OperationQueue &queue, qsizetype count, const std::function<void(qs
 
 std::optional<QString> readUTF8(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return TextDecoding::utf8(file.readAll());
+    const SidecarFile::Contents sidecar = SidecarFile::read(path);
+    return sidecar.error ? std::nullopt : TextDecoding::utf8(sidecar.bytes);
 }
 
 bool isRAWFile(const QString &path)

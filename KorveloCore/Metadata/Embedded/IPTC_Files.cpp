@@ -8,6 +8,7 @@
 #include "KorveloCore/ContentCredentials/Provenance.h"
 #include "KorveloCore/FileFormats/PSD.h"
 #include "KorveloCore/Metadata/XMP.h"
+#include "KorveloCore/Metadata/SidecarFile.h"
 #include "KorveloCore/Support/Leftovers.h"
 
 #include <QFile>
@@ -66,6 +67,8 @@ Packet packetOf(const QString &path, EmbeddedXMP::Container container, QByteArra
 {
     Packet packet{XMP::emptyPacket(), false};
     if (const auto stored = EmbeddedXMP::packet(container, file)) {
+        if (stored->size() > SidecarFile::largest)
+            throw XMP::WriteError::tooLarge(path);
         const auto text = strictUtf8(*stored);
         if (!text || !XMP::isWellFormed(*text))
             throw XMP::WriteError::notXMP(path);
@@ -140,10 +143,8 @@ std::optional<QString> packet(const Photo &photo)
 {
     if (embedsMetadata(photo.url()))
         return embeddedXMP(photo.url());
-    QFile sidecar(photo.sidecar());
-    if (!sidecar.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return strictUtf8(sidecar.readAll());
+    const SidecarFile::Contents sidecar = SidecarFile::read(photo.sidecar());
+    return sidecar.error ? std::nullopt : strictUtf8(sidecar.bytes);
 }
 
 Values read(const Photo &photo)
