@@ -2,6 +2,7 @@
 
 #include "KorveloCore/FileFormats/IsoBoxes.h"
 #include "KorveloCore/FileFormats/PSD.h"
+#include "KorveloCore/Imaging/TiffBands.h"
 #include "KorveloCore/Support/PixelBudget.h"
 
 #include <QFile>
@@ -167,7 +168,7 @@ struct TiffOptions
     {
         TIFFOpenOptionsSetErrorHandlerExtR(options, tiffMessage, nullptr);
         TIFFOpenOptionsSetWarningHandlerExtR(options, tiffMessage, nullptr);
-        TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(PixelBudget::mostPixels * 4));
+        TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(PixelBudget::mostDecodeBytes));
     }
     ~TiffOptions() { TIFFOpenOptionsFree(options); }
     TiffOptions(const TiffOptions &) = delete;
@@ -191,6 +192,8 @@ QImage decodeTiff(TIFF *tiff, qint64 fileBytes, int maxPixel)
     TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
     if (!isPlausible(width, height, fileBytes))
         return {};
+    if (!PixelBudget::fitsDecode(width, height, 4))
+        return TiffBands::reduced(tiff, width, height, orientation, maxPixel);
     QImage image(int(width), int(height), QImage::Format_RGBA8888);
     if (image.isNull())
         return {};
