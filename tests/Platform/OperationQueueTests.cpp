@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -25,8 +26,15 @@ TEST(OperationQueue, RunsInOrderAtMostWidthAtATime)
                     started.push_back(i);
                 }
                 const int now = ++running;
-                most = std::max(most.load(), now);
-                std::this_thread::sleep_for(2ms);
+                int seen = most.load();
+                while (seen < now && !most.compare_exchange_weak(seen, now)) {
+                }
+                // The first tasks wait for each other, so a busy machine that starts the
+                // second worker late can't make the queue look narrower than it is.
+                const auto deadline = std::chrono::steady_clock::now() + 5s;
+                while (i < width && running.load() < width && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
+                std::this_thread::sleep_for(1ms);
                 --running;
             });
         }
