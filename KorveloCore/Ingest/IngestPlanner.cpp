@@ -60,30 +60,67 @@ bool wantedByKind(const SourceFile &file, IngestSettings::Filter filter)
     return true;
 }
 
-bool copiedBefore(const SourceFile &file, const IngestSettings &settings, const IngestLedger &ledger)
+// The copy the ledger vouches for, or none when the file is to be copied.
+std::optional<QString> copiedBefore(const SourceFile &file, const IngestSettings &settings, const IngestLedger &ledger)
 {
     if (!settings.incremental)
-        return false;
+        return std::nullopt;
     if (settings.incrementalHistory)
-        return ledger.everCopied(file).has_value();
-    return ledger.copy(file, settings.incrementalWithin).has_value();
+        return ledger.everCopied(file);
+    return ledger.copy(file, settings.incrementalWithin);
 }
 
-// Lock, kind and ledger filters; counts the files the ledger holds in `alreadyCopied`.
-QList<SourceFile> kept(const QList<SourceFile> &files, const IngestSettings &settings, const IngestLedger &ledger,
-                       int &alreadyCopied)
+bool existsAt(const QString &path)
 {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// A backup drive that is unplugged has nothing to look at: its copies are away, not missing.
+bool backupReachable(const IngestSettings &settings)
+{
+    if (!settings.backup)
+        return false;
+    const std::optional<QString> volume = FileOps::volumeRoot(*settings.backup);
+    return !volume || FileOps::isMounted(*volume);
+}
+
+// The recorded copy `copy` of `file`, when it lies in place below the primary destination
+// and the backup destination has nothing at the same place.
+std::optional<PlannedCopy> missingBackup(const SourceFile &file, const QString &copy, const IngestSettings &settings)
+{
+    const QString primary = QDir::cleanPath(settings.primary) + QLatin1Char('/');
+    const QString path = QDir::cleanPath(copy);
+    if (!path.startsWith(primary) || !existsAt(path))
+        return std::nullopt;
+    const QString name = path.sliced(primary.size());
+    if (existsAt(*settings.backup + QLatin1Char('/') + name))
+        return std::nullopt;
+    return PlannedCopy{file, name, std::nullopt};
+}
+
+// Lock, kind and ledger filters; counts the files the ledger holds in the plan's
+// `alreadyCopied` and notes those whose backup copy is missing.
+QList<SourceFile> kept(const QList<SourceFile> &files, const IngestSettings &settings, const IngestLedger &ledger,
+                       SourcePlan &plan)
+{
+    const bool checkBackups = backupReachable(settings);
     QList<SourceFile> result;
     for (const SourceFile &file : files) {
         const bool lockWanted = settings.lockFilter == IngestSettings::LockFilter::both
                                 || file.locked == (settings.lockFilter == IngestSettings::LockFilter::locked);
         if (!lockWanted || !wantedByKind(file, settings.filter))
             continue;
-        if (copiedBefore(file, settings, ledger)) {
-            ++alreadyCopied;
+        const std::optional<QString> copy = copiedBefore(file, settings, ledger);
+        if (!copy) {
+            result.append(file);
             continue;
         }
-        result.append(file);
+        ++plan.alreadyCopied;
+        if (checkBackups) {
+            if (std::optional<PlannedCopy> backup = missingBackup(file, *copy, settings))
+                plan.backups.append(std::move(*backup));
+        }
     }
     return result;
 }
@@ -167,10 +204,8 @@ void sortByCapture(QList<Shot> &shots)
 
 bool existsBelow(const QStringList &roots, const QString &relative)
 {
-    return std::any_of(roots.begin(), roots.end(), [&](const QString &root) {
-        struct stat info {};
-        return ::lstat(QFile::encodeName(root + QLatin1Char('/') + relative).constData(), &info) == 0;
-    });
+    return std::any_of(roots.begin(), roots.end(),
+                       [&](const QString &root) { return existsAt(root + QLatin1Char('/') + relative); });
 }
 
 QString joined(const QString &folder, const QString &name)
@@ -275,7 +310,7 @@ QList<SourcePlan> plan(const QStringList &sources, const QList<QList<SourceFile>
         SourcePlan plan;
         plan.root = sources[s];
         const QList<SourceFile> all = s < scanned.size() ? scanned[s] : QList<SourceFile>();
-        QList<SourceFile> files = kept(all, settings, ledger, plan.alreadyCopied);
+        QList<SourceFile> files = kept(all, settings, ledger, plan);
         plan.copies = videoCopies(files, all, sources[s], s, settings);
         shots += shotsOf(files, s, settings.minCameraRating);
         plans.append(std::move(plan));

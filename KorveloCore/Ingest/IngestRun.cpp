@@ -2,7 +2,6 @@
 
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
-#include "KorveloCore/Ingest/IngestLogging.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "Platform/DurableFolders.h"
 #include "Platform/MainThread.h"
@@ -25,11 +24,6 @@ QString fileName(const QString &path)
 QString parentOf(const QString &path)
 {
     return path.left(path.lastIndexOf(QLatin1Char('/')));
-}
-
-bool isSidecar(const SourceFile &file)
-{
-    return file.ext().compare(QLatin1String("xmp"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -84,6 +78,7 @@ void IngestRun::start()
     const QStringList targets = destinations();
     m_log.add(IngestLog::started(m_settings.job, QDateTime::currentDateTime()));
     logDestinations(targets);
+    takeOverBackups();
 
     {
         const std::lock_guard guard(m_lock);
@@ -130,6 +125,8 @@ void IngestRun::runCard(int card, const QStringList &destinations)
         OperationQueue queue(QStringLiteral("Ingest card %1").arg(card + 1), std::max(filesInFlight, 1));
         for (int index = 0; index < plan.copies.size(); ++index)
             queue.add([this, card, index, &destinations] { copyFile(card, index, destinations); });
+        for (int index = 0; index < m_missingBackups.value(card).size(); ++index)
+            queue.add([this, card, index] { queueMissingBackup(card, index); });
         queue.waitUntilIdle();
     }
     endCard(card);
@@ -202,19 +199,11 @@ void IngestRun::copyFile(int card, int index, const QStringList &destinations)
 void IngestRun::recordCopy(int card, int index, const QString &digest, const QStringList &targets, bool queued)
 {
     const PlannedCopy &copy = m_plans[card].copies[index];
+    // The job first: once the ledger vouches for the copy, a re-ingest skips the file, and
+    // a crash in between must leave the backup pending, never forgotten.
+    if (queued)
+        queueBackup(card, copy, targets.first(), digest);
     m_ledger->record(copy.source, digest, targets.first());
-    if (queued) {
-        update(card, true, [](SourceProgress &p) { ++p.backupTotal; });
-        const BackupJob job(targets.first(), *m_settings.backup + QLatin1Char('/') + copy.name,
-                            isSidecar(copy.source) ? std::nullopt : std::optional<QString>(digest),
-                            m_runID + QLatin1Char('|') + QString::number(card), copy.source.size);
-        try {
-            backupQueue->add({job});
-        } catch (const Korvelo::Error &error) {
-            // Still queued for this session; only a crash before it is copied loses it.
-            qCWarning(lcIngest) << "backup job not journalled:" << error.what();
-        }
-    }
     if (onVerifiedCopies)
         onVerifiedCopies(copy, targets);
     if (onVerified)

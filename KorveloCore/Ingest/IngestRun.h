@@ -19,11 +19,13 @@
 #include <optional>
 
 class BackupQueue;
+struct BackupJob;
 
 // One ingest: copies every planned file of every card, with verification, to the
-// destinations, records each verified copy in the ledger, hands it to the callbacks and
-// queues its backup, keeps each card's progress, notices a pulled card and writes the
-// ingest log at the end. All cards copy at once, each on a thread of its own with
+// destinations, journals its backup job and then records the copy in the ledger, hands it
+// to the callbacks, keeps each card's progress, notices a pulled card and writes the
+// ingest log at the end. A card's earlier copies whose backups went missing (its plan's
+// `backups`) are queued again, or waited for when a job for them is still pending. All cards copy at once, each on a thread of its own with
 // filesInFlight files in flight. A failed file never stops the run.
 //
 // Made with create(), configured, then started once from the main thread. The run keeps
@@ -83,6 +85,10 @@ private:
     void runCard(int card, const QStringList &destinations);
     void copyFile(int card, int index, const QStringList &destinations);
     void recordCopy(int card, int index, const QString &digest, const QStringList &targets, bool queued);
+    void queueBackup(int card, const PlannedCopy &copy, const QString &primary, const std::optional<QString> &digest);
+    void takeOverBackups();
+    void queueMissingBackup(int card, int index);
+    std::optional<int> cardOf(const BackupJob &job) const;
     void endCard(int card);
     void cardsEnded();
     void update(int card, bool quiet, const std::function<void(SourceProgress &)> &change);
@@ -104,6 +110,13 @@ private:
 
     std::mutex m_waitingLock;
     QSet<QString> m_waitingBackups;
+
+    // Per card, the backups its plan found missing with no job pending: made in start()
+    // before the cards' threads, read-only afterwards.
+    QList<QList<PlannedCopy>> m_missingBackups;
+    // Backup targets whose pending job, queued before this run, a card waits for, with
+    // the card. Main thread only, like the results that end them.
+    QHash<QString, int> m_adoptedBackups;
 
     // The run's observation of the backup queue's notices, ended with the run.
     std::optional<Notifications::Token> m_backupObserver;

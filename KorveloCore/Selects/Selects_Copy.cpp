@@ -53,6 +53,26 @@ std::optional<QString> copyOne(const QString &source, const QString &target, boo
     }
 }
 
+// Jobs for the photo's files already in the Selects folder whose backup is neither there
+// nor pending; a file that cannot be read for its digest is a failure.
+QList<BackupJob> missingBackups(const QStringList &placed, const QString &project, const QString &backup,
+                                const BackupQueue &queue, QStringList &failures)
+{
+    QList<BackupJob> jobs;
+    for (const QString &target : placed) {
+        const std::optional<QString> mirrored = backupPath(target, project, backup);
+        if (!mirrored || QFileInfo::exists(*mirrored) || queue.hasJob(*mirrored))
+            continue;
+        try {
+            jobs.append(BackupJob(target, *mirrored, VerifiedCopy::hashFromDisk(target), std::nullopt,
+                                  QFileInfo(target).size()));
+        } catch (const VerifiedCopy::Failure &failure) {
+            failures.append(QFileInfo(target).fileName() + QStringLiteral(": ") + QString::fromUtf8(failure.what()));
+        }
+    }
+    return jobs;
+}
+
 } // namespace
 
 CopyResult copy(const QList<Entry> &entries, const std::optional<QString> &project,
@@ -61,6 +81,7 @@ CopyResult copy(const QList<Entry> &entries, const std::optional<QString> &proje
 {
     CopyResult result;
     int done = 0;
+    const bool backedUp = project && backup && queue;
     for (const Entry &entry : entries) {
         QList<BackupJob> jobs;
         bool failed = false;
@@ -79,6 +100,8 @@ CopyResult copy(const QList<Entry> &entries, const std::optional<QString> &proje
             if (const auto mirrored = backupPath(target, *project, *backup))
                 jobs.append(BackupJob(target, *mirrored, digest, std::nullopt, size));
         }
+        if (backedUp)
+            jobs += missingBackups(entry.placed, *project, *backup, *queue, result.failures);
         if (!jobs.isEmpty() && queue) {
             try {
                 queue->add(jobs);

@@ -1,5 +1,7 @@
 #include "KorveloCore/Selects/Selects.h"
 
+#include "KorveloCore/Ingest/BackupQueue.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -111,4 +113,36 @@ TEST_F(SelectsCopyTest, BackupPathsOnlyInsideTheProject)
 {
     EXPECT_EQ(Selects::backupPath("/p/Day/Selects/X.JPG", "/p", "/b"), "/b/Day/Selects/X.JPG");
     EXPECT_FALSE(Selects::backupPath("/q/Selects/X.JPG", "/p", "/b"));
+}
+
+// A copy made before a crash took its backup job with it: planned again, the photo is
+// already there, and the backups it never got are queued, once.
+TEST_F(SelectsCopyTest, APhotoAlreadyThereGetsTheBackupACrashLeftUnqueued)
+{
+    const QString project = temp.filePath("P");
+    const QString backup = temp.filePath("B");
+    Photo photo(write("P/Day/Card/IMG_3.CR3", "raw bytes"));
+    photo.setCompanionJPEG(write("P/Day/Card/IMG_3.JPG", "jpeg bytes"));
+    photo.setSidecar(write("P/Day/Card/IMG_3.xmp", "<x/>"));
+    ASSERT_EQ(Selects::copy(Selects::plan({photo}, {}), project, backup, nullptr).photos, 1);
+
+    const auto queue = BackupQueue::create(temp.filePath("journal.txt"));
+    queue->hold();
+    const auto entries = Selects::plan({photo}, {});
+    ASSERT_EQ(entries.size(), 1);
+    ASSERT_TRUE(entries[0].already);
+    EXPECT_TRUE(Selects::copy(entries, project, backup, queue).failures.isEmpty());
+    EXPECT_TRUE(Selects::copy(entries, project, backup, queue).failures.isEmpty());
+    EXPECT_EQ(queue->waiting().files, 2); // the RAW and the JPEG, once each
+    EXPECT_TRUE(queue->hasJob(backup + "/Day/Selects/IMG_3.xmp"));
+    queue->release();
+    queue->waitUntilIdle();
+
+    for (const QString name : {"IMG_3.CR3", "IMG_3.JPG", "IMG_3.xmp"}) {
+        QFile copy(backup + "/Day/Selects/" + name);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << name.toStdString();
+        QFile original(project + "/Day/Selects/" + name);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), original.readAll());
+    }
 }

@@ -1,0 +1,91 @@
+// What a run does with the traces an earlier run left when it ended part-way: copies the
+// ledger vouches for whose backups are missing, and backups still pending in the journal.
+#include "tests/KorveloCore/Ingest/IngestRunFixture.h"
+
+#include "KorveloCore/Ingest/BackupQueue.h"
+
+namespace {
+
+class IngestRunRecovery : public IngestRunFixture
+{
+protected:
+    IngestSettings twoDrives() const
+    {
+        IngestSettings both = settings();
+        both.backup = backup();
+        return both;
+    }
+
+    QString backup() const { return m_temp.filePath("Backup"); }
+    QString journal() const { return m_temp.filePath("support/Pending backups.txt"); }
+
+    // A new launch: the ledger and the backup queue read again from their files.
+    std::shared_ptr<IngestRun> relaunchedRun(const std::shared_ptr<BackupQueue> &queue)
+    {
+        m_ledger = std::make_shared<IngestLedger>(m_ledger->url());
+        const auto run = makeRun(plan(twoDrives()), twoDrives());
+        run->backupQueue = queue;
+        return run;
+    }
+
+    void expectEveryFileOnBothDrives(int files)
+    {
+        const QStringList onPrimary = filesBelow(primary());
+        EXPECT_EQ(onPrimary.size(), files);
+        EXPECT_EQ(filesBelow(backup()), onPrimary);
+        for (const QString &name : onPrimary)
+            EXPECT_EQ(contents(backup() + "/" + name), contents(primary() + "/" + name)) << name.toStdString();
+    }
+};
+
+} // namespace
+
+// The ledger holds every file, the backup drive none and the journal no job: the state a
+// crash between the ledger line and the backup job leaves.
+TEST_F(IngestRunRecovery, CopiesTheLedgerVouchesForGetTheirMissingBackups)
+{
+    const int files = makeCard(6);
+    runToEnd(makeRun(plan(settings()), settings()));
+    ASSERT_EQ(filesBelow(primary()).size(), files);
+
+    const auto queue = BackupQueue::create(journal());
+    queue->schedule(true);
+    const auto run = relaunchedRun(queue);
+    runToEnd(run);
+    ASSERT_TRUE(Wait::until([&] { return run->progress(0).state != SourceProgress::State::backingUp; }));
+
+    const SourceProgress progress = run->progress(0);
+    EXPECT_EQ(progress.state, SourceProgress::State::done);
+    EXPECT_EQ(progress.copied, 0);
+    EXPECT_EQ(progress.backupTotal, files);
+    EXPECT_EQ(progress.backupDone, files);
+    expectEveryFileOnBothDrives(files);
+}
+
+// Jobs journalled by a run that ended before they were copied: the next run of the card
+// queues nothing twice and is done only once they have been copied.
+TEST_F(IngestRunRecovery, ACardWaitsForTheBackupsAnEarlierRunLeftPending)
+{
+    const int files = makeCard(6);
+    {
+        const auto held = BackupQueue::create(journal());
+        held->hold();
+        const auto first = makeRun(plan(twoDrives()), twoDrives());
+        first->backupQueue = held;
+        runToEnd(first);
+        EXPECT_EQ(first->progress(0).state, SourceProgress::State::backingUp);
+    }
+    EXPECT_TRUE(filesBelow(backup()).isEmpty());
+
+    const auto queue = BackupQueue::create(journal());
+    const auto run = relaunchedRun(queue);
+    runToEnd(run);
+    EXPECT_EQ(run->progress(0).state, SourceProgress::State::backingUp);
+    EXPECT_EQ(run->progress(0).backupTotal, files);
+
+    queue->schedule(true);
+    ASSERT_TRUE(Wait::until([&] { return run->progress(0).state != SourceProgress::State::backingUp; }));
+    EXPECT_EQ(run->progress(0).state, SourceProgress::State::done);
+    EXPECT_EQ(run->progress(0).backupDone, files);
+    expectEveryFileOnBothDrives(files);
+}
