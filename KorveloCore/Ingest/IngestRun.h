@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
 #include <chrono>
 #include <functional>
@@ -32,7 +33,8 @@ struct BackupJob;
 // itself alive until its last card has ended; the backup results keep updating the cards
 // for as long as the owner holds it.
 //
-// Thread safety: `m_lock` guards progress, cancelled, the arrivals, xxh64 and lastSent,
+// Thread safety: `m_lock` guards progress, cancelled, the arrivals, xxh64, lastSent and
+// the unjournalled jobs,
 // and is never held while copying, calling a callback or taking another lock; the log
 // and the ledger guard themselves; `m_waitingLock` guards the waiting backups and is
 // released before `m_lock` is taken.
@@ -89,6 +91,8 @@ private:
     void takeOverBackups();
     void queueMissingBackup(int card, int index);
     std::optional<int> cardOf(const BackupJob &job) const;
+    // The text of a failed backup in a card's `backupFailures`.
+    static QString backupFailure(const QString &target, const QString &error);
     void endCard(int card);
     void cardsEnded();
     void update(int card, bool quiet, const std::function<void(SourceProgress &)> &change);
@@ -106,6 +110,8 @@ private:
     bool m_cancelled = false;
     QHash<QString, quint64> m_xxh64;
     QHash<int, std::chrono::steady_clock::time_point> m_lastSent;
+    // Jobs the journal refused: counted as failed backups, so their results are not counted.
+    QSet<QUuid> m_unjournalled;
     int m_cardsRunning = 0;
 
     std::mutex m_waitingLock;

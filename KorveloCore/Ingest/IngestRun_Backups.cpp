@@ -3,7 +3,6 @@
 #include "KorveloCore/Ingest/IngestRun.h"
 
 #include "KorveloCore/Ingest/BackupQueue.h"
-#include "KorveloCore/Ingest/IngestLogging.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 
 #include <QFileInfo>
@@ -26,10 +25,21 @@ void IngestRun::queueBackup(int card, const PlannedCopy &copy, const QString &pr
                         m_runID + QLatin1Char('|') + QString::number(card), copy.source.size);
     try {
         backupQueue->add({job});
-    } catch (const Korvelo::Error &error) {
-        // Still queued for this session; only a crash before it is copied loses it.
-        qCWarning(lcIngest) << "backup job not journalled:" << error.what();
+    } catch (const BackupJournal::Failure &failure) {
+        // A job the journal does not hold would not survive a crash or a quit, so the card
+        // must not read "done" on its strength, even if it still copies in this session.
+        const QString error = QString::fromUtf8(failure.what());
+        m_log.add(IngestLog::failed(QStringLiteral("Backup of ") + QFileInfo(job.target).fileName(), error));
+        update(card, false, [&](SourceProgress &p) {
+            p.backupFailures.append(backupFailure(job.target, error));
+            m_unjournalled.insert(job.id);
+        });
     }
+}
+
+QString IngestRun::backupFailure(const QString &target, const QString &error)
+{
+    return QStringLiteral("Backup of ") + QFileInfo(target).fileName() + QStringLiteral(": ") + error;
 }
 
 // Main thread, before the cards start. A missing backup whose job is still pending (a
@@ -74,8 +84,7 @@ void IngestRun::queueMissingBackup(int card, int index)
             const QString error = QString::fromUtf8(failure.what());
             update(card, false, [&](SourceProgress &p) {
                 ++p.backupTotal;
-                p.backupFailures.append(QStringLiteral("Backup of ") + QFileInfo(copy.name).fileName()
-                                        + QStringLiteral(": ") + error);
+                p.backupFailures.append(backupFailure(copy.name, error));
             });
             return;
         }

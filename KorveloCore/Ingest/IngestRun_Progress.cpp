@@ -53,6 +53,11 @@ void IngestRun::backupDone(const Notification &notification)
     const std::optional<int> card = cardOf(job);
     if (!card)
         return;
+    {
+        const std::lock_guard guard(m_lock);
+        if (m_unjournalled.contains(job.id))
+            return;
+    }
     const std::optional<QString> error = notification.userInfo.contains(QStringLiteral("error"))
         ? std::optional<QString>(notification.userInfo.value(QStringLiteral("error")).toString())
         : std::nullopt;
@@ -77,8 +82,7 @@ void IngestRun::backupDone(const Notification &notification)
             --p.backupWaiting;
         if (!waiting) {
             if (error)
-                p.backupFailures.append(QStringLiteral("Backup of ") + QFileInfo(job.target).fileName()
-                                        + QStringLiteral(": ") + *error);
+                p.backupFailures.append(backupFailure(job.target, *error));
             else
                 ++p.backupDone;
         }

@@ -56,7 +56,8 @@ struct Entry
 struct CopyResult
 {
     int photos = 0;
-    // One per failed file: its name, ": " and what went wrong.
+    // One per failed file: its name, ": " and what went wrong; for a backup job the
+    // journal refused, "Backup of ", the backup's name, ": " and why.
     QStringList failures;
 };
 

@@ -2,7 +2,6 @@
 #include "KorveloCore/Selects/Selects.h"
 
 #include "KorveloCore/Ingest/BackupQueue.h"
-#include "KorveloCore/Ingest/IngestLogging.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/DurableFolders.h"
@@ -105,9 +104,13 @@ CopyResult copy(const QList<Entry> &entries, const std::optional<QString> &proje
         if (!jobs.isEmpty() && queue) {
             try {
                 queue->add(jobs);
-            } catch (const Korvelo::Error &error) {
-                // The jobs are queued for this session; only a crash before they run loses them.
-                qCWarning(lcIngest) << "Selects backups not journalled:" << error.what();
+            } catch (const BackupJournal::Failure &failure) {
+                // Jobs the journal does not hold would not survive a crash or a quit: their
+                // backups are not promised, whatever this session still copies.
+                for (const BackupJob &job : std::as_const(jobs)) {
+                    result.failures.append(QStringLiteral("Backup of ") + QFileInfo(job.target).fileName()
+                                           + QStringLiteral(": ") + QString::fromUtf8(failure.what()));
+                }
             }
         }
         if (!entry.already && !failed)

@@ -89,3 +89,27 @@ TEST_F(IngestRunRecovery, ACardWaitsForTheBackupsAnEarlierRunLeftPending)
     EXPECT_EQ(run->progress(0).backupDone, files);
     expectEveryFileOnBothDrives(files);
 }
+
+// A journal that refuses the jobs (its folder is a file): the log promises no backup and
+// the card fails, even though the jobs still copy in this session.
+TEST_F(IngestRunRecovery, BackupsTheJournalRefusedAreFailedBackups)
+{
+    const int files = makeCard(3);
+    writeFile(m_temp.filePath("blocked"), 4);
+    const auto queue = BackupQueue::create(m_temp.filePath("blocked/Pending backups.txt"));
+    queue->schedule(true);
+    const auto run = makeRun(plan(twoDrives()), twoDrives());
+    run->backupQueue = queue;
+    runToEnd(run);
+    queue->waitUntilIdle();
+
+    const SourceProgress progress = run->progress(0);
+    EXPECT_EQ(progress.state, SourceProgress::State::failed);
+    EXPECT_EQ(progress.copied, files);
+    EXPECT_EQ(progress.backupTotal, files);
+    ASSERT_EQ(progress.backupFailures.size(), files);
+    EXPECT_TRUE(progress.backupFailures[0].startsWith("Backup of ")) << progress.backupFailures[0].toStdString();
+    const QStringList lines = run->logLines();
+    EXPECT_EQ(linesStartingWith(lines, "FAILED Backup of ").size(), files);
+    EXPECT_EQ(linesStartingWith(lines, "Source CARD NOT complete").size(), 1);
+}

@@ -146,3 +146,15 @@ TEST_F(SelectsCopyTest, APhotoAlreadyThereGetsTheBackupACrashLeftUnqueued)
         EXPECT_EQ(copy.readAll(), original.readAll());
     }
 }
+
+TEST_F(SelectsCopyTest, BackupsTheJournalRefusedAreReportedAsFailed)
+{
+    write("blocked", "a file where the journal's folder should be");
+    const auto queue = BackupQueue::create(temp.filePath("blocked/journal.txt"));
+    queue->hold();
+    Photo photo(write("P/Day/Card/IMG_4.JPG", "jpeg"));
+    const auto result = Selects::copy(Selects::plan({photo}, {}), temp.filePath("P"), temp.filePath("B"), queue);
+    EXPECT_EQ(result.photos, 1);
+    ASSERT_EQ(result.failures.size(), 1);
+    EXPECT_TRUE(result.failures[0].startsWith("Backup of IMG_4.JPG: ")) << result.failures[0].toStdString();
+}
