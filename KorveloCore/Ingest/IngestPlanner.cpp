@@ -4,6 +4,7 @@
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Ingest/IngestFolderRule.h"
+#include "KorveloCore/Ingest/PlacedCopy.h"
 #include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Media360/Video.h"
 #include "Platform/TextOrder.h"
@@ -202,10 +203,15 @@ void sortByCapture(QList<Shot> &shots)
     shots = std::move(sorted);
 }
 
-bool existsBelow(const QStringList &roots, const QString &relative)
+// A name is taken below a destination root unless what holds it looks like this very
+// file's copy: a crash can place a copy before the ledger records it, and the next plan
+// must not give the file a second name beside it (the run proves the bytes).
+bool takenBelow(const QStringList &roots, const QString &relative, const SourceFile &file)
 {
-    return std::any_of(roots.begin(), roots.end(),
-                       [&](const QString &root) { return existsAt(root + QLatin1Char('/') + relative); });
+    return std::any_of(roots.begin(), roots.end(), [&](const QString &root) {
+        const QString path = root + QLatin1Char('/') + relative;
+        return existsAt(path) && !PlacedCopy::looksLike(path, file);
+    });
 }
 
 QString joined(const QString &folder, const QString &name)
@@ -246,7 +252,7 @@ struct Naming
     {
         for (qsizetype i = 0; i < files.size(); ++i) {
             const QString target = joined(dirs[i], candidate + QLatin1Char('.') + files[i].ext());
-            if (given.contains(target.toLower()) || existsBelow(roots, target))
+            if (given.contains(target.toLower()) || takenBelow(roots, target, files[i]))
                 return true;
         }
         return false;

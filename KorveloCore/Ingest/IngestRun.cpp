@@ -2,6 +2,7 @@
 
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/PlacedCopy.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "Platform/DurableFolders.h"
 #include "Platform/MainThread.h"
@@ -24,6 +25,20 @@ QString fileName(const QString &path)
 QString parentOf(const QString &path)
 {
     return path.left(path.lastIndexOf(QLatin1Char('/')));
+}
+
+// A target a crash left in place before its copy was recorded holds the card file's
+// bytes already: it counts as copied, and only the other targets are written.
+QString copyOrFind(const SourceFile &source, const QStringList &targets, const VerifiedCopy::Progress &progress,
+                   const VerifiedCopy::XXHashSink &xxhash)
+{
+    const PlacedCopy::Targets found = PlacedCopy::sort(source, targets);
+    if (!found.missing.isEmpty())
+        return VerifiedCopy::copy(source.url, found.missing, progress, xxhash);
+    progress(source.size);
+    if (xxhash)
+        xxhash(found.xxh64);
+    return *found.digest;
 }
 
 } // namespace
@@ -178,7 +193,7 @@ void IngestRun::copyFile(int card, int index, const QStringList &destinations)
     };
     QString digest;
     try {
-        digest = VerifiedCopy::copy(copy.source.url, targets, progress, xxhash);
+        digest = copyOrFind(copy.source, targets, progress, xxhash);
     } catch (const VerifiedCopy::Failure &failure) {
         if (sourceGone(m_plans[card].root)) {
             update(card, false, [](SourceProgress &p) { p.removed = true; });

@@ -3,6 +3,7 @@
 #include "tests/KorveloCore/Ingest/IngestRunFixture.h"
 
 #include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 
 namespace {
 
@@ -112,4 +113,60 @@ TEST_F(IngestRunRecovery, BackupsTheJournalRefusedAreFailedBackups)
     const QStringList lines = run->logLines();
     EXPECT_EQ(linesStartingWith(lines, "FAILED Backup of ").size(), files);
     EXPECT_EQ(linesStartingWith(lines, "Source CARD NOT complete").size(), 1);
+}
+
+// Copies a crash placed under their planned names before the ledger recorded them: one
+// holding the card file's bytes counts as copied and is recorded, never copied again
+// under a second name; one of the same size and time but other bytes is refused.
+TEST_F(IngestRunRecovery, CopiesInPlaceButUnrecordedAreRecognisedByTheirBytes)
+{
+    const int files = makeCard(6);
+    const QList<PlannedCopy> planned = plan(twoDrives())[0].copies;
+    ASSERT_GE(planned.size(), 3);
+    const auto place = [&](const PlannedCopy &copy, const QString &root) {
+        QDir().mkpath(QFileInfo(root + "/" + copy.name).path());
+        VerifiedCopy::copy(copy.source.url, {root + "/" + copy.name});
+    };
+    place(planned[0], primary());
+    place(planned[1], primary());
+    place(planned[1], backup());
+    // Same size and time, other bytes: a different photo that only looks like the copy.
+    const PlannedCopy &impostor = planned[2];
+    place(impostor, primary());
+    QFile other(primary() + "/" + impostor.name);
+    ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+    other.write("not the card's bytes");
+    other.flush();
+    ASSERT_TRUE(other.setFileTime(impostor.source.modified, QFileDevice::FileModificationTime));
+    other.close();
+
+    const auto queue = BackupQueue::create(journal());
+    queue->schedule(true);
+    const auto run = relaunchedRun(queue);
+    const QList<PlannedCopy> again = plan(twoDrives())[0].copies;
+    ASSERT_EQ(again.size(), files);
+    for (qsizetype i = 0; i < again.size(); ++i)
+        EXPECT_EQ(again[i].name, planned[i].name); // no second name beside a placed copy
+    runToEnd(run);
+    ASSERT_TRUE(Wait::until([&] {
+        const SourceProgress now = run->progress(0);
+        return now.backupDone + now.backupFailures.size() == now.backupTotal;
+    }));
+
+    const SourceProgress progress = run->progress(0);
+    EXPECT_EQ(progress.state, SourceProgress::State::failed);
+    EXPECT_EQ(progress.backupTotal, files - 1);
+    EXPECT_EQ(progress.copied, files - 1);
+    ASSERT_EQ(progress.failures.size(), 1);
+    EXPECT_TRUE(progress.failures[0].startsWith(QFileInfo(impostor.source.url).fileName() + ": "));
+    EXPECT_EQ(contents(primary() + "/" + impostor.name).left(20), "not the card's bytes");
+    EXPECT_TRUE(progress.backupFailures.isEmpty());
+    EXPECT_EQ(filesBelow(primary()).size(), files);
+    for (const PlannedCopy &copy : planned) {
+        if (copy.name == impostor.name)
+            continue;
+        EXPECT_EQ(contents(primary() + "/" + copy.name), contents(copy.source.url)) << copy.name.toStdString();
+        EXPECT_EQ(contents(backup() + "/" + copy.name), contents(copy.source.url)) << copy.name.toStdString();
+        EXPECT_TRUE(IngestLedger(m_ledger->url()).contains(copy.source)) << copy.name.toStdString();
+    }
 }

@@ -1,0 +1,75 @@
+#include "KorveloCore/Ingest/PlacedCopy.h"
+
+#include "KorveloCore/VerifiedCopy/Sha256.h"
+#include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
+#include "KorveloCore/VerifiedCopy/XXH64.h"
+
+#include <QFile>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace PlacedCopy {
+
+namespace {
+
+// FAT keeps modification times to two seconds, rounded down; other file systems keep the
+// time the verified copy set exactly.
+constexpr std::int64_t timeToleranceNs = 2'000'000'000;
+
+// The card file's two digests in one pass; only the SHA-256 is compared, the XXH64 feeds
+// the media hash lists as a copy would.
+void digestCard(const SourceFile &file, Targets &targets)
+{
+    QFile card(file.url);
+    if (!card.open(QIODevice::ReadOnly))
+        throw VerifiedCopy::Failure::cantRead(file.url, EIO);
+    Sha256 sha256;
+    XXH64 xxh64;
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = card.read(chunk.data(), chunk.size());
+        if (got < 0)
+            throw VerifiedCopy::Failure::cantRead(file.url, EIO);
+        if (got == 0)
+            break;
+        sha256.update(chunk.constData(), std::size_t(got));
+        xxh64.update(chunk.constData(), std::size_t(got));
+    }
+    targets.digest = sha256.finishHex();
+    targets.xxh64 = xxh64.finalize();
+}
+
+} // namespace
+
+bool looksLike(const QString &path, const SourceFile &file)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    if (info.st_size != file.size)
+        return false;
+    const std::int64_t copyNs = std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    const std::int64_t sourceNs = (file.modified.isValid() ? file.modified.toMSecsSinceEpoch() : 0) * 1'000'000;
+    return std::llabs(copyNs - sourceNs) < timeToleranceNs;
+}
+
+Targets sort(const SourceFile &file, const QStringList &targets)
+{
+    Targets sorted;
+    for (const QString &target : targets) {
+        if (!looksLike(target, file)) {
+            sorted.missing.append(target);
+            continue;
+        }
+        if (!sorted.digest)
+            digestCard(file, sorted);
+        if (VerifiedCopy::hashFromDisk(target) == *sorted.digest)
+            sorted.placed.append(target);
+        else
+            sorted.missing.append(target);
+    }
+    return sorted;
+}
+
+} // namespace PlacedCopy
