@@ -2,6 +2,7 @@
 
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/IngestRunFaults.h"
 #include "KorveloCore/Ingest/PlacedCopy.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "Platform/DurableFolders.h"
@@ -208,6 +209,8 @@ void IngestRun::copyFile(int card, int index, const QStringList &destinations)
         });
         return;
     }
+    if (const IngestRunFaults::Hooks *hooks = IngestRunFaults::current(); hooks && hooks->copyPlaced)
+        hooks->copyPlaced(targets.first());
     recordCopy(card, index, digest, targets, queued);
 }
 
