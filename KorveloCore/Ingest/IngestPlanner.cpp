@@ -86,27 +86,54 @@ bool backupReachable(const IngestSettings &settings)
     return !volume || FileOps::isMounted(*volume);
 }
 
-// The recorded copy `copy` of `file`, when it lies in place below the primary destination
-// and the backup destination has nothing at the same place.
-std::optional<PlannedCopy> missingBackup(const SourceFile &file, const QString &copy, const IngestSettings &settings)
+// The path of a recorded copy below the primary destination, or none elsewhere.
+std::optional<QString> belowPrimary(const QString &copy, const IngestSettings &settings)
 {
     const QString primary = QDir::cleanPath(settings.primary) + QLatin1Char('/');
     const QString path = QDir::cleanPath(copy);
-    if (!path.startsWith(primary) || !existsAt(path))
+    if (!path.startsWith(primary))
         return std::nullopt;
-    const QString name = path.sliced(primary.size());
-    if (existsAt(*settings.backup + QLatin1Char('/') + name))
+    return path.sliced(primary.size());
+}
+
+// The recorded copy of `file` at `name` below the primary destination, when it is in
+// place there and the backup destination has nothing at the same place.
+std::optional<PlannedCopy> missingBackup(const SourceFile &file, const QString &name, const IngestSettings &settings)
+{
+    if (!existsAt(settings.primary + QLatin1Char('/') + name)
+        || existsAt(*settings.backup + QLatin1Char('/') + name))
         return std::nullopt;
     return PlannedCopy{file, name, std::nullopt};
 }
 
+// A shot's files share one folder on the card and one name without extension.
+QString shotKey(const SourceFile &file)
+{
+    return folderOf(file.url) + QLatin1Char('/') + file.stem();
+}
+
+// The base name a recorded copy got: its file name less the card file's extension.
+QString recordedStem(const QString &name, const SourceFile &file)
+{
+    const QString fileName = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    return file.ext().isEmpty() ? fileName : fileName.chopped(file.ext().size() + 1);
+}
+
+// What the ledger filter leaves: the files to plan, and per shot the base name its
+// recorded copies below the primary destination got.
+struct Kept
+{
+    QList<SourceFile> files;
+    QHash<QString, QString> recordedStems;
+};
+
 // Lock, kind and ledger filters; counts the files the ledger holds in the plan's
 // `alreadyCopied` and notes those whose backup copy is missing.
-QList<SourceFile> kept(const QList<SourceFile> &files, const IngestSettings &settings, const IngestLedger &ledger,
-                       SourcePlan &plan)
+Kept kept(const QList<SourceFile> &files, const IngestSettings &settings, const IngestLedger &ledger,
+          SourcePlan &plan)
 {
     const bool checkBackups = backupReachable(settings);
-    QList<SourceFile> result;
+    Kept result;
     for (const SourceFile &file : files) {
         const bool lockWanted = settings.lockFilter == IngestSettings::LockFilter::both
                                 || file.locked == (settings.lockFilter == IngestSettings::LockFilter::locked);
@@ -114,12 +141,16 @@ QList<SourceFile> kept(const QList<SourceFile> &files, const IngestSettings &set
             continue;
         const std::optional<QString> copy = copiedBefore(file, settings, ledger);
         if (!copy) {
-            result.append(file);
+            result.files.append(file);
             continue;
         }
         ++plan.alreadyCopied;
+        const std::optional<QString> name = belowPrimary(*copy, settings);
+        if (!name)
+            continue;
+        result.recordedStems.insert(shotKey(file), recordedStem(*name, file));
         if (checkBackups) {
-            if (std::optional<PlannedCopy> backup = missingBackup(file, *copy, settings))
+            if (std::optional<PlannedCopy> backup = missingBackup(file, *name, settings))
                 plan.backups.append(std::move(*backup));
         }
     }
@@ -160,7 +191,7 @@ QList<Shot> shotsOf(const QList<SourceFile> &files, int source, int minCameraRat
     QList<Shot> shots;
     QHash<QString, qsizetype> index;
     for (const SourceFile &file : files) {
-        const QString key = folderOf(file.url) + QLatin1Char('/') + file.stem();
+        const QString key = shotKey(file);
         auto it = index.constFind(key);
         if (it == index.cend()) {
             it = index.insert(key, shots.size());
@@ -247,6 +278,9 @@ struct Naming
     int base = 0;
     QSet<QString> given;
     QSet<QString> noted;
+    // Per shot, the base name its files recorded in the ledger got: the rest of a shot a
+    // crash cut short follow it, rather than take a name of their own.
+    QHash<QString, QString> recordedStems;
 
     bool clashes(const QList<SourceFile> &files, const QStringList &dirs, const QString &candidate) const
     {
@@ -284,8 +318,13 @@ struct Naming
         noted.insert(sameNameKey);
 
         QString candidate = name;
-        for (qint64 k = 1; clashes(shot.files, dirs, candidate); ++k)
-            candidate = name + QLatin1Char('-') + FileOps::letters(k - 1);
+        const auto recorded = recordedStems.constFind(shotKey(first));
+        if (recorded != recordedStems.cend() && !clashes(shot.files, dirs, *recorded)) {
+            candidate = *recorded;
+        } else {
+            for (qint64 k = 1; clashes(shot.files, dirs, candidate); ++k)
+                candidate = name + QLatin1Char('-') + FileOps::letters(k - 1);
+        }
 
         QList<PlannedCopy> copies;
         for (qsizetype i = 0; i < shot.files.size(); ++i) {
@@ -312,19 +351,21 @@ QList<SourcePlan> plan(const QStringList &sources, const QList<QList<SourceFile>
 {
     QList<SourcePlan> plans;
     QList<Shot> shots;
+    QHash<QString, QString> recordedStems;
     for (int s = 0; s < sources.size(); ++s) {
         SourcePlan plan;
         plan.root = sources[s];
         const QList<SourceFile> all = s < scanned.size() ? scanned[s] : QList<SourceFile>();
-        QList<SourceFile> files = kept(all, settings, ledger, plan);
-        plan.copies = videoCopies(files, all, sources[s], s, settings);
-        shots += shotsOf(files, s, settings.minCameraRating);
+        Kept files = kept(all, settings, ledger, plan);
+        plan.copies = videoCopies(files.files, all, sources[s], s, settings);
+        shots += shotsOf(files.files, s, settings.minCameraRating);
+        recordedStems.insert(files.recordedStems);
         plans.append(std::move(plan));
     }
     sortByCapture(shots);
 
     const IngestFolderRule folders(sources, scanned, settings);
-    Naming naming{settings, folders, {settings.primary}, sequenceBase(shots, settings), {}, {}};
+    Naming naming{settings, folders, {settings.primary}, sequenceBase(shots, settings), {}, {}, recordedStems};
     if (settings.backup)
         naming.roots.append(*settings.backup);
     for (int i = 0; i < shots.size(); ++i) {

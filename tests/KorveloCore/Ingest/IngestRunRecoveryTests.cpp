@@ -170,3 +170,31 @@ TEST_F(IngestRunRecovery, CopiesInPlaceButUnrecordedAreRecognisedByTheirBytes)
         EXPECT_TRUE(IngestLedger(m_ledger->url()).contains(copy.source)) << copy.name.toStdString();
     }
 }
+
+// A crash after part of a shot was recorded: the rest of the shot keeps the name its
+// recorded files got, rather than a name of its own that may be free for it alone.
+TEST_F(IngestRunRecovery, TheRestOfAShotACrashCutShortKeepsItsName)
+{
+    makeCard(6); // IMG_0002 in both camera folders; the second has a sidecar
+    const QList<PlannedCopy> planned = plan(settings())[0].copies;
+    QList<PlannedCopy> shot;
+    for (const PlannedCopy &copy : planned) {
+        if (copy.source.url.contains("101CANON/IMG_0002."))
+            shot.append(copy);
+    }
+    ASSERT_EQ(shot.size(), 3);
+    ASSERT_TRUE(shot[0].name.endsWith("IMG_0002-A.CR3")) << shot[0].name.toStdString();
+    for (const PlannedCopy &copy : shot.first(2)) {
+        QDir().mkpath(QFileInfo(primary() + "/" + copy.name).path());
+        m_ledger->record(copy.source, VerifiedCopy::copy(copy.source.url, {primary() + "/" + copy.name}),
+                         primary() + "/" + copy.name);
+    }
+
+    const QList<PlannedCopy> again = plan(settings())[0].copies;
+    ASSERT_EQ(again.size(), planned.size() - 2);
+    for (const PlannedCopy &copy : again) {
+        if (copy.source.url == shot[2].source.url) {
+            EXPECT_EQ(copy.name, shot[2].name);
+        }
+    }
+}
