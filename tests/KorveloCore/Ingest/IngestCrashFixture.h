@@ -76,16 +76,22 @@ protected:
     // nothing else there but a crash's hidden temporaries.
     void expectEveryCardFileOnBothDrivesOnce()
     {
-        QHash<QByteArray, int> cardFiles;
+        QHash<QByteArray, QString> cardFiles;
         for (const QString &name : filesBelow(card()))
-            ++cardFiles[digest(card() + "/" + name)];
+            cardFiles.insert(digest(card() + "/" + name), name);
         for (const QString &drive : {primary(), backup()}) {
-            QHash<QByteArray, int> copies;
+            QHash<QByteArray, QStringList> copies;
             for (const QString &name : filesBelow(drive)) {
                 if (!QFileInfo(name).fileName().startsWith('.'))
-                    ++copies[digest(drive + "/" + name)];
+                    copies[digest(drive + "/" + name)].append(name);
             }
-            EXPECT_EQ(copies, cardFiles) << drive.toStdString();
+            for (auto it = cardFiles.cbegin(); it != cardFiles.cend(); ++it) {
+                EXPECT_EQ(copies.value(it.key()).size(), 1)
+                    << it.value().toStdString() << " in " << drive.toStdString() << ": "
+                    << copies.value(it.key()).join(", ").toStdString();
+            }
+            for (auto it = copies.cbegin(); it != copies.cend(); ++it)
+                EXPECT_TRUE(cardFiles.contains(it.key())) << "not a card file: " << it->join(", ").toStdString();
         }
     }
 
