@@ -25,19 +25,19 @@ struct BackupJob;
 // One ingest: copies every planned file of every card, with verification, to the
 // destinations, journals its backup job and then records the copy in the ledger, hands it
 // to the callbacks, keeps each card's progress, notices a pulled card and writes the
-// ingest log at the end. A card's earlier copies whose backups went missing (its plan's
-// `backups`) are queued again, or waited for when a job for them is still pending. All cards copy at once, each on a thread of its own with
-// filesInFlight files in flight. A failed file never stops the run.
+// ingest log at the end. With a backup queue, a card's earlier copies whose backups went
+// missing (its plan's `backups`) are queued again, or waited for while a job for them is
+// still pending. All cards copy at once, each on a thread of its own with filesInFlight
+// files in flight. A failed file never stops the run.
 //
 // Made with create(), configured, then started once from the main thread. The run keeps
 // itself alive until its last card has ended; the backup results keep updating the cards
 // for as long as the owner holds it.
 //
 // Thread safety: `m_lock` guards progress, cancelled, the arrivals, xxh64, lastSent and
-// the unjournalled jobs,
-// and is never held while copying, calling a callback or taking another lock; the log
-// and the ledger guard themselves; `m_waitingLock` guards the waiting backups and is
-// released before `m_lock` is taken.
+// the unjournalled jobs, and is never held while copying, calling a callback or taking
+// another lock; the log and the ledger guard themselves; `m_waitingLock` guards the
+// waiting backups and is released before `m_lock` is taken.
 class IngestRun : public std::enable_shared_from_this<IngestRun>
 {
 public:
@@ -91,6 +91,9 @@ private:
     void takeOverBackups();
     void queueMissingBackup(int card, int index);
     std::optional<int> cardOf(const BackupJob &job) const;
+    // Logs a backup the run could not hand to the queue and lists it among the card's
+    // backup failures.
+    void backupNotQueued(int card, const QString &target, const QString &error);
     // The text of a failed backup in a card's `backupFailures`.
     static QString backupFailure(const QString &target, const QString &error);
     void endCard(int card);

@@ -28,13 +28,18 @@ void IngestRun::queueBackup(int card, const PlannedCopy &copy, const QString &pr
     } catch (const BackupJournal::Failure &failure) {
         // A job the journal does not hold would not survive a crash or a quit, so the card
         // must not read "done" on its strength, even if it still copies in this session.
-        const QString error = QString::fromUtf8(failure.what());
-        m_log.add(IngestLog::failed(QStringLiteral("Backup of ") + QFileInfo(job.target).fileName(), error));
-        update(card, false, [&](SourceProgress &p) {
-            p.backupFailures.append(backupFailure(job.target, error));
+        {
+            const std::lock_guard guard(m_lock);
             m_unjournalled.insert(job.id);
-        });
+        }
+        backupNotQueued(card, job.target, QString::fromUtf8(failure.what()));
     }
+}
+
+void IngestRun::backupNotQueued(int card, const QString &target, const QString &error)
+{
+    m_log.add(IngestLog::failed(QStringLiteral("Backup of ") + QFileInfo(target).fileName(), error));
+    update(card, false, [&](SourceProgress &p) { p.backupFailures.append(backupFailure(target, error)); });
 }
 
 QString IngestRun::backupFailure(const QString &target, const QString &error)
@@ -81,11 +86,8 @@ void IngestRun::queueMissingBackup(int card, int index)
         try {
             digest = VerifiedCopy::hashFromDisk(primary);
         } catch (const VerifiedCopy::Failure &failure) {
-            const QString error = QString::fromUtf8(failure.what());
-            update(card, false, [&](SourceProgress &p) {
-                ++p.backupTotal;
-                p.backupFailures.append(backupFailure(copy.name, error));
-            });
+            update(card, true, [](SourceProgress &p) { ++p.backupTotal; });
+            backupNotQueued(card, *m_settings.backup + QLatin1Char('/') + copy.name, QString::fromUtf8(failure.what()));
             return;
         }
     }
