@@ -41,7 +41,10 @@ std::optional<QString> copyOne(const QString &source, const QString &target, boo
 {
     if (const int error = DurableFolders::make(QFileInfo(target).path()); error != 0)
         throw CopyFailure{SystemError::describe(error)};
-    if (already || QFileInfo(target).suffix().compare(QLatin1String("xmp"), Qt::CaseInsensitive) == 0) {
+    // A file of a photo already there that is itself missing (a crash cut its copy short)
+    // is copied like any photo's file.
+    if ((already && QFileInfo::exists(target))
+        || QFileInfo(target).suffix().compare(QLatin1String("xmp"), Qt::CaseInsensitive) == 0) {
         refresh(source, target);
         return std::nullopt;
     }

@@ -117,9 +117,9 @@ QList<Entry> plan(const QList<Photo> &photos, const Location &location)
             entry.already = true;
             for (qsizetype i = 0; i < files.size(); ++i) {
                 const QString there = target + QLatin1Char('/') + stem + QLatin1Char('.') + extensions[i];
-                if (files[i] == photo.sidecar())
+                if (files[i] == photo.sidecar() || !QFileInfo::exists(there))
                     entry.files.append({files[i], there});
-                else if (QFileInfo::exists(there))
+                else
                     entry.placed.append(there);
             }
             entries.append(entry);

@@ -158,3 +158,23 @@ TEST_F(SelectsCopyTest, BackupsTheJournalRefusedAreReportedAsFailed)
     ASSERT_EQ(result.failures.size(), 1);
     EXPECT_TRUE(result.failures[0].startsWith("Backup of IMG_4.JPG: ")) << result.failures[0].toStdString();
 }
+
+// A crash after the RAW reached the Selects folder and before its JPEG did: planned again,
+// the photo is already there and only its missing JPEG is copied, with its bytes.
+TEST_F(SelectsCopyTest, AFileOfAPhotoAlreadyThereThatIsMissingIsCopied)
+{
+    Photo photo(write("Day/Card/IMG_5.CR3", "raw five"));
+    photo.setCompanionJPEG(write("Day/Card/IMG_5.JPG", "jpeg five"));
+    ASSERT_EQ(Selects::copy(Selects::plan({photo}, {}), std::nullopt, std::nullopt, nullptr).photos, 1);
+    ASSERT_TRUE(QFile::remove(temp.filePath("Day/Selects/IMG_5.JPG")));
+
+    const auto entries = Selects::plan({photo}, {});
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_TRUE(entries[0].already);
+    EXPECT_EQ(targetNames(entries[0]), QStringList{"IMG_5.JPG"});
+    const auto result = Selects::copy(entries, std::nullopt, std::nullopt, nullptr);
+    EXPECT_TRUE(result.failures.isEmpty()) << result.failures.join('\n').toStdString();
+    QFile copy(temp.filePath("Day/Selects/IMG_5.JPG"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "jpeg five");
+}
