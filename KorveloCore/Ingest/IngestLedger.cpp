@@ -87,7 +87,7 @@ std::optional<QString> IngestLedger::copy(const SourceFile &file, const std::opt
             continue;
         // Still the copy: a different photo of the same size (uncompressed RAW files all
         // have one) put there later does not count.
-        if (PlacedCopy::looksLike(path, file))
+        if (PlacedCopy::looksLike(path, file, PlacedCopy::Clock::fat))
             return path;
     }
     return std::nullopt;

@@ -241,7 +241,7 @@ bool takenBelow(const QStringList &roots, const QString &relative, const SourceF
 {
     return std::any_of(roots.begin(), roots.end(), [&](const QString &root) {
         const QString path = root + QLatin1Char('/') + relative;
-        return existsAt(path) && !PlacedCopy::looksLike(path, file);
+        return existsAt(path) && !PlacedCopy::looksLike(path, file, PlacedCopy::Clock::fine);
     });
 }
 

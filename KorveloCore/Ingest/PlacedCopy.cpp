@@ -13,9 +13,9 @@ namespace PlacedCopy {
 
 namespace {
 
-// FAT keeps modification times to two seconds, rounded down; other file systems keep the
-// time the verified copy set exactly.
-constexpr std::int64_t timeToleranceNs = 2'000'000'000;
+// FAT keeps modification times to two seconds, rounded down, exFAT to 10 ms.
+constexpr std::int64_t fatToleranceNs = 2'000'000'000;
+constexpr std::int64_t fineToleranceNs = 10'000'000;
 
 // The card file's two digests in one pass; only the SHA-256 is compared, the XXH64 feeds
 // the media hash lists as a copy would.
@@ -42,7 +42,7 @@ void digestCard(const SourceFile &file, Targets &targets)
 
 } // namespace
 
-bool looksLike(const QString &path, const SourceFile &file)
+bool looksLike(const QString &path, const SourceFile &file, Clock clock)
 {
     struct stat info;
     if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
@@ -51,14 +51,14 @@ bool looksLike(const QString &path, const SourceFile &file)
         return false;
     const std::int64_t copyNs = std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
     const std::int64_t sourceNs = (file.modified.isValid() ? file.modified.toMSecsSinceEpoch() : 0) * 1'000'000;
-    return std::llabs(copyNs - sourceNs) < timeToleranceNs;
+    return std::llabs(copyNs - sourceNs) < (clock == Clock::fat ? fatToleranceNs : fineToleranceNs);
 }
 
 Targets sort(const SourceFile &file, const QStringList &targets)
 {
     Targets sorted;
     for (const QString &target : targets) {
-        if (!looksLike(target, file)) {
+        if (!looksLike(target, file, Clock::fine)) {
             sorted.missing.append(target);
             continue;
         }

@@ -198,3 +198,46 @@ TEST_F(IngestRunRecovery, TheRestOfAShotACrashCutShortKeepsItsName)
         }
     }
 }
+
+// What the plan makes of a file already at a card file's planned name: only one that looks
+// like its copy to the 10 ms keeps the name (the run then proves the bytes); another photo
+// of the same name and size taken a second apart is no copy of it.
+TEST_F(IngestRunRecovery, OnlyAFileThatLooksLikeTheCopyKeepsThePlannedName)
+{
+    struct Row
+    {
+        const char *name;
+        bool sameBytes;
+        bool longer;
+        int millisecondsLater;
+        bool keepsName;
+    };
+    const Row rows[] = {
+        {"the copy itself", true, false, 0, true},
+        {"other bytes at the same time", false, false, 0, true},
+        {"other bytes a second later", false, false, 1000, false},
+        {"one byte longer", true, true, 0, false},
+    };
+    makeCard(1);
+    const PlannedCopy first = plan(settings())[0].copies.first();
+    const QString target = primary() + "/" + first.name;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::remove(target);
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray bytes = contents(first.source.url);
+        if (!row.sameBytes)
+            bytes.fill('x');
+        if (row.longer)
+            bytes.append('x');
+        file.write(bytes);
+        file.flush();
+        ASSERT_TRUE(file.setFileTime(first.source.modified.addMSecs(row.millisecondsLater),
+                                     QFileDevice::FileModificationTime));
+        file.close();
+        const QString planned = plan(settings())[0].copies.first().name;
+        EXPECT_EQ(planned == first.name, row.keepsName) << planned.toStdString();
+    }
+}
