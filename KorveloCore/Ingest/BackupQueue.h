@@ -130,6 +130,8 @@ public:
     int waiting(const QString &group) const;
     int failedCount() const;
     bool hasPending(const QString &folder) const;
+    // Whether a job for exactly this target is pending (waiting, running or failed).
+    bool hasJob(const QString &target) const;
     std::optional<QString> statusText() const;
     std::optional<QString> timeLeft() const;
     // The estimate from given counters: none up to 50,000,000 bytes done, else "under a

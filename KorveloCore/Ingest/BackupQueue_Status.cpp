@@ -104,6 +104,12 @@ bool BackupQueue::hasPending(const QString &folder) const
     });
 }
 
+bool BackupQueue::hasJob(const QString &target) const
+{
+    const std::scoped_lock lock(m_lock);
+    return m_byTarget.contains(target);
+}
+
 std::optional<QString> BackupQueue::statusText() const
 {
     const Waiting now = waiting();

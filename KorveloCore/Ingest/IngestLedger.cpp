@@ -3,20 +3,14 @@
 #include "KorveloCore/Support/AppPaths.h"
 #include "KorveloCore/Ingest/IngestLedgerFormat.h"
 #include "KorveloCore/Ingest/IngestLogging.h"
+#include "KorveloCore/Ingest/PlacedCopy.h"
 #include "Platform/DurableAppend.h"
 #include "Platform/SystemError.h"
 
 #include <QDir>
 #include <QFile>
 
-#include <cstdlib>
-#include <sys/stat.h>
-
 namespace {
-
-// FAT keeps modification times to two seconds, rounded down; other file systems keep the
-// time the verified copy set exactly.
-constexpr std::int64_t timeToleranceNs = 2'000'000'000;
 
 QString folderPrefix(const QString &folder)
 {
@@ -33,21 +27,6 @@ bool isInside(const QString &path, const QStringList &prefixes)
             return true;
     }
     return false;
-}
-
-// The copy at `path` is still the copy of `file`: same size and the modification time
-// the verified copy gave it. A different photo of the same size (uncompressed RAW files
-// all have one) put there later does not count.
-bool isCopyOf(const QString &path, const SourceFile &file)
-{
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    if (info.st_size != file.size)
-        return false;
-    const std::int64_t copyNs = std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-    const std::int64_t sourceNs = (file.modified.isValid() ? file.modified.toMSecsSinceEpoch() : 0) * 1'000'000;
-    return std::llabs(copyNs - sourceNs) < timeToleranceNs;
 }
 
 } // namespace
@@ -106,7 +85,9 @@ std::optional<QString> IngestLedger::copy(const SourceFile &file, const std::opt
     for (const QString &path : paths) {
         if (path.isEmpty() || (within && !isInside(path, prefixes)))
             continue;
-        if (isCopyOf(path, file))
+        // Still the copy: a different photo of the same size (uncompressed RAW files all
+        // have one) put there later does not count.
+        if (PlacedCopy::looksLike(path, file, PlacedCopy::Clock::fat))
             return path;
     }
     return std::nullopt;

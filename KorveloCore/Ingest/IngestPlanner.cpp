@@ -6,9 +6,11 @@
 #include "KorveloCore/Support/UnicodeText.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Ingest/IngestFolderRule.h"
+#include "KorveloCore/Ingest/PlacedCopy.h"
 #include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Media360/Video.h"
 #include "Platform/TextOrder.h"
+#include "Platform/Volumes.h"
 
 #include <QDir>
 #include <QHash>
@@ -57,30 +59,104 @@ bool wantedByKind(const SourceFile &file, IngestSettings::Filter filter)
     return true;
 }
 
-bool copiedBefore(const SourceFile &file, const IngestSettings &settings, const IngestLedger &ledger)
+// The copy the ledger vouches for, or none when the file is to be copied.
+std::optional<QString> copiedBefore(const SourceFile &file, const IngestSettings &settings, const IngestLedger &ledger)
 {
     if (!settings.incremental)
-        return false;
+        return std::nullopt;
     if (settings.incrementalHistory)
-        return ledger.everCopied(file).has_value();
-    return ledger.copy(file, settings.incrementalWithin).has_value();
+        return ledger.everCopied(file);
+    return ledger.copy(file, settings.incrementalWithin);
 }
 
-// Lock, kind and ledger filters; counts the files the ledger holds in `alreadyCopied`.
-QList<SourceFile> kept(const QList<SourceFile> &files, const IngestSettings &settings, const IngestLedger &ledger,
-                       int &alreadyCopied)
+bool existsAt(const QString &path)
 {
-    QList<SourceFile> result;
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// A backup drive that is unplugged has nothing to look at: its copies are away, not missing.
+bool backupReachable(const IngestSettings &settings)
+{
+    if (!settings.backup)
+        return false;
+    return Volumes::shared().drive(*settings.backup).mounted;
+}
+
+// The path of a recorded copy below the primary destination, or none elsewhere.
+std::optional<QString> belowPrimary(const QString &copy, const IngestSettings &settings)
+{
+    const QString primary = QDir::cleanPath(settings.primary) + QLatin1Char('/');
+    const QString path = QDir::cleanPath(copy);
+    if (!path.startsWith(primary))
+        return std::nullopt;
+    return path.sliced(primary.size());
+}
+
+// The recorded copy of `file` at `name` below the primary destination, when it is in
+// place there and the backup destination has nothing at the same place.
+std::optional<PlannedCopy> missingBackup(const SourceFile &file, const QString &name, const IngestSettings &settings)
+{
+    if (!existsAt(settings.primary + QLatin1Char('/') + name)
+        || existsAt(*settings.backup + QLatin1Char('/') + name))
+        return std::nullopt;
+    return PlannedCopy{file, name, std::nullopt};
+}
+
+// The file's own extension after its point, cleaned like any name; nothing (not even the
+// point) for a file without one. An extension takes at most half a name, so a clash
+// suffix always finds room before it.
+QString extensionTail(const SourceFile &file)
+{
+    const QString ext = FileName::safe(file.ext(), QString());
+    if (ext.isEmpty())
+        return {};
+    return QLatin1Char('.') + UnicodeText::truncatedUtf8(ext, FileName::maxNameBytes / 2);
+}
+
+// The base name a recorded copy got: its file name less the extension tail the planner
+// gave it.
+QString recordedStem(const QString &name, const SourceFile &file)
+{
+    const QString fileName = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString tail = extensionTail(file);
+    return fileName.endsWith(tail) ? fileName.chopped(tail.size()) : fileName;
+}
+
+// What the ledger filter leaves: the files to plan, and per shot the base name its
+// recorded copies below the primary destination got.
+struct Kept
+{
+    QList<SourceFile> files;
+    QHash<QByteArray, QString> recordedStems;
+};
+
+// Lock, kind and ledger filters; counts the files the ledger holds in the plan's
+// `alreadyCopied` and notes those whose backup copy is missing.
+Kept kept(const QList<SourceFile> &files, const IngestSettings &settings, const IngestLedger &ledger,
+          SourcePlan &plan)
+{
+    const bool checkBackups = backupReachable(settings);
+    Kept result;
     for (const SourceFile &file : files) {
         const bool lockWanted = settings.lockFilter == IngestSettings::LockFilter::both
                                 || file.locked == (settings.lockFilter == IngestSettings::LockFilter::locked);
         if (!lockWanted || !wantedByKind(file, settings.filter))
             continue;
-        if (copiedBefore(file, settings, ledger)) {
-            ++alreadyCopied;
+        const std::optional<QString> copy = copiedBefore(file, settings, ledger);
+        if (!copy) {
+            result.files.append(file);
             continue;
         }
-        result.append(file);
+        ++plan.alreadyCopied;
+        const std::optional<QString> name = belowPrimary(*copy, settings);
+        if (!name)
+            continue;
+        result.recordedStems.insert(file.shotKey(), recordedStem(*name, file));
+        if (checkBackups) {
+            if (std::optional<PlannedCopy> backup = missingBackup(file, *name, settings))
+                plan.backups.append(std::move(*backup));
+        }
     }
     return result;
 }
@@ -163,11 +239,14 @@ void sortByCapture(QList<Shot> &shots)
     shots = std::move(sorted);
 }
 
-bool existsBelow(const QStringList &roots, const QString &relative)
+// A name is taken below a destination root unless what holds it looks like this very
+// file's copy: a crash can place a copy before the ledger records it, and the next plan
+// must not give the file a second name beside it (the run proves the bytes).
+bool takenBelow(const QStringList &roots, const QString &relative, const SourceFile &file)
 {
     return std::any_of(roots.begin(), roots.end(), [&](const QString &root) {
-        struct stat info {};
-        return ::lstat(QFile::encodeName(root + QLatin1Char('/') + relative).constData(), &info) == 0;
+        const QString path = root + QLatin1Char('/') + relative;
+        return existsAt(path) && !PlacedCopy::looksLike(path, file, PlacedCopy::Clock::fine);
     });
 }
 
@@ -178,17 +257,6 @@ QString joined(const QString &folder, const QString &name)
 
 // The name every copy falls back to when its own cleans to nothing.
 const QString untitled = QStringLiteral("Untitled");
-
-// The file's own extension after its point, cleaned like any name; nothing (not even the
-// point) for a file without one. An extension takes at most half a name, so a clash
-// suffix always finds room before it.
-QString extensionTail(const SourceFile &file)
-{
-    const QString ext = FileName::safe(file.ext(), QString());
-    if (ext.isEmpty())
-        return {};
-    return QLatin1Char('.') + UnicodeText::truncatedUtf8(ext, FileName::maxNameBytes / 2);
-}
 
 // One copy's file name: the shot's base name, the clash letters when there are any, and
 // the file's extension, the base name cut so that the whole fits.
@@ -226,13 +294,16 @@ struct Naming
     int base = 0;
     QSet<QString> given;
     QSet<QString> noted;
+    // Per shot, the base name its files recorded in the ledger got: the rest of a shot a
+    // crash cut short follow it, rather than take a name of their own.
+    QHash<QByteArray, QString> recordedStems;
 
     bool clashes(const QList<SourceFile> &files, const QStringList &dirs, const QString &name,
                  const QString &letters) const
     {
         for (qsizetype i = 0; i < files.size(); ++i) {
             const QString target = joined(dirs[i], copyName(name, letters, files[i]));
-            if (given.contains(target.toLower()) || existsBelow(roots, target))
+            if (given.contains(target.toLower()) || takenBelow(roots, target, files[i]))
                 return true;
         }
         return false;
@@ -264,13 +335,19 @@ struct Naming
             ++plan.sameNames;
         noted.insert(sameNameKey);
 
+        QString stem = name;
         QString letters;
-        for (qint64 k = 1; clashes(shot.files, dirs, name, letters); ++k)
-            letters = FileOps::letters(k - 1);
+        const auto recorded = recordedStems.constFind(first.shotKey());
+        if (recorded != recordedStems.cend() && !clashes(shot.files, dirs, *recorded, letters)) {
+            stem = *recorded;
+        } else {
+            for (qint64 k = 1; clashes(shot.files, dirs, name, letters); ++k)
+                letters = FileOps::letters(k - 1);
+        }
 
         QList<PlannedCopy> copies;
         for (qsizetype i = 0; i < shot.files.size(); ++i) {
-            const QString target = joined(dirs[i], copyName(name, letters, shot.files[i]));
+            const QString target = joined(dirs[i], copyName(stem, letters, shot.files[i]));
             given.insert(target.toLower());
             copies.append({shot.files[i], target, seqn});
         }
@@ -293,19 +370,21 @@ QList<SourcePlan> plan(const QStringList &sources, const QList<QList<SourceFile>
 {
     QList<SourcePlan> plans;
     QList<Shot> shots;
+    QHash<QByteArray, QString> recordedStems;
     for (int s = 0; s < sources.size(); ++s) {
         SourcePlan plan;
         plan.root = sources[s];
         const QList<SourceFile> all = s < scanned.size() ? scanned[s] : QList<SourceFile>();
-        QList<SourceFile> files = kept(all, settings, ledger, plan.alreadyCopied);
-        plan.copies = videoCopies(files, all, sources[s], s, settings);
-        shots += shotsOf(files, s, settings.minCameraRating);
+        Kept files = kept(all, settings, ledger, plan);
+        plan.copies = videoCopies(files.files, all, sources[s], s, settings);
+        shots += shotsOf(files.files, s, settings.minCameraRating);
+        recordedStems.insert(files.recordedStems);
         plans.append(std::move(plan));
     }
     sortByCapture(shots);
 
     const IngestFolderRule folders(sources, scanned, settings);
-    Naming naming{settings, folders, {settings.primary}, sequenceBase(shots, settings), {}, {}};
+    Naming naming{settings, folders, {settings.primary}, sequenceBase(shots, settings), {}, {}, recordedStems};
     if (settings.backup)
         naming.roots.append(*settings.backup);
     for (int i = 0; i < shots.size(); ++i) {

@@ -1,7 +1,8 @@
 #include "KorveloCore/Ingest/IngestRun.h"
 
 #include "KorveloCore/Ingest/BackupQueue.h"
-#include "KorveloCore/Ingest/IngestLogging.h"
+#include "KorveloCore/Ingest/IngestRunFaults.h"
+#include "KorveloCore/Ingest/PlacedCopy.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "KorveloCore/Support/Leftovers.h"
 #include "Platform/DurableFolders.h"
@@ -29,9 +30,18 @@ QString parentOf(const QString &path)
     return path.left(path.lastIndexOf(QLatin1Char('/')));
 }
 
-bool isSidecar(const SourceFile &file)
+// A target a crash left in place before its copy was recorded holds the card file's
+// bytes already: it counts as copied, and only the other targets are written.
+QString copyOrFind(const SourceFile &source, const QStringList &targets, const VerifiedCopy::Progress &progress,
+                   const VerifiedCopy::XXHashSink &xxhash)
 {
-    return file.ext().compare(QLatin1String("xmp"), Qt::CaseInsensitive) == 0;
+    const PlacedCopy::Targets found = PlacedCopy::sort(source, targets);
+    if (!found.missing.isEmpty())
+        return VerifiedCopy::copy(source.pathBytes(), source.url, found.missing, progress, xxhash);
+    progress(source.size);
+    if (xxhash)
+        xxhash(found.xxh64);
+    return *found.digest;
 }
 
 } // namespace
@@ -87,6 +97,7 @@ void IngestRun::start()
     const QStringList targets = destinations();
     m_log.add(IngestLog::started(m_settings.job, QDateTime::currentDateTime()));
     logDestinations(targets);
+    takeOverBackups();
 
     {
         const std::lock_guard guard(m_lock);
@@ -153,6 +164,8 @@ void IngestRun::runCard(int card, const QStringList &destinations)
         OperationQueue queue(QStringLiteral("Ingest card %1").arg(card + 1), std::max(filesInFlight, 1));
         for (int index = 0; index < plan.copies.size(); ++index)
             queue.add([this, card, index, &destinations] { copyFile(card, index, destinations); });
+        for (int index = 0; index < m_missingBackups.value(card).size(); ++index)
+            queue.add([this, card, index] { queueMissingBackup(card, index); });
         queue.waitUntilIdle();
     }
     endCard(card);
@@ -205,7 +218,7 @@ void IngestRun::copyFile(int card, int index, const QStringList &destinations)
     };
     QString digest;
     try {
-        digest = VerifiedCopy::copy(copy.source.pathBytes(), copy.source.url, targets, progress, xxhash);
+        digest = copyOrFind(copy.source, targets, progress, xxhash);
     } catch (const VerifiedCopy::Failure &failure) {
         if (sourceGone(card)) {
             update(card, false, [](SourceProgress &p) { p.removed = true; });
@@ -220,25 +233,19 @@ void IngestRun::copyFile(int card, int index, const QStringList &destinations)
         });
         return;
     }
+    if (const IngestRunFaults::Hooks *hooks = IngestRunFaults::current(); hooks && hooks->copyPlaced)
+        hooks->copyPlaced(targets.first());
     recordCopy(card, index, digest, targets, queued);
 }
 
 void IngestRun::recordCopy(int card, int index, const QString &digest, const QStringList &targets, bool queued)
 {
     const PlannedCopy &copy = m_plans[card].copies[index];
+    // The job first: once the ledger vouches for the copy, a re-ingest skips the file, and
+    // a crash in between must leave the backup pending, never forgotten.
+    if (queued)
+        queueBackup(card, copy, targets.first(), digest);
     m_ledger->record(copy.source, digest, targets.first());
-    if (queued) {
-        update(card, true, [](SourceProgress &p) { ++p.backupTotal; });
-        const BackupJob job(targets.first(), *m_settings.backup + QLatin1Char('/') + copy.name,
-                            isSidecar(copy.source) ? std::nullopt : std::optional<QString>(digest),
-                            m_runID + QLatin1Char('|') + QString::number(card), copy.source.size);
-        try {
-            backupQueue->add({job});
-        } catch (const Korvelo::Error &error) {
-            // Still queued for this session; only a crash before it is copied loses it.
-            qCWarning(lcIngest) << "backup job not journalled:" << error.what();
-        }
-    }
     if (onVerifiedCopies)
         onVerifiedCopies(copy, targets);
     if (onVerified)

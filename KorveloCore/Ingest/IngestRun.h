@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
 #include <chrono>
 #include <functional>
@@ -19,21 +20,24 @@
 #include <optional>
 
 class BackupQueue;
+struct BackupJob;
 
 // One ingest: copies every planned file of every card, with verification, to the
-// destinations, records each verified copy in the ledger, hands it to the callbacks and
-// queues its backup, keeps each card's progress, notices a pulled card and writes the
-// ingest log at the end. All cards copy at once, each on a thread of its own with
-// filesInFlight files in flight. A failed file never stops the run.
+// destinations, journals its backup job and then records the copy in the ledger, hands it
+// to the callbacks, keeps each card's progress, notices a pulled card and writes the
+// ingest log at the end. With a backup queue, a card's earlier copies whose backups went
+// missing (its plan's `backups`) are queued again, or waited for while a job for them is
+// still pending. All cards copy at once, each on a thread of its own with filesInFlight
+// files in flight. A failed file never stops the run.
 //
 // Made with create(), configured, then started once from the main thread. The run keeps
 // itself alive until its last card has ended; the backup results keep updating the cards
 // for as long as the owner holds it.
 //
-// Thread safety: `m_lock` guards progress, cancelled, the arrivals, xxh64 and lastSent,
-// and is never held while copying, calling a callback or taking another lock; the log
-// and the ledger guard themselves; `m_waitingLock` guards the waiting backups and is
-// released before `m_lock` is taken.
+// Thread safety: `m_lock` guards progress, cancelled, the arrivals, xxh64, lastSent and
+// the unjournalled jobs, and is never held while copying, calling a callback or taking
+// another lock; the log and the ledger guard themselves; `m_waitingLock` guards the
+// waiting backups and is released before `m_lock` is taken.
 class IngestRun : public std::enable_shared_from_this<IngestRun>
 {
 public:
@@ -84,6 +88,15 @@ private:
     void runCard(int card, const QStringList &destinations);
     void copyFile(int card, int index, const QStringList &destinations);
     void recordCopy(int card, int index, const QString &digest, const QStringList &targets, bool queued);
+    void queueBackup(int card, const PlannedCopy &copy, const QString &primary, const std::optional<QString> &digest);
+    void takeOverBackups();
+    void queueMissingBackup(int card, int index);
+    std::optional<int> cardOf(const BackupJob &job) const;
+    // Logs a backup the run could not hand to the queue and lists it among the card's
+    // backup failures.
+    void backupNotQueued(int card, const QString &target, const QString &error);
+    // The text of a failed backup in a card's `backupFailures`.
+    static QString backupFailure(const QString &target, const QString &error);
     void endCard(int card);
     void cardsEnded();
     void update(int card, bool quiet, const std::function<void(SourceProgress &)> &change);
@@ -104,10 +117,19 @@ private:
     bool m_cancelled = false;
     QHash<QString, quint64> m_xxh64;
     QHash<int, std::chrono::steady_clock::time_point> m_lastSent;
+    // Jobs the journal refused: counted as failed backups, so their results are not counted.
+    QSet<QUuid> m_unjournalled;
     int m_cardsRunning = 0;
 
     std::mutex m_waitingLock;
     QSet<QString> m_waitingBackups;
+
+    // Per card, the backups its plan found missing with no job pending: made in start()
+    // before the cards' threads, read-only afterwards.
+    QList<QList<PlannedCopy>> m_missingBackups;
+    // Backup targets whose pending job, queued before this run, a card waits for, with
+    // the card. Main thread only, like the results that end them.
+    QHash<QString, int> m_adoptedBackups;
 
     // The run's observation of the backup queue's notices, ended with the run.
     std::optional<Notifications::Token> m_backupObserver;

@@ -14,19 +14,6 @@ namespace {
 
 constexpr auto progressInterval = std::chrono::milliseconds(250);
 
-// The card number of a job of the run `runID`, or none for another run's job.
-std::optional<int> cardOf(const BackupJob &job, const QString &runID, qsizetype cards)
-{
-    const QString prefix = runID + QLatin1Char('|');
-    if (!job.group || !job.group->startsWith(prefix))
-        return std::nullopt;
-    bool ok = false;
-    const int card = job.group->sliced(prefix.size()).toInt(&ok);
-    if (!ok || card < 0 || card >= cards)
-        return std::nullopt;
-    return card;
-}
-
 bool driveAway(const QString &target)
 {
     return !Volumes::shared().drive(target).mounted;
@@ -61,13 +48,20 @@ void IngestRun::backupDone(const Notification &notification)
     if (!jobValue.canConvert<BackupJob>())
         return;
     const BackupJob job = jobValue.value<BackupJob>();
-    const std::optional<int> card = cardOf(job, m_runID, m_plans.size());
+    const std::optional<int> card = cardOf(job);
     if (!card)
         return;
+    {
+        const std::lock_guard guard(m_lock);
+        if (m_unjournalled.contains(job.id))
+            return;
+    }
     const std::optional<QString> error = notification.userInfo.contains(QStringLiteral("error"))
         ? std::optional<QString>(notification.userInfo.value(QStringLiteral("error")).toString())
         : std::nullopt;
     const bool waiting = error && driveAway(job.target);
+    if (!error)
+        m_adoptedBackups.remove(job.target);  // a later job for the target is not this card's
     bool waitingBefore = false;
     {
         const std::lock_guard guard(m_waitingLock);
@@ -86,8 +80,7 @@ void IngestRun::backupDone(const Notification &notification)
             --p.backupWaiting;
         if (!waiting) {
             if (error)
-                p.backupFailures.append(QStringLiteral("Backup of ") + QFileInfo(job.target).fileName()
-                                        + QStringLiteral(": ") + *error);
+                p.backupFailures.append(backupFailure(job.target, *error));
             else
                 ++p.backupDone;
         }

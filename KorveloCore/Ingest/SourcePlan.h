@@ -16,6 +16,11 @@ struct SourcePlan
     QList<PlannedCopy> copies;
     // Files left out because the ingest ledger holds a copy of them.
     int alreadyCopied = 0;
+    // Of those, the ones whose recorded copy is in place below the primary destination
+    // while the backup destination has nothing at the same place: `name` is the copy's
+    // path below either destination. A crash between the ledger line and the backup job
+    // leaves such a file, and only the next run of its card can still queue its backup.
+    QList<PlannedCopy> backups{};
     // Files whose new name an earlier file of the same ingest had taken, and got another.
     int sameNames = 0;
 

@@ -44,17 +44,22 @@ struct Location
 };
 
 // One picked photo's copies. With `already` the photo is in its Selects folder and
-// `files` holds at most its sidecar, to refresh.
+// `files` holds its sidecar, to refresh, and any of its files missing there (a crash cut
+// the copy short), while `placed` holds its other files found there: a crash after their
+// copy and before their backup job leaves them with no backup, so copy() queues one for
+// each whose backup is missing and not pending.
 struct Entry
 {
     QList<std::pair<QString, QString>> files; // source, target
     bool already = false;
+    QStringList placed;
 };
 
 struct CopyResult
 {
     int photos = 0;
-    // One per failed file: its name, ": " and what went wrong.
+    // One per failed file: its name, ": " and what went wrong; for a backup job the
+    // journal refused, "Backup of ", the backup's name, ": " and why.
     QStringList failures;
 };
 

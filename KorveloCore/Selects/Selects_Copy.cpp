@@ -2,7 +2,6 @@
 #include "KorveloCore/Selects/Selects.h"
 
 #include "KorveloCore/Ingest/BackupQueue.h"
-#include "KorveloCore/Ingest/IngestLogging.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/DurableFolders.h"
@@ -42,7 +41,10 @@ std::optional<QString> copyOne(const QString &source, const QString &target, boo
 {
     if (const int error = DurableFolders::make(QFileInfo(target).path()); error != 0)
         throw CopyFailure{SystemError::describe(error)};
-    if (already || QFileInfo(target).suffix().compare(QLatin1String("xmp"), Qt::CaseInsensitive) == 0) {
+    // A file of a photo already there that is itself missing (a crash cut its copy short)
+    // is copied like any photo's file.
+    if ((already && QFileInfo::exists(target))
+        || QFileInfo(target).suffix().compare(QLatin1String("xmp"), Qt::CaseInsensitive) == 0) {
         refresh(source, target);
         return std::nullopt;
     }
@@ -53,6 +55,26 @@ std::optional<QString> copyOne(const QString &source, const QString &target, boo
     }
 }
 
+// Jobs for the photo's files already in the Selects folder whose backup is neither there
+// nor pending; a file that cannot be read for its digest is a failure.
+QList<BackupJob> missingBackups(const QStringList &placed, const QString &project, const QString &backup,
+                                const BackupQueue &queue, QStringList &failures)
+{
+    QList<BackupJob> jobs;
+    for (const QString &target : placed) {
+        const std::optional<QString> mirrored = backupPath(target, project, backup);
+        if (!mirrored || QFileInfo::exists(*mirrored) || queue.hasJob(*mirrored))
+            continue;
+        try {
+            jobs.append(BackupJob(target, *mirrored, VerifiedCopy::hashFromDisk(target), std::nullopt,
+                                  QFileInfo(target).size()));
+        } catch (const VerifiedCopy::Failure &failure) {
+            failures.append(QFileInfo(target).fileName() + QStringLiteral(": ") + QString::fromUtf8(failure.what()));
+        }
+    }
+    return jobs;
+}
+
 } // namespace
 
 CopyResult copy(const QList<Entry> &entries, const std::optional<QString> &project,
@@ -61,6 +83,7 @@ CopyResult copy(const QList<Entry> &entries, const std::optional<QString> &proje
 {
     CopyResult result;
     int done = 0;
+    const bool backedUp = project && backup && queue;
     for (const Entry &entry : entries) {
         QList<BackupJob> jobs;
         bool failed = false;
@@ -79,12 +102,18 @@ CopyResult copy(const QList<Entry> &entries, const std::optional<QString> &proje
             if (const auto mirrored = backupPath(target, *project, *backup))
                 jobs.append(BackupJob(target, *mirrored, digest, std::nullopt, size));
         }
+        if (backedUp)
+            jobs += missingBackups(entry.placed, *project, *backup, *queue, result.failures);
         if (!jobs.isEmpty() && queue) {
             try {
                 queue->add(jobs);
-            } catch (const Korvelo::Error &error) {
-                // The jobs are queued for this session; only a crash before they run loses them.
-                qCWarning(lcIngest) << "Selects backups not journalled:" << error.what();
+            } catch (const BackupJournal::Failure &failure) {
+                // Jobs the journal does not hold would not survive a crash or a quit: their
+                // backups are not promised, whatever this session still copies.
+                for (const BackupJob &job : std::as_const(jobs)) {
+                    result.failures.append(QStringLiteral("Backup of ") + QFileInfo(job.target).fileName()
+                                           + QStringLiteral(": ") + QString::fromUtf8(failure.what()));
+                }
             }
         }
         if (!entry.already && !failed)

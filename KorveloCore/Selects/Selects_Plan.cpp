@@ -89,9 +89,12 @@ QList<Entry> plan(const QList<Photo> &photos, const Location &location)
         const QString existing = target + QLatin1Char('/') + stem + QLatin1Char('.') + extensions.value(0);
         if (sameContent(photo.url(), existing)) {
             entry.already = true;
-            if (!photo.sidecar().isEmpty() && files.contains(photo.sidecar())) {
-                entry.files.append({photo.sidecar(), target + QLatin1Char('/') + stem + QLatin1Char('.')
-                                                         + extensions[files.indexOf(photo.sidecar())]});
+            for (qsizetype i = 0; i < files.size(); ++i) {
+                const QString there = target + QLatin1Char('/') + stem + QLatin1Char('.') + extensions[i];
+                if (files[i] == photo.sidecar() || !QFileInfo::exists(there))
+                    entry.files.append({files[i], there});
+                else
+                    entry.placed.append(there);
             }
             entries.append(entry);
             continue;

@@ -1,5 +1,7 @@
 #include "KorveloCore/Selects/Selects.h"
 
+#include "KorveloCore/Ingest/BackupQueue.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -138,4 +140,68 @@ TEST_F(SelectsCopyTest, BackupPathsOnlyInsideTheProject)
 {
     EXPECT_EQ(Selects::backupPath("/p/Day/Selects/X.JPG", "/p", "/b"), "/b/Day/Selects/X.JPG");
     EXPECT_FALSE(Selects::backupPath("/q/Selects/X.JPG", "/p", "/b"));
+}
+
+// A copy made before a crash took its backup job with it: planned again, the photo is
+// already there, and the backups it never got are queued, once.
+TEST_F(SelectsCopyTest, APhotoAlreadyThereGetsTheBackupACrashLeftUnqueued)
+{
+    const QString project = temp.filePath("P");
+    const QString backup = temp.filePath("B");
+    Photo photo(write("P/Day/Card/IMG_3.CR3", "raw bytes"));
+    photo.setCompanionJPEG(write("P/Day/Card/IMG_3.JPG", "jpeg bytes"));
+    photo.setSidecar(write("P/Day/Card/IMG_3.xmp", "<x/>"));
+    ASSERT_EQ(Selects::copy(Selects::plan({photo}, {}), project, backup, nullptr).photos, 1);
+
+    const auto queue = BackupQueue::create(temp.filePath("journal.txt"));
+    queue->hold();
+    const auto entries = Selects::plan({photo}, {});
+    ASSERT_EQ(entries.size(), 1);
+    ASSERT_TRUE(entries[0].already);
+    EXPECT_TRUE(Selects::copy(entries, project, backup, queue).failures.isEmpty());
+    EXPECT_TRUE(Selects::copy(entries, project, backup, queue).failures.isEmpty());
+    EXPECT_EQ(queue->waiting().files, 2); // the RAW and the JPEG, once each
+    EXPECT_TRUE(queue->hasJob(backup + "/Day/Selects/IMG_3.xmp"));
+    queue->release();
+    queue->waitUntilIdle();
+
+    for (const QString name : {"IMG_3.CR3", "IMG_3.JPG", "IMG_3.xmp"}) {
+        QFile copy(backup + "/Day/Selects/" + name);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << name.toStdString();
+        QFile original(project + "/Day/Selects/" + name);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), original.readAll());
+    }
+}
+
+TEST_F(SelectsCopyTest, BackupsTheJournalRefusedAreReportedAsFailed)
+{
+    write("blocked", "a file where the journal's folder should be");
+    const auto queue = BackupQueue::create(temp.filePath("blocked/journal.txt"));
+    queue->hold();
+    Photo photo(write("P/Day/Card/IMG_4.JPG", "jpeg"));
+    const auto result = Selects::copy(Selects::plan({photo}, {}), temp.filePath("P"), temp.filePath("B"), queue);
+    EXPECT_EQ(result.photos, 1);
+    ASSERT_EQ(result.failures.size(), 1);
+    EXPECT_TRUE(result.failures[0].startsWith("Backup of IMG_4.JPG: ")) << result.failures[0].toStdString();
+}
+
+// A crash after the RAW reached the Selects folder and before its JPEG did: planned again,
+// the photo is already there and only its missing JPEG is copied, with its bytes.
+TEST_F(SelectsCopyTest, AFileOfAPhotoAlreadyThereThatIsMissingIsCopied)
+{
+    Photo photo(write("Day/Card/IMG_5.CR3", "raw five"));
+    photo.setCompanionJPEG(write("Day/Card/IMG_5.JPG", "jpeg five"));
+    ASSERT_EQ(Selects::copy(Selects::plan({photo}, {}), std::nullopt, std::nullopt, nullptr).photos, 1);
+    ASSERT_TRUE(QFile::remove(temp.filePath("Day/Selects/IMG_5.JPG")));
+
+    const auto entries = Selects::plan({photo}, {});
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_TRUE(entries[0].already);
+    EXPECT_EQ(targetNames(entries[0]), QStringList{"IMG_5.JPG"});
+    const auto result = Selects::copy(entries, std::nullopt, std::nullopt, nullptr);
+    EXPECT_TRUE(result.failures.isEmpty()) << result.failures.join('\n').toStdString();
+    QFile copy(temp.filePath("Day/Selects/IMG_5.JPG"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "jpeg five");
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "KorveloCore/Ingest/SourceFile.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+// A card file's copy already at a target: the ledger's recorded copies, and the copies a
+// crash left in place before they were recorded, which a re-ingest must take as copied
+// rather than copy again under another name.
+namespace PlacedCopy {
+
+// How closely a copy's modification time must match the card file's. `fat`: to the two
+// seconds FAT keeps, for a copy the ledger names. `fine`: to the 10 ms exFAT keeps (other
+// file systems keep the time the verified copy set exactly), for a file found at a
+// planned name, where another photo of the same name and size (uncompressed RAW files of
+// two bodies) taken within two seconds must keep getting a name of its own.
+enum class Clock { fat, fine };
+
+// Whether the file at `path` looks like the copy of `file`: a regular file of the same
+// size and the modification time the verified copy gave it. Cheap; it vouches for no
+// bytes.
+bool looksLike(const QString &path, const SourceFile &file, Clock clock);
+
+// What a card file's targets already hold.
+struct Targets
+{
+    // Targets holding the card file's bytes, proven by digest.
+    QStringList placed;
+    // The other targets, still to be copied.
+    QStringList missing;
+    // When any target is placed: the card file's SHA-256 (VerifiedCopy's digest text) and
+    // XXH64, read from the card.
+    std::optional<QString> digest;
+    std::uint64_t xxh64 = 0;
+};
+
+// Sorts `targets` by whether they already hold `file`'s bytes: size and `fine` time
+// first, then the digests of the card file and the target as read from their media. A
+// target of other bytes stays missing (the copy then refuses it as existing). Throws
+// VerifiedCopy::Failure when the card file or a target that looks like its copy cannot be
+// read.
+Targets sort(const SourceFile &file, const QStringList &targets);
+
+} // namespace PlacedCopy
