@@ -1,6 +1,7 @@
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopyFaults.h"
 #include "KorveloCore/VerifiedCopy/XXH64.h"
+#include "Platform/FileSystemFaults.h"
 #include "tests/support/TmpfsMount.h"
 
 #include <QCryptographicHash>
@@ -203,13 +204,25 @@ TEST_F(VerifiedCopyTest, RefusesAnExistingTargetBeforeTouchingAnything)
 
 TEST_F(VerifiedCopyTest, NeverFollowsAPlantedSymlinkAtTheTemporaryName)
 {
+    // Whoever can write to the destination plants, at the very names the copy draws, a
+    // symlink to a file of theirs and a file of their own: the copy takes neither name
+    // and claims the next one.
     put(path("victim"), "precious");
     ASSERT_EQ(::symlink(QFile::encodeName(path("victim")).constData(),
-                        QFile::encodeName(path(".kv-partial-A.CR3")).constData()), 0);
+                        QFile::encodeName(path(".kv-partial-planted-A.CR3")).constData()), 0);
+    put(path(".kv-partial-squatted-A.CR3"), "someone else's");
+    QStringList tags = {"planted", "squatted", "free"};
+    FileSystemFaults::Scope names({.temporaryTag = [&] { return tags.isEmpty() ? QStringLiteral("spare") : tags.takeFirst(); }});
+
     const QByteArray bytes = randomBytes(3000);
     VerifiedCopy::copy(source(bytes), {path("A.CR3")});
+
     EXPECT_EQ(contents(path("victim")), "precious");
+    EXPECT_TRUE(QFileInfo(path(".kv-partial-planted-A.CR3")).isSymLink());
+    EXPECT_EQ(contents(path(".kv-partial-squatted-A.CR3")), "someone else's");
     EXPECT_EQ(contents(path("A.CR3")), bytes);
+    EXPECT_FALSE(QFileInfo(path("A.CR3")).isSymLink());
+    EXPECT_TRUE(tags.isEmpty()) << "the third name drawn is the one claimed";
 }
 
 TEST_F(VerifiedCopyTest, TwoCopiesToOneTargetNeverMixTheirBytes)
