@@ -7,8 +7,8 @@
 #include <functional>
 
 // What tests inject into the layers that keep files safe, for states no real file system
-// here makes on demand, such as a name planted at a temporary's exact name. The
-// application never sets them. Hooks apply to calls on the thread that installed them,
+// here makes on demand: a name planted at a temporary's exact name, a file system without
+// RENAME_NOREPLACE or hard links. The application never sets them. Hooks apply to calls on the thread that installed them,
 // for the Scope's life.
 namespace FileSystemFaults {
 
@@ -16,6 +16,12 @@ struct Hooks
 {
     // Gives the tag in each new hidden temporary's name in place of a random one.
     std::function<QString()> temporaryTag = {};
+    // Non-zero: renames that must not replace fail with this errno value before reaching
+    // the file system, as on one that lacks RENAME_NOREPLACE (EINVAL, ENOSYS, EOPNOTSUPP).
+    int noReplaceRefusal = 0;
+    // Non-zero: hard links fail with this errno value, as on a file system without them
+    // (EPERM on FAT, EOPNOTSUPP, EMLINK).
+    int linkRefusal = 0;
 };
 
 using Scope = FaultScope<Hooks>;
