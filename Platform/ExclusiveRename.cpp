@@ -22,8 +22,9 @@ bool refusedByFileSystem(int error)
 int renameWithoutReplacing(const QByteArray &from, const QByteArray &to)
 {
     const FileSystemFaults::Hooks *hooks = FileSystemFaults::current();
+    // errno too, as the refused call would leave it: the fallbacks read it.
     if (hooks && hooks->noReplaceRefusal)
-        return hooks->noReplaceRefusal;
+        return errno = hooks->noReplaceRefusal;
     return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
 }
 
@@ -31,7 +32,7 @@ int hardLink(const QByteArray &from, const QByteArray &to)
 {
     const FileSystemFaults::Hooks *hooks = FileSystemFaults::current();
     if (hooks && hooks->linkRefusal)
-        return hooks->linkRefusal;
+        return errno = hooks->linkRefusal;
     return ::link(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
