@@ -66,6 +66,7 @@ int rename(const QString &from, const QString &to) noexcept
 {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
+    FileSystemFaults::observe(FileSystemFaults::Call::rename, to);
     const int error = renameWithoutReplacing(source, target);
     if (error == 0 || !refusedByFileSystem(error))
         return error;

@@ -2,15 +2,20 @@
 
 #include "Platform/FaultScope.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
 
 // What tests inject into the layers that keep files safe, for states no real file system
 // here makes on demand: a name planted at a temporary's exact name, a file system without
-// RENAME_NOREPLACE or hard links. The application never sets them. Hooks apply to calls on the thread that installed them,
+// RENAME_NOREPLACE or hard links; and an observer of the flushes and renames, whose order
+// no outcome shows. The application never sets them. Hooks apply to calls on the thread that installed them,
 // for the Scope's life.
 namespace FileSystemFaults {
+
+// The calls an observer is told of, each before it is made.
+enum class Call { fdatasync, fsync, rename };
 
 struct Hooks
 {
@@ -22,6 +27,9 @@ struct Hooks
     // Non-zero: hard links fail with this errno value, as on a file system without them
     // (EPERM on FAT, EOPNOTSUPP, EMLINK).
     int linkRefusal = 0;
+    // Told of each flush with the path of the file or folder flushed, and of each rename
+    // with the name it gives.
+    std::function<void(Call call, const QString &path)> observe = {};
 };
 
 using Scope = FaultScope<Hooks>;
@@ -31,5 +39,11 @@ inline const Hooks *current() noexcept
 {
     return Scope::current();
 }
+
+// Tells the observer, if one is installed, of `call` on the file at `path`, or on the
+// open descriptor `fd`. The path is worked out only for an observer.
+void observe(Call call, const QString &path);
+void observe(Call call, const QByteArray &nativePath);
+void observe(Call call, int fd);
 
 } // namespace FileSystemFaults

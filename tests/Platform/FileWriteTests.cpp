@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "tests/support/FileCallLog.h"
 #include "tests/support/TestFiles.h"
 
 using TestFiles::put;
@@ -153,4 +156,33 @@ TEST(AtomicFile, CreateNeverReplacesAFile)
     }
     EXPECT_EQ(contents(path), "first");
     EXPECT_TRUE(hiddenEntries(dir.path()).isEmpty());
+}
+
+TEST(AtomicFile, FlushesTheDataBeforeTheRenameAndTheFolderAfterIt)
+{
+    // Either the old content or the whole new one survives a power cut, never an empty
+    // file under the target's name.
+    struct Row
+    {
+        const char *name;
+        void (*write)(const QString &, const QByteArray &);
+    };
+    const Row rows[] = {{"write", AtomicFile::write}, {"create", AtomicFile::create}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+        const std::string root = folder.toStdString();
+        FileCallLog log;
+
+        row.write(folder + "/settings.json", "{}");
+        log.note("returned");
+
+        std::vector<std::string> calls = log.calls();
+        const std::string temporary = "fdatasync " + root + '/' + AtomicFile::temporaryPrefix.toStdString();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.front().rfind(temporary, 0), 0u) << calls.front();
+        calls.erase(calls.begin());
+        EXPECT_EQ(calls, (std::vector<std::string>{"rename " + root + "/settings.json", "fsync " + root, "returned"}));
+    }
 }
