@@ -10,8 +10,8 @@
 // What tests inject into the layers that keep files safe, for states no real file system
 // here makes on demand: a name planted at a temporary's exact name, a file system without
 // RENAME_NOREPLACE or hard links; and an observer of the flushes and renames, whose order
-// no outcome shows. The application never sets them. Hooks apply to calls on the thread that installed them,
-// for the Scope's life.
+// no outcome shows. The application never sets them. Hooks apply to calls on the thread
+// that installed them, for the Scope's life.
 namespace FileSystemFaults {
 
 // The calls an observer is told of, each before it is made.
