@@ -1,6 +1,7 @@
 #include "Platform/AtomicFile.h"
 #include "Platform/FileDescriptor.h"
 #include "Platform/ExclusiveRename.h"
+#include "Platform/FileSystemFaults.h"
 #include "Platform/SystemError.h"
 
 #include <QFile>
@@ -44,6 +45,7 @@ using Rename = int (*)(const QByteArray &temporary, const QByteArray &target);
 
 int replacingRename(const QByteArray &temporary, const QByteArray &target)
 {
+    FileSystemFaults::observe(FileSystemFaults::Call::rename, target);
     return ::rename(temporary.constData(), target.constData()) == 0 ? 0 : errno;
 }
 
@@ -96,6 +98,7 @@ int syncFolder(const QString &folder) noexcept
     FileDescriptor directory(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.get() < 0)
         return errno;
+    FileSystemFaults::observe(FileSystemFaults::Call::fsync, folder);
     // Some file systems (vfat over FUSE, some network mounts) refuse fsync on folders;
     // there is nothing more we can do for them.
     if (::fsync(directory.get()) != 0 && errno != EINVAL && errno != EROFS)
@@ -105,10 +108,12 @@ int syncFolder(const QString &folder) noexcept
 
 int syncData(int fd) noexcept
 {
+    FileSystemFaults::observe(FileSystemFaults::Call::fdatasync, fd);
     if (::fdatasync(fd) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
+    FileSystemFaults::observe(FileSystemFaults::Call::fsync, fd);
     return ::fsync(fd) == 0 ? 0 : errno;
 }
 

@@ -1,4 +1,5 @@
 #include "Platform/ExclusiveRename.h"
+#include "Platform/FileSystemFaults.h"
 
 #include <QFile>
 
@@ -18,11 +19,28 @@ bool refusedByFileSystem(int error)
     return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
+int renameWithoutReplacing(const QByteArray &from, const QByteArray &to)
+{
+    const FileSystemFaults::Hooks *hooks = FileSystemFaults::current();
+    // errno too, as the refused call would leave it: the fallbacks read it.
+    if (hooks && hooks->noReplaceRefusal)
+        return errno = hooks->noReplaceRefusal;
+    return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+int hardLink(const QByteArray &from, const QByteArray &to)
+{
+    const FileSystemFaults::Hooks *hooks = FileSystemFaults::current();
+    if (hooks && hooks->linkRefusal)
+        return errno = hooks->linkRefusal;
+    return ::link(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
 int renameByLink(const QByteArray &from, const QByteArray &to)
 {
     // link() fails with EEXIST when the name is taken, which makes the claim atomic.
-    if (::link(from.constData(), to.constData()) != 0)
-        return errno;
+    if (const int error = hardLink(from, to))
+        return error;
     if (::unlink(from.constData()) != 0) {
         const int error = errno;
         ::unlink(to.constData());
@@ -48,10 +66,9 @@ int rename(const QString &from, const QString &to) noexcept
 {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    const int error = errno;
-    if (!refusedByFileSystem(error))
+    FileSystemFaults::observe(FileSystemFaults::Call::rename, to);
+    const int error = renameWithoutReplacing(source, target);
+    if (error == 0 || !refusedByFileSystem(error))
         return error;
 
     const int linkError = renameByLink(source, target);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/FaultScope.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -19,20 +21,12 @@ struct Hooks
     std::function<void(const QString &temporary)> beforeReadBack;
 };
 
-class Scope
-{
-public:
-    explicit Scope(Hooks hooks);
-    ~Scope();
-    Scope(const Scope &) = delete;
-    Scope &operator=(const Scope &) = delete;
-
-private:
-    Hooks m_hooks;
-    const Hooks *m_previous;
-};
+using Scope = FaultScope<Hooks>;
 
 // The hooks installed on this thread, or null.
-const Hooks *current() noexcept;
+inline const Hooks *current() noexcept
+{
+    return Scope::current();
+}
 
 } // namespace VerifiedCopyFaults

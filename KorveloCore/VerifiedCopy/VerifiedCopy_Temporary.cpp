@@ -5,6 +5,7 @@
 #include "KorveloCore/Support/Leftovers.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/ExclusiveRename.h"
+#include "Platform/FileSystemFaults.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,13 +21,19 @@ namespace VerifiedCopy::Internal {
 
 namespace {
 
+QString randomTag()
+{
+    if (const FileSystemFaults::Hooks *hooks = FileSystemFaults::current(); hooks && hooks->temporaryTag)
+        return hooks->temporaryTag();
+    return QString::number(QRandomGenerator::system()->generate64(), 16);
+}
+
 // ".kv-partial-", a random tag, "-" and the target's name, shortened where needed so the
 // whole name stays within NAME_MAX bytes.
 QString temporaryPath(const QString &target)
 {
     const QFileInfo info(target);
-    const QString tag = QString::number(QRandomGenerator::system()->generate64(), 16);
-    const QString head = Leftovers::partialCopy + tag + QLatin1Char('-');
+    const QString head = Leftovers::partialCopy + randomTag() + QLatin1Char('-');
     QString name = info.fileName();
     while (!name.isEmpty() && QFile::encodeName(head + name).size() > NAME_MAX)
         name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);

@@ -1,4 +1,5 @@
 #include "Platform/DurableAppend.h"
+#include "tests/support/FileCallLog.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
 
@@ -9,6 +10,8 @@
 
 #include <cerrno>
 #include <optional>
+#include <string>
+#include <vector>
 
 using DurableAppend::Failure;
 using DurableAppend::Step;
@@ -48,6 +51,44 @@ TEST(DurableAppend, AppendsWholeLinesAfterWhatTheFileHolds)
             TestFiles::put(path, *row.before);
         EXPECT_EQ(DurableAppend::appendLines(path, row.lines), std::nullopt);
         EXPECT_EQ(TestFiles::contents(path).toStdString(), row.after.toStdString());
+    }
+}
+
+TEST(DurableAppend, FlushesTheLinesAndEveryNewNameBeforeItReturns)
+{
+    // A line the call accepted survives a power cut: its bytes, and the names of a file
+    // or folders the call made. Canonical paths, as the kernel names an open file.
+    struct Row
+    {
+        const char *name;
+        const char *file;
+        bool exists;
+        std::vector<std::string> calls;  // "@" stands for the temporary folder
+    };
+    const Row rows[] = {
+        {"an existing file", "log.txt", true, {"fdatasync @/log.txt", "returned"}},
+        {"a new file", "log.txt", false, {"fdatasync @/log.txt", "fsync @", "returned"}},
+        {"a new folder", "journal/log.txt", false,
+         {"fdatasync @", "fdatasync @/journal/log.txt", "fsync @/journal", "returned"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+        const QString path = folder + '/' + QString::fromLatin1(row.file);
+        if (row.exists)
+            TestFiles::put(path, "a\n");
+        FileCallLog log;
+
+        EXPECT_EQ(DurableAppend::appendLines(path, "b\n"), std::nullopt);
+        log.note("returned");
+
+        std::vector<std::string> expected = row.calls;
+        for (std::string &call : expected) {
+            if (const std::size_t at = call.find('@'); at != std::string::npos)
+                call.replace(at, 1, folder.toStdString());
+        }
+        EXPECT_EQ(log.calls(), expected);
     }
 }
 

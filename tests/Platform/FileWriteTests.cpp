@@ -1,5 +1,6 @@
 #include "Platform/AtomicFile.h"
 #include "Platform/ExclusiveRename.h"
+#include "Platform/FileSystemFaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "tests/support/FileCallLog.h"
 #include "tests/support/TestFiles.h"
 
 using TestFiles::put;
@@ -45,6 +49,52 @@ TEST(ExclusiveRename, RefusesEveryKindOfTakenName)
         EXPECT_EQ(contents(dir.filePath("a")), "A");
     }
     EXPECT_EQ(contents(dir.filePath("file")), "kept");
+}
+
+TEST(ExclusiveRename, FallbacksNeverReplaceATakenName)
+{
+    // File systems without RENAME_NOREPLACE take the link-and-unlink way; those without
+    // hard links either, the check before a plain rename.
+    struct Row
+    {
+        const char *name;
+        int noReplaceRefusal;
+        int linkRefusal;
+    };
+    const Row rows[] = {
+        {"link and unlink: no RENAME_NOREPLACE here", EINVAL, 0},
+        {"link and unlink: a kernel without renameat2", ENOSYS, 0},
+        {"link and unlink: a FUSE mount without it", EOPNOTSUPP, 0},
+        {"check then rename: no hard links (FAT)", EINVAL, EPERM},
+        {"check then rename: links not supported", EINVAL, EOPNOTSUPP},
+        {"check then rename: no more links", EINVAL, EMLINK},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        put(dir.filePath("a"), "A");
+        put(dir.filePath("file"), "kept");
+        QDir(dir.path()).mkdir("folder");
+        ASSERT_EQ(::symlink("nowhere", QFile::encodeName(dir.filePath("dangling")).constData()), 0);
+        const FileSystemFaults::Scope fileSystem({.noReplaceRefusal = row.noReplaceRefusal,
+                                                  .linkRefusal = row.linkRefusal});
+
+        for (const char *taken : {"file", "folder", "dangling"}) {
+            SCOPED_TRACE(taken);
+            EXPECT_EQ(ExclusiveRename::rename(dir.filePath("a"), dir.filePath(taken)), EEXIST);
+            EXPECT_EQ(contents(dir.filePath("a")), "A");
+        }
+        EXPECT_EQ(contents(dir.filePath("file")), "kept");
+        EXPECT_TRUE(QFileInfo(dir.filePath("folder")).isDir());
+        EXPECT_EQ(QFileInfo(dir.filePath("dangling")).symLinkTarget(), dir.filePath("nowhere"));
+
+        EXPECT_EQ(ExclusiveRename::rename(dir.filePath("a"), dir.filePath("b")), 0);
+        EXPECT_FALSE(QFile::exists(dir.filePath("a")));
+        EXPECT_EQ(contents(dir.filePath("b")), "A");
+        struct stat info;
+        ASSERT_EQ(::stat(QFile::encodeName(dir.filePath("b")).constData(), &info), 0);
+        EXPECT_EQ(info.st_nlink, 1u) << "the source's name is gone, not left as a second link";
+    }
 }
 
 TEST(ExclusiveRename, ReportsAMissingSource)
@@ -106,4 +156,33 @@ TEST(AtomicFile, CreateNeverReplacesAFile)
     }
     EXPECT_EQ(contents(path), "first");
     EXPECT_TRUE(hiddenEntries(dir.path()).isEmpty());
+}
+
+TEST(AtomicFile, FlushesTheDataBeforeTheRenameAndTheFolderAfterIt)
+{
+    // Either the old content or the whole new one survives a power cut, never an empty
+    // file under the target's name.
+    struct Row
+    {
+        const char *name;
+        void (*write)(const QString &, const QByteArray &);
+    };
+    const Row rows[] = {{"write", AtomicFile::write}, {"create", AtomicFile::create}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+        const std::string root = folder.toStdString();
+        FileCallLog log;
+
+        row.write(folder + "/settings.json", "{}");
+        log.note("returned");
+
+        std::vector<std::string> calls = log.calls();
+        const std::string temporary = "fdatasync " + root + '/' + AtomicFile::temporaryPrefix.toStdString();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.front().rfind(temporary, 0), 0u) << calls.front();
+        calls.erase(calls.begin());
+        EXPECT_EQ(calls, (std::vector<std::string>{"rename " + root + "/settings.json", "fsync " + root, "returned"}));
+    }
 }

@@ -2,13 +2,16 @@
 
 #include "tests/KorveloCore/Ingest/BackupTestMount.h"
 #include "tests/KorveloCore/Ingest/BackupTestPrinting.h"
+#include "tests/support/FileCallLog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -132,6 +135,23 @@ TEST_F(BackupJournalFile, AppendCreatesFolderAndFileAndWritesRecordsInOneGo)
     journal.append({BackupJournal::removedLine(a.id)});
     EXPECT_EQ(contents(nested), plus(a) + plus(b) + minus(a));
     EXPECT_EQ(journal.read()->jobs, QList<BackupJob>{b});
+}
+
+TEST_F(BackupJournalFile, AnAppendedJobIsOnTheMediumBeforeAppendReturns)
+{
+    // The queue forgets nothing it accepted, whenever the power goes. Canonical paths, as
+    // the kernel names an open file.
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    BackupJournal journal(folder + QStringLiteral("/Pending backups.txt"));
+    FileCallLog log;
+
+    journal.append({BackupJournal::addedLine(job("a.xmp"))});
+    log.note("created");
+    journal.append({BackupJournal::addedLine(job("b.xmp"))});
+    log.note("appended");
+
+    const std::string file = "fdatasync " + journal.path().toStdString();
+    EXPECT_EQ(log.calls(), (std::vector<std::string>{file, "fsync " + folder.toStdString(), "created", file, "appended"}));
 }
 
 TEST_F(BackupJournalFile, AppendAfterATornLastLineLosesOnlyTheFragment)

@@ -1,6 +1,8 @@
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopyFaults.h"
 #include "KorveloCore/VerifiedCopy/XXH64.h"
+#include "Platform/FileSystemFaults.h"
+#include "tests/support/FileCallLog.h"
 #include "tests/support/TmpfsMount.h"
 
 #include <QCryptographicHash>
@@ -203,13 +205,51 @@ TEST_F(VerifiedCopyTest, RefusesAnExistingTargetBeforeTouchingAnything)
 
 TEST_F(VerifiedCopyTest, NeverFollowsAPlantedSymlinkAtTheTemporaryName)
 {
+    // Whoever can write to the destination plants, at the very names the copy draws, a
+    // symlink to a file of theirs and a file of their own: the copy takes neither name
+    // and claims the next one.
     put(path("victim"), "precious");
     ASSERT_EQ(::symlink(QFile::encodeName(path("victim")).constData(),
-                        QFile::encodeName(path(".kv-partial-A.CR3")).constData()), 0);
+                        QFile::encodeName(path(".kv-partial-planted-A.CR3")).constData()), 0);
+    put(path(".kv-partial-squatted-A.CR3"), "someone else's");
+    QStringList tags = {"planted", "squatted", "free"};
+    FileSystemFaults::Scope names({.temporaryTag = [&] { return tags.isEmpty() ? QStringLiteral("spare") : tags.takeFirst(); }});
+
     const QByteArray bytes = randomBytes(3000);
     VerifiedCopy::copy(source(bytes), {path("A.CR3")});
+
     EXPECT_EQ(contents(path("victim")), "precious");
+    EXPECT_TRUE(QFileInfo(path(".kv-partial-planted-A.CR3")).isSymLink());
+    EXPECT_EQ(contents(path(".kv-partial-squatted-A.CR3")), "someone else's");
     EXPECT_EQ(contents(path("A.CR3")), bytes);
+    EXPECT_FALSE(QFileInfo(path("A.CR3")).isSymLink());
+    EXPECT_TRUE(tags.isEmpty()) << "the third name drawn is the one claimed";
+}
+
+TEST_F(VerifiedCopyTest, FlushesEachCopyBeforeNamingItAndItsFolderBeforeVouchingForIt)
+{
+    // A power cut at any moment leaves either no target or a whole one, and the copy is
+    // vouched for only once its name is on the medium too. Canonical paths, as the kernel
+    // names an open file.
+    const QString folder = QFileInfo(m_dir.path()).canonicalFilePath();
+    ASSERT_TRUE(QDir(folder).mkpath("main") && QDir(folder).mkpath("backup"));
+    const QString from = source(randomBytes(chunk + 99));
+    QStringList tags = {"one", "two"};
+    FileCallLog log({.temporaryTag = [&] { return tags.isEmpty() ? QStringLiteral("spare") : tags.takeFirst(); }});
+
+    VerifiedCopy::copy(from, {folder + "/main/A.CR3", folder + "/backup/A.CR3"}, {},
+                       [&](std::uint64_t) { log.note("verified"); });
+
+    const std::string root = folder.toStdString();
+    EXPECT_EQ(log.calls(), (std::vector<std::string>{
+                               "fdatasync " + root + "/main/.kv-partial-one-A.CR3",
+                               "fdatasync " + root + "/backup/.kv-partial-two-A.CR3",
+                               "rename " + root + "/main/A.CR3",
+                               "rename " + root + "/backup/A.CR3",
+                               "fsync " + root + "/main",
+                               "fsync " + root + "/backup",
+                               "verified",
+                           }));
 }
 
 TEST_F(VerifiedCopyTest, TwoCopiesToOneTargetNeverMixTheirBytes)
