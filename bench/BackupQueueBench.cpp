@@ -1,3 +1,4 @@
+#include "bench/BenchApplication.h"
 #include "KorveloCore/Ingest/BackupJournal.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 
@@ -7,15 +8,6 @@
 #include <benchmark/benchmark.h>
 
 // The queue posts its notifications through the main thread's event loop.
-static void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "korvelo-bench";
-    static char *argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
-
 static BackupJob photoJob(int index, const QString &drive)
 {
     const QString name = QStringLiteral("IMG_%1.CR3").arg(index, 6, 10, QLatin1Char('0'));
@@ -29,7 +21,7 @@ static BackupJob photoJob(int index, const QString &drive)
 // pending (the complexity fit should read O(N) for N adds).
 static void BM_BackupAddOneByOne(benchmark::State &state)
 {
-    ensureApplication();
+    BenchApplication::ensure();
     const int count = int(state.range(0));
     QList<BackupJob> jobs;
     for (int i = 0; i < count; ++i)
@@ -55,7 +47,7 @@ BENCHMARK(BM_BackupAddOneByOne)->Arg(1'000)->Arg(10'000)->Arg(30'000)->Complexit
 // lines, 90,000 additions and 10,000 removals, on the system disk. Must stay under 1 s.
 static void BM_BackupReplayJournal(benchmark::State &state)
 {
-    ensureApplication();
+    BenchApplication::ensure();
     QTemporaryDir dir(QStringLiteral("korvelo-bench-XXXXXX"));
     const QString path = dir.filePath(QStringLiteral("Pending backups.txt"));
     QByteArray text;

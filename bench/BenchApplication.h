@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
 
+#include <chrono>
 #include <functional>
 
 // The application object that main-thread hand-overs (MainThread::post) need, made once
@@ -17,11 +20,22 @@ inline void ensure()
     (void)application;
 }
 
-// Runs the event loop until `done` holds.
-inline void spinUntil(const std::function<bool()> &done)
+// Runs the event loop until `done` holds, asleep between events: the timed overload of
+// processEvents drops WaitForMoreEvents and would keep a core busy, inflating the CPU
+// figures. `done` must change only in work the main thread's event loop runs. False when
+// `limit` passed first.
+inline bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::minutes(10))
 {
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const QDeadlineTimer deadline(limit);
+    QTimer wake; // ends the last sleep once the limit has passed
+    wake.setSingleShot(true);
+    wake.start(limit);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 } // namespace BenchApplication

@@ -1,3 +1,4 @@
+#include "bench/BenchApplication.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "KorveloCore/Imaging/ImageSource.h"
 #include "KorveloCore/Photos/ThumbCache.h"
@@ -83,19 +84,6 @@ ImagePipeline::Machine machine()
     return machine;
 }
 
-bool waitFor(const std::function<bool()> &done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 30'000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    return true;
-}
-
 void loadFirstScreen(benchmark::State &state, const PictureSources &sources)
 {
     const QStringList &files = Photos::shared().files;
@@ -105,7 +93,7 @@ void loadFirstScreen(benchmark::State &state, const PictureSources &sources)
         pipeline.setOnThumbReady([&ready](const QString &) { ++ready; });
         for (const QString &file : files)
             pipeline.requestThumb(file);
-        if (!waitFor([&] { return ready == files.size(); }))
+        if (!BenchApplication::waitUntil([&] { return ready == files.size(); }))
             state.SkipWithError("thumbnails did not arrive");
     }
 }
@@ -165,7 +153,7 @@ static void BM_ScrollThroughTwentyThousand(benchmark::State &state)
             for (const QString &file : std::as_const(screen))
                 pipeline.requestThumb(file);
             // Each screen is seen before the next: every photo passes through the cache.
-            waitFor([&] { return ready >= first + firstScreen; });
+            BenchApplication::waitUntil([&] { return ready >= first + firstScreen; });
         }
         state.counters["most held"] = most;
         state.counters["limit"] = pipeline.thumbLimit();
@@ -184,7 +172,7 @@ static void BM_LoupeCold(benchmark::State &state)
     for (auto _ : state) {
         pipeline.reset();
         pipeline.keepLoupe({file});
-        if (!waitFor([&] { return !pipeline.loupeImage(file).isNull(); }))
+        if (!BenchApplication::waitUntil([&] { return !pipeline.loupeImage(file).isNull(); }))
             state.SkipWithError("loupe picture did not arrive");
     }
 }
@@ -200,7 +188,7 @@ static void BM_LoupePrefetched(benchmark::State &state)
         state.PauseTiming();
         pipeline.reset();
         pipeline.keepLoupe({files.at(0), files.at(1), files.at(2)});
-        waitFor([&] { return !pipeline.loupeImage(files.at(2)).isNull() && !pipeline.loupeImage(files.at(1)).isNull(); });
+        BenchApplication::waitUntil([&] { return !pipeline.loupeImage(files.at(2)).isNull() && !pipeline.loupeImage(files.at(1)).isNull(); });
         state.ResumeTiming();
         pipeline.keepLoupe({files.at(1), files.at(0), files.at(2), files.at(3)});
         const QImage shown = pipeline.loupeImage(files.at(1));

@@ -1,3 +1,4 @@
+#include "bench/BenchApplication.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Ingest/IngestLedger.h"
 #include "KorveloCore/Ingest/IngestPlanner.h"
@@ -163,19 +164,9 @@ void BM_BareVerifiedCopies(benchmark::State &state)
 BENCHMARK(BM_BareVerifiedCopies)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // The run reports to the main thread's event loop, which needs an application object.
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "korvelo-bench";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-}
-
 void BM_IngestRunThroughput(benchmark::State &state)
 {
-    ensureApplication();
+    BenchApplication::ensure();
     QTemporaryDir temp;
     writeRunCard(temp.filePath("card"));
     const auto ledger = std::make_shared<IngestLedger>(temp.filePath("ledger.txt"));
@@ -189,8 +180,7 @@ void BM_IngestRunThroughput(benchmark::State &state)
         bool finished = false;
         run->onFinished = [&](const std::optional<QString> &) { finished = true; };
         run->start();
-        while (!finished)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        BenchApplication::waitUntil([&] { return finished; });
     }
     state.SetBytesProcessed(state.iterations() * runFiles * qint64(runFileSize));
 }

@@ -1,3 +1,4 @@
+#include "bench/BenchApplication.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "KorveloCore/Metadata/XMP.h"
 
@@ -21,22 +22,6 @@ using Clock = std::chrono::steady_clock;
 
 const XMP::Field exifDate{QStringLiteral("exif"), QStringLiteral("DateTimeOriginal"),
                           QStringLiteral("http://ns.adobe.com/exif/1.0/")};
-
-// The Library hands its results to the main thread's event loop.
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "korvelo-bench";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication *application = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)application;
-}
-
-void spinUntil(const bool &done)
-{
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-}
 
 double millisecondsSince(Clock::time_point start)
 {
@@ -138,7 +123,7 @@ std::shared_ptr<Library> loadedSheetOf50000()
     std::shared_ptr<Library> library = Library::make({folder}, false, photos);
     bool facts = false;
     library->onInfoReady = [&] { facts = true; };
-    spinUntil(facts);
+    BenchApplication::waitUntil([&] { return facts; });
     library->onInfoReady = nullptr;
     return library;
 }
@@ -147,7 +132,7 @@ std::shared_ptr<Library> loadedSheetOf50000()
 
 static void BM_LibraryOpen5000LocalPhotos(benchmark::State &state)
 {
-    ensureApplication();
+    BenchApplication::ensure();
     const QString folder = shoot().path();
     double inOrder = 0;
     double merged = 0;
@@ -159,11 +144,11 @@ static void BM_LibraryOpen5000LocalPhotos(benchmark::State &state)
         bool facts = false;
         library->onMetadataReady = [&] { metadata = true; };
         library->onInfoReady = [&] { facts = true; };
-        spinUntil(metadata);
+        BenchApplication::waitUntil([&] { return metadata; });
         merged += millisecondsSince(start);
         benchmark::DoNotOptimize(library->members().size());
         // The next opening must not race this one's facts read.
-        spinUntil(facts);
+        BenchApplication::waitUntil([&] { return facts; });
     }
     state.counters["photos_in_order_ms"] = inOrder / double(state.iterations());
     state.counters["cull_merged_ms"] = merged / double(state.iterations());
@@ -172,7 +157,7 @@ BENCHMARK(BM_LibraryOpen5000LocalPhotos)->Unit(benchmark::kMillisecond)->Iterati
 
 static void BM_LibraryApplyFilter50000(benchmark::State &state)
 {
-    ensureApplication();
+    BenchApplication::ensure();
     installCaptureDates();
     const std::shared_ptr<Library> library = loadedSheetOf50000();
     const auto sort = SortMethod(state.range(0));

@@ -14,7 +14,7 @@
 // against what a careful user would do by hand — cp, sync, then sha256sum of the copies
 // with their pages dropped — on the same disk in the same run.
 //
-// KV_BENCH_DIR picks the disk (default: the current folder); KV_BENCH_BYTES the amount
+// KV_BENCH_DIR picks the disk (default: /var/tmp, a disk where /tmp may be memory); KV_BENCH_BYTES the amount
 // (default 200 MB; 2000000000 for the full 2 GB run). Files are 25 MB, like large RAWs.
 
 namespace {
@@ -31,7 +31,7 @@ qint64 benchBytes()
 QString benchRoot()
 {
     const QString folder = qEnvironmentVariable("KV_BENCH_DIR");
-    return (folder.isEmpty() ? QDir::currentPath() : folder) + QStringLiteral("/korvelo-bench-XXXXXX");
+    return (folder.isEmpty() ? QStringLiteral("/var/tmp") : folder) + QStringLiteral("/korvelo-bench-XXXXXX");
 }
 
 void dropCache(const QString &path)
