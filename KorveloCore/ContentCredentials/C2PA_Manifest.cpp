@@ -50,14 +50,16 @@ QList<QByteArray> certificates(const QCborValue &value)
     return chain;
 }
 
-QByteArray timeStampToken(const QCborMap &unprotected)
+void readTimeStamp(const QCborMap &unprotected, Cose &cose)
 {
     for (const char *key : {"sigTst2", "sigTst"}) {
         const QCborArray tokens = unprotected.value(QLatin1String(key))[QLatin1String("tstTokens")].toArray();
-        if (!tokens.isEmpty())
-            return tokens.first()[QLatin1String("val")].toByteArray();
+        if (!tokens.isEmpty()) {
+            cose.timeStampToken = tokens.first()[QLatin1String("val")].toByteArray();
+            cose.stampsSignature = qstrcmp(key, "sigTst2") == 0;
+            return;
+        }
     }
-    return {};
 }
 
 Manifest manifestOf(const Jumbf::Box &box)
@@ -166,13 +168,21 @@ std::optional<Cose> decodeCose(const QByteArray &bytes)
         chain = unprotected.value(QLatin1String("x5chain"));
     cose.chain = certificates(chain);
     cose.signature = parts[3].toByteArray();
-    cose.timeStampToken = timeStampToken(unprotected);
+    readTimeStamp(unprotected, cose);
     return cose;
 }
 
 QByteArray toBeSigned(const Cose &cose, const QByteArray &claim)
 {
     return QCborArray{QStringLiteral("Signature1"), cose.protectedHeader, QByteArray(), claim}.toCborValue().toCbor();
+}
+
+QByteArray timeStamped(const Cose &cose, const QByteArray &claim)
+{
+    return QCborArray{QStringLiteral("CounterSignature"), cose.protectedHeader, QByteArray(),
+                      cose.stampsSignature ? cose.signature : claim}
+        .toCborValue()
+        .toCbor();
 }
 
 } // namespace C2PA

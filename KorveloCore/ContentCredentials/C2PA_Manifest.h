@@ -31,6 +31,7 @@ struct Cose
     QList<QByteArray> chain; // DER, the signer's certificate first
     QByteArray signature;
     QByteArray timeStampToken; // the first "sigTst2" or "sigTst" token, if any
+    bool stampsSignature = false; // a "sigTst2" token: it stamps the signature, not the claim
 };
 
 struct Manifest
@@ -59,5 +60,9 @@ std::optional<Cose> decodeCose(const QByteArray &bytes);
 
 // The bytes the signature covers: the COSE Sig_structure with the claim as payload.
 QByteArray toBeSigned(const Cose &cose, const QByteArray &claim);
+
+// The bytes the time-stamp's message imprint covers: the COSE countersignature structure
+// over the claim, or over the signature for a "sigTst2" token.
+QByteArray timeStamped(const Cose &cose, const QByteArray &claim);
 
 } // namespace C2PA

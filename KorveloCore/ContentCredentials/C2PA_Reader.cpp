@@ -64,8 +64,12 @@ QJsonObject signatureInfo(const Manifest &manifest)
             info.insert(QStringLiteral("common_name"), subject->commonName);
         info.insert(QStringLiteral("cert_serial_number"), subject->serialNumber);
     }
-    if (const QString time = Crypto::timeStampTime(manifest.signature->timeStampToken); !time.isEmpty())
-        info.insert(QStringLiteral("time"), time);
+    if (manifest.claimBytes) {
+        const Crypto::TimeStamp stamp = Crypto::timeStamp(manifest.signature->timeStampToken,
+                                                          timeStamped(*manifest.signature, *manifest.claimBytes));
+        if (stamp.result == Crypto::TimeStamp::Result::valid)
+            info.insert(QStringLiteral("time"), stamp.time.toString(Qt::ISODate).replace(QLatin1Char('Z'), QStringLiteral("+00:00")));
+    }
     return info;
 }
 

@@ -3,6 +3,7 @@
 #include "KorveloCore/ContentCredentials/C2PA_Crypto.h"
 
 #include <QCborArray>
+#include <QDateTime>
 #include <QFile>
 
 namespace C2PA {
@@ -39,6 +40,63 @@ QString signatureUrl(const Manifest &manifest)
     return QStringLiteral("self#jumbf=/c2pa/") + manifest.label + QStringLiteral("/c2pa.signature");
 }
 
+// The time the signature was made, as far as a time-stamp proves it; the present moment
+// when none does.
+QDateTime signingTime(const Cose &cose, const QByteArray &claim, const QString &url, Checks &checks)
+{
+    if (cose.timeStampToken.isEmpty())
+        return QDateTime::currentDateTimeUtc();
+    const Crypto::TimeStamp stamp = Crypto::timeStamp(cose.timeStampToken, timeStamped(cose, claim));
+    switch (stamp.result) {
+    case Crypto::TimeStamp::Result::valid:
+        checks.pass(QStringLiteral("timeStamp.validated"), url, QStringLiteral("timestamp message digest matched"));
+        return stamp.time;
+    case Crypto::TimeStamp::Result::mismatch:
+        checks.fail(QStringLiteral("timeStamp.mismatch"), url, QStringLiteral("timestamp message digest does not match"));
+        break;
+    case Crypto::TimeStamp::Result::unreadable:
+        checks.fail(QStringLiteral("timeStamp.malformed"), url, QStringLiteral("timestamp unreadable or its signature invalid"));
+        break;
+    }
+    return QDateTime::currentDateTimeUtc();
+}
+
+void checkValidity(const Cose &cose, const QDateTime &signedAt, const QString &url, Checks &checks)
+{
+    switch (Crypto::validity(cose.chain.first(), signedAt)) {
+    case Crypto::Validity::valid:
+        checks.pass(QStringLiteral("claimSignature.insideValidity"), url, QStringLiteral("claim signature valid"));
+        break;
+    case Crypto::Validity::expired:
+        checks.fail(QStringLiteral("signingCredential.expired"), url, QStringLiteral("signing certificate expired"));
+        break;
+    case Crypto::Validity::notYetValid:
+        checks.fail(QStringLiteral("signingCredential.invalid"), url, QStringLiteral("signing certificate not yet valid"));
+        break;
+    case Crypto::Validity::unreadable:
+        checks.fail(QStringLiteral("signingCredential.invalid"), url, QStringLiteral("signing certificate unreadable"));
+        break;
+    }
+}
+
+void checkTrust(const Cose &cose, const Settings &settings, const QDateTime &signedAt, const QString &url, Checks &checks)
+{
+    switch (Crypto::trust(cose.chain, settings.trustAnchors, settings.allowedList, settings.usages, signedAt)) {
+    case Crypto::Trust::trusted:
+        checks.pass(QStringLiteral("signingCredential.trusted"), url, QStringLiteral("signing certificate trusted"));
+        break;
+    case Crypto::Trust::untrusted:
+        checks.fail(QStringLiteral("signingCredential.untrusted"), url, QStringLiteral("signing certificate untrusted"));
+        break;
+    case Crypto::Trust::expired:
+        checks.fail(QStringLiteral("signingCredential.expired"), url, QStringLiteral("signing certificate expired"));
+        break;
+    case Crypto::Trust::invalid:
+        checks.fail(QStringLiteral("signingCredential.invalid"), url, QStringLiteral("signing certificate invalid"));
+        break;
+    }
+}
+
 void checkSignature(const Manifest &manifest, const Settings &settings, Checks &checks)
 {
     const QString url = signatureUrl(manifest);
@@ -51,6 +109,8 @@ void checkSignature(const Manifest &manifest, const Settings &settings, Checks &
         checks.fail(QStringLiteral("signingCredential.invalid"), url, QStringLiteral("no signing certificate"));
         return;
     }
+    // A certificate is judged when it signed, so genuine credentials outlive it.
+    const QDateTime signedAt = signingTime(cose, *manifest.claimBytes, url, checks);
     switch (Crypto::verify(cose.algorithm, cose.chain.first(), toBeSigned(cose, *manifest.claimBytes), cose.signature)) {
     case Crypto::Signature::valid:
         checks.pass(QStringLiteral("claimSignature.validated"), url, QStringLiteral("claim signature valid"));
@@ -65,22 +125,9 @@ void checkSignature(const Manifest &manifest, const Settings &settings, Checks &
         checks.fail(QStringLiteral("signingCredential.invalid"), url, QStringLiteral("signing certificate unusable"));
         return;
     }
-    if (!settings.verifyTrust)
-        return;
-    switch (Crypto::trust(cose.chain, settings.trustAnchors, settings.allowedList, settings.usages)) {
-    case Crypto::Trust::trusted:
-        checks.pass(QStringLiteral("signingCredential.trusted"), url, QStringLiteral("signing certificate trusted"));
-        break;
-    case Crypto::Trust::untrusted:
-        checks.fail(QStringLiteral("signingCredential.untrusted"), url, QStringLiteral("signing certificate untrusted"));
-        break;
-    case Crypto::Trust::expired:
-        checks.fail(QStringLiteral("signingCredential.expired"), url, QStringLiteral("signing certificate expired"));
-        break;
-    case Crypto::Trust::invalid:
-        checks.fail(QStringLiteral("signingCredential.invalid"), url, QStringLiteral("signing certificate invalid"));
-        break;
-    }
+    checkValidity(cose, signedAt, url, checks);
+    if (settings.verifyTrust)
+        checkTrust(cose, settings, signedAt, url, checks);
 }
 
 void checkReferences(const Jumbf::Box &store, const Manifest &manifest, Checks &checks)

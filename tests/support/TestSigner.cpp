@@ -5,6 +5,7 @@
 #include <QCborArray>
 #include <QCborMap>
 #include <QDateTime>
+#include <QTimeZone>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
@@ -71,6 +72,16 @@ QByteArray der(X509 *cert)
     return out;
 }
 
+EVP_PKEY *pssOnlyKey()
+{
+    EVP_PKEY *key = nullptr;
+    EVP_PKEY_CTX *context = EVP_PKEY_CTX_new_from_name(nullptr, "RSA-PSS", nullptr);
+    if (EVP_PKEY_keygen_init(context) == 1 && EVP_PKEY_CTX_set_rsa_keygen_bits(context, 2048) == 1)
+        EVP_PKEY_keygen(context, &key);
+    EVP_PKEY_CTX_free(context);
+    return key;
+}
+
 EVP_PKEY *makeKey(TestSigner::Key key)
 {
     switch (key) {
@@ -78,6 +89,7 @@ EVP_PKEY *makeKey(TestSigner::Key key)
     case TestSigner::Key::p384: return EVP_EC_gen("P-384");
     case TestSigner::Key::p521: return EVP_EC_gen("P-521");
     case TestSigner::Key::rsaPss: return EVP_RSA_gen(2048);
+    case TestSigner::Key::rsaPssOnly: return pssOnlyKey();
     case TestSigner::Key::ed25519: return EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
     }
     return nullptr;
@@ -92,14 +104,20 @@ void addExtension(X509 *cert, X509 *issuer, int nid, const char *value)
     X509_EXTENSION_free(extension);
 }
 
+// Every certificate is valid from long before any time-stamp a test states; a leaf may
+// expire early, to stand for one that has lapsed since it signed.
 X509 *makeCertificate(EVP_PKEY *key, EVP_PKEY *issuerKey, X509 *issuer, const QString &organization,
-                      const QString &commonName, long serial, const char *usage = "emailProtection")
+                      const QString &commonName, long serial, const char *usage = "emailProtection",
+                      const QDateTime &expires = {})
 {
     X509 *cert = X509_new();
     X509_set_version(cert, 2);
     ASN1_INTEGER_set(X509_get_serialNumber(cert), serial);
-    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 3600L * 24 * 365);
+    ASN1_TIME_set(X509_getm_notBefore(cert), time_t(QDateTime(QDate(2020, 1, 1), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch()));
+    if (expires.isValid())
+        ASN1_TIME_set(X509_getm_notAfter(cert), time_t(expires.toSecsSinceEpoch()));
+    else
+        X509_gmtime_adj(X509_getm_notAfter(cert), 3600L * 24 * 365);
     X509_set_pubkey(cert, key);
     X509_NAME *name = X509_get_subject_name(cert);
     X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>(organization.toUtf8().constData()), -1, -1, 0);
@@ -207,7 +225,8 @@ struct TestSigner::Private
         case Key::p256: return -7;
         case Key::p384: return -35;
         case Key::p521: return -36;
-        case Key::rsaPss: return -37;
+        case Key::rsaPss:
+        case Key::rsaPssOnly: return -37;
         case Key::ed25519: return -8;
         }
         return 0;
@@ -219,7 +238,7 @@ struct TestSigner::Private
         EVP_PKEY_CTX *keyContext = nullptr;
         const EVP_MD *md = key == Key::ed25519 ? nullptr : key == Key::p384 ? EVP_sha384() : key == Key::p521 ? EVP_sha512() : EVP_sha256();
         EVP_DigestSignInit(context, &keyContext, md, nullptr, leafKey);
-        if (key == Key::rsaPss) {
+        if (key == Key::rsaPss || key == Key::rsaPssOnly) {
             EVP_PKEY_CTX_set_rsa_padding(keyContext, RSA_PKCS1_PSS_PADDING);
             EVP_PKEY_CTX_set_rsa_pss_saltlen(keyContext, RSA_PSS_SALTLEN_DIGEST);
         }
@@ -287,7 +306,12 @@ struct TestSigner::Private
             signature[5] = char(signature[5] ^ 0x10);
         QCborMap unprotected;
         if (options.timeStamp.isValid()) {
-            const QCborMap token{{QStringLiteral("val"), timeStampToken(toBeSigned, options.timeStamp, caKey, ca)}};
+            // A first-generation time-stamp: it stamps the countersignature structure over the claim.
+            const QByteArray stamped = QCborArray{QStringLiteral("CounterSignature"), protectedHeader, QByteArray(),
+                                                  options.timeStampElsewhere ? QByteArray("another claim") : claimBytes}
+                                           .toCborValue()
+                                           .toCbor();
+            const QCborMap token{{QStringLiteral("val"), timeStampToken(stamped, options.timeStamp, caKey, ca)}};
             unprotected.insert(QStringLiteral("sigTst"), QCborMap{{QStringLiteral("tstTokens"), QCborArray{token}}});
         }
         const QCborValue cose(QCborKnownTags::COSE_Sign1, QCborArray{protectedHeader, unprotected, QCborValue(nullptr), signature});
@@ -299,14 +323,14 @@ struct TestSigner::Private
     }
 };
 
-TestSigner::TestSigner(Key key, const QString &organization, const QString &commonName)
+TestSigner::TestSigner(Key key, const QString &organization, const QString &commonName, const QDateTime &expires)
     : d(std::make_unique<Private>())
 {
     d->key = key;
     d->caKey = EVP_EC_gen("P-256");
     d->ca = makeCertificate(d->caKey, d->caKey, nullptr, QStringLiteral("Test Authority"), QStringLiteral("Test Root"), 1);
     d->leafKey = makeKey(key);
-    d->leaf = makeCertificate(d->leafKey, d->caKey, d->ca, organization, commonName, 2);
+    d->leaf = makeCertificate(d->leafKey, d->caKey, d->ca, organization, commonName, 2, "emailProtection", expires);
     if (!d->caKey || !d->leafKey || !d->ca || !d->leaf)
         ADD_FAILURE() << "could not make the test certificates";
 }

@@ -16,7 +16,8 @@
 class TestSigner
 {
 public:
-    enum class Key { p256, p384, p521, rsaPss, ed25519 };
+    // rsaPss signs with PSS from a plain RSA key; rsaPssOnly's key is one restricted to PSS.
+    enum class Key { p256, p384, p521, rsaPss, rsaPssOnly, ed25519 };
 
     struct Assertion
     {
@@ -33,10 +34,12 @@ public:
         int segmentPayload = 65533;      // the most box bytes an APP11 segment takes
         QString format = QStringLiteral("image/jpeg");
         QDateTime timeStamp; // when valid, a time-stamp token stating it goes with the signature
+        bool timeStampElsewhere = false; // that token stamps other bytes than this claim's
     };
 
+    // The signing certificate expires a year from now, or at `expires`.
     explicit TestSigner(Key key = Key::p256, const QString &organization = QStringLiteral("Korvelo Test"),
-                        const QString &commonName = QStringLiteral("Test Signer"));
+                        const QString &commonName = QStringLiteral("Test Signer"), const QDateTime &expires = {});
     ~TestSigner();
 
     // The authority's certificate, PEM, for a trust list.

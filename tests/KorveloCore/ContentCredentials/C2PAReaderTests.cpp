@@ -59,7 +59,8 @@ TEST_F(C2PAReader, TrustsEachSignatureAlgorithmFromAnAnchor)
         TestSigner::Key key;
     } cases[] = {
         {"ES256", TestSigner::Key::p256}, {"ES384", TestSigner::Key::p384}, {"ES512", TestSigner::Key::p521},
-        {"PS256", TestSigner::Key::rsaPss}, {"Ed25519", TestSigner::Key::ed25519},
+        {"PS256", TestSigner::Key::rsaPss}, {"PS256, key for PSS only", TestSigner::Key::rsaPssOnly},
+        {"Ed25519", TestSigner::Key::ed25519},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,6 +142,41 @@ TEST_F(C2PAReader, FindsWhatIsWrong)
         EXPECT_EQ(report.state, c.state) << report.json.toStdString();
         EXPECT_EQ(report.problems.value(0), c.firstProblem);
         EXPECT_EQ(report.summary(), c.summary);
+    }
+}
+
+TEST_F(C2PAReader, JudgesTheCertificateWhenTheTimeStampSaysItSigned)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const TestSigner lapsed(TestSigner::Key::p256, QStringLiteral("Korvelo Test"), QStringLiteral("Test Signer"), now.addDays(-30));
+    const QString settings = TestSigner::settings(lapsed.anchorPem());
+    const auto stamped = [](const QDateTime &time, bool elsewhere) {
+        TestSigner::Options options;
+        options.timeStamp = time;
+        options.timeStampElsewhere = elsewhere;
+        return options;
+    };
+    const struct
+    {
+        const char *name;
+        TestSigner::Options options;
+        State state;
+        QString firstProblem;
+        bool dated;
+    } cases[] = {
+        {"stamped while valid", stamped(now.addDays(-60), false), State::trusted, {}, true},
+        {"not stamped", TestSigner::Options(), State::invalid, QStringLiteral("signingCredential.expired: signing certificate expired"), false},
+        {"stamped after it lapsed", stamped(now.addDays(-10), false), State::invalid,
+         QStringLiteral("signingCredential.expired: signing certificate expired"), true},
+        {"stamp of another claim", stamped(now.addDays(-60), true), State::invalid,
+         QStringLiteral("timeStamp.mismatch: timestamp message digest does not match"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Provenance::Report report = Provenance::readWith(put(lapsed.signJpeg(picture(), c.options)), settings, settings);
+        EXPECT_EQ(Provenance::toString(report.state), Provenance::toString(c.state)) << report.json.toStdString();
+        EXPECT_EQ(report.problems.value(0), c.firstProblem);
+        EXPECT_EQ(!report.signedAt.isEmpty(), c.dated);
     }
 }
 
