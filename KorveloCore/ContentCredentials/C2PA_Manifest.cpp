@@ -25,7 +25,9 @@ std::optional<QCborValue> decoded(const QByteArray &bytes)
     return value;
 }
 
-std::optional<QCborValue> contentOf(const Jumbf::Box &box)
+} // namespace
+
+std::optional<QCborValue> assertionData(const Jumbf::Box &box)
 {
     if (const Jumbf::Box *cbor = box.content("cbor"))
         return decoded(cbor->payload);
@@ -37,6 +39,8 @@ std::optional<QCborValue> contentOf(const Jumbf::Box &box)
     }
     return std::nullopt;
 }
+
+namespace {
 
 QList<QByteArray> certificates(const QCborValue &value)
 {
@@ -82,22 +86,13 @@ Manifest manifestOf(const Jumbf::Box &box)
     if (const Jumbf::Box *store = box.child(QStringLiteral("c2pa.assertions"))) {
         for (const Jumbf::Box &assertion : store->boxes) {
             if (assertion.isSuperbox())
-                manifest.assertions.append({assertion.label, assertion.payload, contentOf(assertion)});
+                manifest.assertions.append({assertion.label, assertion.payload, assertionData(assertion)});
         }
     }
     return manifest;
 }
 
 } // namespace
-
-const Assertion *Manifest::assertion(const QString &wanted) const
-{
-    for (const Assertion &candidate : assertions) {
-        if (candidate.label == wanted)
-            return &candidate;
-    }
-    return nullptr;
-}
 
 QList<QCborMap> Manifest::assertionReferences() const
 {
@@ -121,8 +116,14 @@ QList<Manifest> manifests(const Jumbf::Box &store)
 {
     QList<Manifest> found;
     for (const Jumbf::Box &box : store.boxes) {
-        if (box.isSuperbox() && (box.uuid == Jumbf::c2paUuid("c2ma") || box.uuid == Jumbf::c2paUuid("c2um")))
+        if (!box.isSuperbox())
+            continue;
+        if (box.uuid == Jumbf::c2paUuid("c2ma")) {
             found.append(manifestOf(box));
+        } else if (box.uuid == Jumbf::c2paUuid("c2um")) {
+            found.append(manifestOf(box));
+            found.last().isUpdate = true;
+        }
     }
     return found;
 }

@@ -37,13 +37,14 @@ struct Cose
 struct Manifest
 {
     QString label;
+    // An update manifest adds to an earlier one and carries no hard binding of its own.
+    bool isUpdate = false;
     Jumbf::Box box;
     std::optional<QByteArray> claimBytes; // the claim's CBOR as signed
     QCborMap claim;                       // empty when the claim can't be decoded
     std::optional<Cose> signature;        // absent when missing or undecodable
     QList<Assertion> assertions;
 
-    const Assertion *assertion(const QString &label) const;
     // The claim's hashed URIs of assertions: "url", "hash" and "alg".
     QList<QCborMap> assertionReferences() const;
     // The digest the claim names: "alg", else "sha256".
@@ -55,6 +56,10 @@ QList<Manifest> manifests(const Jumbf::Box &store);
 
 // The box a "self#jumbf=" URI names, relative to `manifest` or absolute within `store`.
 const Jumbf::Box *resolve(const Jumbf::Box &store, const Manifest &manifest, const QString &uri);
+
+// An assertion superbox's CBOR content decoded, or its JSON content as CBOR; absent when
+// it has neither.
+std::optional<QCborValue> assertionData(const Jumbf::Box &box);
 
 std::optional<Cose> decodeCose(const QByteArray &bytes);
 

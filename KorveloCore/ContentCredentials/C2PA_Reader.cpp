@@ -226,7 +226,7 @@ Reader::Reader(const Settings &settings, const QString &mimeType, const QString 
         all.insert(manifest.label, manifestJson(manifest));
     QJsonObject json{{QStringLiteral("active_manifest"), found.last().label}, {QStringLiteral("manifests"), all}};
     if (settings.verifyAfterReading) {
-        const Results results = validate(*store, found.last(), settings, path);
+        const Results results = validate(*store, found, settings, path);
         json.insert(QStringLiteral("validation_status"), statusJson(results.failure));
         json.insert(QStringLiteral("validation_results"),
                     QJsonObject{{QStringLiteral("activeManifest"),

@@ -130,6 +130,13 @@ void checkSignature(const Manifest &manifest, const Settings &settings, Checks &
         checkTrust(cose, settings, signedAt, url, checks);
 }
 
+bool hashMatches(const Manifest &manifest, const QCborMap &reference, const Jumbf::Box &box)
+{
+    const QString named = reference.value(QLatin1String("alg")).toString();
+    const QByteArray hash = Crypto::digest(named.isEmpty() ? manifest.algorithm() : named, box.payload);
+    return !hash.isEmpty() && hash == reference.value(QLatin1String("hash")).toByteArray();
+}
+
 void checkReferences(const Jumbf::Box &store, const Manifest &manifest, Checks &checks)
 {
     for (const QCborMap &reference : manifest.assertionReferences()) {
@@ -139,9 +146,7 @@ void checkReferences(const Jumbf::Box &store, const Manifest &manifest, Checks &
             checks.fail(QStringLiteral("assertion.missing"), url, QStringLiteral("assertion missing"));
             continue;
         }
-        const QString named = reference.value(QLatin1String("alg")).toString();
-        const QByteArray hash = Crypto::digest(named.isEmpty() ? manifest.algorithm() : named, box->payload);
-        if (!hash.isEmpty() && hash == reference.value(QLatin1String("hash")).toByteArray())
+        if (hashMatches(manifest, reference, *box))
             checks.pass(QStringLiteral("assertion.hashedURI.match"), url, QStringLiteral("hashed uri matched"));
         else
             checks.fail(QStringLiteral("assertion.hashedURI.mismatch"), url, QStringLiteral("hash does not match assertion data"));
@@ -202,26 +207,28 @@ QByteArray fileHash(const QString &path, const QString &algorithm, const QCborAr
     return hashSpan(file, at, file.size(), digest) ? digest.result() : QByteArray();
 }
 
-// Only an assertion the claim names is covered by the signature.
-bool isReferenced(const Manifest &manifest, const QString &label)
+// The data hash the claim lists. Only an assertion that a hashed URI of the claim names,
+// and whose hash matches, is covered by the signature: another box of the same label
+// slipped into the store must not vouch for the file.
+std::optional<QCborMap> listedBinding(const Jumbf::Box &store, const Manifest &manifest)
 {
     for (const QCborMap &reference : manifest.assertionReferences()) {
-        if (reference.value(QLatin1String("url")).toString().endsWith(QLatin1Char('/') + label))
-            return true;
+        const Jumbf::Box *box = resolve(store, manifest, reference.value(QLatin1String("url")).toString());
+        if (box && box->label == QLatin1String("c2pa.hash.data") && hashMatches(manifest, reference, *box))
+            return assertionData(*box).value_or(QCborValue()).toMap();
     }
-    return false;
+    return std::nullopt;
 }
 
-void checkDataHash(const Manifest &manifest, const QString &path, Checks &checks)
+void checkDataHash(const Jumbf::Box &store, const Manifest &manifest, const QString &path, Checks &checks)
 {
-    const QString label = QStringLiteral("c2pa.hash.data");
-    const Assertion *binding = isReferenced(manifest, label) ? manifest.assertion(label) : nullptr;
+    const auto binding = listedBinding(store, manifest);
     const QString url = QStringLiteral("self#jumbf=/c2pa/") + manifest.label + QStringLiteral("/c2pa.assertions/c2pa.hash.data");
     if (!binding) {
         checks.fail(QStringLiteral("claim.hardBindings.missing"), url, QStringLiteral("no data hash of the file"));
         return;
     }
-    const QCborMap data = binding->data.value_or(QCborValue()).toMap();
+    const QCborMap &data = *binding;
     const QString named = data.value(QLatin1String("alg")).toString();
     bool malformed = false;
     const QByteArray hash = fileHash(path, named.isEmpty() ? manifest.algorithm() : named,
@@ -234,11 +241,23 @@ void checkDataHash(const Manifest &manifest, const QString &path, Checks &checks
         checks.fail(QStringLiteral("assertion.dataHash.mismatch"), url, QStringLiteral("asset hash does not match"));
 }
 
+// The manifest whose hard binding covers the file: the active one, or for an update
+// manifest the last standard manifest before it.
+const Manifest *bindingManifest(const QList<Manifest> &manifests)
+{
+    for (auto it = manifests.rbegin(); it != manifests.rend(); ++it) {
+        if (!it->isUpdate)
+            return &*it;
+    }
+    return nullptr;
+}
+
 } // namespace
 
-Results validate(const Jumbf::Box &store, const Manifest &active, const Settings &settings, const QString &path)
+Results validate(const Jumbf::Box &store, const QList<Manifest> &manifests, const Settings &settings, const QString &path)
 {
     Checks checks;
+    const Manifest &active = manifests.last();
     if (!active.claimBytes || active.claim.isEmpty()) {
         checks.fail(QStringLiteral("claim.missing"), QStringLiteral("self#jumbf=/c2pa/") + active.label,
                     QStringLiteral("claim missing or undecodable"));
@@ -246,7 +265,14 @@ Results validate(const Jumbf::Box &store, const Manifest &active, const Settings
     }
     checkSignature(active, settings, checks);
     checkReferences(store, active, checks);
-    checkDataHash(active, path, checks);
+    const Manifest *bound = bindingManifest(manifests);
+    if (bound && bound != &active) {
+        // The update borrows the earlier manifest's binding, which counts only when that
+        // manifest is itself sound.
+        checkSignature(*bound, settings, checks);
+        checkReferences(store, *bound, checks);
+    }
+    checkDataHash(store, bound ? *bound : active, path, checks);
     return checks.results();
 }
 

@@ -269,13 +269,28 @@ struct TestSigner::Private
 
     QByteArray manifestStore(const Options &options, const QByteArray &dataHash, qint64 exclusionStart, qint64 exclusionLength) const
     {
+        QCborArray exclusions{QCborMap{{QStringLiteral("start"), exclusionStart}, {QStringLiteral("length"), exclusionLength}}};
+        if (options.exclusionOverhang > 0) {
+            exclusions.append(QCborMap{{QStringLiteral("start"), exclusionStart + exclusionLength - 1},
+                                       {QStringLiteral("length"), options.exclusionOverhang + 1}});
+        }
+        const QCborMap binding{{QStringLiteral("name"), QStringLiteral("jumbf manifest")},
+                               {QStringLiteral("alg"), QStringLiteral("sha256")},
+                               {QStringLiteral("hash"), dataHash},
+                               {QStringLiteral("exclusions"), exclusions}};
         QList<Assertion> assertions = options.assertions;
-        QCborMap binding{{QStringLiteral("name"), QStringLiteral("jumbf manifest")},
-                         {QStringLiteral("alg"), QStringLiteral("sha256")},
-                         {QStringLiteral("hash"), dataHash},
-                         {QStringLiteral("exclusions"),
-                          QCborArray{QCborMap{{QStringLiteral("start"), exclusionStart}, {QStringLiteral("length"), exclusionLength}}}}};
         assertions.append({QStringLiteral("c2pa.hash.data"), binding});
+        QByteArray manifests = manifest(options, "c2ma", options.manifestLabel, assertions);
+        if (options.update) {
+            const QCborMap parent{{QStringLiteral("dc:title"), QStringLiteral("signed.jpg")}, {QStringLiteral("relationship"), QStringLiteral("parentOf")}};
+            manifests += manifest(options, "c2um", QStringLiteral("urn:uuid:6b5f9f38-95b6-4c1a-a4f5-08c2c7a9e002"),
+                                  {{QStringLiteral("c2pa.ingredient.v3"), parent}});
+        }
+        return superbox("c2pa", QStringLiteral("c2pa"), manifests);
+    }
+
+    QByteArray manifest(const Options &options, const char *type, const QString &label, const QList<Assertion> &assertions) const
+    {
         QByteArray assertionBoxes;
         QCborArray references;
         for (const Assertion &assertion : assertions) {
@@ -287,6 +302,8 @@ struct TestSigner::Private
             QByteArray hash = sha256(payload);
             if (options.wrongAssertionHash && &assertion == &assertions.first())
                 hash[0] = char(hash[0] ^ 1);
+            if (options.unlistedBinding && assertion.label == QLatin1String("c2pa.hash.data"))
+                continue;
             references.append(QCborMap{{QStringLiteral("url"), QStringLiteral("self#jumbf=c2pa.assertions/") + assertion.label},
                                        {QStringLiteral("hash"), hash}});
         }
@@ -315,11 +332,10 @@ struct TestSigner::Private
             unprotected.insert(QStringLiteral("sigTst"), QCborMap{{QStringLiteral("tstTokens"), QCborArray{token}}});
         }
         const QCborValue cose(QCborKnownTags::COSE_Sign1, QCborArray{protectedHeader, unprotected, QCborValue(nullptr), signature});
-        const QByteArray manifest = superbox("c2ma", options.manifestLabel,
-                                             superbox("c2as", QStringLiteral("c2pa.assertions"), assertionBoxes)
-                                                 + superbox("c2cl", QStringLiteral("c2pa.claim.v2"), box("cbor", claimBytes))
-                                                 + superbox("c2cs", QStringLiteral("c2pa.signature"), box("cbor", cose.toCbor())));
-        return superbox("c2pa", QStringLiteral("c2pa"), manifest);
+        return superbox(type, label,
+                        superbox("c2as", QStringLiteral("c2pa.assertions"), assertionBoxes)
+                            + superbox("c2cl", QStringLiteral("c2pa.claim.v2"), box("cbor", claimBytes))
+                            + superbox("c2cs", QStringLiteral("c2pa.signature"), box("cbor", cose.toCbor())));
     }
 };
 
@@ -369,7 +385,8 @@ QByteArray TestSigner::sign(const Options &options, const std::function<Embedded
     qint64 length = 0;
     for (int round = 0; round < 32; ++round) {
         const Embedded embedded = embed(d->manifestStore(options, hash, start, length));
-        const QByteArray around = sha256(embedded.file.left(embedded.start) + embedded.file.mid(embedded.start + embedded.length));
+        const QByteArray around = sha256(embedded.file.left(embedded.start)
+                                         + embedded.file.mid(embedded.start + embedded.length + options.exclusionOverhang));
         if (embedded.start == start && embedded.length == length && around == hash)
             return embedded.file;
         start = embedded.start;

@@ -31,6 +31,12 @@ public:
         QList<Assertion> assertions;
         bool wrongAssertionHash = false; // the claim names a hash the assertion doesn't have
         bool brokenSignature = false;    // one bit of the signature flipped
+        bool unlistedBinding = false;    // the data hash is in the store, but the claim doesn't list it
+        // A second exclusion overlapping the store's last byte and reaching this many bytes
+        // past it; the data hash leaves out both.
+        qint64 exclusionOverhang = 0;
+        // An update manifest follows: an ingredient of the first, without a data hash.
+        bool update = false;
         int segmentPayload = 65533;      // the most box bytes an APP11 segment takes
         QString format = QStringLiteral("image/jpeg");
         QDateTime timeStamp; // when valid, a time-stamp token stating it goes with the signature

@@ -180,6 +180,43 @@ TEST_F(C2PAReader, JudgesTheCertificateWhenTheTimeStampSaysItSigned)
     }
 }
 
+TEST_F(C2PAReader, ChecksTheFileAgainstTheDataHashTheClaimLists)
+{
+    const TestSigner signer;
+    const QString settings = TestSigner::settings(signer.anchorPem());
+    TestSigner::Options update;
+    update.update = true;
+    QByteArray updatedThenChanged = signer.signJpeg(picture(), update);
+    updatedThenChanged[updatedThenChanged.size() - 10] = char(updatedThenChanged[updatedThenChanged.size() - 10] ^ 0x01);
+    TestSigner::Options unlisted;
+    unlisted.unlistedBinding = true;
+    TestSigner::Options overlapping;
+    overlapping.exclusionOverhang = 2;
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        State state;
+        QString firstProblem;
+        qint64 history;
+    } cases[] = {
+        {"update manifest", signer.signJpeg(picture(), update), State::trusted, {}, 2},
+        {"update manifest, picture changed since", updatedThenChanged, State::invalid,
+         QStringLiteral("assertion.dataHash.mismatch: asset hash does not match"), 2},
+        {"data hash the claim doesn't list", signer.signJpeg(picture(), unlisted), State::invalid,
+         QStringLiteral("claim.hardBindings.missing: no data hash of the file"), 1},
+        {"overlapping exclusions", signer.signJpeg(picture(), overlapping), State::invalid,
+         QStringLiteral("assertion.dataHash.malformed: exclusions out of range"), 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Provenance::Report report = Provenance::readWith(put(c.file), settings, settings);
+        EXPECT_EQ(Provenance::toString(report.state), Provenance::toString(c.state)) << report.json.toStdString();
+        EXPECT_EQ(report.problems.value(0), c.firstProblem);
+        EXPECT_EQ(report.history, c.history);
+    }
+}
+
 TEST_F(C2PAReader, InterimListIsTriedOnlyForUntrustedSigners)
 {
     const TestSigner signer;
