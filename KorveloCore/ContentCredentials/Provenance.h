@@ -60,7 +60,9 @@ bool jpegHasJUMBFPublic(const QString &path);
 
 // The JPEG check over the file's bytes: the marker segments from the start up to the
 // first scan or the end of the image, looking for an APP11 segment of JUMBF boxes ("JP")
-// that names "c2pa" or a "jumb" box within its first 64 bytes.
+// whose first 64 bytes begin a manifest store, by the reader's own rule
+// (Jumbf::beginsManifestStore): a file the writers refuse as signed is one the reader
+// reads credentials from.
 bool jpegHasJUMBF(QByteArrayView jpeg);
 
 // The same presence check of TIFF and HEIF files' bytes.

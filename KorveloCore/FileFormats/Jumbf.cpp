@@ -158,9 +158,7 @@ QByteArray fromJpeg(QByteArrayView jpeg)
     }
     for (const Pieces &pieces : std::as_const(instances)) {
         QByteArray box = joined(pieces);
-        // Only the label is looked at here, so that a damaged store still reaches the
-        // caller, which decodes it.
-        if (box.mid(4, 4) == "jumb" && box.mid(labelOffset, 5) == QByteArrayView("c2pa\0", 5))
+        if (beginsManifestStore(box))
             return box;
     }
     return {};
@@ -173,6 +171,12 @@ QByteArray fromTiff(QByteArrayView tiff)
     const auto *entry = ifd0 ? ifd0->find(tiffTag) : nullptr;
     const auto value = entry ? structure->value(*entry) : std::nullopt;
     return value ? value->toByteArray() : QByteArray();
+}
+
+bool beginsManifestStore(QByteArrayView bytes)
+{
+    return ByteReader::hasBytes(bytes, 4, "jumb") && ByteReader::hasBytes(bytes, 12, "jumd")
+        && ByteReader::hasBytes(bytes, labelOffset, QByteArrayView("c2pa\0", 5));
 }
 
 QByteArray c2paUuid(QByteArrayView fourLetters)
