@@ -19,6 +19,9 @@ namespace {
 
 const QString jpegType = QStringLiteral("image/jpeg");
 const QString tiffType = QStringLiteral("image/tiff");
+const QString dngType = QStringLiteral("image/x-adobe-dng");
+const QString pngType = QStringLiteral("image/png");
+const QString webpType = QStringLiteral("image/webp");
 // The TIFF tag that holds a manifest store.
 constexpr quint16 storeTag = 52545;
 
@@ -192,21 +195,26 @@ QByteArray tiffStore(const QString &path)
 // The manifest store's bytes as the file keeps them.
 QByteArray storeBytes(const QString &mimeType, const QString &path)
 {
-    if (mimeType == tiffType)
+    // A DNG keeps its store as a TIFF does.
+    if (mimeType == tiffType || mimeType == dngType)
         return tiffStore(path);
-    if (mimeType != jpegType)
+    if (!readableMimeTypes().contains(mimeType))
         throw Error(QStringLiteral("UnsupportedType: ") + mimeType);
-    const auto head = MetadataBytes::read(path);
-    if (!head)
+    const auto bytes = MetadataBytes::read(path);
+    if (!bytes)
         unreadable(path);
-    return Jumbf::fromJpeg(*head);
+    if (mimeType == pngType)
+        return Jumbf::fromPng(*bytes);
+    if (mimeType == webpType)
+        return Jumbf::fromWebp(*bytes);
+    return Jumbf::fromJpeg(*bytes);
 }
 
 } // namespace
 
 QSet<QString> readableMimeTypes()
 {
-    return {jpegType, tiffType};
+    return {jpegType, tiffType, dngType, pngType, webpType};
 }
 
 Reader::Reader(const Settings &settings, const QString &mimeType, const QString &path)

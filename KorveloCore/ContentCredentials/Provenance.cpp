@@ -78,7 +78,10 @@ bool hasCredentials(const QString &path)
         return jpegHasJUMBF(*bytes);
     if (TiffStructure::at(*bytes, 0, bytes->size()))
         return tiffHasJUMBF(*bytes);
-    return IsoBoxes::isHeif(*bytes) && heifHasJUMBF(*bytes);
+    if (IsoBoxes::isHeif(*bytes))
+        return heifHasJUMBF(*bytes);
+    // PNG and WebP: the reader's own finding, whole.
+    return Jumbf::beginsManifestStore(Jumbf::fromPng(*bytes)) || Jumbf::beginsManifestStore(Jumbf::fromWebp(*bytes));
 }
 
 } // namespace Provenance

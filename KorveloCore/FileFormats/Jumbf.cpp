@@ -173,6 +173,40 @@ QByteArray fromTiff(QByteArrayView tiff)
     return value ? value->toByteArray() : QByteArray();
 }
 
+QByteArray fromPng(QByteArrayView png)
+{
+    if (!png.startsWith(QByteArrayView("\x89PNG\r\n\x1A\n", 8)))
+        return {};
+    // Each chunk: its data's length, its type, the data and a CRC.
+    for (qint64 at = 8;;) {
+        const auto length = ByteReader::be32(png, at);
+        if (!length || !ByteReader::fits(png, at, 12 + qint64(*length)))
+            return {};
+        const QByteArrayView type = png.sliced(at + 4, 4);
+        if (type == "caBX")
+            return png.sliced(at + 8, *length).toByteArray();
+        if (type == "IEND")
+            return {};
+        at += 12 + qint64(*length);
+    }
+}
+
+QByteArray fromWebp(QByteArrayView webp)
+{
+    if (!ByteReader::hasBytes(webp, 0, "RIFF") || !ByteReader::hasBytes(webp, 8, "WEBP"))
+        return {};
+    // Each chunk: its type, its data's length (little-endian), the data padded to an even length.
+    for (qint64 at = 12; ByteReader::fits(webp, at, 8);) {
+        const qint64 length = *ByteReader::le32(webp, at + 4);
+        if (!ByteReader::fits(webp, at + 8, length))
+            return {};
+        if (webp.sliced(at, 4) == "C2PA")
+            return webp.sliced(at + 8, length).toByteArray();
+        at += 8 + length + (length & 1);
+    }
+    return {};
+}
+
 bool beginsManifestStore(QByteArrayView bytes)
 {
     return ByteReader::hasBytes(bytes, 4, "jumb") && ByteReader::hasBytes(bytes, 12, "jumd")

@@ -192,6 +192,23 @@ QByteArray timeStampToken(const QByteArray &data, const QDateTime &when, EVP_PKE
     return token;
 }
 
+QByteArray le32(quint32 v)
+{
+    const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    return QByteArray(b, 4);
+}
+
+quint32 crc32(const QByteArray &data)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : data) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
 QByteArray app11Segments(const QByteArray &store, int most)
 {
     QByteArray segments;
@@ -423,6 +440,27 @@ QByteArray TestSigner::signTiff(const Options &options) const
         ifd.setLong(273, 8 + ifd.length());
         const QByteArray file = TiffIfd::header() + ifd.bytes(8, 0) + pixels;
         return Embedded{file, file.indexOf(store), store.size()};
+    });
+}
+
+QByteArray TestSigner::signPng(const QByteArray &png, const Options &options) const
+{
+    constexpr qsizetype afterHeader = 8 + 25; // the signature, then IHDR
+    return sign(options, [&](const QByteArray &store) {
+        const QByteArray typed = "caBX" + store;
+        const QByteArray chunk = be32(quint32(store.size())) + typed + be32(crc32(typed));
+        return Embedded{png.left(afterHeader) + chunk + png.mid(afterHeader), afterHeader, chunk.size()};
+    });
+}
+
+QByteArray TestSigner::signWebp(const QByteArray &webp, const Options &options) const
+{
+    return sign(options, [&](const QByteArray &store) {
+        QByteArray chunk = "C2PA" + le32(quint32(store.size())) + store;
+        if (chunk.size() % 2)
+            chunk += '\0';
+        const QByteArray body = webp.mid(8) + chunk;
+        return Embedded{"RIFF" + le32(quint32(body.size())) + body, webp.size(), chunk.size()};
     });
 }
 

@@ -59,6 +59,10 @@ public:
     // An 8 by 8 grey TIFF whose IFD0 carries a manifest store in tag 52545; its last byte
     // is a pixel.
     QByteArray signTiff(const Options &options) const;
+    // The PNG with a manifest store in a "caBX" chunk after its header chunk.
+    QByteArray signPng(const QByteArray &png, const Options &options) const;
+    // The WebP with a manifest store in a "C2PA" chunk at its end.
+    QByteArray signWebp(const QByteArray &webp, const Options &options) const;
 
     // Reader settings JSON trusting `anchors` (PEM) and `allowed` hashes, asking for one of
     // the extended key `usages`. The signing certificate carries emailProtection.

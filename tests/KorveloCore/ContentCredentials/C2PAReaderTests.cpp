@@ -5,9 +5,11 @@
 #include "tests/support/TestSigner.h"
 #include "tests/support/TiffIfd.h"
 
+#include <QBuffer>
 #include <QCborArray>
 #include <QCborMap>
 #include <QTimeZone>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -275,6 +277,42 @@ TEST_F(C2PAReader, ReadsTiffs)
     // Empty, cut short inside the store, a store length of 2 GB.
     for (const QByteArray &damaged : {QByteArray(), tiff.left(200), TiffIfd::header() + QByteArray("\x01\x00\x41\xCD\x07\x00\xFF\xFF\xFF\x7F\x00\x00\x00\x00", 14)})
         EXPECT_EQ(Provenance::readWith(put(damaged, QStringLiteral("damaged.tif")), settings, settings), Provenance::Report(State::none));
+}
+
+TEST_F(C2PAReader, ReadsEachFileTypeThatKeepsAStore)
+{
+    const TestSigner signer;
+    const QString settings = TestSigner::settings(signer.anchorPem());
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(16, 16, QImage::Format_RGB32).save(&buffer, "PNG");
+    // Only the chunks matter here, not the picture's coding.
+    const QByteArray vp8l = QByteArray("VP8L\x08\x00\x00\x00", 8) + QByteArray(8, '\x2F');
+    const QByteArray webp = "RIFF" + QByteArray("\x14\x00\x00\x00", 4) + "WEBP" + vp8l;
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        qsizetype pictureByte; // one outside the store
+    } cases[] = {
+        {"signed.png", signer.signPng(png, described()), -1},
+        {"signed.webp", signer.signWebp(webp, described()), 20},
+        {"signed.dng", signer.signTiff(described()), -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = put(c.file, QString::fromLatin1(c.name));
+        EXPECT_TRUE(Provenance::hasCredentials(path));
+        const Provenance::Report report = Provenance::readWith(path, settings, settings);
+        EXPECT_EQ(Provenance::toString(report.state), QStringLiteral("trusted")) << report.json.toStdString();
+        EXPECT_EQ(report.camera, QStringLiteral("Canon EOS R5"));
+        QByteArray changed = c.file;
+        const qsizetype at = c.pictureByte < 0 ? changed.size() + c.pictureByte : c.pictureByte;
+        changed[at] = char(changed[at] ^ 0x01);
+        EXPECT_EQ(Provenance::readWith(put(changed, QStringLiteral("changed-") + QString::fromLatin1(c.name)), settings, settings).summary(),
+                  QStringLiteral("Content Credentials broken: the picture was changed after it was signed"));
+    }
 }
 
 TEST_F(C2PAReader, ReadsFromManyThreadsAtOnce)
