@@ -97,6 +97,25 @@ void checkTrust(const Cose &cose, const Settings &settings, const QDateTime &sig
     }
 }
 
+bool checkClaimSignature(const Cose &cose, const QByteArray &claim, const QString &url, Checks &checks)
+{
+    switch (Crypto::verify(cose.algorithm, cose.chain.first(), toBeSigned(cose, claim), cose.signature)) {
+    case Crypto::Signature::valid:
+        checks.pass(QStringLiteral("claimSignature.validated"), url, QStringLiteral("claim signature valid"));
+        return true;
+    case Crypto::Signature::mismatch:
+        checks.fail(QStringLiteral("claimSignature.mismatch"), url, QStringLiteral("claim signature is not valid"));
+        return false;
+    case Crypto::Signature::unsupportedAlgorithm:
+        checks.fail(QStringLiteral("algorithm.unsupported"), url, QStringLiteral("unsupported signature algorithm"));
+        return false;
+    case Crypto::Signature::badCertificate:
+        checks.fail(QStringLiteral("signingCredential.invalid"), url, QStringLiteral("signing certificate unusable"));
+        return false;
+    }
+    return false;
+}
+
 void checkSignature(const Manifest &manifest, const Settings &settings, Checks &checks)
 {
     const QString url = signatureUrl(manifest);
@@ -109,22 +128,11 @@ void checkSignature(const Manifest &manifest, const Settings &settings, Checks &
         checks.fail(QStringLiteral("signingCredential.invalid"), url, QStringLiteral("no signing certificate"));
         return;
     }
+    const bool signatureHolds = checkClaimSignature(cose, *manifest.claimBytes, url, checks);
     // A certificate is judged when it signed, so genuine credentials outlive it.
     const QDateTime signedAt = signingTime(cose, *manifest.claimBytes, url, checks);
-    switch (Crypto::verify(cose.algorithm, cose.chain.first(), toBeSigned(cose, *manifest.claimBytes), cose.signature)) {
-    case Crypto::Signature::valid:
-        checks.pass(QStringLiteral("claimSignature.validated"), url, QStringLiteral("claim signature valid"));
-        break;
-    case Crypto::Signature::mismatch:
-        checks.fail(QStringLiteral("claimSignature.mismatch"), url, QStringLiteral("claim signature is not valid"));
+    if (!signatureHolds)
         return;
-    case Crypto::Signature::unsupportedAlgorithm:
-        checks.fail(QStringLiteral("algorithm.unsupported"), url, QStringLiteral("unsupported signature algorithm"));
-        return;
-    case Crypto::Signature::badCertificate:
-        checks.fail(QStringLiteral("signingCredential.invalid"), url, QStringLiteral("signing certificate unusable"));
-        return;
-    }
     checkValidity(cose, signedAt, url, checks);
     if (settings.verifyTrust)
         checkTrust(cose, settings, signedAt, url, checks);

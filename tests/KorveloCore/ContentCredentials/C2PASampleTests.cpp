@@ -36,15 +36,20 @@ TEST(C2PASamples, ReadAsTheirMakersConclude)
         QStringList successes;
         QStringList failures;
         QString signedAt;
+        QString summary;
     } cases[] = {
         {"C.jpg", State::untrusted,
          {"timeStamp.validated", "claimSignature.insideValidity", "claimSignature.validated", "assertion.dataHash.match"},
-         {"signingCredential.untrusted"}, QStringLiteral("2024-08-06T21:53:37+00:00")},
+         {"signingCredential.untrusted"}, QStringLiteral("2024-08-06T21:53:37+00:00"),
+         QStringLiteral("Content Credentials intact, but the signer (C2PA Test Signing Cert (C2PA Signer)) isn't on a trust list")},
         {"XCA.jpg", State::invalid, {"timeStamp.validated", "claimSignature.insideValidity", "claimSignature.validated"},
-         {"signingCredential.untrusted", "assertion.dataHash.mismatch"}, QStringLiteral("2024-08-06T21:53:37+00:00")},
-        {"E-sig-CA.jpg", State::invalid, {"assertion.dataHash.match"}, {"timeStamp.mismatch", "claimSignature.mismatch"}, {}},
+         {"signingCredential.untrusted", "assertion.dataHash.mismatch"}, QStringLiteral("2024-08-06T21:53:37+00:00"),
+         QStringLiteral("Content Credentials broken: the picture was changed after it was signed")},
+        {"E-sig-CA.jpg", State::invalid, {"assertion.dataHash.match"}, {"claimSignature.mismatch", "timeStamp.mismatch"}, {},
+         QStringLiteral("Content Credentials broken: the signature doesn't match what was signed")},
         {"ocsp.jpg", State::untrusted, {"timeStamp.validated", "claimSignature.insideValidity", "claimSignature.validated", "assertion.dataHash.match"},
-         {"signingCredential.untrusted"}, QStringLiteral("2025-08-13T16:30:55+00:00")},
+         {"signingCredential.untrusted"}, QStringLiteral("2025-08-13T16:30:55+00:00"),
+         QStringLiteral("Content Credentials intact, but the signer (Adobe Inc. (Adobe C2PA)) isn't on a trust list")},
     };
     QTemporaryDir dir;
     const QString settings = TestSigner::settings({});
@@ -63,5 +68,6 @@ TEST(C2PASamples, ReadAsTheirMakersConclude)
         EXPECT_FALSE(failures.contains(QStringLiteral("assertion.hashedURI.mismatch")));
         EXPECT_EQ(failures.join(QLatin1Char(' ')), c.failures.join(QLatin1Char(' ')));
         EXPECT_EQ(report.signedAt, c.signedAt);
+        EXPECT_EQ(report.summary(), c.summary);
     }
 }
