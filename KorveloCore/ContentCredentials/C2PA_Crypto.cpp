@@ -1,6 +1,9 @@
 #include "KorveloCore/ContentCredentials/C2PA_Crypto.h"
 
+#include <QTimeZone>
+
 #include <openssl/bio.h>
+#include <openssl/cms.h>
 #include <openssl/ec.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -90,6 +93,21 @@ std::optional<Scheme> scheme(int coseAlgorithm)
     }
 }
 
+// Signing certificates for PSS often carry the key type that restricts an RSA key to PSS
+// rather than the plain RSA one.
+bool usableKeyType(int keyType, int wanted)
+{
+    return keyType == wanted || (wanted == EVP_PKEY_RSA && keyType == EVP_PKEY_RSA_PSS);
+}
+
+// The encoding the crypto library allocated, taken over; empty when encoding failed.
+QByteArray takeEncoded(unsigned char *der, int length)
+{
+    QByteArray bytes = length > 0 ? QByteArray(reinterpret_cast<const char *>(der), length) : QByteArray();
+    OPENSSL_free(der);
+    return bytes;
+}
+
 // COSE writes an ECDSA signature as r and s of fixed width; the crypto library reads DER.
 QByteArray derSignature(QByteArrayView raw, int width)
 {
@@ -105,11 +123,7 @@ QByteArray derSignature(QByteArrayView raw, int width)
     }
     unsigned char *der = nullptr;
     const int length = i2d_ECDSA_SIG(sig.get(), &der);
-    if (length <= 0)
-        return {};
-    QByteArray bytes(reinterpret_cast<const char *>(der), length);
-    OPENSSL_free(der);
-    return bytes;
+    return takeEncoded(der, length);
 }
 
 QStringList lines(const QByteArray &text)
@@ -165,6 +179,68 @@ int addAnchors(X509_STORE *store, const QByteArray &pem)
         X509_free(anchor);
     }
     return added;
+}
+
+time_t secondsOf(const QDateTime &time)
+{
+    return time_t(time.toSecsSinceEpoch());
+}
+
+QByteArray derOf(PKCS7 *token)
+{
+    unsigned char *der = nullptr;
+    const int length = i2d_PKCS7(token, &der);
+    return takeEncoded(der, length);
+}
+
+// The first time-stamps C2PA defined keep the authority's whole response, its status
+// before the token; later ones the bare token.
+QByteArray tokenOf(const QByteArray &stored)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(stored.constData());
+    const Owned<TS_RESP, TS_RESP_free> response(d2i_TS_RESP(nullptr, &bytes, long(stored.size())));
+    PKCS7 *token = response ? TS_RESP_get_token(response.get()) : nullptr;
+    return token ? derOf(token) : stored;
+}
+
+// The TSTInfo the token's signer signed; empty when the signature doesn't hold.
+QByteArray signedTimeStampInfo(const QByteArray &token)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(token.constData());
+    const Owned<CMS_ContentInfo, CMS_ContentInfo_free> signedData(d2i_CMS_ContentInfo(nullptr, &bytes, long(token.size())));
+    const BioPtr content(BIO_new(BIO_s_mem()));
+    if (!signedData || !content
+        || CMS_verify(signedData.get(), nullptr, nullptr, nullptr, content.get(), CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) != 1)
+        return {};
+    char *data = nullptr;
+    const long length = BIO_get_mem_data(content.get(), &data);
+    return QByteArray(data, int(length));
+}
+
+std::optional<QDateTime> timeOf(const TS_TST_INFO *info)
+{
+    struct tm parts = {};
+    const ASN1_GENERALIZEDTIME *time = TS_TST_INFO_get_time(info);
+    if (!time || ASN1_TIME_to_tm(time, &parts) != 1)
+        return std::nullopt;
+    const QDateTime utc(QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday), QTime(parts.tm_hour, parts.tm_min, parts.tm_sec),
+                        QTimeZone::utc());
+    return utc.isValid() ? std::optional(utc) : std::nullopt;
+}
+
+bool imprintMatches(TS_TST_INFO *info, QByteArrayView stamped)
+{
+    TS_MSG_IMPRINT *imprint = TS_TST_INFO_get_msg_imprint(info);
+    const ASN1_OBJECT *algorithm = nullptr;
+    X509_ALGOR_get0(&algorithm, nullptr, nullptr, TS_MSG_IMPRINT_get_algo(imprint));
+    const EVP_MD *md = algorithm ? EVP_get_digestbyobj(algorithm) : nullptr;
+    unsigned char hash[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!md || !EVP_Digest(stamped.data(), size_t(stamped.size()), hash, &length, md, nullptr))
+        return false;
+    const ASN1_OCTET_STRING *message = TS_MSG_IMPRINT_get_msg(imprint);
+    return QByteArrayView(ASN1_STRING_get0_data(message), ASN1_STRING_length(message))
+        == QByteArrayView(hash, qsizetype(length));
 }
 
 } // namespace
@@ -231,17 +307,30 @@ std::optional<Subject> subject(const QByteArray &der)
     return found;
 }
 
-QString timeStampTime(const QByteArray &token)
+TimeStamp timeStamp(const QByteArray &token, QByteArrayView stamped)
 {
-    const auto *bytes = reinterpret_cast<const unsigned char *>(token.constData());
-    const Owned<PKCS7, PKCS7_free> signedData(d2i_PKCS7(nullptr, &bytes, long(token.size())));
-    const Owned<TS_TST_INFO, TS_TST_INFO_free> info(signedData ? PKCS7_to_TS_TST_INFO(signedData.get()) : nullptr);
-    const ASN1_GENERALIZEDTIME *time = info ? TS_TST_INFO_get_time(info.get()) : nullptr;
-    struct tm parts = {};
-    if (!time || ASN1_TIME_to_tm(time, &parts) != 1)
+    const QByteArray info = signedTimeStampInfo(tokenOf(token));
+    const auto *bytes = reinterpret_cast<const unsigned char *>(info.constData());
+    const Owned<TS_TST_INFO, TS_TST_INFO_free> decoded(info.isEmpty() ? nullptr : d2i_TS_TST_INFO(nullptr, &bytes, long(info.size())));
+    const auto time = decoded ? timeOf(decoded.get()) : std::nullopt;
+    if (!time)
         return {};
-    return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d+00:00", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-                             parts.tm_hour, parts.tm_min, parts.tm_sec);
+    if (!imprintMatches(decoded.get(), stamped))
+        return {TimeStamp::Result::mismatch, {}};
+    return {TimeStamp::Result::valid, *time};
+}
+
+Validity validity(const QByteArray &certificateDer, const QDateTime &time)
+{
+    const X509Ptr cert = certificate(certificateDer);
+    if (!cert)
+        return Validity::unreadable;
+    time_t seconds = secondsOf(time);
+    if (X509_cmp_time(X509_get0_notAfter(cert.get()), &seconds) < 0)
+        return Validity::expired;
+    if (X509_cmp_time(X509_get0_notBefore(cert.get()), &seconds) > 0)
+        return Validity::notYetValid;
+    return Validity::valid;
 }
 
 Signature verify(int coseAlgorithm, const QByteArray &certificateDer, QByteArrayView signed_, QByteArrayView signature)
@@ -251,7 +340,7 @@ Signature verify(int coseAlgorithm, const QByteArray &certificateDer, QByteArray
         return Signature::unsupportedAlgorithm;
     const X509Ptr cert = certificate(certificateDer);
     const KeyPtr key(cert ? X509_get_pubkey(cert.get()) : nullptr);
-    if (!key || EVP_PKEY_get_base_id(key.get()) != wanted->keyType)
+    if (!key || !usableKeyType(EVP_PKEY_get_base_id(key.get()), wanted->keyType))
         return Signature::badCertificate;
     QByteArray der;
     if (wanted->ecSize) {
@@ -276,7 +365,7 @@ Signature verify(int coseAlgorithm, const QByteArray &certificateDer, QByteArray
 }
 
 Trust trust(const QList<QByteArray> &chainDer, const QByteArray &anchorsPem, const QByteArray &allowedList,
-            const QByteArray &usages)
+            const QByteArray &usages, const QDateTime &time)
 {
     if (chainDer.isEmpty())
         return Trust::invalid;
@@ -294,11 +383,12 @@ Trust trust(const QList<QByteArray> &chainDer, const QByteArray &anchorsPem, con
             sk_X509_push(intermediates.get(), cert.release());
     }
     if (addAnchors(store.get(), anchorsPem) == 0)
-        return X509_cmp_current_time(X509_get0_notAfter(leaf.get())) < 0 ? Trust::expired : Trust::untrusted;
+        return Trust::untrusted;
     const StoreCtxPtr context(X509_STORE_CTX_new());
     if (!context || !X509_STORE_CTX_init(context.get(), store.get(), leaf.get(), intermediates.get()))
         return Trust::invalid;
     X509_STORE_CTX_set_purpose(context.get(), X509_PURPOSE_ANY);
+    X509_VERIFY_PARAM_set_time(X509_STORE_CTX_get0_param(context.get()), secondsOf(time));
     if (X509_verify_cert(context.get()) == 1)
         return Trust::trusted;
     // Any other failure, a wrong signature by an authority of the same name included, means

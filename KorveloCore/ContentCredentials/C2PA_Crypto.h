@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -44,14 +45,29 @@ struct Subject
 
 std::optional<Subject> subject(const QByteArray &der);
 
-// The time a time-stamp token (RFC 3161, DER) states, as "2026-05-01T10:00:00+00:00";
-// empty when it can't be read. The authority behind it is not checked.
-QString timeStampTime(const QByteArray &token);
+// What a time-stamp (RFC 3161, DER: a token, or the authority's whole response holding
+// one) says of the bytes it was asked to stamp.
+struct TimeStamp
+{
+    enum class Result { valid, mismatch, unreadable };
+    Result result = Result::unreadable;
+    QDateTime time; // UTC; when valid
+};
+
+// Checks that the authority's signature holds over the token (with the certificate the
+// token carries; whether that authority is trusted is not asked) and that its message
+// imprint is the digest of `stamped`.
+TimeStamp timeStamp(const QByteArray &token, QByteArrayView stamped);
+
+enum class Validity { valid, expired, notYetValid, unreadable };
+
+// Whether the certificate was within its validity period at `time`.
+Validity validity(const QByteArray &certificateDer, const QDateTime &time);
 
 enum class Signature { valid, mismatch, unsupportedAlgorithm, badCertificate };
 
 // Checks a COSE signature (ECDSA as r and s side by side, RSA-PSS or Ed25519) made with the
-// key of the certificate.
+// key of the certificate; an RSA key may be a plain one or one restricted to PSS.
 Signature verify(int coseAlgorithm, const QByteArray &certificateDer, QByteArrayView signed_, QByteArrayView signature);
 
 enum class Trust { trusted, untrusted, expired, invalid };
@@ -59,8 +75,9 @@ enum class Trust { trusted, untrusted, expired, invalid };
 // Whether the leaf certificate, helped by the others of the chain, leads to one of the
 // PEM anchors, or is itself on the allowed list (SHA-256 of its DER, base64 or hex, one a
 // line). A leaf without one of the extended key usages listed in `usages` (dotted OIDs,
-// one a line; none: any) is invalid.
+// one a line; none: any) is invalid. The chain is judged as it stood at `time`, when the
+// signature was made.
 Trust trust(const QList<QByteArray> &chainDer, const QByteArray &anchorsPem, const QByteArray &allowedList,
-            const QByteArray &usages);
+            const QByteArray &usages, const QDateTime &time);
 
 } // namespace C2PA::Crypto

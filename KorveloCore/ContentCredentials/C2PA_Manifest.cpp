@@ -25,7 +25,9 @@ std::optional<QCborValue> decoded(const QByteArray &bytes)
     return value;
 }
 
-std::optional<QCborValue> contentOf(const Jumbf::Box &box)
+} // namespace
+
+std::optional<QCborValue> assertionData(const Jumbf::Box &box)
 {
     if (const Jumbf::Box *cbor = box.content("cbor"))
         return decoded(cbor->payload);
@@ -37,6 +39,8 @@ std::optional<QCborValue> contentOf(const Jumbf::Box &box)
     }
     return std::nullopt;
 }
+
+namespace {
 
 QList<QByteArray> certificates(const QCborValue &value)
 {
@@ -50,14 +54,16 @@ QList<QByteArray> certificates(const QCborValue &value)
     return chain;
 }
 
-QByteArray timeStampToken(const QCborMap &unprotected)
+void readTimeStamp(const QCborMap &unprotected, Cose &cose)
 {
     for (const char *key : {"sigTst2", "sigTst"}) {
         const QCborArray tokens = unprotected.value(QLatin1String(key))[QLatin1String("tstTokens")].toArray();
-        if (!tokens.isEmpty())
-            return tokens.first()[QLatin1String("val")].toByteArray();
+        if (!tokens.isEmpty()) {
+            cose.timeStampToken = tokens.first()[QLatin1String("val")].toByteArray();
+            cose.stampsSignature = qstrcmp(key, "sigTst2") == 0;
+            return;
+        }
     }
-    return {};
 }
 
 Manifest manifestOf(const Jumbf::Box &box)
@@ -80,22 +86,13 @@ Manifest manifestOf(const Jumbf::Box &box)
     if (const Jumbf::Box *store = box.child(QStringLiteral("c2pa.assertions"))) {
         for (const Jumbf::Box &assertion : store->boxes) {
             if (assertion.isSuperbox())
-                manifest.assertions.append({assertion.label, assertion.payload, contentOf(assertion)});
+                manifest.assertions.append({assertion.label, assertion.payload, assertionData(assertion)});
         }
     }
     return manifest;
 }
 
 } // namespace
-
-const Assertion *Manifest::assertion(const QString &wanted) const
-{
-    for (const Assertion &candidate : assertions) {
-        if (candidate.label == wanted)
-            return &candidate;
-    }
-    return nullptr;
-}
 
 QList<QCborMap> Manifest::assertionReferences() const
 {
@@ -119,8 +116,14 @@ QList<Manifest> manifests(const Jumbf::Box &store)
 {
     QList<Manifest> found;
     for (const Jumbf::Box &box : store.boxes) {
-        if (box.isSuperbox() && (box.uuid == Jumbf::c2paUuid("c2ma") || box.uuid == Jumbf::c2paUuid("c2um")))
+        if (!box.isSuperbox())
+            continue;
+        if (box.uuid == Jumbf::c2paUuid("c2ma")) {
             found.append(manifestOf(box));
+        } else if (box.uuid == Jumbf::c2paUuid("c2um")) {
+            found.append(manifestOf(box));
+            found.last().isUpdate = true;
+        }
     }
     return found;
 }
@@ -166,13 +169,21 @@ std::optional<Cose> decodeCose(const QByteArray &bytes)
         chain = unprotected.value(QLatin1String("x5chain"));
     cose.chain = certificates(chain);
     cose.signature = parts[3].toByteArray();
-    cose.timeStampToken = timeStampToken(unprotected);
+    readTimeStamp(unprotected, cose);
     return cose;
 }
 
 QByteArray toBeSigned(const Cose &cose, const QByteArray &claim)
 {
     return QCborArray{QStringLiteral("Signature1"), cose.protectedHeader, QByteArray(), claim}.toCborValue().toCbor();
+}
+
+QByteArray timeStamped(const Cose &cose, const QByteArray &claim)
+{
+    return QCborArray{QStringLiteral("CounterSignature"), cose.protectedHeader, QByteArray(),
+                      cose.stampsSignature ? cose.signature : claim}
+        .toCborValue()
+        .toCbor();
 }
 
 } // namespace C2PA

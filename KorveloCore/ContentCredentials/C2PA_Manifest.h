@@ -31,18 +31,20 @@ struct Cose
     QList<QByteArray> chain; // DER, the signer's certificate first
     QByteArray signature;
     QByteArray timeStampToken; // the first "sigTst2" or "sigTst" token, if any
+    bool stampsSignature = false; // a "sigTst2" token: it stamps the signature, not the claim
 };
 
 struct Manifest
 {
     QString label;
+    // An update manifest adds to an earlier one and carries no hard binding of its own.
+    bool isUpdate = false;
     Jumbf::Box box;
     std::optional<QByteArray> claimBytes; // the claim's CBOR as signed
     QCborMap claim;                       // empty when the claim can't be decoded
     std::optional<Cose> signature;        // absent when missing or undecodable
     QList<Assertion> assertions;
 
-    const Assertion *assertion(const QString &label) const;
     // The claim's hashed URIs of assertions: "url", "hash" and "alg".
     QList<QCborMap> assertionReferences() const;
     // The digest the claim names: "alg", else "sha256".
@@ -55,9 +57,17 @@ QList<Manifest> manifests(const Jumbf::Box &store);
 // The box a "self#jumbf=" URI names, relative to `manifest` or absolute within `store`.
 const Jumbf::Box *resolve(const Jumbf::Box &store, const Manifest &manifest, const QString &uri);
 
+// An assertion superbox's CBOR content decoded, or its JSON content as CBOR; absent when
+// it has neither.
+std::optional<QCborValue> assertionData(const Jumbf::Box &box);
+
 std::optional<Cose> decodeCose(const QByteArray &bytes);
 
 // The bytes the signature covers: the COSE Sig_structure with the claim as payload.
 QByteArray toBeSigned(const Cose &cose, const QByteArray &claim);
+
+// The bytes the time-stamp's message imprint covers: the COSE countersignature structure
+// over the claim, or over the signature for a "sigTst2" token.
+QByteArray timeStamped(const Cose &cose, const QByteArray &claim);
 
 } // namespace C2PA

@@ -19,6 +19,9 @@ namespace {
 
 const QString jpegType = QStringLiteral("image/jpeg");
 const QString tiffType = QStringLiteral("image/tiff");
+const QString dngType = QStringLiteral("image/x-adobe-dng");
+const QString pngType = QStringLiteral("image/png");
+const QString webpType = QStringLiteral("image/webp");
 // The TIFF tag that holds a manifest store.
 constexpr quint16 storeTag = 52545;
 
@@ -64,8 +67,12 @@ QJsonObject signatureInfo(const Manifest &manifest)
             info.insert(QStringLiteral("common_name"), subject->commonName);
         info.insert(QStringLiteral("cert_serial_number"), subject->serialNumber);
     }
-    if (const QString time = Crypto::timeStampTime(manifest.signature->timeStampToken); !time.isEmpty())
-        info.insert(QStringLiteral("time"), time);
+    if (manifest.claimBytes) {
+        const Crypto::TimeStamp stamp = Crypto::timeStamp(manifest.signature->timeStampToken,
+                                                          timeStamped(*manifest.signature, *manifest.claimBytes));
+        if (stamp.result == Crypto::TimeStamp::Result::valid)
+            info.insert(QStringLiteral("time"), stamp.time.toString(Qt::ISODate).replace(QLatin1Char('Z'), QStringLiteral("+00:00")));
+    }
     return info;
 }
 
@@ -188,21 +195,26 @@ QByteArray tiffStore(const QString &path)
 // The manifest store's bytes as the file keeps them.
 QByteArray storeBytes(const QString &mimeType, const QString &path)
 {
-    if (mimeType == tiffType)
+    // A DNG keeps its store as a TIFF does.
+    if (mimeType == tiffType || mimeType == dngType)
         return tiffStore(path);
-    if (mimeType != jpegType)
+    if (!readableMimeTypes().contains(mimeType))
         throw Error(QStringLiteral("UnsupportedType: ") + mimeType);
-    const auto head = MetadataBytes::read(path);
-    if (!head)
+    const auto bytes = MetadataBytes::read(path);
+    if (!bytes)
         unreadable(path);
-    return Jumbf::fromJpeg(*head);
+    if (mimeType == pngType)
+        return Jumbf::fromPng(*bytes);
+    if (mimeType == webpType)
+        return Jumbf::fromWebp(*bytes);
+    return Jumbf::fromJpeg(*bytes);
 }
 
 } // namespace
 
 QSet<QString> readableMimeTypes()
 {
-    return {jpegType, tiffType};
+    return {jpegType, tiffType, dngType, pngType, webpType};
 }
 
 Reader::Reader(const Settings &settings, const QString &mimeType, const QString &path)
@@ -222,7 +234,7 @@ Reader::Reader(const Settings &settings, const QString &mimeType, const QString 
         all.insert(manifest.label, manifestJson(manifest));
     QJsonObject json{{QStringLiteral("active_manifest"), found.last().label}, {QStringLiteral("manifests"), all}};
     if (settings.verifyAfterReading) {
-        const Results results = validate(*store, found.last(), settings, path);
+        const Results results = validate(*store, found, settings, path);
         json.insert(QStringLiteral("validation_status"), statusJson(results.failure));
         json.insert(QStringLiteral("validation_results"),
                     QJsonObject{{QStringLiteral("activeManifest"),

@@ -3,6 +3,7 @@
 #include "KorveloCore/ContentCredentials/C2PA_Crypto.h"
 
 #include <QCborArray>
+#include <QDateTime>
 #include <QFile>
 
 namespace C2PA {
@@ -39,35 +40,48 @@ QString signatureUrl(const Manifest &manifest)
     return QStringLiteral("self#jumbf=/c2pa/") + manifest.label + QStringLiteral("/c2pa.signature");
 }
 
-void checkSignature(const Manifest &manifest, const Settings &settings, Checks &checks)
+// The time the signature was made, as far as a time-stamp proves it; the present moment
+// when none does.
+QDateTime signingTime(const Cose &cose, const QByteArray &claim, const QString &url, Checks &checks)
 {
-    const QString url = signatureUrl(manifest);
-    if (!manifest.signature || !manifest.claimBytes) {
-        checks.fail(QStringLiteral("claimSignature.missing"), url, QStringLiteral("no claim signature"));
-        return;
-    }
-    const Cose &cose = *manifest.signature;
-    if (cose.chain.isEmpty()) {
-        checks.fail(QStringLiteral("signingCredential.invalid"), url, QStringLiteral("no signing certificate"));
-        return;
-    }
-    switch (Crypto::verify(cose.algorithm, cose.chain.first(), toBeSigned(cose, *manifest.claimBytes), cose.signature)) {
-    case Crypto::Signature::valid:
-        checks.pass(QStringLiteral("claimSignature.validated"), url, QStringLiteral("claim signature valid"));
+    if (cose.timeStampToken.isEmpty())
+        return QDateTime::currentDateTimeUtc();
+    const Crypto::TimeStamp stamp = Crypto::timeStamp(cose.timeStampToken, timeStamped(cose, claim));
+    switch (stamp.result) {
+    case Crypto::TimeStamp::Result::valid:
+        checks.pass(QStringLiteral("timeStamp.validated"), url, QStringLiteral("timestamp message digest matched"));
+        return stamp.time;
+    case Crypto::TimeStamp::Result::mismatch:
+        checks.fail(QStringLiteral("timeStamp.mismatch"), url, QStringLiteral("timestamp message digest does not match"));
         break;
-    case Crypto::Signature::mismatch:
-        checks.fail(QStringLiteral("claimSignature.mismatch"), url, QStringLiteral("claim signature is not valid"));
-        return;
-    case Crypto::Signature::unsupportedAlgorithm:
-        checks.fail(QStringLiteral("algorithm.unsupported"), url, QStringLiteral("unsupported signature algorithm"));
-        return;
-    case Crypto::Signature::badCertificate:
-        checks.fail(QStringLiteral("signingCredential.invalid"), url, QStringLiteral("signing certificate unusable"));
-        return;
+    case Crypto::TimeStamp::Result::unreadable:
+        checks.fail(QStringLiteral("timeStamp.malformed"), url, QStringLiteral("timestamp unreadable or its signature invalid"));
+        break;
     }
-    if (!settings.verifyTrust)
-        return;
-    switch (Crypto::trust(cose.chain, settings.trustAnchors, settings.allowedList, settings.usages)) {
+    return QDateTime::currentDateTimeUtc();
+}
+
+void checkValidity(const Cose &cose, const QDateTime &signedAt, const QString &url, Checks &checks)
+{
+    switch (Crypto::validity(cose.chain.first(), signedAt)) {
+    case Crypto::Validity::valid:
+        checks.pass(QStringLiteral("claimSignature.insideValidity"), url, QStringLiteral("claim signature valid"));
+        break;
+    case Crypto::Validity::expired:
+        checks.fail(QStringLiteral("signingCredential.expired"), url, QStringLiteral("signing certificate expired"));
+        break;
+    case Crypto::Validity::notYetValid:
+        checks.fail(QStringLiteral("signingCredential.invalid"), url, QStringLiteral("signing certificate not yet valid"));
+        break;
+    case Crypto::Validity::unreadable:
+        checks.fail(QStringLiteral("signingCredential.invalid"), url, QStringLiteral("signing certificate unreadable"));
+        break;
+    }
+}
+
+void checkTrust(const Cose &cose, const Settings &settings, const QDateTime &signedAt, const QString &url, Checks &checks)
+{
+    switch (Crypto::trust(cose.chain, settings.trustAnchors, settings.allowedList, settings.usages, signedAt)) {
     case Crypto::Trust::trusted:
         checks.pass(QStringLiteral("signingCredential.trusted"), url, QStringLiteral("signing certificate trusted"));
         break;
@@ -83,6 +97,54 @@ void checkSignature(const Manifest &manifest, const Settings &settings, Checks &
     }
 }
 
+bool checkClaimSignature(const Cose &cose, const QByteArray &claim, const QString &url, Checks &checks)
+{
+    switch (Crypto::verify(cose.algorithm, cose.chain.first(), toBeSigned(cose, claim), cose.signature)) {
+    case Crypto::Signature::valid:
+        checks.pass(QStringLiteral("claimSignature.validated"), url, QStringLiteral("claim signature valid"));
+        return true;
+    case Crypto::Signature::mismatch:
+        checks.fail(QStringLiteral("claimSignature.mismatch"), url, QStringLiteral("claim signature is not valid"));
+        return false;
+    case Crypto::Signature::unsupportedAlgorithm:
+        checks.fail(QStringLiteral("algorithm.unsupported"), url, QStringLiteral("unsupported signature algorithm"));
+        return false;
+    case Crypto::Signature::badCertificate:
+        checks.fail(QStringLiteral("signingCredential.invalid"), url, QStringLiteral("signing certificate unusable"));
+        return false;
+    }
+    return false;
+}
+
+void checkSignature(const Manifest &manifest, const Settings &settings, Checks &checks)
+{
+    const QString url = signatureUrl(manifest);
+    if (!manifest.signature || !manifest.claimBytes) {
+        checks.fail(QStringLiteral("claimSignature.missing"), url, QStringLiteral("no claim signature"));
+        return;
+    }
+    const Cose &cose = *manifest.signature;
+    if (cose.chain.isEmpty()) {
+        checks.fail(QStringLiteral("signingCredential.invalid"), url, QStringLiteral("no signing certificate"));
+        return;
+    }
+    const bool signatureHolds = checkClaimSignature(cose, *manifest.claimBytes, url, checks);
+    // A certificate is judged when it signed, so genuine credentials outlive it.
+    const QDateTime signedAt = signingTime(cose, *manifest.claimBytes, url, checks);
+    if (!signatureHolds)
+        return;
+    checkValidity(cose, signedAt, url, checks);
+    if (settings.verifyTrust)
+        checkTrust(cose, settings, signedAt, url, checks);
+}
+
+bool hashMatches(const Manifest &manifest, const QCborMap &reference, const Jumbf::Box &box)
+{
+    const QString named = reference.value(QLatin1String("alg")).toString();
+    const QByteArray hash = Crypto::digest(named.isEmpty() ? manifest.algorithm() : named, box.payload);
+    return !hash.isEmpty() && hash == reference.value(QLatin1String("hash")).toByteArray();
+}
+
 void checkReferences(const Jumbf::Box &store, const Manifest &manifest, Checks &checks)
 {
     for (const QCborMap &reference : manifest.assertionReferences()) {
@@ -92,9 +154,7 @@ void checkReferences(const Jumbf::Box &store, const Manifest &manifest, Checks &
             checks.fail(QStringLiteral("assertion.missing"), url, QStringLiteral("assertion missing"));
             continue;
         }
-        const QString named = reference.value(QLatin1String("alg")).toString();
-        const QByteArray hash = Crypto::digest(named.isEmpty() ? manifest.algorithm() : named, box->payload);
-        if (!hash.isEmpty() && hash == reference.value(QLatin1String("hash")).toByteArray())
+        if (hashMatches(manifest, reference, *box))
             checks.pass(QStringLiteral("assertion.hashedURI.match"), url, QStringLiteral("hashed uri matched"));
         else
             checks.fail(QStringLiteral("assertion.hashedURI.mismatch"), url, QStringLiteral("hash does not match assertion data"));
@@ -155,26 +215,28 @@ QByteArray fileHash(const QString &path, const QString &algorithm, const QCborAr
     return hashSpan(file, at, file.size(), digest) ? digest.result() : QByteArray();
 }
 
-// Only an assertion the claim names is covered by the signature.
-bool isReferenced(const Manifest &manifest, const QString &label)
+// The data hash the claim lists. Only an assertion that a hashed URI of the claim names,
+// and whose hash matches, is covered by the signature: another box of the same label
+// slipped into the store must not vouch for the file.
+std::optional<QCborMap> listedBinding(const Jumbf::Box &store, const Manifest &manifest)
 {
     for (const QCborMap &reference : manifest.assertionReferences()) {
-        if (reference.value(QLatin1String("url")).toString().endsWith(QLatin1Char('/') + label))
-            return true;
+        const Jumbf::Box *box = resolve(store, manifest, reference.value(QLatin1String("url")).toString());
+        if (box && box->label == QLatin1String("c2pa.hash.data") && hashMatches(manifest, reference, *box))
+            return assertionData(*box).value_or(QCborValue()).toMap();
     }
-    return false;
+    return std::nullopt;
 }
 
-void checkDataHash(const Manifest &manifest, const QString &path, Checks &checks)
+void checkDataHash(const Jumbf::Box &store, const Manifest &manifest, const QString &path, Checks &checks)
 {
-    const QString label = QStringLiteral("c2pa.hash.data");
-    const Assertion *binding = isReferenced(manifest, label) ? manifest.assertion(label) : nullptr;
+    const auto binding = listedBinding(store, manifest);
     const QString url = QStringLiteral("self#jumbf=/c2pa/") + manifest.label + QStringLiteral("/c2pa.assertions/c2pa.hash.data");
     if (!binding) {
         checks.fail(QStringLiteral("claim.hardBindings.missing"), url, QStringLiteral("no data hash of the file"));
         return;
     }
-    const QCborMap data = binding->data.value_or(QCborValue()).toMap();
+    const QCborMap &data = *binding;
     const QString named = data.value(QLatin1String("alg")).toString();
     bool malformed = false;
     const QByteArray hash = fileHash(path, named.isEmpty() ? manifest.algorithm() : named,
@@ -187,11 +249,23 @@ void checkDataHash(const Manifest &manifest, const QString &path, Checks &checks
         checks.fail(QStringLiteral("assertion.dataHash.mismatch"), url, QStringLiteral("asset hash does not match"));
 }
 
+// The manifest whose hard binding covers the file: the active one, or for an update
+// manifest the last standard manifest before it.
+const Manifest *bindingManifest(const QList<Manifest> &manifests)
+{
+    for (auto it = manifests.rbegin(); it != manifests.rend(); ++it) {
+        if (!it->isUpdate)
+            return &*it;
+    }
+    return nullptr;
+}
+
 } // namespace
 
-Results validate(const Jumbf::Box &store, const Manifest &active, const Settings &settings, const QString &path)
+Results validate(const Jumbf::Box &store, const QList<Manifest> &manifests, const Settings &settings, const QString &path)
 {
     Checks checks;
+    const Manifest &active = manifests.last();
     if (!active.claimBytes || active.claim.isEmpty()) {
         checks.fail(QStringLiteral("claim.missing"), QStringLiteral("self#jumbf=/c2pa/") + active.label,
                     QStringLiteral("claim missing or undecodable"));
@@ -199,7 +273,14 @@ Results validate(const Jumbf::Box &store, const Manifest &active, const Settings
     }
     checkSignature(active, settings, checks);
     checkReferences(store, active, checks);
-    checkDataHash(active, path, checks);
+    const Manifest *bound = bindingManifest(manifests);
+    if (bound && bound != &active) {
+        // The update borrows the earlier manifest's binding, which counts only when that
+        // manifest is itself sound.
+        checkSignature(*bound, settings, checks);
+        checkReferences(store, *bound, checks);
+    }
+    checkDataHash(store, bound ? *bound : active, path, checks);
     return checks.results();
 }
 

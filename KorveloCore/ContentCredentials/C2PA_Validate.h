@@ -21,7 +21,8 @@ struct Results
     QList<Status> failure;
 };
 
-// Checks `active` of `store`; the data hash is taken of the file at `path`.
-Results validate(const Jumbf::Box &store, const Manifest &active, const Settings &settings, const QString &path);
+// Checks the active manifest, the last of `manifests` (those of `store`); the data hash
+// is taken of the file at `path`.
+Results validate(const Jumbf::Box &store, const QList<Manifest> &manifests, const Settings &settings, const QString &path);
 
 } // namespace C2PA

@@ -1,6 +1,5 @@
 #include "KorveloCore/ContentCredentials/Provenance.h"
 
-#include "KorveloCore/Support/ByteReader.h"
 #include "KorveloCore/FileFormats/IsoBoxes.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
 #include "KorveloCore/FileFormats/Jumbf.h"
@@ -14,20 +13,16 @@ namespace Provenance {
 namespace {
 
 constexpr qint64 labelReach = 64;
+constexpr qint64 jpegPieceHeader = 8;
 // The "uuid" box type that the C2PA specification gives ISO base media files.
 const QByteArrayView c2paUuid("\xD8\xFE\xC3\xD6\x1B\x0E\x48\x3C\x92\x97\x58\x28\x87\x7E\xC4\x81", 16);
 
-// A JUMBF superbox ("jumb") whose description box ("jumd": a type UUID, toggles and
-// a zero-terminated label) is labelled "c2pa", within the first bytes of a payload.
+// A manifest store whose superbox begins within the first bytes of a payload.
 bool holdsManifestStore(QByteArrayView payload)
 {
     const QByteArrayView head = payload.first(std::min<qint64>(payload.size(), labelReach));
-    const qsizetype superbox = head.indexOf(QByteArrayView("jumb"));
-    if (superbox < 0)
-        return false;
-    const qint64 description = superbox + 4; // its length, then its type
-    const qint64 label = description + 8 + 16 + 1;
-    return ByteReader::hasBytes(head, description + 4, "jumd") && ByteReader::hasBytes(head, label, QByteArrayView("c2pa\0", 5));
+    const qsizetype type = head.indexOf(QByteArrayView("jumb"));
+    return type >= 4 && Jumbf::beginsManifestStore(head.sliced(type - 4));
 }
 
 } // namespace
@@ -37,8 +32,9 @@ bool jpegHasJUMBF(QByteArrayView jpeg)
     for (const JpegSegments::Segment &segment : JpegSegments::walk(jpeg).segments) {
         if (segment.marker != JpegSegments::APP11 || !JpegSegments::hasSignature(jpeg, segment, "JP"))
             continue;
+        // "JP", the box instance and the sequence number come before the box.
         const QByteArrayView head = jpeg.sliced(segment.payloadOffset(), std::min(segment.payloadSize(), labelReach));
-        if (head.contains(QByteArrayView("c2pa")) || head.contains(QByteArrayView("jumb")))
+        if (Jumbf::beginsManifestStore(head.sliced(std::min<qint64>(head.size(), jpegPieceHeader))))
             return true;
     }
     return false;
@@ -82,7 +78,10 @@ bool hasCredentials(const QString &path)
         return jpegHasJUMBF(*bytes);
     if (TiffStructure::at(*bytes, 0, bytes->size()))
         return tiffHasJUMBF(*bytes);
-    return IsoBoxes::isHeif(*bytes) && heifHasJUMBF(*bytes);
+    if (IsoBoxes::isHeif(*bytes))
+        return heifHasJUMBF(*bytes);
+    // PNG and WebP: the reader's own finding, whole.
+    return Jumbf::beginsManifestStore(Jumbf::fromPng(*bytes)) || Jumbf::beginsManifestStore(Jumbf::fromWebp(*bytes));
 }
 
 } // namespace Provenance

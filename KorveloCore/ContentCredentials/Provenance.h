@@ -48,8 +48,9 @@ const QString &officialJSON();
 const QString &settingsJSON();
 
 // Whether the file seems to carry credentials, without checking them: a manifest store
-// where its format keeps one, in a JPEG's APP11 segments, a TIFF's IFD0 tag 52545 or a
-// HEIF file's top-level C2PA "uuid" box. The format is told by the content, not the name,
+// where its format keeps one, in a JPEG's APP11 segments, a TIFF's (or DNG's) IFD0 tag
+// 52545, a HEIF file's top-level C2PA "uuid" box, a PNG's "caBX" chunk or a WebP's "C2PA"
+// chunk. The format is told by the content, not the name,
 // so a HEIF file named .jpg can't slip past the writers' guard. A file that can't be read,
 // or of another type (Photoshop documents have no defined place for a manifest store),
 // gives false.
@@ -60,7 +61,9 @@ bool jpegHasJUMBFPublic(const QString &path);
 
 // The JPEG check over the file's bytes: the marker segments from the start up to the
 // first scan or the end of the image, looking for an APP11 segment of JUMBF boxes ("JP")
-// that names "c2pa" or a "jumb" box within its first 64 bytes.
+// whose first 64 bytes begin a manifest store, by the reader's own rule
+// (Jumbf::beginsManifestStore): a file the writers refuse as signed is one the reader
+// reads credentials from.
 bool jpegHasJUMBF(QByteArrayView jpeg);
 
 // The same presence check of TIFF and HEIF files' bytes.

@@ -158,9 +158,7 @@ QByteArray fromJpeg(QByteArrayView jpeg)
     }
     for (const Pieces &pieces : std::as_const(instances)) {
         QByteArray box = joined(pieces);
-        // Only the label is looked at here, so that a damaged store still reaches the
-        // caller, which decodes it.
-        if (box.mid(4, 4) == "jumb" && box.mid(labelOffset, 5) == QByteArrayView("c2pa\0", 5))
+        if (beginsManifestStore(box))
             return box;
     }
     return {};
@@ -173,6 +171,46 @@ QByteArray fromTiff(QByteArrayView tiff)
     const auto *entry = ifd0 ? ifd0->find(tiffTag) : nullptr;
     const auto value = entry ? structure->value(*entry) : std::nullopt;
     return value ? value->toByteArray() : QByteArray();
+}
+
+QByteArray fromPng(QByteArrayView png)
+{
+    if (!png.startsWith(QByteArrayView("\x89PNG\r\n\x1A\n", 8)))
+        return {};
+    // Each chunk: its data's length, its type, the data and a CRC.
+    for (qint64 at = 8;;) {
+        const auto length = ByteReader::be32(png, at);
+        if (!length || !ByteReader::fits(png, at, 12 + qint64(*length)))
+            return {};
+        const QByteArrayView type = png.sliced(at + 4, 4);
+        if (type == "caBX")
+            return png.sliced(at + 8, *length).toByteArray();
+        if (type == "IEND")
+            return {};
+        at += 12 + qint64(*length);
+    }
+}
+
+QByteArray fromWebp(QByteArrayView webp)
+{
+    if (!ByteReader::hasBytes(webp, 0, "RIFF") || !ByteReader::hasBytes(webp, 8, "WEBP"))
+        return {};
+    // Each chunk: its type, its data's length (little-endian), the data padded to an even length.
+    for (qint64 at = 12; ByteReader::fits(webp, at, 8);) {
+        const qint64 length = *ByteReader::le32(webp, at + 4);
+        if (!ByteReader::fits(webp, at + 8, length))
+            return {};
+        if (webp.sliced(at, 4) == "C2PA")
+            return webp.sliced(at + 8, length).toByteArray();
+        at += 8 + length + (length & 1);
+    }
+    return {};
+}
+
+bool beginsManifestStore(QByteArrayView bytes)
+{
+    return ByteReader::hasBytes(bytes, 4, "jumb") && ByteReader::hasBytes(bytes, 12, "jumd")
+        && ByteReader::hasBytes(bytes, labelOffset, QByteArrayView("c2pa\0", 5));
 }
 
 QByteArray c2paUuid(QByteArrayView fourLetters)

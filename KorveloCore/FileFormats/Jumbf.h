@@ -46,6 +46,21 @@ QByteArray fromJpeg(QByteArrayView jpeg);
 // when there is none.
 QByteArray fromTiff(QByteArrayView tiff);
 
+// The bytes of a PNG file's "caBX" chunk, which keeps its manifest store; empty when there
+// is none before the image's end.
+QByteArray fromPng(QByteArrayView png);
+
+// The bytes of a WebP file's RIFF chunk "C2PA", which keeps its manifest store; empty
+// when there is none.
+QByteArray fromWebp(QByteArrayView webp);
+
+// Whether the bytes begin with the header of a manifest store: a superbox whose
+// description is labelled "c2pa". Only the header is looked at, so that a damaged store
+// still counts and its reader reports the damage; JUMBF boxes of other labels (the
+// pre-standard "cai" stores among them) don't count. The one rule for "this file carries
+// Content Credentials", for the quick checks and the reader alike.
+bool beginsManifestStore(QByteArrayView bytes);
+
 // A UUID of the C2PA family: four letters, then a fixed tail.
 QByteArray c2paUuid(QByteArrayView fourLetters);
 

@@ -5,6 +5,7 @@
 #include <QCborArray>
 #include <QCborMap>
 #include <QDateTime>
+#include <QTimeZone>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
@@ -71,6 +72,16 @@ QByteArray der(X509 *cert)
     return out;
 }
 
+EVP_PKEY *pssOnlyKey()
+{
+    EVP_PKEY *key = nullptr;
+    EVP_PKEY_CTX *context = EVP_PKEY_CTX_new_from_name(nullptr, "RSA-PSS", nullptr);
+    if (EVP_PKEY_keygen_init(context) == 1 && EVP_PKEY_CTX_set_rsa_keygen_bits(context, 2048) == 1)
+        EVP_PKEY_keygen(context, &key);
+    EVP_PKEY_CTX_free(context);
+    return key;
+}
+
 EVP_PKEY *makeKey(TestSigner::Key key)
 {
     switch (key) {
@@ -78,6 +89,7 @@ EVP_PKEY *makeKey(TestSigner::Key key)
     case TestSigner::Key::p384: return EVP_EC_gen("P-384");
     case TestSigner::Key::p521: return EVP_EC_gen("P-521");
     case TestSigner::Key::rsaPss: return EVP_RSA_gen(2048);
+    case TestSigner::Key::rsaPssOnly: return pssOnlyKey();
     case TestSigner::Key::ed25519: return EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
     }
     return nullptr;
@@ -92,14 +104,20 @@ void addExtension(X509 *cert, X509 *issuer, int nid, const char *value)
     X509_EXTENSION_free(extension);
 }
 
+// Every certificate is valid from long before any time-stamp a test states; a leaf may
+// expire early, to stand for one that has lapsed since it signed.
 X509 *makeCertificate(EVP_PKEY *key, EVP_PKEY *issuerKey, X509 *issuer, const QString &organization,
-                      const QString &commonName, long serial, const char *usage = "emailProtection")
+                      const QString &commonName, long serial, const char *usage = "emailProtection",
+                      const QDateTime &expires = {})
 {
     X509 *cert = X509_new();
     X509_set_version(cert, 2);
     ASN1_INTEGER_set(X509_get_serialNumber(cert), serial);
-    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 3600L * 24 * 365);
+    ASN1_TIME_set(X509_getm_notBefore(cert), time_t(QDateTime(QDate(2020, 1, 1), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch()));
+    if (expires.isValid())
+        ASN1_TIME_set(X509_getm_notAfter(cert), time_t(expires.toSecsSinceEpoch()));
+    else
+        X509_gmtime_adj(X509_getm_notAfter(cert), 3600L * 24 * 365);
     X509_set_pubkey(cert, key);
     X509_NAME *name = X509_get_subject_name(cert);
     X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>(organization.toUtf8().constData()), -1, -1, 0);
@@ -174,6 +192,23 @@ QByteArray timeStampToken(const QByteArray &data, const QDateTime &when, EVP_PKE
     return token;
 }
 
+QByteArray le32(quint32 v)
+{
+    const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    return QByteArray(b, 4);
+}
+
+quint32 crc32(const QByteArray &data)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : data) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
 QByteArray app11Segments(const QByteArray &store, int most)
 {
     QByteArray segments;
@@ -207,7 +242,8 @@ struct TestSigner::Private
         case Key::p256: return -7;
         case Key::p384: return -35;
         case Key::p521: return -36;
-        case Key::rsaPss: return -37;
+        case Key::rsaPss:
+        case Key::rsaPssOnly: return -37;
         case Key::ed25519: return -8;
         }
         return 0;
@@ -219,7 +255,7 @@ struct TestSigner::Private
         EVP_PKEY_CTX *keyContext = nullptr;
         const EVP_MD *md = key == Key::ed25519 ? nullptr : key == Key::p384 ? EVP_sha384() : key == Key::p521 ? EVP_sha512() : EVP_sha256();
         EVP_DigestSignInit(context, &keyContext, md, nullptr, leafKey);
-        if (key == Key::rsaPss) {
+        if (key == Key::rsaPss || key == Key::rsaPssOnly) {
             EVP_PKEY_CTX_set_rsa_padding(keyContext, RSA_PKCS1_PSS_PADDING);
             EVP_PKEY_CTX_set_rsa_pss_saltlen(keyContext, RSA_PSS_SALTLEN_DIGEST);
         }
@@ -250,13 +286,28 @@ struct TestSigner::Private
 
     QByteArray manifestStore(const Options &options, const QByteArray &dataHash, qint64 exclusionStart, qint64 exclusionLength) const
     {
+        QCborArray exclusions{QCborMap{{QStringLiteral("start"), exclusionStart}, {QStringLiteral("length"), exclusionLength}}};
+        if (options.exclusionOverhang > 0) {
+            exclusions.append(QCborMap{{QStringLiteral("start"), exclusionStart + exclusionLength - 1},
+                                       {QStringLiteral("length"), options.exclusionOverhang + 1}});
+        }
+        const QCborMap binding{{QStringLiteral("name"), QStringLiteral("jumbf manifest")},
+                               {QStringLiteral("alg"), QStringLiteral("sha256")},
+                               {QStringLiteral("hash"), dataHash},
+                               {QStringLiteral("exclusions"), exclusions}};
         QList<Assertion> assertions = options.assertions;
-        QCborMap binding{{QStringLiteral("name"), QStringLiteral("jumbf manifest")},
-                         {QStringLiteral("alg"), QStringLiteral("sha256")},
-                         {QStringLiteral("hash"), dataHash},
-                         {QStringLiteral("exclusions"),
-                          QCborArray{QCborMap{{QStringLiteral("start"), exclusionStart}, {QStringLiteral("length"), exclusionLength}}}}};
         assertions.append({QStringLiteral("c2pa.hash.data"), binding});
+        QByteArray manifests = manifest(options, "c2ma", options.manifestLabel, assertions);
+        if (options.update) {
+            const QCborMap parent{{QStringLiteral("dc:title"), QStringLiteral("signed.jpg")}, {QStringLiteral("relationship"), QStringLiteral("parentOf")}};
+            manifests += manifest(options, "c2um", QStringLiteral("urn:uuid:6b5f9f38-95b6-4c1a-a4f5-08c2c7a9e002"),
+                                  {{QStringLiteral("c2pa.ingredient.v3"), parent}});
+        }
+        return superbox("c2pa", QStringLiteral("c2pa"), manifests);
+    }
+
+    QByteArray manifest(const Options &options, const char *type, const QString &label, const QList<Assertion> &assertions) const
+    {
         QByteArray assertionBoxes;
         QCborArray references;
         for (const Assertion &assertion : assertions) {
@@ -268,6 +319,8 @@ struct TestSigner::Private
             QByteArray hash = sha256(payload);
             if (options.wrongAssertionHash && &assertion == &assertions.first())
                 hash[0] = char(hash[0] ^ 1);
+            if (options.unlistedBinding && assertion.label == QLatin1String("c2pa.hash.data"))
+                continue;
             references.append(QCborMap{{QStringLiteral("url"), QStringLiteral("self#jumbf=c2pa.assertions/") + assertion.label},
                                        {QStringLiteral("hash"), hash}});
         }
@@ -287,26 +340,30 @@ struct TestSigner::Private
             signature[5] = char(signature[5] ^ 0x10);
         QCborMap unprotected;
         if (options.timeStamp.isValid()) {
-            const QCborMap token{{QStringLiteral("val"), timeStampToken(toBeSigned, options.timeStamp, caKey, ca)}};
+            // A first-generation time-stamp: it stamps the countersignature structure over the claim.
+            const QByteArray stamped = QCborArray{QStringLiteral("CounterSignature"), protectedHeader, QByteArray(),
+                                                  options.timeStampElsewhere ? QByteArray("another claim") : claimBytes}
+                                           .toCborValue()
+                                           .toCbor();
+            const QCborMap token{{QStringLiteral("val"), timeStampToken(stamped, options.timeStamp, caKey, ca)}};
             unprotected.insert(QStringLiteral("sigTst"), QCborMap{{QStringLiteral("tstTokens"), QCborArray{token}}});
         }
         const QCborValue cose(QCborKnownTags::COSE_Sign1, QCborArray{protectedHeader, unprotected, QCborValue(nullptr), signature});
-        const QByteArray manifest = superbox("c2ma", options.manifestLabel,
-                                             superbox("c2as", QStringLiteral("c2pa.assertions"), assertionBoxes)
-                                                 + superbox("c2cl", QStringLiteral("c2pa.claim.v2"), box("cbor", claimBytes))
-                                                 + superbox("c2cs", QStringLiteral("c2pa.signature"), box("cbor", cose.toCbor())));
-        return superbox("c2pa", QStringLiteral("c2pa"), manifest);
+        return superbox(type, label,
+                        superbox("c2as", QStringLiteral("c2pa.assertions"), assertionBoxes)
+                            + superbox("c2cl", QStringLiteral("c2pa.claim.v2"), box("cbor", claimBytes))
+                            + superbox("c2cs", QStringLiteral("c2pa.signature"), box("cbor", cose.toCbor())));
     }
 };
 
-TestSigner::TestSigner(Key key, const QString &organization, const QString &commonName)
+TestSigner::TestSigner(Key key, const QString &organization, const QString &commonName, const QDateTime &expires)
     : d(std::make_unique<Private>())
 {
     d->key = key;
     d->caKey = EVP_EC_gen("P-256");
     d->ca = makeCertificate(d->caKey, d->caKey, nullptr, QStringLiteral("Test Authority"), QStringLiteral("Test Root"), 1);
     d->leafKey = makeKey(key);
-    d->leaf = makeCertificate(d->leafKey, d->caKey, d->ca, organization, commonName, 2);
+    d->leaf = makeCertificate(d->leafKey, d->caKey, d->ca, organization, commonName, 2, "emailProtection", expires);
     if (!d->caKey || !d->leafKey || !d->ca || !d->leaf)
         ADD_FAILURE() << "could not make the test certificates";
 }
@@ -345,7 +402,8 @@ QByteArray TestSigner::sign(const Options &options, const std::function<Embedded
     qint64 length = 0;
     for (int round = 0; round < 32; ++round) {
         const Embedded embedded = embed(d->manifestStore(options, hash, start, length));
-        const QByteArray around = sha256(embedded.file.left(embedded.start) + embedded.file.mid(embedded.start + embedded.length));
+        const QByteArray around = sha256(embedded.file.left(embedded.start)
+                                         + embedded.file.mid(embedded.start + embedded.length + options.exclusionOverhang));
         if (embedded.start == start && embedded.length == length && around == hash)
             return embedded.file;
         start = embedded.start;
@@ -382,6 +440,27 @@ QByteArray TestSigner::signTiff(const Options &options) const
         ifd.setLong(273, 8 + ifd.length());
         const QByteArray file = TiffIfd::header() + ifd.bytes(8, 0) + pixels;
         return Embedded{file, file.indexOf(store), store.size()};
+    });
+}
+
+QByteArray TestSigner::signPng(const QByteArray &png, const Options &options) const
+{
+    constexpr qsizetype afterHeader = 8 + 25; // the signature, then IHDR
+    return sign(options, [&](const QByteArray &store) {
+        const QByteArray typed = "caBX" + store;
+        const QByteArray chunk = be32(quint32(store.size())) + typed + be32(crc32(typed));
+        return Embedded{png.left(afterHeader) + chunk + png.mid(afterHeader), afterHeader, chunk.size()};
+    });
+}
+
+QByteArray TestSigner::signWebp(const QByteArray &webp, const Options &options) const
+{
+    return sign(options, [&](const QByteArray &store) {
+        QByteArray chunk = "C2PA" + le32(quint32(store.size())) + store;
+        if (chunk.size() % 2)
+            chunk += '\0';
+        const QByteArray body = webp.mid(8) + chunk;
+        return Embedded{"RIFF" + le32(quint32(body.size())) + body, webp.size(), chunk.size()};
     });
 }
 

@@ -16,7 +16,8 @@
 class TestSigner
 {
 public:
-    enum class Key { p256, p384, p521, rsaPss, ed25519 };
+    // rsaPss signs with PSS from a plain RSA key; rsaPssOnly's key is one restricted to PSS.
+    enum class Key { p256, p384, p521, rsaPss, rsaPssOnly, ed25519 };
 
     struct Assertion
     {
@@ -30,13 +31,21 @@ public:
         QList<Assertion> assertions;
         bool wrongAssertionHash = false; // the claim names a hash the assertion doesn't have
         bool brokenSignature = false;    // one bit of the signature flipped
+        bool unlistedBinding = false;    // the data hash is in the store, but the claim doesn't list it
+        // A second exclusion overlapping the store's last byte and reaching this many bytes
+        // past it; the data hash leaves out both.
+        qint64 exclusionOverhang = 0;
+        // An update manifest follows: an ingredient of the first, without a data hash.
+        bool update = false;
         int segmentPayload = 65533;      // the most box bytes an APP11 segment takes
         QString format = QStringLiteral("image/jpeg");
         QDateTime timeStamp; // when valid, a time-stamp token stating it goes with the signature
+        bool timeStampElsewhere = false; // that token stamps other bytes than this claim's
     };
 
+    // The signing certificate expires a year from now, or at `expires`.
     explicit TestSigner(Key key = Key::p256, const QString &organization = QStringLiteral("Korvelo Test"),
-                        const QString &commonName = QStringLiteral("Test Signer"));
+                        const QString &commonName = QStringLiteral("Test Signer"), const QDateTime &expires = {});
     ~TestSigner();
 
     // The authority's certificate, PEM, for a trust list.
@@ -50,6 +59,10 @@ public:
     // An 8 by 8 grey TIFF whose IFD0 carries a manifest store in tag 52545; its last byte
     // is a pixel.
     QByteArray signTiff(const Options &options) const;
+    // The PNG with a manifest store in a "caBX" chunk after its header chunk.
+    QByteArray signPng(const QByteArray &png, const Options &options) const;
+    // The WebP with a manifest store in a "C2PA" chunk at its end.
+    QByteArray signWebp(const QByteArray &webp, const Options &options) const;
 
     // Reader settings JSON trusting `anchors` (PEM) and `allowed` hashes, asking for one of
     // the extended key `usages`. The signing certificate carries emailProtection.

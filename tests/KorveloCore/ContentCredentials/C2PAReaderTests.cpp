@@ -5,9 +5,11 @@
 #include "tests/support/TestSigner.h"
 #include "tests/support/TiffIfd.h"
 
+#include <QBuffer>
 #include <QCborArray>
 #include <QCborMap>
 #include <QTimeZone>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -59,7 +61,8 @@ TEST_F(C2PAReader, TrustsEachSignatureAlgorithmFromAnAnchor)
         TestSigner::Key key;
     } cases[] = {
         {"ES256", TestSigner::Key::p256}, {"ES384", TestSigner::Key::p384}, {"ES512", TestSigner::Key::p521},
-        {"PS256", TestSigner::Key::rsaPss}, {"Ed25519", TestSigner::Key::ed25519},
+        {"PS256", TestSigner::Key::rsaPss}, {"PS256, key for PSS only", TestSigner::Key::rsaPssOnly},
+        {"Ed25519", TestSigner::Key::ed25519},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,6 +147,78 @@ TEST_F(C2PAReader, FindsWhatIsWrong)
     }
 }
 
+TEST_F(C2PAReader, JudgesTheCertificateWhenTheTimeStampSaysItSigned)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const TestSigner lapsed(TestSigner::Key::p256, QStringLiteral("Korvelo Test"), QStringLiteral("Test Signer"), now.addDays(-30));
+    const QString settings = TestSigner::settings(lapsed.anchorPem());
+    const auto stamped = [](const QDateTime &time, bool elsewhere) {
+        TestSigner::Options options;
+        options.timeStamp = time;
+        options.timeStampElsewhere = elsewhere;
+        return options;
+    };
+    const struct
+    {
+        const char *name;
+        TestSigner::Options options;
+        State state;
+        QString firstProblem;
+        bool dated;
+    } cases[] = {
+        {"stamped while valid", stamped(now.addDays(-60), false), State::trusted, {}, true},
+        {"not stamped", TestSigner::Options(), State::invalid, QStringLiteral("signingCredential.expired: signing certificate expired"), false},
+        {"stamped after it lapsed", stamped(now.addDays(-10), false), State::invalid,
+         QStringLiteral("signingCredential.expired: signing certificate expired"), true},
+        {"stamp of another claim", stamped(now.addDays(-60), true), State::invalid,
+         QStringLiteral("timeStamp.mismatch: timestamp message digest does not match"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Provenance::Report report = Provenance::readWith(put(lapsed.signJpeg(picture(), c.options)), settings, settings);
+        EXPECT_EQ(Provenance::toString(report.state), Provenance::toString(c.state)) << report.json.toStdString();
+        EXPECT_EQ(report.problems.value(0), c.firstProblem);
+        EXPECT_EQ(!report.signedAt.isEmpty(), c.dated);
+    }
+}
+
+TEST_F(C2PAReader, ChecksTheFileAgainstTheDataHashTheClaimLists)
+{
+    const TestSigner signer;
+    const QString settings = TestSigner::settings(signer.anchorPem());
+    TestSigner::Options update;
+    update.update = true;
+    QByteArray updatedThenChanged = signer.signJpeg(picture(), update);
+    updatedThenChanged[updatedThenChanged.size() - 10] = char(updatedThenChanged[updatedThenChanged.size() - 10] ^ 0x01);
+    TestSigner::Options unlisted;
+    unlisted.unlistedBinding = true;
+    TestSigner::Options overlapping;
+    overlapping.exclusionOverhang = 2;
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        State state;
+        QString firstProblem;
+        qint64 history;
+    } cases[] = {
+        {"update manifest", signer.signJpeg(picture(), update), State::trusted, {}, 2},
+        {"update manifest, picture changed since", updatedThenChanged, State::invalid,
+         QStringLiteral("assertion.dataHash.mismatch: asset hash does not match"), 2},
+        {"data hash the claim doesn't list", signer.signJpeg(picture(), unlisted), State::invalid,
+         QStringLiteral("claim.hardBindings.missing: no data hash of the file"), 1},
+        {"overlapping exclusions", signer.signJpeg(picture(), overlapping), State::invalid,
+         QStringLiteral("assertion.dataHash.malformed: exclusions out of range"), 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Provenance::Report report = Provenance::readWith(put(c.file), settings, settings);
+        EXPECT_EQ(Provenance::toString(report.state), Provenance::toString(c.state)) << report.json.toStdString();
+        EXPECT_EQ(report.problems.value(0), c.firstProblem);
+        EXPECT_EQ(report.history, c.history);
+    }
+}
+
 TEST_F(C2PAReader, InterimListIsTriedOnlyForUntrustedSigners)
 {
     const TestSigner signer;
@@ -202,6 +277,42 @@ TEST_F(C2PAReader, ReadsTiffs)
     // Empty, cut short inside the store, a store length of 2 GB.
     for (const QByteArray &damaged : {QByteArray(), tiff.left(200), TiffIfd::header() + QByteArray("\x01\x00\x41\xCD\x07\x00\xFF\xFF\xFF\x7F\x00\x00\x00\x00", 14)})
         EXPECT_EQ(Provenance::readWith(put(damaged, QStringLiteral("damaged.tif")), settings, settings), Provenance::Report(State::none));
+}
+
+TEST_F(C2PAReader, ReadsEachFileTypeThatKeepsAStore)
+{
+    const TestSigner signer;
+    const QString settings = TestSigner::settings(signer.anchorPem());
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(16, 16, QImage::Format_RGB32).save(&buffer, "PNG");
+    // Only the chunks matter here, not the picture's coding.
+    const QByteArray vp8l = QByteArray("VP8L\x08\x00\x00\x00", 8) + QByteArray(8, '\x2F');
+    const QByteArray webp = "RIFF" + QByteArray("\x14\x00\x00\x00", 4) + "WEBP" + vp8l;
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        qsizetype pictureByte; // one outside the store
+    } cases[] = {
+        {"signed.png", signer.signPng(png, described()), -1},
+        {"signed.webp", signer.signWebp(webp, described()), 20},
+        {"signed.dng", signer.signTiff(described()), -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = put(c.file, QString::fromLatin1(c.name));
+        EXPECT_TRUE(Provenance::hasCredentials(path));
+        const Provenance::Report report = Provenance::readWith(path, settings, settings);
+        EXPECT_EQ(Provenance::toString(report.state), QStringLiteral("trusted")) << report.json.toStdString();
+        EXPECT_EQ(report.camera, QStringLiteral("Canon EOS R5"));
+        QByteArray changed = c.file;
+        const qsizetype at = c.pictureByte < 0 ? changed.size() + c.pictureByte : c.pictureByte;
+        changed[at] = char(changed[at] ^ 0x01);
+        EXPECT_EQ(Provenance::readWith(put(changed, QStringLiteral("changed-") + QString::fromLatin1(c.name)), settings, settings).summary(),
+                  QStringLiteral("Content Credentials broken: the picture was changed after it was signed"));
+    }
 }
 
 TEST_F(C2PAReader, ReadsFromManyThreadsAtOnce)

@@ -59,8 +59,9 @@ TEST(Provenance, FindsAManifestStoreInJpegApp11Segments)
     } cases[] = {
         {"labelled c2pa", jpegWith(app11(jumbf("c2pa"))), true},
         {"after other segments", jpegWith(JpegSegments::segment(0xE1, "Exif\0\0xx") + app11(jumbf("c2pa"))), true},
-        // Any JUMBF box counts: the quick check never decodes.
-        {"another label", jpegWith(app11(QByteArray(jumbf("c2pa")).replace("c2pa", "abcd"))), true},
+        // Only a manifest store counts, as for the reader.
+        {"another label", jpegWith(app11(QByteArray(jumbf("c2pa")).replace("c2pa", "abcd"))), false},
+        {"pre-standard store", jpegWith(app11(jumbf("cai"))), false},
         {"no JUMBF header", jpegWith(JpegSegments::segment(JpegSegments::APP11, jumbf("c2pa"))), false},
         {"label beyond 64 bytes", jpegWith(app11(QByteArray(60, ' ') + jumbf("c2pa"))), false},
         {"in an APP1 segment", jpegWith(JpegSegments::segment(0xE1, jumbf("c2pa"))), false},
@@ -97,6 +98,11 @@ TEST(Provenance, AsksTheFileByItsContent)
     };
     EXPECT_TRUE(Provenance::hasCredentials(file(QStringLiteral("signed.jpg"), jpegWith(app11(jumbf("c2pa"))))));
     EXPECT_FALSE(Provenance::hasCredentials(file(QStringLiteral("plain.jpg"), jpegWith({}))));
+    // The writers and the reader agree on a pre-standard store: no Content Credentials.
+    const QString preStandard = file(QStringLiteral("pre-standard.jpg"), jpegWith(app11(jumbf("cai"))));
+    EXPECT_FALSE(Provenance::hasCredentials(preStandard));
+    EXPECT_FALSE(Provenance::jpegHasJUMBFPublic(preStandard));
+    EXPECT_EQ(Provenance::read(preStandard), Provenance::Report(Provenance::State::none));
     EXPECT_TRUE(Provenance::hasCredentials(file(QStringLiteral("signed.tif"), tiffWith(jumbf("c2pa")))));
     EXPECT_TRUE(Provenance::hasCredentials(file(QStringLiteral("tiff named.jpg"), tiffWith(jumbf("c2pa")))));
     EXPECT_FALSE(Provenance::hasCredentials(file(QStringLiteral("text.jpg"), "not an image")));
