@@ -15,21 +15,6 @@ namespace BenchImages {
 
 namespace {
 
-// Smooth gradients with sensor-like noise, so the JPEG weighs what a camera's does.
-QImage photoLike(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    QRandomGenerator noise(7);
-    for (int y = 0; y < size.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const int n = int(noise.bounded(24u));
-            line[x] = qRgb((x * 255 / size.width() + n) & 0xFF, (y * 255 / size.height() + n) & 0xFF, (x + y + n) & 0xFF);
-        }
-    }
-    return image;
-}
-
 void write(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -45,6 +30,20 @@ QByteArray box(const char *type, const QByteArray &payload)
 }
 
 } // namespace
+
+QImage photoLike(QSize size, quint32 seed)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator noise(seed);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int n = int(noise.bounded(24u));
+            line[x] = qRgb((x * 255 / size.width() + n) & 0xFF, (y * 255 / size.height() + n) & 0xFF, (x + y + n) & 0xFF);
+        }
+    }
+    return image;
+}
 
 QString cameraJpeg(const QString &folder, bool withLargeThumbnail)
 {

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <QImage>
+#include <QSize>
 #include <QString>
 
 // Camera-like files for the image benchmarks, written into a folder.
 namespace BenchImages {
+
+// Smooth gradients with sensor-like noise, so the JPEG weighs and decodes like a camera's
+// (about 9 MB for 24 megapixels at quality 92); `seed` varies the noise.
+QImage photoLike(QSize size, quint32 seed = 7);
 
 // A 6000 by 4000 JPEG at quality 92 with the 160-pixel Exif thumbnail cameras embed (too
 // small for a 400-pixel thumbnail) and, as most cameras write it, a 1616 by 1080 large

@@ -1,4 +1,5 @@
 #include "bench/BenchApplication.h"
+#include "bench/BenchImages.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "KorveloCore/Imaging/ImageSource.h"
 #include "KorveloCore/Photos/ThumbCache.h"
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QThread>
@@ -39,21 +39,8 @@ void ensureApplication()
     Defaults::standard().setValue(QStringLiteral("thumbCachePolicy"), QStringLiteral("all"));
 }
 
-QImage photo(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, size.width(), size.height());
-    gradient.setColorAt(0, QColor(30, 60, 120));
-    gradient.setColorAt(1, QColor(230, 180, 90));
-    painter.fillRect(image.rect(), gradient);
-    for (int i = 0; i < 400; ++i)
-        painter.fillRect((i * 7919) % size.width(), (i * 104729) % size.height(), 120, 80, QColor::fromHsv(i % 360, 160, 200));
-    return image;
-}
-
-// A folder of 24-megapixel JPEGs (no embedded preview: the worst case for a thumbnail),
-// made once per run.
+// A folder of distinct 24-megapixel photo-like JPEGs at quality 92 (no embedded preview:
+// the worst case for a thumbnail), made once per run.
 struct Photos
 {
     QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/korvelo-bench-XXXXXX")};
@@ -61,11 +48,10 @@ struct Photos
 
     Photos()
     {
-        const QByteArray jpeg = ImageSource::encodeJPEG(photo(QSize(6000, 4000)), 90);
         for (int i = 0; i < firstScreen; ++i) {
             QFile file(dir.filePath(QStringLiteral("DSC_%1.jpg").arg(i, 4, 10, QLatin1Char('0'))));
             if (file.open(QIODevice::WriteOnly))
-                file.write(jpeg);
+                file.write(ImageSource::encodeJPEG(BenchImages::photoLike(QSize(6000, 4000), quint32(i)), 92));
             files.append(file.fileName());
         }
     }
@@ -119,7 +105,7 @@ BENCHMARK(BM_FirstScreenCold)->Unit(benchmark::kMillisecond)->UseRealTime();
 static void BM_FirstScreenFromDiskCache(benchmark::State &state)
 {
     ensureApplication();
-    const QImage thumb = photo(QSize(400, 267));
+    const QImage thumb = BenchImages::photoLike(QSize(400, 267));
     for (const QString &file : Photos::shared().files)
         ThumbCache::store(thumb, file, std::nullopt, ImagePipeline::thumbPixels, std::nullopt);
     loadFirstScreen(state, PictureSources::standard());
