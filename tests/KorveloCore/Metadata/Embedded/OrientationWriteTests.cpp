@@ -210,11 +210,9 @@ TEST_F(OrientationWrite, TurnsTiffHeifAndPhotoshopFiles)
     const QString psd = ImageFiles::copySample(QStringLiteral("Photoshop.psd"), m_dir.path());
     const QStringList files{tiff, bareTiff, heic, bareHeic, psd};
     QList<QByteArray> old;
-    QList<QImage> pictures;
-    for (const QString &file : files) {
+    for (const QString &file : files)
         old.append(TestFiles::contents(file));
-        pictures.append(OutsideChecks::pixels(file));
-    }
+    const QMap<QString, QImage> pictures{{heic, OutsideChecks::pixels(heic)}, {bareHeic, OutsideChecks::pixels(bareHeic)}};
     const QList<OutsideChecks::Report> before = OutsideChecks::exiftool(files, {});
 
     for (const QString &file : files)
@@ -229,8 +227,8 @@ TEST_F(OrientationWrite, TurnsTiffHeifAndPhotoshopFiles)
         for (const QString &warning : after[i].warnings)
             EXPECT_TRUE(before[i].warnings.contains(warning)) << qPrintable(warning);
         EXPECT_TRUE(OutsideChecks::exiv2Reads(files[i]));
-        if (files[i] == heic || files[i] == bareHeic) {
-            EXPECT_EQ(OutsideChecks::pixels(files[i]), pictures[i]) << "libheif shows the coded picture as before";
+        if (pictures.contains(files[i])) {
+            EXPECT_EQ(OutsideChecks::pixels(files[i]), pictures[files[i]]) << "libheif shows the coded picture as before";
         }
     }
     EXPECT_EQ(after[2].values.value(QStringLiteral("XMP-tiff:Orientation")), QStringLiteral("8"));
