@@ -12,6 +12,7 @@
 
 #include "tests/support/ImageFiles.h"
 #include "tests/support/OutsideChecks.h"
+#include "tests/support/Wait.h"
 #include "tests/support/WriteErrors.h"
 #include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 
@@ -289,9 +290,8 @@ TEST_F(OrientationWrite, WaitsForOtherMetadataWritesOfTheProcess)
     const QString file = Fixtures::writeJpeg(m_dir.path(), QStringLiteral("IMG_6.JPG"), fields);
     std::unique_lock held(XMP::fileLock());
     auto turning = QtConcurrent::run([&] { OrientationFiles::writeEmbedded(file, 3); });
+    ASSERT_TRUE(Wait::untilBlockedOn(XMP::fileLock().native_handle())) << "an embedded rewrite takes the lock";
     EXPECT_FALSE(turning.isFinished());
-    QThread::msleep(200);
-    EXPECT_FALSE(turning.isFinished()) << "an embedded rewrite holds the lock";
     EXPECT_EQ(OrientationFiles::ofFile(file), 1);
     held.unlock();
     turning.waitForFinished();
