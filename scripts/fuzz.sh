@@ -13,13 +13,16 @@ if [[ ! -f "$build/build.ninja" ]]; then
 fi
 cmake --build "$build" -j4
 
-seed() { # fuzzer, then sample patterns
+seed() { # fuzzer, then sample patterns; hand-made seeds in tests/fuzz/seeds/<fuzzer> join them
   local fuzzer=$1
   shift
   mkdir -p "$build/seeds/$fuzzer" "$build/corpus/$fuzzer"
   for pattern in "$@"; do
     cp -f "$samples"/$pattern "$build/seeds/$fuzzer/" 2>/dev/null || true
   done
+  if [[ -d tests/fuzz/seeds/$fuzzer ]]; then
+    cp -f tests/fuzz/seeds/"$fuzzer"/* "$build/seeds/$fuzzer/"
+  fi
 }
 seed cr3_boxes '*.cr3' '*.heic' '*.mov'
 seed psd_resources '*.psd' '*.tif'
@@ -27,9 +30,12 @@ seed jpeg_markers 'IPTC.jpg' 'PhotoMechanic.jpg' 'ExifTool.jpg' 'Canon.jpg'
 seed jpeg_xmp 'ExtendedXMP.jpg' 'XMP.jpg' 'IPTC.jpg' 'Canon.jpg' 'Nikon.jpg'
 seed tiff_heif_items '*.tif' '*.heic'
 seed c2pa_store 'Canon.jpg' 'ExifTool.tif'
-cp -f tests/fuzz/seeds/c2pa_store/* "$build/seeds/c2pa_store/"
+# Ratings live in XMP text, IFD0 and the Sony and Fujifilm maker notes (the samples carry
+# none of the last two with stars; the hand-made seeds do).
+seed camera_rating 'Sony.jpg' 'FujiFilm.jpg' 'FujiFilm.raf' 'XMP.jpg' 'ExifTool.jpg' 'Nikon.nef' 'Panasonic.rw2' \
+  'Olympus.jpg' 'Pentax.jpg' 'CanonRaw.cr2' 'DNG.dng'
 
-for fuzzer in cr3_boxes psd_resources jpeg_markers jpeg_xmp tiff_heif_items c2pa_store; do
+for fuzzer in cr3_boxes psd_resources jpeg_markers jpeg_xmp tiff_heif_items c2pa_store camera_rating; do
   echo "== $fuzzer for ${seconds}s"
   # A single allocation of more than 256 MiB counts as a finding: no reader may allocate
   # more than a small input could hold.

@@ -1,9 +1,11 @@
 #include "Platform/RepeatingTask.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -21,9 +23,15 @@ bool waitFor(const std::function<bool()> &condition)
 TEST(RepeatingTask, FiresEachIntervalUntilTheCallbackSaysStop)
 {
     std::atomic<int> firings{0};
-    RepeatingTask task(5ms, [&] { return ++firings < 3; });
+    std::atomic<pid_t> thread{0};
+    RepeatingTask task(5ms, [&] {
+        thread = ::gettid();
+        return ++firings < 3;
+    });
     ASSERT_TRUE(waitFor([&] { return firings.load() == 3; }));
-    std::this_thread::sleep_for(30ms);
+    // Once the task's thread has ended, no firing can follow.
+    ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(QStringLiteral("/proc/self/task/%1").arg(thread.load())); }))
+        << "the thread ends when the callback says stop";
     EXPECT_EQ(firings.load(), 3);
 }
 

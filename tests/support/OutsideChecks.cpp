@@ -1,9 +1,13 @@
 #include "tests/support/OutsideChecks.h"
 
-#include "KorveloCore/Imaging/ImageDecoders.h"
-
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
 
 namespace OutsideChecks {
 
@@ -11,7 +15,7 @@ namespace {
 
 struct Run
 {
-    int status = -1;
+    int status = -1; // -1: the tool did not run, and that failure is already reported
     QByteArray output;
 };
 
@@ -19,9 +23,41 @@ Run run(const QString &program, const QStringList &arguments)
 {
     QProcess tool;
     tool.start(program, arguments);
-    if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit)
+    // A judge that never ran must not pass for one that found nothing wrong.
+    if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << qPrintable(program) << " did not run: " << qPrintable(tool.errorString());
         return {};
+    }
     return {tool.exitCode(), tool.readAllStandardOutput()};
+}
+
+// The outside program that decodes a file of this content into a picture file that Qt
+// reads without any image code of ours.
+struct Decoder
+{
+    QString program;
+    QStringList arguments;
+    QString output;
+};
+
+std::optional<Decoder> decoderFor(const QString &path, const QString &folder)
+{
+    QFile file(path);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(12) : QByteArray();
+    if (head.startsWith("\xFF\xD8")) {
+        const QString output = folder + QStringLiteral("/picture.ppm");
+        return Decoder{QStringLiteral("djpeg"), {QStringLiteral("-outfile"), output, path}, output};
+    }
+    if (head.startsWith(QByteArrayLiteral("II*\0")) || head.startsWith(QByteArrayLiteral("MM\0*"))) {
+        const QString output = folder + QStringLiteral("/picture.tif");
+        return Decoder{QStringLiteral("tiff2rgba"), {QStringLiteral("-c"), QStringLiteral("none"), path, output}, output};
+    }
+    if (head.mid(4, 4) == "ftyp") {
+        // One top-level picture only: with several, heif-convert numbers its outputs.
+        const QString output = folder + QStringLiteral("/picture.png");
+        return Decoder{QStringLiteral("heif-convert"), {QStringLiteral("--quiet"), path, output}, output};
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -34,6 +70,8 @@ QList<Report> exiftool(const QStringList &paths, const QStringList &tags)
         arguments.append(QLatin1Char('-') + tag);
     const Run result = run(QStringLiteral("exiftool"), arguments + paths);
     QList<Report> reports(paths.size());
+    if (result.status < 0)
+        return reports;
     qsizetype current = paths.size() == 1 ? 0 : -1;
     for (const QString &line : QString::fromUtf8(result.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (line.startsWith(QStringLiteral("======== "))) {
@@ -48,6 +86,13 @@ QList<Report> exiftool(const QStringList &paths, const QStringList &tags)
             reports[current].warnings.append(match.captured(2) + QStringLiteral(": ") + match.captured(3));
         else
             reports[current].values.insert(match.captured(1) + QLatin1Char(':') + match.captured(2), match.captured(3));
+    }
+    // Every file gets a "Validate" line; without one the tool judged nothing.
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const bool validated = std::any_of(reports[i].warnings.cbegin(), reports[i].warnings.cend(),
+                                           [](const QString &line) { return line.startsWith(QStringLiteral("Validate: ")); });
+        if (!validated)
+            ADD_FAILURE() << "ExifTool did not validate " << qPrintable(paths[i]);
     }
     return reports;
 }
@@ -69,7 +114,18 @@ QByteArray jpegScan(const QString &path)
 
 QImage pixels(const QString &path)
 {
-    return ImageDecoders::file(path, 0);
+    const QTemporaryDir folder;
+    const std::optional<Decoder> decoder = decoderFor(path, folder.path());
+    if (!decoder) {
+        ADD_FAILURE() << "no outside decoder reads " << qPrintable(path);
+        return {};
+    }
+    if (run(decoder->program, decoder->arguments).status < 0)
+        return {};
+    const QImage picture(decoder->output);
+    if (picture.isNull())
+        ADD_FAILURE() << qPrintable(decoder->program) << " decoded no picture from " << qPrintable(path);
+    return picture;
 }
 
 QString exiftool(const QString &path, const QString &tag)

@@ -10,4 +10,9 @@ namespace Wait {
 bool until(const std::function<bool()> &condition,
            std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// Waits until another thread of this process sleeps in the kernel for the mutex whose
+// native handle is `lock` (a std::mutex or std::recursive_mutex held by the caller): proof
+// that the thread reached the lock, where a pause would only make it likely.
+bool untilBlockedOn(const void *lock, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
 } // namespace Wait

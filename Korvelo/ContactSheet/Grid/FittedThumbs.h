@@ -38,6 +38,9 @@ public:
     void clear();
     void forget(int item);
     void dropQueued();
+    // Whether every fitting handed to the workers has come back to the main thread (a
+    // barrier for whoever must know that no result of earlier requests is still to come).
+    bool isIdle() const { return m_running == 0; }
 
 signals:
     // A fitted copy of the item's thumbnail is ready. Main thread.

@@ -83,6 +83,14 @@ ImagePipeline::~ImagePipeline()
         queue->waitForDone();
 }
 
+bool ImagePipeline::isIdle() const
+{
+    const std::initializer_list<const QThreadPool *> queues{&m_loupeQueue, &m_thumbQueue, &m_sidecarQueue, &m_renderQueue};
+    // A pool counts a thread as active from the start of a task until it goes back to
+    // waiting, and holds tasks back only while all its threads are active.
+    return std::all_of(queues.begin(), queues.end(), [](const QThreadPool *queue) { return queue->activeThreadCount() == 0; });
+}
+
 QString ImagePipeline::editedSource(const QString &file, bool edits, const PictureSources &sources,
                                     const std::weak_ptr<ImagePipeline *> &pipeline)
 {

@@ -124,6 +124,10 @@ public:
     static QString editedSource(const QString &file, bool edits, const PictureSources &sources,
                                 const std::weak_ptr<ImagePipeline *> &pipeline);
 
+    // Whether no load, render or conversion is queued or running on a worker. What the
+    // finished ones posted may still wait for the main thread's event loop.
+    bool isIdle() const;
+
 private:
     struct ThumbResult;
     struct LoupeResult;

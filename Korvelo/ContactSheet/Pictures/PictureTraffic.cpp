@@ -18,6 +18,29 @@ int &counted()
     return value;
 }
 
+int &waiters()
+{
+    static int value = 0;
+    return value;
+}
+
+// Counts the calling reader among the waiters for its lifetime.
+class Waiter
+{
+public:
+    Waiter() { change(1); }
+    ~Waiter() { change(-1); }
+    Waiter(const Waiter &) = delete;
+    Waiter &operator=(const Waiter &) = delete;
+
+private:
+    static void change(int by)
+    {
+        std::scoped_lock guard(lock());
+        waiters() += by;
+    }
+};
+
 } // namespace
 
 namespace PictureTraffic {
@@ -41,8 +64,17 @@ int count()
     return counted();
 }
 
+int waiting()
+{
+    std::scoped_lock guard(lock());
+    return waiters();
+}
+
 void waitForQuiet()
 {
+    if (count() < 1)
+        return;
+    const Waiter held;
     while (count() >= 1)
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
 }

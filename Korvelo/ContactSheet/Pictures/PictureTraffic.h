@@ -20,5 +20,8 @@ void leave();
 void waitForQuiet();
 // The loads counted now.
 int count();
+// The background readers held in waitForQuiet() now (so a caller can see that one was
+// stopped, not merely slow to arrive).
+int waiting();
 
 } // namespace PictureTraffic

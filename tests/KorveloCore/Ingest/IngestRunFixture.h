@@ -115,14 +115,20 @@ protected:
     // Pairs, videos, sidecars, the same names in two folders and one file that turns into
     // a folder before it is read: every other file arrives once, under its planned name,
     // with the card's bytes, and the run goes on past the failure.
-    // Files in `locked` get the immutable flag where the file system allows it.
+    // Files in `locked` get the immutable flag; where the machine refuses it, the rest
+    // still runs and the test then reports itself skipped.
     void runCardWithOneUnreadableFile(int shots, const QStringList &locked = {})
     {
         const int files = makeCard(shots);
         QStringList protectedFiles;
+        qsizetype refused = 0;
         for (const QString &path : locked) {
-            if (QFile::exists(path) && QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0)
+            if (!QFile::exists(path))
+                continue;
+            if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0)
                 protectedFiles.append(path);
+            else
+                ++refused;
         }
         const auto plans = plan(settings());
         ASSERT_EQ(plans[0].copies.size(), files);
@@ -157,6 +163,8 @@ protected:
         EXPECT_EQ(lines.last().left(9), "Finished ");
         ASSERT_TRUE(m_logFile);
         EXPECT_TRUE(QFile::exists(*m_logFile));
+        if (refused > 0)
+            GTEST_SKIP() << "chattr +i is refused here, so " << refused << " protected files were copied as ordinary ones";
     }
 
     static QStringList linesStartingWith(const QStringList &lines, const QString &prefix)

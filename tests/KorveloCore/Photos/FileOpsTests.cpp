@@ -395,9 +395,9 @@ TEST(FileOps, Volumes)
     EXPECT_FALSE(FileOps::isMounted(dir.path()));
 
     TmpfsMount volume(1 << 20);
-    if (volume.isMounted()) {
-        EXPECT_EQ(FileOps::volume(volume.filePath("x.jpg")), volume.path());
-        EXPECT_NE(FileOps::volume(volume.filePath("x.jpg")), FileOps::volume(dir.filePath("a.jpg")));
-        EXPECT_TRUE(FileOps::isMounted(volume.path()));
-    }
+    if (!volume.isMounted())
+        GTEST_SKIP() << volume.reason().toStdString() << "; a mounted volume of its own is not tried";
+    EXPECT_EQ(FileOps::volume(volume.filePath("x.jpg")), volume.path());
+    EXPECT_NE(FileOps::volume(volume.filePath("x.jpg")), FileOps::volume(dir.filePath("a.jpg")));
+    EXPECT_TRUE(FileOps::isMounted(volume.path()));
 }

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 constexpr qint64 day = 86'400;
@@ -29,6 +31,12 @@ void writeFile(const QString &path, const QByteArray &bytes, const QDateTime &mo
     if (modified.isValid()) {
         ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
     }
+}
+
+// The note beside a cache, named by hand: the cache's stem with "folder".
+QString noteOf(const QString &cache)
+{
+    return cache.chopped(int(std::strlen(".json"))) + QStringLiteral(".folder");
 }
 
 class HousekeepingTest : public ::testing::Test
@@ -61,7 +69,7 @@ protected:
         const QString cache = FingerprintCache::folderCache(folder);
         writeFile(cache, "{}", now.addSecs(-age));
         if (withNote)
-            writeFile(Housekeeping::folderNote(cache), folder.toUtf8());
+            writeFile(noteOf(cache), folder.toUtf8());
         return cache;
     }
 
@@ -71,6 +79,12 @@ protected:
 };
 
 } // namespace
+
+TEST(Housekeeping, TheFolderNoteSharesItsCachesStem)
+{
+    EXPECT_EQ(Housekeeping::folderNote(QStringLiteral("/support/Fingerprints/76695429c1f34e21.json")).toStdString(),
+              "/support/Fingerprints/76695429c1f34e21.folder");
+}
 
 TEST_F(HousekeepingTest, KeepTimeSetting)
 {
@@ -98,14 +112,14 @@ TEST_F(HousekeepingTest, FingerprintCaches)
     const QString ofDeleted = cacheOf(deleted, 1);
     const QString onUnpluggedCard = cacheOf(card + "/DCIM/100CANON", 1);
     const QString withoutNote = cacheOf(photos + "/unknown", 10, false);
-    const QString orphanNote = Housekeeping::folderNote(FingerprintCache::folderCache(photos + "/orphan"));
+    const QString orphanNote = noteOf(FingerprintCache::folderCache(photos + "/orphan"));
     writeFile(orphanNote, "/somewhere");
 
     const Housekeeping::Result result = Housekeeping::tidy(support, now, Housekeeping::keepFor());
     EXPECT_EQ(result.caches, 2);
     EXPECT_EQ(result.bytes, 4);
     EXPECT_FALSE(QFile::exists(old));
-    EXPECT_FALSE(QFile::exists(Housekeeping::folderNote(old)));
+    EXPECT_FALSE(QFile::exists(noteOf(old)));
     EXPECT_FALSE(QFile::exists(ofDeleted));
     EXPECT_TRUE(QFile::exists(recent));
     EXPECT_TRUE(QFile::exists(onUnpluggedCard)); // the card is not connected: not gone

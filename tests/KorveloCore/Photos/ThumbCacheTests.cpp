@@ -6,7 +6,6 @@
 
 #include "tests/support/ImageFiles.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -29,11 +28,6 @@ void setModified(const QString &path, const QDateTime &when)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
-}
-
-QString hex(const QString &text, int bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).first(bytes).toHex());
 }
 
 // Photos in a folder of their own, on a "local" and a "network" drive of a fake mount
@@ -74,22 +68,46 @@ protected:
 
 } // namespace
 
+// The expected names were computed apart from the code, by hand:
+// printf '%s' "$text" | sha256sum, the photo's path giving 20 digits, "seconds|size|display"
+// 12.
 TEST_F(ThumbCacheTest, FileNamesFollowPathTimeSizeAndOrientation)
 {
-    const QString path = photo(local, "IMG_0001.JPG");
     const QDateTime when = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC).addMSecs(900);
-    ASSERT_TRUE(ThumbCache::store(picture(), path, when, 400, std::nullopt));
-    const QString key = hex(path, 10);
-    const QString expected = AppPaths::support() + "/Thumbnails/" + key.first(2) + "/" + key + "-"
-        + hex("1700000000|400|0", 6) + ".jpg";
-    EXPECT_TRUE(QFile::exists(expected)) << expected.toStdString();
-    EXPECT_TRUE(ThumbCache::has(path, when, 400, std::nullopt));
+    const struct
+    {
+        const char *name;
+        QString photo;
+        QDateTime modified;
+        int maxPixel;
+        std::optional<int> display;
+        const char *file;
+    } rows[] = {
+        {"plain", QStringLiteral("/srv/KORVELO-TEST/IMG_0001.JPG"), when, 400, std::nullopt,
+         "24/246e41de9b3524e3e15e-5b0c86c39b02.jpg"},
+        {"another size and orientation", QStringLiteral("/srv/KORVELO-TEST/IMG_0001.JPG"), when, 800, 6,
+         "24/246e41de9b3524e3e15e-6e3c75dc3876.jpg"},
+        {"non-ASCII path as UTF-8", QString::fromUtf8("/srv/KORVELO-TEST/Hochzeit M\xc3\xbcller/IMG_0002.JPG"), when, 400,
+         std::nullopt, "0b/0b9b767894425b6c574f-5b0c86c39b02.jpg"},
+        {"seconds before 1970 truncated toward zero", QStringLiteral("/srv/KORVELO-TEST/IMG_0001.JPG"),
+         QDateTime::fromMSecsSinceEpoch(-1500, Qt::UTC), 400, std::nullopt, "24/246e41de9b3524e3e15e-f6a9c8ba810e.jpg"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(ThumbCache::store(picture(), row.photo, row.modified, row.maxPixel, row.display));
+        const QString expected = AppPaths::support() + "/Thumbnails/" + QLatin1String(row.file);
+        EXPECT_TRUE(QFile::exists(expected)) << expected.toStdString();
+        EXPECT_TRUE(ThumbCache::has(row.photo, row.modified, row.maxPixel, row.display));
+    }
+    EXPECT_EQ(ThumbCache::size().files, qint64(std::size(rows)));
+
+    const QString path = QStringLiteral("/srv/KORVELO-TEST/IMG_0001.JPG");
     // The same second: found again.
     EXPECT_FALSE(ThumbCache::load(path, when.addMSecs(50), 400, std::nullopt).isNull());
     // Another second, size or orientation: a miss.
     EXPECT_TRUE(ThumbCache::load(path, when.addSecs(1), 400, std::nullopt).isNull());
-    EXPECT_FALSE(ThumbCache::has(path, when, 800, std::nullopt));
-    EXPECT_FALSE(ThumbCache::has(path, when, 400, 6));
+    EXPECT_FALSE(ThumbCache::has(path, when, 1600, std::nullopt));
+    EXPECT_FALSE(ThumbCache::has(path, when, 400, 3));
 }
 
 TEST_F(ThumbCacheTest, PictureComesBackAsStored)

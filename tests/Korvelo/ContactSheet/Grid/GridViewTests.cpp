@@ -433,7 +433,8 @@ TEST(FittedThumbs, ScalesOnAWorkerAndKeepsTheCopyForItsThumbnail)
     other.fill(Qt::red);
     EXPECT_EQ(fitted.fitted(7, other, QSize(200, 150), 1), std::nullopt);
     fitted.clear(); // results of fittings begun before are dropped
-    QTest::qWait(100);
+    ASSERT_TRUE(Wait::until([&] { return fitted.isIdle(); }));
+    EXPECT_EQ(ready.size(), 1);
     EXPECT_EQ(fitted.fitted(7, other, QSize(100, 75), 1), std::nullopt);
     ASSERT_TRUE(Wait::until([&] { return ready.size() == 2; }));
     EXPECT_EQ(fitted.fitted(7, other, QSize(100, 75), 1)->size(), QSize(100, 75));
@@ -451,8 +452,8 @@ TEST(FittedThumbs, AScrollForgetsTheScreenNotYetHandedToWorkers)
         EXPECT_EQ(fitted.fitted(item, thumbnail, QSize(200, 150), 1), std::nullopt);
     fitted.dropQueued();
     // Only the first few were handed over; they finish and are kept, the rest never start.
-    ASSERT_TRUE(Wait::until([&] { return !ready.isEmpty(); }));
-    QTest::qWait(200);
+    ASSERT_TRUE(Wait::until([&] { return fitted.isIdle(); }));
+    EXPECT_FALSE(ready.isEmpty());
     EXPECT_LE(ready.size(), 8);
     for (int item : ready)
         EXPECT_LT(item, 8);

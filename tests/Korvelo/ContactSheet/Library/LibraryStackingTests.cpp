@@ -256,7 +256,9 @@ TEST_F(LibraryStacking, AClosedSheetStopsFingerprinting)
     library.reset();
     cache->blocked = false;
     EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Every print task holds the cache: when only this test does, the run's queue has
+    // drained and no task is left that could start a print.
+    ASSERT_TRUE(Wait::until([&] { return cache.use_count() == 1; }));
     EXPECT_EQ(cache->computed, running) << "no print started after the sheet closed";
     EXPECT_LE(running, LibraryStacks::threads());
 }

@@ -2,6 +2,7 @@
 #include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
 #include "KorveloCore/Photos/ThumbCache.h"
 #include "Platform/Defaults.h"
+#include "Platform/MainThread.h"
 #include "tests/support/Fixtures.h"
 
 #include <QSemaphore>
@@ -108,7 +109,17 @@ protected:
 
     // Lets the queued main-thread tasks run until `done` holds.
     static bool settle(const std::function<bool()> &done) { return QTest::qWaitFor(done, 20000); }
-    static void drain() { QTest::qWait(50); }
+    // A barrier through the pipeline's own queues: until no worker has work left and the main
+    // thread has run what the finished ones posted (which may queue more work).
+    void drain()
+    {
+        do {
+            ASSERT_TRUE(settle([&] { return pipeline->isIdle(); }));
+            const auto delivered = std::make_shared<bool>(false);
+            MainThread::post([delivered] { *delivered = true; });
+            ASSERT_TRUE(settle([&] { return *delivered; }));
+        } while (!pipeline->isIdle());
+    }
 
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
     std::unique_ptr<ImagePipeline> pipeline;

@@ -244,7 +244,7 @@ TEST_F(ThumbBuilderTest, WorkWaitsWhileThePipelineHasPicturesInFlight)
 {
     PictureTraffic::enter();
     builder->build(items({"/net/a.jpg"}), "sheet", "Sheet");
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([] { return PictureTraffic::waiting() == 1; }, 20000)) << "the builder's reader is held";
     EXPECT_EQ(cache->previews, 0);
     PictureTraffic::leave();
     ASSERT_TRUE(finished("sheet"));

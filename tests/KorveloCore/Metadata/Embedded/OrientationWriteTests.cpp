@@ -12,6 +12,7 @@
 
 #include "tests/support/ImageFiles.h"
 #include "tests/support/OutsideChecks.h"
+#include "tests/support/Wait.h"
 #include "tests/support/WriteErrors.h"
 #include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 
@@ -210,11 +211,9 @@ TEST_F(OrientationWrite, TurnsTiffHeifAndPhotoshopFiles)
     const QString psd = ImageFiles::copySample(QStringLiteral("Photoshop.psd"), m_dir.path());
     const QStringList files{tiff, bareTiff, heic, bareHeic, psd};
     QList<QByteArray> old;
-    QList<QImage> pictures;
-    for (const QString &file : files) {
+    for (const QString &file : files)
         old.append(TestFiles::contents(file));
-        pictures.append(OutsideChecks::pixels(file));
-    }
+    const QMap<QString, QImage> pictures{{heic, OutsideChecks::pixels(heic)}, {bareHeic, OutsideChecks::pixels(bareHeic)}};
     const QList<OutsideChecks::Report> before = OutsideChecks::exiftool(files, {});
 
     for (const QString &file : files)
@@ -229,8 +228,8 @@ TEST_F(OrientationWrite, TurnsTiffHeifAndPhotoshopFiles)
         for (const QString &warning : after[i].warnings)
             EXPECT_TRUE(before[i].warnings.contains(warning)) << qPrintable(warning);
         EXPECT_TRUE(OutsideChecks::exiv2Reads(files[i]));
-        if (files[i] == heic || files[i] == bareHeic) {
-            EXPECT_EQ(OutsideChecks::pixels(files[i]), pictures[i]) << "libheif shows the coded picture as before";
+        if (pictures.contains(files[i])) {
+            EXPECT_EQ(OutsideChecks::pixels(files[i]), pictures[files[i]]) << "libheif shows the coded picture as before";
         }
     }
     EXPECT_EQ(after[2].values.value(QStringLiteral("XMP-tiff:Orientation")), QStringLiteral("8"));
@@ -291,9 +290,8 @@ TEST_F(OrientationWrite, WaitsForOtherMetadataWritesOfTheProcess)
     const QString file = Fixtures::writeJpeg(m_dir.path(), QStringLiteral("IMG_6.JPG"), fields);
     std::unique_lock held(XMP::fileLock());
     auto turning = QtConcurrent::run([&] { OrientationFiles::writeEmbedded(file, 3); });
+    ASSERT_TRUE(Wait::untilBlockedOn(XMP::fileLock().native_handle())) << "an embedded rewrite takes the lock";
     EXPECT_FALSE(turning.isFinished());
-    QThread::msleep(200);
-    EXPECT_FALSE(turning.isFinished()) << "an embedded rewrite holds the lock";
     EXPECT_EQ(OrientationFiles::ofFile(file), 1);
     held.unlock();
     turning.waitForFinished();
