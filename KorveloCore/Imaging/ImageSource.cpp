@@ -6,6 +6,7 @@
 #include "KorveloCore/FileFormats/MultiPicture.h"
 #include "KorveloCore/Imaging/Orientation.h"
 #include "KorveloCore/Imaging/FileKinds.h"
+#include "KorveloCore/Imaging/PhotoSignature.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -401,16 +402,27 @@ bool isHeif(const Exiv2::Image *image)
 struct ImageSource::Private
 {
     QString path;
+    std::optional<bool> photo;
     bool opened = false;
     ImagePointer image;
     std::optional<Properties> properties;
     bool propertiesRead = false;
 
+    // The one gate before any library parses the file: a file whose content is not the
+    // picture its extension promises is no photo to any reader.
+    bool isPhoto()
+    {
+        if (!photo)
+            photo = PhotoSignature::fits(path);
+        return *photo;
+    }
+
     Exiv2::Image *metadata()
     {
         if (!opened) {
             opened = true;
-            image = openImage(path);
+            if (isPhoto())
+                image = openImage(path);
         }
         return image.get();
     }
@@ -495,6 +507,8 @@ const std::optional<ImageSource::Properties> &ImageSource::properties()
 
 QImage ImageSource::thumbnail(int maxPixel, From from)
 {
+    if (!d->isPhoto())
+        return {};
     // HEIF decoders apply the container's own rotation; every other picture is stored
     // unturned and takes the EXIF orientation here.
     const bool heif = isHeif(d->metadata());

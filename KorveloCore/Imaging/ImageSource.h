@@ -12,7 +12,9 @@
 // maker notes, embedded previews) and the decoders of ImageDecoders. It stands where the
 // platform's image sources stand in the design: callers ask it for the first image's
 // properties and for thumbnails, and it never throws — a file no reader understands gives
-// absent properties and null pictures.
+// absent properties and null pictures. So does a file whose first bytes are not the kind
+// of picture its extension names (PhotoSignature): a video renamed to a photo's extension
+// reaches no parser at all.
 //
 // A source reads lazily and keeps what it read; one source belongs to one thread at a
 // time, while sources of the same or different files may be used on many threads at once.
