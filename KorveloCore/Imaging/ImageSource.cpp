@@ -317,6 +317,37 @@ QString profileName(Exiv2::Image &image)
         QByteArray::fromRawData(reinterpret_cast<const char *>(profile->pData_), qsizetype(profile->size_)));
 }
 
+bool isHeif(const Exiv2::Image *image)
+{
+    return image && (image->mimeType() == "image/heif" || image->mimeType() == "image/heic"
+                     || image->mimeType() == "image/avif");
+}
+
+bool isRaw(const QString &path)
+{
+    return FileKinds::rawExtensions().contains(QFileInfo(path).suffix().toLower());
+}
+
+// Exiv2 takes a HEIF file's size from its Exif, which an export may carry over from a
+// larger original, and a RAW file's from Exif that counts the sensor's masked borders:
+// the decoders' own size wins there. Elsewhere it stands in where Exiv2 read none.
+std::optional<QSize> pictureSize(const Exiv2::Image *image, const QString &path)
+{
+    const QSize read = image ? QSize(image->pixelWidth(), image->pixelHeight()) : QSize();
+    const bool readSize = read.width() > 0 && read.height() > 0;
+    if (readSize && !isHeif(image) && !isRaw(path))
+        return read;
+    if (const auto decoded = ImageDecoders::size(path))
+        return decoded;
+    return readSize ? std::optional<QSize>(read) : std::nullopt;
+}
+
+void insertSize(ImageSource::Properties &properties, QSize size)
+{
+    properties.top.insert(QStringLiteral("PixelWidth"), qint64(size.width()));
+    properties.top.insert(QStringLiteral("PixelHeight"), qint64(size.height()));
+}
+
 ImageSource::Properties readProperties(Exiv2::Image &image, const QString &path)
 {
     ImageSource::Properties properties;
@@ -335,13 +366,8 @@ ImageSource::Properties readProperties(Exiv2::Image &image, const QString &path)
         return d.groupName() == "Photo";
     });
 
-    QSize size(image.pixelWidth(), image.pixelHeight());
-    if (size.width() <= 0 || size.height() <= 0)
-        size = ImageDecoders::rawSize(path).value_or(QSize());
-    if (size.width() > 0 && size.height() > 0) {
-        properties.top.insert(QStringLiteral("PixelWidth"), qint64(size.width()));
-        properties.top.insert(QStringLiteral("PixelHeight"), qint64(size.height()));
-    }
+    if (const auto size = pictureSize(&image, path))
+        insertSize(properties, *size);
     if (const QVariant orientation = properties.tiff.value(QStringLiteral("Orientation"));
         orientation.typeId() == QMetaType::LongLong)
         properties.top.insert(QStringLiteral("Orientation"), orientation);
@@ -391,10 +417,15 @@ QImage decodePreview(const Exiv2::PreviewImage &preview, int maxPixel)
                                               : ImageDecoders::jpeg(bytes, maxPixel);
 }
 
-bool isHeif(const Exiv2::Image *image)
+// What a file that Exiv2 cannot read still tells: the size in its picture's header.
+std::optional<ImageSource::Properties> sizeOnly(const QString &path)
 {
-    return image && (image->mimeType() == "image/heif" || image->mimeType() == "image/heic"
-                     || image->mimeType() == "image/avif");
+    const auto size = pictureSize(nullptr, path);
+    if (!size)
+        return std::nullopt;
+    ImageSource::Properties properties;
+    insertSize(properties, *size);
+    return properties;
 }
 
 } // namespace
@@ -444,6 +475,9 @@ struct ImageSource::Private
                     properties.reset();
                 }
             }
+            // A damaged file whose metadata Exiv2 gives up on still has a size.
+            if (!properties && isPhoto())
+                properties = sizeOnly(path);
         }
         return properties;
     }
@@ -469,7 +503,7 @@ struct ImageSource::Private
         const QByteArrayView bytes(mapped, mapped ? file.size() : 0);
         for (const MultiPicture::Image &image : MultiPicture::largeThumbnails(bytes))
             candidates.append({std::max(image.pixels.width(), image.pixels.height()), std::nullopt, image});
-        if (FileKinds::rawExtensions().contains(QFileInfo(path).suffix().toLower())) {
+        if (isRaw(path)) {
             if (const auto size = ImageDecoders::rawPreviewSize(path))
                 candidates.append({std::max(size->width(), size->height()), std::nullopt, std::nullopt});
         }
@@ -517,8 +551,7 @@ QImage ImageSource::thumbnail(int maxPixel, From from)
         picture = d->embeddedPreview(maxPixel);
     // Rendering a RAW file takes seconds: only an explicit request for the image does it,
     // never the search for a preview.
-    const bool raw = FileKinds::rawExtensions().contains(QFileInfo(d->path).suffix().toLower());
-    if (picture.isNull() && (from == From::Image || !raw))
+    if (picture.isNull() && (from == From::Image || !isRaw(d->path)))
         picture = ImageDecoders::file(d->path, maxPixel);
     if (picture.isNull() || heif)
         return picture;

@@ -12,7 +12,8 @@ namespace PhotoSignature {
 
 namespace {
 
-struct Signature {
+struct Signature
+{
     QByteArrayView bytes;
     qsizetype offset;
     Kind kind;

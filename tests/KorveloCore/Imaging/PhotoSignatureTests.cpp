@@ -12,7 +12,8 @@ using Kind = PhotoSignature::Kind;
 
 TEST(PhotoSignature, TellsEachPictureKindByItsLeadingBytes)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         QByteArray head;
         std::optional<Kind> kind;
@@ -43,7 +44,8 @@ TEST(PhotoSignature, TellsEachPictureKindByItsLeadingBytes)
 
 TEST(PhotoSignature, AdmitsOnlyTheKindAnExtensionNames)
 {
-    const struct {
+    const struct
+    {
         const char *extension;
         Kind kind;
         bool fits;

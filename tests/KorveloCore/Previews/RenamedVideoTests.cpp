@@ -42,7 +42,8 @@ QByteArray mp4(const QByteArray &clip)
 // video parser).
 TEST(RenamedVideo, IsNoPhotoToAnyReader)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         QByteArray bytes;
     } clips[] = {
