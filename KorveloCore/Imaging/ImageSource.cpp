@@ -392,7 +392,7 @@ bool isJpegOrTiff(const Exiv2::PreviewProperties &preview)
 // the large JPEGs of several RAW formats, CR3's among them) when it is neither.
 struct Candidate
 {
-    int longSide = 0;
+    QSize pixels;
     std::optional<Exiv2::PreviewProperties> exiv2;
     std::optional<MultiPicture::Image> multiPicture;
 };
@@ -401,13 +401,27 @@ struct Candidate
 std::optional<Candidate> choosePreview(const QList<Candidate> &candidates, int maxPixel)
 {
     std::optional<Candidate> best;
+    const auto longSide = [](const Candidate &c) { return std::max(c.pixels.width(), c.pixels.height()); };
     for (const Candidate &candidate : candidates) {
-        const bool covers = maxPixel > 0 && candidate.longSide >= maxPixel;
-        const bool bestCovers = best && maxPixel > 0 && best->longSide >= maxPixel;
-        if (!best || (bestCovers ? covers && candidate.longSide < best->longSide : candidate.longSide > best->longSide))
+        const bool covers = maxPixel > 0 && longSide(candidate) >= maxPixel;
+        const bool bestCovers = best && maxPixel > 0 && longSide(*best) >= maxPixel;
+        if (!best
+            || (bestCovers ? covers && longSide(candidate) < longSide(*best) : longSide(candidate) > longSide(*best)))
             best = candidate;
     }
     return best;
+}
+
+// A preview whose width-to-height ratio differs from the photo's by 2 % or more shows
+// another frame: an editor cropped or rotated the photo and left the camera's thumbnail
+// behind. Rounding a small thumbnail's sides stays well inside that.
+bool showsAnotherFrame(QSize preview, QSize photo)
+{
+    if (preview.isEmpty() || photo.isEmpty())
+        return false;
+    const double previewRatio = double(preview.width()) / preview.height();
+    const double photoRatio = double(photo.width()) / photo.height();
+    return std::abs(previewRatio - photoRatio) / photoRatio >= 0.02;
 }
 
 QImage decodePreview(const Exiv2::PreviewImage &preview, int maxPixel)
@@ -482,6 +496,16 @@ struct ImageSource::Private
         return properties;
     }
 
+    std::optional<QSize> storedSize()
+    {
+        const auto &props = propertiesOf();
+        if (!props)
+            return std::nullopt;
+        const auto width = props->top.value(QStringLiteral("PixelWidth")).toLongLong();
+        const auto height = props->top.value(QStringLiteral("PixelHeight")).toLongLong();
+        return width > 0 && height > 0 ? std::optional(QSize(int(width), int(height))) : std::nullopt;
+    }
+
     QImage embeddedPreview(int maxPixel)
     {
         QList<Candidate> candidates;
@@ -491,7 +515,7 @@ struct ImageSource::Private
                 manager.emplace(*source);
                 for (const auto &preview : manager->getPreviewProperties()) {
                     if (isJpegOrTiff(preview) && preview.size_ > 0)
-                        candidates.append({int(std::max(preview.width_, preview.height_)), preview, std::nullopt});
+                        candidates.append({QSize(int(preview.width_), int(preview.height_)), preview, std::nullopt});
                 }
             }
         } catch (...) {
@@ -502,10 +526,14 @@ struct ImageSource::Private
         const uchar *mapped = file.open(QIODevice::ReadOnly) && file.size() > 0 ? file.map(0, file.size()) : nullptr;
         const QByteArrayView bytes(mapped, mapped ? file.size() : 0);
         for (const MultiPicture::Image &image : MultiPicture::largeThumbnails(bytes))
-            candidates.append({std::max(image.pixels.width(), image.pixels.height()), std::nullopt, image});
+            candidates.append({image.pixels, std::nullopt, image});
         if (isRaw(path)) {
             if (const auto size = ImageDecoders::rawPreviewSize(path))
-                candidates.append({std::max(size->width(), size->height()), std::nullopt, std::nullopt});
+                candidates.append({*size, std::nullopt, std::nullopt});
+        } else if (const auto photo = storedSize()) {
+            // A RAW file keeps its previews whatever their shape: its rendered size counts
+            // the sensor's edges, and nothing else would show it.
+            candidates.removeIf([&](const Candidate &c) { return showsAnotherFrame(c.pixels, *photo); });
         }
         const auto chosen = choosePreview(candidates, maxPixel);
         if (!chosen)

@@ -137,6 +137,38 @@ TEST(ImageSource, EmbeddedPreviewServesUnlessTheImageIsAskedFor)
     EXPECT_TRUE(near(ImageFiles::colourAt(decoded, 0.75, 0.5), Qt::blue));
 }
 
+// An embedded thumbnail of another shape than the photo shows another frame (the photo
+// was cropped after the camera wrote it) and is passed over for the image itself.
+TEST(ImageSource, EmbeddedPreviewOfAnotherShapeIsPassedOver)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        const char *name;
+        QSize preview;
+        bool served;
+    } rows[] = {
+        {"same shape", QSize(160, 107), true},
+        {"square", QSize(120, 120), false},
+        {"four by three", QSize(160, 120), false},
+        {"turned", QSize(107, 160), false},
+    };
+    int n = 0;
+    for (const auto &row : rows) {
+        Fixtures::JpegFields fields;
+        fields.size = QSize(600, 400);
+        fields.colour = Qt::blue;
+        fields.previewSize = row.preview;
+        fields.previewColour = Qt::green;
+        ImageSource source(Fixtures::writeJpeg(dir.path(), QStringLiteral("p%1.jpg").arg(++n), fields));
+        const QImage picture = source.thumbnail(100, ImageSource::From::EmbeddedPreview);
+        ASSERT_FALSE(picture.isNull()) << row.name;
+        EXPECT_EQ(near(ImageFiles::colourAt(picture, 0.5, 0.5), Qt::green), row.served) << row.name;
+        if (!row.served)
+            EXPECT_EQ(picture.size(), QSize(100, 67)) << row.name;
+    }
+}
+
 TEST(ImageSource, DamagedFilesGiveNothing)
 {
     QTemporaryDir dir;
