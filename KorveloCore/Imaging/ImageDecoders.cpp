@@ -2,6 +2,7 @@
 
 #include "KorveloCore/FileFormats/IsoBoxes.h"
 #include "KorveloCore/FileFormats/PSD.h"
+#include "KorveloCore/Imaging/PreviewChoice.h"
 #include "KorveloCore/Imaging/TiffBands.h"
 #include "KorveloCore/Support/PixelBudget.h"
 
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcDecoders, "korvelo.image")
 
@@ -262,17 +264,13 @@ std::optional<QSize> heifSize(const QString &path)
         QSize(heif_image_handle_get_ispe_width(primary.get()), heif_image_handle_get_ispe_height(primary.get())));
 }
 
-QImage heifFile(const QString &path, int maxPixel)
+// One image of the file, with the container's transforms applied.
+QImage decodeHeif(heif_image_handle *handle, qint64 fileBytes, int maxPixel)
 {
-    HeifContext heif;
-    const HeifHandle handle = heifPrimary(heif, path);
-    if (!handle)
-        return {};
-    heif_image_handle *primary = handle.get();
-    if (!isPlausible(heif_image_handle_get_width(primary), heif_image_handle_get_height(primary), QFileInfo(path).size()))
+    if (!isPlausible(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle), fileBytes))
         return {};
     heif_image *decoded = nullptr;
-    if (heif_decode_image(primary, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code != heif_error_Ok)
+    if (heif_decode_image(handle, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code != heif_error_Ok)
         return {};
     std::unique_ptr<heif_image, HeifImageRelease> image(decoded);
     int stride = 0;
@@ -283,6 +281,34 @@ QImage heifFile(const QString &path, int maxPixel)
         return {};
     // The plane belongs to libheif's image, which goes away on return: copy it.
     return scaledToFit(QImage(plane, width, height, stride, QImage::Format_RGBA8888).copy(), maxPixel);
+}
+
+QImage heifFile(const QString &path, int maxPixel)
+{
+    HeifContext heif;
+    const HeifHandle primary = heifPrimary(heif, path);
+    return primary ? decodeHeif(primary.get(), QFileInfo(path).size(), maxPixel) : QImage();
+}
+
+// The thumbnail item to decode for `maxPixel`, as PreviewChoice picks among previews.
+HeifHandle heifThumbnail(heif_image_handle *primary, int maxPixel)
+{
+    const int count = heif_image_handle_get_number_of_thumbnails(primary);
+    if (count <= 0)
+        return nullptr;
+    std::vector<heif_item_id> ids(static_cast<size_t>(count));
+    const int listed = heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), count);
+    std::vector<HeifHandle> thumbnails;
+    QList<int> longSides;
+    for (int i = 0; i < listed; ++i) {
+        heif_image_handle *thumbnail = nullptr;
+        if (heif_image_handle_get_thumbnail(primary, ids[size_t(i)], &thumbnail).code != heif_error_Ok)
+            continue;
+        thumbnails.emplace_back(thumbnail);
+        longSides.append(std::max(heif_image_handle_get_width(thumbnail), heif_image_handle_get_height(thumbnail)));
+    }
+    const qsizetype chosen = PreviewChoice::best(longSides, maxPixel);
+    return chosen < 0 ? nullptr : std::move(thumbnails[size_t(chosen)]);
 }
 
 // ---- WebP (libwebp) -------------------------------------------------------------------
@@ -496,6 +522,14 @@ QImage file(const QString &path, int maxPixel)
     if (isTiffHeader(head))
         return tiffFile(path, maxPixel);
     return qtFile(path, maxPixel);
+}
+
+QImage heifThumbnail(const QString &path, int maxPixel)
+{
+    HeifContext heif;
+    const HeifHandle primary = heifPrimary(heif, path);
+    const HeifHandle thumbnail = primary ? heifThumbnail(primary.get(), maxPixel) : nullptr;
+    return thumbnail ? decodeHeif(thumbnail.get(), QFileInfo(path).size(), maxPixel) : QImage();
 }
 
 std::optional<QSize> size(const QString &path)

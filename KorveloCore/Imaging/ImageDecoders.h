@@ -28,6 +28,11 @@ QImage tiff(QByteArrayView bytes, int maxPixel);
 // whatever Qt reads.
 QImage file(const QString &path, int maxPixel);
 
+// A HEIF file's thumbnail item, with the container's transforms applied: the smallest that
+// covers `maxPixel` on its long side, else the largest, scaled to fit. Null when the file
+// has none.
+QImage heifThumbnail(const QString &path, int maxPixel);
+
 // The size of the picture `file` decodes at full size, read from the file's headers
 // alone, before any rotation: a HEIF image's "ispe" (its coded size, whatever its Exif
 // says), the size LibRaw renders a RAW file at (without the sensor's masked borders),

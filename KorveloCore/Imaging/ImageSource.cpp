@@ -7,6 +7,7 @@
 #include "KorveloCore/Imaging/Orientation.h"
 #include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Imaging/PhotoSignature.h"
+#include "KorveloCore/Imaging/PreviewChoice.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -397,19 +398,13 @@ struct Candidate
     std::optional<MultiPicture::Image> multiPicture;
 };
 
-// The smallest candidate that covers `maxPixel`, else the largest.
 std::optional<Candidate> choosePreview(const QList<Candidate> &candidates, int maxPixel)
 {
-    std::optional<Candidate> best;
-    const auto longSide = [](const Candidate &c) { return std::max(c.pixels.width(), c.pixels.height()); };
-    for (const Candidate &candidate : candidates) {
-        const bool covers = maxPixel > 0 && longSide(candidate) >= maxPixel;
-        const bool bestCovers = best && maxPixel > 0 && longSide(*best) >= maxPixel;
-        if (!best
-            || (bestCovers ? covers && longSide(candidate) < longSide(*best) : longSide(candidate) > longSide(*best)))
-            best = candidate;
-    }
-    return best;
+    QList<int> longSides;
+    for (const Candidate &candidate : candidates)
+        longSides.append(std::max(candidate.pixels.width(), candidate.pixels.height()));
+    const qsizetype chosen = PreviewChoice::best(longSides, maxPixel);
+    return chosen < 0 ? std::nullopt : std::optional<Candidate>(candidates[chosen]);
 }
 
 // A preview whose width-to-height ratio differs from the photo's by 2 % or more shows
@@ -572,11 +567,12 @@ QImage ImageSource::thumbnail(int maxPixel, From from)
     if (!d->isPhoto())
         return {};
     // HEIF decoders apply the container's own rotation; every other picture is stored
-    // unturned and takes the EXIF orientation here.
+    // unturned and takes the EXIF orientation here. A HEIF file's previews are its
+    // thumbnail items, which spare decoding the whole image for a small picture.
     const bool heif = isHeif(d->metadata());
     QImage picture;
-    if (from == From::EmbeddedPreview && !heif)
-        picture = d->embeddedPreview(maxPixel);
+    if (from == From::EmbeddedPreview)
+        picture = heif ? ImageDecoders::heifThumbnail(d->path, maxPixel) : d->embeddedPreview(maxPixel);
     // Rendering a RAW file takes seconds: only an explicit request for the image does it,
     // never the search for a preview.
     if (picture.isNull() && (from == From::Image || !isRaw(d->path)))

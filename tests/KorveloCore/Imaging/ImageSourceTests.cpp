@@ -169,6 +169,22 @@ TEST(ImageSource, EmbeddedPreviewOfAnotherShapeIsPassedOver)
     }
 }
 
+// A HEIF file's thumbnail item serves a small picture without decoding the whole image.
+TEST(ImageSource, HeifThumbnailItemServes)
+{
+    QTemporaryDir dir;
+    const QString path = Fixtures::writeHeic(dir.path(), "phone.heic",
+                                             {.size = QSize(640, 480), .colour = Qt::blue, .thumbnail = QSize(320, 240),
+                                              .thumbnailColour = Qt::green});
+    ImageSource source(path);
+    const QImage preview = source.thumbnail(200, ImageSource::From::EmbeddedPreview);
+    EXPECT_EQ(preview.size(), QSize(200, 150));
+    EXPECT_TRUE(near(ImageFiles::colourAt(preview, 0.25, 0.5), Qt::green));
+    const QImage image = source.thumbnail(200, ImageSource::From::Image);
+    EXPECT_EQ(image.size(), QSize(200, 150));
+    EXPECT_TRUE(near(ImageFiles::colourAt(image, 0.25, 0.5), Qt::blue));
+}
+
 TEST(ImageSource, DamagedFilesGiveNothing)
 {
     QTemporaryDir dir;
