@@ -330,13 +330,19 @@ bool isRaw(const QString &path)
 }
 
 // Exiv2 takes a HEIF file's size from its Exif, which an export may carry over from a
-// larger original, and a RAW file's from Exif that counts the sensor's masked borders:
-// the decoders' own size wins there. Elsewhere it stands in where Exiv2 read none.
+// larger original, and a RAW file's from directories that count the sensor's masked
+// borders: the decoders' own size wins there. Elsewhere it stands in where Exiv2 read none.
+// A RAW file that LibRaw cannot open keeps Exiv2's size, never that of the preview its
+// first TIFF directory may describe.
 std::optional<QSize> pictureSize(const Exiv2::Image *image, const QString &path)
 {
+    if (isRaw(path)) {
+        if (const auto rendered = ImageDecoders::rawSize(path))
+            return rendered;
+    }
     const QSize read = image ? QSize(image->pixelWidth(), image->pixelHeight()) : QSize();
     const bool readSize = read.width() > 0 && read.height() > 0;
-    if (readSize && !isHeif(image) && !isRaw(path))
+    if (readSize && !isHeif(image))
         return read;
     if (const auto decoded = ImageDecoders::size(path))
         return decoded;

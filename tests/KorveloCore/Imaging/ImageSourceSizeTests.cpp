@@ -93,6 +93,9 @@ TEST(ImageSourceSize, RawSizeIsTheRenderedPictures)
         {"Panasonic.rw2", QSize(3664, 2754)},
         {"Nikon.nef", QSize(3039, 2014)},
         {"CanonRaw.crw", QSize(3088, 2056)},
+        // Its image data stripped, LibRaw can't open it: the Exif size (as ExifTool reads
+        // it), not that of the preview its first directory describes.
+        {"CanonRaw.cr2", QSize(3456, 2304)},
     };
     for (const auto &row : rows)
         EXPECT_EQ(sizeOf(ImageFiles::sample(QString::fromLatin1(row.sample))), row.size) << row.sample;
