@@ -2,6 +2,7 @@
 
 #include "KorveloCore/FileFormats/IsoBoxes.h"
 #include "KorveloCore/FileFormats/PSD.h"
+#include "KorveloCore/Imaging/PreviewChoice.h"
 #include "KorveloCore/Imaging/TiffBands.h"
 #include "KorveloCore/Support/PixelBudget.h"
 
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcDecoders, "korvelo.image")
 
@@ -39,6 +41,11 @@ QSize fitted(QSize size, int maxPixel)
     const qint64 shortSide = wide ? size.height() : size.width();
     const int other = int(std::max<qint64>(1, (shortSide * maxPixel * 2 + longSide) / (longSide * 2)));
     return wide ? QSize(maxPixel, other) : QSize(other, maxPixel);
+}
+
+std::optional<QSize> positive(QSize size)
+{
+    return size.width() > 0 && size.height() > 0 ? std::optional(size) : std::nullopt;
 }
 
 // ---- JPEG (libjpeg-turbo) -------------------------------------------------------------
@@ -233,21 +240,37 @@ struct HeifImageRelease
     void operator()(heif_image *image) const { heif_image_release(image); }
 };
 
-QImage heifFile(const QString &path, int maxPixel)
+using HeifHandle = std::unique_ptr<heif_image_handle, HeifHandleRelease>;
+
+// Reading the file parses its boxes only; nothing is decoded until asked.
+HeifHandle heifPrimary(const HeifContext &heif, const QString &path)
 {
-    HeifContext heif;
-    if (!heif.context)
-        return {};
-    if (heif_context_read_from_file(heif.context, QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok)
-        return {};
+    if (!heif.context
+        || heif_context_read_from_file(heif.context, QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok)
+        return nullptr;
     heif_image_handle *primary = nullptr;
     if (heif_context_get_primary_image_handle(heif.context, &primary).code != heif_error_Ok)
-        return {};
-    std::unique_ptr<heif_image_handle, HeifHandleRelease> handle(primary);
-    if (!isPlausible(heif_image_handle_get_width(primary), heif_image_handle_get_height(primary), QFileInfo(path).size()))
+        return nullptr;
+    return HeifHandle(primary);
+}
+
+std::optional<QSize> heifSize(const QString &path)
+{
+    HeifContext heif;
+    const HeifHandle primary = heifPrimary(heif, path);
+    if (!primary)
+        return std::nullopt;
+    return positive(
+        QSize(heif_image_handle_get_ispe_width(primary.get()), heif_image_handle_get_ispe_height(primary.get())));
+}
+
+// One image of the file, with the container's transforms applied.
+QImage decodeHeif(heif_image_handle *handle, qint64 fileBytes, int maxPixel)
+{
+    if (!isPlausible(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle), fileBytes))
         return {};
     heif_image *decoded = nullptr;
-    if (heif_decode_image(primary, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code != heif_error_Ok)
+    if (heif_decode_image(handle, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code != heif_error_Ok)
         return {};
     std::unique_ptr<heif_image, HeifImageRelease> image(decoded);
     int stride = 0;
@@ -258,6 +281,34 @@ QImage heifFile(const QString &path, int maxPixel)
         return {};
     // The plane belongs to libheif's image, which goes away on return: copy it.
     return scaledToFit(QImage(plane, width, height, stride, QImage::Format_RGBA8888).copy(), maxPixel);
+}
+
+QImage heifFile(const QString &path, int maxPixel)
+{
+    HeifContext heif;
+    const HeifHandle primary = heifPrimary(heif, path);
+    return primary ? decodeHeif(primary.get(), QFileInfo(path).size(), maxPixel) : QImage();
+}
+
+// The thumbnail item to decode for `maxPixel`, as PreviewChoice picks among previews.
+HeifHandle heifThumbnail(heif_image_handle *primary, int maxPixel)
+{
+    const int count = heif_image_handle_get_number_of_thumbnails(primary);
+    if (count <= 0)
+        return nullptr;
+    std::vector<heif_item_id> ids(static_cast<size_t>(count));
+    const int listed = heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), count);
+    std::vector<HeifHandle> thumbnails;
+    QList<int> longSides;
+    for (int i = 0; i < listed; ++i) {
+        heif_image_handle *thumbnail = nullptr;
+        if (heif_image_handle_get_thumbnail(primary, ids[size_t(i)], &thumbnail).code != heif_error_Ok)
+            continue;
+        thumbnails.emplace_back(thumbnail);
+        longSides.append(std::max(heif_image_handle_get_width(thumbnail), heif_image_handle_get_height(thumbnail)));
+    }
+    const qsizetype chosen = PreviewChoice::best(longSides, maxPixel);
+    return chosen < 0 ? nullptr : std::move(thumbnails[size_t(chosen)]);
 }
 
 // ---- WebP (libwebp) -------------------------------------------------------------------
@@ -358,6 +409,46 @@ bool isTiffHeader(QByteArrayView head)
     return head.startsWith(QByteArrayView("II*\0", 4)) || head.startsWith(QByteArrayView("MM\0*", 4));
 }
 
+bool isJpegHeader(QByteArrayView head)
+{
+    return head.startsWith("\xFF\xD8\xFF");
+}
+
+bool isWebPHeader(QByteArrayView head)
+{
+    return head.size() >= 12 && head.startsWith("RIFF") && head.sliced(8, 4) == QByteArrayView("WEBP");
+}
+
+// The declared size of a JPEG, WebP or Photoshop file's picture.
+std::optional<QSize> headerSize(QByteArrayView bytes)
+{
+    const auto *data = reinterpret_cast<const uint8_t *>(bytes.data());
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (bytes.startsWith("8BPS"))
+        return PSD::pictureSize(bytes);
+    if (bytes.startsWith("RIFF")) {
+        if (!WebPGetInfo(data, size_t(bytes.size()), &width, &height))
+            return std::nullopt;
+    } else if (tjDecompressHeader3(decompressor(), data, static_cast<unsigned long>(bytes.size()), &width, &height,
+                                   &subsampling, &colorspace)
+               != 0) {
+        return std::nullopt;
+    }
+    return positive(QSize(width, height));
+}
+
+std::optional<QSize> tiffSize(const QString &path)
+{
+    TiffOptions options;
+    std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpenExt(QFile::encodeName(path).constData(), "rm", options.options));
+    uint32_t width = 0, height = 0;
+    if (!tiff || !TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width)
+        || !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
+        return std::nullopt;
+    constexpr uint32_t most = std::numeric_limits<int>::max();
+    return positive(QSize(int(std::min(width, most)), int(std::min(height, most))));
+}
+
 } // namespace
 
 QImage scaledToFit(const QImage &image, int maxPixel)
@@ -414,7 +505,7 @@ QImage file(const QString &path, int maxPixel)
     if (!input.open(QIODevice::ReadOnly))
         return {};
     const QByteArray head = input.peek(16);
-    if (head.startsWith("\xFF\xD8\xFF")) {
+    if (isJpegHeader(head)) {
         // Mapping avoids copying a large camera JPEG before the decoder skims it.
         if (uchar *mapped = input.map(0, input.size()))
             return jpeg(QByteArrayView(mapped, input.size()), maxPixel);
@@ -422,7 +513,7 @@ QImage file(const QString &path, int maxPixel)
     }
     if (IsoBoxes::isHeif(head))
         return heifFile(path, maxPixel);
-    if (head.startsWith("RIFF") && head.sliced(8, 4) == "WEBP")
+    if (isWebPHeader(head))
         return webp(input.readAll(), maxPixel);
     if (head.startsWith("8BPS"))
         return PSD::mergedPicture(path, maxPixel);
@@ -433,12 +524,46 @@ QImage file(const QString &path, int maxPixel)
     return qtFile(path, maxPixel);
 }
 
+QImage heifThumbnail(const QString &path, int maxPixel)
+{
+    HeifContext heif;
+    const HeifHandle primary = heifPrimary(heif, path);
+    const HeifHandle thumbnail = primary ? heifThumbnail(primary.get(), maxPixel) : nullptr;
+    return thumbnail ? decodeHeif(thumbnail.get(), QFileInfo(path).size(), maxPixel) : QImage();
+}
+
+std::optional<QSize> size(const QString &path)
+{
+    QFile input(path);
+    if (!input.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = input.peek(16);
+    if (isJpegHeader(head) || isWebPHeader(head) || head.startsWith("8BPS")) {
+        // Mapped, not read: only the header's pages are touched.
+        const uchar *mapped = input.map(0, input.size());
+        return mapped ? headerSize(QByteArrayView(mapped, input.size())) : std::nullopt;
+    }
+    if (IsoBoxes::isHeif(head))
+        return heifSize(path);
+    if (const auto raw = rawSize(path))
+        return raw;
+    if (isTiffHeader(head))
+        return tiffSize(path);
+    return positive(QImageReader(path).size());
+}
+
 std::optional<QSize> rawSize(const QString &path)
 {
     const auto raw = openRaw(path);
-    if (!raw || raw->imgdata.sizes.width == 0 || raw->imgdata.sizes.height == 0)
+    if (!raw)
         return std::nullopt;
-    return QSize(raw->imgdata.sizes.width, raw->imgdata.sizes.height);
+    // The size dcraw_process renders at: pixel aspect and rotated sensors applied, the
+    // picture left in stored orientation as `file` leaves it.
+    raw->imgdata.params.user_flip = 0;
+    if (raw->adjust_sizes_info_only() != LIBRAW_SUCCESS || raw->imgdata.sizes.iwidth == 0
+        || raw->imgdata.sizes.iheight == 0)
+        return std::nullopt;
+    return QSize(raw->imgdata.sizes.iwidth, raw->imgdata.sizes.iheight);
 }
 
 std::optional<QSize> rawPreviewSize(const QString &path)

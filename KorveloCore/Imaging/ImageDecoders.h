@@ -28,7 +28,20 @@ QImage tiff(QByteArrayView bytes, int maxPixel);
 // whatever Qt reads.
 QImage file(const QString &path, int maxPixel);
 
-// The size LibRaw reports for a camera RAW file's image, before any rotation.
+// A HEIF file's thumbnail item, with the container's transforms applied: the smallest that
+// covers `maxPixel` on its long side, else the largest, scaled to fit. Null when the file
+// has none.
+QImage heifThumbnail(const QString &path, int maxPixel);
+
+// The size of the picture `file` decodes at full size, read from the file's headers
+// alone, before any rotation: a HEIF image's "ispe" (its coded size, whatever its Exif
+// says), the size LibRaw renders a RAW file at (without the sensor's masked borders),
+// else the header of a JPEG, WebP, Photoshop, TIFF or Qt-readable file. Absent when
+// none reads it.
+std::optional<QSize> size(const QString &path);
+
+// The size LibRaw renders a camera RAW file's image at, in stored pixel orientation:
+// the visible area, without the sensor's masked borders.
 std::optional<QSize> rawSize(const QString &path);
 
 // The size of the largest preview LibRaw finds in a camera RAW file (for CR3 and many

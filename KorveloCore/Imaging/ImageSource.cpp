@@ -6,6 +6,8 @@
 #include "KorveloCore/FileFormats/MultiPicture.h"
 #include "KorveloCore/Imaging/Orientation.h"
 #include "KorveloCore/Imaging/FileKinds.h"
+#include "KorveloCore/Imaging/PhotoSignature.h"
+#include "KorveloCore/Imaging/PreviewChoice.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -316,6 +318,43 @@ QString profileName(Exiv2::Image &image)
         QByteArray::fromRawData(reinterpret_cast<const char *>(profile->pData_), qsizetype(profile->size_)));
 }
 
+bool isHeif(const Exiv2::Image *image)
+{
+    return image && (image->mimeType() == "image/heif" || image->mimeType() == "image/heic"
+                     || image->mimeType() == "image/avif");
+}
+
+bool isRaw(const QString &path)
+{
+    return FileKinds::rawExtensions().contains(QFileInfo(path).suffix().toLower());
+}
+
+// Exiv2 takes a HEIF file's size from its Exif, which an export may carry over from a
+// larger original, and a RAW file's from directories that count the sensor's masked
+// borders: the decoders' own size wins there. Elsewhere it stands in where Exiv2 read none.
+// A RAW file that LibRaw cannot open keeps Exiv2's size, never that of the preview its
+// first TIFF directory may describe.
+std::optional<QSize> pictureSize(const Exiv2::Image *image, const QString &path)
+{
+    if (isRaw(path)) {
+        if (const auto rendered = ImageDecoders::rawSize(path))
+            return rendered;
+    }
+    const QSize read = image ? QSize(image->pixelWidth(), image->pixelHeight()) : QSize();
+    const bool readSize = read.width() > 0 && read.height() > 0;
+    if (readSize && !isHeif(image))
+        return read;
+    if (const auto decoded = ImageDecoders::size(path))
+        return decoded;
+    return readSize ? std::optional<QSize>(read) : std::nullopt;
+}
+
+void insertSize(ImageSource::Properties &properties, QSize size)
+{
+    properties.top.insert(QStringLiteral("PixelWidth"), qint64(size.width()));
+    properties.top.insert(QStringLiteral("PixelHeight"), qint64(size.height()));
+}
+
 ImageSource::Properties readProperties(Exiv2::Image &image, const QString &path)
 {
     ImageSource::Properties properties;
@@ -334,13 +373,8 @@ ImageSource::Properties readProperties(Exiv2::Image &image, const QString &path)
         return d.groupName() == "Photo";
     });
 
-    QSize size(image.pixelWidth(), image.pixelHeight());
-    if (size.width() <= 0 || size.height() <= 0)
-        size = ImageDecoders::rawSize(path).value_or(QSize());
-    if (size.width() > 0 && size.height() > 0) {
-        properties.top.insert(QStringLiteral("PixelWidth"), qint64(size.width()));
-        properties.top.insert(QStringLiteral("PixelHeight"), qint64(size.height()));
-    }
+    if (const auto size = pictureSize(&image, path))
+        insertSize(properties, *size);
     if (const QVariant orientation = properties.tiff.value(QStringLiteral("Orientation"));
         orientation.typeId() == QMetaType::LongLong)
         properties.top.insert(QStringLiteral("Orientation"), orientation);
@@ -365,22 +399,30 @@ bool isJpegOrTiff(const Exiv2::PreviewProperties &preview)
 // the large JPEGs of several RAW formats, CR3's among them) when it is neither.
 struct Candidate
 {
-    int longSide = 0;
+    QSize pixels;
     std::optional<Exiv2::PreviewProperties> exiv2;
     std::optional<MultiPicture::Image> multiPicture;
 };
 
-// The smallest candidate that covers `maxPixel`, else the largest.
 std::optional<Candidate> choosePreview(const QList<Candidate> &candidates, int maxPixel)
 {
-    std::optional<Candidate> best;
-    for (const Candidate &candidate : candidates) {
-        const bool covers = maxPixel > 0 && candidate.longSide >= maxPixel;
-        const bool bestCovers = best && maxPixel > 0 && best->longSide >= maxPixel;
-        if (!best || (bestCovers ? covers && candidate.longSide < best->longSide : candidate.longSide > best->longSide))
-            best = candidate;
-    }
-    return best;
+    QList<int> longSides;
+    for (const Candidate &candidate : candidates)
+        longSides.append(std::max(candidate.pixels.width(), candidate.pixels.height()));
+    const qsizetype chosen = PreviewChoice::best(longSides, maxPixel);
+    return chosen < 0 ? std::nullopt : std::optional<Candidate>(candidates[chosen]);
+}
+
+// A preview whose width-to-height ratio differs from the photo's by 2 % or more shows
+// another frame: an editor cropped or rotated the photo and left the camera's thumbnail
+// behind. Rounding a small thumbnail's sides stays well inside that.
+bool showsAnotherFrame(QSize preview, QSize photo)
+{
+    if (preview.isEmpty() || photo.isEmpty())
+        return false;
+    const double previewRatio = double(preview.width()) / preview.height();
+    const double photoRatio = double(photo.width()) / photo.height();
+    return std::abs(previewRatio - photoRatio) / photoRatio >= 0.02;
 }
 
 QImage decodePreview(const Exiv2::PreviewImage &preview, int maxPixel)
@@ -390,10 +432,15 @@ QImage decodePreview(const Exiv2::PreviewImage &preview, int maxPixel)
                                               : ImageDecoders::jpeg(bytes, maxPixel);
 }
 
-bool isHeif(const Exiv2::Image *image)
+// What a file that Exiv2 cannot read still tells: the size in its picture's header.
+std::optional<ImageSource::Properties> sizeOnly(const QString &path)
 {
-    return image && (image->mimeType() == "image/heif" || image->mimeType() == "image/heic"
-                     || image->mimeType() == "image/avif");
+    const auto size = pictureSize(nullptr, path);
+    if (!size)
+        return std::nullopt;
+    ImageSource::Properties properties;
+    insertSize(properties, *size);
+    return properties;
 }
 
 } // namespace
@@ -401,16 +448,27 @@ bool isHeif(const Exiv2::Image *image)
 struct ImageSource::Private
 {
     QString path;
+    std::optional<bool> photo;
     bool opened = false;
     ImagePointer image;
     std::optional<Properties> properties;
     bool propertiesRead = false;
 
+    // The one gate before any library parses the file: a file whose content is not the
+    // picture its extension promises is no photo to any reader.
+    bool isPhoto()
+    {
+        if (!photo)
+            photo = PhotoSignature::fits(path);
+        return *photo;
+    }
+
     Exiv2::Image *metadata()
     {
         if (!opened) {
             opened = true;
-            image = openImage(path);
+            if (isPhoto())
+                image = openImage(path);
         }
         return image.get();
     }
@@ -432,8 +490,21 @@ struct ImageSource::Private
                     properties.reset();
                 }
             }
+            // A damaged file whose metadata Exiv2 gives up on still has a size.
+            if (!properties && isPhoto())
+                properties = sizeOnly(path);
         }
         return properties;
+    }
+
+    std::optional<QSize> storedSize()
+    {
+        const auto &props = propertiesOf();
+        if (!props)
+            return std::nullopt;
+        const auto width = props->top.value(QStringLiteral("PixelWidth")).toLongLong();
+        const auto height = props->top.value(QStringLiteral("PixelHeight")).toLongLong();
+        return width > 0 && height > 0 ? std::optional(QSize(int(width), int(height))) : std::nullopt;
     }
 
     QImage embeddedPreview(int maxPixel)
@@ -445,7 +516,7 @@ struct ImageSource::Private
                 manager.emplace(*source);
                 for (const auto &preview : manager->getPreviewProperties()) {
                     if (isJpegOrTiff(preview) && preview.size_ > 0)
-                        candidates.append({int(std::max(preview.width_, preview.height_)), preview, std::nullopt});
+                        candidates.append({QSize(int(preview.width_), int(preview.height_)), preview, std::nullopt});
                 }
             }
         } catch (...) {
@@ -456,10 +527,14 @@ struct ImageSource::Private
         const uchar *mapped = file.open(QIODevice::ReadOnly) && file.size() > 0 ? file.map(0, file.size()) : nullptr;
         const QByteArrayView bytes(mapped, mapped ? file.size() : 0);
         for (const MultiPicture::Image &image : MultiPicture::largeThumbnails(bytes))
-            candidates.append({std::max(image.pixels.width(), image.pixels.height()), std::nullopt, image});
-        if (FileKinds::rawExtensions().contains(QFileInfo(path).suffix().toLower())) {
+            candidates.append({image.pixels, std::nullopt, image});
+        if (isRaw(path)) {
             if (const auto size = ImageDecoders::rawPreviewSize(path))
-                candidates.append({std::max(size->width(), size->height()), std::nullopt, std::nullopt});
+                candidates.append({*size, std::nullopt, std::nullopt});
+        } else if (const auto photo = storedSize()) {
+            // A RAW file keeps its previews whatever their shape: its rendered size counts
+            // the sensor's edges, and nothing else would show it.
+            candidates.removeIf([&](const Candidate &c) { return showsAnotherFrame(c.pixels, *photo); });
         }
         const auto chosen = choosePreview(candidates, maxPixel);
         if (!chosen)
@@ -495,16 +570,18 @@ const std::optional<ImageSource::Properties> &ImageSource::properties()
 
 QImage ImageSource::thumbnail(int maxPixel, From from)
 {
+    if (!d->isPhoto())
+        return {};
     // HEIF decoders apply the container's own rotation; every other picture is stored
-    // unturned and takes the EXIF orientation here.
+    // unturned and takes the EXIF orientation here. A HEIF file's previews are its
+    // thumbnail items, which spare decoding the whole image for a small picture.
     const bool heif = isHeif(d->metadata());
     QImage picture;
-    if (from == From::EmbeddedPreview && !heif)
-        picture = d->embeddedPreview(maxPixel);
+    if (from == From::EmbeddedPreview)
+        picture = heif ? ImageDecoders::heifThumbnail(d->path, maxPixel) : d->embeddedPreview(maxPixel);
     // Rendering a RAW file takes seconds: only an explicit request for the image does it,
     // never the search for a preview.
-    const bool raw = FileKinds::rawExtensions().contains(QFileInfo(d->path).suffix().toLower());
-    if (picture.isNull() && (from == From::Image || !raw))
+    if (picture.isNull() && (from == From::Image || !isRaw(d->path)))
         picture = ImageDecoders::file(d->path, maxPixel);
     if (picture.isNull() || heif)
         return picture;

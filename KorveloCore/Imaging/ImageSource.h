@@ -12,7 +12,9 @@
 // maker notes, embedded previews) and the decoders of ImageDecoders. It stands where the
 // platform's image sources stand in the design: callers ask it for the first image's
 // properties and for thumbnails, and it never throws — a file no reader understands gives
-// absent properties and null pictures.
+// absent properties and null pictures. So does a file whose first bytes are not the kind
+// of picture its extension names (PhotoSignature): a video renamed to a photo's extension
+// reaches no parser at all.
 //
 // A source reads lazily and keeps what it read; one source belongs to one thread at a
 // time, while sources of the same or different files may be used on many threads at once.
@@ -20,6 +22,9 @@ class ImageSource
 {
 public:
     // The first image's properties in the shape of the platform's property dictionaries.
+    // "PixelWidth" and "PixelHeight" are the stored picture's: a HEIF image's coded size, a
+    // RAW file's as LibRaw renders it, and for a file whose metadata can't be read (then
+    // the only keys) as its picture header declares.
     // Values are QString for texts, qint64 or double for numbers and QVariantList for
     // lists of numbers. Keys:
     //   top:     "PixelWidth", "PixelHeight", "Orientation", "DPIWidth", "ProfileName"
@@ -44,7 +49,9 @@ public:
 
     // Where a thumbnail may come from: a preview the camera embedded in the file when
     // there is one (else the image itself, except for camera RAW files, whose rendering
-    // takes seconds), or always the image itself.
+    // takes seconds), or always the image itself. A HEIF file's previews are its thumbnail
+    // items; an embedded preview of another shape than the photo (outside RAW files) shows
+    // another frame and is passed over.
     enum class From { EmbeddedPreview, Image };
 
     explicit ImageSource(const QString &path);

@@ -80,6 +80,10 @@ struct HeifFields
     QColor colour{Qt::darkGreen};
     QByteArray exif{}; // the Exif item's TIFF structure ("Exif\0\0" before it allowed); none when null
     QByteArray xmp{};  // the XMP item; none when null
+    // A thumbnail item of this long side (the main picture's shape), painted in its own
+    // colour so a test can tell which picture it decoded; none when empty.
+    QSize thumbnail{};
+    QColor thumbnailColour{Qt::magenta};
 };
 
 // A HEIC file coded by libheif's HEVC encoder, with its metadata items.

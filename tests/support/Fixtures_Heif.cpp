@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -35,6 +36,29 @@ void check(heif_error error, const char *step)
         throw std::runtime_error(std::string("Fixtures: libheif ") + step + ": " + error.message);
 }
 
+// A picture of two halves, `colour` on the left and white on the right, so a decoder
+// that turned or shifted it shows it.
+std::unique_ptr<heif_image, ImageRelease> halves(QSize size, const QColor &colour)
+{
+    const int width = size.width(), height = size.height();
+    heif_image *image = nullptr;
+    check(heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image), "image");
+    std::unique_ptr<heif_image, ImageRelease> owned(image);
+    check(heif_image_add_plane(image, heif_channel_interleaved, width, height, 8), "plane");
+    int stride = 0;
+    uint8_t *plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const QColor pixelColour = x < width / 2 ? colour : QColor(Qt::white);
+            uint8_t *pixel = plane + y * stride + x * 3;
+            pixel[0] = uint8_t(pixelColour.red());
+            pixel[1] = uint8_t(pixelColour.green());
+            pixel[2] = uint8_t(pixelColour.blue());
+        }
+    }
+    return owned;
+}
+
 } // namespace
 
 QString writeHeic(const QString &folder, const QString &name, const HeifFields &fields)
@@ -46,26 +70,20 @@ QString writeHeic(const QString &folder, const QString &name, const HeifFields &
     std::unique_ptr<heif_encoder, EncoderRelease> ownedEncoder(encoder);
     check(heif_encoder_set_lossy_quality(encoder, 80), "quality");
 
-    const int width = fields.size.width(), height = fields.size.height();
-    heif_image *image = nullptr;
-    check(heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image), "image");
-    std::unique_ptr<heif_image, ImageRelease> ownedImage(image);
-    check(heif_image_add_plane(image, heif_channel_interleaved, width, height, 8), "plane");
-    int stride = 0;
-    uint8_t *plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            // Two halves, so a decoder that turned or shifted the picture shows it.
-            const QColor colour = x < width / 2 ? fields.colour : QColor(Qt::white);
-            uint8_t *pixel = plane + y * stride + x * 3;
-            pixel[0] = uint8_t(colour.red());
-            pixel[1] = uint8_t(colour.green());
-            pixel[2] = uint8_t(colour.blue());
-        }
-    }
+    const auto image = halves(fields.size, fields.colour);
     heif_image_handle *handle = nullptr;
-    check(heif_context_encode_image(context.get(), image, encoder, nullptr, &handle), "encode");
+    check(heif_context_encode_image(context.get(), image.get(), encoder, nullptr, &handle), "encode");
     std::unique_ptr<heif_image_handle, HandleRelease> ownedHandle(handle);
+    if (!fields.thumbnail.isEmpty()) {
+        // libheif scales the picture it is given down to the thumbnail's long side; a
+        // picture of the main size in the thumbnail's colour makes it tell apart.
+        const auto other = halves(fields.size, fields.thumbnailColour);
+        heif_image_handle *thumbnail = nullptr;
+        check(heif_context_encode_thumbnail(context.get(), other.get(), handle, encoder, nullptr,
+                                            std::max(fields.thumbnail.width(), fields.thumbnail.height()), &thumbnail),
+              "thumbnail");
+        heif_image_handle_release(thumbnail);
+    }
     if (!fields.exif.isNull())
         check(heif_context_add_exif_metadata(context.get(), handle, fields.exif.constData(), int(fields.exif.size())), "Exif");
     if (!fields.xmp.isNull())

@@ -137,6 +137,54 @@ TEST(ImageSource, EmbeddedPreviewServesUnlessTheImageIsAskedFor)
     EXPECT_TRUE(near(ImageFiles::colourAt(decoded, 0.75, 0.5), Qt::blue));
 }
 
+// An embedded thumbnail of another shape than the photo shows another frame (the photo
+// was cropped after the camera wrote it) and is passed over for the image itself.
+TEST(ImageSource, EmbeddedPreviewOfAnotherShapeIsPassedOver)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        const char *name;
+        QSize preview;
+        bool served;
+    } rows[] = {
+        {"same shape", QSize(160, 107), true},
+        {"square", QSize(120, 120), false},
+        {"four by three", QSize(160, 120), false},
+        {"turned", QSize(107, 160), false},
+    };
+    int n = 0;
+    for (const auto &row : rows) {
+        Fixtures::JpegFields fields;
+        fields.size = QSize(600, 400);
+        fields.colour = Qt::blue;
+        fields.previewSize = row.preview;
+        fields.previewColour = Qt::green;
+        ImageSource source(Fixtures::writeJpeg(dir.path(), QStringLiteral("p%1.jpg").arg(++n), fields));
+        const QImage picture = source.thumbnail(100, ImageSource::From::EmbeddedPreview);
+        ASSERT_FALSE(picture.isNull()) << row.name;
+        EXPECT_EQ(near(ImageFiles::colourAt(picture, 0.5, 0.5), Qt::green), row.served) << row.name;
+        if (!row.served)
+            EXPECT_EQ(picture.size(), QSize(100, 67)) << row.name;
+    }
+}
+
+// A HEIF file's thumbnail item serves a small picture without decoding the whole image.
+TEST(ImageSource, HeifThumbnailItemServes)
+{
+    QTemporaryDir dir;
+    const QString path = Fixtures::writeHeic(dir.path(), "phone.heic",
+                                             {.size = QSize(640, 480), .colour = Qt::blue, .thumbnail = QSize(320, 240),
+                                              .thumbnailColour = Qt::green});
+    ImageSource source(path);
+    const QImage preview = source.thumbnail(200, ImageSource::From::EmbeddedPreview);
+    EXPECT_EQ(preview.size(), QSize(200, 150));
+    EXPECT_TRUE(near(ImageFiles::colourAt(preview, 0.25, 0.5), Qt::green));
+    const QImage image = source.thumbnail(200, ImageSource::From::Image);
+    EXPECT_EQ(image.size(), QSize(200, 150));
+    EXPECT_TRUE(near(ImageFiles::colourAt(image, 0.25, 0.5), Qt::blue));
+}
+
 TEST(ImageSource, DamagedFilesGiveNothing)
 {
     QTemporaryDir dir;

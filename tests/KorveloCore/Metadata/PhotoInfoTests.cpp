@@ -224,7 +224,8 @@ TEST(PhotoInfo, SerialAndOwnerFromMakerNotes)
     const PhotoInfo cr3 = PhotoInfo::read(ImageFiles::sample("CanonRaw.cr3"));
     EXPECT_EQ(cr3.serial, QStringLiteral("613040000565"));
     EXPECT_EQ(cr3.subsecond, QStringLiteral("21"));
-    EXPECT_EQ(cr3.width, 6000);
+    // The size LibRaw renders the EOS M50's sensor at, a few pixels past the camera's JPEG.
+    EXPECT_EQ(cr3.width, 6024);
 }
 
 TEST(PhotoInfo, RecordingsNeverHaveTheirImagePropertiesRead)

@@ -76,6 +76,26 @@ TEST(Preview, WantedSizeIsNeverMoreThanTheImage)
               QSize(300, 200));
 }
 
+// A phone's HEIF thumbnail item serves cells whose size it reaches nine tenths of (the
+// picture's left half is in the thumbnail's colour); larger cells decode the image.
+TEST(Preview, HeifThumbnailItemServesSmallCells)
+{
+    QTemporaryDir dir;
+    const QString path = Fixtures::writeHeic(dir.path(), "phone.heic",
+                                             {.size = QSize(640, 480), .colour = Qt::red, .thumbnail = QSize(320, 240),
+                                              .thumbnailColour = Qt::green});
+    const auto leftIsGreen = [](const QImage &image) {
+        const QColor c = ImageFiles::colourAt(image, 0.25, 0.5);
+        return c.green() > 200 && c.red() < 60 && c.blue() < 60;
+    };
+    const QImage small = Preview::load(path, 356);
+    EXPECT_EQ(small.size(), QSize(320, 240));
+    EXPECT_TRUE(leftIsGreen(small));
+    const QImage large = Preview::load(path, 357);
+    EXPECT_EQ(large.size(), QSize(357, 268));
+    EXPECT_FALSE(leftIsGreen(large));
+}
+
 TEST(Preview, RawFilesAreNeverDecodedFully)
 {
     QTemporaryDir dir;
