@@ -38,13 +38,22 @@ bool hasControlCharacter(const QString &name)
     return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
+bool isPrintableASCII(QByteArrayView bytes)
+{
+    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return c >= 0x20 && c < 0x7f; });
+}
+
 // The name as text, or none when it can't be shown and written back byte for byte.
 std::optional<QString> usableName(const char *raw)
 {
-    const QByteArray bytes(raw);
+    const QByteArrayView bytes(raw);
     if (bytes.startsWith('.'))
         return std::nullopt;
-    QString name = QFile::decodeName(bytes);
+    // Nearly every name a camera writes is printable ASCII, which decodes to itself and
+    // needs no round trip to prove it.
+    if (isPrintableASCII(bytes))
+        return QString::fromLatin1(bytes);
+    QString name = QFile::decodeName(bytes.toByteArray());
     if (QFile::encodeName(name) != bytes || hasControlCharacter(name))
         return std::nullopt;
     return name;
