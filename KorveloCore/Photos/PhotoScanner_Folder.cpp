@@ -1,7 +1,10 @@
 // Scanning one folder: its listing and the pairing of its entries into photos.
 //
-// A card folder holds thousands of files, so the pairing keeps one record per entry and
-// refers to entries by index; the tables' keys are views into the entries' own names.
+// A card folder holds thousands of files, so each name is lower-cased once into one record
+// per entry, the pairing refers to entries by index, and the tables' keys are views into
+// the entries' own names. The names are not sorted before pairing: where two entries
+// compete for one key, the later in plain name order wins, whatever order the file system
+// lists them in; only the photos are sorted, once, into the file manager's order.
 #include "KorveloCore/Photos/PhotoScanner.h"
 
 #include "KorveloCore/Imaging/FileKinds.h"
@@ -25,23 +28,37 @@ namespace {
 // What an entry is by its extension, told once per entry with one table look-up.
 enum class Kind { raw, jpeg, otherImage, video, recording, companion, sidecar };
 
-const QHash<QString, Kind> &kindsByExtension()
+// Keyed by views, so that an entry's extension is looked up as a view into its lower-cased
+// name; the table keeps the extensions' text alive itself.
+struct KindTable
 {
-    static const QHash<QString, Kind> table = [] {
-        QHash<QString, Kind> kinds;
+    QStringList extensions;
+    QHash<QStringView, Kind> kinds;
+};
+
+const QHash<QStringView, Kind> &kindsByExtension()
+{
+    static const KindTable table = [] {
+        KindTable made;
         const std::pair<const QSet<QString> &, Kind> sets[] = {
             {FileKinds::rawExtensions(), Kind::raw},           {FileKinds::jpegExtensions(), Kind::jpeg},
             {FileKinds::otherImageExtensions(), Kind::otherImage}, {Video::extensions(), Kind::video},
             {PanoRig::extensions(), Kind::recording},   {PanoRig::companionExtensions(), Kind::companion},
         };
+        std::vector<Kind> kinds;
         for (const auto &[extensions, kind] : sets) {
-            for (const QString &extension : extensions)
-                kinds.insert(extension, kind);
+            for (const QString &extension : extensions) {
+                made.extensions.append(extension);
+                kinds.push_back(kind);
+            }
         }
-        kinds.insert(QStringLiteral("xmp"), Kind::sidecar);
-        return kinds;
+        made.extensions.append(QStringLiteral("xmp"));
+        kinds.push_back(Kind::sidecar);
+        for (qsizetype i = 0; i < made.extensions.size(); ++i)
+            made.kinds.insert(made.extensions.at(i), kinds[size_t(i)]);
+        return made;
     }();
-    return table;
+    return table.kinds;
 }
 
 bool isPhotoKind(Kind kind)
@@ -53,16 +70,18 @@ bool isPhotoKind(Kind kind)
 struct Entry
 {
     QString name;
-    QString lowerStem;
-    QString extension; // lower-cased
+    QString lowerName; // lower-casing may change the length (İ), so the stems' lengths are kept apart
+    qsizetype stemLength;
+    qsizetype lowerStemLength;
     Kind kind;
-    qsizetype stemLength; // lower-casing may change the length (İ), so kept apart
     std::optional<QDateTime> modified;
 
     QStringView stem() const { return QStringView(name).left(stemLength); }
+    QStringView lowerStem() const { return QStringView(lowerName).left(lowerStemLength); }
+    QStringView extension() const { return QStringView(lowerName).mid(lowerStemLength + 1); } // lower-cased
 };
 
-// The folder's visible names in plain name order; a network share is listed until two
+// The folder's visible names in no particular order; a network share is listed until two
 // listings agree.
 QStringList listedNames(const QString &folder)
 {
@@ -70,13 +89,8 @@ QStringList listedNames(const QString &folder)
         const std::optional<QList<FolderListing::Item>> items = FolderListing::read(folder);
         return items ? std::optional<QStringList>(FolderListing::names(*items)) : std::nullopt;
     };
-    QStringList names = readNames().value_or(QStringList());
-    if (!FolderListing::isOnLocalVolume(folder))
-        return FolderListing::settle(names, readNames);
-    // Local file systems such as ext4 list in no fixed order; name order makes every
-    // "the later file wins" of the pairing come out the same on each scan.
-    std::sort(names.begin(), names.end(), FileName::plainLess);
-    return names;
+    const QStringList names = readNames().value_or(QStringList());
+    return FolderListing::isOnLocalVolume(folder) ? names : FolderListing::settle(names, readNames);
 }
 
 // The entries that can make or join a photo, in listing order: regular files (links
@@ -87,22 +101,27 @@ std::vector<Entry> photoEntries(const QString &folder, const QStringList &names)
     const FolderListing::DetailReader reader(folder);
     std::vector<Entry> entries;
     entries.reserve(size_t(names.size()));
-    const QHash<QString, Kind> &kinds = kindsByExtension();
+    const QHash<QStringView, Kind> &kinds = kindsByExtension();
     for (const QString &name : names) {
-        QString extension = FileName::lowerExtension(name);
-        const auto kind = kinds.constFind(extension);
+        const qsizetype point = name.lastIndexOf(QLatin1Char('.'));
+        if (point <= 0) // no extension; a leading point starts none
+            continue;
+        // Lower-casing adds no point and takes none away, so the last point of the lower
+        // name still divides the lower stem from the lower extension.
+        QString lowerName = name.toLower();
+        const qsizetype lowerPoint = lowerName.lastIndexOf(QLatin1Char('.'));
+        const auto kind = kinds.constFind(QStringView(lowerName).mid(lowerPoint + 1));
         if (kind == kinds.constEnd())
             continue;
         const FolderListing::Details details = reader.details(name);
         if (!details.isFile)
             continue;
-        const qsizetype stemLength = name.size() - extension.size() - 1;
-        entries.push_back(Entry{name, name.left(stemLength).toLower(), std::move(extension), *kind, stemLength, details.modified});
+        entries.push_back(Entry{name, std::move(lowerName), point, lowerPoint, *kind, details.modified});
     }
     return entries;
 }
 
-int primaryRank(const QString &extension)
+int primaryRank(QStringView extension)
 {
     if (extension == QLatin1String("insv") || extension == QLatin1String("360") || extension == QLatin1String("osv"))
         return 0;
@@ -112,7 +131,7 @@ int primaryRank(const QString &extension)
 bool isLensZeroVideo(const Entry &entry)
 {
     const QList<QStringView> parts = entry.stem().split(QLatin1Char('_'), Qt::SkipEmptyParts);
-    return entry.extension == QLatin1String("insv") && parts.size() == 5 && parts.at(0) == QLatin1String("VID")
+    return entry.extension() == QLatin1String("insv") && parts.size() == 5 && parts.at(0) == QLatin1String("VID")
            && parts.at(3) == QLatin1String("00");
 }
 
@@ -125,13 +144,14 @@ public:
     {
         m_made.reserve(qsizetype(entries.size()));
         m_madeFrom.reserve(entries.size());
+        m_photos.reserve(qsizetype(entries.size()));
+        m_lowerStems.reserve(qsizetype(entries.size()));
     }
 
     QList<Photo> photos()
     {
-        fileSidecars();
+        gatherLowerStems();
         sortEntries();
-        countNames();
         fileRecordings();
         takeLowResolutionCopies();
         fileOthers();
@@ -142,6 +162,11 @@ public:
 private:
     QString pathOf(qsizetype index) const { return m_prefix + m_entries[size_t(index)].name; }
     const Entry &entry(qsizetype index) const { return m_entries[size_t(index)]; }
+
+    bool isLater(qsizetype index, qsizetype than) const { return FileName::plainLess(entry(than).name, entry(index).name); }
+    // Of two entries filed under one key, the later in plain name order wins. `holder` is
+    // the entry holding the key, none below 0.
+    bool takesOver(qsizetype index, qsizetype holder) const { return holder < 0 || isLater(index, holder); }
 
     // The photo filed under `key` (a view into an entry's name) replaces an earlier one.
     void file(QStringView key, qsizetype index, std::optional<QString> sidecar = std::nullopt)
@@ -165,15 +190,19 @@ private:
 
     std::optional<QString> existingSidecar(const Entry &of) const
     {
-        const auto found = m_sidecars.constFind(of.lowerStem);
-        return found == m_sidecars.constEnd() ? std::nullopt : std::optional<QString>(pathOf(*found));
+        const qsizetype sidecar = m_lowerStems.value(of.lowerStem()).sidecar;
+        return sidecar < 0 ? std::nullopt : std::optional<QString>(pathOf(sidecar));
     }
 
-    void fileSidecars()
+    void gatherLowerStems()
     {
         for (qsizetype i = 0; i < qsizetype(m_entries.size()); ++i) {
-            if (entry(i).kind == Kind::sidecar)
-                m_sidecars.insert(entry(i).lowerStem, i);
+            const Entry &each = entry(i);
+            LowerStem &stem = m_lowerStems[each.lowerStem()];
+            if (each.kind == Kind::sidecar && takesOver(i, stem.sidecar))
+                stem.sidecar = i;
+            else if (isPhotoKind(each.kind))
+                ++stem.photoFiles;
         }
     }
 
@@ -182,40 +211,39 @@ private:
         for (qsizetype i = 0; i < qsizetype(m_entries.size()); ++i) {
             const Entry &each = entry(i);
             if (each.kind == Kind::raw) {
-                file(each.stem(), i, existingSidecar(each));
+                // Only RAW photos are filed yet, so the key's holder is a RAW entry.
+                const qsizetype made = m_photos.value(each.stem(), -1);
+                if (takesOver(i, made < 0 ? -1 : m_madeFrom[size_t(made)]))
+                    file(each.stem(), i, existingSidecar(each));
             } else if (each.kind == Kind::jpeg) {
-                m_jpegs.insert(each.stem(), i);
+                if (takesOver(i, m_jpegs.value(each.stem(), -1)))
+                    m_jpegs.insert(each.stem(), i);
             } else if ((each.kind == Kind::recording && !Insta360::isFlatLRV(pathOf(i))) || each.kind == Kind::companion) {
-                m_recordings[Insta360::recordingKey(each.name).value_or(each.lowerStem)].push_back(i);
+                const std::optional<QString> key = Insta360::recordingKey(each.name);
+                m_recordings[key ? *key : each.lowerStem().toString()].push_back(i);
             } else if (isPhotoKind(each.kind)) { // other images, videos, flat previews
                 m_others.push_back(i);
             }
         }
     }
 
-    void countNames()
-    {
-        for (const Entry &each : m_entries) {
-            if (isPhotoKind(each.kind))
-                ++m_nameCounts[QStringView(each.lowerStem)];
-        }
-    }
-
-    // The primary file of a recording: the lens-0 video named by the camera, or else the
-    // lowest rank (the lower name, then the earlier file, breaking ties).
+    // The primary file of a recording: the lens-0 video named by the camera (the first in
+    // plain name order), or else the lowest rank, the lower name breaking ties.
     std::optional<qsizetype> primaryOf(const std::vector<qsizetype> &recording) const
     {
-        for (qsizetype index : recording) {
-            if (isLensZeroVideo(entry(index)))
-                return index;
-        }
         std::optional<qsizetype> best;
+        for (qsizetype index : recording) {
+            if (isLensZeroVideo(entry(index)) && (!best || isLater(*best, index)))
+                best = index;
+        }
+        if (best)
+            return best;
         for (qsizetype index : recording) {
             const Entry &each = entry(index);
             if (each.kind != Kind::recording)
                 continue;
-            const int rank = primaryRank(each.extension);
-            const int bestRank = best ? primaryRank(entry(*best).extension) : 3;
+            const int rank = primaryRank(each.extension());
+            const int bestRank = best ? primaryRank(entry(*best).extension()) : 3;
             if (rank < bestRank || (rank == bestRank && FileName::plainLess(each.name, entry(*best).name)))
                 best = index;
         }
@@ -242,7 +270,7 @@ private:
     {
         QSet<QString> videoKeys;
         for (qsizetype index : m_others) {
-            if (entry(index).extension != QLatin1String("lrv")) {
+            if (entry(index).extension() != QLatin1String("lrv")) {
                 if (const std::optional<QString> key = Insta360::recordingKey(entry(index).name))
                     videoKeys.insert(*key);
             }
@@ -251,7 +279,7 @@ private:
             return;
         std::vector<qsizetype> kept;
         for (qsizetype index : m_others) {
-            const std::optional<QString> key = entry(index).extension == QLatin1String("lrv")
+            const std::optional<QString> key = entry(index).extension() == QLatin1String("lrv")
                                                    ? Insta360::recordingKey(entry(index).name)
                                                    : std::nullopt;
             if (key && videoKeys.contains(*key))
@@ -268,7 +296,7 @@ private:
             const Entry &each = entry(index);
             // A video sharing its stem with another photo gets a sidecar of its own name
             // (clip.MP4.xmp), so the two never write into one file.
-            std::optional<QString> sidecar = m_nameCounts.value(QStringView(each.lowerStem)) >= 2
+            std::optional<QString> sidecar = m_lowerStems.value(each.lowerStem()).photoFiles >= 2
                                                  ? std::optional<QString>(pathOf(index) + QLatin1String(".xmp"))
                                                  : existingSidecar(each);
             file(each.name, index, std::move(sidecar));
@@ -337,12 +365,19 @@ private:
     const std::vector<Entry> &m_entries;
     QList<Photo> m_made;                          // every photo made, replaced ones included
     std::vector<qsizetype> m_madeFrom;            // the entry each was made from
+    // What the entries sharing a lower stem hold: the .xmp file that serves them as sidecar
+    // (none below 0) and how many of them are photo files.
+    struct LowerStem
+    {
+        qsizetype sidecar = -1;
+        int photoFiles = 0;
+    };
+
     QHash<QStringView, qsizetype> m_photos;       // photo key → index into m_made
-    QHash<QString, qsizetype> m_sidecars;         // lower stem → .xmp entry
+    QHash<QStringView, LowerStem> m_lowerStems;
     QHash<QStringView, qsizetype> m_jpegs;        // stem → JPEG-family entry
     std::vector<qsizetype> m_others;              // other images, videos, flat previews
     QMap<QString, std::vector<qsizetype>> m_recordings;      // recording key → its entries
-    QHash<QStringView, int> m_nameCounts;                    // lower stem → photo-kind files
     QHash<QString, std::vector<qsizetype>> m_lowResolution;  // recording key → .lrv copies
 };
 
@@ -352,6 +387,8 @@ QStringList listing(const QString &folder)
 {
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     QStringList paths = listedNames(folder);
+    // Local file systems such as ext4 list in no fixed order.
+    std::sort(paths.begin(), paths.end(), FileName::plainLess);
     for (QString &name : paths)
         name.prepend(prefix);
     return paths;
