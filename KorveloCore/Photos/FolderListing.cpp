@@ -1,13 +1,16 @@
 #include "KorveloCore/Photos/FolderListing.h"
 
 #include "KorveloCore/Support/FileName.h"
+#include "KorveloCore/Support/UnicodeText.h"
 
 #include <QFile>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -57,6 +60,22 @@ std::optional<QString> usableName(const char *raw)
     if (QFile::encodeName(name) != bytes || hasControlCharacter(name))
         return std::nullopt;
     return name;
+}
+
+// The name's bytes as the file system spells them, NUL-terminated. An ASCII name, as nearly
+// every name is, is copied into place rather than encoded into a new array.
+QVarLengthArray<char, NAME_MAX + 1> encodedName(const QString &name)
+{
+    QVarLengthArray<char, NAME_MAX + 1> bytes;
+    if (UnicodeText::isAscii(name)) {
+        bytes.resize(name.size() + 1);
+        std::transform(name.cbegin(), name.cend(), bytes.begin(), [](QChar c) { return char(c.unicode()); });
+        bytes.back() = '\0';
+    } else {
+        const QByteArray encoded = QFile::encodeName(name);
+        bytes.append(encoded.constData(), encoded.size() + 1);
+    }
+    return bytes;
 }
 
 } // namespace
@@ -134,7 +153,7 @@ Details DetailReader::details(const QString &name) const
 {
     struct statx info;
     if (m_folder < 0
-        || ::statx(m_folder, QFile::encodeName(name).constData(), AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_MTIME, &info) != 0)
+        || ::statx(m_folder, encodedName(name).constData(), AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_MTIME, &info) != 0)
         return {};
     Details result;
     result.isFile = S_ISREG(info.stx_mode);

@@ -9,6 +9,7 @@
 
 #include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Support/FileName.h"
+#include "KorveloCore/Support/UnicodeText.h"
 #include "KorveloCore/Photos/FolderListing.h"
 #include "KorveloCore/Media360/Insta360.h"
 #include "KorveloCore/Media360/PanoRig.h"
@@ -108,7 +109,7 @@ std::vector<Entry> photoEntries(const QString &folder, const QStringList &names)
             continue;
         // Lower-casing adds no point and takes none away, so the last point of the lower
         // name still divides the lower stem from the lower extension.
-        QString lowerName = name.toLower();
+        QString lowerName = UnicodeText::toLower(name);
         const qsizetype lowerPoint = lowerName.lastIndexOf(QLatin1Char('.'));
         const auto kind = kinds.constFind(QStringView(lowerName).mid(lowerPoint + 1));
         if (kind == kinds.constEnd())
