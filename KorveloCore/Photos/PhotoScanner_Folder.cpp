@@ -9,6 +9,7 @@
 
 #include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Support/FileName.h"
+#include "KorveloCore/Support/TextKey.h"
 #include "KorveloCore/Support/UnicodeText.h"
 #include "KorveloCore/Photos/FolderListing.h"
 #include "KorveloCore/Media360/Insta360.h"
@@ -34,10 +35,10 @@ enum class Kind { raw, jpeg, otherImage, video, recording, companion, sidecar };
 struct KindTable
 {
     QStringList extensions;
-    QHash<QStringView, Kind> kinds;
+    QHash<TextKey, Kind> kinds;
 };
 
-const QHash<QStringView, Kind> &kindsByExtension()
+const QHash<TextKey, Kind> &kindsByExtension()
 {
     static const KindTable table = [] {
         KindTable made;
@@ -56,7 +57,7 @@ const QHash<QStringView, Kind> &kindsByExtension()
         made.extensions.append(QStringLiteral("xmp"));
         kinds.push_back(Kind::sidecar);
         for (qsizetype i = 0; i < made.extensions.size(); ++i)
-            made.kinds.insert(made.extensions.at(i), kinds[size_t(i)]);
+            made.kinds.insert(QStringView(made.extensions.at(i)), kinds[size_t(i)]);
         return made;
     }();
     return table.kinds;
@@ -102,7 +103,7 @@ std::vector<Entry> photoEntries(const QString &folder, const QStringList &names)
     const FolderListing::DetailReader reader(folder);
     std::vector<Entry> entries;
     entries.reserve(size_t(names.size()));
-    const QHash<QStringView, Kind> &kinds = kindsByExtension();
+    const QHash<TextKey, Kind> &kinds = kindsByExtension();
     for (const QString &name : names) {
         const qsizetype point = name.lastIndexOf(QLatin1Char('.'));
         if (point <= 0) // no extension; a leading point starts none
@@ -146,7 +147,9 @@ public:
         m_made.reserve(qsizetype(entries.size()));
         m_madeFrom.reserve(entries.size());
         m_photos.reserve(qsizetype(entries.size()));
+        m_jpegs.reserve(qsizetype(entries.size()));
         m_lowerStems.reserve(qsizetype(entries.size()));
+        m_stemOf.reserve(entries.size());
     }
 
     QList<Photo> photos()
@@ -161,6 +164,21 @@ public:
     }
 
 private:
+    // What the entries sharing a lower stem hold: the .xmp file that serves them as sidecar
+    // (none below 0) and how many of them are photo files.
+    struct LowerStem
+    {
+        qsizetype sidecar = -1;
+        int photoFiles = 0;
+    };
+
+    // A table's value that starts out empty (below 0), so that one look-up both finds and
+    // claims a key.
+    struct Slot
+    {
+        qsizetype index = -1;
+    };
+
     QString pathOf(qsizetype index) const { return m_prefix + m_entries[size_t(index)].name; }
     const Entry &entry(qsizetype index) const { return m_entries[size_t(index)]; }
 
@@ -169,14 +187,20 @@ private:
     // the entry holding the key, none below 0.
     bool takesOver(qsizetype index, qsizetype holder) const { return holder < 0 || isLater(index, holder); }
 
-    // The photo filed under `key` (a view into an entry's name) replaces an earlier one.
-    void file(QStringView key, qsizetype index, std::optional<QString> sidecar = std::nullopt)
+    // The photo of entry `index`, as an index into m_made.
+    qsizetype make(qsizetype index, std::optional<QString> sidecar = std::nullopt)
     {
         Photo photo(pathOf(index), std::move(sidecar));
         photo.setFileDate(entry(index).modified);
         m_made.append(std::move(photo));
         m_madeFrom.push_back(index);
-        m_photos.insert(key, m_made.size() - 1);
+        return m_made.size() - 1;
+    }
+
+    // The photo filed under `key` (a view into an entry's name) replaces an earlier one.
+    void file(QStringView key, qsizetype index, std::optional<QString> sidecar = std::nullopt)
+    {
+        m_photos.insert(key, Slot{make(index, std::move(sidecar))});
     }
 
     QStringList sortedPaths(std::vector<qsizetype> indices) const
@@ -189,9 +213,11 @@ private:
         return paths;
     }
 
-    std::optional<QString> existingSidecar(const Entry &of) const
+    const LowerStem &lowerStemOf(qsizetype index) const { return m_stems[size_t(m_stemOf[size_t(index)])]; }
+
+    std::optional<QString> existingSidecar(qsizetype index) const
     {
-        const qsizetype sidecar = m_lowerStems.value(of.lowerStem()).sidecar;
+        const qsizetype sidecar = lowerStemOf(index).sidecar;
         return sidecar < 0 ? std::nullopt : std::optional<QString>(pathOf(sidecar));
     }
 
@@ -199,7 +225,13 @@ private:
     {
         for (qsizetype i = 0; i < qsizetype(m_entries.size()); ++i) {
             const Entry &each = entry(i);
-            LowerStem &stem = m_lowerStems[each.lowerStem()];
+            Slot &slot = m_lowerStems[each.lowerStem()];
+            if (slot.index < 0) {
+                slot.index = qsizetype(m_stems.size());
+                m_stems.emplace_back();
+            }
+            m_stemOf.push_back(slot.index);
+            LowerStem &stem = m_stems[size_t(slot.index)];
             if (each.kind == Kind::sidecar && takesOver(i, stem.sidecar))
                 stem.sidecar = i;
             else if (isPhotoKind(each.kind))
@@ -213,12 +245,13 @@ private:
             const Entry &each = entry(i);
             if (each.kind == Kind::raw) {
                 // Only RAW photos are filed yet, so the key's holder is a RAW entry.
-                const qsizetype made = m_photos.value(each.stem(), -1);
-                if (takesOver(i, made < 0 ? -1 : m_madeFrom[size_t(made)]))
-                    file(each.stem(), i, existingSidecar(each));
+                Slot &photo = m_photos[each.stem()];
+                if (takesOver(i, photo.index < 0 ? -1 : m_madeFrom[size_t(photo.index)]))
+                    photo.index = make(i, existingSidecar(i));
             } else if (each.kind == Kind::jpeg) {
-                if (takesOver(i, m_jpegs.value(each.stem(), -1)))
-                    m_jpegs.insert(each.stem(), i);
+                Slot &jpeg = m_jpegs[each.stem()];
+                if (takesOver(i, jpeg.index))
+                    jpeg.index = i;
             } else if ((each.kind == Kind::recording && !Insta360::isFlatLRV(pathOf(i))) || each.kind == Kind::companion) {
                 const std::optional<QString> key = Insta360::recordingKey(each.name);
                 m_recordings[key ? *key : each.lowerStem().toString()].push_back(i);
@@ -297,9 +330,9 @@ private:
             const Entry &each = entry(index);
             // A video sharing its stem with another photo gets a sidecar of its own name
             // (clip.MP4.xmp), so the two never write into one file.
-            std::optional<QString> sidecar = m_lowerStems.value(each.lowerStem()).photoFiles >= 2
+            std::optional<QString> sidecar = lowerStemOf(index).photoFiles >= 2
                                                  ? std::optional<QString>(pathOf(index) + QLatin1String(".xmp"))
-                                                 : existingSidecar(each);
+                                                 : existingSidecar(index);
             file(each.name, index, std::move(sidecar));
             if (m_lowResolution.isEmpty())
                 continue;
@@ -316,9 +349,9 @@ private:
         for (auto jpeg = m_jpegs.cbegin(); jpeg != m_jpegs.cend(); ++jpeg) {
             const auto photo = m_photos.constFind(jpeg.key());
             if (photo != m_photos.constEnd())
-                m_made[*photo].setCompanionJPEG(pathOf(*jpeg));
+                m_made[photo->index].setCompanionJPEG(pathOf(jpeg->index));
             else
-                file(jpeg.key(), *jpeg);
+                file(jpeg.key().text, jpeg->index);
         }
     }
 
@@ -328,8 +361,8 @@ private:
     {
         // Drop the photos that a later one replaced under their key (rare: A.CR3 beside A.NEF).
         std::vector<bool> filed(m_made.size(), false);
-        for (qsizetype made : std::as_const(m_photos))
-            filed[size_t(made)] = true;
+        for (const Slot &made : std::as_const(m_photos))
+            filed[size_t(made.index)] = true;
         QList<Photo> photos = std::move(m_made);
         QStringList names;
         names.reserve(photos.size());
@@ -366,17 +399,11 @@ private:
     const std::vector<Entry> &m_entries;
     QList<Photo> m_made;                          // every photo made, replaced ones included
     std::vector<qsizetype> m_madeFrom;            // the entry each was made from
-    // What the entries sharing a lower stem hold: the .xmp file that serves them as sidecar
-    // (none below 0) and how many of them are photo files.
-    struct LowerStem
-    {
-        qsizetype sidecar = -1;
-        int photoFiles = 0;
-    };
-
-    QHash<QStringView, qsizetype> m_photos;       // photo key → index into m_made
-    QHash<QStringView, LowerStem> m_lowerStems;
-    QHash<QStringView, qsizetype> m_jpegs;        // stem → JPEG-family entry
+    QHash<TextKey, Slot> m_photos;            // photo key → index into m_made
+    QHash<TextKey, Slot> m_jpegs;             // stem → JPEG-family entry
+    QHash<TextKey, Slot> m_lowerStems;        // lower stem → index into m_stems
+    std::vector<LowerStem> m_stems;
+    std::vector<qsizetype> m_stemOf;              // each entry's index into m_stems
     std::vector<qsizetype> m_others;              // other images, videos, flat previews
     QMap<QString, std::vector<qsizetype>> m_recordings;      // recording key → its entries
     QHash<QString, std::vector<qsizetype>> m_lowResolution;  // recording key → .lrv copies
