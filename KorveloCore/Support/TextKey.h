@@ -3,13 +3,14 @@
 #include <QHash>
 #include <QStringView>
 
+#include <algorithm>
 #include <cstring>
 
-// A view of text as a QHash key that hashes quickly however short the text. Qt 6.4 hashes
-// a text under eight characters with a masked vector load that was measured at some 150 ns
-// on AVX-512 machines, against 5 ns for a longer one; the tables of a folder scan, keyed by
-// extensions and camera stems, meet that case on nearly every look-up. A short text is
-// hashed as the two integers its characters fill instead.
+// A view of text as a QHash key, hashed and compared without Qt's vectorised string
+// routines. Those (Qt 6.4's aeshash and equalStrings, built on AVX-512 masked loads) were
+// measured at 100 to 170 ns a call amid a folder scan's other work on AVX-512 machines,
+// against a few ns when run alone; a scan of thousands of files makes some ten thousand
+// look-ups. The characters are hashed four at a time with Qt's integer hash instead.
 //
 // The key only views its text: the text must outlive the table.
 struct TextKey
@@ -21,15 +22,21 @@ struct TextKey
 
     QStringView text;
 
-    friend bool operator==(TextKey a, TextKey b) { return a.text == b.text; }
+    friend bool operator==(TextKey a, TextKey b)
+    {
+        return std::equal(a.text.utf16(), a.text.utf16() + a.text.size(), b.text.utf16(), b.text.utf16() + b.text.size());
+    }
 };
 
 inline size_t qHash(TextKey key, size_t seed)
 {
-    constexpr qsizetype shortLength = 8;
-    if (key.text.size() >= shortLength)
-        return qHash(key.text, seed);
-    quint64 parts[2] = {};
-    std::memcpy(parts, key.text.utf16(), size_t(key.text.size()) * sizeof(char16_t));
-    return qHashMulti(seed, parts[0], parts[1], key.text.size());
+    constexpr qsizetype unitsPerChunk = sizeof(quint64) / sizeof(char16_t);
+    size_t hash = qHash(quint64(key.text.size()), seed);
+    for (qsizetype at = 0; at < key.text.size(); at += unitsPerChunk) {
+        quint64 chunk = 0;
+        const qsizetype units = std::min(unitsPerChunk, key.text.size() - at);
+        std::memcpy(&chunk, key.text.utf16() + at, size_t(units) * sizeof(char16_t));
+        hash = qHash(chunk, hash);
+    }
+    return hash;
 }
