@@ -91,13 +91,15 @@ std::optional<QList<Item>> read(const QString &folder)
         if (!name)
             continue;
         bool isFolder = entry->d_type == DT_DIR;
+        bool isFile = entry->d_type == DT_REG;
         if (entry->d_type == DT_UNKNOWN) { // some file systems leave the kind to a stat
             struct stat info;
             if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
             isFolder = S_ISDIR(info.st_mode);
+            isFile = S_ISREG(info.st_mode);
         }
-        items.append(Item{std::move(*name), isFolder});
+        items.append(Item{std::move(*name), isFolder, isFile});
     }
     ::closedir(dir);
     return items;

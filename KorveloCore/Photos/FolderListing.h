@@ -16,6 +16,7 @@ struct Item
 {
     QString name;
     bool isFolder = false; // a folder itself, not a link to one
+    bool isFile = false;   // a regular file itself, not a link to one
 };
 
 // One pass over the folder, in the file system's order: names not beginning with ".",

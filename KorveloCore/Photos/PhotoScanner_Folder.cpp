@@ -76,35 +76,43 @@ struct Entry
     qsizetype stemLength;
     qsizetype lowerStemLength;
     Kind kind;
-    std::optional<QDateTime> modified;
+    bool isExamined; // its details were read to tell whether it is a file
+    std::optional<QDateTime> modified; // when examined
 
     QStringView stem() const { return QStringView(name).left(stemLength); }
     QStringView lowerStem() const { return QStringView(lowerName).left(lowerStemLength); }
     QStringView extension() const { return QStringView(lowerName).mid(lowerStemLength + 1); } // lower-cased
 };
 
-// The folder's visible names in no particular order; a network share is listed until two
-// listings agree.
-QStringList listedNames(const QString &folder)
+// The folder's visible entries in no particular order. A network share is listed until
+// two listings agree, and the kinds of its entries are left unknown.
+QList<FolderListing::Item> listedItems(const QString &folder)
 {
+    QList<FolderListing::Item> items = FolderListing::read(folder).value_or(QList<FolderListing::Item>());
+    if (FolderListing::isOnLocalVolume(folder))
+        return items;
     const auto readNames = [&folder]() -> std::optional<QStringList> {
-        const std::optional<QList<FolderListing::Item>> items = FolderListing::read(folder);
-        return items ? std::optional<QStringList>(FolderListing::names(*items)) : std::nullopt;
+        const std::optional<QList<FolderListing::Item>> again = FolderListing::read(folder);
+        return again ? std::optional<QStringList>(FolderListing::names(*again)) : std::nullopt;
     };
-    const QStringList names = readNames().value_or(QStringList());
-    return FolderListing::isOnLocalVolume(folder) ? names : FolderListing::settle(names, readNames);
+    QList<FolderListing::Item> settled;
+    for (const QString &name : FolderListing::settle(FolderListing::names(items), readNames))
+        settled.append(FolderListing::Item{name});
+    return settled;
 }
 
 // The entries that can make or join a photo, in listing order: regular files (links
 // followed) with a known extension. Folders, dangling links and files that vanished since
-// the listing are passed over.
-std::vector<Entry> photoEntries(const QString &folder, const QStringList &names)
+// the listing are passed over. A regular file the listing vouches for is not examined
+// here: the pairing reads the date of the files that make photos, which spares a system
+// call for every sidecar and companion JPEG.
+std::vector<Entry> photoEntries(const FolderListing::DetailReader &reader, const QList<FolderListing::Item> &items)
 {
-    const FolderListing::DetailReader reader(folder);
     std::vector<Entry> entries;
-    entries.reserve(size_t(names.size()));
+    entries.reserve(size_t(items.size()));
     const QHash<TextKey, Kind> &kinds = kindsByExtension();
-    for (const QString &name : names) {
+    for (const FolderListing::Item &item : items) {
+        const QString &name = item.name;
         const qsizetype point = name.lastIndexOf(QLatin1Char('.'));
         if (point <= 0) // no extension; a leading point starts none
             continue;
@@ -115,10 +123,13 @@ std::vector<Entry> photoEntries(const QString &folder, const QStringList &names)
         const auto kind = kinds.constFind(QStringView(lowerName).mid(lowerPoint + 1));
         if (kind == kinds.constEnd())
             continue;
-        const FolderListing::Details details = reader.details(name);
-        if (!details.isFile)
+        if (item.isFile) {
+            entries.push_back(Entry{name, std::move(lowerName), point, lowerPoint, *kind, false, std::nullopt});
             continue;
-        entries.push_back(Entry{name, std::move(lowerName), point, lowerPoint, *kind, details.modified});
+        }
+        const FolderListing::Details details = reader.details(name); // a link, or of unknown kind
+        if (details.isFile)
+            entries.push_back(Entry{name, std::move(lowerName), point, lowerPoint, *kind, true, details.modified});
     }
     return entries;
 }
@@ -140,8 +151,9 @@ bool isLensZeroVideo(const Entry &entry)
 class Pairing
 {
 public:
-    Pairing(const QString &folder, const std::vector<Entry> &entries)
+    Pairing(const QString &folder, const FolderListing::DetailReader &reader, const std::vector<Entry> &entries)
         : m_prefix(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'))
+        , m_reader(reader)
         , m_entries(entries)
     {
         m_made.reserve(qsizetype(entries.size()));
@@ -182,6 +194,12 @@ private:
     QString pathOf(qsizetype index) const { return m_prefix + m_entries[size_t(index)].name; }
     const Entry &entry(qsizetype index) const { return m_entries[size_t(index)]; }
 
+    std::optional<QDateTime> modifiedOf(qsizetype index) const
+    {
+        const Entry &each = entry(index);
+        return each.isExamined ? each.modified : m_reader.details(each.name).modified;
+    }
+
     bool isLater(qsizetype index, qsizetype than) const { return FileName::plainLess(entry(than).name, entry(index).name); }
     // Of two entries filed under one key, the later in plain name order wins. `holder` is
     // the entry holding the key, none below 0.
@@ -191,7 +209,7 @@ private:
     qsizetype make(qsizetype index, std::optional<QString> sidecar = std::nullopt)
     {
         Photo photo(pathOf(index), std::move(sidecar));
-        photo.setFileDate(entry(index).modified);
+        photo.setFileDate(modifiedOf(index));
         m_made.append(std::move(photo));
         m_madeFrom.push_back(index);
         return m_made.size() - 1;
@@ -396,6 +414,7 @@ private:
     }
 
     const QString m_prefix;
+    const FolderListing::DetailReader &m_reader;
     const std::vector<Entry> &m_entries;
     QList<Photo> m_made;                          // every photo made, replaced ones included
     std::vector<qsizetype> m_madeFrom;            // the entry each was made from
@@ -414,7 +433,7 @@ private:
 QStringList listing(const QString &folder)
 {
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    QStringList paths = listedNames(folder);
+    QStringList paths = FolderListing::names(listedItems(folder));
     // Local file systems such as ext4 list in no fixed order.
     std::sort(paths.begin(), paths.end(), FileName::plainLess);
     for (QString &name : paths)
@@ -424,18 +443,20 @@ QStringList listing(const QString &folder)
 
 QList<Photo> scan(const QString &folder)
 {
-    const std::vector<Entry> entries = photoEntries(folder, listedNames(folder));
-    return Pairing(folder, entries).photos();
+    const FolderListing::DetailReader reader(folder);
+    const std::vector<Entry> entries = photoEntries(reader, listedItems(folder));
+    return Pairing(folder, reader, entries).photos();
 }
 
 std::optional<Photo> photoOf(const QString &file)
 {
     const QString folder = FileName::folder(file);
     const QString lowerStem = FileName::stem(file).toLower();
-    QStringList names = listedNames(folder);
-    names.removeIf([&lowerStem](const QString &name) { return FileName::stem(name).toLower() != lowerStem; });
-    const std::vector<Entry> entries = photoEntries(folder, names);
-    for (Photo &photo : Pairing(folder, entries).photos()) {
+    QList<FolderListing::Item> items = listedItems(folder);
+    items.removeIf([&lowerStem](const FolderListing::Item &item) { return FileName::stem(item.name).toLower() != lowerStem; });
+    const FolderListing::DetailReader reader(folder);
+    const std::vector<Entry> entries = photoEntries(reader, items);
+    for (Photo &photo : Pairing(folder, reader, entries).photos()) {
         if (photo.url() == file)
             return std::move(photo);
     }
