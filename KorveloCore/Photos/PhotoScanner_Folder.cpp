@@ -31,7 +31,8 @@ namespace {
 enum class Kind { raw, jpeg, otherImage, video, recording, companion, sidecar };
 
 // Keyed by views, so that an entry's extension is looked up as a view into its lower-cased
-// name; the table keeps the extensions' text alive itself.
+// name; the table keeps the extensions' text alive itself (a list that grows moves its
+// strings, not their characters).
 struct KindTable
 {
     QStringList extensions;
@@ -47,17 +48,15 @@ const QHash<TextKey, Kind> &kindsByExtension()
             {FileKinds::otherImageExtensions(), Kind::otherImage}, {Video::extensions(), Kind::video},
             {PanoRig::extensions(), Kind::recording},   {PanoRig::companionExtensions(), Kind::companion},
         };
-        std::vector<Kind> kinds;
+        const auto add = [&made](const QString &extension, Kind kind) {
+            made.extensions.append(extension);
+            made.kinds.insert(QStringView(made.extensions.constLast()), kind);
+        };
         for (const auto &[extensions, kind] : sets) {
-            for (const QString &extension : extensions) {
-                made.extensions.append(extension);
-                kinds.push_back(kind);
-            }
+            for (const QString &extension : extensions)
+                add(extension, kind);
         }
-        made.extensions.append(QStringLiteral("xmp"));
-        kinds.push_back(Kind::sidecar);
-        for (qsizetype i = 0; i < made.extensions.size(); ++i)
-            made.kinds.insert(QStringView(made.extensions.at(i)), kinds[size_t(i)]);
+        add(QStringLiteral("xmp"), Kind::sidecar);
         return made;
     }();
     return table.kinds;
