@@ -7,10 +7,10 @@
 #include <cstring>
 
 // A view of text as a QHash key, hashed and compared without Qt's vectorised string
-// routines. Those (Qt 6.4's aeshash and equalStrings, built on AVX-512 masked loads) were
-// measured at 100 to 170 ns a call amid a folder scan's other work on AVX-512 machines,
-// against a few ns when run alone; a scan of thousands of files makes some ten thousand
-// look-ups. The characters are hashed four at a time with Qt's integer hash instead.
+// routines. Those (Qt 6.4's AES-based qHash and its equalStrings) were measured at 100 to
+// 170 ns a call amid a folder scan's other work on the AVX-512 machines the scan was tuned
+// on, against a few ns in a loop of their own; a scan of thousands of files makes some ten
+// thousand look-ups. The characters are hashed four at a time with Qt's integer hash instead.
 //
 // The key only views its text: the text must outlive the table.
 struct TextKey
