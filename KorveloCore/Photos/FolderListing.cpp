@@ -151,6 +151,11 @@ DetailReader::~DetailReader()
         ::close(m_folder);
 }
 
+bool DetailReader::canExamine() const
+{
+    return m_folder >= 0 && ::faccessat(m_folder, ".", X_OK, AT_EACCESS) == 0;
+}
+
 Details DetailReader::details(const QString &name) const
 {
     struct statx info;

@@ -54,6 +54,9 @@ public:
 
     // Nothing (not a file, no date) when the entry or the folder can't be examined.
     Details details(const QString &name) const;
+    // Whether any entry can be examined: a folder that may be listed but not searched (read
+    // without execute permission) lets none be.
+    bool canExamine() const;
 
 private:
     int m_folder;

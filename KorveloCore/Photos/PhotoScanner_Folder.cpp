@@ -107,6 +107,8 @@ QList<FolderListing::Item> listedItems(const QString &folder)
 // call for every sidecar and companion JPEG.
 std::vector<Entry> photoEntries(const FolderListing::DetailReader &reader, const QList<FolderListing::Item> &items)
 {
+    if (!reader.canExamine()) // none of its files could be opened either
+        return {};
     std::vector<Entry> entries;
     entries.reserve(size_t(items.size()));
     const QHash<TextKey, Kind> &kinds = kindsByExtension();
