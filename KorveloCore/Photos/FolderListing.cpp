@@ -1,13 +1,16 @@
 #include "KorveloCore/Photos/FolderListing.h"
 
 #include "KorveloCore/Support/FileName.h"
+#include "KorveloCore/Support/UnicodeText.h"
 
 #include <QFile>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -38,16 +41,41 @@ bool hasControlCharacter(const QString &name)
     return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
+bool isPrintableASCII(QByteArrayView bytes)
+{
+    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return c >= 0x20 && c < 0x7f; });
+}
+
 // The name as text, or none when it can't be shown and written back byte for byte.
 std::optional<QString> usableName(const char *raw)
 {
-    const QByteArray bytes(raw);
+    const QByteArrayView bytes(raw);
     if (bytes.startsWith('.'))
         return std::nullopt;
-    QString name = QFile::decodeName(bytes);
+    // Nearly every name a camera writes is printable ASCII, which decodes to itself and
+    // needs no round trip to prove it.
+    if (isPrintableASCII(bytes))
+        return QString::fromLatin1(bytes);
+    QString name = QFile::decodeName(bytes.toByteArray());
     if (QFile::encodeName(name) != bytes || hasControlCharacter(name))
         return std::nullopt;
     return name;
+}
+
+// The name's bytes as the file system spells them, NUL-terminated. An ASCII name, as nearly
+// every name is, is copied into place rather than encoded into a new array.
+QVarLengthArray<char, NAME_MAX + 1> encodedName(const QString &name)
+{
+    QVarLengthArray<char, NAME_MAX + 1> bytes;
+    if (UnicodeText::isAscii(name)) {
+        bytes.resize(name.size() + 1);
+        std::transform(name.cbegin(), name.cend(), bytes.begin(), [](QChar c) { return char(c.unicode()); });
+        bytes.back() = '\0';
+    } else {
+        const QByteArray encoded = QFile::encodeName(name);
+        bytes.append(encoded.constData(), encoded.size() + 1);
+    }
+    return bytes;
 }
 
 } // namespace
@@ -63,13 +91,15 @@ std::optional<QList<Item>> read(const QString &folder)
         if (!name)
             continue;
         bool isFolder = entry->d_type == DT_DIR;
+        bool isFile = entry->d_type == DT_REG;
         if (entry->d_type == DT_UNKNOWN) { // some file systems leave the kind to a stat
             struct stat info;
             if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
             isFolder = S_ISDIR(info.st_mode);
+            isFile = S_ISREG(info.st_mode);
         }
-        items.append(Item{std::move(*name), isFolder});
+        items.append(Item{std::move(*name), isFolder, isFile});
     }
     ::closedir(dir);
     return items;
@@ -121,11 +151,16 @@ DetailReader::~DetailReader()
         ::close(m_folder);
 }
 
+bool DetailReader::canExamine() const
+{
+    return m_folder >= 0 && ::faccessat(m_folder, ".", X_OK, AT_EACCESS) == 0;
+}
+
 Details DetailReader::details(const QString &name) const
 {
     struct statx info;
     if (m_folder < 0
-        || ::statx(m_folder, QFile::encodeName(name).constData(), AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_MTIME, &info) != 0)
+        || ::statx(m_folder, encodedName(name).constData(), AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_MTIME, &info) != 0)
         return {};
     Details result;
     result.isFile = S_ISREG(info.stx_mode);

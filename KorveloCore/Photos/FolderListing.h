@@ -16,6 +16,7 @@ struct Item
 {
     QString name;
     bool isFolder = false; // a folder itself, not a link to one
+    bool isFile = false;   // a regular file itself, not a link to one
 };
 
 // One pass over the folder, in the file system's order: names not beginning with ".",
@@ -53,6 +54,9 @@ public:
 
     // Nothing (not a file, no date) when the entry or the folder can't be examined.
     Details details(const QString &name) const;
+    // Whether any entry can be examined: a folder that may be listed but not searched (read
+    // without execute permission) lets none be.
+    bool canExamine() const;
 
 private:
     int m_folder;

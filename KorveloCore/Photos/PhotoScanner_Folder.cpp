@@ -1,11 +1,16 @@
 // Scanning one folder: its listing and the pairing of its entries into photos.
 //
-// A card folder holds thousands of files, so the pairing keeps one record per entry and
-// refers to entries by index; the tables' keys are views into the entries' own names.
+// A card folder holds thousands of files, so each name is lower-cased once into one record
+// per entry, the pairing refers to entries by index, and the tables' keys are views into
+// the entries' own names. The names are not sorted before pairing: where two entries
+// compete for one key, the later in plain name order wins, whatever order the file system
+// lists them in; only the photos are sorted, once, into the file manager's order.
 #include "KorveloCore/Photos/PhotoScanner.h"
 
 #include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Support/FileName.h"
+#include "KorveloCore/Support/TextKey.h"
+#include "KorveloCore/Support/UnicodeText.h"
 #include "KorveloCore/Photos/FolderListing.h"
 #include "KorveloCore/Media360/Insta360.h"
 #include "KorveloCore/Media360/PanoRig.h"
@@ -25,23 +30,36 @@ namespace {
 // What an entry is by its extension, told once per entry with one table look-up.
 enum class Kind { raw, jpeg, otherImage, video, recording, companion, sidecar };
 
-const QHash<QString, Kind> &kindsByExtension()
+// Keyed by views, so that an entry's extension is looked up as a view into its lower-cased
+// name; the table keeps the extensions' text alive itself (a list that grows moves its
+// strings, not their characters).
+struct KindTable
 {
-    static const QHash<QString, Kind> table = [] {
-        QHash<QString, Kind> kinds;
+    QStringList extensions;
+    QHash<TextKey, Kind> kinds;
+};
+
+const QHash<TextKey, Kind> &kindsByExtension()
+{
+    static const KindTable table = [] {
+        KindTable made;
         const std::pair<const QSet<QString> &, Kind> sets[] = {
             {FileKinds::rawExtensions(), Kind::raw},           {FileKinds::jpegExtensions(), Kind::jpeg},
             {FileKinds::otherImageExtensions(), Kind::otherImage}, {Video::extensions(), Kind::video},
             {PanoRig::extensions(), Kind::recording},   {PanoRig::companionExtensions(), Kind::companion},
         };
+        const auto add = [&made](const QString &extension, Kind kind) {
+            made.extensions.append(extension);
+            made.kinds.insert(QStringView(made.extensions.constLast()), kind);
+        };
         for (const auto &[extensions, kind] : sets) {
             for (const QString &extension : extensions)
-                kinds.insert(extension, kind);
+                add(extension, kind);
         }
-        kinds.insert(QStringLiteral("xmp"), Kind::sidecar);
-        return kinds;
+        add(QStringLiteral("xmp"), Kind::sidecar);
+        return made;
     }();
-    return table;
+    return table.kinds;
 }
 
 bool isPhotoKind(Kind kind)
@@ -53,56 +71,71 @@ bool isPhotoKind(Kind kind)
 struct Entry
 {
     QString name;
-    QString lowerStem;
-    QString extension; // lower-cased
+    QString lowerName; // lower-casing may change the length (İ), so the stems' lengths are kept apart
+    qsizetype stemLength;
+    qsizetype lowerStemLength;
     Kind kind;
-    qsizetype stemLength; // lower-casing may change the length (İ), so kept apart
-    std::optional<QDateTime> modified;
+    bool isExamined; // its details were read to tell whether it is a file
+    std::optional<QDateTime> modified; // when examined
 
     QStringView stem() const { return QStringView(name).left(stemLength); }
+    QStringView lowerStem() const { return QStringView(lowerName).left(lowerStemLength); }
+    QStringView extension() const { return QStringView(lowerName).mid(lowerStemLength + 1); } // lower-cased
 };
 
-// The folder's visible names in plain name order; a network share is listed until two
-// listings agree.
-QStringList listedNames(const QString &folder)
+// The folder's visible entries in no particular order. A network share is listed until
+// two listings agree, and the kinds of its entries are left unknown.
+QList<FolderListing::Item> listedItems(const QString &folder)
 {
+    QList<FolderListing::Item> items = FolderListing::read(folder).value_or(QList<FolderListing::Item>());
+    if (FolderListing::isOnLocalVolume(folder))
+        return items;
     const auto readNames = [&folder]() -> std::optional<QStringList> {
-        const std::optional<QList<FolderListing::Item>> items = FolderListing::read(folder);
-        return items ? std::optional<QStringList>(FolderListing::names(*items)) : std::nullopt;
+        const std::optional<QList<FolderListing::Item>> again = FolderListing::read(folder);
+        return again ? std::optional<QStringList>(FolderListing::names(*again)) : std::nullopt;
     };
-    QStringList names = readNames().value_or(QStringList());
-    if (!FolderListing::isOnLocalVolume(folder))
-        return FolderListing::settle(names, readNames);
-    // Local file systems such as ext4 list in no fixed order; name order makes every
-    // "the later file wins" of the pairing come out the same on each scan.
-    std::sort(names.begin(), names.end(), FileName::plainLess);
-    return names;
+    QList<FolderListing::Item> settled;
+    for (const QString &name : FolderListing::settle(FolderListing::names(items), readNames))
+        settled.append(FolderListing::Item{name});
+    return settled;
 }
 
 // The entries that can make or join a photo, in listing order: regular files (links
 // followed) with a known extension. Folders, dangling links and files that vanished since
-// the listing are passed over.
-std::vector<Entry> photoEntries(const QString &folder, const QStringList &names)
+// the listing are passed over. A regular file the listing vouches for is not examined
+// here: the pairing reads the date of the files that make photos, which spares a system
+// call for every sidecar and companion JPEG.
+std::vector<Entry> photoEntries(const FolderListing::DetailReader &reader, const QList<FolderListing::Item> &items)
 {
-    const FolderListing::DetailReader reader(folder);
+    if (!reader.canExamine()) // none of its files could be opened either
+        return {};
     std::vector<Entry> entries;
-    entries.reserve(size_t(names.size()));
-    const QHash<QString, Kind> &kinds = kindsByExtension();
-    for (const QString &name : names) {
-        QString extension = FileName::lowerExtension(name);
-        const auto kind = kinds.constFind(extension);
+    entries.reserve(size_t(items.size()));
+    const QHash<TextKey, Kind> &kinds = kindsByExtension();
+    for (const FolderListing::Item &item : items) {
+        const QString &name = item.name;
+        const qsizetype point = name.lastIndexOf(QLatin1Char('.'));
+        if (point <= 0) // no extension; a leading point starts none
+            continue;
+        // Lower-casing adds no point and takes none away, so the last point of the lower
+        // name still divides the lower stem from the lower extension.
+        QString lowerName = UnicodeText::toLower(name);
+        const qsizetype lowerPoint = lowerName.lastIndexOf(QLatin1Char('.'));
+        const auto kind = kinds.constFind(QStringView(lowerName).mid(lowerPoint + 1));
         if (kind == kinds.constEnd())
             continue;
-        const FolderListing::Details details = reader.details(name);
-        if (!details.isFile)
+        if (item.isFile) {
+            entries.push_back(Entry{name, std::move(lowerName), point, lowerPoint, *kind, false, std::nullopt});
             continue;
-        const qsizetype stemLength = name.size() - extension.size() - 1;
-        entries.push_back(Entry{name, name.left(stemLength).toLower(), std::move(extension), *kind, stemLength, details.modified});
+        }
+        const FolderListing::Details details = reader.details(name); // a link, or of unknown kind
+        if (details.isFile)
+            entries.push_back(Entry{name, std::move(lowerName), point, lowerPoint, *kind, true, details.modified});
     }
     return entries;
 }
 
-int primaryRank(const QString &extension)
+int primaryRank(QStringView extension)
 {
     if (extension == QLatin1String("insv") || extension == QLatin1String("360") || extension == QLatin1String("osv"))
         return 0;
@@ -112,26 +145,30 @@ int primaryRank(const QString &extension)
 bool isLensZeroVideo(const Entry &entry)
 {
     const QList<QStringView> parts = entry.stem().split(QLatin1Char('_'), Qt::SkipEmptyParts);
-    return entry.extension == QLatin1String("insv") && parts.size() == 5 && parts.at(0) == QLatin1String("VID")
+    return entry.extension() == QLatin1String("insv") && parts.size() == 5 && parts.at(0) == QLatin1String("VID")
            && parts.at(3) == QLatin1String("00");
 }
 
 class Pairing
 {
 public:
-    Pairing(const QString &folder, const std::vector<Entry> &entries)
+    Pairing(const QString &folder, const FolderListing::DetailReader &reader, const std::vector<Entry> &entries)
         : m_prefix(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'))
+        , m_reader(reader)
         , m_entries(entries)
     {
         m_made.reserve(qsizetype(entries.size()));
         m_madeFrom.reserve(entries.size());
+        m_photos.reserve(qsizetype(entries.size()));
+        m_jpegs.reserve(qsizetype(entries.size()));
+        m_lowerStems.reserve(qsizetype(entries.size()));
+        m_stemOf.reserve(entries.size());
     }
 
     QList<Photo> photos()
     {
-        fileSidecars();
+        gatherLowerStems();
         sortEntries();
-        countNames();
         fileRecordings();
         takeLowResolutionCopies();
         fileOthers();
@@ -140,17 +177,49 @@ public:
     }
 
 private:
+    // What the entries sharing a lower stem hold: the .xmp file that serves them as sidecar
+    // (none below 0) and how many of them are photo files.
+    struct LowerStem
+    {
+        qsizetype sidecar = -1;
+        int photoFiles = 0;
+    };
+
+    // A table's value that starts out empty (below 0), so that one look-up both finds and
+    // claims a key.
+    struct Slot
+    {
+        qsizetype index = -1;
+    };
+
     QString pathOf(qsizetype index) const { return m_prefix + m_entries[size_t(index)].name; }
     const Entry &entry(qsizetype index) const { return m_entries[size_t(index)]; }
+
+    std::optional<QDateTime> modifiedOf(qsizetype index) const
+    {
+        const Entry &each = entry(index);
+        return each.isExamined ? each.modified : m_reader.details(each.name).modified;
+    }
+
+    bool isLater(qsizetype index, qsizetype than) const { return FileName::plainLess(entry(than).name, entry(index).name); }
+    // Of two entries filed under one key, the later in plain name order wins. `holder` is
+    // the entry holding the key, none below 0.
+    bool takesOver(qsizetype index, qsizetype holder) const { return holder < 0 || isLater(index, holder); }
+
+    // The photo of entry `index`, as an index into m_made.
+    qsizetype make(qsizetype index, std::optional<QString> sidecar = std::nullopt)
+    {
+        Photo photo(pathOf(index), std::move(sidecar));
+        photo.setFileDate(modifiedOf(index));
+        m_made.append(std::move(photo));
+        m_madeFrom.push_back(index);
+        return m_made.size() - 1;
+    }
 
     // The photo filed under `key` (a view into an entry's name) replaces an earlier one.
     void file(QStringView key, qsizetype index, std::optional<QString> sidecar = std::nullopt)
     {
-        Photo photo(pathOf(index), std::move(sidecar));
-        photo.setFileDate(entry(index).modified);
-        m_made.append(std::move(photo));
-        m_madeFrom.push_back(index);
-        m_photos.insert(key, m_made.size() - 1);
+        m_photos.insert(key, Slot{make(index, std::move(sidecar))});
     }
 
     QStringList sortedPaths(std::vector<qsizetype> indices) const
@@ -163,17 +232,29 @@ private:
         return paths;
     }
 
-    std::optional<QString> existingSidecar(const Entry &of) const
+    const LowerStem &lowerStemOf(qsizetype index) const { return m_stems[size_t(m_stemOf[size_t(index)])]; }
+
+    std::optional<QString> existingSidecar(qsizetype index) const
     {
-        const auto found = m_sidecars.constFind(of.lowerStem);
-        return found == m_sidecars.constEnd() ? std::nullopt : std::optional<QString>(pathOf(*found));
+        const qsizetype sidecar = lowerStemOf(index).sidecar;
+        return sidecar < 0 ? std::nullopt : std::optional<QString>(pathOf(sidecar));
     }
 
-    void fileSidecars()
+    void gatherLowerStems()
     {
         for (qsizetype i = 0; i < qsizetype(m_entries.size()); ++i) {
-            if (entry(i).kind == Kind::sidecar)
-                m_sidecars.insert(entry(i).lowerStem, i);
+            const Entry &each = entry(i);
+            Slot &slot = m_lowerStems[each.lowerStem()];
+            if (slot.index < 0) {
+                slot.index = qsizetype(m_stems.size());
+                m_stems.emplace_back();
+            }
+            m_stemOf.push_back(slot.index);
+            LowerStem &stem = m_stems[size_t(slot.index)];
+            if (each.kind == Kind::sidecar && takesOver(i, stem.sidecar))
+                stem.sidecar = i;
+            else if (isPhotoKind(each.kind))
+                ++stem.photoFiles;
         }
     }
 
@@ -182,40 +263,40 @@ private:
         for (qsizetype i = 0; i < qsizetype(m_entries.size()); ++i) {
             const Entry &each = entry(i);
             if (each.kind == Kind::raw) {
-                file(each.stem(), i, existingSidecar(each));
+                // Only RAW photos are filed yet, so the key's holder is a RAW entry.
+                Slot &photo = m_photos[each.stem()];
+                if (takesOver(i, photo.index < 0 ? -1 : m_madeFrom[size_t(photo.index)]))
+                    photo.index = make(i, existingSidecar(i));
             } else if (each.kind == Kind::jpeg) {
-                m_jpegs.insert(each.stem(), i);
+                Slot &jpeg = m_jpegs[each.stem()];
+                if (takesOver(i, jpeg.index))
+                    jpeg.index = i;
             } else if ((each.kind == Kind::recording && !Insta360::isFlatLRV(pathOf(i))) || each.kind == Kind::companion) {
-                m_recordings[Insta360::recordingKey(each.name).value_or(each.lowerStem)].push_back(i);
+                const std::optional<QString> key = Insta360::recordingKey(each.name);
+                m_recordings[key ? *key : each.lowerStem().toString()].push_back(i);
             } else if (isPhotoKind(each.kind)) { // other images, videos, flat previews
                 m_others.push_back(i);
             }
         }
     }
 
-    void countNames()
-    {
-        for (const Entry &each : m_entries) {
-            if (isPhotoKind(each.kind))
-                ++m_nameCounts[QStringView(each.lowerStem)];
-        }
-    }
-
-    // The primary file of a recording: the lens-0 video named by the camera, or else the
-    // lowest rank (the lower name, then the earlier file, breaking ties).
+    // The primary file of a recording: the lens-0 video named by the camera (the first in
+    // plain name order), or else the lowest rank, the lower name breaking ties.
     std::optional<qsizetype> primaryOf(const std::vector<qsizetype> &recording) const
     {
-        for (qsizetype index : recording) {
-            if (isLensZeroVideo(entry(index)))
-                return index;
-        }
         std::optional<qsizetype> best;
+        for (qsizetype index : recording) {
+            if (isLensZeroVideo(entry(index)) && (!best || isLater(*best, index)))
+                best = index;
+        }
+        if (best)
+            return best;
         for (qsizetype index : recording) {
             const Entry &each = entry(index);
             if (each.kind != Kind::recording)
                 continue;
-            const int rank = primaryRank(each.extension);
-            const int bestRank = best ? primaryRank(entry(*best).extension) : 3;
+            const int rank = primaryRank(each.extension());
+            const int bestRank = best ? primaryRank(entry(*best).extension()) : 3;
             if (rank < bestRank || (rank == bestRank && FileName::plainLess(each.name, entry(*best).name)))
                 best = index;
         }
@@ -242,7 +323,7 @@ private:
     {
         QSet<QString> videoKeys;
         for (qsizetype index : m_others) {
-            if (entry(index).extension != QLatin1String("lrv")) {
+            if (entry(index).extension() != QLatin1String("lrv")) {
                 if (const std::optional<QString> key = Insta360::recordingKey(entry(index).name))
                     videoKeys.insert(*key);
             }
@@ -251,7 +332,7 @@ private:
             return;
         std::vector<qsizetype> kept;
         for (qsizetype index : m_others) {
-            const std::optional<QString> key = entry(index).extension == QLatin1String("lrv")
+            const std::optional<QString> key = entry(index).extension() == QLatin1String("lrv")
                                                    ? Insta360::recordingKey(entry(index).name)
                                                    : std::nullopt;
             if (key && videoKeys.contains(*key))
@@ -268,9 +349,9 @@ private:
             const Entry &each = entry(index);
             // A video sharing its stem with another photo gets a sidecar of its own name
             // (clip.MP4.xmp), so the two never write into one file.
-            std::optional<QString> sidecar = m_nameCounts.value(QStringView(each.lowerStem)) >= 2
+            std::optional<QString> sidecar = lowerStemOf(index).photoFiles >= 2
                                                  ? std::optional<QString>(pathOf(index) + QLatin1String(".xmp"))
-                                                 : existingSidecar(each);
+                                                 : existingSidecar(index);
             file(each.name, index, std::move(sidecar));
             if (m_lowResolution.isEmpty())
                 continue;
@@ -287,9 +368,9 @@ private:
         for (auto jpeg = m_jpegs.cbegin(); jpeg != m_jpegs.cend(); ++jpeg) {
             const auto photo = m_photos.constFind(jpeg.key());
             if (photo != m_photos.constEnd())
-                m_made[*photo].setCompanionJPEG(pathOf(*jpeg));
+                m_made[photo->index].setCompanionJPEG(pathOf(jpeg->index));
             else
-                file(jpeg.key(), *jpeg);
+                file(jpeg.key().text, jpeg->index);
         }
     }
 
@@ -299,8 +380,8 @@ private:
     {
         // Drop the photos that a later one replaced under their key (rare: A.CR3 beside A.NEF).
         std::vector<bool> filed(m_made.size(), false);
-        for (qsizetype made : std::as_const(m_photos))
-            filed[size_t(made)] = true;
+        for (const Slot &made : std::as_const(m_photos))
+            filed[size_t(made.index)] = true;
         QList<Photo> photos = std::move(m_made);
         QStringList names;
         names.reserve(photos.size());
@@ -334,15 +415,17 @@ private:
     }
 
     const QString m_prefix;
+    const FolderListing::DetailReader &m_reader;
     const std::vector<Entry> &m_entries;
     QList<Photo> m_made;                          // every photo made, replaced ones included
     std::vector<qsizetype> m_madeFrom;            // the entry each was made from
-    QHash<QStringView, qsizetype> m_photos;       // photo key → index into m_made
-    QHash<QString, qsizetype> m_sidecars;         // lower stem → .xmp entry
-    QHash<QStringView, qsizetype> m_jpegs;        // stem → JPEG-family entry
+    QHash<TextKey, Slot> m_photos;            // photo key → index into m_made
+    QHash<TextKey, Slot> m_jpegs;             // stem → JPEG-family entry
+    QHash<TextKey, Slot> m_lowerStems;        // lower stem → index into m_stems
+    std::vector<LowerStem> m_stems;
+    std::vector<qsizetype> m_stemOf;              // each entry's index into m_stems
     std::vector<qsizetype> m_others;              // other images, videos, flat previews
     QMap<QString, std::vector<qsizetype>> m_recordings;      // recording key → its entries
-    QHash<QStringView, int> m_nameCounts;                    // lower stem → photo-kind files
     QHash<QString, std::vector<qsizetype>> m_lowResolution;  // recording key → .lrv copies
 };
 
@@ -351,7 +434,9 @@ private:
 QStringList listing(const QString &folder)
 {
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    QStringList paths = listedNames(folder);
+    QStringList paths = FolderListing::names(listedItems(folder));
+    // Local file systems such as ext4 list in no fixed order.
+    std::sort(paths.begin(), paths.end(), FileName::plainLess);
     for (QString &name : paths)
         name.prepend(prefix);
     return paths;
@@ -359,18 +444,20 @@ QStringList listing(const QString &folder)
 
 QList<Photo> scan(const QString &folder)
 {
-    const std::vector<Entry> entries = photoEntries(folder, listedNames(folder));
-    return Pairing(folder, entries).photos();
+    const FolderListing::DetailReader reader(folder);
+    const std::vector<Entry> entries = photoEntries(reader, listedItems(folder));
+    return Pairing(folder, reader, entries).photos();
 }
 
 std::optional<Photo> photoOf(const QString &file)
 {
     const QString folder = FileName::folder(file);
     const QString lowerStem = FileName::stem(file).toLower();
-    QStringList names = listedNames(folder);
-    names.removeIf([&lowerStem](const QString &name) { return FileName::stem(name).toLower() != lowerStem; });
-    const std::vector<Entry> entries = photoEntries(folder, names);
-    for (Photo &photo : Pairing(folder, entries).photos()) {
+    QList<FolderListing::Item> items = listedItems(folder);
+    items.removeIf([&lowerStem](const FolderListing::Item &item) { return FileName::stem(item.name).toLower() != lowerStem; });
+    const FolderListing::DetailReader reader(folder);
+    const std::vector<Entry> entries = photoEntries(reader, items);
+    for (Photo &photo : Pairing(folder, reader, entries).photos()) {
         if (photo.url() == file)
             return std::move(photo);
     }

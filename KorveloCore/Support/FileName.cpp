@@ -94,7 +94,7 @@ QString extension(const QString &path)
 
 QString lowerExtension(const QString &path)
 {
-    return extension(path).toLower();
+    return UnicodeText::toLower(extension(path));
 }
 
 QString withoutExtension(const QString &path)

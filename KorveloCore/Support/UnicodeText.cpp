@@ -3,6 +3,8 @@
 #include <QList>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace UnicodeText {
 
 QList<qsizetype> characterEnds(const QString &text)
@@ -12,6 +14,27 @@ QList<qsizetype> characterEnds(const QString &text)
     while (finder.toNextBoundary() > 0)
         ends.append(finder.position());
     return ends;
+}
+
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+QString toLower(const QString &text)
+{
+    if (!isAscii(text))
+        return text.toLower();
+    const auto isCapital = [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); };
+    const qsizetype first = std::find_if(text.begin(), text.end(), isCapital) - text.begin();
+    if (first == text.size())
+        return text;
+    QString lowered = text;
+    for (auto c = lowered.begin() + first; c != lowered.end(); ++c) {
+        if (isCapital(*c))
+            *c = QChar(c->unicode() + ('a' - 'A'));
+    }
+    return lowered;
 }
 
 bool isSpace(QChar c)

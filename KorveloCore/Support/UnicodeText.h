@@ -14,6 +14,11 @@ namespace UnicodeText {
 // The ends of the characters of `text`, in order.
 QList<qsizetype> characterEnds(const QString &text);
 
+bool isAscii(QStringView text);
+// The same as QString::toLower(), at a fraction of its cost for ASCII text (what cameras
+// and most programs name their files in); an ASCII text without capitals is shared, not copied.
+QString toLower(const QString &text);
+
 // White space for trimming names: the space separators and the tab, not line breaks.
 bool isSpace(QChar c);
 QString trimSpaces(const QString &text);
