@@ -10,9 +10,6 @@ namespace EmbeddedXMP {
 
 namespace {
 
-constexpr quint16 iptcTag = 33723;
-constexpr quint16 photoshopTag = 34377;
-
 std::optional<TiffStructure> tiffOf(QByteArrayView file)
 {
     return TiffStructure::at(file, 0, file.size());
@@ -78,26 +75,6 @@ bool isFaithful(Container container, QByteArrayView original, QByteArrayView edi
     case Container::Heif:
         return HeifItems::sameContent(original, edited, {HeifItems::Kind::Xmp})
             && HeifItems::data(edited, HeifItems::Kind::Xmp) == readBack;
-    }
-    return false;
-}
-
-bool hasLegacyIptc(Container container, QByteArrayView file)
-{
-    switch (container) {
-    case Container::Jpeg: {
-        const auto segments = JpegSegments::walk(file).segments;
-        return std::any_of(segments.begin(), segments.end(), [&](const JpegSegments::Segment &s) {
-            return s.marker == JpegSegments::APP13 && JpegSegments::hasSignature(file, s, QByteArrayView("Photoshop 3.0\0", 14));
-        });
-    }
-    case Container::Tiff: {
-        const auto tiff = tiffOf(file);
-        const auto ifd0 = tiff ? tiff->ifd(tiff->firstIfdOffset()) : std::nullopt;
-        return ifd0 && (ifd0->find(iptcTag) || ifd0->find(photoshopTag));
-    }
-    case Container::Heif:
-        return false;
     }
     return false;
 }

@@ -29,9 +29,4 @@ std::optional<PacketEdit> withPacket(Container container, QByteArrayView file, c
 // `readBack`.
 bool isFaithful(Container container, QByteArrayView original, QByteArrayView edited, const QByteArray &readBack);
 
-// Whether the file also carries a legacy IPTC-IIM block (a JPEG's Photoshop APP13
-// segment, a TIFF's IPTC or Photoshop tag), whose values readers show where the XMP
-// lacks them.
-bool hasLegacyIptc(Container container, QByteArrayView file);
-
 } // namespace EmbeddedXMP
