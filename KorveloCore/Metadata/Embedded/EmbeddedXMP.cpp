@@ -44,11 +44,12 @@ std::optional<QByteArray> packet(Container container, QByteArrayView file)
     return std::nullopt;
 }
 
-std::optional<PacketEdit> withPacket(Container container, QByteArrayView file, const QString &packet)
+std::optional<PacketEdit> withPacket(Container container, QByteArrayView file, const QString &packet,
+                                     const JpegXMP::Replacements &jpegSegments)
 {
     switch (container) {
     case Container::Jpeg:
-        return JpegXMP::withPacket(file, packet);
+        return JpegXMP::withPacket(file, packet, jpegSegments);
     case Container::Tiff: {
         const auto tiff = tiffOf(file);
         return tiff ? TiffEdit::withXmp(*tiff, packet.toUtf8()) : std::nullopt;
@@ -62,11 +63,12 @@ std::optional<PacketEdit> withPacket(Container container, QByteArrayView file, c
     return std::nullopt;
 }
 
-bool isFaithful(Container container, QByteArrayView original, QByteArrayView edited, const QByteArray &readBack)
+bool isFaithful(Container container, QByteArrayView original, QByteArrayView edited, const QByteArray &readBack,
+                const JpegXMP::Replacements &jpegSegments)
 {
     switch (container) {
     case Container::Jpeg:
-        return JpegXMP::isFaithful(original, edited, readBack);
+        return JpegXMP::isFaithful(original, edited, readBack, jpegSegments);
     case Container::Tiff: {
         const auto before = tiffOf(original);
         const auto after = tiffOf(edited);

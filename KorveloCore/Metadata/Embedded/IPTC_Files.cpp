@@ -1,6 +1,7 @@
 #include "KorveloCore/Metadata/IPTC.h"
 
 #include "KorveloCore/Metadata/Embedded/EmbeddedXMP.h"
+#include "KorveloCore/Metadata/Embedded/ExifTexts.h"
 #include "KorveloCore/Metadata/Embedded/LegacyIptc.h"
 #include "KorveloCore/FileFormats/MetadataBytes.h"
 #include "KorveloCore/Photos/Photo.h"
@@ -97,10 +98,22 @@ void rewritePhotoshop(const QString &path, const std::optional<QString> &backupR
     PSD::setXMP(path, edited);
 }
 
+// A JPEG's segments that the metadata working group's rules keep in step with the XMP:
+// the IIM block and the Exif texts. One that can't be rewritten keeps its old values;
+// the XMP, which this program reads first, still takes the edit.
+JpegXMP::Replacements legacySegments(QByteArrayView jpeg, const Changes &iptc)
+{
+    if (iptc.isEmpty())
+        return {};
+    JpegXMP::Replacements segments = LegacyIptc::jpegSegments(jpeg, iptc).value_or(JpegXMP::Replacements());
+    segments.insert(ExifTexts::jpegSegments(jpeg, iptc).value_or(JpegXMP::Replacements()));
+    return segments;
+}
+
 // Rewrites the file's packet with `transform`. An edit of IPTC values (`iptc` not empty)
 // starts from the packet with the legacy IIM values filled in, so a value cleared there
-// stays cleared; any other edit starts from the stored packet alone and copies nothing
-// from the block.
+// stays cleared, and a JPEG's IIM block and Exif texts take the new values too; any
+// other edit starts from the stored packet alone and copies nothing from the block.
 void rewrite(const QString &path, const std::optional<QString> &backupRoot, bool metadata,
              const std::function<QString(const QString &)> &transform, const Changes &iptc)
 {
@@ -117,18 +130,19 @@ void rewrite(const QString &path, const std::optional<QString> &backupRoot, bool
         throw XMP::WriteError::wouldBreakFile(path);
     const Packet old = packetOf(path, *container, file, !iptc.isEmpty());
     const QString edited = transform(old.text);
-    if (old.existed && edited == old.text)
+    const JpegXMP::Replacements segments = *container == EmbeddedXMP::Container::Jpeg ? legacySegments(file, iptc) : JpegXMP::Replacements();
+    if (old.existed && edited == old.text && segments.isEmpty())
         return;
     if (!XMP::isWellFormed(edited))
         throw XMP::WriteError::wouldBreakFile(path);
-    const auto edit = EmbeddedXMP::withPacket(*container, file, edited);
+    const auto edit = EmbeddedXMP::withPacket(*container, file, edited, segments);
     if (!edit)
         throw XMP::WriteError::wouldBreakFile(path);
     PhotoRewrite::ensureWritable(path);
     if (backupRoot)
         XMP::backupOnce(path, file, *backupRoot);
     PhotoRewrite::replace(path, Leftovers::metadataRewrite, file, edit->edits, [&](const QString &, QByteArrayView written) {
-        return EmbeddedXMP::isFaithful(*container, file, written, edit->readBack);
+        return EmbeddedXMP::isFaithful(*container, file, written, edit->readBack, segments);
     });
 }
 

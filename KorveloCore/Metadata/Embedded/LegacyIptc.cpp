@@ -5,6 +5,8 @@
 #include "KorveloCore/FileFormats/PhotoshopResources.h"
 #include "KorveloCore/FileFormats/TiffStructure.h"
 
+#include <QCryptographicHash>
+
 #include <algorithm>
 
 namespace LegacyIptc {
@@ -17,35 +19,44 @@ using PhotoshopResources::Resource;
 constexpr quint16 iptcTag = 33723;
 constexpr quint16 photoshopTag = 34377;
 
-// The application record's datasets that the metadata working group maps to XMP.
+// The application record's datasets that the metadata working group maps to XMP, with
+// the most bytes the standard lets each hold.
 struct Mapping
 {
     const char *fieldId;
     quint8 number;
+    qint64 longest;
 };
 
 constexpr Mapping mappings[] = {
-    {"Title/Object Name", 5},
-    {"Urgency", 10},
-    {"Category", 15},
-    {"Supplemental Categories", 20},
-    {"Keywords", 25},
-    {"Special Instructions", 40},
-    {"Creator/Photographer", 80},
-    {"Creator's Job Title", 85},
-    {"City", 90},
-    {"Sublocation", 92},
-    {"State/Province", 95},
-    {"ISO Country Code", 100},
-    {"Country", 101},
-    {"Job ID/Trans Ref", 103},
-    {"Headline", 105},
-    {"Credit", 110},
-    {"Source", 115},
-    {"Copyright", 116},
-    {"Description/Caption", 120},
-    {"Description Writer", 122},
+    {"Title/Object Name", 5, 64},
+    {"Urgency", 10, 1},
+    {"Category", 15, 3},
+    {"Supplemental Categories", 20, 32},
+    {"Keywords", 25, 64},
+    {"Special Instructions", 40, 256},
+    {"Creator/Photographer", 80, 32},
+    {"Creator's Job Title", 85, 32},
+    {"City", 90, 32},
+    {"Sublocation", 92, 32},
+    {"State/Province", 95, 32},
+    {"ISO Country Code", 100, 3},
+    {"Country", 101, 64},
+    {"Job ID/Trans Ref", 103, 32},
+    {"Headline", 105, 256},
+    {"Credit", 110, 32},
+    {"Source", 115, 32},
+    {"Copyright", 116, 128},
+    {"Description/Caption", 120, 2000},
+    {"Description Writer", 122, 32},
 };
+
+const Mapping *mappingOf(const QString &fieldId)
+{
+    const auto found = std::find_if(std::begin(mappings), std::end(mappings),
+                                    [&](const Mapping &m) { return fieldId == QLatin1String(m.fieldId); });
+    return found == std::end(mappings) ? nullptr : found;
+}
 
 bool isPhotoshopSegment(QByteArrayView jpeg, const JpegSegments::Segment &s)
 {
@@ -119,6 +130,113 @@ std::optional<QByteArray> iimOf(EmbeddedXMP::Container container, QByteArrayView
     return std::nullopt;
 }
 
+// `text` in UTF-8, cut to `longest` bytes at a character's boundary.
+QByteArray cut(const QString &text, qint64 longest)
+{
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() <= longest)
+        return bytes;
+    qint64 end = longest;
+    while (end > 0 && (static_cast<uchar>(bytes[end]) & 0xC0) == 0x80)
+        --end;
+    return bytes.first(end);
+}
+
+// Where a dataset goes to keep the block in record and dataset order.
+qsizetype placeFor(const QList<DataSet> &dataSets, quint8 record, quint8 number)
+{
+    const auto after = std::find_if(dataSets.begin(), dataSets.end(), [&](const DataSet &set) {
+        return set.record > record || (set.record == record && set.number > number);
+    });
+    return after - dataSets.begin();
+}
+
+void store(QList<DataSet> &dataSets, const Mapping &mapping, const std::optional<IPTC::Value> &value)
+{
+    const quint8 record = IptcIim::applicationRecord;
+    const auto same = [&](const DataSet &set) { return set.record == record && set.number == mapping.number; };
+    const auto first = std::find_if(dataSets.begin(), dataSets.end(), same);
+    qsizetype at = first != dataSets.end() ? first - dataSets.begin() : placeFor(dataSets, record, mapping.number);
+    dataSets.removeIf(same);
+    const auto row = IPTC::field(QLatin1String(mapping.fieldId));
+    const QStringList items = !value ? QStringList() : row && row->isList() ? value->items() : QStringList{value->text()};
+    for (const QString &item : items)
+        if (!item.trimmed().isEmpty())
+            dataSets.insert(at++, {record, mapping.number, cut(item, mapping.longest)});
+}
+
+// Every text in UTF-8 from the block's own encoding.
+void inUtf8(QList<DataSet> &dataSets)
+{
+    const IptcIim::Encoding encoding = IptcIim::encoding(dataSets);
+    for (DataSet &set : dataSets)
+        if (IptcIim::isText(set))
+            set.value = IptcIim::decoded(set.value, encoding).toUtf8();
+}
+
+// Declares UTF-8 where a text is not plain ASCII, or another declaration stood: readers
+// without the declaration take bytes above 127 for their own code page.
+void declareUtf8(QList<DataSet> &dataSets)
+{
+    const bool ascii = std::all_of(dataSets.begin(), dataSets.end(), [](const DataSet &set) {
+        return !IptcIim::isText(set) || std::all_of(set.value.begin(), set.value.end(), [](char c) { return uchar(c) < 0x80; });
+    });
+    const auto isDeclaration = [](const DataSet &set) {
+        return set.record == IptcIim::envelopeRecord && set.number == IptcIim::characterSetNumber;
+    };
+    const auto declaration = std::find_if(dataSets.begin(), dataSets.end(), isDeclaration);
+    if (declaration != dataSets.end())
+        declaration->value = IptcIim::utf8Declaration.toByteArray();
+    else if (!ascii)
+        dataSets.insert(placeFor(dataSets, IptcIim::envelopeRecord, IptcIim::characterSetNumber),
+                        {IptcIim::envelopeRecord, IptcIim::characterSetNumber, IptcIim::utf8Declaration.toByteArray()});
+}
+
+// The resources with the new block in place of the first IPTC resource (later ones, its
+// continuation, dropped) and its digest set, or added after it.
+QList<Resource> withBlock(const QList<Resource> &resources, const QByteArray &block)
+{
+    const QByteArray digest = QCryptographicHash::hash(block, QCryptographicHash::Md5);
+    QList<Resource> result;
+    bool placed = false;
+    const bool hadDigest = std::any_of(resources.begin(), resources.end(),
+                                       [](const Resource &r) { return r.id == PhotoshopResources::iptcDigestId; });
+    for (const Resource &resource : resources) {
+        if (resource.id == PhotoshopResources::iptcDigestId) {
+            result.append({resource.id, resource.name, digest});
+        } else if (resource.id != PhotoshopResources::iptcId) {
+            result.append(resource);
+        } else if (!placed) {
+            placed = true;
+            result.append({resource.id, resource.name, block});
+            if (!hadDigest)
+                result.append({PhotoshopResources::iptcDigestId, QByteArray(2, '\0'), digest});
+        }
+    }
+    return result;
+}
+
+// The resources in APP13 segments, each as full as whole resources let it be; absent when
+// one resource alone outgrows a segment.
+std::optional<QList<QByteArray>> segmentsOf(const QList<Resource> &resources)
+{
+    const qint64 room = JpegSegments::mostPayload - PhotoshopResources::signature.size();
+    QList<QByteArray> segments;
+    QByteArray current;
+    for (const Resource &resource : resources) {
+        const QByteArray bytes = PhotoshopResources::serialized({resource});
+        if (bytes.size() > room)
+            return std::nullopt;
+        if (current.size() + bytes.size() > room) {
+            segments.append(JpegSegments::segment(JpegSegments::APP13, PhotoshopResources::signature.toByteArray() + current));
+            current.clear();
+        }
+        current += bytes;
+    }
+    segments.append(JpegSegments::segment(JpegSegments::APP13, PhotoshopResources::signature.toByteArray() + current));
+    return segments;
+}
+
 } // namespace
 
 IPTC::Items read(EmbeddedXMP::Container container, QByteArrayView file)
@@ -138,6 +256,39 @@ IPTC::Items read(EmbeddedXMP::Container container, QByteArrayView file)
             items[QLatin1String(mapping->fieldId)].append(text);
     }
     return items;
+}
+
+std::optional<JpegXMP::Replacements> jpegSegments(QByteArrayView jpeg, const IPTC::Changes &changes)
+{
+    const auto keys = changes.keys();
+    if (std::none_of(keys.begin(), keys.end(), [](const QString &id) { return mappingOf(id); }))
+        return JpegXMP::Replacements();
+    const auto blocks = jpegBlocks(jpeg);
+    if (!blocks)
+        return std::nullopt;
+    const auto block = iimOf(blocks->resources);
+    if (!block)
+        return JpegXMP::Replacements();
+    auto dataSets = IptcIim::parse(*block);
+    if (!dataSets)
+        return std::nullopt;
+    const QList<DataSet> before = *dataSets;
+    inUtf8(*dataSets);
+    for (auto change = changes.cbegin(); change != changes.cend(); ++change)
+        if (const Mapping *mapping = mappingOf(change.key()))
+            store(*dataSets, *mapping, change.value());
+    declareUtf8(*dataSets);
+    if (*dataSets == before)
+        return JpegXMP::Replacements();
+    const auto made = segmentsOf(withBlock(blocks->resources, IptcIim::serialized(*dataSets)));
+    if (!made)
+        return std::nullopt;
+    JpegXMP::Replacements replacements;
+    for (qsizetype i = 0; i < blocks->segments.size(); ++i) {
+        const bool last = i == blocks->segments.size() - 1;
+        replacements.insert(blocks->segments[i].offset, last ? made->mid(i) : made->mid(i, 1));
+    }
+    return replacements;
 }
 
 } // namespace LegacyIptc

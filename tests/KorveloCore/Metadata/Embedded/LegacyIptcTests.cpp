@@ -4,6 +4,7 @@
 #include "KorveloCore/FileFormats/PhotoshopResources.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/OutsideChecks.h"
 #include "tests/support/TestFiles.h"
 
@@ -97,6 +98,15 @@ bool runExifTool(const QStringList &arguments, const QString &path)
     return tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
+// One value as Exiv2 prints it, its bytes taken as UTF-8; repeated datasets one a line.
+QString exiv2(const QString &path, const QString &key)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("exiv2"), {QStringLiteral("-q"), QStringLiteral("-K"), key, QStringLiteral("-Pv"), path});
+    tool.waitForFinished(60000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
 const QStringList judged{QStringLiteral("IPTC:Caption-Abstract"), QStringLiteral("IPTC:Keywords"), QStringLiteral("IPTC:Headline"),
                          QStringLiteral("XMP-dc:Description"), QStringLiteral("XMP-dc:Subject"),
                          QStringLiteral("XMP-photoshop:Headline"), QStringLiteral("Photoshop:IPTCDigest"),
@@ -126,6 +136,10 @@ protected:
             TestFiles::put(path, withSecondSegment(TestFiles::contents(path)));
         else
             EXPECT_TRUE(runExifTool(GetParam().arguments, path));
+        // Exif texts as cameras and older programs leave them.
+        EXPECT_TRUE(runExifTool({QStringLiteral("-EXIF:ImageDescription=old"), QStringLiteral("-EXIF:Artist=old"),
+                                 QStringLiteral("-EXIF:Copyright=old")},
+                                path));
         return path;
     }
 
@@ -165,6 +179,87 @@ TEST_P(LegacyIptc, ARatingWriteCopiesNoIptcValue)
     EXPECT_EQ(XMP::read(*IPTC::embeddedXMP(path), ColorClasses::current()).rating, 4);
     EXPECT_EQ(IPTC::readEmbedded(path).value(captionId), caption);
     EXPECT_TRUE(OutsideChecks::exiv2Reads(path));
+}
+
+TEST_P(LegacyIptc, AnIptcEditReachesTheLegacyBlockAndTheExifTexts)
+{
+    const QString path = photo();
+    const OutsideChecks::Report before = judge(path);
+    const QString newCaption = QStringLiteral("Erster Tanz – “Anna & Ben”");
+    const QStringList newKeywords{QStringLiteral("Brautpaar"), QStringLiteral("Tänze, Walzer")};
+    const QStringList creators{QStringLiteral("Zoë Adams"), QStringLiteral("Ben Obi")};
+    const QString rights = QStringLiteral("© 2026 Zoë Adams");
+
+    IPTC::writeEmbedded({{captionId, IPTC::Value(newCaption)},
+                         {keywordsId, IPTC::Value::fromItems(newKeywords)},
+                         {headlineId, std::nullopt},
+                         {QStringLiteral("Creator/Photographer"), IPTC::Value::fromItems(creators)},
+                         {QStringLiteral("Copyright"), IPTC::Value(rights)}},
+                        path, std::nullopt);
+
+    const OutsideChecks::Report after =
+        OutsideChecks::exiftool({path}, judged + QStringList{QStringLiteral("IFD0:ImageDescription"), QStringLiteral("IFD0:Artist"),
+                                                             QStringLiteral("IFD0:Copyright"), QStringLiteral("IPTC:By-line"),
+                                                             QStringLiteral("IPTC:CopyrightNotice")})
+            .first();
+    EXPECT_EQ(newWarnings(before, after), QStringList());
+    const auto value = [&](const char *tag) { return after.values.value(QLatin1String(tag)); };
+    EXPECT_EQ(value("IPTC:Caption-Abstract"), newCaption);
+    EXPECT_EQ(value("XMP-dc:Description"), newCaption);
+    EXPECT_EQ(value("IPTC:Keywords"), newKeywords.join(QStringLiteral(", ")));
+    EXPECT_EQ(value("IPTC:By-line"), creators.join(QStringLiteral(", ")));
+    EXPECT_EQ(value("IPTC:CopyrightNotice"), rights);
+    EXPECT_EQ(value("IPTC:Headline"), QString());
+    EXPECT_EQ(value("XMP-photoshop:Headline"), QString());
+    EXPECT_EQ(value("Photoshop:IPTCDigest"), value("File:CurrentIPTCDigest"));
+    EXPECT_FALSE(value("Photoshop:IPTCDigest").isEmpty());
+    EXPECT_EQ(value("IFD0:ImageDescription"), newCaption);
+    EXPECT_EQ(value("IFD0:Artist"), creators.join(QStringLiteral("; ")));
+    EXPECT_EQ(value("IFD0:Copyright"), rights);
+
+    EXPECT_EQ(exiv2(path, QStringLiteral("Iptc.Application2.Caption")), newCaption);
+    EXPECT_EQ(exiv2(path, QStringLiteral("Iptc.Application2.Keywords")), newKeywords.join(QLatin1Char('\n')));
+    EXPECT_EQ(exiv2(path, QStringLiteral("Iptc.Application2.Headline")), QString());
+    EXPECT_EQ(exiv2(path, QStringLiteral("Exif.Image.ImageDescription")), newCaption);
+    EXPECT_EQ(exiv2(path, QStringLiteral("Xmp.dc.description")), QStringLiteral("lang=\"x-default\" ") + newCaption);
+
+    const IPTC::Values values = IPTC::readEmbedded(path);
+    EXPECT_EQ(values.value(captionId), newCaption);
+    EXPECT_EQ(values.value(keywordsId), newKeywords.join(QStringLiteral(", ")));
+    EXPECT_FALSE(values.contains(headlineId));
+}
+
+TEST(LegacyIptcAbsent, AnIptcEditAddsNoBlockToAJpegWithoutOne)
+{
+    QTemporaryDir dir;
+    const QString path = Fixtures::writeJpeg(dir.path(), QStringLiteral("IMG_1.JPG"));
+
+    IPTC::writeEmbedded({{captionId, IPTC::Value(caption)}}, path, std::nullopt);
+
+    const OutsideChecks::Report after = judge(path);
+    EXPECT_EQ(after.values.value(QStringLiteral("XMP-dc:Description")), caption);
+    EXPECT_FALSE(after.values.contains(QStringLiteral("IPTC:Caption-Abstract")));
+    EXPECT_FALSE(after.values.contains(QStringLiteral("Photoshop:IPTCDigest")));
+}
+
+TEST(LegacyIptcSample, PhotoshopsBlockTakesAnEditAndKeepsEverythingElse)
+{
+    QTemporaryDir dir;
+    const QString path = ImageFiles::copySample(QStringLiteral("IPTC.jpg"), dir.path());
+    const QStringList kept{QStringLiteral("IPTC:Keywords"), QStringLiteral("IPTC:By-line"), QStringLiteral("IPTC:Urgency"),
+                           QStringLiteral("Photoshop:XResolution"), QStringLiteral("Photoshop:WriterName"),
+                           QStringLiteral("Photoshop:SlicesGroupName")};
+    const OutsideChecks::Report before = OutsideChecks::exiftool({path}, judged + kept).first();
+
+    IPTC::writeEmbedded({{captionId, IPTC::Value(caption)}}, path, std::nullopt);
+
+    const OutsideChecks::Report after = OutsideChecks::exiftool({path}, judged + kept).first();
+    EXPECT_EQ(newWarnings(before, after), QStringList());
+    EXPECT_EQ(after.values.value(QStringLiteral("IPTC:Caption-Abstract")), caption);
+    EXPECT_EQ(after.values.value(QStringLiteral("Photoshop:IPTCDigest")), after.values.value(QStringLiteral("File:CurrentIPTCDigest")));
+    for (const QString &tag : kept)
+        EXPECT_EQ(after.values.value(tag), before.values.value(tag)) << qPrintable(tag);
+    EXPECT_EQ(exiv2(path, QStringLiteral("Iptc.Application2.Caption")), caption);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LegacyIptc, testing::ValuesIn(cases), [](const auto &info) { return std::string(info.param.name); });
