@@ -229,6 +229,27 @@ TEST_P(LegacyIptc, AnIptcEditReachesTheLegacyBlockAndTheExifTexts)
     EXPECT_FALSE(values.contains(headlineId));
 }
 
+TEST(LegacyIptcTiff, IsReadInItsOwnEncodingAndARatingWriteCopiesNone)
+{
+    QTemporaryDir dir;
+    const QString path = Fixtures::writeTiff(dir.path(), QStringLiteral("IMG_1.TIF"));
+    ASSERT_TRUE(runExifTool(iim({QStringLiteral("-charset"), QStringLiteral("iptc=cp1252")}), path));
+    const OutsideChecks::Report before = judge(path);
+    ASSERT_EQ(before.values.value(QStringLiteral("IPTC:Caption-Abstract")), caption);
+
+    EXPECT_EQ(IPTC::readEmbedded(path).value(captionId), caption);
+    EXPECT_EQ(IPTC::readEmbedded(path).value(keywordsId), keywords.join(QStringLiteral(", ")));
+    IPTC::rewriteEmbedded(path, std::nullopt, true, [](const QString &text) {
+        return XMP::patch(text, {4, 0, false}, QStringLiteral("000001"), ColorClasses::current());
+    });
+
+    const OutsideChecks::Report after = judge(path);
+    EXPECT_EQ(newWarnings(before, after), QStringList());
+    EXPECT_EQ(after.values.value(QStringLiteral("IPTC:Caption-Abstract")), caption);
+    EXPECT_FALSE(after.values.contains(QStringLiteral("XMP-dc:Description")));
+    EXPECT_EQ(IPTC::readEmbedded(path).value(captionId), caption);
+}
+
 TEST(LegacyIptcAbsent, AnIptcEditAddsNoBlockToAJpegWithoutOne)
 {
     QTemporaryDir dir;
