@@ -250,6 +250,22 @@ TEST(LegacyIptcTiff, IsReadInItsOwnEncodingAndARatingWriteCopiesNone)
     EXPECT_EQ(IPTC::readEmbedded(path).value(captionId), caption);
 }
 
+TEST(LegacyIptcSample, ValuesAreCutToTheLengthsTheBlockAllowsAtACharacter)
+{
+    QTemporaryDir dir;
+    const QString path = ImageFiles::copySample(QStringLiteral("IPTC.jpg"), dir.path());
+    const OutsideChecks::Report before = judge(path);
+    const QString keyword = QString(63, QLatin1Char('a')) + QStringLiteral("é");
+
+    IPTC::writeEmbedded({{keywordsId, IPTC::Value::fromItems({keyword})}}, path, std::nullopt);
+
+    const OutsideChecks::Report after = judge(path);
+    EXPECT_EQ(newWarnings(before, after), QStringList());
+    EXPECT_EQ(after.values.value(QStringLiteral("IPTC:Keywords")), QString(63, QLatin1Char('a')));
+    EXPECT_EQ(after.values.value(QStringLiteral("XMP-dc:Subject")), keyword);
+    EXPECT_EQ(IPTC::readEmbedded(path).value(keywordsId), keyword);
+}
+
 TEST(LegacyIptcAbsent, AnIptcEditAddsNoBlockToAJpegWithoutOne)
 {
     QTemporaryDir dir;
