@@ -64,7 +64,7 @@ std::optional<PacketEdit> withPacket(Container container, QByteArrayView file, c
 }
 
 bool isFaithful(Container container, QByteArrayView original, QByteArrayView edited, const QByteArray &readBack,
-                const JpegXMP::Replacements &jpegSegments)
+                const JpegXMP::Replacements &jpegSegments, const QList<quint16> &tiffTags)
 {
     switch (container) {
     case Container::Jpeg:
@@ -72,7 +72,7 @@ bool isFaithful(Container container, QByteArrayView original, QByteArrayView edi
     case Container::Tiff: {
         const auto before = tiffOf(original);
         const auto after = tiffOf(edited);
-        return before && after && TiffEdit::sameContent(*before, *after, {TiffEdit::xmpTag}) && TiffEdit::xmp(*after) == readBack;
+        return before && after && TiffEdit::sameContent(*before, *after, tiffTags + QList<quint16>{TiffEdit::xmpTag}) && TiffEdit::xmp(*after) == readBack;
     }
     case Container::Heif:
         return HeifItems::sameContent(original, edited, {HeifItems::Kind::Xmp})

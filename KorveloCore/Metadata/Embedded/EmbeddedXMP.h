@@ -29,8 +29,9 @@ std::optional<PacketEdit> withPacket(Container container, QByteArrayView file, c
 
 // Whether `edited` is `original` with only its packet changed: the structure reads, the
 // image data and every other item of metadata are the same, and the packet reads back as
-// `readBack` (a JPEG's `jpegSegments` replaced as well).
+// `readBack` (a JPEG's `jpegSegments` replaced as well, a TIFF's IFD0 `tiffTags` allowed
+// to differ).
 bool isFaithful(Container container, QByteArrayView original, QByteArrayView edited, const QByteArray &readBack,
-                const JpegXMP::Replacements &jpegSegments = {});
+                const JpegXMP::Replacements &jpegSegments = {}, const QList<quint16> &tiffTags = {});
 
 } // namespace EmbeddedXMP

@@ -2,7 +2,6 @@
 
 #include "KorveloCore/FileFormats/JpegSegments.h"
 #include "KorveloCore/FileFormats/TiffStructure.h"
-#include "KorveloCore/Metadata/Embedded/TiffEdit.h"
 
 #include <algorithm>
 
@@ -35,6 +34,22 @@ QByteArray textOf(const Mapping &mapping, const std::optional<IPTC::Value> &valu
 
 } // namespace
 
+QList<TiffEdit::TagValue> tiffTags(const TiffStructure &tiff, const IPTC::Changes &changes)
+{
+    const auto ifd0 = tiff.ifd(tiff.firstIfdOffset());
+    QList<TiffEdit::TagValue> values;
+    for (const Mapping &mapping : mappings) {
+        const auto change = changes.constFind(QLatin1String(mapping.fieldId));
+        const TiffStructure::Entry *entry = ifd0 ? ifd0->find(mapping.tag) : nullptr;
+        if (change == changes.cend() || !entry)
+            continue;
+        const QByteArray text = textOf(mapping, *change);
+        if (const auto old = tiff.value(*entry); !old || *old != text)
+            values.append({mapping.tag, TiffStructure::Ascii, text});
+    }
+    return values;
+}
+
 std::optional<JpegXMP::Replacements> jpegSegments(QByteArrayView jpeg, const IPTC::Changes &changes)
 {
     const auto segments = JpegSegments::walk(jpeg).segments;
@@ -43,34 +58,17 @@ std::optional<JpegXMP::Replacements> jpegSegments(QByteArrayView jpeg, const IPT
     });
     if (exif == segments.end())
         return JpegXMP::Replacements();
-    QByteArray tiffBytes = jpeg.sliced(exif->payloadOffset(), exif->payloadSize()).sliced(signature.size()).toByteArray();
-    bool changed = false;
-    for (const Mapping &mapping : mappings) {
-        const auto change = changes.constFind(QLatin1String(mapping.fieldId));
-        if (change == changes.cend())
-            continue;
-        const auto tiff = TiffStructure::at(tiffBytes, 0, tiffBytes.size());
-        const auto ifd0 = tiff ? tiff->ifd(tiff->firstIfdOffset()) : std::nullopt;
-        if (!ifd0)
-            return std::nullopt;
-        const TiffStructure::Entry *entry = ifd0->find(mapping.tag);
-        if (!entry)
-            continue;
-        const QByteArray text = textOf(mapping, *change);
-        if (const auto old = tiff->value(*entry); old && *old == text)
-            continue;
-        const auto edits = TiffEdit::setValue(*tiff, mapping.tag, TiffStructure::Ascii, text);
-        if (!edits)
-            return std::nullopt;
-        tiffBytes = edits->applied(tiffBytes);
-        changed = true;
-    }
-    if (!changed)
-        return JpegXMP::Replacements();
-    const QByteArray payload = signature.toByteArray() + tiffBytes;
-    if (payload.size() > JpegSegments::mostPayload)
+    const QByteArrayView tiffBytes = jpeg.sliced(exif->payloadOffset(), exif->payloadSize()).sliced(signature.size());
+    const auto tiff = TiffStructure::at(tiffBytes, 0, tiffBytes.size());
+    if (!tiff)
         return std::nullopt;
-    return JpegXMP::Replacements{{exif->offset, {JpegSegments::segment(JpegSegments::APP1, payload)}}};
+    const QList<TiffEdit::TagValue> values = tiffTags(*tiff, changes);
+    if (values.isEmpty())
+        return JpegXMP::Replacements();
+    const auto edited = TiffEdit::withValues(tiffBytes, values);
+    if (!edited || signature.size() + edited->size() > JpegSegments::mostPayload)
+        return std::nullopt;
+    return JpegXMP::Replacements{{exif->offset, {JpegSegments::segment(JpegSegments::APP1, signature.toByteArray() + *edited)}}};
 }
 
 } // namespace ExifTexts

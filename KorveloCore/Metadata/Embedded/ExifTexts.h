@@ -2,6 +2,7 @@
 
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Metadata/Embedded/JpegXMP.h"
+#include "KorveloCore/Metadata/Embedded/TiffEdit.h"
 
 #include <QByteArrayView>
 
@@ -10,6 +11,11 @@
 // the group's rules show them before the XMP, so an edit of those fields must reach the
 // ones a file has. Pure; any thread.
 namespace ExifTexts {
+
+// The IFD0 values of a TIFF structure (a TIFF file, a JPEG's Exif) that store `changes`
+// in the tags it already holds (a cleared field leaves an empty text); only those that
+// change.
+QList<TiffEdit::TagValue> tiffTags(const TiffStructure &tiff, const IPTC::Changes &changes);
 
 // The JPEG's Exif segment with the tags it already holds in IFD0 set to `changes` (a
 // cleared field leaves an empty text); empty when it holds none of them or none changes.

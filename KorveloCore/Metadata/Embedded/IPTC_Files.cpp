@@ -3,6 +3,8 @@
 #include "KorveloCore/Metadata/Embedded/EmbeddedXMP.h"
 #include "KorveloCore/Metadata/Embedded/ExifTexts.h"
 #include "KorveloCore/Metadata/Embedded/LegacyIptc.h"
+#include "KorveloCore/Metadata/Embedded/TiffEdit.h"
+#include "KorveloCore/FileFormats/TiffStructure.h"
 #include "KorveloCore/FileFormats/MetadataBytes.h"
 #include "KorveloCore/Photos/Photo.h"
 #include "KorveloCore/Metadata/Embedded/PhotoRewrite.h"
@@ -98,22 +100,51 @@ void rewritePhotoshop(const QString &path, const std::optional<QString> &backupR
     PSD::setXMP(path, edited);
 }
 
-// A JPEG's segments that the metadata working group's rules keep in step with the XMP:
-// the IIM block and the Exif texts. One that can't be rewritten keeps its old values;
-// the XMP, which this program reads first, still takes the edit.
-JpegXMP::Replacements legacySegments(QByteArrayView jpeg, const Changes &iptc)
+// What the metadata working group's rules keep in step with the XMP: a JPEG's IIM block
+// and Exif texts in their segments, a TIFF's in IFD0 tags. One that can't be rewritten
+// keeps its old values; the XMP, which this program reads first, still takes the edit.
+struct Alongside
 {
+    JpegXMP::Replacements jpegSegments;
+    QList<TiffEdit::TagValue> tiffTags;
+    QByteArray staged; // a TIFF with its tags set, the base of the packet's edit
+
+    bool isEmpty() const { return jpegSegments.isEmpty() && tiffTags.isEmpty(); }
+    QList<quint16> tiffTagNumbers() const
+    {
+        QList<quint16> numbers;
+        for (const TiffEdit::TagValue &value : tiffTags)
+            numbers.append(value.tag);
+        return numbers;
+    }
+};
+
+Alongside alongside(EmbeddedXMP::Container container, const QByteArray &file, const Changes &iptc)
+{
+    Alongside made{{}, {}, file};
     if (iptc.isEmpty())
-        return {};
-    JpegXMP::Replacements segments = LegacyIptc::jpegSegments(jpeg, iptc).value_or(JpegXMP::Replacements());
-    segments.insert(ExifTexts::jpegSegments(jpeg, iptc).value_or(JpegXMP::Replacements()));
-    return segments;
+        return made;
+    if (container == EmbeddedXMP::Container::Jpeg) {
+        made.jpegSegments = LegacyIptc::jpegSegments(file, iptc).value_or(JpegXMP::Replacements());
+        made.jpegSegments.insert(ExifTexts::jpegSegments(file, iptc).value_or(JpegXMP::Replacements()));
+    } else if (container == EmbeddedXMP::Container::Tiff) {
+        const auto tiff = TiffStructure::at(file, 0, file.size());
+        const QList<TiffEdit::TagValue> tags =
+            LegacyIptc::tiffTags(file, iptc).value_or(QList<TiffEdit::TagValue>()) + (tiff ? ExifTexts::tiffTags(*tiff, iptc) : QList<TiffEdit::TagValue>());
+        const auto staged = tags.isEmpty() ? std::nullopt : TiffEdit::withValues(file, tags);
+        if (staged) {
+            made.tiffTags = tags;
+            made.staged = *staged;
+        }
+    }
+    return made;
 }
 
 // Rewrites the file's packet with `transform`. An edit of IPTC values (`iptc` not empty)
 // starts from the packet with the legacy IIM values filled in, so a value cleared there
-// stays cleared, and a JPEG's IIM block and Exif texts take the new values too; any
-// other edit starts from the stored packet alone and copies nothing from the block.
+// stays cleared, and the IIM block and Exif texts of a JPEG or TIFF take the new values
+// too; any other edit starts from the stored packet alone and copies nothing from the
+// block.
 void rewrite(const QString &path, const std::optional<QString> &backupRoot, bool metadata,
              const std::function<QString(const QString &)> &transform, const Changes &iptc)
 {
@@ -130,19 +161,20 @@ void rewrite(const QString &path, const std::optional<QString> &backupRoot, bool
         throw XMP::WriteError::wouldBreakFile(path);
     const Packet old = packetOf(path, *container, file, !iptc.isEmpty());
     const QString edited = transform(old.text);
-    const JpegXMP::Replacements segments = *container == EmbeddedXMP::Container::Jpeg ? legacySegments(file, iptc) : JpegXMP::Replacements();
-    if (old.existed && edited == old.text && segments.isEmpty())
+    const Alongside legacy = alongside(*container, file, iptc);
+    if (old.existed && edited == old.text && legacy.isEmpty())
         return;
     if (!XMP::isWellFormed(edited))
         throw XMP::WriteError::wouldBreakFile(path);
-    const auto edit = EmbeddedXMP::withPacket(*container, file, edited, segments);
+    const auto edit = EmbeddedXMP::withPacket(*container, legacy.staged, edited, legacy.jpegSegments);
     if (!edit)
         throw XMP::WriteError::wouldBreakFile(path);
     PhotoRewrite::ensureWritable(path);
     if (backupRoot)
         XMP::backupOnce(path, file, *backupRoot);
-    PhotoRewrite::replace(path, Leftovers::metadataRewrite, file, edit->edits, [&](const QString &, QByteArrayView written) {
-        return EmbeddedXMP::isFaithful(*container, file, written, edit->readBack, segments);
+    const QList<quint16> tags = legacy.tiffTagNumbers();
+    PhotoRewrite::replace(path, Leftovers::metadataRewrite, legacy.staged, edit->edits, [&](const QString &, QByteArrayView written) {
+        return EmbeddedXMP::isFaithful(*container, file, written, edit->readBack, legacy.jpegSegments, tags);
     });
 }
 

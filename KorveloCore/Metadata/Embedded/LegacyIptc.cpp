@@ -237,6 +237,33 @@ std::optional<QList<QByteArray>> segmentsOf(const QList<Resource> &resources)
     return segments;
 }
 
+bool touchesBlock(const IPTC::Changes &changes)
+{
+    const auto keys = changes.keys();
+    return std::any_of(keys.begin(), keys.end(), [](const QString &id) { return mappingOf(id); });
+}
+
+struct NewBlock
+{
+    QByteArray bytes;
+    bool changed = false;
+};
+
+// The block with `changes` stored in UTF-8; absent when it can't be read.
+std::optional<NewBlock> newBlock(QByteArrayView block, const IPTC::Changes &changes)
+{
+    auto dataSets = IptcIim::parse(block);
+    if (!dataSets)
+        return std::nullopt;
+    const QList<DataSet> before = *dataSets;
+    inUtf8(*dataSets);
+    for (auto change = changes.cbegin(); change != changes.cend(); ++change)
+        if (const Mapping *mapping = mappingOf(change.key()))
+            store(*dataSets, *mapping, change.value());
+    declareUtf8(*dataSets);
+    return NewBlock{IptcIim::serialized(*dataSets), *dataSets != before};
+}
+
 } // namespace
 
 IPTC::Items read(EmbeddedXMP::Container container, QByteArrayView file)
@@ -260,8 +287,7 @@ IPTC::Items read(EmbeddedXMP::Container container, QByteArrayView file)
 
 std::optional<JpegXMP::Replacements> jpegSegments(QByteArrayView jpeg, const IPTC::Changes &changes)
 {
-    const auto keys = changes.keys();
-    if (std::none_of(keys.begin(), keys.end(), [](const QString &id) { return mappingOf(id); }))
+    if (!touchesBlock(changes))
         return JpegXMP::Replacements();
     const auto blocks = jpegBlocks(jpeg);
     if (!blocks)
@@ -269,26 +295,58 @@ std::optional<JpegXMP::Replacements> jpegSegments(QByteArrayView jpeg, const IPT
     const auto block = iimOf(blocks->resources);
     if (!block)
         return JpegXMP::Replacements();
-    auto dataSets = IptcIim::parse(*block);
-    if (!dataSets)
-        return std::nullopt;
-    const QList<DataSet> before = *dataSets;
-    inUtf8(*dataSets);
-    for (auto change = changes.cbegin(); change != changes.cend(); ++change)
-        if (const Mapping *mapping = mappingOf(change.key()))
-            store(*dataSets, *mapping, change.value());
-    declareUtf8(*dataSets);
-    if (*dataSets == before)
-        return JpegXMP::Replacements();
-    const auto made = segmentsOf(withBlock(blocks->resources, IptcIim::serialized(*dataSets)));
+    const auto made = newBlock(*block, changes);
     if (!made)
+        return std::nullopt;
+    if (!made->changed)
+        return JpegXMP::Replacements();
+    const auto segments = segmentsOf(withBlock(blocks->resources, made->bytes));
+    if (!segments)
         return std::nullopt;
     JpegXMP::Replacements replacements;
     for (qsizetype i = 0; i < blocks->segments.size(); ++i) {
         const bool last = i == blocks->segments.size() - 1;
-        replacements.insert(blocks->segments[i].offset, last ? made->mid(i) : made->mid(i, 1));
+        replacements.insert(blocks->segments[i].offset, last ? segments->mid(i) : segments->mid(i, 1));
     }
     return replacements;
+}
+
+std::optional<QList<TiffEdit::TagValue>> tiffTags(QByteArrayView file, const IPTC::Changes &changes)
+{
+    if (!touchesBlock(changes))
+        return QList<TiffEdit::TagValue>();
+    const auto tiff = TiffStructure::at(file, 0, file.size());
+    const auto ifd0 = tiff ? tiff->ifd(tiff->firstIfdOffset()) : std::nullopt;
+    if (!ifd0)
+        return std::nullopt;
+    const TiffStructure::Entry *iptc = ifd0->find(iptcTag);
+    const TiffStructure::Entry *photoshop = ifd0->find(photoshopTag);
+    const auto iptcValue = iptc ? tiff->value(*iptc) : std::nullopt;
+    const auto photoshopValue = photoshop ? tiff->value(*photoshop) : std::nullopt;
+    const auto resources = photoshopValue ? PhotoshopResources::resources(*photoshopValue) : std::nullopt;
+    if ((iptc && !iptcValue) || (photoshop && !resources))
+        return std::nullopt;
+    const auto block = iptcValue ? std::optional<QByteArray>(iptcValue->toByteArray()) : resources ? iimOf(*resources) : std::nullopt;
+    if (!block)
+        return QList<TiffEdit::TagValue>();
+    const auto made = newBlock(*block, changes);
+    if (!made)
+        return std::nullopt;
+    QList<TiffEdit::TagValue> values;
+    if (!made->changed)
+        return values;
+    // Photoshop stores the block as 32-bit numbers, padded to whole ones; readers take the
+    // digest over the block as stored, padding included.
+    const bool numbers = iptc && iptc->type == TiffStructure::Long;
+    const QByteArray stored = made->bytes + QByteArray(numbers ? (4 - made->bytes.size() % 4) % 4 : 0, '\0');
+    if (iptc)
+        values.append({iptcTag, TiffStructure::Type(iptc->type), stored});
+    const bool keepsDigest = resources && std::any_of(resources->begin(), resources->end(), [](const Resource &r) {
+        return r.id == PhotoshopResources::iptcId || r.id == PhotoshopResources::iptcDigestId;
+    });
+    if (keepsDigest)
+        values.append({photoshopTag, TiffStructure::Type(photoshop->type), PhotoshopResources::serialized(withBlock(*resources, stored))});
+    return values;
 }
 
 } // namespace LegacyIptc

@@ -3,6 +3,7 @@
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Metadata/Embedded/EmbeddedXMP.h"
 #include "KorveloCore/Metadata/Embedded/JpegXMP.h"
+#include "KorveloCore/Metadata/Embedded/TiffEdit.h"
 
 #include <QByteArrayView>
 
@@ -25,5 +26,10 @@ IPTC::Items read(EmbeddedXMP::Container container, QByteArrayView file);
 // segment is replaced. Empty when the file has no block or no dataset changes. Absent
 // when the block can't be read or no longer fits the segments.
 std::optional<JpegXMP::Replacements> jpegSegments(QByteArrayView jpeg, const IPTC::Changes &changes);
+
+// The same for a TIFF: the new values of its IPTC tag and, where its Photoshop tag holds
+// the block or its digest, of that tag. Empty when the file has no block or no dataset
+// changes; absent when either tag can't be read.
+std::optional<QList<TiffEdit::TagValue>> tiffTags(QByteArrayView file, const IPTC::Changes &changes);
 
 } // namespace LegacyIptc

@@ -117,11 +117,12 @@ OutsideChecks::Report judge(const QString &path)
     return OutsideChecks::exiftool({path}, judged).first();
 }
 
+// The warnings the rewrite added; the "Validate:" line only counts them.
 QStringList newWarnings(const OutsideChecks::Report &before, const OutsideChecks::Report &after)
 {
     QStringList added;
     for (const QString &warning : after.warnings)
-        if (!before.warnings.contains(warning) && warning != QLatin1String("Validate: OK"))
+        if (!before.warnings.contains(warning) && !warning.startsWith(QLatin1String("Validate:")))
             added.append(warning);
     return added;
 }
@@ -248,6 +249,35 @@ TEST(LegacyIptcTiff, IsReadInItsOwnEncodingAndARatingWriteCopiesNone)
     EXPECT_EQ(after.values.value(QStringLiteral("IPTC:Caption-Abstract")), caption);
     EXPECT_FALSE(after.values.contains(QStringLiteral("XMP-dc:Description")));
     EXPECT_EQ(IPTC::readEmbedded(path).value(captionId), caption);
+}
+
+TEST(LegacyIptcTiff, AnIptcEditReachesTheBlockTheDigestAndTheTexts)
+{
+    QTemporaryDir dir;
+    const QString path = Fixtures::writeTiff(dir.path(), QStringLiteral("IMG_1.TIF"));
+    ASSERT_TRUE(runExifTool(iim({QStringLiteral("-charset"), QStringLiteral("iptc=cp1252"), QStringLiteral("-Photoshop:IPTCDigest=new"),
+                                 QStringLiteral("-IFD0:ImageDescription=old"), QStringLiteral("-IFD0:Artist=old")}),
+                            path));
+    const QStringList texts{QStringLiteral("IFD0:ImageDescription"), QStringLiteral("IFD0:Artist")};
+    const OutsideChecks::Report before = OutsideChecks::exiftool({path}, judged + texts).first();
+    const QString newCaption = QStringLiteral("Erster Tanz – “Anna & Ben”");
+
+    IPTC::writeEmbedded({{captionId, IPTC::Value(newCaption)}, {QStringLiteral("Creator/Photographer"), IPTC::Value(QStringLiteral("Zoë Adams"))}},
+                        path, std::nullopt);
+
+    const OutsideChecks::Report after = OutsideChecks::exiftool({path}, judged + texts).first();
+    EXPECT_EQ(newWarnings(before, after), QStringList());
+    const auto value = [&](const char *tag) { return after.values.value(QLatin1String(tag)); };
+    EXPECT_EQ(value("IPTC:Caption-Abstract"), newCaption);
+    EXPECT_EQ(value("IPTC:Keywords"), keywords.join(QStringLiteral(", ")));
+    EXPECT_EQ(value("XMP-dc:Description"), newCaption);
+    EXPECT_EQ(value("Photoshop:IPTCDigest"), value("File:CurrentIPTCDigest"));
+    EXPECT_EQ(value("IFD0:ImageDescription"), newCaption);
+    EXPECT_EQ(value("IFD0:Artist"), QStringLiteral("Zoë Adams"));
+    EXPECT_EQ(exiv2(path, QStringLiteral("Iptc.Application2.Caption")), newCaption);
+    EXPECT_EQ(exiv2(path, QStringLiteral("Exif.Image.ImageDescription")), newCaption);
+    EXPECT_EQ(IPTC::readEmbedded(path).value(captionId), newCaption);
+    EXPECT_EQ(OutsideChecks::pixels(path).size(), QSize(48, 32));
 }
 
 TEST(LegacyIptcSample, ValuesAreCutToTheLengthsTheBlockAllowsAtACharacter)
