@@ -145,9 +145,9 @@ Values read(const Photo &photo);
 // otherwise into its sidecar and then into its companion JPEG. "Date Created" goes into
 // sidecars only. Held under XMP::fileLock() throughout.
 void write(const Changes &values, const Photo &photo, const std::optional<QString> &backupRoot);
-// In a JPEG the legacy IIM block (with its digest) and the Exif ImageDescription, Artist
-// and Copyright that the file holds take the new values too, as readers following the
-// metadata working group's rules read them first.
+// In a JPEG or TIFF the legacy IIM block (with its digest) and the Exif ImageDescription,
+// Artist and Copyright that the file holds take the new values too, as readers following
+// the metadata working group's rules read them first.
 void writeEmbedded(const Changes &values, const QString &path, const std::optional<QString> &backupRoot);
 
 // Rewrites the packet inside a photo file with `transform`, under XMP::fileLock(). The
