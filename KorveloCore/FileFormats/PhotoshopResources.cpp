@@ -3,15 +3,7 @@
 #include "KorveloCore/Support/ByteReader.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
 
-#include <algorithm>
-
 namespace PhotoshopResources {
-
-namespace {
-
-const QByteArrayView signature("Photoshop 3.0\0", 14);
-
-} // namespace
 
 std::optional<QByteArray> fix(QByteArrayView payload)
 {
@@ -44,7 +36,7 @@ std::optional<QByteArray> fix(QByteArrayView payload)
     const QByteArrayView rest = payload.sliced(at);
     if (rest.isEmpty())
         return changed ? std::optional<QByteArray>(output) : std::nullopt;
-    if (std::all_of(rest.begin(), rest.end(), [](char c) { return c == '\0'; }))
+    if (ByteReader::onlyZerosFrom(payload, at))
         return output;
     return changed ? std::optional<QByteArray>(output + rest.toByteArray()) : std::nullopt;
 }
@@ -66,6 +58,44 @@ std::optional<QByteArray> padded(QByteArrayView jpeg)
         }
     }
     return std::nullopt;
+}
+
+std::optional<QList<Resource>> resources(QByteArrayView blocks)
+{
+    QList<Resource> found;
+    qint64 at = 0;
+    while (ByteReader::fits(blocks, at, 12) && ByteReader::hasBytes(blocks, at, "8BIM")) {
+        const qint64 nameLength = (qint64(static_cast<uchar>(blocks[at + 6])) + 2) & ~qint64(1);
+        const auto size = ByteReader::be32(blocks, at + 6 + nameLength);
+        const qint64 data = at + 10 + nameLength;
+        if (!size || !ByteReader::fits(blocks, data, *size))
+            return std::nullopt;
+        found.append({*ByteReader::be16(blocks, at + 4), blocks.sliced(at + 6, nameLength).toByteArray(),
+                      blocks.sliced(data, *size).toByteArray()});
+        at = data + *size;
+        if (*size % 2 == 1 && at < blocks.size() && !ByteReader::hasBytes(blocks, at, "8BIM"))
+            ++at;
+    }
+    if (!ByteReader::onlyZerosFrom(blocks, at))
+        return std::nullopt;
+    return found;
+}
+
+QByteArray serialized(const QList<Resource> &resources)
+{
+    QByteArray blocks;
+    for (const Resource &resource : resources) {
+        const qint64 size = resource.data.size();
+        const char head[] = {'8', 'B', 'I', 'M', char(resource.id >> 8), char(resource.id)};
+        blocks += QByteArrayView(head, 6);
+        blocks += resource.name;
+        const char length[] = {char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
+        blocks += QByteArrayView(length, 4);
+        blocks += resource.data;
+        if (size % 2 == 1)
+            blocks += '\0';
+    }
+    return blocks;
 }
 
 } // namespace PhotoshopResources

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 
 #include <optional>
 
@@ -18,4 +20,27 @@ std::optional<QByteArray> padded(QByteArrayView jpeg);
 // trailing zero bytes dropped; absent when nothing changed or the blocks are damaged.
 std::optional<QByteArray> fix(QByteArrayView payload);
 
+// The signature an APP13 payload of resource blocks begins with.
+inline const QByteArrayView signature("Photoshop 3.0\0", 14);
+
+// One resource block: "8BIM", its number, its name (the Pascal string with its pad byte,
+// as stored) and its data.
+struct Resource
+{
+    quint16 id = 0;
+    QByteArray name;
+    QByteArray data;
+};
+
+// The blocks of a run of resources (a JPEG's APP13 payloads after their signatures,
+// joined). Absent when a block reaches past the end; a missing last pad byte and zero
+// bytes after the last block are tolerated, as fix() repairs them.
+std::optional<QList<Resource>> resources(QByteArrayView blocks);
+// The blocks stored, each padded to an even size.
+QByteArray serialized(const QList<Resource> &resources);
+
+// The number of the resource that holds the IPTC-IIM block, and of the MD5 digest of that
+// block, by which readers tell whether the block changed since the XMP was last written.
+inline constexpr quint16 iptcId = 0x0404;
+inline constexpr quint16 iptcDigestId = 0x0425;
 } // namespace PhotoshopResources

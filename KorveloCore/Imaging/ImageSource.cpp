@@ -615,25 +615,6 @@ std::optional<QString> ImageSource::embeddedXMP()
     }
 }
 
-std::optional<QString> ImageSource::legacyIptcXMP()
-{
-    Exiv2::Image *source = d->metadata();
-    if (!source)
-        return std::nullopt;
-    try {
-        if (source->iptcData().empty())
-            return std::nullopt;
-        Exiv2::XmpData fromIptc;
-        Exiv2::copyIptcToXmp(source->iptcData(), fromIptc);
-        std::string encoded;
-        if (Exiv2::XmpParser::encode(encoded, fromIptc) != 0 || encoded.empty())
-            return std::nullopt;
-        return QString::fromStdString(encoded);
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
 QImage ImageSource::decodeJPEG(QByteArrayView jpeg, int maxPixel)
 {
     return ImageDecoders::jpeg(jpeg, maxPixel);

@@ -72,9 +72,6 @@ public:
     // of a legacy IPTC-IIM block added where the XMP lacks them, so a JPEG whose caption
     // lives only in IIM still shows it. Absent when the file carries neither.
     std::optional<QString> embeddedXMP();
-    // The values of the legacy IPTC-IIM block alone, as an XMP packet in the properties
-    // that the metadata working group maps them to; absent when the file has none.
-    std::optional<QString> legacyIptcXMP();
 
     // A JPEG stream decoded with its long side at most `maxPixel` (0: no limit), pixels as
     // stored; and pictures encoded as JPEG at `quality` 0 to 100.

@@ -145,9 +145,14 @@ Values read(const Photo &photo);
 // otherwise into its sidecar and then into its companion JPEG. "Date Created" goes into
 // sidecars only. Held under XMP::fileLock() throughout.
 void write(const Changes &values, const Photo &photo, const std::optional<QString> &backupRoot);
+// In a JPEG or TIFF the legacy IIM block (with its digest) and the Exif ImageDescription,
+// Artist and Copyright that the file holds take the new values too, as readers following
+// the metadata working group's rules read them first.
 void writeEmbedded(const Changes &values, const QString &path, const std::optional<QString> &backupRoot);
 
-// Rewrites the packet inside a photo file with `transform`, under XMP::fileLock(). A
+// Rewrites the packet inside a photo file with `transform`, under XMP::fileLock(). The
+// transform gets the stored packet alone: a rating, label or tag write copies no value of
+// a legacy IIM block into the XMP (writeEmbedded, an IPTC edit, gets them filled in). A
 // file with Content Credentials is refused (signedFile) unless `metadata` says the edit
 // is descriptive and the user allowed captioning signed files. Nothing is written when an
 // existing packet comes back unchanged. Before the first rewrite a copy of the file is

@@ -176,6 +176,19 @@ QStringList listItems(const xmlNode *element)
     return items;
 }
 
+// Some writers store a list as plain text in the element, without rdf:Bag or rdf:Seq:
+// its items are then split as typed ones are.
+QStringList plainListItems(const xmlNode *element)
+{
+    QStringList items;
+    for (const QString &piece : split(content(element))) {
+        const QString item = piece.trimmed();
+        if (!item.isEmpty())
+            items.append(item);
+    }
+    return items;
+}
+
 QString languageAlternative(const Field &field, const xmlNode *element, const QStringList &items)
 {
     if (field.id == QLatin1String("Description/Caption")) {
@@ -221,7 +234,7 @@ void readField(const Field &field, const Packet &packet, Reading &reading)
         reading.texts.insert(field.id, tidy(content(element), field.id));
         return;
     }
-    const QStringList items = listItems(element);
+    const QStringList items = field.isList() && !firstDescendant(element, "li") ? plainListItems(element) : listItems(element);
     if (field.isList()) {
         reading.texts.insert(field.id, items.join(QStringLiteral(", ")));
         reading.items.insert(field.id, items);

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -72,6 +73,14 @@ inline std::optional<std::uint32_t> u32(QByteArrayView data, qint64 offset, bool
 inline bool hasBytes(QByteArrayView data, qint64 offset, QByteArrayView tag)
 {
     return fits(data, offset, tag.size()) && data.sliced(offset, tag.size()) == tag;
+}
+
+// Whether every byte from `offset` on is zero: the padding writers leave after a run of
+// records.
+inline bool onlyZerosFrom(QByteArrayView data, qint64 offset)
+{
+    const QByteArrayView rest = data.sliced(std::min(offset, data.size()));
+    return std::all_of(rest.begin(), rest.end(), [](char c) { return c == '\0'; });
 }
 
 } // namespace ByteReader

@@ -10,9 +10,6 @@ namespace EmbeddedXMP {
 
 namespace {
 
-constexpr quint16 iptcTag = 33723;
-constexpr quint16 photoshopTag = 34377;
-
 std::optional<TiffStructure> tiffOf(QByteArrayView file)
 {
     return TiffStructure::at(file, 0, file.size());
@@ -47,11 +44,12 @@ std::optional<QByteArray> packet(Container container, QByteArrayView file)
     return std::nullopt;
 }
 
-std::optional<PacketEdit> withPacket(Container container, QByteArrayView file, const QString &packet)
+std::optional<PacketEdit> withPacket(Container container, QByteArrayView file, const QString &packet,
+                                     const JpegXMP::Replacements &jpegSegments)
 {
     switch (container) {
     case Container::Jpeg:
-        return JpegXMP::withPacket(file, packet);
+        return JpegXMP::withPacket(file, packet, jpegSegments);
     case Container::Tiff: {
         const auto tiff = tiffOf(file);
         return tiff ? TiffEdit::withXmp(*tiff, packet.toUtf8()) : std::nullopt;
@@ -65,39 +63,20 @@ std::optional<PacketEdit> withPacket(Container container, QByteArrayView file, c
     return std::nullopt;
 }
 
-bool isFaithful(Container container, QByteArrayView original, QByteArrayView edited, const QByteArray &readBack)
+bool isFaithful(Container container, QByteArrayView original, QByteArrayView edited, const QByteArray &readBack,
+                const JpegXMP::Replacements &jpegSegments, const QList<quint16> &tiffTags)
 {
     switch (container) {
     case Container::Jpeg:
-        return JpegXMP::isFaithful(original, edited, readBack);
+        return JpegXMP::isFaithful(original, edited, readBack, jpegSegments);
     case Container::Tiff: {
         const auto before = tiffOf(original);
         const auto after = tiffOf(edited);
-        return before && after && TiffEdit::sameContent(*before, *after, {TiffEdit::xmpTag}) && TiffEdit::xmp(*after) == readBack;
+        return before && after && TiffEdit::sameContent(*before, *after, tiffTags + QList<quint16>{TiffEdit::xmpTag}) && TiffEdit::xmp(*after) == readBack;
     }
     case Container::Heif:
         return HeifItems::sameContent(original, edited, {HeifItems::Kind::Xmp})
             && HeifItems::data(edited, HeifItems::Kind::Xmp) == readBack;
-    }
-    return false;
-}
-
-bool hasLegacyIptc(Container container, QByteArrayView file)
-{
-    switch (container) {
-    case Container::Jpeg: {
-        const auto segments = JpegSegments::walk(file).segments;
-        return std::any_of(segments.begin(), segments.end(), [&](const JpegSegments::Segment &s) {
-            return s.marker == JpegSegments::APP13 && JpegSegments::hasSignature(file, s, QByteArrayView("Photoshop 3.0\0", 14));
-        });
-    }
-    case Container::Tiff: {
-        const auto tiff = tiffOf(file);
-        const auto ifd0 = tiff ? tiff->ifd(tiff->firstIfdOffset()) : std::nullopt;
-        return ifd0 && (ifd0->find(iptcTag) || ifd0->find(photoshopTag));
-    }
-    case Container::Heif:
-        return false;
     }
     return false;
 }

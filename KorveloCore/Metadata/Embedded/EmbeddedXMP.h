@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorveloCore/Support/ByteEdits.h"
+#include "KorveloCore/Metadata/Embedded/JpegXMP.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -22,16 +23,15 @@ std::optional<QByteArray> packet(Container container, QByteArrayView file);
 
 // Edits that store `packet` in place of the file's packet, or add it; absent when the
 // file's structure can't be edited safely (lengths that lie, damaged directories or boxes).
-std::optional<PacketEdit> withPacket(Container container, QByteArrayView file, const QString &packet);
+// A JPEG's other segments in `jpegSegments` are replaced along with it.
+std::optional<PacketEdit> withPacket(Container container, QByteArrayView file, const QString &packet,
+                                     const JpegXMP::Replacements &jpegSegments = {});
 
 // Whether `edited` is `original` with only its packet changed: the structure reads, the
 // image data and every other item of metadata are the same, and the packet reads back as
-// `readBack`.
-bool isFaithful(Container container, QByteArrayView original, QByteArrayView edited, const QByteArray &readBack);
-
-// Whether the file also carries a legacy IPTC-IIM block (a JPEG's Photoshop APP13
-// segment, a TIFF's IPTC or Photoshop tag), whose values readers show where the XMP
-// lacks them.
-bool hasLegacyIptc(Container container, QByteArrayView file);
+// `readBack` (a JPEG's `jpegSegments` replaced as well, a TIFF's IFD0 `tiffTags` allowed
+// to differ).
+bool isFaithful(Container container, QByteArrayView original, QByteArrayView edited, const QByteArray &readBack,
+                const JpegXMP::Replacements &jpegSegments = {}, const QList<quint16> &tiffTags = {});
 
 } // namespace EmbeddedXMP

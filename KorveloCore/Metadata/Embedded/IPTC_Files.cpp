@@ -1,7 +1,10 @@
 #include "KorveloCore/Metadata/IPTC.h"
 
 #include "KorveloCore/Metadata/Embedded/EmbeddedXMP.h"
-#include "KorveloCore/Imaging/ImageSource.h"
+#include "KorveloCore/Metadata/Embedded/ExifTexts.h"
+#include "KorveloCore/Metadata/Embedded/LegacyIptc.h"
+#include "KorveloCore/Metadata/Embedded/TiffEdit.h"
+#include "KorveloCore/FileFormats/TiffStructure.h"
 #include "KorveloCore/FileFormats/MetadataBytes.h"
 #include "KorveloCore/Photos/Photo.h"
 #include "KorveloCore/Metadata/Embedded/PhotoRewrite.h"
@@ -41,16 +44,14 @@ bool mentions(const Field &field, const QString &text)
 
 // The values of the legacy IIM block that the packet lacks, added to it in the XMP
 // properties that the metadata working group maps them to.
-QString withLegacyIptc(const QString &packet, const QString &legacy)
+QString withLegacyIptc(const QString &packet, const Items &legacy)
 {
-    const Values values = read(legacy);
-    const Items items = readItems(legacy);
     Changes missing;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+    for (auto it = legacy.cbegin(); it != legacy.cend(); ++it) {
         const auto row = field(it.key());
         if (!row || mentions(*row, packet))
             continue;
-        missing.insert(it.key(), row->isList() ? Value::fromItems(items.value(it.key())) : Value(it.value()));
+        missing.insert(it.key(), row->isList() ? Value::fromItems(it.value()) : Value(it.value().first()));
     }
     return missing.isEmpty() ? packet : patch(packet, missing, true);
 }
@@ -61,9 +62,10 @@ struct Packet
     bool existed = false;
 };
 
-// The packet a rewrite edits, as embeddedXMP() reads it. Throws notXMP when the stored
-// packet is not well-formed UTF-8 XMP: starting over from an empty packet would drop it.
-Packet packetOf(const QString &path, EmbeddedXMP::Container container, QByteArrayView file)
+// The packet as embeddedXMP() reads it, the legacy IIM values filled in when `withLegacy`
+// says so. Throws notXMP when the stored packet is not well-formed UTF-8 XMP: starting
+// over from an empty packet would drop it.
+Packet packetOf(const QString &path, EmbeddedXMP::Container container, QByteArrayView file, bool withLegacy)
 {
     Packet packet{XMP::emptyPacket(), false};
     if (const auto stored = EmbeddedXMP::packet(container, file)) {
@@ -74,21 +76,12 @@ Packet packetOf(const QString &path, EmbeddedXMP::Container container, QByteArra
             throw XMP::WriteError::notXMP(path);
         packet = {*text, true};
     }
-    if (EmbeddedXMP::hasLegacyIptc(container, file)) {
-        if (const auto legacy = ImageSource(path).legacyIptcXMP()) {
-            const QString filled = withLegacyIptc(packet.text, *legacy);
-            packet.existed = packet.existed || filled != packet.text;
-            packet.text = filled;
-        }
+    if (withLegacy) {
+        const QString filled = withLegacyIptc(packet.text, LegacyIptc::read(container, file));
+        packet.existed = packet.existed || filled != packet.text;
+        packet.text = filled;
     }
     return packet;
-}
-
-QString embeddedPatch(const QString &text, const Changes &values)
-{
-    Changes embedded = values;
-    embedded.remove(dateCreated);
-    return patch(text, embedded, true);
 }
 
 void rewritePhotoshop(const QString &path, const std::optional<QString> &backupRoot,
@@ -105,6 +98,84 @@ void rewritePhotoshop(const QString &path, const std::optional<QString> &backupR
     if (backupRoot && !QFileInfo::exists(XMP::backupPath(path, *backupRoot)))
         XMP::backupOnce(path, PhotoRewrite::readAll(path), *backupRoot);
     PSD::setXMP(path, edited);
+}
+
+// What the metadata working group's rules keep in step with the XMP: a JPEG's IIM block
+// and Exif texts in their segments, a TIFF's in IFD0 tags. One that can't be rewritten
+// keeps its old values; the XMP, which this program reads first, still takes the edit.
+struct Alongside
+{
+    JpegXMP::Replacements jpegSegments;
+    QList<TiffEdit::TagValue> tiffTags;
+    QByteArray staged; // a TIFF with its tags set, the base of the packet's edit
+
+    bool isEmpty() const { return jpegSegments.isEmpty() && tiffTags.isEmpty(); }
+    QList<quint16> tiffTagNumbers() const
+    {
+        QList<quint16> numbers;
+        for (const TiffEdit::TagValue &value : tiffTags)
+            numbers.append(value.tag);
+        return numbers;
+    }
+};
+
+Alongside alongside(EmbeddedXMP::Container container, const QByteArray &file, const Changes &iptc)
+{
+    Alongside made{{}, {}, file};
+    if (iptc.isEmpty())
+        return made;
+    if (container == EmbeddedXMP::Container::Jpeg) {
+        made.jpegSegments = LegacyIptc::jpegSegments(file, iptc).value_or(JpegXMP::Replacements());
+        made.jpegSegments.insert(ExifTexts::jpegSegments(file, iptc).value_or(JpegXMP::Replacements()));
+    } else if (container == EmbeddedXMP::Container::Tiff) {
+        const auto tiff = TiffStructure::at(file, 0, file.size());
+        const QList<TiffEdit::TagValue> tags =
+            LegacyIptc::tiffTags(file, iptc).value_or(QList<TiffEdit::TagValue>()) + (tiff ? ExifTexts::tiffTags(*tiff, iptc) : QList<TiffEdit::TagValue>());
+        const auto staged = tags.isEmpty() ? std::nullopt : TiffEdit::withValues(file, tags);
+        if (staged) {
+            made.tiffTags = tags;
+            made.staged = *staged;
+        }
+    }
+    return made;
+}
+
+// Rewrites the file's packet with `transform`. An edit of IPTC values (`iptc` not empty)
+// starts from the packet with the legacy IIM values filled in, so a value cleared there
+// stays cleared, and the IIM block and Exif texts of a JPEG or TIFF take the new values
+// too; any other edit starts from the stored packet alone and copies nothing from the
+// block.
+void rewrite(const QString &path, const std::optional<QString> &backupRoot, bool metadata,
+             const std::function<QString(const QString &)> &transform, const Changes &iptc)
+{
+    std::scoped_lock lock(XMP::fileLock());
+    if (!(metadata && XMP::captionSignedOriginals()) && Provenance::hasCredentials(path))
+        throw XMP::WriteError::signedFile(path);
+    if (PSD::isPSD(path)) {
+        rewritePhotoshop(path, backupRoot, transform);
+        return;
+    }
+    const QByteArray file = PhotoRewrite::readPhoto(path);
+    const auto container = EmbeddedXMP::container(file);
+    if (!container)
+        throw XMP::WriteError::wouldBreakFile(path);
+    const Packet old = packetOf(path, *container, file, !iptc.isEmpty());
+    const QString edited = transform(old.text);
+    const Alongside legacy = alongside(*container, file, iptc);
+    if (old.existed && edited == old.text && legacy.isEmpty())
+        return;
+    if (!XMP::isWellFormed(edited))
+        throw XMP::WriteError::wouldBreakFile(path);
+    const auto edit = EmbeddedXMP::withPacket(*container, legacy.staged, edited, legacy.jpegSegments);
+    if (!edit)
+        throw XMP::WriteError::wouldBreakFile(path);
+    PhotoRewrite::ensureWritable(path);
+    if (backupRoot)
+        XMP::backupOnce(path, file, *backupRoot);
+    const QList<quint16> tags = legacy.tiffTagNumbers();
+    PhotoRewrite::replace(path, Leftovers::metadataRewrite, legacy.staged, edit->edits, [&](const QString &, QByteArrayView written) {
+        return EmbeddedXMP::isFaithful(*container, file, written, edit->readBack, legacy.jpegSegments, tags);
+    });
 }
 
 } // namespace
@@ -126,7 +197,7 @@ std::optional<QString> embeddedXMP(const QString &path)
     if (!container)
         return std::nullopt;
     try {
-        const Packet packet = packetOf(path, *container, *file);
+        const Packet packet = packetOf(path, *container, *file, true);
         return packet.existed ? std::optional<QString>(packet.text) : std::nullopt;
     } catch (const XMP::WriteError &) {
         return std::nullopt; // a packet that doesn't parse reads as none
@@ -169,38 +240,15 @@ void write(const Changes &values, const Photo &photo, const std::optional<QStrin
 
 void writeEmbedded(const Changes &values, const QString &path, const std::optional<QString> &backupRoot)
 {
-    rewriteEmbedded(path, backupRoot, true, [&](const QString &text) { return embeddedPatch(text, values); });
+    Changes embedded = values;
+    embedded.remove(dateCreated);
+    rewrite(path, backupRoot, true, [&](const QString &text) { return patch(text, embedded, true); }, embedded);
 }
 
 void rewriteEmbedded(const QString &path, const std::optional<QString> &backupRoot, bool metadata,
                      const std::function<QString(const QString &)> &transform)
 {
-    std::scoped_lock lock(XMP::fileLock());
-    if (!(metadata && XMP::captionSignedOriginals()) && Provenance::hasCredentials(path))
-        throw XMP::WriteError::signedFile(path);
-    if (PSD::isPSD(path)) {
-        rewritePhotoshop(path, backupRoot, transform);
-        return;
-    }
-    const QByteArray file = PhotoRewrite::readPhoto(path);
-    const auto container = EmbeddedXMP::container(file);
-    if (!container)
-        throw XMP::WriteError::wouldBreakFile(path);
-    const Packet old = packetOf(path, *container, file);
-    const QString edited = transform(old.text);
-    if (old.existed && edited == old.text)
-        return;
-    if (!XMP::isWellFormed(edited))
-        throw XMP::WriteError::wouldBreakFile(path);
-    const auto edit = EmbeddedXMP::withPacket(*container, file, edited);
-    if (!edit)
-        throw XMP::WriteError::wouldBreakFile(path);
-    PhotoRewrite::ensureWritable(path);
-    if (backupRoot)
-        XMP::backupOnce(path, file, *backupRoot);
-    PhotoRewrite::replace(path, Leftovers::metadataRewrite, file, edit->edits, [&](const QString &, QByteArrayView written) {
-        return EmbeddedXMP::isFaithful(*container, file, written, edit->readBack);
-    });
+    rewrite(path, backupRoot, metadata, transform, {});
 }
 
 } // namespace IPTC

@@ -143,13 +143,28 @@ qsizetype insertionIndex(const QList<Segment> &segments)
     return index;
 }
 
-// The segments that are not XMP, as they stand.
-QList<std::pair<quint8, QByteArrayView>> others(QByteArrayView jpeg, const JpegSegments::Walk &walk)
+struct Other
 {
-    QList<std::pair<quint8, QByteArrayView>> kept;
-    for (const Segment &s : walk.segments)
-        if (!isStandard(jpeg, s) && !isExtension(jpeg, s))
+    quint8 marker = 0;
+    QByteArrayView bytes;
+    bool replaced = false;
+};
+
+// The segments that are not XMP, as they stand or as `replacements` make them.
+QList<Other> others(QByteArrayView jpeg, const JpegSegments::Walk &walk, const Replacements &replacements = {})
+{
+    QList<Other> kept;
+    for (const Segment &s : walk.segments) {
+        if (isStandard(jpeg, s) || isExtension(jpeg, s))
+            continue;
+        const auto replacement = replacements.constFind(s.offset);
+        if (replacement == replacements.cend()) {
             kept.append({s.marker, jpeg.sliced(s.offset, s.size)});
+            continue;
+        }
+        for (const QByteArray &made : *replacement)
+            kept.append({static_cast<quint8>(made[1]), made, true});
+    }
     return kept;
 }
 
@@ -160,7 +175,7 @@ std::optional<QByteArray> packet(QByteArrayView jpeg)
     return find(jpeg).packet;
 }
 
-std::optional<PacketEdit> withPacket(QByteArrayView jpeg, const QString &packet)
+std::optional<PacketEdit> withPacket(QByteArrayView jpeg, const QString &packet, const Replacements &replacements)
 {
     const Found found = find(jpeg);
     if (found.walk.stop != JpegSegments::Stop::Scan)
@@ -180,6 +195,8 @@ std::optional<PacketEdit> withPacket(QByteArrayView jpeg, const QString &packet)
         const bool first = !found.standard.isEmpty() && s.offset == found.standard.first().offset;
         if (first)
             header += made->bytes;
+        else if (const auto replacement = replacements.constFind(s.offset); replacement != replacements.cend())
+            header += replacement->join();
         else if (!isStandard(jpeg, s) && !found.joined.contains(s))
             header += jpeg.sliced(s.offset, s.size);
     }
@@ -193,22 +210,23 @@ std::optional<PacketEdit> withPacket(QByteArrayView jpeg, const QString &packet)
     return edit;
 }
 
-bool isFaithful(QByteArrayView original, QByteArrayView edited, const QByteArray &readBack)
+bool isFaithful(QByteArrayView original, QByteArrayView edited, const QByteArray &readBack, const Replacements &replacements)
 {
     const Found before = find(original);
     const Found after = find(edited);
     if (!JpegSegments::scanData(edited) || JpegSegments::scanData(original) != JpegSegments::scanData(edited)
         || after.packet != readBack)
         return false;
-    const auto was = others(original, before.walk);
+    const auto was = others(original, before.walk, replacements);
     const auto is = others(edited, after.walk);
     if (was.size() != is.size())
         return false;
     for (qsizetype i = 0; i < was.size(); ++i) {
-        if (was[i] == is[i])
+        if (was[i].marker == is[i].marker && was[i].bytes == is[i].bytes)
             continue;
-        const auto repaired = was[i].first == JpegSegments::APP13 ? PhotoshopResources::fix(was[i].second.sliced(4)) : std::nullopt;
-        if (!repaired || is[i].first != JpegSegments::APP13 || is[i].second.sliced(4) != *repaired)
+        const bool repairable = was[i].marker == JpegSegments::APP13 && !was[i].replaced;
+        const auto repaired = repairable ? PhotoshopResources::fix(was[i].bytes.sliced(4)) : std::nullopt;
+        if (!repaired || is[i].marker != JpegSegments::APP13 || is[i].bytes.sliced(4) != *repaired)
             return false;
     }
     return true;

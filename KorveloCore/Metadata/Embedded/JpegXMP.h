@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -18,16 +20,23 @@ namespace JpegXMP {
 // when the file has none before its first scan.
 std::optional<QByteArray> packet(QByteArrayView jpeg);
 
+// Other segments an edit replaces along with the packet: by the offset of each segment
+// replaced, the whole segments (marker and length included) that take its place, none
+// to drop it.
+using Replacements = QMap<qint64, QList<QByteArray>>;
+
 // Edits that make `packet` the file's XMP: the first standard segment is replaced (or a
 // new one goes after the leading JFIF and Exif segments), other standard segments and
 // the extension that was joined are dropped, a packet too large for one segment is split
 // with an extension, and the first Photoshop resource block that needs repair is
 // repaired (PhotoshopResources). Only the segments before the first scan change. Absent
 // when the segments can't all be walked up to a scan, or the packet can't be split.
-std::optional<PacketEdit> withPacket(QByteArrayView jpeg, const QString &packet);
+std::optional<PacketEdit> withPacket(QByteArrayView jpeg, const QString &packet, const Replacements &replacements = {});
 
 // Whether `edited` walks to a scan, holds the same image data and the same segments
-// other than XMP (an APP13 may have been repaired), and reads back `readBack`.
-bool isFaithful(QByteArrayView original, QByteArrayView edited, const QByteArray &readBack);
+// other than XMP (an APP13 may have been repaired, and `replacements` were made), and reads
+// back `readBack`.
+bool isFaithful(QByteArrayView original, QByteArrayView edited, const QByteArray &readBack,
+                const Replacements &replacements = {});
 
 } // namespace JpegXMP

@@ -239,6 +239,19 @@ std::optional<ByteEdits> setValue(const TiffStructure &tiff, quint16 tag, TiffSt
     return edits;
 }
 
+std::optional<QByteArray> withValues(QByteArrayView tiff, const QList<TagValue> &values)
+{
+    QByteArray bytes = tiff.toByteArray();
+    for (const TagValue &value : values) {
+        const auto structure = TiffStructure::at(bytes, 0, bytes.size());
+        const auto edits = structure ? setValue(*structure, value.tag, value.type, value.value) : std::nullopt;
+        if (!edits)
+            return std::nullopt;
+        bytes = edits->applied(bytes);
+    }
+    return bytes;
+}
+
 std::optional<QByteArrayView> xmp(const TiffStructure &tiff)
 {
     const auto ifd0 = tiff.ifd(tiff.firstIfdOffset());

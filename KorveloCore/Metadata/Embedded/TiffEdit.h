@@ -24,6 +24,18 @@ inline constexpr quint16 xmpTag = 700;
 // the structure's end (a file cut short).
 std::optional<ByteEdits> setValue(const TiffStructure &tiff, quint16 tag, TiffStructure::Type type, const QByteArray &value);
 
+// One IFD0 value to set, as setValue takes it.
+struct TagValue
+{
+    quint16 tag = 0;
+    TiffStructure::Type type = TiffStructure::Undefined;
+    QByteArray value;
+};
+
+// The buffer, holding a TIFF structure from its start, with each of `values` set in turn
+// by setValue; absent when one can't be.
+std::optional<QByteArray> withValues(QByteArrayView tiff, const QList<TagValue> &values);
+
 // The XMP packet of IFD0 (tag 700); absent when there is none or it does not lie within.
 std::optional<QByteArrayView> xmp(const TiffStructure &tiff);
 

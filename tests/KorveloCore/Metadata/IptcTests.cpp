@@ -74,6 +74,8 @@ TEST(IptcRead, ReadsEveryFormOtherProgramsWrite)
         {"bag items trimmed, empty dropped",
          packet(dcNs, QStringLiteral("   <dc:subject><rdf:Bag><rdf:li> a </rdf:li><rdf:li>b</rdf:li><rdf:li> </rdf:li></rdf:Bag></dc:subject>\n")),
          {{"Keywords", "a, b"}}},
+        {"list as plain text", packet(dcNs, QStringLiteral("   <dc:subject>\n    wedding; first dance,  Ghent \n   </dc:subject>\n")),
+         {{"Keywords", "wedding, first dance, Ghent"}}},
         {"first language wins",
          packet(dcNs, QStringLiteral("   <dc:title><rdf:Alt><rdf:li xml:lang=\"de\">Hallo</rdf:li><rdf:li xml:lang=\"x-default\">Hello</rdf:li></rdf:Alt></dc:title>\n")),
          {{"Title/Object Name", "Hallo"}}},

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "KorveloCore/Metadata/IPTC.h"
+#include "KorveloCore/Metadata/Embedded/EmbeddedXMP.h"
+#include "KorveloCore/Metadata/Embedded/JpegXMP.h"
+#include "KorveloCore/Metadata/Embedded/TiffEdit.h"
+
+#include <QByteArrayView>
+
+#include <optional>
+
+// The legacy IPTC-IIM block of a photo file (a JPEG's Photoshop APP13 segments, a TIFF's
+// IPTC or Photoshop tag) in the IPTC fields that the metadata working group maps its
+// datasets to. Readers that follow the group's rules take the block's values over the XMP
+// while its digest matches, so an edit must reach the block too. Pure; any thread.
+namespace LegacyIptc {
+
+// The items of each field the block holds, by field id (a text field has one). Texts are
+// decoded by the block's encoding (IptcIim::encoding). Empty when the file has no block
+// or it can't be read.
+IPTC::Items read(EmbeddedXMP::Container container, QByteArrayView file);
+
+// The segments that store `changes` in a JPEG's block: the fields' datasets replaced
+// (values cut to the lengths the standard allows), every text in UTF-8 with the block
+// saying so, and the digest resource set to the new block's; every Photoshop APP13
+// segment is replaced. Empty when the file has no block or no dataset changes. Absent
+// when the block can't be read or no longer fits the segments.
+std::optional<JpegXMP::Replacements> jpegSegments(QByteArrayView jpeg, const IPTC::Changes &changes);
+
+// The same for a TIFF: the new values of its IPTC tag and, where its Photoshop tag holds
+// the block or its digest, of that tag. Empty when the file has no block or no dataset
+// changes; absent when either tag can't be read.
+std::optional<QList<TiffEdit::TagValue>> tiffTags(QByteArrayView file, const IPTC::Changes &changes);
+
+} // namespace LegacyIptc

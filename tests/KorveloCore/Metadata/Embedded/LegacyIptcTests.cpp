@@ -1,0 +1,332 @@
+#include "KorveloCore/Metadata/IPTC.h"
+#include "KorveloCore/FileFormats/IptcIim.h"
+#include "KorveloCore/FileFormats/JpegSegments.h"
+#include "KorveloCore/FileFormats/PhotoshopResources.h"
+#include "KorveloCore/Metadata/XMP.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/OutsideChecks.h"
+#include "tests/support/TestFiles.h"
+
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString captionId = QStringLiteral("Description/Caption");
+const QString keywordsId = QStringLiteral("Keywords");
+const QString headlineId = QStringLiteral("Headline");
+
+const QString caption = QStringLiteral("Bride’s “first” dance – €");
+const QStringList keywords{QStringLiteral("Tänze"), QStringLiteral("Kuss “Paar”")};
+const QString headline = QStringLiteral("Größter Moment");
+
+// How a test file's legacy block is made: by ExifTool's arguments, or by hand where
+// ExifTool writes no such file.
+enum class Maker { ExifTool, SecondSegment };
+
+struct Case
+{
+    const char *name;
+    Maker maker;
+    QStringList arguments;
+    // Whether ExifTool can tell the encoding: it takes undeclared bytes for Windows-1252.
+    bool declared = true;
+};
+
+QStringList iim(const QStringList &options)
+{
+    QStringList arguments = options;
+    arguments << QStringLiteral("-IPTC:Caption-Abstract=") + caption << QStringLiteral("-IPTC:Headline=") + headline;
+    for (const QString &keyword : keywords)
+        arguments << QStringLiteral("-IPTC:Keywords=") + keyword;
+    return arguments;
+}
+
+const Case cases[] = {
+    {"Windows1252Undeclared", Maker::ExifTool, iim({QStringLiteral("-charset"), QStringLiteral("iptc=cp1252")})},
+    {"Utf8Declared", Maker::ExifTool, iim({QStringLiteral("-IPTC:CodedCharacterSet=UTF8")})},
+    {"Utf8Undeclared", Maker::ExifTool, iim({QStringLiteral("-charset"), QStringLiteral("iptc=utf8")}), false},
+    {"WithDigest", Maker::ExifTool,
+     iim({QStringLiteral("-charset"), QStringLiteral("iptc=cp1252"), QStringLiteral("-Photoshop:IPTCDigest=new")})},
+    {"SecondApp13Segment", Maker::SecondSegment, {}},
+};
+
+QByteArray windows1252(const QString &text)
+{
+    QByteArray bytes;
+    for (QChar c : text) {
+        const QHash<char16_t, char> high{{u'’', '\x92'}, {u'“', '\x93'}, {u'”', '\x94'}, {u'–', '\x96'}, {u'€', '\x80'}};
+        bytes += c.unicode() < 0x100 ? char(c.unicode()) : high.value(c.unicode(), '?');
+    }
+    return bytes;
+}
+
+QByteArray app13(const PhotoshopResources::Resource &resource)
+{
+    return JpegSegments::segment(JpegSegments::APP13,
+                                 PhotoshopResources::signature.toByteArray() + PhotoshopResources::serialized({resource}));
+}
+
+// Photoshop's resolution resource in a first APP13 segment and the IIM block, in
+// Windows-1252, in a second.
+QByteArray withSecondSegment(const QByteArray &jpeg)
+{
+    QList<IptcIim::DataSet> sets{{2, 0, QByteArray("\x00\x04", 2)}, {2, 25, windows1252(keywords[0])},
+                                 {2, 25, windows1252(keywords[1])}, {2, 105, windows1252(headline)},
+                                 {2, 120, windows1252(caption)}};
+    const QByteArray resolution("\x00\x48\x00\x00\x00\x01\x00\x01\x00\x48\x00\x00\x00\x01\x00\x01", 16);
+    const QByteArray segments = app13({0x03ED, QByteArray(2, '\0'), resolution})
+        + app13({PhotoshopResources::iptcId, QByteArray(2, '\0'), IptcIim::serialized(sets)});
+    const auto walk = JpegSegments::walk(jpeg);
+    qint64 at = walk.end;
+    for (const JpegSegments::Segment &s : walk.segments)
+        if (s.marker < JpegSegments::APP0 || s.marker > 0xEF) {
+            at = s.offset;
+            break;
+        }
+    QByteArray result = jpeg;
+    return result.insert(at, segments);
+}
+
+bool runExifTool(const QStringList &arguments, const QString &path)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("exiftool"), QStringList{QStringLiteral("-q"), QStringLiteral("-overwrite_original")} + arguments + QStringList{path});
+    return tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+// One value as Exiv2 prints it, its bytes taken as UTF-8; repeated datasets one a line.
+QString exiv2(const QString &path, const QString &key)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("exiv2"), {QStringLiteral("-q"), QStringLiteral("-K"), key, QStringLiteral("-Pv"), path});
+    tool.waitForFinished(60000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+const QStringList judged{QStringLiteral("IPTC:Caption-Abstract"), QStringLiteral("IPTC:Keywords"), QStringLiteral("IPTC:Headline"),
+                         QStringLiteral("XMP-dc:Description"), QStringLiteral("XMP-dc:Subject"),
+                         QStringLiteral("XMP-photoshop:Headline"), QStringLiteral("Photoshop:IPTCDigest"),
+                         QStringLiteral("File:CurrentIPTCDigest")};
+
+OutsideChecks::Report judge(const QString &path)
+{
+    return OutsideChecks::exiftool({path}, judged).first();
+}
+
+// The warnings the rewrite added; the "Validate:" line only counts them.
+QStringList newWarnings(const OutsideChecks::Report &before, const OutsideChecks::Report &after)
+{
+    QStringList added;
+    for (const QString &warning : after.warnings)
+        if (!before.warnings.contains(warning) && !warning.startsWith(QLatin1String("Validate:")))
+            added.append(warning);
+    return added;
+}
+
+class LegacyIptc : public testing::TestWithParam<Case>
+{
+protected:
+    QString photo()
+    {
+        const QString path = Fixtures::writeJpeg(m_dir.path(), QStringLiteral("IMG_1.JPG"));
+        if (GetParam().maker == Maker::SecondSegment)
+            TestFiles::put(path, withSecondSegment(TestFiles::contents(path)));
+        else
+            EXPECT_TRUE(runExifTool(GetParam().arguments, path));
+        // Exif texts as cameras and older programs leave them.
+        EXPECT_TRUE(runExifTool({QStringLiteral("-EXIF:ImageDescription=old"), QStringLiteral("-EXIF:Artist=old"),
+                                 QStringLiteral("-EXIF:Copyright=old")},
+                                path));
+        return path;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_P(LegacyIptc, IsReadInItsOwnEncoding)
+{
+    const QString path = photo();
+    if (GetParam().declared) {
+        ASSERT_EQ(judge(path).values.value(QStringLiteral("IPTC:Caption-Abstract")), caption) << "the fixture as ExifTool reads it";
+    }
+
+    const IPTC::Values values = IPTC::readEmbedded(path);
+
+    EXPECT_EQ(values.value(captionId), caption);
+    EXPECT_EQ(values.value(headlineId), headline);
+    EXPECT_EQ(values.value(keywordsId), keywords.join(QStringLiteral(", ")));
+}
+
+TEST_P(LegacyIptc, ARatingWriteCopiesNoIptcValue)
+{
+    const QString path = photo();
+    const OutsideChecks::Report before = judge(path);
+
+    IPTC::rewriteEmbedded(path, std::nullopt, true, [](const QString &text) {
+        return XMP::patch(text, {4, 2, true}, QStringLiteral("000001"), ColorClasses::current());
+    });
+
+    const OutsideChecks::Report after = judge(path);
+    EXPECT_EQ(newWarnings(before, after), QStringList());
+    EXPECT_EQ(after.values.value(QStringLiteral("IPTC:Caption-Abstract")), before.values.value(QStringLiteral("IPTC:Caption-Abstract")));
+    EXPECT_FALSE(after.values.contains(QStringLiteral("XMP-dc:Description")));
+    EXPECT_FALSE(after.values.contains(QStringLiteral("XMP-dc:Subject")));
+    EXPECT_EQ(XMP::read(*IPTC::embeddedXMP(path), ColorClasses::current()).rating, 4);
+    EXPECT_EQ(IPTC::readEmbedded(path).value(captionId), caption);
+    EXPECT_TRUE(OutsideChecks::exiv2Reads(path));
+}
+
+TEST_P(LegacyIptc, AnIptcEditReachesTheLegacyBlockAndTheExifTexts)
+{
+    const QString path = photo();
+    const OutsideChecks::Report before = judge(path);
+    const QString newCaption = QStringLiteral("Erster Tanz – “Anna & Ben”");
+    const QStringList newKeywords{QStringLiteral("Brautpaar"), QStringLiteral("Tänze, Walzer")};
+    const QStringList creators{QStringLiteral("Zoë Adams"), QStringLiteral("Ben Obi")};
+    const QString rights = QStringLiteral("© 2026 Zoë Adams");
+
+    IPTC::writeEmbedded({{captionId, IPTC::Value(newCaption)},
+                         {keywordsId, IPTC::Value::fromItems(newKeywords)},
+                         {headlineId, std::nullopt},
+                         {QStringLiteral("Creator/Photographer"), IPTC::Value::fromItems(creators)},
+                         {QStringLiteral("Copyright"), IPTC::Value(rights)}},
+                        path, std::nullopt);
+
+    const OutsideChecks::Report after =
+        OutsideChecks::exiftool({path}, judged + QStringList{QStringLiteral("IFD0:ImageDescription"), QStringLiteral("IFD0:Artist"),
+                                                             QStringLiteral("IFD0:Copyright"), QStringLiteral("IPTC:By-line"),
+                                                             QStringLiteral("IPTC:CopyrightNotice")})
+            .first();
+    EXPECT_EQ(newWarnings(before, after), QStringList());
+    const auto value = [&](const char *tag) { return after.values.value(QLatin1String(tag)); };
+    EXPECT_EQ(value("IPTC:Caption-Abstract"), newCaption);
+    EXPECT_EQ(value("XMP-dc:Description"), newCaption);
+    EXPECT_EQ(value("IPTC:Keywords"), newKeywords.join(QStringLiteral(", ")));
+    EXPECT_EQ(value("IPTC:By-line"), creators.join(QStringLiteral(", ")));
+    EXPECT_EQ(value("IPTC:CopyrightNotice"), rights);
+    EXPECT_EQ(value("IPTC:Headline"), QString());
+    EXPECT_EQ(value("XMP-photoshop:Headline"), QString());
+    EXPECT_EQ(value("Photoshop:IPTCDigest"), value("File:CurrentIPTCDigest"));
+    EXPECT_FALSE(value("Photoshop:IPTCDigest").isEmpty());
+    EXPECT_EQ(value("IFD0:ImageDescription"), newCaption);
+    EXPECT_EQ(value("IFD0:Artist"), creators.join(QStringLiteral("; ")));
+    EXPECT_EQ(value("IFD0:Copyright"), rights);
+
+    EXPECT_EQ(exiv2(path, QStringLiteral("Iptc.Application2.Caption")), newCaption);
+    EXPECT_EQ(exiv2(path, QStringLiteral("Iptc.Application2.Keywords")), newKeywords.join(QLatin1Char('\n')));
+    EXPECT_EQ(exiv2(path, QStringLiteral("Iptc.Application2.Headline")), QString());
+    EXPECT_EQ(exiv2(path, QStringLiteral("Exif.Image.ImageDescription")), newCaption);
+    EXPECT_EQ(exiv2(path, QStringLiteral("Xmp.dc.description")), QStringLiteral("lang=\"x-default\" ") + newCaption);
+
+    const IPTC::Values values = IPTC::readEmbedded(path);
+    EXPECT_EQ(values.value(captionId), newCaption);
+    EXPECT_EQ(values.value(keywordsId), newKeywords.join(QStringLiteral(", ")));
+    EXPECT_FALSE(values.contains(headlineId));
+}
+
+TEST(LegacyIptcTiff, IsReadInItsOwnEncodingAndARatingWriteCopiesNone)
+{
+    QTemporaryDir dir;
+    const QString path = Fixtures::writeTiff(dir.path(), QStringLiteral("IMG_1.TIF"));
+    ASSERT_TRUE(runExifTool(iim({QStringLiteral("-charset"), QStringLiteral("iptc=cp1252")}), path));
+    const OutsideChecks::Report before = judge(path);
+    ASSERT_EQ(before.values.value(QStringLiteral("IPTC:Caption-Abstract")), caption);
+
+    EXPECT_EQ(IPTC::readEmbedded(path).value(captionId), caption);
+    EXPECT_EQ(IPTC::readEmbedded(path).value(keywordsId), keywords.join(QStringLiteral(", ")));
+    IPTC::rewriteEmbedded(path, std::nullopt, true, [](const QString &text) {
+        return XMP::patch(text, {4, 0, false}, QStringLiteral("000001"), ColorClasses::current());
+    });
+
+    const OutsideChecks::Report after = judge(path);
+    EXPECT_EQ(newWarnings(before, after), QStringList());
+    EXPECT_EQ(after.values.value(QStringLiteral("IPTC:Caption-Abstract")), caption);
+    EXPECT_FALSE(after.values.contains(QStringLiteral("XMP-dc:Description")));
+    EXPECT_EQ(IPTC::readEmbedded(path).value(captionId), caption);
+}
+
+TEST(LegacyIptcTiff, AnIptcEditReachesTheBlockTheDigestAndTheTexts)
+{
+    QTemporaryDir dir;
+    const QString path = Fixtures::writeTiff(dir.path(), QStringLiteral("IMG_1.TIF"));
+    ASSERT_TRUE(runExifTool(iim({QStringLiteral("-charset"), QStringLiteral("iptc=cp1252"), QStringLiteral("-Photoshop:IPTCDigest=new"),
+                                 QStringLiteral("-IFD0:ImageDescription=old"), QStringLiteral("-IFD0:Artist=old")}),
+                            path));
+    const QStringList texts{QStringLiteral("IFD0:ImageDescription"), QStringLiteral("IFD0:Artist")};
+    const OutsideChecks::Report before = OutsideChecks::exiftool({path}, judged + texts).first();
+    const QString newCaption = QStringLiteral("Erster Tanz – “Anna & Ben”");
+
+    IPTC::writeEmbedded({{captionId, IPTC::Value(newCaption)}, {QStringLiteral("Creator/Photographer"), IPTC::Value(QStringLiteral("Zoë Adams"))}},
+                        path, std::nullopt);
+
+    const OutsideChecks::Report after = OutsideChecks::exiftool({path}, judged + texts).first();
+    EXPECT_EQ(newWarnings(before, after), QStringList());
+    const auto value = [&](const char *tag) { return after.values.value(QLatin1String(tag)); };
+    EXPECT_EQ(value("IPTC:Caption-Abstract"), newCaption);
+    EXPECT_EQ(value("IPTC:Keywords"), keywords.join(QStringLiteral(", ")));
+    EXPECT_EQ(value("XMP-dc:Description"), newCaption);
+    EXPECT_EQ(value("Photoshop:IPTCDigest"), value("File:CurrentIPTCDigest"));
+    EXPECT_EQ(value("IFD0:ImageDescription"), newCaption);
+    EXPECT_EQ(value("IFD0:Artist"), QStringLiteral("Zoë Adams"));
+    EXPECT_EQ(exiv2(path, QStringLiteral("Iptc.Application2.Caption")), newCaption);
+    EXPECT_EQ(exiv2(path, QStringLiteral("Exif.Image.ImageDescription")), newCaption);
+    EXPECT_EQ(IPTC::readEmbedded(path).value(captionId), newCaption);
+    EXPECT_EQ(OutsideChecks::pixels(path).size(), QSize(48, 32));
+}
+
+TEST(LegacyIptcSample, ValuesAreCutToTheLengthsTheBlockAllowsAtACharacter)
+{
+    QTemporaryDir dir;
+    const QString path = ImageFiles::copySample(QStringLiteral("IPTC.jpg"), dir.path());
+    const OutsideChecks::Report before = judge(path);
+    const QString keyword = QString(63, QLatin1Char('a')) + QStringLiteral("é");
+
+    IPTC::writeEmbedded({{keywordsId, IPTC::Value::fromItems({keyword})}}, path, std::nullopt);
+
+    const OutsideChecks::Report after = judge(path);
+    EXPECT_EQ(newWarnings(before, after), QStringList());
+    EXPECT_EQ(after.values.value(QStringLiteral("IPTC:Keywords")), QString(63, QLatin1Char('a')));
+    EXPECT_EQ(after.values.value(QStringLiteral("XMP-dc:Subject")), keyword);
+    EXPECT_EQ(IPTC::readEmbedded(path).value(keywordsId), keyword);
+}
+
+TEST(LegacyIptcAbsent, AnIptcEditAddsNoBlockToAJpegWithoutOne)
+{
+    QTemporaryDir dir;
+    const QString path = Fixtures::writeJpeg(dir.path(), QStringLiteral("IMG_1.JPG"));
+
+    IPTC::writeEmbedded({{captionId, IPTC::Value(caption)}}, path, std::nullopt);
+
+    const OutsideChecks::Report after = judge(path);
+    EXPECT_EQ(after.values.value(QStringLiteral("XMP-dc:Description")), caption);
+    EXPECT_FALSE(after.values.contains(QStringLiteral("IPTC:Caption-Abstract")));
+    EXPECT_FALSE(after.values.contains(QStringLiteral("Photoshop:IPTCDigest")));
+}
+
+TEST(LegacyIptcSample, PhotoshopsBlockTakesAnEditAndKeepsEverythingElse)
+{
+    QTemporaryDir dir;
+    const QString path = ImageFiles::copySample(QStringLiteral("IPTC.jpg"), dir.path());
+    const QStringList kept{QStringLiteral("IPTC:Keywords"), QStringLiteral("IPTC:By-line"), QStringLiteral("IPTC:Urgency"),
+                           QStringLiteral("Photoshop:XResolution"), QStringLiteral("Photoshop:WriterName"),
+                           QStringLiteral("Photoshop:SlicesGroupName")};
+    const OutsideChecks::Report before = OutsideChecks::exiftool({path}, judged + kept).first();
+
+    IPTC::writeEmbedded({{captionId, IPTC::Value(caption)}}, path, std::nullopt);
+
+    const OutsideChecks::Report after = OutsideChecks::exiftool({path}, judged + kept).first();
+    EXPECT_EQ(newWarnings(before, after), QStringList());
+    EXPECT_EQ(after.values.value(QStringLiteral("IPTC:Caption-Abstract")), caption);
+    EXPECT_EQ(after.values.value(QStringLiteral("Photoshop:IPTCDigest")), after.values.value(QStringLiteral("File:CurrentIPTCDigest")));
+    for (const QString &tag : kept)
+        EXPECT_EQ(after.values.value(tag), before.values.value(tag)) << qPrintable(tag);
+    EXPECT_EQ(exiv2(path, QStringLiteral("Iptc.Application2.Caption")), caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LegacyIptc, testing::ValuesIn(cases), [](const auto &info) { return std::string(info.param.name); });
