@@ -12,8 +12,8 @@ LAYERS = {
     'KorveloCore': ['Support', 'FileFormats', 'VerifiedCopy', 'Media360', 'ContentCredentials', 'Imaging',
                     'Photos', 'Analysis', 'Metadata', 'Metadata/Embedded', 'Metadata/Templates',
                     'Metadata/EditingAids', 'Previews', 'Ingest', 'Selects'],
-    'Korvelo': ['Common', 'ContactSheet/Pictures', 'ContactSheet/Library', 'ContactSheet/Grid', 'MainWindow',
-                'Shell'],
+    'Korvelo': ['Common', 'ContactSheet/Pictures', 'ContactSheet/Library', 'ContactSheet/Grid', 'SheetChrome',
+                'MainWindow', 'Shell'],
 }
 LAYER_ORDER = list(LAYERS)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
