@@ -1,5 +1,6 @@
 #include "bench/BenchApplication.h"
 #include "bench/BenchDisk.h"
+#include "bench/BenchTiming.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Ingest/IngestLedger.h"
 #include "KorveloCore/Ingest/IngestPlanner.h"
@@ -16,8 +17,7 @@
 #include <QtEndian>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <functional>
+#include <memory>
 
 
 // Ingest targets: planning a 10,000-file card whose capture facts are read (< 200 ms);
@@ -185,13 +185,6 @@ struct Destinations
     }
 };
 
-double secondsOf(const std::function<void()> &work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void bareVerifiedCopies(const RunCard &card, const Destinations &to)
 {
     QDir().mkpath(to.primary);
@@ -213,7 +206,7 @@ double timedRun(const RunCard &card, const Destinations &to, const std::shared_p
     settings.incremental = false;
     const auto plans = IngestPlanner::plan({card.folder()}, settings, *ledger);
     card.dropCaches();
-    return secondsOf([&] {
+    return BenchTiming::secondsOf([&] {
         const auto run = IngestRun::create(plans, settings, ledger);
         bool finished = false;
         run->onFinished = [&](const std::optional<QString> &) { finished = true; };
@@ -238,7 +231,7 @@ void BM_IngestRunVsBareCopies(benchmark::State &state)
                                card.filePath(QStringLiteral("run%1-backup").arg(round))};
         const auto bareRound = [&] {
             card.dropCaches();
-            return secondsOf([&] { bareVerifiedCopies(card, bare); });
+            return BenchTiming::secondsOf([&] { bareVerifiedCopies(card, bare); });
         };
         double seconds = 0;
         if (round % 2) {

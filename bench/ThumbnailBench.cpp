@@ -1,4 +1,5 @@
 #include "bench/BenchImages.h"
+#include "bench/BenchTiming.h"
 
 #include "KorveloCore/FileFormats/MultiPicture.h"
 #include "KorveloCore/Photos/CR3Preview.h"
@@ -9,8 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
-#include <chrono>
-#include <functional>
+#include <algorithm>
 #include <memory>
 
 // A contact sheet's 400-pixel thumbnail, as the grid asks for it (oriented, thumbnail
@@ -25,13 +25,6 @@
 namespace {
 
 constexpr int thumbnailSize = 400;
-
-double secondsOf(const std::function<void()> &work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 QByteArray fileBytes(const QString &path)
 {
@@ -100,7 +93,7 @@ void loadThumbnails(benchmark::State &state, const QString &path, const QByteArr
     double ours = 0;
     double theirs = 0;
     for (auto _ : state) {
-        const double seconds = secondsOf([&] {
+        const double seconds = BenchTiming::secondsOf([&] {
             const QImage picture = Preview::load(path, thumbnailSize, std::nullopt, true);
             if (picture.isNull())
                 state.SkipWithError("no picture");
@@ -109,7 +102,7 @@ void loadThumbnails(benchmark::State &state, const QString &path, const QByteArr
         state.SetIterationTime(seconds);
         ours += seconds;
         if (peer.valid())
-            theirs += secondsOf([&] { benchmark::DoNotOptimize(peer.decode()); });
+            theirs += BenchTiming::secondsOf([&] { benchmark::DoNotOptimize(peer.decode()); });
     }
     state.SetItemsProcessed(state.iterations());
     if (peer.valid())
