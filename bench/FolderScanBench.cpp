@@ -1,3 +1,4 @@
+#include "bench/BenchTiming.h"
 #include "KorveloCore/Photos/PhotoScanner.h"
 
 #include <QDir>
@@ -5,7 +6,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -70,14 +70,6 @@ bool runFind(const QByteArray &folder)
     return failure == 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-template<typename Work>
-double secondsOf(Work work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 } // namespace
 
 static void BM_FolderScanAndPair(benchmark::State &state)
@@ -107,10 +99,10 @@ static void BM_FolderScanAgainstFind(benchmark::State &state)
     double floor = 0;
     double find = 0;
     for (auto _ : state) {
-        const double scan = secondsOf([&] { benchmark::DoNotOptimize(PhotoScanner::scan(folder)); });
-        floor += secondsOf([&] { benchmark::DoNotOptimize(readdirAndStat(encoded)); });
+        const double scan = BenchTiming::secondsOf([&] { benchmark::DoNotOptimize(PhotoScanner::scan(folder)); });
+        floor += BenchTiming::secondsOf([&] { benchmark::DoNotOptimize(readdirAndStat(encoded)); });
         bool found = true;
-        find += secondsOf([&] { found = runFind(encoded); });
+        find += BenchTiming::secondsOf([&] { found = runFind(encoded); });
         if (!found) {
             state.SkipWithError("find failed");
             return;

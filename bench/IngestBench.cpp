@@ -1,9 +1,12 @@
 #include "bench/BenchApplication.h"
+#include "bench/BenchDisk.h"
+#include "bench/BenchTiming.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Ingest/IngestLedger.h"
 #include "KorveloCore/Ingest/IngestPlanner.h"
 #include "KorveloCore/Ingest/IngestRun.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
+#include "Platform/OperationQueue.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,11 +17,13 @@
 #include <QtEndian>
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 
 // Ingest targets: planning a 10,000-file card whose capture facts are read (< 200 ms);
 // scanning such a card with capture facts (within 2x of reading each file's first
-// 256 KiB); an ingest run's throughput (within 10% of bare verified copies of the same
-// files).
+// 256 KiB); an ingest run's throughput to a primary and a backup destination (within 10%
+// of bare verified copies of the same files to the same two).
 
 namespace {
 
@@ -132,58 +137,120 @@ void BM_ScanCardWithCaptureFacts(benchmark::State &state)
 }
 BENCHMARK(BM_ScanCardWithCaptureFacts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Throughput: 40 files of 5 MB copied by bare verified copies, then by a run.
+// Throughput: 40 files of 5 MB copied to a primary and a backup folder, by bare verified
+// copies with as many files in flight as a run, then by a run (the order alternates by
+// round). Before each the card's pages are dropped, so both read it from the disk, as from
+// a card. The iteration time is the run's; `run/bare` is the run's throughput over the bare
+// copies' in the same rounds (the promise: at least 0.9). KV_BENCH_DIR picks the disk, as
+// for the verified copy benchmarks.
 constexpr int runFiles = 40;
 constexpr int runFileSize = 5'000'000;
 
-void writeRunCard(const QString &folder)
+class RunCard
 {
-    QDir().mkpath(folder);
-    QByteArray bytes(runFileSize, Qt::Uninitialized);
-    for (int i = 0; i < runFiles; ++i) {
-        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
-        QFile file(folder + QStringLiteral("/IMG_%1.CR3").arg(i, 4, 10, QLatin1Char('0')));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(bytes);
+public:
+    RunCard()
+        : m_dir(BenchDisk::folderTemplate())
+    {
+        QDir().mkpath(folder());
+        QByteArray bytes(runFileSize, Qt::Uninitialized);
+        for (int i = 0; i < runFiles; ++i) {
+            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+            QFile file(folder() + QStringLiteral("/IMG_%1.CR3").arg(i, 4, 10, QLatin1Char('0')));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(bytes);
+        }
     }
-}
+    QString folder() const { return m_dir.filePath(QStringLiteral("card")); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+    QFileInfoList files() const { return QDir(folder()).entryInfoList(QDir::Files); }
+    void dropCaches() const
+    {
+        for (const QFileInfo &file : files())
+            BenchDisk::dropCache(file.filePath());
+    }
 
-void BM_BareVerifiedCopies(benchmark::State &state)
+private:
+    QTemporaryDir m_dir;
+};
+
+struct Destinations
 {
-    QTemporaryDir temp;
-    writeRunCard(temp.filePath("card"));
-    int round = 0;
-    for (auto _ : state) {
-        const QString target = temp.filePath(QStringLiteral("out%1").arg(++round));
-        QDir().mkpath(target);
-        for (const QFileInfo &info : QDir(temp.filePath("card")).entryInfoList(QDir::Files))
-            VerifiedCopy::copy(info.filePath(), {target + QLatin1Char('/') + info.fileName()});
+    QString primary;
+    QString backup;
+    void remove() const
+    {
+        QDir(primary).removeRecursively();
+        QDir(backup).removeRecursively();
     }
-    state.SetBytesProcessed(state.iterations() * runFiles * qint64(runFileSize));
+};
+
+void bareVerifiedCopies(const RunCard &card, const Destinations &to)
+{
+    QDir().mkpath(to.primary);
+    QDir().mkpath(to.backup);
+    OperationQueue queue(QStringLiteral("Bare verified copies"), IngestRun::filesInFlight);
+    for (const QFileInfo &file : card.files()) {
+        queue.add([&to, path = file.filePath(), name = file.fileName()] {
+            VerifiedCopy::copy(path, {to.primary + QLatin1Char('/') + name, to.backup + QLatin1Char('/') + name});
+        });
+    }
+    queue.waitUntilIdle();
 }
-BENCHMARK(BM_BareVerifiedCopies)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // The run reports to the main thread's event loop, which needs an application object.
-void BM_IngestRunThroughput(benchmark::State &state)
+// Planning reads the card, so it comes before the card's pages are dropped.
+double timedRun(const RunCard &card, const Destinations &to, const std::shared_ptr<IngestLedger> &ledger)
 {
-    BenchApplication::ensure();
-    QTemporaryDir temp;
-    writeRunCard(temp.filePath("card"));
-    const auto ledger = std::make_shared<IngestLedger>(temp.filePath("ledger.txt"));
-    int round = 0;
-    for (auto _ : state) {
-        IngestSettings settings(temp.filePath(QStringLiteral("out%1").arg(++round)), std::nullopt, QString(),
-                                RenameTemplate(), QStringLiteral("Bench"));
-        settings.incremental = false;
-        const auto plans = IngestPlanner::plan({temp.filePath("card")}, settings, *ledger);
+    IngestSettings settings(to.primary, to.backup, QString(), RenameTemplate(), QStringLiteral("Bench"));
+    settings.incremental = false;
+    const auto plans = IngestPlanner::plan({card.folder()}, settings, *ledger);
+    card.dropCaches();
+    return BenchTiming::secondsOf([&] {
         const auto run = IngestRun::create(plans, settings, ledger);
         bool finished = false;
         run->onFinished = [&](const std::optional<QString> &) { finished = true; };
         run->start();
         BenchApplication::waitUntil([&] { return finished; });
-    }
-    state.SetBytesProcessed(state.iterations() * runFiles * qint64(runFileSize));
+    });
 }
-BENCHMARK(BM_IngestRunThroughput)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_IngestRunVsBareCopies(benchmark::State &state)
+{
+    BenchApplication::ensure();
+    const RunCard card;
+    const auto ledger = std::make_shared<IngestLedger>(card.filePath(QStringLiteral("ledger.txt")));
+    double runSeconds = 0;
+    double bareSeconds = 0;
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        const Destinations bare{card.filePath(QStringLiteral("bare%1").arg(round)),
+                                card.filePath(QStringLiteral("bare%1-backup").arg(round))};
+        const Destinations ran{card.filePath(QStringLiteral("run%1").arg(round)),
+                               card.filePath(QStringLiteral("run%1-backup").arg(round))};
+        const auto bareRound = [&] {
+            card.dropCaches();
+            return BenchTiming::secondsOf([&] { bareVerifiedCopies(card, bare); });
+        };
+        double seconds = 0;
+        if (round % 2) {
+            bareSeconds += bareRound();
+            seconds = timedRun(card, ran, ledger);
+        } else {
+            seconds = timedRun(card, ran, ledger);
+            bareSeconds += bareRound();
+        }
+        runSeconds += seconds;
+        state.SetIterationTime(seconds);
+        bare.remove();
+        ran.remove();
+    }
+    const double bytes = double(state.iterations()) * runFiles * runFileSize;
+    state.SetBytesProcessed(qint64(bytes));
+    state.counters["bare_MBps"] = bytes / bareSeconds / 1e6;
+    state.counters["run/bare"] = bareSeconds / runSeconds;
+}
+BENCHMARK(BM_IngestRunVsBareCopies)->Unit(benchmark::kMillisecond)->Iterations(4)->UseManualTime();
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "bench/BenchDisk.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 
 #include <QDir>
@@ -6,9 +7,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 // The speed promise of ingest: a verified copy (flush, read back past the cache, compare)
 // against what a careful user would do by hand — cp, sync, then sha256sum of the copies
@@ -28,29 +26,13 @@ qint64 benchBytes()
     return ok && bytes > 0 ? bytes : 200'000'000;
 }
 
-QString benchRoot()
-{
-    const QString folder = qEnvironmentVariable("KV_BENCH_DIR");
-    return (folder.isEmpty() ? QStringLiteral("/var/tmp") : folder) + QStringLiteral("/korvelo-bench-XXXXXX");
-}
-
-void dropCache(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fdatasync(fd);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    ::close(fd);
-}
-
 // The card: files of random bytes, out of the cache before every round so each method
 // reads them from the disk.
 class Card
 {
 public:
     Card()
-        : m_dir(benchRoot())
+        : m_dir(BenchDisk::folderTemplate())
     {
         QDir(m_dir.path()).mkdir(QStringLiteral("card"));
         QByteArray bytes(fileSize, Qt::Uninitialized);
@@ -77,7 +59,7 @@ public:
     void dropCaches() const
     {
         for (const QString &file : m_files)
-            dropCache(file);
+            BenchDisk::dropCache(file);
     }
     void remove(const QString &folder) const { QDir(folder).removeRecursively(); }
 
@@ -135,7 +117,7 @@ static void BM_CpSyncSha256sum25MBFiles(benchmark::State &state)
         QStringList copies;
         for (const QString &file : source.files()) {
             copies.append(folder + QLatin1Char('/') + QFileInfo(file).fileName());
-            dropCache(copies.last());
+            BenchDisk::dropCache(copies.last());
         }
         run(QStringLiteral("sha256sum"), copies, state);
         state.PauseTiming();
