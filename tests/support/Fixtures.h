@@ -84,6 +84,7 @@ struct HeifFields
     // colour so a test can tell which picture it decoded; none when empty.
     QSize thumbnail{};
     QColor thumbnailColour{Qt::magenta};
+    bool xmpFirst = false; // the XMP item's data before the Exif item's, with no gap
 };
 
 // A HEIC file coded by libheif's HEVC encoder, with its metadata items.
