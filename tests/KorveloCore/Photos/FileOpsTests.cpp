@@ -95,6 +95,11 @@ TEST(FileOps, FreeStemKeepsPhotosApart)
     EXPECT_EQ(FileOps::freeStem("A", {"NEF", "XMP"}, dir.path(), none), "A-A");
     EXPECT_EQ(FileOps::freeStem("B", {"JPG"}, dir.path(), {"b.cr3"}), "B-A");
     EXPECT_EQ(FileOps::freeStem("Notes", {"JPG"}, dir.path(), none), "Notes") << "a text file is no photo";
+    // A sidecar or memo left without its photo would become the copy's own.
+    put(dir.filePath("orphan.XMP"));
+    put(dir.filePath("memo.wav"));
+    EXPECT_EQ(FileOps::freeStem("Orphan", {"JPG"}, dir.path(), none), "Orphan-A");
+    EXPECT_EQ(FileOps::freeStem("Memo", {"JPG"}, dir.path(), none), "Memo-A");
 }
 
 TEST(FileOps, CopyUnderANewStem)
