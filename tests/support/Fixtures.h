@@ -74,6 +74,9 @@ struct TiffFields
 // An 8-bit RGB TIFF.
 QString writeTiff(const QString &folder, const QString &name, const TiffFields &fields = {});
 
+// A camera RAW file in name and structure only (no picture), whose camera gave it `stars`.
+QString writeRatedRaw(const QString &folder, const QString &name, quint16 stars);
+
 struct HeifFields
 {
     QSize size{64, 48};
