@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -55,6 +56,9 @@ public:
     {
         std::chrono::milliseconds spaceWatchInterval{10'000};
         std::chrono::milliseconds changedDelay{250};
+        // Told of each copy as a scheduling pass hands it to a worker, on that pass's
+        // thread, so tests can see which copies were let run side by side.
+        std::function<void(const BackupJob &)> copyStarting;
     };
 
     // "jobs": the jobs stored (QList<BackupJob>).

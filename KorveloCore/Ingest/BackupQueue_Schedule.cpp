@@ -118,6 +118,8 @@ void BackupQueue::start(QList<Chosen> chosen)
 {
     std::sort(chosen.begin(), chosen.end(), [](const Chosen &a, const Chosen &b) { return a.seq < b.seq; });
     for (const Chosen &each : std::as_const(chosen)) {
+        if (m_options.copyStarting)
+            m_options.copyStarting(each.job);
         OperationQueue &queue = each.job.isPhoto() ? m_queue : m_mirrorQueue;
         queue.add([weak = weak_from_this(), job = each.job, drives = each.drives] {
             if (const std::shared_ptr<BackupQueue> self = weak.lock())

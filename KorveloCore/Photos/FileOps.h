@@ -75,7 +75,8 @@ QString letters(qint64 n);
 // `stem`, or the first of stem-A, stem-B, ... whose names (stem "." suffix) are neither
 // in `taken` (case aside) nor in the folder, and with which no photo-kind file in the
 // folder or in `taken` shares its stem (case aside): a second photo under one stem (A.CR3
-// beside A.NEF) would hide the other from the scan and share its sidecar.
+// beside A.NEF) would hide the other from the scan and share its sidecar. Nor may a
+// sidecar or voice memo in the folder share it, which the copy would take as its own.
 QString freeStem(const QString &stem, const QStringList &suffixes, const QString &folder, const QSet<QString> &taken);
 
 // Copies (or moves) the photo's files into `folder` under `stem` (cleaned; the old stem

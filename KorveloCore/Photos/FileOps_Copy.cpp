@@ -5,6 +5,7 @@
 #include "KorveloCore/Photos/FileOps.h"
 
 #include "KorveloCore/Support/FileName.h"
+#include "KorveloCore/Photos/FileOpsFaults.h"
 #include "KorveloCore/Photos/FileOps_Names.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "Platform/DurableFolders.h"
@@ -117,6 +118,16 @@ Displaced setAside(const QString &target)
     return Displaced{target, aside, false};
 }
 
+// Moves a new file in under the name of the file just set aside.
+int swapIn(const QString &temporary, const QString &target)
+{
+    if (const FileOpsFaults::Hooks *hooks = FileOpsFaults::Scope::current(); hooks && hooks->swapRename) {
+        if (const int injected = hooks->swapRename(target))
+            return injected;
+    }
+    return ExclusiveRename::rename(temporary, target);
+}
+
 // New files waiting under temporaries beside the files they replace.
 class Swaps
 {
@@ -130,7 +141,7 @@ public:
         try {
             for (const Move &swap : std::as_const(m_pending)) {
                 const Displaced displaced = setAside(swap.to);
-                if (const int error = ExclusiveRename::rename(swap.from, swap.to)) {
+                if (const int error = swapIn(swap.from, swap.to)) {
                     displaced.putBack();
                     throw renameFailure(swap.to, swap.to, error);
                 }

@@ -27,6 +27,15 @@ const QStringList &photoExtensions()
     return all;
 }
 
+// A photo-kind file, or one the scan and the copies give to a photo of its stem: a
+// photo renamed or copied onto an orphan sidecar or memo would take its rating, crop or
+// sound as its own.
+bool isTakenByStem(const QString &lowerExtension)
+{
+    return FileKinds::isPhotoExtension(lowerExtension) || lowerExtension == QLatin1String("xmp")
+        || lowerExtension == QLatin1String("wav");
+}
+
 } // namespace
 
 QString oldStem(const QString &url)
@@ -76,7 +85,7 @@ PhotoStems photoStemsIn(const QString &folder)
     if (!items)
         return stems;
     for (const FolderListing::Item &item : *items) {
-        if (!item.isFolder && FileKinds::isPhotoExtension(FileName::lowerExtension(item.name)))
+        if (!item.isFolder && isTakenByStem(FileName::lowerExtension(item.name)))
             stems[FileName::stem(item.name).toLower()].append((folder + QLatin1Char('/') + item.name).toLower());
     }
     return stems;

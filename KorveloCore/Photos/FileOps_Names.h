@@ -25,8 +25,10 @@ bool keepsItsNames(const QString &url);
 // Whether anything (a dangling link included) has this name in the folder.
 bool existsIn(const QString &folder, const QString &name);
 
-// The photo-kind files of a folder (one listing): lower-cased stem → their lower-cased
-// paths, so that files about to leave their names can be told apart.
+// The files of a folder (one listing) that a photo takes by its stem: photo-kind files,
+// and the sidecars and voice memos a photo of that stem would adopt, even when theirs is
+// gone. Lower-cased stem → their lower-cased paths, so that files about to leave their
+// names can be told apart.
 using PhotoStems = QHash<QString, QStringList>;
 PhotoStems photoStemsIn(const QString &folder);
 

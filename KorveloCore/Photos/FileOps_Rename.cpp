@@ -35,7 +35,8 @@ public:
         if (Names::namesPhotoStem(m_claimed, lowerStem))
             return true;
         // A photo-kind file that stays under this stem would be paired with this photo
-        // by the scan, hiding one of the two.
+        // by the scan, hiding one of the two; a sidecar or memo that stays would become
+        // this photo's own.
         for (const QString &path : photoStems(folder).value(lowerStem)) {
             if (!m_moving.contains(path))
                 return true;

@@ -74,6 +74,9 @@ struct TiffFields
 // An 8-bit RGB TIFF.
 QString writeTiff(const QString &folder, const QString &name, const TiffFields &fields = {});
 
+// A camera RAW file in name and structure only (no picture), whose camera gave it `stars`.
+QString writeRatedRaw(const QString &folder, const QString &name, quint16 stars);
+
 struct HeifFields
 {
     QSize size{64, 48};
@@ -84,6 +87,7 @@ struct HeifFields
     // colour so a test can tell which picture it decoded; none when empty.
     QSize thumbnail{};
     QColor thumbnailColour{Qt::magenta};
+    bool xmpFirst = false; // the XMP item's data before the Exif item's, with no gap
 };
 
 // A HEIC file coded by libheif's HEVC encoder, with its metadata items.

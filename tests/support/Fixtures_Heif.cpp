@@ -84,10 +84,17 @@ QString writeHeic(const QString &folder, const QString &name, const HeifFields &
               "thumbnail");
         heif_image_handle_release(thumbnail);
     }
-    if (!fields.exif.isNull())
-        check(heif_context_add_exif_metadata(context.get(), handle, fields.exif.constData(), int(fields.exif.size())), "Exif");
+    // libheif stores item data in the order the items were added, one after the other.
+    const auto addExif = [&] {
+        if (!fields.exif.isNull())
+            check(heif_context_add_exif_metadata(context.get(), handle, fields.exif.constData(), int(fields.exif.size())), "Exif");
+    };
+    if (!fields.xmpFirst)
+        addExif();
     if (!fields.xmp.isNull())
         check(heif_context_add_XMP_metadata(context.get(), handle, fields.xmp.constData(), int(fields.xmp.size())), "XMP");
+    if (fields.xmpFirst)
+        addExif();
     check(heif_context_write_to_file(context.get(), QFile::encodeName(path).constData()), "write");
     return path;
 }

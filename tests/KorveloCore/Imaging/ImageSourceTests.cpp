@@ -189,6 +189,7 @@ TEST(ImageSource, DamagedFilesGiveNothing)
 {
     QTemporaryDir dir;
     const QByteArray jpeg = contents(ImageFiles::writeJpeg(dir.filePath("good.jpg"), QSize(64, 48)));
+    ASSERT_LT(jpeg.size(), 2048);
     const struct
     {
         const char *name;
@@ -199,6 +200,9 @@ TEST(ImageSource, DamagedFilesGiveNothing)
         {"just-a-marker.jpg", QByteArray("\xFF\xD8\xFF", 3)},
         {"huge-frame.jpg", jpegClaiming(jpeg, 65500, 65500)},
         {"huge-strip.tif", tiffClaiming(200000, 200000)},
+        // Within the most pixels any picture may have, but far more than 2 KB can hold.
+        {"flat-claim.jpg", jpegClaiming(jpeg, 16000, 16000).leftJustified(2048, '\0')},
+        {"flat-claim.tif", tiffClaiming(16000, 16000).leftJustified(2048, '\x7f')},
         {"box-past-end.cr3", QByteArray("\0\0\0\x18" "ftypcrx \0\0\0\1crx isom\x7f\xff\xff\xff" "moov", 32)},
         {"box-size-zero.heic", QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic\0\0\0\0" "meta", 32)},
         {"not-a-raw.cr2", QByteArray("II*\0\x10\0\0\0CR\2\0", 12) + QByteArray(100, '\xff')},

@@ -9,7 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <functional>
+#include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +30,68 @@ QStringList visibleFiles(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
+
+// A pipe standing in for a source file: a copy that opens it waits there until the test
+// feeds it, so the test decides when that copy goes on.
+class GatedSource
+{
+public:
+    explicit GatedSource(QString path)
+        : m_path(std::move(path))
+    {
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        EXPECT_EQ(::mkfifo(QFile::encodeName(m_path).constData(), 0644), 0) << qPrintable(m_path);
+    }
+
+    // Never leaves a copy waiting at the pipe: a copy blocked in opening it is let through
+    // to an empty read, and one that comes later finds no file.
+    ~GatedSource()
+    {
+        const QByteArray name = QFile::encodeName(m_path);
+        const int opened = ::open(name.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ::unlink(name.constData());
+        if (opened >= 0)
+            ::close(opened);
+    }
+
+    const QString &path() const { return m_path; }
+
+    // Waits for a copy to open the pipe, runs `meanwhile`, then gives the copy `bytes` and
+    // their end.
+    void feed(const QByteArray &bytes, const std::function<void()> &meanwhile = {}) const
+    {
+        const int pipe = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(pipe, 0) << qPrintable(m_path);
+        if (meanwhile)
+            meanwhile();
+        EXPECT_EQ(::write(pipe, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(pipe);
+    }
+
+private:
+    QString m_path;
+};
+
+// The ids of the copies a queue handed to its workers, in that order.
+class StartedCopies
+{
+public:
+    void record(const BackupJob &job)
+    {
+        const std::scoped_lock lock(m_lock);
+        m_ids.append(job.id);
+    }
+
+    QList<QUuid> ids() const
+    {
+        const std::scoped_lock lock(m_lock);
+        return m_ids;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    QList<QUuid> m_ids;
+};
 
 } // namespace
 
@@ -232,4 +298,53 @@ TEST_F(BackupCopying, PulledDriveNeverGetsItsFoldersOrCopyOnTheSystemDisk)
     EXPECT_TRUE(QDir(stale.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(gone.path()));
     EXPECT_TRUE(QDir(pulled).isEmpty());
+}
+
+TEST_F(BackupCopying, CopyToATargetBeingWrittenStartsOnlyWhenThatCopyHasFinished)
+{
+    // Shared with the queue, which may still start copies while the test ends.
+    const auto started = std::make_shared<StartedCopies>();
+    options.copyStarting = [started](const BackupJob &job) { started->record(job); };
+    makeQueue()->hold();
+    const GatedSource gate(sources + QStringLiteral("/gated/a.jpg"));
+    const BackupJob older(gate.path(), backup + QStringLiteral("/a.jpg"), digest("photo"), std::nullopt, 5);
+    const BackupJob newer = hashedJob(QStringLiteral("a.jpg"), "photo");
+    queue->add({older, newer});
+    queue->release();
+    ASSERT_EQ(started->ids(), QList<QUuid>{older.id}) << "two copies to one target were let run at once";
+
+    gate.feed("photo");
+    settle();
+    EXPECT_EQ(started->ids(), (QList<QUuid>{older.id, newer.id}));
+    const QList<Notification> done = notices.named(BackupQueue::jobDone);
+    ASSERT_EQ(done.size(), 2);
+    for (const Notification &notice : done)
+        EXPECT_EQ(notice.userInfo.value(QStringLiteral("error")).toString(), QString());
+    EXPECT_EQ(contents(newer.target), "photo");
+    EXPECT_TRUE(journalJobs().isEmpty());
+}
+
+TEST_F(BackupCopying, CopyOfASourceSavedAgainMeanwhileIsDeletedAndTheJobKept)
+{
+    makeQueue();
+    const GatedSource gate(sources + QStringLiteral("/a.jpg"));
+    const BackupJob job(gate.path(), backup + QStringLiteral("/a.jpg"), digest("as shot"), std::nullopt, 7);
+    queue->add({job});
+    // The copy reads a torn mix while the program saves the photo anew under its name.
+    gate.feed("as shot + half a rating", [&] {
+        const QString saved = sources + QStringLiteral("/a.jpg.new");
+        write(saved, "as shot + rating");
+        ASSERT_EQ(::rename(QFile::encodeName(saved).constData(), QFile::encodeName(gate.path()).constData()), 0);
+    });
+    settle();
+
+    struct stat info;
+    EXPECT_NE(::lstat(QFile::encodeName(job.target).constData(), &info), 0) << "a copy matching nothing was kept";
+    EXPECT_TRUE(visibleFiles(backup).isEmpty());
+    const QList<Notification> done = notices.named(BackupQueue::jobDone);
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(done.first().userInfo.value(QStringLiteral("error")).toString(),
+              QString::fromUtf8(VerifiedCopy::Failure::mismatch(job.target).what()));
+    EXPECT_EQ(journalJobs(), QList<BackupJob>{job});
+    EXPECT_EQ(queue->failedCount(), 1);
 }

@@ -58,9 +58,6 @@ void BackupQueueTest::TearDown()
 
 std::shared_ptr<BackupQueue> BackupQueueTest::makeQueue()
 {
-    BackupQueue::Options options;
-    options.spaceWatchInterval = std::chrono::milliseconds(50);
-    options.changedDelay = std::chrono::milliseconds(20);
     queue = BackupQueue::create(journal, options);
     return queue;
 }
@@ -118,6 +115,14 @@ void BackupQueueTest::write(const QString &path, const QByteArray &bytes)
 QString BackupQueueTest::digest(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+BackupQueue::Options BackupQueueTest::shortOptions()
+{
+    BackupQueue::Options options;
+    options.spaceWatchInterval = std::chrono::milliseconds(50);
+    options.changedDelay = std::chrono::milliseconds(20);
+    return options;
 }
 
 QString testDriveLocation()

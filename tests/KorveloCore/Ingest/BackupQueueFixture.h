@@ -45,7 +45,10 @@ protected:
     static QByteArray contents(const QString &path);
     static void write(const QString &path, const QByteArray &bytes);
     static QString digest(const QByteArray &bytes);
+    static BackupQueue::Options shortOptions();
 
+    // Those makeQueue() gives its queue: short waits, and whatever a test adds.
+    BackupQueue::Options options = shortOptions();
     QTemporaryDir dir;
     QString sources = dir.filePath(QStringLiteral("primary"));
     QString backup = dir.filePath(QStringLiteral("backup"));

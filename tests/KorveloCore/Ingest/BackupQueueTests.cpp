@@ -70,6 +70,23 @@ TEST_F(BackupQueueAdd, HashedCopyOfATargetWinsOverSidecarCopies)
     EXPECT_EQ(queue->state(backup).photos, 2);
 }
 
+TEST_F(BackupQueueAdd, JobAddedAgainIsQueuedJournalledAndAnnouncedOnce)
+{
+    makeQueue()->hold();
+    const BackupJob job = hashedJob(QStringLiteral("a.jpg"), "photo");
+    queue->add({job});
+    queue->add({job});
+    queue->add({job, job});
+
+    EXPECT_EQ(journalText(), plus(job));
+    EXPECT_EQ(queue->state(backup).photos, 1);
+    EXPECT_EQ(queue->waiting(), (BackupQueue::Waiting{1, 1}));
+    // "changed" is posted after every "added" of these calls.
+    ASSERT_TRUE(notices.waitFor(BackupQueue::changed, 1));
+    EXPECT_EQ(notices.named(BackupQueue::jobsAdded).size(), 1);
+    EXPECT_EQ(notices.jobsOf(BackupQueue::jobsAdded), QList<BackupJob>{job});
+}
+
 TEST_F(BackupQueueAdd, JournalFailureReachesTheCallerAndTheJobIsStillCopied)
 {
     const QString readOnly = dir.filePath(QStringLiteral("readonly"));

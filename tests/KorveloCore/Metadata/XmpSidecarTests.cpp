@@ -263,6 +263,28 @@ TEST_F(XmpSidecar, FileSystemFailuresLeaveTheSidecarAlone)
     EXPECT_EQ(contents(sidecar), before);
 }
 
+TEST_F(XmpSidecar, SafetyCopyIsWholeOrAbsent)
+{
+    TmpfsMount volume(64 * 1024);
+    if (!volume.isMounted())
+        GTEST_SKIP() << qPrintable(volume.reason());
+    const QString photo = path(QStringLiteral("IMG_8.JPG"));
+    const QString root = volume.filePath(QStringLiteral("backups"));
+    const QString copy = XMP::backupPath(photo, root);
+
+    // A photo larger than the volume has room for: a partial copy would stand for the
+    // first version from then on, since an existing copy is never replaced.
+    const auto error = writeError([&] { XMP::backupOnce(photo, QByteArray(200 * 1024, 'p'), root); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->reason(), XMP::WriteError::Reason::BackupFailed);
+    EXPECT_EQ(error->error(), ENOSPC);
+    EXPECT_FALSE(QFileInfo::exists(copy)) << "part of a copy was left";
+    EXPECT_TRUE(hiddenEntries(QFileInfo(copy).absolutePath()).isEmpty());
+
+    XMP::backupOnce(photo, QByteArray(8 * 1024, 'q'), root);
+    EXPECT_EQ(contents(copy), QByteArray(8 * 1024, 'q'));
+}
+
 TEST_F(XmpSidecar, ConcurrentWritersNeverInterleave)
 {
     const QString sidecar = path(QStringLiteral("IMG_7.XMP"));

@@ -39,6 +39,9 @@ TEST(FileOpsRename, PlanTable)
     const Photo elsewhere = jpeg(other, "d.jpg");
     put(dir.filePath("Stem.jpg"), "stays");
     put(dir.filePath("Kept.NEF"), "stays");
+    // Left by photos gone from the folder: a photo named after them would take them as its own.
+    put(dir.filePath("Orphan.xmp"), "stays");
+    put(dir.filePath("Memo.WAV"), "stays");
 
     struct Row
     {
@@ -55,6 +58,8 @@ TEST(FileOpsRename, PlanTable)
         {"unchanged or blank stems", {a, b, c}, {"a", " / ", "  "}, {"-", "-.jpg", "-"}},
         {"cleaned stems", {a}, {"x: y "}, {"x- y.jpg"}},
         {"a photo of another kind under the stem", {a}, {"Kept"}, {"Kept-A.jpg"}},
+        {"an orphan sidecar under the stem", {a}, {"Orphan"}, {"Orphan-A.jpg"}},
+        {"an orphan voice memo under the stem", {a}, {"Memo"}, {"Memo-A.jpg"}},
         {"fewer stems than photos", {a, b}, {"Only"}, {"Only.jpg"}},
     };
     for (const Row &row : rows) {

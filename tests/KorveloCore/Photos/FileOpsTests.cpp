@@ -1,4 +1,5 @@
 #include "KorveloCore/Photos/FileOps.h"
+#include "KorveloCore/Photos/FileOpsFaults.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "Platform/Trash.h"
 
@@ -95,6 +96,11 @@ TEST(FileOps, FreeStemKeepsPhotosApart)
     EXPECT_EQ(FileOps::freeStem("A", {"NEF", "XMP"}, dir.path(), none), "A-A");
     EXPECT_EQ(FileOps::freeStem("B", {"JPG"}, dir.path(), {"b.cr3"}), "B-A");
     EXPECT_EQ(FileOps::freeStem("Notes", {"JPG"}, dir.path(), none), "Notes") << "a text file is no photo";
+    // A sidecar or memo left without its photo would become the copy's own.
+    put(dir.filePath("orphan.XMP"));
+    put(dir.filePath("memo.wav"));
+    EXPECT_EQ(FileOps::freeStem("Orphan", {"JPG"}, dir.path(), none), "Orphan-A");
+    EXPECT_EQ(FileOps::freeStem("Memo", {"JPG"}, dir.path(), none), "Memo-A");
 }
 
 TEST(FileOps, CopyUnderANewStem)
@@ -314,6 +320,32 @@ TEST(FileOps, OverwriteThatFailsKeepsTheOldFiles)
     EXPECT_EQ(names(target.path()), (QStringList{"IMG_4.CR3", "IMG_4.XMP"}));
     EXPECT_EQ(contents(target.filePath("IMG_4.CR3")), "old raw");
     EXPECT_EQ(contents(target.filePath("IMG_4.XMP")), "old xmp");
+}
+
+TEST(FileOps, OverwriteWhoseSwapFailsPutsEveryOldFileBackFromTheTrash)
+{
+    for (const QString failing : {"IMG_5.JPG", "IMG_5.XMP"}) {
+        SCOPED_TRACE(qPrintable(failing));
+        QTemporaryDir source, target;
+        put(source.filePath("IMG_5.JPG"), "new jpeg");
+        put(source.filePath("IMG_5.XMP"), "new xmp");
+        put(target.filePath("IMG_5.JPG"), "old jpeg");
+        put(target.filePath("IMG_5.XMP"), "old xmp");
+        const FileOpsFaults::Scope faults({[&](const QString &name) { return name.endsWith(failing) ? EIO : 0; }});
+        FileOps::CopyOptions overwrite;
+        overwrite.overwrite = true;
+        QSet<QString> taken;
+        try {
+            FileOps::copy(Photo(source.filePath("IMG_5.JPG")), target.path(), std::nullopt, overwrite, taken);
+            ADD_FAILURE() << "the copy should have failed";
+        } catch (const FileOps::Failure &failure) {
+            EXPECT_EQ(failure.url(), target.filePath(failing));
+        }
+        EXPECT_EQ(names(target.path()), (QStringList{"IMG_5.JPG", "IMG_5.XMP"})) << "no temporaries left";
+        EXPECT_EQ(contents(target.filePath("IMG_5.JPG")), "old jpeg");
+        EXPECT_EQ(contents(target.filePath("IMG_5.XMP")), "old xmp");
+        EXPECT_TRUE(QDir(trashFiles()).entryList(QDir::Files).filter("IMG_5").isEmpty()) << "an old file stayed in the Trash";
+    }
 }
 
 TEST(FileOps, OverwriteOnAVolumeWithoutTrash)

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -88,6 +89,37 @@ TEST_F(LibraryCull, AJpegIsRewrittenAndARawGetsItsSidecar)
     EXPECT_EQ(watched().writtenFiles(), (QStringList{sidecar, jpeg}));
     EXPECT_EQ(sidecarText(backupOf(sidecar)), sidecarBefore) << "safety copy of the sidecar";
     EXPECT_EQ(TestFiles::contents(backupOf(jpeg)), jpegBefore) << "safety copy of the whole photo";
+}
+
+// RAW files whose camera gave them 3 stars, with no sidecar yet: the sheet shows the
+// camera's stars, and the sidecar a change makes keeps them unless the change is to the
+// rating, even to none.
+TEST_F(LibraryCull, ANewSidecarKeepsTheCameraStarsUnlessTheRatingChanged)
+{
+    const struct
+    {
+        const char *name;
+        Library::PhotoChange change;
+        XMP::Fields expected;
+    } rows[] = {
+        {"A.NEF", [](Photo &photo) { photo.setColorClass(2); }, {3, 2, false}},
+        {"B.NEF", [](Photo &photo) { photo.setTagged(true); }, {3, 0, true}},
+        {"C.NEF", [](Photo &photo) { photo.setRating(0); }, {0, 0, false}},
+        {"D.NEF", [](Photo &photo) { photo.setRating(1); }, {1, 0, false}},
+    };
+    for (const auto &row : rows)
+        Fixtures::writeRatedRaw(folder(), QString::fromLatin1(row.name), 3);
+    const auto library = openWatched();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const int index = indexOf(*library, QString::fromLatin1(row.name));
+        ASSERT_EQ(library->photos().at(index).rating(), 3) << "the camera's stars are shown";
+        library->update({index}, row.change);
+        library->waitForWrites();
+        const QString sidecar = library->photos().at(index).sidecar();
+        ASSERT_TRUE(QFileInfo::exists(sidecar));
+        EXPECT_EQ(sidecarFields(sidecar), row.expected);
+    }
 }
 
 TEST_F(LibraryCull, UndoAndRedoRestoreTheValuesInMemoryAndInTheFiles)

@@ -10,6 +10,7 @@
 #include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -82,6 +83,48 @@ TEST_F(LibraryPictureEdits, CropsAreUndoableAndAMissingSidecarIsCreated)
     stack().redo();
     library->waitForWrites();
     EXPECT_EQ(Crop::read(sidecarText(sidecar)), crop);
+}
+
+// A turn or crop kept in a sidecar waits for the process's other metadata writes, then
+// changes only its own value in the sidecar as it is by then: what another program wrote
+// there meanwhile stays.
+TEST_F(LibraryPictureEdits, SidecarEditsWaitForTheWriteLockAndKeepAnOutsideEdit)
+{
+    const Crop crop{0.1, 0.2, 0.8, 0.9, 1.5};
+    const struct
+    {
+        const char *stem;
+        std::function<void(Library &, int position)> edit;
+        std::function<bool(const QString &xmp)> landed;
+    } rows[] = {
+        {"IMG_1", [](Library &sheet, int position) { sheet.rotate({position}, clockwise, {}); },
+         [](const QString &xmp) { return OrientationFiles::read(xmp) == 6; }},
+        {"IMG_2", [&](Library &sheet, int position) { sheet.setCrop({position}, crop); },
+         [&](const QString &xmp) { return Crop::read(xmp) == crop; }},
+    };
+    for (const auto &row : rows)
+        raw(QString::fromLatin1(row.stem), {1, 0, false});
+    const auto library = openWatched();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.stem);
+        const QString stem = QString::fromLatin1(row.stem);
+        std::unique_lock held(XMP::fileLock());
+        row.edit(*library, indexOf(*library, stem + QStringLiteral(".CR3")));
+        // Nothing may land while another write of this process holds the lock.
+        EXPECT_FALSE(Wait::until([&] { return !watched().writtenFiles().isEmpty(); }, std::chrono::milliseconds(200)));
+        const QString sidecar = Fixtures::writeSidecar(folder(), stem + QStringLiteral(".xmp"),
+                                                       {.rating = 5, .properties = {{"photoshop:City", "Bonn"}}});
+        held.unlock();
+        library->waitForWrites();
+
+        const QString text = sidecarText(sidecar);
+        EXPECT_TRUE(row.landed(text)) << qPrintable(text);
+        EXPECT_EQ(sidecarFields(sidecar).rating, 5);
+        EXPECT_TRUE(text.contains(QStringLiteral("Bonn")));
+        EXPECT_EQ(watched().writtenFiles(), QStringList{sidecar});
+        const std::scoped_lock clearing(watched().lock);
+        watched().written.clear();
+    }
 }
 
 TEST_F(LibraryPictureEdits, ALockedFileKeepsTheChangeInMemoryAndSaysWhy)

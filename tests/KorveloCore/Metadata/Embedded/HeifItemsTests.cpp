@@ -72,6 +72,25 @@ TEST_F(HeifEdit, ReplacesTheXmpItemAndMovesWhatFollows)
     }
 }
 
+TEST_F(HeifEdit, ItemStartingRightWhereTheXmpEndsMovesWithIt)
+{
+    const QByteArray oldPacket = Fixtures::xmpPacket({.rating = 2});
+    const QString path = heic({.exif = exifBlock(), .xmp = oldPacket, .xmpFirst = true});
+    const QByteArray old = TestFiles::contents(path);
+    const std::optional<QByteArray> exif = HeifItems::data(old, Kind::Exif);
+    ASSERT_TRUE(exif);
+    ASSERT_TRUE(old.contains(oldPacket + *exif)) << "the fixture leaves a gap after the XMP item";
+
+    const QByteArray packet = Fixtures::xmpPacket({.rating = 5, .description = QString(5000, QLatin1Char('L'))});
+    const auto edits = HeifItems::withData(old, Kind::Xmp, packet);
+    ASSERT_TRUE(edits);
+    const QByteArray edited = edits->applied(old);
+    EXPECT_EQ(HeifItems::data(edited, Kind::Xmp), packet);
+    EXPECT_EQ(HeifItems::data(edited, Kind::Exif), exif);
+    EXPECT_TRUE(HeifItems::sameContent(old, edited, {Kind::Xmp}));
+    expectOthersAgree(path, edited, QStringLiteral("IFD0:Orientation#"), QStringLiteral("1"));
+}
+
 TEST_F(HeifEdit, AddsMissingItemsDescribingThePrimaryImage)
 {
     const QString path = heic({});

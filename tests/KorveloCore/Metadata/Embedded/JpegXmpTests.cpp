@@ -9,6 +9,7 @@
 #include "tests/support/ImageFiles.h"
 
 #include <QCryptographicHash>
+#include <QtEndian>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -43,6 +44,32 @@ QList<JpegSegments::Segment> app1(const QByteArray &jpeg, const QByteArray &sign
         if (s.marker == JpegSegments::APP1 && JpegSegments::hasSignature(jpeg, s, signature))
             found.append(s);
     return found;
+}
+
+QByteArray be32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+struct Chunk
+{
+    quint32 offset;
+    QByteArray bytes;
+};
+
+// `jpeg` with `standard` as its packet, naming an extension by `guid`, and after it the
+// extension segments of `chunks`, each stating `total` as the extension's length.
+QByteArray withExtension(QByteArray jpeg, const QString &standard, const QByteArray &guid, quint32 total,
+                         const QList<Chunk> &chunks)
+{
+    const XMP::Field note{QStringLiteral("xmpNote"), QStringLiteral("HasExtendedXMP"), QStringLiteral("http://ns.adobe.com/xmp/note/")};
+    QByteArray segments = JpegSegments::segment(JpegSegments::APP1, xmpSignature + XMP::set(note, QString::fromLatin1(guid), standard).toUtf8());
+    for (const Chunk &chunk : chunks)
+        segments += JpegSegments::segment(JpegSegments::APP1, extensionSignature + guid + be32(total) + be32(chunk.offset) + chunk.bytes);
+    jpeg.insert(JpegSegments::walk(jpeg).segments.first().end(), segments);
+    return jpeg;
 }
 
 class JpegXmp : public testing::Test
@@ -153,6 +180,49 @@ TEST_F(JpegXmp, WritesALargePacketWithAnExtension)
     const QByteArray small = smaller->edits.applied(edited);
     EXPECT_TRUE(app1(small, extensionSignature).isEmpty());
     EXPECT_EQ(JpegXMP::packet(small), XMP::emptyPacket().toUtf8());
+}
+
+TEST_F(JpegXmp, ExtensionIsJoinedOnlyWhenItsChunksCoverItExactlyOnce)
+{
+    const QByteArray extension = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                                 "<rdf:Description rdf:about=\"\" xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\">"
+                                 "<photoshop:Headline>From the extension</photoshop:Headline>"
+                                 "</rdf:Description></rdf:RDF></x:xmpmeta>";
+    const QByteArray guid = QCryptographicHash::hash(extension, QCryptographicHash::Md5).toHex().toUpper();
+    const auto size = quint32(extension.size());
+    const QString standard = QString::fromUtf8(Fixtures::xmpPacket({.rating = 2}));
+    const struct
+    {
+        const char *name;
+        quint32 total;
+        QList<Chunk> chunks;
+        bool joined;
+    } cases[] = {
+        {"one chunk", size, {{0, extension}}, true},
+        {"two chunks", size, {{0, extension.first(40)}, {40, extension.sliced(40)}}, true},
+        // Read in offset order without the check, each of these gives the whole extension
+        // and some blanks, the stated length and a packet that parses.
+        {"an offset given twice", size + 2, {{0, extension}, {size, " "}, {size, " "}}, false},
+        {"chunks that overlap", size + 1, {{0, extension}, {size - 1, " "}}, false},
+    };
+    const QByteArray plain = jpeg();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray old = withExtension(plain, standard, guid, c.total, c.chunks);
+        const auto packet = JpegXMP::packet(old);
+        ASSERT_TRUE(packet);
+        EXPECT_EQ(packet->contains("From the extension"), c.joined);
+
+        // The packet as read is written back, as an edit of another field would.
+        const auto edit = JpegXMP::withPacket(old, QString::fromUtf8(*packet));
+        ASSERT_TRUE(edit);
+        const QByteArray edited = edit->edits.applied(old);
+        ASSERT_EQ(app1(edited, xmpSignature).size(), 1);
+        const auto written = app1(edited, xmpSignature).first();
+        EXPECT_EQ(edited.mid(written.offset, written.size).contains("From the extension"), c.joined);
+        EXPECT_EQ(app1(edited, extensionSignature).size(), c.joined ? 0 : c.chunks.size()) << "chunks not joined stay as they are";
+        EXPECT_TRUE(JpegXMP::isFaithful(old, edited, edit->readBack));
+    }
 }
 
 TEST_F(JpegXmp, KeepsOnePacketAndRepairsThePhotoshopBlock)

@@ -106,6 +106,32 @@ TEST(TiffEdit, StoresXmpInPlaceWhenItFitsElseAppendsItWithRoom)
     EXPECT_EQ(OutsideChecks::pixels(path), before);
 }
 
+TEST(TiffEdit, PacketWhoseBytesAnotherValueSharesIsNotOverwrittenInPlace)
+{
+    const QByteArray packet = Fixtures::xmpPacket({.rating = 2});
+    TiffIfd ifd0;
+    ifd0.setAscii(270, QStringLiteral("a description"));
+    ifd0.setUndefined(TiffEdit::xmpTag, packet);
+    QByteArray old = TiffIfd::header() + ifd0.bytes(8, 0);
+    // ImageDescription, the first entry, made to read 14 bytes from inside the packet.
+    const qint64 packetAt = old.indexOf(packet);
+    const auto into = quint32(packetAt + 20);
+    const char offset[4] = {char(into), char(into >> 8), char(into >> 16), char(into >> 24)};
+    old.replace(8 + 2 + 8, 4, QByteArray(offset, 4));
+    const auto shared = structure(old).value(*structure(old).ifd(8)->find(270));
+    ASSERT_TRUE(shared);
+    ASSERT_EQ(*shared, QByteArrayView(packet).sliced(20, 14));
+
+    const QByteArray sameSize = Fixtures::xmpPacket({.rating = 5});
+    ASSERT_EQ(sameSize.size(), packet.size()) << "the new packet would fit in place";
+    const auto edit = TiffEdit::withXmp(structure(old), sameSize);
+    ASSERT_TRUE(edit);
+    const QByteArray edited = edit->edits.applied(old);
+    EXPECT_EQ(edited.mid(packetAt, packet.size()), packet) << "bytes another value reads were overwritten";
+    EXPECT_EQ(TiffEdit::xmp(structure(edited)), QByteArrayView(edit->readBack));
+    EXPECT_TRUE(TiffEdit::sameContent(structure(old), structure(edited), {TiffEdit::xmpTag}));
+}
+
 TEST(TiffEdit, SameContentSeesTheImageData)
 {
     QTemporaryDir dir;

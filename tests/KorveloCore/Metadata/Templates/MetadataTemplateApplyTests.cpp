@@ -8,6 +8,7 @@
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -106,6 +107,38 @@ TEST(MetadataTemplateApply, MarksAndKeptStars)
 
     marks.applyToFile(rated, seq, std::nullopt, false);
     EXPECT_EQ(XMP::read(textOf(folder.filePath("A.xmp")), classes).rating, 1);
+}
+
+// A RAW whose camera gave it 3 stars and that has no sidecar yet.
+TEST(MetadataTemplateApply, NewSidecarStartsFromTheCameraStarsUnlessTheTemplateRates)
+{
+    const auto marks = [](std::optional<qint64> rating, std::optional<qint64> colorClass) {
+        MetadataTemplate made;
+        made.rating = rating;
+        made.colorClass = colorClass;
+        return made;
+    };
+    const struct
+    {
+        const char *name;
+        MetadataTemplate made;
+        bool keepStars;
+        XMP::Fields expected;
+    } rows[] = {
+        {"a colour only", marks(std::nullopt, 2), false, {3, 2, false}},
+        {"no stars, said outright", marks(0, std::nullopt), false, {0, 0, false}},
+        {"one star", marks(1, std::nullopt), false, {1, 0, false}},
+        {"one star, keeping the camera's", marks(1, std::nullopt), true, {3, 0, false}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir folder;
+        const QString raw = Fixtures::writeRatedRaw(folder.path(), "DSC_1.NEF", 3);
+        SequenceNumber seq;
+        row.made.applyToFile(raw, seq, std::nullopt, row.keepStars);
+        ASSERT_TRUE(QFileInfo::exists(folder.filePath("DSC_1.XMP")));
+        EXPECT_EQ(XMP::readFile(folder.filePath("DSC_1.XMP"), ColorClasses::current()), row.expected);
+    }
 }
 
 TEST(MetadataTemplateApply, EmbeddedMetadataGoesIntoTheFile)
