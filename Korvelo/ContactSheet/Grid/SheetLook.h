@@ -15,8 +15,6 @@ namespace SheetLook {
 // Posted with no sender when a shade is set or the look is reset, by the look settings
 // for the frame and gap, and by Finish::set().
 inline const QString changed = QStringLiteral("KorveloSheetLookChanged");
-// Posted by the settings when the thumbnail label lines or the swatch colours change.
-inline const QString thumbnailLabelsChanged = QStringLiteral("KorveloThumbnailLabelsChanged");
 
 // One adjustable colour; its settings key is "sheetLook." + key.
 struct Shade

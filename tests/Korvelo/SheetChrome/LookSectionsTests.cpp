@@ -121,7 +121,10 @@ TEST_F(LookSectionsTest, PickingAColourStoresItAndItsStandardMakesTheLookStandar
     section.well(QStringLiteral("card"))->pick(QColor(0x12, 0x34, 0x56));
     EXPECT_EQ(Defaults::standard().integerValue(QStringLiteral("sheetLook.card")), qint64(0x123456));
     EXPECT_TRUE(section.standardButton()->isEnabled());
-    section.well(QStringLiteral("card"))->pick(QColor(0x6A, 0x6A, 0x6A));
+    // The dialog offers no opacity, and whatever alpha a colour brings is not stored.
+    section.well(QStringLiteral("card"))->pick(QColor(0x6A, 0x6A, 0x6A, 40));
+    EXPECT_EQ(Defaults::standard().integerValue(QStringLiteral("sheetLook.card")), qint64(0x6A6A6A));
+    EXPECT_EQ(SheetLook::color(QStringLiteral("card")).alpha(), 255);
     EXPECT_FALSE(section.standardButton()->isEnabled());
     EXPECT_EQ(posts.count, 2);
 }
