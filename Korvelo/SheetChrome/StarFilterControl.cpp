@@ -1,0 +1,46 @@
+#include "Korvelo/SheetChrome/StarFilterControl.h"
+
+#include "Korvelo/ContactSheet/Library/SheetFilter.h"
+#include "Korvelo/SheetChrome/ChromeColors.h"
+
+#include <QPainter>
+
+using ChromeColors::grey;
+
+StarFilterControl::StarFilterControl(QWidget *parent)
+    : FilterControl(SheetFilter::everyStar(), tr("Star filter"), parent)
+{
+}
+
+QRectF StarFilterControl::cellRect(int rating) const
+{
+    const double w = (width() - 6) / 6.0;
+    return {3 + rating * w, 0, w, double(height())};
+}
+
+std::optional<int> StarFilterControl::valueAt(QPointF point) const
+{
+    for (int rating = 0; rating <= 5; ++rating) {
+        if (cellRect(rating).contains(point))
+            return rating;
+    }
+    return std::nullopt;
+}
+
+void StarFilterControl::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(grey(0.62), 1));
+    painter.setBrush(grey(0.36));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+
+    QFont font = this->font();
+    font.setPixelSize(11);
+    font.setWeight(QFont::Medium);
+    painter.setFont(font);
+    for (int rating = 0; rating <= 5; ++rating) {
+        painter.setPen(isLit(rating) ? grey(1) : grey(0.62));
+        painter.drawText(cellRect(rating), Qt::AlignCenter, QString::number(rating) + QChar(0x2605));
+    }
+}
