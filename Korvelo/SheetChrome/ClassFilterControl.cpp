@@ -1,8 +1,10 @@
 #include "Korvelo/SheetChrome/ClassFilterControl.h"
 
+#include "KorveloCore/Photos/ColorClasses.h"
 #include "Korvelo/Common/ColorClassSwatches.h"
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
 #include "Korvelo/SheetChrome/ChromeColors.h"
+#include "Platform/Notifications.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -30,21 +32,26 @@ void paintCheckerboard(QPainter &painter, const QRectF &slot)
 ClassFilterControl::ClassFilterControl(QWidget *parent)
     : FilterControl(SheetFilter::everyClass(), tr("Colour class filter"), parent)
 {
+    Notifications::center().observe(
+        ColorClassSwatches::changed, this, [this](const Notification &) { update(); },
+        Notifications::Delivery::MainThread);
 }
 
-QRectF ClassFilterControl::slotRect(int slot) const
+QRectF ClassFilterControl::cellRect(int cell) const
 {
-    return {2 + 15.0 * slot, 2, 15, height() - 4.0};
+    return {2 + 15.0 * cell, 2, 15, height() - 4.0};
 }
 
-std::optional<int> ClassFilterControl::valueAt(QPointF point) const
+QRectF ClassFilterControl::hitRect(int cell) const
 {
-    for (int slot = 0; slot < 9; ++slot) {
-        // Grown to the full height, so a click on the outline still picks the slot.
-        if (slotRect(slot).adjusted(0, -2, 0, 2).contains(point))
-            return classInSlot(slot);
-    }
-    return std::nullopt;
+    // The full height, so a click on the outline still picks the slot.
+    return cellRect(cell).adjusted(0, -2, 0, 2);
+}
+
+QString ClassFilterControl::itemName(int item) const
+{
+    const int colorClass = cellValue(item);
+    return ColorClasses::current().name(colorClass).value_or(tr("No colour class"));
 }
 
 void ClassFilterControl::paintEvent(QPaintEvent *)
@@ -56,9 +63,9 @@ void ClassFilterControl::paintEvent(QPaintEvent *)
 
     painter.save();
     painter.setClipPath(outline);
-    for (int slot = 0; slot < 9; ++slot) {
-        const int colorClass = classInSlot(slot);
-        const QRectF area = slotRect(slot);
+    for (int cell = 0; cell < cellCount(); ++cell) {
+        const int colorClass = cellValue(cell);
+        const QRectF area = cellRect(cell);
         if (colorClass == 0)
             paintCheckerboard(painter, area);
         else

@@ -15,12 +15,13 @@ public:
     explicit ClassFilterControl(QWidget *parent = nullptr);
 
     QSize sizeHint() const override { return {139, 20}; }
-    // The class shown in slot `slot` (0 to 8, left to right): 1 ... 8, then 0.
-    static int classInSlot(int slot) { return slot == 8 ? 0 : slot + 1; }
-    // The drawn rectangle of a slot.
-    QRectF slotRect(int slot) const;
-    std::optional<int> valueAt(QPointF point) const override;
+    // Slots 0 to 8, left to right, show the classes 1 ... 8, then 0.
+    int cellCount() const override { return 9; }
+    int cellValue(int cell) const override { return cell == 8 ? 0 : cell + 1; }
+    QRectF cellRect(int cell) const override;
+    QString itemName(int item) const override;
 
 protected:
+    QRectF hitRect(int cell) const override;
     void paintEvent(QPaintEvent *event) override;
 };

@@ -1,5 +1,8 @@
 #include "Korvelo/SheetChrome/FilterControl.h"
 
+#include "Korvelo/SheetChrome/PaintedItemsAccessible.h"
+
+#include <QAccessibleActionInterface>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -9,8 +12,39 @@ FilterControl::FilterControl(const QSet<int> &every, const QString &name, QWidge
     , m_every(every)
     , m_visible(every)
 {
+    PaintedItemsAccessible::install();
     setAccessibleName(name);
     setVisible(every);
+}
+
+std::optional<int> FilterControl::valueAt(QPointF point) const
+{
+    for (int cell = 0; cell < cellCount(); ++cell) {
+        if (hitRect(cell).contains(point))
+            return cellValue(cell);
+    }
+    return std::nullopt;
+}
+
+QAccessible::State FilterControl::itemState(int item) const
+{
+    QAccessible::State state;
+    state.checkable = true;
+    state.checked = m_visible.contains(cellValue(item));
+    return state;
+}
+
+QStringList FilterControl::itemActions(int) const
+{
+    return {QAccessibleActionInterface::toggleAction()};
+}
+
+void FilterControl::doItemAction(int item, const QString &)
+{
+    const int value = cellValue(item);
+    m_dragTo = !m_visible.contains(value);
+    apply(value);
+    m_dragTo.reset();
 }
 
 void FilterControl::setVisible(const QSet<int> &values)

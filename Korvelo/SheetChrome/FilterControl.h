@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Korvelo/SheetChrome/PaintedItems.h"
+
 #include <QSet>
 #include <QWidget>
 
@@ -13,7 +15,7 @@
 // the filter back on restores the user's earlier choice.
 //
 // Thread: main thread only.
-class FilterControl : public QWidget
+class FilterControl : public QWidget, public PaintedItems
 {
     Q_OBJECT
 
@@ -26,14 +28,29 @@ public:
     // Called after every change the user makes, with the whole new set.
     std::function<void(const QSet<int> &)> onChange;
 
-    // The value of the first cell holding `point`, none between cells.
-    virtual std::optional<int> valueAt(QPointF point) const = 0;
+    // The cells, left to right: how many, the value of each and where it is drawn.
+    virtual int cellCount() const = 0;
+    virtual int cellValue(int cell) const = 0;
+    virtual QRectF cellRect(int cell) const = 0;
+    // The value of the first cell whose hit area holds `point`, none between cells.
+    std::optional<int> valueAt(QPointF point) const;
+
+    // Each cell is a check box to screen readers; pressing it toggles it like a click.
+    QAccessible::Role viewRole() const override { return QAccessible::Grouping; }
+    int itemCount() const override { return cellCount(); }
+    QRectF itemRect(int item) const override { return cellRect(item); }
+    QAccessible::Role itemRole(int) const override { return QAccessible::CheckBox; }
+    QAccessible::State itemState(int item) const override;
+    QStringList itemActions(int item) const override;
+    void doItemAction(int item, const QString &action) override;
 
 protected:
     FilterControl(const QSet<int> &every, const QString &name, QWidget *parent);
 
     // Whether the value's cell draws lit: in the set and the control enabled.
     bool isLit(int value) const { return isEnabled() && m_visible.contains(value); }
+    // Where a cell answers the mouse; its drawn rectangle unless a control grows it.
+    virtual QRectF hitRect(int cell) const { return cellRect(cell); }
 
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

@@ -1,8 +1,11 @@
 #include "Korvelo/SheetChrome/SheetTabBar.h"
 
+#include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/SheetChrome/BarSymbols.h"
 #include "Korvelo/SheetChrome/ChromeColors.h"
+#include "Korvelo/SheetChrome/PaintedItemsAccessible.h"
 
+#include <QAccessibleActionInterface>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMenu>
@@ -41,8 +44,10 @@ void drawCross(QPainter &painter, const QRectF &square, double inset)
 SheetTabBar::SheetTabBar(QWidget *parent)
     : QWidget(parent)
 {
+    PaintedItemsAccessible::install();
     setMouseTracking(true);
     setAccessibleName(tr("Sheet tabs"));
+    Finish::follow(this, [this] { update(); });
 }
 
 void SheetTabBar::setTitles(const QStringList &titles)
@@ -162,11 +167,67 @@ void SheetTabBar::mousePressEvent(QMouseEvent *event)
     const std::optional<int> tab = tabAt(point);
     if (!tab)
         return;
-    const auto &callback = closeRect(*tab).adjusted(-2, -2, 2, 2).contains(point) ? onClose
-                           : *tab == m_selected                                   ? onReselect
-                                                                                  : onSelect;
+    if (closeRect(*tab).adjusted(-2, -2, 2, 2).contains(point)) {
+        if (onClose)
+            onClose(*tab);
+        return;
+    }
+    choose(*tab);
+}
+
+void SheetTabBar::choose(int tab)
+{
+    const auto &callback = tab == m_selected ? onReselect : onSelect;
     if (callback)
-        callback(*tab);
+        callback(tab);
+}
+
+QString SheetTabBar::closeAction()
+{
+    return tr("Close");
+}
+
+QString SheetTabBar::itemName(int item) const
+{
+    return isPlus(item) ? tr("New Tab") : m_titles.at(item);
+}
+
+QRectF SheetTabBar::itemRect(int item) const
+{
+    return isPlus(item) ? plusRect() : tabRect(item);
+}
+
+QAccessible::Role SheetTabBar::itemRole(int item) const
+{
+    return isPlus(item) ? QAccessible::Button : QAccessible::PageTab;
+}
+
+QAccessible::State SheetTabBar::itemState(int item) const
+{
+    QAccessible::State state;
+    state.selectable = !isPlus(item);
+    state.selected = item == m_selected && !isPlus(item);
+    return state;
+}
+
+QStringList SheetTabBar::itemActions(int item) const
+{
+    if (isPlus(item))
+        return {QAccessibleActionInterface::pressAction()};
+    return {QAccessibleActionInterface::pressAction(), closeAction()};
+}
+
+void SheetTabBar::doItemAction(int item, const QString &action)
+{
+    if (isPlus(item)) {
+        if (onNew)
+            onNew();
+    } else if (action == closeAction()) {
+        if (onClose)
+            onClose(item);
+    } else {
+        choose(item);
+    }
 }
 
 void SheetTabBar::mouseMoveEvent(QMouseEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Korvelo/SheetChrome/PaintedItems.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -15,7 +17,7 @@ class QMenu;
 // decision to its owner through the callbacks; tabs cannot be dragged.
 //
 // Thread: main thread only.
-class SheetTabBar : public QWidget
+class SheetTabBar : public QWidget, public PaintedItems
 {
     Q_OBJECT
 
@@ -54,6 +56,18 @@ public:
     // outside the tabs.
     std::unique_ptr<QMenu> contextMenu(QPointF point);
 
+    // To screen readers the tabs are page tabs (press selects, "Close" closes) and the "+"
+    // a last item, a button.
+    QAccessible::Role viewRole() const override { return QAccessible::PageTabList; }
+    int itemCount() const override { return int(m_titles.size()) + 1; }
+    QString itemName(int item) const override;
+    QRectF itemRect(int item) const override;
+    QAccessible::Role itemRole(int item) const override;
+    QAccessible::State itemState(int item) const override;
+    QStringList itemActions(int item) const override;
+    void doItemAction(int item, const QString &action) override;
+    static QString closeAction();
+
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -63,6 +77,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    bool isPlus(int item) const { return item == m_titles.size(); }
+    // A click on the tab's body: select it, or reselect it when it already is.
+    void choose(int tab);
     void setHoverClose(std::optional<int> tab);
     void paintTab(QPainter &painter, int tab, const QPixmap &folder) const;
     void paintPlus(QPainter &painter) const;

@@ -12,19 +12,15 @@ StarFilterControl::StarFilterControl(QWidget *parent)
 {
 }
 
-QRectF StarFilterControl::cellRect(int rating) const
+QRectF StarFilterControl::cellRect(int cell) const
 {
     const double w = (width() - 6) / 6.0;
-    return {3 + rating * w, 0, w, double(height())};
+    return {3 + cell * w, 0, w, double(height())};
 }
 
-std::optional<int> StarFilterControl::valueAt(QPointF point) const
+QString StarFilterControl::itemName(int item) const
 {
-    for (int rating = 0; rating <= 5; ++rating) {
-        if (cellRect(rating).contains(point))
-            return rating;
-    }
-    return std::nullopt;
+    return item == 1 ? tr("1 star") : tr("%1 stars").arg(item);
 }
 
 void StarFilterControl::paintEvent(QPaintEvent *)

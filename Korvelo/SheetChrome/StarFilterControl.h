@@ -14,9 +14,11 @@ public:
     explicit StarFilterControl(QWidget *parent = nullptr);
 
     QSize sizeHint() const override { return {124, 20}; }
-    // Cell i (rating i) in the control's coordinates; its 3-point side margins belong to none.
-    QRectF cellRect(int rating) const;
-    std::optional<int> valueAt(QPointF point) const override;
+    // Cell i shows rating i; the 3-point side margins belong to no cell.
+    int cellCount() const override { return 6; }
+    int cellValue(int cell) const override { return cell; }
+    QRectF cellRect(int cell) const override;
+    QString itemName(int item) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -3,6 +3,8 @@
 #include "Korvelo/SheetChrome/ClassFilterControl.h"
 #include "Korvelo/SheetChrome/StarFilterControl.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -118,7 +120,7 @@ TEST(FilterControlTest, ADisabledControlDrawsEveryCellDimButKeepsItsSet)
 {
     ClassFilterControl classes;
     classes.resize(classes.sizeHint());
-    const QPoint redSlot = classes.slotRect(0).center().toPoint();
+    const QPoint redSlot = classes.cellRect(0).center().toPoint();
     const QColor lit = render(classes).pixelColor(redSlot);
     classes.setEnabled(false);
     const QColor dim = render(classes).pixelColor(redSlot);
@@ -148,22 +150,47 @@ TEST(FilterControlTest, TheClassSlotsRunFromOneToEightAndEndWithACheckerboardFor
     ClassFilterControl classes;
     classes.resize(classes.sizeHint());
     for (int slot = 0; slot < 9; ++slot)
-        EXPECT_EQ(classes.valueAt(classes.slotRect(slot).center()), slot == 8 ? 0 : slot + 1);
+        EXPECT_EQ(classes.valueAt(classes.cellRect(slot).center()), slot == 8 ? 0 : slot + 1);
     // The outline rows above and below a slot still pick it.
-    EXPECT_EQ(classes.valueAt(QPointF(classes.slotRect(3).center().x(), 0.5)), 4);
+    EXPECT_EQ(classes.valueAt(QPointF(classes.cellRect(3).center().x(), 0.5)), 4);
 
     const QImage image = render(classes);
-    const QRectF last = classes.slotRect(8);
+    const QRectF last = classes.cellRect(8);
     const QColor first = image.pixelColor((last.topLeft() + QPointF(2, 2)).toPoint());
     const QColor second = image.pixelColor((last.topLeft() + QPointF(6, 2)).toPoint());
     EXPECT_EQ(first.red(), first.blue());
     EXPECT_EQ(second.red(), second.blue());
     EXPECT_GT(first.red(), second.red());
-    EXPECT_EQ(image.pixelColor(classes.slotRect(0).center().toPoint()), ColorClassSwatches::swatches().at(0));
+    EXPECT_EQ(image.pixelColor(classes.cellRect(0).center().toPoint()), ColorClassSwatches::swatches().at(0));
 
     // Hiding a class dims only its slot.
     classes.setVisible(QSet<int>{1, 2, 3, 4, 5, 6, 7, 8});
     const QImage hidden = render(classes);
     EXPECT_LT(hidden.pixelColor((last.topLeft() + QPointF(2, 2)).toPoint()).red(), first.red());
-    EXPECT_EQ(hidden.pixelColor(classes.slotRect(0).center().toPoint()), ColorClassSwatches::swatches().at(0));
+    EXPECT_EQ(hidden.pixelColor(classes.cellRect(0).center().toPoint()), ColorClassSwatches::swatches().at(0));
+}
+
+TEST(FilterControlTest, ScreenReadersSeeOneCheckBoxPerCell)
+{
+    ClassFilterControl classes;
+    classes.resize(classes.sizeHint());
+    classes.setVisible(QSet<int>{0, 1});
+    Recorder recorder;
+    recorder.attach(classes);
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(&classes);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->childCount(), 9);
+    QAccessibleInterface *last = view->child(8);
+    EXPECT_EQ(last->role(), QAccessible::CheckBox);
+    EXPECT_EQ(last->text(QAccessible::Name), QStringLiteral("No colour class"));
+    EXPECT_TRUE(last->state().checked);
+    EXPECT_FALSE(view->child(2)->state().checked);
+
+    last->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    view->child(2)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(recorder.reports, (QList<QSet<int>>{{1}, {1, 3}}));
+    classes.setEnabled(false);
+    EXPECT_TRUE(last->state().disabled);
+    last->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(recorder.reports.size(), 2);
 }

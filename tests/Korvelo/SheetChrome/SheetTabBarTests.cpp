@@ -1,5 +1,7 @@
 #include "Korvelo/SheetChrome/SheetTabBar.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -145,4 +147,32 @@ TEST(SheetTabBarTest, TheCloseButtonUnderThePointerIsMarkedUntilItLeaves)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&bar, &leave);
     EXPECT_EQ(bar.hoverClose(), std::nullopt);
+}
+
+TEST(SheetTabBarTest, ScreenReadersSeePageTabsAndANewTabButton)
+{
+    SheetTabBar bar;
+    bar.resize(900, 26);
+    bar.setTitles({QStringLiteral("Ceremony"), QStringLiteral("Reception")});
+    bar.setSelected(1);
+    Calls calls;
+    calls.attach(bar);
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(&bar);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->role(), QAccessible::PageTabList);
+    ASSERT_EQ(view->childCount(), 3);
+    EXPECT_EQ(view->child(0)->text(QAccessible::Name), QStringLiteral("Ceremony"));
+    EXPECT_EQ(view->child(0)->role(), QAccessible::PageTab);
+    EXPECT_FALSE(view->child(0)->state().selected);
+    EXPECT_TRUE(view->child(1)->state().selected);
+    EXPECT_EQ(view->child(2)->text(QAccessible::Name), QStringLiteral("New Tab"));
+    EXPECT_EQ(view->child(2)->role(), QAccessible::Button);
+    EXPECT_EQ(view->indexOfChild(view->child(1)), 1);
+
+    view->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    view->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    view->child(0)->actionInterface()->doAction(SheetTabBar::closeAction());
+    view->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(calls.log, (QStringList{QStringLiteral("select 0"), QStringLiteral("reselect 1"),
+                                      QStringLiteral("close 0"), QStringLiteral("new")}));
 }
