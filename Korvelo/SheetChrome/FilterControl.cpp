@@ -10,7 +10,6 @@
 FilterControl::FilterControl(const QSet<int> &every, const QString &name, QWidget *parent)
     : QWidget(parent)
     , m_every(every)
-    , m_visible(every)
 {
     PaintedItemsAccessible::install();
     setAccessibleName(name);

@@ -116,6 +116,12 @@ std::optional<int> SheetTabBar::tabAt(QPointF point) const
     return std::nullopt;
 }
 
+QString SheetTabBar::toolTipAt(QPointF point) const
+{
+    const std::optional<int> tab = tabAt(point);
+    return tab ? m_toolTips.value(*tab) : QString();
+}
+
 std::unique_ptr<QMenu> SheetTabBar::contextMenu(QPointF point)
 {
     const std::optional<int> tab = tabAt(point);
@@ -138,13 +144,12 @@ bool SheetTabBar::event(QEvent *event)
     if (event->type() != QEvent::ToolTip)
         return QWidget::event(event);
     const auto *help = static_cast<QHelpEvent *>(event);
-    const std::optional<int> tab = tabAt(help->pos());
-    const QString tip = tab ? m_toolTips.value(*tab) : QString();
+    const QString tip = toolTipAt(help->pos());
     if (tip.isEmpty()) {
         QToolTip::hideText();
         event->ignore();
     } else {
-        QToolTip::showText(help->globalPos(), tip, this, tabRect(*tab).toAlignedRect());
+        QToolTip::showText(help->globalPos(), tip, this, tabRect(*tabAt(help->pos())).toAlignedRect());
     }
     return true;
 }

@@ -49,6 +49,8 @@ public:
     QRectF plusRect() const;
     // The first tab holding `point`.
     std::optional<int> tabAt(QPointF point) const;
+    // The tool tip shown at `point`; empty for none.
+    QString toolTipAt(QPointF point) const;
     // The tab whose close button is under the pointer.
     std::optional<int> hoverClose() const { return m_hoverClose; }
 

@@ -1,8 +1,10 @@
+#include "Korvelo/SheetChrome/ChromeColors.h"
 #include "Korvelo/SheetChrome/SheetTabBar.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -175,4 +177,31 @@ TEST(SheetTabBarTest, ScreenReadersSeePageTabsAndANewTabButton)
     view->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(calls.log, (QStringList{QStringLiteral("select 0"), QStringLiteral("reselect 1"),
                                       QStringLiteral("close 0"), QStringLiteral("new")}));
+}
+
+TEST(SheetTabBarTest, OnlyTabsWithATextHaveAToolTip)
+{
+    SheetTabBar bar;
+    bar.resize(900, 26);
+    bar.setTitles({QStringLiteral("Ceremony"), QStringLiteral("Empty"), QStringLiteral("Reception")});
+    bar.setToolTips({QStringLiteral("~/Pictures/Ceremony\n~/Pictures/Vows"), QString()});
+    EXPECT_EQ(bar.toolTipAt(bar.titleRect(0).center()), QStringLiteral("~/Pictures/Ceremony\n~/Pictures/Vows"));
+    EXPECT_EQ(bar.toolTipAt(bar.titleRect(1).center()), QString());
+    EXPECT_EQ(bar.toolTipAt(bar.titleRect(2).center()), QString());
+    EXPECT_EQ(bar.toolTipAt(bar.plusRect().center()), QString());
+}
+
+TEST(SheetTabBarTest, TheSelectedTabIsDrawnInTheToolbarsGrey)
+{
+    SheetTabBar bar;
+    bar.resize(300, 26);
+    bar.setTitles({QStringLiteral("Ceremony"), QString(60, QLatin1Char('W')), QStringLiteral("Reception")});
+    bar.setSelected(1);
+    QImage image(bar.size(), QImage::Format_ARGB32);
+    bar.render(&image, {}, {}, QWidget::DrawChildren);
+    const auto colourIn = [&](int tab) { return image.pixel(QPoint(int(bar.tabRect(tab).right()) - 3, 2)); };
+    EXPECT_EQ(colourIn(1), ChromeColors::toolbar().rgb());
+    EXPECT_EQ(colourIn(0), ChromeColors::unselectedTab().rgb());
+    EXPECT_EQ(colourIn(2), ChromeColors::unselectedTab().rgb());
+    EXPECT_EQ(image.pixel(QPoint(bar.width() - 2, 2)), ChromeColors::tabBar().rgb());
 }
