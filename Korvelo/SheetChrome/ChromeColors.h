@@ -16,7 +16,7 @@ inline QColor grey(double level)
 
 // The toolbar's grey, also the selected tab's.
 QColor toolbar();
-// The tab bar's grey behind the tabs.
+// The grey of the tab bar behind its tabs, which the status bar shares.
 QColor tabBar();
 // An unselected tab's grey.
 QColor unselectedTab();
