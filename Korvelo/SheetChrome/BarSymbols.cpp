@@ -1,0 +1,55 @@
+#include "Korvelo/SheetChrome/BarSymbols.h"
+
+#include <QHash>
+#include <QPainter>
+
+namespace BarSymbols {
+
+namespace {
+
+// Freedesktop icon names standing in for each symbol, best first.
+QStringList themeNames(const QString &symbol)
+{
+    static const QHash<QString, QStringList> names = {
+        {QStringLiteral("folder.fill"), {QStringLiteral("folder")}},
+        {QStringLiteral("cursorarrow"), {QStringLiteral("edit-select"), QStringLiteral("input-mouse")}},
+        {QStringLiteral("magnifyingglass"), {QStringLiteral("edit-find"), QStringLiteral("zoom-in")}},
+        {QStringLiteral("square.and.arrow.up"), {QStringLiteral("document-send"), QStringLiteral("emblem-shared")}},
+        {QStringLiteral("slider.horizontal.3"), {QStringLiteral("configure"), QStringLiteral("preferences-system")}},
+        {QStringLiteral("key.fill"), {QStringLiteral("dialog-password"), QStringLiteral("changes-prevent")}},
+        {QStringLiteral("key.slash"), {QStringLiteral("changes-allow"), QStringLiteral("security-low")}},
+    };
+    return names.value(symbol);
+}
+
+} // namespace
+
+QIcon icon(const QString &symbol)
+{
+    for (const QString &name : themeNames(symbol)) {
+        if (QIcon::hasThemeIcon(name))
+            return QIcon::fromTheme(name);
+    }
+    return {};
+}
+
+QPixmap tinted(const QString &symbol, QSizeF size, const QColor &colour, qreal ratio)
+{
+    const QIcon source = icon(symbol);
+    if (source.isNull())
+        return {};
+    QPixmap pixmap = source.pixmap(size.toSize(), ratio);
+    QPainter painter(&pixmap);
+    // Keeps the icon's shape and coverage, replaces its colours.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRectF(QPointF(), QSizeF(pixmap.size()) / pixmap.devicePixelRatio()), colour);
+    return pixmap;
+}
+
+QIcon tintedIcon(const QString &symbol, QSizeF size, const QColor &colour, qreal ratio)
+{
+    const QPixmap pixmap = tinted(symbol, size, colour, ratio);
+    return pixmap.isNull() ? QIcon() : QIcon(pixmap);
+}
+
+} // namespace BarSymbols

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QSizeF>
+#include <QString>
+
+// The bar symbols of the sheet chrome, named as the rest of the program names them
+// ("folder.fill", "key.slash"), found in the desktop's icon theme and re-coloured with one
+// colour, since the bars are dark whatever the theme's colours are.
+//
+// Thread: main thread only.
+namespace BarSymbols {
+
+// The theme's icon for `symbol`; null when the theme has none.
+QIcon icon(const QString &symbol);
+// The symbol in `colour` alone, fitted into `size` for a device of `ratio`; null when the
+// theme has no icon for it.
+QPixmap tinted(const QString &symbol, QSizeF size, const QColor &colour, qreal ratio);
+// An icon of the symbol in `colour`, for a button; null when the theme has none.
+QIcon tintedIcon(const QString &symbol, QSizeF size, const QColor &colour, qreal ratio);
+
+} // namespace BarSymbols

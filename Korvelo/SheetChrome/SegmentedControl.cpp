@@ -1,0 +1,51 @@
+#include "Korvelo/SheetChrome/SegmentedControl.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QToolButton>
+
+SegmentedControl::SegmentedControl(const QString &name, QWidget *parent)
+    : QWidget(parent)
+    , m_group(new QButtonGroup(this))
+{
+    setAccessibleName(name);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    connect(m_group, &QButtonGroup::idClicked, this, &SegmentedControl::activated);
+}
+
+void SegmentedControl::addSegment(const QString &label, const QIcon &icon, const QString &description)
+{
+    auto *button = new QToolButton(this);
+    button->setCheckable(true);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    if (icon.isNull())
+        button->setText(label);
+    else
+        button->setIcon(icon);
+    button->setAccessibleName(description);
+    m_group->addButton(button, count());
+    layout()->addWidget(button);
+}
+
+int SegmentedControl::count() const
+{
+    return int(m_group->buttons().size());
+}
+
+QToolButton *SegmentedControl::segment(int index) const
+{
+    return static_cast<QToolButton *>(m_group->button(index));
+}
+
+int SegmentedControl::selectedSegment() const
+{
+    return m_group->checkedId();
+}
+
+void SegmentedControl::setSelectedSegment(int index)
+{
+    if (QAbstractButton *button = m_group->button(index))
+        button->setChecked(true);
+}

@@ -1,0 +1,227 @@
+#include "Korvelo/SheetChrome/SheetToolbar.h"
+
+#include "Korvelo/ContactSheet/Grid/Finish.h"
+#include "Korvelo/ContactSheet/Library/CustomSort.h"
+#include "Korvelo/ContactSheet/Library/SheetFilter.h"
+#include "Korvelo/SheetChrome/BarSymbols.h"
+#include "Korvelo/SheetChrome/ChromeColors.h"
+#include "Korvelo/SheetChrome/ClassFilterControl.h"
+#include "Korvelo/SheetChrome/KeyButton.h"
+#include "Korvelo/SheetChrome/SegmentedControl.h"
+#include "Korvelo/SheetChrome/StarFilterControl.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeySequence>
+#include <QSlider>
+#include <QToolButton>
+
+namespace {
+
+constexpr QSizeF symbolSize(16, 16);
+
+QFont smallFont()
+{
+    QFont font;
+    font.setPixelSize(12);
+    return font;
+}
+
+QComboBox *popup(const QString &name, QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    box->setAccessibleName(name);
+    box->setFont(smallFont());
+    return box;
+}
+
+QCheckBox *checkBox(const QString &title, const QString &name, QWidget *parent)
+{
+    auto *box = new QCheckBox(title, parent);
+    box->setAccessibleName(name);
+    return box;
+}
+
+QStringList itemTitles(const QComboBox *box)
+{
+    QStringList titles;
+    for (int i = 0; i < box->count(); ++i)
+        titles << box->itemText(i);
+    return titles;
+}
+
+// The titles of the sort methods a sheet may use; custom sorts are offered by name instead.
+QStringList methodTitles(bool people)
+{
+    QStringList titles;
+    for (SortMethod method : people ? SortMethods::allCases() : SortMethods::everyday()) {
+        if (method != SortMethod::custom)
+            titles << SortMethods::toString(method);
+    }
+    return titles;
+}
+
+// Where each control sits: x from the left edge (or, negative, from the right edge) and
+// its size; every control is centred vertically.
+struct Place
+{
+    QWidget *control;
+    int x;
+    QSize size;
+};
+
+} // namespace
+
+SheetToolbar::SheetToolbar(QWidget *parent)
+    : QWidget(parent)
+    , m_cursorMode(new SegmentedControl(tr("Tool"), this))
+    , m_sizeSlider(new QSlider(Qt::Horizontal, this))
+    , m_sortPopup(popup(tr("Sort"), this))
+    , m_reverse(checkBox(tr("Reverse"), tr("Reverse"), this))
+    , m_viewPopup(popup(tr("View"), this))
+    , m_stackMode(new SegmentedControl(tr("Stacks"), this))
+    , m_starsOn(checkBox(QString(), tr("Star filter on"), this))
+    , m_stars(new StarFilterControl(this))
+    , m_classesOn(checkBox(QString(), tr("Colour class filter on"), this))
+    , m_classes(new ClassFilterControl(this))
+    , m_share(new QToolButton(this))
+    , m_showEdits(keyButton(QStringLiteral("slider.horizontal.3"), tr("Preview Lightroom edits"),
+                            tr("Preview Lightroom edits (%1), in the spyglass and the Preview: on shows an edited "
+                               "DNG's look, off the RAW as the camera took it")
+                                .arg(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E).toString(QKeySequence::NativeText)),
+                            this))
+    , m_lockedOnly(keyButton(QStringLiteral("key.fill"), tr("Locked"), tr("Only photos locked in the camera"), this))
+    , m_unlockedOnly(
+          keyButton(QStringLiteral("key.slash"), tr("Not locked"), tr("Only photos not locked in the camera"), this))
+{
+    Finish::paintBar(this, ChromeColors::toolbar, 0.18, true);
+
+    m_cursorMode->addSegment(tr("Selection"), barImage(QStringLiteral("cursorarrow")), tr("Selection"));
+    m_cursorMode->addSegment(tr("Loupe"), barImage(QStringLiteral("magnifyingglass")), tr("Loupe"));
+    m_cursorMode->setSelectedSegment(0);
+
+    m_sizeSlider->setAccessibleName(tr("Thumbnail size"));
+    m_sizeSlider->setRange(110, 420);
+    m_sizeSlider->setValue(210);
+    m_sizeSlider->setTickPosition(QSlider::TicksBelow);
+    m_sizeSlider->setTickInterval((420 - 110) / 10); // 11 marks
+
+    m_sortPopup->addItems(methodTitles(false));
+    for (SheetFilter::View view : {SheetFilter::View::all, SheetFilter::View::selected, SheetFilter::View::tagged,
+                                   SheetFilter::View::untagged})
+        m_viewPopup->addItem(SheetFilter::toString(view));
+
+    m_stackMode->addSegment(tr("In Stacks"), {}, tr("In Stacks"));
+    m_stackMode->addSegment(tr("One by One"), {}, tr("One by One"));
+    m_stackMode->setFont(smallFont());
+    m_stackMode->setSelectedSegment(1);
+    m_stackMode->setToolTip(tr("In Stacks groups near-identical frames. While a star, colour or View filter is on, "
+                               "photos show one by one unless you choose In Stacks."));
+
+    m_share->setIcon(barImage(QStringLiteral("square.and.arrow.up")));
+    m_share->setAccessibleName(tr("Share"));
+    // Linux has no share sheet; sharing prepares the files and shows them selected.
+    m_share->setToolTip(tr("Share the selected photos: prepares them and shows them selected in the file manager"));
+    setAccessibleName(tr("Sheet toolbar"));
+    // Later controls lie above earlier ones where a narrow bar makes the groups overlap.
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             m_cursorMode, m_sizeSlider, m_sortPopup, m_reverse, m_viewPopup, m_stackMode, m_share, m_showEdits,
+             m_lockedOnly, m_unlockedOnly, m_starsOn, m_stars, m_classesOn, m_classes})
+        control->raise();
+    layOut();
+}
+
+QString SheetToolbar::editCustomSortsTitle()
+{
+    return tr("Edit Custom Sorts…");
+}
+
+QStringList SheetToolbar::sortTitles(bool people)
+{
+    QStringList titles = methodTitles(people);
+    for (const CustomSort &sort : CustomSort::all()) {
+        if (!sort.name.isEmpty())
+            titles << sort.name;
+    }
+    titles << editCustomSortsTitle();
+    return titles;
+}
+
+void SheetToolbar::show(const SheetFilter &filter, SortMethod sort, bool reverse, bool stacks, bool people,
+                        const std::optional<QString> &custom)
+{
+    const QStringList titles = sortTitles(people);
+    if (itemTitles(m_sortPopup) != titles) {
+        m_sortPopup->clear();
+        m_sortPopup->addItems(titles);
+    }
+    m_stackMode->setSelectedSegment(stacks ? 0 : 1);
+    m_viewPopup->setCurrentIndex(m_viewPopup->findText(SheetFilter::toString(filter.view)));
+    const QString sortTitle = sort == SortMethod::custom ? custom.value_or(QString()) : SortMethods::toString(sort);
+    m_sortPopup->setCurrentIndex(m_sortPopup->findText(sortTitle));
+    m_reverse->setChecked(reverse);
+    m_starsOn->setChecked(filter.starsOn);
+    m_classesOn->setChecked(filter.classesOn);
+    m_stars->setVisible(filter.stars);
+    m_stars->setEnabled(filter.starsOn);
+    m_classes->setVisible(filter.classes);
+    m_classes->setEnabled(filter.classesOn);
+    setKey(m_lockedOnly, filter.locked == true);
+    setKey(m_unlockedOnly, filter.locked == false);
+}
+
+void SheetToolbar::setKey(KeyButton *button, bool on)
+{
+    button->setOn(on);
+    button->setIcon(keyImage(button->symbol(), on));
+    button->setAutoRaise(on); // bordered only while off
+    const QColor accent = QApplication::palette().color(QPalette::Highlight);
+    button->setStyleSheet(on ? QStringLiteral("QToolButton { background: %1; border: none; border-radius: 5px; }")
+                                   .arg(accent.name())
+                             : QString());
+}
+
+QIcon SheetToolbar::keyImage(const QString &symbol, bool on)
+{
+    // The edits button stays white when off: its symbol reads as a control, not a state.
+    const QColor base = symbol == QLatin1String("slider.horizontal.3")
+                            ? QColor(Qt::white)
+                            : QApplication::palette().color(QPalette::PlaceholderText);
+    return BarSymbols::tintedIcon(symbol, symbolSize, on ? QColor(Qt::white) : base, qApp->devicePixelRatio());
+}
+
+QIcon SheetToolbar::barImage(const QString &symbol)
+{
+    return BarSymbols::tintedIcon(symbol, symbolSize, ChromeColors::grey(0.96), qApp->devicePixelRatio());
+}
+
+KeyButton *SheetToolbar::keyButton(const QString &symbol, const QString &label, const QString &tip, QWidget *parent)
+{
+    auto *button = new KeyButton(symbol, label, parent);
+    button->setToolTip(tip);
+    setKey(button, false);
+    return button;
+}
+
+void SheetToolbar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void SheetToolbar::layOut()
+{
+    const Place places[] = {
+        {m_cursorMode, 8, {68, 22}},     {m_showEdits, 82, {30, 22}},    {m_share, 116, {30, 22}},
+        {m_sizeSlider, 154, {86, 22}},   {m_sortPopup, 256, {150, 22}},  {m_reverse, 414, {80, 18}},
+        {m_viewPopup, 500, {112, 22}},   {m_stackMode, 624, {170, 22}},  {m_lockedOnly, -403, {28, 22}},
+        {m_unlockedOnly, -371, {28, 22}}, {m_starsOn, -333, {18, 18}},   {m_stars, -313, {124, 20}},
+        {m_classesOn, -169, {18, 18}},   {m_classes, -149, {139, 20}},
+    };
+    // The right-hand group keeps to the right edge; on a narrow bar the two groups overlap.
+    for (const Place &place : places) {
+        const int x = place.x >= 0 ? place.x : width() + place.x;
+        place.control->setGeometry(QRect(QPoint(x, (height() - place.size.height()) / 2), place.size));
+    }
+}
