@@ -1,5 +1,6 @@
 #include "Korvelo/SheetChrome/EmptySheet.h"
 
+#include "Korvelo/SheetChrome/ChromeColors.h"
 #include "Korvelo/SheetChrome/DroppedItems.h"
 
 #include <QDragEnterEvent>
@@ -77,7 +78,7 @@ void EmptySheet::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), QColor(51, 51, 51));
     painter.setFont(instructionFont());
-    painter.setPen(QColor::fromRgbF(1, 1, 1, 0.85f));
+    painter.setPen(ChromeColors::grey(0.85));
     const int flags = int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap);
     const int textHeight = std::min(400, painter.fontMetrics()
                                              .boundingRect(QRect(0, 0, instructionWidth, 400), flags, instruction())

@@ -1,5 +1,6 @@
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
 
+#include "Korvelo/SheetChrome/ChromeColors.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/SheetChrome/ChildViews.h"
 #include "Korvelo/SheetChrome/MiddleElidedLabel.h"
@@ -45,7 +46,7 @@ SheetStatusBar::SheetStatusBar(QWidget *parent)
     : QWidget(parent)
 {
     setAccessibleName(QStringLiteral("Status"));
-    const QColor dimWhite = QColor::fromRgbF(1, 1, 1, 0.82f);
+    const QColor dimWhite = ChromeColors::grey(0.82);
     // Added in this order so that "Show All" lies above the texts.
     m_backupLabel = label<QLabel>(this, QStringLiteral("Backup status"), QColor());
     m_text = label<MiddleElidedLabel>(this, QStringLiteral("Sheet status"), dimWhite);
@@ -71,7 +72,7 @@ SheetStatusBar::SheetStatusBar(QWidget *parent)
                              static_cast<QWidget *>(m_showAll)})
         ChildViews::onShowHide(control, [this] { relayout(); });
     Finish::paintBar(
-        this, [] { return Finish::toward(QColor(59, 59, 59), 0x1B1C1F); }, 0.06, false);
+        this, [] { return ChromeColors::tabBar(); }, 0.06, false);
 }
 
 void SheetStatusBar::relayout()
