@@ -67,6 +67,23 @@ QByteArray xmpSegment(const QByteArray &body)
     return JpegSegments::segment(JpegSegments::APP1, QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + body);
 }
 
+// Whether two decodings show the same picture: coded chroma is shared between neighbouring
+// pixels, so a picture turned before or after its colours are worked out differs a little
+// along its edges.
+bool samePicture(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return false;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 far = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row), q = y.pixel(column, row);
+            far += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))}) > 48;
+        }
+    return far * 50 < qint64(x.width()) * x.height();
+}
+
 class OrientationWrite : public testing::Test
 {
 protected:
@@ -196,24 +213,18 @@ TEST_F(OrientationWrite, TurnsAJpegAndOthersReadIt)
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
-TEST_F(OrientationWrite, TurnsTiffHeifAndPhotoshopFiles)
+TEST_F(OrientationWrite, TurnsTiffAndPhotoshopFiles)
 {
     Fixtures::TiffFields tiffFields;
     tiffFields.orientation = 1;
     const QString tiff = Fixtures::writeTiff(m_dir.path(), QStringLiteral("IMG_2.TIF"), tiffFields);
     tiffFields.orientation = 0;
     const QString bareTiff = Fixtures::writeTiff(m_dir.path(), QStringLiteral("IMG_3.TIF"), tiffFields);
-    const QByteArray exif = QByteArrayLiteral("Exif\x00\x00MM\x00\x2A\x00\x00\x00\x08\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01\x00\x01\x00\x00")
-        + QByteArray(4, '\0');
-    const QString heic = Fixtures::writeHeic(m_dir.path(), QStringLiteral("IMG_4.HEIC"),
-                                             {.exif = exif, .xmp = Fixtures::xmpPacket({.properties = {{QStringLiteral("tiff:Orientation"), QStringLiteral("1")}}})});
-    const QString bareHeic = Fixtures::writeHeic(m_dir.path(), QStringLiteral("IMG_5.HEIC"), {});
     const QString psd = ImageFiles::copySample(QStringLiteral("Photoshop.psd"), m_dir.path());
-    const QStringList files{tiff, bareTiff, heic, bareHeic, psd};
+    const QStringList files{tiff, bareTiff, psd};
     QList<QByteArray> old;
     for (const QString &file : files)
         old.append(TestFiles::contents(file));
-    const QMap<QString, QImage> pictures{{heic, OutsideChecks::pixels(heic)}, {bareHeic, OutsideChecks::pixels(bareHeic)}};
     const QList<OutsideChecks::Report> before = OutsideChecks::exiftool(files, {});
 
     for (const QString &file : files)
@@ -228,11 +239,7 @@ TEST_F(OrientationWrite, TurnsTiffHeifAndPhotoshopFiles)
         for (const QString &warning : after[i].warnings)
             EXPECT_TRUE(before[i].warnings.contains(warning)) << qPrintable(warning);
         EXPECT_TRUE(OutsideChecks::exiv2Reads(files[i]));
-        if (pictures.contains(files[i])) {
-            EXPECT_EQ(OutsideChecks::pixels(files[i]), pictures[files[i]]) << "libheif shows the coded picture as before";
-        }
     }
-    EXPECT_EQ(after[2].values.value(QStringLiteral("XMP-tiff:Orientation")), QStringLiteral("8"));
     for (const qsizetype i : {0, 1}) {
         const QByteArray now = TestFiles::contents(files[i]);
         const auto was = TiffStructure::at(old[i], 0, old[i].size());
@@ -241,6 +248,65 @@ TEST_F(OrientationWrite, TurnsTiffHeifAndPhotoshopFiles)
     }
     EXPECT_EQ(TestFiles::contents(tiff).size(), old[0].size()) << "an existing entry changes in place";
     EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(OrientationWrite, TurnsAHeifPictureAsLibheifShowsIt)
+{
+    const QString upright = Fixtures::writeHeic(m_dir.path(), QStringLiteral("UPRIGHT.HEIC"), {});
+    const QImage picture = OutsideChecks::pixels(upright);
+    ASSERT_FALSE(picture.isNull());
+    const QByteArray exif = QByteArrayLiteral("Exif\x00\x00MM\x00\x2A\x00\x00\x00\x08\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00")
+        + QByteArray(4, '\0');
+    const QByteArray xmp = Fixtures::xmpPacket({.properties = {{QStringLiteral("tiff:Orientation"), QStringLiteral("6")}}});
+    const struct
+    {
+        QString name;
+        Fixtures::HeifFields fields;
+    } starts[] = {
+        {QStringLiteral("BARE"), {}},
+        {QStringLiteral("EXIF"), {.exif = exif, .xmp = xmp}},        // Exif and XMP say 6, the picture is upright
+        {QStringLiteral("TURNED"), {.exif = exif, .orientation = 6}}, // libheif's own transform properties
+        {QStringLiteral("MIRRORED"), {.orientation = 5}},
+    };
+    QStringList files;
+    QList<int> wanted;
+    for (const auto &start : starts) {
+        for (const int exifNumber : {1, 2, 3, 4, 5, 6, 7, 8}) {
+            files.append(Fixtures::writeHeic(m_dir.path(), start.name + QStringLiteral("_%1.HEIC").arg(exifNumber), start.fields));
+            wanted.append(exifNumber);
+        }
+    }
+    const QList<OutsideChecks::Report> before = OutsideChecks::exiftool(files, {});
+
+    for (qsizetype i = 0; i < files.size(); ++i)
+        OrientationFiles::writeEmbedded(files[i], wanted[i]);
+
+    const QList<OutsideChecks::Report> after = OutsideChecks::exiftool(files, {QStringLiteral("IFD0:Orientation#"), QStringLiteral("XMP-tiff:Orientation#")});
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(qPrintable(QFileInfo(files[i]).fileName()));
+        EXPECT_TRUE(samePicture(OutsideChecks::pixels(files[i]), Orientation::fromExif(wanted[i]).apply(picture))) << "libheif shows it turned";
+        EXPECT_EQ(OrientationFiles::ofFile(files[i]), wanted[i]);
+        for (const QString &key : {QStringLiteral("IFD0:Orientation"), QStringLiteral("XMP-tiff:Orientation")})
+            if (after[i].values.contains(key))
+                EXPECT_EQ(after[i].values.value(key), QStringLiteral("1")) << "no reader turns it a second time";
+        for (const QString &warning : after[i].warnings)
+            EXPECT_TRUE(before[i].warnings.contains(warning)) << qPrintable(warning);
+        EXPECT_TRUE(OutsideChecks::exiv2Reads(files[i]));
+        EXPECT_TRUE(OwnWrites::recent(files[i], 10));
+    }
+    EXPECT_TRUE(leftovers().isEmpty());
+
+    // Turning back and forth shares the transform properties written before.
+    const QString file = files[5];
+    const auto turnAround = [&] {
+        for (const int exifNumber : {8, 2, 1, 6})
+            OrientationFiles::writeEmbedded(file, exifNumber);
+    };
+    turnAround();
+    const qint64 size = TestFiles::contents(file).size();
+    turnAround();
+    EXPECT_EQ(TestFiles::contents(file).size(), size);
+    EXPECT_TRUE(samePicture(OutsideChecks::pixels(file), Orientation::fromExif(6).apply(picture)));
 }
 
 TEST_F(OrientationWrite, RefusesWhatItMustNotTurn)
