@@ -125,13 +125,60 @@ TEST(OrientationPatch, InsertsTheSmallestExifSegment)
         SCOPED_TRACE(jfif ? "after the JFIF segment" : "right after the start of image");
         const QByteArray old = jpegWithSegments({}, jfif);
         const QByteArray now = patched(old, 3);
-        ASSERT_EQ(now.size(), old.size() + 36);
+        const QByteArray segment = JpegSegments::segment(JpegSegments::APP1, QByteArray("Exif\0\0", 6) + OrientationPatch::minimalTIFF(3));
+        ASSERT_EQ(now.size(), old.size() + segment.size());
         const qint64 at = jfif ? JpegSegments::walk(old).segments.first().end() : 2;
         EXPECT_EQ(now.left(at), old.left(at));
-        EXPECT_EQ(now.mid(at, 36), JpegSegments::segment(JpegSegments::APP1, QByteArray("Exif\0\0", 6) + OrientationPatch::minimalTIFF(3)));
-        EXPECT_EQ(now.mid(at + 36), old.mid(at));
+        EXPECT_EQ(now.mid(at, segment.size()), segment);
+        EXPECT_EQ(now.mid(at + segment.size()), old.mid(at));
     }
-    EXPECT_EQ(OrientationPatch::minimalTIFF(3).size(), 26);
+    EXPECT_EQ(OrientationPatch::minimalTIFF(3).size(), 90) << "IFD0 of five entries and two resolutions";
+}
+
+TEST_F(OrientationWrite, GivesAJpegWithoutExifOneThatValidates)
+{
+    // The JFIF header's density, in its units (0: an aspect ratio only).
+    const auto withDensity = [](quint8 units, quint16 density) {
+        QByteArray jpeg = jpegWithSegments({}, true);
+        jpeg[13] = char(units);
+        for (const int at : {14, 16}) {
+            jpeg[at] = char(density >> 8);
+            jpeg[at + 1] = char(density & 0xFF);
+        }
+        return jpeg;
+    };
+    const struct
+    {
+        QString name;
+        QByteArray jpeg;
+        QString resolution, unit;
+    } cases[] = {
+        {QStringLiteral("DPI.JPG"), withDensity(1, 300), QStringLiteral("300"), QStringLiteral("2")},
+        {QStringLiteral("DPCM.JPG"), withDensity(2, 118), QStringLiteral("118"), QStringLiteral("3")},
+        {QStringLiteral("ASPECT.JPG"), withDensity(0, 1), QStringLiteral("72"), QStringLiteral("2")},
+        {QStringLiteral("NOJFIF.JPG"), jpegWithSegments({}, false), QStringLiteral("72"), QStringLiteral("2")},
+    };
+    QStringList files;
+    for (const auto &c : cases)
+        files.append(put(c.name, c.jpeg));
+    const QList<OutsideChecks::Report> before = OutsideChecks::exiftool(files, {});
+
+    for (const QString &file : files)
+        OrientationFiles::writeEmbedded(file, 6);
+
+    const QList<OutsideChecks::Report> after = OutsideChecks::exiftool(
+        files, {QStringLiteral("IFD0:Orientation#"), QStringLiteral("IFD0:XResolution#"), QStringLiteral("IFD0:YResolution#"), QStringLiteral("IFD0:ResolutionUnit#")});
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(qPrintable(cases[i].name));
+        EXPECT_EQ(after[i].values.value(QStringLiteral("IFD0:Orientation")), QStringLiteral("6"));
+        EXPECT_EQ(after[i].values.value(QStringLiteral("IFD0:XResolution")), cases[i].resolution);
+        EXPECT_EQ(after[i].values.value(QStringLiteral("IFD0:YResolution")), cases[i].resolution);
+        EXPECT_EQ(after[i].values.value(QStringLiteral("IFD0:ResolutionUnit")), cases[i].unit);
+        for (const QString &warning : after[i].warnings)
+            EXPECT_TRUE(before[i].warnings.contains(warning)) << qPrintable(warning);
+        EXPECT_TRUE(OutsideChecks::exiv2Reads(files[i]));
+        EXPECT_EQ(OrientationFiles::ofFile(files[i]), 6);
+    }
 }
 
 TEST(OrientationPatch, AddsAnEntryToAnExifWithoutOne)
