@@ -1,6 +1,7 @@
 #include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 
 #include "KorveloCore/Support/ByteReader.h"
+#include "KorveloCore/FileFormats/AfcpTrailer.h"
 #include "KorveloCore/Metadata/Embedded/EmbeddedXMP.h"
 #include "KorveloCore/Metadata/Embedded/HeifItems.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
@@ -28,7 +29,8 @@ void writeJpeg(const QString &path, const QByteArray &file, int exif)
     if (!edits)
         refuse(path);
     PhotoRewrite::replace(path, temporaryPrefix, file, *edits, [&](const QString &temporary, QByteArrayView written) {
-        return JpegSegments::scanData(written) && JpegSegments::scanData(written) == JpegSegments::scanData(file)
+        const auto scan = JpegSegments::scanData(AfcpTrailer::before(written));
+        return scan && scan == JpegSegments::scanData(AfcpTrailer::before(file))
             && OrientationFiles::ofFile(temporary) == exif;
     });
 }

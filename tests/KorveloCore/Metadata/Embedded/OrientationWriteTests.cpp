@@ -6,6 +6,7 @@
 #include "KorveloCore/FileFormats/PSD.h"
 #include "KorveloCore/Metadata/Embedded/TiffEdit.h"
 #include "KorveloCore/Metadata/XMP.h"
+#include "KorveloCore/Metadata/XmpNamespace.h"
 #include "Platform/Defaults.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
@@ -409,4 +410,28 @@ TEST_F(OrientationWrite, WaitsForOtherMetadataWritesOfTheProcess)
     held.unlock();
     turning.waitForFinished();
     EXPECT_EQ(OrientationFiles::ofFile(file), 3);
+}
+
+TEST_F(OrientationWrite, KeepsTheTrailerOfAJpegReadable)
+{
+    const QString turned = ImageFiles::copySample(QStringLiteral("AFCP.jpg"), m_dir.path(), QStringLiteral("TURNED.JPG"));
+    const QString captioned = ImageFiles::copySample(QStringLiteral("AFCP.jpg"), m_dir.path(), QStringLiteral("CAPTIONED.JPG"));
+    const QStringList files{turned, captioned};
+    const QList<OutsideChecks::Report> before = OutsideChecks::exiftool(files, {});
+
+    // Each rewrite changes the length of the segments in front of the trailer.
+    OrientationFiles::writeEmbedded(turned, 6);
+    IPTC::rewriteEmbedded(captioned, std::nullopt, true,
+                          [](const QString &xmp) { return XMP::set(XMP::Field{QStringLiteral("xmp"), QStringLiteral("Rating"), XmpNamespace::xmp}, QStringLiteral("3"), xmp); });
+
+    const QList<OutsideChecks::Report> after = OutsideChecks::exiftool(files, {QStringLiteral("IPTC2:ObjectName"), QStringLiteral("IPTC2:Caption-Abstract")});
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(qPrintable(QFileInfo(files[i]).fileName()));
+        EXPECT_NE(TestFiles::contents(files[i]).size(), TestFiles::contents(ImageFiles::sample(QStringLiteral("AFCP.jpg"))).size());
+        EXPECT_EQ(after[i].values.value(QStringLiteral("IPTC2:ObjectName")), QStringLiteral("object name"));
+        EXPECT_EQ(after[i].values.value(QStringLiteral("IPTC2:Caption-Abstract")), QStringLiteral("ExifTool AFCP test"));
+        for (const QString &warning : after[i].warnings)
+            EXPECT_TRUE(before[i].warnings.contains(warning)) << qPrintable(warning);
+    }
+    EXPECT_EQ(OrientationFiles::ofFile(turned), 6);
 }
