@@ -1,5 +1,6 @@
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
+#include "KorveloCore/Imaging/ImageSource.h"
 #include "KorveloCore/Imaging/Orientation.h"
 #include "KorveloCore/Metadata/Embedded/OrientationPatch.h"
 #include "KorveloCore/Metadata/OwnWrites.h"
@@ -355,6 +356,28 @@ TEST_F(OrientationWrite, TurnsAHeifPictureAsLibheifShowsIt)
     turnAround();
     EXPECT_EQ(TestFiles::contents(file).size(), size);
     EXPECT_TRUE(samePicture(OutsideChecks::pixels(file), Orientation::fromExif(6).apply(picture)));
+}
+
+TEST_F(OrientationWrite, TurnsAHeifThumbnailWithItsPicture)
+{
+    const QString file = Fixtures::writeHeic(m_dir.path(), QStringLiteral("THUMB.HEIC"),
+                                             {.size = QSize(640, 480), .colour = Qt::blue, .thumbnail = QSize(320, 240), .thumbnailColour = Qt::green});
+
+    OrientationFiles::writeEmbedded(file, 6);
+
+    ImageSource source(file);
+    const struct
+    {
+        ImageSource::From from;
+        QColor left; // of the picture as coded, on top once turned clockwise
+    } pictures[] = {{ImageSource::From::EmbeddedPreview, Qt::green}, {ImageSource::From::Image, Qt::blue}};
+    for (const auto &picture : pictures) {
+        SCOPED_TRACE(picture.from == ImageSource::From::Image ? "image" : "thumbnail");
+        const QImage shown = source.thumbnail(200, picture.from);
+        EXPECT_EQ(shown.size(), QSize(150, 200));
+        const QColor top = ImageFiles::colourAt(shown, 0.5, 0.25);
+        EXPECT_LT(std::abs(top.red() - picture.left.red()) + std::abs(top.green() - picture.left.green()) + std::abs(top.blue() - picture.left.blue()), 90);
+    }
 }
 
 TEST_F(OrientationWrite, RefusesWhatItMustNotTurn)
