@@ -12,7 +12,7 @@
 class TiffStructure
 {
 public:
-    enum Type : quint16 { Byte = 1, Ascii = 2, Short = 3, Long = 4, Undefined = 7 };
+    enum Type : quint16 { Byte = 1, Ascii = 2, Short = 3, Long = 4, Rational = 5, Undefined = 7 };
 
     struct Entry
     {

@@ -219,7 +219,7 @@ QVariant timeOfDay(const Exiv2::Value &value)
 }
 
 enum class Dictionary { Tiff, Exif, ExifAux, Gps };
-enum class Conversion { Natural, List, Degrees, TimeOfDay };
+enum class Conversion { Natural, List, First, Degrees, TimeOfDay };
 
 struct Mapping
 {
@@ -258,8 +258,13 @@ const Mapping mappings[] = {
     {"Exif.Photo.UserComment", Dictionary::Exif, "UserComment"},
     {"Exif.Photo.ImageUniqueID", Dictionary::Exif, "ImageUniqueID"},
     {"Exif.Canon.OwnerName", Dictionary::ExifAux, "OwnerName"},
-    {"Exif.Canon.SerialNumber", Dictionary::ExifAux, "SerialNumber"},
+    {"Exif.Image.CameraSerialNumber", Dictionary::ExifAux, "SerialNumber"}, // DNG
+    // A CRW file's field holds a second number after the serial.
+    {"Exif.Canon.SerialNumber", Dictionary::ExifAux, "SerialNumber", Conversion::First},
     {"Exif.Nikon3.SerialNumber", Dictionary::ExifAux, "SerialNumber"},
+    {"Exif.Nikon3.SerialNO", Dictionary::ExifAux, "SerialNumber"},
+    {"Exif.OlympusEq.SerialNumber", Dictionary::ExifAux, "SerialNumber"},
+    {"Exif.Sigma.SerialNumber", Dictionary::ExifAux, "SerialNumber"},
     {"Exif.Canon.LensModel", Dictionary::ExifAux, "LensModel"},
     {"Exif.Canon.FileNumber", Dictionary::ExifAux, "ImageNumber"},
     {"Exif.Nikon3.ShutterCount", Dictionary::ExifAux, "ImageNumber"},
@@ -283,6 +288,8 @@ QVariant converted(const Exiv2::Value &value, Conversion conversion)
         return natural(value);
     case Conversion::List:
         return numbers(value);
+    case Conversion::First:
+        return isIntegerType(value.typeId()) && value.count() > 1 ? number(value, 0) : natural(value);
     case Conversion::Degrees:
         return degrees(value);
     case Conversion::TimeOfDay:
@@ -368,6 +375,13 @@ ImageSource::Properties readProperties(Exiv2::Image &image, const QString &path)
             continue;
         if (const QVariant value = converted(datum->value(), mapping.conversion); value.isValid())
             target.insert(QLatin1String(mapping.name), value);
+    }
+    // Programs that keep the body's serial number only in XMP (Lightroom's exports, say).
+    if (!properties.exifAux.contains(QStringLiteral("SerialNumber"))) {
+        const Exiv2::XmpData &xmp = image.xmpData();
+        const auto serial = xmp.findKey(Exiv2::XmpKey("Xmp.aux.SerialNumber"));
+        if (serial != xmp.end() && !serial->toString().empty())
+            properties.exifAux.insert(QStringLiteral("SerialNumber"), QString::fromStdString(serial->toString()));
     }
     properties.hasExif = std::any_of(exif.begin(), exif.end(), [](const Exiv2::Exifdatum &d) {
         return d.groupName() == "Photo";

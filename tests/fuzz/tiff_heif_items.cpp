@@ -42,6 +42,13 @@ void heif(QByteArrayView bytes)
         if (HeifItems::data(edited, HeifItems::Kind::Xmp) != packet || !HeifItems::sameContent(bytes, edited, {HeifItems::Kind::Xmp}))
             abort();
     }
+    // A turn reads back as written and changes nothing but the transforms.
+    const Orientation turned = Orientation::fromExif(5);
+    if (const auto edits = HeifItems::withOrientation(bytes, turned)) {
+        const QByteArray edited = edits->applied(bytes);
+        if (HeifItems::orientation(edited) != turned || !HeifItems::sameContent(bytes, edited, {}, true))
+            abort();
+    }
 }
 
 } // namespace

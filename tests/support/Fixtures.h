@@ -88,6 +88,7 @@ struct HeifFields
     QSize thumbnail{};
     QColor thumbnailColour{Qt::magenta};
     bool xmpFirst = false; // the XMP item's data before the Exif item's, with no gap
+    int orientation = 1; // EXIF number of the turn libheif's transform properties give the picture
 };
 
 // A HEIC file coded by libheif's HEVC encoder, with its metadata items.

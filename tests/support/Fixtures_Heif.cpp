@@ -21,6 +21,10 @@ struct EncoderRelease
 {
     void operator()(heif_encoder *encoder) const { heif_encoder_release(encoder); }
 };
+struct OptionsFree
+{
+    void operator()(heif_encoding_options *options) const { heif_encoding_options_free(options); }
+};
 struct ImageRelease
 {
     void operator()(heif_image *image) const { heif_image_release(image); }
@@ -36,8 +40,8 @@ void check(heif_error error, const char *step)
         throw std::runtime_error(std::string("Fixtures: libheif ") + step + ": " + error.message);
 }
 
-// A picture of two halves, `colour` on the left and white on the right, so a decoder
-// that turned or shifted it shows it.
+// A picture of two halves, `colour` on the left and white on the right, and a black
+// corner at the top right, so a decoder that turned, mirrored or shifted it shows it.
 std::unique_ptr<heif_image, ImageRelease> halves(QSize size, const QColor &colour)
 {
     const int width = size.width(), height = size.height();
@@ -49,7 +53,8 @@ std::unique_ptr<heif_image, ImageRelease> halves(QSize size, const QColor &colou
     uint8_t *plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const QColor pixelColour = x < width / 2 ? colour : QColor(Qt::white);
+            const bool corner = x >= width * 3 / 4 && y < height / 4;
+            const QColor pixelColour = corner ? QColor(Qt::black) : x < width / 2 ? colour : QColor(Qt::white);
             uint8_t *pixel = plane + y * stride + x * 3;
             pixel[0] = uint8_t(pixelColour.red());
             pixel[1] = uint8_t(pixelColour.green());
@@ -71,8 +76,10 @@ QString writeHeic(const QString &folder, const QString &name, const HeifFields &
     check(heif_encoder_set_lossy_quality(encoder, 80), "quality");
 
     const auto image = halves(fields.size, fields.colour);
+    std::unique_ptr<heif_encoding_options, OptionsFree> options(heif_encoding_options_alloc());
+    options->image_orientation = heif_orientation(fields.orientation);
     heif_image_handle *handle = nullptr;
-    check(heif_context_encode_image(context.get(), image.get(), encoder, nullptr, &handle), "encode");
+    check(heif_context_encode_image(context.get(), image.get(), encoder, options.get(), &handle), "encode");
     std::unique_ptr<heif_image_handle, HandleRelease> ownedHandle(handle);
     if (!fields.thumbnail.isEmpty()) {
         // libheif scales the picture it is given down to the thumbnail's long side; a

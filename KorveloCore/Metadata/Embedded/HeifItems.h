@@ -2,6 +2,7 @@
 
 #include "KorveloCore/Support/ByteEdits.h"
 #include "KorveloCore/FileFormats/IsoBoxes.h"
+#include "KorveloCore/Imaging/Orientation.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -14,7 +15,9 @@
 // information ("iinf") and located through its item locations ("iloc"). Their data is
 // replaced or added without decoding or moving the coded image: the new data takes the
 // old data's place in its "mdat" (or a new "mdat" at the end), and every item location
-// that lay after a size change is moved by it. Pure; any thread.
+// that lay after a size change is moved by it. The turn of the picture is kept the same
+// way, in the transform properties ("irot", "imir") of the primary image, which HEIF
+// readers apply and which the Exif orientation does not override. Pure; any thread.
 namespace HeifItems {
 
 enum class Kind { Exif, Xmp };
@@ -30,9 +33,19 @@ std::optional<QByteArray> data(QByteArrayView file, Kind kind);
 // locations that point into the "meta" box or into the replaced data.
 std::optional<ByteEdits> withData(QByteArrayView file, Kind kind, const QByteArray &data);
 
+// The orientation the primary image's transform properties show it in, upright when it
+// has none; absent when the boxes can't be read.
+std::optional<Orientation> orientation(QByteArrayView file);
+
+// Edits that give the primary image, and the thumbnails that show it, the transform
+// properties that show it in `orientation` (none when upright) in place of those it had;
+// the coded image and every other property stay. Absent when the structure can't be
+// edited safely, as for withData.
+std::optional<ByteEdits> withOrientation(QByteArrayView file, Orientation orientation);
+
 // Whether `edited` holds the same items as `original` with the same data and the same
 // properties and boxes, leaving out the first items of the `changed` kinds (which may be
-// new).
-bool sameContent(QByteArrayView original, QByteArrayView edited, const QList<Kind> &changed);
+// new) and, when `turned`, the transform properties of the images that show the picture.
+bool sameContent(QByteArrayView original, QByteArrayView edited, const QList<Kind> &changed, bool turned = false);
 
 } // namespace HeifItems

@@ -11,11 +11,6 @@ bool fitsIn(quint64 value, int bytes)
     return bytes == 8 || (bytes == 4 && value <= most32) || (bytes == 2 && value <= 0xFFFF) || (bytes == 0 && value == 0);
 }
 
-QByteArray fullBox(QByteArrayView type, int version, quint32 flags, const QByteArray &body)
-{
-    return IsoBoxes::header(type, body.size() + 4) + bigEndian(quint64(version) << 24 | flags, 4) + body;
-}
-
 QByteArray newInfe(quint32 id, Kind kind)
 {
     const int version = id <= 0xFFFF ? 2 : 3;
@@ -36,6 +31,11 @@ QByteArray bigEndian(quint64 value, int bytes)
     for (int i = 0; i < bytes; ++i)
         out[i] = char(value >> (8 * (bytes - 1 - i)));
     return out;
+}
+
+QByteArray fullBox(QByteArrayView type, int version, quint32 flags, const QByteArray &body)
+{
+    return IsoBoxes::header(type, body.size() + 4) + bigEndian(quint64(version) << 24 | flags, 4) + body;
 }
 
 QByteArray encodeIloc(const Iloc &iloc)
@@ -118,22 +118,14 @@ std::optional<QByteArray> grownIref(QByteArrayView file, const Box *iref, quint3
     return fullBox("iref", version, flags, references);
 }
 
-QByteArray metaWith(QByteArrayView file, const Structure &s, const QByteArray &iloc, const std::optional<QByteArray> &iinf,
-                    const std::optional<QByteArray> &iref)
+QByteArray metaWith(QByteArrayView file, const Structure &s, const QMap<QByteArray, QByteArray> &replaced)
 {
     QByteArray body = file.sliced(s.meta.payload(), 4).toByteArray();
-    for (const Box &child : s.children) {
-        if (child.type == "iloc")
-            body += iloc;
-        else if (child.type == "iinf" && iinf)
-            body += *iinf;
-        else if (child.type == "iref" && iref)
-            body += *iref;
-        else
-            body += file.sliced(child.offset, child.size);
-    }
-    if (iref && !IsoBoxes::find(s.children, "iref"))
-        body += *iref;
+    for (const Box &child : s.children)
+        body += replaced.contains(child.type) ? replaced[child.type] : file.sliced(child.offset, child.size).toByteArray();
+    for (auto it = replaced.begin(); it != replaced.end(); ++it)
+        if (!IsoBoxes::find(s.children, it.key()))
+            body += it.value();
     return IsoBoxes::header("meta", body.size()) + body;
 }
 

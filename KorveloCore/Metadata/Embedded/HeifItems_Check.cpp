@@ -55,11 +55,27 @@ QList<QByteArrayView> kept(QByteArrayView file, const QList<Box> &boxes, const Q
     return kept;
 }
 
-// Properties, groups, the primary item and the item data box stay as they were; the
-// references only gain the new item's.
-bool sameBoxes(QByteArrayView original, const Structure &before, QByteArrayView edited, const Structure &after)
+// Every item keeps its properties but the transforms.
+bool samePropertiesBesidesTransforms(QByteArrayView original, const Structure &before, QByteArrayView edited, const Structure &after)
 {
-    const QList<QByteArray> rewritten{"iloc", "iinf", "iref"};
+    const auto was = parseProperties(original, before);
+    const auto is = parseProperties(edited, after);
+    if (!was || !is || was->items.size() != is->items.size())
+        return false;
+    return std::all_of(was->items.begin(), was->items.end(), [&](const ItemProperties &item) {
+        return propertiesBesidesTransforms(original, *was, item.id) == propertiesBesidesTransforms(edited, *is, item.id);
+    });
+}
+
+// Properties (unless turned), groups, the primary item and the item data box stay as they
+// were; the references only gain the new item's.
+bool sameBoxes(QByteArrayView original, const Structure &before, QByteArrayView edited, const Structure &after, bool turned)
+{
+    if (turned && !samePropertiesBesidesTransforms(original, before, edited, after))
+        return false;
+    QList<QByteArray> rewritten{"iloc", "iinf", "iref"};
+    if (turned)
+        rewritten.append("iprp");
     if (kept(original, before.children, rewritten) != kept(edited, after.children, rewritten))
         return false;
     const Box *refBefore = IsoBoxes::find(before.children, "iref");
@@ -74,14 +90,14 @@ bool sameBoxes(QByteArrayView original, const Structure &before, QByteArrayView 
 
 } // namespace
 
-bool sameContent(QByteArrayView original, QByteArrayView edited, const QList<Kind> &changed)
+bool sameContent(QByteArrayView original, QByteArrayView edited, const QList<Kind> &changed, bool turned)
 {
     const auto before = parse(original);
     const auto after = parse(edited);
     if (!before || !after || before->primary != after->primary)
         return false;
     const auto written = writtenItems(*before, *after, changed);
-    return written && sameItems(original, *before, edited, *after, *written) && sameBoxes(original, *before, edited, *after);
+    return written && sameItems(original, *before, edited, *after, *written) && sameBoxes(original, *before, edited, *after, turned);
 }
 
 } // namespace HeifItems

@@ -5,6 +5,8 @@
 
 #include "KorveloCore/Metadata/Embedded/HeifItems.h"
 
+#include <QMap>
+
 #include <algorithm>
 #include <utility>
 
@@ -96,6 +98,31 @@ struct Info
     QByteArray contentType;
 };
 
+// An item's link to a property of the "ipco" box, numbered from 1.
+struct Association
+{
+    bool essential = false;
+    quint16 index = 0;
+};
+
+struct ItemProperties
+{
+    quint32 id = 0;
+    QList<Association> associations;
+};
+
+// The item properties: the "iprp" box, its one "ipco" with the property boxes in order and
+// its one "ipma" with each item's associations.
+struct Properties
+{
+    Box iprp;
+    QList<Box> children; // of iprp
+    QList<Box> boxes;    // of ipco
+    int version = 0;     // of ipma
+    quint32 flags = 0;
+    QList<ItemProperties> items;
+};
+
 struct Structure
 {
     QList<Box> top;
@@ -122,9 +149,25 @@ std::optional<QList<std::pair<qint64, qint64>>> fileRanges(qint64 fileSize, cons
 
 std::optional<QByteArray> itemBytes(QByteArrayView file, const Structure &s, const Location &location);
 
+// ---- item properties and their transforms (HeifItems_Properties.cpp) ------------------------
+
+// Absent when the boxes can't be read, or there are not exactly one "ipco" and one "ipma".
+std::optional<Properties> parseProperties(QByteArrayView file, const Structure &s);
+// The primary image and the thumbnails that show it.
+QList<quint32> shownItems(QByteArrayView file, const Structure &s);
+// The orientation an item's "irot" and "imir" show it in, applied in the order of its
+// associations; absent when one of them can't be read.
+std::optional<Orientation> shownOrientation(QByteArrayView file, const Properties &p, quint32 id);
+// The item properties with the items' transforms replaced by those that show them in
+// `orientation`; absent when an index would not fit its field.
+std::optional<QByteArray> turnedIprp(QByteArrayView file, const Properties &p, const QList<quint32> &ids, Orientation orientation);
+// The bytes of each property of an item in order, its transforms left out.
+QList<QByteArrayView> propertiesBesidesTransforms(QByteArrayView file, const Properties &p, quint32 id);
+
 // ---- writing the meta box (HeifItems_Boxes.cpp) ---------------------------------------------
 
 QByteArray bigEndian(quint64 value, int bytes);
+QByteArray fullBox(QByteArrayView type, int version, quint32 flags, const QByteArray &body);
 
 QByteArray encodeIloc(const Iloc &iloc);
 // Whether every value of the item locations fits its field.
@@ -140,9 +183,8 @@ std::optional<QByteArray> grownIinf(QByteArrayView file, const Box &iinf, quint3
 // absent when they can't be read or a number does not fit their fields.
 std::optional<QByteArray> grownIref(QByteArrayView file, const Box *iref, quint32 from, quint32 to);
 
-// The meta box with its item locations, and its item information and references where
-// given, replaced (references added when it had none).
-QByteArray metaWith(QByteArrayView file, const Structure &s, const QByteArray &iloc, const std::optional<QByteArray> &iinf,
-                    const std::optional<QByteArray> &iref);
+// The meta box with the children of the types given replaced by their new bytes (added at
+// the end when it had none of a type).
+QByteArray metaWith(QByteArrayView file, const Structure &s, const QMap<QByteArray, QByteArray> &replaced);
 
 } // namespace HeifItems::Internal

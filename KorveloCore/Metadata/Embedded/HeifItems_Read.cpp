@@ -205,4 +205,11 @@ std::optional<QByteArray> data(QByteArrayView file, Kind kind)
     return location ? itemBytes(file, *s, *location) : std::nullopt;
 }
 
+std::optional<Orientation> orientation(QByteArrayView file)
+{
+    const auto s = Internal::parse(file);
+    const auto properties = s && s->primary ? Internal::parseProperties(file, *s) : std::nullopt;
+    return properties ? Internal::shownOrientation(file, *properties, *s->primary) : std::nullopt;
+}
+
 } // namespace HeifItems

@@ -37,8 +37,9 @@ struct Shift
     }
 };
 
-// The item locations with every stored offset moved; absent when one can't be.
-std::optional<Iloc> moved(const QList<Box> &top, Iloc iloc, qint64 fileSize, const Shift &shift, quint32 target)
+// The item locations with every stored offset but the target's moved; absent when one
+// can't be.
+std::optional<Iloc> moved(const QList<Box> &top, Iloc iloc, qint64 fileSize, const Shift &shift, std::optional<quint32> target)
 {
     for (Location &location : iloc.items) {
         if (location.id == target || location.method != 0 || location.reference != 0)
@@ -53,17 +54,24 @@ std::optional<Iloc> moved(const QList<Box> &top, Iloc iloc, qint64 fileSize, con
             if (!box || box->type != "mdat")
                 return std::nullopt;
         }
-        for (qsizetype e = 0; e < ranges->size(); ++e) {
-            const auto start = shift((*ranges)[e].first, (*ranges)[e].second);
+        QList<qint64> starts;
+        for (const auto &[from, to] : *ranges) {
+            const auto start = shift(from, to);
             if (!start)
                 return std::nullopt;
-            if (iloc.baseSize > 0 && iloc.offsetSize == 0) {
-                location.base = quint64(*start);
-            } else if (*start < qint64(location.base)) {
+            starts.append(*start);
+        }
+        // Data that moved in front of its base (behind a meta box that shrank) takes the
+        // base with it.
+        if (iloc.baseSize > 0 && iloc.offsetSize > 0)
+            location.base = std::min(location.base, quint64(*std::min_element(starts.begin(), starts.end())));
+        for (qsizetype e = 0; e < starts.size(); ++e) {
+            if (iloc.baseSize > 0 && iloc.offsetSize == 0)
+                location.base = quint64(starts[e]);
+            else if (starts[e] < qint64(location.base))
                 return std::nullopt;
-            } else {
-                location.extents[e].offset = quint64(*start) - location.base;
-            }
+            else
+                location.extents[e].offset = quint64(starts[e]) - location.base;
         }
     }
     return iloc;
@@ -89,14 +97,15 @@ void place(Iloc &iloc, quint32 id, qint64 start, qint64 length)
 
 // ---- plan ---------------------------------------------------------------------------------
 
-// What an edit changes besides the item locations: the item that gets the data, the item
-// information and references grown by it when it is new, and the region of the top-level
-// "mdat" whose data it replaces (a new item's data goes into a new "mdat" at the end
-// instead). The shift's meta box part is settled by the relocation.
+// What an edit changes besides the item locations: the item that gets the data (none for
+// a turn, which changes the item properties only), the item information and references
+// grown by it when it is new, and the region of the top-level "mdat" whose data it
+// replaces (a new item's data goes into a new "mdat" at the end instead). The shift's
+// meta box part is settled by the relocation.
 struct Plan
 {
-    quint32 target = 0;
-    std::optional<QByteArray> iinf, iref;
+    std::optional<quint32> target;
+    std::optional<QByteArray> iinf, iref, iprp;
     const Box *holding = nullptr; // the "mdat", when replacing
     Shift shift;
 };
@@ -155,8 +164,8 @@ std::optional<Plan> additionPlan(QByteArrayView file, const Structure &s, Kind k
         return std::nullopt;
     Plan plan;
     plan.target = *id;
-    plan.iinf = grownIinf(file, *IsoBoxes::find(s.children, "iinf"), plan.target, kind);
-    plan.iref = grownIref(file, IsoBoxes::find(s.children, "iref"), plan.target, *s.primary);
+    plan.iinf = grownIinf(file, *IsoBoxes::find(s.children, "iinf"), *id, kind);
+    plan.iref = grownIref(file, IsoBoxes::find(s.children, "iref"), *id, *s.primary);
     if (!plan.iinf || !plan.iref)
         return std::nullopt;
     return plan;
@@ -189,6 +198,15 @@ qint64 dataStart(const Shift &shift, qint64 fileSize, qint64 dataSize)
                            : fileSize + shift.metaDelta + IsoBoxes::header("mdat", dataSize).size();
 }
 
+QByteArray metaFor(QByteArrayView file, const Structure &s, const Plan &plan, const Iloc &iloc)
+{
+    QMap<QByteArray, QByteArray> replaced{{"iloc", encodeIloc(iloc)}};
+    for (const auto &[type, box] : {std::pair{"iinf", plan.iinf}, std::pair{"iref", plan.iref}, std::pair{"iprp", plan.iprp}})
+        if (box)
+            replaced.insert(type, *box);
+    return metaWith(file, s, replaced);
+}
+
 // The rebuilt meta box, its item locations moved past the size changes and the target's
 // pointing at the new data; absent when a location can't be moved or written.
 std::optional<QByteArray> relocatedMeta(QByteArrayView file, const Structure &s, const Plan &plan, qint64 dataSize)
@@ -196,18 +214,19 @@ std::optional<QByteArray> relocatedMeta(QByteArrayView file, const Structure &s,
     Shift shift = plan.shift;
     shift.metaStart = s.meta.offset;
     shift.metaEnd = s.meta.end();
-    Iloc layout = layoutFor(s.iloc, plan.target, dataSize);
+    Iloc layout = plan.target ? layoutFor(s.iloc, *plan.target, dataSize) : s.iloc;
     for (int attempt = 0;; ++attempt) {
         // The meta box's new size moves what follows it, and the offsets written into it
         // may need wider fields, which change its size again: settle both.
-        const qint64 metaSize = metaWith(file, s, encodeIloc(layout), plan.iinf, plan.iref).size();
+        const qint64 metaSize = metaFor(file, s, plan, layout).size();
         shift.metaDelta = metaSize - s.meta.size;
         auto relocated = moved(s.top, layout, file.size(), shift, plan.target);
         if (!relocated)
             return std::nullopt;
-        place(*relocated, plan.target, dataStart(shift, file.size(), dataSize), dataSize);
+        if (plan.target)
+            place(*relocated, *plan.target, dataStart(shift, file.size(), dataSize), dataSize);
         if (fits(*relocated)) {
-            QByteArray meta = metaWith(file, s, encodeIloc(*relocated), plan.iinf, plan.iref);
+            QByteArray meta = metaFor(file, s, plan, *relocated);
             Q_ASSERT(meta.size() == metaSize);
             return meta;
         }
@@ -223,6 +242,8 @@ ByteEdits emitted(qint64 fileSize, const Structure &s, const Plan &plan, const Q
     ByteEdits edits;
     edits.replace(s.meta.offset, s.meta.size, meta);
     const Shift &shift = plan.shift;
+    if (!plan.target)
+        return edits;
     if (!shift.replacing) {
         edits.insert(fileSize, IsoBoxes::header("mdat", data.size()) + data);
         return edits;
@@ -251,6 +272,20 @@ std::optional<ByteEdits> withData(QByteArrayView file, Kind kind, const QByteArr
     if (!meta)
         return std::nullopt;
     return emitted(file.size(), *s, *plan, *meta, data);
+}
+
+std::optional<ByteEdits> withOrientation(QByteArrayView file, Orientation orientation)
+{
+    const auto s = parse(file);
+    if (!s || !s->primary || IsoBoxes::find(s->top, "moov"))
+        return std::nullopt;
+    const auto properties = parseProperties(file, *s);
+    Plan plan;
+    plan.iprp = properties ? turnedIprp(file, *properties, shownItems(file, *s), orientation) : std::nullopt;
+    const auto meta = plan.iprp ? relocatedMeta(file, *s, plan, 0) : std::nullopt;
+    if (!meta)
+        return std::nullopt;
+    return emitted(file.size(), *s, plan, *meta, {});
 }
 
 } // namespace HeifItems

@@ -1,6 +1,7 @@
 #include "KorveloCore/Metadata/Embedded/JpegXMP.h"
 
 #include "KorveloCore/Support/ByteReader.h"
+#include "KorveloCore/FileFormats/AfcpTrailer.h"
 #include "KorveloCore/Metadata/Embedded/ExtendedXMP.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
 #include "KorveloCore/FileFormats/PhotoshopResources.h"
@@ -214,8 +215,9 @@ bool isFaithful(QByteArrayView original, QByteArrayView edited, const QByteArray
 {
     const Found before = find(original);
     const Found after = find(edited);
-    if (!JpegSegments::scanData(edited) || JpegSegments::scanData(original) != JpegSegments::scanData(edited)
-        || after.packet != readBack)
+    // The offsets of a trailer move with the length of the segments before it.
+    const auto scan = JpegSegments::scanData(AfcpTrailer::before(edited));
+    if (!scan || JpegSegments::scanData(AfcpTrailer::before(original)) != scan || after.packet != readBack)
         return false;
     const auto was = others(original, before.walk, replacements);
     const auto is = others(edited, after.walk);

@@ -1,12 +1,10 @@
 #include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 
-#include "KorveloCore/Support/ByteReader.h"
 #include "KorveloCore/Metadata/Embedded/HeifItems.h"
 #include "KorveloCore/Imaging/ImageSource.h"
 #include "KorveloCore/FileFormats/IsoBoxes.h"
 #include "KorveloCore/FileFormats/PSD.h"
 #include "KorveloCore/Imaging/PropertyValue.h"
-#include "KorveloCore/FileFormats/TiffStructure.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Metadata/XmpNamespace.h"
 
@@ -17,24 +15,19 @@ namespace {
 
 const XMP::Field orientationField{QStringLiteral("tiff"), QStringLiteral("Orientation"), XmpNamespace::tiff};
 
-// The orientation of a HEIF file's Exif item. Exiv2 0.27 ignores the base offsets of
-// item locations, which libheif and others write, and then finds no Exif at all.
+// A HEIF file shows its picture as the transform properties of its primary image say,
+// whatever its Exif orientation says: libheif, and our thumbnails with it, go by them.
 std::optional<qint64> heifOrientation(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || !IsoBoxes::isHeif(file.peek(12)))
         return std::nullopt;
-    // Mapped, not read: only the meta box and the Exif item are touched.
+    // Mapped, not read: only the meta box is touched.
     const uchar *mapped = file.map(0, file.size());
     if (!mapped)
         return std::nullopt;
-    const auto exif = HeifItems::data(QByteArrayView(mapped, file.size()), HeifItems::Kind::Exif);
-    const auto header = exif ? ByteReader::be32(*exif, 0) : std::nullopt;
-    const auto tiff = header ? TiffStructure::at(*exif, 4 + qint64(*header), exif->size()) : std::nullopt;
-    const auto ifd0 = tiff ? tiff->ifd(tiff->firstIfdOffset()) : std::nullopt;
-    const auto *entry = ifd0 ? ifd0->find(274) : nullptr;
-    const auto value = entry && entry->count == 1 ? tiff->numbers(*entry) : std::nullopt;
-    return value ? std::optional<qint64>(qint64(value->first())) : std::nullopt;
+    const auto shown = HeifItems::orientation(QByteArrayView(mapped, file.size()));
+    return shown ? std::optional<qint64>(shown->exif()) : std::nullopt;
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 namespace OrientationFiles {
 
 // The EXIF orientation a file carries, 1 when it has none: a Photoshop document's from
-// its XMP, any other file's from its image properties. Never fails.
+// its XMP, a HEIF file's from the transforms of its primary image (which is how HEIF
+// readers show it, whatever its Exif says), any other file's from its image properties.
+// Never fails.
 qint64 ofFile(const QString &path);
 // tiff:Orientation of XMP text as a decimal integer (optional sign, any value); none
 // when the property is missing or is no integer.
@@ -20,7 +22,8 @@ QString patch(const QString &xmp, std::optional<qint64> exif);
 // Writes EXIF orientation `exif` (1 to 8) into a JPEG, TIFF, HEIF or Photoshop file
 // whose metadata lives inside: only the bytes that hold it change, or the smallest
 // structure that can hold it is added, and tiff:Orientation in the embedded XMP
-// follows. Goes through a hidden ".kv-rot-" temporary that must read back with the
+// follows. A HEIF file is turned by its primary image's transforms instead, its Exif and
+// XMP orientations set upright. Goes through a hidden ".kv-rot-" temporary that must read back with the
 // new orientation and the same image data before it replaces the photo. Takes
 // XMP::fileLock(). Throws XMP::WriteError: wouldBreakFile for a number outside 1 to 8
 // and a file this can't patch safely, signedFile for a file with Content Credentials

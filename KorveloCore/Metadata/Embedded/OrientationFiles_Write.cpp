@@ -1,6 +1,7 @@
 #include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 
 #include "KorveloCore/Support/ByteReader.h"
+#include "KorveloCore/FileFormats/AfcpTrailer.h"
 #include "KorveloCore/Metadata/Embedded/EmbeddedXMP.h"
 #include "KorveloCore/Metadata/Embedded/HeifItems.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
@@ -28,7 +29,8 @@ void writeJpeg(const QString &path, const QByteArray &file, int exif)
     if (!edits)
         refuse(path);
     PhotoRewrite::replace(path, temporaryPrefix, file, *edits, [&](const QString &temporary, QByteArrayView written) {
-        return JpegSegments::scanData(written) && JpegSegments::scanData(written) == JpegSegments::scanData(file)
+        const auto scan = JpegSegments::scanData(AfcpTrailer::before(written));
+        return scan && scan == JpegSegments::scanData(AfcpTrailer::before(file))
             && OrientationFiles::ofFile(temporary) == exif;
     });
 }
@@ -64,53 +66,46 @@ void writeTiff(const QString &path, const QByteArray &file, int exif)
     });
 }
 
-// The Exif item's bytes with the new orientation: a 4-byte offset to the TIFF header,
-// then the structure. A file without one gets the form cameras write.
-std::optional<QByteArray> exifItem(const std::optional<QByteArray> &old, int exif)
+// The Exif item with an upright orientation; none when it has none to change.
+std::optional<QByteArray> uprightExif(const std::optional<QByteArray> &old)
 {
-    if (!old)
-        return QByteArrayLiteral("\x00\x00\x00\x06") + QByteArrayLiteral("Exif\x00\x00") + OrientationPatch::minimalTIFF(exif);
-    const auto offset = ByteReader::be32(*old, 0);
-    const qint64 header = offset ? 4 + qint64(*offset) : -1;
-    const auto tiff = offset ? TiffStructure::at(*old, header, old->size()) : std::nullopt;
-    if (!tiff)
-        return std::nullopt;
+    const auto offset = old ? ByteReader::be32(*old, 0) : std::nullopt;
+    const auto tiff = offset ? TiffStructure::at(*old, 4 + qint64(*offset), old->size()) : std::nullopt;
     ByteEdits edits;
-    switch (OrientationPatch::patchTIFF(*tiff, exif, edits)) {
-    case OrientationPatch::TIFFResult::Patched:
-        return edits.applied(*old);
-    case OrientationPatch::TIFFResult::Unreadable:
+    if (!tiff || OrientationPatch::patchTIFF(*tiff, 1, edits) != OrientationPatch::TIFFResult::Patched)
         return std::nullopt;
-    case OrientationPatch::TIFFResult::NotFound:
-        break;
-    }
-    const auto grown = OrientationPatch::addOrientation(QByteArrayView(*old).sliced(header), exif);
-    return grown ? std::optional<QByteArray>(old->first(header) + *grown) : std::nullopt;
+    const QByteArray upright = edits.applied(*old);
+    return upright != *old ? std::optional<QByteArray>(upright) : std::nullopt;
 }
 
+// HEIF readers turn the picture by the transform properties of its primary image and leave
+// its Exif orientation aside: the turn goes there, and the Exif and XMP orientations say
+// upright, so that a reader going by those does not turn the picture a second time.
 void writeHeif(const QString &path, const QByteArray &file, int exif)
 {
-    const auto item = exifItem(HeifItems::data(file, HeifItems::Kind::Exif), exif);
-    const auto withExif = item ? HeifItems::withData(file, HeifItems::Kind::Exif, *item) : std::nullopt;
-    if (!withExif)
-        refuse(path);
-    // Two items change, each edit moving offsets: the second is made on the first's result.
-    const QByteArray staged = withExif->applied(file);
-    ByteEdits edits;
-    QList<HeifItems::Kind> changed{HeifItems::Kind::Exif};
+    // Each edit moves offsets: the next one is made on the result of the one before.
+    QByteArray staged = file;
+    QList<HeifItems::Kind> changed;
+    const auto stage = [&](HeifItems::Kind kind, const QByteArray &data) {
+        const auto edits = HeifItems::withData(staged, kind, data);
+        if (!edits)
+            refuse(path);
+        staged = edits->applied(staged);
+        changed.append(kind);
+    };
+    if (const auto item = uprightExif(HeifItems::data(file, HeifItems::Kind::Exif)))
+        stage(HeifItems::Kind::Exif, *item);
     if (const auto packet = HeifItems::data(staged, HeifItems::Kind::Xmp)) {
         ByteEdits digits;
-        OrientationPatch::patchXMP(*packet, 0, packet->size(), exif, digits);
-        if (!digits.isEmpty()) {
-            const auto withXmp = HeifItems::withData(staged, HeifItems::Kind::Xmp, digits.applied(*packet));
-            if (!withXmp)
-                refuse(path);
-            edits = *withXmp;
-        }
-        changed.append(HeifItems::Kind::Xmp);
+        OrientationPatch::patchXMP(*packet, 0, packet->size(), 1, digits);
+        if (const QByteArray upright = digits.applied(*packet); upright != *packet)
+            stage(HeifItems::Kind::Xmp, upright);
     }
-    PhotoRewrite::replace(path, temporaryPrefix, staged, edits, [&](const QString &temporary, QByteArrayView written) {
-        return HeifItems::sameContent(file, written, changed) && OrientationFiles::ofFile(temporary) == exif;
+    const auto turn = HeifItems::withOrientation(staged, Orientation::fromExif(exif));
+    if (!turn)
+        refuse(path);
+    PhotoRewrite::replace(path, temporaryPrefix, staged, *turn, [&](const QString &temporary, QByteArrayView written) {
+        return HeifItems::sameContent(file, written, changed, true) && OrientationFiles::ofFile(temporary) == exif;
     });
 }
 

@@ -14,6 +14,19 @@ constexpr int mostIfds = 2;
 // A segment's length field counts itself and "Exif\0\0": the structure must stay below.
 constexpr qint64 mostStructure = 65528;
 
+// The density a JFIF header states; none when it states only an aspect ratio.
+std::optional<Density> jfifDensity(QByteArrayView jpeg, const JpegSegments::Segment &app0)
+{
+    if (app0.payloadSize() < 12 || !JpegSegments::hasSignature(jpeg, app0, QByteArrayView("JFIF\0", 5)))
+        return std::nullopt;
+    const QByteArrayView header = jpeg.sliced(app0.payloadOffset(), 12);
+    const quint8 units = quint8(header[7]);
+    const auto x = ByteReader::be16(header, 8), y = ByteReader::be16(header, 10);
+    if ((units != 1 && units != 2) || !x || !y || *x == 0 || *y == 0)
+        return std::nullopt;
+    return Density{*x, *y, quint16(units + 1)};
+}
+
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -21,10 +34,25 @@ bool isDigit(char c)
 
 } // namespace
 
-QByteArray minimalTIFF(int exif)
+QByteArray minimalTIFF(int exif, Density density)
 {
-    return QByteArrayLiteral("II\x2A\x00\x08\x00\x00\x00\x01\x00\x12\x01\x03\x00\x01\x00\x00\x00") + char(exif)
-        + QByteArray(7, '\0');
+    const auto le = [](quint32 value, int bytes) {
+        QByteArray out(bytes, '\0');
+        for (int i = 0; i < bytes; ++i)
+            out[i] = char(value >> (8 * i));
+        return out;
+    };
+    const auto entry = [&](quint16 tag, quint16 type, quint32 value) { return le(tag, 2) + le(type, 2) + le(1, 4) + le(value, 4); };
+    constexpr quint32 entries = 5;
+    constexpr quint32 rationals = 8 + 2 + entries * 12 + 4; // after the header, IFD0 and its link
+    QByteArray tiff = QByteArrayLiteral("II\x2A\x00") + le(8, 4) + le(entries, 2);
+    tiff += entry(TiffEdit::orientationTag, TiffStructure::Short, quint32(exif));
+    tiff += entry(282, TiffStructure::Rational, rationals);     // XResolution
+    tiff += entry(283, TiffStructure::Rational, rationals + 8); // YResolution
+    tiff += entry(296, TiffStructure::Short, density.unit);     // ResolutionUnit
+    tiff += entry(531, TiffStructure::Short, 1);                // YCbCrPositioning: centred
+    tiff += le(0, 4);
+    return tiff + le(density.x, 4) + le(1, 4) + le(density.y, 4) + le(1, 4);
 }
 
 TIFFResult patchTIFF(const TiffStructure &tiff, int exif, ByteEdits &edits)
@@ -88,9 +116,12 @@ std::optional<ByteEdits> patchJPEGInPlace(QByteArrayView jpeg, int exif)
     ByteEdits edits;
     qint64 insertion = 2;
     std::optional<JpegSegments::Segment> exifSegment;
+    Density density;
     for (const JpegSegments::Segment &s : walk.segments) {
-        if (s.marker == JpegSegments::APP0 && s.offset == 2)
+        if (s.marker == JpegSegments::APP0 && s.offset == 2) {
             insertion = s.end();
+            density = jfifDensity(jpeg, s).value_or(density);
+        }
         if (s.marker != JpegSegments::APP1)
             continue;
         if (!exifSegment && s.payloadSize() > 6 && JpegSegments::hasSignature(jpeg, s, exifSignature))
@@ -99,7 +130,7 @@ std::optional<ByteEdits> patchJPEGInPlace(QByteArrayView jpeg, int exif)
             patchXMP(jpeg, s.payloadOffset(), s.end(), exif, edits);
     }
     if (!exifSegment) {
-        edits.insert(insertion, JpegSegments::segment(JpegSegments::APP1, exifSignature.toByteArray() + minimalTIFF(exif)));
+        edits.insert(insertion, JpegSegments::segment(JpegSegments::APP1, exifSignature.toByteArray() + minimalTIFF(exif, density)));
         return edits;
     }
     // The structure is patched on its own, so that a grown one keeps IFD1's new value.

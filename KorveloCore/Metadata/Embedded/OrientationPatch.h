@@ -40,8 +40,18 @@ std::optional<QByteArray> addOrientation(QByteArrayView tiff, int exif);
 // `from` and `to` that is a single digit 1 to 8; the length never changes.
 void patchXMP(QByteArrayView bytes, qint64 from, qint64 to, int exif, ByteEdits &edits);
 
-// The 26-byte little-endian TIFF structure of a new EXIF block: a header and one IFD0
-// holding only the orientation.
-QByteArray minimalTIFF(int exif);
+// The pixel density of a picture: pixels per inch (unit 2) or per centimetre (unit 3),
+// as TIFF states it.
+struct Density
+{
+    quint16 x = 72;
+    quint16 y = 72;
+    quint16 unit = 2;
+};
+
+// The little-endian TIFF structure of a new EXIF block: a header and one IFD0 holding the
+// orientation and the tags Exif requires of a JPEG's IFD0 (the density and its unit, and
+// chroma samples placed at the centre), so that readers take it as complete.
+QByteArray minimalTIFF(int exif, Density density = {});
 
 } // namespace OrientationPatch

@@ -1,5 +1,7 @@
 #include "KorveloCore/Metadata/Embedded/PhotoRewrite.h"
 
+#include "KorveloCore/FileFormats/AfcpTrailer.h"
+
 #include "KorveloCore/Metadata/OwnWrites.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Metadata/XmpLog.h"
@@ -156,7 +158,10 @@ void PhotoRewrite::replace(const QString &photo, const QString &prefix, QByteArr
                            const Check &check)
 {
     PhotoRewrite rewrite(photo, prefix);
-    const QList<QByteArrayView> pieces = edits.pieces(original);
+    // Whatever the format, a trailer's offsets count from the start of the file.
+    ByteEdits followed = edits;
+    const bool trailer = AfcpTrailer::follow(original, followed);
+    const QList<QByteArrayView> pieces = followed.pieces(original);
     rewrite.write(pieces);
     rewrite.finish();
     // Read back through the file, not trusted from memory: a short write or a failing
@@ -170,12 +175,12 @@ void PhotoRewrite::replace(const QString &photo, const QString &prefix, QByteArr
         throw XMP::WriteError::fileFailed(photo, EIO);
     const QByteArrayView written(reinterpret_cast<const char *>(mapped), temporary.size());
     qint64 at = 0;
-    bool exact = written.size() == edits.newSize(original.size());
+    bool exact = written.size() == followed.newSize(original.size());
     for (qsizetype i = 0; exact && i < pieces.size(); ++i) {
         exact = QByteArrayView(written).sliced(at, pieces[i].size()) == pieces[i];
         at += pieces[i].size();
     }
-    if (!exact || !check(rewrite.temporary(), written)) {
+    if (!exact || (trailer && !AfcpTrailer::sameEntries(original, written)) || !check(rewrite.temporary(), written)) {
         qCWarning(lcXmp) << "Refused a rewrite that did not check out:" << photo;
         throw XMP::WriteError::wouldBreakFile(photo);
     }

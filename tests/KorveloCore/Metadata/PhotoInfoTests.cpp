@@ -262,3 +262,27 @@ TEST(PhotoInfo, RecordingsNeverHaveTheirImagePropertiesRead)
         EXPECT_EQ(recording.extra.value("projection"), row.projection ? "360" : "");
     }
 }
+
+TEST(PhotoInfo, SerialOfEveryMakerThatWritesOne)
+{
+    QTemporaryDir dir;
+    const QString xmpOnly = ImageFiles::writeJpeg(dir.filePath("xmp.jpg"), QSize(20, 10));
+    ASSERT_TRUE(ImageFiles::exiv2Modify(xmpOnly, {QStringLiteral("set Xmp.aux.SerialNumber 4711")}));
+    const struct
+    {
+        QString path;
+        QString serial;
+    } cases[] = {
+        {ImageFiles::sample("DNG.dng"), QStringLiteral("012345678")}, // the DNG tag before the Canon maker note's
+        {ImageFiles::sample("Nikon.nef"), QStringLiteral("12345678")},
+        {ImageFiles::sample("NikonD2Hs.jpg"), QStringLiteral("3001006")},
+        {ImageFiles::sample("Olympus2.jpg"), QStringLiteral("C90500055")},
+        {ImageFiles::sample("Sigma.jpg"), QStringLiteral("02000019")},
+        {ImageFiles::sample("CanonRaw.crw"), QStringLiteral("560018150")}, // one number, as in the camera's JPEGs
+        {xmpOnly, QStringLiteral("4711")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(PhotoInfo::read(c.path).serial, c.serial);
+    }
+}

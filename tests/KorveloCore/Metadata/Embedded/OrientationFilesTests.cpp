@@ -1,5 +1,6 @@
 #include "KorveloCore/Imaging/Orientation.h"
 
+#include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"
 #include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 
@@ -95,4 +96,17 @@ TEST(OrientationFiles, PhotoshopDocumentsKeepItInTheirXmp)
     const QString path = ImageFiles::copySample("Photoshop.psd", dir.path(), "turned.PSD");
     ASSERT_TRUE(ImageFiles::exiv2Modify(path, {"set Xmp.tiff.Orientation 6"}));
     EXPECT_EQ(OrientationFiles::ofFile(path), 6);
+}
+
+TEST(OrientationFiles, OfFileReadsTheTurnOfAHeifPictureNotItsExif)
+{
+    QTemporaryDir dir;
+    // An Exif orientation that says otherwise: HEIF readers leave it aside.
+    const QByteArray exif = QByteArrayLiteral("Exif\x00\x00MM\x00\x2A\x00\x00\x00\x08\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01\x00\x03\x00\x00")
+        + QByteArray(4, '\0');
+    for (int exifNumber = 1; exifNumber <= 8; ++exifNumber) {
+        SCOPED_TRACE(exifNumber);
+        const QString path = Fixtures::writeHeic(dir.path(), QStringLiteral("o%1.heic").arg(exifNumber), {.exif = exif, .orientation = exifNumber});
+        EXPECT_EQ(OrientationFiles::ofFile(path), exifNumber) << "libheif wrote the turn into the transform properties";
+    }
 }

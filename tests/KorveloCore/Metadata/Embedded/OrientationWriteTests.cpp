@@ -1,11 +1,13 @@
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
+#include "KorveloCore/Imaging/ImageSource.h"
 #include "KorveloCore/Imaging/Orientation.h"
 #include "KorveloCore/Metadata/Embedded/OrientationPatch.h"
 #include "KorveloCore/Metadata/OwnWrites.h"
 #include "KorveloCore/FileFormats/PSD.h"
 #include "KorveloCore/Metadata/Embedded/TiffEdit.h"
 #include "KorveloCore/Metadata/XMP.h"
+#include "KorveloCore/Metadata/XmpNamespace.h"
 #include "Platform/Defaults.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
@@ -67,6 +69,23 @@ QByteArray xmpSegment(const QByteArray &body)
     return JpegSegments::segment(JpegSegments::APP1, QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + body);
 }
 
+// Whether two decodings show the same picture: coded chroma is shared between neighbouring
+// pixels, so a picture turned before or after its colours are worked out differs a little
+// along its edges.
+bool samePicture(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return false;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 far = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row), q = y.pixel(column, row);
+            far += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))}) > 48;
+        }
+    return far * 50 < qint64(x.width()) * x.height();
+}
+
 class OrientationWrite : public testing::Test
 {
 protected:
@@ -108,13 +127,60 @@ TEST(OrientationPatch, InsertsTheSmallestExifSegment)
         SCOPED_TRACE(jfif ? "after the JFIF segment" : "right after the start of image");
         const QByteArray old = jpegWithSegments({}, jfif);
         const QByteArray now = patched(old, 3);
-        ASSERT_EQ(now.size(), old.size() + 36);
+        const QByteArray segment = JpegSegments::segment(JpegSegments::APP1, QByteArray("Exif\0\0", 6) + OrientationPatch::minimalTIFF(3));
+        ASSERT_EQ(now.size(), old.size() + segment.size());
         const qint64 at = jfif ? JpegSegments::walk(old).segments.first().end() : 2;
         EXPECT_EQ(now.left(at), old.left(at));
-        EXPECT_EQ(now.mid(at, 36), JpegSegments::segment(JpegSegments::APP1, QByteArray("Exif\0\0", 6) + OrientationPatch::minimalTIFF(3)));
-        EXPECT_EQ(now.mid(at + 36), old.mid(at));
+        EXPECT_EQ(now.mid(at, segment.size()), segment);
+        EXPECT_EQ(now.mid(at + segment.size()), old.mid(at));
     }
-    EXPECT_EQ(OrientationPatch::minimalTIFF(3).size(), 26);
+    EXPECT_EQ(OrientationPatch::minimalTIFF(3).size(), 90) << "IFD0 of five entries and two resolutions";
+}
+
+TEST_F(OrientationWrite, GivesAJpegWithoutExifOneThatValidates)
+{
+    // The JFIF header's density, in its units (0: an aspect ratio only).
+    const auto withDensity = [](quint8 units, quint16 density) {
+        QByteArray jpeg = jpegWithSegments({}, true);
+        jpeg[13] = char(units);
+        for (const int at : {14, 16}) {
+            jpeg[at] = char(density >> 8);
+            jpeg[at + 1] = char(density & 0xFF);
+        }
+        return jpeg;
+    };
+    const struct
+    {
+        QString name;
+        QByteArray jpeg;
+        QString resolution, unit;
+    } cases[] = {
+        {QStringLiteral("DPI.JPG"), withDensity(1, 300), QStringLiteral("300"), QStringLiteral("2")},
+        {QStringLiteral("DPCM.JPG"), withDensity(2, 118), QStringLiteral("118"), QStringLiteral("3")},
+        {QStringLiteral("ASPECT.JPG"), withDensity(0, 1), QStringLiteral("72"), QStringLiteral("2")},
+        {QStringLiteral("NOJFIF.JPG"), jpegWithSegments({}, false), QStringLiteral("72"), QStringLiteral("2")},
+    };
+    QStringList files;
+    for (const auto &c : cases)
+        files.append(put(c.name, c.jpeg));
+    const QList<OutsideChecks::Report> before = OutsideChecks::exiftool(files, {});
+
+    for (const QString &file : files)
+        OrientationFiles::writeEmbedded(file, 6);
+
+    const QList<OutsideChecks::Report> after = OutsideChecks::exiftool(
+        files, {QStringLiteral("IFD0:Orientation#"), QStringLiteral("IFD0:XResolution#"), QStringLiteral("IFD0:YResolution#"), QStringLiteral("IFD0:ResolutionUnit#")});
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(qPrintable(cases[i].name));
+        EXPECT_EQ(after[i].values.value(QStringLiteral("IFD0:Orientation")), QStringLiteral("6"));
+        EXPECT_EQ(after[i].values.value(QStringLiteral("IFD0:XResolution")), cases[i].resolution);
+        EXPECT_EQ(after[i].values.value(QStringLiteral("IFD0:YResolution")), cases[i].resolution);
+        EXPECT_EQ(after[i].values.value(QStringLiteral("IFD0:ResolutionUnit")), cases[i].unit);
+        for (const QString &warning : after[i].warnings)
+            EXPECT_TRUE(before[i].warnings.contains(warning)) << qPrintable(warning);
+        EXPECT_TRUE(OutsideChecks::exiv2Reads(files[i]));
+        EXPECT_EQ(OrientationFiles::ofFile(files[i]), 6);
+    }
 }
 
 TEST(OrientationPatch, AddsAnEntryToAnExifWithoutOne)
@@ -196,24 +262,18 @@ TEST_F(OrientationWrite, TurnsAJpegAndOthersReadIt)
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
-TEST_F(OrientationWrite, TurnsTiffHeifAndPhotoshopFiles)
+TEST_F(OrientationWrite, TurnsTiffAndPhotoshopFiles)
 {
     Fixtures::TiffFields tiffFields;
     tiffFields.orientation = 1;
     const QString tiff = Fixtures::writeTiff(m_dir.path(), QStringLiteral("IMG_2.TIF"), tiffFields);
     tiffFields.orientation = 0;
     const QString bareTiff = Fixtures::writeTiff(m_dir.path(), QStringLiteral("IMG_3.TIF"), tiffFields);
-    const QByteArray exif = QByteArrayLiteral("Exif\x00\x00MM\x00\x2A\x00\x00\x00\x08\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01\x00\x01\x00\x00")
-        + QByteArray(4, '\0');
-    const QString heic = Fixtures::writeHeic(m_dir.path(), QStringLiteral("IMG_4.HEIC"),
-                                             {.exif = exif, .xmp = Fixtures::xmpPacket({.properties = {{QStringLiteral("tiff:Orientation"), QStringLiteral("1")}}})});
-    const QString bareHeic = Fixtures::writeHeic(m_dir.path(), QStringLiteral("IMG_5.HEIC"), {});
     const QString psd = ImageFiles::copySample(QStringLiteral("Photoshop.psd"), m_dir.path());
-    const QStringList files{tiff, bareTiff, heic, bareHeic, psd};
+    const QStringList files{tiff, bareTiff, psd};
     QList<QByteArray> old;
     for (const QString &file : files)
         old.append(TestFiles::contents(file));
-    const QMap<QString, QImage> pictures{{heic, OutsideChecks::pixels(heic)}, {bareHeic, OutsideChecks::pixels(bareHeic)}};
     const QList<OutsideChecks::Report> before = OutsideChecks::exiftool(files, {});
 
     for (const QString &file : files)
@@ -228,11 +288,7 @@ TEST_F(OrientationWrite, TurnsTiffHeifAndPhotoshopFiles)
         for (const QString &warning : after[i].warnings)
             EXPECT_TRUE(before[i].warnings.contains(warning)) << qPrintable(warning);
         EXPECT_TRUE(OutsideChecks::exiv2Reads(files[i]));
-        if (pictures.contains(files[i])) {
-            EXPECT_EQ(OutsideChecks::pixels(files[i]), pictures[files[i]]) << "libheif shows the coded picture as before";
-        }
     }
-    EXPECT_EQ(after[2].values.value(QStringLiteral("XMP-tiff:Orientation")), QStringLiteral("8"));
     for (const qsizetype i : {0, 1}) {
         const QByteArray now = TestFiles::contents(files[i]);
         const auto was = TiffStructure::at(old[i], 0, old[i].size());
@@ -241,6 +297,87 @@ TEST_F(OrientationWrite, TurnsTiffHeifAndPhotoshopFiles)
     }
     EXPECT_EQ(TestFiles::contents(tiff).size(), old[0].size()) << "an existing entry changes in place";
     EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(OrientationWrite, TurnsAHeifPictureAsLibheifShowsIt)
+{
+    const QString upright = Fixtures::writeHeic(m_dir.path(), QStringLiteral("UPRIGHT.HEIC"), {});
+    const QImage picture = OutsideChecks::pixels(upright);
+    ASSERT_FALSE(picture.isNull());
+    const QByteArray exif = QByteArrayLiteral("Exif\x00\x00MM\x00\x2A\x00\x00\x00\x08\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00")
+        + QByteArray(4, '\0');
+    const QByteArray xmp = Fixtures::xmpPacket({.properties = {{QStringLiteral("tiff:Orientation"), QStringLiteral("6")}}});
+    const struct
+    {
+        QString name;
+        Fixtures::HeifFields fields;
+    } starts[] = {
+        {QStringLiteral("BARE"), {}},
+        {QStringLiteral("EXIF"), {.exif = exif, .xmp = xmp}},        // Exif and XMP say 6, the picture is upright
+        {QStringLiteral("TURNED"), {.exif = exif, .orientation = 6}}, // libheif's own transform properties
+        {QStringLiteral("MIRRORED"), {.orientation = 5}},
+    };
+    QStringList files;
+    QList<int> wanted;
+    for (const auto &start : starts) {
+        for (const int exifNumber : {1, 2, 3, 4, 5, 6, 7, 8}) {
+            files.append(Fixtures::writeHeic(m_dir.path(), start.name + QStringLiteral("_%1.HEIC").arg(exifNumber), start.fields));
+            wanted.append(exifNumber);
+        }
+    }
+    const QList<OutsideChecks::Report> before = OutsideChecks::exiftool(files, {});
+
+    for (qsizetype i = 0; i < files.size(); ++i)
+        OrientationFiles::writeEmbedded(files[i], wanted[i]);
+
+    const QList<OutsideChecks::Report> after = OutsideChecks::exiftool(files, {QStringLiteral("IFD0:Orientation#"), QStringLiteral("XMP-tiff:Orientation#")});
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(qPrintable(QFileInfo(files[i]).fileName()));
+        EXPECT_TRUE(samePicture(OutsideChecks::pixels(files[i]), Orientation::fromExif(wanted[i]).apply(picture))) << "libheif shows it turned";
+        EXPECT_EQ(OrientationFiles::ofFile(files[i]), wanted[i]);
+        for (const QString &key : {QStringLiteral("IFD0:Orientation"), QStringLiteral("XMP-tiff:Orientation")})
+            if (after[i].values.contains(key))
+                EXPECT_EQ(after[i].values.value(key), QStringLiteral("1")) << "no reader turns it a second time";
+        for (const QString &warning : after[i].warnings)
+            EXPECT_TRUE(before[i].warnings.contains(warning)) << qPrintable(warning);
+        EXPECT_TRUE(OutsideChecks::exiv2Reads(files[i]));
+        EXPECT_TRUE(OwnWrites::recent(files[i], 10));
+    }
+    EXPECT_TRUE(leftovers().isEmpty());
+
+    // Turning back and forth shares the transform properties written before.
+    const QString file = files[5];
+    const auto turnAround = [&] {
+        for (const int exifNumber : {8, 2, 1, 6})
+            OrientationFiles::writeEmbedded(file, exifNumber);
+    };
+    turnAround();
+    const qint64 size = TestFiles::contents(file).size();
+    turnAround();
+    EXPECT_EQ(TestFiles::contents(file).size(), size);
+    EXPECT_TRUE(samePicture(OutsideChecks::pixels(file), Orientation::fromExif(6).apply(picture)));
+}
+
+TEST_F(OrientationWrite, TurnsAHeifThumbnailWithItsPicture)
+{
+    const QString file = Fixtures::writeHeic(m_dir.path(), QStringLiteral("THUMB.HEIC"),
+                                             {.size = QSize(640, 480), .colour = Qt::blue, .thumbnail = QSize(320, 240), .thumbnailColour = Qt::green});
+
+    OrientationFiles::writeEmbedded(file, 6);
+
+    ImageSource source(file);
+    const struct
+    {
+        ImageSource::From from;
+        QColor left; // of the picture as coded, on top once turned clockwise
+    } pictures[] = {{ImageSource::From::EmbeddedPreview, Qt::green}, {ImageSource::From::Image, Qt::blue}};
+    for (const auto &picture : pictures) {
+        SCOPED_TRACE(picture.from == ImageSource::From::Image ? "image" : "thumbnail");
+        const QImage shown = source.thumbnail(200, picture.from);
+        EXPECT_EQ(shown.size(), QSize(150, 200));
+        const QColor top = ImageFiles::colourAt(shown, 0.5, 0.25);
+        EXPECT_LT(std::abs(top.red() - picture.left.red()) + std::abs(top.green() - picture.left.green()) + std::abs(top.blue() - picture.left.blue()), 90);
+    }
 }
 
 TEST_F(OrientationWrite, RefusesWhatItMustNotTurn)
@@ -296,4 +433,28 @@ TEST_F(OrientationWrite, WaitsForOtherMetadataWritesOfTheProcess)
     held.unlock();
     turning.waitForFinished();
     EXPECT_EQ(OrientationFiles::ofFile(file), 3);
+}
+
+TEST_F(OrientationWrite, KeepsTheTrailerOfAJpegReadable)
+{
+    const QString turned = ImageFiles::copySample(QStringLiteral("AFCP.jpg"), m_dir.path(), QStringLiteral("TURNED.JPG"));
+    const QString captioned = ImageFiles::copySample(QStringLiteral("AFCP.jpg"), m_dir.path(), QStringLiteral("CAPTIONED.JPG"));
+    const QStringList files{turned, captioned};
+    const QList<OutsideChecks::Report> before = OutsideChecks::exiftool(files, {});
+
+    // Each rewrite changes the length of the segments in front of the trailer.
+    OrientationFiles::writeEmbedded(turned, 6);
+    IPTC::rewriteEmbedded(captioned, std::nullopt, true,
+                          [](const QString &xmp) { return XMP::set(XMP::Field{QStringLiteral("xmp"), QStringLiteral("Rating"), XmpNamespace::xmp}, QStringLiteral("3"), xmp); });
+
+    const QList<OutsideChecks::Report> after = OutsideChecks::exiftool(files, {QStringLiteral("IPTC2:ObjectName"), QStringLiteral("IPTC2:Caption-Abstract")});
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(qPrintable(QFileInfo(files[i]).fileName()));
+        EXPECT_NE(TestFiles::contents(files[i]).size(), TestFiles::contents(ImageFiles::sample(QStringLiteral("AFCP.jpg"))).size());
+        EXPECT_EQ(after[i].values.value(QStringLiteral("IPTC2:ObjectName")), QStringLiteral("object name"));
+        EXPECT_EQ(after[i].values.value(QStringLiteral("IPTC2:Caption-Abstract")), QStringLiteral("ExifTool AFCP test"));
+        for (const QString &warning : after[i].warnings)
+            EXPECT_TRUE(before[i].warnings.contains(warning)) << qPrintable(warning);
+    }
+    EXPECT_EQ(OrientationFiles::ofFile(turned), 6);
 }
