@@ -3,6 +3,7 @@
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/ContactSheet/Grid/GridAccessible.h"
 #include "Korvelo/ContactSheet/Grid/GridDataSource.h"
+#include "Korvelo/ContactSheet/Grid/GridScrollBar.h"
 #include "Korvelo/ContactSheet/Grid/SheetLook.h"
 #include "Korvelo/Common/Symbols.h"
 
@@ -21,6 +22,7 @@ GridView::GridView(QWidget *parent)
 {
     m_bandScroll->setInterval(30);
     connect(m_bandScroll, &QTimer::timeout, this, &GridView::scrollBand);
+    setVerticalScrollBar(new GridScrollBar(this));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFrameShape(QFrame::NoFrame);
