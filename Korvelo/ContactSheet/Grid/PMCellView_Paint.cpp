@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -112,7 +113,12 @@ const QPainterPath &starShape()
 // Parts that look the same in many cells (backgrounds, pills) and cost the most to fill,
 // with their gradients and rounded edges: each is drawn once into a pixmap and then
 // copied. A handful of sizes and colours are in use at a time.
-const QPixmap &sprite(QPainter &target, const QString &key, QSizeF size,
+//
+// An `opaque` part paints every pixel of its size in opaque colours, so its pixmap keeps no
+// alpha channel: copying it is then a plain copy of its rows, where a pixmap with alpha is
+// blended pixel by pixel although every pixel is opaque. A size that ends within a device
+// pixel leaves that edge part-covered, so it keeps the alpha channel.
+const QPixmap &sprite(QPainter &target, const QString &key, QSizeF size, bool opaque,
                       const std::function<void(QPainter &)> &draw)
 {
     static QHash<QString, QPixmap> cache;
@@ -123,14 +129,16 @@ const QPixmap &sprite(QPainter &target, const QString &key, QSizeF size,
         return *found;
     if (cache.size() >= 64)
         cache.clear();
-    QPixmap pixmap((size * ratio).toSize());
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+    const QSize pixels = (size * ratio).toSize();
+    const bool whole = opaque && QSizeF(pixels) == size * ratio;
+    QImage image(pixels, whole ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(whole ? Qt::black : Qt::transparent);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     draw(painter);
     painter.end();
-    return *cache.insert(fullKey, pixmap);
+    return *cache.insert(fullKey, QPixmap::fromImage(std::move(image)));
 }
 
 } // namespace
@@ -177,7 +185,7 @@ void PMCellView::paintBackground(QPainter &painter) const
                             .arg(SheetLook::color(card).rgb())
                             .arg(SheetLook::color(QStringLiteral("selected")).rgb())
                             .arg(SheetLook::color(label).rgb());
-    painter.drawPixmap(QPointF(0, 0), sprite(painter, key, size, [this](QPainter &p) { drawBackground(p); }));
+    painter.drawPixmap(QPointF(0, 0), sprite(painter, key, size, true, [this](QPainter &p) { drawBackground(p); }));
 }
 
 void PMCellView::drawBackground(QPainter &painter) const
@@ -251,7 +259,7 @@ void PMCellView::paintPill(QPainter &painter) const
     const QString key = QStringLiteral("pill %1|%2|%3").arg(pill.width()).arg(color.rgb()).arg(Finish::on());
     // A margin for the outline's antialiased edge.
     const QSizeF spriteSize = pill.size() + QSizeF(2, 2);
-    painter.drawPixmap(pill.topLeft() - QPointF(1, 1), sprite(painter, key, spriteSize, [&](QPainter &p) {
+    painter.drawPixmap(pill.topLeft() - QPointF(1, 1), sprite(painter, key, spriteSize, false, [&](QPainter &p) {
                            drawPill(p, pill.translated(-pill.topLeft() + QPointF(1, 1)), color);
                        }));
     const QPen ring(black(0.45), 0.75);
