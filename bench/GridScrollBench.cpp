@@ -6,11 +6,17 @@
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 // Scrolling a 50,000-photo contact sheet with every thumbnail already in memory: one frame
 // is one full repaint of a 1600 by 1000 point sheet (about 35 cells) after the scroll moved,
 // in the new look with its backdrop and shadows. The promise is under 8 ms a frame.
 // Thumbnails are fitted to their cells on worker threads, so a frame's time is the main
 // thread's: painting, plus taking up the fitted copies that arrived.
+// A scroll stutters on its slowest frames, not on the typical one, so each benchmark reports
+// the 50th, 95th and 99th percentiles of its frames besides the mean.
 
 namespace {
 
@@ -75,13 +81,21 @@ void runScroll(benchmark::State &state, int step)
     grid.show();
     grid.fitCells();
     QScrollBar *bar = grid.verticalScrollBar();
+    std::vector<double> milliseconds;
+    milliseconds.reserve(size_t(state.max_iterations));
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         bar->setValue((bar->value() + step) % bar->maximum());
         grid.viewport()->repaint();
         // Fitted thumbnails made on workers meanwhile land between frames, as in the app.
         QCoreApplication::processEvents();
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-
+    std::sort(milliseconds.begin(), milliseconds.end());
+    const auto percentile = [&](double p) { return milliseconds[size_t(p * double(milliseconds.size() - 1))]; };
+    state.counters["p50_ms"] = percentile(0.50);
+    state.counters["p95_ms"] = percentile(0.95);
+    state.counters["p99_ms"] = percentile(0.99);
 }
 
 // A steady scroll: each frame brings a strip of new cells into view.
@@ -89,13 +103,16 @@ void BM_GridScrollFrame(benchmark::State &state)
 {
     runScroll(state, 40);
 }
-BENCHMARK(BM_GridScrollFrame)->Unit(benchmark::kMillisecond);
+// Enough frames that the 99th percentile is not the single slowest one.
+constexpr int frames = 600;
+
+BENCHMARK(BM_GridScrollFrame)->Unit(benchmark::kMillisecond)->Iterations(frames);
 
 // Dragging the scroller: every frame shows a screen of cells never drawn before.
 void BM_GridJumpFrame(benchmark::State &state)
 {
     runScroll(state, 1237);
 }
-BENCHMARK(BM_GridJumpFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridJumpFrame)->Unit(benchmark::kMillisecond)->Iterations(frames);
 
 } // namespace

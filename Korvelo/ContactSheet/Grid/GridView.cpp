@@ -3,17 +3,20 @@
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/ContactSheet/Grid/GridAccessible.h"
 #include "Korvelo/ContactSheet/Grid/GridDataSource.h"
+#include "Korvelo/ContactSheet/Grid/GridScrollBar.h"
 #include "Korvelo/ContactSheet/Grid/SheetLook.h"
 #include "Korvelo/Common/Symbols.h"
 
 #include <QHelpEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 GridView::GridView(QWidget *parent)
     : QAbstractScrollArea(parent)
@@ -21,6 +24,7 @@ GridView::GridView(QWidget *parent)
 {
     m_bandScroll->setInterval(30);
     connect(m_bandScroll, &QTimer::timeout, this, &GridView::scrollBand);
+    setVerticalScrollBar(new GridScrollBar(this));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFrameShape(QFrame::NoFrame);
@@ -240,11 +244,13 @@ void GridView::paintEvent(QPaintEvent *event)
     const double top = verticalScrollBar()->value();
     const qreal ratio = viewport()->devicePixelRatioF();
     const QRect dirty = event->rect();
-    if (m_backdrop)
-        painter.drawPixmap(dirty, backdropImage(), QRectF(dirty.topLeft() * ratio, dirty.size() * ratio));
-    else
-        painter.fillRect(dirty, SheetBackdrop::sheetColor());
     const QList<int> items = m_layout.itemsIn(QRectF(dirty).adjusted(-8, -8, 8, 8).translated(0, top));
+    for (const QRect &rect : sheetRegion(dirty, items)) {
+        if (m_backdrop)
+            painter.drawPixmap(rect, backdropImage(), QRectF(rect.topLeft() * ratio, rect.size() * ratio));
+        else
+            painter.fillRect(rect, SheetBackdrop::sheetColor());
+    }
     const bool shadows = Finish::on();
     for (int item : items) {
         m_cell = PMCellView();
@@ -264,6 +270,22 @@ void GridView::paintEvent(QPaintEvent *event)
         painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.6f), 1));
         painter.drawRect(band.adjusted(0.5, 0.5, -0.5, -0.5));
     }
+}
+
+QRegion GridView::sheetRegion(const QRect &dirty, const QList<int> &items) const
+{
+    // Cells cover most of the view, and laying the sheet under them only for the cells to
+    // paint over it doubles what a frame writes. A cell covers its pixels only where its
+    // edges fall on whole device pixels; elsewhere the sheet goes under everything.
+    const auto whole = [](qreal value) { return value == std::floor(value); };
+    QRegion region(dirty);
+    if (!whole(viewport()->devicePixelRatioF()) || !whole(m_layout.gap) || !whole(m_layout.cell.width())
+        || !whole(m_layout.cell.height()))
+        return region;
+    const int top = verticalScrollBar()->value();
+    for (int item : items)
+        region -= m_layout.cellRect(item).toRect().translated(0, -top);
+    return region;
 }
 
 const QPixmap &GridView::backdropImage()

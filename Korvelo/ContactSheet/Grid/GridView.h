@@ -148,6 +148,9 @@ private:
     QPointF toContent(QPointF viewportPoint) const;
     void fillCell(int item, PMCellView &cell, bool forPaint);
     QPixmap fittedThumbnail(int item, const PMCellView &cell);
+    // The part of `dirty` (viewport coordinates) the sheet's backdrop shows in, around the
+    // cells of `items`.
+    QRegion sheetRegion(const QRect &dirty, const QList<int> &items) const;
     const QPixmap &backdropImage();
     void updateScrollBars();
     void updateItems(const QSet<int> &items);

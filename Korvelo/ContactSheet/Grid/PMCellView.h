@@ -107,7 +107,8 @@ struct PMCellView
     QString toolTip(Mark mark) const;
 
     // Draws the whole cell at (0, 0): backgrounds, text, pill, stars, tag box, the picture,
-    // and the hover buttons or the marks.
+    // and the hover buttons or the marks. The background is opaque and fills the cell's
+    // rectangle, so nothing under a cell drawn at whole device pixels shows through.
     void paint(QPainter &painter) const;
     // The new look's drop shadow of a cell of `size`, drawn around (0, 0) before the cell.
     static void paintShadow(QPainter &painter, QSizeF size);

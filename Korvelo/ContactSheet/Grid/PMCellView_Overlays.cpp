@@ -63,6 +63,34 @@ void drawSymbol(QPainter &painter, Symbol symbol, const QRectF &rect, const QCol
     painter.drawPixmap(rect.topLeft(), Symbols::pixmap(symbol, rect.size(), tint, ratio));
 }
 
+// Qt's raster engine splits a fill of more than about a hundred spans (a shape some 25
+// pixels tall, counting its antialiased edges) into pieces for the global thread pool and
+// waits for all of them; on a busy machine that wait for other threads to be scheduled costs
+// more than the fill. Filled twice, clipped to an upper and a lower band of whole device
+// pixels, each fill stays under that size, and every pixel gets the coverage the whole
+// shape gives it. Where logical points do not fall on whole device pixels a band edge could
+// split a pixel row, so the shape is filled whole.
+void fillInBands(QPainter &painter, const QPainterPath &shape, const QBrush &brush)
+{
+    const QTransform device = painter.deviceTransform();
+    const auto whole = [](qreal value) { return value == std::floor(value); };
+    if (device.type() > QTransform::TxScale || !whole(device.m11()) || !whole(device.m22()) || !whole(device.dx())
+        || !whole(device.dy())) {
+        painter.fillPath(shape, brush);
+        return;
+    }
+    const QRectF rect = shape.boundingRect();
+    const QRect bounds = rect.toAlignedRect().adjusted(-2, -2, 2, 2);
+    const int middle = int(std::floor(rect.center().y()));
+    for (const QRect &band : {QRect(QPoint(bounds.left(), bounds.top()), QPoint(bounds.right(), middle - 1)),
+                              QRect(QPoint(bounds.left(), middle), QPoint(bounds.right(), bounds.bottom()))}) {
+        painter.save();
+        painter.setClipRect(band, Qt::IntersectClip);
+        painter.fillPath(shape, brush);
+        painter.restore();
+    }
+}
+
 Symbol symbolOf(PMCellView::HoverButton button)
 {
     switch (button) {
@@ -104,7 +132,9 @@ void PMCellView::paintHoverButtons(QPainter &painter) const
         const QRectF rect = hoverButtonRect(button);
         QPainterPath circle;
         circle.addEllipse(rect);
-        painter.fillPath(circle, fill);
+        fillInBands(painter, circle, fill);
+        // The thin outline is stroked whole: a clip moves where the stroker starts its
+        // lines, and with it their pixels.
         painter.strokePath(circle, border);
         const QSizeF glyph(13, 13);
         drawSymbol(painter, symbolOf(button), QRectF(rect.center() - QPointF(6.5, 6.5), glyph), Qt::white,

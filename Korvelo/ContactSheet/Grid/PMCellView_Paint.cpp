@@ -9,11 +9,13 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 
 namespace {
@@ -51,6 +53,19 @@ const QFontMetricsF &badgeMetrics()
 {
     static const QFontMetricsF result(badgeFont());
     return result;
+}
+
+// The advance of a text in the label font. A scroll paints the cells in view again on every
+// frame, and measuring shapes the whole text each time. The font never changes, so an
+// advance never goes stale; the bound keeps a long scroll from keeping every name.
+double labelAdvance(const QString &text)
+{
+    static QHash<QString, double> advances;
+    if (const auto found = advances.constFind(text); found != advances.constEnd())
+        return *found;
+    if (advances.size() >= 4096)
+        advances.clear();
+    return *advances.insert(text, labelMetrics().horizontalAdvance(text));
 }
 
 // A label line of measured `advance`, truncated in the middle to `width`. Most names fit,
@@ -109,28 +124,55 @@ const QPainterPath &starShape()
     return path;
 }
 
+// What a sprite looks like: which part, its size in points, the colours and switches it is
+// drawn with, and the device pixel ratio. Numbers rather than a formatted text: a key is
+// made for every cell on every frame.
+struct SpriteKey
+{
+    enum class Part { Background, Pill } part;
+    double width;
+    double height;
+    std::array<QRgb, 3> colours;
+    int state; // the part's own switches, packed
+    qreal ratio = 1;
+
+    bool operator==(const SpriteKey &) const = default;
+};
+
+size_t qHash(const SpriteKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, int(key.part), key.width, key.height, key.colours[0], key.colours[1], key.colours[2],
+                      key.state, key.ratio);
+}
+
 // Parts that look the same in many cells (backgrounds, pills) and cost the most to fill,
 // with their gradients and rounded edges: each is drawn once into a pixmap and then
 // copied. A handful of sizes and colours are in use at a time.
-const QPixmap &sprite(QPainter &target, const QString &key, QSizeF size,
-                      const std::function<void(QPainter &)> &draw)
+//
+// An `opaque` part paints every pixel of its size in opaque colours, so its pixmap keeps no
+// alpha channel: copying it is then a plain copy of its rows, where a pixmap with alpha is
+// blended pixel by pixel although every pixel is opaque. A size that ends within a device
+// pixel leaves that edge part-covered, so it keeps the alpha channel.
+const QPixmap &sprite(QPainter &target, SpriteKey key, bool opaque, const std::function<void(QPainter &)> &draw)
 {
-    static QHash<QString, QPixmap> cache;
-    const qreal ratio = target.device()->devicePixelRatioF();
-    const QString fullKey = key + QLatin1Char('@') + QString::number(ratio);
-    auto found = cache.find(fullKey);
+    static QHash<SpriteKey, QPixmap> cache;
+    key.ratio = target.device()->devicePixelRatioF();
+    auto found = cache.find(key);
     if (found != cache.end())
         return *found;
     if (cache.size() >= 64)
         cache.clear();
-    QPixmap pixmap((size * ratio).toSize());
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+    const QSizeF size(key.width, key.height);
+    const QSize pixels = (size * key.ratio).toSize();
+    const bool whole = opaque && QSizeF(pixels) == size * key.ratio;
+    QImage image(pixels, whole ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(key.ratio);
+    image.fill(whole ? Qt::black : Qt::transparent);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     draw(painter);
     painter.end();
-    return *cache.insert(fullKey, pixmap);
+    return *cache.insert(key, QPixmap::fromImage(std::move(image)));
 }
 
 } // namespace
@@ -168,16 +210,13 @@ void PMCellView::paint(QPainter &painter) const
 
 void PMCellView::paintBackground(QPainter &painter) const
 {
-    const QString key = QStringLiteral("%1x%2|%3|%4|%5|%6|%7|%8")
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(labels.size())
-                            .arg(selected)
-                            .arg(Finish::on())
-                            .arg(SheetLook::color(card).rgb())
-                            .arg(SheetLook::color(QStringLiteral("selected")).rgb())
-                            .arg(SheetLook::color(label).rgb());
-    painter.drawPixmap(QPointF(0, 0), sprite(painter, key, size, [this](QPainter &p) { drawBackground(p); }));
+    const SpriteKey key{SpriteKey::Part::Background,
+                        size.width(),
+                        size.height(),
+                        {SheetLook::color(card).rgb(), SheetLook::color(QStringLiteral("selected")).rgb(),
+                         SheetLook::color(label).rgb()},
+                        int(labels.size()) << 2 | int(selected) << 1 | int(Finish::on())};
+    painter.drawPixmap(QPointF(0, 0), sprite(painter, key, true, [this](QPainter &p) { drawBackground(p); }));
 }
 
 void PMCellView::drawBackground(QPainter &painter) const
@@ -219,7 +258,7 @@ void PMCellView::paintText(QPainter &painter) const
     const QString badge = this->badge();
     const double badgeWidth = badge.isEmpty() ? 0 : badgeMetrics().horizontalAdvance(badge) + 8;
     const double space = badge.isEmpty() ? w - 12 : w - 12 - (badgeWidth + 4);
-    const double nameAdvance = labelMetrics().horizontalAdvance(name);
+    const double nameAdvance = labelAdvance(name);
     const double nameWidth = std::clamp(nameAdvance, 0.0, std::max(space, 0.0));
     const double x = badge.isEmpty() ? (w - nameWidth) / 2 : (w - (nameWidth + badgeWidth + 4)) / 2;
 
@@ -231,7 +270,7 @@ void PMCellView::paintText(QPainter &painter) const
         const QRectF rect(4, y0 + 14 * k, w - 8, 14);
         const QString &text = labels.at(k - 1);
         painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop,
-                         elided(text, rect.width(), labelMetrics().horizontalAdvance(text)));
+                         elided(text, rect.width(), labelAdvance(text)));
     }
     if (badge.isEmpty())
         return;
@@ -248,10 +287,10 @@ void PMCellView::paintPill(QPainter &painter) const
 {
     const QRectF pill = pillRect();
     const QColor color = ColorClassSwatches::swatch(colorClass).value_or(PMColors::emptyPill());
-    const QString key = QStringLiteral("pill %1|%2|%3").arg(pill.width()).arg(color.rgb()).arg(Finish::on());
     // A margin for the outline's antialiased edge.
     const QSizeF spriteSize = pill.size() + QSizeF(2, 2);
-    painter.drawPixmap(pill.topLeft() - QPointF(1, 1), sprite(painter, key, spriteSize, [&](QPainter &p) {
+    const SpriteKey key{SpriteKey::Part::Pill, spriteSize.width(), spriteSize.height(), {color.rgb(), 0, 0}, int(Finish::on())};
+    painter.drawPixmap(pill.topLeft() - QPointF(1, 1), sprite(painter, key, false, [&](QPainter &p) {
                            drawPill(p, pill.translated(-pill.topLeft() + QPointF(1, 1)), color);
                        }));
     const QPen ring(black(0.45), 0.75);
