@@ -94,7 +94,7 @@ public:
     // photo's own, ascending.
     QList<int> insideColors(int position) const;
 
-    // ---- Rotation (MainController_Rotate.cpp) -------------------------------------------
+    // ---- Rotation and clipping (MainController_Rotate.cpp, MainController_Clipping.cpp) --
 
     // Turns each photo from its orientation to transform(orientation), as one undo step
     // "Rotate"; beeps without a sheet or photos.
@@ -103,6 +103,16 @@ public:
     void mirrorSelection(bool horizontal);
     void previewRotateCW() { rotateSelection(true); }
     void previewRotateCCW() { rotateSelection(false); }
+
+    // The loupe's clipping control: 0 off, 1 highlights, 2 shadows, 3 both.
+    int clippingSegment() const { return m_clippingSegment; }
+    void setClippingSegment(int segment);
+    // The control's action.
+    void clippingChanged() { refreshClipping(); }
+    // Computes the overlay of the picture the loupe shows in the background.
+    void refreshClipping();
+    // The overlay the loupe's clipping layer shows; null while hidden.
+    const QImage &clippingOverlay() const { return m_clippingOverlay; }
 
     // ---- Variable contexts (MainController_Contexts.cpp) --------------------------------
 
@@ -182,6 +192,8 @@ signals:
     void preferencesRequested();
     // banner() changed.
     void bannerChanged();
+    // A clipping overlay computation ended, applied or dropped as stale.
+    void clippingDone();
 
 private:
     // Members the loupe, the Info window and the sheet commands fill in; minimal here.
@@ -190,6 +202,7 @@ private:
     void photoChanged(int index);
     void refreshLoupe();
     void leaveZoom();
+    void layOutLoupeOverlays();
 
     // Cell callbacks.
     QList<int> cellTargets(int index, bool option) const;
@@ -198,6 +211,7 @@ private:
     void thumbReady(const QString &file);
     // Called by the library for each photo turned.
     void rotated(int index, std::optional<qint64> exif);
+    void applyClipping(const QString &url, int segment, const QImage &overlay);
 
     std::shared_ptr<Library> m_library;
     QPointer<GridView> m_grid;
@@ -216,6 +230,10 @@ private:
     };
     QHash<QString, LabelIPTC> m_labelIPTCCache;
     QSet<QString> m_sentToLiveRequests;
+
+    // Clipping.
+    int m_clippingSegment = 0;
+    QImage m_clippingOverlay;
 
     // Thumbnail offer.
     QPointer<ThumbOfferBar> m_thumbOffer; // deleted with the controller unless a container took it

@@ -17,3 +17,5 @@ void MainController::showInfo() {}
 void MainController::refreshLoupe() {}
 
 void MainController::leaveZoom() {}
+
+void MainController::layOutLoupeOverlays() {}
