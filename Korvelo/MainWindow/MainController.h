@@ -1,12 +1,18 @@
 #pragma once
 
 #include "Korvelo/Common/Alert.h"
+#include "Korvelo/ContactSheet/Grid/GridDataSource.h"
+#include "Korvelo/ContactSheet/Grid/GridDelegate.h"
+#include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
 #include "KorveloCore/Photos/Photo.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"
 
 #include <QColor>
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -20,14 +26,16 @@
 
 class ImagePipeline;
 class Library;
+class Orientation;
 class QTimer;
+class QUndoStack;
 
 // The main window's controller: it owns the shown sheet and carries out the sheet's
 // commands. Its members are grouped by topic, each group in its own
 // MainController_<Topic>.cpp.
 //
 // Threads: main thread only.
-class MainController : public QObject
+class MainController : public QObject, public GridDataSource, public GridDelegate
 {
     Q_OBJECT
 
@@ -38,6 +46,73 @@ public:
     // The shown tab's Library, or none while no sheet is shown.
     const std::shared_ptr<Library> &library() const { return m_library; }
     void setLibrary(std::shared_ptr<Library> library);
+
+    // The one undo stack of the process (200 levels), shared by every window and sheet.
+    static QUndoStack &undo();
+
+    // What the main window shows: the contact sheet or one photo in the loupe.
+    enum class Mode { grid, loupe };
+    Mode mode() const { return m_mode; }
+    // The photo the loupe shows, by index into the sheet's photos.
+    std::optional<int> currentPhoto() const { return m_currentPhoto; }
+
+    // ---- Grid data source (MainController_DataSource.cpp) -------------------------------
+
+    // The contact sheet the controller fills and answers for; not owned.
+    GridView *grid() const { return m_grid; }
+    void setGrid(GridView *grid);
+
+    int numberOfItems() const override;
+    void fillCell(int item, PMCellView &cell) override;
+    // A miss asks the pipeline for the thumbnail; its arrival repaints the cell.
+    QPixmap thumbnail(int item) override;
+
+    // The label lines under the photo with this index, one per template of
+    // "thumbnailLabels".
+    QStringList labelLines(int index);
+    // The photo's IPTC values for its labels, read again only when the file holding its
+    // metadata changed since the last read.
+    QMap<QString, QString> labelIPTC(const Photo &photo);
+    // Cancels the thumbnail loads of cells that left the view; called when the grid
+    // scrolls.
+    void dropThumbsOutOfView();
+
+    // Standardised paths of the photos sent as live requests.
+    QSet<QString> &sentToLiveRequests() { return m_sentToLiveRequests; }
+
+    // The photo indices of every member of the selected cells.
+    QList<int> selectedPhotos() const;
+    // The photo indices a sheet action applies to: the shown photo of each selected cell
+    // while stacks show, else every member.
+    QList<int> actionPhotos() const;
+    // The photo indices an operation acts on: the current photo in the loupe, else the
+    // action photos in visible order.
+    QList<int> opPhotos() const;
+    // The highest rating among a stack's members other than the one on show.
+    int insideRating(int position) const;
+    // The distinct classes of a stack's other members, without none and the shown
+    // photo's own, ascending.
+    QList<int> insideColors(int position) const;
+
+    // ---- Rotation and clipping (MainController_Rotate.cpp, MainController_Clipping.cpp) --
+
+    // Turns each photo from its orientation to transform(orientation), as one undo step
+    // "Rotate"; beeps without a sheet or photos.
+    void rotate(const QList<int> &indexes, const std::function<Orientation(Orientation)> &transform);
+    void rotateSelection(bool clockwise);
+    void mirrorSelection(bool horizontal);
+    void previewRotateCW() { rotateSelection(true); }
+    void previewRotateCCW() { rotateSelection(false); }
+
+    // The loupe's clipping control: 0 off, 1 highlights, 2 shadows, 3 both.
+    int clippingSegment() const { return m_clippingSegment; }
+    void setClippingSegment(int segment);
+    // The control's action.
+    void clippingChanged() { refreshClipping(); }
+    // Computes the overlay of the picture the loupe shows in the background.
+    void refreshClipping();
+    // The overlay the loupe's clipping layer shows; null while hidden.
+    const QImage &clippingOverlay() const { return m_clippingOverlay; }
 
     // ---- Variable contexts (MainController_Contexts.cpp) --------------------------------
 
@@ -59,7 +134,8 @@ public:
     // The picture loader whose orientation overrides key the shown sheet's thumbnails;
     // set by the owner. Without one every photo is taken in its file's own orientation.
     ImagePipeline *pipeline() const { return m_pipeline; }
-    void setPipeline(ImagePipeline *pipeline) { m_pipeline = pipeline; }
+    // Its arrived thumbnails repaint their cells.
+    void setPipeline(ImagePipeline *pipeline);
 
     // Hides the bar and connects its buttons. Called once, at creation.
     void setUpThumbOffer();
@@ -116,9 +192,48 @@ signals:
     void preferencesRequested();
     // banner() changed.
     void bannerChanged();
+    // A clipping overlay computation ended, applied or dropped as stale.
+    void clippingDone();
 
 private:
+    // Members the loupe, the Info window and the sheet commands fill in; minimal here.
+    void showLoupe(int position);
+    void showInfo();
+    void photoChanged(int index);
+    void refreshLoupe();
+    void leaveZoom();
+    void layOutLoupeOverlays();
+
+    // Cell callbacks.
+    QList<int> cellTargets(int index, bool option) const;
+    void cellRotate(int index, bool clockwise);
+    void cellInfo(int item, int index);
+    void thumbReady(const QString &file);
+    // Called by the library for each photo turned.
+    void rotated(int index, std::optional<qint64> exif);
+    void applyClipping(const QString &url, int segment, const QImage &overlay);
+
     std::shared_ptr<Library> m_library;
+    QPointer<GridView> m_grid;
+    Mode m_mode = Mode::grid;
+    std::optional<int> m_currentPhoto;
+    QImage m_fullImage;   // the loupe's full-size picture
+    bool m_zoomPending = false;
+
+    // Label lines: a photo's IPTC values with the modification time of the file they were
+    // read from (none when it could not be read), by photo path. Entries are replaced,
+    // never removed.
+    struct LabelIPTC
+    {
+        std::optional<QDateTime> stamp;
+        QMap<QString, QString> values;
+    };
+    QHash<QString, LabelIPTC> m_labelIPTCCache;
+    QSet<QString> m_sentToLiveRequests;
+
+    // Clipping.
+    int m_clippingSegment = 0;
+    QImage m_clippingOverlay;
 
     // Thumbnail offer.
     QPointer<ThumbOfferBar> m_thumbOffer; // deleted with the controller unless a container took it

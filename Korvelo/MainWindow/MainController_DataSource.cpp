@@ -1,0 +1,289 @@
+// The contact sheet's data source: one cell per visible entry of the shown sheet, with its
+// label lines and the buttons inside it.
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/ContactSheet/Grid/GridView.h"
+#include "Korvelo/ContactSheet/Grid/PMCellView.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "KorveloCore/Imaging/Orientation.h"
+#include "KorveloCore/Metadata/IPTC.h"
+#include "Platform/Defaults.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+const QString defaultLabel = QStringLiteral("{mnn3} {day} {year4} {time} S#:{snum:-3,3}");
+
+// "thumbnailLabels"; the default line when unset or anything but a list of texts.
+QStringList labelTemplates()
+{
+    return Defaults::standard().stringListValue(QStringLiteral("thumbnailLabels")).value_or(QStringList{defaultLabel});
+}
+
+// A label line; a template naming a variable the engine doesn't know shows nothing rather
+// than its braces.
+QString labelLine(const QString &text, const Variables::Context &context)
+{
+    for (qsizetype open = text.indexOf(u'{'); open >= 0; open = text.indexOf(u'{', open + 1)) {
+        const qsizetype close = text.indexOf(u'}', open);
+        if (close < 0)
+            break;
+        if (!Variables::expand(text.mid(open + 1, close - open - 1), context, QString()))
+            return {};
+    }
+    return Variables::evaluate(text, context, QString());
+}
+
+QString cellName(const Photo &photo)
+{
+    if (!photo.companionJPEG())
+        return photo.name();
+    return photo.name() + QStringLiteral(" + ") + QFileInfo(*photo.companionJPEG()).suffix().toUpper();
+}
+
+std::optional<QString> cellDuration(const Photo &photo, const std::optional<PhotoInfo> &info)
+{
+    if (!photo.isVideo())
+        return std::nullopt;
+    const bool is360 = (info && info->extra.value(QStringLiteral("projection")) == QLatin1String("360")) || photo.is360();
+    return (is360 ? QStringLiteral("360 ") : QString()) + (info ? info->extra.value(QStringLiteral("duration")) : QString());
+}
+
+} // namespace
+
+void MainController::setGrid(GridView *grid)
+{
+    m_grid = grid;
+    grid->setDataSource(this);
+    grid->setDelegate(this);
+    connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, &MainController::dropThumbsOutOfView);
+}
+
+int MainController::numberOfItems() const
+{
+    return m_library ? int(m_library->visible().size()) : 0;
+}
+
+void MainController::fillCell(int item, PMCellView &cell)
+{
+    if (!m_library)
+        return;
+    const std::shared_ptr<Library> library = m_library;
+    const int index = library->visible().at(item);
+    const Photo &photo = library->photos().at(index);
+    const std::optional<PhotoInfo> &info = library->infos().at(index);
+
+    cell.insideRating = insideRating(item);
+    cell.insideColors = insideColors(item);
+    cell.hasCrop = photo.crop().has_value();
+    cell.url = photo.url();
+    cell.name = cellName(photo);
+    cell.labels = labelLines(index);
+    cell.rating = int(photo.rating());
+    cell.colorClass = int(photo.colorClass());
+    cell.tagged = photo.isTagged();
+    cell.stackCount = int(library->members().at(item).size());
+    cell.duration = cellDuration(photo, info);
+
+    QPointer<MainController> self(this);
+    const std::weak_ptr<Library> sheet = library;
+    cell.onTag = [self, sheet, index](bool option) {
+        const std::shared_ptr<Library> library = sheet.lock();
+        if (!self || !library)
+            return;
+        const QList<int> targets = self->cellTargets(index, option);
+        const bool allTagged = !targets.isEmpty() && std::all_of(targets.begin(), targets.end(), [&](int target) {
+            return library->photos().at(target).isTagged();
+        });
+        library->update(targets, [tag = !allTagged](Photo &photo) { photo.setTagged(tag); });
+    };
+    cell.onRate = [self, sheet, index](int rating, bool option) {
+        const std::shared_ptr<Library> library = sheet.lock();
+        if (self && library)
+            library->update(self->cellTargets(index, option), [rating](Photo &photo) { photo.setRating(rating); });
+    };
+    cell.onClass = [self, sheet, index](int colorClass, bool option) {
+        const std::shared_ptr<Library> library = sheet.lock();
+        if (self && library)
+            library->update(self->cellTargets(index, option), [colorClass](Photo &photo) { photo.setColorClass(colorClass); });
+    };
+    cell.onPreview = [self, item] {
+        if (self)
+            self->showLoupe(item);
+    };
+    cell.onRotate = [self, index](bool clockwise) {
+        if (self)
+            self->cellRotate(index, clockwise);
+    };
+    cell.onInfo = [self, item, index] {
+        if (self)
+            self->cellInfo(item, index);
+    };
+
+    const std::optional<QStringList> transferred = Defaults::standard().stringListValue(QStringLiteral("transferredPaths"));
+    cell.transferred = transferred && transferred->contains(photo.url());
+    cell.credentials = library->credentials().contains(photo.url())
+                           ? std::optional<Provenance::Report>(library->credentials().value(photo.url()))
+                           : std::nullopt;
+    cell.sent = !m_sentToLiveRequests.isEmpty() && m_sentToLiveRequests.contains(QDir::cleanPath(photo.url()));
+}
+
+QPixmap MainController::thumbnail(int item)
+{
+    if (!m_library || !m_pipeline)
+        return {};
+    const QString url = m_library->photos().at(m_library->visible().at(item)).url();
+    const QImage thumb = m_pipeline->thumbImage(url);
+    if (thumb.isNull()) {
+        m_pipeline->requestThumb(url);
+        return {};
+    }
+    return QPixmap::fromImage(thumb);
+}
+
+QStringList MainController::labelLines(int index)
+{
+    if (!m_library)
+        return {};
+    const QStringList templates = labelTemplates();
+    const std::optional<PhotoInfo> &info = m_library->infos().at(index);
+    // As many lines before the facts arrive as after, so cells keep their height.
+    if (!info)
+        return QStringList(templates.size(), QString());
+    const Photo &photo = m_library->photos().at(index);
+    Variables::Context context(photo.url(), *info, photo.rating(), photo.colorClass(), photo.isTagged());
+    if (std::any_of(templates.begin(), templates.end(), [](const QString &text) { return Variables::usesIPTC(text); }))
+        context.iptc = labelIPTC(photo);
+    QStringList lines;
+    for (const QString &text : templates)
+        lines.append(labelLine(text, context));
+    return lines;
+}
+
+QMap<QString, QString> MainController::labelIPTC(const Photo &photo)
+{
+    const QString file = IPTC::embedsMetadata(photo.url()) ? photo.url() : photo.sidecar();
+    const QFileInfo fileInfo(file);
+    const std::optional<QDateTime> stamp = fileInfo.exists() ? std::optional(fileInfo.lastModified()) : std::nullopt;
+    const auto cached = m_labelIPTCCache.constFind(photo.url());
+    if (cached != m_labelIPTCCache.constEnd() && cached->stamp == stamp)
+        return cached->values;
+    const IPTC::Values values = IPTC::read(photo);
+    m_labelIPTCCache.insert(photo.url(), LabelIPTC{stamp, values});
+    return values;
+}
+
+void MainController::dropThumbsOutOfView()
+{
+    if (!m_library || !m_pipeline || !m_grid)
+        return;
+    QSet<QString> keep;
+    const QList<int> visible = m_library->visible();
+    for (int item : m_grid->visibleItems())
+        keep.insert(m_library->photos().at(visible.at(item)).url());
+    m_pipeline->cancelThumbs(keep);
+}
+
+void MainController::thumbReady(const QString &file)
+{
+    if (!m_library || !m_grid)
+        return;
+    const QList<int> visible = m_library->visible();
+    QList<int> items;
+    for (int item = 0; item < visible.size(); ++item) {
+        if (m_library->photos().at(visible[item]).url() == file)
+            items.append(item);
+    }
+    if (!items.isEmpty())
+        m_grid->reloadItems(items);
+}
+
+void MainController::photoChanged(int index)
+{
+    // The in-place refresh is the grid's repaint: every field comes from fillCell().
+    if (m_library)
+        thumbReady(m_library->photos().at(index).url());
+}
+
+QList<int> MainController::cellTargets(int index, bool option) const
+{
+    if (!option)
+        return {index};
+    QList<int> targets = actionPhotos();
+    if (!targets.contains(index))
+        targets.append(index);
+    return targets;
+}
+
+void MainController::cellRotate(int index, bool clockwise)
+{
+    const QList<int> action = actionPhotos();
+    rotate(action.contains(index) ? action : QList<int>{index},
+           [clockwise](Orientation orientation) { return orientation.rotated(clockwise); });
+}
+
+void MainController::cellInfo(int item, int index)
+{
+    if (m_grid && !selectedPhotos().contains(index))
+        m_grid->setSelection({item});
+    showInfo();
+}
+
+QList<int> MainController::selectedPhotos() const
+{
+    QList<int> photos;
+    if (!m_library || !m_grid)
+        return photos;
+    for (int item : m_grid->selectedItems())
+        photos.append(m_library->members().at(item));
+    return photos;
+}
+
+QList<int> MainController::actionPhotos() const
+{
+    if (!m_library || !m_grid)
+        return {};
+    if (!m_library->isStacked())
+        return selectedPhotos();
+    QList<int> photos;
+    const QList<int> visible = m_library->visible();
+    for (int item : m_grid->selectedItems())
+        photos.append(visible.at(item));
+    return photos;
+}
+
+QList<int> MainController::opPhotos() const
+{
+    if (m_mode == Mode::loupe)
+        return m_currentPhoto ? QList<int>{*m_currentPhoto} : QList<int>{};
+    return actionPhotos();
+}
+
+int MainController::insideRating(int position) const
+{
+    const QList<int> &members = m_library->members().at(position);
+    int highest = 0;
+    for (int member : members.mid(1))
+        highest = std::max(highest, int(m_library->photos().at(member).rating()));
+    return highest;
+}
+
+QList<int> MainController::insideColors(int position) const
+{
+    const QList<int> &members = m_library->members().at(position);
+    const qint64 own = m_library->photos().at(members.first()).colorClass();
+    std::set<int> classes;
+    for (int member : members.mid(1)) {
+        const qint64 colorClass = m_library->photos().at(member).colorClass();
+        if (colorClass != 0 && colorClass != own)
+            classes.insert(int(colorClass));
+    }
+    return QList<int>(classes.begin(), classes.end());
+}

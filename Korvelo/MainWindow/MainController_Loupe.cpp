@@ -1,0 +1,21 @@
+// The loupe's side of the controller, as far as the grid and rotation need it so far.
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/ContactSheet/Library/Library.h"
+
+void MainController::showLoupe(int position)
+{
+    if (!m_library)
+        return;
+    m_mode = Mode::loupe;
+    m_currentPhoto = m_library->visible().at(position);
+    refreshLoupe();
+}
+
+void MainController::showInfo() {}
+
+void MainController::refreshLoupe() {}
+
+void MainController::leaveZoom() {}
+
+void MainController::layOutLoupeOverlays() {}

@@ -1,0 +1,113 @@
+// Turning and mirroring photos: only their orientation is rewritten, one undo step per
+// command.
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "KorveloCore/Imaging/Orientation.h"
+#include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
+
+#include <QApplication>
+#include <QUndoCommand>
+#include <QUndoStack>
+
+namespace {
+
+// Sets photos back to the orientations they had before a rotation, and turns them again
+// on redo. Acts only while its sheet is still the one shown.
+class RotateCommand : public QUndoCommand
+{
+public:
+    using Redo = std::function<void()>;
+    using Restore = std::function<void(int index, Orientation orientation)>;
+    using Shown = std::function<bool()>;
+
+    RotateCommand(QList<std::pair<int, Orientation>> before, Redo redo, Restore restore, Shown shown)
+        : QUndoCommand(QStringLiteral("Rotate"))
+        , m_before(std::move(before))
+        , m_redo(std::move(redo))
+        , m_restore(std::move(restore))
+        , m_shown(std::move(shown))
+    {
+    }
+
+    void undo() override
+    {
+        if (!m_shown())
+            return;
+        for (const auto &[index, orientation] : m_before)
+            m_restore(index, orientation);
+    }
+
+    void redo() override
+    {
+        if (m_shown())
+            m_redo();
+    }
+
+private:
+    QList<std::pair<int, Orientation>> m_before;
+    Redo m_redo;
+    Restore m_restore;
+    Shown m_shown;
+};
+
+} // namespace
+
+void MainController::rotate(const QList<int> &indexes, const std::function<Orientation(Orientation)> &transform)
+{
+    if (!m_library || indexes.isEmpty()) {
+        QApplication::beep();
+        return;
+    }
+    QList<std::pair<int, Orientation>> before;
+    for (int index : indexes) {
+        const Photo &photo = m_library->photos().at(index);
+        before.append({index, Orientation::fromExif(photo.orientation().value_or(OrientationFiles::ofFile(photo.url())))});
+    }
+    QPointer<MainController> self(this);
+    const std::weak_ptr<Library> sheet = m_library;
+    const auto shown = [self, sheet] {
+        const std::shared_ptr<Library> library = sheet.lock();
+        return self && library && library == self->m_library;
+    };
+    const auto onRotated = [self](int index, std::optional<qint64> exif) {
+        if (self)
+            self->rotated(index, exif);
+    };
+    const auto turn = [sheet, indexes, transform, onRotated] { sheet.lock()->rotate(indexes, transform, onRotated); };
+    const auto restore = [sheet, onRotated](int index, Orientation orientation) {
+        sheet.lock()->rotate({index}, [orientation](Orientation) { return orientation; }, onRotated);
+    };
+    // Pushing runs redo(), which turns the photos.
+    undo().push(new RotateCommand(std::move(before), turn, restore, shown));
+}
+
+void MainController::rotateSelection(bool clockwise)
+{
+    rotate(opPhotos(), [clockwise](Orientation orientation) { return orientation.rotated(clockwise); });
+}
+
+void MainController::mirrorSelection(bool horizontal)
+{
+    rotate(opPhotos(), [horizontal](Orientation orientation) {
+        return horizontal ? orientation.mirroredHorizontally() : orientation.mirroredVertically();
+    });
+}
+
+void MainController::rotated(int index, std::optional<qint64> exif)
+{
+    if (!m_library)
+        return;
+    const QString url = m_library->photos().at(index).url();
+    if (m_pipeline) {
+        m_pipeline->setOrientation(url, exif ? std::optional<int>(int(*exif)) : std::nullopt);
+        m_pipeline->requestThumb(url);
+    }
+    if (m_mode == Mode::loupe && m_currentPhoto == index) {
+        m_fullImage = QImage();
+        m_zoomPending = false;
+        leaveZoom();
+        refreshLoupe();
+    }
+}
