@@ -1,8 +1,11 @@
 #include "Platform/FileEvents.h"
 #include "tests/support/TmpfsMount.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -181,6 +184,47 @@ TEST(FileEvents, WatchedDriveStillUnmounts)
     ASSERT_EQ(events.watchedFolders().size(), 2);
     ASSERT_EQ(::umount2(QFile::encodeName(drive.path()).constData(), 0), 0) << std::strerror(errno);
     EXPECT_TRUE(QTest::qWaitFor([&] { return events.watchedFolders().isEmpty(); }, 10000));
+}
+
+} // namespace
+
+namespace {
+
+// The kernel's watch limit counts per user namespace, so the test runs itself again in a
+// namespace of its own where the limit is three watches, leaving the machine's alone.
+constexpr char limitedRun[] = "KORVELO_INOTIFY_LIMITED";
+
+TEST(FileEvents, FoldersPastTheWatchLimitStayUnwatched)
+{
+    if (!qEnvironmentVariableIsSet(limitedRun)) {
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(limitedRun, "1");
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start("unshare", {"-U", "-r", "sh", "-c",
+                              "echo 3 > /proc/sys/user/max_inotify_watches && exec \"$0\" --gtest_filter=\"$1\"",
+                              QCoreApplication::applicationFilePath(), "FileEvents.FoldersPastTheWatchLimitStayUnwatched"});
+        ASSERT_TRUE(run.waitForFinished(60000));
+        const QByteArray output = run.readAll();
+        if (run.exitCode() != 0 && !output.contains("[ RUN      ]"))
+            GTEST_SKIP() << "no user namespace with its own inotify limit here: " << output.toStdString();
+        EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+        return;
+    }
+    QTemporaryDir root;
+    for (const char *folder : {"a", "b", "c", "d"})
+        QDir(root.path()).mkpath(QStringLiteral("shoot/") + folder);
+    FileEvents events(FileEvents::Scope::Contents);
+    QSignalSpy unwatched(&events, &FileEvents::unwatched);
+    events.watch({root.filePath("shoot")}, true);
+    EXPECT_EQ(events.watchedFolders().size(), 3);
+    EXPECT_EQ(unwatched.size(), 2);
+    // What is watched still reports.
+    Reports reports(events);
+    const QString watchedFolder = events.watchedFolders().constLast();
+    writeFile(watchedFolder + "/a.jpg");
+    EXPECT_TRUE(reports.waitFor(watchedFolder + "/a.jpg"));
 }
 
 } // namespace
