@@ -57,8 +57,10 @@ FileEvents::FileEvents(Scope scope, QObject *parent)
 
 FileEvents::~FileEvents()
 {
-    if (m_fd >= 0)
-        ::close(m_fd); // drops every watch with it
+    if (m_fd < 0)
+        return;
+    delete m_notifier; // before its descriptor closes, so nothing polls a closed number
+    ::close(m_fd);     // drops every watch with it
 }
 
 void FileEvents::setLatency(int milliseconds)
@@ -156,9 +158,16 @@ void FileEvents::addTree(const QString &path, const QString &root, bool reportCo
 
 void FileEvents::removeWatch(int descriptor)
 {
-    const auto watch = m_watches.take(descriptor);
-    m_byPath.remove(watch.path);
+    forget(descriptor);
     ::inotify_rm_watch(m_fd, descriptor);
+}
+
+void FileEvents::forget(int descriptor)
+{
+    const auto watch = m_watches.take(descriptor);
+    // The path may already have a newer watch: a folder deleted and made again.
+    if (m_byPath.value(watch.path, -1) == descriptor)
+        m_byPath.remove(watch.path);
 }
 
 void FileEvents::removeWatchesUnder(const QString &path)
@@ -199,8 +208,7 @@ void FileEvents::handle(int descriptor, quint32 mask, const QByteArray &name)
     const Watch watch = *found;
     if (mask & IN_IGNORED) {
         // The folder is gone or its file system was unmounted: the kernel dropped the watch.
-        m_watches.remove(descriptor);
-        m_byPath.remove(watch.path);
+        forget(descriptor);
         if (watch.path == watch.root)
             m_roots.remove(watch.root);
         return;

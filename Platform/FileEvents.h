@@ -75,6 +75,7 @@ private:
     bool addWatch(const QString &path, const QString &root);
     void addTree(const QString &path, const QString &root, bool reportContents);
     void removeWatch(int descriptor);
+    void forget(int descriptor);
     void removeWatchesUnder(const QString &path);
     void readEvents();
     void handle(int descriptor, quint32 mask, const QByteArray &name);
