@@ -1,0 +1,168 @@
+#include "Korvelo/Navigator/SheetWatch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes = "x")
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Every file reported to a watcher's onChange, gathered across batches.
+class Reports
+{
+public:
+    explicit Reports(SheetWatch &watch)
+    {
+        watch.onChange = [this](const QSet<QString> &files) {
+            EXPECT_FALSE(files.isEmpty());
+            m_files.unite(files);
+            ++m_batches;
+        };
+    }
+    const QSet<QString> &files() const { return m_files; }
+    int batches() const { return m_batches; }
+    bool waitFor(const QString &path) const
+    {
+        return QTest::qWaitFor([&] { return m_files.contains(path); }, 10000);
+    }
+
+private:
+    QSet<QString> m_files;
+    int m_batches = 0;
+};
+
+struct NameCase {
+    const char *name;
+    bool reported;
+};
+
+// A marker written last proves the batches before it were read.
+TEST(SheetWatch, ReportsOnlyVisiblePhotoAndVideoFiles)
+{
+    const NameCase cases[] = {
+        {"IMG_0001.CR3", true}, {"IMG_0001.HEIC", true}, {"clip.MOV", true}, {"pano.insv", true},
+        {".DS_Store", false},   {"._IMG_0001.CR3", false}, {"~IMG_0001.tmp", false}, {"IMG_0001.xmp", false},
+        {"notes.txt", false},
+    };
+    QTemporaryDir root;
+    SheetWatch watch;
+    Reports reports(watch);
+    watch.watch({root.path()}, false);
+    for (const auto &row : cases)
+        writeFile(root.filePath(row.name));
+    writeFile(root.filePath("marker.jpg"));
+    ASSERT_TRUE(reports.waitFor(root.filePath("marker.jpg")));
+    for (const auto &row : cases)
+        EXPECT_EQ(reports.files().contains(root.filePath(row.name)), row.reported) << row.name;
+}
+
+TEST(SheetWatch, SubFoldersCountOnlyWhenRecursive)
+{
+    for (const bool recursive : {false, true}) {
+        QTemporaryDir root;
+        QDir(root.path()).mkpath("sub");
+        SheetWatch watch;
+        Reports reports(watch);
+        watch.watch({root.path()}, recursive);
+        writeFile(root.filePath("sub/IMG_1.NEF"));
+        writeFile(root.filePath("marker.jpg"));
+        ASSERT_TRUE(reports.waitFor(root.filePath("marker.jpg")));
+        EXPECT_EQ(reports.files().contains(root.filePath("sub/IMG_1.NEF")), recursive) << recursive;
+    }
+}
+
+// Paths are reported under the resolved folder, the way the kernel names them.
+TEST(SheetWatch, FolderThroughASymbolicLinkIsResolved)
+{
+    QTemporaryDir root;
+    QDir(root.path()).mkdir("real");
+    ASSERT_TRUE(QFile::link(root.filePath("real"), root.filePath("link")));
+    SheetWatch watch;
+    Reports reports(watch);
+    watch.watch({root.filePath("link")}, false);
+    EXPECT_EQ(watch.folders(), QStringList{QFileInfo(root.filePath("real")).canonicalFilePath()});
+    writeFile(root.filePath("real/a.jpg"));
+    EXPECT_TRUE(reports.waitFor(QFileInfo(root.filePath("real")).canonicalFilePath() + "/a.jpg"));
+}
+
+TEST(SheetWatch, APrefixOfAFolderNameIsNotInside)
+{
+    QTemporaryDir root;
+    QDir(root.path()).mkpath("a/b");
+    QDir(root.path()).mkpath("a/bc");
+    const QString b = QFileInfo(root.filePath("a/b")).canonicalFilePath();
+    SheetWatch watch;
+    Reports reports(watch);
+    watch.watch({b}, true);
+    writeFile(root.filePath("a/bc/x.jpg"));
+    writeFile(b + "/marker.jpg");
+    ASSERT_TRUE(reports.waitFor(b + "/marker.jpg"));
+    EXPECT_EQ(reports.files(), QSet<QString>{b + "/marker.jpg"});
+}
+
+// What happened while a tab was hidden arrives as the first batch when it is shown again:
+// an added, a changed and a removed file; an untouched one is not reported.
+TEST(SheetWatch, WatchingFromAMarkReportsWhatChangedMeanwhile)
+{
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    writeFile(root + "/same.jpg");
+    writeFile(root + "/changed.jpg");
+    writeFile(root + "/removed.jpg");
+    SheetWatch watch;
+    watch.watch({root}, false);
+    const SheetWatch::Mark mark = watch.mark();
+    watch.stop();
+
+    writeFile(root + "/added.CR2");
+    writeFile(root + "/changed.jpg", "longer now");
+    QFile::remove(root + "/removed.jpg");
+
+    Reports reports(watch);
+    watch.watch({root}, false, mark);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.batches() > 0; }, 10000));
+    EXPECT_EQ(reports.files(),
+              (QSet<QString>{root + "/added.CR2", root + "/changed.jpg", root + "/removed.jpg"}));
+}
+
+TEST(SheetWatch, SameFoldersWithoutAMarkKeepTheWatch)
+{
+    QTemporaryDir root;
+    SheetWatch watch;
+    watch.watch({root.path()}, true);
+    ASSERT_TRUE(watch.isWatching());
+    watch.watch({root.path()}, true);
+    EXPECT_TRUE(watch.isWatching());
+    watch.watch({}, true);
+    EXPECT_FALSE(watch.isWatching());
+    EXPECT_TRUE(watch.folders().isEmpty());
+}
+
+// Bad input in a listing: a name that is not valid UTF-8 is left out, a missing folder
+// lists as empty.
+TEST(SheetWatch, MarkLeavesOutWhatCannotBeNamed)
+{
+    QTemporaryDir root;
+    writeFile(root.filePath("good.jpg"));
+    const QByteArray badName = QFile::encodeName(root.path()) + "/bad\xff.jpg";
+    const int fd = ::open(badName.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const auto mark = SheetWatch::Mark::of({root.path(), root.filePath("missing")}, true);
+    EXPECT_EQ(mark.paths(), QSet<QString>{root.filePath("good.jpg")});
+    ::unlink(badName.constData()); // QTemporaryDir could not name it to remove it
+}
+
+} // namespace
