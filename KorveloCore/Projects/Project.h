@@ -1,0 +1,125 @@
+#pragma once
+
+#include "KorveloCore/Ingest/FolderPlan.h"
+#include "Platform/Error.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+
+// One photography job (an event, a wedding season, a video job): a plain value that the
+// whole program passes around. It lives as ".korvelo-project.json" in its home folder and
+// can be laid out again in further folders, on other drives, that hold a
+// ".korvelo-project-link" naming the home instead.
+//
+// Reading never fails loudly: an unreadable, oversized, undecodable or misshapen file or
+// link gives no project. load(), save() and containing() may run on any thread.
+struct Project
+{
+    // A folder that could not be made or a file that could not be written; what() names it.
+    class Failure : public Korvelo::Error
+    {
+    public:
+        Failure(const QString &path, int error);
+        int error() const noexcept { return m_error; }
+
+    private:
+        int m_error;
+    };
+
+    // One booked shoot of a wedding season.
+    struct Shoot
+    {
+        QUuid id = {};
+        QDateTime date = {};
+        QString clients = {};
+        QString kind = {}; // one of kinds()
+        QString second = {}; // the second shooter; empty when none is booked
+        std::optional<qint64> days = {}; // absent: one day
+
+        static const QStringList &kinds(); // "Wedding", "Engagement", "Other"
+
+        bool operator==(const Shoot &) const = default;
+    };
+
+    static inline const QString fileName = QStringLiteral(".korvelo-project.json");
+    static inline const QString linkName = QStringLiteral(".korvelo-project-link");
+
+    QString name = {};
+    QDateTime firstDay = {};
+    qint64 days = 1;
+    bool dayFolders = false;
+    std::optional<QString> backupPath = {};
+    bool ingested = false;
+    bool culled = false;
+    bool delivered = false;
+    std::optional<bool> photographerFirst = {};
+    std::optional<QStringList> deliveryCollections = {};
+    std::optional<bool> rawsAndFinals = {};
+    std::optional<bool> video = {};
+    std::optional<QStringList> sortingFolders = {};
+    std::optional<bool> wedding = {};
+    std::optional<QList<Shoot>> shoots = {};
+    std::optional<QString> copyTo = {};
+    std::optional<QStringList> locations = {};
+    std::optional<QString> lightroomCatalog = {};
+    std::optional<FolderPlan> folderPlan = {};
+    // Not stored: the folder the record was read from, and the home when that folder
+    // reached it through a link.
+    QString folder = QStringLiteral("/");
+    std::optional<QString> home = {};
+
+    bool operator==(const Project &) const = default;
+
+    // The coded form: compact UTF-8 JSON, keys in the order of the fields above, dates as
+    // seconds since 2001-01-01 00:00:00 UTC, optionals left out when absent.
+    QByteArray toJson() const;
+    // Nullopt for anything but a JSON object with every required key of the right type.
+    // `folder` is "/" and `home` absent in the result.
+    static std::optional<Project> fromJson(const QByteArray &bytes);
+
+    // The project of `folder`: its project file, else the project its link file names.
+    static std::optional<Project> load(const QString &folder);
+    // Writes the project file in the root atomically, then empties the lookup cache
+    // (also when the write fails). Throws Failure.
+    void save() const;
+
+    // The root of the project's own files: `home`, else `folder`.
+    QString root() const;
+
+    // Lays the project out in `base` (or in base/<root's name>): its RAW folder and a link
+    // file naming the root. Returns the location; the record is unchanged. Empties the
+    // lookup cache, also when it throws Failure.
+    QString makeLocation(const QString &base) const;
+    // The root, then copyTo, then each of locations: standardised, without duplicates.
+    QStringList allLocations() const;
+    // Where the camera files go inside a location.
+    QString rawsIn(const QString &location) const;
+    QString raws() const;
+    QStringList allRaws() const;
+    // Those of allRaws() that exist; raws() alone when none does.
+    QStringList existingRaws() const;
+    // Where the next ingest copies to.
+    QString copyFolder() const;
+    // The record as read from its home; itself when it has no home or the home has no
+    // project.
+    Project atHome() const;
+
+    // The project whose root or location holds `path`: the nearest project or link file
+    // at or above it. Answers, also "none", are kept until forgetLookups().
+    static std::optional<Project> containing(const QString &path);
+    // Empties the cache of containing(): after a save, a new location, a change in the
+    // register of projects.
+    static void forgetLookups();
+
+    // A record for a folder outside any project; never saved.
+    static Project loose(const QString &folder);
+
+    // "." and ".." resolved in the text; symbolic links are left as they are.
+    static QString standardised(const QString &path);
+};
