@@ -44,6 +44,13 @@ struct Project
 
         static const QStringList &kinds(); // "Wedding", "Engagement", "Other"
 
+        // The shoot's folder: its day ("yyyy-MM-dd"), the clients, and the kind unless a
+        // wedding.
+        QString folderName() const;
+        // A shoot read back from a folder name, with `id` and the second shooter and days
+        // of `like`; nullopt when the name does not begin with a day.
+        static std::optional<Shoot> fromFolderName(const QString &name, const QUuid &id, const Shoot &like);
+
         bool operator==(const Shoot &) const = default;
     };
 
@@ -119,6 +126,23 @@ struct Project
 
     // A record for a folder outside any project; never saved.
     static Project loose(const QString &folder);
+
+    // Names and dates as the project screens and folders show them. Day arithmetic uses
+    // the local calendar as it is at the call.
+    static inline const QString dateStyleKey = QStringLiteral("projectsDateStyle");
+    // Whether folder names carry ISO dates: the setting holds exactly "iso".
+    static bool isoFolderDates();
+    static QString dateText(const QDateTime &date); // "14-Jun-2025"
+    static QString folderDate(const QDateTime &date, bool iso);
+    // A new project's folder name. Never begins with a dot: the folder would be hidden.
+    static QString folderName(const QString &name, const QDateTime &date, bool addDate, bool iso);
+    // Whether a name already holds a year or a date.
+    static bool looksDated(const QString &name);
+    static QString dayLabel(qint64 day, const QDateTime &firstDay); // "Day 2 - 15th"
+    // The folder and collection names of the delivery list's lines.
+    static QStringList deliveryNames(const QStringList &lines, const QString &folderName, const QDateTime &firstDay);
+    QDateTime lastDay() const;
+    QString datesText() const; // "14–16 Jun 2025 (3 days)"
 
     // "." and ".." resolved in the text; symbolic links are left as they are.
     static QString standardised(const QString &path);
