@@ -144,6 +144,18 @@ struct Project
     QDateTime lastDay() const;
     QString datesText() const; // "14–16 Jun 2025 (3 days)"
 
+    // Makes the project's RAW, shoot, finals, delivery and sorting folders under `folder`
+    // (existing ones are left, failures skipped) and tidies "Event Finals": a folder off
+    // the delivery list is removed only when it is empty or holds nothing but desktop
+    // clutter; no other file is ever deleted. Returns the folders kept off the list,
+    // relative to "Event Finals".
+    QStringList makeFolders() const;
+    // A video job's sorting folders, relative to "Video/Sorting".
+    QStringList sortingFolderNames() const;
+    // The day or shoot folder, relative to the RAW folder, of a photo taken at `date` by
+    // `owner`; nullopt outside the project.
+    std::optional<QString> dayFolder(const QDateTime &date, const std::optional<QString> &owner) const;
+
     // "." and ".." resolved in the text; symbolic links are left as they are.
     static QString standardised(const QString &path);
 };

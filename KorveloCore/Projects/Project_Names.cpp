@@ -1,23 +1,12 @@
 #include "KorveloCore/Projects/Project.h"
 
 #include "KorveloCore/Support/DateText.h"
+#include "KorveloCore/Support/UnicodeText.h"
 #include "Platform/Defaults.h"
 
 #include <QRegularExpression>
 
 namespace {
-
-QString trimmedOfSpacesAndTabs(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
 
 // A user's text as one folder name: no "/" or ":" (both are separators somewhere), no
 // control characters.
@@ -30,7 +19,7 @@ QString cleanName(const QString &text)
         else if (c.category() != QChar::Other_Control)
             name += c;
     }
-    return trimmedOfSpacesAndTabs(name);
+    return UnicodeText::trimSpaces(name);
 }
 
 // The day `count` days after `date` on the local calendar; `date` itself when out of range.
@@ -86,7 +75,7 @@ QString Project::folderName(const QString &name, const QDateTime &date, bool add
     QString cleaned = cleanName(name);
     while (cleaned.startsWith(u'.'))
         cleaned.remove(0, 1);
-    return trimmedOfSpacesAndTabs(cleaned);
+    return UnicodeText::trimSpaces(cleaned);
 }
 
 bool Project::looksDated(const QString &name)
@@ -118,7 +107,7 @@ QStringList Project::deliveryNames(const QStringList &lines, const QString &fold
     QString currentHeading;
     int counter = 1;
     for (const QString &untrimmed : lines) {
-        const QString line = trimmedOfSpacesAndTabs(untrimmed);
+        const QString line = UnicodeText::trimSpaces(untrimmed);
         if (line.isEmpty())
             continue;
         const QRegularExpressionMatch match = heading.match(line);
