@@ -156,6 +156,24 @@ struct Project
     // `owner`; nullopt outside the project.
     std::optional<QString> dayFolder(const QDateTime &date, const std::optional<QString> &owner) const;
 
+    // A wedding season's shoots.
+    // The shoots, earliest first, ties in list order.
+    QList<Shoot> shootsByDate() const;
+    // The collections every shoot gets in Lightroom Classic.
+    static const QStringList &weddingCollections();
+    // firstDay and days from the shoots' days; unchanged without shoots.
+    void fitSeason();
+    // Replaces the shoots, fits the season and renames the folders of shoots whose names
+    // changed, in every location's RAW folder, the root's "FINALS" and the backup's RAW
+    // folder. A shoot whose folders are in use, whose new name is taken, or one of whose
+    // moves fails keeps (or gets back) its old folders and its old name in the record.
+    // Returns the problems, each beginning with a shoot's old folder name. A list with
+    // two shoots of one id, or a shoot of fewer than 1 or more than 366 days, is refused
+    // whole. Does not save.
+    QStringList changeShoots(const QList<Shoot> &changed);
+    static QString weddingSetName(const Shoot &shoot);
+    QStringList weddingCollectionPaths() const;
+
     // "." and ".." resolved in the text; symbolic links are left as they are.
     static QString standardised(const QString &path);
 };

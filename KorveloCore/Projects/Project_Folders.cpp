@@ -153,8 +153,7 @@ std::optional<QString> Project::dayFolder(const QDateTime &date, const std::opti
         const std::optional<qint64> day = IngestSettings::projectDay(date, firstDay, days);
         return day ? std::optional<QString>(QStringLiteral("Day ") + QString::number(*day)) : std::nullopt;
     }
-    QList<Shoot> ordered = shoots.value_or(QList<Shoot>());
-    std::stable_sort(ordered.begin(), ordered.end(), [](const Shoot &a, const Shoot &b) { return a.date < b.date; });
+    const QList<Shoot> ordered = shootsByDate();
     std::optional<std::pair<Shoot, qint64>> chosen;
     for (const Shoot &shoot : std::as_const(ordered)) {
         const qint64 span = shoot.days ? std::clamp<qint64>(*shoot.days, 1, 5) : 1;
