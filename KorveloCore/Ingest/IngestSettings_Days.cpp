@@ -29,18 +29,16 @@ qint64 localSeconds(const QDateTime &date)
     return seconds + LocalZone::offsetAt(seconds);
 }
 
-const char *const dayPattern = "yyyy-MM-dd";
-
 } // namespace
 
 QString IngestSettings::day(const QDateTime &date)
 {
-    return DateText::format(date, QLatin1String(dayPattern), "en_US_POSIX");
+    return DateText::day(date);
 }
 
 std::optional<QDateTime> IngestSettings::parseDay(const QString &text)
 {
-    return DateText::parse(text, QLatin1String(dayPattern), "en_US_POSIX");
+    return DateText::parseDay(text);
 }
 
 qint64 IngestSettings::localDay(const QDateTime &date)

@@ -203,5 +203,5 @@ QString PMFolders::removingSequence(const QString &folderTemplate)
 
 QString PMFolders::isoDay(const QDateTime &date)
 {
-    return DateText::format(date, QStringLiteral("yyyy-MM-dd"), "en_US_POSIX");
+    return DateText::day(date);
 }

@@ -172,6 +172,21 @@ QString format(const QDateTime &moment, const QString &pattern, const char *loca
     return U_FAILURE(status) ? QString() : fromIcu(text);
 }
 
+QString formatForUser(const QDateTime &moment, const QString &pattern)
+{
+    return format(moment, pattern, userLocale().c_str());
+}
+
+QString day(const QDateTime &moment)
+{
+    return format(moment, QStringLiteral("yyyy-MM-dd"), "en_US_POSIX");
+}
+
+std::optional<QDateTime> parseDay(const QString &text)
+{
+    return parse(text, QStringLiteral("yyyy-MM-dd"), "en_US_POSIX");
+}
+
 std::optional<QDateTime> parse(const QString &text, const QString &pattern, const char *locale)
 {
     const icu::UnicodeString source = toIcu(text);

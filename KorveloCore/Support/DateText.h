@@ -15,6 +15,14 @@ namespace DateText {
 // Gives the empty text when the pattern cannot be used.
 QString format(const QDateTime &moment, const QString &pattern, const char *locale);
 
+// The pattern in the locale of dates that the environment sets (as shortDate).
+QString formatForUser(const QDateTime &moment, const QString &pattern);
+
+// The day key that ingest folders, project shoots and settings share: "yyyy-MM-dd" in the
+// POSIX locale, written and read.
+QString day(const QDateTime &moment);
+std::optional<QDateTime> parseDay(const QString &text);
+
 // The user's short date style without a time ("5/8/24" in the United States, "08.05.24"
 // in Germany), in the locale of dates that the environment sets (LC_ALL, else LC_TIME,
 // else LANG; the C and POSIX locales read as "en_US_POSIX").

@@ -2,6 +2,7 @@
 
 #include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
 #include "KorveloCore/Metadata/IPTC.h"
+#include "KorveloCore/Projects/Project.h"
 
 #include <mutex>
 
@@ -27,7 +28,11 @@ void fill(Function &member, const Function &standIn)
 LibraryServices LibraryServices::standIns()
 {
     LibraryServices services;
-    services.projectFolder = [](const QString &) { return std::optional<QString>(); };
+    services.projectFolder = [](const QString &path) -> std::optional<QString> {
+        if (const std::optional<Project> project = Project::containing(path))
+            return Project::standardised(project->folder);
+        return std::nullopt;
+    };
     services.captureDate = [](const QString &) { return std::optional<QDateTime>(); };
     services.gps = [](const QString &) { return std::optional<Position>(); };
     services.waitForQuietPictures = PictureTraffic::waitForQuiet;

@@ -26,7 +26,8 @@ struct LibraryServices
     };
 
     // The projects: the standardised folder of the project that holds a path (walking up
-    // to the nearest project), or none. Stand-in: no projects.
+    // to the nearest project file or link), or none. Default: Project::containing, whose
+    // folder is the location the path lies in when a link led there.
     std::function<std::optional<QString>(const QString &path)> projectFolder;
 
     // The capture-time tools: the capture date (exif:DateTimeOriginal) and the GPS
