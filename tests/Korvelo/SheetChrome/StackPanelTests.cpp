@@ -1,6 +1,7 @@
 #include "Korvelo/SheetChrome/StackPanel.h"
 
 #include "Platform/Defaults.h"
+#include "tests/support/EventCounter.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -100,25 +101,13 @@ TEST(StackPanel, AClickOnACellReportsItsFrameAndDragsStopAtThePanel)
     PanelWindow w;
     w.panel->update(frames(12), 7, false, {}); // first = 3
     ASSERT_EQ(w.panel->first(), 3);
-    int parentPresses = 0;
-    struct Counter : QObject
-    {
-        int *presses;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            *presses += event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove;
-            return false;
-        }
-    } counter;
-    counter.presses = &parentPresses;
-    w.window.installEventFilter(&counter);
-
+    const EventCounter parent(&w.window, {QEvent::MouseButtonPress, QEvent::MouseMove});
     QTest::mousePress(w.panel, Qt::LeftButton, {}, StackPanel::cellRect(1).center());
     QTest::mouseMove(w.panel, StackPanel::cellRect(2).center());
     QTest::mouseRelease(w.panel, Qt::LeftButton, {}, StackPanel::cellRect(1).center());
     QTest::mouseClick(w.panel, Qt::LeftButton, {}, QPoint(4, 4)); // between the edge and the cells
     EXPECT_EQ(w.selected, QList<int>{4});
-    EXPECT_EQ(parentPresses, 0);
+    EXPECT_EQ(parent.count, 0);
     EXPECT_EQ(w.panel->cursor().shape(), Qt::PointingHandCursor);
 }
 
