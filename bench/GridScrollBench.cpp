@@ -1,5 +1,6 @@
 #include "Korvelo/ContactSheet/Grid/GridDataSource.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
+#include "bench/BenchWidgets.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -55,22 +56,9 @@ public:
     QList<QPixmap> thumbs;
 };
 
-QApplication *application()
-{
-    static int argc = 1;
-    static char name[] = "korvelo-bench";
-    static char *argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        // Never destroyed: Qt's own globals may already be gone when statics are torn down.
-        new QApplication(argc, argv);
-    }
-    return qobject_cast<QApplication *>(QCoreApplication::instance());
-}
-
 void runScroll(benchmark::State &state, int step)
 {
-    if (!application()) {
+    if (!BenchWidgets::application()) {
         state.SkipWithError("another benchmark made a GUI application without widgets; run this one alone");
         return;
     }

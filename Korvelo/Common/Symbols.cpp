@@ -22,7 +22,8 @@ QString themeName(Symbol symbol)
     case Symbol::PaperPlane: return QStringLiteral("mail-send");
     case Symbol::PlusMagnifier: return QStringLiteral("zoom-in");
     case Symbol::CheckSeal:
-    case Symbol::CrossSeal: break; // no theme has a seal
+    case Symbol::CrossSeal:
+    case Symbol::Stack: break; // no theme has these
     }
     return {};
 }
@@ -130,6 +131,13 @@ QPainterPath drawn(Symbol symbol)
         return path;
     case Symbol::CheckSeal: return seal(true);
     case Symbol::CrossSeal: return seal(false);
+    case Symbol::Stack: {
+        // A card with the edges of two more peeking out above it.
+        path.addRoundedRect(QRectF(1, 6, 14, 9), 1.5, 1.5);
+        path.addRoundedRect(QRectF(2.5, 3.5, 11, 1.6), 0.8, 0.8);
+        path.addRoundedRect(QRectF(4, 1, 8, 1.6), 0.8, 0.8);
+        return path;
+    }
     }
     return path;
 }

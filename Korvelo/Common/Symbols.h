@@ -21,6 +21,7 @@ enum class Symbol {
     CheckSeal,     // Content Credentials that check out (or could not be decided)
     CrossSeal,     // invalid Content Credentials
     PlusMagnifier, // the in-sheet magnifier cursor
+    Stack,         // a stack of frames
 };
 
 // The symbol filled with `tint`, fitted into `size` points, for a device of `ratio`.
