@@ -3,6 +3,7 @@
 #include "KorveloCore/Photos/ColorClasses.h"
 #include "Platform/Error.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
@@ -77,6 +78,13 @@ private:
 
 // The packet every new sidecar and every embedded packet without XMP starts from.
 const QString &emptyPacket();
+
+// A stored packet's text. Packets may be UTF-8, UTF-16 or UTF-32 (told by a byte-order
+// mark or by the zero bytes around the leading "<"); NUL bytes that pad the end are not
+// part of it. Strict: none when the bytes are not valid UTF-8 or do not fill whole UTF-16
+// or UTF-32 units, so a packet is never "repaired" by replacement characters and written
+// back (a lone surrogate comes through, and isWellFormed refuses it).
+std::optional<QString> decode(QByteArrayView bytes);
 
 // The packet ready for an edit that may add properties: the text itself when it has an
 // rdf:Description; with an empty one added to its rdf:RDF when it has none; none when it

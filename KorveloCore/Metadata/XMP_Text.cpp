@@ -1,6 +1,7 @@
 #include "KorveloCore/Metadata/XMP.h"
 
 #include <QHash>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 namespace XMP {
@@ -114,6 +115,36 @@ const QString &emptyPacket()
         "</x:xmpmeta>\n"
         "<?xpacket end=\"w\"?>\n");
     return packet;
+}
+
+std::optional<QString> decode(QByteArrayView bytes)
+{
+    const auto starts = [&](const char *prefix, qsizetype size) { return bytes.startsWith(QByteArrayView(prefix, size)); };
+    QStringConverter::Encoding encoding = QStringConverter::Utf8;
+    qsizetype unit = 1;
+    if (starts("\x00\x00\xFE\xFF", 4) || starts("\x00\x00\x00<", 4))
+        encoding = QStringConverter::Utf32BE, unit = 4;
+    else if (starts("\xFF\xFE\x00\x00", 4) || starts("<\x00\x00\x00", 4))
+        encoding = QStringConverter::Utf32LE, unit = 4;
+    else if (starts("\xFE\xFF", 2) || starts("\x00<", 2))
+        encoding = QStringConverter::Utf16BE, unit = 2;
+    else if (starts("\xFF\xFE", 2) || starts("<\x00", 2))
+        encoding = QStringConverter::Utf16LE, unit = 2;
+    while (bytes.size() % unit && bytes.endsWith('\0'))
+        bytes.chop(1);
+    if (bytes.size() % unit)
+        return std::nullopt;
+    // A UTF-8 packet keeps a leading byte-order mark as a character, so it is written back
+    // as it was; the packets of other encodings are written as UTF-8, without one.
+    const auto flags = encoding == QStringConverter::Utf8 ? QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom
+                                                          : QStringDecoder::Flag::Stateless;
+    QStringDecoder decoder(encoding, flags);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    while (text.endsWith(QChar(u'\0')))
+        text.chop(1);
+    return text;
 }
 
 std::optional<QString> withDescription(const QString &text)

@@ -73,7 +73,7 @@ Packet packetOf(const QString &path, EmbeddedXMP::Container container, QByteArra
     if (const auto stored = EmbeddedXMP::packet(container, file)) {
         if (stored->size() > SidecarFile::largest)
             throw XMP::WriteError::tooLarge(path);
-        const auto text = strictUtf8(*stored);
+        const auto text = XMP::decode(*stored);
         if (!text || !XMP::isWellFormed(*text))
             throw XMP::WriteError::notXMP(path);
         packet = {*text, true};

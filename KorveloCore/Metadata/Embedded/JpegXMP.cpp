@@ -4,8 +4,7 @@
 #include "KorveloCore/Metadata/Embedded/ExtendedXMP.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
 #include "KorveloCore/FileFormats/PhotoshopResources.h"
-
-#include <QStringDecoder>
+#include "KorveloCore/Metadata/XMP.h"
 
 #include <algorithm>
 
@@ -20,13 +19,6 @@ const QByteArrayView extensionSignature("http://ns.adobe.com/xmp/extension/\0", 
 constexpr qint64 guidSize = 32;
 constexpr qint64 chunkHeader = 35 + guidSize + 8; // signature, GUID, full length, offset
 constexpr qint64 chunkRoom = JpegSegments::mostPayload - chunkHeader;
-
-std::optional<QString> strictUtf8(QByteArrayView bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes);
-    return decoder.hasError() ? std::nullopt : std::optional<QString>(text);
-}
 
 bool isStandard(QByteArrayView jpeg, const Segment &s)
 {
@@ -81,7 +73,7 @@ Found find(QByteArrayView jpeg)
         return found;
     const QByteArrayView standard = payload(jpeg, found.standard.first()).sliced(standardSignature.size());
     found.packet = standard.toByteArray();
-    const auto text = strictUtf8(standard);
+    const auto text = XMP::decode(standard);
     const auto guid = text ? ExtendedXMP::guid(*text) : std::nullopt;
     if (!guid)
         return found;
@@ -90,7 +82,7 @@ Found find(QByteArrayView jpeg)
         return payload(jpeg, s).sliced(extensionSignature.size(), guidSize) == guid->toLatin1();
     });
     const auto extension = own.isEmpty() ? std::nullopt : assembled(jpeg, own);
-    const auto extensionText = extension ? strictUtf8(*extension) : std::nullopt;
+    const auto extensionText = extension ? XMP::decode(*extension) : std::nullopt;
     const auto merged = extensionText ? ExtendedXMP::merged(*text, *extensionText) : std::nullopt;
     if (merged) {
         found.packet = merged->toUtf8();

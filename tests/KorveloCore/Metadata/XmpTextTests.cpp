@@ -1,5 +1,6 @@
 #include "KorveloCore/Metadata/XMP.h"
 
+#include <QStringEncoder>
 #include <gtest/gtest.h>
 
 namespace {
@@ -154,6 +155,35 @@ TEST(XmpText, PropertiesAreFoundByNamespaceWhateverThePrefix)
     EXPECT_EQ(XMP::value(rating, description(xap + QStringLiteral(" xap:Rating=\"4\""))), "4");
     EXPECT_EQ(XMP::prefixesBoundTo(rating.namespaceUri, description(xap + QStringLiteral(" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\""))),
               QStringList({QStringLiteral("xap"), QStringLiteral("xmp")}));
+}
+
+TEST(XmpText, DecodesPacketsInEveryEncodingTheStandardAllows)
+{
+    const QString text = QStringLiteral("<?xpacket begin=\"\uFEFF\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">caf\u00E9</x:xmpmeta>");
+    const auto encoded = [&](QStringConverter::Encoding encoding) { return QByteArray(QStringEncoder(encoding).encode(text)); };
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"UTF-8", text.toUtf8(), text},
+        {"UTF-8 with NUL bytes after it", text.toUtf8() + QByteArray(3, '\0'), text},
+        {"UTF-8 with a byte-order mark kept", "\xEF\xBB\xBF" + text.toUtf8(), QChar(0xFEFF) + text},
+        {"UTF-16 little-endian", encoded(QStringConverter::Utf16LE), text},
+        {"UTF-16 big-endian", encoded(QStringConverter::Utf16BE), text},
+        {"UTF-16 with a byte-order mark", "\xFF\xFE" + encoded(QStringConverter::Utf16LE), text},
+        {"UTF-16 with a NUL byte after it", encoded(QStringConverter::Utf16LE) + '\0', text},
+        {"UTF-32 big-endian", encoded(QStringConverter::Utf32BE), text},
+        {"UTF-32 little-endian", encoded(QStringConverter::Utf32LE), text},
+        {"Latin-1", text.toLatin1(), std::nullopt},
+        {"UTF-16 cut in a character", encoded(QStringConverter::Utf16LE) + 'A', std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(XMP::decode(c.bytes), c.expected);
+    }
 }
 
 TEST(XmpText, APacketWithoutADescriptionGetsOne)

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -37,6 +38,30 @@ QString rated(const QString &rating, const QString &more = {})
         .arg(rating, more);
 }
 
+QByteArray utf16(const QByteArray &utf8)
+{
+    QStringEncoder encoder(QStringConverter::Utf16LE);
+    return encoder.encode(QString::fromUtf8(utf8));
+}
+
+QByteArray be(quint32 value, int size)
+{
+    QByteArray bytes;
+    for (int shift = (size - 1) * 8; shift >= 0; shift -= 8)
+        bytes.append(char(value >> shift));
+    return bytes;
+}
+
+// A Photoshop APP13 segment whose IPTC-IIM block holds a caption.
+QByteArray legacyCaption(const QByteArray &text)
+{
+    QByteArray iim = QByteArray("\x1C\x02\x00\x00\x02\x00\x04", 7) + QByteArray("\x1C\x02\x78", 3) + be(text.size(), 2) + text;
+    if (iim.size() % 2)
+        iim.append('\0');
+    const QByteArray resource = QByteArray("8BIM\x04\x04\x00\x00", 8) + be(iim.size(), 4) + iim;
+    return JpegSegments::segment(JpegSegments::APP13, QByteArray("Photoshop 3.0\0", 14) + resource);
+}
+
 struct Case
 {
     const char *name;
@@ -63,6 +88,8 @@ TEST(EmbeddedPackets, WritesLandInPacketsAsOthersStoreThem)
          4,
          {{city, QStringLiteral("Lyon")}, {QStringLiteral("XMP-xmp:CreatorTool"), QStringLiteral("Old Tool")}}},
         {"rating as a real number", packet(rated(QStringLiteral("5.0"))), {}, 5},
+        {"NUL after the packet", packet(rated(QStringLiteral("3"))) + '\0', {}, 3},
+        {"UTF-16 with a legacy caption", utf16(packet(rated(QStringLiteral("1")))), legacyCaption("Old caption"), 1},
     };
     const ColorClasses classes(ColorClasses::pm6Qel().names(), true);
     const XMP::Fields fields{2, 3, true};
@@ -88,6 +115,9 @@ TEST(EmbeddedPackets, WritesLandInPacketsAsOthersStoreThem)
         const auto before = IPTC::embeddedXMP(file);
         EXPECT_TRUE(before) << "the packet reads";
         EXPECT_EQ(XMP::read(before.value_or(QString()), classes).rating, c.rating);
+        if (c.after.contains("Old caption")) {
+            EXPECT_EQ(IPTC::readEmbedded(file).value(caption), "Old caption");
+        }
         for (auto kept = c.kept.cbegin(); kept != c.kept.cend(); ++kept)
             EXPECT_TRUE(before.value_or(QString()).contains(kept.value())) << qPrintable(kept.key());
     }
