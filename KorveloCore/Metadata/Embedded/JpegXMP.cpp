@@ -59,6 +59,26 @@ struct Found
     std::optional<QByteArray> packet;
 };
 
+// Joins the extension that the first standard packet names, when all its chunks are there
+// and both parse.
+void joinExtension(QByteArrayView jpeg, const QList<Segment> &chunks, const QString &standard, Found &found)
+{
+    const auto guid = ExtendedXMP::guid(standard);
+    if (!guid)
+        return;
+    QList<Segment> own;
+    std::copy_if(chunks.begin(), chunks.end(), std::back_inserter(own), [&](const Segment &s) {
+        return payload(jpeg, s).sliced(extensionSignature.size(), guidSize) == guid->toLatin1();
+    });
+    const auto extension = own.isEmpty() ? std::nullopt : assembled(jpeg, own);
+    const auto extensionText = extension ? XMP::decode(*extension) : std::nullopt;
+    const auto merged = extensionText ? ExtendedXMP::merged(standard, *extensionText) : std::nullopt;
+    if (merged) {
+        found.packet = merged->toUtf8();
+        found.joined = own;
+    }
+}
+
 Found find(QByteArrayView jpeg)
 {
     Found found{JpegSegments::walk(jpeg), {}, {}, std::nullopt};
@@ -73,20 +93,16 @@ Found find(QByteArrayView jpeg)
         return found;
     const QByteArrayView standard = payload(jpeg, found.standard.first()).sliced(standardSignature.size());
     found.packet = standard.toByteArray();
-    const auto text = XMP::decode(standard);
-    const auto guid = text ? ExtendedXMP::guid(*text) : std::nullopt;
-    if (!guid)
-        return found;
-    QList<Segment> own;
-    std::copy_if(chunks.begin(), chunks.end(), std::back_inserter(own), [&](const Segment &s) {
-        return payload(jpeg, s).sliced(extensionSignature.size(), guidSize) == guid->toLatin1();
-    });
-    const auto extension = own.isEmpty() ? std::nullopt : assembled(jpeg, own);
-    const auto extensionText = extension ? XMP::decode(*extension) : std::nullopt;
-    const auto merged = extensionText ? ExtendedXMP::merged(*text, *extensionText) : std::nullopt;
-    if (merged) {
-        found.packet = merged->toUtf8();
-        found.joined = own;
+    if (const auto text = XMP::decode(standard))
+        joinExtension(jpeg, chunks, *text, found);
+    // Other programs read a second standard packet too: what it adds joins the first, so a
+    // rewrite, which keeps one packet, keeps it.
+    for (const Segment &s : found.standard.sliced(1)) {
+        const auto current = XMP::decode(*found.packet);
+        const auto second = XMP::decode(payload(jpeg, s).sliced(standardSignature.size()));
+        const auto joined = current && second ? ExtendedXMP::withSecond(*current, *second) : std::nullopt;
+        if (joined && *joined != *current)
+            found.packet = joined->toUtf8();
     }
     return found;
 }

@@ -90,6 +90,12 @@ TEST(EmbeddedPackets, WritesLandInPacketsAsOthersStoreThem)
         {"rating as a real number", packet(rated(QStringLiteral("5.0"))), {}, 5},
         {"NUL after the packet", packet(rated(QStringLiteral("3"))) + '\0', {}, 3},
         {"UTF-16 with a legacy caption", utf16(packet(rated(QStringLiteral("1")))), legacyCaption("Old caption"), 1},
+        {"second standard packet",
+         packet(rated(QStringLiteral("3"), QStringLiteral(" photoshop:City=\"Lyon\""))),
+         JpegSegments::segment(JpegSegments::APP1,
+                               xmpSignature + packet(rated(QStringLiteral("1"), QStringLiteral(" photoshop:Headline=\"Second packet\"")))),
+         3,
+         {{city, QStringLiteral("Lyon")}, {headline, QStringLiteral("Second packet")}}},
     };
     const ColorClasses classes(ColorClasses::pm6Qel().names(), true);
     const XMP::Fields fields{2, 3, true};
