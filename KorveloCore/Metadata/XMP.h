@@ -83,7 +83,9 @@ const QString &emptyPacket();
 // mark or by the zero bytes around the leading "<"); NUL bytes that pad the end are not
 // part of it. Strict: none when the bytes are not valid UTF-8 or do not fill whole UTF-16
 // or UTF-32 units, so a packet is never "repaired" by replacement characters and written
-// back (a lone surrogate comes through, and isWellFormed refuses it).
+// back (a lone surrogate comes through, and isWellFormed refuses it). The text of a packet
+// that was not UTF-8 has an XML declaration's encoding changed to UTF-8, for it is written
+// as UTF-8.
 std::optional<QString> decode(QByteArrayView bytes);
 
 // The packet ready for an edit that may add properties: the text itself when it has an

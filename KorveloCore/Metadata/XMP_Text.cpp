@@ -144,6 +144,10 @@ std::optional<QString> decode(QByteArrayView bytes)
         return std::nullopt;
     while (text.endsWith(QChar(u'\0')))
         text.chop(1);
+    // The text is stored as UTF-8 from now on; an XML declaration naming the old encoding
+    // would make every reader decode those bytes wrongly.
+    if (encoding != QStringConverter::Utf8)
+        text.replace(regex(QStringLiteral("\\A(\\s*<\\?xml\\s[^>]*?encoding\\s*=\\s*)([\"'])[^\"']*\\2")), QStringLiteral("\\1\\2UTF-8\\2"));
     return text;
 }
 

@@ -161,6 +161,7 @@ TEST(XmpText, DecodesPacketsInEveryEncodingTheStandardAllows)
 {
     const QString text = QStringLiteral("<?xpacket begin=\"\uFEFF\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">caf\u00E9</x:xmpmeta>");
     const auto encoded = [&](QStringConverter::Encoding encoding) { return QByteArray(QStringEncoder(encoding).encode(text)); };
+    const auto declared = [&](const QString &encoding) { return QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(encoding) + text; };
     struct Case
     {
         const char *name;
@@ -177,6 +178,8 @@ TEST(XmpText, DecodesPacketsInEveryEncodingTheStandardAllows)
         {"UTF-16 with a NUL byte after it", encoded(QStringConverter::Utf16LE) + '\0', text},
         {"UTF-32 big-endian", encoded(QStringConverter::Utf32BE), text},
         {"UTF-32 little-endian", encoded(QStringConverter::Utf32LE), text},
+        {"UTF-16 with an XML declaration", QStringEncoder(QStringConverter::Utf16LE).encode(declared(QStringLiteral("UTF-16"))),
+         declared(QStringLiteral("UTF-8"))},
         {"Latin-1", text.toLatin1(), std::nullopt},
         {"UTF-16 cut in a character", encoded(QStringConverter::Utf16LE) + 'A', std::nullopt},
     };
