@@ -1,4 +1,5 @@
 #include "KorveloCore/FileFormats/JpegSegments.h"
+#include "KorveloCore/Metadata/Embedded/EmbeddedXMP.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Photos/ColorClasses.h"
@@ -69,7 +70,31 @@ struct Case
     QByteArray after{}; // more segments after the packet's
     qint64 rating = 0;  // as read before the writes
     QMap<QString, QString> kept{}; // ExifTool tags that must read the same after the writes
+    bool tiff = false;              // in a TIFF's XMLPacket tag instead of a JPEG segment
 };
+
+// The photo file holding the case's packet.
+QString photo(const Case &c, const QString &folder)
+{
+    const QString name = QString::fromLatin1(c.name);
+    if (c.tiff) {
+        Fixtures::TiffFields tiff;
+        tiff.xmp = c.packet;
+        return Fixtures::writeTiff(folder, name + QStringLiteral(".tif"), tiff);
+    }
+    Fixtures::JpegFields jpeg;
+    jpeg.xmp = c.packet;
+    const QString file = Fixtures::writeJpeg(folder, name + QStringLiteral(".jpg"), jpeg);
+    QByteArray bytes = TestFiles::contents(file);
+    for (const auto &s : JpegSegments::walk(bytes).segments) {
+        if (s.marker == JpegSegments::APP1 && JpegSegments::hasSignature(bytes, s, xmpSignature)) {
+            bytes.insert(s.end(), c.after);
+            break;
+        }
+    }
+    TestFiles::put(file, bytes);
+    return file;
+}
 
 } // namespace
 
@@ -96,6 +121,8 @@ TEST(EmbeddedPackets, WritesLandInPacketsAsOthersStoreThem)
                                xmpSignature + packet(rated(QStringLiteral("1"), QStringLiteral(" photoshop:Headline=\"Second packet\"")))),
          3,
          {{city, QStringLiteral("Lyon")}, {headline, QStringLiteral("Second packet")}}},
+        {"UTF-16 in a TIFF", utf16(packet(rated(QStringLiteral("4")))), {}, 4, {}, true},
+        {"NUL after the packet in a TIFF", packet(rated(QStringLiteral("1"))) + '\0', {}, 1, {}, true},
     };
     const ColorClasses classes(ColorClasses::pm6Qel().names(), true);
     const XMP::Fields fields{2, 3, true};
@@ -105,17 +132,7 @@ TEST(EmbeddedPackets, WritesLandInPacketsAsOthersStoreThem)
     QStringList files;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Fixtures::JpegFields jpeg;
-        jpeg.xmp = c.packet;
-        const QString file = Fixtures::writeJpeg(dir.path(), QString::fromLatin1(c.name) + QStringLiteral(".jpg"), jpeg);
-        QByteArray bytes = TestFiles::contents(file);
-        for (const auto &s : JpegSegments::walk(bytes).segments) {
-            if (s.marker == JpegSegments::APP1 && JpegSegments::hasSignature(bytes, s, xmpSignature)) {
-                bytes.insert(s.end(), c.after);
-                break;
-            }
-        }
-        TestFiles::put(file, bytes);
+        const QString file = photo(c, dir.path());
         files.append(file);
 
         const auto before = IPTC::embeddedXMP(file);
@@ -156,8 +173,11 @@ TEST(EmbeddedPackets, WritesLandInPacketsAsOthersStoreThem)
         EXPECT_EQ(values.value(caption), "Ring bearer");
         EXPECT_EQ(values.value(keywords), "bride, groom");
         const QByteArray stored = TestFiles::contents(file);
-        EXPECT_EQ(stored.count(xmpSignature), 1) << "one packet";
-        EXPECT_FALSE(stored.contains(QByteArray("?>\0", 3))) << "no NUL after the packet";
+        EXPECT_EQ(stored.count(xmpSignature), c.tiff ? 0 : 1) << "one packet";
+        const auto container = EmbeddedXMP::container(stored);
+        const QByteArray packet = container ? EmbeddedXMP::packet(*container, stored).value_or(QByteArray()) : QByteArray();
+        EXPECT_TRUE(packet.startsWith("<?xpacket begin=\"\xEF\xBB\xBF\"")) << "UTF-8";
+        EXPECT_TRUE(packet.endsWith("<?xpacket end=\"w\"?>")) << "no NUL after the packet";
 
         const OutsideChecks::Report &report = judged[i];
         EXPECT_EQ(report.values.value(QStringLiteral("XMP-xmp:Rating")), "2");
