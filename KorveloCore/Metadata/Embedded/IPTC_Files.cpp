@@ -55,7 +55,10 @@ QString withLegacyIptc(const QString &packet, const Items &legacy)
             continue;
         missing.insert(it.key(), row->isList() ? Value::fromItems(it.value()) : Value(it.value().first()));
     }
-    return missing.isEmpty() ? packet : patch(packet, missing, true);
+    if (missing.isEmpty())
+        return packet;
+    // A packet without a description would take none of them.
+    return patch(XMP::withDescription(packet).value_or(packet), missing, true);
 }
 
 struct Packet

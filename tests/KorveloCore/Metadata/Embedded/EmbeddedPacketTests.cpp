@@ -104,6 +104,7 @@ TEST(EmbeddedPackets, WritesLandInPacketsAsOthersStoreThem)
     const QString city = QStringLiteral("XMP-photoshop:City");
     const Case cases[] = {
         {"no description", packet(QString())},
+        {"no description with a legacy caption", packet(QString()), legacyCaption("Old caption")},
         {"old xap prefix",
          packet(QStringLiteral("  <rdf:Description rdf:about=\"\" xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\" "
                                "photoshop:City=\"Lyon\"/>\n"
