@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KorveloCore/Metadata/XMP.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -38,6 +40,8 @@ struct Field
     bool appendable = false; // a template may add to the field instead of replacing it
 
     QString qname() const { return prefix + QLatin1Char(':') + name; }
+    // The field as a simple property, for the text functions of XMP.
+    XMP::Field property() const { return {prefix, name, namespaceUri}; }
     bool isList() const { return kind == Kind::Bag || kind == Kind::Seq; }
     friend bool operator==(const Field &, const Field &) = default;
 };

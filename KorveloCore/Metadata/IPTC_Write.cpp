@@ -1,7 +1,6 @@
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Metadata/XMP.h"
 
-#include <QSet>
 
 #include <algorithm>
 
@@ -105,27 +104,12 @@ qsizetype closingTag(const QString &text, qsizetype from)
     }
 }
 
-// The prefixes that the packet binds to `namespaceUri` and to nothing else, so a property
-// found under one of them is the same property whatever prefix its writer chose.
-QSet<QString> prefixesBoundTo(const QString &namespaceUri, const QString &text)
-{
-    QSet<QString> bound;
-    QSet<QString> elsewhere;
-    auto declarations = XMP::regex(QStringLiteral("xmlns:(\\w+)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')")).globalMatch(text);
-    while (declarations.hasNext()) {
-        const QRegularExpressionMatch declaration = declarations.next();
-        const QString uri = declaration.captured(2) + declaration.captured(3);
-        (uri == namespaceUri ? bound : elsewhere).insert(declaration.captured(1));
-    }
-    return bound.subtract(elsewhere);
-}
-
 // In a photo file's packet a cleared field stays as an empty element; the same property
 // written under another prefix is emptied too. Only prefixes bound to the row's own
 // namespace count: "City" in another schema (a shown location's) is a different property.
 QString emptyOtherPrefixes(const Field &field, const QString &text)
 {
-    const QSet<QString> samePrefixes = prefixesBoundTo(field.namespaceUri, text);
+    const QStringList samePrefixes = XMP::prefixesBoundTo(field.namespaceUri, text);
     QList<QRegularExpressionMatch> matches;
     auto found = XMP::regex(QStringLiteral("<(\\w+):") + field.name + QStringLiteral(">([^<]+)</\\1:") + field.name + QLatin1Char('>')).globalMatch(text);
     while (found.hasNext())
@@ -177,6 +161,15 @@ QString patchField(const Field &field, const std::optional<Value> &change, bool 
     return cleared && emptyRemovals ? emptyOtherPrefixes(field, replaced) : replaced;
 }
 
+// The row under the prefix the packet gives its namespace ("xap" for "xmp" in old files), so
+// its property is changed where it stands instead of written a second time.
+Field inPacket(const Field &row, const QString &text)
+{
+    Field field = row;
+    field.prefix = XMP::prefixesOf(row.property(), text).first();
+    return field;
+}
+
 } // namespace
 
 std::optional<QString> xml(const Field &field, const Value &value)
@@ -202,7 +195,7 @@ std::optional<QString> contactXML(const Field &field, const Values &contact)
 
 QString replaceProperty(const Field &field, const std::optional<QString> &element, const QString &text)
 {
-    QString result = XMP::removeAttribute(XMP::Field{field.prefix, field.name, field.namespaceUri}, text);
+    QString result = XMP::removeAttribute(field.property(), text);
     const QString qname = QRegularExpression::escape(field.qname());
     const QString patterns[] = {
         QLatin1Char('<') + qname + QStringLiteral("(?:\\s[^>]*)?/>"),
@@ -256,7 +249,8 @@ QString insertElement(const Field &field, const QString &element, const QString 
 QString patch(const QString &text, const Changes &set, bool emptyRemovals)
 {
     QString result = text;
-    for (const Field &field : fields()) {
+    for (const Field &row : fields()) {
+        const Field field = inPacket(row, result);
         if (field.kind == Kind::Contact) {
             result = patchContact(field, set, result);
             continue;

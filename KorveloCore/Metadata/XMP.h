@@ -3,9 +3,11 @@
 #include "KorveloCore/Photos/ColorClasses.h"
 #include "Platform/Error.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <mutex>
@@ -21,10 +23,11 @@
 namespace XMP {
 
 // One simple XMP property. Prefixes and names are letters and digits only: they go into
-// regular expressions unescaped.
+// regular expressions unescaped. A property is the namespace and the name: a packet that
+// binds the namespace to another prefix (the old "xap" for "xmp") holds it under that one.
 struct Field
 {
-    QString prefix;       // as written in the packet
+    QString prefix;       // written when the packet binds no prefix to the namespace
     QString name;         // local name
     QString namespaceUri; // declared with xmlns: when the prefix is not yet declared
 };
@@ -76,6 +79,20 @@ private:
 // The packet every new sidecar and every embedded packet without XMP starts from.
 const QString &emptyPacket();
 
+// A stored packet's text. Packets may be UTF-8, UTF-16 or UTF-32 (told by a byte-order
+// mark or by the zero bytes around the leading "<"); NUL bytes that pad the end are not
+// part of it. Strict: none when the bytes are not valid UTF-8 or do not fill whole UTF-16
+// or UTF-32 units, so a packet is never "repaired" by replacement characters and written
+// back (a lone surrogate comes through, and isWellFormed refuses it). The text of a packet
+// that was not UTF-8 has an XML declaration's encoding changed to UTF-8, for it is written
+// as UTF-8.
+std::optional<QString> decode(QByteArrayView bytes);
+
+// The packet ready for an edit that may add properties: the text itself when it has an
+// rdf:Description; with an empty one added to its rdf:RDF when it has none; none when it
+// has no rdf:RDF either, so no edit could land in it.
+std::optional<QString> withDescription(const QString &text);
+
 // Held for the whole read-modify-write of every sidecar and every rewrite of a photo
 // file's embedded metadata, process-wide. Recursive: a writer may call another writer.
 // Under it only the pattern cache's lock and OwnWrites' lock may be taken.
@@ -89,9 +106,17 @@ QRegularExpression regex(const QString &pattern);
 // Escapes a value for an attribute or element: &, " and < (in that order).
 QString escape(const QString &value);
 
+// The prefixes that the packet binds to `namespaceUri` and to nothing else, in the order
+// of their first declaration.
+QStringList prefixesBoundTo(const QString &namespaceUri, const QString &text);
+
+// The prefixes the property may carry in the packet: those bound to its namespace, else
+// its own prefix.
+QStringList prefixesOf(const Field &field, const QString &text);
+
 // The first attribute form (prefix:name="value", double quotes only) and element form
-// (<prefix:name>value</prefix:name>, no attributes on the opening tag); captured(1) holds
-// the value as it stands in the packet.
+// (<prefix:name>value</prefix:name>, no attributes on the opening tag) under any of the
+// property's prefixes; captured(1) holds the value as it stands in the packet.
 QRegularExpressionMatch attributeMatch(const Field &field, const QString &text);
 QRegularExpressionMatch elementMatch(const Field &field, const QString &text);
 
@@ -100,16 +125,16 @@ QRegularExpressionMatch elementMatch(const Field &field, const QString &text);
 std::optional<QString> value(const Field &field, const QString &text);
 
 // Sets (a value) or removes (none) a simple property, changing an existing one in place in
-// its own form and adding a new one as an attribute of the first rdf:Description.
+// its own form and under its own prefix, and adding a new one with insertAttribute.
 QString set(const Field &field, const std::optional<QString> &value, const QString &text);
 
 // Removes the first attribute form of the property together with the whitespace before
 // it; the text unchanged when there is none.
 QString removeAttribute(const Field &field, const QString &text);
 
-// Adds the property in attribute form to the rdf:Description that declares its prefix,
-// else the first one, declaring the prefix when needed; the text unchanged when there is
-// no rdf:Description.
+// Adds the property in attribute form to the first rdf:Description that declares a prefix
+// for its namespace, under that prefix; else to the first one, declaring its own prefix
+// when needed. The text unchanged when there is no rdf:Description.
 QString insertAttribute(const Field &field, const QString &value, const QString &text);
 
 // A tag's position in a text: [begin, end), end just after its ">".

@@ -2,6 +2,8 @@
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Metadata/XmpNamespace.h"
 
+#include <algorithm>
+
 namespace XMP {
 
 namespace {
@@ -15,21 +17,34 @@ const Field lockedProperty{QStringLiteral("korvelo"), QStringLiteral("Locked"), 
 
 const QString noFrame = QStringLiteral("000000");
 
+bool isDigits(QStringView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 // A decimal integer with an optional sign and nothing else: " 3" and "3.0" are not numbers.
 std::optional<qint64> integer(const std::optional<QString> &text)
 {
     if (!text || text->isEmpty())
         return std::nullopt;
-    qsizetype position = text->at(0) == QLatin1Char('+') || text->at(0) == QLatin1Char('-') ? 1 : 0;
-    if (position == text->size())
+    const qsizetype sign = text->at(0) == QLatin1Char('+') || text->at(0) == QLatin1Char('-') ? 1 : 0;
+    if (!isDigits(QStringView(*text).sliced(sign)))
         return std::nullopt;
-    for (qsizetype i = position; i < text->size(); ++i) {
-        if (text->at(i) < QLatin1Char('0') || text->at(i) > QLatin1Char('9'))
-            return std::nullopt;
-    }
     bool ok = false;
     const qint64 value = text->toLongLong(&ok);
     return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+// The rating is a real number in XMP ("5.0" from some programs): its whole stars, the
+// fraction dropped. Blanks and exponents are not numbers.
+std::optional<qint64> stars(const std::optional<QString> &text)
+{
+    const qsizetype point = text ? text->indexOf(QLatin1Char('.')) : -1;
+    if (point < 0)
+        return integer(text);
+    if (!isDigits(QStringView(*text).sliced(point + 1)))
+        return std::nullopt;
+    return integer(text->first(point));
 }
 
 bool isTrue(const std::optional<QString> &text)
@@ -61,7 +76,7 @@ bool isClass(qint64 number)
 Fields read(const QString &text, const ColorClasses &classes)
 {
     Fields fields;
-    const std::optional<qint64> rating = integer(value(ratingProperty, text));
+    const std::optional<qint64> rating = stars(value(ratingProperty, text));
     fields.rating = rating.value_or(0);
     fields.tagged = isTrue(value(taggedProperty, text));
     const std::optional<qint64> colorClass = integer(value(colorClassProperty, text));

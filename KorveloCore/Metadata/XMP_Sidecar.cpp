@@ -115,8 +115,12 @@ void rewriteSidecar(const QString &sidecar, const std::optional<QString> &backup
     if (existing.exists && (!existing.text || !isWellFormed(*existing.text)))
         throw WriteError::notXMP(sidecar);
     const std::optional<QString> old = existing.exists ? existing.text : std::nullopt;
-    const QString edited = edit(old);
-    if (old && edited == *old)
+    // A packet without a description gets one, so the edit's properties can land in it.
+    const std::optional<QString> base = old ? withDescription(*old) : std::nullopt;
+    if (old && !base)
+        throw WriteError::notXMP(sidecar);
+    const QString edited = edit(base);
+    if (old && (edited == *old || edited == *base))
         return;
     if (!isWellFormed(edited)) {
         qCWarning(lcXmp) << "Refused an edit that would not parse:" << sidecar;

@@ -1,15 +1,30 @@
 #include "KorveloCore/Metadata/XMP.h"
 
 #include <QHash>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 namespace XMP {
 
 namespace {
 
-QString qualified(const Field &field)
+QString qualified(const QString &prefix, const Field &field)
 {
-    return field.prefix + QLatin1Char(':') + field.name;
+    return prefix + QLatin1Char(':') + field.name;
+}
+
+// The property's name under any of its prefixes, for a pattern.
+QString anyQualified(const Field &field, const QString &text)
+{
+    return QStringLiteral("(?:") + prefixesOf(field, text).join(QLatin1Char('|')) + QStringLiteral("):") + field.name;
+}
+
+// The prefix a match of the attribute or element pattern starts with ("<" skipped).
+QString prefixOf(const QRegularExpressionMatch &match)
+{
+    const QString matched = match.captured(0);
+    const qsizetype from = matched.startsWith(QLatin1Char('<')) ? 1 : 0;
+    return matched.mid(from, matched.indexOf(QLatin1Char(':')) - from);
 }
 
 bool isLineWhitespace(QChar c)
@@ -42,6 +57,28 @@ qsizetype tagEnd(const QString &text, qsizetype open)
             return i + 1;
     }
     return -1;
+}
+
+// Where a new attribute goes: the first description that declares a prefix for the
+// property's namespace, under that prefix; else the first one, under the field's own
+// prefix, which it may still have to declare.
+struct Placement
+{
+    TagRange tag;
+    QString prefix;
+    bool declared = false;
+};
+
+Placement placement(const Field &field, const QString &text, const QList<TagRange> &descriptions)
+{
+    for (const QString &prefix : prefixesOf(field, text)) {
+        const QString declaration = QStringLiteral("xmlns:") + prefix + QLatin1Char('=');
+        for (const TagRange &tag : descriptions) {
+            if (QStringView(text).sliced(tag.begin, tag.length()).contains(declaration))
+                return {tag, prefix, true};
+        }
+    }
+    return {descriptions.first(), field.prefix, false};
 }
 
 // XML 1.0 allows no control characters but tab and line breaks, no U+FFFE or U+FFFF and
@@ -80,6 +117,57 @@ const QString &emptyPacket()
     return packet;
 }
 
+std::optional<QString> decode(QByteArrayView bytes)
+{
+    const auto starts = [&](const char *prefix, qsizetype size) { return bytes.startsWith(QByteArrayView(prefix, size)); };
+    QStringConverter::Encoding encoding = QStringConverter::Utf8;
+    qsizetype unit = 1;
+    if (starts("\x00\x00\xFE\xFF", 4) || starts("\x00\x00\x00<", 4))
+        encoding = QStringConverter::Utf32BE, unit = 4;
+    else if (starts("\xFF\xFE\x00\x00", 4) || starts("<\x00\x00\x00", 4))
+        encoding = QStringConverter::Utf32LE, unit = 4;
+    else if (starts("\xFE\xFF", 2) || starts("\x00<", 2))
+        encoding = QStringConverter::Utf16BE, unit = 2;
+    else if (starts("\xFF\xFE", 2) || starts("<\x00", 2))
+        encoding = QStringConverter::Utf16LE, unit = 2;
+    while (bytes.size() % unit && bytes.endsWith('\0'))
+        bytes.chop(1);
+    if (bytes.size() % unit)
+        return std::nullopt;
+    // A UTF-8 packet keeps a leading byte-order mark as a character, so it is written back
+    // as it was; the packets of other encodings are written as UTF-8, without one.
+    const auto flags = encoding == QStringConverter::Utf8 ? QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom
+                                                          : QStringDecoder::Flag::Stateless;
+    QStringDecoder decoder(encoding, flags);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    while (text.endsWith(QChar(u'\0')))
+        text.chop(1);
+    // The text is stored as UTF-8 from now on; an XML declaration naming the old encoding
+    // would make every reader decode those bytes wrongly.
+    if (encoding != QStringConverter::Utf8)
+        text.replace(regex(QStringLiteral("\\A(\\s*<\\?xml\\s[^>]*?encoding\\s*=\\s*)([\"'])[^\"']*\\2")), QStringLiteral("\\1\\2UTF-8\\2"));
+    return text;
+}
+
+std::optional<QString> withDescription(const QString &text)
+{
+    if (!openingTags(QStringLiteral("rdf:Description"), text).isEmpty())
+        return text;
+    const QList<TagRange> lists = openingTags(QStringLiteral("rdf:RDF"), text);
+    if (lists.isEmpty())
+        return std::nullopt;
+    const TagRange list = lists.first();
+    const QString description = QStringLiteral("\n  <rdf:Description rdf:about=\"\"/>");
+    QString result = text;
+    if (QStringView(text).sliced(list.begin, list.length()).endsWith(QLatin1String("/>")))
+        result.replace(list.end - 2, 2, QLatin1Char('>') + description + QStringLiteral("\n </rdf:RDF>"));
+    else
+        result.insert(list.end, description);
+    return result;
+}
+
 std::recursive_mutex &fileLock()
 {
     static std::recursive_mutex lock;
@@ -112,14 +200,35 @@ QString escape(const QString &value)
     return escaped;
 }
 
+QStringList prefixesBoundTo(const QString &namespaceUri, const QString &text)
+{
+    QStringList bound;
+    QStringList elsewhere;
+    auto declarations = regex(QStringLiteral("xmlns:(\\w+)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')")).globalMatch(text);
+    while (declarations.hasNext()) {
+        const QRegularExpressionMatch declaration = declarations.next();
+        QStringList &list = declaration.captured(2) + declaration.captured(3) == namespaceUri ? bound : elsewhere;
+        if (!list.contains(declaration.captured(1)))
+            list.append(declaration.captured(1));
+    }
+    bound.removeIf([&](const QString &prefix) { return elsewhere.contains(prefix); });
+    return bound;
+}
+
+QStringList prefixesOf(const Field &field, const QString &text)
+{
+    const QStringList bound = prefixesBoundTo(field.namespaceUri, text);
+    return bound.isEmpty() ? QStringList{field.prefix} : bound;
+}
+
 QRegularExpressionMatch attributeMatch(const Field &field, const QString &text)
 {
-    return regex(QStringLiteral("(?<=\\s)") + qualified(field) + QStringLiteral("\\s*=\\s*\"([^\"]*)\"")).match(text);
+    return regex(QStringLiteral("(?<=\\s)") + anyQualified(field, text) + QStringLiteral("\\s*=\\s*\"([^\"]*)\"")).match(text);
 }
 
 QRegularExpressionMatch elementMatch(const Field &field, const QString &text)
 {
-    const QString name = qualified(field);
+    const QString name = anyQualified(field, text);
     return regex(QLatin1Char('<') + name + QStringLiteral(">([^<]*)</") + name + QLatin1Char('>')).match(text);
 }
 
@@ -140,11 +249,11 @@ QString set(const Field &field, const std::optional<QString> &newValue, const QS
         if (!newValue)
             return removeAttribute(field, text);
         result.replace(attribute.capturedStart(), attribute.capturedLength(),
-                       qualified(field) + QStringLiteral("=\"") + escape(*newValue) + QLatin1Char('"'));
+                       qualified(prefixOf(attribute), field) + QStringLiteral("=\"") + escape(*newValue) + QLatin1Char('"'));
         return result;
     }
     if (const QRegularExpressionMatch element = elementMatch(field, text); element.hasMatch()) {
-        const QString name = qualified(field);
+        const QString name = qualified(prefixOf(element), field);
         if (newValue) {
             result.replace(element.capturedStart(), element.capturedLength(),
                            QLatin1Char('<') + name + QLatin1Char('>') + escape(*newValue) + QStringLiteral("</") + name + QLatin1Char('>'));
@@ -176,20 +285,14 @@ QString insertAttribute(const Field &field, const QString &newValue, const QStri
     const QList<TagRange> tags = openingTags(QStringLiteral("rdf:Description"), text);
     if (tags.isEmpty())
         return text;
-    const QString declaration = QStringLiteral("xmlns:") + field.prefix + QLatin1Char('=');
-    TagRange tag = tags.first();
-    for (const TagRange &candidate : tags) {
-        if (QStringView(text).sliced(candidate.begin, candidate.length()).contains(declaration)) {
-            tag = candidate;
-            break;
-        }
-    }
-    const QString tagText = text.sliced(tag.begin, tag.length());
+    const Placement place = placement(field, text, tags);
+    const QString tagText = text.sliced(place.tag.begin, place.tag.length());
     const QString separator = attributeSeparator(tagText);
     QString insertion;
-    if (!tagText.contains(declaration))
-        insertion += separator + declaration + QLatin1Char('"') + field.namespaceUri + QLatin1Char('"');
-    insertion += separator + qualified(field) + QStringLiteral("=\"") + escape(newValue) + QLatin1Char('"');
+    if (!place.declared)
+        insertion += separator + QStringLiteral("xmlns:") + place.prefix + QStringLiteral("=\"") + field.namespaceUri + QLatin1Char('"');
+    insertion += separator + qualified(place.prefix, field) + QStringLiteral("=\"") + escape(newValue) + QLatin1Char('"');
+    const TagRange tag = place.tag;
 
     const bool selfClosing = tagText.endsWith(QLatin1String("/>"));
     QString result = text;

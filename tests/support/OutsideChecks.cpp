@@ -17,6 +17,7 @@ struct Run
 {
     int status = -1; // -1: the tool did not run, and that failure is already reported
     QByteArray output;
+    QByteArray errors;
 };
 
 Run run(const QString &program, const QStringList &arguments)
@@ -28,7 +29,7 @@ Run run(const QString &program, const QStringList &arguments)
         ADD_FAILURE() << qPrintable(program) << " did not run: " << qPrintable(tool.errorString());
         return {};
     }
-    return {tool.exitCode(), tool.readAllStandardOutput()};
+    return {tool.exitCode(), tool.readAllStandardOutput(), tool.readAllStandardError()};
 }
 
 // The outside program that decodes a file of this content into a picture file that Qt
@@ -105,6 +106,19 @@ QStringList warnings(const QString &path)
 bool exiv2Reads(const QString &path)
 {
     return run(QStringLiteral("exiv2"), {QStringLiteral("-pa"), path}).status == 0;
+}
+
+Exiv2Xmp exiv2Xmp(const QString &path)
+{
+    const Run result = run(QStringLiteral("exiv2"), {QStringLiteral("-px"), path});
+    Exiv2Xmp read;
+    read.errors = QString::fromUtf8(result.errors).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    static const QRegularExpression row(QStringLiteral(R"(^(Xmp\.\S+)\s+\S+\s+\d+\s+(.*)$)"));
+    for (const QString &line : QString::fromUtf8(result.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (const auto match = row.match(line); match.hasMatch())
+            read.values.insert(match.captured(1), match.captured(2));
+    }
+    return read;
 }
 
 QByteArray jpegScan(const QString &path)

@@ -27,6 +27,15 @@ QList<Report> exiftool(const QStringList &paths, const QStringList &tags);
 QStringList warnings(const QString &path);
 // Whether `exiv2 -pa` reads the file without an error.
 bool exiv2Reads(const QString &path);
+// What Exiv2 reads of a file's XMP: each key ("Xmp.xmp.Rating") with its value as
+// `exiv2 -px` prints it, and the lines it wrote on its error output (a packet it could
+// not parse shows there, and its properties are missing).
+struct Exiv2Xmp
+{
+    QStringList errors;
+    QMap<QString, QString> values;
+};
+Exiv2Xmp exiv2Xmp(const QString &path);
 // A JPEG's compressed image data as jpegtran copies it without any marker segment.
 QByteArray jpegScan(const QString &path);
 // The picture of a JPEG, TIFF or HEIF file as djpeg, tiff2rgba or heif-convert decode it

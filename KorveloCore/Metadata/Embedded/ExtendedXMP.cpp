@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QList>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -213,6 +214,51 @@ struct Candidate
     qsizetype description = 0;
 };
 
+using Name = std::pair<QString, QString>; // namespace URI, local name
+
+// The namespace and local name of a qualified name; no namespace when its prefix is not
+// declared (xml:, or a packet that never bound it).
+Name nameOf(const QString &qname, const Declarations &declarations)
+{
+    const qsizetype colon = qname.indexOf(QLatin1Char(':'));
+    const QString prefix = qname.left(qMax(colon, 0));
+    for (auto it = declarations.crbegin(); it != declarations.crend(); ++it)
+        if (it->first == prefix)
+            return {it->second, qname.mid(colon + 1)};
+    return {QString(), qname.mid(colon + 1)};
+}
+
+// One property of a description: where it stands and what it is.
+struct Property
+{
+    Range range;
+    Name name;
+};
+
+// The properties of a scanned description: the attributes of its start tag (less
+// declarations and RDF's own) and its child elements.
+QList<Property> propertiesOf(const QString &text, const Description &description)
+{
+    const QString startTag = text.mid(description.startTag.begin, description.startTag.length());
+    const Declarations declarations = description.inherited + declarationsOf(startTag);
+    QList<Property> found;
+    static const QRegularExpression attribute(QStringLiteral(R"re(\s+([A-Za-z_][\w.-]*:[\w.-]+)\s*=\s*(?:"[^"]*"|'[^']*'))re"));
+    auto attributes = attribute.globalMatch(startTag);
+    while (attributes.hasNext()) {
+        const auto match = attributes.next();
+        const Name name = nameOf(match.captured(1), declarations);
+        if (match.captured(1).startsWith(QLatin1String("xmlns:")) || name.first.isEmpty() || name.first == XmpNamespace::rdf)
+            continue;
+        found.append({{description.startTag.begin + match.capturedStart(), description.startTag.begin + match.capturedEnd()}, name});
+    }
+    for (const Range &range : description.properties) {
+        const auto tag = nextTag(text, range.begin);
+        const QString tagText = text.mid(tag->range.begin, tag->range.length());
+        found.append({withLeadingSpace(text, range), nameOf(tag->name, declarations + declarationsOf(tagText))});
+    }
+    return found;
+}
+
 } // namespace
 
 std::optional<QString> guid(const QString &standard)
@@ -235,6 +281,42 @@ std::optional<QString> merged(const QString &standard, const QString &extension)
     text.insert(into->rdfClose, added + QLatin1Char(' '));
     // The joined text is what gets edited; a split on writing names a new extension.
     return XMP::set(noteField, std::nullopt, text);
+}
+
+std::optional<QString> withSecond(const QString &first, const QString &second)
+{
+    const auto into = scan(first);
+    const auto from = scan(second);
+    if (!into || !from)
+        return std::nullopt;
+    QSet<Name> held;
+    for (const Description &description : into->descriptions)
+        for (const Property &property : propertiesOf(first, description))
+            held.insert(property.name);
+    // What the first packet holds is what readers take; the second's copy goes, and a
+    // description left with nothing goes whole.
+    QList<Range> removed;
+    qsizetype kept = 0;
+    for (const Description &description : from->descriptions) {
+        const QList<Property> properties = propertiesOf(second, description);
+        QList<Range> duplicates;
+        for (const Property &property : properties)
+            if (held.contains(property.name))
+                duplicates.append(property.range);
+        if (duplicates.size() == properties.size()) {
+            removed.append(withLeadingSpace(second, description.element));
+        } else {
+            removed += duplicates;
+            ++kept;
+        }
+    }
+    if (kept == 0)
+        return first;
+    std::sort(removed.begin(), removed.end(), [](const Range &a, const Range &b) { return a.begin > b.begin; });
+    QString rest = second;
+    for (const Range &range : std::as_const(removed))
+        rest.remove(range.begin, range.length());
+    return merged(first, rest);
 }
 
 std::optional<Split> split(const QString &packet, qint64 room)

@@ -5,10 +5,11 @@
 
 #include <optional>
 
-// XMP packets too large for one JPEG segment, stored the way the XMP specification lays
-// out for JPEG: a standard packet that names its extension by GUID in
-// xmpNote:HasExtendedXMP, and an extension packet whose descriptions hold the properties
-// that did not fit. Here the two are joined into one packet text for reading and editing,
+// XMP packets spread over several JPEG segments: mostly packets too large for one
+// segment, stored the way the XMP specification lays out for JPEG (a standard packet
+// that names its extension by GUID in xmpNote:HasExtendedXMP, and an extension packet
+// whose descriptions hold the properties that did not fit), and now and then a second
+// standard packet. Here they are joined into one packet text for reading and editing,
 // and split again for writing. Pure text functions; any thread.
 namespace ExtendedXMP {
 
@@ -22,6 +23,11 @@ std::optional<QString> guid(const QString &standard);
 // carrying the namespace declarations it relied on) and the HasExtendedXMP note removed;
 // absent when either text does not parse.
 std::optional<QString> merged(const QString &standard, const QString &extension);
+
+// The first of two standard packets with what the second adds: its descriptions, less the
+// properties the first already holds, joined as merged() joins an extension; the first
+// unchanged when the second adds nothing; absent when either text does not parse.
+std::optional<QString> withSecond(const QString &first, const QString &second);
 
 struct Split
 {

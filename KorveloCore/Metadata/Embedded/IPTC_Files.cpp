@@ -33,11 +33,13 @@ std::optional<QString> strictUtf8(QByteArrayView bytes)
     return decoder.hasError() ? std::nullopt : std::optional<QString>(text);
 }
 
-// Whether the packet holds the property at all, empty included: a field cleared in the
-// XMP must not come back from the IIM block.
+// Whether the packet holds the property at all, under whatever prefix, empty included: a
+// field cleared in the XMP must not come back from the IIM block.
 bool mentions(const Field &field, const QString &text)
 {
-    return XMP::regex(QStringLiteral("[<\\s]") + field.prefix + QLatin1Char(':') + field.name + QStringLiteral("[\\s=/>]"))
+    const QStringList prefixes = XMP::prefixesOf(field.property(), text);
+    return XMP::regex(QStringLiteral("[<\\s](?:") + prefixes.join(QLatin1Char('|')) + QStringLiteral("):") + field.name
+                      + QStringLiteral("[\\s=/>]"))
         .match(text)
         .hasMatch();
 }
@@ -53,7 +55,10 @@ QString withLegacyIptc(const QString &packet, const Items &legacy)
             continue;
         missing.insert(it.key(), row->isList() ? Value::fromItems(it.value()) : Value(it.value().first()));
     }
-    return missing.isEmpty() ? packet : patch(packet, missing, true);
+    if (missing.isEmpty())
+        return packet;
+    // A packet without a description would take none of them.
+    return patch(XMP::withDescription(packet).value_or(packet), missing, true);
 }
 
 struct Packet
@@ -71,7 +76,7 @@ Packet packetOf(const QString &path, EmbeddedXMP::Container container, QByteArra
     if (const auto stored = EmbeddedXMP::packet(container, file)) {
         if (stored->size() > SidecarFile::largest)
             throw XMP::WriteError::tooLarge(path);
-        const auto text = strictUtf8(*stored);
+        const auto text = XMP::decode(*stored);
         if (!text || !XMP::isWellFormed(*text))
             throw XMP::WriteError::notXMP(path);
         packet = {*text, true};
@@ -84,20 +89,35 @@ Packet packetOf(const QString &path, EmbeddedXMP::Container container, QByteArra
     return packet;
 }
 
-void rewritePhotoshop(const QString &path, const std::optional<QString> &backupRoot,
-                      const std::function<QString(const QString &)> &transform)
+using Transform = std::function<QString(const QString &)>;
+
+// The packet to write: the transformation of `text`, given a description first so that its
+// properties can land; none when the transformation changes nothing of a stored packet.
+// Throws notXMP for a packet with no place for properties at all.
+std::optional<QString> edited(const QString &path, const QString &text, bool stored, const Transform &transform)
+{
+    const auto base = XMP::withDescription(text);
+    if (!base)
+        throw XMP::WriteError::notXMP(path);
+    const QString result = transform(*base);
+    if (stored && (result == *base || result == text))
+        return std::nullopt;
+    return result;
+}
+
+void rewritePhotoshop(const QString &path, const std::optional<QString> &backupRoot, const Transform &transform)
 {
     const auto old = PSD::xmp(path);
-    const QString edited = transform(old.value_or(XMP::emptyPacket()));
-    if (old && edited == *old)
+    const auto packet = edited(path, old.value_or(XMP::emptyPacket()), old.has_value(), transform);
+    if (!packet)
         return;
-    if (!XMP::isWellFormed(edited))
+    if (!XMP::isWellFormed(*packet))
         throw XMP::WriteError::wouldBreakFile(path);
     PhotoRewrite::ensureWritable(path);
     // Read only for a first copy: documents run to gigabytes.
     if (backupRoot && !QFileInfo::exists(XMP::backupPath(path, *backupRoot)))
         XMP::backupOnce(path, PhotoRewrite::readAll(path), *backupRoot);
-    PSD::setXMP(path, edited);
+    PSD::setXMP(path, *packet);
 }
 
 // What the metadata working group's rules keep in step with the XMP: a JPEG's IIM block
@@ -145,8 +165,8 @@ Alongside alongside(EmbeddedXMP::Container container, const QByteArray &file, co
 // stays cleared, and the IIM block and Exif texts of a JPEG or TIFF take the new values
 // too; any other edit starts from the stored packet alone and copies nothing from the
 // block.
-void rewrite(const QString &path, const std::optional<QString> &backupRoot, bool metadata,
-             const std::function<QString(const QString &)> &transform, const Changes &iptc)
+void rewrite(const QString &path, const std::optional<QString> &backupRoot, bool metadata, const Transform &transform,
+             const Changes &iptc)
 {
     std::scoped_lock lock(XMP::fileLock());
     if (!(metadata && XMP::captionSignedOriginals()) && Provenance::hasCredentials(path))
@@ -160,13 +180,14 @@ void rewrite(const QString &path, const std::optional<QString> &backupRoot, bool
     if (!container)
         throw XMP::WriteError::wouldBreakFile(path);
     const Packet old = packetOf(path, *container, file, !iptc.isEmpty());
-    const QString edited = transform(old.text);
+    const auto changed = edited(path, old.text, old.existed, transform);
     const Alongside legacy = alongside(*container, file, iptc);
-    if (old.existed && edited == old.text && legacy.isEmpty())
+    if (!changed && legacy.isEmpty())
         return;
-    if (!XMP::isWellFormed(edited))
+    const QString packet = changed.value_or(old.text);
+    if (!XMP::isWellFormed(packet))
         throw XMP::WriteError::wouldBreakFile(path);
-    const auto edit = EmbeddedXMP::withPacket(*container, legacy.staged, edited, legacy.jpegSegments);
+    const auto edit = EmbeddedXMP::withPacket(*container, legacy.staged, packet, legacy.jpegSegments);
     if (!edit)
         throw XMP::WriteError::wouldBreakFile(path);
     PhotoRewrite::ensureWritable(path);

@@ -5,8 +5,7 @@
 #include "KorveloCore/Metadata/Embedded/ExtendedXMP.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
 #include "KorveloCore/FileFormats/PhotoshopResources.h"
-
-#include <QStringDecoder>
+#include "KorveloCore/Metadata/XMP.h"
 
 #include <algorithm>
 
@@ -21,13 +20,6 @@ const QByteArrayView extensionSignature("http://ns.adobe.com/xmp/extension/\0", 
 constexpr qint64 guidSize = 32;
 constexpr qint64 chunkHeader = 35 + guidSize + 8; // signature, GUID, full length, offset
 constexpr qint64 chunkRoom = JpegSegments::mostPayload - chunkHeader;
-
-std::optional<QString> strictUtf8(QByteArrayView bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes);
-    return decoder.hasError() ? std::nullopt : std::optional<QString>(text);
-}
 
 bool isStandard(QByteArrayView jpeg, const Segment &s)
 {
@@ -68,6 +60,26 @@ struct Found
     std::optional<QByteArray> packet;
 };
 
+// Joins the extension that the first standard packet names, when all its chunks are there
+// and both parse.
+void joinExtension(QByteArrayView jpeg, const QList<Segment> &chunks, const QString &standard, Found &found)
+{
+    const auto guid = ExtendedXMP::guid(standard);
+    if (!guid)
+        return;
+    QList<Segment> own;
+    std::copy_if(chunks.begin(), chunks.end(), std::back_inserter(own), [&](const Segment &s) {
+        return payload(jpeg, s).sliced(extensionSignature.size(), guidSize) == guid->toLatin1();
+    });
+    const auto extension = own.isEmpty() ? std::nullopt : assembled(jpeg, own);
+    const auto extensionText = extension ? XMP::decode(*extension) : std::nullopt;
+    const auto merged = extensionText ? ExtendedXMP::merged(standard, *extensionText) : std::nullopt;
+    if (merged) {
+        found.packet = merged->toUtf8();
+        found.joined = own;
+    }
+}
+
 Found find(QByteArrayView jpeg)
 {
     Found found{JpegSegments::walk(jpeg), {}, {}, std::nullopt};
@@ -82,20 +94,16 @@ Found find(QByteArrayView jpeg)
         return found;
     const QByteArrayView standard = payload(jpeg, found.standard.first()).sliced(standardSignature.size());
     found.packet = standard.toByteArray();
-    const auto text = strictUtf8(standard);
-    const auto guid = text ? ExtendedXMP::guid(*text) : std::nullopt;
-    if (!guid)
-        return found;
-    QList<Segment> own;
-    std::copy_if(chunks.begin(), chunks.end(), std::back_inserter(own), [&](const Segment &s) {
-        return payload(jpeg, s).sliced(extensionSignature.size(), guidSize) == guid->toLatin1();
-    });
-    const auto extension = own.isEmpty() ? std::nullopt : assembled(jpeg, own);
-    const auto extensionText = extension ? strictUtf8(*extension) : std::nullopt;
-    const auto merged = extensionText ? ExtendedXMP::merged(*text, *extensionText) : std::nullopt;
-    if (merged) {
-        found.packet = merged->toUtf8();
-        found.joined = own;
+    if (const auto text = XMP::decode(standard))
+        joinExtension(jpeg, chunks, *text, found);
+    // Other programs read a second standard packet too: what it adds joins the first, so a
+    // rewrite, which keeps one packet, keeps it.
+    for (const Segment &s : found.standard.sliced(1)) {
+        const auto current = XMP::decode(*found.packet);
+        const auto second = XMP::decode(payload(jpeg, s).sliced(standardSignature.size()));
+        const auto joined = current && second ? ExtendedXMP::withSecond(*current, *second) : std::nullopt;
+        if (joined && *joined != *current)
+            found.packet = joined->toUtf8();
     }
     return found;
 }

@@ -16,8 +16,9 @@
 namespace JpegXMP {
 
 // The first standard packet, with its extension joined in when all its chunks are there
-// and both parse (ExtendedXMP::merged); the standard packet as stored otherwise. Absent
-// when the file has none before its first scan.
+// and both parse (ExtendedXMP::merged), and what further standard packets add to it
+// (ExtendedXMP::withSecond); the standard packet as stored otherwise. Absent when the
+// file has none before its first scan.
 std::optional<QByteArray> packet(QByteArrayView jpeg);
 
 // Other segments an edit replaces along with the packet: by the offset of each segment

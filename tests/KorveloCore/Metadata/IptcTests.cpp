@@ -196,6 +196,17 @@ TEST(IptcPatch, ClearingTouchesOnlyPrefixesOfTheFieldsNamespace)
     EXPECT_TRUE(XMP::isWellFormed(patched));
 }
 
+TEST(IptcPatch, AFieldUnderAnotherPrefixIsChangedWhereItStands)
+{
+    const QString purlNs = QStringLiteral(" xmlns:purl=\"http://purl.org/dc/elements/1.1/\"");
+    const QString xmp = packet(purlNs, QStringLiteral("   <purl:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Old</rdf:li></rdf:Alt></purl:title>\n"));
+    const QString patched = IPTC::patch(xmp, change(QStringLiteral("Title/Object Name"), QStringLiteral("New")), false);
+    EXPECT_EQ(IPTC::read(patched).value(QStringLiteral("Title/Object Name")), "New");
+    EXPECT_EQ(patched.count(QStringLiteral(":title>")), 2) << qPrintable(patched);
+    EXPECT_FALSE(patched.contains(QStringLiteral("dc:"))) << "no second copy under the usual prefix";
+    EXPECT_TRUE(XMP::isWellFormed(patched));
+}
+
 TEST(IptcPatch, ContactPartsChangeOneByOne)
 {
     const QString xmp = packet(coreNs, QStringLiteral("   <Iptc4xmpCore:CreatorContactInfo rdf:parseType=\"Resource\">\n"

@@ -39,7 +39,10 @@ TEST(XmpCull, ReadsWhatPhotoMechanicAndOthersWrote)
         {"Prefs with a class out of range is ignored", pmNs + QStringLiteral(" photomechanic:Prefs=\"1:9:4:000001\""), {0, 0, false}},
         {"class out of range falls back to the label", xmpNs + pmNs + QStringLiteral(" photomechanic:ColorClass=\"9\" xmp:Label=\"purple\""), {0, 5, false}},
         {"blanks around the number", xmpNs + QStringLiteral(" xmp:Rating=\" 3 \""), {0, 0, false}},
-        {"decimal", xmpNs + QStringLiteral(" xmp:Rating=\"3.0\""), {0, 0, false}},
+        {"real number", xmpNs + QStringLiteral(" xmp:Rating=\"3.0\""), {3, 0, false}},
+        {"real number with a fraction", xmpNs + QStringLiteral(" xmp:Rating=\"4.5\""), {4, 0, false}},
+        {"point without digits", xmpNs + QStringLiteral(" xmp:Rating=\"3.\""), {0, 0, false}},
+        {"exponent", xmpNs + QStringLiteral(" xmp:Rating=\"3e0\""), {0, 0, false}},
         {"leading plus", xmpNs + QStringLiteral(" xmp:Rating=\"+3\""), {3, 0, false}},
         {"Arabic-Indic digit", xmpNs + QStringLiteral(" xmp:Rating=\"\u0663\""), {0, 0, false}},
     };

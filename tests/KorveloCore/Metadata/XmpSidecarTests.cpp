@@ -1,5 +1,6 @@
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Metadata/XMP.h"
+#include "KorveloCore/Photos/Photo.h"
 #include "tests/support/TmpfsMount.h"
 
 #include <QDir>
@@ -104,6 +105,25 @@ TEST_F(XmpSidecar, KeepsOtherProgramsPropertiesAndOneSafetyCopy)
     EXPECT_EQ(XMP::readFile(sidecar, ColorClasses::pm6Qel()).rating, 1);
     EXPECT_EQ(contents(backupOf(sidecar)), original) << "only the version before the first change is kept";
     EXPECT_TRUE(hiddenEntries(QFileInfo(backupOf(sidecar)).absolutePath()).isEmpty());
+}
+
+TEST_F(XmpSidecar, APacketWithoutADescriptionGetsOneForTheWrite)
+{
+    const QByteArray original = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+                                " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n </rdf:RDF>\n</x:xmpmeta>\n";
+    const QString sidecar = path(QStringLiteral("IMG_9.XMP"));
+    put(sidecar, original);
+    XMP::write({4, 2, true}, sidecar, frame, withoutLabels(), backupRoot());
+    EXPECT_EQ(XMP::readFile(sidecar, withoutLabels()), XMP::Fields({4, 2, true}));
+
+    put(sidecar, original);
+    IPTC::write({{QStringLiteral("Headline"), IPTC::Value(QStringLiteral("Toast"))}}, Photo(path(QStringLiteral("IMG_9.CR3")), sidecar),
+                backupRoot());
+    EXPECT_EQ(IPTC::read(QString::fromUtf8(contents(sidecar))).value(QStringLiteral("Headline")), "Toast");
+
+    put(sidecar, original);
+    XMP::rewriteSidecar(sidecar, backupRoot(), [](const std::optional<QString> &old) { return *old; });
+    EXPECT_EQ(contents(sidecar), original) << "an edit that changes nothing writes nothing";
 }
 
 TEST_F(XmpSidecar, RefusesAnEditThatWouldNotParse)

@@ -1,5 +1,6 @@
 #include "KorveloCore/Metadata/XMP.h"
 
+#include <QStringEncoder>
 #include <gtest/gtest.h>
 
 namespace {
@@ -13,6 +14,23 @@ QString description(const QString &attributes, const QString &body = QString())
                                         "<rdf:Description rdf:about=\"\"") + attributes;
     const QString close = QStringLiteral("</rdf:RDF></x:xmpmeta>");
     return body.isNull() ? open + QStringLiteral("/>") + close : open + QLatin1Char('>') + body + QStringLiteral("</rdf:Description>") + close;
+}
+
+// One call of XMP::set: the text before, the value (none removes), the text after.
+struct SetCase
+{
+    const char *name;
+    QString before;
+    std::optional<QString> value;
+    QString after;
+};
+
+void expectSets(const XMP::Field &field, std::initializer_list<SetCase> cases)
+{
+    for (const SetCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(XMP::set(field, c.value, c.before), c.after);
+    }
 }
 
 } // namespace
@@ -44,14 +62,7 @@ TEST(XmpText, ValueIsReadAsWritten)
 
 TEST(XmpText, SetChangesAPropertyInItsOwnForm)
 {
-    struct Case
-    {
-        const char *name;
-        QString before;
-        std::optional<QString> value;
-        QString after;
-    };
-    const Case cases[] = {
+    expectSets(rating, {
         {"attribute replaced", QStringLiteral("<d a=\"1\"\n   xmp:Rating = \"3\"/>"), QStringLiteral("4"), QStringLiteral("<d a=\"1\"\n   xmp:Rating=\"4\"/>")},
         {"attribute removed with its whitespace", QStringLiteral("<d a=\"1\"\n   xmp:Rating=\"3\"/>"), std::nullopt, QStringLiteral("<d a=\"1\"/>")},
         {"element replaced in place", QStringLiteral("<d>\n   <xmp:Rating>2</xmp:Rating>\n</d>"), QStringLiteral("5"),
@@ -61,11 +72,7 @@ TEST(XmpText, SetChangesAPropertyInItsOwnForm)
         {"escaped value", QStringLiteral("<d xmp:Rating=\"1\"/>"), QStringLiteral("a&\"<>'"), QStringLiteral("<d xmp:Rating=\"a&amp;&quot;&lt;>'\"/>")},
         {"nothing to remove", QStringLiteral("<d/>"), std::nullopt, QStringLiteral("<d/>")},
         {"no description to insert into", QStringLiteral("<d/>"), QStringLiteral("1"), QStringLiteral("<d/>")},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(XMP::set(rating, c.value, c.before), c.after);
-    }
+    });
     EXPECT_EQ(XMP::value(rating, XMP::set(rating, QStringLiteral("a&\"<"), description(QString()))), "a&amp;&quot;&lt;");
 }
 
@@ -131,4 +138,80 @@ TEST(XmpText, EmptyPacketIsTheSevenLines)
     EXPECT_EQ(bytes.count('\n'), 7);
     EXPECT_TRUE(bytes.contains("\n  <rdf:Description rdf:about=\"\"/>\n"));
     EXPECT_TRUE(bytes.endsWith("</x:xmpmeta>\n<?xpacket end=\"w\"?>\n"));
+}
+
+TEST(XmpText, PropertiesAreFoundByNamespaceWhateverThePrefix)
+{
+    const QString xap = QStringLiteral(" xmlns:xap=\"http://ns.adobe.com/xap/1.0/\"");
+    expectSets(rating, {
+        {"old prefix changed in place", description(xap + QStringLiteral(" xap:Rating=\"4\"")), QStringLiteral("2"),
+         description(xap + QStringLiteral(" xap:Rating=\"2\""))},
+        {"old prefix removed", description(xap + QStringLiteral(" xap:Rating=\"4\"")), std::nullopt, description(xap)},
+        {"old prefix in element form", description(xap, QStringLiteral("<xap:Rating>4</xap:Rating>")), QStringLiteral("1"),
+         description(xap, QStringLiteral("<xap:Rating>1</xap:Rating>"))},
+        {"added under the prefix its description declares", description(xap), QStringLiteral("3"),
+         description(xap + QStringLiteral(" xap:Rating=\"3\""))},
+    });
+    EXPECT_EQ(XMP::value(rating, description(xap + QStringLiteral(" xap:Rating=\"4\""))), "4");
+    EXPECT_EQ(XMP::prefixesBoundTo(rating.namespaceUri, description(xap + QStringLiteral(" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\""))),
+              QStringList({QStringLiteral("xap"), QStringLiteral("xmp")}));
+}
+
+TEST(XmpText, DecodesPacketsInEveryEncodingTheStandardAllows)
+{
+    const QString text = QStringLiteral("<?xpacket begin=\"\uFEFF\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">caf\u00E9</x:xmpmeta>");
+    const auto encoded = [&](QStringConverter::Encoding encoding) { return QByteArray(QStringEncoder(encoding).encode(text)); };
+    const auto declared = [&](const QString &encoding) { return QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(encoding) + text; };
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"UTF-8", text.toUtf8(), text},
+        {"UTF-8 with NUL bytes after it", text.toUtf8() + QByteArray(3, '\0'), text},
+        {"UTF-8 with a byte-order mark kept", "\xEF\xBB\xBF" + text.toUtf8(), QChar(0xFEFF) + text},
+        {"UTF-16 little-endian", encoded(QStringConverter::Utf16LE), text},
+        {"UTF-16 big-endian", encoded(QStringConverter::Utf16BE), text},
+        {"UTF-16 with a byte-order mark", "\xFF\xFE" + encoded(QStringConverter::Utf16LE), text},
+        {"UTF-16 with a NUL byte after it", encoded(QStringConverter::Utf16LE) + '\0', text},
+        {"UTF-32 big-endian", encoded(QStringConverter::Utf32BE), text},
+        {"UTF-32 little-endian", encoded(QStringConverter::Utf32LE), text},
+        {"UTF-16 with an XML declaration", QStringEncoder(QStringConverter::Utf16LE).encode(declared(QStringLiteral("UTF-16"))),
+         declared(QStringLiteral("UTF-8"))},
+        {"Latin-1", text.toLatin1(), std::nullopt},
+        {"UTF-16 cut in a character", encoded(QStringConverter::Utf16LE) + 'A', std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(XMP::decode(c.bytes), c.expected);
+    }
+}
+
+TEST(XmpText, APacketWithoutADescriptionGetsOne)
+{
+    const QString rdf = QStringLiteral("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"");
+    const QString added = QStringLiteral("\n  <rdf:Description rdf:about=\"\"/>");
+    struct Case
+    {
+        const char *name;
+        QString text;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"has one", description(QString()), description(QString())},
+        {"empty list", rdf + QStringLiteral("></rdf:RDF></x:xmpmeta>"), rdf + QLatin1Char('>') + added + QStringLiteral("</rdf:RDF></x:xmpmeta>")},
+        {"self-closing list", rdf + QStringLiteral("/></x:xmpmeta>"),
+         rdf + QLatin1Char('>') + added + QStringLiteral("\n </rdf:RDF></x:xmpmeta>")},
+        {"no list", QStringLiteral("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>"), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = XMP::withDescription(c.text);
+        EXPECT_EQ(result, c.expected);
+        if (result) {
+            EXPECT_TRUE(XMP::isWellFormed(*result));
+        }
+    }
 }

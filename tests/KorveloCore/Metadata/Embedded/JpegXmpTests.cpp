@@ -299,3 +299,20 @@ TEST_F(JpegXmp, RefusesSegmentsThatLieAboutTheirLength)
         EXPECT_FALSE(JpegXMP::withPacket(c.jpeg, XMP::emptyPacket()));
     }
 }
+
+TEST(ExtendedXmp, ASecondPacketAddsWhatTheFirstLacks)
+{
+    const QString first = QString::fromUtf8(Fixtures::xmpPacket({.rating = 3, .title = QStringLiteral("Ceremony")}));
+    const QString second = QString::fromUtf8(Fixtures::xmpPacket(
+        {.rating = 1, .properties = {{QStringLiteral("photoshop:Headline"), QStringLiteral("First dance")}}}));
+    const auto joined = ExtendedXMP::withSecond(first, second);
+    ASSERT_TRUE(joined);
+    EXPECT_TRUE(XMP::isWellFormed(*joined));
+    EXPECT_EQ(IPTC::read(*joined).value("Headline"), "First dance");
+    EXPECT_EQ(IPTC::read(*joined).value("Title/Object Name"), "Ceremony");
+    EXPECT_EQ(XMP::read(*joined, ColorClasses::pm6Qel()).rating, 3) << "the first packet's value wins";
+    EXPECT_EQ(joined->count(QStringLiteral("<xmp:Rating>")), 1);
+
+    EXPECT_EQ(ExtendedXMP::withSecond(first, first), first) << "a copy adds nothing";
+    EXPECT_FALSE(ExtendedXMP::withSecond(first, QStringLiteral("<x:xmpmeta><unclosed>")));
+}
