@@ -3,6 +3,7 @@
 #include "bench/BenchWidgets.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QPainter>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
@@ -52,17 +53,33 @@ public:
         cell.onTag = [](bool) {};
     }
     QPixmap thumbnail(int item) override { return thumbs.at(item % thumbs.size()); }
+    // The image pipeline makes the fitted copy on its worker as it loads each thumbnail;
+    // here each distinct thumbnail's copy is made once, on first ask.
+    QPixmap fittedThumbnail(int item, QSize pixels, qreal ratio) override
+    {
+        if (!handsFitted)
+            return {};
+        QPixmap &copy = fitted[item % thumbs.size()];
+        if (copy.size() != pixels || copy.devicePixelRatio() != ratio) {
+            copy = QPixmap::fromImage(thumbnail(item).toImage().scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            copy.setDevicePixelRatio(ratio);
+        }
+        return copy;
+    }
 
     QList<QPixmap> thumbs;
+    QHash<int, QPixmap> fitted;
+    bool handsFitted = true;
 };
 
-void runScroll(benchmark::State &state, int step)
+void runScroll(benchmark::State &state, int step, bool handsFitted = true)
 {
     if (!BenchWidgets::application()) {
         state.SkipWithError("another benchmark made a GUI application without widgets; run this one alone");
         return;
     }
     BenchSheet sheet;
+    sheet.handsFitted = handsFitted;
     GridView grid;
     grid.setDataSource(&sheet);
     grid.resize(1600, 1000);
@@ -102,5 +119,13 @@ void BM_GridJumpFrame(benchmark::State &state)
     runScroll(state, 1237);
 }
 BENCHMARK(BM_GridJumpFrame)->Unit(benchmark::kMillisecond)->Iterations(frames);
+
+// The same jumps with thumbnails handed over only at full size: every new cell is drawn from
+// its full thumbnail, scaled quickly, until the grid's own fitted copy arrives.
+void BM_GridJumpFrameUnfitted(benchmark::State &state)
+{
+    runScroll(state, 1237, false);
+}
+BENCHMARK(BM_GridJumpFrameUnfitted)->Unit(benchmark::kMillisecond)->Iterations(frames);
 
 } // namespace

@@ -193,6 +193,9 @@ QPixmap GridView::fittedThumbnail(int item, const PMCellView &cell)
     // Smaller thumbnails are drawn as they are: enlarging them once gains nothing.
     if (target.width() >= thumbnail.width() || target.isEmpty())
         return thumbnail;
+    if (QPixmap ready = m_dataSource->fittedThumbnail(item, target, ratio);
+        ready.size() == target && ready.devicePixelRatio() == ratio)
+        return ready;
     return m_fitted.fitted(item, thumbnail, target, ratio).value_or(thumbnail);
 }
 

@@ -24,6 +24,8 @@ struct ImagePipeline::ThumbResult
     QString file;
     bool edited = false;
     QImage image;
+    QSize fit;     // the box `fitted` was made for
+    QImage fitted; // null when the thumbnail is no larger than the box
 };
 
 ImagePipeline::Machine ImagePipeline::Machine::current()
@@ -152,19 +154,21 @@ void ImagePipeline::queueThumb(const QString &file)
     const std::optional<QString> pair = lookUp(m_pairJPEG, file);
     const std::weak_ptr<ImagePipeline *> pipeline = m_self;
     auto work = [pipeline, sources = m_sources, file, display, date, pair, edits = m_showEdits,
-                 space = m_thumbSpace](const std::shared_ptr<PictureJob> &) {
+                 space = m_thumbSpace, fit = m_thumbFit](const std::shared_ptr<PictureJob> &) {
         if (pipeline.expired())
             return;
         const QString source = pair ? *pair : editedSource(file, edits, *sources, pipeline);
-        ThumbResult result{file, !pair && source != file, {}};
+        ThumbResult result{file, !pair && source != file, {}, fit, {}};
         QImage image = sources->cachedThumb(source, date, thumbPixels, display);
         if (image.isNull()) {
             image = sources->preview(source, thumbPixels, display, true);
             if (!image.isNull())
                 sources->storeThumb(image, source, date, thumbPixels, display);
         }
-        if (!image.isNull())
+        if (!image.isNull()) {
             result.image = ScreenColor::ready(image, space);
+            result.fitted = fitted(result.image, fit);
+        }
         MainThread::post([pipeline, result] {
             if (const auto self = pipeline.lock())
                 (*self)->thumbArrived(result);
@@ -183,6 +187,10 @@ void ImagePipeline::thumbArrived(const ThumbResult &result)
     if (result.image.isNull())
         return;
     m_thumbs.insert(result.file, result.image);
+    if (result.fit == m_thumbFit && !result.fitted.isNull())
+        m_thumbFitted.insert(result.file, result.fitted);
+    else
+        m_thumbFitted.remove(result.file);
     m_thumbUsed[result.file] = ++m_thumbTick;
     trimThumbs();
     if (m_onThumbReady)
@@ -201,8 +209,26 @@ void ImagePipeline::trimThumbs()
     const qsizetype excess = files.size() - m_thumbLimit;
     for (qsizetype i = 0; i < excess; ++i) {
         m_thumbs.remove(files.at(i));
+        m_thumbFitted.remove(files.at(i));
         m_thumbUsed.remove(files.at(i));
     }
+}
+
+void ImagePipeline::setThumbFit(QSize pixels)
+{
+    if (pixels == m_thumbFit)
+        return;
+    m_thumbFit = pixels;
+    m_thumbFitted.clear();
+}
+
+QImage ImagePipeline::fitted(const QImage &thumb, QSize box)
+{
+    // The grid draws a thumbnail that is no larger than its place as it is.
+    const QSize target = thumb.size().scaled(box, Qt::KeepAspectRatio);
+    if (target.isEmpty() || target.width() >= thumb.width())
+        return {};
+    return thumb.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void ImagePipeline::cancelThumbs(const QSet<QString> &keep)
@@ -226,6 +252,7 @@ void ImagePipeline::cancelPending(QHash<QString, std::shared_ptr<PictureJob>> &p
 void ImagePipeline::dropPictures(const QString &file)
 {
     m_thumbs.remove(file);
+    m_thumbFitted.remove(file);
     m_thumbUsed.remove(file);
     m_loupe.remove(file);
     letGo(file);
@@ -261,6 +288,7 @@ void ImagePipeline::reset()
     m_loupe.clear();
     m_loupePending.clear();
     m_thumbs.clear();
+    m_thumbFitted.clear();
     m_thumbUsed.clear();
     m_thumbPending.clear();
     dropFull();

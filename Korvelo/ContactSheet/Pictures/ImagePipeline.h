@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QList>
 #include <QSet>
+#include <QSize>
 #include <QString>
 #include <QThreadPool>
 
@@ -90,6 +91,14 @@ public:
     // The sheet was replaced or closed: cancels every queued load and empties the caches.
     void reset();
     int thumbCount() const { return int(m_thumbs.size()); }
+    // The box, in device pixels, that the grid shows thumbnails in. Each thumbnail loaded
+    // from then on also comes with a copy scaled smoothly into that box, made on the worker,
+    // so the grid never scales a newly shown thumbnail on the main thread. A new box drops
+    // the copies made for the old one; an empty box makes none.
+    void setThumbFit(QSize pixels);
+    // The held thumbnail's copy fitted to the current box, or null (none made yet, or the
+    // thumbnail is no larger than the box).
+    QImage fittedThumbImage(const QString &file) const { return m_thumbFitted.value(file); }
     bool isThumbPending(const QString &file) const { return m_thumbPending.contains(file); }
 
     // --- Loupe previews ---
@@ -135,6 +144,8 @@ private:
 
     void thumbArrived(const ThumbResult &result);
     void trimThumbs();
+    // `thumb` scaled smoothly into `box`, or null when it is no larger. Any thread.
+    static QImage fitted(const QImage &thumb, QSize box);
     void convertSidecar(const QString &file);
     void loupeArrived(const LoupeResult &result);
     void fullArrived(const QString &file, const FullResult &result, const std::function<void(const QImage &)> &completion);
@@ -179,6 +190,8 @@ private:
     QSet<QString> m_loupeEdited; // held loupe previews that depend on the edit display
     QHash<QString, std::shared_ptr<PictureJob>> m_loupePending;
     QHash<QString, QImage> m_thumbs;
+    QHash<QString, QImage> m_thumbFitted; // copies of held thumbnails fitted to m_thumbFit
+    QSize m_thumbFit;
     QHash<QString, std::shared_ptr<PictureJob>> m_thumbPending;
     QHash<QString, qint64> m_thumbUsed;
     qint64 m_thumbTick = 0;

@@ -461,6 +461,61 @@ TEST(FittedThumbs, AScrollForgetsTheScreenNotYetHandedToWorkers)
     ASSERT_TRUE(Wait::until([&] { return ready.contains(39); }));
 }
 
+// A data source that already holds copies fitted to the cells (as the image pipeline makes
+// them on its worker), in a colour of their own.
+class FittedSheet : public FakeSheet
+{
+public:
+    using FakeSheet::FakeSheet;
+    QPixmap fittedThumbnail(int item, QSize pixels, qreal ratio) override
+    {
+        asked.append({item, pixels});
+        QPixmap copy(pixels + grow);
+        copy.fill(Qt::green);
+        copy.setDevicePixelRatio(ratio * ratioFactor);
+        return copy;
+    }
+
+    QList<std::pair<int, QSize>> asked;
+    QSize grow;
+    qreal ratioFactor = 1;
+};
+
+TEST(GridViewFitted, ADataSourcesFittedCopyIsDrawnAtOnceWhenItFitsTheCell)
+{
+    struct Row
+    {
+        const char *name;
+        QSize grow;
+        qreal ratioFactor;
+        bool drawn;
+    };
+    const Row rows[] = {
+        {"exact-copy", QSize(0, 0), 1, true},
+        {"a-pixel-too-wide", QSize(1, 0), 1, false},
+        {"made-for-another-ratio", QSize(0, 0), 2, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        FittedSheet sheet(8);
+        sheet.grow = row.grow;
+        sheet.ratioFactor = row.ratioFactor;
+        GridView grid;
+        grid.setDataSource(&sheet);
+        grid.resize(1000 + grid.verticalScrollBar()->sizeHint().width(), 700);
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        grid.fitCells();
+        const qreal ratio = grid.viewport()->devicePixelRatioF();
+        const QSize target = sheet.thumb.size().scaled((grid.cell(0).pictureFrame().size() * ratio).toSize(),
+                                                       Qt::KeepAspectRatio);
+        const QImage image = grid.viewport()->grab().toImage();
+        const QPoint centre = grid.visualRect(0).topLeft() + grid.cell(0).pictureFrame().center().toPoint();
+        EXPECT_TRUE(sheet.asked.contains(std::pair(0, target)));
+        EXPECT_EQ(image.pixelColor(centre) == QColor(Qt::green), row.drawn);
+    }
+}
+
 TEST_F(GridViewTest, ScreenReadersSeeTheCellsInViewWithTheirButtonsAndMarks)
 {
     sheet.marked = {3};

@@ -210,6 +210,65 @@ TEST_F(ImagePipelineTest, MemoryCacheTrimsToItsLimitAfterTheSlackAndSparesRecent
     EXPECT_FALSE(pipeline->thumbImage(name(700)).isNull());
 }
 
+TEST_F(ImagePipelineTest, ThumbnailComesWithACopyFittedToTheGridsBox)
+{
+    // A picture with detail, so that a copy scaled any other way would differ.
+    PictureSources sources = recordingSources(recorder);
+    sources.preview = [](const QString &, std::optional<int> maxPixel, std::optional<int>, bool) {
+        QImage image = picture(maxPixel.value_or(1200));
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
+        return image;
+    };
+    makePipeline(std::move(sources));
+    struct Row
+    {
+        const char *name;
+        QSize box;
+        QSize fitted; // 0 by 0: no copy
+    };
+    const Row rows[] = {
+        {"wide-box", QSize(300, 150), QSize(225, 150)},
+        {"tall-box", QSize(200, 400), QSize(200, 133)},
+        {"box-as-large-as-the-thumbnail", QSize(400, 400), QSize(0, 0)},
+        {"no-box", QSize(), QSize(0, 0)},
+    };
+    int loaded = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        pipeline->setThumbFit(row.box);
+        const QString file = QStringLiteral("/p/%1.jpg").arg(row.name);
+        pipeline->requestThumb(file);
+        ASSERT_TRUE(settle([&] { return thumbReady.size() == loaded + 1; }));
+        ++loaded;
+        const QImage fitted = pipeline->fittedThumbImage(file);
+        EXPECT_EQ(fitted.size(), row.fitted);
+        if (row.fitted.isEmpty())
+            continue;
+        // Exactly the copy the grid would make of the thumbnail itself.
+        const QImage thumb = pipeline->thumbImage(file);
+        EXPECT_EQ(fitted, thumb.scaled(row.fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        // Another box drops the copies made for the old one.
+        pipeline->setThumbFit(row.box / 2);
+        EXPECT_TRUE(pipeline->fittedThumbImage(file).isNull());
+        EXPECT_FALSE(pipeline->thumbImage(file).isNull());
+    }
+}
+
+TEST_F(ImagePipelineTest, ALoadQueuedBeforeTheBoxChangedKeepsNoCopy)
+{
+    recorder->hold = true;
+    pipeline->setThumbFit(QSize(200, 200));
+    pipeline->requestThumb("/p/a.jpg");
+    ASSERT_TRUE(recorder->started.tryAcquire(1, 20000));
+    pipeline->setThumbFit(QSize(100, 100));
+    recorder->permits.release(1);
+    ASSERT_TRUE(settle([&] { return thumbReady.size() == 1; }));
+    EXPECT_FALSE(pipeline->thumbImage("/p/a.jpg").isNull());
+    EXPECT_TRUE(pipeline->fittedThumbImage("/p/a.jpg").isNull());
+}
+
 TEST_F(ImagePipelineTest, CancellingSparesRunningLoadsAndCountsEveryLoadOut)
 {
     recorder->hold = true;
