@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <variant>
 
 namespace ProjectStore {
 
@@ -27,6 +28,9 @@ struct Cache
     std::mutex mutex;
     std::optional<QList<Project>> projects;
     Clock::time_point at;
+    // Counts the changes to the register, so that a list built while one was made is not
+    // kept: it could lack the project just added for the next five seconds.
+    quint64 generation = 0;
 };
 
 Cache &cache()
@@ -35,17 +39,20 @@ Cache &cache()
     return instance;
 }
 
-std::optional<QList<Project>> freshList()
+// The cached list while it is fresh, else the generation a rebuilt list must still match.
+std::variant<QList<Project>, quint64> freshList()
 {
     std::scoped_lock lock(cache().mutex);
     if (cache().projects && Clock::now() - cache().at < cacheLife)
-        return cache().projects;
-    return std::nullopt;
+        return *cache().projects;
+    return cache().generation;
 }
 
-void keep(const QList<Project> &projects)
+void keep(const QList<Project> &projects, quint64 generation)
 {
     std::scoped_lock lock(cache().mutex);
+    if (generation != cache().generation)
+        return;
     cache().projects = projects;
     cache().at = Clock::now();
 }
@@ -57,6 +64,7 @@ void forget()
     {
         std::scoped_lock lock(cache().mutex);
         cache().projects.reset();
+        ++cache().generation;
     }
     Project::forgetLookups();
 }
@@ -128,10 +136,11 @@ bool isOn(const Project &project, const QDateTime &today)
 
 QList<Project> all()
 {
-    if (std::optional<QList<Project>> projects = freshList())
+    const std::variant<QList<Project>, quint64> fresh = freshList();
+    if (const auto *projects = std::get_if<QList<Project>>(&fresh))
         return *projects;
     const QList<Project> projects = loadListed();
-    keep(projects);
+    keep(projects, std::get<quint64>(fresh));
     noteRenamedSelects(projects);
     return projects;
 }

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <thread>
+
 namespace {
 
 QDateTime daysFromToday(qint64 days)
@@ -109,6 +113,28 @@ TEST_F(ProjectStoreTest, cachedListIgnoresEditsUntilTheRegisterChanges)
 
     ProjectStore::update(gala);
     EXPECT_EQ(names(ProjectStore::all()), QStringList{"Renamed"});
+}
+
+TEST_F(ProjectStoreTest, listBuiltWhileTheRegisterChangesIsNotKept)
+{
+    // The first project's file is a pipe: building the list stops in reading it until
+    // this thread writes the project, so the add below lands in the middle of the build.
+    const Project slow = saved(QStringLiteral("Slow"), daysFromToday(0));
+    const QString pipe = slow.folder + u'/' + Project::fileName;
+    ASSERT_TRUE(QFile::remove(pipe));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ProjectStore::add(slow);
+
+    std::thread watch([] { ProjectStore::all(); });
+    QFile writer(pipe);
+    ASSERT_TRUE(writer.open(QIODevice::WriteOnly)); // returns once the build has opened it
+    ProjectStore::add(saved(QStringLiteral("Added"), daysFromToday(0)));
+    writer.write(slow.toJson());
+    writer.close();
+    watch.join();
+    slow.save(); // a plain file again, so the next build does not wait on the pipe
+
+    EXPECT_EQ(names(ProjectStore::all()), (QStringList{"Slow", "Added"}));
 }
 
 TEST_F(ProjectStoreTest, unloadableProjectIsLeftOutButStaysListed)
