@@ -12,10 +12,13 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <map>
+#include <memory>
 
 // A contact sheet's Library on a local disk. The promises: a folder of 5,000 photos is on
 // the sheet in order within 0.5 s and carries its culling fields within 3 s; re-filtering
-// and re-sorting 50,000 photos takes under 50 ms.
+// and re-sorting 200,000 photos by any method takes under 50 ms, and four times the photos
+// take about four times as long.
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -81,17 +84,18 @@ const QTemporaryDir &shoot()
     return dir;
 }
 
-// 50,000 sidecars of RAW files that are not there: the sheet reads its culling fields and
-// capture times from the sidecars alone.
-const QTemporaryDir &sidecars()
+// `count` sidecars of RAW files that are not there: the sheet reads its culling fields and
+// capture times from the sidecars alone. Written once per count for the whole run.
+const QTemporaryDir &sidecars(int count)
 {
-    static const QTemporaryDir dir = [] {
-        QTemporaryDir made(QDir::tempPath() + QStringLiteral("/korvelo-bench-XXXXXX"));
-        for (int i = 0; i < 50'000; ++i)
-            write(made.filePath(QStringLiteral("IMG_%1.xmp").arg(i)), packet(i).toUtf8());
-        return made;
-    }();
-    return dir;
+    static std::map<int, std::unique_ptr<QTemporaryDir>> made;
+    std::unique_ptr<QTemporaryDir> &dir = made[count];
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/korvelo-bench-XXXXXX"));
+        for (int i = 0; i < count; ++i)
+            write(dir->filePath(QStringLiteral("IMG_%1.xmp").arg(i)), packet(i).toUtf8());
+    }
+    return *dir;
 }
 
 // Stands in for the capture-time tools, which read exif:DateTimeOriginal.
@@ -109,14 +113,15 @@ void installCaptureDates()
     LibraryServices::setCurrent(services);
 }
 
-std::shared_ptr<Library> loadedSheetOf50000()
+std::shared_ptr<Library> loadedSheetOf(int count)
 {
-    const QString folder = sidecars().path();
+    const QString folder = sidecars(count).path();
     QList<Photo> photos;
-    photos.reserve(50'000);
-    // Scan order is not name order, as on a card whose counter wrapped.
-    for (int i = 0; i < 50'000; ++i) {
-        const int number = (i * 7919) % 50'000;
+    photos.reserve(count);
+    // Scan order is not name order, as on a card whose counter wrapped (7919 is prime, so
+    // every number comes once).
+    for (int i = 0; i < count; ++i) {
+        const int number = int((qint64(i) * 7919) % count);
         Photo photo(folder + QStringLiteral("/IMG_%1.CR3").arg(number), folder + QStringLiteral("/IMG_%1.xmp").arg(number));
         photos.append(photo);
     }
@@ -155,27 +160,36 @@ static void BM_LibraryOpen5000LocalPhotos(benchmark::State &state)
 }
 BENCHMARK(BM_LibraryOpen5000LocalPhotos)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-static void BM_LibraryApplyFilter50000(benchmark::State &state)
+// Arguments: photos, sort method, whether only three stars and up are shown.
+static void BM_LibraryApplyFilter(benchmark::State &state)
 {
     BenchApplication::ensure();
     installCaptureDates();
-    const std::shared_ptr<Library> library = loadedSheetOf50000();
-    const auto sort = SortMethod(state.range(0));
-    const bool narrow = state.range(1) != 0;
+    const std::shared_ptr<Library> library = loadedSheetOf(int(state.range(0)));
+    const auto sort = SortMethod(state.range(1));
+    const bool narrow = state.range(2) != 0;
     if (narrow) {
         SheetFilter threeStarsUp;
         threeStarsUp.stars = {3, 4, 5};
         library->setFilter(threeStarsUp);
     }
+    double total = 0;
     for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
         library->setSort(sort); // one filter-and-sort run
-        benchmark::DoNotOptimize(library->members().size());
+        total += millisecondsSince(start);
+        benchmark::DoNotOptimize(library->visible().size());
     }
+    state.counters["filter_sort_ms"] = total / double(state.iterations());
     state.SetLabel(SortMethods::toString(sort).toStdString() + (narrow ? ", 3 stars and up" : ", all photos"));
     LibraryServices::setCurrent(LibraryServices::standIns());
 }
-BENCHMARK(BM_LibraryApplyFilter50000)
-    ->Args({int(SortMethod::captureTime), 0})
-    ->Args({int(SortMethod::filename), 0})
-    ->Args({int(SortMethod::rating), 1})
+BENCHMARK(BM_LibraryApplyFilter)
+    ->Apply([](benchmark::internal::Benchmark *benchmark) {
+        for (const int photos : {50'000, 200'000}) {
+            for (const SortMethod sort : SortMethods::allCases())
+                benchmark->Args({photos, int(sort), 0});
+            benchmark->Args({photos, int(SortMethod::rating), 1});
+        }
+    })
     ->Unit(benchmark::kMillisecond);
