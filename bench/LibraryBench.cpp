@@ -2,15 +2,16 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "KorveloCore/Metadata/XMP.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -47,37 +48,80 @@ void write(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-// A small real JPEG with the packet in its XMP segment, as cameras and editors write it.
-QByteArray jpegWithXmp(const QByteArray &xmp)
+QByteArray contents(const QString &path)
 {
-    static const QByteArray picture = [] {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+// When photo `number` was taken, as EXIF writes it: ten frames a second, as in packet().
+QByteArray exifTime(int number)
+{
+    return QDateTime(QDate(2024, 6, 15), QTime(10, 0), Qt::UTC).addSecs(number / 10).toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")).toLatin1();
+}
+
+// `file` with every EXIF time that reads `time` replaced by photo `number`'s: the same
+// length, so every offset in the file stays right.
+QByteArray takenAt(QByteArray file, const QByteArray &time, int number)
+{
+    return file.replace(time, exifTime(number));
+}
+
+// A small real JPEG whose EXIF holds a capture time, written by exiftool once; takenAt()
+// dates its copies.
+const QByteArray &datedJpeg()
+{
+    static const QByteArray bytes = [] {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("picture.jpg"));
         QImage image(64, 48, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPEG", 80);
-        return bytes;
+        image.save(path, "JPEG", 80);
+        QProcess::execute(QStringLiteral("exiftool"), {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                                                        QStringLiteral("-DateTimeOriginal=") + QString::fromLatin1(exifTime(0)), path});
+        return contents(path);
     }();
+    return bytes;
+}
+
+// A real Canon CR3 from the camera samples: its three EXIF times are the capture time.
+const QByteArray &canonRaw()
+{
+    static const QByteArray bytes = contents(QStringLiteral(KORVELO_CAMERA_SAMPLES "/CanonRaw.cr3"));
+    return bytes;
+}
+const QByteArray canonRawTime("2018:02:21 12:08:56");
+
+// The JPEG of photo `number` with the packet in an XMP segment after its EXIF, as cameras
+// and editors write it.
+QByteArray jpegWithXmp(int number, const QByteArray &xmp)
+{
+    const QByteArray picture = takenAt(datedJpeg(), exifTime(0), number);
     const QByteArray payload = QByteArray("http://ns.adobe.com/xap/1.0/", 29) + xmp;
     QByteArray segment("\xFF\xE1", 2);
     const quint16 length = qToBigEndian<quint16>(quint16(payload.size() + 2));
     segment.append(reinterpret_cast<const char *>(&length), 2);
     segment.append(payload);
-    return picture.left(2) + segment + picture.mid(2);
+    // Past the JFIF and EXIF segments that lead the file.
+    qsizetype at = 2;
+    while (at + 4 <= picture.size() && quint8(picture[at]) == 0xFF && (quint8(picture[at + 1]) & 0xFE) == 0xE0)
+        at += 2 + qFromBigEndian<quint16>(picture.constData() + at + 2);
+    return picture.left(at) + segment + picture.mid(at);
 }
 
-// 2,500 RAW files with sidecars and 2,500 JPEGs with embedded XMP.
+// 2,500 Canon RAW files with sidecars and 2,500 JPEGs with embedded XMP, every one with its
+// own capture time in its EXIF.
 const QTemporaryDir &shoot()
 {
     static const QTemporaryDir dir = [] {
         QTemporaryDir made(QDir::tempPath() + QStringLiteral("/korvelo-bench-XXXXXX"));
         for (int i = 0; i < 2500; ++i) {
             const QString raw = QStringLiteral("RAW_%1").arg(i, 4, 10, QLatin1Char('0'));
-            write(made.filePath(raw + QStringLiteral(".CR3")), QByteArray(4096, '\0'));
+            write(made.filePath(raw + QStringLiteral(".CR3")), takenAt(canonRaw(), canonRawTime, i));
             write(made.filePath(raw + QStringLiteral(".xmp")), packet(i).toUtf8());
             const QString jpeg = QStringLiteral("JPG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
-            write(made.filePath(jpeg), jpegWithXmp(packet(i + 2500).toUtf8()));
+            write(made.filePath(jpeg), jpegWithXmp(i + 2500, packet(i + 2500).toUtf8()));
         }
         return made;
     }();
@@ -113,7 +157,8 @@ void installCaptureDates()
     LibraryServices::setCurrent(services);
 }
 
-std::shared_ptr<Library> loadedSheetOf(int count)
+// The photos of sidecars(count), in the order a scan gives them.
+QList<Photo> scannedPhotos(int count)
 {
     const QString folder = sidecars(count).path();
     QList<Photo> photos;
@@ -125,11 +170,21 @@ std::shared_ptr<Library> loadedSheetOf(int count)
         Photo photo(folder + QStringLiteral("/IMG_%1.CR3").arg(number), folder + QStringLiteral("/IMG_%1.xmp").arg(number));
         photos.append(photo);
     }
-    std::shared_ptr<Library> library = Library::make({folder}, false, photos);
+    return photos;
+}
+
+void waitForFacts(Library &library)
+{
     bool facts = false;
-    library->onInfoReady = [&] { facts = true; };
+    library.onInfoReady = [&] { facts = true; };
     BenchApplication::waitUntil([&] { return facts; });
-    library->onInfoReady = nullptr;
+    library.onInfoReady = nullptr;
+}
+
+std::shared_ptr<Library> loadedSheetOf(int count)
+{
+    std::shared_ptr<Library> library = Library::make({sidecars(count).path()}, false, scannedPhotos(count));
+    waitForFacts(*library);
     return library;
 }
 
@@ -141,6 +196,7 @@ static void BM_LibraryOpen5000LocalPhotos(benchmark::State &state)
     const QString folder = shoot().path();
     double inOrder = 0;
     double merged = 0;
+    qsizetype dated = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         std::shared_ptr<Library> library = Library::make({folder}, false);
@@ -151,14 +207,41 @@ static void BM_LibraryOpen5000LocalPhotos(benchmark::State &state)
         library->onInfoReady = [&] { facts = true; };
         BenchApplication::waitUntil([&] { return metadata; });
         merged += millisecondsSince(start);
-        benchmark::DoNotOptimize(library->members().size());
+        benchmark::DoNotOptimize(library->groups().size());
         // The next opening must not race this one's facts read.
         BenchApplication::waitUntil([&] { return facts; });
+        dated = std::count_if(library->infos().begin(), library->infos().end(),
+                              [](const std::optional<PhotoInfo> &info) { return info && info->captureDate; });
     }
+    // Shows that the facts read found the files' own capture times.
+    state.counters["with_capture_time"] = double(dated);
     state.counters["photos_in_order_ms"] = inOrder / double(state.iterations());
     state.counters["cull_merged_ms"] = merged / double(state.iterations());
 }
 BENCHMARK(BM_LibraryOpen5000LocalPhotos)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// A fresh sheet of scanned photos sorts them once as it is made, ranking every name in the
+// file manager's order on the way.
+static void BM_LibraryFirstSort(benchmark::State &state)
+{
+    BenchApplication::ensure();
+    const int count = int(state.range(0));
+    const QString folder = sidecars(count).path();
+    double total = 0;
+    for (auto _ : state) {
+        QList<Photo> photos = scannedPhotos(count);
+        const Clock::time_point start = Clock::now();
+        const std::shared_ptr<Library> library = Library::make({folder}, false, std::move(photos));
+        const double milliseconds = millisecondsSince(start);
+        state.SetIterationTime(milliseconds / 1000.0);
+        total += milliseconds;
+        benchmark::DoNotOptimize(library->groups().size());
+        // The next sheet must not race this one's reads.
+        waitForFacts(*library);
+    }
+    state.counters["first_sort_ms"] = total / double(state.iterations());
+}
+BENCHMARK(BM_LibraryFirstSort)->Arg(50'000)->Arg(200'000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 
 // Arguments: photos, sort method, whether only three stars and up are shown.
 static void BM_LibraryApplyFilter(benchmark::State &state)
