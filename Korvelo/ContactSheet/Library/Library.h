@@ -5,6 +5,7 @@
 #include "Korvelo/ContactSheet/Library/LibraryOrder.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
 #include "Korvelo/ContactSheet/Library/LibraryStacks.h"
+#include "Korvelo/ContactSheet/Library/PhotoGroups.h"
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
 #include "Korvelo/ContactSheet/Library/SortMethod.h"
 #include "KorveloCore/Photos/Crop.h"
@@ -41,7 +42,7 @@
 // (LibraryStacks) and the Content Credentials scan (CredentialsScan). The calls below
 // that belong to them forward.
 //
-// A photo is known by its index into photos() for the life of the Library: members(),
+// A photo is known by its index into photos() for the life of the Library: groups(),
 // stacks(), infos(), entries(), personPhotos() and filter().selected all hold such
 // indices. A new Library has new indices; whatever survives a replacement is re-found by
 // path.
@@ -135,7 +136,9 @@ public:
 
     // ---- What the grid shows, and the manual order (LibraryOrder) -----------------------
 
-    const QList<QList<int>> &members() const { return m_order.members(); }
+    const PhotoGroups &groups() const { return m_order.groups(); }
+    // groups() as lists, one per group; made on each call.
+    QList<QList<int>> members() const { return m_order.groups().toLists(); }
     QList<int> visible() const { return m_order.visible(); }
 
     const SheetFilter &filter() const { return m_order.filter(); }

@@ -1,4 +1,4 @@
-// The one place that recomputes members(). Every change of filter, sort, direction,
+// The one place that recomputes groups(). Every change of filter, sort, direction,
 // stacking, custom sort, arrangement, metadata or facts ends here. Names are ranked once
 // per Library and every other key is a number, so a sort never collates text inside its
 // comparator.
@@ -49,14 +49,13 @@ std::vector<int> stableOrder(qsizetype count, Before before)
     return order;
 }
 
-QList<QList<int>> permuted(QList<QList<int>> &groups, const std::vector<int> &order)
+// A group's place in the general order: its key, and where it stood before the sort.
+struct Ranked
 {
-    QList<QList<int>> sorted;
-    sorted.reserve(groups.size());
-    for (int position : order)
-        sorted.append(std::move(groups[position]));
-    return sorted;
-}
+    double number;
+    int nameRank;
+    int position;
+};
 
 SortMethod defaultSort()
 {
@@ -75,9 +74,9 @@ LibraryOrder::LibraryOrder(const Library &sheet)
 QList<int> LibraryOrder::visible() const
 {
     QList<int> shown;
-    shown.reserve(m_members.size());
-    for (const QList<int> &group : m_members)
-        shown.append(group.first());
+    shown.reserve(m_groups.size());
+    for (qsizetype group = 0; group < m_groups.size(); ++group)
+        shown.append(m_groups.first(group));
     return shown;
 }
 
@@ -129,31 +128,34 @@ void LibraryOrder::reshuffle()
         m_shuffle.insert(photo.url(), random->generateDouble());
 }
 
-QList<QList<int>> LibraryOrder::sourceGroups() const
+PhotoGroups LibraryOrder::filtered() const
 {
-    if (m_sheet.isStacked() && m_sheet.stacksReady() && (!m_filter.narrows() || m_stackWhileFiltering))
-        return m_sheet.stacks();
-    const qsizetype count = m_sheet.photos().size();
-    QList<QList<int>> singles;
-    singles.reserve(count);
-    for (int index = 0; index < int(count); ++index)
-        singles.append(QList<int>{index});
-    return singles;
+    const QList<Photo> &photos = m_sheet.photos();
+    const QList<std::optional<PhotoInfo>> &infos = m_sheet.infos();
+    PhotoGroups shown;
+    shown.reserve(photos.size(), photos.size());
+    auto keep = [&](int index) {
+        if (m_filter.shows(index, photos.at(index), infos.at(index)))
+            shown.add(index);
+    };
+    if (m_sheet.isStacked() && m_sheet.stacksReady() && (!m_filter.narrows() || m_stackWhileFiltering)) {
+        for (const QList<int> &stack : m_sheet.stacks()) {
+            for (const int index : stack)
+                keep(index);
+            shown.close();
+        }
+    } else {
+        for (int index = 0; index < int(photos.size()); ++index) {
+            keep(index);
+            shown.close();
+        }
+    }
+    return shown;
 }
 
 void LibraryOrder::refresh()
 {
-    const QList<Photo> &photos = m_sheet.photos();
-    const QList<std::optional<PhotoInfo>> &infos = m_sheet.infos();
-    QList<QList<int>> groups = sourceGroups();
-    QList<QList<int>> shown;
-    shown.reserve(groups.size());
-    for (QList<int> &group : groups) {
-        group.removeIf([&](int index) { return !m_filter.shows(index, photos.at(index), infos.at(index)); });
-        if (!group.isEmpty())
-            shown.append(std::move(group));
-    }
-    m_members = std::move(shown);
+    m_groups = filtered();
     if (!sortByCustom())
         sortByKeys();
 }
@@ -198,10 +200,10 @@ bool LibraryOrder::sortByCustom()
     const CustomSort &sort = *found;
     std::vector<CustomSort::Key> primaries;
     std::vector<CustomSort::Key> secondaries;
-    primaries.reserve(size_t(m_members.size()));
-    secondaries.reserve(size_t(m_members.size()));
-    for (const QList<int> &group : std::as_const(m_members)) {
-        const Variables::Context context = m_contextFor(group.first());
+    primaries.reserve(size_t(m_groups.size()));
+    secondaries.reserve(size_t(m_groups.size()));
+    for (qsizetype group = 0; group < m_groups.size(); ++group) {
+        const Variables::Context context = m_contextFor(m_groups.first(group));
         primaries.emplace_back(Variables::evaluate(sort.primary, context));
         secondaries.emplace_back(sort.secondary.isEmpty() ? QString() : Variables::evaluate(sort.secondary, context));
     }
@@ -211,12 +213,12 @@ bool LibraryOrder::sortByCustom()
             return primary;
         if (const int secondary = secondaries[a].compare(secondaries[b]))
             return sort.reverseSecondary ? -secondary : secondary;
-        return ranks[size_t(m_members[a].first())] - ranks[size_t(m_members[b].first())];
+        return ranks[size_t(m_groups.first(a))] - ranks[size_t(m_groups.first(b))];
     };
-    const std::vector<int> order = stableOrder(m_members.size(), [&](int a, int b) {
+    const std::vector<int> order = stableOrder(m_groups.size(), [&](int a, int b) {
         return m_reverse ? compare(a, b) > 0 : compare(a, b) < 0;
     });
-    m_members = permuted(m_members, order);
+    m_groups = m_groups.permuted(order);
     return true;
 }
 
@@ -234,11 +236,12 @@ void LibraryOrder::sortByKeys()
     if (m_sort == SortMethod::random && m_shuffle.size() != photos.size())
         reshuffle();
 
-    std::vector<double> numbers;
-    numbers.reserve(size_t(m_members.size()));
+    const std::vector<int> &ranks = nameRanks();
+    std::vector<Ranked> ranked;
+    ranked.reserve(size_t(m_groups.size()));
     QRandomGenerator *random = QRandomGenerator::global();
-    for (const QList<int> &group : std::as_const(m_members)) {
-        const int index = group.first();
+    for (int group = 0; group < int(m_groups.size()); ++group) {
+        const int index = m_groups.first(group);
         const Photo &photo = photos.at(index);
         const std::optional<PhotoInfo> &info = infos.at(index);
         double number = 0;
@@ -267,23 +270,28 @@ void LibraryOrder::sortByKeys()
                 number = 1e12 + firstSeconds({preciseCaptureOf(info), photo.fileDate()});
             break;
         case SortMethod::random:
-            number = m_shuffle.contains(photo.url()) ? m_shuffle.value(photo.url()) : random->generateDouble();
+            if (const auto drawn = m_shuffle.constFind(photo.url()); drawn != m_shuffle.constEnd())
+                number = *drawn;
+            else
+                number = random->generateDouble();
             break;
         case SortMethod::custom: // a custom sort that can't be used falls back to capture order
             number = firstSeconds({preciseCaptureOf(info), photo.fileDate()});
             break;
         }
-        numbers.push_back(number);
+        ranked.push_back({number, ranks[size_t(index)], group});
     }
 
-    const std::vector<int> &ranks = nameRanks();
-    auto before = [&](int a, int b) {
-        if (numbers[a] != numbers[b])
-            return numbers[a] < numbers[b];
-        return ranks[size_t(m_members[a].first())] < ranks[size_t(m_members[b].first())];
+    // The keys sit beside the positions, so the comparator reads no other memory.
+    auto before = [](const Ranked &a, const Ranked &b) {
+        return a.number != b.number ? a.number < b.number : a.nameRank < b.nameRank;
     };
-    const std::vector<int> order = stableOrder(m_members.size(), [&](int a, int b) {
+    std::stable_sort(ranked.begin(), ranked.end(), [&](const Ranked &a, const Ranked &b) {
         return m_reverse ? before(b, a) : before(a, b);
     });
-    m_members = permuted(m_members, order);
+    std::vector<int> order;
+    order.reserve(ranked.size());
+    for (const Ranked &entry : ranked)
+        order.push_back(entry.position);
+    m_groups = m_groups.permuted(order);
 }

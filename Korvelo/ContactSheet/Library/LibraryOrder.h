@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korvelo/ContactSheet/Library/PhotoGroups.h"
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
 #include "Korvelo/ContactSheet/Library/SortMethod.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"
@@ -32,10 +33,10 @@ public:
     // The visible groups in display order; each is non-empty and its first index is the
     // photo the grid shows. Replaced only by refresh(), which every setter below that
     // changes what is shown calls.
-    const QList<QList<int>> &members() const { return m_members; }
+    const PhotoGroups &groups() const { return m_groups; }
     // The first index of every visible group.
     QList<int> visible() const;
-    // Recomputes members() from the sheet's photos, facts and stacks as they are now.
+    // Recomputes groups() from the sheet's photos, facts and stacks as they are now.
     void refresh();
 
     const SheetFilter &filter() const { return m_filter; }
@@ -71,7 +72,7 @@ public:
     QStringList currentOrder() const;
 
 private:
-    QList<QList<int>> sourceGroups() const;
+    PhotoGroups filtered() const;
     bool sortByCustom();
     void sortByKeys();
     // Photo indices ranked by file name in the file manager's order, made once.
@@ -79,7 +80,7 @@ private:
     const QStringList &arrangementPaths();
 
     const Library &m_sheet;
-    QList<QList<int>> m_members;
+    PhotoGroups m_groups;
     SheetFilter m_filter;
     bool m_stackWhileFiltering = false;
     SortMethod m_sort;

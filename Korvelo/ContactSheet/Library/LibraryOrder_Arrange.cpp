@@ -31,8 +31,8 @@ void LibraryOrder::arrange(const QStringList &paths, int position)
     }
 
     std::optional<QString> target;
-    if (position >= 0 && position < int(m_members.size()))
-        target = m_sheet.photos().at(m_members.at(position).first()).url();
+    if (position >= 0 && position < int(m_groups.size()))
+        target = m_sheet.photos().at(m_groups.first(position)).url();
 
     // The moved photos go where the target stands once they are taken out; a target
     // that is itself moved keeps its place, so dropping photos onto themselves changes
@@ -63,8 +63,8 @@ QStringList LibraryOrder::currentOrder() const
     QStringList paths;
     paths.reserve(photos.size());
     std::vector<bool> listed(size_t(photos.size()), false);
-    for (const QList<int> &group : m_members) {
-        for (int index : group) {
+    for (qsizetype group = 0; group < m_groups.size(); ++group) {
+        for (const int index : m_groups.at(group)) {
             if (!listed[size_t(index)]) {
                 listed[size_t(index)] = true;
                 paths.append(photos.at(index).url());
