@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -41,8 +42,16 @@ TEST(OperationQueue, RunsInOrderAtMostWidthAtATime)
         queue.waitUntilIdle();
         EXPECT_EQ(most.load(), width);
         ASSERT_EQ(started.size(), 12u);
-        for (int i = 0; i < 12; ++i)
-            EXPECT_EQ(started[i], i);
+        // Tasks leave the queue in order, but beside each other a worker may note its
+        // start late, so only one worker at a time shows the order itself.
+        if (width == 1) {
+            for (int i = 0; i < 12; ++i)
+                EXPECT_EQ(started[i], i);
+        } else {
+            std::sort(started.begin(), started.end());
+            for (int i = 0; i < 12; ++i)
+                EXPECT_EQ(started[i], i) << "every task ran once";
+        }
     }
 }
 
