@@ -54,4 +54,6 @@ void MainController::setPipeline(ImagePipeline *pipeline)
         if (self)
             self->thumbReady(file);
     });
+    if (m_grid)
+        fitThumbsTo(m_grid->pictureBox());
 }

@@ -66,6 +66,9 @@ public:
     void fillCell(int item, PMCellView &cell) override;
     // A miss asks the pipeline for the thumbnail; its arrival repaints the cell.
     QPixmap thumbnail(int item) override;
+    // The pipeline's copy fitted to the grid's picture box, turned into a pixmap once per
+    // copy rather than on every paint.
+    QPixmap fittedThumbnail(int item, QSize pixels, qreal ratio) override;
 
     // The label lines under the photo with this index, one per template of
     // "thumbnailLabels".
@@ -209,6 +212,10 @@ private:
     void cellRotate(int index, bool clockwise);
     void cellInfo(int item, int index);
     void thumbReady(const QString &file);
+    // The grid's picture box changed: the pipeline fits thumbnails to it from now on.
+    void fitThumbsTo(QSize box);
+    // Drops the pixmaps whose fitted copy the pipeline no longer holds.
+    void pruneFittedPixmaps();
     // Called by the library for each photo turned.
     void rotated(int index, std::optional<qint64> exif);
     void applyClipping(const QString &url, int segment, const QImage &overlay);
@@ -229,6 +236,15 @@ private:
         QMap<QString, QString> values;
     };
     QHash<QString, LabelIPTC> m_labelIPTCCache;
+    // Pixmaps of the pipeline's fitted thumbnails, by photo path, each with the cache key of
+    // the image it was made from: a key that no longer matches marks one the pipeline
+    // replaced or dropped.
+    struct FittedPixmap
+    {
+        qint64 image = 0;
+        QPixmap pixmap;
+    };
+    QHash<QString, FittedPixmap> m_fittedPixmaps;
     QSet<QString> m_sentToLiveRequests;
 
     // Clipping.

@@ -64,6 +64,19 @@ void MainController::setGrid(GridView *grid)
     grid->setDataSource(this);
     grid->setDelegate(this);
     connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, &MainController::dropThumbsOutOfView);
+    QPointer<MainController> self(this);
+    grid->onPictureBoxChanged = [self](QSize box) {
+        if (self)
+            self->fitThumbsTo(box);
+    };
+    fitThumbsTo(grid->pictureBox());
+}
+
+void MainController::fitThumbsTo(QSize box)
+{
+    m_fittedPixmaps.clear();
+    if (m_pipeline)
+        m_pipeline->setThumbFit(box);
 }
 
 int MainController::numberOfItems() const
@@ -146,6 +159,37 @@ QPixmap MainController::thumbnail(int item)
         return {};
     }
     return QPixmap::fromImage(thumb);
+}
+
+QPixmap MainController::fittedThumbnail(int item, QSize pixels, qreal ratio)
+{
+    if (!m_library || !m_pipeline)
+        return {};
+    const QString url = m_library->photos().at(m_library->visible().at(item)).url();
+    const QImage image = m_pipeline->fittedThumbImage(url);
+    if (image.isNull() || image.size() != pixels) {
+        m_fittedPixmaps.remove(url);
+        return {};
+    }
+    auto found = m_fittedPixmaps.find(url);
+    if (found == m_fittedPixmaps.end() || found->image != image.cacheKey() || found->pixmap.devicePixelRatio() != ratio) {
+        QPixmap pixmap = QPixmap::fromImage(image);
+        pixmap.setDevicePixelRatio(ratio);
+        pruneFittedPixmaps();
+        found = m_fittedPixmaps.insert(url, FittedPixmap{image.cacheKey(), pixmap});
+    }
+    return found->pixmap;
+}
+
+void MainController::pruneFittedPixmaps()
+{
+    // The pipeline trims, forgets and resets without telling; the slack keeps this sweep
+    // off the path of every conversion.
+    if (m_fittedPixmaps.size() <= m_pipeline->thumbCount() + 200)
+        return;
+    m_fittedPixmaps.removeIf([this](const auto &entry) {
+        return m_pipeline->fittedThumbImage(entry.key()).cacheKey() != entry.value().image;
+    });
 }
 
 QStringList MainController::labelLines(int index)

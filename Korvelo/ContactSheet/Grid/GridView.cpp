@@ -66,6 +66,7 @@ void GridView::fitCells()
         m_layout.cell = size;
         m_fitted.clear();
     }
+    reportPictureBox();
     updateScrollBars();
     viewport()->update();
 }
@@ -166,6 +167,27 @@ PMCellView GridView::cell(int item)
     return result;
 }
 
+QSize GridView::pictureBox() const
+{
+    if (m_layout.cell.isEmpty())
+        return {};
+    PMCellView probe;
+    probe.size = m_layout.cell;
+    probe.labels = QStringList(m_labelLines, QString());
+    const QSize box = (probe.pictureFrame().size() * viewport()->devicePixelRatioF()).toSize();
+    return box.isEmpty() ? QSize() : box;
+}
+
+void GridView::reportPictureBox()
+{
+    const QSize box = pictureBox();
+    if (box == m_reportedBox)
+        return;
+    m_reportedBox = box;
+    if (onPictureBoxChanged)
+        onPictureBoxChanged(box);
+}
+
 QPointF GridView::toContent(QPointF viewportPoint) const
 {
     return viewportPoint + QPointF(0, verticalScrollBar()->value());
@@ -243,6 +265,8 @@ void GridView::setHoverItem(std::optional<int> item)
 
 void GridView::paintEvent(QPaintEvent *event)
 {
+    // A move to a screen of another pixel ratio shows first here.
+    reportPictureBox();
     QPainter painter(viewport());
     const double top = verticalScrollBar()->value();
     const qreal ratio = viewport()->devicePixelRatioF();

@@ -56,6 +56,9 @@ public:
     std::function<void()> onLoupeEnd;
     // A key pressed during a loupe press.
     std::function<void(QKeyEvent *event)> onLoupeKey;
+    // The picture box changed (see pictureBox()): the owner can have thumbnails fitted to it
+    // ahead of their first paint.
+    std::function<void(QSize pixels)> onPictureBoxChanged;
 
     bool loupeCursor() const { return m_loupeCursor; }
     // The grid's cursor becomes the magnifier, and a press on a picture drives the
@@ -99,6 +102,9 @@ public:
     QList<int> visibleItems() const;
     // The cell as it is painted now (for the item's hit-tests and tests).
     PMCellView cell(int item);
+    // The box, in device pixels, each cell fits its picture into; empty before the cells
+    // are sized.
+    QSize pictureBox() const;
 
     // The magnifier cursor, made once.
     static const QCursor &loupeCursorImage();
@@ -148,6 +154,8 @@ private:
     QPointF toContent(QPointF viewportPoint) const;
     void fillCell(int item, PMCellView &cell, bool forPaint);
     QPixmap fittedThumbnail(int item, const PMCellView &cell);
+    // Tells onPictureBoxChanged when the box differs from the one last told.
+    void reportPictureBox();
     // The part of `dirty` (viewport coordinates) the sheet's backdrop shows in, around the
     // cells of `items`.
     QRegion sheetRegion(const QRect &dirty, const QList<int> &items) const;
@@ -179,6 +187,7 @@ private:
     std::pair<QString, QPixmap> m_backdropImage; // the backdrop drawn for a size and colour
     PMCellView m_cell; // refilled for every cell painted
     FittedThumbs m_fitted;
+    QSize m_reportedBox;
 
     bool m_loupeCursor = false;
     double m_targetWidth = 210;
