@@ -1,0 +1,209 @@
+#include "Korvelo/Navigator/NavigatorModel.h"
+
+#include <QDir>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QIcon>
+#include <QPointer>
+#include <QThreadPool>
+
+namespace {
+
+QIcon iconOf(const SidebarNode &node)
+{
+    static QFileIconProvider provider;
+    if (node.isVolume())
+        return provider.icon(node.path() == QLatin1String("/") ? QFileIconProvider::Computer
+                                                                 : QFileIconProvider::Drive);
+    return provider.icon(QFileIconProvider::Folder);
+}
+
+} // namespace
+
+NavigatorModel::NavigatorModel(QList<SidebarNode::Ptr> roots, FolderSort sort, QObject *parent)
+    : QAbstractItemModel(parent)
+    , m_roots(std::move(roots))
+    , m_sort(sort)
+{
+}
+
+void NavigatorModel::setRoots(QList<SidebarNode::Ptr> roots)
+{
+    changeLayout([&] { m_roots = std::move(roots); });
+}
+
+void NavigatorModel::setSort(FolderSort sort)
+{
+    if (sort != m_sort)
+        changeLayout([&] { m_sort = sort; });
+}
+
+SidebarNode *NavigatorModel::node(const QModelIndex &index) const
+{
+    return index.isValid() ? static_cast<SidebarNode *>(index.internalPointer()) : nullptr;
+}
+
+const QList<SidebarNode::Ptr> &NavigatorModel::rowsOf(SidebarNode *parent) const
+{
+    if (!parent)
+        return m_roots;
+    return parent->children(m_sort);
+}
+
+QModelIndex NavigatorModel::indexOf(const SidebarNode *node) const
+{
+    return indexOf(node, true);
+}
+
+// Walks up to a root, checking at each step that the parent still shows the node; only
+// folders already listed are looked at unless `listing`.
+QModelIndex NavigatorModel::indexOf(const SidebarNode *node, bool listing) const
+{
+    if (!node)
+        return {};
+    SidebarNode *parent = node->parent();
+    if (parent) {
+        if (!listing && !parent->isLoaded())
+            return {};
+        if (!indexOf(parent, listing).isValid())
+            return {};
+    }
+    const auto &rows = rowsOf(parent);
+    for (qsizetype row = 0; row < rows.size(); ++row)
+        if (rows[row].get() == node)
+            return createIndex(int(row), 0, rows[row].get());
+    return {};
+}
+
+QModelIndex NavigatorModel::indexOf(const QString &path) const
+{
+    const QString target = QDir::cleanPath(path);
+    QModelIndexList level;
+    for (int row = 0; row < rowCount(); ++row)
+        level.append(index(row, 0));
+    while (!level.isEmpty()) {
+        QModelIndexList next;
+        for (const QModelIndex &at : level) {
+            SidebarNode *folder = node(at);
+            if (folder->path() == target)
+                return at;
+            if (!folder->isLoaded())
+                continue;
+            for (int row = 0; row < rowCount(at); ++row)
+                next.append(index(row, 0, at));
+        }
+        level = next;
+    }
+    return {};
+}
+
+void NavigatorModel::changeLayout(const std::function<void()> &change)
+{
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    // The nodes of the old rows, kept alive until their indexes are moved.
+    QList<SidebarNode::Ptr> oldRoots = m_roots;
+    QList<QList<SidebarNode::Ptr>> oldRows;
+    for (const QModelIndex &at : before)
+        for (SidebarNode *folder = node(at); folder->parent(); folder = folder->parent())
+            oldRows.append(folder->parent()->children(m_sort));
+    change();
+    QModelIndexList after;
+    for (const QModelIndex &at : before)
+        after.append(indexOf(node(at), false));
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+}
+
+void NavigatorModel::relist(const QModelIndex &index, std::function<void(bool)> done)
+{
+    SidebarNode *folder = node(index);
+    if (!folder)
+        return;
+    const QString path = folder->path();
+    const std::weak_ptr<bool> alive = m_alive;
+    QPointer<NavigatorModel> self(this);
+    QPersistentModelIndex row(index);
+    QThreadPool::globalInstance()->start([=] {
+        const QStringList paths = SidebarNode::listing(path).value_or(QStringList());
+        QMetaObject::invokeMethod(
+            self.data(),
+            [=] {
+                // The row goes with its node, so a valid row still names the same folder.
+                if (alive.expired() || !self || !row.isValid())
+                    return;
+                const bool changed = self->apply(self->node(row), paths);
+                if (done)
+                    done(changed);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool NavigatorModel::apply(SidebarNode *folder, const QStringList &paths)
+{
+    if (!folder || !folder->isLoaded())
+        return false;
+    bool changed = false;
+    changeLayout([&] { changed = folder->apply(paths); });
+    return changed;
+}
+
+void NavigatorModel::forget(const QModelIndex &index)
+{
+    if (SidebarNode *folder = node(index))
+        changeLayout([&] { folder->forget(); });
+}
+
+QModelIndex NavigatorModel::index(int row, int column, const QModelIndex &parent) const
+{
+    const auto &rows = rowsOf(node(parent));
+    if (column != 0 || row < 0 || row >= rows.size())
+        return {};
+    return createIndex(row, 0, rows[row].get());
+}
+
+QModelIndex NavigatorModel::parent(const QModelIndex &child) const
+{
+    SidebarNode *folder = node(child);
+    return folder ? indexOf(folder->parent(), false) : QModelIndex();
+}
+
+int NavigatorModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    return int(rowsOf(node(parent)).size());
+}
+
+int NavigatorModel::columnCount(const QModelIndex &) const
+{
+    return 1;
+}
+
+bool NavigatorModel::hasChildren(const QModelIndex &parent) const
+{
+    SidebarNode *folder = node(parent);
+    if (!folder)
+        return !m_roots.isEmpty();
+    // Asking never lists: an unlisted folder keeps its triangle until it is opened.
+    return !folder->isLoaded() || !folder->children(m_sort).isEmpty();
+}
+
+QVariant NavigatorModel::data(const QModelIndex &index, int role) const
+{
+    const SidebarNode *folder = node(index);
+    if (!folder)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return folder->name();
+    case Qt::ToolTipRole:
+        return folder->path();
+    case Qt::DecorationRole:
+        return iconOf(*folder);
+    default:
+        return {};
+    }
+}
