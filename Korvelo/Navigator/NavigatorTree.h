@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Korvelo/Navigator/FolderWatch.h"
+
+#include <QTreeView>
+
+#include <functional>
+#include <optional>
+
+class NavigatorModel;
+class Volumes;
+
+// The navigator's folder tree: shows a NavigatorModel and keeps what it shows current. A
+// folder that was listed before is listed again in the background whenever it is
+// expanded, and every expanded, shown folder is watched, so subfolders made, removed or
+// renamed by any program appear without the user's doing.
+//
+// Main thread only.
+class NavigatorTree : public QTreeView
+{
+    Q_OBJECT
+
+public:
+    // `volumes`, when given, lets the watches go with a drive that is unplugged.
+    explicit NavigatorTree(NavigatorModel *model, Volumes *volumes = nullptr, QWidget *parent = nullptr);
+
+    NavigatorModel *navigatorModel() const { return m_model; }
+
+    // Expands the tree down to `folder`, expands the folder too and selects it alone;
+    // false, selecting nothing, when no root holds it.
+    bool openInNavigator(const QString &folder);
+    // Selects `folder` unless it already is the only selected row.
+    void highlightFolder(const QString &folder);
+    // Lists `folder`'s parent afresh and selects `folder` (after it was made or renamed).
+    void showFolder(const QString &folder);
+    // The names shown under `folder`, in order; nullopt when it has no expanded row.
+    std::optional<QStringList> shownSubfolders(const QString &folder) const;
+    void collapseForTest(const QString &folder);
+
+    // The folders being watched, for tests.
+    QStringList watchedFolders() const { return m_watch.folders(); }
+
+    // Called with the folder of a double-clicked row. For the main window to wire: it
+    // decides between expanding, opening a project and opening a sheet.
+    std::function<void(const QString &folder)> onDoubleClick;
+
+private:
+    void refreshExpanded(const QModelIndex &index);
+    void watchOpenFolders();
+    void folderChanged(const QStringList &folders);
+    QModelIndexList shownExpandedRows() const;
+    void selectAlone(const QModelIndex &index);
+
+    NavigatorModel *m_model;
+    FolderWatch m_watch;
+};

@@ -1,0 +1,103 @@
+#include "Korvelo/Navigator/FolderRoots.h"
+#include "Korvelo/Navigator/NavigatorModel.h"
+#include "Korvelo/Navigator/NavigatorTree.h"
+#include "tests/support/TmpfsMount.h"
+
+#include <QAccessible>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A tree whose only root is a folder of the test's own.
+struct Navigator {
+    explicit Navigator(const QString &root)
+        : model(FolderRoots::findRoots({}, {"Disk", {root}, {}}).mid(1))
+        , tree(&model)
+    {
+        tree.show();
+    }
+    NavigatorModel model;
+    NavigatorTree tree;
+
+    bool waitForShown(const QString &folder, const QStringList &names)
+    {
+        return QTest::qWaitFor([&] { return tree.shownSubfolders(folder) == names; }, 10000);
+    }
+};
+
+TEST(NavigatorTree, NamedForAssistiveTechnology)
+{
+    QTemporaryDir root;
+    Navigator navigator(root.path());
+    QAccessibleInterface *access = QAccessible::queryAccessibleInterface(&navigator.tree);
+    ASSERT_TRUE(access);
+    EXPECT_EQ(access->text(QAccessible::Name), "Navigator");
+    EXPECT_EQ(access->role(), QAccessible::Tree);
+}
+
+TEST(NavigatorTree, OpensADriveFiveLevelsDownAndSelectsTheFolder)
+{
+    TmpfsMount drive(1 << 20);
+    if (!drive.isMounted())
+        GTEST_SKIP() << drive.reason().toStdString();
+    const QString target = drive.path() + "/a/b/c/d/e";
+    QDir().mkpath(target + "/f");
+    Navigator navigator(drive.path());
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(navigator.tree.openInNavigator(target + "/"));
+        const QModelIndexList selected = navigator.tree.selectionModel()->selectedRows();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(navigator.model.node(selected.first())->path(), target);
+        EXPECT_EQ(navigator.tree.shownSubfolders(drive.path() + "/a/b"), QStringList({"c"}));
+        EXPECT_EQ(navigator.tree.shownSubfolders(target), QStringList({"f"}));
+    }
+    EXPECT_FALSE(navigator.tree.openInNavigator("/nowhere/else"));
+}
+
+TEST(NavigatorTree, ExpandedFolderFollowsItsSubfolders)
+{
+    QTemporaryDir root;
+    const QString day = root.path() + "/day";
+    QDir().mkpath(day + "/ceremony");
+    Navigator navigator(root.path());
+    ASSERT_TRUE(navigator.tree.openInNavigator(day));
+    EXPECT_EQ(navigator.tree.watchedFolders().size(), 2);
+
+    QDir().mkdir(day + "/party");
+    EXPECT_TRUE(navigator.waitForShown(day, {"ceremony", "party"}));
+    QDir().rename(day + "/ceremony", day + "/church");
+    EXPECT_TRUE(navigator.waitForShown(day, {"church", "party"}));
+    QDir().rmdir(day + "/party");
+    EXPECT_TRUE(navigator.waitForShown(day, {"church"}));
+}
+
+TEST(NavigatorTree, CollapsingAParentStopsWatchingBoth)
+{
+    QTemporaryDir root;
+    const QString day = root.path() + "/day";
+    QDir().mkpath(day + "/ceremony");
+    Navigator navigator(root.path());
+    navigator.tree.openInNavigator(day);
+    navigator.tree.collapseForTest(root.path());
+    EXPECT_TRUE(navigator.tree.watchedFolders().isEmpty());
+    EXPECT_EQ(navigator.tree.shownSubfolders(day), std::nullopt);
+}
+
+TEST(NavigatorTree, ReopenedFolderShowsSubfoldersMadeWhileClosed)
+{
+    QTemporaryDir root;
+    const QString day = root.path() + "/day";
+    QDir().mkpath(day + "/ceremony");
+    Navigator navigator(root.path());
+    navigator.tree.openInNavigator(day);
+    navigator.tree.collapseForTest(day);
+    QDir().mkdir(day + "/party");
+    navigator.tree.openInNavigator(day);
+    EXPECT_TRUE(navigator.waitForShown(day, {"ceremony", "party"}));
+}
+
+} // namespace
