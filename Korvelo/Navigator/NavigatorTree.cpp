@@ -23,6 +23,7 @@ NavigatorTree::NavigatorTree(NavigatorModel *model, Volumes *volumes, QWidget *p
     setModel(model);
     setHeaderHidden(true);
     setUniformRowHeights(true);
+    setTextElideMode(Qt::ElideMiddle);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setExpandsOnDoubleClick(false);

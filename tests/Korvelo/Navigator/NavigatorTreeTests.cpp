@@ -29,6 +29,14 @@ struct Navigator {
     }
 };
 
+// A root holding a day folder with one subfolder, "ceremony".
+struct DayFolder {
+    QTemporaryDir root;
+    QString day = root.path() + "/day";
+    bool made = QDir().mkpath(day + "/ceremony");
+    Navigator navigator{root.path()};
+};
+
 TEST(NavigatorTree, NamedForAssistiveTechnology)
 {
     QTemporaryDir root;
@@ -60,10 +68,9 @@ TEST(NavigatorTree, OpensADriveFiveLevelsDownAndSelectsTheFolder)
 
 TEST(NavigatorTree, ExpandedFolderFollowsItsSubfolders)
 {
-    QTemporaryDir root;
-    const QString day = root.path() + "/day";
-    QDir().mkpath(day + "/ceremony");
-    Navigator navigator(root.path());
+    DayFolder folder;
+    const QString &day = folder.day;
+    Navigator &navigator = folder.navigator;
     ASSERT_TRUE(navigator.tree.openInNavigator(day));
     EXPECT_EQ(navigator.tree.watchedFolders().size(), 2);
 
@@ -77,22 +84,20 @@ TEST(NavigatorTree, ExpandedFolderFollowsItsSubfolders)
 
 TEST(NavigatorTree, CollapsingAParentStopsWatchingBoth)
 {
-    QTemporaryDir root;
-    const QString day = root.path() + "/day";
-    QDir().mkpath(day + "/ceremony");
-    Navigator navigator(root.path());
+    DayFolder folder;
+    const QString &day = folder.day;
+    Navigator &navigator = folder.navigator;
     navigator.tree.openInNavigator(day);
-    navigator.tree.collapseForTest(root.path());
+    navigator.tree.collapseForTest(folder.root.path());
     EXPECT_TRUE(navigator.tree.watchedFolders().isEmpty());
     EXPECT_EQ(navigator.tree.shownSubfolders(day), std::nullopt);
 }
 
 TEST(NavigatorTree, ReopenedFolderShowsSubfoldersMadeWhileClosed)
 {
-    QTemporaryDir root;
-    const QString day = root.path() + "/day";
-    QDir().mkpath(day + "/ceremony");
-    Navigator navigator(root.path());
+    DayFolder folder;
+    const QString &day = folder.day;
+    Navigator &navigator = folder.navigator;
     navigator.tree.openInNavigator(day);
     navigator.tree.collapseForTest(day);
     QDir().mkdir(day + "/party");
