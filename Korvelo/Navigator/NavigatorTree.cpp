@@ -1,6 +1,8 @@
 #include "Korvelo/Navigator/NavigatorTree.h"
 
+#include "Korvelo/Navigator/FolderRoots.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
+#include "Platform/Volumes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +20,7 @@ bool holds(const QString &folder, const QString &target)
 NavigatorTree::NavigatorTree(NavigatorModel *model, Volumes *volumes, QWidget *parent)
     : QTreeView(parent)
     , m_model(model)
+    , m_volumes(volumes)
     , m_watch(volumes)
 {
     setModel(model);
@@ -33,10 +36,20 @@ NavigatorTree::NavigatorTree(NavigatorModel *model, Volumes *volumes, QWidget *p
         watchOpenFolders();
     });
     connect(this, &QTreeView::collapsed, this, &NavigatorTree::watchOpenFolders);
+    if (volumes) {
+        connect(volumes, &Volumes::mounted, this, &NavigatorTree::findRoots);
+        connect(volumes, &Volumes::unmounted, this, &NavigatorTree::findRoots);
+    }
     connect(this, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
         if (SidebarNode *folder = m_model->node(index); folder && onDoubleClick)
             onDoubleClick(folder->path());
     });
+}
+
+// The roots that stay keep their nodes, and with them their rows and expansion.
+void NavigatorTree::findRoots()
+{
+    m_model->setRoots(FolderRoots::findRoots(m_model->roots(), FolderRoots::current(*m_volumes)));
 }
 
 // A folder listed before may have changed while it was closed; it shows what it had

@@ -21,7 +21,8 @@ class NavigatorTree : public QTreeView
     Q_OBJECT
 
 public:
-    // `volumes`, when given, lets the watches go with a drive that is unplugged.
+    // `volumes`, when given, keeps the roots in step with the drives plugged in and lets
+    // the watches go with a drive that is unplugged.
     explicit NavigatorTree(NavigatorModel *model, Volumes *volumes = nullptr, QWidget *parent = nullptr);
 
     NavigatorModel *navigatorModel() const { return m_model; }
@@ -45,6 +46,7 @@ public:
     std::function<void(const QString &folder)> onDoubleClick;
 
 private:
+    void findRoots();
     void refreshExpanded(const QModelIndex &index);
     void watchOpenFolders();
     void folderChanged(const QStringList &folders);
@@ -52,5 +54,6 @@ private:
     void selectAlone(const QModelIndex &index);
 
     NavigatorModel *m_model;
+    Volumes *m_volumes;
     FolderWatch m_watch;
 };

@@ -1,6 +1,8 @@
 #include "Korvelo/Navigator/FolderRoots.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
 #include "Korvelo/Navigator/NavigatorTree.h"
+#include "Platform/Volumes.h"
+#include "tests/support/FakeMount.h"
 #include "tests/support/TmpfsMount.h"
 
 #include <QAccessible>
@@ -103,6 +105,34 @@ TEST(NavigatorTree, ReopenedFolderShowsSubfoldersMadeWhileClosed)
     QDir().mkdir(day + "/party");
     navigator.tree.openInNavigator(day);
     EXPECT_TRUE(navigator.waitForShown(day, {"ceremony", "party"}));
+}
+
+TEST(NavigatorTree, RootsFollowTheDrivesPluggedIn)
+{
+    Volumes volumes;
+    volumes.setFakeMounts({fakeMount("/", "ext4"), fakeMount("/media/ana/CARD_A", "vfat")});
+    NavigatorModel model(FolderRoots::findRoots({}, FolderRoots::current(volumes)));
+    NavigatorTree tree(&model, &volumes);
+    const auto rootPaths = [&] {
+        QStringList paths;
+        for (const auto &root : model.roots())
+            if (root->isVolume() && root->path().startsWith("/media"))
+                paths.append(root->path());
+        return paths;
+    };
+    const QPersistentModelIndex cardA(model.index(1, 0));
+    ASSERT_EQ(model.node(cardA)->path(), "/media/ana/CARD_A");
+
+    volumes.setFakeMounts({fakeMount("/", "ext4"), fakeMount("/media/ana/CARD_A", "vfat"),
+                           fakeMount("/media/ana/CARD_B", "exfat")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rootPaths().size() == 2; }, 10000));
+    EXPECT_EQ(rootPaths(), QStringList({"/media/ana/CARD_A", "/media/ana/CARD_B"}));
+    EXPECT_EQ(cardA.row(), 1);
+
+    volumes.setFakeMounts({fakeMount("/", "ext4"), fakeMount("/media/ana/CARD_B", "exfat")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rootPaths().size() == 1; }, 10000));
+    EXPECT_EQ(rootPaths(), QStringList({"/media/ana/CARD_B"}));
+    EXPECT_FALSE(cardA.isValid());
 }
 
 } // namespace
