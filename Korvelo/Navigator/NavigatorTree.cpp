@@ -1,7 +1,9 @@
 #include "Korvelo/Navigator/NavigatorTree.h"
 
 #include "Korvelo/Navigator/FolderRoots.h"
+#include "Korvelo/Navigator/FolderSortMenu.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
+#include "Platform/Defaults.h"
 #include "Platform/Volumes.h"
 
 #include <QDir>
@@ -9,6 +11,8 @@
 #include <QPointer>
 
 namespace {
+
+const QString sortKey = QStringLiteral("navigatorSort");
 
 bool holds(const QString &folder, const QString &target)
 {
@@ -165,4 +169,24 @@ std::optional<QStringList> NavigatorTree::shownSubfolders(const QString &folder)
 void NavigatorTree::collapseForTest(const QString &folder)
 {
     collapse(m_model->indexOf(folder));
+}
+
+FolderSort NavigatorTree::storedSort()
+{
+    return FolderSorts::fromString(Defaults::standard().stringValue(sortKey).value_or(QString()));
+}
+
+void NavigatorTree::sortNavigator(QAbstractButton *button)
+{
+    QPointer<NavigatorTree> self(this);
+    FolderSortMenu::popUp(button, m_model->sort(), [self](FolderSort sort) {
+        if (self)
+            self->setSort(sort);
+    });
+}
+
+void NavigatorTree::setSort(FolderSort sort)
+{
+    Defaults::standard().setValue(sortKey, FolderSorts::toString(sort));
+    m_model->setSort(sort);
 }

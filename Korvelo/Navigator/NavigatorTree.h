@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korvelo/Navigator/FolderSort.h"
 #include "Korvelo/Navigator/FolderWatch.h"
 
 #include <QTreeView>
@@ -8,6 +9,7 @@
 #include <optional>
 
 class NavigatorModel;
+class QAbstractButton;
 class Volumes;
 
 // The navigator's folder tree: shows a NavigatorModel and keeps what it shows current. A
@@ -37,6 +39,14 @@ public:
     // The names shown under `folder`, in order; nullopt when it has no expanded row.
     std::optional<QStringList> shownSubfolders(const QString &folder) const;
     void collapseForTest(const QString &folder);
+
+    // The subfolders' order kept in the settings ("navigatorSort"); nameUp when unset or
+    // not a sort.
+    static FolderSort storedSort();
+    // Button action of the pane's sort button: pops up the sort menu; a pick reorders
+    // every shown folder and is kept in the settings.
+    void sortNavigator(QAbstractButton *button);
+    void setSort(FolderSort sort);
 
     // The folders being watched, for tests.
     QStringList watchedFolders() const { return m_watch.folders(); }

@@ -1,6 +1,8 @@
 #include "Korvelo/Navigator/FolderRoots.h"
+#include "Korvelo/Navigator/FolderSortMenu.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
 #include "Korvelo/Navigator/NavigatorTree.h"
+#include "Platform/Defaults.h"
 #include "Platform/Volumes.h"
 #include "tests/support/FakeMount.h"
 #include "tests/support/TmpfsMount.h"
@@ -8,9 +10,13 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <sys/time.h>
 
 namespace {
 
@@ -133,6 +139,34 @@ TEST(NavigatorTree, RootsFollowTheDrivesPluggedIn)
     ASSERT_TRUE(QTest::qWaitFor([&] { return rootPaths().size() == 1; }, 10000));
     EXPECT_EQ(rootPaths(), QStringList({"/media/ana/CARD_B"}));
     EXPECT_FALSE(cardA.isValid());
+}
+
+TEST(NavigatorTree, PickingASortTitlesTheButtonStoresItAndReordersTheFolders)
+{
+    DayFolder folder;
+    QDir().mkpath(folder.day + "/party");
+    // The party folder is the older: the epoch.
+    const timeval epoch[2] = {};
+    ASSERT_EQ(::utimes(QFile::encodeName(folder.day + "/party").constData(), epoch), 0);
+    Defaults::standard().setValue("navigatorSort", "sideways");
+    EXPECT_EQ(NavigatorTree::storedSort(), FolderSort::nameUp);
+    NavigatorTree &tree = folder.navigator.tree;
+    tree.openInNavigator(folder.day);
+    ASSERT_EQ(tree.shownSubfolders(folder.day), QStringList({"ceremony", "party"}));
+
+    QPushButton button(FolderSorts::buttonTitle(FolderSort::nameUp));
+    QMenu *menu = FolderSortMenu::make(&button, FolderSort::nameUp, [&](FolderSort sort) { tree.setSort(sort); });
+    const QList<QAction *> items = menu->actions();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_TRUE(items[0]->isChecked());
+    EXPECT_EQ(items[2]->text(), "Date Modified, Newest First");
+    items[2]->trigger();
+    EXPECT_EQ(button.text(), QString::fromUtf8("▼ Date"));
+    EXPECT_EQ(Defaults::standard().stringValue("navigatorSort"), "newest");
+    EXPECT_EQ(NavigatorTree::storedSort(), FolderSort::newest);
+    EXPECT_EQ(tree.shownSubfolders(folder.day), QStringList({"ceremony", "party"}));
+    items[3]->trigger();
+    EXPECT_EQ(tree.shownSubfolders(folder.day), QStringList({"party", "ceremony"}));
 }
 
 } // namespace
