@@ -141,6 +141,23 @@ TEST(NavigatorTree, RootsFollowTheDrivesPluggedIn)
     EXPECT_FALSE(cardA.isValid());
 }
 
+TEST(NavigatorTree, ShowFolderListsTheParentAfreshAndSelectsTheFolder)
+{
+    DayFolder folder;
+    NavigatorTree &tree = folder.navigator.tree;
+    tree.openInNavigator(folder.day);
+    tree.highlightFolder(folder.root.path());
+    QDir().mkdir(folder.day + "/untitled folder");
+    tree.showFolder(folder.day + "/untitled folder");
+    EXPECT_EQ(tree.shownSubfolders(folder.day), QStringList({"ceremony", "untitled folder"}));
+    const QModelIndexList selected = tree.selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(folder.navigator.model.node(selected.first())->name(), "untitled folder");
+
+    tree.highlightFolder(folder.day + "/ceremony/");
+    EXPECT_EQ(tree.selectionModel()->selectedRows().first().data().toString(), "ceremony");
+}
+
 TEST(NavigatorTree, PickingASortTitlesTheButtonStoresItAndReordersTheFolders)
 {
     DayFolder folder;
