@@ -3,6 +3,7 @@
 #include "Korvelo/Navigator/FolderRoots.h"
 #include "Korvelo/Navigator/FolderSortMenu.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
+#include "KorveloCore/Photos/PhotoScanner.h"
 #include "Platform/Defaults.h"
 #include "Platform/Volumes.h"
 
@@ -13,6 +14,7 @@
 namespace {
 
 const QString sortKey = QStringLiteral("navigatorSort");
+const QString newSheetKey = QStringLiteral("doubleClickNewSheet");
 
 bool holds(const QString &folder, const QString &target)
 {
@@ -44,10 +46,7 @@ NavigatorTree::NavigatorTree(NavigatorModel *model, Volumes *volumes, QWidget *p
         connect(volumes, &Volumes::mounted, this, &NavigatorTree::findRoots);
         connect(volumes, &Volumes::unmounted, this, &NavigatorTree::findRoots);
     }
-    connect(this, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (SidebarNode *folder = m_model->node(index); folder && onDoubleClick)
-            onDoubleClick(folder->path());
-    });
+    connect(this, &QTreeView::doubleClicked, this, &NavigatorTree::doubleClickedRow);
 }
 
 // The roots that stay keep their nodes, and with them their rows and expansion.
@@ -189,4 +188,37 @@ void NavigatorTree::setSort(FolderSort sort)
 {
     Defaults::standard().setValue(sortKey, FolderSorts::toString(sort));
     m_model->setSort(sort);
+}
+
+std::optional<QStringList> NavigatorTree::foldersClicked(const QModelIndex &row) const
+{
+    QModelIndexList selected = selectionModel()->selectedRows();
+    if (selected.size() < 2 || !selected.contains(row.siblingAtColumn(0)))
+        return std::nullopt;
+    std::sort(selected.begin(), selected.end(), [this](const QModelIndex &a, const QModelIndex &b) {
+        return visualRect(a).top() < visualRect(b).top();
+    });
+    QStringList folders;
+    for (const QModelIndex &at : selected)
+        folders.append(m_model->node(at)->path());
+    return folders;
+}
+
+void NavigatorTree::doubleClickedRow(const QModelIndex &row)
+{
+    SidebarNode *folder = m_model->node(row);
+    if (!folder)
+        return;
+    const auto clicked = foldersClicked(row);
+    if (!clicked && askProjectFolder && askProjectFolder(folder->path()))
+        return;
+    // A folder of folders is for finding one's way, not for looking at.
+    if (!clicked && m_model->hasChildren(row) && PhotoScanner::scan(folder->path()).isEmpty()
+        && !folder->children(FolderSort::nameUp).isEmpty()) {
+        setExpanded(row, !isExpanded(row));
+        return;
+    }
+    const bool newTab = Defaults::standard().boolValue(newSheetKey).value_or(true);
+    if (onOpenWith)
+        onOpenWith(clicked.value_or(QStringList{folder->path()}), newTab);
 }

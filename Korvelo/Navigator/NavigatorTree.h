@@ -51,9 +51,18 @@ public:
     // The folders being watched, for tests.
     QStringList watchedFolders() const { return m_watch.folders(); }
 
-    // Called with the folder of a double-clicked row. For the main window to wire: it
-    // decides between expanding, opening a project and opening a sheet.
-    std::function<void(const QString &folder)> onDoubleClick;
+    // The folders a click on `row` concerns when it lands inside a multiple selection:
+    // every selected folder, in row order; nullopt otherwise.
+    std::optional<QStringList> foldersClicked(const QModelIndex &row) const;
+    // What a double-click on `row` does: a folder holding only subfolders opens or closes;
+    // any other opens as a sheet, in a new tab unless "doubleClickNewSheet" is false.
+    void doubleClickedRow(const QModelIndex &row);
+
+    // For the main window to wire. Opens `folders` as one sheet, without subfolders.
+    std::function<void(const QStringList &folders, bool newTab)> onOpenWith;
+    // Asked first with a single double-clicked folder; true when it was a project's folder
+    // and the question how to open it took over.
+    std::function<bool(const QString &folder)> askProjectFolder;
 
 private:
     void findRoots();

@@ -5,6 +5,7 @@
 #include "Platform/Defaults.h"
 #include "Platform/Volumes.h"
 #include "tests/support/FakeMount.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TmpfsMount.h"
 
 #include <QAccessible>
@@ -156,6 +157,40 @@ TEST(NavigatorTree, ShowFolderListsTheParentAfreshAndSelectsTheFolder)
 
     tree.highlightFolder(folder.day + "/ceremony/");
     EXPECT_EQ(tree.selectionModel()->selectedRows().first().data().toString(), "ceremony");
+}
+
+TEST(NavigatorTree, DoubleClickOpensFoldersOfPhotosAndTogglesFoldersOfFolders)
+{
+    DayFolder folder;
+    Fixtures::writeJpeg(folder.day + "/ceremony", "IMG_0001.jpg");
+    QDir().mkpath(folder.day + "/party");
+    NavigatorTree &tree = folder.navigator.tree;
+    NavigatorModel &model = folder.navigator.model;
+    QList<std::pair<QStringList, bool>> opened;
+    tree.onOpenWith = [&](const QStringList &folders, bool newTab) { opened.append({folders, newTab}); };
+    tree.openInNavigator(folder.day);
+
+    const QModelIndex day = model.indexOf(folder.day);
+    tree.doubleClickedRow(day);
+    EXPECT_FALSE(tree.isExpanded(day));
+    tree.doubleClickedRow(day);
+    EXPECT_TRUE(tree.isExpanded(day));
+    EXPECT_TRUE(opened.isEmpty());
+
+    const QModelIndex ceremony = model.indexOf(folder.day + "/ceremony");
+    tree.doubleClickedRow(ceremony);
+    Defaults::standard().setValue("doubleClickNewSheet", false);
+    tree.doubleClickedRow(model.indexOf(folder.day + "/party"));
+    tree.selectionModel()->select(QItemSelection(ceremony, model.indexOf(folder.day + "/party")),
+                                  QItemSelectionModel::ClearAndSelect);
+    tree.selectionModel()->select(day, QItemSelectionModel::Select);
+    tree.doubleClickedRow(ceremony);
+    const QList<std::pair<QStringList, bool>> expected = {
+        {{folder.day + "/ceremony"}, true},
+        {{folder.day + "/party"}, false},
+        {{folder.day, folder.day + "/ceremony", folder.day + "/party"}, false},
+    };
+    EXPECT_EQ(opened, expected);
 }
 
 TEST(NavigatorTree, PickingASortTitlesTheButtonStoresItAndReordersTheFolders)
