@@ -1,5 +1,6 @@
 #include "Korvelo/Navigator/NavigatorModel.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -121,18 +122,20 @@ void NavigatorModel::relist(const QModelIndex &index, std::function<void(bool)> 
     if (!folder)
         return;
     const QString path = folder->path();
-    const std::weak_ptr<bool> alive = m_alive;
     QPointer<NavigatorModel> self(this);
-    QPersistentModelIndex row(index);
+    // Only plain values cross to the pool: a persistent index belongs to the main thread.
+    const std::weak_ptr<SidebarNode> weakFolder = folder->weak_from_this();
     QThreadPool::globalInstance()->start([=] {
         const QStringList paths = SidebarNode::listing(path).value_or(QStringList());
+        // Handed to the application object, which outlives the model; the model and the
+        // folder are checked on the main thread, where they may have gone meanwhile.
         QMetaObject::invokeMethod(
-            self.data(),
+            QCoreApplication::instance(),
             [=] {
-                // The row goes with its node, so a valid row still names the same folder.
-                if (alive.expired() || !self || !row.isValid())
+                const auto shown = weakFolder.lock();
+                if (!self || !shown || !self->indexOf(shown.get(), false).isValid())
                     return;
-                const bool changed = self->apply(self->node(row), paths);
+                const bool changed = self->apply(shown.get(), paths);
                 if (done)
                     done(changed);
             },

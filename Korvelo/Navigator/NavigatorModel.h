@@ -60,5 +60,4 @@ private:
 
     QList<SidebarNode::Ptr> m_roots;
     FolderSort m_sort;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

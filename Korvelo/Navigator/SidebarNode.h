@@ -15,7 +15,7 @@
 // view's expansion of it) across re-listings.
 //
 // Main thread only, except listing(), which any thread may call.
-class SidebarNode
+class SidebarNode : public std::enable_shared_from_this<SidebarNode>
 {
 public:
     using Ptr = std::shared_ptr<SidebarNode>;
