@@ -1,5 +1,7 @@
 #include "Korvelo/Navigator/NavigatorModel.h"
 
+#include "Korvelo/ContactSheet/Grid/FinderTags.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileIconProvider>
@@ -79,19 +81,23 @@ QModelIndex NavigatorModel::indexOf(const SidebarNode *node, bool listing) const
 QModelIndex NavigatorModel::indexOf(const QString &path) const
 {
     const QString target = QDir::cleanPath(path);
+    return findListed([&](const QModelIndex &at) { return node(at)->path() == target; });
+}
+
+// Level by level, never listing a folder: only rows the tree already has are visited.
+QModelIndex NavigatorModel::findListed(const std::function<bool(const QModelIndex &)> &found) const
+{
     QModelIndexList level;
     for (int row = 0; row < rowCount(); ++row)
         level.append(index(row, 0));
     while (!level.isEmpty()) {
         QModelIndexList next;
         for (const QModelIndex &at : level) {
-            SidebarNode *folder = node(at);
-            if (folder->path() == target)
+            if (found(at))
                 return at;
-            if (!folder->isLoaded())
-                continue;
-            for (int row = 0; row < rowCount(at); ++row)
-                next.append(index(row, 0, at));
+            if (node(at)->isLoaded())
+                for (int row = 0; row < rowCount(at); ++row)
+                    next.append(index(row, 0, at));
         }
         level = next;
     }
@@ -193,9 +199,50 @@ bool NavigatorModel::hasChildren(const QModelIndex &parent) const
     return !folder->isLoaded() || !folder->children(m_sort).isEmpty();
 }
 
+// Rows are drawn without dots first and again when the colours arrive, so scrolling never
+// waits on the file system.
+QList<int> NavigatorModel::tags(SidebarNode *folder) const
+{
+    if (!FinderTags::enabled())
+        return {};
+    if (folder->tagColours())
+        return *folder->tagColours();
+    if (folder->tagsAsked())
+        return {};
+    folder->setTagsAsked();
+    QPointer<NavigatorModel> self(const_cast<NavigatorModel *>(this));
+    const std::weak_ptr<SidebarNode> weakFolder = folder->weak_from_this();
+    const QString path = folder->path();
+    FinderTags::queue().async([=] {
+        const QList<int> colours = FinderTags::colourNumbers(path);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [=] {
+                const auto shown = weakFolder.lock();
+                if (!self || !shown || !shown->tagsAsked())
+                    return;
+                shown->setTagColours(colours);
+                const QModelIndex row = self->indexOf(shown.get(), false);
+                if (!colours.isEmpty() && row.isValid())
+                    emit self->dataChanged(row, row, {tagColoursRole});
+            },
+            Qt::QueuedConnection);
+    });
+    return {};
+}
+
+void NavigatorModel::forgetFinderTags()
+{
+    findListed([this](const QModelIndex &at) {
+        node(at)->forgetTags();
+        emit dataChanged(at, at, {tagColoursRole});
+        return false;
+    });
+}
+
 QVariant NavigatorModel::data(const QModelIndex &index, int role) const
 {
-    const SidebarNode *folder = node(index);
+    SidebarNode *folder = node(index);
     if (!folder)
         return {};
     switch (role) {
@@ -206,6 +253,8 @@ QVariant NavigatorModel::data(const QModelIndex &index, int role) const
         return folder->path();
     case Qt::DecorationRole:
         return iconOf(*folder);
+    case tagColoursRole:
+        return QVariant::fromValue(tags(folder));
     default:
         return {};
     }

@@ -19,6 +19,10 @@ class NavigatorModel : public QAbstractItemModel
     Q_OBJECT
 
 public:
+    // The colour numbers of a row's tags to draw now (a list of int); asking starts the
+    // read, and the row changes when colours arrive.
+    static constexpr int tagColoursRole = Qt::UserRole + 1;
+
     explicit NavigatorModel(QList<SidebarNode::Ptr> roots, FolderSort sort = FolderSort::nameUp,
                             QObject *parent = nullptr);
 
@@ -44,6 +48,10 @@ public:
     // Drops `index`'s listing so the next look lists it afresh.
     void forget(const QModelIndex &index);
 
+    // Drops every folder's tag colours so they are read again (the tags were switched on
+    // or off).
+    void forgetFinderTags();
+
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     QModelIndex parent(const QModelIndex &child) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -54,6 +62,9 @@ public:
 private:
     const QList<SidebarNode::Ptr> &rowsOf(SidebarNode *parent) const;
     QModelIndex indexOf(const SidebarNode *node, bool listing) const;
+    QList<int> tags(SidebarNode *folder) const;
+    // The first listed row for which `found` is true, visiting every listed row until then.
+    QModelIndex findListed(const std::function<bool(const QModelIndex &)> &found) const;
     // Runs `change` between the layout signals, moving every persistent index to its
     // node's new row (or dropping it when its node is no longer shown).
     void changeLayout(const std::function<void()> &change);

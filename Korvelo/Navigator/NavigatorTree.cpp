@@ -3,6 +3,7 @@
 #include "Korvelo/Navigator/FolderRoots.h"
 #include "Korvelo/Navigator/FolderSortMenu.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
+#include "Korvelo/Navigator/NavigatorRowDelegate.h"
 #include "KorveloCore/Photos/PhotoScanner.h"
 #include "Platform/Defaults.h"
 #include "Platform/Volumes.h"
@@ -33,6 +34,7 @@ NavigatorTree::NavigatorTree(NavigatorModel *model, Volumes *volumes, QWidget *p
     setHeaderHidden(true);
     setUniformRowHeights(true);
     setTextElideMode(Qt::ElideMiddle);
+    setItemDelegate(new NavigatorRowDelegate(this));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setExpandsOnDoubleClick(false);

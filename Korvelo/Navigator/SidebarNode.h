@@ -47,6 +47,18 @@ public:
     // Forgets the listing, so the next children() lists afresh.
     void forget();
 
+    // The colour numbers of the folder's tags once read; nullopt until then.
+    const std::optional<QList<int>> &tagColours() const { return m_tagColours; }
+    void setTagColours(QList<int> colours) { m_tagColours = std::move(colours); }
+    // Whether a read of the tags was started and not forgotten since.
+    bool tagsAsked() const { return m_tagsAsked; }
+    void setTagsAsked() { m_tagsAsked = true; }
+    void forgetTags()
+    {
+        m_tagColours.reset();
+        m_tagsAsked = false;
+    }
+
     // The folder's modification time, read once; invalid (sorting as the distant past)
     // when it can't be read.
     QDateTime modified();
@@ -59,4 +71,6 @@ private:
     std::optional<QList<Ptr>> m_loaded;
     std::optional<std::pair<FolderSort, QList<Ptr>>> m_sortedCache;
     std::optional<QDateTime> m_modified;
+    std::optional<QList<int>> m_tagColours;
+    bool m_tagsAsked = false;
 };

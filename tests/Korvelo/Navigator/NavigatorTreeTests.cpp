@@ -1,3 +1,4 @@
+#include "Korvelo/ContactSheet/Grid/FinderTags.h"
 #include "Korvelo/Navigator/FolderRoots.h"
 #include "Korvelo/Navigator/FolderSortMenu.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/time.h>
+#include <sys/xattr.h>
 
 namespace {
 
@@ -191,6 +193,31 @@ TEST(NavigatorTree, DoubleClickOpensFoldersOfPhotosAndTogglesFoldersOfFolders)
         {{folder.day, folder.day + "/ceremony", folder.day + "/party"}, false},
     };
     EXPECT_EQ(opened, expected);
+}
+
+TEST(NavigatorTree, TaggedFolderDrawsItsDotsOnceRead)
+{
+    DayFolder folder;
+    const QString ceremony = folder.day + "/ceremony";
+    ASSERT_EQ(setxattr(QFile::encodeName(ceremony).constData(), FinderTags::attribute, "Red", 3, 0), 0);
+    NavigatorTree &tree = folder.navigator.tree;
+    NavigatorModel &model = folder.navigator.model;
+    tree.resize(300, 200);
+    tree.openInNavigator(folder.day);
+    const QModelIndex row = model.indexOf(ceremony);
+    const auto colours = [&] { return row.data(NavigatorModel::tagColoursRole).value<QList<int>>(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !colours().isEmpty(); }, 10000));
+    EXPECT_EQ(colours(), FinderTags::colourNumbers(ceremony));
+
+    const QImage image = tree.viewport()->grab().toImage();
+    const QRect rect = tree.visualRect(row);
+    const QColor red = FinderTags::color(colours().first());
+    EXPECT_EQ(image.pixelColor(rect.right() - 8, rect.center().y()).rgb(), red.rgb());
+
+    Defaults::standard().setValue("navigatorFinderTags", false);
+    model.forgetFinderTags();
+    EXPECT_TRUE(colours().isEmpty());
+    EXPECT_FALSE(model.node(row)->tagsAsked());
 }
 
 TEST(NavigatorTree, PickingASortTitlesTheButtonStoresItAndReordersTheFolders)
