@@ -164,6 +164,7 @@ TEST(NavigatorTree, ShowFolderListsTheParentAfreshAndSelectsTheFolder)
 TEST(NavigatorTree, DoubleClickOpensFoldersOfPhotosAndTogglesFoldersOfFolders)
 {
     DayFolder folder;
+    Defaults::standard().remove("doubleClickNewSheet");
     Fixtures::writeJpeg(folder.day + "/ceremony", "IMG_0001.jpg");
     QDir().mkpath(folder.day + "/party");
     NavigatorTree &tree = folder.navigator.tree;
@@ -199,6 +200,7 @@ TEST(NavigatorTree, TaggedFolderDrawsItsDotsOnceRead)
 {
     DayFolder folder;
     const QString ceremony = folder.day + "/ceremony";
+    Defaults::standard().remove("navigatorFinderTags");
     ASSERT_EQ(setxattr(QFile::encodeName(ceremony).constData(), FinderTags::attribute, "Red", 3, 0), 0);
     NavigatorTree &tree = folder.navigator.tree;
     NavigatorModel &model = folder.navigator.model;
