@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Korvelo/ContactSheet/Grid/TagDotsView.h"
+
+#include <QStyledItemDelegate>
+
+// Draws a navigator row: the folder's icon and name, and after the name the dots of its
+// tags' colours (NavigatorModel::tagColoursRole), 4 pixels inside the row's right edge.
+class NavigatorRowDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit NavigatorRowDelegate(QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    // Paints the dots of every row in turn; never shown itself.
+    mutable TagDotsView m_dots;
+};
