@@ -123,6 +123,7 @@ void LibraryOrder::setContextFor(ContextFor contextFor)
 void LibraryOrder::reshuffle()
 {
     m_shuffle.clear();
+    m_shuffle.reserve(m_sheet.photos().size());
     QRandomGenerator *random = QRandomGenerator::global();
     for (const Photo &photo : m_sheet.photos())
         m_shuffle.insert(photo.url(), random->generateDouble());
