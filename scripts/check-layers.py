@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
-"""Checks that source folders depend one way: a folder includes only itself, the folders
-listed before it in its layer's order, and lower layers. Names every include that breaks
-this, with its file and line, and exits 1 when there is one."""
+""":"
+exec python3 "$0" "$@"
+":"""
+# Started by a shell (`bash scripts/check-layers.py`), the lines above hand it to python3.
+# Checks that source folders depend one way: a folder includes only itself, the folders
+# listed before it in its layer's order, and lower layers. Names every include that breaks
+# this, with its file and line, and exits 1 when there is one.
+
 import os
 import re
 import sys
