@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korvelo/Common/Alert.h"
+#include "Korvelo/Common/ImagePixmaps.h"
 #include "Korvelo/ContactSheet/Grid/GridDataSource.h"
 #include "Korvelo/ContactSheet/Grid/GridDelegate.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
@@ -214,8 +215,6 @@ private:
     void thumbReady(const QString &file);
     // The grid's picture box changed: the pipeline fits thumbnails to it from now on.
     void fitThumbsTo(QSize box);
-    // Drops the pixmaps whose fitted copy the pipeline no longer holds.
-    void pruneFittedPixmaps();
     // Called by the library for each photo turned.
     void rotated(int index, std::optional<qint64> exif);
     void applyClipping(const QString &url, int segment, const QImage &overlay);
@@ -236,15 +235,10 @@ private:
         QMap<QString, QString> values;
     };
     QHash<QString, LabelIPTC> m_labelIPTCCache;
-    // Pixmaps of the pipeline's fitted thumbnails, by photo path, each with the cache key of
-    // the image it was made from: a key that no longer matches marks one the pipeline
-    // replaced or dropped.
-    struct FittedPixmap
-    {
-        qint64 image = 0;
-        QPixmap pixmap;
-    };
-    QHash<QString, FittedPixmap> m_fittedPixmaps;
+    // The pipeline's thumbnails and its copies fitted to the grid's picture box, by photo
+    // path, each turned into a pixmap once.
+    ImagePixmaps m_thumbPixmaps;
+    ImagePixmaps m_fittedPixmaps;
     QSet<QString> m_sentToLiveRequests;
 
     // Clipping.

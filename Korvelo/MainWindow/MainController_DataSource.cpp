@@ -158,7 +158,8 @@ QPixmap MainController::thumbnail(int item)
         m_pipeline->requestThumb(url);
         return {};
     }
-    return QPixmap::fromImage(thumb);
+    m_thumbPixmaps.prune(m_pipeline->thumbCount() + 200, [this](const QString &file) { return m_pipeline->thumbImage(file); });
+    return m_thumbPixmaps.pixmap(url, thumb, thumb.devicePixelRatio());
 }
 
 QPixmap MainController::fittedThumbnail(int item, QSize pixels, qreal ratio)
@@ -168,28 +169,12 @@ QPixmap MainController::fittedThumbnail(int item, QSize pixels, qreal ratio)
     const QString url = m_library->photos().at(m_library->visible().at(item)).url();
     const QImage image = m_pipeline->fittedThumbImage(url);
     if (image.isNull() || image.size() != pixels) {
-        m_fittedPixmaps.remove(url);
+        m_fittedPixmaps.forget(url);
         return {};
     }
-    auto found = m_fittedPixmaps.find(url);
-    if (found == m_fittedPixmaps.end() || found->image != image.cacheKey() || found->pixmap.devicePixelRatio() != ratio) {
-        QPixmap pixmap = QPixmap::fromImage(image);
-        pixmap.setDevicePixelRatio(ratio);
-        pruneFittedPixmaps();
-        found = m_fittedPixmaps.insert(url, FittedPixmap{image.cacheKey(), pixmap});
-    }
-    return found->pixmap;
-}
-
-void MainController::pruneFittedPixmaps()
-{
-    // The pipeline trims, forgets and resets without telling; the slack keeps this sweep
-    // off the path of every conversion.
-    if (m_fittedPixmaps.size() <= m_pipeline->thumbCount() + 200)
-        return;
-    m_fittedPixmaps.removeIf([this](const auto &entry) {
-        return m_pipeline->fittedThumbImage(entry.key()).cacheKey() != entry.value().image;
-    });
+    m_fittedPixmaps.prune(m_pipeline->thumbCount() + 200,
+                          [this](const QString &file) { return m_pipeline->fittedThumbImage(file); });
+    return m_fittedPixmaps.pixmap(url, image, ratio);
 }
 
 QStringList MainController::labelLines(int index)

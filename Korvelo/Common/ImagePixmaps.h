@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+
+#include <functional>
+
+// Pictures held as images elsewhere (the image pipeline), each turned into a pixmap once
+// for painting instead of on every paint. An entry remembers the cache key of the image it
+// was made from, so a replaced or dropped image never gives its old pixmap.
+//
+// Thread: main thread only (pixmaps).
+class ImagePixmaps
+{
+public:
+    // The pixmap of `image`, kept for `path`, at `ratio`; made now when the image or the
+    // ratio changed since the last call.
+    QPixmap pixmap(const QString &path, const QImage &image, qreal ratio);
+    void forget(const QString &path) { m_entries.remove(path); }
+    void clear() { m_entries.clear(); }
+
+    // With more than `limit` entries, drops those whose image `current` no longer gives.
+    // The holder of the images trims them without telling; the limit's slack keeps this
+    // sweep off the path of every conversion.
+    void prune(qsizetype limit, const std::function<QImage(const QString &)> &current);
+
+private:
+    struct Entry
+    {
+        qint64 image = 0;
+        QPixmap pixmap;
+    };
+    QHash<QString, Entry> m_entries;
+};
