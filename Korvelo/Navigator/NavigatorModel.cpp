@@ -128,6 +128,7 @@ void NavigatorModel::relist(const QModelIndex &index, std::function<void(bool)> 
     if (!folder)
         return;
     const QString path = folder->path();
+    const quint64 listing = ++m_newestListing[path];
     QPointer<NavigatorModel> self(this);
     // Only plain values cross to the pool: a persistent index belongs to the main thread.
     const std::weak_ptr<SidebarNode> weakFolder = folder->weak_from_this();
@@ -139,7 +140,8 @@ void NavigatorModel::relist(const QModelIndex &index, std::function<void(bool)> 
             QCoreApplication::instance(),
             [=] {
                 const auto shown = weakFolder.lock();
-                if (!self || !shown || !self->indexOf(shown.get(), false).isValid())
+                if (!self || !shown || !self->indexOf(shown.get(), false).isValid()
+                    || self->m_newestListing.value(path) != listing)
                     return;
                 const bool changed = self->apply(shown.get(), paths);
                 if (done)

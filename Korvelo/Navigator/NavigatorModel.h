@@ -3,6 +3,7 @@
 #include "Korvelo/Navigator/SidebarNode.h"
 
 #include <QAbstractItemModel>
+#include <QHash>
 
 #include <functional>
 
@@ -71,4 +72,7 @@ private:
 
     QList<SidebarNode::Ptr> m_roots;
     FolderSort m_sort;
+    // The newest re-listing asked of each folder: an older one finishing after it would
+    // put back what the folder held before.
+    QHash<QString, quint64> m_newestListing;
 };
