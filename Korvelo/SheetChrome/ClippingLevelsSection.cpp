@@ -19,14 +19,12 @@ ClippingLevelsSection::ClippingLevelsSection(QWidget *parent)
 {
     setAccessibleName(title());
     auto *form = new QFormLayout(this);
-    const SettingsRows::SliderRow highlightRow = SettingsRows::sliderRow(QStringLiteral("Highlights at"), 128, 255, 36);
+    const SettingsRows::SliderRow highlightRow = SettingsRows::addSliderRow(form, QStringLiteral("Highlights at"), 128, 255, 36);
     m_highlightSlider = highlightRow.slider;
     m_highlightValue = highlightRow.value;
-    form->addRow(QStringLiteral("Highlights at"), highlightRow.row);
-    const SettingsRows::SliderRow shadowRow = SettingsRows::sliderRow(QStringLiteral("Shadows at"), 0, 127, 36);
+    const SettingsRows::SliderRow shadowRow = SettingsRows::addSliderRow(form, QStringLiteral("Shadows at"), 0, 127, 36);
     m_shadowSlider = shadowRow.slider;
     m_shadowValue = shadowRow.value;
-    form->addRow(QStringLiteral("Shadows at"), shadowRow.row);
 
     m_standardButton = new QPushButton(QStringLiteral("Use 252 and 3"));
     m_standardButton->setAccessibleName(m_standardButton->text());

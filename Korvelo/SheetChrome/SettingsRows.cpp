@@ -1,6 +1,7 @@
 #include "Korvelo/SheetChrome/SettingsRows.h"
 
 #include <QFontDatabase>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -32,6 +33,13 @@ SliderRow sliderRow(const QString &name, int low, int high, int valueWidth)
     layout->addWidget(value);
     layout->addStretch();
     return {row, slider, value};
+}
+
+SliderRow addSliderRow(QFormLayout *form, const QString &name, int low, int high, int valueWidth)
+{
+    const SliderRow row = sliderRow(name, low, high, valueWidth);
+    form->addRow(name, row.row);
+    return row;
 }
 
 QWidget *buttonRow(QPushButton *button, const QString &caption)

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QFormLayout;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -25,6 +26,8 @@ struct SliderRow
 // technology, followed by a right-aligned value label of fixed-width digits,
 // `valueWidth` points wide.
 SliderRow sliderRow(const QString &name, int low, int high, int valueWidth);
+// That row added to `form` under the label `name`.
+SliderRow addSliderRow(QFormLayout *form, const QString &name, int low, int high, int valueWidth);
 
 // A row centred vertically: `button`, then `caption` in the caption font and the
 // secondary text colour, wrapping within 260 points.

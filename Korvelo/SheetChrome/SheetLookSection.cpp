@@ -29,14 +29,12 @@ SheetLookSection::SheetLookSection(QWidget *parent)
     setAccessibleName(title());
     auto *form = new QFormLayout(this);
 
-    const SettingsRows::SliderRow frameRow = SettingsRows::sliderRow(QStringLiteral("Frame width"), 2, 24, 44);
+    const SettingsRows::SliderRow frameRow = SettingsRows::addSliderRow(form, QStringLiteral("Frame width"), 2, 24, 44);
     m_frameSlider = frameRow.slider;
     m_frameValue = frameRow.value;
-    form->addRow(QStringLiteral("Frame width"), frameRow.row);
-    const SettingsRows::SliderRow gapRow = SettingsRows::sliderRow(QStringLiteral("Spacing"), 0, 24, 44);
+    const SettingsRows::SliderRow gapRow = SettingsRows::addSliderRow(form, QStringLiteral("Spacing"), 0, 24, 44);
     m_gapSlider = gapRow.slider;
     m_gapValue = gapRow.value;
-    form->addRow(QStringLiteral("Spacing"), gapRow.row);
     showLengths();
     connect(m_frameSlider, &QSlider::valueChanged, this, [this](int value) { setFrame(value); });
     connect(m_gapSlider, &QSlider::valueChanged, this, [this](int value) { setGap(value); });
