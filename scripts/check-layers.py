@@ -18,7 +18,7 @@ LAYERS = {
                     'Photos', 'Analysis', 'Metadata', 'Metadata/Embedded', 'Metadata/Templates',
                     'Metadata/EditingAids', 'Previews', 'Ingest', 'Projects', 'Selects'],
     'Korvelo': ['Common', 'ContactSheet/Pictures', 'ContactSheet/Library', 'ContactSheet/Grid', 'SheetChrome',
-                'Navigator', 'MainWindow', 'Shell'],
+                'Loupe', 'PreviewWindow', 'Navigator', 'MainWindow', 'Shell'],
 }
 LAYER_ORDER = list(LAYERS)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
