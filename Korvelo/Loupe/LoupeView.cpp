@@ -69,6 +69,9 @@ LoupeView::LoupeView(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     buildBar();
     m_pendingClick->setSingleShot(true);
+    // The timer is the loupe's child, so a click still waiting dies with the loupe.
+    connect(m_pendingClick, &QTimer::timeout, this,
+            [this] { singleClick(m_pendingPress.at, m_pendingPress.command); });
     m_stackPanel->installEventFilter(this);
     layOut();
 }
