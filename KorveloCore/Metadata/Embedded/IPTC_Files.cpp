@@ -10,6 +10,7 @@
 #include "KorveloCore/Metadata/Embedded/PhotoRewrite.h"
 #include "KorveloCore/ContentCredentials/Provenance.h"
 #include "KorveloCore/FileFormats/PSD.h"
+#include "KorveloCore/FileFormats/PhotoshopResources.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Metadata/SidecarFile.h"
 #include "KorveloCore/Support/Leftovers.h"
@@ -67,6 +68,12 @@ struct Packet
     bool existed = false;
 };
 
+Packet filled(const Packet &packet, const Items &legacy)
+{
+    const QString text = withLegacyIptc(packet.text, legacy);
+    return {text, packet.existed || text != packet.text};
+}
+
 // The packet as embeddedXMP() reads it, the legacy IIM values filled in when `withLegacy`
 // says so. Throws notXMP when the stored packet is not well-formed UTF-8 XMP: starting
 // over from an empty packet would drop it.
@@ -81,12 +88,17 @@ Packet packetOf(const QString &path, EmbeddedXMP::Container container, QByteArra
             throw XMP::WriteError::notXMP(path);
         packet = {*text, true};
     }
-    if (withLegacy) {
-        const QString filled = withLegacyIptc(packet.text, LegacyIptc::read(container, file));
-        packet.existed = packet.existed || filled != packet.text;
-        packet.text = filled;
-    }
-    return packet;
+    return withLegacy ? filled(packet, LegacyIptc::read(container, file)) : packet;
+}
+
+// A Photoshop document's packet as embeddedXMP() reads it, the legacy IIM values among
+// the image resources of `section` filled in when it is given.
+Packet photoshopPacket(const QString &path, const std::optional<QByteArray> &section)
+{
+    const auto stored = PSD::xmp(path);
+    const Packet packet{stored.value_or(XMP::emptyPacket()), stored.has_value()};
+    const auto resources = section ? PhotoshopResources::resources(*section) : std::nullopt;
+    return resources ? filled(packet, LegacyIptc::read(*resources)) : packet;
 }
 
 using Transform = std::function<QString(const QString &)>;
@@ -105,19 +117,42 @@ std::optional<QString> edited(const QString &path, const QString &text, bool sto
     return result;
 }
 
-void rewritePhotoshop(const QString &path, const std::optional<QString> &backupRoot, const Transform &transform)
+// A Photoshop document's image resources with the IPTC edit in its legacy block and Exif
+// texts; none when nothing there changes or the resources can't be read (their values
+// stay then, as in other files).
+std::optional<QByteArray> photoshopSection(const QByteArray &section, const Changes &iptc)
 {
-    const auto old = PSD::xmp(path);
-    const auto packet = edited(path, old.value_or(XMP::emptyPacket()), old.has_value(), transform);
-    if (!packet)
+    const auto resources = PhotoshopResources::resources(section);
+    if (!resources)
+        return std::nullopt;
+    QList<PhotoshopResources::Resource> edited = LegacyIptc::withChanges(*resources, iptc).value_or(*resources);
+    for (PhotoshopResources::Resource &resource : edited) {
+        if (resource.id != PhotoshopResources::exifId)
+            continue;
+        if (const auto texts = ExifTexts::withTexts(resource.data, iptc))
+            resource.data = *texts;
+    }
+    return edited == *resources ? std::nullopt : std::optional<QByteArray>(PhotoshopResources::serialized(edited));
+}
+
+void rewritePhotoshop(const QString &path, const std::optional<QString> &backupRoot, const Transform &transform,
+                      const Changes &iptc)
+{
+    // Only an edit of IPTC values reads the other resources; any other edit leaves them.
+    const auto section = iptc.isEmpty() ? std::nullopt : PSD::resourceSection(path);
+    const Packet old = photoshopPacket(path, section);
+    const auto packet = edited(path, old.text, old.existed, transform);
+    const auto newSection = section ? photoshopSection(*section, iptc) : std::nullopt;
+    if (!packet && !newSection)
         return;
-    if (!XMP::isWellFormed(*packet))
+    const QString text = packet.value_or(old.text);
+    if (!XMP::isWellFormed(text))
         throw XMP::WriteError::wouldBreakFile(path);
     PhotoRewrite::ensureWritable(path);
     // Read only for a first copy: documents run to gigabytes.
     if (backupRoot && !QFileInfo::exists(XMP::backupPath(path, *backupRoot)))
         XMP::backupOnce(path, PhotoRewrite::readAll(path), *backupRoot);
-    PSD::setXMP(path, *packet);
+    PSD::setXMP(path, text, newSection);
 }
 
 // What the metadata working group's rules keep in step with the XMP: a JPEG's IIM block
@@ -162,9 +197,9 @@ Alongside alongside(EmbeddedXMP::Container container, const QByteArray &file, co
 
 // Rewrites the file's packet with `transform`. An edit of IPTC values (`iptc` not empty)
 // starts from the packet with the legacy IIM values filled in, so a value cleared there
-// stays cleared, and the IIM block and Exif texts of a JPEG or TIFF take the new values
-// too; any other edit starts from the stored packet alone and copies nothing from the
-// block.
+// stays cleared, and the IIM block and Exif texts of a JPEG, TIFF or Photoshop document
+// take the new values too; any other edit starts from the stored packet alone and copies
+// nothing from the block.
 void rewrite(const QString &path, const std::optional<QString> &backupRoot, bool metadata, const Transform &transform,
              const Changes &iptc)
 {
@@ -172,7 +207,7 @@ void rewrite(const QString &path, const std::optional<QString> &backupRoot, bool
     if (!(metadata && XMP::captionSignedOriginals()) && Provenance::hasCredentials(path))
         throw XMP::WriteError::signedFile(path);
     if (PSD::isPSD(path)) {
-        rewritePhotoshop(path, backupRoot, transform);
+        rewritePhotoshop(path, backupRoot, transform, iptc);
         return;
     }
     const QByteArray file = PhotoRewrite::readPhoto(path);
@@ -211,8 +246,10 @@ bool embedsMetadata(const QString &path)
 
 std::optional<QString> embeddedXMP(const QString &path)
 {
-    if (PSD::isPSD(path))
-        return PSD::xmp(path);
+    if (PSD::isPSD(path)) {
+        const Packet packet = photoshopPacket(path, PSD::resourceSection(path));
+        return packet.existed ? std::optional<QString>(packet.text) : std::nullopt;
+    }
     const auto file = MetadataBytes::read(path);
     const auto container = file ? EmbeddedXMP::container(*file) : std::nullopt;
     if (!container)
