@@ -1,6 +1,7 @@
 #include "KorveloCore/Metadata/Embedded/ExifTexts.h"
 
 #include "KorveloCore/FileFormats/JpegSegments.h"
+#include "KorveloCore/Metadata/Embedded/HeifItems.h"
 #include "KorveloCore/FileFormats/TiffStructure.h"
 
 #include <algorithm>
@@ -55,6 +56,13 @@ std::optional<QByteArray> withTexts(QByteArrayView tiffBytes, const IPTC::Change
     const auto tiff = TiffStructure::at(tiffBytes, 0, tiffBytes.size());
     const QList<TiffEdit::TagValue> values = tiff ? tiffTags(*tiff, changes) : QList<TiffEdit::TagValue>();
     return values.isEmpty() ? std::nullopt : TiffEdit::withValues(tiffBytes, values);
+}
+
+std::optional<QByteArray> withTextsInHeifItem(QByteArrayView exifItem, const IPTC::Changes &changes)
+{
+    const auto start = HeifItems::exifTiffStart(exifItem);
+    const auto edited = start ? withTexts(exifItem.sliced(*start), changes) : std::nullopt;
+    return edited ? std::optional<QByteArray>(exifItem.first(*start).toByteArray() + *edited) : std::nullopt;
 }
 
 std::optional<JpegXMP::Replacements> jpegSegments(QByteArrayView jpeg, const IPTC::Changes &changes)

@@ -2,6 +2,7 @@
 
 #include "KorveloCore/Metadata/Embedded/EmbeddedXMP.h"
 #include "KorveloCore/Metadata/Embedded/ExifTexts.h"
+#include "KorveloCore/Metadata/Embedded/HeifItems.h"
 #include "KorveloCore/Metadata/Embedded/LegacyIptc.h"
 #include "KorveloCore/Metadata/Embedded/TiffEdit.h"
 #include "KorveloCore/FileFormats/TiffStructure.h"
@@ -156,41 +157,49 @@ void rewritePhotoshop(const QString &path, const std::optional<QString> &backupR
 }
 
 // What the metadata working group's rules keep in step with the XMP: a JPEG's IIM block
-// and Exif texts in their segments, a TIFF's in IFD0 tags. One that can't be rewritten
-// keeps its old values; the XMP, which this program reads first, still takes the edit.
-struct Alongside
+// and Exif texts in their segments, a TIFF's in IFD0 tags, a HEIF's Exif texts in its Exif
+// item. One that can't be rewritten keeps its old values; the XMP, which this program
+// reads first, still takes the edit.
+struct Legacy
 {
-    JpegXMP::Replacements jpegSegments;
-    QList<TiffEdit::TagValue> tiffTags;
-    QByteArray staged; // a TIFF with its tags set, the base of the packet's edit
+    EmbeddedXMP::Alongside changed;
+    QByteArray staged; // a TIFF with its tags set, a HEIF with its Exif item: the base of the packet's edit
 
-    bool isEmpty() const { return jpegSegments.isEmpty() && tiffTags.isEmpty(); }
-    QList<quint16> tiffTagNumbers() const
-    {
-        QList<quint16> numbers;
-        for (const TiffEdit::TagValue &value : tiffTags)
-            numbers.append(value.tag);
-        return numbers;
-    }
+    bool isEmpty() const { return changed.jpegSegments.isEmpty() && changed.tiffTags.isEmpty() && !changed.heifExif; }
 };
 
-Alongside alongside(EmbeddedXMP::Container container, const QByteArray &file, const Changes &iptc)
+Legacy alongside(EmbeddedXMP::Container container, const QByteArray &file, const Changes &iptc)
 {
-    Alongside made{{}, {}, file};
+    Legacy made{{}, file};
     if (iptc.isEmpty())
         return made;
-    if (container == EmbeddedXMP::Container::Jpeg) {
-        made.jpegSegments = LegacyIptc::jpegSegments(file, iptc).value_or(JpegXMP::Replacements());
-        made.jpegSegments.insert(ExifTexts::jpegSegments(file, iptc).value_or(JpegXMP::Replacements()));
-    } else if (container == EmbeddedXMP::Container::Tiff) {
+    switch (container) {
+    case EmbeddedXMP::Container::Jpeg:
+        made.changed.jpegSegments = LegacyIptc::jpegSegments(file, iptc).value_or(JpegXMP::Replacements());
+        made.changed.jpegSegments.insert(ExifTexts::jpegSegments(file, iptc).value_or(JpegXMP::Replacements()));
+        break;
+    case EmbeddedXMP::Container::Tiff: {
         const auto tiff = TiffStructure::at(file, 0, file.size());
         const QList<TiffEdit::TagValue> tags =
             LegacyIptc::tiffTags(file, iptc).value_or(QList<TiffEdit::TagValue>()) + (tiff ? ExifTexts::tiffTags(*tiff, iptc) : QList<TiffEdit::TagValue>());
         const auto staged = tags.isEmpty() ? std::nullopt : TiffEdit::withValues(file, tags);
         if (staged) {
-            made.tiffTags = tags;
+            for (const TiffEdit::TagValue &value : tags)
+                made.changed.tiffTags.append(value.tag);
             made.staged = *staged;
         }
+        break;
+    }
+    case EmbeddedXMP::Container::Heif: {
+        const auto item = HeifItems::data(file, HeifItems::Kind::Exif);
+        const auto texts = item ? ExifTexts::withTextsInHeifItem(*item, iptc) : std::nullopt;
+        const auto edits = texts ? HeifItems::withData(file, HeifItems::Kind::Exif, *texts) : std::nullopt;
+        if (edits) {
+            made.changed.heifExif = *texts;
+            made.staged = edits->applied(file);
+        }
+        break;
+    }
     }
     return made;
 }
@@ -198,8 +207,8 @@ Alongside alongside(EmbeddedXMP::Container container, const QByteArray &file, co
 // Rewrites the file's packet with `transform`. An edit of IPTC values (`iptc` not empty)
 // starts from the packet with the legacy IIM values filled in, so a value cleared there
 // stays cleared, and the IIM block and Exif texts of a JPEG, TIFF or Photoshop document
-// take the new values too; any other edit starts from the stored packet alone and copies
-// nothing from the block.
+// and a HEIF's Exif texts take the new values too; any other edit starts from the stored
+// packet alone and copies nothing from the block.
 void rewrite(const QString &path, const std::optional<QString> &backupRoot, bool metadata, const Transform &transform,
              const Changes &iptc)
 {
@@ -216,21 +225,20 @@ void rewrite(const QString &path, const std::optional<QString> &backupRoot, bool
         throw XMP::WriteError::wouldBreakFile(path);
     const Packet old = packetOf(path, *container, file, !iptc.isEmpty());
     const auto changed = edited(path, old.text, old.existed, transform);
-    const Alongside legacy = alongside(*container, file, iptc);
+    const Legacy legacy = alongside(*container, file, iptc);
     if (!changed && legacy.isEmpty())
         return;
     const QString packet = changed.value_or(old.text);
     if (!XMP::isWellFormed(packet))
         throw XMP::WriteError::wouldBreakFile(path);
-    const auto edit = EmbeddedXMP::withPacket(*container, legacy.staged, packet, legacy.jpegSegments);
+    const auto edit = EmbeddedXMP::withPacket(*container, legacy.staged, packet, legacy.changed.jpegSegments);
     if (!edit)
         throw XMP::WriteError::wouldBreakFile(path);
     PhotoRewrite::ensureWritable(path);
     if (backupRoot)
         XMP::backupOnce(path, file, *backupRoot);
-    const QList<quint16> tags = legacy.tiffTagNumbers();
     PhotoRewrite::replace(path, Leftovers::metadataRewrite, legacy.staged, edit->edits, [&](const QString &, QByteArrayView written) {
-        return EmbeddedXMP::isFaithful(*container, file, written, edit->readBack, legacy.jpegSegments, tags);
+        return EmbeddedXMP::isFaithful(*container, file, written, edit->readBack, legacy.changed);
     });
 }
 

@@ -8,6 +8,7 @@
 #include "tests/support/ImageFiles.h"
 #include "tests/support/OutsideChecks.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TiffIfd.h"
 
 #include <QBuffer>
 #include <QProcess>
@@ -392,6 +393,45 @@ TEST(LegacyIptcPhotoshop, AnIptcEditReachesTheBlockTheDigestAndTheExifTexts)
     EXPECT_EQ(IPTC::readEmbedded(path).value(captionId), newCaption);
     EXPECT_EQ(PSD::mergedPicture(path, 0), picture);
     EXPECT_EQ(afterResources(TestFiles::contents(path)), afterResources(old)) << "layers and pictures as they were";
+}
+
+TEST(LegacyIptcHeif, AnIptcEditKeepsTheExifTextsInStep)
+{
+    QTemporaryDir dir;
+    TiffIfd ifd0;
+    ifd0.setAscii(0x010F, QStringLiteral("OLYMPUS CORPORATION"));
+    ifd0.setAscii(0x0110, QStringLiteral("E-M1"));
+    ifd0.setAscii(0x010E, QStringLiteral("OLYMPUS DIGITAL CAMERA"));
+    ifd0.setAscii(0x013B, QStringLiteral("old"));
+    ifd0.setAscii(0x8298, QStringLiteral("old"));
+    const QByteArray exif = QByteArrayLiteral("Exif\x00\x00") + TiffIfd::header() + ifd0.bytes(8, 0);
+    const QString path = Fixtures::writeHeic(dir.path(), QStringLiteral("IMG_1.HEIC"), {.exif = exif, .xmp = Fixtures::xmpPacket({.rating = 3})});
+    const QStringList texts{QStringLiteral("IFD0:ImageDescription"), QStringLiteral("IFD0:Artist"), QStringLiteral("IFD0:Copyright"),
+                            QStringLiteral("IFD0:Model"), QStringLiteral("XMP-xmp:Rating")};
+    const OutsideChecks::Report before = OutsideChecks::exiftool({path}, judged + texts).first();
+    const QImage picture = OutsideChecks::pixels(path);
+    const QString newCaption = QStringLiteral("Erster Tanz – “Anna & Ben”");
+    const QStringList creators{QStringLiteral("Zoë Adams"), QStringLiteral("Ben Obi")};
+    const QString rights = QStringLiteral("© 2026 Zoë Adams");
+
+    IPTC::writeEmbedded({{captionId, IPTC::Value(newCaption)},
+                         {QStringLiteral("Creator/Photographer"), IPTC::Value::fromItems(creators)},
+                         {QStringLiteral("Copyright"), IPTC::Value(rights)}},
+                        path, std::nullopt);
+
+    const OutsideChecks::Report after = OutsideChecks::exiftool({path}, judged + texts).first();
+    EXPECT_EQ(newWarnings(before, after), QStringList());
+    const auto value = [&](const char *tag) { return after.values.value(QLatin1String(tag)); };
+    EXPECT_EQ(value("IFD0:ImageDescription"), newCaption);
+    EXPECT_EQ(value("IFD0:Artist"), creators.join(QStringLiteral("; ")));
+    EXPECT_EQ(value("IFD0:Copyright"), rights);
+    EXPECT_EQ(value("IFD0:Model"), QStringLiteral("E-M1"));
+    EXPECT_EQ(value("XMP-dc:Description"), newCaption);
+    EXPECT_EQ(value("XMP-xmp:Rating"), QStringLiteral("3"));
+    // Exiv2 0.27 finds no Exif or XMP in HEIF files, this one's before the edit included
+    // (nor in ExifTool's): it can only say that it still opens the file.
+    EXPECT_TRUE(OutsideChecks::exiv2Reads(path));
+    EXPECT_EQ(OutsideChecks::pixels(path), picture);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LegacyIptc, testing::ValuesIn(cases), [](const auto &info) { return std::string(info.param.name); });
