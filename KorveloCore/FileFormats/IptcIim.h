@@ -33,7 +33,10 @@ enum class Encoding { Utf8, Windows1252 };
 // How the block's texts are encoded: UTF-8 when dataset 1:90 declares it; without a
 // declaration UTF-8 when every text of the application record is valid UTF-8, else
 // Windows-1252, the code page that Latin-1 writers used in practice (a declared Latin-1
-// is read as Windows-1252 too, whose printable characters are a superset).
+// is read as Windows-1252 too, whose printable characters are a superset). Mac Roman,
+// which older Mac writers used, has no code in 1:90 (the ISO 2022 register holds none) and
+// no mark anywhere else in a file, the Photoshop resources and the XMP included: such a
+// block reads by the rule for undeclared ones.
 Encoding encoding(const QList<DataSet> &dataSets);
 QString decoded(QByteArrayView value, Encoding encoding);
 

@@ -272,6 +272,18 @@ std::optional<Resources> resources(QIODevice &file)
     return Resources{lengthOffset, qint64(*length), findResource(section, lengthOffset + 4, 0x0424)};
 }
 
+std::optional<QByteArray> resourceSection(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const auto found = resources(file);
+    if (!found || !file.seek(found->lengthOffset + 4))
+        return std::nullopt;
+    const QByteArray section = file.read(found->length);
+    return section.size() == found->length ? std::optional<QByteArray>(section) : std::nullopt;
+}
+
 std::optional<QString> xmp(const QString &path)
 {
     QFile file(path);

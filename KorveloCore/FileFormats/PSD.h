@@ -44,6 +44,10 @@ std::optional<Resources> resources(QIODevice &file);
 // stops at an unknown signature or a block that would end beyond the section. Pure.
 std::optional<Block> findResource(QByteArrayView section, qint64 sectionOffset, quint16 id);
 
+// The document's image-resource section as stored (its blocks, without the length field);
+// absent as for resources(), or when the file can't be read.
+std::optional<QByteArray> resourceSection(const QString &path);
+
 // The document's XMP packet; absent when the file can't be read, is no Photoshop
 // document, has no XMP resource or the packet is not valid UTF-8.
 std::optional<QString> xmp(const QString &path);
@@ -60,10 +64,12 @@ std::optional<QByteArray> padded(QByteArrayView packet, qint64 length);
 // brings it to the old size (nothing else of the file is written), otherwise by rebuilding
 // the document through a hidden temporary, checked before it replaces the document, with
 // 2,048 bytes of padding for later edits. Text without a packet trailer is wrapped in the
-// standard header and trailer first. Throws XMP::WriteError: wouldBreakFile for text that
-// is not well-formed XMP, a file that is no Photoshop document or has a damaged resource
-// section, and a result that does not read back; readOnly and fileFailed as file errors.
-void setXMP(const QString &path, const QString &text);
+// standard header and trailer first. With `section` (the document's resourceSection(),
+// other resources in it edited) the document is rebuilt with that section, the packet in
+// it. Throws XMP::WriteError: wouldBreakFile for text that is not well-formed XMP, a file
+// that is no Photoshop document or has a damaged resource section, and a result that does
+// not read back; readOnly and fileFailed as file errors.
+void setXMP(const QString &path, const QString &text, const std::optional<QByteArray> &section = std::nullopt);
 
 // The merged picture Photoshop stores after the layers (8- or 16-bit grey, RGB or CMYK,
 // raw or run-length coded), scaled so its long side is at most `maxPixel` (0: no limit).

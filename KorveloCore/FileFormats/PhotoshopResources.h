@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 
@@ -30,6 +29,7 @@ struct Resource
     quint16 id = 0;
     QByteArray name;
     QByteArray data;
+    friend bool operator==(const Resource &, const Resource &) = default;
 };
 
 // The blocks of a run of resources (a JPEG's APP13 payloads after their signatures,
@@ -43,4 +43,6 @@ QByteArray serialized(const QList<Resource> &resources);
 // block, by which readers tell whether the block changed since the XMP was last written.
 inline constexpr quint16 iptcId = 0x0404;
 inline constexpr quint16 iptcDigestId = 0x0425;
+// The number of the resource that holds a Photoshop document's Exif, a TIFF structure.
+inline constexpr quint16 exifId = 0x0422;
 } // namespace PhotoshopResources

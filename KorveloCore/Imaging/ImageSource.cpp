@@ -4,6 +4,7 @@
 #include "KorveloCore/Imaging/ColorProfiles.h"
 #include "KorveloCore/Imaging/ImageDecoders.h"
 #include "KorveloCore/FileFormats/MultiPicture.h"
+#include "KorveloCore/FileFormats/OlympusMakerNote.h"
 #include "KorveloCore/Imaging/Orientation.h"
 #include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Imaging/PhotoSignature.h"
@@ -356,6 +357,20 @@ std::optional<QSize> pictureSize(const Exiv2::Image *image, const QString &path)
     return readSize ? std::optional<QSize>(read) : std::nullopt;
 }
 
+// The serial number of an older Olympus camera (the E-1's generation), whose maker note
+// keeps it in a directory that Exiv2 reads only as bytes; Exiv2 tells where the note lies.
+std::optional<QString> olympusSerial(const Exiv2::ExifData &exif)
+{
+    const auto note = exif.findKey(Exiv2::ExifKey("Exif.Photo.MakerNote"));
+    const auto offset = exif.findKey(Exiv2::ExifKey("Exif.MakerNote.Offset"));
+    const auto order = exif.findKey(Exiv2::ExifKey("Exif.MakerNote.ByteOrder"));
+    if (note == exif.end() || offset == exif.end() || order == exif.end() || note->size() <= 0)
+        return std::nullopt;
+    QByteArray bytes(qsizetype(note->size()), '\0');
+    note->copy(reinterpret_cast<Exiv2::byte *>(bytes.data()), Exiv2::invalidByteOrder);
+    return OlympusMakerNote::serialNumber(bytes, offset->toLong(), order->toString() == "II");
+}
+
 void insertSize(ImageSource::Properties &properties, QSize size)
 {
     properties.top.insert(QStringLiteral("PixelWidth"), qint64(size.width()));
@@ -375,6 +390,10 @@ ImageSource::Properties readProperties(Exiv2::Image &image, const QString &path)
             continue;
         if (const QVariant value = converted(datum->value(), mapping.conversion); value.isValid())
             target.insert(QLatin1String(mapping.name), value);
+    }
+    if (!properties.exifAux.contains(QStringLiteral("SerialNumber"))) {
+        if (const auto serial = olympusSerial(exif))
+            properties.exifAux.insert(QStringLiteral("SerialNumber"), *serial);
     }
     // Programs that keep the body's serial number only in XMP (Lightroom's exports, say).
     if (!properties.exifAux.contains(QStringLiteral("SerialNumber"))) {

@@ -64,19 +64,24 @@ std::optional<PacketEdit> withPacket(Container container, QByteArrayView file, c
 }
 
 bool isFaithful(Container container, QByteArrayView original, QByteArrayView edited, const QByteArray &readBack,
-                const JpegXMP::Replacements &jpegSegments, const QList<quint16> &tiffTags)
+                const Alongside &alongside)
 {
     switch (container) {
     case Container::Jpeg:
-        return JpegXMP::isFaithful(original, edited, readBack, jpegSegments);
+        return JpegXMP::isFaithful(original, edited, readBack, alongside.jpegSegments);
     case Container::Tiff: {
         const auto before = tiffOf(original);
         const auto after = tiffOf(edited);
-        return before && after && TiffEdit::sameContent(*before, *after, tiffTags + QList<quint16>{TiffEdit::xmpTag}) && TiffEdit::xmp(*after) == readBack;
+        return before && after && TiffEdit::sameContent(*before, *after, alongside.tiffTags + QList<quint16>{TiffEdit::xmpTag})
+            && TiffEdit::xmp(*after) == readBack;
     }
-    case Container::Heif:
-        return HeifItems::sameContent(original, edited, {HeifItems::Kind::Xmp})
-            && HeifItems::data(edited, HeifItems::Kind::Xmp) == readBack;
+    case Container::Heif: {
+        QList<HeifItems::Kind> changed{HeifItems::Kind::Xmp};
+        if (alongside.heifExif)
+            changed.append(HeifItems::Kind::Exif);
+        return HeifItems::sameContent(original, edited, changed) && HeifItems::data(edited, HeifItems::Kind::Xmp) == readBack
+            && (!alongside.heifExif || HeifItems::data(edited, HeifItems::Kind::Exif) == alongside.heifExif);
+    }
     }
     return false;
 }

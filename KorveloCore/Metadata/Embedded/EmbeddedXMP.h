@@ -27,11 +27,19 @@ std::optional<QByteArray> packet(Container container, QByteArrayView file);
 std::optional<PacketEdit> withPacket(Container container, QByteArrayView file, const QString &packet,
                                      const JpegXMP::Replacements &jpegSegments = {});
 
-// Whether `edited` is `original` with only its packet changed: the structure reads, the
-// image data and every other item of metadata are the same, and the packet reads back as
-// `readBack` (a JPEG's `jpegSegments` replaced as well, a TIFF's IFD0 `tiffTags` allowed
-// to differ).
+// What an edit may change beside the packet: a JPEG's segments, replaced along with it; a
+// TIFF's IFD0 tags; a HEIF's Exif item, by its new data.
+struct Alongside
+{
+    JpegXMP::Replacements jpegSegments;
+    QList<quint16> tiffTags;
+    std::optional<QByteArray> heifExif;
+};
+
+// Whether `edited` is `original` with only its packet and what `alongside` names changed:
+// the structure reads, the image data and every other item of metadata are the same, the
+// packet reads back as `readBack` and a HEIF's Exif item as `alongside` gives it.
 bool isFaithful(Container container, QByteArrayView original, QByteArrayView edited, const QByteArray &readBack,
-                const JpegXMP::Replacements &jpegSegments = {}, const QList<quint16> &tiffTags = {});
+                const Alongside &alongside = {});
 
 } // namespace EmbeddedXMP

@@ -1,6 +1,7 @@
 #include "KorveloCore/Metadata/Embedded/ExifTexts.h"
 
 #include "KorveloCore/FileFormats/JpegSegments.h"
+#include "KorveloCore/Metadata/Embedded/HeifItems.h"
 #include "KorveloCore/FileFormats/TiffStructure.h"
 
 #include <algorithm>
@@ -50,6 +51,20 @@ QList<TiffEdit::TagValue> tiffTags(const TiffStructure &tiff, const IPTC::Change
     return values;
 }
 
+std::optional<QByteArray> withTexts(QByteArrayView tiffBytes, const IPTC::Changes &changes)
+{
+    const auto tiff = TiffStructure::at(tiffBytes, 0, tiffBytes.size());
+    const QList<TiffEdit::TagValue> values = tiff ? tiffTags(*tiff, changes) : QList<TiffEdit::TagValue>();
+    return values.isEmpty() ? std::nullopt : TiffEdit::withValues(tiffBytes, values);
+}
+
+std::optional<QByteArray> withTextsInHeifItem(QByteArrayView exifItem, const IPTC::Changes &changes)
+{
+    const auto start = HeifItems::exifTiffStart(exifItem);
+    const auto edited = start ? withTexts(exifItem.sliced(*start), changes) : std::nullopt;
+    return edited ? std::optional<QByteArray>(exifItem.first(*start).toByteArray() + *edited) : std::nullopt;
+}
+
 std::optional<JpegXMP::Replacements> jpegSegments(QByteArrayView jpeg, const IPTC::Changes &changes)
 {
     const auto segments = JpegSegments::walk(jpeg).segments;
@@ -62,10 +77,9 @@ std::optional<JpegXMP::Replacements> jpegSegments(QByteArrayView jpeg, const IPT
     const auto tiff = TiffStructure::at(tiffBytes, 0, tiffBytes.size());
     if (!tiff)
         return std::nullopt;
-    const QList<TiffEdit::TagValue> values = tiffTags(*tiff, changes);
-    if (values.isEmpty())
+    if (tiffTags(*tiff, changes).isEmpty())
         return JpegXMP::Replacements();
-    const auto edited = TiffEdit::withValues(tiffBytes, values);
+    const auto edited = withTexts(tiffBytes, changes);
     if (!edited || signature.size() + edited->size() > JpegSegments::mostPayload)
         return std::nullopt;
     return JpegXMP::Replacements{{exif->offset, {JpegSegments::segment(JpegSegments::APP1, signature.toByteArray() + *edited)}}};

@@ -17,6 +17,13 @@ namespace ExifTexts {
 // change.
 QList<TiffEdit::TagValue> tiffTags(const TiffStructure &tiff, const IPTC::Changes &changes);
 
+// The bytes of a TIFF structure that begins them (a JPEG's Exif body, a Photoshop
+// document's Exif resource) with those tags set to `changes`; absent when none
+// changes or the structure can't be edited.
+std::optional<QByteArray> withTexts(QByteArrayView tiff, const IPTC::Changes &changes);
+// The data of a HEIF Exif item with those tags set; absent as for withTexts.
+std::optional<QByteArray> withTextsInHeifItem(QByteArrayView exifItem, const IPTC::Changes &changes);
+
 // The JPEG's Exif segment with the tags it already holds in IFD0 set to `changes` (a
 // cleared field leaves an empty text); empty when it holds none of them or none changes.
 // Absent when the segment's structure can't be edited or outgrows the segment.

@@ -26,6 +26,11 @@ enum class Kind { Exif, Xmp };
 // item locations can't be read.
 std::optional<QByteArray> data(QByteArrayView file, Kind kind);
 
+// Where the TIFF structure of an Exif item's data begins: past the 4-byte offset that leads
+// the data and the bytes that offset skips (the "Exif\0\0" most writers put there); absent
+// when that lies beyond the data.
+std::optional<qint64> exifTiffStart(QByteArrayView exifItem);
+
 // Edits that make `data` the data of the first item of a kind, adding the item (described
 // by the primary image through a "cdsc" reference) when there is none. Absent when the
 // structure can't be edited safely: damaged boxes, a movie box (its chunk offsets would

@@ -2,6 +2,8 @@
 // primary item, and the data they locate.
 #include "KorveloCore/Metadata/Embedded/HeifItems_Internal.h"
 
+#include "KorveloCore/Support/ByteReader.h"
+
 #include <QSet>
 
 namespace HeifItems {
@@ -203,6 +205,12 @@ std::optional<QByteArray> data(QByteArrayView file, Kind kind)
     const Info *info = s ? firstOf(*s, kind) : nullptr;
     const Location *location = info ? locationOf(*s, info->id) : nullptr;
     return location ? itemBytes(file, *s, *location) : std::nullopt;
+}
+
+std::optional<qint64> exifTiffStart(QByteArrayView exifItem)
+{
+    const auto offset = ByteReader::be32(exifItem, 0);
+    return offset && qint64(*offset) <= exifItem.size() - 4 ? std::optional<qint64>(4 + qint64(*offset)) : std::nullopt;
 }
 
 std::optional<Orientation> orientation(QByteArrayView file)

@@ -2,6 +2,7 @@
 
 #include "KorveloCore/Metadata/Embedded/EmbeddedXMP.h"
 #include "KorveloCore/Metadata/Embedded/ExifTexts.h"
+#include "KorveloCore/Metadata/Embedded/HeifItems.h"
 #include "KorveloCore/Metadata/Embedded/LegacyIptc.h"
 #include "KorveloCore/Metadata/Embedded/TiffEdit.h"
 #include "KorveloCore/FileFormats/TiffStructure.h"
@@ -10,6 +11,7 @@
 #include "KorveloCore/Metadata/Embedded/PhotoRewrite.h"
 #include "KorveloCore/ContentCredentials/Provenance.h"
 #include "KorveloCore/FileFormats/PSD.h"
+#include "KorveloCore/FileFormats/PhotoshopResources.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Metadata/SidecarFile.h"
 #include "KorveloCore/Support/Leftovers.h"
@@ -67,6 +69,12 @@ struct Packet
     bool existed = false;
 };
 
+Packet filled(const Packet &packet, const Items &legacy)
+{
+    const QString text = withLegacyIptc(packet.text, legacy);
+    return {text, packet.existed || text != packet.text};
+}
+
 // The packet as embeddedXMP() reads it, the legacy IIM values filled in when `withLegacy`
 // says so. Throws notXMP when the stored packet is not well-formed UTF-8 XMP: starting
 // over from an empty packet would drop it.
@@ -81,12 +89,17 @@ Packet packetOf(const QString &path, EmbeddedXMP::Container container, QByteArra
             throw XMP::WriteError::notXMP(path);
         packet = {*text, true};
     }
-    if (withLegacy) {
-        const QString filled = withLegacyIptc(packet.text, LegacyIptc::read(container, file));
-        packet.existed = packet.existed || filled != packet.text;
-        packet.text = filled;
-    }
-    return packet;
+    return withLegacy ? filled(packet, LegacyIptc::read(container, file)) : packet;
+}
+
+// A Photoshop document's packet as embeddedXMP() reads it, the legacy IIM values among
+// the image resources of `section` filled in when it is given.
+Packet photoshopPacket(const QString &path, const std::optional<QByteArray> &section)
+{
+    const auto stored = PSD::xmp(path);
+    const Packet packet{stored.value_or(XMP::emptyPacket()), stored.has_value()};
+    const auto resources = section ? PhotoshopResources::resources(*section) : std::nullopt;
+    return resources ? filled(packet, LegacyIptc::read(*resources)) : packet;
 }
 
 using Transform = std::function<QString(const QString &)>;
@@ -105,66 +118,97 @@ std::optional<QString> edited(const QString &path, const QString &text, bool sto
     return result;
 }
 
-void rewritePhotoshop(const QString &path, const std::optional<QString> &backupRoot, const Transform &transform)
+// A Photoshop document's image resources with the IPTC edit in its legacy block and Exif
+// texts; none when nothing there changes or the resources can't be read (their values
+// stay then, as in other files).
+std::optional<QByteArray> photoshopSection(const QByteArray &section, const Changes &iptc)
 {
-    const auto old = PSD::xmp(path);
-    const auto packet = edited(path, old.value_or(XMP::emptyPacket()), old.has_value(), transform);
-    if (!packet)
+    const auto resources = PhotoshopResources::resources(section);
+    if (!resources)
+        return std::nullopt;
+    QList<PhotoshopResources::Resource> edited = LegacyIptc::withChanges(*resources, iptc).value_or(*resources);
+    for (PhotoshopResources::Resource &resource : edited) {
+        if (resource.id != PhotoshopResources::exifId)
+            continue;
+        if (const auto texts = ExifTexts::withTexts(resource.data, iptc))
+            resource.data = *texts;
+    }
+    return edited == *resources ? std::nullopt : std::optional<QByteArray>(PhotoshopResources::serialized(edited));
+}
+
+void rewritePhotoshop(const QString &path, const std::optional<QString> &backupRoot, const Transform &transform,
+                      const Changes &iptc)
+{
+    // Only an edit of IPTC values reads the other resources; any other edit leaves them.
+    const auto section = iptc.isEmpty() ? std::nullopt : PSD::resourceSection(path);
+    const Packet old = photoshopPacket(path, section);
+    const auto packet = edited(path, old.text, old.existed, transform);
+    const auto newSection = section ? photoshopSection(*section, iptc) : std::nullopt;
+    if (!packet && !newSection)
         return;
-    if (!XMP::isWellFormed(*packet))
+    const QString text = packet.value_or(old.text);
+    if (!XMP::isWellFormed(text))
         throw XMP::WriteError::wouldBreakFile(path);
     PhotoRewrite::ensureWritable(path);
     // Read only for a first copy: documents run to gigabytes.
     if (backupRoot && !QFileInfo::exists(XMP::backupPath(path, *backupRoot)))
         XMP::backupOnce(path, PhotoRewrite::readAll(path), *backupRoot);
-    PSD::setXMP(path, *packet);
+    PSD::setXMP(path, text, newSection);
 }
 
 // What the metadata working group's rules keep in step with the XMP: a JPEG's IIM block
-// and Exif texts in their segments, a TIFF's in IFD0 tags. One that can't be rewritten
-// keeps its old values; the XMP, which this program reads first, still takes the edit.
-struct Alongside
+// and Exif texts in their segments, a TIFF's in IFD0 tags, a HEIF's Exif texts in its Exif
+// item. One that can't be rewritten keeps its old values; the XMP, which this program
+// reads first, still takes the edit.
+struct Legacy
 {
-    JpegXMP::Replacements jpegSegments;
-    QList<TiffEdit::TagValue> tiffTags;
-    QByteArray staged; // a TIFF with its tags set, the base of the packet's edit
+    EmbeddedXMP::Alongside changed;
+    QByteArray staged; // a TIFF with its tags set, a HEIF with its Exif item: the base of the packet's edit
 
-    bool isEmpty() const { return jpegSegments.isEmpty() && tiffTags.isEmpty(); }
-    QList<quint16> tiffTagNumbers() const
-    {
-        QList<quint16> numbers;
-        for (const TiffEdit::TagValue &value : tiffTags)
-            numbers.append(value.tag);
-        return numbers;
-    }
+    bool isEmpty() const { return changed.jpegSegments.isEmpty() && changed.tiffTags.isEmpty() && !changed.heifExif; }
 };
 
-Alongside alongside(EmbeddedXMP::Container container, const QByteArray &file, const Changes &iptc)
+Legacy alongside(EmbeddedXMP::Container container, const QByteArray &file, const Changes &iptc)
 {
-    Alongside made{{}, {}, file};
+    Legacy made{{}, file};
     if (iptc.isEmpty())
         return made;
-    if (container == EmbeddedXMP::Container::Jpeg) {
-        made.jpegSegments = LegacyIptc::jpegSegments(file, iptc).value_or(JpegXMP::Replacements());
-        made.jpegSegments.insert(ExifTexts::jpegSegments(file, iptc).value_or(JpegXMP::Replacements()));
-    } else if (container == EmbeddedXMP::Container::Tiff) {
+    switch (container) {
+    case EmbeddedXMP::Container::Jpeg:
+        made.changed.jpegSegments = LegacyIptc::jpegSegments(file, iptc).value_or(JpegXMP::Replacements());
+        made.changed.jpegSegments.insert(ExifTexts::jpegSegments(file, iptc).value_or(JpegXMP::Replacements()));
+        break;
+    case EmbeddedXMP::Container::Tiff: {
         const auto tiff = TiffStructure::at(file, 0, file.size());
         const QList<TiffEdit::TagValue> tags =
             LegacyIptc::tiffTags(file, iptc).value_or(QList<TiffEdit::TagValue>()) + (tiff ? ExifTexts::tiffTags(*tiff, iptc) : QList<TiffEdit::TagValue>());
         const auto staged = tags.isEmpty() ? std::nullopt : TiffEdit::withValues(file, tags);
         if (staged) {
-            made.tiffTags = tags;
+            for (const TiffEdit::TagValue &value : tags)
+                made.changed.tiffTags.append(value.tag);
             made.staged = *staged;
         }
+        break;
+    }
+    case EmbeddedXMP::Container::Heif: {
+        const auto item = HeifItems::data(file, HeifItems::Kind::Exif);
+        const auto texts = item ? ExifTexts::withTextsInHeifItem(*item, iptc) : std::nullopt;
+        const auto edits = texts ? HeifItems::withData(file, HeifItems::Kind::Exif, *texts) : std::nullopt;
+        if (edits) {
+            made.changed.heifExif = *texts;
+            made.staged = edits->applied(file);
+        }
+        break;
+    }
     }
     return made;
 }
 
 // Rewrites the file's packet with `transform`. An edit of IPTC values (`iptc` not empty)
 // starts from the packet with the legacy IIM values filled in, so a value cleared there
-// stays cleared, and the IIM block and Exif texts of a JPEG or TIFF take the new values
-// too; any other edit starts from the stored packet alone and copies nothing from the
-// block.
+// stays cleared, and the IIM block and Exif texts of a JPEG, TIFF or Photoshop document
+// and a HEIF's Exif texts take the new values too; any other edit starts from the stored
+// packet alone and copies nothing from the block.
 void rewrite(const QString &path, const std::optional<QString> &backupRoot, bool metadata, const Transform &transform,
              const Changes &iptc)
 {
@@ -172,7 +216,7 @@ void rewrite(const QString &path, const std::optional<QString> &backupRoot, bool
     if (!(metadata && XMP::captionSignedOriginals()) && Provenance::hasCredentials(path))
         throw XMP::WriteError::signedFile(path);
     if (PSD::isPSD(path)) {
-        rewritePhotoshop(path, backupRoot, transform);
+        rewritePhotoshop(path, backupRoot, transform, iptc);
         return;
     }
     const QByteArray file = PhotoRewrite::readPhoto(path);
@@ -181,21 +225,20 @@ void rewrite(const QString &path, const std::optional<QString> &backupRoot, bool
         throw XMP::WriteError::wouldBreakFile(path);
     const Packet old = packetOf(path, *container, file, !iptc.isEmpty());
     const auto changed = edited(path, old.text, old.existed, transform);
-    const Alongside legacy = alongside(*container, file, iptc);
+    const Legacy legacy = alongside(*container, file, iptc);
     if (!changed && legacy.isEmpty())
         return;
     const QString packet = changed.value_or(old.text);
     if (!XMP::isWellFormed(packet))
         throw XMP::WriteError::wouldBreakFile(path);
-    const auto edit = EmbeddedXMP::withPacket(*container, legacy.staged, packet, legacy.jpegSegments);
+    const auto edit = EmbeddedXMP::withPacket(*container, legacy.staged, packet, legacy.changed.jpegSegments);
     if (!edit)
         throw XMP::WriteError::wouldBreakFile(path);
     PhotoRewrite::ensureWritable(path);
     if (backupRoot)
         XMP::backupOnce(path, file, *backupRoot);
-    const QList<quint16> tags = legacy.tiffTagNumbers();
     PhotoRewrite::replace(path, Leftovers::metadataRewrite, legacy.staged, edit->edits, [&](const QString &, QByteArrayView written) {
-        return EmbeddedXMP::isFaithful(*container, file, written, edit->readBack, legacy.jpegSegments, tags);
+        return EmbeddedXMP::isFaithful(*container, file, written, edit->readBack, legacy.changed);
     });
 }
 
@@ -211,8 +254,10 @@ bool embedsMetadata(const QString &path)
 
 std::optional<QString> embeddedXMP(const QString &path)
 {
-    if (PSD::isPSD(path))
-        return PSD::xmp(path);
+    if (PSD::isPSD(path)) {
+        const Packet packet = photoshopPacket(path, PSD::resourceSection(path));
+        return packet.existed ? std::optional<QString>(packet.text) : std::nullopt;
+    }
     const auto file = MetadataBytes::read(path);
     const auto container = file ? EmbeddedXMP::container(*file) : std::nullopt;
     if (!container)

@@ -264,12 +264,10 @@ std::optional<NewBlock> newBlock(QByteArrayView block, const IPTC::Changes &chan
     return NewBlock{IptcIim::serialized(*dataSets), *dataSets != before};
 }
 
-} // namespace
-
-IPTC::Items read(EmbeddedXMP::Container container, QByteArrayView file)
+// The fields' items in the block, decoded by its encoding; none when it can't be read.
+IPTC::Items itemsOf(QByteArrayView block)
 {
-    const auto block = iimOf(container, file);
-    const auto dataSets = block ? IptcIim::parse(*block) : std::nullopt;
+    const auto dataSets = IptcIim::parse(block);
     if (!dataSets)
         return {};
     const IptcIim::Encoding encoding = IptcIim::encoding(*dataSets);
@@ -283,6 +281,20 @@ IPTC::Items read(EmbeddedXMP::Container container, QByteArrayView file)
             items[QLatin1String(mapping->fieldId)].append(text);
     }
     return items;
+}
+
+} // namespace
+
+IPTC::Items read(EmbeddedXMP::Container container, QByteArrayView file)
+{
+    const auto block = iimOf(container, file);
+    return block ? itemsOf(*block) : IPTC::Items();
+}
+
+IPTC::Items read(const QList<Resource> &resources)
+{
+    const auto block = iimOf(resources);
+    return block ? itemsOf(*block) : IPTC::Items();
 }
 
 std::optional<JpegXMP::Replacements> jpegSegments(QByteArrayView jpeg, const IPTC::Changes &changes)
@@ -347,6 +359,17 @@ std::optional<QList<TiffEdit::TagValue>> tiffTags(QByteArrayView file, const IPT
     if (keepsDigest)
         values.append({photoshopTag, TiffStructure::Type(photoshop->type), PhotoshopResources::serialized(withBlock(*resources, stored))});
     return values;
+}
+
+std::optional<QList<Resource>> withChanges(const QList<Resource> &resources, const IPTC::Changes &changes)
+{
+    const auto block = touchesBlock(changes) ? iimOf(resources) : std::nullopt;
+    if (!block)
+        return resources;
+    const auto made = newBlock(*block, changes);
+    if (!made)
+        return std::nullopt;
+    return made->changed ? withBlock(resources, made->bytes) : resources;
 }
 
 } // namespace LegacyIptc

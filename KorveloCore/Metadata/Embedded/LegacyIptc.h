@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorveloCore/FileFormats/PhotoshopResources.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Metadata/Embedded/EmbeddedXMP.h"
 #include "KorveloCore/Metadata/Embedded/JpegXMP.h"
@@ -19,6 +20,8 @@ namespace LegacyIptc {
 // decoded by the block's encoding (IptcIim::encoding). Empty when the file has no block
 // or it can't be read.
 IPTC::Items read(EmbeddedXMP::Container container, QByteArrayView file);
+// The same for a Photoshop document's image resources.
+IPTC::Items read(const QList<PhotoshopResources::Resource> &resources);
 
 // The segments that store `changes` in a JPEG's block: the fields' datasets replaced
 // (values cut to the lengths the standard allows), every text in UTF-8 with the block
@@ -31,5 +34,11 @@ std::optional<JpegXMP::Replacements> jpegSegments(QByteArrayView jpeg, const IPT
 // the block or its digest, of that tag. Empty when the file has no block or no dataset
 // changes; absent when either tag can't be read.
 std::optional<QList<TiffEdit::TagValue>> tiffTags(QByteArrayView file, const IPTC::Changes &changes);
+
+// A Photoshop document's image resources with `changes` stored in its block as
+// jpegSegments stores them, the digest resource set or added; the resources as they were
+// when there is no block or no dataset changes. Absent when the block can't be read.
+std::optional<QList<PhotoshopResources::Resource>> withChanges(const QList<PhotoshopResources::Resource> &resources,
+                                                               const IPTC::Changes &changes);
 
 } // namespace LegacyIptc

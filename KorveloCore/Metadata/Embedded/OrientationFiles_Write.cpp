@@ -1,6 +1,5 @@
 #include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 
-#include "KorveloCore/Support/ByteReader.h"
 #include "KorveloCore/FileFormats/AfcpTrailer.h"
 #include "KorveloCore/Metadata/Embedded/EmbeddedXMP.h"
 #include "KorveloCore/Metadata/Embedded/HeifItems.h"
@@ -69,8 +68,8 @@ void writeTiff(const QString &path, const QByteArray &file, int exif)
 // The Exif item with an upright orientation; none when it has none to change.
 std::optional<QByteArray> uprightExif(const std::optional<QByteArray> &old)
 {
-    const auto offset = old ? ByteReader::be32(*old, 0) : std::nullopt;
-    const auto tiff = offset ? TiffStructure::at(*old, 4 + qint64(*offset), old->size()) : std::nullopt;
+    const auto start = old ? HeifItems::exifTiffStart(*old) : std::nullopt;
+    const auto tiff = start ? TiffStructure::at(*old, *start, old->size()) : std::nullopt;
     ByteEdits edits;
     if (!tiff || OrientationPatch::patchTIFF(*tiff, 1, edits) != OrientationPatch::TIFFResult::Patched)
         return std::nullopt;

@@ -99,7 +99,16 @@ bool sameTail(QFile &a, qint64 fromA, QFile &b, qint64 fromB)
     return true;
 }
 
-void rebuild(const QString &path, QFile &file, const Resources &resources, QByteArray packet)
+// The section with the packet's block in place of its XMP block, or appended.
+QByteArray withPacket(QByteArray section, const QByteArray &packet)
+{
+    if (const auto old = findResource(section, 0, xmpResource))
+        return section.replace(old->start, old->end - old->start, xmpBlock(packet));
+    return section + xmpBlock(packet);
+}
+
+void rebuild(const QString &path, QFile &file, const Resources &resources, QByteArray packet,
+             const std::optional<QByteArray> &newSection)
 {
     if (!packet.contains(trailerStart))
         packet = packetHeader() + packet + packetTrailer();
@@ -111,10 +120,7 @@ void rebuild(const QString &path, QFile &file, const Resources &resources, QByte
     QByteArray section = file.read(resources.length);
     if (section.size() != resources.length)
         throw XMP::WriteError::wouldBreakFile(path);
-    if (resources.xmp)
-        section.replace(resources.xmp->start - sectionStart, resources.xmp->end - resources.xmp->start, xmpBlock(packet));
-    else
-        section += xmpBlock(packet);
+    section = withPacket(newSection.value_or(section), packet);
     const qint64 oldSize = file.size();
     file.close();
 
@@ -135,7 +141,8 @@ void rebuild(const QString &path, QFile &file, const Resources &resources, QByte
     QFile written(rewrite.temporary());
     const qint64 newTail = sectionStart + section.size();
     if (!written.open(QIODevice::ReadOnly) || written.size() != oldSize - resources.length + section.size()
-        || xmp(rewrite.temporary()) != QString::fromUtf8(packet) || !sameTail(reader, tail, written, newTail)) {
+        || xmp(rewrite.temporary()) != QString::fromUtf8(packet) || resourceSection(rewrite.temporary()) != section
+        || !sameTail(reader, tail, written, newTail)) {
         qCWarning(lcXmp) << "A rebuilt Photoshop document did not check out:" << path;
         throw XMP::WriteError::wouldBreakFile(path);
     }
@@ -144,7 +151,7 @@ void rebuild(const QString &path, QFile &file, const Resources &resources, QByte
 
 } // namespace
 
-void setXMP(const QString &path, const QString &text)
+void setXMP(const QString &path, const QString &text, const std::optional<QByteArray> &section)
 {
     const QByteArray packet = text.toUtf8();
     if (!XMP::isWellFormed(text))
@@ -157,13 +164,13 @@ void setXMP(const QString &path, const QString &text)
     const auto resources = PSD::resources(file);
     if (!resources)
         throw XMP::WriteError::wouldBreakFile(path);
-    if (resources->xmp) {
+    if (resources->xmp && !section) {
         if (const auto inPlace = padded(packet, resources->xmp->dataSize)) {
             writeInPlace(path, file, *resources->xmp, *inPlace);
             return;
         }
     }
-    rebuild(path, file, *resources, packet);
+    rebuild(path, file, *resources, packet, section);
 }
 
 } // namespace PSD

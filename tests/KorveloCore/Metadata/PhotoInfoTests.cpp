@@ -277,6 +277,7 @@ TEST(PhotoInfo, SerialOfEveryMakerThatWritesOne)
         {ImageFiles::sample("Nikon.nef"), QStringLiteral("12345678")},
         {ImageFiles::sample("NikonD2Hs.jpg"), QStringLiteral("3001006")},
         {ImageFiles::sample("Olympus2.jpg"), QStringLiteral("C90500055")},
+        {ImageFiles::sample("OlympusE1.jpg"), QStringLiteral("143008611")}, // from the Equipment bytes of the older maker note
         {ImageFiles::sample("Sigma.jpg"), QStringLiteral("02000019")},
         {ImageFiles::sample("CanonRaw.crw"), QStringLiteral("560018150")}, // one number, as in the camera's JPEGs
         {xmpOnly, QStringLiteral("4711")},

@@ -150,8 +150,9 @@ TEST_F(IptcFiles, WritesIntoEveryFormatWithoutTouchingItsImage)
         EXPECT_FALSE(QFileInfo::exists(photo.sidecar())) << "no sidecar for a file that keeps its metadata inside";
         EXPECT_EQ(TestFiles::contents(backupOf(w.file)), w.old) << "a byte-for-byte copy of the file as it was";
         EXPECT_TRUE(leftovers(QFileInfo(w.file).absolutePath()).isEmpty());
-        // A Photoshop packet that fits its old room is written in place, without a note.
-        EXPECT_EQ(OwnWrites::recent(w.file, 10), format != Format::Photoshop);
+        // The Photoshop document's legacy block takes the values too: its resources are
+        // rebuilt, a write that is noted like every other.
+        EXPECT_TRUE(OwnWrites::recent(w.file, 10));
 
         // The independent tools read the new values and the same picture.
         EXPECT_EQ(after[i].values.value(QStringLiteral("XMP-photoshop:Headline")), QStringLiteral("First dance"));

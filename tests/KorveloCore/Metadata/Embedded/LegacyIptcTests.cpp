@@ -2,12 +2,15 @@
 #include "KorveloCore/FileFormats/IptcIim.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
 #include "KorveloCore/FileFormats/PhotoshopResources.h"
+#include "KorveloCore/FileFormats/PSD.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/OutsideChecks.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TiffIfd.h"
 
+#include <QBuffer>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -125,6 +128,16 @@ QStringList newWarnings(const OutsideChecks::Report &before, const OutsideChecks
         if (!before.warnings.contains(warning) && !warning.startsWith(QLatin1String("Validate:")))
             added.append(warning);
     return added;
+}
+
+// A Photoshop document's bytes after its image resources: its layers and merged picture.
+QByteArray afterResources(const QByteArray &document)
+{
+    QBuffer buffer;
+    buffer.setData(document);
+    buffer.open(QIODevice::ReadOnly);
+    const auto resources = PSD::resources(buffer);
+    return resources ? document.mid(resources->lengthOffset + 4 + resources->length) : QByteArray();
 }
 
 class LegacyIptc : public testing::TestWithParam<Case>
@@ -327,6 +340,98 @@ TEST(LegacyIptcSample, PhotoshopsBlockTakesAnEditAndKeepsEverythingElse)
     for (const QString &tag : kept)
         EXPECT_EQ(after.values.value(tag), before.values.value(tag)) << qPrintable(tag);
     EXPECT_EQ(exiv2(path, QStringLiteral("Iptc.Application2.Caption")), caption);
+}
+
+TEST(LegacyIptcPhotoshop, AnIptcEditReachesTheBlockTheDigestAndTheExifTexts)
+{
+    QTemporaryDir dir;
+    const QString path = ImageFiles::copySample(QStringLiteral("Photoshop.psd"), dir.path());
+    // A headline added to the block alone, in Windows-1252, as an older program leaves it.
+    ASSERT_TRUE(runExifTool({QStringLiteral("-charset"), QStringLiteral("iptc=cp1252"), QStringLiteral("-IPTC:Headline=") + headline}, path));
+    const QStringList more{QStringLiteral("IPTC:By-line"), QStringLiteral("IPTC:CopyrightNotice"), QStringLiteral("IPTC:Writer-Editor"),
+                           QStringLiteral("IFD0:ImageDescription"), QStringLiteral("IFD0:Artist"), QStringLiteral("IFD0:Copyright"),
+                           QStringLiteral("IFD0:Software")};
+    const OutsideChecks::Report before = OutsideChecks::exiftool({path}, judged + more).first();
+    const QByteArray old = TestFiles::contents(path);
+    const QImage picture = PSD::mergedPicture(path, 0);
+    ASSERT_EQ(IPTC::readEmbedded(path).value(headlineId), headline) << "the block's values are read with the packet's";
+    const QString newCaption = QStringLiteral("Erster Tanz – “Anna & Ben”");
+    const QStringList creators{QStringLiteral("Zoë Adams"), QStringLiteral("Ben Obi")};
+    const QString rights = QStringLiteral("© 2026 Zoë Adams");
+
+    IPTC::writeEmbedded({{captionId, IPTC::Value(newCaption)},
+                         {keywordsId, IPTC::Value::fromItems(keywords)},
+                         {QStringLiteral("Creator/Photographer"), IPTC::Value::fromItems(creators)},
+                         {QStringLiteral("Copyright"), IPTC::Value(rights)}},
+                        path, std::nullopt);
+
+    const OutsideChecks::Report after = OutsideChecks::exiftool({path}, judged + more).first();
+    EXPECT_EQ(newWarnings(before, after), QStringList());
+    const auto value = [&](const char *tag) { return after.values.value(QLatin1String(tag)); };
+    EXPECT_EQ(value("IPTC:Caption-Abstract"), newCaption);
+    EXPECT_EQ(value("IPTC:Keywords"), keywords.join(QStringLiteral(", ")));
+    EXPECT_EQ(value("IPTC:By-line"), creators.join(QStringLiteral(", ")));
+    EXPECT_EQ(value("IPTC:CopyrightNotice"), rights);
+    EXPECT_EQ(value("IPTC:Headline"), headline);
+    EXPECT_EQ(value("IPTC:Writer-Editor"), QStringLiteral("Me too"));
+    EXPECT_EQ(value("Photoshop:IPTCDigest"), value("File:CurrentIPTCDigest"));
+    EXPECT_NE(value("Photoshop:IPTCDigest"), before.values.value(QStringLiteral("Photoshop:IPTCDigest")));
+    EXPECT_EQ(value("XMP-dc:Description"), newCaption);
+    EXPECT_EQ(value("XMP-dc:Subject"), keywords.join(QStringLiteral(", ")));
+    EXPECT_EQ(value("XMP-photoshop:Headline"), headline);
+    EXPECT_EQ(value("IFD0:ImageDescription"), newCaption);
+    EXPECT_EQ(value("IFD0:Artist"), creators.join(QStringLiteral("; ")));
+    EXPECT_EQ(value("IFD0:Copyright"), rights);
+    EXPECT_EQ(value("IFD0:Software"), QStringLiteral("Adobe Photoshop 7.0"));
+
+    EXPECT_EQ(exiv2(path, QStringLiteral("Iptc.Application2.Caption")), newCaption);
+    EXPECT_EQ(exiv2(path, QStringLiteral("Iptc.Application2.Headline")), headline);
+    EXPECT_EQ(exiv2(path, QStringLiteral("Iptc.Application2.Keywords")), keywords.join(QLatin1Char('\n')));
+    EXPECT_EQ(exiv2(path, QStringLiteral("Exif.Image.ImageDescription")), newCaption);
+    EXPECT_EQ(exiv2(path, QStringLiteral("Xmp.dc.description")), QStringLiteral("lang=\"x-default\" ") + newCaption);
+
+    EXPECT_EQ(IPTC::readEmbedded(path).value(captionId), newCaption);
+    EXPECT_EQ(PSD::mergedPicture(path, 0), picture);
+    EXPECT_EQ(afterResources(TestFiles::contents(path)), afterResources(old)) << "layers and pictures as they were";
+}
+
+TEST(LegacyIptcHeif, AnIptcEditKeepsTheExifTextsInStep)
+{
+    QTemporaryDir dir;
+    TiffIfd ifd0;
+    ifd0.setAscii(0x010F, QStringLiteral("OLYMPUS CORPORATION"));
+    ifd0.setAscii(0x0110, QStringLiteral("E-M1"));
+    ifd0.setAscii(0x010E, QStringLiteral("OLYMPUS DIGITAL CAMERA"));
+    ifd0.setAscii(0x013B, QStringLiteral("old"));
+    ifd0.setAscii(0x8298, QStringLiteral("old"));
+    const QByteArray exif = QByteArrayLiteral("Exif\x00\x00") + TiffIfd::header() + ifd0.bytes(8, 0);
+    const QString path = Fixtures::writeHeic(dir.path(), QStringLiteral("IMG_1.HEIC"), {.exif = exif, .xmp = Fixtures::xmpPacket({.rating = 3})});
+    const QStringList texts{QStringLiteral("IFD0:ImageDescription"), QStringLiteral("IFD0:Artist"), QStringLiteral("IFD0:Copyright"),
+                            QStringLiteral("IFD0:Model"), QStringLiteral("XMP-xmp:Rating")};
+    const OutsideChecks::Report before = OutsideChecks::exiftool({path}, judged + texts).first();
+    const QImage picture = OutsideChecks::pixels(path);
+    const QString newCaption = QStringLiteral("Erster Tanz – “Anna & Ben”");
+    const QStringList creators{QStringLiteral("Zoë Adams"), QStringLiteral("Ben Obi")};
+    const QString rights = QStringLiteral("© 2026 Zoë Adams");
+
+    IPTC::writeEmbedded({{captionId, IPTC::Value(newCaption)},
+                         {QStringLiteral("Creator/Photographer"), IPTC::Value::fromItems(creators)},
+                         {QStringLiteral("Copyright"), IPTC::Value(rights)}},
+                        path, std::nullopt);
+
+    const OutsideChecks::Report after = OutsideChecks::exiftool({path}, judged + texts).first();
+    EXPECT_EQ(newWarnings(before, after), QStringList());
+    const auto value = [&](const char *tag) { return after.values.value(QLatin1String(tag)); };
+    EXPECT_EQ(value("IFD0:ImageDescription"), newCaption);
+    EXPECT_EQ(value("IFD0:Artist"), creators.join(QStringLiteral("; ")));
+    EXPECT_EQ(value("IFD0:Copyright"), rights);
+    EXPECT_EQ(value("IFD0:Model"), QStringLiteral("E-M1"));
+    EXPECT_EQ(value("XMP-dc:Description"), newCaption);
+    EXPECT_EQ(value("XMP-xmp:Rating"), QStringLiteral("3"));
+    // Exiv2 0.27 finds no Exif or XMP in HEIF files, this one's before the edit included
+    // (nor in ExifTool's): it can only say that it still opens the file.
+    EXPECT_TRUE(OutsideChecks::exiv2Reads(path));
+    EXPECT_EQ(OutsideChecks::pixels(path), picture);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LegacyIptc, testing::ValuesIn(cases), [](const auto &info) { return std::string(info.param.name); });

@@ -138,6 +138,32 @@ TEST_F(PsdWrite, ADocumentWithoutXmpGetsABlockAtTheEndOfItsResources)
     EXPECT_EQ(TestFiles::contents(path), psd(expected));
 }
 
+TEST_F(PsdWrite, AnEditedSectionIsWrittenWithThePacketInIt)
+{
+    const QByteArray iptc = resource(0x0404, "abc");
+    const QByteArray edited = resource(0x0404, "abcdef");
+    const QByteArray resolution = resource(0x03ED, "xyzw");
+    for (const bool hadPacket : {true, false}) {
+        SCOPED_TRACE(hadPacket ? "with a packet" : "without one");
+        const QByteArray packet = hadPacket ? resource(0x0424, packetOfSize(3000)) : QByteArray();
+        const Document d = document(iptc + packet + resolution);
+        const QString path = write(psd(d));
+        const QByteArray text = packetOfSize(2000, 'n');
+
+        // A packet that would fit its old room: the section's edit needs a rebuild all the same.
+        PSD::setXMP(path, QString::fromUtf8(text), edited + packet + resolution);
+
+        const auto xmp = PSD::xmp(path);
+        ASSERT_TRUE(xmp);
+        EXPECT_EQ(xmp->toUtf8(), *PSD::padded(text, text.size() + 2048));
+        const QByteArray newPacket = resource(0x0424, xmp->toUtf8());
+        Document expected = d;
+        expected.resources = hadPacket ? edited + newPacket + resolution : edited + resolution + newPacket;
+        EXPECT_EQ(TestFiles::contents(path), psd(expected));
+        EXPECT_TRUE(leftovers().isEmpty());
+    }
+}
+
 TEST_F(PsdWrite, RefusalsLeaveTheDocumentAlone)
 {
     const QByteArray good = psd(document(resource(0x0424, packetOfSize(2000))));
