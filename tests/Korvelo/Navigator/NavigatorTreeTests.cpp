@@ -170,7 +170,10 @@ TEST(NavigatorTree, DoubleClickOpensFoldersOfPhotosAndTogglesFoldersOfFolders)
     NavigatorTree &tree = folder.navigator.tree;
     NavigatorModel &model = folder.navigator.model;
     QList<std::pair<QStringList, bool>> opened;
-    tree.onOpenWith = [&](const QStringList &folders, bool newTab) { opened.append({folders, newTab}); };
+    tree.onOpenWith = [&](const QStringList &folders, bool newTab, bool withSubfolders) {
+        EXPECT_FALSE(withSubfolders);
+        opened.append({folders, newTab});
+    };
     tree.openInNavigator(folder.day);
 
     const QModelIndex day = model.indexOf(folder.day);
