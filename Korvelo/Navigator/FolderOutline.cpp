@@ -104,7 +104,8 @@ void FolderOutline::contextMenuEvent(QContextMenuEvent *event)
 {
     if (!menuFor)
         return;
-    QMenu *menu = menuFor(indexAt(viewport()->mapFrom(this, event->pos())));
+    // The item views hand on the viewport's events: the position is the viewport's.
+    QMenu *menu = menuFor(indexAt(event->pos()));
     if (!menu)
         return;
     menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -105,6 +105,7 @@ Sidebar::Sidebar(QList<SidebarNode::Ptr> roots, Volumes *volumes, QWidget *paren
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::returnPressed, this, &Sidebar::searched);
 
+    m_split->setAccessibleName(tr("Navigator panes"));
     m_split->setHandleWidth(1);
     m_split->setChildrenCollapsible(false);
     m_panes = {

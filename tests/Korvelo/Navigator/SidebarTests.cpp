@@ -9,6 +9,8 @@
 #include "Platform/Defaults.h"
 #include "tests/support/TmpfsMount.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -121,6 +123,28 @@ TEST_F(Column, ThreeSelectedFoldersGetTheMenuOfATogetherAction)
     EXPECT_EQ(titles(alone.get()).first(), "Open folders and subfolders in new contact sheet");
     EXPECT_TRUE(titles(alone.get()).contains("Open folder in new contact sheet"));
     EXPECT_TRUE(titles(alone.get()).contains("Move Folder to Trash…"));
+}
+
+TEST_F(Column, ARightClickOpensTheMenuOfTheRowUnderIt)
+{
+    QWidget *viewport = tree().viewport();
+    const auto rightClick = [&](QPoint at) {
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QCoreApplication::sendEvent(viewport, &click);
+        return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    };
+    QMenu *menu = rightClick(tree().visualRect(row(pictures + "/Cora")).center());
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(titles(menu).contains("Rename Folder…"));
+    QList<std::tuple<QStringList, bool, bool>> opened;
+    sidebar->onOpenWith = [&](const QStringList &folders, bool newTab, bool deep) {
+        opened.append({folders, newTab, deep});
+    };
+    item(menu, "Open folder in new contact sheet")->trigger();
+    EXPECT_EQ(opened, (QList<std::tuple<QStringList, bool, bool>>{{{pictures + "/Cora"}, true, false}}));
+    menu->close();
+
+    EXPECT_EQ(rightClick(QPoint(10, viewport->height() - 2)), nullptr) << "below the last row";
 }
 
 TEST_F(Column, OnlyFoldersInsideHomePlacesCanBeRenamedOrTrashed)
