@@ -28,6 +28,7 @@ FolderOutline::FolderOutline(NavigatorModel *model, QWidget *parent)
     setModel(model);
     setHeaderHidden(true);
     setUniformRowHeights(true);
+    setIconSize(QSize(16, 16));
     setTextElideMode(Qt::ElideMiddle);
     setItemDelegate(new NavigatorRowDelegate(this));
     setSelectionMode(QAbstractItemView::ExtendedSelection);

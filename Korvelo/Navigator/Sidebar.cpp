@@ -49,6 +49,9 @@ void darken(FolderOutline *list)
     palette.setColor(QPalette::Window, Qt::transparent);
     palette.setColor(QPalette::Text, QColor::fromRgbF(1, 1, 1, 0.93f));
     list->setPalette(palette);
+    QFont font = list->font();
+    font.setPixelSize(12);
+    list->setFont(font);
 }
 
 // Three numbers, else nullopt: a stored value of another shape is not ours to trust.

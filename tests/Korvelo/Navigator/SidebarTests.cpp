@@ -348,6 +348,22 @@ TEST(SidebarFrame, SwitchingTheNewLookOffLeavesAnEnteredProject)
     Finish::set(true);
 }
 
+TEST(SidebarFrame, DrawsTheDarkColumnWithItsPaneHeaders)
+{
+    Finish::set(false);
+    Sidebar sidebar({});
+    sidebar.resize(280, 736);
+    sidebar.show();
+    QTest::qWait(0);
+    const QImage image = sidebar.grab().toImage();
+    EXPECT_EQ(image.pixelColor(2, 2), QColor(76, 76, 76)) << "the column around the search field";
+    const QPoint header = sidebar.pane("Favorites")->mapTo(&sidebar, QPoint(120, 10));
+    EXPECT_EQ(image.pixelColor(header), QColor(88, 88, 88));
+    const QPoint list = sidebar.pane("Navigator")->mapTo(&sidebar, QPoint(120, 60));
+    EXPECT_EQ(image.pixelColor(list), QColor(76, 76, 76)) << "the folder tree lets the column show through";
+    Finish::set(true);
+}
+
 TEST(SidebarFrame, PanesStandInTheirOrderWithTheirButtons)
 {
     Defaults::standard().setValue("navigatorSort", "newest");
