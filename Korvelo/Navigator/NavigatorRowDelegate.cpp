@@ -2,6 +2,7 @@
 
 #include "Korvelo/Navigator/NavigatorModel.h"
 
+#include <QApplication>
 #include <QPainter>
 
 namespace {
@@ -9,11 +10,34 @@ namespace {
 const int gap = 5;
 const int trailingInset = 4;
 
+const QStyle *styleOf(const QStyleOptionViewItem &option)
+{
+    return option.widget ? option.widget->style() : QApplication::style();
+}
+
+// The style draws a name this far inside its rectangle on either side.
+int textMargin(const QStyleOptionViewItem &option)
+{
+    return styleOf(option)->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+}
+
 } // namespace
 
 NavigatorRowDelegate::NavigatorRowDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
 {
+}
+
+QRect NavigatorRowDelegate::dotsRect(const QStyleOptionViewItem &option, const QModelIndex &index,
+                                     const QSize &dots) const
+{
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QRect text = styleOf(option)->subElementRect(QStyle::SE_ItemViewItemText, &item, option.widget);
+    const int nameStart = text.left() + textMargin(option);
+    const int room = option.rect.right() + 1 - trailingInset - dots.width() - gap - nameStart;
+    const int name = std::clamp(item.fontMetrics.horizontalAdvance(item.text), 0, std::max(room, 0));
+    return QRect(QPoint(nameStart + name + gap, option.rect.center().y() - dots.height() / 2), dots);
 }
 
 void NavigatorRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -25,11 +49,10 @@ void NavigatorRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     m_dots.setColours(colours);
     const QSize dots = m_dots.sizeHint();
     m_dots.resize(dots);
-    // The name gives way to the dots, which always show whole.
+    const QRect at = dotsRect(option, index, dots);
+    // The name gives way to the dots, which always show whole, just after it.
     QStyleOptionViewItem named = option;
-    named.rect.setRight(option.rect.right() - dots.width() - gap - trailingInset);
+    named.rect.setRight(at.left() - gap + textMargin(option));
     QStyledItemDelegate::paint(painter, named, index);
-    const QPoint at(option.rect.right() - trailingInset - dots.width() + 1,
-                    option.rect.center().y() - dots.height() / 2);
-    m_dots.render(painter, at, QRegion(), QWidget::RenderFlags());
+    m_dots.render(painter, at.topLeft(), QRegion(), QWidget::RenderFlags());
 }

@@ -3,8 +3,6 @@
 #include "Korvelo/Navigator/FolderRoots.h"
 #include "Korvelo/Navigator/FolderSortMenu.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
-#include "Korvelo/Navigator/NavigatorRowDelegate.h"
-#include "KorveloCore/Photos/PhotoScanner.h"
 #include "Platform/Defaults.h"
 #include "Platform/Volumes.h"
 
@@ -15,7 +13,6 @@
 namespace {
 
 const QString sortKey = QStringLiteral("navigatorSort");
-const QString newSheetKey = QStringLiteral("doubleClickNewSheet");
 
 bool holds(const QString &folder, const QString &target)
 {
@@ -25,45 +22,23 @@ bool holds(const QString &folder, const QString &target)
 } // namespace
 
 NavigatorTree::NavigatorTree(NavigatorModel *model, Volumes *volumes, QWidget *parent)
-    : QTreeView(parent)
-    , m_model(model)
+    : FolderOutline(model, parent)
     , m_volumes(volumes)
     , m_watch(volumes)
 {
-    setModel(model);
-    setHeaderHidden(true);
-    setUniformRowHeights(true);
-    setTextElideMode(Qt::ElideMiddle);
-    setItemDelegate(new NavigatorRowDelegate(this));
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setExpandsOnDoubleClick(false);
     setAccessibleName(tr("Navigator"));
-    connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) {
-        refreshExpanded(index);
-        watchOpenFolders();
-    });
+    connect(this, &QTreeView::expanded, this, &NavigatorTree::watchOpenFolders);
     connect(this, &QTreeView::collapsed, this, &NavigatorTree::watchOpenFolders);
     if (volumes) {
         connect(volumes, &Volumes::mounted, this, &NavigatorTree::findRoots);
         connect(volumes, &Volumes::unmounted, this, &NavigatorTree::findRoots);
     }
-    connect(this, &QTreeView::doubleClicked, this, &NavigatorTree::doubleClickedRow);
 }
 
 // The roots that stay keep their nodes, and with them their rows and expansion.
 void NavigatorTree::findRoots()
 {
     m_model->setRoots(FolderRoots::findRoots(m_model->roots(), FolderRoots::current(*m_volumes)));
-}
-
-// A folder listed before may have changed while it was closed; it shows what it had
-// until the background listing says otherwise. A folder listed just now for the first
-// time gets a second listing, which changes nothing.
-void NavigatorTree::refreshExpanded(const QModelIndex &index)
-{
-    if (SidebarNode *folder = m_model->node(index); folder && folder->isLoaded())
-        m_model->relist(index);
 }
 
 QModelIndexList NavigatorTree::shownExpandedRows() const
@@ -95,12 +70,6 @@ void NavigatorTree::folderChanged(const QStringList &folders)
     for (const QModelIndex &row : shownExpandedRows())
         if (changed.contains(m_model->node(row)->path()))
             m_model->relist(row);
-}
-
-void NavigatorTree::selectAlone(const QModelIndex &index)
-{
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    scrollTo(index);
 }
 
 bool NavigatorTree::openInNavigator(const QString &folder)
@@ -190,37 +159,4 @@ void NavigatorTree::setSort(FolderSort sort)
 {
     Defaults::standard().setValue(sortKey, FolderSorts::toString(sort));
     m_model->setSort(sort);
-}
-
-std::optional<QStringList> NavigatorTree::foldersClicked(const QModelIndex &row) const
-{
-    QModelIndexList selected = selectionModel()->selectedRows();
-    if (selected.size() < 2 || !selected.contains(row.siblingAtColumn(0)))
-        return std::nullopt;
-    std::sort(selected.begin(), selected.end(), [this](const QModelIndex &a, const QModelIndex &b) {
-        return visualRect(a).top() < visualRect(b).top();
-    });
-    QStringList folders;
-    for (const QModelIndex &at : selected)
-        folders.append(m_model->node(at)->path());
-    return folders;
-}
-
-void NavigatorTree::doubleClickedRow(const QModelIndex &row)
-{
-    SidebarNode *folder = m_model->node(row);
-    if (!folder)
-        return;
-    const auto clicked = foldersClicked(row);
-    if (!clicked && askProjectFolder && askProjectFolder(folder->path()))
-        return;
-    // A folder of folders is for finding one's way, not for looking at.
-    if (!clicked && m_model->hasChildren(row) && PhotoScanner::scan(folder->path()).isEmpty()
-        && !folder->children(FolderSort::nameUp).isEmpty()) {
-        setExpanded(row, !isExpanded(row));
-        return;
-    }
-    const bool newTab = Defaults::standard().boolValue(newSheetKey).value_or(true);
-    if (onOpenWith)
-        onOpenWith(clicked.value_or(QStringList{folder->path()}), newTab);
 }

@@ -1,14 +1,11 @@
 #include "Korvelo/Navigator/SidebarNode.h"
 
-#include "Platform/TextOrder.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStringDecoder>
 
-#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,25 +24,11 @@ std::optional<QString> decodedName(const char *bytes)
     return name;
 }
 
-// The date sorts put the unreadable dates last under newest and first under oldest.
-qint64 dateKey(SidebarNode &node)
-{
-    const QDateTime modified = node.modified();
-    return modified.isValid() ? modified.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
-}
-
 void sortNodes(QList<SidebarNode::Ptr> &nodes, FolderSort sort)
 {
-    TextOrder::sortBy(nodes, [](const SidebarNode::Ptr &node) { return node->name(); });
-    if (sort == FolderSort::nameDown)
-        std::reverse(nodes.begin(), nodes.end());
-    if (sort == FolderSort::newest || sort == FolderSort::oldest) {
-        // Stable over the name order, so equal dates stay A to Z.
-        std::stable_sort(nodes.begin(), nodes.end(), [sort](const auto &a, const auto &b) {
-            const qint64 left = dateKey(*a), right = dateKey(*b);
-            return sort == FolderSort::newest ? left > right : left < right;
-        });
-    }
+    FolderSorts::sortBy(
+        nodes, sort, [](const SidebarNode::Ptr &node) { return node->name(); },
+        [](const SidebarNode::Ptr &node) { return FolderSorts::dateKey(node->modified()); });
 }
 
 } // namespace

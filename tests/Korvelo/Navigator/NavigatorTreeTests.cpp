@@ -170,7 +170,10 @@ TEST(NavigatorTree, DoubleClickOpensFoldersOfPhotosAndTogglesFoldersOfFolders)
     NavigatorTree &tree = folder.navigator.tree;
     NavigatorModel &model = folder.navigator.model;
     QList<std::pair<QStringList, bool>> opened;
-    tree.onOpenWith = [&](const QStringList &folders, bool newTab) { opened.append({folders, newTab}); };
+    tree.onOpenWith = [&](const QStringList &folders, bool newTab, bool withSubfolders) {
+        EXPECT_FALSE(withSubfolders);
+        opened.append({folders, newTab});
+    };
     tree.openInNavigator(folder.day);
 
     const QModelIndex day = model.indexOf(folder.day);
@@ -214,7 +217,39 @@ TEST(NavigatorTree, TaggedFolderDrawsItsDotsOnceRead)
     const QImage image = tree.viewport()->grab().toImage();
     const QRect rect = tree.visualRect(row);
     const QColor red = FinderTags::color(colours().first());
-    EXPECT_EQ(image.pixelColor(rect.right() - 8, rect.center().y()).rgb(), red.rgb());
+    // The dots follow the name 5 pixels after its last ink, wherever the row ends.
+    const auto columnHas = [&](int x, auto test) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            if (test(image.pixelColor(x, y)))
+                return true;
+        return false;
+    };
+    // The dot and its rim are reddish; the name's ink is a neutral dark grey.
+    const auto isRed = [&](const QColor &pixel) { return pixel.red() - pixel.green() > 10; };
+    const auto isInk = [](const QColor &pixel) {
+        return qGray(pixel.rgb()) < 128 && std::abs(pixel.red() - pixel.green()) < 10;
+    };
+    int firstRed = rect.left();
+    while (firstRed < rect.right() && !columnHas(firstRed, isRed))
+        ++firstRed;
+    int lastInk = firstRed;
+    while (lastInk > rect.left() && !columnHas(lastInk, isInk))
+        --lastInk;
+    ASSERT_LT(firstRed, rect.right() - 100) << "a short name keeps its dots close";
+    EXPECT_GE(firstRed - lastInk, 5);
+    EXPECT_LE(firstRed - lastInk, 8);
+    EXPECT_TRUE(columnHas(firstRed + 2, [&](const QColor &pixel) { return pixel.rgb() == red.rgb(); }));
+
+    // Too narrow for the whole name: the name gives way and the dots end 4 pixels inside.
+    tree.resize(110, 200);
+    const QImage narrow = tree.viewport()->grab().toImage();
+    const QRect cut = tree.visualRect(row);
+    int lastRed = cut.right();
+    while (lastRed > cut.left() && narrow.pixelColor(lastRed, cut.center().y()).rgb() != red.rgb())
+        --lastRed;
+    EXPECT_GT(lastRed, cut.left());
+    EXPECT_GE(cut.right() - lastRed, 4);
+    EXPECT_LE(cut.right() - lastRed, 6);
 
     Defaults::standard().setValue("navigatorFinderTags", false);
     model.forgetFinderTags();

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "Korvelo/Common/Alert.h"
+#include "Korvelo/Common/TaskRow.h"
+#include "Korvelo/Navigator/NamePrompt.h"
+#include "Korvelo/Navigator/SidebarNode.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class FavoritesOutline;
+class FolderOutline;
+class NavigatorModel;
+class NavigatorTree;
+class QLineEdit;
+class QMenu;
+class QMimeData;
+class QModelIndex;
+class QSplitter;
+class SidebarPane;
+class Volumes;
+
+// The navigator: the dark column beside the contact sheet. A search field over four panes
+// stacked in a split, each a header bar over its list: Projects, Favorites, Navigator (the
+// folder tree) and Tasks. It holds no model of its own: its owners set the callbacks below
+// (an unset one makes its event do nothing) and write the task rows; it tells them what
+// the user asked for. The folder lists' right-click menus and the folder operations
+// (new folder, new name, move to the Trash) are its own.
+//
+// The Projects and Tasks panes are frames for now: their lists are put in with
+// setProjectsList() and setTasksList().
+//
+// Main thread only.
+class Sidebar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The folder tree's roots as the machine has them now, in the stored sort.
+    static QList<SidebarNode::Ptr> standardRoots(const Volumes &volumes);
+
+    // `roots` are the folder tree's; `volumes`, when given, keeps them in step with the
+    // drives plugged in and decides which folders sit on a removable drive.
+    explicit Sidebar(QList<SidebarNode::Ptr> roots, Volumes *volumes = nullptr, QWidget *parent = nullptr);
+    ~Sidebar() override;
+
+    // ---- For the main window to wire ----
+    // Open a folder in the current sheet (a double-click, when onOpenWith is unset).
+    std::function<void(const QString &folder)> onOpen;
+    // Open folders as one sheet: in a new tab or replacing the current sheet, with or
+    // without their subfolders.
+    std::function<void(const QStringList &folders, bool newTab, bool withSubfolders)> onOpenWith;
+    // Add folders to the current sheet.
+    std::function<void(const QStringList &folders)> onAddToSheet;
+    // How photos dragged onto a folder would go: Qt::CopyAction, Qt::MoveAction, or
+    // Qt::IgnoreAction when the drag holds no photos.
+    std::function<Qt::DropAction(const QMimeData *drag, const QString &folder)> validatePhotoDrop;
+    // Copies or moves the dragged photos into the folder; true when it took them.
+    std::function<bool(const QMimeData *drag, const QString &folder)> dropPhotos;
+    // Space Saver over folders, with or without their subfolders.
+    std::function<void(const QStringList &folders, bool withSubfolders)> onSpaceSaver;
+    // Build the folders' thumbnails into the cache, with or without their subfolders.
+    std::function<void(const QStringList &folders, bool withSubfolders)> onBuildThumbnails;
+    // Paste the copied files into a folder; the owner calls showFolder() afterwards.
+    std::function<void(const QString &folder)> onPasteInto;
+    // How many files a paste would bring.
+    std::function<int()> pasteCount;
+    // A folder changed place: renamed (its new path) or moved to the Trash (nullopt).
+    std::function<void(const QString &folder, const std::optional<QString> &now)> onFolderMoved;
+    // Search this computer for a text.
+    std::function<void(const QString &text)> onSearch;
+    // Find people in a folder, with or without its subfolders.
+    std::function<void(const QString &folder, bool withSubfolders)> onPeopleFolder;
+    // The Projects pane's "+ New".
+    std::function<void()> onNewProject;
+    // Leave the entered project (the new look was switched off while one was entered).
+    std::function<void()> onLeaveProject;
+    // Asked first with a single double-clicked folder; true when it was a project's
+    // folder and the question how to open it took over.
+    std::function<bool(const QString &folder)> askProjectFolder;
+    // ---- For the application to wire ----
+    // Dismiss the task rows carrying a key.
+    std::function<void(const QString &key)> onDismissTask;
+    // The Tasks pane's "Log".
+    std::function<void()> onShowLog;
+    // Called after "Clear Done" dismissed the finished tasks.
+    std::function<void()> onClearDone;
+
+    // ---- Task rows, written by their owners; each assignment emits tasksChanged ----
+    const QList<TaskRow> &tasks() const { return m_tasks; }
+    void setTasks(QList<TaskRow> rows);
+    // Rows of background work (the backup drives), listed after tasks().
+    const QList<TaskRow> &background() const { return m_background; }
+    void setBackground(QList<TaskRow> rows);
+
+    // ---- The panes others fill ----
+    void setProjectsList(QWidget *list);
+    void setTasksList(QWidget *list);
+    // While a project is entered the Navigator pane sits above Favorites and the dividers
+    // take fixed places that are not remembered.
+    bool isProjectEntered() const { return m_projectEntered; }
+    void setProjectEntered(bool entered);
+
+    // ---- The folder lists ----
+    NavigatorTree *tree() const { return m_tree; }
+    FavoritesOutline *favoritesList() const { return m_favorites; }
+    QLineEdit *searchField() const { return m_search; }
+    QSplitter *split() const { return m_split; }
+    SidebarPane *pane(const QString &title) const;
+    // The panes in the split, top to bottom.
+    QList<SidebarPane *> panesInOrder() const;
+    // Follows the open sheet's folder: selects it in the tree unless it is the only
+    // selected row already.
+    void highlightFolder(const QString &folder);
+    // Lists `folder`'s parent afresh and selects it (after a paste into a new folder).
+    void showFolder(const QString &folder);
+    // Drops every shown folder's tag colours so they are read again.
+    void forgetFinderTags();
+
+    // ---- The folder menus and operations ----
+    // The menu for a right-click on `row` of `list` (empty below the last row); the
+    // caller owns it.
+    QMenu *folderMenu(FolderOutline *list, const QModelIndex &row);
+    // The three folder operations with their dialogs.
+    void newFolder(const QString &parent);
+    void renameFolder(const QString &folder);
+    void trashFolders(const QStringList &folders);
+    // Whether the program may rename or trash `folder` (never system places, the home
+    // folder's own folders or a drive's root).
+    bool canChange(const QString &folder) const;
+
+    // ---- Dividers ----
+    // Puts the three dividers where the setting "sidebarDividers" says, or at their
+    // standard places; nothing while the split is 300 pixels tall or less.
+    void placeDividers();
+
+    // The dialogs, replaceable for tests: the answer to an alert (the index of the button
+    // pressed), the name typed into a prompt (nullopt: cancelled), and the refusal sound.
+    std::function<int(const Alert &)> alertRunner;
+    std::function<std::optional<QString>(const NamePrompt &)> namePromptRunner;
+    std::function<void()> beep;
+
+signals:
+    // The task rows changed (setTasks or setBackground).
+    void tasksChanged();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void wireOutline(FolderOutline *list);
+    void searched();
+    void lookSwitched();
+    void rememberDividers();
+    void clearDoneClicked();
+    void tagsSettingChanged(const QString &key);
+    void relistParentsOf(const QStringList &folders);
+    int runAlert(const Alert &alert) const;
+    void showProblem(const QString &message) const;
+    std::optional<QString> askName(const NamePrompt &prompt) const;
+    void addOpenItems(QMenu *menu, const QStringList &folders);
+    void addFolderItems(QMenu *menu, const QString &clicked, const QStringList &folders);
+    void addWorkItems(QMenu *menu, const QString &clicked, const QStringList &folders);
+    void addPlaceItems(QMenu *menu, FolderOutline *list, const QString &clicked);
+
+    Volumes *m_volumes;
+    NavigatorModel *m_treeModel;
+    QLineEdit *m_search;
+    QSplitter *m_split;
+    FavoritesOutline *m_favorites;
+    NavigatorTree *m_tree;
+    QList<SidebarPane *> m_panes; // Projects, Favorites, Navigator, Tasks
+    QList<TaskRow> m_tasks;
+    QList<TaskRow> m_background;
+    bool m_projectEntered = false;
+    bool m_didSetSplit = false;
+    bool m_placing = false;
+    bool m_tagsShown;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+// One pane of the navigator's column: a 22-pixel header bar (the pane's title on the left,
+// up to two small buttons on the right) over the pane's list, which takes the rest.
+//
+// Main thread only.
+class SidebarPane : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int headerHeight = 22;
+
+    // `list` becomes the pane's child; `button` and `extra`, when given titles, are made
+    // (the extra one to the left of the other).
+    SidebarPane(const QString &title, QWidget *list, const QString &button = {}, const QString &extra = {},
+                QWidget *parent = nullptr);
+
+    QString title() const;
+    QWidget *header() const { return m_header; }
+    QLabel *label() const { return m_label; }
+    QPushButton *button() const { return m_button; }
+    QPushButton *extraButton() const { return m_extra; }
+    QWidget *list() const { return m_list; }
+    // Puts `list` in place of the current one, which is deleted.
+    void setList(QWidget *list);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QPushButton *makeButton(const QString &title);
+    void layOut();
+
+    QWidget *m_header;
+    QLabel *m_label;
+    QPushButton *m_button = nullptr;
+    QPushButton *m_extra = nullptr;
+    QWidget *m_list;
+};
