@@ -49,3 +49,12 @@ void SegmentedControl::setSelectedSegment(int index)
     if (QAbstractButton *button = m_group->button(index))
         button->setChecked(true);
 }
+
+void SegmentedControl::clearSelection()
+{
+    // An exclusive group keeps one button checked; it lets go only while not exclusive.
+    m_group->setExclusive(false);
+    for (QAbstractButton *button : m_group->buttons())
+        button->setChecked(false);
+    m_group->setExclusive(true);
+}

@@ -26,6 +26,8 @@ public:
     int selectedSegment() const;
     // Checks the segment without reporting it.
     void setSelectedSegment(int index);
+    // Leaves no segment checked, for a choice that matches none of them.
+    void clearSelection();
 
 signals:
     // The user chose the segment.
