@@ -4,8 +4,9 @@
 #include <QWidget>
 
 // One photo pane of the preview window: the current photo or the reference beside it.
-// Stands where the loupe view goes, offering the window only what the window asks of a
-// pane: being the reference pane, the bare look (no bar, black) and its background.
+// Stands where the loupe view goes, with the loupe view's names for the little the
+// window asks of a pane: being the reference pane, the bare look (no bar) and the colour
+// behind the picture.
 //
 // Thread: main thread only.
 class PreviewPane : public QWidget
@@ -18,7 +19,7 @@ public:
     bool isReference() const { return m_reference; }
     // The reference pane shows neither stack panel nor zoom control.
     void setReference(bool reference);
-    bool isBare() const { return m_bare; }
+    bool bare() const { return m_bare; }
     void setBare(bool bare);
     QColor background() const;
     void setBackground(const QColor &colour);

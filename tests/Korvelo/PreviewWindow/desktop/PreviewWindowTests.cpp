@@ -168,7 +168,7 @@ TEST_F(PreviewWindowTest, BareModeDropsTheChromeBlackensAndTogglesFullScreenOnce
         EXPECT_TRUE(chrome->isHidden()) << chrome->accessibleName().toStdString();
     EXPECT_EQ(window.palette().color(QPalette::Window), QColor(Qt::black));
     EXPECT_EQ(window.pane()->background(), QColor(Qt::black));
-    EXPECT_TRUE(window.pane()->isBare());
+    EXPECT_TRUE(window.pane()->bare());
     ASSERT_TRUE(window.flashView());
     EXPECT_EQ(window.flashView()->text(), QStringLiteral("Bare full screen  \u00B7  Shift-F or Esc to come back"));
 
