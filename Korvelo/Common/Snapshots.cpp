@@ -200,4 +200,28 @@ const QImage &boltImage()
     return image;
 }
 
+const QImage &sunMark()
+{
+    static const QImage image = [] {
+        QImage sun(36, 36, QImage::Format_ARGB32_Premultiplied);
+        sun.setDevicePixelRatio(2);
+        sun.fill(Qt::transparent);
+        QPainter painter(&sun);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addEllipse(QPointF(9, 9), 3.6, 3.6);
+        for (int ray = 0; ray < 8; ++ray) {
+            QPainterPath beam;
+            beam.addRoundedRect(QRectF(8.1, 1.2, 1.8, 3.4), 0.9, 0.9);
+            shape += QTransform().translate(9, 9).rotate(45.0 * ray).translate(-9, -9).map(beam);
+        }
+        QLinearGradient shade(0, 0, 0, 18);
+        shade.setColorAt(0, QColor::fromRgbF(1.0f, 0.78f, 0.2f));
+        shade.setColorAt(1, QColor::fromRgbF(0.95f, 0.18f, 0.1f));
+        painter.fillPath(shape, shade);
+        return sun;
+    }();
+    return image;
+}
+
 } // namespace Snapshots

@@ -60,5 +60,8 @@ std::optional<QString> askName(Kind kind, const QString &suggested);
 
 // The bolt mark: a white bolt on a blue disc, 18 by 18 points, made once.
 const QImage &boltImage();
+// The sun mark of code replacements: a sun shaded from warm yellow at the top to red at
+// the bottom, 18 by 18 points, made once.
+const QImage &sunMark();
 
 } // namespace Snapshots

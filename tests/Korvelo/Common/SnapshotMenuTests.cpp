@@ -86,3 +86,13 @@ TEST(SnapshotMenuIcon, OnlyTheBoltNamedForScreenReaders)
     EXPECT_EQ(menu.accessibleName(), QStringLiteral("Preset-Snapshots"));
     EXPECT_FALSE(menu.icon().isNull());
 }
+
+TEST(SnapshotMarks, AreDrawnAtEighteenPoints)
+{
+    for (const QImage *mark : {&Snapshots::boltImage(), &Snapshots::sunMark()}) {
+        EXPECT_EQ(mark->deviceIndependentSize(), QSizeF(18, 18));
+        // Drawn in the middle, clear in the corners.
+        EXPECT_GT(mark->pixelColor(18, 18).alpha(), 200);
+        EXPECT_EQ(mark->pixelColor(0, 0).alpha(), 0);
+    }
+}
