@@ -59,8 +59,12 @@ void HistogramView::show(const QImage &image)
         if (!isLatest(request))
             return;
         Bins bins = compute(image);
+        // A request still queued when the program ends has nowhere to go.
+        QCoreApplication *application = QCoreApplication::instance();
+        if (!application)
+            return;
         QMetaObject::invokeMethod(
-            qApp,
+            application,
             [view, bins = std::move(bins), request] {
                 if (view && isLatest(request))
                     view->setBins(bins);

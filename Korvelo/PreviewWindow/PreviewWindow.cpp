@@ -96,7 +96,13 @@ PreviewWindow::PreviewWindow(QWidget *parent)
     apply();
 }
 
-PreviewWindow::~PreviewWindow() = default;
+PreviewWindow::~PreviewWindow()
+{
+    // Quitting closes no window: the frame is kept here too, but not the full screen that
+    // bare mode made, which is never restored.
+    if (!m_bareMadeFullScreen)
+        saveFrame();
+}
 
 void PreviewWindow::apply()
 {

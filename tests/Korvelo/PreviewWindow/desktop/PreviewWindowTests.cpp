@@ -258,3 +258,23 @@ TEST_F(PreviewWindowTest, KeepsItsMinimumSize)
     EXPECT_EQ(window.minimumSize(), QSize(900, 560));
     EXPECT_FALSE(window.testAttribute(Qt::WA_DeleteOnClose));
 }
+
+TEST_F(PreviewWindowTest, KeepsItsFrameAcrossRestartsButNotTheFullScreenOfBareMode)
+{
+    {
+        PreviewWindow window;
+        window.setGeometry(120, 90, 1100, 700);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    ASSERT_TRUE(Defaults::standard().dataValue(PreviewWindow::frameKey).has_value());
+    {
+        PreviewWindow again;
+        EXPECT_EQ(again.size(), QSize(1100, 700));
+        again.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+        Defaults::standard().remove(PreviewWindow::frameKey);
+        again.setBare(true);
+    }
+    EXPECT_FALSE(Defaults::standard().dataValue(PreviewWindow::frameKey).has_value());
+}
