@@ -12,13 +12,15 @@ packages=(
   # image and metadata libraries
   libexiv2-dev libraw-dev libturbojpeg0-dev libjpeg62-turbo-dev libheif-dev libtiff-dev
   libwebp-dev liblcms2-dev libopencv-dev
-  # video
+  # video: FFmpeg's libraries for facts and posters; the GStreamer plugins Qt Multimedia
+  # plays through (MP4 demuxing, decoders, output)
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   # storage, hashing, text
   libsqlite3-dev libssl-dev libzip-dev libxxhash-dev libicu-dev libxml2-dev
   # tests and benchmarks: independent readers, a display, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-  exiv2 libimage-exiftool-perl libjpeg-turbo-progs libtiff-tools libheif-examples attr python3
+  exiv2 libimage-exiftool-perl ffmpeg libjpeg-turbo-progs libtiff-tools libheif-examples attr python3
   clang-14 libclang-rt-14-dev
 )
 

@@ -21,6 +21,7 @@ QString themeName(Symbol symbol)
     case Symbol::Crop: return QStringLiteral("transform-crop");
     case Symbol::PaperPlane: return QStringLiteral("mail-send");
     case Symbol::PlusMagnifier: return QStringLiteral("zoom-in");
+    case Symbol::MinusMagnifier: return QStringLiteral("zoom-out");
     case Symbol::CheckSeal:
     case Symbol::CrossSeal:
     case Symbol::Stack: break; // no theme has these
@@ -49,7 +50,9 @@ QPainterPath arrowArc(bool clockwise)
     return result.simplified();
 }
 
-QPainterPath magnifier(bool plus)
+enum class Mark { none, plus, minus };
+
+QPainterPath magnifier(Mark mark)
 {
     QPainterPath ring;
     ring.addEllipse(QRectF(2, 2, 9, 9));
@@ -63,10 +66,12 @@ QPainterPath magnifier(bool plus)
     result.setFillRule(Qt::WindingFill); // overlapping parts stay filled
     stroker.setWidth(2.4);
     result.addPath(stroker.createStroke(handle));
-    if (plus) {
+    if (mark != Mark::none) {
         QPainterPath cross;
-        cross.moveTo(6.5, 4.3);
-        cross.lineTo(6.5, 8.7);
+        if (mark == Mark::plus) {
+            cross.moveTo(6.5, 4.3);
+            cross.lineTo(6.5, 8.7);
+        }
         cross.moveTo(4.3, 6.5);
         cross.lineTo(8.7, 6.5);
         stroker.setWidth(1.4);
@@ -108,8 +113,9 @@ QPainterPath drawn(Symbol symbol)
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
     switch (symbol) {
-    case Symbol::Magnifier: return magnifier(false);
-    case Symbol::PlusMagnifier: return magnifier(true);
+    case Symbol::Magnifier: return magnifier(Mark::none);
+    case Symbol::PlusMagnifier: return magnifier(Mark::plus);
+    case Symbol::MinusMagnifier: return magnifier(Mark::minus);
     case Symbol::RotateLeft: return arrowArc(false);
     case Symbol::RotateRight: return arrowArc(true);
     case Symbol::Info:

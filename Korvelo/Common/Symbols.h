@@ -21,6 +21,7 @@ enum class Symbol {
     CheckSeal,     // Content Credentials that check out (or could not be decided)
     CrossSeal,     // invalid Content Credentials
     PlusMagnifier, // the in-sheet magnifier cursor
+    MinusMagnifier, // the loupe's zoom-out cursor
     Stack,         // a stack of frames
 };
 

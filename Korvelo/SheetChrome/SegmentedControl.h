@@ -6,7 +6,7 @@
 class QButtonGroup;
 class QToolButton;
 
-// A row of mutually exclusive segments (checkable tool buttons side by side, exactly one
+// A row of mutually exclusive segments (checkable tool buttons side by side, at most one
 // checked), for choices like the pointer's tool or the stack mode.
 //
 // Thread: main thread only.
@@ -26,7 +26,7 @@ public:
     int selectedSegment() const;
     // Checks the segment without reporting it.
     void setSelectedSegment(int index);
-    // Leaves no segment checked, for a choice that matches none of them.
+    // Leaves no segment checked, for a state none of them names.
     void clearSelection();
 
 signals:

@@ -1,5 +1,6 @@
 #include "Korvelo/SheetChrome/SheetLoupe.h"
 
+#include "Korvelo/Common/ExposedImage.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/ContactSheet/Grid/SheetLook.h"
 #include "Korvelo/SheetChrome/StackPanel.h"
@@ -23,17 +24,6 @@ double start(double view, double length, double centre)
     if (length <= view)
         return (view - length) / 2;
     return std::clamp(view / 2 - length * centre, view - length, 0.0);
-}
-
-// The pixels of `image` inside `rect`, sharing its memory where whole bytes make a pixel.
-QImage region(const QImage &image, const QRect &rect)
-{
-    if (image.depth() % 8 != 0)
-        return image.copy(rect);
-    const uchar *first = image.constScanLine(rect.top()) + qsizetype(rect.left()) * (image.depth() / 8);
-    QImage result(first, rect.width(), rect.height(), image.bytesPerLine(), image.format());
-    result.setColorTable(image.colorTable());
-    return result;
 }
 
 } // namespace
@@ -132,31 +122,10 @@ bool SheetLoupe::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-// Only the part of the picture in the repainted area is scaled, nearest-neighbour, to the
-// device pixels it covers, so a pan over a full-size image costs one view's worth of
-// pixels; at one image pixel per device pixel nothing is scaled at all.
+// Nearest-neighbour, so pixels above one a device pixel show as sharp squares.
 void SheetLoupe::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.fillRect(event->rect(), background());
-    if (m_image.isNull() || m_placed.isEmpty())
-        return;
-    const QRectF target = m_placed.intersected(QRectF(event->rect()));
-    if (target.isEmpty())
-        return;
-    // Whole source pixels, and the points they cover.
-    const double toImageX = m_image.width() / m_placed.width();
-    const double toImageY = m_image.height() / m_placed.height();
-    const QRect source = QRectF((target.left() - m_placed.left()) * toImageX, (target.top() - m_placed.top()) * toImageY,
-                                target.width() * toImageX, target.height() * toImageY)
-                             .toAlignedRect()
-                             .intersected(m_image.rect());
-    const QRectF drawn(m_placed.left() + source.left() / toImageX, m_placed.top() + source.top() / toImageY,
-                       source.width() / toImageX, source.height() / toImageY);
-    const qreal ratio = devicePixelRatioF();
-    QImage part = region(m_image, source).scaled((drawn.size() * ratio).toSize(), Qt::IgnoreAspectRatio,
-                                                 Qt::FastTransformation);
-    part.setDevicePixelRatio(ratio);
-    painter.setClipRect(target);
-    painter.drawImage(drawn.topLeft(), part);
+    ExposedImage::draw(painter, m_image, m_placed, QRectF(event->rect()), devicePixelRatioF(), Qt::FastTransformation);
 }
