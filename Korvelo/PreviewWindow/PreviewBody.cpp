@@ -1,6 +1,6 @@
 #include "Korvelo/PreviewWindow/PreviewBody.h"
 
-#include "Korvelo/PreviewWindow/PreviewPane.h"
+#include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/PreviewWindow/PreviewProgress.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewStrip.h"
@@ -77,8 +77,8 @@ void PreviewBody::layOut()
 
     const double areaWidth = right - left;
     const double areaHeight = usable - line;
-    PreviewPane *current = panes.value(0);
-    PreviewPane *reference = panes.value(1);
+    LoupeView *current = panes.value(0);
+    LoupeView *reference = panes.value(1);
     if (current && layout2 == PreviewLayout::Single) {
         current->setGeometry(UpFrames::place(h, left, line, areaWidth, areaHeight));
     } else if (current && reference && layout2 == PreviewLayout::Portraits) {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <QWidget>
 
-class PreviewPane;
+class LoupeView;
 class PreviewProgress;
 class PreviewSidePanel;
 class PreviewStrip;
@@ -33,7 +33,7 @@ public:
     PreviewStrip *strip = nullptr;
     PreviewSidePanel *side = nullptr;
     PreviewProgress *progress = nullptr;
-    QList<PreviewPane *> panes; // the current photo first, the reference second
+    QList<LoupeView *> panes; // the current photo first, the reference second
     PreviewLayout layout2 = PreviewLayout::Single;
     bool bare = false;
 

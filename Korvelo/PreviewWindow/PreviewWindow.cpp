@@ -1,8 +1,8 @@
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 
+#include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/PreviewWindow/PreviewBody.h"
 #include "Korvelo/PreviewWindow/PreviewColors.h"
-#include "Korvelo/PreviewWindow/PreviewPane.h"
 #include "Korvelo/PreviewWindow/PreviewProgress.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewStrip.h"
@@ -57,8 +57,8 @@ QPalette darkPalette(const QPalette &base)
 
 PreviewWindow::PreviewWindow(QWidget *parent)
     : QWidget(parent, Qt::Window)
-    , m_pane(new PreviewPane)
-    , m_reference(new PreviewPane)
+    , m_pane(new LoupeView)
+    , m_reference(new LoupeView)
     , m_toolbar(new PreviewToolbar)
     , m_strip(new PreviewStrip)
     , m_side(new PreviewSidePanel)
@@ -141,7 +141,7 @@ void PreviewWindow::setBare(bool on)
     m_toolbar->setHidden(on);
     m_progress->setHidden(on);
     setBackgrounds(on ? QColor(Qt::black) : PreviewColors::window());
-    for (PreviewPane *pane : {m_pane, m_reference})
+    for (LoupeView *pane : {m_pane, m_reference})
         pane->setBare(on);
     apply();
     if (!on) {
@@ -163,7 +163,7 @@ void PreviewWindow::setBackgrounds(const QColor &colour)
     QPalette colours = palette();
     colours.setColor(QPalette::Window, colour);
     setPalette(colours);
-    for (PreviewPane *pane : {m_pane, m_reference})
+    for (LoupeView *pane : {m_pane, m_reference})
         pane->setBackground(colour);
 }
 

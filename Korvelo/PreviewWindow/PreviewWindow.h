@@ -9,7 +9,7 @@
 #include <functional>
 
 class PreviewBody;
-class PreviewPane;
+class LoupeView;
 class PreviewProgress;
 class PreviewSidePanel;
 class PreviewStrip;
@@ -33,8 +33,8 @@ public:
     explicit PreviewWindow(QWidget *parent = nullptr);
     ~PreviewWindow() override;
 
-    PreviewPane *pane() const { return m_pane; }
-    PreviewPane *reference() const { return m_reference; }
+    LoupeView *pane() const { return m_pane; }
+    LoupeView *reference() const { return m_reference; }
     PreviewToolbar *toolbar() const { return m_toolbar; }
     PreviewStrip *strip() const { return m_strip; }
     PreviewSidePanel *side() const { return m_side; }
@@ -79,8 +79,8 @@ private:
     void placeFlash();
     void saveFrame();
 
-    PreviewPane *m_pane;
-    PreviewPane *m_reference;
+    LoupeView *m_pane;
+    LoupeView *m_reference;
     PreviewToolbar *m_toolbar;
     PreviewStrip *m_strip;
     PreviewSidePanel *m_side;

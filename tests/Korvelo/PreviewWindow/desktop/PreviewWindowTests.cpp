@@ -1,7 +1,7 @@
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 
+#include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/PreviewWindow/PreviewBody.h"
-#include "Korvelo/PreviewWindow/PreviewPane.h"
 #include "Korvelo/PreviewWindow/PreviewProgress.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewStrip.h"
@@ -68,6 +68,10 @@ TEST_F(PreviewWindowTest, PortraitsSplitThePhotoAreaIntoTwoPanesTwoApart)
     EXPECT_EQ(window.progress()->geometry(), QRect(151, 940 - 16, 1002, 16));
     EXPECT_EQ(window.toolbar()->layoutControl()->selectedSegment(), 1);
     EXPECT_EQ(Defaults::standard().integerValue(QStringLiteral("previewLayout")), 1);
+    // The reference loupe has no zoom control of its own.
+    EXPECT_TRUE(window.reference()->isReference());
+    EXPECT_TRUE(window.reference()->zoomControl()->isHidden());
+    EXPECT_FALSE(window.pane()->zoomControl()->isHidden());
 
     window.setLayout(PreviewLayout::Landscapes);
     EXPECT_EQ(window.reference()->geometry(), QRect(151, 34, 1002, 444));
@@ -169,6 +173,7 @@ TEST_F(PreviewWindowTest, BareModeDropsTheChromeBlackensAndTogglesFullScreenOnce
     EXPECT_EQ(window.palette().color(QPalette::Window), QColor(Qt::black));
     EXPECT_EQ(window.pane()->background(), QColor(Qt::black));
     EXPECT_TRUE(window.pane()->bare());
+    EXPECT_TRUE(window.reference()->bar()->isHidden());
     ASSERT_TRUE(window.flashView());
     EXPECT_EQ(window.flashView()->text(), QStringLiteral("Bare full screen  \u00B7  Shift-F or Esc to come back"));
 
