@@ -78,7 +78,8 @@ TEST(PreviewToolbar, AtTheSmallestWidthTheGroupsDoNotMeet)
     // "All Reviewed" starts hidden, already in its place.
     EXPECT_TRUE(shown.bar->allReviewed()->isHidden());
     for (QWidget *child : shown.bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (!child->accessibleName().isEmpty())
+        if (!child->accessibleName().isEmpty()) {
             EXPECT_EQ(child->y(), 5) << child->accessibleName().toStdString();
+        }
     }
 }
