@@ -18,6 +18,22 @@ QStringList themeNames(const QString &symbol)
         {QStringLiteral("slider.horizontal.3"), {QStringLiteral("configure"), QStringLiteral("preferences-system")}},
         {QStringLiteral("key.fill"), {QStringLiteral("dialog-password"), QStringLiteral("changes-prevent")}},
         {QStringLiteral("key.slash"), {QStringLiteral("changes-allow"), QStringLiteral("security-low")}},
+        {QStringLiteral("chevron.left"), {QStringLiteral("go-previous")}},
+        {QStringLiteral("chevron.right"), {QStringLiteral("go-next")}},
+        {QStringLiteral("plus.square"), {QStringLiteral("list-add")}},
+        {QStringLiteral("minus.square"), {QStringLiteral("list-remove")}},
+        {QStringLiteral("rotate.left"), {QStringLiteral("object-rotate-left")}},
+        {QStringLiteral("rotate.right"), {QStringLiteral("object-rotate-right")}},
+        {QStringLiteral("info.circle"), {QStringLiteral("dialog-information"), QStringLiteral("help-about")}},
+        {QStringLiteral("pencil"), {QStringLiteral("document-edit"), QStringLiteral("edit-entry")}},
+        {QStringLiteral("doc.on.doc"), {QStringLiteral("edit-copy")}},
+        {QStringLiteral("trash"), {QStringLiteral("user-trash"), QStringLiteral("edit-delete")}},
+        {QStringLiteral("arrow.left.arrow.right"), {QStringLiteral("object-flip-horizontal")}},
+        {QStringLiteral("sidebar.squares.left"), {QStringLiteral("view-restore"), QStringLiteral("view-split-left-right")}},
+        {QStringLiteral("arrow.up.left.and.arrow.down.right"), {QStringLiteral("view-fullscreen")}},
+        {QStringLiteral("rectangle"), {QStringLiteral("view-preview"), QStringLiteral("image-x-generic")}},
+        {QStringLiteral("rectangle.split.2x1"), {QStringLiteral("view-split-left-right")}},
+        {QStringLiteral("rectangle.split.1x2"), {QStringLiteral("view-split-top-bottom")}},
     };
     return names.value(symbol);
 }

@@ -1,0 +1,96 @@
+#include "Korvelo/PreviewWindow/PreviewBody.h"
+
+#include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/PreviewWindow/PreviewProgress.h"
+#include "Korvelo/PreviewWindow/PreviewSidePanel.h"
+#include "Korvelo/PreviewWindow/PreviewStrip.h"
+#include "Korvelo/PreviewWindow/PreviewToolbar.h"
+#include "Korvelo/PreviewWindow/StripDivider.h"
+#include "Korvelo/PreviewWindow/UpFrames.h"
+#include "Platform/Defaults.h"
+
+#include <cmath>
+
+namespace {
+
+const QString stripWidthKey = QStringLiteral("previewStripWidth");
+
+bool shows(const QWidget *widget)
+{
+    return widget && !widget->isHidden();
+}
+
+} // namespace
+
+PreviewBody::PreviewBody(QWidget *parent)
+    : QWidget(parent)
+    , m_stripWidth(storedStripWidth())
+    , m_divider(new StripDivider(this))
+{
+    m_divider->moved = [this](double x) { dividerMoved(x); };
+}
+
+double PreviewBody::storedStripWidth()
+{
+    const double stored = Defaults::standard().doubleValue(stripWidthKey).value_or(0);
+    // NaN fails the comparison and reads as unset.
+    if (!(stored > 0))
+        return 150;
+    return std::clamp(stored, minStripWidth, maxStripWidth);
+}
+
+void PreviewBody::dividerMoved(double x)
+{
+    m_stripWidth = std::clamp(double(std::round(x)), minStripWidth, maxStripWidth);
+    Defaults::standard().setValue(stripWidthKey, m_stripWidth);
+    layOut();
+}
+
+void PreviewBody::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void PreviewBody::layOut()
+{
+    const double w = width();
+    const double h = height();
+    if (toolbar)
+        toolbar->setGeometry(UpFrames::place(h, 0, h - 34, w, 34));
+    const double usable = h - (bare ? 0 : 34);
+    double left = 0;
+    if (shows(strip)) {
+        strip->setGeometry(UpFrames::place(h, 0, 0, m_stripWidth, usable));
+        left = m_stripWidth + 1;
+    }
+    m_divider->setHidden(!shows(strip));
+    m_divider->setGeometry(UpFrames::place(h, m_stripWidth - 3, 0, 7, usable));
+    double right = w;
+    if (shows(side)) {
+        side->setGeometry(UpFrames::place(h, w - 250, 0, 250, usable));
+        right = w - 251;
+    }
+    const double line = bare ? 0 : 16;
+    if (progress)
+        progress->setGeometry(UpFrames::place(h, left, 0, right - left, line));
+
+    const double areaWidth = right - left;
+    const double areaHeight = usable - line;
+    LoupeView *current = panes.value(0);
+    LoupeView *reference = panes.value(1);
+    if (current && layout2 == PreviewLayout::Single) {
+        current->setGeometry(UpFrames::place(h, left, line, areaWidth, areaHeight));
+    } else if (current && reference && layout2 == PreviewLayout::Portraits) {
+        const double half = (areaWidth - 2) / 2;
+        reference->setGeometry(UpFrames::place(h, left, line, half, areaHeight));
+        current->setGeometry(UpFrames::place(h, left + half + 2, line, half, areaHeight));
+    } else if (current && reference) {
+        const double half = (areaHeight - 2) / 2;
+        reference->setGeometry(UpFrames::place(h, left, line + half + 2, areaWidth, half));
+        current->setGeometry(UpFrames::place(h, left, line, areaWidth, half));
+    }
+    m_divider->raise();
+    if (onLaidOut)
+        onLaidOut();
+}
