@@ -166,7 +166,10 @@ bool startIfDue(const QDateTime &now)
 {
     Defaults &defaults = Defaults::standard();
     const auto last = defaults.dateValue(QStringLiteral("housekeepingLast"));
-    if (last && last->isValid() && last->msecsTo(now) <= day * 1000)
+    // A last run in the future (the clock was set back) counts as due: otherwise it
+    // would hold housekeeping off until that date.
+    const qint64 since = last && last->isValid() ? last->msecsTo(now) : -1;
+    if (since >= 0 && since <= day * 1000)
         return false;
     defaults.setValue(QStringLiteral("housekeepingLast"), now);
     defaults.sync();

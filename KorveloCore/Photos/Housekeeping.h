@@ -40,7 +40,8 @@ bool gone(const QString &folder);
 // being written by another process.
 Result tidy(const QString &support, const QDateTime &now, std::optional<qint64> keepFor);
 
-// At launch: when "housekeepingLast" is more than a day old (or absent), stores `now`
+// At launch: when "housekeepingLast" is more than a day old (or absent, not a date, or
+// later than `now`, as after the clock was set back), stores `now`
 // there first, so a run that stops half-way is not repeated the same day, and starts a
 // run over the program's support folder on a background thread. Gives whether it did.
 bool startIfDue(const QDateTime &now);
