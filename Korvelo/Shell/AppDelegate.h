@@ -54,7 +54,8 @@ public:
     // The quit command: asks, then quits the event loop.
     void requestQuit();
     // The program will quit, however the quit came (command, signal, logout): saves the
-    // session when it is worth saving and waits for every tab's queued metadata writes.
+    // session when it is worth saving, waits for every tab's queued metadata writes and
+    // ends a housekeeping run still at work.
     void willQuit();
 
     // Whether quitting saves the session now: never in a self-test run, and in any other

@@ -5,6 +5,7 @@
 #include "Korvelo/Shell/ApplicationBus.h"
 #include "Korvelo/Shell/QuitQuestion.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Photos/Housekeeping.h"
 #include "Platform/Defaults.h"
 
 #include <QApplication>
@@ -95,5 +96,6 @@ void AppDelegate::willQuit()
         if (tab->library)
             tab->library->waitForWrites();
     }
+    Housekeeping::stop();
     Defaults::standard().sync();
 }

@@ -46,4 +46,10 @@ Result tidy(const QString &support, const QDateTime &now, std::optional<qint64> 
 // run over the program's support folder on a background thread. Gives whether it did.
 bool startIfDue(const QDateTime &now);
 
+// At quit: ends the run startIfDue() started after the file it is at, and waits for it,
+// so no run is still at work while the process tears its globals down. "housekeepingLast"
+// already holds the run's start, so the rest waits a day, as for any run that stopped.
+// Main thread.
+void stop();
+
 } // namespace Housekeeping

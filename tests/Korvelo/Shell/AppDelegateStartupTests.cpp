@@ -1,9 +1,12 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/MainWindow/MainWindow.h"
+#include "Platform/Defaults.h"
 
 #include <QApplication>
 #include <QStyle>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -50,4 +53,69 @@ TEST(AppDelegateSession, AQuietLaunchSavesTheSessionOnlyAfterTheStartupOperation
     delegate.reopen();
     EXPECT_FALSE(delegate.quietUntilReopen());
     EXPECT_TRUE(delegate.sessionWorthSaving());
+}
+
+// Housekeeping is one of the start-up steps a self-test run skips, by the exact list.
+TEST(AppDelegateStartup, HousekeepingStartsOnlyOutsideSelfTestRuns)
+{
+    Defaults &settings = Defaults::standard();
+    const struct
+    {
+        const char *option;
+        bool housekeeping;
+    } cases[] = {{"--makefolders", false}, {"--autotestx", true}};
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.option);
+        settings.remove(QStringLiteral("housekeepingLast"));
+        AppDelegate delegate({QStringLiteral("/usr/bin/korvelo"), QString::fromLatin1(row.option)});
+        delegate.didFinishLaunching();
+        EXPECT_EQ(settings.contains(QStringLiteral("housekeepingLast")), row.housekeeping);
+        delegate.willQuit(); // no run may outlive the process's globals
+    }
+}
+
+namespace {
+
+// A launch at login: no window until the user or the desktop asks for one.
+class QuietLaunch : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("KV_SIMULATE_LOGIN", "");
+        delegate.willFinishLaunching();
+        qunsetenv("KV_SIMULATE_LOGIN");
+        delegate.main().window()->hide(); // as a fresh process finds it
+    }
+
+    QTemporaryDir folder;
+    AppDelegate delegate{{QStringLiteral("/usr/bin/korvelo")}};
+};
+
+} // namespace
+
+TEST_F(QuietLaunch, AnOpenRequestDuringStartUpWaitsForTheLaunchThenEndsTheQuiet)
+{
+    delegate.openURLs({QUrl::fromLocalFile(folder.path()).toString()});
+    EXPECT_TRUE(delegate.main().window()->isHidden());
+
+    delegate.didFinishLaunching();
+    EXPECT_TRUE(delegate.launchFinished());
+    EXPECT_FALSE(delegate.quietUntilReopen());
+    EXPECT_TRUE(delegate.main().window()->isVisible());
+}
+
+// Only file URLs are opened; a request whose files are gone still brings the window.
+TEST_F(QuietLaunch, OnlyFileUrlsEndTheQuietEvenWhenNothingIsThere)
+{
+    delegate.didFinishLaunching();
+    EXPECT_TRUE(delegate.quietUntilReopen());
+    EXPECT_TRUE(delegate.main().window()->isHidden());
+
+    delegate.openURLs({QStringLiteral("sftp://host/photos/a.jpg")});
+    EXPECT_TRUE(delegate.quietUntilReopen());
+
+    delegate.openURLs({QUrl::fromLocalFile(folder.filePath(QStringLiteral("gone.jpg"))).toString()});
+    EXPECT_FALSE(delegate.quietUntilReopen());
+    EXPECT_TRUE(delegate.main().window()->isVisible());
 }
