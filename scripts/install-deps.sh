@@ -19,7 +19,7 @@ packages=(
   # storage, hashing, text
   libsqlite3-dev libssl-dev libzip-dev libxxhash-dev libicu-dev libxml2-dev
   # tests and benchmarks: independent readers, a display, fuzzing
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth dbus-daemon libglib2.0-bin
   exiv2 libimage-exiftool-perl ffmpeg libjpeg-turbo-progs libtiff-tools libheif-examples attr python3
   clang-14 libclang-rt-14-dev
 )

@@ -27,6 +27,7 @@
 
 class ImagePipeline;
 class Library;
+class MainWindow;
 class Orientation;
 class QTimer;
 class QUndoStack;
@@ -190,6 +191,41 @@ public:
     // the reading takes more than half a second a modal panel shows its progress with a
     // Cancel button; none when cancelled. Returns when the reading ends.
     std::optional<QList<Photo>> scanWithCancel(const QStringList &folders);
+
+    // ---- Window, tabs and sessions (MainController_Pending.cpp) ---------------------------
+    // Called by the application shell. Until the main window's own tabs and sessions take
+    // their place, these keep only the window.
+
+    // One sheet tab: its Library, none for an untitled tab.
+    struct SheetTab
+    {
+        std::shared_ptr<Library> library;
+    };
+    // The sheet tabs in tab-bar order.
+    QList<std::shared_ptr<SheetTab>> tabs;
+    // Set for self-test runs: would-be alerts go to the log.
+    bool quiet = false;
+    // Files dropped or handed over to open, selected once they show in `library`.
+    struct DropSelection
+    {
+        std::shared_ptr<Library> library;
+        QSet<QString> paths;
+        QDateTime made;
+    };
+    std::optional<DropSelection> dropSelection;
+    // "Korvelo.ingested": an ingest copied into the folders under "folders".
+    static inline const QString ingested = QStringLiteral("Korvelo.ingested");
+
+    MainWindow *window() const;
+    void open(const QStringList &folders, bool ask, bool newTab, bool recursive, bool background);
+    bool restoreSession();
+    void saveSession();
+    void newTab();
+    void pickFolderForTab(bool newTab);
+    void showGrid();
+    void applyDropSelection();
+    void refreshBackupStatus();
+    void ingestFinished(const QStringList &folders);
 
 signals:
     // The user asked for the settings window, on the page "prefsPane" names.

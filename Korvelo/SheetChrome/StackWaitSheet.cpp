@@ -1,5 +1,7 @@
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
 
+#include "Korvelo/Common/DarkAppearance.h"
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -30,24 +32,6 @@ QFont systemFont(int pixels, QFont::Weight weight = QFont::Normal)
     return font;
 }
 
-QPalette darkPalette()
-{
-    QPalette palette;
-    const QColor window(0x2B, 0x2B, 0x2D);
-    const QColor text(0xEE, 0xEE, 0xEE);
-    palette.setColor(QPalette::Window, window);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x20));
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Button, QColor(0x45, 0x45, 0x48));
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::Highlight, QColor(0x0A, 0x84, 0xFF));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::ToolTipBase, window);
-    palette.setColor(QPalette::ToolTipText, text);
-    return palette;
-}
-
 QLabel *secondaryLabel(QWidget *parent, const QString &text, const QString &name)
 {
     auto *label = new QLabel(text, parent);
@@ -66,7 +50,7 @@ StackWaitSheet::StackWaitSheet(QWidget *window, const QString &folder)
 {
     m_panel->setWindowModality(Qt::WindowModal);
     m_panel->setFixedSize(contentWidth, contentHeight);
-    m_panel->setPalette(darkPalette());
+    m_panel->setPalette(DarkAppearance::palette());
     m_panel->setAutoFillBackground(true);
     m_panel->setWindowTitle(QStringLiteral("Building stacks"));
     m_panel->setAccessibleName(QStringLiteral("Building stacks"));

@@ -1,17 +1,68 @@
-#include "Korvelo/Shell/ClipboardText.h"
-#include "Korvelo/MainWindow/MainWindow.h"
+#include "Korvelo/Shell/AppDelegate.h"
+#include "Korvelo/Shell/ApplicationBus.h"
+#include "Korvelo/Shell/FaceProbe.h"
+#include "Korvelo/Shell/LaunchArguments.h"
+#include "Platform/TerminationSignals.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
+namespace {
+
+QStringList commandLine(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+// Another copy runs in this desktop session: it opens what this launch was given, or
+// comes forward.
+int handOver(const QStringList &arguments)
+{
+    const QString error = ApplicationBus::handOver(LaunchArguments::openRequest(arguments));
+    if (error.isEmpty())
+        return 0;
+    std::fprintf(stderr, "Korvelo is already running but didn't answer: %s\n", qPrintable(error));
+    return 1;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    // The face check runs without any application object: no window system, no settings.
+    if (const std::optional<QString> image = LaunchArguments::faceCheckPath(commandLine(argc, argv)))
+        return FaceProbe::run(*image, FaceProbe::standardEngine());
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvelo"));
     QApplication::setOrganizationName(QStringLiteral("Korvelo"));
+    QGuiApplication::setDesktopFileName(ApplicationBus::id());
+    const QStringList arguments = QCoreApplication::arguments();
 
-    ClipboardText::install();
+    // Before the id is owned: from then on the session may end this copy, and a signal
+    // must wait in the pipe for the event loop rather than kill the process mid-launch.
+    TerminationSignals termination;
+    ApplicationBus bus;
+    if (bus.claim() == ApplicationBus::Claim::elsewhere)
+        return handOver(arguments);
 
-    MainWindow window;
-    window.show();
+    // The program keeps running without windows: backups go on, the launcher reopens it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    AppDelegate delegate(arguments);
+    QObject::connect(&bus, &ApplicationBus::reopenRequested, &delegate, &AppDelegate::reopen);
+    QObject::connect(&bus, &ApplicationBus::openRequested, &delegate, &AppDelegate::openURLs);
+    QObject::connect(&bus, &ApplicationBus::actionRequested, &delegate, &AppDelegate::performAction);
+
+    // However the quit comes (the quit command, logout, a signal), the session is saved
+    // and queued metadata writes land before the process ends.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::willQuit);
+    QObject::connect(&termination, &TerminationSignals::received, &app, &QCoreApplication::quit);
+
+    delegate.willFinishLaunching();
+    delegate.didFinishLaunching();
     return app.exec();
 }

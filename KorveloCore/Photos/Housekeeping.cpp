@@ -14,6 +14,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 
 namespace Housekeeping {
 
@@ -21,6 +23,11 @@ namespace {
 
 constexpr qint64 day = 86'400;
 constexpr qint64 defaultKeepDays = 183;
+
+// The runs startIfDue() started, while they run, and the request to end them early.
+std::mutex runLock;
+QList<QThread *> running;
+std::atomic<bool> stopping = false;
 
 // Older than the keep time; a file whose date can't be read counts as new.
 bool isTooOld(const QFileInfo &file, const QDateTime &now, std::optional<qint64> keepFor)
@@ -66,6 +73,8 @@ void tidyCaches(const QString &support, const QDateTime &now, std::optional<qint
     const QDir folder(support + QStringLiteral("/Fingerprints"));
     const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     for (const QFileInfo &item : folder.entryInfoList(all, QDir::Name)) {
+        if (stopping)
+            return;
         if (item.suffix() != QLatin1String("json"))
             continue;
         const auto photoFolder = folderOf(item.filePath());
@@ -100,7 +109,7 @@ void tidySafetyCopies(const QString &support, const QDateTime &now, std::optiona
     const QString backups = support + QStringLiteral("/Sidecar backups");
     const QDir::Filters filters = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     QDirIterator files(backups, filters, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
+    while (files.hasNext() && !stopping) {
         files.next();
         const QFileInfo item = files.fileInfo();
         if (!item.isFile() || item.isSymLink())
@@ -154,7 +163,7 @@ Result tidy(const QString &support, const QDateTime &now, std::optional<qint64> 
     Result result;
     tidyCaches(support, now, keep, result);
     tidySafetyCopies(support, now, keep, result);
-    if (QDir::cleanPath(support) == QDir::cleanPath(AppPaths::support())) {
+    if (!stopping && QDir::cleanPath(support) == QDir::cleanPath(AppPaths::support())) {
         const ThumbCache::Totals trimmed = ThumbCache::trim(std::nullopt, keep, now);
         result.thumbnails = trimmed.files;
         result.bytes += trimmed.bytes;
@@ -166,16 +175,38 @@ bool startIfDue(const QDateTime &now)
 {
     Defaults &defaults = Defaults::standard();
     const auto last = defaults.dateValue(QStringLiteral("housekeepingLast"));
-    if (last && last->isValid() && last->msecsTo(now) <= day * 1000)
+    // A last run in the future (the clock was set back) counts as due: otherwise it
+    // would hold housekeeping off until that date.
+    const qint64 since = last && last->isValid() ? last->msecsTo(now) : -1;
+    if (since >= 0 && since <= day * 1000)
         return false;
     defaults.setValue(QStringLiteral("housekeepingLast"), now);
     defaults.sync();
     // A thread of its own at the lowest priority: a shared pool thread would keep that
     // priority for the work that follows.
     QThread *thread = QThread::create([now, keep = keepFor()] { tidy(AppPaths::support(), now, keep); });
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    {
+        const std::scoped_lock lock(runLock);
+        running.append(thread);
+    }
+    QObject::connect(thread, &QThread::finished, thread, [thread] {
+        {
+            const std::scoped_lock lock(runLock);
+            running.removeOne(thread);
+        }
+        thread->deleteLater();
+    });
     thread->start(QThread::LowestPriority);
     return true;
+}
+
+void stop()
+{
+    const std::scoped_lock lock(runLock);
+    stopping = true;
+    for (QThread *thread : std::as_const(running))
+        thread->wait();
+    stopping = false;
 }
 
 } // namespace Housekeeping

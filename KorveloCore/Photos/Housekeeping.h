@@ -40,9 +40,16 @@ bool gone(const QString &folder);
 // being written by another process.
 Result tidy(const QString &support, const QDateTime &now, std::optional<qint64> keepFor);
 
-// At launch: when "housekeepingLast" is more than a day old (or absent), stores `now`
+// At launch: when "housekeepingLast" is more than a day old (or absent, not a date, or
+// later than `now`, as after the clock was set back), stores `now`
 // there first, so a run that stops half-way is not repeated the same day, and starts a
 // run over the program's support folder on a background thread. Gives whether it did.
 bool startIfDue(const QDateTime &now);
+
+// At quit: ends the run startIfDue() started after the file it is at, and waits for it,
+// so no run is still at work while the process tears its globals down. "housekeepingLast"
+// already holds the run's start, so the rest waits a day, as for any run that stopped.
+// Main thread.
+void stop();
 
 } // namespace Housekeeping

@@ -262,3 +262,29 @@ TEST_F(HousekeepingTest, RunsAtMostOnceADay)
     EXPECT_TRUE(Wait::until([&] { return !QFile::exists(old); }));
     EXPECT_FALSE(Housekeeping::startIfDue(now.addSecs(3600)));
 }
+
+// What "housekeepingLast" holds decides whether a launch tidies: exactly a day ago is not
+// yet due; a second more is; a date in the future (the clock was set back) or a value of
+// the wrong type must not hold housekeeping off.
+TEST_F(HousekeepingTest, DueByTheLastRunsDate)
+{
+    const struct
+    {
+        const char *name;
+        QVariant last;
+        bool due;
+    } cases[] = {
+        {"exactly a day ago", now.addSecs(-day), false},
+        {"a day and a second ago", now.addSecs(-day - 1), true},
+        {"an hour from now", now.addSecs(3600), true},
+        {"a year from now", now.addSecs(365 * day), true},
+        {"a text", QStringLiteral("yesterday"), true},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        Defaults::standard().setValue("housekeepingLast", row.last);
+        EXPECT_EQ(Housekeeping::startIfDue(now), row.due);
+        EXPECT_EQ(Defaults::standard().value("housekeepingLast"), row.due ? QVariant(now) : row.last);
+    }
+    Defaults::standard().remove("housekeepingLast");
+}

@@ -1,0 +1,85 @@
+#include "Korvelo/Shell/AppDelegate.h"
+
+#include "Korvelo/Common/DarkAppearance.h"
+#include "Korvelo/ContactSheet/Library/LibraryServices.h"
+#include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
+#include "Korvelo/Shell/ClipboardText.h"
+#include "Korvelo/Shell/NamingVariables.h"
+#include "Korvelo/Shell/OpenAtLogin.h"
+#include "Korvelo/Shell/SelfTestOptions.h"
+#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Photos/Housekeeping.h"
+#include "KorveloCore/Photos/SelectsFolders.h"
+#include "KorveloCore/Support/AppPaths.h"
+#include "Platform/Defaults.h"
+#include "Platform/Notifications.h"
+#include "Platform/Volumes.h"
+
+#include <QApplication>
+#include <QUrl>
+
+AppDelegate::AppDelegate(QStringList arguments, QObject *parent)
+    : QObject(parent)
+    , m_arguments(std::move(arguments))
+{
+}
+
+void AppDelegate::willFinishLaunching()
+{
+    OpenAtLogin::noteLaunch();
+}
+
+void AppDelegate::didFinishLaunching()
+{
+    installServices();
+
+    const QStringList renamed = Defaults::standard().stringListValue(QStringLiteral("renamedSelects")).value_or(QStringList());
+    SelectsFolders::setOtherNames(QSet<QString>(renamed.cbegin(), renamed.cend()));
+
+    DarkAppearance::apply(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+
+    AppPaths::migrateDefaults();
+    AppPaths::support();
+
+    m_selfTestRun = SelfTestOptions::isSelfTestRun(m_arguments);
+    m_main.quiet = m_selfTestRun;
+    ClipboardText::install();
+
+    if (!m_selfTestRun) {
+        BackupQueue::shared()->schedule(true);
+        // A backup drive that comes back takes the copies that waited for it.
+        connect(&Volumes::shared(), &Volumes::mounted, this, [] { BackupQueue::shared()->schedule(true); });
+        Housekeeping::startIfDue(QDateTime::currentDateTimeUtc());
+    }
+
+    wireNotifications();
+
+    m_quietUntilReopen = !m_selfTestRun && OpenAtLogin::launchedAtLogin();
+    launch(m_selfTestRun);
+}
+
+// The engines' hooks into subsystems built above them, before any sheet or name is made.
+void AppDelegate::installServices()
+{
+    NamingVariables::install();
+    LibraryServices::setCurrent(LibraryServices::standIns());
+}
+
+void AppDelegate::wireNotifications()
+{
+    Notifications &center = Notifications::center();
+    const auto refreshBackupStatus = [this](const Notification &) { m_main.refreshBackupStatus(); };
+    center.observe(ThumbBuilder::changed, this, refreshBackupStatus, Notifications::Delivery::MainThread);
+    center.observe(BackupQueue::changed, this, refreshBackupStatus, Notifications::Delivery::MainThread);
+    center.observe(
+        MainController::ingested, this,
+        [this](const Notification &notification) {
+            QStringList folders;
+            for (const QVariant &folder : notification.userInfo.value(QStringLiteral("folders")).toList()) {
+                const QUrl url = folder.toUrl();
+                folders.append(url.isLocalFile() ? url.toLocalFile() : folder.toString());
+            }
+            m_main.ingestFinished(folders);
+        },
+        Notifications::Delivery::MainThread);
+}

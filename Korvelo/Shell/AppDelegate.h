@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Korvelo/MainWindow/MainController.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+// The application's one delegate: owns the main window controller for the life of the
+// process, runs the start-up sequence and the launch step, and answers the desktop's
+// life-cycle requests (reopen, open files, quit). Its pieces live by topic in
+// AppDelegate.cpp (start-up), AppDelegate_Launch.cpp (launch step, start-up operation,
+// opening files) and AppDelegate_Quit.cpp (reopen, open requests, quit).
+//
+// Main thread only.
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `arguments`: the process's command line, the program's path first.
+    explicit AppDelegate(QStringList arguments, QObject *parent = nullptr);
+
+    MainController &main() { return m_main; }
+
+    // Before launching finishes: notes whether this is a launch at login.
+    void willFinishLaunching();
+    // The start-up sequence; ends with the launch step.
+    void didFinishLaunching();
+
+    // ---- Launch step, start-up operation and opening (AppDelegate_Launch.cpp) -----------
+
+    void launch(bool testRun);
+    // What an ordinary launch opens, by "startupOperation": "restore" (also when absent
+    // or unknown), "empty", "open" or "ingest". Runs at most once.
+    void startup();
+    // Files and folders the desktop asked to open: each folder a tab of its own, each
+    // folder of files one tab with those files selected. Paths where nothing exists are
+    // skipped silently.
+    void openDropped(const QStringList &paths);
+
+    // ---- Life-cycle requests (AppDelegate_Quit.cpp) -------------------------------------
+
+    // The program was started again or its launcher clicked.
+    void reopen();
+    // File URLs to open; other URLs are ignored. Queued until the launch step is done.
+    void openURLs(const QStringList &urls);
+    // A launcher action ("space-saver").
+    void performAction(const QString &name);
+    // The quit request: true to quit now, false when the user chose to keep running.
+    // Only a quit that goes ahead ends the sheets (window-modal dialogs) open on windows.
+    bool shouldTerminate();
+    // The quit command: asks, then quits the event loop.
+    void requestQuit();
+    // The program will quit, however the quit came (command, signal, logout): saves the
+    // session when it is worth saving, waits for every tab's queued metadata writes and
+    // ends a housekeeping run still at work.
+    void willQuit();
+
+    // Whether quitting saves the session now: never in a self-test run, and in any other
+    // run only once the start-up operation ran or a tab exists, so a quiet launch at
+    // login that restored nothing yet never writes its empty tab list over the real one.
+    bool sessionWorthSaving() const;
+
+    // Seams for windows that are built apart; unset, their step opens nothing.
+    // The ingest window with extra sources (paths).
+    std::function<void(const QStringList &sources)> showIngest;
+    // Space Saver's dropper, the launcher action.
+    std::function<void()> showSpaceSaver;
+    // Runs the quit question modally and gives the button pressed; tests install their own.
+    MainController::AlertRunner alertRunner;
+
+    bool isSelfTestRun() const { return m_selfTestRun; }
+    bool quietUntilReopen() const { return m_quietUntilReopen; }
+    bool launchFinished() const { return m_launchFinished; }
+
+private:
+    void installServices();
+    void wireNotifications();
+    void bringForward();
+
+    const QStringList m_arguments;
+    MainController m_main;
+    bool m_selfTestRun = false;
+    bool m_quietUntilReopen = false;
+    bool m_openedFolder = false;
+    bool m_launchFinished = false;
+    bool m_startupRan = false;
+    QStringList m_pendingOpen;
+};

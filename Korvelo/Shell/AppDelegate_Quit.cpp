@@ -1,0 +1,101 @@
+#include "Korvelo/Shell/AppDelegate.h"
+
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MainWindow.h"
+#include "Korvelo/Shell/ApplicationBus.h"
+#include "Korvelo/Shell/QuitQuestion.h"
+#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Photos/Housekeeping.h"
+#include "Platform/Defaults.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QUrl>
+
+namespace {
+
+// Window-modal dialogs would hold the quit up; they are ended without their input.
+void endSheets()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<QDialog *>(widget);
+        if (dialog && dialog->isVisible() && dialog->windowModality() == Qt::WindowModal)
+            dialog->reject();
+    }
+}
+
+} // namespace
+
+void AppDelegate::reopen()
+{
+    if (m_quietUntilReopen) {
+        m_quietUntilReopen = false;
+        bringForward();
+        startup();
+        return;
+    }
+    MainWindow *window = m_main.window();
+    if (window->isVisible() && !window->isMinimized())
+        return;
+    bringForward();
+    if (m_main.tabs.isEmpty())
+        m_main.newTab();
+}
+
+void AppDelegate::openURLs(const QStringList &urls)
+{
+    QStringList paths;
+    for (const QString &text : urls) {
+        const QUrl url(text);
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    if (paths.isEmpty())
+        return;
+    m_openedFolder = true;
+    if (m_launchFinished)
+        openDropped(paths);
+    else
+        m_pendingOpen.append(paths);
+}
+
+void AppDelegate::performAction(const QString &name)
+{
+    if (name == ApplicationBus::spaceSaverAction() && showSpaceSaver)
+        showSpaceSaver();
+}
+
+bool AppDelegate::shouldTerminate()
+{
+    const std::optional<Alert> question = QuitQuestion::ask(BackupQueue::shared()->waiting().connected, m_selfTestRun);
+    if (question) {
+        const int answer = alertRunner ? alertRunner(*question) : question->runModal();
+        if (answer != QuitQuestion::quitAnyway)
+            return false;
+    }
+    endSheets();
+    return true;
+}
+
+void AppDelegate::requestQuit()
+{
+    if (shouldTerminate())
+        QCoreApplication::quit();
+}
+
+bool AppDelegate::sessionWorthSaving() const
+{
+    return !m_selfTestRun && (m_startupRan || !m_main.tabs.isEmpty());
+}
+
+void AppDelegate::willQuit()
+{
+    if (sessionWorthSaving())
+        m_main.saveSession();
+    for (const std::shared_ptr<MainController::SheetTab> &tab : m_main.tabs) {
+        if (tab->library)
+            tab->library->waitForWrites();
+    }
+    Housekeeping::stop();
+    Defaults::standard().sync();
+}

@@ -1,0 +1,87 @@
+#include "Korvelo/Shell/ApplicationBus.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+
+namespace {
+
+const QString interfaceName = QStringLiteral("org.freedesktop.Application");
+
+} // namespace
+
+const QString &ApplicationBus::id()
+{
+    static const QString name = QStringLiteral("org.korvelo.Korvelo");
+    return name;
+}
+
+const QString &ApplicationBus::objectPath()
+{
+    static const QString path = QStringLiteral("/org/korvelo/Korvelo");
+    return path;
+}
+
+const QString &ApplicationBus::spaceSaverAction()
+{
+    static const QString name = QStringLiteral("space-saver");
+    return name;
+}
+
+ApplicationBus::ApplicationBus(QObject *parent)
+    : QObject(parent)
+{
+}
+
+ApplicationBus::~ApplicationBus()
+{
+    if (!m_owned)
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.unregisterService(id());
+    bus.unregisterObject(objectPath());
+}
+
+ApplicationBus::Claim ApplicationBus::claim()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return Claim::noBus;
+    // The object first, so a caller that sees the name finds the interface behind it.
+    bus.registerObject(objectPath(), this, QDBusConnection::ExportScriptableSlots);
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus.interface()->registerService(
+        id(), QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+    m_owned = reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
+    if (m_owned)
+        return Claim::owned;
+    bus.unregisterObject(objectPath());
+    return Claim::elsewhere;
+}
+
+QString ApplicationBus::handOver(const QStringList &urls)
+{
+    QDBusMessage call = urls.isEmpty()
+        ? QDBusMessage::createMethodCall(id(), objectPath(), interfaceName, QStringLiteral("Activate"))
+        : QDBusMessage::createMethodCall(id(), objectPath(), interfaceName, QStringLiteral("Open"));
+    if (!urls.isEmpty())
+        call << urls;
+    call << QVariantMap();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+    return reply.type() == QDBusMessage::ErrorMessage ? reply.errorMessage() : QString();
+}
+
+void ApplicationBus::Activate(const QVariantMap &)
+{
+    emit reopenRequested();
+}
+
+void ApplicationBus::Open(const QStringList &uris, const QVariantMap &)
+{
+    emit openRequested(uris);
+}
+
+void ApplicationBus::ActivateAction(const QString &actionName, const QVariantList &, const QVariantMap &)
+{
+    emit actionRequested(actionName);
+}

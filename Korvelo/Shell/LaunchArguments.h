@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the command line asks of a launch. `arguments` is the whole list, the program's
+// path first; an option counts at its first occurrence wherever it stands. Paths are made
+// absolute against the process's current folder, since a second launch hands them to a
+// running copy that works elsewhere.
+namespace LaunchArguments {
+
+// The image after the first "--facecheck", taken as a path even when it begins with "-";
+// none when "--facecheck" is absent or last.
+std::optional<QString> faceCheckPath(const QStringList &arguments);
+
+// The sources after the first "--ingest", up to the next argument that begins with "-";
+// none when "--ingest" is absent or last (an option directly after it gives no sources
+// but still counts).
+std::optional<QStringList> ingestPaths(const QStringList &arguments);
+
+// The first argument when it is no option: a folder to open.
+std::optional<QString> folderArgument(const QStringList &arguments);
+
+// The arguments that are no options, as file URLs: what a second launch hands to the
+// running copy to open.
+QStringList openRequest(const QStringList &arguments);
+
+} // namespace LaunchArguments

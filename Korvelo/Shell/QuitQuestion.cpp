@@ -1,0 +1,18 @@
+#include "Korvelo/Shell/QuitQuestion.h"
+
+namespace QuitQuestion {
+
+std::optional<Alert> ask(int waitingOnMountedDrives, bool selfTestRun, const QLocale &locale)
+{
+    if (waitingOnMountedDrives < 1 || selfTestRun)
+        return std::nullopt;
+    return Alert{
+        QStringLiteral("The backup isn't finished (") + locale.toString(waitingOnMountedDrives)
+            + QStringLiteral(" files left)."),
+        QStringLiteral("Quit anyway and it carries on from where it stopped next time you open Korvelo. "
+                       "Until then those cards aren't safe to format."),
+        {QStringLiteral("Keep Running"), QStringLiteral("Quit Anyway")},
+    };
+}
+
+} // namespace QuitQuestion

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Korvelo/Common/Alert.h"
+
+#include <QLocale>
+
+#include <optional>
+
+// What a quit asks while backup copies still wait. Only files waiting for a backup drive
+// that is mounted hold a quit up: a drive that is away could not take them anyway, and
+// the queue's journal keeps them for the next start.
+namespace QuitQuestion {
+
+// The answer that lets the quit go ahead; any other answer (Return, or closing the
+// question) keeps the program running.
+inline constexpr int quitAnyway = 1;
+
+// The question for `waitingOnMountedDrives` files, the count written the user's way
+// (1,234 in English); none when nothing waits there or in a self-test run.
+std::optional<Alert> ask(int waitingOnMountedDrives, bool selfTestRun, const QLocale &locale = QLocale());
+
+} // namespace QuitQuestion

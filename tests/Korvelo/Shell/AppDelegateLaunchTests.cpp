@@ -1,0 +1,43 @@
+#include "Korvelo/Shell/AppDelegate.h"
+
+#include "Platform/Defaults.h"
+
+#include <gtest/gtest.h>
+
+// What the command line and "startupOperation" make the launch step do: open the
+// ingest window (with which sources), and whether the start-up operation ran, which is
+// what lets the session be saved at quit.
+TEST(AppDelegateLaunch, TheCommandLineDecidesBeforeTheStartupOperation)
+{
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        QVariant startupOperation;
+        std::optional<QStringList> ingest;
+        bool startupRan;
+    } cases[] = {
+        {"no arguments", {}, {}, std::nullopt, true},
+        {"ingest with sources", {"--ingest", "/a", "/b", "--x", "/c"}, {}, QStringList{"/a", "/b"}, false},
+        {"ingest with no sources", {"--ingest", "--x"}, {}, QStringList{}, false},
+        {"ingest last", {"--ingest"}, {}, std::nullopt, true},
+        {"a folder", {"/photos"}, {}, std::nullopt, false},
+        {"an option first", {"--unknown", "/photos"}, {}, std::nullopt, true},
+        {"the ingest operation", {}, QStringLiteral("ingest"), QStringList{}, true},
+        {"an unknown operation", {}, QStringLiteral("sideways"), std::nullopt, true},
+        {"an operation of the wrong type", {}, qint64(3), std::nullopt, true},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        Defaults::standard().setValue(QStringLiteral("startupOperation"), row.startupOperation);
+        AppDelegate delegate(QStringList{QStringLiteral("/usr/bin/korvelo")} + row.arguments);
+        std::optional<QStringList> ingested;
+        delegate.showIngest = [&](const QStringList &sources) { ingested = sources; };
+        delegate.didFinishLaunching();
+        EXPECT_EQ(ingested, row.ingest);
+        EXPECT_EQ(delegate.sessionWorthSaving(), row.startupRan);
+        EXPECT_TRUE(delegate.launchFinished());
+        delegate.willQuit();
+    }
+    Defaults::standard().remove(QStringLiteral("startupOperation"));
+}
