@@ -18,7 +18,8 @@ LAYERS = {
                     'Photos', 'Analysis', 'Metadata', 'Metadata/Embedded', 'Metadata/Templates',
                     'Metadata/EditingAids', 'Previews', 'Ingest', 'Projects', 'Selects'],
     'Korvelo': ['Common', 'ContactSheet/Pictures', 'ContactSheet/Library', 'ContactSheet/Grid', 'SheetChrome',
-                'Loupe', 'PreviewWindow', 'Navigator', 'MainWindow', 'Shell'],
+                'Loupe', 'PreviewWindow', 'IngestModel', 'ProjectPanel', 'Navigator',
+                'MainWindow', 'Shell'],
 }
 LAYER_ORDER = list(LAYERS)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
