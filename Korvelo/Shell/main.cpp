@@ -1,7 +1,8 @@
 #include "Korvelo/Shell/ClipboardText.h"
-#include "Korvelo/MainWindow/MainWindow.h"
+#include "Korvelo/MainWindow/MainController.h"
 
 #include <QApplication>
+#include <QMainWindow>
 
 int main(int argc, char **argv)
 {
@@ -11,7 +12,9 @@ int main(int argc, char **argv)
 
     ClipboardText::install();
 
-    MainWindow window;
-    window.show();
+    MainController controller;
+    if (!controller.restoreSession())
+        controller.newTab();
+    controller.window()->show();
     return app.exec();
 }
