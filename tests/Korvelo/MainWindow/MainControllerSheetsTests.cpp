@@ -1,0 +1,160 @@
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/ContactSheet/Library/CustomSort.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/SheetChrome/SheetTabBar.h"
+#include "Platform/Defaults.h"
+#include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/Wait.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMainWindow>
+
+namespace {
+
+// Sheets opened through the controller's one road, on real folders of RAW files with
+// sidecars; no question is asked (ask off), so every sheet is one by one.
+class MainControllerSheets : public LibraryTest
+{
+protected:
+    void TearDown() override
+    {
+        for (const char *key : {"cullMode", "cullModeDefault", "lastFolder", "customSorts"})
+            Defaults::standard().remove(key);
+        CustomSort::setAll({});
+        LibraryTest::TearDown();
+    }
+
+    QString subfolder(const QString &name)
+    {
+        QDir().mkpath(folder() + "/" + name);
+        return folder() + "/" + name;
+    }
+
+    void open(const QString &path, bool newTab = false, bool recursive = false)
+    {
+        controller.open({path}, false, newTab, recursive, false);
+    }
+
+    const Library &shown() const { return *controller.library(); }
+
+    // Waits for the shown sheet's culling fields.
+    bool metadataArrived() const
+    {
+        return Wait::until([this] { return controller.library()->isMetadataReady(); });
+    }
+
+    MainController controller;
+};
+
+TEST_F(MainControllerSheets, SubfoldersAreReadOnlyWhenTheTopLevelHoldsNoPhoto)
+{
+    raw("inside/deeper/A");
+    open(folder());
+    EXPECT_TRUE(shown().isRecursive());
+    EXPECT_EQ(shownNames(shown()), QStringList{"A.CR3"});
+
+    raw("B");
+    controller.closeOtherTabs(std::nullopt);
+    controller.closeTab(0);
+    open(folder());
+    EXPECT_FALSE(shown().isRecursive());
+    EXPECT_EQ(shownNames(shown()), QStringList{"B.CR3"});
+}
+
+TEST_F(MainControllerSheets, TheSameFoldersReuseTheirTabUnlessTheSubfolderChoiceDiffers)
+{
+    raw("day1/A");
+    raw("day2/B");
+    open(folder() + "/day1");
+    open(folder() + "/day2", true);
+    ASSERT_EQ(controller.tabs.size(), 2);
+    open(folder() + "/day1", true);
+    EXPECT_EQ(controller.tabs.size(), 2);
+    EXPECT_EQ(controller.currentTab, 0);
+    open(folder() + "/day1", true, true);
+    EXPECT_EQ(controller.tabs.size(), 3);
+    EXPECT_EQ(controller.tabBar()->titles(),
+              (QStringList{"day1", "day2", "day1 + subfolders"}));
+}
+
+TEST_F(MainControllerSheets, EmptySheetsOpenAndSayWhy)
+{
+    open(subfolder("Nothing"));
+    EXPECT_EQ(controller.banner().text, "  No photos in Nothing.");
+    open(subfolder("DCIM"));
+    EXPECT_EQ(controller.banner().text, "  No photos on this card (DCIM).");
+    EXPECT_EQ(controller.tabs.size(), 1);
+}
+
+TEST_F(MainControllerSheets, ClosingTabsKeepsTheRightOneCurrentAndLeavesAnUntitledTab)
+{
+    for (const char *day : {"d1/A", "d2/A", "d3/A"}) {
+        raw(day);
+        open(folder() + "/" + QString(day).section('/', 0, 0), true);
+    }
+    controller.selectTab(1);
+    controller.closeTab(0);
+    EXPECT_EQ(controller.currentTab, 0);
+    EXPECT_EQ(QFileInfo(shown().folders().first()).fileName(), "d2");
+    controller.closeTab(1);
+    controller.closeTab(0);
+    ASSERT_EQ(controller.tabs.size(), 1);
+    EXPECT_FALSE(controller.library());
+    EXPECT_EQ(controller.window()->windowTitle(), "Open Folder");
+    EXPECT_EQ(controller.tabBar()->titles(), QStringList{"Open Folder"});
+}
+
+// A custom-sorted sheet read again keeps its order: the new sheet's photos are read for
+// the sort, not the old sheet's (which would give every photo the same empty key).
+TEST_F(MainControllerSheets, ACustomOrderSurvivesARescan)
+{
+    raw("A", {.rating = 4});
+    raw("B", {.rating = 1});
+    raw("C", {.rating = 2});
+    CustomSort byRating;
+    byRating.name = "By rating";
+    byRating.primary = "{rating}";
+    CustomSort::setAll({byRating});
+    open(folder());
+    ASSERT_TRUE(metadataArrived());
+    controller.library()->setContextFor(MainController::contextFor(controller.library()));
+    controller.library()->setCustomName("By rating");
+    controller.library()->setSort(SortMethod::custom);
+    ASSERT_EQ(shownNames(shown()), (QStringList{"B.CR3", "C.CR3", "A.CR3"}));
+
+    controller.rescan(std::nullopt);
+    ASSERT_TRUE(metadataArrived());
+    controller.library()->setReversed(false); // sorts again once the ratings are in
+    EXPECT_EQ(shownNames(shown()), (QStringList{"B.CR3", "C.CR3", "A.CR3"}));
+}
+
+TEST_F(MainControllerSheets, AReviewGoesOnAcrossARescanAndEndsWithAnotherTab)
+{
+    raw("day1/A");
+    raw("day2/B");
+    open(folder() + "/day1");
+    open(folder() + "/day2", true);
+    controller.reviewSaved = SheetFilter();
+    controller.rescan(std::nullopt);
+    EXPECT_TRUE(controller.reviewSaved);
+    controller.selectTab(0);
+    EXPECT_FALSE(controller.reviewSaved);
+}
+
+TEST_F(MainControllerSheets, RescanKeepsTheSelectionByFileAndDropsVanishedPhotos)
+{
+    raw("A");
+    raw("B");
+    raw("C");
+    open(folder());
+    controller.grid()->setSelection({0, 2});
+    QFile::remove(folder() + "/C.CR3");
+    controller.rescan(std::nullopt);
+    EXPECT_EQ(controller.grid()->selectedItems(), QList<int>{0});
+    EXPECT_EQ(shownNames(shown()), (QStringList{"A.CR3", "B.CR3"}));
+}
+
+} // namespace
