@@ -3,9 +3,12 @@
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/SheetChrome/SheetTabBar.h"
+#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Projects/Project.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/ImageFiles.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
 
 #include <QDir>
@@ -155,6 +158,80 @@ TEST_F(MainControllerSheets, RescanKeepsTheSelectionByFileAndDropsVanishedPhotos
     controller.rescan(std::nullopt);
     EXPECT_EQ(controller.grid()->selectedItems(), QList<int>{0});
     EXPECT_EQ(shownNames(shown()), (QStringList{"A.CR3", "B.CR3"}));
+}
+
+// A sheet in a project with a backup folder queues each written sidecar's copy at the same
+// place under the backup folder; a sheet outside any project queues nothing.
+TEST_F(MainControllerSheets, WrittenSidecarsOfAProjectSheetAreQueuedForItsBackup)
+{
+    Project project;
+    project.name = "Gala";
+    project.folder = subfolder("Gala");
+    project.backupPath = subfolder("Backup");
+    project.save();
+    Project::forgetLookups();
+    const auto queue = BackupQueue::create(folder() + "/Pending backups.txt");
+    queue->hold(); // nothing is copied: the test looks at what waits
+    BackupQueue::setShared(queue);
+    raw("Gala/RAW/A");
+    raw("Loose/B");
+
+    for (const QString &sheet : {folder() + "/Gala/RAW", folder() + "/Loose"}) {
+        open(sheet);
+        ASSERT_TRUE(metadataArrived());
+        controller.library()->update(QList<int>{0}, [](Photo &photo) { photo.setRating(2); });
+        controller.library()->waitForWrites();
+    }
+    EXPECT_TRUE(queue->hasJob(folder() + "/Backup/RAW/A.xmp"));
+    const QByteArray journal = TestFiles::contents(folder() + "/Pending backups.txt");
+    EXPECT_TRUE(journal.contains("A.xmp"));
+    EXPECT_FALSE(journal.contains("B.xmp"));
+    queue->release();
+    BackupQueue::setShared(nullptr);
+}
+
+TEST_F(MainControllerSheets, ErrorsOfAnySheetReachTheBannerButOtherCallbacksOnlyOfTheShownOne)
+{
+    raw("day1/A");
+    raw("day2/B");
+    open(folder() + "/day1");
+    const std::shared_ptr<Library> first = controller.library();
+    open(folder() + "/day2", true);
+    first->onError("Couldn't save A.CR3: disk full");
+    EXPECT_EQ(controller.banner().text, "  Couldn't save A.CR3: disk full");
+    EXPECT_EQ(controller.banner().color, MainController::bannerColor(false, false));
+    controller.grid()->setSelection({0});
+    first->onBeforeReorder();
+    first->onInfoReady();
+    EXPECT_EQ(controller.grid()->selectedItems(), QList<int>{0});
+}
+
+TEST_F(MainControllerSheets, AnIngestMarksTheTabsInsideOrAroundItsFoldersButNotASiblingWithALongerName)
+{
+    raw("Day 1/A");
+    raw("Day 10/B");
+    raw("Day 2/Ceremony/C");
+    open(folder() + "/Day 1");
+    open(folder() + "/Day 10", true);
+    open(folder() + "/Day 2/Ceremony", true);
+    controller.selectTab(0);
+    controller.ingestFinished({folder() + "/Day 1", folder() + "/Day 2"});
+    EXPECT_FALSE(controller.tabs[1]->stale);
+    EXPECT_TRUE(controller.tabs[2]->stale);
+}
+
+TEST_F(MainControllerSheets, ASessionOfTheWrongShapeRestoresNothing)
+{
+    for (const QVariant &value : {QVariant("not a list"), QVariant(QVariantList{1, 2}), QVariant(QStringList{"", "\n"})}) {
+        Defaults::standard().setValue("sessionTabs", value);
+        EXPECT_FALSE(controller.restoreSession());
+    }
+    Defaults::standard().setValue("sessionTabs", QStringList{folder() + "/missing", "+sub " + folder()});
+    Defaults::standard().setValue("sessionCurrentTab", "three");
+    EXPECT_TRUE(controller.restoreSession());
+    EXPECT_EQ(controller.tabs.size(), 1);
+    Defaults::standard().remove("sessionTabs");
+    Defaults::standard().remove("sessionCurrentTab");
 }
 
 } // namespace
