@@ -16,6 +16,8 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   # storage, hashing, text
   libsqlite3-dev libssl-dev libzip-dev libxxhash-dev libicu-dev libxml2-dev
+  # the desktop's recent documents
+  libglib2.0-dev
   # tests and benchmarks: independent readers, a display, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   exiv2 libimage-exiftool-perl libjpeg-turbo-progs libtiff-tools libheif-examples attr python3

@@ -10,6 +10,7 @@
 #include "KorveloCore/Projects/Project.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Defaults.h"
+#include "Platform/RecentDocuments.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -114,6 +115,7 @@ void MainController::open(const QStringList &folders, bool ask, bool newTab, boo
     if (!placeTab(tab, newTab, background))
         return;
     Defaults::standard().setValue(lastFolderKey, first);
+    RecentDocuments::add(first);
     show(tab, false);
     if (library->photos().isEmpty())
         reportEmptySheet(*library);

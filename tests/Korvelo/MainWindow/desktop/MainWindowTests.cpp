@@ -5,6 +5,8 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/SheetChrome/EmptySheet.h"
 #include "Korvelo/SheetChrome/SheetTabBar.h"
+#include "Platform/Defaults.h"
+#include "Platform/RecentDocuments.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/TestFiles.h"
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +114,8 @@ TEST_F(MainWindowDesktop, AFolderOpenedFromTheEmptySheetBecomesATabAndOpeningItA
     EXPECT_FALSE(controller->grid()->visibleItems().isEmpty());
     EXPECT_EQ(controller->window()->windowTitle(), "Ceremony");
     EXPECT_EQ(controller->tabBar()->titles(), QStringList{"Ceremony"});
+    EXPECT_EQ(Defaults::standard().stringValue("lastFolder"), photos);
+    EXPECT_TRUE(TestFiles::contents(RecentDocuments::file()).contains(QUrl::fromLocalFile(photos).toEncoded()));
 
     controller->newTab();
     ASSERT_EQ(controller->currentTab, 1);
