@@ -234,4 +234,31 @@ TEST_F(MainControllerSheets, ASessionOfTheWrongShapeRestoresNothing)
     Defaults::standard().remove("sessionCurrentTab");
 }
 
+TEST_F(MainControllerSheets, TheWindowNamesAOneFolderSheetsFolderAndWaitsForTheHomeScreen)
+{
+    raw("day1/A");
+    raw("day2/B");
+    open(folder() + "/day1");
+    EXPECT_EQ(controller.window()->windowFilePath(), folder() + "/day1");
+    controller.open({folder() + "/day1", folder() + "/day2"}, false, false, false, false);
+    EXPECT_EQ(controller.window()->windowTitle(), "day1 + day2");
+    EXPECT_EQ(controller.window()->windowFilePath(), "");
+
+    controller.homeShown = true;
+    controller.setTitle("Later");
+    EXPECT_EQ(controller.window()->windowTitle(), "day1 + day2");
+    controller.hideHome();
+    EXPECT_EQ(controller.window()->windowTitle(), "Later");
+    EXPECT_FALSE(controller.homeShown);
+}
+
+TEST_F(MainControllerSheets, TheRootAndTheHomeFolderOpenTopLevelOnly)
+{
+    for (const QString &broad : {QStringLiteral("/"), QDir::homePath()}) {
+        open(broad);
+        EXPECT_FALSE(shown().isRecursive());
+    }
+    EXPECT_EQ(controller.tabs.size(), 1);
+}
+
 } // namespace
