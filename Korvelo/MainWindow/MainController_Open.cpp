@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListView>
@@ -249,6 +250,9 @@ void MainController::pickFolderForTab(bool newTab)
     dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Open"));
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setWindowTitle(QStringLiteral("Open"));
+    // Where the user last was, as the desktop's own choosers start.
+    const QString last = Defaults::standard().stringValue(lastFolderKey).value_or(QString());
+    dialog->setDirectory(!last.isEmpty() && QFileInfo(last).isDir() ? QFileInfo(last).absolutePath() : QDir::homePath());
     for (QAbstractItemView *view : dialog->findChildren<QAbstractItemView *>(QStringLiteral("listView")))
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     for (QAbstractItemView *view : dialog->findChildren<QAbstractItemView *>(QStringLiteral("treeView")))

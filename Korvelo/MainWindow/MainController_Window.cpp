@@ -100,6 +100,7 @@ void MainController::buildWindow()
     m_bannerLabel->hide();
     grid->installEventFilter(this);
     connect(this, &MainController::bannerChanged, this, &MainController::showBannerLabel);
+    refreshTabBar();
 }
 
 void MainController::wireNavigator()
