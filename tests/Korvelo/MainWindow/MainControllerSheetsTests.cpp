@@ -12,6 +12,8 @@
 #include "tests/support/Wait.h"
 
 #include <QDir>
+#include <QCheckBox>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMainWindow>
 
@@ -259,6 +261,45 @@ TEST_F(MainControllerSheets, TheRootAndTheHomeFolderOpenTopLevelOnly)
         EXPECT_FALSE(shown().isRecursive());
     }
     EXPECT_EQ(controller.tabs.size(), 1);
+}
+
+TEST_F(MainControllerSheets, TheTabBarsCallbacksAndMenuActOnTheirTab)
+{
+    raw("day1/A");
+    raw("day2/B");
+    open(folder() + "/day1");
+    controller.tabBar()->onNew();
+    ASSERT_EQ(controller.tabs.size(), 2);
+    EXPECT_TRUE(controller.currentTabIsUntitled());
+    open(folder() + "/day2", true); // takes over the untitled tab
+    ASSERT_EQ(controller.tabs.size(), 2);
+    controller.tabBar()->onSelect(0);
+    EXPECT_EQ(controller.currentTab, 0);
+    controller.tabBar()->onMenuAction(1, "Rescan");
+    EXPECT_EQ(controller.currentTab, 1);
+    controller.tabBar()->onMenuAction(0, "Close Other Tabs");
+    ASSERT_EQ(controller.tabs.size(), 1);
+    EXPECT_EQ(QFileInfo(shown().folders().first()).fileName(), "day1");
+    controller.tabBar()->onClose(0);
+    EXPECT_TRUE(controller.currentTabIsUntitled());
+}
+
+// The folder dialog keeps "Include subfolders" whatever its answer; a cancel opens nothing.
+TEST_F(MainControllerSheets, ACancelledFolderDialogOpensNothingButKeepsTheSubfolderChoice)
+{
+    controller.newTab();
+    controller.tabBar()->onReselect(0); // a click on the untitled tab asks for a folder
+    auto *dialog = controller.window()->findChild<QFileDialog *>();
+    ASSERT_TRUE(dialog);
+    auto *subfolders = dialog->findChild<QCheckBox *>();
+    ASSERT_TRUE(subfolders);
+    EXPECT_EQ(subfolders->text(), "Include subfolders");
+    EXPECT_FALSE(subfolders->isChecked());
+    subfolders->setChecked(true);
+    dialog->reject();
+    EXPECT_EQ(Defaults::standard().boolValue("openPickerSubfolders"), true);
+    EXPECT_TRUE(controller.currentTabIsUntitled());
+    Defaults::standard().remove("openPickerSubfolders");
 }
 
 } // namespace
