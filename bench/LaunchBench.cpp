@@ -5,7 +5,7 @@
 #include "bench/BenchImages.h"
 #include "bench/BenchTiming.h"
 #include "bench/BenchWidgets.h"
-#include "Korvelo/MainWindow/MainWindow.h"
+#include <QMainWindow>
 #include "Korvelo/Shell/AppDelegate.h"
 #include "KorveloCore/Imaging/ImageSource.h"
 #include "Platform/Defaults.h"

@@ -3,7 +3,10 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
+#include "Korvelo/SheetChrome/StackWaitSheet.h"
+#include "Korvelo/Navigator/NavigatorModel.h"
 
+#include <QMainWindow>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -12,10 +15,13 @@ MainController::MainController(QObject *parent)
     , m_thumbOffer(new ThumbOfferBar)
 {
     setUpThumbOffer();
+    buildWindow();
 }
 
 MainController::~MainController()
 {
+    // The window's views call back into the controller: they go first.
+    m_window.reset();
     if (m_thumbOffer && !m_thumbOffer->parent())
         delete m_thumbOffer;
 }
@@ -32,16 +38,8 @@ QUndoStack &MainController::undo()
 
 void MainController::setLibrary(std::shared_ptr<Library> library)
 {
-    m_library = std::move(library);
+    m_library = library ? wire(std::move(library)) : nullptr;
     m_currentPhoto.reset();
-    if (!m_library)
-        return;
-    QPointer<MainController> self(this);
-    m_library->setUndoStack(&undo(), [self] { return self ? self->m_library : nullptr; });
-    m_library->onPhotoChanged = [self](int index) {
-        if (self)
-            self->photoChanged(index);
-    };
 }
 
 void MainController::setPipeline(ImagePipeline *pipeline)

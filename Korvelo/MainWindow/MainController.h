@@ -5,8 +5,10 @@
 #include "Korvelo/ContactSheet/Grid/GridDataSource.h"
 #include "Korvelo/ContactSheet/Grid/GridDelegate.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
+#include "Korvelo/ContactSheet/Library/SheetFilter.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
+#include "Korvelo/MainWindow/SheetTab.h"
 #include "KorveloCore/Photos/Photo.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"
 
@@ -25,12 +27,25 @@
 #include <memory>
 #include <optional>
 
+class EmptySheet;
 class ImagePipeline;
 class Library;
-class MainWindow;
+class NavigatorModel;
+class NavigatorTree;
 class Orientation;
+class QLabel;
+class QMainWindow;
+class QSplitter;
 class QTimer;
 class QUndoStack;
+class SheetContainer;
+class SheetLoupe;
+class SheetStatusBar;
+class SheetTabBar;
+class SheetToolbar;
+class StackWaitSheet;
+class TimeStrip;
+class WindowRoot;
 
 // The main window's controller: it owns the shown sheet and carries out the sheet's
 // commands. Its members are grouped by topic, each group in its own
@@ -47,6 +62,7 @@ public:
 
     // The shown tab's Library, or none while no sheet is shown.
     const std::shared_ptr<Library> &library() const { return m_library; }
+    // Shows `library` (wired here) without a tab of its own; for tests of the sheet commands.
     void setLibrary(std::shared_ptr<Library> library);
 
     // The one undo stack of the process (200 levels), shared by every window and sheet.
@@ -192,19 +208,135 @@ public:
     // Cancel button; none when cancelled. Returns when the reading ends.
     std::optional<QList<Photo>> scanWithCancel(const QStringList &folders);
 
-    // ---- Window, tabs and sessions (MainController_Pending.cpp) ---------------------------
-    // Called by the application shell. Until the main window's own tabs and sessions take
-    // their place, these keep only the window.
 
-    // One sheet tab: its Library, none for an untitled tab.
-    struct SheetTab
-    {
-        std::shared_ptr<Library> library;
-    };
-    // The sheet tabs in tab-bar order.
-    QList<std::shared_ptr<SheetTab>> tabs;
-    // Set for self-test runs: would-be alerts go to the log.
+    // ---- Main window, sheet tabs and sessions -------------------------------------------
+    // Construction (MainController_Window.cpp), tabs (_Tabs.cpp), showing a sheet
+    // (_Show.cpp), opening folders (_Open.cpp), sessions (_Session.cpp), a library's
+    // callbacks (_Wiring.cpp), cull mode and culling pace (_CullMode.cpp).
+
+    // The main window, built by the constructor and never shown by it: the navigator
+    // beside the sheet (tab bar, toolbar, time strip, offer bar, grid, empty sheet, sheet
+    // loupe, banner) above the status bar. Closing it keeps it and everything in it.
+    QMainWindow *window() const { return m_window.get(); }
+    SheetContainer *sheetContainer() const { return m_sheet; }
+    SheetTabBar *tabBar() const { return m_tabBar; }
+    SheetToolbar *toolbar() const { return m_toolbar; }
+    TimeStrip *timeStrip() const { return m_timeStrip; }
+    EmptySheet *emptySheet() const { return m_emptySheet; }
+    SheetLoupe *sheetLoupe() const { return m_sheetLoupe; }
+    SheetStatusBar *statusBar() const { return m_statusBar; }
+    NavigatorTree *navigator() const { return m_navigator; }
+    QSplitter *sidebarSplit() const { return m_sidebarSplit; }
+    QLabel *bannerLabel() const { return m_bannerLabel; }
+    SheetWatch &sheetWatch() { return m_sheetWatch; }
+
+    // A self-test run: alerts go to the log, the cull-mode question and the wait-for-stacks
+    // sheet are not shown, and the session is never saved.
     bool quiet = false;
+    // Set once the start-up operation has run. Until then (a launch at login waits for the
+    // first reopen) the stored session is still the user's: an empty one must not replace it.
+    bool sessionSettled = false;
+    bool maySaveSession() const { return !quiet && (sessionSettled || !tabs.isEmpty()); }
+
+    // The open tabs in tab-bar order, and the shown one's index (-1 while there is none).
+    QList<std::shared_ptr<SheetTab>> tabs;
+    int currentTab = -1;
+    // The grid position of the current photo and its member within that group's stack.
+    int position() const { return m_position; }
+    int member() const { return m_member; }
+
+    // Makes `folders` a sheet: reuses a tab showing the same folders, else builds a new
+    // library (reading subfolders with `recursive`, or when the folders hold photos only
+    // below their top level), decides stacks or one by one (asking when `ask` allows),
+    // and places it in the shown tab or, with `newTab`, a new one; `background` adds a new
+    // tab without showing it and leaves the Home screen up.
+    void open(const QStringList &folders, bool ask, bool newTab, bool recursive, bool background);
+    // Asks for folders on the main window and opens them; remembers "Include subfolders".
+    void pickFolderForTab(bool newTab);
+    // An untitled tab, made current and shown.
+    void newTab();
+    void selectTab(int index);
+    // Waits for the tab's writes, removes it; the last tab closed leaves an untitled one.
+    void closeTab(int index);
+    // Keeps one tab (none: the current one) and closes every other after its writes.
+    void closeOtherTabs(std::optional<int> keeping);
+    // Reads the shown sheet's folders again; `select` (photo paths) is selected after,
+    // none keeping the selection. Nothing for an untitled tab.
+    void rescan(const std::optional<QSet<QString>> &select);
+    // Tabs whose folders lie in or hold one of `folders` are rescanned (the shown tab in
+    // the grid) or marked stale.
+    void ingestFinished(const QStringList &folders);
+    bool currentTabIsUntitled() const;
+
+    // Stores the shown tab's selection, scroll offset and position into its record.
+    void saveTabState();
+    // Makes `tab` (already at currentTab) the shown sheet and brings the window in step.
+    void show(const std::shared_ptr<SheetTab> &tab, bool keepPictures);
+    // Puts `library` (wired) in place of the shown tab's `old` one, carrying the view
+    // settings, the selection (`select` by path, none: the present one) and the scroll.
+    void install(const std::shared_ptr<Library> &library, const std::shared_ptr<Library> &old,
+                 const std::optional<QSet<QString>> &select, bool keepPictures);
+    // Gives a new library the shared undo stack and the controller's callbacks; returns it.
+    std::shared_ptr<Library> wire(std::shared_ptr<Library> library);
+    // A custom sort's reader of photo contexts, bound to `library` (weakly).
+    static std::function<Variables::Context(int photo)> contextFor(const std::shared_ptr<Library> &library);
+
+    void refreshTabBar();
+    // One title per tab (none: untitled), names of enclosing folders added where two
+    // tabs would otherwise read the same.
+    static QStringList tabTitles(const QList<const Library *> &libraries);
+    void setTitle(const QString &title);
+    void updateTitle();
+    void focusSheetSoon();
+    // Back from the loupe to the contact sheet.
+    void showGrid();
+
+    // The Home screen covers the window while shown; a title set meanwhile waits.
+    bool homeShown = false;
+    std::optional<QString> titleBeforeHome;
+    void hideHome();
+
+    // "sessionTabs" and "sessionCurrentTab": the tabs showing a sheet, and which of them
+    // showed. Restoring opens the saved tabs that still exist; true when any opened.
+    void saveSession();
+    bool restoreSession();
+    // The window is closing: the session is saved and every sheet's writes finish first.
+    void windowWillClose();
+
+    // The filter a running review of the sheet narrowed away from, restored when the
+    // review ends; a rescan of the same sheet keeps the review running.
+    std::optional<SheetFilter> reviewSaved;
+
+    // Hides the banner and stops its timer.
+    void hideBanner();
+
+    // Cull mode: remembered per sheet key in "cullMode", a default in "cullModeDefault".
+    static std::optional<bool> savedMode(const QString &key);
+    static void saveMode(const QString &key, bool stacked);
+    static std::optional<bool> cullModeDefault();
+    // Asks how to cull the sheet `name`; true for In Stacks. "Don't ask again" sets the
+    // default.
+    bool askMode(const QString &name);
+
+    // Culling pace: moves noted while culling in the loupe give an estimate of the time left.
+    void noteCullPosition(int position);
+    void noteMove();
+    void pausePace();
+    static std::optional<QString> timeLeft(const QList<QDateTime> &moves, int remaining);
+    const QList<QDateTime> &moveTimes() const { return m_moveTimes; }
+    std::optional<int> jumpedFrom() const { return m_jumpedFrom; }
+    // The clock the pace reads; tests set their own.
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
+
+    // "showLightroomEdits": true unless a Boolean false is stored.
+    static bool showEditsOn();
+    // A warning alert whose informative text is the error's.
+    void showError(const QString &title, const std::exception &error);
+    // The operation photos, or none after the "No photos selected" alert.
+    std::optional<QList<int>> needPhotos(const QString &verb);
+
+    // ---- Dropped and handed-over files ---------------------------------------------------
+
     // Files dropped or handed over to open, selected once they show in `library`.
     struct DropSelection
     {
@@ -213,19 +345,10 @@ public:
         QDateTime made;
     };
     std::optional<DropSelection> dropSelection;
+    // Selects the dropped files in the sheet the drop opened, once they are listed there.
+    void applyDropSelection();
     // "Korvelo.ingested": an ingest copied into the folders under "folders".
     static inline const QString ingested = QStringLiteral("Korvelo.ingested");
-
-    MainWindow *window() const;
-    void open(const QStringList &folders, bool ask, bool newTab, bool recursive, bool background);
-    bool restoreSession();
-    void saveSession();
-    void newTab();
-    void pickFolderForTab(bool newTab);
-    void showGrid();
-    void applyDropSelection();
-    void refreshBackupStatus();
-    void ingestFinished(const QStringList &folders);
 
 signals:
     // The user asked for the settings window, on the page "prefsPane" names.
@@ -254,6 +377,70 @@ private:
     // Called by the library for each photo turned.
     void rotated(int index, std::optional<qint64> exif);
     void applyClipping(const QString &url, int segment, const QImage &overlay);
+
+
+    // ---- Main window, sheet tabs and sessions (members) ----------------------------------
+    void buildWindow();
+    void wireNavigator();
+    void wireSheetViews();
+    void showBannerLabel();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Whether subfolders are read when the caller leaves it open.
+    static bool readsSubfolders(const QStringList &folders);
+    // Puts a new tab where the placing rules say; false when it went in the background.
+    bool placeTab(const std::shared_ptr<SheetTab> &tab, bool newTab, bool background);
+    void chooseCullMode(Library &library, bool ask);
+    void reportEmptySheet(const Library &library);
+    void waitForStacksSoon(const std::shared_ptr<Library> &library);
+    void beginStackWait(const std::shared_ptr<Library> &library);
+    void showTab(const std::shared_ptr<SheetTab> &tab, bool keepPictures, bool sameSheet);
+    void showUntitled();
+    void restorePlace(const SheetTab &tab);
+    void handOverWatch(const std::shared_ptr<SheetTab> &tab);
+    void handMapsToPipeline();
+    void resetCulling();
+    void tabMenuAction(int index, const QString &title);
+    void sidecarEdited(const QString &file);
+    bool isCurrent(const std::weak_ptr<Library> &library) const;
+    void infoReady();
+    std::optional<int> currentPhotoIndex() const;
+    void placeCurrent(int photo);
+    void regroup();
+    void metadataReady(const std::shared_ptr<Library> &library);
+    void stackProgress();
+    void stacksReady();
+    void holdPlace();
+    void rebuildPositions();
+    void refreshToolbar();
+
+    // The window and its views, which it owns; they live as long as the controller.
+    std::unique_ptr<QMainWindow> m_window;
+    std::unique_ptr<ImagePipeline> m_ownPipeline;
+    std::unique_ptr<NavigatorModel> m_navigatorModel;
+    SheetContainer *m_sheet = nullptr;
+    SheetTabBar *m_tabBar = nullptr;
+    SheetToolbar *m_toolbar = nullptr;
+    TimeStrip *m_timeStrip = nullptr;
+    EmptySheet *m_emptySheet = nullptr;
+    SheetLoupe *m_sheetLoupe = nullptr;
+    SheetStatusBar *m_statusBar = nullptr;
+    NavigatorTree *m_navigator = nullptr;
+    QSplitter *m_sidebarSplit = nullptr;
+    WindowRoot *m_windowRoot = nullptr;
+    QLabel *m_bannerLabel = nullptr;
+    SheetWatch m_sheetWatch;
+    std::weak_ptr<SheetTab> m_watchedTab;
+    std::unique_ptr<StackWaitSheet> m_stackWait;
+    QHash<QString, int> m_visiblePosition; // grid position of each photo path
+    std::optional<QSet<int>> m_heldSelection;
+    std::optional<int> m_heldCurrent;
+    int m_position = 0;
+    int m_member = 0;
+    // Culling pace.
+    std::optional<int> m_jumpedFrom;
+    std::optional<int> m_lastCullPosition;
+    QList<QDateTime> m_moveTimes;
+    qint64 m_lastMoveKey = -1;
 
     std::shared_ptr<Library> m_library;
     QPointer<GridView> m_grid;

@@ -102,7 +102,7 @@ void MainController::fillCell(int item, PMCellView &cell)
     cell.rating = int(photo.rating());
     cell.colorClass = int(photo.colorClass());
     cell.tagged = photo.isTagged();
-    cell.stackCount = int(library->members().at(item).size());
+    cell.stackCount = int(library->groups().at(item).size());
     cell.duration = cellDuration(photo, info);
 
     QPointer<MainController> self(this);
@@ -271,7 +271,8 @@ QList<int> MainController::selectedPhotos() const
     if (!m_library || !m_grid)
         return photos;
     for (int item : m_grid->selectedItems())
-        photos.append(m_library->members().at(item));
+        for (int photo : m_library->groups().at(item))
+            photos.append(photo);
     return photos;
 }
 
@@ -297,19 +298,20 @@ QList<int> MainController::opPhotos() const
 
 int MainController::insideRating(int position) const
 {
-    const QList<int> &members = m_library->members().at(position);
+    // One group's span, not members(), which builds every group's list on each call.
+    const std::span<const int> members = m_library->groups().at(position);
     int highest = 0;
-    for (int member : members.mid(1))
+    for (int member : members.subspan(1))
         highest = std::max(highest, int(m_library->photos().at(member).rating()));
     return highest;
 }
 
 QList<int> MainController::insideColors(int position) const
 {
-    const QList<int> &members = m_library->members().at(position);
-    const qint64 own = m_library->photos().at(members.first()).colorClass();
+    const std::span<const int> members = m_library->groups().at(position);
+    const qint64 own = m_library->photos().at(members.front()).colorClass();
     std::set<int> classes;
-    for (int member : members.mid(1)) {
+    for (int member : members.subspan(1)) {
         const qint64 colorClass = m_library->photos().at(member).colorClass();
         if (colorClass != 0 && colorClass != own)
             classes.insert(int(colorClass));

@@ -2,7 +2,6 @@
 
 #include "Korvelo/Common/DarkAppearance.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
-#include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/Shell/ClipboardText.h"
 #include "Korvelo/Shell/NamingVariables.h"
 #include "Korvelo/Shell/OpenAtLogin.h"
@@ -68,9 +67,6 @@ void AppDelegate::installServices()
 void AppDelegate::wireNotifications()
 {
     Notifications &center = Notifications::center();
-    const auto refreshBackupStatus = [this](const Notification &) { m_main.refreshBackupStatus(); };
-    center.observe(ThumbBuilder::changed, this, refreshBackupStatus, Notifications::Delivery::MainThread);
-    center.observe(BackupQueue::changed, this, refreshBackupStatus, Notifications::Delivery::MainThread);
     center.observe(
         MainController::ingested, this,
         [this](const Notification &notification) {

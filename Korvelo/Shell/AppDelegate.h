@@ -58,10 +58,6 @@ public:
     // ends a housekeeping run still at work.
     void willQuit();
 
-    // Whether quitting saves the session now: never in a self-test run, and in any other
-    // run only once the start-up operation ran or a tab exists, so a quiet launch at
-    // login that restored nothing yet never writes its empty tab list over the real one.
-    bool sessionWorthSaving() const;
 
     // Seams for windows that are built apart; unset, their step opens nothing.
     // The ingest window with extra sources (paths).
@@ -86,6 +82,5 @@ private:
     bool m_quietUntilReopen = false;
     bool m_openedFolder = false;
     bool m_launchFinished = false;
-    bool m_startupRan = false;
     QStringList m_pendingOpen;
 };

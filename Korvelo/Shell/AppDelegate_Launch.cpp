@@ -1,6 +1,6 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
-#include "Korvelo/MainWindow/MainWindow.h"
+#include <QMainWindow>
 #include "Korvelo/Shell/LaunchArguments.h"
 #include "Korvelo/Shell/OpenedPaths.h"
 #include "Platform/Defaults.h"
@@ -35,7 +35,7 @@ void AppDelegate::launch(bool testRun)
 
 void AppDelegate::startup()
 {
-    m_startupRan = true;
+    m_main.sessionSettled = true;
     const QString operation = Defaults::standard().stringValue(QStringLiteral("startupOperation")).value_or(QString());
     if (operation == QLatin1String("empty")) {
         m_main.newTab();
@@ -75,7 +75,7 @@ void AppDelegate::openDropped(const QStringList &paths)
 
 void AppDelegate::bringForward()
 {
-    MainWindow *window = m_main.window();
+    QMainWindow *window = m_main.window();
     window->show();
     window->raise();
     window->activateWindow();

@@ -1,7 +1,7 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/MainWindow.h"
+#include <QMainWindow>
 #include "Korvelo/Shell/ApplicationBus.h"
 #include "Korvelo/Shell/QuitQuestion.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
@@ -34,7 +34,7 @@ void AppDelegate::reopen()
         startup();
         return;
     }
-    MainWindow *window = m_main.window();
+    QMainWindow *window = m_main.window();
     if (window->isVisible() && !window->isMinimized())
         return;
     bringForward();
@@ -83,19 +83,9 @@ void AppDelegate::requestQuit()
         QCoreApplication::quit();
 }
 
-bool AppDelegate::sessionWorthSaving() const
-{
-    return !m_selfTestRun && (m_startupRan || !m_main.tabs.isEmpty());
-}
-
 void AppDelegate::willQuit()
 {
-    if (sessionWorthSaving())
-        m_main.saveSession();
-    for (const std::shared_ptr<MainController::SheetTab> &tab : m_main.tabs) {
-        if (tab->library)
-            tab->library->waitForWrites();
-    }
+    m_main.windowWillClose();
     Housekeeping::stop();
     Defaults::standard().sync();
 }

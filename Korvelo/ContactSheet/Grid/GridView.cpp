@@ -145,6 +145,14 @@ void GridView::scrollToItem(int item)
         bar->setValue(int(std::ceil(rect.bottom() + m_layout.gap - viewport()->height())));
 }
 
+void GridView::centreOnItem(int item)
+{
+    if (item < 0 || item >= m_layout.count)
+        return;
+    const QRectF rect = m_layout.cellRect(item);
+    verticalScrollBar()->setValue(int(std::lround(rect.center().y() - viewport()->height() / 2.0)));
+}
+
 std::optional<int> GridView::itemAt(QPoint viewportPoint) const
 {
     return m_layout.itemAt(toContent(viewportPoint));

@@ -92,6 +92,8 @@ public:
     // Replaces the selection without telling the delegate (the owner's own change).
     void setSelection(const QSet<int> &items);
     void scrollToItem(int item);
+    // Scrolls so that `item`'s cell sits at the middle of the view, as far as the sheet allows.
+    void centreOnItem(int item);
 
     const GridLayout &layout() const { return m_layout; }
     // The item under a point of the viewport.

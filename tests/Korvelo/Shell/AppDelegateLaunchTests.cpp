@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 // What the command line and "startupOperation" make the launch step do: open the
-// ingest window (with which sources), and whether the start-up operation ran, which is
-// what lets the session be saved at quit.
+// ingest window (with which sources), and whether quitting then saves the session: once
+// the start-up operation ran or a folder was opened.
 TEST(AppDelegateLaunch, TheCommandLineDecidesBeforeTheStartupOperation)
 {
     const struct
@@ -15,13 +15,13 @@ TEST(AppDelegateLaunch, TheCommandLineDecidesBeforeTheStartupOperation)
         QStringList arguments;
         QVariant startupOperation;
         std::optional<QStringList> ingest;
-        bool startupRan;
+        bool savesSession;
     } cases[] = {
         {"no arguments", {}, {}, std::nullopt, true},
         {"ingest with sources", {"--ingest", "/a", "/b", "--x", "/c"}, {}, QStringList{"/a", "/b"}, false},
         {"ingest with no sources", {"--ingest", "--x"}, {}, QStringList{}, false},
         {"ingest last", {"--ingest"}, {}, std::nullopt, true},
-        {"a folder", {"/photos"}, {}, std::nullopt, false},
+        {"a folder", {"/photos"}, {}, std::nullopt, true},
         {"an option first", {"--unknown", "/photos"}, {}, std::nullopt, true},
         {"the ingest operation", {}, QStringLiteral("ingest"), QStringList{}, true},
         {"an unknown operation", {}, QStringLiteral("sideways"), std::nullopt, true},
@@ -35,7 +35,7 @@ TEST(AppDelegateLaunch, TheCommandLineDecidesBeforeTheStartupOperation)
         delegate.showIngest = [&](const QStringList &sources) { ingested = sources; };
         delegate.didFinishLaunching();
         EXPECT_EQ(ingested, row.ingest);
-        EXPECT_EQ(delegate.sessionWorthSaving(), row.startupRan);
+        EXPECT_EQ(delegate.main().maySaveSession(), row.savesSession);
         EXPECT_TRUE(delegate.launchFinished());
         delegate.willQuit();
     }

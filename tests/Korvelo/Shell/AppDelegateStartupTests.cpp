@@ -1,6 +1,6 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
-#include "Korvelo/MainWindow/MainWindow.h"
+#include <QMainWindow>
 #include "Platform/Defaults.h"
 
 #include <QApplication>
@@ -33,7 +33,7 @@ TEST(AppDelegateSession, ASelfTestRunNeverSavesItsSession)
         AppDelegate delegate({QStringLiteral("/usr/bin/korvelo"), QString::fromLatin1(option)});
         delegate.didFinishLaunching();
         EXPECT_TRUE(delegate.isSelfTestRun());
-        EXPECT_FALSE(delegate.sessionWorthSaving());
+        EXPECT_FALSE(delegate.main().maySaveSession());
     }
 }
 
@@ -48,11 +48,11 @@ TEST(AppDelegateSession, AQuietLaunchSavesTheSessionOnlyAfterTheStartupOperation
     qunsetenv("KV_SIMULATE_LOGIN");
     EXPECT_TRUE(delegate.quietUntilReopen());
     EXPECT_TRUE(delegate.launchFinished());
-    EXPECT_FALSE(delegate.sessionWorthSaving());
+    EXPECT_FALSE(delegate.main().maySaveSession());
 
     delegate.reopen();
     EXPECT_FALSE(delegate.quietUntilReopen());
-    EXPECT_TRUE(delegate.sessionWorthSaving());
+    EXPECT_TRUE(delegate.main().maySaveSession());
 }
 
 // Housekeeping is one of the start-up steps a self-test run skips, by the exact list.

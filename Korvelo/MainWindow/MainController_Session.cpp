@@ -1,0 +1,79 @@
+// The open tabs saved at quit and reopened at the next launch.
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Platform/Defaults.h"
+
+#include <QFileInfo>
+#include <QMainWindow>
+
+namespace {
+
+const QString tabsKey = QStringLiteral("sessionTabs");
+const QString currentKey = QStringLiteral("sessionCurrentTab");
+const QString frameKey = QStringLiteral("KorveloMain");
+const QString subfoldersMark = QStringLiteral("+sub ");
+
+QString entryOf(const Library &library)
+{
+    return (library.isRecursive() ? subfoldersMark : QString()) + library.folders().join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+void MainController::saveSession()
+{
+    if (!maySaveSession())
+        return;
+    QStringList entries;
+    // The shown tab's place among the saved entries, not among all tabs: untitled tabs
+    // are not saved, and counting them would bring the session back on another sheet.
+    int shown = -1;
+    for (int index = 0; index < tabs.size(); ++index) {
+        if (!tabs[index]->library)
+            continue;
+        if (index == currentTab)
+            shown = int(entries.size());
+        entries.append(entryOf(*tabs[index]->library));
+    }
+    Defaults::standard().setValue(tabsKey, entries);
+    Defaults::standard().setValue(currentKey, shown);
+}
+
+bool MainController::restoreSession()
+{
+    const QStringList entries = Defaults::standard().stringListValue(tabsKey).value_or(QStringList());
+    const qint64 shown = Defaults::standard().integerValue(currentKey).value_or(0);
+    std::shared_ptr<SheetTab> shownTab;
+    bool opened = false;
+    for (qsizetype entry = 0; entry < entries.size(); ++entry) {
+        QString text = entries[entry];
+        const bool recursive = text.startsWith(subfoldersMark);
+        if (recursive)
+            text.remove(0, subfoldersMark.size());
+        QStringList folders;
+        for (const QString &path : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (QFileInfo::exists(path))
+                folders.append(path);
+        if (folders.isEmpty())
+            continue;
+        open(folders, false, true, recursive, false);
+        opened = true;
+        if (entry == shown && currentTab >= 0 && currentTab < tabs.size())
+            shownTab = tabs[currentTab];
+    }
+    if (!opened)
+        return false;
+    if (const qsizetype index = tabs.indexOf(shownTab); shownTab && index >= 0)
+        selectTab(int(index));
+    return true;
+}
+
+void MainController::windowWillClose()
+{
+    Defaults::standard().setValue(frameKey, m_window->saveGeometry());
+    saveSession();
+    for (const std::shared_ptr<SheetTab> &tab : std::as_const(tabs))
+        if (tab->library)
+            tab->library->waitForWrites();
+}

@@ -1,0 +1,235 @@
+// The one road by which a tab's content reaches the window, and the replacement of a
+// sheet's Library by a fresh one.
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/SheetChrome/EmptySheet.h"
+#include "Korvelo/SheetChrome/SheetContainer.h"
+#include "Korvelo/SheetChrome/SheetStatusBar.h"
+#include "Korvelo/SheetChrome/SheetToolbar.h"
+#include "Korvelo/SheetChrome/TimeStrip.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QScrollBar>
+
+namespace {
+
+QSet<QString> pathsOf(const Library &library, const QSet<int> &indices)
+{
+    QSet<QString> paths;
+    for (int index : indices)
+        paths.insert(library.photos().at(index).url());
+    return paths;
+}
+
+QSet<int> indicesOf(const Library &library, const QSet<QString> &paths)
+{
+    QSet<int> indices;
+    for (qsizetype index = 0; index < library.photos().size(); ++index)
+        if (paths.contains(library.photos()[index].url()))
+            indices.insert(int(index));
+    return indices;
+}
+
+} // namespace
+
+void MainController::show(const std::shared_ptr<SheetTab> &tab, bool keepPictures)
+{
+    showTab(tab, keepPictures, false);
+}
+
+void MainController::showTab(const std::shared_ptr<SheetTab> &tab, bool keepPictures, bool sameSheet)
+{
+    if (tab->stale && tab->library) {
+        tab->stale = false;
+        QMetaObject::invokeMethod(this, [this] { rescan(std::nullopt); }, Qt::QueuedConnection);
+    }
+    hideBanner();
+    if (m_library && m_library != tab->library)
+        m_library->waitForWrites();
+    if (!keepPictures) {
+        m_pipeline->reset();
+        m_thumbPixmaps.clear();
+        m_fittedPixmaps.clear();
+    }
+    m_library = tab->library;
+    m_currentPhoto.reset();
+    handOverWatch(tab);
+    handMapsToPipeline();
+    updateThumbOffer();
+    m_position = tab->position;
+    resetCulling();
+    // A rescan of the sheet under review keeps the review: only another sheet ends it.
+    if (reviewSaved && !sameSheet)
+        reviewSaved.reset();
+    if (m_mode == Mode::loupe)
+        showGrid();
+
+    const bool untitled = !tab->library;
+    m_emptySheet->setHidden(!untitled);
+    m_grid->setHidden(untitled);
+    m_toolbar->setHidden(untitled);
+    m_sheet->relayout();
+    if (untitled) {
+        showUntitled();
+        return;
+    }
+    rebuildPositions();
+    updateTitle();
+    refreshToolbar();
+    refreshTabBar();
+    m_grid->reloadData();
+    restorePlace(*tab);
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void MainController::showUntitled()
+{
+    m_timeStrip->hide();
+    setTitle(QStringLiteral("Open Folder"));
+    m_window->setWindowFilePath(QString());
+    m_statusBar->progress()->hide();
+    m_statusBar->progressLabel()->hide();
+    m_statusBar->progressLabel()->setText(QString());
+    m_statusBar->progress()->setValue(0);
+    m_statusBar->relayout();
+    m_visiblePosition.clear();
+    m_grid->reloadData();
+    refreshTabBar();
+}
+
+void MainController::handOverWatch(const std::shared_ptr<SheetTab> &tab)
+{
+    const std::shared_ptr<SheetTab> watched = m_watchedTab.lock();
+    if (watched && watched != tab && watched->library)
+        watched->watchedUntil = m_sheetWatch.mark();
+    const std::optional<SheetWatch::Mark> since = watched == tab ? std::nullopt : tab->watchedUntil;
+    tab->watchedUntil.reset();
+    m_watchedTab = tab;
+    if (!tab->library) {
+        m_sheetWatch.stop();
+        return;
+    }
+    m_sheetWatch.watch(tab->library->folders(), tab->library->isRecursive(), since);
+}
+
+void MainController::handMapsToPipeline()
+{
+    QHash<QString, int> orientations;
+    if (m_library) {
+        const QHash<QString, qint64> map = m_library->orientationMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            orientations.insert(it.key(), int(it.value()));
+    }
+    m_pipeline->setOrientations(std::move(orientations));
+    m_pipeline->setFileDates(m_library ? m_library->fileDateMap() : QHash<QString, QDateTime>());
+    m_pipeline->setPairJPEG(m_library ? m_library->pairJPEGMap() : QHash<QString, QString>());
+}
+
+void MainController::resetCulling()
+{
+    m_member = 0;
+    m_jumpedFrom.reset();
+    m_lastCullPosition.reset();
+    m_moveTimes.clear();
+    m_lastMoveKey = -1;
+    m_sentToLiveRequests.clear();
+}
+
+void MainController::restorePlace(const SheetTab &tab)
+{
+    const QList<QList<int>> members = m_library->members();
+    QSet<int> items;
+    for (qsizetype item = 0; item < members.size(); ++item)
+        for (int photo : members[item])
+            if (tab.selected.contains(photo)) {
+                items.insert(int(item));
+                break;
+            }
+    m_grid->setSelection(items);
+    m_grid->horizontalScrollBar()->setValue(tab.scroll.x());
+    m_grid->verticalScrollBar()->setValue(tab.scroll.y());
+}
+
+void MainController::rebuildPositions()
+{
+    m_visiblePosition.clear();
+    if (!m_library)
+        return;
+    const QList<QList<int>> members = m_library->members();
+    for (qsizetype position = 0; position < members.size(); ++position)
+        for (int photo : members[position])
+            m_visiblePosition.insert(m_library->photos().at(photo).url(), int(position));
+}
+
+void MainController::refreshToolbar()
+{
+    if (!m_library)
+        return;
+    const Library &library = *m_library;
+    m_toolbar->show(library.filter(), library.sort(), library.isReversed(), library.isStacked(),
+                    library.person().has_value(), library.customName());
+}
+
+void MainController::showGrid()
+{
+    m_mode = Mode::grid;
+    if (currentTab >= 0 && currentTab < tabs.size() && tabs[currentTab]->stale && tabs[currentTab]->library) {
+        tabs[currentTab]->stale = false;
+        rescan(std::nullopt);
+    }
+    focusSheetSoon();
+}
+
+void MainController::install(const std::shared_ptr<Library> &library, const std::shared_ptr<Library> &old,
+                             const std::optional<QSet<QString>> &select, bool keepPictures)
+{
+    Q_ASSERT(currentTab >= 0 && currentTab < tabs.size());
+    const QList<int> selectedNow = selectedPhotos();
+    const QSet<QString> chosen = select.value_or(pathsOf(*old, QSet<int>(selectedNow.cbegin(), selectedNow.cend())));
+    const QPoint scroll(m_grid->horizontalScrollBar()->value(), m_grid->verticalScrollBar()->value());
+
+    library->setSort(old->sort());
+    library->setReversed(old->isReversed());
+    library->setCustomName(old->customName());
+    // Bound to the new sheet: a reader of the old one would compare against a sheet no
+    // longer shown and give every photo an empty context, losing a custom order.
+    library->setContextFor(contextFor(library));
+    library->setPerson(old->person());
+    library->setTitle(old->title());
+    library->setFaceSizes(old->faceSizes());
+    if (!old->personPhotos().isEmpty())
+        library->setPersonPhotos(indicesOf(*library, pathsOf(*old, old->personPhotos())));
+    library->setStacked(old->isStacked());
+    if (library->isStacked())
+        library->startStacking();
+
+    auto tab = std::make_shared<SheetTab>(library);
+    tab->selected = indicesOf(*library, chosen);
+    SheetFilter filter = old->filter();
+    filter.selected = tab->selected;
+    library->setFilter(filter);
+    tab->scroll = scroll;
+    if (m_mode == Mode::loupe)
+        showGrid();
+    tabs[currentTab] = tab;
+    showTab(tab, keepPictures, true);
+}
+
+std::function<Variables::Context(int photo)> MainController::contextFor(const std::shared_ptr<Library> &library)
+{
+    return [weak = std::weak_ptr<Library>(library)](int index) {
+        const std::shared_ptr<Library> library = weak.lock();
+        if (!library || index < 0 || index >= library->photos().size())
+            return Variables::Context(QStringLiteral("/"), PhotoInfo());
+        const Photo &photo = library->photos().at(index);
+        const std::optional<PhotoInfo> &info = library->infos().at(index);
+        Variables::Context context(photo.url(), info ? *info : PhotoInfo::read(photo.url()), photo.rating(),
+                                   photo.colorClass(), photo.isTagged());
+        context.iptc = library->readMetadata(index);
+        return context;
+    };
+}

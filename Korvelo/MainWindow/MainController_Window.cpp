@@ -1,0 +1,247 @@
+// The main window: what the controller builds, in which order, and how it wires the parts.
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/ContactSheet/Grid/Finish.h"
+#include "Korvelo/ContactSheet/Grid/SheetLook.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/Navigator/FolderRoots.h"
+#include "Korvelo/Navigator/NavigatorModel.h"
+#include "Korvelo/Navigator/NavigatorTree.h"
+#include "Korvelo/SheetChrome/EmptySheet.h"
+#include "Korvelo/SheetChrome/SheetContainer.h"
+#include "Korvelo/SheetChrome/SheetLoupe.h"
+#include "Korvelo/SheetChrome/SheetStatusBar.h"
+#include "Korvelo/SheetChrome/SheetTabBar.h"
+#include "Korvelo/SheetChrome/SheetToolbar.h"
+#include "Korvelo/SheetChrome/TimeStrip.h"
+#include "Korvelo/SheetChrome/WindowRoot.h"
+#include "Platform/Defaults.h"
+#include "Platform/Notifications.h"
+#include "Platform/Volumes.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QTimer>
+
+namespace {
+
+const QString frameKey = QStringLiteral("KorveloMain");
+constexpr QSize initialSize(1400, 900);
+constexpr QSize smallestSize(1180, 600);
+constexpr int navigatorWidth = 280;
+constexpr int sheetWidth = 1119;
+constexpr int bannerHeight = 30;
+
+} // namespace
+
+void MainController::buildWindow()
+{
+    m_ownPipeline = std::make_unique<ImagePipeline>();
+    m_timeStrip = new TimeStrip;
+    m_timeStrip->hide();
+    auto *grid = new GridView;
+    m_bannerLabel = new QLabel;
+    m_tabBar = new SheetTabBar;
+    m_sheetLoupe = new SheetLoupe;
+    m_emptySheet = new EmptySheet;
+    m_toolbar = new SheetToolbar;
+    m_navigatorModel = std::make_unique<NavigatorModel>(FolderRoots::findRoots({}, FolderRoots::current(Volumes::shared())),
+                                                        NavigatorTree::storedSort());
+    m_navigator = new NavigatorTree(m_navigatorModel.get(), &Volumes::shared());
+    m_statusBar = new SheetStatusBar;
+
+    m_window = std::make_unique<QMainWindow>();
+    m_window->setWindowTitle(QStringLiteral("Korvelo"));
+    QPalette palette = m_window->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgbF(0.09f, 0.09f, 0.09f));
+    m_window->setPalette(palette);
+    m_window->resize(initialSize);
+    m_window->setMinimumSize(smallestSize);
+    if (const std::optional<QByteArray> frame = Defaults::standard().dataValue(frameKey))
+        m_window->restoreGeometry(*frame);
+    m_window->installEventFilter(this);
+
+    m_sheet = new SheetContainer;
+    m_sheet->setTabs(m_tabBar);
+    m_sheet->setToolbar(m_toolbar);
+    m_sheet->setTimeStrip(m_timeStrip);
+    m_sheet->setOfferBar(m_thumbOffer);
+
+    // The navigator's pane: its frame (favourites, sort button) is laid around the tree
+    // by the navigator's own code.
+    m_sidebarSplit = new QSplitter(Qt::Horizontal);
+    m_sidebarSplit->setAccessibleName(QStringLiteral("Navigator and sheet"));
+    m_sidebarSplit->setHandleWidth(1);
+    m_sidebarSplit->addWidget(m_navigator);
+    m_sidebarSplit->addWidget(m_sheet);
+    m_sidebarSplit->setStretchFactor(1, 1);
+    m_sidebarSplit->setSizes({navigatorWidth, sheetWidth});
+    m_windowRoot = new WindowRoot(m_sidebarSplit, m_statusBar);
+    m_window->setCentralWidget(m_windowRoot);
+
+    wireNavigator();
+    m_sheet->setBody({grid, m_emptySheet, m_sheetLoupe});
+    setGrid(grid);
+    setPipeline(m_ownPipeline.get());
+    wireSheetViews();
+
+    QFont font = m_bannerLabel->font();
+    font.setPointSize(13);
+    font.setWeight(QFont::DemiBold);
+    m_bannerLabel->setFont(font);
+    m_bannerLabel->setWordWrap(true);
+    m_bannerLabel->setAutoFillBackground(true);
+    m_bannerLabel->setAccessibleName(QStringLiteral("Banner"));
+    m_bannerLabel->setParent(m_sheet);
+    m_bannerLabel->hide();
+    grid->installEventFilter(this);
+    connect(this, &MainController::bannerChanged, this, &MainController::showBannerLabel);
+    refreshTabBar();
+}
+
+void MainController::wireNavigator()
+{
+    const QPointer<MainController> self(this);
+    m_navigator->onOpenWith = [self](const QStringList &folders, bool newTab, bool withSubfolders) {
+        if (!self)
+            return;
+        self->open(folders, true, newTab, withSubfolders, false);
+        self->focusSheetSoon();
+    };
+}
+
+void MainController::wireSheetViews()
+{
+    const QPointer<MainController> self(this);
+    m_emptySheet->onDropFolder = [self](const QStringList &folders) {
+        if (self)
+            self->open(folders, true, false, false, false);
+    };
+    m_emptySheet->onOpenFolder = [self] {
+        if (self)
+            self->pickFolderForTab(false);
+    };
+    m_tabBar->onReselect = [self](int index) {
+        if (self && index >= 0 && index < self->tabs.size() && !self->tabs[index]->library)
+            self->pickFolderForTab(false);
+    };
+    m_grid->onLoupeDrag = [self](QPointF movement) {
+        if (self)
+            self->m_sheetLoupe->pan(movement);
+    };
+    m_grid->onLoupeEnd = [self] {
+        if (self)
+            self->m_sheetLoupe->hide();
+    };
+    m_tabBar->onSelect = [self](int index) {
+        if (self)
+            self->selectTab(index);
+    };
+    m_tabBar->onClose = [self](int index) {
+        if (self)
+            self->closeTab(index);
+    };
+    m_tabBar->onNew = [self] {
+        if (self)
+            self->newTab();
+    };
+    m_tabBar->onMenuAction = [self](int index, const QString &title) {
+        if (self)
+            self->tabMenuAction(index, title);
+    };
+    m_grid->onDoubleClick = [self](int item) {
+        if (self)
+            self->showLoupe(item);
+    };
+    m_pipeline->setOnSidecarEdited([self](const QString &file) {
+        if (self)
+            self->sidecarEdited(file);
+    });
+    Notifications::center().observe(
+        Finish::changed, this, [self](const Notification &) {
+            if (self)
+                self->m_window->update();
+        },
+        Notifications::Delivery::MainThread);
+    Notifications::center().observe(
+        SheetLook::changed, this, [self](const Notification &) {
+            if (self)
+                self->m_grid->applyLook();
+        },
+        Notifications::Delivery::MainThread);
+}
+
+void MainController::sidecarEdited(const QString &file)
+{
+    if (!m_library)
+        return;
+    if (m_visiblePosition.contains(file))
+        m_pipeline->requestThumb(file);
+    if (m_mode == Mode::loupe && m_currentPhoto && m_library->photos().at(*m_currentPhoto).url() == file)
+        refreshLoupe();
+}
+
+bool MainController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window.get() && event->type() == QEvent::Close)
+        windowWillClose();
+    else if (watched == m_grid && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        showBannerLabel();
+    return QObject::eventFilter(watched, event);
+}
+
+void MainController::showBannerLabel()
+{
+    m_bannerLabel->setText(m_banner.text);
+    QPalette palette = m_bannerLabel->palette();
+    palette.setColor(QPalette::Window, m_banner.color);
+    palette.setColor(QPalette::WindowText, Qt::white);
+    m_bannerLabel->setPalette(palette);
+    const QRect grid = m_grid->geometry();
+    m_bannerLabel->setGeometry(grid.left(), grid.top(), grid.width(), bannerHeight);
+    m_bannerLabel->setVisible(m_banner.shown);
+    m_bannerLabel->raise();
+}
+
+void MainController::hideBanner()
+{
+    m_bannerTimer.reset();
+    m_banner.shown = false;
+    emit bannerChanged();
+}
+
+bool MainController::showEditsOn()
+{
+    return Defaults::standard().boolValue(QStringLiteral("showLightroomEdits")).value_or(true);
+}
+
+void MainController::showError(const QString &title, const std::exception &error)
+{
+    if (quiet) {
+        qWarning("Korvelo: %s: %s", qUtf8Printable(title), error.what());
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::Ok, m_window.get());
+    box.setInformativeText(QString::fromUtf8(error.what()));
+    box.exec();
+}
+
+std::optional<QList<int>> MainController::needPhotos(const QString &verb)
+{
+    if (m_library) {
+        const QList<int> photos = opPhotos();
+        if (!photos.isEmpty())
+            return photos;
+    }
+    Alert alert{QStringLiteral("No photos selected"), QStringLiteral("Select the photos to ") + verb + QStringLiteral(" first."),
+                {QStringLiteral("OK")}};
+    if (m_alertRunner)
+        m_alertRunner(alert);
+    else if (!quiet)
+        alert.runModal();
+    return std::nullopt;
+}

@@ -1,0 +1,192 @@
+// What the controller does on a sheet Library's callbacks: backups of written sidecars,
+// redraws, errors, stacking progress and the arrival of facts and metadata.
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/SheetChrome/StackWaitSheet.h"
+#include "KorveloCore/Ingest/BackupJournal.h"
+#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Projects/Project.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QStringList componentsOf(const QString &path)
+{
+    return QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+// The backup copy of a sidecar written inside the project folder `root`: the same
+// relative path under `backupBase`. Runs on the sheet's write queue. A journal that can't
+// be written still copies in this run; the user is told it would not survive a quit.
+std::function<void(const QString &)> sidecarBackup(const QString &root, const QString &backupBase,
+                                                   QPointer<MainController> controller)
+{
+    return [rootParts = componentsOf(root), backupBase, controller](const QString &sidecar) {
+        const QStringList parts = componentsOf(sidecar);
+        if (parts.size() <= rootParts.size() || parts.mid(0, rootParts.size()) != rootParts)
+            return;
+        BackupJob job;
+        job.source = sidecar;
+        job.target = QDir::cleanPath(backupBase + QLatin1Char('/') + parts.mid(rootParts.size()).join(QLatin1Char('/')));
+        const QFileInfo info(sidecar);
+        job.size = info.exists() ? info.size() : 0;
+        try {
+            BackupQueue::shared()->add({job});
+        } catch (const BackupJournal::Failure &failure) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [controller, message = QString::fromUtf8(failure.what())] {
+                    if (controller)
+                        controller->showBanner(message, false, false);
+                },
+                Qt::QueuedConnection);
+        }
+    };
+}
+
+} // namespace
+
+std::shared_ptr<Library> MainController::wire(std::shared_ptr<Library> library)
+{
+    const QPointer<MainController> self(this);
+    library->setUndoStack(&undo(), [self] { return self ? self->m_library : nullptr; });
+    if (!library->folders().isEmpty()) {
+        const std::optional<Project> project = Project::containing(library->folders().first());
+        if (project && project->backupPath)
+            library->setOnSidecarWritten(sidecarBackup(project->folder, *project->backupPath, self));
+    }
+    const std::weak_ptr<Library> weak = library;
+    // Each acts only while its sheet is the one shown; an error is told whichever it is.
+    library->onPhotoChanged = [self = QPointer(this), weak](int index) {
+        if (self && self->isCurrent(weak))
+            self->photoChanged(index);
+    };
+    library->onError = [self = QPointer(this)](const QString &message) {
+        if (self)
+            self->showBanner(message, false, false);
+    };
+    library->onStackProgress = [self = QPointer(this), weak] {
+        if (self && self->isCurrent(weak))
+            self->stackProgress();
+    };
+    library->onBeforeReorder = [self = QPointer(this), weak] {
+        if (self && self->isCurrent(weak))
+            self->holdPlace();
+    };
+    library->onInfoReady = [self = QPointer(this), weak] {
+        if (self && self->isCurrent(weak))
+            self->infoReady();
+    };
+    library->onMetadataReady = [self = QPointer(this), weak] {
+        if (const std::shared_ptr<Library> library = weak.lock(); self && library)
+            self->metadataReady(library);
+    };
+    library->onCredentials = [self = QPointer(this), weak](int index) {
+        if (self && self->isCurrent(weak))
+            self->photoChanged(index);
+    };
+    library->onStacksReady = [self = QPointer(this), weak] {
+        if (self && self->isCurrent(weak))
+            self->stacksReady();
+    };
+    return library;
+}
+
+bool MainController::isCurrent(const std::weak_ptr<Library> &library) const
+{
+    const std::shared_ptr<Library> locked = library.lock();
+    return locked && locked == m_library;
+}
+
+std::optional<int> MainController::currentPhotoIndex() const
+{
+    if (!m_library)
+        return std::nullopt;
+    const QList<QList<int>> members = m_library->members();
+    if (m_position < 0 || m_position >= members.size() || m_member < 0 || m_member >= members[m_position].size())
+        return std::nullopt;
+    return members[m_position][m_member];
+}
+
+void MainController::holdPlace()
+{
+    const QList<int> selected = selectedPhotos();
+    m_heldSelection = QSet<int>(selected.cbegin(), selected.cend());
+    m_heldCurrent = currentPhotoIndex();
+}
+
+void MainController::stacksReady()
+{
+    if (m_stackWait) {
+        m_stackWait->panel()->close();
+        m_stackWait.release()->deleteLater();
+    }
+    regroup();
+}
+
+void MainController::stackProgress()
+{
+    updateTitle();
+    if (m_stackWait)
+        m_stackWait->update(m_library->stackProgress(), int(m_library->photos().size()));
+}
+
+void MainController::regroup()
+{
+    const std::optional<int> current = currentPhotoIndex();
+    rebuildPositions();
+    m_grid->reloadData();
+    if (current)
+        placeCurrent(*current);
+    updateTitle();
+}
+
+void MainController::placeCurrent(int photo)
+{
+    const QList<QList<int>> members = m_library->members();
+    for (qsizetype position = 0; position < members.size(); ++position)
+        if (const qsizetype member = members[position].indexOf(photo); member >= 0) {
+            m_position = int(position);
+            m_member = int(member);
+            return;
+        }
+}
+
+void MainController::infoReady()
+{
+    rebuildPositions();
+    m_grid->reloadData();
+    if (m_heldSelection) {
+        const QList<QList<int>> members = m_library->members();
+        QSet<int> items;
+        for (qsizetype item = 0; item < members.size(); ++item)
+            if (std::any_of(members[item].cbegin(), members[item].cend(),
+                            [&](int photo) { return m_heldSelection->contains(photo); }))
+                items.insert(int(item));
+        m_grid->setSelection(items);
+        m_heldSelection.reset();
+    }
+    if (m_heldCurrent)
+        placeCurrent(*m_heldCurrent);
+    m_heldCurrent.reset();    applyDropSelection();
+}
+
+void MainController::metadataReady(const std::shared_ptr<Library> &library)
+{
+    library->scanCredentials();
+    if (library != m_library)
+        return;
+    handMapsToPipeline();
+    const QHash<QString, qint64> orientations = library->orientationMap();
+    for (auto it = orientations.cbegin(); it != orientations.cend(); ++it)
+        m_pipeline->setOrientation(it.key(), int(it.value()));
+    rebuildPositions();
+    m_grid->reloadData();
+    applyDropSelection();
+}

@@ -1,0 +1,115 @@
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/MainWindow/MainController.h"
+#include "bench/BenchApplication.h"
+#include "bench/BenchWidgets.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMainWindow>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+// The main window on local folders of 5,000 photos. The promises: opening a folder puts a
+// first screen of painted cells with their thumbnails up within 1 s, and switching between
+// two such tabs brings back the grid, its selection and its scroll within 150 ms of
+// main-thread time.
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int photos = 5000;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A folder of `photos` small real JPEGs, made once per name for the run.
+QString photoFolder(const QString &name)
+{
+    static QTemporaryDir root;
+    const QString folder = root.filePath(name);
+    if (QDir(folder).exists())
+        return folder;
+    QDir().mkpath(folder);
+    QImage image(160, 120, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 80);
+    for (int i = 0; i < photos; ++i) {
+        QFile file(folder + QStringLiteral("/IMG_%1.JPG").arg(i, 5, 10, QLatin1Char('0')));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+    }
+    return folder;
+}
+
+// Whether every cell on screen has its thumbnail.
+bool firstScreenLoaded(MainController &controller)
+{
+    const QList<int> items = controller.grid()->visibleItems();
+    if (items.isEmpty())
+        return false;
+    const Library &library = *controller.library();
+    for (int item : items)
+        if (controller.pipeline()->thumbImage(library.photos().at(library.visible().at(item)).url()).isNull())
+            return false;
+    return true;
+}
+
+void MainWindowFirstScreen(benchmark::State &state)
+{
+    BenchWidgets::application();
+    const QString folder = photoFolder(QStringLiteral("first"));
+    double total = 0;
+    for (auto _ : state) {
+        MainController controller;
+        controller.quiet = true;
+        controller.newTab();
+        controller.window()->show();
+        BenchApplication::waitUntil([&] { return controller.window()->isVisible(); });
+        const Clock::time_point start = Clock::now();
+        controller.open({folder}, false, false, false, false);
+        BenchApplication::waitUntil([&] { return firstScreenLoaded(controller); });
+        controller.grid()->grab();
+        const double milliseconds = millisecondsSince(start);
+        total += milliseconds;
+        state.SetIterationTime(milliseconds / 1000);
+    }
+    state.counters["first_screen_ms"] = total / double(state.iterations());
+}
+BENCHMARK(MainWindowFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void MainWindowTabSwitch(benchmark::State &state)
+{
+    BenchWidgets::application();
+    MainController controller;
+    controller.quiet = true;
+    controller.window()->show();
+    controller.open({photoFolder(QStringLiteral("left"))}, false, true, false, false);
+    controller.grid()->setSelection({10, 2000});
+    controller.grid()->verticalScrollBar()->setValue(controller.grid()->verticalScrollBar()->maximum() / 3);
+    controller.open({photoFolder(QStringLiteral("right"))}, false, true, false, false);
+    controller.grid()->setSelection({4000});
+    controller.grid()->verticalScrollBar()->setValue(controller.grid()->verticalScrollBar()->maximum());
+    double total = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        controller.selectTab(1 - controller.currentTab);
+        controller.grid()->grab();
+        const double milliseconds = millisecondsSince(start);
+        total += milliseconds;
+        state.SetIterationTime(milliseconds / 1000);
+    }
+    state.counters["switch_ms"] = total / double(state.iterations());
+}
+BENCHMARK(MainWindowTabSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace

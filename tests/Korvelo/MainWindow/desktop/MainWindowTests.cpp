@@ -1,0 +1,194 @@
+// The main window as a user meets it, on a real X server: folders opened through the empty
+// sheet, tabs switched and closed, and the session saved and brought back.
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/SheetChrome/EmptySheet.h"
+#include "Korvelo/SheetChrome/SheetTabBar.h"
+#include "Platform/Defaults.h"
+#include "Platform/RecentDocuments.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/Wait.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowDesktop : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(root.isValid()); }
+
+    // `count` small real JPEGs in the folder `name`.
+    QString jpegs(const QString &name, int count)
+    {
+        static const QByteArray bytes = Fixtures::encodeJpeg(QSize(64, 48), Qt::darkCyan);
+        const QString folder = root.filePath(name);
+        for (int i = 1; i <= count; ++i)
+            TestFiles::put(folder + QString("/IMG_%1.JPG").arg(i, 4, 10, QChar('0')), bytes);
+        return folder;
+    }
+
+    // `count` RAW files (by name: their metadata goes to sidecars) in the folder `name`.
+    QString raws(const QString &name, int count)
+    {
+        const QString folder = root.filePath(name);
+        for (int i = 1; i <= count; ++i)
+            TestFiles::put(folder + QString("/IMG_%1.CR3").arg(i, 4, 10, QChar('0')), "raw");
+        return folder;
+    }
+
+    static std::unique_ptr<MainController> shownController()
+    {
+        auto controller = std::make_unique<MainController>();
+        controller->newTab();
+        controller->window()->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
+        return controller;
+    }
+
+    // Answers the folder dialog that is up with `folder`.
+    static void chooseInDialog(const QString &folder)
+    {
+        ASSERT_TRUE(Wait::until([] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); }));
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        dialog->selectFile(folder);
+        static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept, as the Open button does
+    }
+
+    // Presses `button` of the next question as soon as it is up (it runs its own loop).
+    void answerQuestion(const QString &button)
+    {
+        auto *watch = new QTimer;
+        QObject::connect(watch, &QTimer::timeout, watch, [=, this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            question = box->text();
+            for (QAbstractButton *candidate : box->buttons())
+                if (candidate->text() == button)
+                    candidate->click();
+            watch->deleteLater();
+        });
+        watch->start(20);
+    }
+
+    static QPoint scrollOf(const MainController &controller)
+    {
+        return {controller.grid()->horizontalScrollBar()->value(), controller.grid()->verticalScrollBar()->value()};
+    }
+
+    QTemporaryDir root;
+    QString question;
+};
+
+TEST_F(MainWindowDesktop, AFolderOpenedFromTheEmptySheetBecomesATabAndOpeningItAgainSelectsIt)
+{
+    const QString photos = jpegs("Ceremony", 300);
+    const std::unique_ptr<MainController> controller = shownController();
+    ASSERT_TRUE(controller->emptySheet()->isVisible());
+
+    answerQuestion("One by One");
+    QTest::mouseClick(controller->emptySheet()->openButton(), Qt::LeftButton);
+    chooseInDialog(photos);
+    ASSERT_TRUE(Wait::until([&] { return controller->library() != nullptr; }));
+    EXPECT_EQ(question, "How do you want to cull Ceremony?");
+    EXPECT_EQ(controller->numberOfItems(), 300);
+    EXPECT_TRUE(controller->grid()->isVisible());
+    EXPECT_FALSE(controller->emptySheet()->isVisible());
+    EXPECT_FALSE(controller->grid()->visibleItems().isEmpty());
+    EXPECT_EQ(controller->window()->windowTitle(), "Ceremony");
+    EXPECT_EQ(controller->tabBar()->titles(), QStringList{"Ceremony"});
+    EXPECT_EQ(Defaults::standard().stringValue("lastFolder"), photos);
+    EXPECT_TRUE(TestFiles::contents(RecentDocuments::file()).contains(QUrl::fromLocalFile(photos).toEncoded()));
+
+    controller->newTab();
+    ASSERT_EQ(controller->currentTab, 1);
+    QTest::mouseClick(controller->emptySheet()->openButton(), Qt::LeftButton);
+    chooseInDialog(photos);
+    EXPECT_TRUE(Wait::until([&] { return controller->currentTab == 0; }));
+    EXPECT_EQ(controller->tabs.size(), 2);
+    EXPECT_EQ(controller->tabBar()->selected(), 0);
+}
+
+TEST_F(MainWindowDesktop, TabsKeepTheirSelectionAndScrollAndAClosedTabKeepsItsRating)
+{
+    const QString first = raws("First", 400);
+    const QString second = raws("Second", 400);
+    const std::unique_ptr<MainController> controller = shownController();
+    controller->open({first}, false, false, false, false);
+    controller->grid()->setSelection({3, 250});
+    controller->grid()->verticalScrollBar()->setValue(controller->grid()->verticalScrollBar()->maximum() / 2);
+    const QPoint firstScroll = scrollOf(*controller);
+    ASSERT_GT(firstScroll.y(), 0);
+
+    controller->open({second}, false, true, false, false);
+    EXPECT_EQ(scrollOf(*controller), QPoint(0, 0));
+    EXPECT_TRUE(controller->grid()->selectedItems().isEmpty());
+    controller->grid()->setSelection({7});
+    controller->grid()->verticalScrollBar()->setValue(controller->grid()->verticalScrollBar()->maximum());
+    const QPoint secondScroll = scrollOf(*controller);
+
+    controller->selectTab(0);
+    EXPECT_EQ(controller->grid()->selectedItems(), (QList<int>{3, 250}));
+    EXPECT_EQ(scrollOf(*controller), firstScroll);
+    controller->selectTab(1);
+    EXPECT_EQ(controller->grid()->selectedItems(), QList<int>{7});
+    EXPECT_EQ(scrollOf(*controller), secondScroll);
+
+    const std::shared_ptr<Library> library = controller->library();
+    library->update(QList<int>{7}, [](Photo &photo) { photo.setRating(3); });
+    controller->closeTab(1);
+    const QStringList sidecars = QDir(second).entryList({"*.XMP"});
+    ASSERT_EQ(sidecars, QStringList{"IMG_0008.XMP"});
+    EXPECT_TRUE(TestFiles::contents(second + "/IMG_0008.XMP").contains("xmp:Rating=\"3\""));
+}
+
+TEST_F(MainWindowDesktop, ASavedSessionComesBackInOrderOnTheSheetShownSkippingARemovedFolder)
+{
+    const QString one = jpegs("One", 3);
+    const QString nested = root.filePath("Nested");
+    jpegs("Nested/Inside", 2);
+    const QString three = jpegs("Three", 3);
+    const QString gone = jpegs("Gone", 3);
+    {
+        const std::unique_ptr<MainController> controller = shownController();
+        controller->open({one}, false, false, false, false);
+        controller->newTab();
+        controller->selectTab(0);
+        controller->open({nested}, false, true, true, false);
+        controller->open({three}, false, true, false, false);
+        controller->open({gone}, false, true, false, false);
+        // An untitled tab before the shown one: it is not saved, and must not shift the
+        // sheet that comes back.
+        controller->selectTab(2);
+        ASSERT_EQ(controller->tabBar()->titles(),
+                  (QStringList{"One", "Open Folder", "Nested + subfolders", "Three", "Gone"}));
+        controller->window()->close();
+    }
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+
+    const std::unique_ptr<MainController> controller = shownController();
+    ASSERT_TRUE(controller->restoreSession());
+    EXPECT_EQ(controller->tabBar()->titles(), (QStringList{"One", "Nested + subfolders", "Three"}));
+    EXPECT_EQ(controller->currentTab, 1);
+    EXPECT_TRUE(controller->library()->isRecursive());
+    EXPECT_EQ(controller->numberOfItems(), 2);
+}
+
+} // namespace
