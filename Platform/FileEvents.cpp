@@ -70,6 +70,10 @@ void FileEvents::setLatency(int milliseconds)
 
 void FileEvents::watch(const QStringList &folders, bool recursive)
 {
+    // What the kernel already said first: a folder whose file system was unmounted and
+    // mounted again still counts as watched until its IN_IGNORED is read, and would be kept
+    // with a watch that no longer exists.
+    readEvents();
     for (auto root = m_roots.begin(); root != m_roots.end();) {
         if (folders.contains(root.key()) && root.value() == recursive) {
             ++root;
