@@ -12,6 +12,7 @@
 #include "Platform/Notifications.h"
 #include "Platform/Volumes.h"
 #include "tests/support/BackupTestMount.h"
+#include "tests/support/TmpfsMount.h"
 #include "tests/support/Wait.h"
 
 #include <QDir>
@@ -71,7 +72,8 @@ protected:
     void TearDown() override
     {
         watch.reset();
-        queue->waitUntilIdle();
+        if (queue)
+            queue->waitUntilIdle();
         BackupQueue::setShared(nullptr);
         SelectsFolders::setOtherNames({});
     }
@@ -352,6 +354,30 @@ TEST_F(ProjectWatchTest, aBackupInsideTheProjectIsNeverMirroredAgain)
     settle();
     EXPECT_EQ(adds, before);
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Backup/Backup")));
+}
+
+// The queue keeps and copies what its journal refused; the watch only logs the refusal.
+TEST_F(ProjectWatchTest, jobsTheJournalRefusesAreStillCopiedAndTheWatchGoesOn)
+{
+    TmpfsMount journalDrive(1 << 20);
+    if (!journalDrive.isMounted())
+        GTEST_SKIP() << journalDrive.reason().toStdString();
+    queue = BackupQueue::create(journalDrive.filePath(QStringLiteral("Pending backups.txt")));
+    BackupQueue::setShared(queue);
+    queue->schedule(true);
+    ASSERT_TRUE(journalDrive.remountReadOnly()) << journalDrive.reason().toStdString();
+
+    const Project wedding = project(dir.filePath(QStringLiteral("Wedding")));
+    write(wedding.folder + QStringLiteral("/Day 1/IMG_1.xmp"), "caught up");
+    makeWatch().watch(wedding);
+    EXPECT_TRUE(arrives(*wedding.backupPath + QStringLiteral("/Day 1/IMG_1.xmp"), "caught up"));
+    write(wedding.folder + QStringLiteral("/Day 1/IMG_2.xmp"), "saved");
+    EXPECT_TRUE(arrives(*wedding.backupPath + QStringLiteral("/Day 1/IMG_2.xmp"), "saved"));
+
+    watch.reset();
+    queue->waitUntilIdle();
+    queue.reset(); // before its journal's drive goes
+    BackupQueue::setShared(nullptr);
 }
 
 // The backup drive is a bind mount, so its files outlive being pulled out.
