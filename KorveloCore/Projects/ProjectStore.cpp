@@ -76,17 +76,11 @@ QString keyOf(const Project &project)
     return project.home.value_or(project.folder);
 }
 
-// The listed paths that are texts. One damaged entry must not make the list read as
-// empty: the next add() or remove() writes back what was read, and every other project
-// would be forgotten.
+// One damaged entry must not make the list read as empty: the next add() or remove()
+// writes back what was read, and every other project would be forgotten.
 QStringList listed()
 {
-    QStringList paths;
-    for (const QVariant &entry : Defaults::standard().arrayValue(projectsKey).value_or(QVariantList())) {
-        if (entry.typeId() == QMetaType::QString)
-            paths.append(entry.toString());
-    }
-    return paths;
+    return Defaults::standard().stringsIn(projectsKey);
 }
 
 struct Forgetting

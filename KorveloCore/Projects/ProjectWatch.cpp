@@ -73,7 +73,8 @@ QString ProjectWatch::keyOf(const Project &project)
 
 QSet<QString> ProjectWatch::leftOut()
 {
-    const QStringList folders = Defaults::standard().stringListValue(leftOutKey).value_or(QStringList());
+    // Written back after each change: one damaged entry must not bring back the others.
+    const QStringList folders = Defaults::standard().stringsIn(leftOutKey);
     return QSet<QString>(folders.begin(), folders.end());
 }
 

@@ -330,6 +330,18 @@ TEST_F(ProjectWatchTest, aLeftOutProjectGetsNothingUntilIncludedAgain)
     EXPECT_EQ(watch->watchedFolders(), QStringList{wedding.folder});
 }
 
+TEST_F(ProjectWatchTest, aDamagedLeftOutEntryKeepsTheOthersLeftOut)
+{
+    const Project wedding = project(dir.filePath(QStringLiteral("Wedding")));
+    const Project gala = project(dir.filePath(QStringLiteral("Gala")));
+    Defaults::standard().setValue(ProjectWatch::leftOutKey, QVariantList{gala.folder, qint64(5)});
+    makeWatch().setLeftOut(wedding, true);
+    EXPECT_EQ(Defaults::standard().value(ProjectWatch::leftOutKey), QVariant(QVariantList{gala.folder, wedding.folder}));
+    watch->watch(gala);
+    settle();
+    EXPECT_TRUE(watch->watchedFolders().isEmpty());
+}
+
 TEST_F(ProjectWatchTest, watchAllLeavesDeliveredProjectsAlone)
 {
     Project delivered = project(dir.filePath(QStringLiteral("Delivered")));
