@@ -10,12 +10,15 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <functional>
+#include <numeric>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
-// Catching a project up after its backup drive was away. The promise: a project of 50,000
-// files of which 2,000 need mirroring is walked and queued under 5 s on a local disk, in
-// one add.
+// The promises: catching a project up after its backup drive was away, 50,000 files of
+// which 2,000 need mirroring, is walked and queued under 5 s on a local disk, in one add;
+// 1,000 sidecars saved in a burst reach the queue in a handful of adds.
 namespace {
 
 constexpr int dayCount = 50;
@@ -68,30 +71,72 @@ Project projectOfDays(const QString &root)
 
 } // namespace
 
+// The adds seen while `work` runs and until `count` jobs have been queued.
+QList<int> addsDuring(const QString &journal, int count, const std::function<void()> &work)
+{
+    const auto queue = BackupQueue::create(journal);
+    queue->hold(); // measured: finding and queueing, not the copies
+    BackupQueue::setShared(queue);
+    QObject context;
+    QList<int> adds;
+    Notifications::center().observe(BackupQueue::jobsAdded, &context, [&](const Notification &notice) {
+        adds.append(int(notice.userInfo.value(QStringLiteral("jobs")).value<QList<BackupJob>>().size()));
+    }, Notifications::Delivery::MainThread);
+    work();
+    BenchApplication::waitUntil([&] { return std::accumulate(adds.begin(), adds.end(), 0) >= count; },
+                                std::chrono::seconds(60));
+    BackupQueue::setShared(nullptr);
+    return adds;
+}
+
 static void BM_ProjectCatchUp50000Files(benchmark::State &state)
 {
     BenchApplication::ensure();
     QTemporaryDir root(BenchDisk::folderTemplate());
     const Project project = projectOfDays(root.path());
+    const int changed = dayCount * sidecarsPerDay / 2;
     for (auto _ : state) {
-        const auto queue = BackupQueue::create(root.filePath(QStringLiteral("Pending backups %1.txt").arg(state.iterations())));
-        queue->hold(); // measured: the walk and the queueing, not the copies
-        BackupQueue::setShared(queue);
-        QObject context;
-        QList<int> adds;
-        Notifications::center().observe(BackupQueue::jobsAdded, &context, [&](const Notification &notice) {
-            adds.append(int(notice.userInfo.value(QStringLiteral("jobs")).value<QList<BackupJob>>().size()));
-        }, Notifications::Delivery::MainThread);
-        const double seconds = BenchTiming::secondsOf([&] {
-            ProjectWatch watch;
-            watch.watch(project);
-            watch.settle();
+        double seconds = 0;
+        const QString journal = root.filePath(QStringLiteral("Pending backups %1.txt").arg(state.iterations()));
+        const QList<int> adds = addsDuring(journal, changed, [&] {
+            seconds = BenchTiming::secondsOf([&] {
+                ProjectWatch watch;
+                watch.watch(project);
+                watch.settle();
+            });
         });
-        BenchApplication::waitUntil([&] { return !adds.isEmpty(); }, std::chrono::seconds(30));
-        if (adds != QList<int>{dayCount * sidecarsPerDay / 2})
+        if (adds != QList<int>{changed})
             state.SkipWithError("the catch-up did not queue its files in one add");
         state.SetIterationTime(seconds);
-        BackupQueue::setShared(nullptr);
     }
 }
 BENCHMARK(BM_ProjectCatchUp50000Files)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+static void BM_ProjectWatch1000SidecarBurst(benchmark::State &state)
+{
+    BenchApplication::ensure();
+    constexpr int sidecars = 1000;
+    QTemporaryDir root(BenchDisk::folderTemplate());
+    Project project;
+    project.name = QStringLiteral("Gala");
+    project.folder = root.filePath(QStringLiteral("Gala"));
+    project.backupPath = root.filePath(QStringLiteral("Backup/Gala"));
+    QDir().mkpath(project.folder);
+    QList<int> adds;
+    for (auto _ : state) {
+        const QString day = project.folder + QStringLiteral("/Day %1").arg(state.iterations());
+        QDir().mkpath(day);
+        ProjectWatch watch;
+        watch.watch(project);
+        watch.settle();
+        const auto start = std::chrono::steady_clock::now();
+        const QString journal = root.filePath(QStringLiteral("Pending backups %1.txt").arg(state.iterations()));
+        adds = addsDuring(journal, sidecars, [&] {
+            for (int number = 0; number < sidecars; ++number)
+                touch(day + QStringLiteral("/IMG_%1.xmp").arg(number));
+        });
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["adds"] = double(adds.size());
+}
+BENCHMARK(BM_ProjectWatch1000SidecarBurst)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();

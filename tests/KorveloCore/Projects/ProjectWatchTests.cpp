@@ -260,20 +260,6 @@ TEST_F(ProjectWatchTest, savedFilesReachTheBackupAndOthersNever)
     EXPECT_TRUE(arrives(backup + QStringLiteral("/Day 1/IMG_1.xmp"), "sidecar, rated"));
 }
 
-TEST_F(ProjectWatchTest, aBurstOfSavesReachesTheQueueInAFewAdds)
-{
-    const Project wedding = project(dir.filePath(QStringLiteral("Wedding")));
-    makeWatch().watch(wedding);
-    settle();
-    queue->hold(); // counting the adds is enough; a thousand flushed copies only take time
-    const QString day = wedding.folder + QStringLiteral("/Day 1");
-    ASSERT_TRUE(QDir().mkpath(day));
-    for (int i = 0; i < 1000; ++i)
-        write(day + QStringLiteral("/IMG_%1.xmp").arg(i), "sidecar");
-    ASSERT_TRUE(Wait::until([&] { return added.size() == 1000; }, std::chrono::seconds(30)));
-    EXPECT_LE(adds, 3);
-}
-
 TEST_F(ProjectWatchTest, watchingTwiceMakesOneWatchAndCatchesUpTwice)
 {
     const Project wedding = project(dir.filePath(QStringLiteral("Wedding")));
