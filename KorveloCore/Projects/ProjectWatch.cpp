@@ -43,6 +43,8 @@ bool notOlder(const struct timespec &a, const struct timespec &b)
 
 ProjectWatch &ProjectWatch::shared()
 {
+    // Never destroyed: its queue's work and the main thread's queued calls may still refer
+    // to it while the process ends.
     static ProjectWatch *const instance = new ProjectWatch;
     return *instance;
 }
