@@ -241,6 +241,16 @@ std::optional<QStringList> Defaults::stringListValue(const QString &key) const
     return strings;
 }
 
+QStringList Defaults::stringsIn(const QString &key) const
+{
+    QStringList strings;
+    for (const QVariant &element : arrayValue(key).value_or(QVariantList())) {
+        if (element.typeId() == QMetaType::QString)
+            strings.append(element.toString());
+    }
+    return strings;
+}
+
 std::optional<QVariantMap> Defaults::dictionaryValue(const QString &key) const
 {
     return ifType<QVariantMap>(value(key), QMetaType::QVariantMap);

@@ -65,6 +65,10 @@ public:
     std::optional<QVariantList> arrayValue(const QString &key) const;
     // A list whose every element is a string, else nullopt.
     std::optional<QStringList> stringListValue(const QString &key) const;
+    // The strings of a stored list, its other elements left out; empty when the value is
+    // not a list. For lists that are written back after a change: one damaged element
+    // must not make every other one read as gone.
+    QStringList stringsIn(const QString &key) const;
     std::optional<QVariantMap> dictionaryValue(const QString &key) const;
 
     // Writes pending changes now, on the calling thread. A failed write is logged and

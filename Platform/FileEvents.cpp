@@ -77,19 +77,41 @@ void FileEvents::watch(const QStringList &folders, bool recursive)
         }
         const QString gone = root.key();
         root = m_roots.erase(root);
-        const auto watches = m_watches;
-        for (auto it = watches.begin(); it != watches.end(); ++it) {
-            if (it->root == gone)
-                removeWatch(it.key());
-        }
+        removeWatchesOf(gone);
     }
     for (const QString &folder : folders) {
-        if (m_roots.contains(folder) || !addWatch(folder, folder))
+        if (m_roots.contains(folder)) {
+            renewRoot(folder);
+            continue;
+        }
+        if (!addWatch(folder, folder))
             continue;
         m_roots.insert(folder, recursive);
         if (recursive)
             addTree(folder, folder, false);
     }
+}
+
+// A folder kept from an earlier call may have lost its watch before the kernel's word of
+// it was read: its file system unmounted, and mounted again by now. Asked again, the kernel
+// gives the standing watch's descriptor for the same folder, and a new one for a folder
+// that is another now; then everything watched for the old one goes, and the tree is
+// watched anew.
+void FileEvents::renewRoot(const QString &root)
+{
+    const int known = m_byPath.value(root, -1);
+    const int descriptor = ::inotify_add_watch(m_fd, QFile::encodeName(root).constData(), mask());
+    if (descriptor >= 0 && descriptor == known)
+        return;
+    removeWatchesOf(root);
+    if (descriptor < 0) {
+        m_roots.remove(root);
+        return;
+    }
+    m_watches.insert(descriptor, {root, root});
+    m_byPath.insert(root, descriptor);
+    if (m_roots.value(root))
+        addTree(root, root, false);
 }
 
 void FileEvents::stop()
@@ -107,12 +129,16 @@ QStringList FileEvents::watchedFolders() const
     return m_byPath.keys();
 }
 
+quint32 FileEvents::mask() const
+{
+    return m_scope == Scope::Contents ? contentEvents : entryEvents;
+}
+
 bool FileEvents::addWatch(const QString &path, const QString &root)
 {
     if (m_fd < 0)
         return false;
-    const quint32 mask = m_scope == Scope::Contents ? contentEvents : entryEvents;
-    const int descriptor = ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), mask);
+    const int descriptor = ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), mask());
     if (descriptor < 0) {
         if (errno == ENOSPC) {
             // The watch limit is per user and shared with every other program: the folder
@@ -168,6 +194,15 @@ void FileEvents::forget(int descriptor)
     // The path may already have a newer watch: a folder deleted and made again.
     if (m_byPath.value(watch.path, -1) == descriptor)
         m_byPath.remove(watch.path);
+}
+
+void FileEvents::removeWatchesOf(const QString &root)
+{
+    const auto watches = m_watches;
+    for (auto it = watches.begin(); it != watches.end(); ++it) {
+        if (it->root == root)
+            removeWatch(it.key());
+    }
 }
 
 void FileEvents::removeWatchesUnder(const QString &path)

@@ -72,10 +72,13 @@ private:
         QString root; // the folder given to watch() it serves
     };
 
+    quint32 mask() const;
     bool addWatch(const QString &path, const QString &root);
+    void renewRoot(const QString &root);
     void addTree(const QString &path, const QString &root, bool reportContents);
     void removeWatch(int descriptor);
     void forget(int descriptor);
+    void removeWatchesOf(const QString &root);
     void removeWatchesUnder(const QString &path);
     void readEvents();
     void handle(int descriptor, quint32 mask, const QByteArray &name);

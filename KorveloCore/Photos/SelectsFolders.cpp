@@ -1,5 +1,10 @@
 #include "KorveloCore/Photos/SelectsFolders.h"
 
+#include "KorveloCore/Support/FolderPaths.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
 #include <mutex>
 
 namespace SelectsFolders {
@@ -34,6 +39,12 @@ bool isSelectsFolderName(const QString &name)
         return true;
     std::scoped_lock lock(namesLock);
     return names().contains(name);
+}
+
+bool isInSelects(const QString &path)
+{
+    const QStringList names = FolderPaths::components(QFileInfo(path).path());
+    return std::any_of(names.begin(), names.end(), isSelectsFolderName);
 }
 
 } // namespace SelectsFolders

@@ -15,4 +15,7 @@ void setOtherNames(const QSet<QString> &names);
 // "Selects" or one of the other names.
 bool isSelectsFolderName(const QString &name);
 
+// Whether any folder of the file's path is a Selects folder.
+bool isInSelects(const QString &path);
+
 } // namespace SelectsFolders

@@ -5,11 +5,13 @@
 #include "Platform/Notifications.h"
 
 #include <QDate>
+#include <QDir>
 
 #include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <variant>
+#include <vector>
 
 namespace ProjectStore {
 
@@ -74,9 +76,40 @@ QString keyOf(const Project &project)
     return project.home.value_or(project.folder);
 }
 
+// One damaged entry must not make the list read as empty: the next add() or remove()
+// writes back what was read, and every other project would be forgotten.
 QStringList listed()
 {
-    return Defaults::standard().stringListValue(projectsKey).value_or(QStringList());
+    return Defaults::standard().stringsIn(projectsKey);
+}
+
+struct Forgetting
+{
+    std::mutex mutex;
+    std::vector<std::weak_ptr<ProjectForgetting>> parts;
+};
+
+Forgetting &forgetting()
+{
+    static Forgetting instance;
+    return instance;
+}
+
+// The registered parts still alive; the lock is not held while they run.
+std::vector<std::shared_ptr<ProjectForgetting>> liveParts()
+{
+    std::scoped_lock lock(forgetting().mutex);
+    std::vector<std::shared_ptr<ProjectForgetting>> live;
+    auto &parts = forgetting().parts;
+    for (auto it = parts.begin(); it != parts.end();) {
+        if (auto part = it->lock()) {
+            live.push_back(std::move(part));
+            ++it;
+        } else {
+            it = parts.erase(it);
+        }
+    }
+    return live;
 }
 
 // The application reads these names at launch, so a Selects folder renamed in a project's
@@ -158,16 +191,15 @@ void add(const Project &project)
 void update(const Project &project)
 {
     forget();
-    try {
-        project.save();
-    } catch (const Project::Failure &) {
-        // The register itself is unchanged; whoever edits the project sees its file as it is.
-    }
+    project.save();
     announce();
 }
 
 void remove(const Project &project)
 {
+    const QString folder = QDir::cleanPath(project.folder);
+    for (const std::shared_ptr<ProjectForgetting> &part : liveParts())
+        part->forgetProject(folder);
     forget();
     QStringList paths = listed();
     paths.removeAll(project.folder);
@@ -176,6 +208,12 @@ void remove(const Project &project)
     if (now && now->folder == project.folder)
         setCurrent(std::nullopt);
     announce();
+}
+
+void addForgetting(const std::shared_ptr<ProjectForgetting> &part)
+{
+    std::scoped_lock lock(forgetting().mutex);
+    forgetting().parts.push_back(part);
 }
 
 std::optional<Project> current()

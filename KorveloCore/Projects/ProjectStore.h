@@ -1,10 +1,12 @@
 #pragma once
 
 #include "KorveloCore/Projects/Project.h"
+#include "KorveloCore/Projects/ProjectForgetting.h"
 
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // The register of the projects the user has made or opened, and of the current one. Both
@@ -12,7 +14,8 @@
 // loaded list is kept for five seconds because its files often sit on slow drives.
 //
 // Threads: add(), update(), remove(), current(), setCurrent() and onNow() belong to the
-// main thread; all() may also run on the project watch's queue at the same time.
+// main thread; all() may also run on the project watch's queue at the same time, and
+// addForgetting() on any thread.
 namespace ProjectStore {
 
 // Posted after every add(), update() and remove(), with no sender and no details.
@@ -27,10 +30,15 @@ QList<Project> all();
 
 // Lists the project once and makes it current. Does not save it.
 void add(const Project &project);
-// Saves the project's file; a failed save is dropped.
+// Saves the project's file. Throws Project::Failure when it can't, and then posts
+// nothing: the caller must not report an edit the file never got.
 void update(const Project &project);
-// Unlists the project (by its plain folder path) and ends it being current.
+// Has every registered part forget the project, unlists it (by its plain folder path) and
+// ends it being current.
 void remove(const Project &project);
+
+// Registers a part that keeps something per project, for as long as it lives.
+void addForgetting(const std::shared_ptr<ProjectForgetting> &part);
 
 // Every read loads from disk; nullopt when unset or the project does not load.
 std::optional<Project> current();

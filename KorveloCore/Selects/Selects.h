@@ -63,9 +63,6 @@ struct CopyResult
     QStringList failures;
 };
 
-// Whether any folder of the file's path is a Selects folder.
-bool isInSelects(const QString &path);
-
 QString folder(const QString &photo, const Location &location);
 
 // One entry per picked photo not already inside a Selects folder, in order.
@@ -75,8 +72,5 @@ QList<Entry> plan(const QList<Photo> &photos, const Location &location);
 CopyResult copy(const QList<Entry> &entries, const std::optional<QString> &project,
                 const std::optional<QString> &backup, const std::shared_ptr<BackupQueue> &queue,
                 const std::function<void(int)> &progress = {});
-
-// The target's place below the backup folder, or none outside the project.
-std::optional<QString> backupPath(const QString &target, const QString &project, const QString &backup);
 
 } // namespace Selects

@@ -2,6 +2,7 @@
 #include "KorveloCore/Selects/Selects.h"
 
 #include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Support/FolderPaths.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/DurableFolders.h"
@@ -62,7 +63,7 @@ QList<BackupJob> missingBackups(const QStringList &placed, const QString &projec
 {
     QList<BackupJob> jobs;
     for (const QString &target : placed) {
-        const std::optional<QString> mirrored = backupPath(target, project, backup);
+        const std::optional<QString> mirrored = FolderPaths::rebased(target, project, backup);
         if (!mirrored || QFileInfo::exists(*mirrored) || queue.hasJob(*mirrored))
             continue;
         try {
@@ -99,7 +100,7 @@ CopyResult copy(const QList<Entry> &entries, const std::optional<QString> &proje
             }
             if (!project || !backup)
                 continue;
-            if (const auto mirrored = backupPath(target, *project, *backup))
+            if (const auto mirrored = FolderPaths::rebased(target, *project, *backup))
                 jobs.append(BackupJob(target, *mirrored, digest, std::nullopt, size));
         }
         if (backedUp)

@@ -4,6 +4,7 @@
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Photos/FileOps_Names.h"
 #include "KorveloCore/Photos/SelectsFolders.h"
+#include "KorveloCore/Support/FolderPaths.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 
 #include <QDir>
@@ -13,26 +14,6 @@
 namespace Selects {
 
 namespace {
-
-QStringList components(const QString &path)
-{
-    return QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-}
-
-// The folders of `folder` below `project`, or none when it lies outside.
-std::optional<QStringList> below(const QString &folder, const QString &project)
-{
-    const QStringList inner = components(folder);
-    const QStringList outer = components(project);
-    if (inner.size() < outer.size() || inner.first(outer.size()) != outer)
-        return std::nullopt;
-    return inner.sliced(outer.size());
-}
-
-QString joined(const QString &root, const QStringList &names)
-{
-    return names.isEmpty() ? QDir::cleanPath(root) : QDir::cleanPath(root) + QLatin1Char('/') + names.join(u'/');
-}
 
 // The same photo is there when a file of its name holds the same bytes; a different
 // photo that happens to share the name and size is not.
@@ -51,24 +32,18 @@ bool sameContent(const QString &a, const QString &b)
 
 } // namespace
 
-bool isInSelects(const QString &path)
-{
-    const QStringList names = components(QFileInfo(path).path());
-    return std::any_of(names.begin(), names.end(), SelectsFolders::isSelectsFolderName);
-}
-
 QString folder(const QString &photo, const Location &location)
 {
     const QString photoFolder = QDir::cleanPath(QFileInfo(photo).path());
     if (location.plan) {
-        if (const auto inner = below(photoFolder, location.plan->project))
-            return joined(location.plan->project, location.plan->plan.selectsFolders(*inner));
+        if (const auto inner = FolderPaths::below(photoFolder, location.plan->project))
+            return FolderPaths::joined(location.plan->project, location.plan->plan.selectsFolders(*inner));
         return photoFolder + QLatin1Char('/') + location.plan->plan.selectsFolderName();
     }
     if (location.project && location.batchDepth) {
-        const auto inner = below(photoFolder, *location.project);
+        const auto inner = FolderPaths::below(photoFolder, *location.project);
         if (inner && inner->size() > *location.batchDepth)
-            return joined(*location.project, inner->first(*location.batchDepth) + QStringList{folderName});
+            return FolderPaths::joined(*location.project, inner->first(*location.batchDepth) + QStringList{folderName});
     }
     return QFileInfo(photoFolder).path() + QLatin1Char('/') + folderName;
 }
@@ -78,7 +53,7 @@ QList<Entry> plan(const QList<Photo> &photos, const Location &location)
     QList<Entry> entries;
     QHash<QString, QSet<QString>> handedOut;
     for (const Photo &photo : photos) {
-        if (isInSelects(photo.url()))
+        if (SelectsFolders::isInSelects(photo.url()))
             continue;
         const QString target = folder(photo.url(), location);
         const QStringList files = FileOps::companions(photo, FileOps::Pairing::both, true);
@@ -109,14 +84,6 @@ QList<Entry> plan(const QList<Photo> &photos, const Location &location)
         entries.append(entry);
     }
     return entries;
-}
-
-std::optional<QString> backupPath(const QString &target, const QString &project, const QString &backup)
-{
-    const auto inner = below(target, project);
-    if (!inner)
-        return std::nullopt;
-    return joined(backup, *inner);
 }
 
 } // namespace Selects

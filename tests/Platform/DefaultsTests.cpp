@@ -139,6 +139,8 @@ TEST(Defaults, TypedReadersAnswerOnlyForTheirType)
     EXPECT_EQ(defaults.arrayValue("mixedList")->size(), 2);
     EXPECT_EQ(defaults.stringListValue("mixedList"), std::nullopt);
     EXPECT_EQ(defaults.stringListValue("strings"), (QStringList{"a", "b"}));
+    EXPECT_EQ(defaults.stringsIn("mixedList"), QStringList{"a"});
+    EXPECT_EQ(defaults.stringsIn("string"), QStringList());
 }
 
 TEST(Defaults, RegisteredDefaultsFillInButAreNeverStored)

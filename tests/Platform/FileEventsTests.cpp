@@ -186,6 +186,27 @@ TEST(FileEvents, WatchedDriveStillUnmounts)
     EXPECT_TRUE(QTest::qWaitFor([&] { return events.watchedFolders().isEmpty(); }, 10000));
 }
 
+// Asked again once the drive is back, the folder is watched anew, even when the kernel's
+// word that the old watch went with the unmount has not been read yet.
+TEST(FileEvents, FolderOfADriveMountedAgainIsWatchedAgain)
+{
+    TmpfsMount drive(1 << 20);
+    if (!drive.isMounted())
+        GTEST_SKIP() << drive.reason().toStdString();
+    const QString folder = drive.path() + "/DCIM";
+    QDir().mkpath(folder);
+    FileEvents events(FileEvents::Scope::Contents);
+    events.watch({folder}, true);
+    const QByteArray mountPoint = QFile::encodeName(drive.path());
+    ASSERT_EQ(::umount2(mountPoint.constData(), 0), 0) << std::strerror(errno);
+    ASSERT_EQ(::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1048576"), 0) << std::strerror(errno);
+    QDir().mkpath(folder);
+    events.watch({folder}, true);
+    Reports reports(events);
+    writeFile(folder + "/IMG_1.JPG");
+    EXPECT_TRUE(reports.waitFor(folder + "/IMG_1.JPG"));
+}
+
 } // namespace
 
 namespace {

@@ -1,7 +1,7 @@
 // Backup drives that are unplugged, pulled out mid-run, plugged back in or full, with
 // real mounts at ordinary folders (no desktop's /media).
 #include "tests/KorveloCore/Ingest/BackupQueueFixture.h"
-#include "tests/KorveloCore/Ingest/BackupTestMount.h"
+#include "tests/support/BackupTestMount.h"
 #include "tests/KorveloCore/Ingest/BackupTestPrinting.h"
 
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"

@@ -1,6 +1,6 @@
 #include "KorveloCore/Ingest/BackupJournal.h"
 
-#include "tests/KorveloCore/Ingest/BackupTestMount.h"
+#include "tests/support/BackupTestMount.h"
 #include "tests/KorveloCore/Ingest/BackupTestPrinting.h"
 #include "tests/support/FileCallLog.h"
 

@@ -1,6 +1,6 @@
 // Adding jobs, the journal behind them, replay at start, holds and notifications.
 #include "tests/KorveloCore/Ingest/BackupQueueFixture.h"
-#include "tests/KorveloCore/Ingest/BackupTestMount.h"
+#include "tests/support/BackupTestMount.h"
 #include "tests/KorveloCore/Ingest/BackupTestPrinting.h"
 
 #include "KorveloCore/Ingest/BackupJournal.h"

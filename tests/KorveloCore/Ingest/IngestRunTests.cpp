@@ -1,5 +1,5 @@
 #include "tests/KorveloCore/Ingest/IngestRunFixture.h"
-#include "tests/KorveloCore/Ingest/BackupTestMount.h"
+#include "tests/support/BackupTestMount.h"
 
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/IngestLog.h"

@@ -3,6 +3,8 @@
 #include "KorveloCore/Photos/SelectsFolders.h"
 #include "Platform/Defaults.h"
 #include "Platform/Notifications.h"
+#include "tests/support/BackupTestMount.h"
+#include "tests/support/TmpfsMount.h"
 
 #include <QDate>
 #include <QDir>
@@ -167,12 +169,72 @@ TEST_F(ProjectStoreTest, updateSavesWithoutTouchingTheRegister)
     EXPECT_EQ(m_posts, 2);
 }
 
-TEST_F(ProjectStoreTest, updateThatCannotSaveStillPosts)
+// The edit sheet closes and the navigator shows the change only when update() returns.
+TEST_F(ProjectStoreTest, updateThatCannotSaveThrowsAndPostsNothing)
 {
-    // A folder inside a plain file can never be made, not even by root.
-    Project project = Project::loose(QStringLiteral("/dev/null/Gala"));
-    ProjectStore::update(project);
-    EXPECT_EQ(m_posts, 1);
+    TmpfsMount drive(1 << 20);
+    if (!drive.isMounted())
+        GTEST_SKIP() << drive.reason().toStdString();
+    Project gala = saved(QStringLiteral("Gala"), daysFromToday(0));
+    gala.folder = drive.filePath(QStringLiteral("Gala"));
+    ASSERT_TRUE(QDir().mkpath(gala.folder));
+    gala.save();
+    ProjectStore::add(gala);
+    ASSERT_TRUE(drive.remountReadOnly()) << drive.reason().toStdString();
+    const int posts = m_posts;
+
+    gala.delivered = true;
+    EXPECT_THROW(ProjectStore::update(gala), Project::Failure);
+    EXPECT_EQ(m_posts, posts);
+    EXPECT_FALSE(Project::load(gala.folder)->delivered);
+}
+
+struct FakeForgetting : ProjectForgetting
+{
+    void forgetProject(const QString &folder) override { forgotten.append(folder); }
+    QStringList forgotten;
+};
+
+TEST_F(ProjectStoreTest, removeHasEveryLivePartForgetTheProject)
+{
+    const auto log = std::make_shared<FakeForgetting>();
+    const auto feed = std::make_shared<FakeForgetting>();
+    auto gone = std::make_shared<FakeForgetting>();
+    for (const auto &part : {log, feed, gone})
+        ProjectStore::addForgetting(part);
+    gone.reset();
+
+    Project gala = saved(QStringLiteral("Gala"), daysFromToday(0));
+    gala.folder += QStringLiteral("/./");
+    ProjectStore::remove(gala);
+    EXPECT_EQ(log->forgotten, QStringList{m_dir.filePath(QStringLiteral("Gala"))});
+    EXPECT_EQ(feed->forgotten, log->forgotten);
+}
+
+// The drive is a bind mount, so its files outlive being pulled out.
+TEST_F(ProjectStoreTest, projectOnAnUnmountedDriveLeavesTheListAndComesBack)
+{
+    const QString driveFiles = m_dir.filePath(QStringLiteral("drive-files"));
+    ASSERT_TRUE(QDir().mkpath(driveFiles));
+    std::optional<BackupTestMount> drive = BackupTestMount::bind(driveFiles, m_dir.filePath(QStringLiteral("Drive")));
+    if (!drive)
+        GTEST_SKIP() << "cannot bind-mount here (needs root)";
+    Project away = saved(QStringLiteral("Away"), daysFromToday(0));
+    away.folder = drive->path() + QStringLiteral("/Away");
+    ASSERT_TRUE(QDir().mkpath(away.folder));
+    away.save();
+    ProjectStore::add(away);
+    ProjectStore::add(saved(QStringLiteral("Home"), daysFromToday(-1)));
+    ASSERT_EQ(names(ProjectStore::all()), (QStringList{"Away", "Home"}));
+
+    ASSERT_TRUE(drive->unmount());
+    ProjectStore::remove(Project::loose(QStringLiteral("/none"))); // a register change drops the cached list
+    EXPECT_EQ(names(ProjectStore::all()), QStringList{"Home"});
+    EXPECT_TRUE(Defaults::standard().stringListValue(ProjectStore::projectsKey)->contains(away.folder));
+
+    ASSERT_TRUE(drive->mountAgain());
+    ProjectStore::remove(Project::loose(QStringLiteral("/none")));
+    EXPECT_EQ(names(ProjectStore::all()), (QStringList{"Away", "Home"}));
 }
 
 TEST_F(ProjectStoreTest, removingTheCurrentProjectEndsItBeingCurrent)
@@ -233,6 +295,7 @@ struct StoredRow
     const char *name;
     QVariant projects;
     QVariant current;
+    QStringList keptBeforeAdded;
 };
 
 class ProjectStoreStored : public ProjectStoreTest, public testing::WithParamInterface<StoredRow>
@@ -243,7 +306,9 @@ TEST_P(ProjectStoreStored, badSettingsReadAsNothing)
 {
     Defaults::standard().setValue(ProjectStore::projectsKey, GetParam().projects);
     Defaults::standard().setValue(ProjectStore::currentKey, GetParam().current);
-    ProjectStore::update(Project::loose(QStringLiteral("/dev/null/x")));
+    // A folder inside a plain file can never be made, not even by root; the failed update
+    // still drops the cached list.
+    EXPECT_THROW(ProjectStore::update(Project::loose(QStringLiteral("/dev/null/x"))), Project::Failure);
 
     EXPECT_EQ(ProjectStore::all(), QList<Project>());
     EXPECT_FALSE(ProjectStore::current());
@@ -251,15 +316,17 @@ TEST_P(ProjectStoreStored, badSettingsReadAsNothing)
 
     const Project gala = saved(QStringLiteral("Gala"), daysFromToday(0));
     ProjectStore::add(gala);
-    EXPECT_EQ(Defaults::standard().stringListValue(ProjectStore::projectsKey)->last(), gala.folder);
+    EXPECT_EQ(Defaults::standard().stringListValue(ProjectStore::projectsKey), GetParam().keptBeforeAdded + QStringList{gala.folder})
+        << "the paths that read are kept";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ProjectStoreStored,
-    testing::Values(StoredRow{"text", QStringLiteral("/a"), qint64(3)},
-        StoredRow{"listWithNumber", QVariantList{QStringLiteral("/nowhere"), qint64(1)}, true},
-        StoredRow{"dictionary", QVariantMap{{QStringLiteral("a"), QStringLiteral("/b")}}, QVariantList{}},
-        StoredRow{"pathsWithoutProjects", QStringList{"/nowhere", "/dev/null"}, QStringLiteral("/nowhere")},
-        StoredRow{"absent", QVariant(), QVariant()}),
+    testing::Values(StoredRow{"text", QStringLiteral("/a"), qint64(3), {}},
+        StoredRow{"listWithNumber", QVariantList{QStringLiteral("/nowhere"), qint64(1)}, true, {"/nowhere"}},
+        StoredRow{"dictionary", QVariantMap{{QStringLiteral("a"), QStringLiteral("/b")}}, QVariantList{}, {}},
+        StoredRow{"pathsWithoutProjects", QStringList{"/nowhere", "/dev/null"}, QStringLiteral("/nowhere"),
+            {"/nowhere", "/dev/null"}},
+        StoredRow{"absent", QVariant(), QVariant(), {}}),
     [](const testing::TestParamInfo<StoredRow> &info) { return std::string(info.param.name); });
 
 struct OnNowRow

@@ -1,6 +1,7 @@
 #include "KorveloCore/Selects/Selects.h"
 
 #include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Photos/SelectsFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,8 +43,8 @@ TEST_F(SelectsCopyTest, SelectsFolderFollowsTheBatchDepth)
     EXPECT_EQ(Selects::folder(project + "/Day 1/Card A/X.JPG", location), project + "/Day 1/Selects");
     EXPECT_EQ(Selects::folder(project + "/Day 1/X.JPG", location), project + "/Selects");
     EXPECT_EQ(Selects::folder("/elsewhere/Card/X.JPG", location), "/elsewhere/Selects");
-    EXPECT_TRUE(Selects::isInSelects(project + "/Selects/sub/X.JPG"));
-    EXPECT_FALSE(Selects::isInSelects(project + "/selects/X.JPG"));
+    EXPECT_TRUE(SelectsFolders::isInSelects(project + "/Selects/sub/X.JPG"));
+    EXPECT_FALSE(SelectsFolders::isInSelects(project + "/selects/X.JPG"));
 }
 
 // The plan's Selects name is the user's text: outside the project it is cleaned like every
@@ -134,12 +135,6 @@ TEST_F(SelectsCopyTest, AFolderThatCannotBeMadeFailsEveryFileOfThePhoto)
     ASSERT_EQ(result.failures.size(), 2);
     EXPECT_TRUE(result.failures[0].startsWith("IMG_2.JPG: "));
     EXPECT_TRUE(result.failures[1].startsWith("IMG_2.xmp: "));
-}
-
-TEST_F(SelectsCopyTest, BackupPathsOnlyInsideTheProject)
-{
-    EXPECT_EQ(Selects::backupPath("/p/Day/Selects/X.JPG", "/p", "/b"), "/b/Day/Selects/X.JPG");
-    EXPECT_FALSE(Selects::backupPath("/q/Selects/X.JPG", "/p", "/b"));
 }
 
 // A copy made before a crash took its backup job with it: planned again, the photo is

@@ -1,4 +1,4 @@
-#include "tests/KorveloCore/Ingest/BackupTestMount.h"
+#include "tests/support/BackupTestMount.h"
 
 #include <QDir>
 #include <QFile>

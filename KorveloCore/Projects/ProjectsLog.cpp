@@ -1,0 +1,3 @@
+#include "KorveloCore/Projects/ProjectsLog.h"
+
+Q_LOGGING_CATEGORY(lcProjects, "korvelo.projects")

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Messages of the projects ("korvelo.projects").
+Q_DECLARE_LOGGING_CATEGORY(lcProjects)
