@@ -30,12 +30,11 @@
 class EmptySheet;
 class ImagePipeline;
 class Library;
-class NavigatorModel;
-class NavigatorTree;
+class Sidebar;
+class SidebarSplitView;
 class Orientation;
 class QLabel;
 class QMainWindow;
-class QSplitter;
 class QTimer;
 class QUndoStack;
 class SheetContainer;
@@ -225,8 +224,8 @@ public:
     EmptySheet *emptySheet() const { return m_emptySheet; }
     SheetLoupe *sheetLoupe() const { return m_sheetLoupe; }
     SheetStatusBar *statusBar() const { return m_statusBar; }
-    NavigatorTree *navigator() const { return m_navigator; }
-    QSplitter *sidebarSplit() const { return m_sidebarSplit; }
+    Sidebar *navigator() const { return m_navigator; }
+    SidebarSplitView *sidebarSplit() const { return m_sidebarSplit; }
     QLabel *bannerLabel() const { return m_bannerLabel; }
     SheetWatch &sheetWatch() { return m_sheetWatch; }
 
@@ -416,7 +415,6 @@ private:
     // The window and its views, which it owns; they live as long as the controller.
     std::unique_ptr<QMainWindow> m_window;
     std::unique_ptr<ImagePipeline> m_ownPipeline;
-    std::unique_ptr<NavigatorModel> m_navigatorModel;
     SheetContainer *m_sheet = nullptr;
     SheetTabBar *m_tabBar = nullptr;
     SheetToolbar *m_toolbar = nullptr;
@@ -424,8 +422,8 @@ private:
     EmptySheet *m_emptySheet = nullptr;
     SheetLoupe *m_sheetLoupe = nullptr;
     SheetStatusBar *m_statusBar = nullptr;
-    NavigatorTree *m_navigator = nullptr;
-    QSplitter *m_sidebarSplit = nullptr;
+    Sidebar *m_navigator = nullptr;
+    SidebarSplitView *m_sidebarSplit = nullptr;
     WindowRoot *m_windowRoot = nullptr;
     QLabel *m_bannerLabel = nullptr;
     SheetWatch m_sheetWatch;
