@@ -48,8 +48,10 @@ QString BackupActivity::Description::key() const
 
 BackupActivity &BackupActivity::shared()
 {
-    static BackupActivity feed(quietScale(qgetenv("BACKUP_QUIET_SCALE")));
-    return feed;
+    // Never destroyed: it lives for the whole process, and its timer must not outlive the
+    // application object in a static destructor.
+    static BackupActivity *feed = new BackupActivity(quietScale(qgetenv("BACKUP_QUIET_SCALE")));
+    return *feed;
 }
 
 double BackupActivity::quietScale(const QByteArray &environmentValue)
