@@ -58,7 +58,7 @@ double BackupActivity::quietScale(const QByteArray &environmentValue)
 {
     bool ok = false;
     const double scale = environmentValue.trimmed().toDouble(&ok);
-    return ok ? scale : 1.0;
+    return ok && !std::isnan(scale) ? scale : 1.0;
 }
 
 BackupActivity::BackupActivity(double quietScale)

@@ -1,6 +1,8 @@
 #include "Korvelo/BackupActivity/BackupActivity.h"
 
 #include "Korvelo/BackupActivity/BackupLog.h"
+#include "KorveloCore/Ingest/BackupQueue.h"
+#include "Platform/Notifications.h"
 
 #include <QFileInfo>
 
@@ -99,6 +101,7 @@ TEST(BackupActivityDescribe, QuietScaleFromTheEnvironment)
     EXPECT_EQ(BackupActivity::quietScale("0"), 0.0);
     EXPECT_EQ(BackupActivity::quietScale(""), 1.0);
     EXPECT_EQ(BackupActivity::quietScale("fast"), 1.0);
+    EXPECT_EQ(BackupActivity::quietScale("nan"), 1.0);
 }
 
 TEST(BackupActivityRows, SayWhereEachGroupStands)
@@ -255,6 +258,23 @@ TEST_F(BackupActivityFeed, OnlyClosedGroupsAreDismissedAndForgettingAlwaysTells)
     feed.forget(QString());
     EXPECT_TRUE(feed.rows().isEmpty());
     EXPECT_EQ(changes, 4);
+}
+
+TEST_F(BackupActivityFeed, NoticesOfOtherShapesChangeNothing)
+{
+    feed.start();
+    const BackupJob photo = job(QStringLiteral("/Volumes/Other/R5/A.CR3"));
+    auto &center = Notifications::center();
+    center.post(BackupQueue::jobsAdded, nullptr, {{QStringLiteral("jobs"), QStringLiteral("not jobs")}});
+    center.post(BackupQueue::jobsAdded);
+    EXPECT_TRUE(feed.rows().isEmpty());
+    center.post(BackupQueue::jobsAdded, nullptr, {{QStringLiteral("jobs"), QVariant::fromValue(QList<BackupJob>{photo})}});
+    center.post(BackupQueue::jobDone, nullptr, {{QStringLiteral("job"), QStringLiteral("not a job")}});
+    center.post(BackupQueue::jobsDropped, nullptr, {{QStringLiteral("jobs"), QVariant::fromValue(photo)}});
+    EXPECT_EQ(feed.rows()[0].detail, std::optional(QStringLiteral("Backing up 0 of 1 photo")));
+    // An error that is not text counts as a success.
+    center.post(BackupQueue::jobDone, nullptr, {{QStringLiteral("job"), QVariant::fromValue(photo)}, {QStringLiteral("error"), 5}});
+    EXPECT_EQ(feed.rows()[0].title, QStringLiteral("✓ R5"));
 }
 
 TEST(BackupActivityScale, ZeroClosesAtTheNextSweep)
