@@ -18,7 +18,7 @@ LAYERS = {
                     'Photos', 'Analysis', 'Metadata', 'Metadata/Embedded', 'Metadata/Templates',
                     'Metadata/EditingAids', 'Previews', 'Ingest', 'Projects', 'Selects'],
     'Korvelo': ['Common', 'ContactSheet/Pictures', 'ContactSheet/Library', 'ContactSheet/Grid', 'SheetChrome',
-                'Loupe', 'PreviewWindow', 'IngestModel', 'ProjectPanel', 'Navigator',
+                'BackupActivity', 'Loupe', 'PreviewWindow', 'IngestModel', 'ProjectPanel', 'Navigator',
                 'MainWindow', 'Shell'],
 }
 LAYER_ORDER = list(LAYERS)
