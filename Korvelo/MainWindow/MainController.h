@@ -334,6 +334,9 @@ public:
     // The operation photos, or none after the "No photos selected" alert.
     std::optional<QList<int>> needPhotos(const QString &verb);
 
+    // The backup log window, on the current project's log (MainController_BackupLog.cpp).
+    void showBackupLog();
+
     // ---- Dropped and handed-over files ---------------------------------------------------
 
     // Files dropped or handed over to open, selected once they show in `library`.
@@ -400,6 +403,9 @@ private:
     void resetCulling();
     void tabMenuAction(int index, const QString &title);
     void sidecarEdited(const QString &file);
+    // Shows a sentence in a red banner as long as the controller lives (the backup helpers
+    // call it on the main thread).
+    std::function<void(const QString &)> redBanner();
     bool isCurrent(const std::weak_ptr<Library> &library) const;
     void infoReady();
     std::optional<int> currentPhotoIndex() const;

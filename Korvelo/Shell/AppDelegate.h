@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korvelo/BackupActivity/BackupForgetting.h"
 #include "Korvelo/MainWindow/MainController.h"
 
 #include <QObject>
@@ -72,12 +73,14 @@ public:
     bool launchFinished() const { return m_launchFinished; }
 
 private:
+    void startBackgroundWork();
     void installServices();
     void wireNotifications();
     void bringForward();
 
     const QStringList m_arguments;
     MainController m_main;
+    const std::shared_ptr<BackupForgetting> m_backupForgetting = std::make_shared<BackupForgetting>();
     bool m_selfTestRun = false;
     bool m_quietUntilReopen = false;
     bool m_openedFolder = false;
