@@ -61,10 +61,13 @@ void ProjectSettingsBuild::numberCards()
             continue;
         const SourceFile &first = files.first();
         const QString batch = m_snapshot->batch(m_snapshot->planKey(first, card));
-        const auto path = m_snapshot->planPath(
-            plan.folders(m_snapshot->planPhoto(first, card, batch, 1), FolderPlan::Step::Kind::card));
-        if (!path)
+        const FolderPlan::Photo photo = m_snapshot->planPhoto(first, card, batch, 1);
+        // The plan answers the levels above its card step for any batch; the photo's own
+        // path gives them with its batch.
+        const auto above = plan.folders(photo, FolderPlan::Step::Kind::card);
+        if (!above)
             continue;
+        const auto path = m_snapshot->planPath(plan.folders(photo).mid(0, above->size()));
         if (!existing.contains(*path)) {
             QList<ExistingCard> &found = existing[*path];
             for (const QString &raws : m_raws) {
