@@ -306,7 +306,7 @@ public:
     bool isFinished() const { return m_finished; }
     const QString &logURL() const { return m_logURL; }
     const IngestLedger &ledger() const { return *m_ledger; }
-    // For the run's issue to fill; the model's own use is the card-handling rules.
+    // The run sets these as it starts and ends; the card handling reads them.
     void setRunState(bool running, bool finished);
     // A start request is waiting for the next plan.
     bool startWhenPlanned() const { return m_startWhenPlanned; }

@@ -114,6 +114,23 @@ TEST_F(IngestProject, theBackgroundBuildPublishesWhatTheMainThreadWouldBuild)
     EXPECT_EQ(here->photoFolder(file, 0), "Day 2/01 Keynote/Unnamed Canon EOS R5/Canon EOS R5");
 }
 
+TEST_F(IngestProject, aLinkedProjectIsTakenFromItsHomeAndANewFolderForgetsTheLeftOutFolders)
+{
+    const QString location = m_project.makeLocation(m_base + "/Drive");
+    const std::optional<Project> linked = Project::load(location);
+    ASSERT_TRUE(linked && linked->home);
+    IngestModel model;
+    model.setLeftOutFolders({"Day 1/01"});
+    model.setProject(*linked);
+    ASSERT_TRUE(model.project());
+    EXPECT_EQ(model.project()->folder, m_project.folder);
+    EXPECT_FALSE(model.project()->home);
+    EXPECT_TRUE(model.leftOutFolders().isEmpty());
+    model.setLeftOutFolders({"Day 1/01"});
+    model.setProject(model.project()); // the same folder keeps them
+    EXPECT_EQ(model.leftOutFolders().size(), 1);
+}
+
 TEST_F(IngestProject, changingTheCopyDestinationKeepsEveryEarlierOne)
 {
     const QString a = m_base + "/A", b = m_base + "/B", c = m_base + "/C";

@@ -141,6 +141,27 @@ TEST_F(IngestSources, aNewCardAfterAFinishedIngestStartsTheNextOne)
     EXPECT_EQ(urls(model), (QStringList{first, second}));
 }
 
+TEST_F(IngestSources, resetAfterAnIngestOfChosenFilesDropsThemAndReadsTheRestAfresh)
+{
+    const QString whole = folder("Whole", {"one.JPG"});
+    const QString chosen = folder("Chosen", {"two.JPG", "three.JPG"});
+    IngestModel model;
+    model.addSource(whole, false, std::nullopt);
+    model.addSelection({chosen + "/two.JPG"});
+    ASSERT_TRUE(allRead(model, 2));
+    model.setRunState(false, true);
+    model.setCopyAll(true);
+    model.setBatchTarget({{"Day 1", "01"}});
+    model.reset();
+    EXPECT_FALSE(model.isFinished());
+    EXPECT_FALSE(model.copyAll());
+    EXPECT_TRUE(model.batchTarget().isEmpty());
+    EXPECT_EQ(model.pmSourceKind(), IngestModel::SourceKind::cards);
+    EXPECT_EQ(urls(model), QStringList{whole});
+    EXPECT_FALSE(model.sources().first().files); // read afresh
+    EXPECT_TRUE(allRead(model, 1));
+}
+
 TEST_F(IngestSources, aCardReadAgainWhenTheLockFilterChanges)
 {
     plug({card("CARD")});
