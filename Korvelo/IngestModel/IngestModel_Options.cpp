@@ -9,6 +9,9 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 // Settings keys of the options, written exactly as stored.
