@@ -3,6 +3,7 @@
 #include "tests/support/Fixtures.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,11 @@ QString PanelProjects::makeFolder(const QString &relative) const
 void PanelProjects::addPhotos(const QString &relative, int count) const
 {
     const QString path = makeFolder(relative);
-    for (int index = 0; index < count; ++index)
-        Fixtures::writeJpeg(path, QStringLiteral("IMG_%1.JPG").arg(index + 1, 4, 10, QLatin1Char('0')));
+    const auto name = [](int index) { return QStringLiteral("IMG_%1.JPG").arg(index + 1, 4, 10, QLatin1Char('0')); };
+    if (count == 0)
+        return;
+    // One real photo, copied: a folder of a thousand photos is made in moments.
+    const QString first = Fixtures::writeJpeg(path, name(0));
+    for (int index = 1; index < count; ++index)
+        ASSERT_TRUE(QFile::copy(first, QDir(path).filePath(name(index))));
 }
