@@ -268,6 +268,8 @@ QString ProjectPanelView::subtitle() const
         parts.append(GroupedNumber::text(total) + QStringLiteral(" photos"));
     }
     parts.append(QFileInfo(QFileInfo(project.folder).path()).fileName());
+    // A project at the top of the file system has no holding folder to name.
+    parts.removeAll(QString());
     return parts.join(dot);
 }
 

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -322,6 +323,36 @@ TEST(ProjectPanelView, TheGlowBreathesOnlyWhileShownAndTheHeadingFallsBackToTheS
     EXPECT_EQ(heading.family(), QApplication::font().family()) << "no Outfit font file ships in the repository";
     EXPECT_EQ(heading.pixelSize(), 13);
     EXPECT_EQ(heading.weight(), QFont::DemiBold);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FolderGrid, PaintsOnlyTheTilesInViewOfAProjectOf500Days)
+{
+    QList<ProjectPanelModel::Folder> days;
+    for (int day = 1; day <= 500; ++day)
+        days.append({QStringLiteral("/p/RAWS/Day %1").arg(day), QStringLiteral("Day %1").arg(day), {}, std::nullopt, {}});
+    QSet<QString> painted;
+    auto *grid = new FolderGrid({FolderTile::narrowest, FolderTile::widest, FolderTile::height(), 12, 12},
+                                [&](QPainter &, const QRectF &, const ProjectPanelModel::Folder &folder, bool, ImagePixmaps &) {
+                                    painted.insert(folder.id());
+                                },
+                                &FolderTile::detail);
+    grid->setFolders(days);
+    QScrollArea page;
+    page.setWidgetResizable(true);
+    page.setWidget(grid);
+    page.resize(800, 600);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.grab();
+    EXPECT_GT(grid->height(), 100 * int(FolderTile::height())) << "the grid is as tall as its rows";
+    EXPECT_FALSE(painted.isEmpty());
+    EXPECT_LT(painted.size(), 40);
+    EXPECT_TRUE(painted.contains(QStringLiteral("/p/RAWS/Day 1")));
+    EXPECT_FALSE(painted.contains(QStringLiteral("/p/RAWS/Day 500")));
 }
 
 } // namespace
