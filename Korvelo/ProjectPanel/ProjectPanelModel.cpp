@@ -108,7 +108,10 @@ ProjectPanelModel::ProjectPanelModel(const Project &project, QObject *parent)
     countFrom(0);
 }
 
-ProjectPanelModel::~ProjectPanelModel() = default;
+ProjectPanelModel::~ProjectPanelModel()
+{
+    m_released->store(true);
+}
 
 QString ProjectPanelModel::daySubtitle(const QString &name, const QDateTime &firstDay)
 {
@@ -134,17 +137,21 @@ void ProjectPanelModel::countFrom(int index)
     const QString folder = m_folders.at(index).url;
     // Only the main thread looks through the pointer; the task just carries it back.
     const QPointer<ProjectPanelModel> model(this);
-    m_worker->add([model, index, folder, worker = m_worker] {
+    m_worker->add([model, index, folder, worker = m_worker, released = m_released] {
         const QList<Photo> photos = PhotoScanner::scan(folder, true);
         QStringList files;
         for (const Photo &photo : photos)
             files.append(photo.url());
         QList<QImage> thumbs;
         for (const QString &file : spread(files, thumbsPerFolder)) {
+            if (released->load())
+                return;
             QImage thumb = Preview::load(file, thumbPixels);
             if (!thumb.isNull())
                 thumbs.append(std::move(thumb));
         }
+        if (released->load())
+            return;
         const qint64 count = photos.size();
         MainThread::post([model, index, count, thumbs] {
             if (model)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,7 +22,9 @@ class OperationQueue;
 // pass then runs on a worker of its own at low CPU priority ("korvelo.project-panel",
 // one folder at a time, never dropped once started): before each folder the main thread
 // reads `cancelled`, and each folder's result is applied there by its index, so the model
-// changes only on the main thread and the main thread never waits for a scan.
+// changes only on the main thread and the main thread never waits for a scan. A model
+// that goes mid-folder is not waited for either: its worker drops the folder at its next
+// step (before a thumbnail, before publishing) and ends.
 //
 // Thread: main thread only.
 class ProjectPanelModel : public QObject
@@ -87,6 +90,8 @@ private:
     bool m_counting = true;
     // Shared with the task in hand, which finishes after the model is gone.
     std::shared_ptr<OperationQueue> m_worker;
+    // Set when the model goes, so the task in hand skips its remaining steps.
+    std::shared_ptr<std::atomic<bool>> m_released = std::make_shared<std::atomic<bool>>(false);
 };
 
 template<typename T>
