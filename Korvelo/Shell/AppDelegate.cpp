@@ -27,6 +27,11 @@ AppDelegate::AppDelegate(QStringList arguments, QObject *parent)
 {
 }
 
+AppDelegate::~AppDelegate()
+{
+    Housekeeping::stop();
+}
+
 void AppDelegate::willFinishLaunching()
 {
     OpenAtLogin::noteLaunch();

@@ -22,6 +22,8 @@ class AppDelegate : public QObject
 public:
     // `arguments`: the process's command line, the program's path first.
     explicit AppDelegate(QStringList arguments, QObject *parent = nullptr);
+    // Ends a housekeeping run still at work, also when the process ends without a quit.
+    ~AppDelegate() override;
 
     MainController &main() { return m_main; }
 
