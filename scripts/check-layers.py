@@ -19,7 +19,7 @@ LAYERS = {
                     'Metadata/EditingAids', 'Previews', 'Ingest', 'Projects', 'Selects'],
     'Korvelo': ['Common', 'ContactSheet/Pictures', 'ContactSheet/Library', 'ContactSheet/Grid', 'SheetChrome',
                 'BackupActivity', 'Loupe', 'PreviewWindow', 'IngestModel', 'ProjectPanel', 'Navigator',
-                'MainWindow', 'Shell'],
+                'SettingsWindow', 'MainWindow', 'Shell'],
 }
 LAYER_ORDER = list(LAYERS)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
