@@ -195,9 +195,9 @@ public:
     // own runner; the standard one is Alert::runModal.
     using AlertRunner = std::function<int(const Alert &)>;
     void setAlertRunner(AlertRunner runner) { m_alertRunner = std::move(runner); }
-    // Runs the alert from a block performed on the main event loop, so that it never
-    // runs inside the caller's own work, and hands the answer to `answered` while the
-    // controller still exists.
+    // Runs the alert, modal to the main window, from a block performed on the main event
+    // loop, so that it never runs inside the caller's own work, and hands the answer to
+    // `answered` while the controller still exists.
     void alertLater(Alert alert, std::function<void(int)> answered);
 
     // ---- Scanning (MainController_Scan.cpp) ---------------------------------------------
@@ -351,6 +351,83 @@ public:
     void applyDropSelection();
     // "Korvelo.ingested": an ingest copied into the folders under "folders".
     static inline const QString ingested = QStringLiteral("Korvelo.ingested");
+
+    // ---- Selection, culling keys and advance (MainController_Selection.cpp,
+    //      MainController_Keys.cpp) ------------------------------------------------------
+
+    // Where the user is, besides position() and member(): the loupe's stack cycling, the
+    // direction of the last move (-1 back, 1 on) and the members of the current stack
+    // shown so far. They change through the selection steps below and the loupe's moves.
+    int cycling() const { return m_cycling; }
+    int direction() const { return m_direction; }
+    const QSet<int> &seenInStack() const { return m_seenInStack; }
+
+    // The preview window, whose being the active window makes keys address the loupe;
+    // set by its owner.
+    void setPreviewWindow(QWidget *window) { m_previewWindow = window; }
+    // Whether keyboard commands address the loupe's photo: loupe mode with the preview
+    // window active, or no window active.
+    bool previewKey() const;
+
+    // The user's selection changes in the grid: the current position follows the highest
+    // newly selected cell (and the loupe with it), and the status is refreshed.
+    void didSelectItems(const QSet<int> &items) override;
+    void didDeselectItems(const QSet<int> &items) override;
+    // Makes visible position `position` the current one; the loupe shows it, from the
+    // first member of its stack.
+    void previewFollowSheet(int position);
+    // The left and right arrow keys in the grid (see GridView::stepSelection()).
+    void stepSheetSelection(int delta, bool extend);
+
+    // The kinds of culling change after which the loupe may step on, each with its
+    // Boolean setting "advanceWhen." followed by the kind's word (off when unset).
+    enum class Change { tag, colorClass, rating };
+    static QString advanceSetting(Change change);
+
+    // The photos a rating, colour-class or tag command acts on: the loupe's photo when
+    // keys address it, else the shown photo of each selected cell, in cell order.
+    QList<int> targets() const;
+    // The culling commands. `fromKey` says the command came from a key, the only way it
+    // asks before changing every photo showing; menus and clicks never ask. A tag of none
+    // tags, unless every target is tagged already.
+    void setRating(int rating, bool fromKey);
+    void setColorClass(int colorClass, bool fromKey);
+    void setTag(std::optional<bool> tag, bool fromKey);
+
+    // Asks "<what> all <n> photos?" before a key changes every photo showing, and runs
+    // `then` once the user agrees. True when it took the change over (asked); false when
+    // the caller should change the photos at once: in the loupe addressed by keys, for
+    // one target or none, without a sheet, for a change not made from a key, or when not
+    // every photo showing is selected.
+    bool wholeSheetByKey(const QList<int> &targets, const QString &what, const std::function<void()> &then,
+                         bool fromKey);
+    // Steps the loupe to the next photo after a change of this kind, when its setting is
+    // on and the change was made in the preview window (or with no window active).
+    void advanceIfWanted(Change change);
+
+    // Set only by the built-in self-tests: every call counts as made from a key, and the
+    // whole-sheet question takes the change over without asking or acting.
+    static inline bool pretendKeyForTest = false;
+
+private:
+    // Members that the status line, the preview strip and the loupe's moves fill in;
+    // minimal here.
+    void updateStatus();
+    void rebuildStrip();
+    void moveKeepingZoom();
+    void step(int delta);
+    // The shown photo of each selected cell, in cell order.
+    QList<int> shownPhotosOfSelection() const;
+    // Changes the targets at once, or once the user agreed to change every photo showing;
+    // `what` begins the question.
+    void cullTargets(const QString &what, const std::function<void(Photo &)> &change, Change kind, bool fromKey);
+    // Changes the photos of the shown sheet, then advances when wanted.
+    void cull(const QList<int> &photos, const std::function<void(Photo &)> &change, Change kind);
+
+    int m_cycling = 0;
+    int m_direction = 1;
+    QSet<int> m_seenInStack{0};
+    QPointer<QWidget> m_previewWindow;
 
 signals:
     // The user asked for the settings window, on the page "prefsPane" names.

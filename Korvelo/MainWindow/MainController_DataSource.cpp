@@ -280,9 +280,14 @@ QList<int> MainController::actionPhotos() const
 {
     if (!m_library || !m_grid)
         return {};
-    if (!m_library->isStacked())
-        return selectedPhotos();
+    return m_library->isStacked() ? shownPhotosOfSelection() : selectedPhotos();
+}
+
+QList<int> MainController::shownPhotosOfSelection() const
+{
     QList<int> photos;
+    if (!m_library || !m_grid)
+        return photos;
     const QList<int> visible = m_library->visible();
     for (int item : m_grid->selectedItems())
         photos.append(visible.at(item));
