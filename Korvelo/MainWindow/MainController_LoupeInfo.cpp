@@ -97,6 +97,9 @@ void MainController::updateLoupeInfo()
     LoupeView *loupe = preview()->pane();
     loupe->showInfo(QFileInfo(photo.url()).fileName() + QStringLiteral("    %1 / %2").arg(m_position + 1).arg(members.size()),
                     exposureText(photo.url()), badgeLine ? badgeLine(photo, 14, true) : QString());
+    // A readout found in the cache asks for no read, so the stacks ahead are kept read here:
+    // otherwise every sixth step would wait for its readout.
+    prefetchExposures(std::nullopt);
 
     const QList<int> &stack = members.at(m_position);
     QList<QString> urls;

@@ -68,6 +68,8 @@ TEST_F(MainControllerLoupeInfo, TheBarNamesThePhotoAndItsStackAmongTheStacksAndS
     const QString readout = controller.exposures().value(url(0));
     EXPECT_TRUE(controller.exposures().contains(url(0))) << "built from the photo's facts and kept";
     EXPECT_EQ(loupe()->exposureField()->text(), readout);
+    EXPECT_EQ(controller.exposuresReading(), (QSet<QString>{url(3), url(6), url(8)}))
+        << "a readout found asks for none, but the stacks ahead are read all the same";
 
     controller.showInLoupe(3, 1);
     controller.updateLoupeInfo();
