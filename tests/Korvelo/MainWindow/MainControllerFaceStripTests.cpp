@@ -125,3 +125,25 @@ TEST_F(MainControllerFaceStrip, AnOlderRefreshNeverFillsTheStrip)
     EXPECT_TRUE(strip()->cells().at(0).top);
     EXPECT_TRUE(strip()->cells().at(0).current);
 }
+
+TEST_F(MainControllerFaceStrip, ALockedFaceLeadsTheStripAndAClickOnNoFaceGoesBackToTheLargest)
+{
+    const IdentifiedFace guest{QRectF(0.7, 0.1, 0.1, 0.1), QList<float>{0, 0, 1}};
+    controller.setFaceFinder(std::make_unique<FaceFinder>(
+        [guest](const QImage &) { return QList<IdentifiedFace>{person, guest}; }, sameEmbedding));
+    showSheet({3});
+    controller.showInLoupe(0, 1);
+    const auto faceShown = [&](const IdentifiedFace &face) {
+        const std::optional<FaceFinder::Found> found = controller.faces().cached(url(0));
+        return filled() && found && strip()->cells().at(0).image == FaceFinder::crop(found->image, face.box);
+    };
+
+    controller.refreshFaceStrip();
+    ASSERT_TRUE(Wait::until([&] { return faceShown(person); })) << "the largest face";
+    controller.lockFaceAt(guest.box.center());
+    ASSERT_TRUE(Wait::until([&] { return faceShown(guest); }));
+    EXPECT_EQ(controller.lockedFace()->embedding, guest.embedding);
+    controller.lockFaceAt({0.05, 0.95});
+    EXPECT_FALSE(controller.lockedFace());
+    ASSERT_TRUE(Wait::until([&] { return faceShown(person); }));
+}

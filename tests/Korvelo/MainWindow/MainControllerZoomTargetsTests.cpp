@@ -141,3 +141,29 @@ TEST_F(MainControllerZoomTargets, AClickOnAFaceLocksItAndAClickMissingEveryFaceR
     EXPECT_FALSE(controller.lockedFace()) << "cached: answered at once";
 }
 
+
+TEST_F(MainControllerZoomTargets, TheZoomFollowsTheLockedFaceToTheNextPhoto)
+{
+    const IdentifiedFace bride{QRectF(0.60, 0.30, 0.10, 0.10), QList<float>{1}};
+    const IdentifiedFace groom{QRectF(0.30, 0.50, 0.20, 0.20), QList<float>{2}};
+    controller.setFaceFinder(std::make_unique<FaceFinder>(
+        [&](const QImage &) { return QList<IdentifiedFace>{bride, groom}; },
+        [](const IdentifiedFace &face, const QList<IdentifiedFace> &faces) -> std::optional<int> {
+            for (int index = 0; index < int(faces.size()); ++index)
+                if (faces[index].embedding == face.embedding)
+                    return index;
+            return std::nullopt;
+        }));
+    controller.pipeline()->keepLoupe({url(0), url(1)});
+    ASSERT_TRUE(Wait::until([&] {
+        return !controller.pipeline()->loupeImage(url(0)).isNull() && !controller.pipeline()->loupeImage(url(1)).isNull();
+    }));
+    controller.zoomIn({0.5, 0.5}, std::nullopt);
+    controller.lockFaceAt(bride.box.center());
+    ASSERT_TRUE(Wait::until([&] { return controller.lockedFace().has_value(); }));
+
+    controller.showInLoupe(1, 0);
+    controller.followLockedFace();
+    ASSERT_TRUE(Wait::until([&] { return near(zoomedAt(), bride.box.center()); }));
+    EXPECT_EQ(controller.lockedFace()->embedding, bride.embedding);
+}
