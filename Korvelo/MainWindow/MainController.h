@@ -9,6 +9,8 @@
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
 #include "Korvelo/MainWindow/SheetTab.h"
+#include "Korvelo/PreviewWindow/FaceFinder.h"
+#include "KorveloCore/Photos/Crop.h"
 #include "KorveloCore/Photos/Photo.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"
 
@@ -18,11 +20,13 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,9 +34,9 @@
 class EmptySheet;
 class ImagePipeline;
 class Library;
-class Sidebar;
-class SidebarSplitView;
+class OperationQueue;
 class Orientation;
+class PreviewWindow;
 class QLabel;
 class QMainWindow;
 class QTimer;
@@ -42,6 +46,8 @@ class SheetLoupe;
 class SheetStatusBar;
 class SheetTabBar;
 class SheetToolbar;
+class Sidebar;
+class SidebarSplitView;
 class StackWaitSheet;
 class TimeStrip;
 class WindowRoot;
@@ -113,6 +119,111 @@ public:
     // The distinct classes of a stack's other members, without none and the shown
     // photo's own, ascending.
     QList<int> insideColors(int position) const;
+
+    // ---- Loupe tools --------------------------------------------------------------------
+    // The bar and exposure read-ahead (MainController_LoupeInfo.cpp), zoom targets
+    // (_ZoomTargets.cpp), the face strip (_FaceStrip.cpp), crop and straighten (_Crop.cpp).
+
+    // The preview window whose pane is the loupe, made on first use and kept.
+    PreviewWindow *preview();
+    // Shows the stack at a visible position in the loupe on one of its members.
+    void showInLoupe(int position, int member);
+
+    // Fills the loupe bar (name and place, exposure, badges) and the stack panel.
+    void updateLoupeInfo();
+    // Reads the readouts of `including` and the next five stacks in the background.
+    void prefetchExposures(const std::optional<QString> &including);
+    // The cached readout, else one built from the photo's facts, else empty after asking
+    // for a read.
+    QString exposureText(const QString &url);
+    // Readouts by file path; an empty text was read and has nothing to show.
+    const QHash<QString, QString> &exposures() const { return m_exposures; }
+    // The paths of the batch being read.
+    const QSet<QString> &exposuresReading() const { return m_exposuresReading; }
+    // Reads a file's readout on the exposure queue; tests count or hold the reads.
+    std::function<QString(const QString &path)> readExposure;
+    // The badge line (stars, colour class, rejection) as rich text, at a point size, with
+    // the colour-class name; the application shell installs it, none leaves the field empty.
+    std::function<QString(const Photo &photo, double size, bool includeLabelName)> badgeLine;
+
+    // "zoomPriority" as the words "last", "face" and "centre", each at least once.
+    static QStringList zoomOrder();
+    // Where a zoom on a photo may go, as fractions of the picture, in zoom order.
+    QList<QPointF> zoomTargets(const QString &url);
+    // Steps through the current photo's targets while Z is held (-1 Left, +1 Right).
+    void cycleZoomTarget(int step);
+    void smartZoomToggled();
+    // The photo whose targets are being stepped through, and the target shown.
+    struct ZoomCycle
+    {
+        QString url;
+        int index = 0;
+    };
+    const std::optional<ZoomCycle> &zoomCycle() const { return m_zoomCycle; }
+    // Where the user last zoomed on each photo, as fractions.
+    QHash<QString, QPointF> lastZoomSpot;
+    bool zoomOutOnZUp = true;
+    // The zoom factor, 1 being one photo pixel per screen pixel.
+    double zoomAmount = 1;
+    // Z while not zoomed: smart zoom goes to the first target and moves to the largest
+    // face when detection ends late; otherwise the followed face's centre or the middle.
+    void zoomToTarget();
+    // Zooms so that `fraction` of the picture lies under the click or the loupe's centre,
+    // from the held full image or the loupe preview at once, sharper when the full load ends.
+    void zoomIn(QPointF fraction, std::optional<QPointF> atClick);
+    // The full-size load's arrival for `url`.
+    void fullImageArrived(const QString &url, const QImage &image);
+    // The width the zoom amount refers to when `picture` is a smaller preview of the photo;
+    // none when the picture counts as full size.
+    std::optional<double> fullWidth(int photo, QSizeF picture) const;
+    // Follow face: locks the face under a zooming click, or releases the lock on a miss.
+    void lockFaceAt(QPointF fraction);
+    // Follow face: finds the locked face again on the new current photo and zooms to it.
+    void followLockedFace();
+    const std::optional<IdentifiedFace> &lockedFace() const { return m_lockedFace; }
+    // The followed person's face centre in the current photo; the people scan sets it.
+    std::function<std::optional<QPointF>()> personFaceCentre;
+
+    // The preview's face finder (made on first use with one that sees no faces).
+    FaceFinder &faces();
+    void setFaceFinder(std::unique_ptr<FaceFinder> finder) { m_faces = std::move(finder); }
+    // Fills the side panel's face strip with the current stack's frames around the current
+    // one, the followed face cut from each.
+    void refreshFaceStrip();
+    int faceGeneration() const { return m_faceGeneration; }
+    // The first frame of the strip's window, in the stack.
+    int faceWindowStart() const { return m_faceWindowStart; }
+    // The window of at most 12 frames around `current` in a stack of `count`: its start.
+    static int faceWindow(int count, int current);
+
+    // Crop tool keys: Return and Enter apply, Esc puts the crop back, X turns it.
+    bool cropKey(int key, const QString &text);
+    void cropToolToggled();
+    void toggleCropPreview();
+    void cropShapeChanged();
+    void cropShapeChangedQuietly();
+    void cropShieldToggled();
+    void straightenSlid();
+    void straightenTyped();
+    void cropClear();
+    void cropCopy();
+    void cropPaste();
+    std::optional<double> currentCropAspect();
+    void addCustomCropShape();
+    void fitCropToShape();
+    void straighten(double angle, bool save);
+    void refreshCropAndClipping();
+    // Stores a crop shown over the current photo; the whole picture unturned clears it.
+    void cropChanged(const QRectF &rect, double angle);
+    QSizeF cropPictureSize(int photo);
+    Orientation shownOrientation(int photo);
+    QList<int> opPhotosForCrop() const;
+    const std::optional<Crop> &copiedCrop() const { return m_copiedCrop; }
+    std::optional<double> cropAspectOverride() const { return m_cropAspectOverride; }
+    // Asks for a custom shape's width and height; none when cancelled. Tests answer it.
+    std::function<std::optional<std::pair<QString, QString>>()> askCustomShape;
+    // Reads a typed number: "," as ".", white space trimmed; only finite numbers.
+    static std::optional<double> typedNumber(QString text);
 
     // ---- Rotation and clipping (MainController_Rotate.cpp, MainController_Clipping.cpp) --
 
@@ -362,9 +473,6 @@ public:
     int direction() const { return m_direction; }
     const QSet<int> &seenInStack() const { return m_seenInStack; }
 
-    // The preview window, whose being the active window makes keys address the loupe;
-    // set by its owner.
-    void setPreviewWindow(QWidget *window) { m_previewWindow = window; }
     // Whether keyboard commands address the loupe's photo: loupe mode with the preview
     // window active, or no window active.
     bool previewKey() const;
@@ -427,7 +535,6 @@ private:
     int m_cycling = 0;
     int m_direction = 1;
     QSet<int> m_seenInStack{0};
-    QPointer<QWidget> m_previewWindow;
 
 signals:
     // The user asked for the settings window, on the page "prefsPane" names.
@@ -494,6 +601,47 @@ private:
     void holdPlace();
     void rebuildPositions();
     void refreshToolbar();
+
+    // Loupe tools.
+    struct ShownCrop
+    {
+        QRectF rect;
+        double angle = 0;
+    };
+    void mergeExposures(const QList<std::pair<QString, QString>> &read, const std::optional<QString> &wanted);
+    void trimThumbsSoon();
+    void showZoomedPicture(const QImage &picture, QPointF fraction, std::optional<QPointF> atClick);
+    void zoomToLateFace(const QString &url);
+    void faceStripReference(int generation, const FaceFinder::Found &found, const QList<QString> &window, int current);
+    void faceStripFrame(int generation, int cell, bool isCurrent, const IdentifiedFace &reference,
+                        const FaceFinder::Found &found);
+    std::optional<QString> currentURL() const;
+    void turnCropTool(bool on);
+    void cropShapeChosen();
+    void wirePreview();
+    ShownCrop shownCrop(int photo);
+    void turnCropQuarter();
+
+    std::unique_ptr<PreviewWindow> m_preview;
+    QHash<QString, QString> m_exposures;
+    QSet<QString> m_exposuresReading;
+    std::unique_ptr<OperationQueue> m_exposureQueue;
+    // The batches not yet finished; each state is 0 waiting, 1 started, 2 cancelled.
+    QList<std::shared_ptr<std::atomic<int>>> m_exposureBatches;
+    bool m_thumbDropPending = false;
+    std::optional<ZoomCycle> m_zoomCycle;
+    std::optional<QPointF> m_zoomPendingAt;
+    std::optional<std::pair<QString, QImage>> m_heldFull;
+    std::optional<QString> m_fullLoading;
+    std::optional<IdentifiedFace> m_lockedFace;
+    std::unique_ptr<FaceFinder> m_faces;
+    int m_faceGeneration = 0;
+    int m_faceWindowStart = 0;
+    std::optional<Crop> m_copiedCrop;
+    std::optional<ShownCrop> m_straightenBase;
+    std::optional<std::pair<QString, std::optional<Crop>>> m_cropSessionStart;
+    std::optional<double> m_cropAspectOverride;
+    QHash<QString, qint64> m_fileOrientations; // EXIF orientation numbers read from files
 
     // The window and its views, which it owns; they live as long as the controller.
     std::unique_ptr<QMainWindow> m_window;

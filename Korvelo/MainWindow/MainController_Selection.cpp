@@ -4,6 +4,7 @@
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/PreviewWindow/PreviewWindow.h"
 
 #include <QApplication>
 
@@ -14,7 +15,7 @@ bool MainController::previewKey() const
     if (m_mode != Mode::loupe)
         return false;
     const QWidget *active = QApplication::activeWindow();
-    return !active || active == m_previewWindow;
+    return !active || (m_preview && active == m_preview.get());
 }
 
 void MainController::didSelectItems(const QSet<int> &items)

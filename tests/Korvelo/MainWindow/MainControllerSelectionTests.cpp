@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
+#include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/Fixtures.h"
@@ -27,7 +28,6 @@ protected:
             alerts.append(alert);
             return int(alert.buttons.indexOf(answer));
         });
-        controller.setPreviewWindow(&preview);
         grid.resize(800, 600);
         controller.setGrid(&grid);
     }
@@ -83,7 +83,6 @@ protected:
     }
 
     GridView grid;
-    QWidget preview; // stands in for the preview window
     MainController controller;
     QList<Alert> alerts;
     QString answer = Alert::cancel;
@@ -250,7 +249,7 @@ TEST_F(MainControllerSelection, AKeyInThePreviewWindowChangesItsPhotoAloneAndSte
     showSheet(5);
     selectAll();
     showLoupe(1);
-    activate(preview);
+    activate(*controller.preview());
     const int current = controller.library()->visible().at(1);
 
     controller.setRating(4, true);
