@@ -1,9 +1,9 @@
 #include "Korvelo/Loupe/LoupeView.h"
+#include "bench/BenchImages.h"
 #include "bench/BenchWidgets.h"
 
 #include <QImage>
 #include <QMouseEvent>
-#include <QPainter>
 #include <benchmark/benchmark.h>
 
 // The preview window's loupe. Panning a zoomed 24-megapixel picture: each drag event and
@@ -11,16 +11,6 @@
 // update, fitting by bisection included, promised under 1 ms.
 
 namespace {
-
-QImage fullImage()
-{
-    QImage image(6000, 4000, QImage::Format_RGB32);
-    QPainter painter(&image);
-    for (int y = 0; y < image.height(); y += 100)
-        for (int x = 0; x < image.width(); x += 100)
-            painter.fillRect(x, y, 100, 100, QColor::fromHsv((x + y) / 40 % 360, 120, 200));
-    return image;
-}
 
 void send(LoupeView &loupe, QEvent::Type type, QPointF point, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
@@ -53,7 +43,7 @@ void BM_LoupePanZoomed24MP(benchmark::State &state)
         state.SkipWithError("another benchmark made a GUI application without widgets; run this one alone");
         return;
     }
-    const QImage full = fullImage();
+    const QImage full = BenchImages::tiled24MP();
     BenchLoupe bench;
     LoupeView &loupe = *bench.loupe;
     loupe.setImage(full.scaled(1500, 1000), QStringLiteral("/bench.jpg"), LoupeView::Shown::full);
@@ -82,7 +72,7 @@ void BM_LoupeCropDragUpdate(benchmark::State &state)
     }
     BenchLoupe bench;
     LoupeView &loupe = *bench.loupe;
-    loupe.setImage(fullImage().scaled(1500, 1000), QStringLiteral("/bench.jpg"), LoupeView::Shown::full);
+    loupe.setImage(BenchImages::tiled24MP().scaled(1500, 1000), QStringLiteral("/bench.jpg"), LoupeView::Shown::full);
     loupe.setCropRect(QRectF(0.2, 0.2, 0.6, 0.6));
     loupe.setCropAngle(7);
     loupe.setCropTool(true);

@@ -136,7 +136,9 @@ void LoupeView::setBare(bool bare)
 void LoupeView::setReference(bool reference)
 {
     m_reference = reference;
-    m_stackPanel->setVisible(!reference && m_stackPanel->isVisible());
+    // Otherwise the panel's visibility is the owner's, as its stack decides.
+    if (reference)
+        m_stackPanel->hide();
     m_zoomControl->setVisible(!reference);
     m_zoomLabel->setVisible(!reference);
     layOut();
