@@ -113,7 +113,11 @@ QUrl VideoPlayerView::source() const
 
 void VideoPlayerView::toggle()
 {
-    if (m_player->playbackState() == QMediaPlayer::PlayingState || m_playWhenOpen) {
+    const qint64 duration = m_player->duration();
+    // The end-of-stream message can lag behind the last frame; at the end is ended.
+    const bool atEnd = m_player->mediaStatus() == QMediaPlayer::EndOfMedia
+                       || (duration > 0 && m_player->position() >= duration);
+    if ((m_player->playbackState() == QMediaPlayer::PlayingState && !atEnd) || m_playWhenOpen) {
         m_playWhenOpen = false;
         m_player->pause();
         return;
@@ -124,8 +128,7 @@ void VideoPlayerView::toggle()
         m_playWhenOpen = true;
         return;
     }
-    const qint64 duration = m_player->duration();
-    if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia || (duration > 0 && m_player->position() >= duration))
+    if (atEnd)
         m_player->setPosition(0);
     m_player->play();
 }
