@@ -82,6 +82,14 @@ protected:
         return found;
     }
 
+    // The middle of a cell's third rating star. The stars are painted, not widgets of their
+    // own: five, 13 pixels apart, centred on the rating pill along the cell's foot.
+    static QPoint thirdStar(const Cell &cell)
+    {
+        const int pillCentre = 8 + (cell.box.width() - 36) / 2;
+        return cell.box.topLeft() + QPoint(pillCentre - 31 + 2 * 13 + 5, cell.box.height() - 11);
+    }
+
     static std::optional<QStringList> selection(const QString &tab = QString())
     {
         const std::optional<QList<Cell>> shown = cells(tab);
@@ -178,7 +186,7 @@ TEST_F(ProgramSession, RatingsGivenJustBeforeSigtermAreAllOnTheDisk)
     // every click before it, which came down the same connection.
     QStringList clicks;
     for (const Cell &cell : shown->mid(0, 5)) {
-        const QPoint star = cell.box.topLeft() + QPoint(8 + (cell.box.width() - 36) / 2 - 31 + 2 * 13 + 5, cell.box.height() - 11);
+        const QPoint star = thirdStar(cell);
         clicks << QStringLiteral("mousemove") << QString::number(star.x()) << QString::number(star.y())
                << QStringLiteral("click") << QStringLiteral("1");
     }
