@@ -2,6 +2,7 @@
 // window, with a default from how far the day lies from the project.
 #include "Korvelo/IngestModel/IngestModel.h"
 
+#include <QDate>
 #include <QLocale>
 
 #include <algorithm>
@@ -45,15 +46,17 @@ QString IngestModel::offDateText(const QString &key, int photos) const
 {
     const QLocale locale;
     QString text = locale.toString(photos) + (photos == 1 ? QStringLiteral(" photo from ") : QStringLiteral(" photos from "));
-    const std::optional<QDateTime> day = IngestSettings::parseDay(key);
-    if (!day || !m_project)
+    // Calendar days, as the keys name them: the zone has been applied in making them.
+    const QDate day = IngestSettings::parseDay(key) ? QDate::fromString(key, Qt::ISODate) : QDate();
+    if (!day.isValid() || !m_project)
         return text + key;
-    const bool sameYear = day->date().year() == m_project->firstDay.toLocalTime().date().year();
-    text += locale.toString(day->date(), sameYear ? QStringLiteral("d MMM") : QStringLiteral("d MMM yyyy"));
+    const QDate first = QDate::fromString(IngestSettings::day(m_project->firstDay), Qt::ISODate);
+    const bool sameYear = day.year() == first.year();
+    text += locale.toString(day, sameYear ? QStringLiteral("d MMM") : QStringLiteral("d MMM yyyy"));
     if (m_project->wedding.value_or(false))
         return text + QStringLiteral(", with no shoot on the list that day");
     const qint64 away = IngestSettings::daysAway(key, m_project->firstDay, m_project->days);
-    const QString side = IngestSettings::localDay(*day) < IngestSettings::localDay(m_project->firstDay)
+    const QString side = day < first
         ? QStringLiteral("before")
         : QStringLiteral("after");
     if (away == 1)

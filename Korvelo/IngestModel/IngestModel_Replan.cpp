@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <algorithm>
+
 namespace {
 
 void appendSet(QStringList &folders, const QString &folder)
@@ -97,7 +99,10 @@ void IngestModel::publish(const Replanning::Result &result)
     assign(m_blockers, computeBlockers(result.free), &IngestModel::blockersChanged);
     assign(m_warnings, computeWarnings(), &IngestModel::warningsChanged);
     emit settingsChanged();
-    if (m_startWhenPlanned) {
+    // A start asked for while a card is read again (another lock filter) waits for the
+    // plan made once it is read: starting now would copy without it.
+    const bool reading = std::any_of(m_sources.cbegin(), m_sources.cend(), [](const auto &s) { return s.selected && !s.files; });
+    if (m_startWhenPlanned && !reading) {
         m_startWhenPlanned = false;
         emit startNow();
     }
