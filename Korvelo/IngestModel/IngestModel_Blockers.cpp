@@ -225,10 +225,15 @@ QStringList IngestModel::unnamedCameras() const
     if (!projectMode())
         return {};
     QSet<QString> labels;
+    QSet<QString> asked; // each camera once: the owners live in the settings
     for (const SourcePlan &plan : m_plans) {
         for (const PlannedCopy &copy : plan.copies) {
             const QString &serial = copy.source.serial;
-            if (serial.isEmpty() || CameraOwners::name(serial))
+            const QString label = copy.source.camera + u'|' + serial;
+            if (serial.isEmpty() || asked.contains(label))
+                continue;
+            asked.insert(label);
+            if (CameraOwners::name(serial))
                 continue;
             const QString tail = CardScanner::tail(serial);
             labels.insert(copy.source.camera + (tail.isEmpty() ? QString() : QStringLiteral(" ·") + tail));
