@@ -21,6 +21,7 @@ protected:
         model->setPmSourceKind(IngestModel::SourceKind::folders);
         model->setPrimary(primary);
         model->setBackup(backup);
+        model->setPmSecondary(!backup.isEmpty());
         EXPECT_TRUE(readAndPlanned(*model, cards));
         return model;
     }
@@ -38,6 +39,8 @@ public:
     {
         ++calls;
         progress(1234, 5000);
+        if (!finds)
+            return {};
         while (!gate.tryAcquire(1, 5))
             if (isCancelled())
                 return {};
@@ -50,6 +53,7 @@ public:
     {
         return double(readings.first().camera.secsTo(readings.first().clock.time));
     }
+    bool finds = true;
     mutable QSemaphore gate;
     mutable std::atomic<int> calls = 0;
 };
@@ -90,6 +94,39 @@ TEST_F(IngestBlockers, nothingChosenSaysWhatIsMissing)
     model.setProject(project());
     ASSERT_TRUE(settled(model));
     EXPECT_EQ(model.blockers().first(), "Insert a card, or add a folder of photos.");
+    QDir().mkpath(m_base + "/Empty");
+    ASSERT_TRUE(readAndPlanned(model, {m_base + "/Empty"}));
+    EXPECT_TRUE(model.blockers().contains("Nothing to copy from the chosen cards."));
+}
+
+TEST_F(IngestBlockers, drivesAreToldApartByTheirMounts)
+{
+    const QString media = m_base + "/media";
+    const QString backupDrive = m_base + "/BackupDrive";
+    QDir().mkpath(media + "/CARD");
+    QDir().mkpath(backupDrive);
+    QList<MountTable::Entry> table{fakeMount("/", "ext4"), fakeMount(media + "/CARD", "vfat"),
+                                   fakeMount(backupDrive, "ext4")};
+    Volumes::shared().setFakeMounts(table);
+    const QString folder = card();
+
+    auto mountPlace = folderModel({folder}, media);
+    EXPECT_TRUE(mountPlace->blockers().contains(
+        QStringLiteral("Copy to is the list of drives (%1): choose a folder on this computer or on a drive.").arg(media)));
+
+    auto sameDrive = folderModel({folder}, m_base + "/Jobs", m_base + "/Spare");
+    EXPECT_TRUE(sameDrive->warnings().contains("Backup is on the same drive as Copy to."));
+    EXPECT_FALSE(sameDrive->warnings().contains("No backup: only one copy will exist."));
+
+    Volumes::shared().rememberDriveOf(backupDrive + "/Jobs");
+    table.removeLast();
+    Volumes::shared().setFakeMounts(table);
+    auto unplugged = folderModel({folder}, m_base + "/Jobs", backupDrive + "/Jobs");
+    EXPECT_TRUE(unplugged->warnings().contains(
+        "The backup drive (BackupDrive) isn't connected: photos are copied to this computer now and backed up once "
+        "it's plugged back in. Don't format the cards until then."))
+        << unplugged->warnings().join('\n').toStdString();
+    Defaults::standard().remove(Volumes::rememberedDrivesKey);
 }
 
 TEST_F(IngestBlockers, theCardsOwnDriveIsNoBackup)
@@ -159,6 +196,23 @@ TEST_F(IngestBlockers, theClockSearchShowsItsProgressAndSwitchingOffStoresNothin
     EXPECT_FALSE(model->clockSearch());
     ASSERT_TRUE(settled(*model));
     EXPECT_TRUE(model->clockOffsets().isEmpty());
+    ClockSearch::install(nullptr);
+}
+
+TEST_F(IngestBlockers, aCameraWithoutClockShotIsNamedInTheWarnings)
+{
+    auto clocks = std::make_shared<GatedClocks>();
+    clocks->finds = false;
+    ClockSearch::install(clocks);
+    auto model = folderModel({card()}, m_base + "/Dest");
+    model->setClockSync(true);
+    ASSERT_TRUE(Wait::until([&] { return !model->clockSearch() && !model->clockOffsets().isEmpty(); }));
+    ASSERT_TRUE(settled(*model));
+    ASSERT_EQ(model->clockMissing().size(), 1);
+    EXPECT_EQ(model->clockMissing().first().photos, 1);
+    EXPECT_TRUE(model->warnings().contains(
+        "No clock shot in Canon EOS R5's first or last 40 frames: its photos keep the camera's own time."))
+        << model->warnings().join('\n').toStdString();
     ClockSearch::install(nullptr);
 }
 

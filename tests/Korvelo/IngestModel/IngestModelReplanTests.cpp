@@ -201,3 +201,36 @@ TEST_F(IngestReplan, theOffDateLineSaysHowFarTheDayLies)
     model.setProject(wedding);
     EXPECT_EQ(model.offDateText("2024-06-13", 1), "1 photo from 13 Jun, with no shoot on the list that day");
 }
+
+TEST_F(IngestReplan, aFolderLeftOutOfTheTreeLeavesItsPhotosOnTheCardButStaysInTheTree)
+{
+    const QString card = shots("CARD", {"2024:06:14 10:00:00", "2024:06:14 11:00:00", "2024:06:12 12:00:00"});
+    IngestModel model;
+    model.setProject(project());
+    ASSERT_TRUE(readAndPlanned(model, {card}));
+    ASSERT_EQ(model.newFiles(), 3);
+    model.setFolder("Day 1", false);
+    ASSERT_TRUE(settled(model));
+    EXPECT_EQ(model.leftOutPhotos().value(card), 2);
+    ASSERT_EQ(model.newFiles(), 1);
+    EXPECT_TRUE(model.plans().first().copies.first().name.startsWith("2024-06-12"));
+    const auto row = std::find_if(model.tree().rows.cbegin(), model.tree().rows.cend(),
+                                  [](const FolderTree::Row &r) { return r.path == "Day 1"; });
+    ASSERT_NE(row, model.tree().rows.cend());
+    EXPECT_TRUE(row->leftOut);
+    model.setFolder("Day 1", true);
+    ASSERT_TRUE(settled(model));
+    EXPECT_EQ(model.newFiles(), 3);
+    EXPECT_TRUE(model.leftOutPhotos().isEmpty());
+}
+
+TEST_F(IngestReplan, thePreviewShowsWhereTheFirstCopyGoes)
+{
+    IngestModel model;
+    model.setPmSourceKind(IngestModel::SourceKind::folders);
+    model.setPrimary(m_base + "/Dest");
+    model.setPmCopyInto(IngestModel::CopyInto::dated);
+    ASSERT_TRUE(readAndPlanned(model, {shots("CARD", {"2024:06:14 10:00:00"})}));
+    const QString folder = model.tree().rows.value(0).name;
+    EXPECT_EQ(model.preview(), "IMG_0001.JPG  →  Dest › " + folder + " › IMG_0001.JPG");
+}
