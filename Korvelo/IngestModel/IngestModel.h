@@ -40,8 +40,11 @@
 // listings of the settings builder run on the global thread pool; their results come back
 // queued and are dropped once the model is gone or a newer request has been made.
 //
-// Later parts of the model (replanning, Live Ingest, the clock search, batches, blockers,
-// the run) live in further IngestModel_<Topic>.cpp files beside these.
+// Every change replans (IngestModel_Replan.cpp): the model's values are copied into a
+// snapshot here, and the settings, the plan, its folder tree, free space, batches and the
+// facts of the drives involved are made on a worker (Replanning), so a slow or unplugged
+// drive never holds the window. Only the newest plan is published, never during a run.
+// Further parts (Live Ingest, the run) live in further IngestModel_<Topic>.cpp files.
 class IngestModel : public QObject
 {
     Q_OBJECT

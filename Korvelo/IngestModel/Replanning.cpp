@@ -100,7 +100,10 @@ DriveFacts Replanning::driveFacts(const QString &folder)
     DriveFacts facts;
     facts.mountPoint = drive.mountPoint;
     facts.connected = drive.mounted || drive.mountPoint.isEmpty();
-    facts.driveName = drive.mountPoint.isEmpty() ? folder : drive.name();
+    // The system disk's mount point has no last component to name it by.
+    facts.driveName = drive.mountPoint.isEmpty() ? folder
+        : drive.name().isEmpty()                 ? QStringLiteral("this computer")
+                                                 : drive.name();
     facts.volumeName = drive.mountPoint.isEmpty() ? QStringLiteral("?") : facts.driveName;
     if (!facts.connected)
         facts.volumeName += QStringLiteral(" (not plugged in)");

@@ -129,6 +129,20 @@ TEST_F(IngestBlockers, drivesAreToldApartByTheirMounts)
     Defaults::standard().remove(Volumes::rememberedDrivesKey);
 }
 
+TEST_F(IngestBlockers, aProjectWhoseDrivesAreGoneSaysWhichOne)
+{
+    Project gone = project();
+    gone.copyTo = m_base + "/Elsewhere/Summit";
+    QDir(gone.folder).removeRecursively();
+    IngestModel model;
+    model.setProject(gone);
+    ASSERT_TRUE(readAndPlanned(model, {card()}));
+    EXPECT_TRUE(model.blockers().contains("The project's drive isn't connected."));
+    EXPECT_TRUE(model.blockers().contains(
+        "The Copy to drive (this computer) isn't connected: plug it in, or Change… Copy to."))
+        << model.blockers().join('\n').toStdString();
+}
+
 TEST_F(IngestBlockers, theCardsOwnDriveIsNoBackup)
 {
     const QString cardRoot = m_base + "/EOS_DIGITAL";
