@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,14 +94,17 @@ struct ProjectsPane : testing::Test {
         return project;
     }
 
-    // Waits for the list the navigator reads now to be shown.
+    // Reads the list again and waits until every read in flight (this one, the first after
+    // construction, those of the store's notifications) is shown, in the order they came.
     void reload()
     {
-        bool shown = false;
-        QMetaObject::Connection watch = QObject::connect(sidebar, &Sidebar::projectsReloaded, [&] { shown = true; });
         sidebar->reloadProjects();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return shown; }, 10000));
-        QObject::disconnect(watch);
+        settle();
+    }
+    static void settle()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
     }
 
     RowList &list() { return *sidebar->projectsList(); }
@@ -162,8 +166,8 @@ TEST_F(ProjectsPane, AStageClickWritesTheProjectFileAndTheListRedraws)
         SCOPED_TRACE(cards ? "card pill" : "tick box");
         Finish::set(cards);
         const bool before = Project::load(event.folder)->culled;
-        bool shown = false;
-        QMetaObject::Connection watch = QObject::connect(sidebar, &Sidebar::projectsReloaded, [&] { shown = true; });
+        int shown = 0;
+        QMetaObject::Connection watch = QObject::connect(sidebar, &Sidebar::projectsReloaded, [&] { ++shown; });
         const int row = rowOf("Gala");
         if (cards) {
             ProjectCard *gala = card(row);
@@ -172,8 +176,9 @@ TEST_F(ProjectsPane, AStageClickWritesTheProjectFileAndTheListRedraws)
             QCheckBox *culled = qobject_cast<ProjectRow *>(list().rowView(row))->boxes()[1];
             QTest::mouseClick(culled, Qt::LeftButton, {}, QPoint(6, culled->height() / 2));
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 10000));
+        settle();
         QObject::disconnect(watch);
+        EXPECT_EQ(shown, 1);
         EXPECT_EQ(Project::load(event.folder)->culled, !before);
         EXPECT_EQ(ProjectCard::flag(sidebar->allProjects()[rowOf("Gala")], "Culled"), !before);
         EXPECT_EQ(list().selectedRow(), -1) << "a pill click does not select the row";
@@ -191,8 +196,8 @@ TEST_F(ProjectsPane, AStageClickOnAProjectWhoseFileWentBeepsAndChangesNothing)
     QTest::mouseClick(gala, Qt::LeftButton, {}, gala->pillRects()[0].center().toPoint());
     EXPECT_EQ(beeps, 1);
     EXPECT_FALSE(QFile::exists(event.folder + "/" + Project::fileName));
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(shown);
+    settle();
+    EXPECT_FALSE(shown) << "the store was not told of a change";
 }
 
 TEST_F(ProjectsPane, ATickBoxOfAFolderWithABarFindsItsProject)
@@ -203,7 +208,7 @@ TEST_F(ProjectsPane, ATickBoxOfAFolderWithABarFindsItsProject)
     ASSERT_TRUE(row);
     EXPECT_EQ(row->boxes()[2]->objectName(), barred.folder + "|Delivered");
     row->boxes()[2]->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Project::load(barred.folder)->delivered; }, 10000));
+    EXPECT_TRUE(Project::load(barred.folder)->delivered);
     EXPECT_EQ(beeps, 0);
 }
 
