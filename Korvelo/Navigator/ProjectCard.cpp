@@ -19,6 +19,14 @@ namespace {
 
 const QColor green(52, 199, 89);
 
+// Small rounded buttons that fit three to a card in the column's width.
+QString buttonStyle(const QColor &bezel)
+{
+    return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px; "
+                          "padding: 2px 5px; } QPushButton:pressed { background: %2; }")
+        .arg(bezel.name(QColor::HexArgb), bezel.darker(130).name(QColor::HexArgb));
+}
+
 // An accessible, keyboard-reachable check box for a pill, painted by the card.
 class PillAccess : public QAbstractButton
 {
@@ -60,6 +68,8 @@ ProjectCard::ProjectCard(const Project &project, bool open, QWidget *parent)
         if (onIngest)
             onIngest(m_project);
     });
+    // The first button is the card's main action: it takes the accent colour.
+    m_buttons.first()->setStyleSheet(buttonStyle(QColor(10, 132, 255)));
     addButton(tr("People"), [this] {
         if (onPeople)
             onPeople(m_project);
@@ -111,6 +121,7 @@ void ProjectCard::addButton(const QString &title, std::function<void()> action)
     button->setAccessibleName(title);
     button->setFont(systemFont(11));
     button->setAutoDefault(false);
+    button->setStyleSheet(buttonStyle(white(1, 0.16)));
     connect(button, &QPushButton::clicked, this, std::move(action));
     m_buttons.append(button);
 }

@@ -10,6 +10,10 @@ ProjectRow::ProjectRow(const Project &project, QWidget *parent)
     : QWidget(parent)
 {
     setAccessibleName(project.name);
+    // The tick boxes' titles are read on the column's dark grey.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, CardPaint::white(0.85));
+    setPalette(palette);
     QLabel *name = CardPaint::label(project.name, CardPaint::systemFont(12, QFont::DemiBold), CardPaint::white(0.95), this);
     name->setGeometry(6, height - 21 - 16, 150, 16);
     name->setText(name->fontMetrics().elidedText(project.name, Qt::ElideRight, 150));

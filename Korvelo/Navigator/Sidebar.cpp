@@ -310,9 +310,9 @@ void Sidebar::rememberDividers()
     Defaults::standard().setValue(dividersKey, QVariantList{bottom(0), bottom(1), height - bottom(2)});
 }
 
-int Sidebar::runAlert(const Alert &alert) const
+int Sidebar::runAlert(const Alert &alert, QWidget *window) const
 {
-    return alertRunner ? alertRunner(alert) : alert.runModal();
+    return alertRunner ? alertRunner(alert) : alert.runModal(window);
 }
 
 void Sidebar::showProblem(const QString &message) const

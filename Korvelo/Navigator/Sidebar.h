@@ -204,7 +204,8 @@ private:
     void refuse() const;
     void tagsSettingChanged(const QString &key);
     void relistParentsOf(const QStringList &folders);
-    int runAlert(const Alert &alert) const;
+    // `window`, when given, is the window the alert is modal to.
+    int runAlert(const Alert &alert, QWidget *window = nullptr) const;
     void showProblem(const QString &message) const;
     std::optional<QString> askName(const NamePrompt &prompt) const;
     void addOpenItems(QMenu *menu, const QStringList &folders);

@@ -352,7 +352,8 @@ void Sidebar::askProjectFolder(const Project &project)
            "an ordinary contact sheet?"),
         {tr("Open as Project"), tr("Open Folder"), tr("Open Folder and Subfolders"), Alert::cancel}};
     QPointer<Sidebar> self(this);
-    const int answer = runAlert(alert);
+    // Modal to the main window only, when the navigator sits in one.
+    const int answer = runAlert(alert, parentWidget() ? window() : nullptr);
     if (!self)
         return;
     const auto newTab = Defaults::standard().boolValue(QStringLiteral("doubleClickNewSheet")).value_or(true);

@@ -358,4 +358,61 @@ TEST_F(ProjectsPane, TheProjectFolderQuestionAnswers)
               QStringList({"Open as Project", "Open Folder", "Open Folder and Subfolders", "Cancel"}));
 }
 
+TEST_F(ProjectsPane, AClickShowsTheFolderAndTheSelectionFollowsItsProjectThroughAReorder)
+{
+    QTest::mouseClick(list().widget(), Qt::LeftButton, {}, list().rowRect(rowOf("Season")).center());
+    EXPECT_EQ(sidebar->tree()->folderAt(sidebar->tree()->currentIndex()), season.folder);
+    Project later = season;
+    later.firstDay = later.firstDay.addMonths(1);
+    ProjectStore::update(later);
+    settle();
+    EXPECT_EQ(shownNames().first(), "Season");
+    EXPECT_EQ(list().selectedRow(), 0);
+    ProjectStore::remove(later);
+    settle();
+    EXPECT_EQ(list().selectedRow(), -1) << "the selection stays where the reload left it";
+}
+
+TEST_F(ProjectsPane, ALongNameIsCutAtItsTailAndStillNamedWhole)
+{
+    const QString name = "Annual Conference of the Northern Photographic Societies, Second Evening";
+    saved(name, 1, [](Project &) {});
+    reload();
+    QLabel *label = list().rowView(rowOf(name))->findChildren<QLabel *>().first();
+    EXPECT_TRUE(label->text().endsWith("…"));
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), 150);
+    EXPECT_EQ(accessibleName(label), name);
+}
+
+// With the new look on, a double-click on a project's own folder in the tree asks how to
+// open it; with it off, or on an ordinary folder, the folder just opens.
+TEST_F(ProjectsPane, ADoubleClickOnAProjectFolderInTheTreeAsks)
+{
+    const QString plain = projects + "/Plain";
+    ASSERT_TRUE(QDir().mkpath(plain));
+    QStringList opened;
+    sidebar->onOpenWith = [&](const QStringList &folders, bool, bool) { opened.append(folders); };
+    const struct {
+        const char *name;
+        bool newLook;
+        QString folder;
+        int alerts;
+        QStringList opened;
+    } rows[] = {
+        {"project-folder", true, event.folder, 1, {}},
+        {"project-folder-flat-look", false, event.folder, 0, {event.folder}},
+        {"ordinary-folder", true, plain, 0, {plain}},
+    };
+    for (const auto &row : rows) {
+        Finish::set(row.newLook);
+        alerts.clear();
+        opened.clear();
+        NavigatorTree *tree = sidebar->tree();
+        tree->openInNavigator(row.folder);
+        tree->doubleClickedRow(tree->navigatorModel()->indexOf(row.folder));
+        EXPECT_EQ(alerts.size(), row.alerts) << row.name;
+        EXPECT_EQ(opened, row.opened) << row.name;
+    }
+}
+
 } // namespace
