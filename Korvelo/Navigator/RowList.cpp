@@ -1,5 +1,6 @@
 #include "Korvelo/Navigator/RowList.h"
 
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,12 +30,31 @@ private:
     RowList *m_list;
 };
 
+// Assistive tools see the column as a list and each row view, whatever its class, as one
+// of its items.
+QAccessibleInterface *rowAccess(const QString &, QObject *object)
+{
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (!widget)
+        return nullptr;
+    if (dynamic_cast<Column *>(widget))
+        return new QAccessibleWidget(widget, QAccessible::List);
+    if (widget->parentWidget() && dynamic_cast<Column *>(widget->parentWidget()))
+        return new QAccessibleWidget(widget, QAccessible::ListItem);
+    return nullptr;
+}
+
 } // namespace
 
 RowList::RowList(const QString &name, QWidget *parent)
     : QScrollArea(parent)
     , m_column(new Column(this))
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(rowAccess);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setAccessibleName(name);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

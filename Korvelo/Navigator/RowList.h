@@ -23,6 +23,8 @@ public:
 
     explicit RowList(const QString &name, QWidget *parent = nullptr);
 
+    // The parent to make row views with, so they are the list's items from the start.
+    QWidget *column() const { return m_column; }
     // The old rows are deleted once control returns to the event loop; the selection is
     // cleared.
     void setRows(const QList<Row> &rows);

@@ -115,12 +115,12 @@ void Sidebar::showProjectRows()
 QWidget *Sidebar::projectView(const Project &project)
 {
     if (!Finish::on()) {
-        auto *row = new ProjectRow(project);
+        auto *row = new ProjectRow(project, m_projectsList->column());
         for (QCheckBox *box : row->boxes())
             connect(box, &QCheckBox::clicked, this, [this, box] { stageTicked(box); });
         return row;
     }
-    auto *card = new ProjectCard(project, m_focused.has_value());
+    auto *card = new ProjectCard(project, m_focused.has_value(), m_projectsList->column());
     QPointer<Sidebar> self(this);
     card->onStage = [self](const Project &project, const QString &stage, bool value) {
         if (self)

@@ -37,12 +37,12 @@ void Sidebar::showTaskRows()
     for (const QList<TaskRow> *list : {&m_tasks, &m_background}) {
         for (const TaskRow &task : *list) {
             if (Finish::on()) {
-                auto *card = new TaskCard(task);
+                auto *card = new TaskCard(task, m_tasksList->column());
                 if (canDismiss(task))
                     card->setDismiss(dismissButton(task, 0.75));
                 rows.append({card, taskCardHeight});
             } else {
-                auto *row = new TaskRowView(task);
+                auto *row = new TaskRowView(task, m_tasksList->column());
                 if (canDismiss(task))
                     row->setDismiss(dismissButton(task, 0.7));
                 rows.append({row, TaskRowView::heightFor(task)});

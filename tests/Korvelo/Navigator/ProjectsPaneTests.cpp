@@ -127,10 +127,14 @@ struct ProjectsPane : testing::Test {
 TEST_F(ProjectsPane, PlainRowsAreFortyPointsWithNameDatesAndTickBoxes)
 {
     EXPECT_EQ(shownNames(), QStringList({"Gala", "Reel", "Season"}));
+    auto *access = QAccessible::queryAccessibleInterface(list().widget());
+    EXPECT_EQ(access->role(), QAccessible::List);
+    EXPECT_EQ(access->text(QAccessible::Name), "Projects");
     for (int row = 0; row < 3; ++row) {
         auto *plain = qobject_cast<ProjectRow *>(list().rowView(row));
         ASSERT_TRUE(plain);
         EXPECT_EQ(list().rowRect(row).height(), 40);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(plain)->role(), QAccessible::ListItem);
         QStringList boxes;
         for (QCheckBox *box : plain->boxes()) {
             boxes.append(accessibleName(box));
@@ -151,6 +155,7 @@ TEST_F(ProjectsPane, CardsAreSixtySixPointsAndNameTheKind)
     QStringList kinds;
     for (int row = 0; row < 3; ++row) {
         EXPECT_EQ(list().rowRect(row).height(), 66);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(card(row))->role(), QAccessible::ListItem);
         kinds.append(ProjectCard::kind(card(row)->project()));
         EXPECT_FALSE(card(row)->isOpen());
         EXPECT_TRUE(card(row)->findChildren<QPushButton *>().isEmpty());

@@ -181,6 +181,7 @@ TEST_F(TasksPane, CardsAreFiftyTwoPointsWhateverTheyHold)
     ASSERT_EQ(list().count(), 2);
     for (int row = 0; row < 2; ++row) {
         EXPECT_EQ(list().rowRect(row).height(), 52);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(list().rowView(row))->role(), QAccessible::ListItem);
         ASSERT_TRUE(qobject_cast<TaskCard *>(list().rowView(row)));
     }
     EXPECT_EQ(list().rowView(0)->toolTip(), "Copy");
