@@ -201,6 +201,7 @@ private:
     void openProjectFolderInTree(const Project &project);
     void showTaskRows();
     QAbstractButton *dismissButton(const TaskRow &row, double grey);
+    // The refusal sound: a click that can't be done.
     void refuse() const;
     void tagsSettingChanged(const QString &key);
     void relistParentsOf(const QStringList &folders);
