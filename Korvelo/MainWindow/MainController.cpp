@@ -16,6 +16,7 @@ MainController::MainController(QObject *parent)
 {
     setUpThumbOffer();
     buildWindow();
+    setUpToolbar();
 }
 
 MainController::~MainController()

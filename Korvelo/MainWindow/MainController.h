@@ -6,9 +6,12 @@
 #include "Korvelo/ContactSheet/Grid/GridDelegate.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
+#include "Korvelo/ContactSheet/Library/SortMethod.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
+#include "Korvelo/Common/TaskRow.h"
 #include "Korvelo/MainWindow/SheetTab.h"
+#include "KorveloCore/Projects/Project.h"
 #include "KorveloCore/Photos/Photo.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"
 
@@ -38,6 +41,7 @@ class QMainWindow;
 class QSplitter;
 class QTimer;
 class QUndoStack;
+class QWidget;
 class SheetContainer;
 class SheetLoupe;
 class SheetStatusBar;
@@ -209,6 +213,105 @@ public:
     std::optional<QList<Photo>> scanWithCancel(const QStringList &folders);
 
 
+
+    // ---- Selection and operation targets (MainController_Targets.cpp) -------------------
+    // A cell is one visible group of the sheet; its first member is the photo it shows.
+
+    // Keyboard and menu commands address the loupe: it shows, and the preview window is
+    // the active window or no window is.
+    bool previewKey() const;
+    // The photos the culling commands change: the current photo alone when previewKey(),
+    // else the photo each selected cell shows, in cell order.
+    QList<int> targets() const;
+    // The sheet shows stacks now: stacked, and the filter doesn't narrow or stacks stay
+    // while filtering.
+    bool isStacked() const;
+    // The known project (its folder listed under "projects") that holds the sheet.
+    std::optional<Project> projectHere() const;
+    // The Select menu. Select All and Select Others do nothing while previewKey();
+    // Select Others, Select Tagged and selectWhere leave the loupe for the grid.
+    void selectAll();
+    void selectOthers();
+    void selectTagged();
+    // The cells whose shown photo passes `test`; beeps when none does.
+    void selectWhere(const std::function<bool(const Photo &)> &test);
+    // The cells holding a photo listed under "transferredPaths"; the loupe stays.
+    void selectTransferred();
+    // Forgets the transferred marks of the operation photos, or of the whole sheet when
+    // none is chosen.
+    void clearTransferred();
+    // The tests of Select by Rating (tag 6 "Any Rating", 0 "Unrated", 1 to 5) and Select
+    // by Color Class (tag 9 "Any Color Class", 0 "No Color Class", 1 to 8), Select
+    // Rotated and Select Cropped.
+    static std::function<bool(const Photo &)> ratingTest(int tag);
+    static std::function<bool(const Photo &)> classTest(int tag);
+    static bool isRotated(const Photo &photo);
+    static bool isCropped(const Photo &photo);
+    // The preview window, set by whoever builds it; none while there is none.
+    QPointer<QWidget> previewWindow;
+    // The system beep; tests count it.
+    std::function<void()> beep;
+
+    // ---- Status line and backup status (MainController_Status.cpp, _Backup.cpp) --------
+
+    // Runs after every change of selection, filter, sort, grouping or shown tab.
+    void updateStatus();
+    // Rebuilds the status line below the sheet (and the backup part first).
+    void refreshStatus();
+    // The status line's text for the shown sheet, its parts joined by "  ·  ".
+    QString statusLine();
+    // Called by updateStatus(); the toolbar set-up points it at refreshStatus().
+    std::function<void()> onStatusChanged;
+    // Rebuilds the navigator's background rows and the status line's backup label. Called
+    // on every change the backup queue and the thumbnail builder announce.
+    void refreshBackupStatus();
+    // The navigator's background task rows; backgroundRowsChanged() says when they change
+    // in title, detail or fraction.
+    const QList<TaskRow> &backgroundRows() const { return m_backgroundRows; }
+    // Where the other background rows come from, wired as their owners arrive; unset
+    // ones give no rows.
+    struct BackgroundSources
+    {
+        std::function<QList<TaskRow>()> backupActivity;
+        std::function<QList<TaskRow>()> peopleScanner;
+        // Live-request photos of the project at this home folder not yet in a batch.
+        std::function<int(const QString &projectHome)> unbatchedLiveRequests;
+        // Job files waiting for the Lightroom plug-in, and when it last reported.
+        std::function<int()> lightroomWaiting;
+        std::function<std::optional<QDateTime>()> lightroomSeen;
+    };
+    BackgroundSources backgroundSources;
+    // The project whose project view shows in place of a sheet; none while none does.
+    std::optional<QString> projectViewName;
+
+    // ---- Sheet toolbar, filter, sort and grouping (MainController_Toolbar.cpp) ----------
+
+    // Connects the toolbar's controls and the status bar's "Show All"; once, at creation.
+    void setUpToolbar();
+    // The toolbar's actions.
+    void cursorModeChanged();
+    void sizeChanged();
+    void sortChanged();
+    void viewChanged();
+    void stackModeChanged();
+    void lockFilterChanged(bool lockedOnly);
+    void widgetsToggled();
+    void showAllPhotos();
+    void starsChanged(const QSet<int> &stars);
+    void classesChanged(const QSet<int> &classes);
+    // Called after every filter change; the toolbar set-up points it at refreshToolbar().
+    std::function<void()> onFilterChanged;
+    // The "Edit Custom Sorts…" item; set by whoever builds the Custom Sorts panel.
+    std::function<void()> showCustomSorts;
+    // Rebuilds the positions and the grid around photo `keeping` (none: the first cell),
+    // keeping the selected photos selected in the grid.
+    void regroup(std::optional<int> keeping);
+    // Sorting and stacking commands of the toolbar and the menus.
+    void setSort(SortMethod sort, bool reverse);
+    void setCustomSort(const QString &name, bool reverse);
+    void setStacked(bool on, bool remember);
+    void toggleStacksShown();
+
     // ---- Main window, sheet tabs and sessions -------------------------------------------
     // Construction (MainController_Window.cpp), tabs (_Tabs.cpp), showing a sheet
     // (_Show.cpp), opening folders (_Open.cpp), sessions (_Session.cpp), a library's
@@ -357,6 +460,8 @@ signals:
     void bannerChanged();
     // A clipping overlay computation ended, applied or dropped as stale.
     void clippingDone();
+    // backgroundRows() changed; the owner hands them to the navigator.
+    void backgroundRowsChanged();
 
 private:
     // Members the loupe, the Info window and the sheet commands fill in; minimal here.
@@ -404,8 +509,9 @@ private:
     bool isCurrent(const std::weak_ptr<Library> &library) const;
     void infoReady();
     std::optional<int> currentPhotoIndex() const;
-    void placeCurrent(int photo);
-    void regroup();
+    // Puts position and member on the photo; false when no group holds it.
+    bool placeCurrent(int photo);
+    void regroup() { regroup(currentPhotoIndex()); }
     void metadataReady(const std::shared_ptr<Library> &library);
     void stackProgress();
     void stacksReady();
@@ -481,4 +587,9 @@ private:
 
     // Alerts.
     AlertRunner m_alertRunner;
+
+    // Status line, backup status and the toolbar's filter.
+    QList<TaskRow> m_backgroundRows;
+    void changeFilter(const std::function<void(SheetFilter &)> &change);
+    void selectCells(const QSet<int> &cells);
 };

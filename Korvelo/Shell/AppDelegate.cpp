@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/DarkAppearance.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
+#include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/Shell/ClipboardText.h"
 #include "Korvelo/Shell/NamingVariables.h"
 #include "Korvelo/Shell/OpenAtLogin.h"
@@ -78,4 +79,7 @@ void AppDelegate::wireNotifications()
             m_main.ingestFinished(folders);
         },
         Notifications::Delivery::MainThread);
+    for (const QString &name : {ThumbBuilder::changed, BackupQueue::changed})
+        center.observe(
+            name, this, [this](const Notification &) { m_main.refreshBackupStatus(); }, Notifications::Delivery::MainThread);
 }
