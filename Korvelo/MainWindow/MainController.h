@@ -304,8 +304,11 @@ public:
     // The "Edit Custom Sorts…" item; set by whoever builds the Custom Sorts panel.
     std::function<void()> showCustomSorts;
     // Rebuilds the positions and the grid around photo `keeping` (none: the first cell),
-    // keeping the selected photos selected in the grid.
-    void regroup(std::optional<int> keeping);
+    // keeping the selected photos selected in the grid. After the sheet's groups changed,
+    // `selected` are the photos selectedPhotos() gave before: the grid's cells then stand
+    // for other photos.
+    void regroup(std::optional<int> keeping) { regroup(keeping, selectedPhotos()); }
+    void regroup(std::optional<int> keeping, const QList<int> &selected);
     // Sorting and stacking commands of the toolbar and the menus.
     void setSort(SortMethod sort, bool reverse);
     void setCustomSort(const QString &name, bool reverse);

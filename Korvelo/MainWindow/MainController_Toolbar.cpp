@@ -97,13 +97,14 @@ void MainController::changeFilter(const std::function<void(SheetFilter &)> &chan
     if (!m_library)
         return;
     const std::optional<int> current = currentPhotoIndex();
+    const QList<int> selected = selectedPhotos();
     SheetFilter filter = m_library->filter();
     change(filter);
     m_library->setFilter(filter);
     if (onFilterChanged)
         onFilterChanged();
     if (!m_library->groups().isEmpty()) {
-        regroup(current);
+        regroup(current, selected);
     } else {
         rebuildPositions();
         m_grid->reloadData();
@@ -192,11 +193,12 @@ void MainController::setSort(SortMethod sort, bool reverse)
     if (!m_library)
         return;
     const std::optional<int> current = currentPhotoIndex();
+    const QList<int> selected = selectedPhotos();
     if (sort == SortMethod::random)
         m_library->reshuffle();
     m_library->setSort(sort);
     m_library->setReversed(reverse);
-    regroup(current);
+    regroup(current, selected);
 }
 
 void MainController::setCustomSort(const QString &name, bool reverse)
@@ -204,11 +206,12 @@ void MainController::setCustomSort(const QString &name, bool reverse)
     if (!m_library)
         return;
     const std::optional<int> current = currentPhotoIndex();
+    const QList<int> selected = selectedPhotos();
     m_library->setContextFor(contextFor(m_library));
     m_library->setCustomName(name);
     m_library->setSort(SortMethod::custom);
     m_library->setReversed(reverse);
-    regroup(current);
+    regroup(current, selected);
     refreshToolbar();
 }
 
@@ -224,6 +227,7 @@ void MainController::setStacked(bool on, bool remember)
     if (!m_library || m_library->isStacked() == on)
         return;
     const std::optional<int> current = currentPhotoIndex();
+    const QList<int> selected = selectedPhotos();
     if (remember)
         saveMode(m_library->key(), on);
     m_library->setStacked(on);
@@ -232,7 +236,7 @@ void MainController::setStacked(bool on, bool remember)
         if (!quiet)
             waitForStacksSoon(m_library);
     }
-    regroup(current);
+    regroup(current, selected);
 }
 
 void MainController::toggleStacksShown()
@@ -243,8 +247,9 @@ void MainController::toggleStacksShown()
         setStacked(!m_library->isStacked(), true);
     } else if (m_library->isStacked()) {
         const std::optional<int> current = currentPhotoIndex();
+        const QList<int> selected = selectedPhotos();
         m_library->setStackWhileFiltering(!m_library->stackWhileFiltering());
-        regroup(current);
+        regroup(current, selected);
     } else {
         m_library->setStackWhileFiltering(true);
         setStacked(true, false);
@@ -269,11 +274,10 @@ void MainController::sizeChanged()
     m_grid->fitCells();
 }
 
-void MainController::regroup(std::optional<int> keeping)
+void MainController::regroup(std::optional<int> keeping, const QList<int> &selected)
 {
     if (!m_library)
         return;
-    const QList<int> selected = selectedPhotos();
     rebuildPositions();
     refreshToolbar();
     if (!keeping || !placeCurrent(*keeping)) {

@@ -1,0 +1,265 @@
+// The real main window talking back: the status line, the toolbar's filters and sorts,
+// the Select menu and each backup drive's row.
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/SheetChrome/KeyButton.h"
+#include "Korvelo/SheetChrome/MiddleElidedLabel.h"
+#include "Korvelo/SheetChrome/SheetStatusBar.h"
+#include "Korvelo/SheetChrome/SheetToolbar.h"
+#include "Korvelo/SheetChrome/StarFilterControl.h"
+#include "KorveloCore/Ingest/BackupQueue.h"
+#include "Platform/Defaults.h"
+#include "Platform/Volumes.h"
+#include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
+#include "tests/support/BackupTestMount.h"
+#include "tests/support/Wait.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLocale>
+#include <QPushButton>
+
+namespace {
+
+// Fingerprints that are the file names: every photo can be stacked.
+class NameCache : public Fingerprints::FolderCache
+{
+public:
+    std::optional<Fingerprints::Entry> entry(const QString &) override { return std::nullopt; }
+    std::optional<Fingerprints::Entry> compute(const QString &photo) override { return Fingerprints::Entry(photo); }
+    void set(const Fingerprints::Entry &, const QString &) override {}
+    void save() override {}
+};
+
+// The first five photos make one stack; every other photo stands alone.
+QList<QList<int>> firstFiveStacked(const QList<std::optional<Fingerprints::Entry>> &entries)
+{
+    QList<QList<int>> stacks{{}};
+    for (int photo = 0; photo < int(entries.size()); ++photo) {
+        if (photo < 5)
+            stacks.first().append(photo);
+        else
+            stacks.append(QList<int>{photo});
+    }
+    return stacks;
+}
+
+class MainControllerStatus : public LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        controller.quiet = true;
+        controller.beep = [this] { ++beeps; };
+    }
+
+    void TearDown() override
+    {
+        Defaults::standard().remove(QStringLiteral("transferredPaths"));
+        QLocale::setDefault(QLocale::system());
+        LibraryTest::TearDown();
+    }
+
+    void photos(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            touch(QStringLiteral("IMG_%1.CR3").arg(i, 3, 10, QLatin1Char('0')));
+    }
+
+    void openSheet()
+    {
+        controller.open({folder()}, false, false, false, false);
+        ASSERT_TRUE(Wait::until([this] { return controller.library()->isMetadataReady(); }));
+        controller.library()->mergeMetadata();
+    }
+
+    QString statusText() const { return controller.statusBar()->text()->text(); }
+    bool showAllShows() const { return !controller.statusBar()->showAll()->isHidden(); }
+
+    // The grid's selected cells by the names of the photos they show.
+    QStringList selectedNames() const
+    {
+        const QStringList names = shownNames(*controller.library());
+        QStringList selected;
+        for (int cell : controller.grid()->selectedItems())
+            selected.append(names.at(cell));
+        return selected;
+    }
+
+    void chooseSort(SortMethod method)
+    {
+        QComboBox *popup = controller.toolbar()->sortPopup();
+        const int index = popup->findText(SortMethods::toString(method));
+        ASSERT_GE(index, 0);
+        popup->setCurrentIndex(index);
+        emit popup->activated(index);
+    }
+
+    MainController controller;
+    int beeps = 0;
+};
+
+TEST_F(MainControllerStatus, AStarFilterThatHidesEveryPhotoOffersShowAll)
+{
+    photos(120);
+    openSheet();
+    controller.toolbar()->stars()->onChange({5});
+    EXPECT_EQ(statusText(), QStringLiteral("Nothing selected  \u00B7  Showing 0 of 120 photos  \u00B7  Filtered"));
+    EXPECT_TRUE(showAllShows());
+
+    controller.statusBar()->showAll()->click();
+    EXPECT_EQ(statusText(), QStringLiteral("Nothing selected  \u00B7  All 120 photos showing"));
+    EXPECT_FALSE(showAllShows());
+    EXPECT_TRUE(controller.toolbar()->starsOn()->isChecked()) << "the star switch stays on, with every rating chosen";
+    EXPECT_EQ(controller.library()->filter().stars, SheetFilter::everyStar());
+}
+
+TEST_F(MainControllerStatus, OneSelectedPhotoShowsItsPathAndAFolderItsOtherFile)
+{
+    photos(3);
+    touch(QStringLiteral("notes.txt"), "x");
+    openSheet();
+    ASSERT_TRUE(Wait::until([this] {
+        controller.refreshStatus();
+        return controller.library()->otherFiles().has_value();
+    }));
+    controller.grid()->setSelection({1});
+    controller.updateStatus();
+    const QString path = controller.library()->photos().at(controller.library()->visible().at(1)).url();
+    EXPECT_EQ(statusText(), QStringLiteral("1 selected (0.0 MB)  \u00B7  All 3 photos showing  \u00B7  1 other file in the folder  \u00B7  ")
+                                + path);
+}
+
+TEST_F(MainControllerStatus, SortingInReverseKeepsTheCurrentPhotoSelected)
+{
+    raw(QStringLiteral("B"));
+    raw(QStringLiteral("A"));
+    raw(QStringLiteral("C"));
+    openSheet();
+    chooseSort(SortMethod::filename);
+    ASSERT_EQ(shownNames(*controller.library()), (QStringList{"A.CR3", "B.CR3", "C.CR3"}));
+    controller.grid()->setSelection({0});
+
+    controller.toolbar()->reverse()->click();
+    EXPECT_EQ(shownNames(*controller.library()), (QStringList{"C.CR3", "B.CR3", "A.CR3"}));
+    EXPECT_EQ(selectedNames(), QStringList{"A.CR3"});
+    EXPECT_EQ(controller.position(), 2) << "the current photo moved with its cell";
+}
+
+TEST_F(MainControllerStatus, TheLockButtonsCycleAndSwitchStraightAcross)
+{
+    photos(2);
+    openSheet();
+    KeyButton *locked = controller.toolbar()->lockedOnly();
+    KeyButton *unlocked = controller.toolbar()->unlockedOnly();
+    QList<std::optional<bool>> seen;
+    for (KeyButton *button : {locked, locked, locked, unlocked}) {
+        button->click();
+        seen.append(controller.library()->filter().locked);
+    }
+    EXPECT_EQ(seen, (QList<std::optional<bool>>{true, std::nullopt, true, false}));
+    EXPECT_FALSE(locked->isOn());
+    EXPECT_TRUE(unlocked->isOn());
+}
+
+TEST_F(MainControllerStatus, ASelectedStackIsToldApartFromSinglePhotos)
+{
+    LibraryServices services = fakes();
+    services.fingerprintCache = [](const QString &) { return std::make_shared<NameCache>(); };
+    services.stacks = firstFiveStacked;
+    LibraryServices::setCurrent(services);
+    photos(8);
+    openSheet();
+    controller.setStacked(true, false);
+    ASSERT_TRUE(Wait::until([this] { return controller.library()->stacksReady(); }));
+    ASSERT_EQ(controller.library()->groups().size(), 4);
+
+    controller.grid()->setSelection({0, 1, 2});
+    controller.updateStatus();
+    EXPECT_TRUE(statusText().startsWith(QStringLiteral("3 selected (top of a stack of 5 and unstacked, 0.0 MB)  \u00B7  ")))
+        << statusText().toStdString();
+    EXPECT_TRUE(statusText().contains(QStringLiteral("4 showing (some in stacks) from 8 photos")));
+    EXPECT_EQ(controller.opPhotos().size(), 3) << "a stack acts through the photo it shows";
+    EXPECT_EQ(controller.selectedPhotos().size(), 7);
+
+    controller.grid()->setSelection({0});
+    controller.selectOthers();
+    EXPECT_EQ(controller.grid()->selectedItems(), (QList<int>{1, 2, 3}));
+}
+
+TEST_F(MainControllerStatus, TheSelectMenuSelectsByRatingTagAndTransferAndBeepsWhenNothingPasses)
+{
+    raw(QStringLiteral("A"));
+    raw(QStringLiteral("B"), XMP::Fields{3, 0, false});
+    raw(QStringLiteral("C"), XMP::Fields{5, 0, true});
+    openSheet();
+
+    controller.selectWhere(MainController::ratingTest(0));
+    EXPECT_EQ(selectedNames(), QStringList{"A.CR3"});
+    controller.selectWhere(MainController::ratingTest(6));
+    EXPECT_EQ(selectedNames(), (QStringList{"B.CR3", "C.CR3"}));
+    controller.selectTagged();
+    EXPECT_EQ(selectedNames(), QStringList{"C.CR3"});
+    Defaults::standard().setValue(QStringLiteral("transferredPaths"),
+                                  QStringList{folder() + "/B.CR3", QStringLiteral("/elsewhere/X.CR3")});
+    controller.selectTransferred();
+    EXPECT_EQ(selectedNames(), QStringList{"B.CR3"});
+    EXPECT_EQ(beeps, 0);
+
+    controller.selectWhere(MainController::ratingTest(4));
+    EXPECT_TRUE(controller.grid()->selectedItems().isEmpty());
+    EXPECT_EQ(beeps, 1);
+
+    controller.clearTransferred();
+    EXPECT_EQ(Defaults::standard().stringListValue(QStringLiteral("transferredPaths")),
+              QStringList{QStringLiteral("/elsewhere/X.CR3")})
+        << "with nothing selected the whole sheet's marks go, other sheets' stay";
+}
+
+// A backup drive's row in the navigator follows its drive: none while its jobs wait to
+// copy, a problem while it is unplugged, done with the time of its last copy after.
+TEST_F(MainControllerStatus, ABackupDriveGivesARowOnlyWhenUnpluggedOrDone)
+{
+    const QString mountPoint = QDir(folder()).canonicalPath() + QStringLiteral("/KvBackup");
+    std::optional<BackupTestMount> drive = BackupTestMount::mount(mountPoint);
+    if (!drive)
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    Volumes::shared().rememberDriveOf(mountPoint);
+    const auto queue = BackupQueue::create(folder() + QStringLiteral("/Pending backups.txt"));
+    BackupQueue::setShared(queue);
+    const QString source = touch(QStringLiteral("A.xmp"), "<x/>");
+    BackupJob job;
+    job.source = source;
+    job.target = mountPoint + QStringLiteral("/A.xmp");
+    job.size = 4;
+
+    queue->hold();
+    queue->add({job});
+    controller.refreshBackupStatus();
+    EXPECT_TRUE(controller.backgroundRows().isEmpty());
+
+    ASSERT_TRUE(drive->unmount());
+    controller.refreshBackupStatus();
+    ASSERT_EQ(controller.backgroundRows().size(), 1);
+    EXPECT_EQ(controller.backgroundRows().first().title,
+              QStringLiteral("Backup drive KvBackup not plugged in: 1 change waiting"));
+    EXPECT_EQ(controller.backgroundRows().first().state, TaskRow::State::Problem);
+
+    ASSERT_TRUE(drive->mountAgain());
+    queue->release();
+    queue->waitUntilIdle();
+    controller.refreshBackupStatus();
+    const std::optional<QDateTime> done = queue->state(mountPoint).lastBackedUp;
+    ASSERT_TRUE(done);
+    ASSERT_EQ(controller.backgroundRows().size(), 1);
+    EXPECT_EQ(controller.backgroundRows().first().title,
+              QStringLiteral("Backed up to KvBackup \u2713 as of ") + done->toLocalTime().toString(QStringLiteral("HH:mm")));
+    EXPECT_EQ(controller.backgroundRows().first().state, TaskRow::State::Done);
+    BackupQueue::setShared(nullptr);
+}
+
+} // namespace
