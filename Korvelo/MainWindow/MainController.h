@@ -262,6 +262,9 @@ public:
     QString statusLine();
     // Called by updateStatus(); the toolbar set-up points it at refreshStatus().
     std::function<void()> onStatusChanged;
+    // Given the first operation photo's path by updateStatus(); set by whoever opens the
+    // Content Credentials panel, which loads it while the panel shows and holds another file.
+    std::function<void(const QString &photo)> onCredentialsPhoto;
     // Rebuilds the navigator's background rows and the status line's backup label. Called
     // on every change the backup queue and the thumbnail builder announce.
     void refreshBackupStatus();

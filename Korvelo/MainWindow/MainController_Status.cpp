@@ -62,6 +62,9 @@ void MainController::updateStatus()
 {
     if (onStatusChanged)
         onStatusChanged();
+    if (onCredentialsPhoto && m_library)
+        if (const QList<int> photos = opPhotos(); !photos.isEmpty())
+            onCredentialsPhoto(m_library->photos().at(photos.first()).url());
 }
 
 void MainController::refreshStatus()

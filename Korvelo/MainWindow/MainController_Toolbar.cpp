@@ -108,7 +108,8 @@ void MainController::changeFilter(const std::function<void(SheetFilter &)> &chan
     } else {
         rebuildPositions();
         m_grid->reloadData();
-        showGrid();
+        if (m_mode == Mode::loupe)
+            showGrid();
     }
     updateStatus();
 }

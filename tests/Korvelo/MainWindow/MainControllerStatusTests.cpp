@@ -9,6 +9,7 @@
 #include "Korvelo/SheetChrome/SheetToolbar.h"
 #include "Korvelo/SheetChrome/StarFilterControl.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Projects/Project.h"
 #include "Platform/Defaults.h"
 #include "Platform/Volumes.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
@@ -18,7 +19,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLocale>
+#include <QMainWindow>
 #include <QPushButton>
 
 namespace {
@@ -220,6 +223,55 @@ TEST_F(MainControllerStatus, TheSelectMenuSelectsByRatingTagAndTransferAndBeepsW
         << "with nothing selected the whole sheet's marks go, other sheets' stay";
 }
 
+// The banner lies over the top of the grid in its kind's colour, and another tab hides it.
+TEST_F(MainControllerStatus, TheBannerCoversTheTopOfTheGridUntilAnotherTabShows)
+{
+    photos(1);
+    openSheet();
+    controller.window()->resize(1400, 900);
+    controller.showBanner(QStringLiteral("Saved"), true, true);
+    const QLabel *banner = controller.bannerLabel();
+    EXPECT_FALSE(banner->isHidden());
+    EXPECT_EQ(banner->text(), QStringLiteral("  Saved"));
+    EXPECT_EQ(banner->palette().color(QPalette::Window), QColor(58, 74, 92)) << "information wins over success";
+    EXPECT_EQ(banner->geometry().top(), controller.grid()->geometry().top());
+    EXPECT_EQ(banner->height(), 30);
+
+    controller.newTab();
+    EXPECT_TRUE(banner->isHidden());
+}
+
+// The navigator redraws its background rows only when a title, detail or fraction changed;
+// jobs for Lightroom show only while its plug-in has not reported for 90 seconds.
+TEST_F(MainControllerStatus, BackgroundRowsChangeOnlyWhenWhatTheyShowChanges)
+{
+    TaskRow people;
+    people.title = QStringLiteral("Finding people");
+    controller.backgroundSources.peopleScanner = [&] { return QList<TaskRow>{people}; };
+    int lightroomJobs = 0;
+    std::optional<QDateTime> seen;
+    controller.backgroundSources.lightroomWaiting = [&] { return lightroomJobs; };
+    controller.backgroundSources.lightroomSeen = [&] { return seen; };
+    int changes = 0;
+    QObject::connect(&controller, &MainController::backgroundRowsChanged, [&] { ++changes; });
+
+    controller.refreshBackupStatus();
+    EXPECT_EQ(changes, 1);
+    people.state = TaskRow::State::Done;
+    controller.refreshBackupStatus();
+    EXPECT_EQ(changes, 1) << "a change of state alone redraws nothing";
+
+    lightroomJobs = 2;
+    seen = QDateTime::currentDateTimeUtc().addSecs(-10);
+    controller.refreshBackupStatus();
+    EXPECT_EQ(changes, 1) << "the plug-in reported a moment ago";
+    seen.reset();
+    controller.refreshBackupStatus();
+    ASSERT_EQ(controller.backgroundRows().size(), 2);
+    EXPECT_EQ(controller.backgroundRows().last().title, QStringLiteral("2 waiting for Lightroom"));
+    EXPECT_EQ(controller.backgroundRows().last().detail, QStringLiteral("Sent when you open the event's catalogue"));
+}
+
 // A backup drive's row in the navigator follows its drive: none while its jobs wait to
 // copy, a problem while it is unplugged, done with the time of its last copy after.
 TEST_F(MainControllerStatus, ABackupDriveGivesARowOnlyWhenUnpluggedOrDone)
@@ -237,10 +289,22 @@ TEST_F(MainControllerStatus, ABackupDriveGivesARowOnlyWhenUnpluggedOrDone)
     job.target = mountPoint + QStringLiteral("/A.xmp");
     job.size = 4;
 
+    Project project;
+    project.name = QStringLiteral("Gala");
+    project.folder = folder() + QStringLiteral("/Gala");
+    QDir().mkpath(project.folder);
+    project.backupPath = mountPoint + QStringLiteral("/Gala");
+    project.save();
+    Project::forgetLookups();
+    touch(QStringLiteral("Gala/IMG_1.CR3"));
+    controller.open({project.folder}, false, false, false, false);
+    const auto label = [this] { return controller.statusBar()->backupLabel()->text(); };
+
     queue->hold();
     queue->add({job});
     controller.refreshBackupStatus();
     EXPECT_TRUE(controller.backgroundRows().isEmpty());
+    EXPECT_EQ(label(), QStringLiteral("Syncing 1 change to KvBackup\u2026"));
 
     ASSERT_TRUE(drive->unmount());
     controller.refreshBackupStatus();
@@ -248,6 +312,7 @@ TEST_F(MainControllerStatus, ABackupDriveGivesARowOnlyWhenUnpluggedOrDone)
     EXPECT_EQ(controller.backgroundRows().first().title,
               QStringLiteral("Backup drive KvBackup not plugged in: 1 change waiting"));
     EXPECT_EQ(controller.backgroundRows().first().state, TaskRow::State::Problem);
+    EXPECT_EQ(label(), controller.backgroundRows().first().title);
 
     ASSERT_TRUE(drive->mountAgain());
     queue->release();
@@ -259,6 +324,9 @@ TEST_F(MainControllerStatus, ABackupDriveGivesARowOnlyWhenUnpluggedOrDone)
     EXPECT_EQ(controller.backgroundRows().first().title,
               QStringLiteral("Backed up to KvBackup \u2713 as of ") + done->toLocalTime().toString(QStringLiteral("HH:mm")));
     EXPECT_EQ(controller.backgroundRows().first().state, TaskRow::State::Done);
+    EXPECT_EQ(label(), QStringLiteral("Backed up to KvBackup \u2713"));
+    EXPECT_EQ(controller.statusBar()->backupLabel()->palette().color(QPalette::WindowText),
+              QColor::fromRgbF(0.45f, 0.82f, 0.5f));
     BackupQueue::setShared(nullptr);
 }
 

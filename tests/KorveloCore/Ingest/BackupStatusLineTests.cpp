@@ -16,6 +16,11 @@ struct LineCase
     bool upToDate;
 };
 
+void PrintTo(const LineCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
 BackupDriveState waiting(int photos, int changes, int failedPhotos = 0, int failedChanges = 0)
 {
     BackupDriveState state;
