@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 
+struct CustomSort;
 class EmptySheet;
 class ImagePipeline;
 class Library;
@@ -306,6 +307,9 @@ public:
     std::function<void()> onFilterChanged;
     // The "Edit Custom Sorts…" item; set by whoever builds the Custom Sorts panel.
     std::function<void()> showCustomSorts;
+    // The panel's change handler: stores the edited sorts; a sheet sorted by one takes its
+    // new definition, or capture time when it was deleted.
+    void customSortsEdited(const QList<CustomSort> &sorts);
     // Rebuilds the positions and the grid around photo `keeping` (none: the first cell),
     // keeping the selected photos selected in the grid. After the sheet's groups changed,
     // `selected` are the photos selectedPhotos() gave before: the grid's cells then stand

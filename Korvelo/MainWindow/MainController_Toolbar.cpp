@@ -189,6 +189,20 @@ void MainController::sortChanged()
         setCustomSort(title, reverse);
 }
 
+void MainController::customSortsEdited(const QList<CustomSort> &sorts)
+{
+    CustomSort::setAll(sorts);
+    if (m_library && m_library->sort() == SortMethod::custom) {
+        const std::optional<QString> name = m_library->customName();
+        const bool kept = name && std::any_of(sorts.cbegin(), sorts.cend(), [&](const CustomSort &sort) { return sort.name == *name; });
+        if (kept)
+            setCustomSort(*name, m_library->isReversed());
+        else
+            setSort(SortMethod::captureTime, m_library->isReversed());
+    }
+    refreshToolbar();
+}
+
 void MainController::setSort(SortMethod sort, bool reverse)
 {
     if (!m_library)

@@ -2,7 +2,9 @@
 // the Select menu and each backup drive's row.
 #include "Korvelo/MainWindow/MainController.h"
 
+#include "Korvelo/ContactSheet/Library/CustomSort.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/SheetChrome/SegmentedControl.h"
 #include "Korvelo/SheetChrome/KeyButton.h"
 #include "Korvelo/SheetChrome/MiddleElidedLabel.h"
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
@@ -23,6 +25,7 @@
 #include <QLocale>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QSlider>
 
 namespace {
 
@@ -62,7 +65,9 @@ protected:
 
     void TearDown() override
     {
-        Defaults::standard().remove(QStringLiteral("transferredPaths"));
+        for (const char *key : {"transferredPaths", "cullMode", "thumbSize", "thumbnailLabels"})
+            Defaults::standard().remove(QString::fromLatin1(key));
+        CustomSort::setAll({});
         QLocale::setDefault(QLocale::system());
         LibraryTest::TearDown();
     }
@@ -153,6 +158,62 @@ TEST_F(MainControllerStatus, SortingInReverseKeepsTheCurrentPhotoSelected)
     EXPECT_EQ(controller.position(), 2) << "the current photo moved with its cell";
 }
 
+TEST_F(MainControllerStatus, DeletingTheCustomSortInUseFallsBackToCaptureTimeKeepingTheDirection)
+{
+    raw(QStringLiteral("A"));
+    raw(QStringLiteral("B"));
+    openSheet();
+    CustomSort byName;
+    byName.name = QStringLiteral("By name");
+    byName.primary = QStringLiteral("{filename}");
+    controller.customSortsEdited({byName});
+    controller.setCustomSort(byName.name, true);
+    EXPECT_EQ(shownNames(*controller.library()), (QStringList{"B.CR3", "A.CR3"}));
+
+    QComboBox *popup = controller.toolbar()->sortPopup();
+    const int edit = popup->findText(SheetToolbar::editCustomSortsTitle());
+    ASSERT_GE(edit, 0);
+    bool panelOpened = false;
+    controller.showCustomSorts = [&] { panelOpened = true; };
+    popup->setCurrentIndex(edit);
+    emit popup->activated(edit);
+    EXPECT_TRUE(panelOpened);
+    EXPECT_EQ(popup->currentText(), byName.name) << "the pop-up goes back to the sort in use";
+
+    controller.customSortsEdited({});
+    EXPECT_EQ(controller.library()->sort(), SortMethod::captureTime);
+    EXPECT_TRUE(controller.library()->isReversed());
+}
+
+TEST_F(MainControllerStatus, TheSizeSliderAndTheCursorControlDriveTheGrid)
+{
+    Defaults::standard().setValue(QStringLiteral("thumbnailLabels"), QStringList{"{name}", "{day}", "{time}"});
+    controller.toolbar()->sizeSlider()->setValue(300);
+    EXPECT_EQ(Defaults::standard().doubleValue(QStringLiteral("thumbSize")), 300);
+    EXPECT_EQ(controller.grid()->targetWidth(), 300);
+    EXPECT_EQ(controller.grid()->labelLines(), 3);
+
+    controller.toolbar()->cursorMode()->segment(1)->click();
+    EXPECT_TRUE(controller.grid()->loupeCursor());
+    controller.toolbar()->cursorMode()->segment(0)->click();
+    EXPECT_FALSE(controller.grid()->loupeCursor());
+}
+
+TEST_F(MainControllerStatus, TheSelectedViewKeepsThePhotosSelectedBeforeIt)
+{
+    photos(4);
+    openSheet();
+    controller.grid()->setSelection({1, 3});
+    QComboBox *view = controller.toolbar()->viewPopup();
+    const int selected = view->findText(SheetFilter::toString(SheetFilter::View::selected));
+    view->setCurrentIndex(selected);
+    emit view->activated(selected);
+    EXPECT_EQ(shownNames(*controller.library()), (QStringList{"IMG_001.CR3", "IMG_003.CR3"}));
+    EXPECT_EQ(controller.grid()->selectedItems(), (QList<int>{0, 1}));
+    EXPECT_TRUE(statusText().startsWith(QStringLiteral("2 selected (0.0 MB)  \u00B7  Showing 2 of 4 photos  \u00B7  Filtered")))
+        << statusText().toStdString();
+}
+
 TEST_F(MainControllerStatus, TheLockButtonsCycleAndSwitchStraightAcross)
 {
     photos(2);
@@ -177,7 +238,7 @@ TEST_F(MainControllerStatus, ASelectedStackIsToldApartFromSinglePhotos)
     LibraryServices::setCurrent(services);
     photos(8);
     openSheet();
-    controller.setStacked(true, false);
+    controller.toolbar()->stackMode()->segment(0)->click();
     ASSERT_TRUE(Wait::until([this] { return controller.library()->stacksReady(); }));
     ASSERT_EQ(controller.library()->groups().size(), 4);
 
