@@ -521,7 +521,6 @@ private:
     std::optional<int> currentPhotoIndex() const;
     // Puts position and member on the photo; false when no group holds it.
     bool placeCurrent(int photo);
-    void regroup() { regroup(currentPhotoIndex()); }
     void metadataReady(const std::shared_ptr<Library> &library);
     void stackProgress();
     void stacksReady();

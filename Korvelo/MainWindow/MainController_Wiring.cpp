@@ -128,7 +128,10 @@ void MainController::stacksReady()
         m_stackWait->panel()->close();
         m_stackWait.release()->deleteLater();
     }
-    regroup();
+    // Kept by holdPlace() before the stacks regrouped the sheet.
+    const std::optional<QSet<int>> selected = std::exchange(m_heldSelection, std::nullopt);
+    regroup(std::exchange(m_heldCurrent, std::nullopt),
+            selected ? QList<int>(selected->cbegin(), selected->cend()) : QList<int>());
 }
 
 void MainController::stackProgress()

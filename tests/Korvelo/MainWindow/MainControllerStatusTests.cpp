@@ -238,9 +238,11 @@ TEST_F(MainControllerStatus, ASelectedStackIsToldApartFromSinglePhotos)
     LibraryServices::setCurrent(services);
     photos(8);
     openSheet();
+    controller.grid()->setSelection({6});
     controller.toolbar()->stackMode()->segment(0)->click();
     ASSERT_TRUE(Wait::until([this] { return controller.library()->stacksReady(); }));
     ASSERT_EQ(controller.library()->groups().size(), 4);
+    EXPECT_EQ(selectedNames(), QStringList{"IMG_006.CR3"}) << "the photo stays selected as its cell moves";
 
     controller.grid()->setSelection({0, 1, 2});
     controller.updateStatus();
