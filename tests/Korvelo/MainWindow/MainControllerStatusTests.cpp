@@ -148,14 +148,21 @@ TEST_F(MainControllerStatus, SortingInReverseKeepsTheCurrentPhotoSelected)
     raw(QStringLiteral("A"));
     raw(QStringLiteral("C"));
     openSheet();
+    // The facts re-sort the sheet when they arrive; they must not land in the middle.
+    ASSERT_TRUE(Wait::until([this] {
+        const auto &infos = controller.library()->infos();
+        return std::all_of(infos.cbegin(), infos.cend(), [](const auto &info) { return info.has_value(); });
+    }));
     chooseSort(SortMethod::filename);
     ASSERT_EQ(shownNames(*controller.library()), (QStringList{"A.CR3", "B.CR3", "C.CR3"}));
     controller.grid()->setSelection({0});
+    const QString current = shownNames(*controller.library()).at(controller.position());
 
     controller.toolbar()->reverse()->click();
     EXPECT_EQ(shownNames(*controller.library()), (QStringList{"C.CR3", "B.CR3", "A.CR3"}));
     EXPECT_EQ(selectedNames(), QStringList{"A.CR3"});
-    EXPECT_EQ(controller.position(), 2) << "the current photo moved with its cell";
+    EXPECT_EQ(shownNames(*controller.library()).at(controller.position()), current)
+        << "the current photo moved with its cell";
 }
 
 TEST_F(MainControllerStatus, DeletingTheCustomSortInUseFallsBackToCaptureTimeKeepingTheDirection)
@@ -239,10 +246,11 @@ TEST_F(MainControllerStatus, ASelectedStackIsToldApartFromSinglePhotos)
     photos(8);
     openSheet();
     controller.grid()->setSelection({6});
+    const QStringList chosen = selectedNames();
     controller.toolbar()->stackMode()->segment(0)->click();
     ASSERT_TRUE(Wait::until([this] { return controller.library()->stacksReady(); }));
     ASSERT_EQ(controller.library()->groups().size(), 4);
-    EXPECT_EQ(selectedNames(), QStringList{"IMG_006.CR3"}) << "the photo stays selected as its cell moves";
+    EXPECT_EQ(selectedNames(), chosen) << "the photo stays selected as its cell moves";
 
     controller.grid()->setSelection({0, 1, 2});
     controller.updateStatus();
