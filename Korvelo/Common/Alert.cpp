@@ -3,9 +3,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-int Alert::runModal() const
+int Alert::runModal(QWidget *window) const
 {
-    QMessageBox box;
+    QMessageBox box(window);
+    if (window)
+        box.setWindowModality(Qt::WindowModal);
     box.setIcon(QMessageBox::Warning);
     box.setText(message);
     box.setInformativeText(informative);

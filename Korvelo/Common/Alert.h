@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 // A modal question to the user: a message, a longer informative text and the buttons in
 // the order they are offered. The answer is the index of the button pressed.
 struct Alert
@@ -15,6 +17,7 @@ struct Alert
     static inline const QString cancel = QStringLiteral("Cancel");
 
     // Runs the alert as a modal message box on the main thread and returns the index of
-    // the button pressed (that of "Cancel" when the box is closed another way).
-    int runModal() const;
+    // the button pressed (that of "Cancel" when the box is closed another way). Given a
+    // window, the box is modal to that window alone.
+    int runModal(QWidget *window = nullptr) const;
 };

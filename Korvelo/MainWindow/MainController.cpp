@@ -5,6 +5,8 @@
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
+#include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Platform/OperationQueue.h"
 
 #include <QMainWindow>
 #include <QTimer>

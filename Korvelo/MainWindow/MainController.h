@@ -11,6 +11,8 @@
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
 #include "Korvelo/Common/TaskRow.h"
 #include "Korvelo/MainWindow/SheetTab.h"
+#include "Korvelo/PreviewWindow/FaceFinder.h"
+#include "KorveloCore/Photos/Crop.h"
 #include "KorveloCore/Projects/Project.h"
 #include "KorveloCore/Photos/Photo.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"
@@ -21,11 +23,13 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,20 +38,20 @@ struct CustomSort;
 class EmptySheet;
 class ImagePipeline;
 class Library;
-class NavigatorModel;
-class NavigatorTree;
+class OperationQueue;
 class Orientation;
+class PreviewWindow;
 class QLabel;
 class QMainWindow;
-class QSplitter;
 class QTimer;
 class QUndoStack;
-class QWidget;
 class SheetContainer;
 class SheetLoupe;
 class SheetStatusBar;
 class SheetTabBar;
 class SheetToolbar;
+class Sidebar;
+class SidebarSplitView;
 class StackWaitSheet;
 class TimeStrip;
 class WindowRoot;
@@ -119,6 +123,111 @@ public:
     // The distinct classes of a stack's other members, without none and the shown
     // photo's own, ascending.
     QList<int> insideColors(int position) const;
+
+    // ---- Loupe tools --------------------------------------------------------------------
+    // The bar and exposure read-ahead (MainController_LoupeInfo.cpp), zoom targets
+    // (_ZoomTargets.cpp), the face strip (_FaceStrip.cpp), crop and straighten (_Crop.cpp).
+
+    // The preview window whose pane is the loupe, made on first use and kept.
+    PreviewWindow *preview();
+    // Shows the stack at a visible position in the loupe on one of its members.
+    void showInLoupe(int position, int member);
+
+    // Fills the loupe bar (name and place, exposure, badges) and the stack panel.
+    void updateLoupeInfo();
+    // Reads the readouts of `including` and the next five stacks in the background.
+    void prefetchExposures(const std::optional<QString> &including);
+    // The cached readout, else one built from the photo's facts, else empty after asking
+    // for a read.
+    QString exposureText(const QString &url);
+    // Readouts by file path; an empty text was read and has nothing to show.
+    const QHash<QString, QString> &exposures() const { return m_exposures; }
+    // The paths of the batch being read.
+    const QSet<QString> &exposuresReading() const { return m_exposuresReading; }
+    // Reads a file's readout on the exposure queue; tests count or hold the reads.
+    std::function<QString(const QString &path)> readExposure;
+    // The badge line (stars, colour class, rejection) as rich text, at a point size, with
+    // the colour-class name; the application shell installs it, none leaves the field empty.
+    std::function<QString(const Photo &photo, double size, bool includeLabelName)> badgeLine;
+
+    // "zoomPriority" as the words "last", "face" and "centre", each at least once.
+    static QStringList zoomOrder();
+    // Where a zoom on a photo may go, as fractions of the picture, in zoom order.
+    QList<QPointF> zoomTargets(const QString &url);
+    // Steps through the current photo's targets while Z is held (-1 Left, +1 Right).
+    void cycleZoomTarget(int step);
+    void smartZoomToggled();
+    // The photo whose targets are being stepped through, and the target shown.
+    struct ZoomCycle
+    {
+        QString url;
+        int index = 0;
+    };
+    const std::optional<ZoomCycle> &zoomCycle() const { return m_zoomCycle; }
+    // Where the user last zoomed on each photo, as fractions.
+    QHash<QString, QPointF> lastZoomSpot;
+    bool zoomOutOnZUp = true;
+    // The zoom factor, 1 being one photo pixel per screen pixel.
+    double zoomAmount = 1;
+    // Z while not zoomed: smart zoom goes to the first target and moves to the largest
+    // face when detection ends late; otherwise the followed face's centre or the middle.
+    void zoomToTarget();
+    // Zooms so that `fraction` of the picture lies under the click or the loupe's centre,
+    // from the held full image or the loupe preview at once, sharper when the full load ends.
+    void zoomIn(QPointF fraction, std::optional<QPointF> atClick);
+    // The full-size load's arrival for `url`.
+    void fullImageArrived(const QString &url, const QImage &image);
+    // The width the zoom amount refers to when `picture` is a smaller preview of the photo;
+    // none when the picture counts as full size.
+    std::optional<double> fullWidth(int photo, QSizeF picture) const;
+    // Follow face: locks the face under a zooming click, or releases the lock on a miss.
+    void lockFaceAt(QPointF fraction);
+    // Follow face: finds the locked face again on the new current photo and zooms to it.
+    void followLockedFace();
+    const std::optional<IdentifiedFace> &lockedFace() const { return m_lockedFace; }
+    // The followed person's face centre in the current photo; the people scan sets it.
+    std::function<std::optional<QPointF>()> personFaceCentre;
+
+    // The preview's face finder (made on first use with one that sees no faces).
+    FaceFinder &faces();
+    void setFaceFinder(std::unique_ptr<FaceFinder> finder) { m_faces = std::move(finder); }
+    // Fills the side panel's face strip with the current stack's frames around the current
+    // one, the followed face cut from each.
+    void refreshFaceStrip();
+    int faceGeneration() const { return m_faceGeneration; }
+    // The first frame of the strip's window, in the stack.
+    int faceWindowStart() const { return m_faceWindowStart; }
+    // The window of at most 12 frames around `current` in a stack of `count`: its start.
+    static int faceWindow(int count, int current);
+
+    // Crop tool keys: Return and Enter apply, Esc puts the crop back, X turns it.
+    bool cropKey(int key, const QString &text);
+    void cropToolToggled();
+    void toggleCropPreview();
+    void cropShapeChanged();
+    void cropShapeChangedQuietly();
+    void cropShieldToggled();
+    void straightenSlid();
+    void straightenTyped();
+    void cropClear();
+    void cropCopy();
+    void cropPaste();
+    std::optional<double> currentCropAspect();
+    void addCustomCropShape();
+    void fitCropToShape();
+    void straighten(double angle, bool save);
+    void refreshCropAndClipping();
+    // Stores a crop shown over the current photo; the whole picture unturned clears it.
+    void cropChanged(const QRectF &rect, double angle);
+    QSizeF cropPictureSize(int photo);
+    Orientation shownOrientation(int photo);
+    QList<int> opPhotosForCrop() const;
+    const std::optional<Crop> &copiedCrop() const { return m_copiedCrop; }
+    std::optional<double> cropAspectOverride() const { return m_cropAspectOverride; }
+    // Asks for a custom shape's width and height; none when cancelled. Tests answer it.
+    std::function<std::optional<std::pair<QString, QString>>()> askCustomShape;
+    // Reads a typed number: "," as ".", white space trimmed; only finite numbers.
+    static std::optional<double> typedNumber(QString text);
 
     // ---- Rotation and clipping (MainController_Rotate.cpp, MainController_Clipping.cpp) --
 
@@ -201,9 +310,9 @@ public:
     // own runner; the standard one is Alert::runModal.
     using AlertRunner = std::function<int(const Alert &)>;
     void setAlertRunner(AlertRunner runner) { m_alertRunner = std::move(runner); }
-    // Runs the alert from a block performed on the main event loop, so that it never
-    // runs inside the caller's own work, and hands the answer to `answered` while the
-    // controller still exists.
+    // Runs the alert, modal to the main window, from a block performed on the main event
+    // loop, so that it never runs inside the caller's own work, and hands the answer to
+    // `answered` while the controller still exists.
     void alertLater(Alert alert, std::function<void(int)> answered);
 
     // ---- Scanning (MainController_Scan.cpp) ---------------------------------------------
@@ -218,12 +327,6 @@ public:
     // ---- Selection and operation targets (MainController_Targets.cpp) -------------------
     // A cell is one visible group of the sheet; its first member is the photo it shows.
 
-    // Keyboard and menu commands address the loupe: it shows, and the preview window is
-    // the active window or no window is.
-    bool previewKey() const;
-    // The photos the culling commands change: the current photo alone when previewKey(),
-    // else the photo each selected cell shows, in cell order.
-    QList<int> targets() const;
     // The sheet shows stacks now: stacked, and the filter doesn't narrow or stacks stay
     // while filtering.
     bool isStacked() const;
@@ -248,10 +351,6 @@ public:
     static std::function<bool(const Photo &)> classTest(int tag);
     static bool isRotated(const Photo &photo);
     static bool isCropped(const Photo &photo);
-    // The preview window, set by whoever builds it; none while there is none.
-    QPointer<QWidget> previewWindow;
-    // The system beep; tests count it.
-    std::function<void()> beep;
 
     // ---- Status line and backup status (MainController_Status.cpp, _Backup.cpp) --------
 
@@ -266,17 +365,14 @@ public:
     // Given the first operation photo's path by updateStatus(); set by whoever opens the
     // Content Credentials panel, which loads it while the panel shows and holds another file.
     std::function<void(const QString &photo)> onCredentialsPhoto;
-    // Rebuilds the navigator's background rows and the status line's backup label. Called
-    // on every change the backup queue and the thumbnail builder announce.
+    // Rebuilds the navigator's background rows (redrawn only when a title, detail or
+    // fraction changed) and the status line's backup label. Called on every change the
+    // backup queue, its activity feed and the thumbnail builder announce.
     void refreshBackupStatus();
-    // The navigator's background task rows; backgroundRowsChanged() says when they change
-    // in title, detail or fraction.
-    const QList<TaskRow> &backgroundRows() const { return m_backgroundRows; }
-    // Where the other background rows come from, wired as their owners arrive; unset
-    // ones give no rows.
+    // Where the background rows of features not built into the window come from, wired
+    // as their owners arrive; unset ones give no rows.
     struct BackgroundSources
     {
-        std::function<QList<TaskRow>()> backupActivity;
         std::function<QList<TaskRow>()> peopleScanner;
         // Live-request photos of the project at this home folder not yet in a batch.
         std::function<int(const QString &projectHome)> unbatchedLiveRequests;
@@ -338,8 +434,8 @@ public:
     EmptySheet *emptySheet() const { return m_emptySheet; }
     SheetLoupe *sheetLoupe() const { return m_sheetLoupe; }
     SheetStatusBar *statusBar() const { return m_statusBar; }
-    NavigatorTree *navigator() const { return m_navigator; }
-    QSplitter *sidebarSplit() const { return m_sidebarSplit; }
+    Sidebar *navigator() const { return m_navigator; }
+    SidebarSplitView *sidebarSplit() const { return m_sidebarSplit; }
     QLabel *bannerLabel() const { return m_bannerLabel; }
     SheetWatch &sheetWatch() { return m_sheetWatch; }
 
@@ -448,6 +544,9 @@ public:
     // The operation photos, or none after the "No photos selected" alert.
     std::optional<QList<int>> needPhotos(const QString &verb);
 
+    // The backup log window, on the current project's log (MainController_BackupLog.cpp).
+    void showBackupLog();
+
     // ---- Dropped and handed-over files ---------------------------------------------------
 
     // Files dropped or handed over to open, selected once they show in `library`.
@@ -463,6 +562,77 @@ public:
     // "Korvelo.ingested": an ingest copied into the folders under "folders".
     static inline const QString ingested = QStringLiteral("Korvelo.ingested");
 
+    // ---- Selection, culling keys and advance (MainController_Selection.cpp,
+    //      MainController_Keys.cpp) ------------------------------------------------------
+
+    // Where the user is, besides position() and member(): the loupe's stack cycling, the
+    // direction of the last move (-1 back, 1 on) and the members of the current stack
+    // shown so far. They change through the selection steps below and the loupe's moves.
+    int cycling() const { return m_cycling; }
+    int direction() const { return m_direction; }
+    const QSet<int> &seenInStack() const { return m_seenInStack; }
+
+    // Whether keyboard commands address the loupe's photo: loupe mode with the preview
+    // window active, or no window active.
+    bool previewKey() const;
+
+    // The user's selection changes in the grid: the current position follows the highest
+    // newly selected cell (and the loupe with it), and the status is refreshed.
+    void didSelectItems(const QSet<int> &items) override;
+    void didDeselectItems(const QSet<int> &items) override;
+    // Makes visible position `position` the current one; the loupe shows it, from the
+    // first member of its stack.
+    void previewFollowSheet(int position);
+    // The left and right arrow keys in the grid (see GridView::stepSelection()).
+    void stepSheetSelection(int delta, bool extend);
+
+    // The kinds of culling change after which the loupe may step on, each with its
+    // Boolean setting "advanceWhen." followed by the kind's word (off when unset).
+    enum class Change { tag, colorClass, rating };
+    static QString advanceSetting(Change change);
+
+    // The photos a rating, colour-class or tag command acts on: the loupe's photo when
+    // keys address it, else the shown photo of each selected cell, in cell order.
+    QList<int> targets() const;
+    // The culling commands. `fromKey` says the command came from a key, the only way it
+    // asks before changing every photo showing; menus and clicks never ask. A tag of none
+    // tags, unless every target is tagged already.
+    void setRating(int rating, bool fromKey);
+    void setColorClass(int colorClass, bool fromKey);
+    void setTag(std::optional<bool> tag, bool fromKey);
+
+    // Asks "<what> all <n> photos?" before a key changes every photo showing, and runs
+    // `then` once the user agrees. True when it took the change over (asked); false when
+    // the caller should change the photos at once: in the loupe addressed by keys, for
+    // one target or none, without a sheet, for a change not made from a key, or when not
+    // every photo showing is selected.
+    bool wholeSheetByKey(const QList<int> &targets, const QString &what, const std::function<void()> &then,
+                         bool fromKey);
+    // Steps the loupe to the next photo after a change of this kind, when its setting is
+    // on and the change was made in the preview window (or with no window active).
+    void advanceIfWanted(Change change);
+
+    // Set only by the built-in self-tests: every call counts as made from a key, and the
+    // whole-sheet question takes the change over without asking or acting.
+    static inline bool pretendKeyForTest = false;
+
+private:
+    // Members that the preview strip and the loupe's moves fill in; minimal here.
+    void rebuildStrip();
+    void moveKeepingZoom();
+    void step(int delta);
+    // The shown photo of each selected cell, in cell order.
+    QList<int> shownPhotosOfSelection() const;
+    // Changes the targets at once, or once the user agreed to change every photo showing;
+    // `what` begins the question.
+    void cullTargets(const QString &what, const std::function<void(Photo &)> &change, Change kind, bool fromKey);
+    // Changes the photos of the shown sheet, then advances when wanted.
+    void cull(const QList<int> &photos, const std::function<void(Photo &)> &change, Change kind);
+
+    int m_cycling = 0;
+    int m_direction = 1;
+    QSet<int> m_seenInStack{0};
+
 signals:
     // The user asked for the settings window, on the page "prefsPane" names.
     void preferencesRequested();
@@ -470,8 +640,6 @@ signals:
     void bannerChanged();
     // A clipping overlay computation ended, applied or dropped as stale.
     void clippingDone();
-    // backgroundRows() changed; the owner hands them to the navigator.
-    void backgroundRowsChanged();
 
 private:
     // Members the loupe, the Info window and the sheet commands fill in; minimal here.
@@ -516,6 +684,9 @@ private:
     void resetCulling();
     void tabMenuAction(int index, const QString &title);
     void sidecarEdited(const QString &file);
+    // Shows a sentence in a red banner as long as the controller lives (the backup helpers
+    // call it on the main thread).
+    std::function<void(const QString &)> redBanner();
     bool isCurrent(const std::weak_ptr<Library> &library) const;
     void infoReady();
     std::optional<int> currentPhotoIndex() const;
@@ -528,10 +699,50 @@ private:
     void rebuildPositions();
     void refreshToolbar();
 
+    // Loupe tools.
+    struct ShownCrop
+    {
+        QRectF rect;
+        double angle = 0;
+    };
+    void mergeExposures(const QList<std::pair<QString, QString>> &read, const std::optional<QString> &wanted);
+    void trimThumbsSoon();
+    void showZoomedPicture(const QImage &picture, QPointF fraction, std::optional<QPointF> atClick);
+    void zoomToLateFace(const QString &url);
+    void faceStripReference(int generation, const FaceFinder::Found &found, const QList<QString> &window, int current);
+    void faceStripFrame(int generation, int cell, bool isCurrent, const IdentifiedFace &reference,
+                        const FaceFinder::Found &found);
+    std::optional<QString> currentURL() const;
+    void turnCropTool(bool on);
+    void cropShapeChosen();
+    void wirePreview();
+    ShownCrop shownCrop(int photo);
+    void turnCropQuarter();
+
+    std::unique_ptr<PreviewWindow> m_preview;
+    QHash<QString, QString> m_exposures;
+    QSet<QString> m_exposuresReading;
+    std::unique_ptr<OperationQueue> m_exposureQueue;
+    // The batches not yet finished; each state is 0 waiting, 1 started, 2 cancelled.
+    QList<std::shared_ptr<std::atomic<int>>> m_exposureBatches;
+    bool m_thumbDropPending = false;
+    std::optional<ZoomCycle> m_zoomCycle;
+    std::optional<QPointF> m_zoomPendingAt;
+    std::optional<std::pair<QString, QImage>> m_heldFull;
+    std::optional<QString> m_fullLoading;
+    std::optional<IdentifiedFace> m_lockedFace;
+    std::unique_ptr<FaceFinder> m_faces;
+    int m_faceGeneration = 0;
+    int m_faceWindowStart = 0;
+    std::optional<Crop> m_copiedCrop;
+    std::optional<ShownCrop> m_straightenBase;
+    std::optional<std::pair<QString, std::optional<Crop>>> m_cropSessionStart;
+    std::optional<double> m_cropAspectOverride;
+    QHash<QString, qint64> m_fileOrientations; // EXIF orientation numbers read from files
+
     // The window and its views, which it owns; they live as long as the controller.
     std::unique_ptr<QMainWindow> m_window;
     std::unique_ptr<ImagePipeline> m_ownPipeline;
-    std::unique_ptr<NavigatorModel> m_navigatorModel;
     SheetContainer *m_sheet = nullptr;
     SheetTabBar *m_tabBar = nullptr;
     SheetToolbar *m_toolbar = nullptr;
@@ -539,8 +750,8 @@ private:
     EmptySheet *m_emptySheet = nullptr;
     SheetLoupe *m_sheetLoupe = nullptr;
     SheetStatusBar *m_statusBar = nullptr;
-    NavigatorTree *m_navigator = nullptr;
-    QSplitter *m_sidebarSplit = nullptr;
+    Sidebar *m_navigator = nullptr;
+    SidebarSplitView *m_sidebarSplit = nullptr;
     WindowRoot *m_windowRoot = nullptr;
     QLabel *m_bannerLabel = nullptr;
     SheetWatch m_sheetWatch;
@@ -598,7 +809,6 @@ private:
     AlertRunner m_alertRunner;
 
     // Status line, backup status and the toolbar's filter.
-    QList<TaskRow> m_backgroundRows;
     void changeFilter(const std::function<void(SheetFilter &)> &change);
     void selectCells(const QSet<int> &cells);
 };

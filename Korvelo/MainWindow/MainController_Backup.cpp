@@ -2,7 +2,9 @@
 // backup drive's state, the work of the background helpers and what waits for the user.
 #include "Korvelo/MainWindow/MainController.h"
 
+#include "Korvelo/BackupActivity/BackupActivity.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
@@ -59,7 +61,7 @@ void MainController::refreshBackupStatus()
     QList<TaskRow> rows;
     QList<TaskRow> done;
     driveRows(rows, done);
-    const QList<TaskRow> activity = backgroundSources.backupActivity ? backgroundSources.backupActivity() : QList<TaskRow>();
+    const QList<TaskRow> activity = BackupActivity::shared().rows();
     rows += activity.isEmpty() ? done : activity;
 
     const std::optional<Project> project =
@@ -80,10 +82,8 @@ void MainController::refreshBackupStatus()
             rows.append(row(QString::number(waiting) + QStringLiteral(" waiting for Lightroom"), 0, TaskRow::State::Working,
                             QStringLiteral("Sent when you open the event's catalogue")));
     }
-    if (!sameRows(rows, m_backgroundRows)) {
-        m_backgroundRows = rows;
-        emit backgroundRowsChanged();
-    }
+    if (!sameRows(rows, m_navigator->background()))
+        m_navigator->setBackground(rows);
 
     QLabel *label = m_statusBar->backupLabel();
     const QColor waitingColor = QColor::fromRgbF(0.82f, 0.82f, 0.82f);

@@ -258,6 +258,16 @@ void MainController::cellInfo(int item, int index)
     showInfo();
 }
 
+QList<int> MainController::shownPhotosOfSelection() const
+{
+    QList<int> photos;
+    if (!m_library || !m_grid)
+        return photos;
+    const QList<int> visible = m_library->visible();
+    for (int item : m_grid->selectedItems())
+        photos.append(visible.at(item));
+    return photos;
+}
 
 int MainController::insideRating(int position) const
 {

@@ -8,6 +8,7 @@ void MainController::showLoupe(int position)
     if (!m_library)
         return;
     m_mode = Mode::loupe;
+    m_position = position;
     m_currentPhoto = m_library->visible().at(position);
     refreshLoupe();
 }
@@ -19,3 +20,17 @@ void MainController::refreshLoupe() {}
 void MainController::leaveZoom() {}
 
 void MainController::layOutLoupeOverlays() {}
+
+void MainController::rebuildStrip() {}
+
+void MainController::moveKeepingZoom()
+{
+    refreshLoupe();
+}
+
+void MainController::step(int delta)
+{
+    const int target = m_position + delta;
+    if (target >= 0 && target < numberOfItems())
+        previewFollowSheet(target);
+}

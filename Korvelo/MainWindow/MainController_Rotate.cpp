@@ -2,12 +2,12 @@
 // command.
 #include "Korvelo/MainWindow/MainController.h"
 
+#include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "KorveloCore/Imaging/Orientation.h"
 #include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 
-#include <QApplication>
 #include <QUndoCommand>
 #include <QUndoStack>
 
@@ -57,7 +57,7 @@ private:
 void MainController::rotate(const QList<int> &indexes, const std::function<Orientation(Orientation)> &transform)
 {
     if (!m_library || indexes.isEmpty()) {
-        QApplication::beep();
+        Beep::sound();
         return;
     }
     QList<std::pair<int, Orientation>> before;

@@ -5,7 +5,7 @@
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/Navigator/NavigatorTree.h"
+#include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/SheetChrome/MiddleElidedLabel.h"
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
 #include "Platform/NumberText.h"

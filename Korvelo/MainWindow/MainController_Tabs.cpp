@@ -15,7 +15,6 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QScrollBar>
-#include <QSplitter>
 
 namespace {
 

@@ -1,10 +1,9 @@
 // Which photos a command acts on, and the Select menu's changes of the grid selection.
 #include "Korvelo/MainWindow/MainController.h"
 
+#include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Platform/Defaults.h"
-
-#include <QApplication>
 
 namespace {
 
@@ -17,32 +16,6 @@ QSet<QString> transferredPaths()
 }
 
 } // namespace
-
-bool MainController::previewKey() const
-{
-    if (m_mode != Mode::loupe)
-        return false;
-    const QWidget *active = QApplication::activeWindow();
-    return !active || (previewWindow && active == previewWindow);
-}
-
-QList<int> MainController::targets() const
-{
-    if (!m_library)
-        return {};
-    if (previewKey()) {
-        const std::optional<int> current = currentPhotoIndex();
-        return current ? QList<int>{*current} : QList<int>{};
-    }
-    QList<int> photos;
-    if (!m_grid)
-        return photos;
-    const PhotoGroups &groups = m_library->groups();
-    for (int cell : m_grid->selectedItems())
-        if (cell >= 0 && cell < groups.size())
-            photos.append(groups.first(cell));
-    return photos;
-}
 
 QList<int> MainController::opPhotos() const
 {
@@ -157,7 +130,7 @@ void MainController::selectWhere(const std::function<bool(const Photo &)> &test)
             cells.insert(cell);
     m_grid->setSelection(cells);
     if (cells.isEmpty())
-        beep ? beep() : QApplication::beep();
+        Beep::sound();
     updateStatus();
 }
 

@@ -5,9 +5,8 @@
 #include "Korvelo/ContactSheet/Grid/SheetLook.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
-#include "Korvelo/Navigator/FolderRoots.h"
-#include "Korvelo/Navigator/NavigatorModel.h"
-#include "Korvelo/Navigator/NavigatorTree.h"
+#include "Korvelo/Navigator/Sidebar.h"
+#include "Korvelo/Navigator/SidebarSplitView.h"
 #include "Korvelo/SheetChrome/EmptySheet.h"
 #include "Korvelo/SheetChrome/SheetContainer.h"
 #include "Korvelo/SheetChrome/SheetLoupe.h"
@@ -24,7 +23,6 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QSplitter>
 #include <QTimer>
 
 namespace {
@@ -32,8 +30,6 @@ namespace {
 const QString frameKey = QStringLiteral("KorveloMain");
 constexpr QSize initialSize(1400, 900);
 constexpr QSize smallestSize(1180, 600);
-constexpr int navigatorWidth = 280;
-constexpr int sheetWidth = 1119;
 constexpr int bannerHeight = 30;
 
 } // namespace
@@ -49,9 +45,7 @@ void MainController::buildWindow()
     m_sheetLoupe = new SheetLoupe;
     m_emptySheet = new EmptySheet;
     m_toolbar = new SheetToolbar;
-    m_navigatorModel = std::make_unique<NavigatorModel>(FolderRoots::findRoots({}, FolderRoots::current(Volumes::shared())),
-                                                        NavigatorTree::storedSort());
-    m_navigator = new NavigatorTree(m_navigatorModel.get(), &Volumes::shared());
+    m_navigator = new Sidebar(Sidebar::standardRoots(Volumes::shared()), &Volumes::shared());
     m_statusBar = new SheetStatusBar;
 
     m_window = std::make_unique<QMainWindow>();
@@ -71,15 +65,8 @@ void MainController::buildWindow()
     m_sheet->setTimeStrip(m_timeStrip);
     m_sheet->setOfferBar(m_thumbOffer);
 
-    // The navigator's pane: its frame (favourites, sort button) is laid around the tree
-    // by the navigator's own code.
-    m_sidebarSplit = new QSplitter(Qt::Horizontal);
+    m_sidebarSplit = new SidebarSplitView(m_navigator, m_sheet);
     m_sidebarSplit->setAccessibleName(QStringLiteral("Navigator and sheet"));
-    m_sidebarSplit->setHandleWidth(1);
-    m_sidebarSplit->addWidget(m_navigator);
-    m_sidebarSplit->addWidget(m_sheet);
-    m_sidebarSplit->setStretchFactor(1, 1);
-    m_sidebarSplit->setSizes({navigatorWidth, sheetWidth});
     m_windowRoot = new WindowRoot(m_sidebarSplit, m_statusBar);
     m_window->setCentralWidget(m_windowRoot);
 
@@ -106,11 +93,21 @@ void MainController::buildWindow()
 void MainController::wireNavigator()
 {
     const QPointer<MainController> self(this);
+    m_navigator->onOpen = [self](const QString &folder) {
+        if (!self)
+            return;
+        self->open({folder}, true, false, false, false);
+        self->focusSheetSoon();
+    };
     m_navigator->onOpenWith = [self](const QStringList &folders, bool newTab, bool withSubfolders) {
         if (!self)
             return;
         self->open(folders, true, newTab, withSubfolders, false);
         self->focusSheetSoon();
+    };
+    m_navigator->onBuildThumbnails = [self](const QStringList &folders, bool withSubfolders) {
+        if (self)
+            self->buildThumbnails(folders, withSubfolders);
     };
 }
 

@@ -2,65 +2,23 @@
 // redraws, errors, stacking progress and the arrival of facts and metadata.
 #include "Korvelo/MainWindow/MainController.h"
 
+#include "Korvelo/BackupActivity/SidecarMirror.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
-#include "KorveloCore/Ingest/BackupJournal.h"
-#include "KorveloCore/Ingest/BackupQueue.h"
-#include "KorveloCore/Projects/Project.h"
 
 #include <QCoreApplication>
 #include <QDialog>
-#include <QDir>
-#include <QFileInfo>
-
-namespace {
-
-QStringList componentsOf(const QString &path)
-{
-    return QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-}
-
-// The backup copy of a sidecar written inside the project folder `root`: the same
-// relative path under `backupBase`. Runs on the sheet's write queue. A journal that can't
-// be written still copies in this run; the user is told it would not survive a quit.
-std::function<void(const QString &)> sidecarBackup(const QString &root, const QString &backupBase,
-                                                   QPointer<MainController> controller)
-{
-    return [rootParts = componentsOf(root), backupBase, controller](const QString &sidecar) {
-        const QStringList parts = componentsOf(sidecar);
-        if (parts.size() <= rootParts.size() || parts.mid(0, rootParts.size()) != rootParts)
-            return;
-        BackupJob job;
-        job.source = sidecar;
-        job.target = QDir::cleanPath(backupBase + QLatin1Char('/') + parts.mid(rootParts.size()).join(QLatin1Char('/')));
-        const QFileInfo info(sidecar);
-        job.size = info.exists() ? info.size() : 0;
-        try {
-            BackupQueue::shared()->add({job});
-        } catch (const BackupJournal::Failure &failure) {
-            QMetaObject::invokeMethod(
-                qApp,
-                [controller, message = QString::fromUtf8(failure.what())] {
-                    if (controller)
-                        controller->showBanner(message, false, false);
-                },
-                Qt::QueuedConnection);
-        }
-    };
-}
-
-} // namespace
 
 std::shared_ptr<Library> MainController::wire(std::shared_ptr<Library> library)
 {
     const QPointer<MainController> self(this);
     library->setUndoStack(&undo(), [self] { return self ? self->m_library : nullptr; });
-    if (!library->folders().isEmpty()) {
-        const std::optional<Project> project = Project::containing(library->folders().first());
-        if (project && project->backupPath)
-            library->setOnSidecarWritten(sidecarBackup(project->folder, *project->backupPath, self));
-    }
+    // Every written sidecar follows to the backup of the project holding it (on the write
+    // queue); a journal that refuses it is told in a red banner.
+    library->setOnSidecarWritten([tell = redBanner()](const QString &sidecar) {
+        SidecarMirror::sidecarWritten(sidecar, tell);
+    });
     const std::weak_ptr<Library> weak = library;
     // Each acts only while its sheet is the one shown; an error is told whichever it is.
     library->onPhotoChanged = [self = QPointer(this), weak](int index) {
@@ -96,6 +54,14 @@ std::shared_ptr<Library> MainController::wire(std::shared_ptr<Library> library)
             self->stacksReady();
     };
     return library;
+}
+
+std::function<void(const QString &)> MainController::redBanner()
+{
+    return [self = QPointer(this)](const QString &sentence) {
+        if (self)
+            self->showBanner(sentence, false, false);
+    };
 }
 
 bool MainController::isCurrent(const std::weak_ptr<Library> &library) const
@@ -162,6 +128,7 @@ void MainController::infoReady()
 
 void MainController::metadataReady(const std::shared_ptr<Library> &library)
 {
+    SidecarMirror::catchUp(SidecarMirror::candidates(library->photos()), redBanner());
     library->scanCredentials();
     if (library != m_library)
         return;

@@ -25,8 +25,9 @@ std::optional<FaceFinder::Found> search(const QString &url, const FaceFinder::Id
 
 } // namespace
 
-FaceFinder::FaceFinder(Identify identify)
+FaceFinder::FaceFinder(Identify identify, Match match)
     : m_identify(std::move(identify))
+    , m_match(std::move(match))
     , m_queue(std::make_unique<OperationQueue>(QStringLiteral("faces"), 3))
 {
 }

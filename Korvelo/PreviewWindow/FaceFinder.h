@@ -34,10 +34,14 @@ public:
     // must be safe on any thread.
     using Identify = std::function<QList<IdentifiedFace>(const QImage &picture)>;
 
-    // Until the face engine is built in, a finder sees no faces.
-    static QList<IdentifiedFace> noFaces(const QImage &) { return {}; }
+    // The index among `faces` of the same person's face as `face`, or none; any thread.
+    using Match = std::function<std::optional<int>(const IdentifiedFace &face, const QList<IdentifiedFace> &faces)>;
 
-    explicit FaceFinder(Identify identify = noFaces);
+    // Until the face engine is built in, a finder sees no faces and matches none.
+    static QList<IdentifiedFace> noFaces(const QImage &) { return {}; }
+    static std::optional<int> noMatch(const IdentifiedFace &, const QList<IdentifiedFace> &) { return std::nullopt; }
+
+    explicit FaceFinder(Identify identify = noFaces, Match match = noMatch);
     ~FaceFinder();
     FaceFinder(const FaceFinder &) = delete;
     FaceFinder &operator=(const FaceFinder &) = delete;
@@ -53,6 +57,11 @@ public:
     // cached; else after the (shared) search. A photo whose picture can't be read never
     // calls back, and the next find() searches again.
     void find(const QString &url, std::function<void(const Found &)> done);
+    // The same person's face among another photo's faces.
+    std::optional<int> match(const IdentifiedFace &face, const QList<IdentifiedFace> &faces) const
+    {
+        return m_match(face, faces);
+    }
     // Whether a search for the photo is under way.
     bool isSearching(const QString &url) const { return m_pending.contains(url); }
 
@@ -67,6 +76,7 @@ private:
     void deliver(const QString &url, const std::optional<Found> &found);
 
     Identify m_identify;
+    Match m_match;
     QHash<QString, Found> m_cache;
     QList<QString> m_order; // the URLs of m_cache, oldest first
     QHash<QString, QList<std::function<void(const Found &)>>> m_pending;

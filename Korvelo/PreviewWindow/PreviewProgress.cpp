@@ -1,10 +1,10 @@
 #include "Korvelo/PreviewWindow/PreviewProgress.h"
 
+#include "Korvelo/Common/GroupedNumber.h"
 #include "Korvelo/Common/SystemColors.h"
 #include "Korvelo/PreviewWindow/PreviewColors.h"
 
 #include <QFontMetricsF>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -30,10 +30,7 @@ void PreviewProgress::set(int at, int of, const std::optional<QString> &left)
 
 QString PreviewProgress::text() const
 {
-    QLocale locale;
-    // The C locale leaves grouping out unless asked.
-    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-    QString line = locale.toString(m_at) + QStringLiteral(" of ") + locale.toString(m_of);
+    QString line = GroupedNumber::text(m_at) + QStringLiteral(" of ") + GroupedNumber::text(m_of);
     if (m_left)
         line += QStringLiteral(" \u00B7 ") + *m_left;
     return line;

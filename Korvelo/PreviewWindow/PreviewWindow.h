@@ -2,6 +2,7 @@
 
 #include "Korvelo/PreviewWindow/PreviewLayout.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -14,7 +15,6 @@ class PreviewProgress;
 class PreviewSidePanel;
 class PreviewStrip;
 class PreviewToolbar;
-class QLabel;
 
 // The preview window: the photographer's second, large view of the sheet. The current
 // photo, alone or beside a reference, under a toolbar, with the film strip at the left,

@@ -34,6 +34,10 @@ QStringList themeNames(const QString &symbol)
         {QStringLiteral("rectangle"), {QStringLiteral("view-preview"), QStringLiteral("image-x-generic")}},
         {QStringLiteral("rectangle.split.2x1"), {QStringLiteral("view-split-left-right")}},
         {QStringLiteral("rectangle.split.1x2"), {QStringLiteral("view-split-top-bottom")}},
+        {QStringLiteral("person.2"), {QStringLiteral("system-users"), QStringLiteral("avatar-default")}},
+        {QStringLiteral("text.magnifyingglass"), {QStringLiteral("edit-find"), QStringLiteral("system-search")}},
+        {QStringLiteral("xmark"), {QStringLiteral("window-close"), QStringLiteral("dialog-close")}},
+        {QStringLiteral("sdcard.fill"), {QStringLiteral("media-flash"), QStringLiteral("drive-removable-media")}},
     };
     return names.value(symbol);
 }

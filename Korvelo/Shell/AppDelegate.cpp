@@ -1,8 +1,10 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
+#include "Korvelo/BackupActivity/BackupActivity.h"
 #include "Korvelo/Common/DarkAppearance.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
+#include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/Shell/ClipboardText.h"
 #include "Korvelo/Shell/NamingVariables.h"
 #include "Korvelo/Shell/OpenAtLogin.h"
@@ -10,6 +12,8 @@
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Photos/Housekeeping.h"
 #include "KorveloCore/Photos/SelectsFolders.h"
+#include "KorveloCore/Projects/ProjectStore.h"
+#include "KorveloCore/Projects/ProjectWatch.h"
 #include "KorveloCore/Support/AppPaths.h"
 #include "Platform/Defaults.h"
 #include "Platform/Notifications.h"
@@ -22,6 +26,11 @@ AppDelegate::AppDelegate(QStringList arguments, QObject *parent)
     : QObject(parent)
     , m_arguments(std::move(arguments))
 {
+}
+
+AppDelegate::~AppDelegate()
+{
+    Housekeeping::stop();
 }
 
 void AppDelegate::willFinishLaunching()
@@ -45,12 +54,8 @@ void AppDelegate::didFinishLaunching()
     m_main.quiet = m_selfTestRun;
     ClipboardText::install();
 
-    if (!m_selfTestRun) {
-        BackupQueue::shared()->schedule(true);
-        // A backup drive that comes back takes the copies that waited for it.
-        connect(&Volumes::shared(), &Volumes::mounted, this, [] { BackupQueue::shared()->schedule(true); });
-        Housekeeping::startIfDue(QDateTime::currentDateTimeUtc());
-    }
+    if (!m_selfTestRun)
+        startBackgroundWork();
 
     wireNotifications();
 
@@ -63,10 +68,30 @@ void AppDelegate::installServices()
 {
     NamingVariables::install();
     LibraryServices::setCurrent(LibraryServices::standIns());
+    ProjectStore::addForgetting(m_backupForgetting);
+}
+
+// The backups and project mirrors pick up where the last run left them, and again
+// whenever a drive comes back or the projects change.
+void AppDelegate::startBackgroundWork()
+{
+    BackupQueue::shared()->schedule(true);
+    ProjectWatch::shared().watchAll();
+    connect(&Volumes::shared(), &Volumes::mounted, this, [] {
+        BackupQueue::shared()->schedule(true);
+        ProjectWatch::shared().watchAll();
+    });
+    Notifications::center().observe(
+        ProjectStore::changed, this, [](const Notification &) { ProjectWatch::shared().watchAll(); },
+        Notifications::Delivery::MainThread);
+    Housekeeping::startIfDue(QDateTime::currentDateTimeUtc());
 }
 
 void AppDelegate::wireNotifications()
 {
+    BackupActivity::shared().start();
+    BackupActivity::shared().onChange = [this] { m_main.refreshBackupStatus(); };
+    m_main.navigator()->onShowLog = [this] { m_main.showBackupLog(); };
     Notifications &center = Notifications::center();
     center.observe(
         MainController::ingested, this,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korvelo/BackupActivity/BackupForgetting.h"
 #include "Korvelo/MainWindow/MainController.h"
 
 #include <QObject>
@@ -21,6 +22,8 @@ class AppDelegate : public QObject
 public:
     // `arguments`: the process's command line, the program's path first.
     explicit AppDelegate(QStringList arguments, QObject *parent = nullptr);
+    // Ends a housekeeping run still at work, also when the process ends without a quit.
+    ~AppDelegate() override;
 
     MainController &main() { return m_main; }
 
@@ -72,12 +75,14 @@ public:
     bool launchFinished() const { return m_launchFinished; }
 
 private:
+    void startBackgroundWork();
     void installServices();
     void wireNotifications();
     void bringForward();
 
     const QStringList m_arguments;
     MainController m_main;
+    const std::shared_ptr<BackupForgetting> m_backupForgetting = std::make_shared<BackupForgetting>();
     bool m_selfTestRun = false;
     bool m_quietUntilReopen = false;
     bool m_openedFolder = false;

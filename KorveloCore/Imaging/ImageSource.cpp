@@ -2,6 +2,7 @@
 
 #include "KorveloCore/Support/ByteReader.h"
 #include "KorveloCore/Imaging/ColorProfiles.h"
+#include "KorveloCore/FileFormats/HeifItemBoxes.h"
 #include "KorveloCore/Imaging/ImageDecoders.h"
 #include "KorveloCore/FileFormats/MultiPicture.h"
 #include "KorveloCore/FileFormats/OlympusMakerNote.h"
@@ -42,8 +43,8 @@ void exiv2Message(int, const char *message)
     qCDebug(lcImageSource) << "exiv2:" << QByteArray(message).trimmed();
 }
 
-// The XMP toolkit must be initialised once before threads share it, and Debian's Exiv2
-// reads CR3 and HEIF only once ISO base media support is switched on.
+// The XMP toolkit must be initialised once before threads share it, and an Exiv2 built
+// with ISO base media support reads CR3 only once that support is switched on.
 void initialiseExiv2()
 {
     static std::once_flag once;
@@ -94,7 +95,7 @@ std::optional<qint64> movieHeaderEnd(QFile &file, qint64 limit)
     return std::nullopt;
 }
 
-// Exiv2 gives up on a whole CR3 or HEIF when any box after the movie header is damaged,
+// Exiv2 gives up on a whole CR3 when any box after the movie header is damaged,
 // although the Exif it reads (the CMT boxes) lies inside that header: read it alone.
 ImagePointer openMovieHeader(const QString &path)
 {
@@ -116,9 +117,64 @@ ImagePointer openMovieHeader(const QString &path)
     }
 }
 
-ImagePointer openImage(const QString &path)
+// The TIFF structure of a HEIF file's Exif item, as Exiv2 decodes a JPEG's Exif segment.
+void setExifItem(Exiv2::Image &image, QByteArrayView file)
+{
+    const auto exif = HeifItemBoxes::data(file, HeifItemBoxes::Kind::Exif);
+    const auto start = exif ? HeifItemBoxes::exifTiffStart(*exif) : std::nullopt;
+    if (!start)
+        return;
+    try {
+        Exiv2::ExifData decoded;
+        Exiv2::ExifParser::decode(decoded, reinterpret_cast<const Exiv2::byte *>(exif->constData()) + *start,
+                                  uint32_t(exif->size() - *start));
+        image.setExifData(decoded);
+    } catch (...) {
+        image.clearExifData();
+    }
+}
+
+// A packet that does not parse stays readable as text, as Exiv2 keeps a JPEG's.
+void setXmpItem(Exiv2::Image &image, QByteArrayView file)
+{
+    const auto xmp = HeifItemBoxes::data(file, HeifItemBoxes::Kind::Xmp);
+    if (!xmp)
+        return;
+    try {
+        image.setXmpPacket(xmp->toStdString());
+    } catch (...) {
+        image.clearXmpData();
+    }
+}
+
+// A HEIF file's Exif and XMP, decoded by Exiv2's own parsers from the items our item
+// boxes find: Debian's Exiv2 is built without ISO base media support and reads nothing
+// from these files. They land in a metadata-only image of Exiv2's own format, so every
+// reader takes a HEIF file's facts, rating and serial number as it takes a JPEG's. Each
+// item is decoded on its own: damaged Exif keeps the XMP, and the other way round.
+ImagePointer openHeifItems(const QString &path)
+{
+    // Mapped, not read: only the pages of the meta box and the two items are touched.
+    QFile file(path);
+    const uchar *mapped = file.open(QIODevice::ReadOnly) && file.size() > 0 ? file.map(0, file.size()) : nullptr;
+    if (!mapped)
+        return nullptr;
+    const QByteArrayView bytes(mapped, file.size());
+    try {
+        ImagePointer image(Exiv2::ImageFactory::create(Exiv2::ImageType::exv).release());
+        setExifItem(*image, bytes);
+        setXmpItem(*image, bytes);
+        return image;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+ImagePointer openImage(const QString &path, PhotoSignature::Kind kind)
 {
     initialiseExiv2();
+    if (kind == PhotoSignature::Kind::Heif)
+        return openHeifItems(path);
     try {
         return readMetadata(Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString()));
     } catch (...) {
@@ -326,12 +382,6 @@ QString profileName(Exiv2::Image &image)
         QByteArray::fromRawData(reinterpret_cast<const char *>(profile->pData_), qsizetype(profile->size_)));
 }
 
-bool isHeif(const Exiv2::Image *image)
-{
-    return image && (image->mimeType() == "image/heif" || image->mimeType() == "image/heic"
-                     || image->mimeType() == "image/avif");
-}
-
 bool isRaw(const QString &path)
 {
     return FileKinds::rawExtensions().contains(QFileInfo(path).suffix().toLower());
@@ -342,7 +392,7 @@ bool isRaw(const QString &path)
 // borders: the decoders' own size wins there. Elsewhere it stands in where Exiv2 read none.
 // A RAW file that LibRaw cannot open keeps Exiv2's size, never that of the preview its
 // first TIFF directory may describe.
-std::optional<QSize> pictureSize(const Exiv2::Image *image, const QString &path)
+std::optional<QSize> pictureSize(const Exiv2::Image *image, const QString &path, bool heif)
 {
     if (isRaw(path)) {
         if (const auto rendered = ImageDecoders::rawSize(path))
@@ -350,7 +400,7 @@ std::optional<QSize> pictureSize(const Exiv2::Image *image, const QString &path)
     }
     const QSize read = image ? QSize(image->pixelWidth(), image->pixelHeight()) : QSize();
     const bool readSize = read.width() > 0 && read.height() > 0;
-    if (readSize && !isHeif(image))
+    if (readSize && !heif)
         return read;
     if (const auto decoded = ImageDecoders::size(path))
         return decoded;
@@ -377,7 +427,7 @@ void insertSize(ImageSource::Properties &properties, QSize size)
     properties.top.insert(QStringLiteral("PixelHeight"), qint64(size.height()));
 }
 
-ImageSource::Properties readProperties(Exiv2::Image &image, const QString &path)
+ImageSource::Properties readProperties(Exiv2::Image &image, const QString &path, bool heif)
 {
     ImageSource::Properties properties;
     const Exiv2::ExifData &exif = image.exifData();
@@ -406,7 +456,7 @@ ImageSource::Properties readProperties(Exiv2::Image &image, const QString &path)
         return d.groupName() == "Photo";
     });
 
-    if (const auto size = pictureSize(&image, path))
+    if (const auto size = pictureSize(&image, path, heif))
         insertSize(properties, *size);
     if (const QVariant orientation = properties.tiff.value(QStringLiteral("Orientation"));
         orientation.typeId() == QMetaType::LongLong)
@@ -466,9 +516,9 @@ QImage decodePreview(const Exiv2::PreviewImage &preview, int maxPixel)
 }
 
 // What a file that Exiv2 cannot read still tells: the size in its picture's header.
-std::optional<ImageSource::Properties> sizeOnly(const QString &path)
+std::optional<ImageSource::Properties> sizeOnly(const QString &path, bool heif)
 {
-    const auto size = pictureSize(nullptr, path);
+    const auto size = pictureSize(nullptr, path, heif);
     if (!size)
         return std::nullopt;
     ImageSource::Properties properties;
@@ -481,7 +531,8 @@ std::optional<ImageSource::Properties> sizeOnly(const QString &path)
 struct ImageSource::Private
 {
     QString path;
-    std::optional<bool> photo;
+    bool kindRead = false;
+    std::optional<PhotoSignature::Kind> kind;
     bool opened = false;
     ImagePointer image;
     std::optional<Properties> properties;
@@ -491,17 +542,21 @@ struct ImageSource::Private
     // picture its extension promises is no photo to any reader.
     bool isPhoto()
     {
-        if (!photo)
-            photo = PhotoSignature::fits(path);
-        return *photo;
+        if (!kindRead) {
+            kindRead = true;
+            kind = PhotoSignature::fittingKind(path);
+        }
+        return kind.has_value();
     }
+
+    bool isHeif() { return isPhoto() && *kind == PhotoSignature::Kind::Heif; }
 
     Exiv2::Image *metadata()
     {
         if (!opened) {
             opened = true;
             if (isPhoto())
-                image = openImage(path);
+                image = openImage(path, *kind);
         }
         return image.get();
     }
@@ -518,14 +573,14 @@ struct ImageSource::Private
             propertiesRead = true;
             if (Exiv2::Image *source = metadata()) {
                 try {
-                    properties = readProperties(*source, path);
+                    properties = readProperties(*source, path, isHeif());
                 } catch (...) {
                     properties.reset();
                 }
             }
             // A damaged file whose metadata Exiv2 gives up on still has a size.
             if (!properties && isPhoto())
-                properties = sizeOnly(path);
+                properties = sizeOnly(path, isHeif());
         }
         return properties;
     }
@@ -608,7 +663,7 @@ QImage ImageSource::thumbnail(int maxPixel, From from)
     // HEIF decoders apply the container's own rotation; every other picture is stored
     // unturned and takes the EXIF orientation here. A HEIF file's previews are its
     // thumbnail items, which spare decoding the whole image for a small picture.
-    const bool heif = isHeif(d->metadata());
+    const bool heif = d->isHeif();
     QImage picture;
     if (from == From::EmbeddedPreview)
         picture = heif ? ImageDecoders::heifThumbnail(d->path, maxPixel) : d->embeddedPreview(maxPixel);

@@ -9,7 +9,8 @@
 #include <optional>
 
 // The image-reading adapter: one open image file, read through Exiv2 (Exif, IPTC, XMP,
-// maker notes, embedded previews) and the decoders of ImageDecoders. It stands where the
+// maker notes, embedded previews; a HEIF file's Exif and XMP items, which our own item
+// boxes find, decoded by its parsers) and the decoders of ImageDecoders. It stands where the
 // platform's image sources stand in the design: callers ask it for the first image's
 // properties and for thumbnails, and it never throws — a file no reader understands gives
 // absent properties and null pictures. So does a file whose first bytes are not the kind

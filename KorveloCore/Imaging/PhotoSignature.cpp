@@ -102,13 +102,13 @@ bool fits(const QString &lowerExtension, Kind kind)
     return !FileKinds::isPhotoExtension(lowerExtension);
 }
 
-bool fits(const QString &path)
+std::optional<Kind> fittingKind(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return std::nullopt;
     const auto kind = detected(file.read(16));
-    return kind && fits(QFileInfo(path).suffix().toLower(), *kind);
+    return kind && fits(QFileInfo(path).suffix().toLower(), *kind) ? kind : std::nullopt;
 }
 
 } // namespace PhotoSignature

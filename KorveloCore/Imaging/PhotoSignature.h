@@ -25,8 +25,8 @@ std::optional<Kind> detected(QByteArrayView head);
 // still picture.
 bool fits(const QString &lowerExtension, Kind kind);
 
-// Whether the file at `path` begins with the kind of picture its extension
-// names; false too when it cannot be read.
-bool fits(const QString &path);
+// The kind of picture the file at `path` begins with, when it is the kind its extension
+// names; absent otherwise, and when it cannot be read.
+std::optional<Kind> fittingKind(const QString &path);
 
 } // namespace PhotoSignature

@@ -94,7 +94,11 @@ QImage load(const QString &path, std::optional<int> maxPixel, std::optional<int>
     if (!psd && !isMovie(path)) {
         ImageSource source(path);
         picture = load(path, source, maxPixel);
-        if (const auto &properties = source.properties())
+        // A HEIF decoder turns the picture by the file's transform properties, which
+        // its Exif orientation need not match.
+        if (const auto heif = OrientationFiles::ofHeifFile(path))
+            fileOrientation = *heif;
+        else if (const auto &properties = source.properties())
             fileOrientation = PropertyValue::integer(properties->top, QStringLiteral("Orientation")).value_or(1);
     } else {
         // The merged picture of a Photoshop document is stored upright; a video's frame

@@ -94,6 +94,28 @@ struct HeifFields
 // A HEIC file coded by libheif's HEVC encoder, with its metadata items.
 QString writeHeic(const QString &folder, const QString &name, const HeifFields &fields = {});
 
+// What a phone writes into a HEIC: Exif facts and the XMP rating and label.
+struct PhoneFields
+{
+    QString make = QStringLiteral("Apple");
+    QString model = QStringLiteral("iPhone 15 Pro");
+    QString dateTimeOriginal = QStringLiteral("2024:06:15 14:30:05");
+    QString offsetTimeOriginal = QStringLiteral("+02:00");
+    QString subSecTimeOriginal = QStringLiteral("45");
+    QString exposureTime = QStringLiteral("1/125");
+    QString fNumber = QStringLiteral("1.8");
+    QString iso = QStringLiteral("64");
+    QString focalLength = QStringLiteral("6.86");
+    QString lensModel = QStringLiteral("iPhone 15 Pro back triple camera 6.86mm f/1.78");
+    QString serialNumber = QStringLiteral("F17ZK3XYZ");
+    QString rating = QStringLiteral("4");
+    QString label = QStringLiteral("Red");
+};
+
+// A HEIC of writeHeic whose Exif and XMP items ExifTool added, as the tool a photographer
+// would trust writes them.
+QString writePhoneHeic(const QString &folder, const QString &name, const PhoneFields &fields = {});
+
 // An XMP sidecar ("name.xmp") holding `fields`.
 QString writeSidecar(const QString &folder, const QString &name, const XmpFields &fields);
 

@@ -1,5 +1,7 @@
 #include "tests/support/Fixtures.h"
 
+#include "tests/support/ImageFiles.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -103,6 +105,29 @@ QString writeHeic(const QString &folder, const QString &name, const HeifFields &
     if (fields.xmpFirst)
         addExif();
     check(heif_context_write_to_file(context.get(), QFile::encodeName(path).constData()), "write");
+    return path;
+}
+
+QString writePhoneHeic(const QString &folder, const QString &name, const PhoneFields &fields)
+{
+    const QString path = writeHeic(folder, name);
+    const QStringList assignments{
+        QStringLiteral("-EXIF:Make=") + fields.make,
+        QStringLiteral("-EXIF:Model=") + fields.model,
+        QStringLiteral("-EXIF:DateTimeOriginal=") + fields.dateTimeOriginal,
+        QStringLiteral("-EXIF:OffsetTimeOriginal=") + fields.offsetTimeOriginal,
+        QStringLiteral("-EXIF:SubSecTimeOriginal=") + fields.subSecTimeOriginal,
+        QStringLiteral("-EXIF:ExposureTime=") + fields.exposureTime,
+        QStringLiteral("-EXIF:FNumber=") + fields.fNumber,
+        QStringLiteral("-EXIF:ISO=") + fields.iso,
+        QStringLiteral("-EXIF:FocalLength=") + fields.focalLength,
+        QStringLiteral("-EXIF:LensModel=") + fields.lensModel,
+        QStringLiteral("-EXIF:SerialNumber=") + fields.serialNumber,
+        QStringLiteral("-XMP-xmp:Rating=") + fields.rating,
+        QStringLiteral("-XMP-xmp:Label=") + fields.label,
+    };
+    if (!ImageFiles::exiftoolWrite(assignments, path))
+        throw std::runtime_error("Fixtures: ExifTool could not write the phone's metadata");
     return path;
 }
 

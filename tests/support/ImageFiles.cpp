@@ -48,6 +48,13 @@ bool exiv2Modify(const QString &path, const QStringList &commands)
     return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
+bool exiftoolWrite(const QStringList &arguments, const QString &path)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("exiftool"), QStringList{QStringLiteral("-q"), QStringLiteral("-overwrite_original")} + arguments + QStringList{path});
+    return tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
 QList<QJsonObject> exiftoolRead(const QStringList &paths, const QStringList &tags)
 {
     QStringList arguments{QStringLiteral("-j"), QStringLiteral("-n")};

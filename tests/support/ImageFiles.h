@@ -32,6 +32,9 @@ QString writeJpeg(const QString &path, QSize size, int quality = 90);
 // Runs the exiv2 command-line tool with one modify command per entry ("set
 // Exif.Image.Model Camera"); true on success. Fast enough to shape many fixtures.
 bool exiv2Modify(const QString &path, const QStringList &commands);
+// Runs ExifTool on a file, writing in place ("-overwrite_original") with the arguments
+// given ("-EXIF:Make=Canon"); true on success.
+bool exiftoolWrite(const QStringList &arguments, const QString &path);
 // ExifTool's numeric view (-j -n) of files, one object per file in order, with the tags
 // asked for (all when empty). One run for all files: the tool is slow to start.
 QList<QJsonObject> exiftoolRead(const QStringList &paths, const QStringList &tags = {});

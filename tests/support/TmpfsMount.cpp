@@ -28,16 +28,28 @@ TmpfsMount::TmpfsMount(qint64 bytes)
         m_reason = QStringLiteral("no temporary folder");
         return;
     }
-    const QByteArray data = options(bytes);
-    m_mounted = ::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs", 0, data.constData()) == 0;
-    if (!m_mounted)
-        m_reason = refusal("mounting a tmpfs");
+    mountAgain();
 }
 
 TmpfsMount::~TmpfsMount()
 {
+    unmount();
+}
+
+bool TmpfsMount::unmount()
+{
     if (m_mounted)
-        ::umount2(QFile::encodeName(m_folder.path()).constData(), MNT_DETACH);
+        m_mounted = ::umount2(QFile::encodeName(m_folder.path()).constData(), MNT_DETACH) != 0;
+    return !m_mounted;
+}
+
+bool TmpfsMount::mountAgain()
+{
+    const QByteArray data = options(m_bytes);
+    m_mounted = ::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs", 0, data.constData()) == 0;
+    if (!m_mounted)
+        m_reason = refusal("mounting a tmpfs");
+    return m_mounted;
 }
 
 bool TmpfsMount::remountReadOnly()

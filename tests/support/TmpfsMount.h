@@ -21,6 +21,9 @@ public:
 
     // Returns false (and sets reason()) when the remount is refused.
     bool remountReadOnly();
+    // Pulls the drive out (its files go with it) and plugs in an empty one again.
+    bool unmount();
+    bool mountAgain();
 
 private:
     QTemporaryDir m_folder;

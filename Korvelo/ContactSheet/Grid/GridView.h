@@ -91,6 +91,13 @@ public:
     bool isSelected(int item) const { return m_selection.contains(item); }
     // Replaces the selection without telling the delegate (the owner's own change).
     void setSelection(const QSet<int> &items);
+    // The left and right arrow keys: selects the cell `delta` after the last selected one
+    // (or, for a step back, before the first), alone or, with `extend`, added to the
+    // selection, tells the delegate and scrolls it into view. With nothing selected a step
+    // forward starts at the first cell and a step back at the last. A step past either end
+    // beeps and changes nothing.
+    void stepSelection(int delta, bool extend);
+    // Scrolls the least that brings the item's cell into view, to the nearer edge.
     void scrollToItem(int item);
     // Scrolls so that `item`'s cell sits at the middle of the view, as far as the sheet allows.
     void centreOnItem(int item);
@@ -177,6 +184,7 @@ private:
     void moveBand(QPointF viewportPoint);
     void scrollBand();
     void startDrag();
+    // The up and down arrow keys: from the current cell, kept within the sheet.
     void step(int delta, bool extend);
     void showDropPosition(std::optional<int> position);
     QRect dropMarker(int position) const;

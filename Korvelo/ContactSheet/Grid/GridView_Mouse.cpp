@@ -9,10 +9,12 @@
 // - a press on empty space clears the selection (kept with Ctrl or Shift) and drags a
 //   rubber band that adds every cell it touches;
 // - dragging a selected photo drags the selected photos' files, when the delegate allows;
-// - the arrow keys move the current photo and select it alone, Shift extends the
-//   selection from the anchor to it.
+// - the up and down arrow keys move the current photo and select it alone, Shift extends
+//   the selection from the anchor to it; left and right step on from the selection's ends
+//   as culling wants (stepSelection()), the controller's keys and the grid's alike.
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 
+#include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Grid/GridDataSource.h"
 #include "Korvelo/ContactSheet/Grid/GridDelegate.h"
 
@@ -342,12 +344,31 @@ void GridView::keyPressEvent(QKeyEvent *event)
     }
     const bool extend = event->modifiers() & Qt::ShiftModifier;
     switch (event->key()) {
-    case Qt::Key_Left: step(-1, extend); break;
-    case Qt::Key_Right: step(1, extend); break;
+    case Qt::Key_Left: stepSelection(-1, extend); break;
+    case Qt::Key_Right: stepSelection(1, extend); break;
     case Qt::Key_Up: step(-m_layout.columns(), extend); break;
     case Qt::Key_Down: step(m_layout.columns(), extend); break;
     default: QAbstractScrollArea::keyPressEvent(event); return;
     }
+}
+
+void GridView::stepSelection(int delta, bool extend)
+{
+    if (m_layout.count == 0)
+        return;
+    const QList<int> selected = selectedItems();
+    const int base = delta <= 0 ? (selected.isEmpty() ? m_layout.count : selected.first())
+                                : (selected.isEmpty() ? -1 : selected.last());
+    const int target = base + delta;
+    if (target < 0 || target >= m_layout.count) {
+        Beep::sound();
+        return;
+    }
+    m_current = target;
+    if (!extend)
+        m_anchor = target;
+    changeSelection(extend ? m_selection + QSet<int>{target} : QSet<int>{target});
+    scrollToItem(target);
 }
 
 void GridView::step(int delta, bool extend)

@@ -122,11 +122,20 @@ void LibraryOrder::setContextFor(ContextFor contextFor)
 
 void LibraryOrder::reshuffle()
 {
-    m_shuffle.clear();
-    m_shuffle.reserve(m_sheet.photos().size());
-    QRandomGenerator *random = QRandomGenerator::global();
-    for (const Photo &photo : m_sheet.photos())
-        m_shuffle.insert(photo.url(), random->generateDouble());
+    m_shuffle.resize(size_t(m_sheet.photos().size()));
+    // A generator of its own, seeded once: the global one takes a lock on every draw.
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    for (double &key : m_shuffle)
+        key = random.generateDouble();
+}
+
+void LibraryOrder::keepShuffle(const LibraryOrder &earlier, const QHash<int, int> &newIndexOf)
+{
+    if (earlier.m_shuffle.empty())
+        return;
+    reshuffle();
+    for (auto kept = newIndexOf.cbegin(); kept != newIndexOf.cend(); ++kept)
+        m_shuffle[size_t(kept.value())] = earlier.m_shuffle[size_t(kept.key())];
 }
 
 PhotoGroups LibraryOrder::filtered() const
@@ -234,13 +243,12 @@ void LibraryOrder::sortByKeys()
     }
     const QList<Photo> &photos = m_sheet.photos();
     const QList<std::optional<PhotoInfo>> &infos = m_sheet.infos();
-    if (m_sort == SortMethod::random && m_shuffle.size() != photos.size())
+    if (m_sort == SortMethod::random && m_shuffle.size() != size_t(photos.size()))
         reshuffle();
 
     const std::vector<int> &ranks = nameRanks();
     std::vector<Ranked> ranked;
     ranked.reserve(size_t(m_groups.size()));
-    QRandomGenerator *random = QRandomGenerator::global();
     for (int group = 0; group < int(m_groups.size()); ++group) {
         const int index = m_groups.first(group);
         const Photo &photo = photos.at(index);
@@ -271,10 +279,7 @@ void LibraryOrder::sortByKeys()
                 number = 1e12 + firstSeconds({preciseCaptureOf(info), photo.fileDate()});
             break;
         case SortMethod::random:
-            if (const auto drawn = m_shuffle.constFind(photo.url()); drawn != m_shuffle.constEnd())
-                number = *drawn;
-            else
-                number = random->generateDouble();
+            number = m_shuffle[size_t(index)];
             break;
         case SortMethod::custom: // a custom sort that can't be used falls back to capture order
             number = firstSeconds({preciseCaptureOf(info), photo.fileDate()});

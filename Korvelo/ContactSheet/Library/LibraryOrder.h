@@ -60,6 +60,11 @@ public:
     void setContextFor(ContextFor contextFor);
     // Draws a new random order; the caller refreshes (by setting the sort).
     void reshuffle();
+    // The random order of `earlier`, an order of the Library this sheet was derived from,
+    // for the photos that stayed: `newIndexOf` maps their old photo indices to the new
+    // ones. Photos that came in get their own draw, so the kept photos keep their order
+    // among themselves. Nothing when `earlier` has not drawn yet.
+    void keepShuffle(const LibraryOrder &earlier, const QHash<int, int> &newIndexOf);
 
     // The manual order (LibraryOrder_Arrange.cpp). Stores it (photo paths), saves it to
     // the sheet's arrangement file and refreshes when sorted by arrangement.
@@ -87,7 +92,12 @@ private:
     bool m_reverse = false;
     std::optional<QString> m_customName;
     ContextFor m_contextFor;
-    QHash<QString, double> m_shuffle; // random key per photo path
+    // The random sort's key of each photo, by photo index; empty until first drawn.
+    // Indexed rather than keyed by path: a sheet of 200,000 photos sorts without hashing
+    // a path per photo. The photo list keeps its indices while the Library lives (a read's
+    // result replaces it only in the same order), and a derived sheet takes the keys over
+    // through keepShuffle().
+    std::vector<double> m_shuffle;
     std::optional<QStringList> m_arrangementPaths; // read from the file on first use
     std::vector<int> m_nameRanks;
 };

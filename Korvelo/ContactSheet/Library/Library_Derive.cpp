@@ -103,6 +103,7 @@ std::shared_ptr<Library> Library::derive(Library &old, const QSet<QString> &remo
         if (newIndexOf.contains(index))
             library->m_personPhotos.insert(newIndexOf.value(index));
     }
+    library->m_order.keepShuffle(old.m_order, newIndexOf);
     library->m_order.refresh();
     // Only the new files are looked at, and only on a sheet whose scan had begun.
     if (library->m_credentials.hasBegun() && !newPhotos->isEmpty()) {

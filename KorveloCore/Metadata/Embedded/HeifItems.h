@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorveloCore/Support/ByteEdits.h"
-#include "KorveloCore/FileFormats/IsoBoxes.h"
+#include "KorveloCore/FileFormats/HeifItemBoxes.h"
 #include "KorveloCore/Imaging/Orientation.h"
 
 #include <QByteArray>
@@ -20,16 +20,10 @@
 // readers apply and which the Exif orientation does not override. Pure; any thread.
 namespace HeifItems {
 
-enum class Kind { Exif, Xmp };
-
-// The data of the first item of a kind; absent when there is none, or the file's boxes or
-// item locations can't be read.
-std::optional<QByteArray> data(QByteArrayView file, Kind kind);
-
-// Where the TIFF structure of an Exif item's data begins: past the 4-byte offset that leads
-// the data and the bytes that offset skips (the "Exif\0\0" most writers put there); absent
-// when that lies beyond the data.
-std::optional<qint64> exifTiffStart(QByteArrayView exifItem);
+// The items' kinds and their data, read by the item boxes of FileFormats.
+using HeifItemBoxes::Kind;
+using HeifItemBoxes::data;
+using HeifItemBoxes::exifTiffStart;
 
 // Edits that make `data` the data of the first item of a kind, adding the item (described
 // by the primary image through a "cdsc" reference) when there is none. Absent when the

@@ -15,21 +15,6 @@ namespace {
 
 const XMP::Field orientationField{QStringLiteral("tiff"), QStringLiteral("Orientation"), XmpNamespace::tiff};
 
-// A HEIF file shows its picture as the transform properties of its primary image say,
-// whatever its Exif orientation says: libheif, and our thumbnails with it, go by them.
-std::optional<qint64> heifOrientation(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !IsoBoxes::isHeif(file.peek(12)))
-        return std::nullopt;
-    // Mapped, not read: only the meta box is touched.
-    const uchar *mapped = file.map(0, file.size());
-    if (!mapped)
-        return std::nullopt;
-    const auto shown = HeifItems::orientation(QByteArrayView(mapped, file.size()));
-    return shown ? std::optional<qint64>(shown->exif()) : std::nullopt;
-}
-
 } // namespace
 
 namespace OrientationFiles {
@@ -52,13 +37,28 @@ QString patch(const QString &xmp, std::optional<qint64> exif)
     return XMP::set(orientationField, exif ? std::optional<QString>(QString::number(*exif)) : std::nullopt, xmp);
 }
 
+// A HEIF file shows its picture as the transform properties of its primary image say,
+// whatever its Exif orientation says: libheif, and our thumbnails with it, go by them.
+std::optional<qint64> ofHeifFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !IsoBoxes::isHeif(file.peek(12)))
+        return std::nullopt;
+    // Mapped, not read: only the meta box is touched.
+    const uchar *mapped = file.map(0, file.size());
+    if (!mapped)
+        return std::nullopt;
+    const auto shown = HeifItems::orientation(QByteArrayView(mapped, file.size()));
+    return shown ? std::optional<qint64>(shown->exif()) : std::nullopt;
+}
+
 qint64 ofFile(const QString &path)
 {
     if (PSD::isPSD(path)) {
         const auto packet = PSD::xmp(path);
         return packet ? read(*packet).value_or(1) : 1;
     }
-    if (const auto heif = heifOrientation(path))
+    if (const auto heif = ofHeifFile(path))
         return *heif;
     ImageSource source(path);
     const auto &properties = source.properties();

@@ -13,6 +13,9 @@ namespace OrientationFiles {
 // readers show it, whatever its Exif says), any other file's from its image properties.
 // Never fails.
 qint64 ofFile(const QString &path);
+// A HEIF file's from the transforms of its primary image, the turn its decoders show it
+// in; none for any other file, and when its boxes can't be read.
+std::optional<qint64> ofHeifFile(const QString &path);
 // tiff:Orientation of XMP text as a decimal integer (optional sign, any value); none
 // when the property is missing or is no integer.
 std::optional<qint64> read(const QString &xmp);

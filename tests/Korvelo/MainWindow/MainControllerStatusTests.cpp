@@ -2,9 +2,11 @@
 // the Select menu and each backup drive's row.
 #include "Korvelo/MainWindow/MainController.h"
 
+#include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
+#include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/SheetChrome/KeyButton.h"
 #include "Korvelo/SheetChrome/MiddleElidedLabel.h"
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
@@ -60,7 +62,7 @@ protected:
         LibraryTest::SetUp();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         controller.quiet = true;
-        controller.beep = [this] { ++beeps; };
+        Beep::setListener([this] { ++beeps; });
     }
 
     void TearDown() override
@@ -69,6 +71,7 @@ protected:
             Defaults::standard().remove(QString::fromLatin1(key));
         CustomSort::setAll({});
         QLocale::setDefault(QLocale::system());
+        Beep::setListener({});
         LibraryTest::TearDown();
     }
 
@@ -324,7 +327,7 @@ TEST_F(MainControllerStatus, BackgroundRowsChangeOnlyWhenWhatTheyShowChanges)
     controller.backgroundSources.lightroomWaiting = [&] { return lightroomJobs; };
     controller.backgroundSources.lightroomSeen = [&] { return seen; };
     int changes = 0;
-    QObject::connect(&controller, &MainController::backgroundRowsChanged, [&] { ++changes; });
+    QObject::connect(controller.navigator(), &Sidebar::tasksChanged, [&] { ++changes; });
 
     controller.refreshBackupStatus();
     EXPECT_EQ(changes, 1);
@@ -338,9 +341,9 @@ TEST_F(MainControllerStatus, BackgroundRowsChangeOnlyWhenWhatTheyShowChanges)
     EXPECT_EQ(changes, 1) << "the plug-in reported a moment ago";
     seen.reset();
     controller.refreshBackupStatus();
-    ASSERT_EQ(controller.backgroundRows().size(), 2);
-    EXPECT_EQ(controller.backgroundRows().last().title, QStringLiteral("2 waiting for Lightroom"));
-    EXPECT_EQ(controller.backgroundRows().last().detail, QStringLiteral("Sent when you open the event's catalogue"));
+    ASSERT_EQ(controller.navigator()->background().size(), 2);
+    EXPECT_EQ(controller.navigator()->background().last().title, QStringLiteral("2 waiting for Lightroom"));
+    EXPECT_EQ(controller.navigator()->background().last().detail, QStringLiteral("Sent when you open the event's catalogue"));
 }
 
 // A backup drive's row in the navigator follows its drive: none while its jobs wait to
@@ -374,16 +377,16 @@ TEST_F(MainControllerStatus, ABackupDriveGivesARowOnlyWhenUnpluggedOrDone)
     queue->hold();
     queue->add({job});
     controller.refreshBackupStatus();
-    EXPECT_TRUE(controller.backgroundRows().isEmpty());
+    EXPECT_TRUE(controller.navigator()->background().isEmpty());
     EXPECT_EQ(label(), QStringLiteral("Syncing 1 change to KvBackup\u2026"));
 
     ASSERT_TRUE(drive->unmount());
     controller.refreshBackupStatus();
-    ASSERT_EQ(controller.backgroundRows().size(), 1);
-    EXPECT_EQ(controller.backgroundRows().first().title,
+    ASSERT_EQ(controller.navigator()->background().size(), 1);
+    EXPECT_EQ(controller.navigator()->background().first().title,
               QStringLiteral("Backup drive KvBackup not plugged in: 1 change waiting"));
-    EXPECT_EQ(controller.backgroundRows().first().state, TaskRow::State::Problem);
-    EXPECT_EQ(label(), controller.backgroundRows().first().title);
+    EXPECT_EQ(controller.navigator()->background().first().state, TaskRow::State::Problem);
+    EXPECT_EQ(label(), controller.navigator()->background().first().title);
 
     ASSERT_TRUE(drive->mountAgain());
     queue->release();
@@ -391,10 +394,10 @@ TEST_F(MainControllerStatus, ABackupDriveGivesARowOnlyWhenUnpluggedOrDone)
     controller.refreshBackupStatus();
     const std::optional<QDateTime> done = queue->state(mountPoint).lastBackedUp;
     ASSERT_TRUE(done);
-    ASSERT_EQ(controller.backgroundRows().size(), 1);
-    EXPECT_EQ(controller.backgroundRows().first().title,
+    ASSERT_EQ(controller.navigator()->background().size(), 1);
+    EXPECT_EQ(controller.navigator()->background().first().title,
               QStringLiteral("Backed up to KvBackup \u2713 as of ") + done->toLocalTime().toString(QStringLiteral("HH:mm")));
-    EXPECT_EQ(controller.backgroundRows().first().state, TaskRow::State::Done);
+    EXPECT_EQ(controller.navigator()->background().first().state, TaskRow::State::Done);
     EXPECT_EQ(label(), QStringLiteral("Backed up to KvBackup \u2713"));
     EXPECT_EQ(controller.statusBar()->backupLabel()->palette().color(QPalette::WindowText),
               QColor::fromRgbF(0.45f, 0.82f, 0.5f));

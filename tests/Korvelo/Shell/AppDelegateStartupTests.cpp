@@ -1,6 +1,7 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
+#include "Korvelo/Navigator/Sidebar.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "Platform/Defaults.h"
 #include "Platform/Notifications.h"
@@ -40,8 +41,8 @@ TEST(AppDelegateStartup, BuilderAndBackupNewsRefreshTheBackgroundRows)
         row.title = name;
         Notifications::center().post(name);
         QCoreApplication::processEvents();
-        ASSERT_EQ(delegate.main().backgroundRows().size(), 1);
-        EXPECT_EQ(delegate.main().backgroundRows().first().title, name);
+        ASSERT_EQ(delegate.main().navigator()->background().size(), 1);
+        EXPECT_EQ(delegate.main().navigator()->background().first().title, name);
     }
 }
 

@@ -89,10 +89,10 @@ TEST(PhotoSignature, ReadsTheFileAndItsExtension)
     const QString renamedJpeg
         = ImageFiles::copySample(QStringLiteral("Canon.jpg"), dir.path(), QStringLiteral("a.png"));
     const QString movie = ImageFiles::copySample(QStringLiteral("QuickTime.mov"), dir.path(), QStringLiteral("b.jpg"));
-    EXPECT_TRUE(PhotoSignature::fits(jpeg));
-    EXPECT_FALSE(PhotoSignature::fits(renamedJpeg));
-    EXPECT_FALSE(PhotoSignature::fits(movie));
-    EXPECT_FALSE(PhotoSignature::fits(dir.filePath(QStringLiteral("missing.jpg"))));
+    EXPECT_EQ(PhotoSignature::fittingKind(jpeg), PhotoSignature::Kind::Jpeg);
+    EXPECT_FALSE(PhotoSignature::fittingKind(renamedJpeg));
+    EXPECT_FALSE(PhotoSignature::fittingKind(movie));
+    EXPECT_FALSE(PhotoSignature::fittingKind(dir.filePath(QStringLiteral("missing.jpg"))));
 }
 
 } // namespace

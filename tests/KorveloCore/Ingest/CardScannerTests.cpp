@@ -195,6 +195,22 @@ TEST(CardScanner, ShotsShareTheFactsOfTheirFirstReadableFileRawFirst)
     EXPECT_TRUE(byName["C.JPG"].camera.isEmpty());
 }
 
+// A phone keeps its Exif in an item of the HEIF container: the card's HEIC is dated by
+// the moment it was taken, not by when it was copied to the card.
+TEST(CardScanner, PhoneHeicIsDatedByItsCaptureTime)
+{
+    QTemporaryDir card;
+    QDir(card.path()).mkpath("DCIM/100APPLE");
+    const Fixtures::PhoneFields phone;
+    Fixtures::writePhoneHeic(card.filePath("DCIM/100APPLE"), QStringLiteral("IMG_0001.HEIC"), phone);
+
+    const auto files = CardScanner::scan(card.path(), IngestSettings::LockFilter::both);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files[0].captureDate, QDateTime(QDate(2024, 6, 15), QTime(14, 30, 5, 450), QTimeZone::systemTimeZone()));
+    EXPECT_EQ(files[0].camera, phone.model);
+    EXPECT_EQ(files[0].serial, phone.serialNumber);
+}
+
 TEST(CardScanner, UnknownCamerasTakeTheModelsCommonSerialOrAModelKey)
 {
     QList<SourceFile> files{fileOf("ILCE-7M4", "1111"), fileOf("ILCE-7M4", "2222"), fileOf("ILCE-7M4", "2222"),

@@ -126,6 +126,37 @@ TEST(Preview, DisplayOrientation)
     EXPECT_GT(ImageFiles::colourAt(halfTurn, 0.98, 0.98).green(), 200);
 }
 
+// A HEIF picture comes from its decoder turned as its transform properties say, whatever
+// its Exif orientation says: only the turn from there to the one asked for is added.
+TEST(Preview, HeifDisplayOrientationStartsFromItsTransformProperties)
+{
+    // An Exif block holding Orientation 6 and nothing else.
+    const QByteArray sixInExif = QByteArrayLiteral("Exif\x00\x00MM\x00\x2A\x00\x00\x00\x08\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00")
+        + QByteArray(4, '\0');
+    const struct
+    {
+        const char *name;
+        bool exifSix;
+        int transform;
+        int display;
+        QSize shown;
+    } rows[] = {
+        {"phone: Exif and transform agree", true, 6, 6, QSize(100, 150)},
+        {"phone shown as stored", true, 6, 1, QSize(150, 100)},
+        {"stale Exif", true, 1, 1, QSize(150, 100)},
+        {"turned by a transform alone", false, 6, 6, QSize(100, 150)},
+        {"no turn anywhere, shown turned", false, 1, 6, QSize(100, 150)},
+    };
+    QTemporaryDir dir;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = Fixtures::writeHeic(dir.path(), QString::fromLatin1(row.name) + QStringLiteral(".heic"),
+                                                 {.size = QSize(300, 200), .exif = row.exifSix ? sixInExif : QByteArray(),
+                                                  .orientation = row.transform});
+        EXPECT_EQ(Preview::load(path, 150, row.display, false).size(), row.shown);
+    }
+}
+
 TEST(Preview, Cr3PreviewOnlyForSmallThumbnails)
 {
     QTemporaryDir dir;

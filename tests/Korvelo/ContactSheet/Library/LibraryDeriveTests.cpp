@@ -3,6 +3,7 @@
 #include "tests/support/Wait.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <thread>
 
@@ -67,6 +68,24 @@ TEST_F(LibraryDerive, PersonPhotosFollowTheirPhotos)
     ASSERT_TRUE(derived);
     EXPECT_EQ(derived->personPhotos(), QSet<int>{5});
     EXPECT_EQ(derived->photos().at(5).url(), old->photos().at(7).url());
+}
+
+TEST_F(LibraryDerive, KeptPhotosKeepTheirRandomOrder)
+{
+    touchAll("IMG_%1.JPG", 30);
+    const auto old = open();
+    old->setSort(SortMethod::random);
+    QStringList expected = shownNames(*old);
+    const QString gone = old->photos().at(4).url();
+    QFile::remove(gone);
+    const auto derived = Library::derive(*old, {gone}, {touch("NEW.JPG")});
+    ASSERT_TRUE(derived);
+    derived->setSort(SortMethod::random);
+
+    QStringList kept = shownNames(*derived);
+    EXPECT_EQ(kept.removeAll("NEW.JPG"), 1);
+    expected.removeAll(QFileInfo(gone).fileName());
+    EXPECT_EQ(kept, expected);
 }
 
 TEST_F(LibraryDerive, RemovingOnlyThePairsJPEGKeepsTheRAW)

@@ -3,6 +3,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/EmptySheet.h"
 #include "Korvelo/SheetChrome/SheetTabBar.h"
 #include "Platform/Defaults.h"
@@ -201,7 +202,7 @@ TEST_F(MainWindowDesktop, TheLoupeTakesTheCommandsOnlyWhileThePreviewWindowIsAct
     ASSERT_TRUE(Wait::until([&] { return controller->library()->isMetadataReady(); }));
     const QList<int> shown = controller->library()->visible();
     controller->grid()->setSelection({1, 2});
-    controller->grid()->onDoubleClick(0);
+    controller->grid()->onDoubleClick(0); // the loupe on the first cell
     ASSERT_EQ(controller->mode(), MainController::Mode::loupe);
 
     controller->window()->activateWindow();
@@ -209,12 +210,10 @@ TEST_F(MainWindowDesktop, TheLoupeTakesTheCommandsOnlyWhileThePreviewWindowIsAct
     EXPECT_FALSE(controller->previewKey());
     EXPECT_EQ(controller->targets(), (QList<int>{shown[1], shown[2]}));
 
-    QWidget preview;
-    preview.setAccessibleName("Preview");
-    controller->previewWindow = &preview;
-    preview.show();
-    preview.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
+    QWidget *preview = controller->preview();
+    preview->show();
+    preview->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
     EXPECT_TRUE(controller->previewKey());
     EXPECT_EQ(controller->targets(), QList<int>{shown[0]});
     EXPECT_EQ(controller->opPhotos(), QList<int>{shown[0]});

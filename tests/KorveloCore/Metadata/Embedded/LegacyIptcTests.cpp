@@ -94,13 +94,6 @@ QByteArray withSecondSegment(const QByteArray &jpeg)
     return result.insert(at, segments);
 }
 
-bool runExifTool(const QStringList &arguments, const QString &path)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("exiftool"), QStringList{QStringLiteral("-q"), QStringLiteral("-overwrite_original")} + arguments + QStringList{path});
-    return tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
-
 // One value as Exiv2 prints it, its bytes taken as UTF-8; repeated datasets one a line.
 QString exiv2(const QString &path, const QString &key)
 {
@@ -149,9 +142,9 @@ protected:
         if (GetParam().maker == Maker::SecondSegment)
             TestFiles::put(path, withSecondSegment(TestFiles::contents(path)));
         else
-            EXPECT_TRUE(runExifTool(GetParam().arguments, path));
+            EXPECT_TRUE(ImageFiles::exiftoolWrite(GetParam().arguments, path));
         // Exif texts as cameras and older programs leave them.
-        EXPECT_TRUE(runExifTool({QStringLiteral("-EXIF:ImageDescription=old"), QStringLiteral("-EXIF:Artist=old"),
+        EXPECT_TRUE(ImageFiles::exiftoolWrite({QStringLiteral("-EXIF:ImageDescription=old"), QStringLiteral("-EXIF:Artist=old"),
                                  QStringLiteral("-EXIF:Copyright=old")},
                                 path));
         return path;
@@ -247,7 +240,7 @@ TEST(LegacyIptcTiff, IsReadInItsOwnEncodingAndARatingWriteCopiesNone)
 {
     QTemporaryDir dir;
     const QString path = Fixtures::writeTiff(dir.path(), QStringLiteral("IMG_1.TIF"));
-    ASSERT_TRUE(runExifTool(iim({QStringLiteral("-charset"), QStringLiteral("iptc=cp1252")}), path));
+    ASSERT_TRUE(ImageFiles::exiftoolWrite(iim({QStringLiteral("-charset"), QStringLiteral("iptc=cp1252")}), path));
     const OutsideChecks::Report before = judge(path);
     ASSERT_EQ(before.values.value(QStringLiteral("IPTC:Caption-Abstract")), caption);
 
@@ -268,7 +261,7 @@ TEST(LegacyIptcTiff, AnIptcEditReachesTheBlockTheDigestAndTheTexts)
 {
     QTemporaryDir dir;
     const QString path = Fixtures::writeTiff(dir.path(), QStringLiteral("IMG_1.TIF"));
-    ASSERT_TRUE(runExifTool(iim({QStringLiteral("-charset"), QStringLiteral("iptc=cp1252"), QStringLiteral("-Photoshop:IPTCDigest=new"),
+    ASSERT_TRUE(ImageFiles::exiftoolWrite(iim({QStringLiteral("-charset"), QStringLiteral("iptc=cp1252"), QStringLiteral("-Photoshop:IPTCDigest=new"),
                                  QStringLiteral("-IFD0:ImageDescription=old"), QStringLiteral("-IFD0:Artist=old")}),
                             path));
     const QStringList texts{QStringLiteral("IFD0:ImageDescription"), QStringLiteral("IFD0:Artist")};
@@ -347,7 +340,7 @@ TEST(LegacyIptcPhotoshop, AnIptcEditReachesTheBlockTheDigestAndTheExifTexts)
     QTemporaryDir dir;
     const QString path = ImageFiles::copySample(QStringLiteral("Photoshop.psd"), dir.path());
     // A headline added to the block alone, in Windows-1252, as an older program leaves it.
-    ASSERT_TRUE(runExifTool({QStringLiteral("-charset"), QStringLiteral("iptc=cp1252"), QStringLiteral("-IPTC:Headline=") + headline}, path));
+    ASSERT_TRUE(ImageFiles::exiftoolWrite({QStringLiteral("-charset"), QStringLiteral("iptc=cp1252"), QStringLiteral("-IPTC:Headline=") + headline}, path));
     const QStringList more{QStringLiteral("IPTC:By-line"), QStringLiteral("IPTC:CopyrightNotice"), QStringLiteral("IPTC:Writer-Editor"),
                            QStringLiteral("IFD0:ImageDescription"), QStringLiteral("IFD0:Artist"), QStringLiteral("IFD0:Copyright"),
                            QStringLiteral("IFD0:Software")};

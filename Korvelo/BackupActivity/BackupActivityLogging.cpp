@@ -1,0 +1,3 @@
+#include "Korvelo/BackupActivity/BackupActivityLogging.h"
+
+Q_LOGGING_CATEGORY(lcBackupActivity, "korvelo.backupactivity")

@@ -1,0 +1,12 @@
+#include "Korvelo/BackupActivity/BackupQueueDrive.h"
+
+#include "KorveloCore/Ingest/BackupQueue.h"
+
+namespace BackupQueueDrive {
+
+bool connected(const QString &path)
+{
+    return BackupQueue::driveConnected(path);
+}
+
+} // namespace BackupQueueDrive

@@ -1,0 +1,14 @@
+#include "Korvelo/Common/GroupedNumber.h"
+
+#include <QLocale>
+
+namespace GroupedNumber {
+
+QString text(qint64 value)
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale.toString(value);
+}
+
+} // namespace GroupedNumber

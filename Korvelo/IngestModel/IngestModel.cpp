@@ -1,0 +1,49 @@
+#include "Korvelo/IngestModel/IngestModel.h"
+
+#include "KorveloCore/Ingest/BackupQueue.h"
+#include "Platform/Notifications.h"
+#include "Platform/Volumes.h"
+
+namespace {
+
+// "KV_INGEST_LIMIT" caps every card's plan for tests and trials; anything but a decimal
+// integer is ignored.
+std::optional<int> limitFromEnvironment()
+{
+    const QByteArray text = qgetenv("KV_INGEST_LIMIT");
+    bool ok = false;
+    const int limit = text.toInt(&ok, 10);
+    return ok ? std::optional<int>(limit) : std::nullopt;
+}
+
+} // namespace
+
+IngestModel::IngestModel(const QStringList &extraSources, QObject *parent)
+    : QObject(parent)
+{
+    m_replanTimer.setSingleShot(true);
+    m_replanTimer.setInterval(400);
+    connect(&m_replanTimer, &QTimer::timeout, this, &IngestModel::replan);
+    loadOptions();
+    if (const auto limit = limitFromEnvironment())
+        testLimit = limit;
+    Notifications::center().observe(
+        BackupQueue::changed, this,
+        [this](const Notification &) {
+            m_backupStatus = BackupQueue::shared()->statusText();
+            emit backupStatusChanged();
+        },
+        Notifications::Delivery::MainThread);
+    refreshVolumes();
+    for (const QString &folder : extraSources)
+        addSource(folder, false, std::nullopt);
+    observeDrives();
+}
+
+IngestModel::~IngestModel() = default;
+
+void IngestModel::observeDrives()
+{
+    connect(&Volumes::shared(), &Volumes::mounted, this, &IngestModel::refreshVolumes);
+    connect(&Volumes::shared(), &Volumes::unmounted, this, &IngestModel::refreshVolumes);
+}

@@ -1,0 +1,488 @@
+#pragma once
+
+#include "Korvelo/IngestModel/IngestSettingsBuilder.h"
+#include "Korvelo/IngestModel/IngestSource.h"
+#include "KorveloCore/Ingest/IngestLedger.h"
+#include "KorveloCore/Ingest/IngestSettings.h"
+#include "KorveloCore/Ingest/SourcePlan.h"
+#include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
+#include "KorveloCore/Projects/Project.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The state behind one ingest window, before and apart from any window: the sources to copy
+// from (cards that join when inserted, folders, files chosen on a contact sheet), the
+// destinations, every option of the ingest, the project, and the settings the planner
+// works from. Both ingest layouts observe the same model through its change signals and
+// write the options back through its setters.
+//
+// Options outlive the window: each is read from the user's settings when the model is made
+// and written back the moment it changes, so the next window starts with the last values.
+// A change then replans at once, replans 0.4 s after the last change (typed texts), or
+// only stores, as each setter says.
+//
+// Threads: the model lives on the main thread; every member is called there and every
+// signal is emitted there. Reading cards and folders, the card facts and the folder
+// listings of the settings builder run on the global thread pool; their results come back
+// queued and are dropped once the model is gone or a newer request has been made.
+//
+// Later parts of the model (replanning, Live Ingest, the clock search, batches, blockers,
+// the run) live in further IngestModel_<Topic>.cpp files beside these.
+class IngestModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class ContactSheets { never, during, after };
+    enum class SourceKind { cards, folders };
+    enum class TemplateSource { local, global };
+    enum class OffDateChoice { leave, copy, copyOpen };
+
+    using TextMap = QMap<QString, QString>;
+    using OffDateChoices = QMap<QString, OffDateChoice>;
+    using ClockOffsets = QMap<QString, std::optional<double>>;
+    using Sources = QList<IngestSource>;
+    using Plans = QList<SourcePlan>;
+    using MaybeSettings = std::optional<IngestSettings>;
+    using MaybeProject = std::optional<Project>;
+    using MaybeText = std::optional<QString>;
+    using Layout = IngestSettings::Layout;
+    using Filter = IngestSettings::Filter;
+    using LockFilter = IngestSettings::LockFilter;
+    using SourceStructure = IngestSettings::SourceStructure;
+    using CopyInto = IngestSettings::CopyInto;
+    // Asks the user for a folder: the button's text and the message; none when cancelled.
+    using FolderChooser = std::function<std::optional<QString>(const QString &button, const QString &message)>;
+    // Tells the user something went wrong: the message and the informative text.
+    using Alert = std::function<void(const QString &message, const QString &informative)>;
+
+    Q_PROPERTY(Sources sources READ sources NOTIFY sourcesChanged)
+    Q_PROPERTY(QString job READ job WRITE setJob NOTIFY jobChanged)
+    Q_PROPERTY(QString renameTemplate READ renameTemplate WRITE setRenameTemplate NOTIFY renameTemplateChanged)
+    Q_PROPERTY(QString primary READ primary WRITE setPrimary NOTIFY primaryChanged)
+    Q_PROPERTY(QString backup READ backup WRITE setBackup NOTIFY backupChanged)
+    Q_PROPERTY(SourceStructure pmStructure READ pmStructure WRITE setPmStructure NOTIFY pmStructureChanged)
+    Q_PROPERTY(CopyInto pmCopyInto READ pmCopyInto WRITE setPmCopyInto NOTIFY pmCopyIntoChanged)
+    Q_PROPERTY(QString pmFolderName READ pmFolderName WRITE setPmFolderName NOTIFY pmFolderNameChanged)
+    Q_PROPERTY(bool pmPhotoDates READ pmPhotoDates WRITE setPmPhotoDates NOTIFY pmPhotoDatesChanged)
+    Q_PROPERTY(QString pmFolderSequence READ pmFolderSequence WRITE setPmFolderSequence NOTIFY pmFolderSequenceChanged)
+    Q_PROPERTY(bool pmMergeDisks READ pmMergeDisks WRITE setPmMergeDisks NOTIFY pmMergeDisksChanged)
+    Q_PROPERTY(bool pmDiskFolderOnlyForSeveral READ pmDiskFolderOnlyForSeveral WRITE setPmDiskFolderOnlyForSeveral
+                   NOTIFY pmDiskFolderOnlyForSeveralChanged)
+    Q_PROPERTY(int pmMinRating READ pmMinRating WRITE setPmMinRating NOTIFY pmMinRatingChanged)
+    Q_PROPERTY(LockFilter pmLockFilter READ pmLockFilter WRITE setPmLockFilter NOTIFY pmLockFilterChanged)
+    Q_PROPERTY(bool pmRename READ pmRename WRITE setPmRename NOTIFY pmRenameChanged)
+    Q_PROPERTY(bool pmSecondary READ pmSecondary WRITE setPmSecondary NOTIFY pmSecondaryChanged)
+    Q_PROPERTY(ContactSheets pmContactSheets READ pmContactSheets WRITE setPmContactSheets NOTIFY pmContactSheetsChanged)
+    Q_PROPERTY(bool pmSheetsInBackground READ pmSheetsInBackground WRITE setPmSheetsInBackground
+                   NOTIFY pmSheetsInBackgroundChanged)
+    Q_PROPERTY(bool liveIngest READ liveIngest WRITE setLiveIngest NOTIFY liveIngestChanged)
+    Q_PROPERTY(bool pmAutoIngest READ pmAutoIngest WRITE setPmAutoIngest NOTIFY pmAutoIngestChanged)
+    Q_PROPERTY(SourceKind pmSourceKind READ pmSourceKind WRITE setPmSourceKind NOTIFY pmSourceKindChanged)
+    Q_PROPERTY(bool clockSync READ clockSync WRITE setClockSync NOTIFY clockSyncChanged)
+    Q_PROPERTY(ClockOffsets clockOffsets READ clockOffsets WRITE setClockOffsets NOTIFY clockOffsetsChanged)
+    Q_PROPERTY(bool prepareStacks READ prepareStacks WRITE setPrepareStacks NOTIFY prepareStacksChanged)
+    Q_PROPERTY(bool applyTemplate READ applyTemplate WRITE setApplyTemplate NOTIFY applyTemplateChanged)
+    Q_PROPERTY(TemplateSource templateSource READ templateSource WRITE setTemplateSource NOTIFY templateSourceChanged)
+    Q_PROPERTY(Layout layout READ layout WRITE setLayout NOTIFY layoutChanged)
+    Q_PROPERTY(bool cardFolders READ cardFolders WRITE setCardFolders NOTIFY cardFoldersChanged)
+    Q_PROPERTY(bool incremental READ incremental WRITE setIncremental NOTIFY incrementalChanged)
+    Q_PROPERTY(bool incrementalHistory READ incrementalHistory WRITE setIncrementalHistory
+                   NOTIFY incrementalHistoryChanged)
+    Q_PROPERTY(Filter filter READ filter WRITE setFilter NOTIFY filterChanged)
+    Q_PROPERTY(bool ejectWhenDone READ ejectWhenDone WRITE setEjectWhenDone NOTIFY ejectWhenDoneChanged)
+    Q_PROPERTY(MaybeText templating READ templating NOTIFY templatingChanged)
+    Q_PROPERTY(MaybeText backupStatus READ backupStatus NOTIFY backupStatusChanged)
+    Q_PROPERTY(MaybeProject project READ project WRITE setProject NOTIFY projectChanged)
+    Q_PROPERTY(bool classic READ classic WRITE setClassic NOTIFY classicChanged)
+    Q_PROPERTY(bool copyAll READ copyAll WRITE setCopyAll NOTIFY copyAllChanged)
+    Q_PROPERTY(bool projectRename READ projectRename WRITE setProjectRename NOTIFY projectRenameChanged)
+    Q_PROPERTY(QString projectRenameTemplate READ projectRenameTemplate WRITE setProjectRenameTemplate
+                   NOTIFY projectRenameTemplateChanged)
+    Q_PROPERTY(OffDateChoices offDateChoices READ offDateChoices WRITE setOffDateChoices NOTIFY offDateChoicesChanged)
+    Q_PROPERTY(TextMap batchNotes READ batchNotes WRITE setBatchNotes NOTIFY batchNotesChanged)
+    Q_PROPERTY(TextMap batchTarget READ batchTarget WRITE setBatchTarget NOTIFY batchTargetChanged)
+    Q_PROPERTY(QSet<QString> leftOutFolders READ leftOutFolders WRITE setLeftOutFolders NOTIFY leftOutFoldersChanged)
+    Q_PROPERTY(Plans plans READ plans NOTIFY plansChanged)
+    Q_PROPERTY(bool running READ isRunning NOTIFY runningChanged)
+    Q_PROPERTY(bool finished READ isFinished NOTIFY finishedChanged)
+    Q_PROPERTY(QString logURL READ logURL NOTIFY logURLChanged)
+    Q_PROPERTY(int hiddenMounted READ hiddenMounted NOTIFY hiddenMountedChanged)
+    Q_PROPERTY(MaybeSettings settings READ settings NOTIFY settingsChanged)
+    Q_PROPERTY(bool openCopiedWhenDone READ openCopiedWhenDone WRITE setOpenCopiedWhenDone
+                   NOTIFY openCopiedWhenDoneChanged)
+
+    // ---- Settings keys ------------------------------------------------------------------
+    struct Keys
+    {
+        static inline const QString hiddenDrives = QStringLiteral("ingestHiddenDrives");
+        static inline const QString ledger = QStringLiteral("ingestLedger");
+        static inline const QString unfinishedBatches = QStringLiteral("unfinishedBatches");
+        static inline const QString batchNotesRecent = QStringLiteral("batchNotesRecent");
+        static inline const QString templateSource = QStringLiteral("ingestTemplateSource");
+    };
+    // The settings keys of the folder ingest, in the order a snapshot lists them.
+    static const QStringList &pmKeys();
+    // Posted with no sender by reloadPMSettings(): the ingest-local template may have
+    // changed under its editor.
+    static inline const QString localTemplateChanged = QStringLiteral("KorveloIngestLocalTemplateChanged");
+
+    // ---- Type-wide ------------------------------------------------------------------------
+    // The planner keeps only this many copies per card; "KV_INGEST_LIMIT" sets it.
+    static std::optional<int> testLimit;
+    // Tests switch it on so that no mounted drive joins an ingest.
+    static bool ignoreVolumes;
+
+    explicit IngestModel(const QStringList &extraSources = {}, QObject *parent = nullptr);
+    ~IngestModel() override;
+
+    // ---- Sources and volumes ------------------------------------------------------------
+    const Sources &sources() const { return m_sources; }
+    void addSource(const QString &url, bool isVolume, const std::optional<QSet<QString>> &only);
+    // One source per folder of the files, each limited to its files.
+    void addSelection(const QStringList &urls);
+    // Brings the card sources in line with the mounted drives; the drives are examined on a
+    // worker, so a slow drive never holds the window.
+    void refreshVolumes();
+    // Hides a card's drive from ingest until the hidden drives are brought back.
+    void hide(const IngestSource &source);
+    // The mount point of the drive that holds `url` when that drive has a top-level
+    // "DCIM" folder; none on the system disk.
+    static std::optional<QString> cardDrive(const QString &url);
+    // Where the first planned copy goes: "IMG_1.CR3  →  Dest › Day 1 › IMG_1.CR3".
+    std::optional<QString> preview() const;
+    void setSourceSelected(const QString &url, bool selected);
+    int hiddenMounted() const { return m_hiddenMounted; }
+
+    // ---- Options --------------------------------------------------------------------------
+    const QString &job() const { return m_job; }
+    void setJob(const QString &job);
+    const QString &renameTemplate() const { return m_template; }
+    void setRenameTemplate(const QString &text);
+    // Absolute folder paths; empty when none is set.
+    const QString &primary() const { return m_primary; }
+    void setPrimary(const QString &path);
+    const QString &backup() const { return m_backup; }
+    void setBackup(const QString &path);
+    SourceStructure pmStructure() const { return m_pmStructure; }
+    void setPmStructure(SourceStructure structure);
+    CopyInto pmCopyInto() const { return m_pmCopyInto; }
+    void setPmCopyInto(CopyInto copyInto);
+    const QString &pmFolderName() const { return m_pmFolderName; }
+    void setPmFolderName(const QString &name);
+    bool pmUseFolderSequence() const;
+    void setPmUseFolderSequence(bool on);
+    bool pmPhotoDates() const { return m_pmPhotoDates; }
+    void setPmPhotoDates(bool on);
+    const QString &pmFolderSequence() const { return m_pmFolderSequence; }
+    void setPmFolderSequence(const QString &text);
+    bool pmMergeDisks() const { return m_pmMergeDisks; }
+    void setPmMergeDisks(bool on);
+    bool pmDiskFolderOnlyForSeveral() const { return m_pmDiskFolderOnlyForSeveral; }
+    void setPmDiskFolderOnlyForSeveral(bool on);
+    int pmMinRating() const { return m_pmMinRating; }
+    void setPmMinRating(int stars);
+    LockFilter pmLockFilter() const { return m_pmLockFilter; }
+    void setPmLockFilter(LockFilter filter);
+    bool pmRename() const { return m_pmRename; }
+    void setPmRename(bool on);
+    bool pmSecondary() const { return m_pmSecondary; }
+    void setPmSecondary(bool on);
+    ContactSheets pmContactSheets() const { return m_pmContactSheets; }
+    void setPmContactSheets(ContactSheets when);
+    bool pmSheetsInBackground() const { return m_pmSheetsInBackground; }
+    void setPmSheetsInBackground(bool on);
+    bool liveIngest() const { return m_liveIngest; }
+    void setLiveIngest(bool on);
+    // Live Ingest can work here: outside project mode, listing folders.
+    bool liveAvailable() const;
+    bool pmAutoIngest() const { return m_pmAutoIngest; }
+    void setPmAutoIngest(bool on);
+    SourceKind pmSourceKind() const { return m_pmSourceKind; }
+    void setPmSourceKind(SourceKind kind);
+    bool clockSync() const { return m_clockSync; }
+    void setClockSync(bool on);
+    const ClockOffsets &clockOffsets() const { return m_clockOffsets; }
+    void setClockOffsets(const ClockOffsets &offsets);
+    bool prepareStacks() const { return m_prepareStacks; }
+    void setPrepareStacks(bool on);
+    bool applyTemplate() const { return m_applyTemplate; }
+    void setApplyTemplate(bool on);
+    TemplateSource templateSource() const { return m_templateSource; }
+    void setTemplateSource(TemplateSource source);
+    Layout layout() const { return m_layout; }
+    void setLayout(Layout layout);
+    bool cardFolders() const { return m_cardFolders; }
+    void setCardFolders(bool on);
+    bool incremental() const { return m_incremental; }
+    void setIncremental(bool on);
+    bool incrementalHistory() const { return m_incrementalHistory; }
+    void setIncrementalHistory(bool on);
+    Filter filter() const { return m_filter; }
+    void setFilter(Filter filter);
+    bool ejectWhenDone() const { return m_ejectWhenDone; }
+    void setEjectWhenDone(bool on);
+    bool openCopiedWhenDone() const { return m_openCopiedWhenDone; }
+    void setOpenCopiedWhenDone(bool on);
+    bool classic() const { return m_classic; }
+    void setClassic(bool on);
+    bool copyAll() const { return m_copyAll; }
+    void setCopyAll(bool on);
+    const OffDateChoices &offDateChoices() const { return m_offDateChoices; }
+    void setOffDateChoices(const OffDateChoices &choices);
+    const TextMap &batchNotes() const { return m_batchNotes; }
+    void setBatchNotes(const TextMap &notes);
+    const TextMap &batchTarget() const { return m_batchTarget; }
+    void setBatchTarget(const TextMap &targets);
+    const QSet<QString> &leftOutFolders() const { return m_leftOutFolders; }
+    void setLeftOutFolders(const QSet<QString> &folders);
+    const MaybeText &templating() const { return m_templating; }
+    const MaybeText &backupStatus() const { return m_backupStatus; }
+
+    // The folder-ingest settings back from the user's settings, each through its setter.
+    void reloadPMSettings();
+    // Prepares the window for the next ingest after a finished one.
+    void reset();
+
+    // ---- Project, templates and destinations -------------------------------------------
+    const MaybeProject &project() const { return m_project; }
+    void setProject(const MaybeProject &project);
+    bool projectMode() const;
+    bool projectRename() const { return m_projectRename; }
+    void setProjectRename(bool on);
+    const QString &projectRenameTemplate() const { return m_projectRenameTemplate; }
+    void setProjectRenameTemplate(const QString &text);
+    MetadataTemplate ingestTemplate() const;
+    bool projectApplyTemplate() const;
+    void setProjectApplyTemplate(bool on);
+    std::optional<QString> templateSummary() const;
+    QMap<QString, QString> nameIPTC() const;
+    std::optional<QString> projectRenameExample() const;
+    // Recomputes a source's facts on a worker.
+    void refreshInfo(const QString &url);
+    void changeCopyTo();
+    void changeBackup();
+    // The window sets these; tests hand in their own.
+    void setFolderChooser(FolderChooser chooser) { m_chooseFolder = std::move(chooser); }
+    void setAlert(Alert alert) { m_alert = std::move(alert); }
+
+    // ---- Building the settings --------------------------------------------------------
+    // The sources that take part in the plan, in plan order.
+    Sources chosen() const;
+    // A card's files with the camera clock corrections applied.
+    QList<SourceFile> correctedFiles(const IngestSource &source) const;
+    // Everything the settings builder needs, read from the model now.
+    IngestSettingsBuilder::Input buildInput() const;
+    // The settings of the model as it stands, built here and now (the folder listings
+    // included), with planBatchKey and pendingVideoRegistry updated.
+    MaybeSettings buildSettings();
+    // The model's non-project options applied to `settings`.
+    IngestSettings options(IngestSettings settings) const;
+    const IngestSettingsBuilder::BatchKey &planBatchKey() const { return m_planBatchKey; }
+    const std::shared_ptr<VideoRolls::Registry> &pendingVideoRegistry() const { return m_pendingVideoRegistry; }
+
+    // ---- Replanning ---------------------------------------------------------------------
+    // Builds the settings anew: the model's values now, the folder listings on a worker;
+    // the newest result is published in `settings`.
+    void replan();
+    // replan() 0.4 s after the last call.
+    void replanSoon();
+    bool isReplanPending() const { return m_replanTimer.isActive(); }
+    quint64 planGeneration() const { return m_planGeneration; }
+    const MaybeSettings &settings() const { return m_settings; }
+    const Plans &plans() const { return m_plans; }
+    bool isRunning() const { return m_running; }
+    bool isFinished() const { return m_finished; }
+    const QString &logURL() const { return m_logURL; }
+    const IngestLedger &ledger() const { return *m_ledger; }
+    // The run sets these as it starts and ends; the card handling reads them.
+    void setRunState(bool running, bool finished);
+    // A start request is waiting for the next plan.
+    bool startWhenPlanned() const { return m_startWhenPlanned; }
+
+    // ---- Type-wide helpers ------------------------------------------------------------
+    static QString owner(const SourceFile &file);
+    static QString cameraFolder(const SourceFile &file);
+    static QString cameraFolder(const SourceFile &file, const QString &owner, const std::optional<QString> &label);
+    static int nextBatch(const QString &folder, const QString &key);
+    static std::optional<int> cardNumber(const QString &name, const QString &word);
+    static QStringList clockKeys(const QList<SourceFile> &files);
+    static QMap<QString, QString> unfinishedBatches();
+    static void setRecentNotes(const QStringList &notes);
+    static void migrateFolderSequence();
+    static QVariantMap currentPMSettings();
+    static void writePMSettings(const QVariantMap &values);
+    static TemplateSource firstTemplateSource();
+    // The file-system UUID of the drive mounted at `url`, else the mount folder's name.
+    static QString driveID(const QString &url);
+    static bool isInside(const QString &path, const QString &folder);
+
+    static QString toString(ContactSheets when);
+    static QString toString(SourceKind kind);
+    static QString toString(TemplateSource source);
+    static QString toString(OffDateChoice choice);
+    static std::optional<ContactSheets> contactSheetsFromString(const QString &text);
+    static std::optional<SourceKind> sourceKindFromString(const QString &text);
+    static std::optional<TemplateSource> templateSourceFromString(const QString &text);
+    static std::optional<OffDateChoice> offDateChoiceFromString(const QString &text);
+
+signals:
+    void sourcesChanged();
+    void jobChanged();
+    void renameTemplateChanged();
+    void primaryChanged();
+    void backupChanged();
+    void pmStructureChanged();
+    void pmCopyIntoChanged();
+    void pmFolderNameChanged();
+    void pmPhotoDatesChanged();
+    void pmFolderSequenceChanged();
+    void pmMergeDisksChanged();
+    void pmDiskFolderOnlyForSeveralChanged();
+    void pmMinRatingChanged();
+    void pmLockFilterChanged();
+    void pmRenameChanged();
+    void pmSecondaryChanged();
+    void pmContactSheetsChanged();
+    void pmSheetsInBackgroundChanged();
+    void liveIngestChanged();
+    void pmAutoIngestChanged();
+    void pmSourceKindChanged();
+    void clockSyncChanged();
+    void clockOffsetsChanged();
+    void prepareStacksChanged();
+    void applyTemplateChanged();
+    void templateSourceChanged();
+    void layoutChanged();
+    void cardFoldersChanged();
+    void incrementalChanged();
+    void incrementalHistoryChanged();
+    void filterChanged();
+    void ejectWhenDoneChanged();
+    void templatingChanged();
+    void backupStatusChanged();
+    void projectChanged();
+    void classicChanged();
+    void copyAllChanged();
+    void projectRenameChanged();
+    void projectRenameTemplateChanged();
+    void projectApplyTemplateChanged();
+    void offDateChoicesChanged();
+    void batchNotesChanged();
+    void batchTargetChanged();
+    void leftOutFoldersChanged();
+    void plansChanged();
+    void runningChanged();
+    void finishedChanged();
+    void logURLChanged();
+    void hiddenMountedChanged();
+    void settingsChanged();
+    void openCopiedWhenDoneChanged();
+
+private:
+    enum class After { replan, replanSoon, nothing };
+
+    void loadOptions();
+    void observeDrives();
+    template <typename T>
+    bool assign(T &member, const T &value, void (IngestModel::*changed)());
+    template <typename T>
+    void changeOption(T &member, const T &value, void (IngestModel::*changed)(), const QString &key, After after);
+    void follow(After after);
+    LockFilter lockFilterNow() const;
+    IngestSettingsBuilder::Options currentOptions() const;
+    void read(const QString &url, const std::optional<QSet<QString>> &only);
+    void rescan(const IngestSource &source);
+    void applyRead(const QString &url, LockFilter filter, const QList<SourceFile> &files);
+    void applyVolumes(const QStringList &cards, const QStringList &visible);
+    int indexOf(const QString &url) const;
+    void requestStart();
+    void projectChangedFrom(const MaybeProject &previous);
+    void publish(const IngestSettingsBuilder::Result &built);
+    bool refuseBackupTarget(const QString &target, const Project &home) const;
+
+    Sources m_sources;
+    QString m_job;
+    QString m_template;
+    QString m_primary;
+    QString m_backup;
+    SourceStructure m_pmStructure = SourceStructure::ignore;
+    CopyInto m_pmCopyInto = CopyInto::direct;
+    QString m_pmFolderName;
+    bool m_pmPhotoDates = false;
+    QString m_pmFolderSequence;
+    bool m_pmMergeDisks = true;
+    bool m_pmDiskFolderOnlyForSeveral = false;
+    int m_pmMinRating = 0;
+    LockFilter m_pmLockFilter = LockFilter::both;
+    bool m_pmRename = false;
+    bool m_pmSecondary = false;
+    ContactSheets m_pmContactSheets = ContactSheets::after;
+    bool m_pmSheetsInBackground = false;
+    bool m_liveIngest = false;
+    bool m_pmAutoIngest = false;
+    SourceKind m_pmSourceKind = SourceKind::cards;
+    bool m_clockSync = false;
+    ClockOffsets m_clockOffsets;
+    bool m_prepareStacks = true;
+    bool m_applyTemplate = false;
+    TemplateSource m_templateSource = TemplateSource::local;
+    Layout m_layout = Layout::job;
+    bool m_cardFolders = false;
+    bool m_incremental = true;
+    bool m_incrementalHistory = false;
+    Filter m_filter = Filter::all;
+    bool m_ejectWhenDone = false;
+    MaybeText m_templating;
+    MaybeText m_backupStatus;
+    MaybeProject m_project;
+    bool m_classic = false;
+    bool m_copyAll = false;
+    bool m_projectRename = false;
+    QString m_projectRenameTemplate;
+    OffDateChoices m_offDateChoices;
+    TextMap m_batchNotes;
+    TextMap m_batchTarget;
+    QTimer m_replanTimer;
+    Plans m_plans;
+    std::shared_ptr<VideoRolls::Registry> m_pendingVideoRegistry;
+    QSet<QString> m_leftOutFolders;
+    bool m_running = false;
+    bool m_finished = false;
+    QString m_logURL;
+    std::shared_ptr<IngestLedger> m_ledger; // shared with the card-facts workers
+    int m_hiddenMounted = 0;
+    MaybeSettings m_settings;
+    quint64 m_planGeneration = 0;
+    bool m_startWhenPlanned = false;
+    IngestSettingsBuilder::BatchKey m_planBatchKey;
+    bool m_openCopiedWhenDone = true;
+    quint64 m_volumeGeneration = 0;
+    FolderChooser m_chooseFolder;
+    Alert m_alert;
+};
+
+// Announces a change only when there is one; used by every setter.
+template <typename T>
+bool IngestModel::assign(T &member, const T &value, void (IngestModel::*changed)())
+{
+    if (member == value)
+        return false;
+    member = value;
+    emit(this->*changed)();
+    return true;
+}
+
+// A byte count in decimal units: "%.0f MB" below 1,000,000,000 bytes, else "%.1f GB".
+QString gb(qint64 bytes);

@@ -1,0 +1,268 @@
+// The model's type-wide helpers: camera owner and folder names, batch and card numbers,
+// clock keys, the folder-ingest settings as a whole, drives and paths, and the texts of
+// its enumerations.
+#include "Korvelo/IngestModel/IngestModel.h"
+
+#include "KorveloCore/Ingest/CardScanner.h"
+#include "KorveloCore/Projects/CameraOwners.h"
+#include "KorveloCore/Support/RawValues.h"
+#include "Platform/Defaults.h"
+#include "Platform/Volumes.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+Defaults &settingsStore()
+{
+    return Defaults::standard();
+}
+
+constexpr RawValues<IngestModel::ContactSheets, 3> contactSheetTexts({{
+    {IngestModel::ContactSheets::never, u"Never open Contact Sheets"},
+    {IngestModel::ContactSheets::during, u"Open Contact Sheets during Ingest"},
+    {IngestModel::ContactSheets::after, u"Open Contact Sheets after Ingest"},
+}});
+constexpr RawValues<IngestModel::SourceKind, 2> sourceKindTexts({{
+    {IngestModel::SourceKind::cards, u"Cards"},
+    {IngestModel::SourceKind::folders, u"Folders or Drives"},
+}});
+constexpr RawValues<IngestModel::TemplateSource, 2> templateSourceTexts({{
+    {IngestModel::TemplateSource::local, u"Use Local Template"},
+    {IngestModel::TemplateSource::global, u"Use Global Template"},
+}});
+constexpr RawValues<IngestModel::OffDateChoice, 3> offDateTexts({{
+    {IngestModel::OffDateChoice::leave, u"Leave on card"},
+    {IngestModel::OffDateChoice::copy, u"Copy, don't open"},
+    {IngestModel::OffDateChoice::copyOpen, u"Copy and open"},
+}});
+
+// The leading run of digits of a text as a number, when there is one that fits.
+std::optional<int> leadingNumber(const QString &text)
+{
+    qsizetype digits = 0;
+    while (digits < text.size() && text[digits].isDigit())
+        ++digits;
+    bool ok = false;
+    const int number = text.left(digits).toInt(&ok);
+    return digits > 0 && ok ? std::optional<int>(number) : std::nullopt;
+}
+
+bool readableTemplate(const QString &key)
+{
+    const auto data = Defaults::standard().dataValue(key);
+    const QJsonDocument document = data ? QJsonDocument::fromJson(*data) : QJsonDocument();
+    return document.isObject() && MetadataTemplate::fromJson(document.object()).has_value();
+}
+
+} // namespace
+
+std::optional<int> IngestModel::testLimit;
+bool IngestModel::ignoreVolumes = false;
+
+QString IngestModel::owner(const SourceFile &file)
+{
+    if (file.serial.isEmpty())
+        return QStringLiteral("Other cameras");
+    if (const auto name = CameraOwners::name(file.serial))
+        return *name;
+    const QString tail = CardScanner::tail(file.serial);
+    return tail.isEmpty() ? QStringLiteral("Unnamed ") + file.camera : QStringLiteral("Unnamed camera ") + tail;
+}
+
+QString IngestModel::cameraFolder(const SourceFile &file)
+{
+    const QString tail = CardScanner::tail(file.serial);
+    const QString model = file.camera.isEmpty() ? QStringLiteral("Camera") : file.camera;
+    return FolderPlan::safe(tail.isEmpty() ? model : model + QStringLiteral(" (") + tail + QLatin1Char(')'));
+}
+
+QString IngestModel::cameraFolder(const SourceFile &file, const QString &owner, const std::optional<QString> &label)
+{
+    const QString tail = CardScanner::tail(file.serial);
+    QString model = file.camera.isEmpty() ? QStringLiteral("Camera") : CameraOwners::shortModel(file.camera);
+    if (!tail.isEmpty())
+        model += QLatin1Char(' ') + tail;
+    return FolderPlan::safe(owner + QLatin1Char(' ') + label.value_or(QStringLiteral("Camera A")) + QStringLiteral(" (")
+                            + model + QLatin1Char(')'));
+}
+
+int IngestModel::nextBatch(const QString &folder, const QString &key)
+{
+    const QStringList names = QDir(folder + QLatin1Char('/') + key).entryList(QDir::AllEntries | QDir::NoDotAndDotDot
+                                                                              | QDir::Hidden | QDir::System);
+    int largest = 0;
+    for (const QString &name : names)
+        largest = std::max(largest, leadingNumber(name).value_or(0));
+    return largest + 1;
+}
+
+std::optional<int> IngestModel::cardNumber(const QString &name, const QString &word)
+{
+    const QString prefix = word + QLatin1Char(' ');
+    if (!name.startsWith(prefix))
+        return std::nullopt;
+    const QString rest = name.mid(prefix.size());
+    const auto number = leadingNumber(rest);
+    if (!number)
+        return std::nullopt;
+    qsizetype digits = 0;
+    while (digits < rest.size() && rest[digits].isDigit())
+        ++digits;
+    const QString after = rest.mid(digits);
+    return after.isEmpty() || after.startsWith(QStringLiteral(" - ")) ? number : std::nullopt;
+}
+
+QStringList IngestModel::clockKeys(const QList<SourceFile> &files)
+{
+    QMap<QString, int> counts;
+    for (const SourceFile &file : files)
+        if (!file.serial.isEmpty())
+            ++counts[file.serial];
+    QString common;
+    for (auto count = counts.cbegin(); count != counts.cend(); ++count)
+        if (common.isEmpty() || count.value() > counts.value(common))
+            common = count.key();
+    QStringList keys;
+    for (const SourceFile &file : files)
+        keys.append(!file.serial.isEmpty() ? file.serial : !common.isEmpty() ? common : file.camera);
+    return keys;
+}
+
+QMap<QString, QString> IngestModel::unfinishedBatches()
+{
+    QMap<QString, QString> batches;
+    const auto stored = settingsStore().dictionaryValue(Keys::unfinishedBatches);
+    if (!stored)
+        return batches;
+    for (auto entry = stored->cbegin(); entry != stored->cend(); ++entry) {
+        if (entry.value().typeId() != QMetaType::QString)
+            return {};
+        batches.insert(entry.key(), entry.value().toString());
+    }
+    return batches;
+}
+
+void IngestModel::setRecentNotes(const QStringList &notes)
+{
+    settingsStore().setValue(Keys::batchNotesRecent, notes.mid(0, 12));
+}
+
+void IngestModel::migrateFolderSequence()
+{
+    Defaults &store = settingsStore();
+    const QString seqOn = QStringLiteral("ingestPMFolderSeqOn");
+    const QString seq = QStringLiteral("ingestPMFolderSeq");
+    const QString seqText = QStringLiteral("ingestPMFolderSeqText");
+    if (store.contains(seqOn) || store.contains(seq)) {
+        const qint64 number = std::max<qint64>(1, store.integerValue(seq).value_or(1));
+        store.setValue(seqText, QString::asprintf("%02lld", static_cast<long long>(number)));
+        const QString nameKey = QStringLiteral("ingestPMFolderName");
+        const QString name = store.stringValue(nameKey).value_or(QString());
+        if (store.boolValue(seqOn).value_or(false) && !name.isEmpty() && !PMFolders::hasSequence(name))
+            store.setValue(nameKey, name + QStringLiteral("{iseq}"));
+        store.remove(seqOn);
+        store.remove(seq);
+    } else if (!store.contains(seqText)) {
+        store.setValue(seqText, QStringLiteral("01"));
+    }
+}
+
+const QStringList &IngestModel::pmKeys()
+{
+    static const QStringList keys = {
+        QStringLiteral("ingestPMStructure"),        QStringLiteral("ingestPMCopyInto"),
+        QStringLiteral("ingestPMFolderName"),       QStringLiteral("ingestPMFolderSeqOn"),
+        QStringLiteral("ingestPMFolderSeq"),        QStringLiteral("ingestPMFolderSeqText"),
+        QStringLiteral("ingestPMMerge"),            QStringLiteral("ingestPMDiskFolderSeveral"),
+        QStringLiteral("ingestPMMinRating"),        QStringLiteral("ingestPMLock"),
+        QStringLiteral("ingestPMRename"),           QStringLiteral("ingestPMSecondary"),
+        QStringLiteral("ingestPMSheets"),           QStringLiteral("ingestPMSheetsBackground"),
+        QStringLiteral("ingestPMAuto"),             QStringLiteral("ingestPrimary"),
+        QStringLiteral("ingestBackup"),             QStringLiteral("ingestTemplate"),
+        QStringLiteral("ingestFilter"),             QStringLiteral("ingestIncremental"),
+        QStringLiteral("ingestIncrementalHistory"), QStringLiteral("ingestEject"),
+        QStringLiteral("ingestApplyTemplate"),      QStringLiteral("ingestPrepareStacks"),
+        QStringLiteral("ingestPMPhotoDates"),       QStringLiteral("ingestTemplateSource"),
+        MetadataTemplate::ingestLocalKey,
+    };
+    return keys;
+}
+
+QVariantMap IngestModel::currentPMSettings()
+{
+    QVariantMap values;
+    for (const QString &key : pmKeys())
+        if (settingsStore().contains(key))
+            values.insert(key, settingsStore().value(key));
+    return values;
+}
+
+void IngestModel::writePMSettings(const QVariantMap &values)
+{
+    for (const QString &key : pmKeys())
+        settingsStore().setValue(key, values.value(key));
+}
+
+IngestModel::TemplateSource IngestModel::firstTemplateSource()
+{
+    Defaults &store = settingsStore();
+    if (!store.stringValue(Keys::templateSource)) {
+        if (!readableTemplate(MetadataTemplate::ingestLocalKey))
+            MetadataTemplate::setIngestLocal(MetadataTemplate::global());
+        store.setValue(Keys::templateSource, toString(TemplateSource::local));
+    }
+    return templateSourceFromString(store.stringValue(Keys::templateSource).value_or(QString()))
+        .value_or(TemplateSource::local);
+}
+
+QString IngestModel::driveID(const QString &url)
+{
+    const Drive drive = Volumes::shared().drive(url);
+    if (drive.uuid && drive.mountPoint == QDir::cleanPath(url))
+        return *drive.uuid;
+    return QFileInfo(QDir::cleanPath(url)).fileName();
+}
+
+bool IngestModel::isInside(const QString &path, const QString &folder)
+{
+    const QString inner = Project::standardised(path);
+    const QString outer = Project::standardised(folder);
+    return inner == outer || inner.startsWith(outer.endsWith(QLatin1Char('/')) ? outer : outer + QLatin1Char('/'));
+}
+
+QString IngestModel::toString(ContactSheets when) { return contactSheetTexts.toString(when); }
+QString IngestModel::toString(SourceKind kind) { return sourceKindTexts.toString(kind); }
+QString IngestModel::toString(TemplateSource source) { return templateSourceTexts.toString(source); }
+QString IngestModel::toString(OffDateChoice choice) { return offDateTexts.toString(choice); }
+
+std::optional<IngestModel::ContactSheets> IngestModel::contactSheetsFromString(const QString &text)
+{
+    return contactSheetTexts.fromString(text);
+}
+
+std::optional<IngestModel::SourceKind> IngestModel::sourceKindFromString(const QString &text)
+{
+    return sourceKindTexts.fromString(text);
+}
+
+std::optional<IngestModel::TemplateSource> IngestModel::templateSourceFromString(const QString &text)
+{
+    return templateSourceTexts.fromString(text);
+}
+
+std::optional<IngestModel::OffDateChoice> IngestModel::offDateChoiceFromString(const QString &text)
+{
+    return offDateTexts.fromString(text);
+}
+
+QString gb(qint64 bytes)
+{
+    if (bytes < 1000000000)
+        return QString::asprintf("%.0f MB", double(bytes) / 1000000.0);
+    return QString::asprintf("%.1f GB", double(bytes) / 1000000000.0);
+}

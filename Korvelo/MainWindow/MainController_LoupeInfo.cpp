@@ -1,0 +1,223 @@
+// The loupe bar (name and place, exposure readout, badges), the stack panel beside it, and
+// the readouts read ahead of the user so that stepping through a sheet shows them at once.
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
+#include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/PreviewWindow/PreviewSidePanel.h"
+#include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Korvelo/SheetChrome/StackPanel.h"
+#include "KorveloCore/Photos/Exposure.h"
+#include "Platform/OperationQueue.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <thread>
+
+namespace {
+
+// Stacks read ahead of the current one.
+constexpr int readAhead = 5;
+// Bursts of refreshes trim the thumbnail loads once.
+constexpr int thumbTrimDelayMs = 400;
+constexpr auto trafficPoll = std::chrono::milliseconds(30);
+
+enum BatchState { waiting, started, cancelled };
+
+QString readExposureOf(const QString &path)
+{
+    const std::optional<Exposure> exposure = Exposure::read(path);
+    return exposure ? exposure->text() : QString();
+}
+
+} // namespace
+
+PreviewWindow *MainController::preview()
+{
+    if (!m_preview) {
+        m_preview = std::make_unique<PreviewWindow>();
+        wirePreview();
+    }
+    return m_preview.get();
+}
+
+void MainController::wirePreview()
+{
+    QPointer<MainController> self(this);
+    m_preview->pane()->onCropChanged = [self](QRectF rect, double angle) {
+        if (self)
+            self->cropChanged(rect, angle);
+    };
+    using Action = PreviewSidePanel::Action;
+    m_preview->side()->onAction = [self](Action action) {
+        if (!self)
+            return;
+        switch (action) {
+        case Action::SmartZoomToggled: self->smartZoomToggled(); break;
+        case Action::CropToolToggled: self->cropToolToggled(); break;
+        case Action::CropShapeChanged: self->cropShapeChanged(); break;
+        case Action::CropClear: self->cropClear(); break;
+        case Action::CropCopy: self->cropCopy(); break;
+        case Action::CropPaste: self->cropPaste(); break;
+        case Action::CropShieldToggled: self->cropShieldToggled(); break;
+        case Action::StraightenSlid: self->straightenSlid(); break;
+        case Action::StraightenTyped: self->straightenTyped(); break;
+        case Action::ClippingChanged: self->clippingChanged(); break;
+        default: break; // the zoom and lock controls are the loupe's own
+        }
+    };
+}
+
+void MainController::showInLoupe(int position, int member)
+{
+    if (!m_library)
+        return;
+    if (position != m_position)
+        m_seenInStack.clear();
+    m_mode = Mode::loupe;
+    m_position = position;
+    m_member = member;
+    m_seenInStack.insert(member);
+    m_currentPhoto = currentPhotoIndex();
+    refreshLoupe();
+}
+
+void MainController::updateLoupeInfo()
+{
+    const std::optional<int> current = currentPhotoIndex();
+    if (!m_library || !current)
+        return;
+    trimThumbsSoon();
+    const Photo &photo = m_library->photos().at(*current);
+    const QList<QList<int>> members = m_library->members();
+    LoupeView *loupe = preview()->pane();
+    loupe->showInfo(QFileInfo(photo.url()).fileName() + QStringLiteral("    %1 / %2").arg(m_position + 1).arg(members.size()),
+                    exposureText(photo.url()), badgeLine ? badgeLine(photo, 14, true) : QString());
+    // A readout found in the cache asks for no read, so the stacks ahead are kept read here:
+    // otherwise every sixth step would wait for its readout.
+    prefetchExposures(std::nullopt);
+
+    const QList<int> &stack = members.at(m_position);
+    QList<QString> urls;
+    for (const int index : stack) {
+        const QString &url = m_library->photos().at(index).url();
+        urls.append(url);
+        // A held thumbnail counts as used, so the trim keeps the stack's frames.
+        if (m_pipeline && m_pipeline->thumbImage(url).isNull())
+            m_pipeline->requestThumb(url);
+    }
+    const bool seenAll = stack.size() >= 2 && m_seenInStack.size() >= stack.size();
+    QPointer<MainController> self(this);
+    loupe->stackPanel()->update(urls, std::min(m_member, int(stack.size()) - 1), seenAll,
+                                [self](const QString &url) -> std::optional<QImage> {
+                                    if (!self || !self->m_pipeline)
+                                        return std::nullopt;
+                                    const QImage thumb = self->m_pipeline->thumbImage(url);
+                                    return thumb.isNull() ? std::nullopt : std::optional<QImage>(thumb);
+                                });
+    loupe->layOut();
+}
+
+void MainController::trimThumbsSoon()
+{
+    if (m_thumbDropPending)
+        return;
+    m_thumbDropPending = true;
+    QPointer<MainController> self(this);
+    QTimer::singleShot(thumbTrimDelayMs, this, [self] {
+        if (!self)
+            return;
+        self->m_thumbDropPending = false;
+        self->dropThumbsOutOfView();
+    });
+}
+
+QString MainController::exposureText(const QString &url)
+{
+    if (const auto cached = m_exposures.constFind(url); cached != m_exposures.constEnd())
+        return *cached;
+    if (m_library) {
+        const QList<Photo> &photos = m_library->photos();
+        for (qsizetype index = 0; index < photos.size(); ++index) {
+            if (photos[index].url() != url)
+                continue;
+            if (const std::optional<PhotoInfo> &info = m_library->infos().value(index)) {
+                Exposure exposure = info->exposure;
+                exposure.focalLength = info->focalLength;
+                const QString text = exposure.text();
+                m_exposures.insert(url, text);
+                return text;
+            }
+            break;
+        }
+    }
+    prefetchExposures(url);
+    return {};
+}
+
+void MainController::prefetchExposures(const std::optional<QString> &including)
+{
+    if (!m_library)
+        return;
+    QStringList candidates;
+    if (including)
+        candidates.append(*including);
+    const QList<QList<int>> members = m_library->members();
+    for (int position = m_position + 1; position < std::min(m_position + 1 + readAhead, int(members.size())); ++position)
+        if (!members[position].isEmpty())
+            candidates.append(m_library->photos().at(members[position].first()).url());
+    QStringList batch;
+    for (const QString &url : std::as_const(candidates))
+        if (!m_exposures.contains(url) && !m_exposuresReading.contains(url) && !batch.contains(url))
+            batch.append(url);
+    if (batch.isEmpty())
+        return;
+
+    // Only the newest batch may wait: the earlier ones that have not started never will.
+    for (const auto &state : std::as_const(m_exposureBatches)) {
+        int expected = waiting;
+        state->compare_exchange_strong(expected, cancelled);
+    }
+    m_exposureBatches.clear();
+    m_exposuresReading = QSet<QString>(batch.cbegin(), batch.cend());
+    if (!m_exposureQueue)
+        m_exposureQueue = std::make_unique<OperationQueue>(QStringLiteral("exposures"), 2, 5);
+    auto state = std::make_shared<std::atomic<int>>(waiting);
+    m_exposureBatches.append(state);
+    const bool onNetwork = m_library->onNetwork();
+    const auto read = readExposure ? readExposure : readExposureOf;
+    QPointer<MainController> self(this);
+    m_exposureQueue->add([self, state, batch, onNetwork, read, including] {
+        int expected = waiting;
+        if (!state->compare_exchange_strong(expected, started))
+            return;
+        // On a network sheet the pictures the user waits for go first.
+        while (onNetwork && PictureTraffic::count() >= 1)
+            std::this_thread::sleep_for(trafficPoll);
+        QList<std::pair<QString, QString>> results;
+        for (const QString &url : batch)
+            results.append({url, read(url)});
+        QMetaObject::invokeMethod(qApp, [self, results, including] {
+            if (self)
+                self->mergeExposures(results, including);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void MainController::mergeExposures(const QList<std::pair<QString, QString>> &read, const std::optional<QString> &wanted)
+{
+    for (const auto &[url, text] : read) {
+        if (!m_exposures.contains(url))
+            m_exposures.insert(url, text);
+        m_exposuresReading.remove(url);
+    }
+    if (!wanted || m_mode != Mode::loupe || !m_library)
+        return;
+    const std::optional<int> current = currentPhotoIndex();
+    if (current && m_library->photos().at(*current).url() == *wanted)
+        updateLoupeInfo();
+}

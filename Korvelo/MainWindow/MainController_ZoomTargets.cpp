@@ -1,0 +1,244 @@
+// Where a zoom in the loupe goes (the spot last zoomed on, the faces, the middle, in the
+// user's order), stepping through those targets, the zoomed picture made sharp when the
+// full-size image arrives, and the face lock by which the zoom follows one person.
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/PreviewWindow/PreviewSidePanel.h"
+#include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Platform/Defaults.h"
+
+#include <QCheckBox>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString lastWord = QStringLiteral("last");
+const QString faceWord = QStringLiteral("face");
+const QString centreWord = QStringLiteral("centre");
+const QPointF middle(0.5, 0.5);
+// A face this close to a target already offered is the same spot.
+constexpr double sameSpot = 0.02;
+
+double area(const QRectF &box)
+{
+    return box.width() * box.height();
+}
+
+} // namespace
+
+std::optional<QString> MainController::currentURL() const
+{
+    const std::optional<int> current = currentPhotoIndex();
+    if (!current)
+        return std::nullopt;
+    return m_library->photos().at(*current).url();
+}
+
+QStringList MainController::zoomOrder()
+{
+    const QString text = Defaults::standard().stringValue(QStringLiteral("zoomPriority")).value_or(QStringLiteral("last,face,centre"));
+    QStringList order;
+    // Pieces are not trimmed: " face" is not a word the order knows.
+    for (const QString &piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (piece == lastWord || piece == faceWord || piece == centreWord)
+            order.append(piece);
+    for (const QString &word : {lastWord, faceWord, centreWord})
+        if (!order.contains(word))
+            order.append(word);
+    return order;
+}
+
+QList<QPointF> MainController::zoomTargets(const QString &url)
+{
+    QList<QPointF> targets;
+    const auto offered = [&targets](QPointF point) {
+        return std::any_of(targets.cbegin(), targets.cend(), [point](QPointF target) {
+            return std::hypot(target.x() - point.x(), target.y() - point.y()) < sameSpot;
+        });
+    };
+    for (const QString &word : zoomOrder()) {
+        if (word == lastWord) {
+            if (const auto spot = lastZoomSpot.constFind(url); spot != lastZoomSpot.constEnd())
+                targets.append(*spot);
+        } else if (word == faceWord) {
+            if (const std::optional<QPointF> person = personFaceCentre ? personFaceCentre() : std::nullopt)
+                targets.append(*person);
+            QList<IdentifiedFace> found = faces().cached(url).value_or(FaceFinder::Found{}).faces;
+            std::stable_sort(found.begin(), found.end(),
+                             [](const IdentifiedFace &a, const IdentifiedFace &b) { return area(a.box) > area(b.box); });
+            for (const IdentifiedFace &face : std::as_const(found))
+                if (!offered(face.box.center()))
+                    targets.append(face.box.center());
+        } else {
+            targets.append(middle);
+        }
+    }
+    return targets;
+}
+
+void MainController::cycleZoomTarget(int step)
+{
+    const std::optional<QString> url = currentURL();
+    if (!url)
+        return;
+    // Looking now lets a later step offer the faces.
+    if (!faces().cached(*url))
+        faces().find(*url, [](const FaceFinder::Found &) {});
+    const QList<QPointF> targets = zoomTargets(*url);
+    if (targets.isEmpty())
+        return;
+    zoomOutOnZUp = false;
+    // The first step forward shows the first target, the first step back the last.
+    int index = m_zoomCycle && m_zoomCycle->url == *url ? m_zoomCycle->index + step : (step > 0 ? step - 1 : step);
+    const int count = int(targets.size());
+    index %= count;
+    if (index < 0)
+        index += count;
+    m_zoomCycle = ZoomCycle{*url, index};
+    zoomIn(targets.at(index), std::nullopt);
+}
+
+void MainController::smartZoomToggled()
+{
+    Defaults::standard().setValue(QStringLiteral("smartZoom"), preview()->side()->smartZoom()->isChecked());
+}
+
+void MainController::zoomToTarget()
+{
+    const std::optional<QString> url = currentURL();
+    if (!url)
+        return;
+    const QList<QPointF> targets = zoomTargets(*url);
+    const std::optional<QPointF> person = personFaceCentre ? personFaceCentre() : std::nullopt;
+    if (!Defaults::standard().boolValue(QStringLiteral("smartZoom")).value_or(false)) {
+        const QPointF target = person.value_or(middle);
+        m_zoomCycle = ZoomCycle{*url, std::max(0, int(targets.indexOf(target)))};
+        zoomIn(target, std::nullopt);
+        return;
+    }
+    zoomIn(targets.value(0, middle), std::nullopt);
+    m_zoomCycle = ZoomCycle{*url, 0};
+    const QStringList order = zoomOrder();
+    const QString used = lastZoomSpot.contains(*url) ? lastWord : centreWord;
+    if (faces().cached(*url) || person || order.indexOf(faceWord) > order.indexOf(used))
+        return;
+    QPointer<MainController> self(this);
+    faces().find(*url, [self, url = *url](const FaceFinder::Found &) {
+        if (self)
+            self->zoomToLateFace(url);
+    });
+}
+
+void MainController::zoomToLateFace(const QString &url)
+{
+    // Once the user stepped to another target, faces found late change nothing.
+    if (!preview()->pane()->zoomed() || !m_zoomCycle || m_zoomCycle->url != url || m_zoomCycle->index != 0
+        || currentURL() != url)
+        return;
+    zoomIn(zoomTargets(url).value(0, middle), std::nullopt);
+}
+
+void MainController::zoomIn(QPointF fraction, std::optional<QPointF> atClick)
+{
+    const std::optional<QString> url = currentURL();
+    if (!url)
+        return;
+    m_zoomPendingAt = fraction;
+    const QImage picture = m_heldFull && m_heldFull->first == *url ? m_heldFull->second
+                           : m_pipeline                            ? m_pipeline->loupeImage(*url)
+                                                                   : QImage();
+    if (!picture.isNull())
+        showZoomedPicture(picture, fraction, atClick);
+    if (!m_pipeline || m_fullLoading == *url || (m_heldFull && m_heldFull->first == *url))
+        return;
+    m_fullLoading = *url;
+    QPointer<MainController> self(this);
+    m_pipeline->loadFull(*url, [self, url = *url](const QImage &image) {
+        if (self)
+            self->fullImageArrived(url, image);
+    });
+}
+
+void MainController::showZoomedPicture(const QImage &picture, QPointF fraction, std::optional<QPointF> atClick)
+{
+    m_zoomPendingAt.reset();
+    LoupeView *loupe = preview()->pane();
+    const std::optional<int> current = currentPhotoIndex();
+    const std::optional<double> full = current ? fullWidth(*current, picture.size()) : std::nullopt;
+    const double factor = full ? *full / picture.width() : 1;
+    loupe->showZoomed(picture, zoomAmount, factor, fraction, atClick.value_or(loupe->centre()));
+}
+
+void MainController::fullImageArrived(const QString &url, const QImage &image)
+{
+    if (m_fullLoading == url)
+        m_fullLoading.reset();
+    // The full image of a photo the user has left is not kept.
+    if (image.isNull() || currentURL() != url || m_mode != Mode::loupe)
+        return;
+    m_heldFull = std::pair{url, image};
+    LoupeView *loupe = preview()->pane();
+    const std::optional<QPointF> pending = m_zoomPendingAt;
+    if (loupe->zoomed()) {
+        // Redrawn around the same spot, so the view does not jump.
+        if (const std::optional<QPointF> centre = loupe->zoomCentreFraction()) {
+            showZoomedPicture(image, *centre, std::nullopt);
+            return;
+        }
+    }
+    if (pending)
+        showZoomedPicture(image, *pending, std::nullopt);
+}
+
+std::optional<double> MainController::fullWidth(int photo, QSizeF picture) const
+{
+    // Edited RAW sizes come from the RAW renderer once it is built in; until then the
+    // photo's own facts give the full size.
+    const std::optional<PhotoInfo> &info = m_library->infos().value(photo);
+    if (!info || info->width <= 0 || info->height <= 0)
+        return std::nullopt;
+    const bool pictureLandscape = picture.width() > picture.height();
+    const bool fullLandscape = info->width > info->height;
+    const double along = double(pictureLandscape == fullLandscape ? info->width : info->height);
+    // A picture within 10 % of the full width counts as full size.
+    if (picture.width() * 11 < along * 10)
+        return along;
+    return std::nullopt;
+}
+
+void MainController::lockFaceAt(QPointF fraction)
+{
+    const std::optional<QString> url = currentURL();
+    if (!url)
+        return;
+    QPointer<MainController> self(this);
+    faces().find(*url, [self, url = *url, fraction](const FaceFinder::Found &found) {
+        if (!self || self->currentURL() != url)
+            return;
+        self->m_lockedFace = FaceFinder::face(fraction, found.faces);
+        self->refreshFaceStrip();
+    });
+}
+
+void MainController::followLockedFace()
+{
+    const std::optional<QString> url = currentURL();
+    if (!url || !m_lockedFace || !preview()->side()->followFace()->isChecked())
+        return;
+    QPointer<MainController> self(this);
+    faces().find(*url, [self, url = *url](const FaceFinder::Found &found) {
+        if (!self || self->currentURL() != url || !self->preview()->pane()->zoomed() || !self->m_lockedFace)
+            return;
+        // Without a match the lock stays on the face it had.
+        if (const std::optional<int> match = self->faces().match(*self->m_lockedFace, found.faces)) {
+            self->m_lockedFace = found.faces.at(*match);
+            self->zoomIn(self->m_lockedFace->box.center(), std::nullopt);
+        }
+        self->refreshFaceStrip();
+    });
+}

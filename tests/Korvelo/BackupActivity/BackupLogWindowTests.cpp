@@ -1,0 +1,112 @@
+#include "Korvelo/BackupActivity/BackupLogWindow.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Project project(const QString &name)
+{
+    Project result;
+    result.name = name;
+    result.folder = QStringLiteral("/Volumes/Work/") + name + u'/';
+    return result;
+}
+
+BackupLog::Entry entry(const QString &what, qint64 count, qint64 failed = 0, const QString &kind = QStringLiteral("photos"))
+{
+    return {QDateTime(QDate(2024, 5, 4), QTime(14, 5), Qt::LocalTime).toUTC(), failed == 0, what, count, failed, kind};
+}
+
+// The rows of the list, top to bottom, by their accessible names.
+QStringList rowNames(const BackupLogWindow &window)
+{
+    QStringList names;
+    const QWidget *list = window.findChild<QScrollArea *>()->widget();
+    for (const QWidget *row : list->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        names << (row->accessibleName().isEmpty() ? qobject_cast<const QLabel *>(row)->text() : row->accessibleName());
+    return names;
+}
+
+TEST(BackupLogWindow, CountsSayWhatWasCopiedAndWhatFailed)
+{
+    struct Case
+    {
+        const char *name;
+        BackupLog::Entry entry;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {"one-photo", entry(QStringLiteral("W"), 1), QStringLiteral("1 photo")},
+        {"no-photos", entry(QStringLiteral("W"), 0), QStringLiteral("0 photos")},
+        {"changes-with-failure", entry(QStringLiteral("W"), 2, 1, QStringLiteral("changes")), QStringLiteral("2 changes, 1 failed")},
+        {"lightroom-file", entry(QStringLiteral("W"), 1, 0, QStringLiteral("lightroom")), QStringLiteral("1 file")},
+        {"unknown-kind", entry(QStringLiteral("W"), 3, 0, QStringLiteral("videos")), QStringLiteral("3 photos")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BackupLogWindow::countsText(c.entry), c.text);
+    }
+}
+
+TEST(BackupLogWindow, ShowsThePickedProjectsLogNewestFirst)
+{
+    const Project gala = project(QStringLiteral("Gala"));
+    const Project party = project(QStringLiteral("Party"));
+    BackupLog::append(QStringLiteral("/Volumes/Work/Gala"), entry(QStringLiteral("Older"), 40));
+    BackupLog::append(QStringLiteral("/Volumes/Work/Gala"), entry(QStringLiteral("Newer"), 2, 1, QStringLiteral("changes")));
+
+    BackupLogWindow window({gala, party}, party);
+    EXPECT_EQ(window.size(), QSize(560, 420));
+    EXPECT_EQ(window.windowModality(), Qt::WindowModal);
+    EXPECT_EQ(window.picked(), QStringLiteral("/Volumes/Work/Party"));
+    EXPECT_EQ(rowNames(window), QStringList{QStringLiteral("Nothing backed up for this project yet.")});
+
+    auto *picker = window.findChild<QComboBox *>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->accessibleName(), QStringLiteral("Project"));
+    EXPECT_EQ(picker->currentText(), QStringLiteral("Party"));
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_Up);
+    EXPECT_EQ(window.picked(), QStringLiteral("/Volumes/Work/Gala"));
+    const QString when = BackupLog::dayText(entry({}, 0).at) + QStringLiteral("  14:05");
+    EXPECT_EQ(rowNames(window), (QStringList{when + QStringLiteral(", Failed, Newer, 2 changes, 1 failed"),
+                                             when + QStringLiteral(", Backed up, Older, 40 photos")}));
+    for (const QWidget *control : window.findChildren<QWidget *>()) {
+        if (control->window() == &window && control->focusPolicy() != Qt::NoFocus) {
+            EXPECT_FALSE(control->accessibleName().isEmpty()) << control->metaObject()->className();
+        }
+    }
+}
+
+TEST(BackupLogWindow, OneProjectHasNoPickerAndNoneShowsTheOtherLog)
+{
+    BackupLogWindow single({project(QStringLiteral("Gala"))}, std::nullopt);
+    EXPECT_EQ(single.findChild<QComboBox *>(), nullptr);
+    EXPECT_EQ(single.picked(), QStringLiteral("/Volumes/Work/Gala"));
+
+    BackupLog::append(QString(), entry(QStringLiteral("Loose"), 1));
+    BackupLogWindow none({}, std::nullopt);
+    EXPECT_EQ(none.picked(), QString());
+    EXPECT_EQ(rowNames(none).size(), 1);
+    EXPECT_TRUE(rowNames(none)[0].endsWith(QStringLiteral("Loose, 1 photo")));
+}
+
+TEST(BackupLogWindow, CloseAnswersReturn)
+{
+    BackupLogWindow window({}, std::nullopt);
+    window.show();
+    QSignalSpy closed(&window, &QDialog::accepted);
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_EQ(window.findChild<QPushButton *>()->accessibleName(), QStringLiteral("Close"));
+}
+
+} // namespace

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Korvelo/IngestModel/IngestModel.h"
+#include "Platform/Defaults.h"
+#include "Platform/Volumes.h"
+#include "tests/support/FakeMount.h"
+#include "tests/support/Wait.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// Every ingest model test starts from empty settings and a machine with the system disk
+// alone mounted; tests that want cards plug them in through the fake mount table.
+class IngestModelFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const QString &key : settingsKeys())
+            Defaults::standard().remove(key);
+        IngestModel::ignoreVolumes = false;
+        Volumes::shared().setFakeMounts({fakeMount(QStringLiteral("/"), QStringLiteral("ext4"))});
+    }
+
+    void TearDown() override { Volumes::shared().useRealMounts(); }
+
+    static QStringList settingsKeys()
+    {
+        QStringList keys = IngestModel::pmKeys();
+        keys << "ingestLive" << "ingestClockSync" << "ingestLayout" << "ingestCardFolders" << "ingestProjectRename"
+             << "ingestProjectRenameTemplate" << "projectOpenWhenDone" << "ingestHiddenDrives" << "ingestLedger"
+             << "cameraOwners" << "cameraLabels" << "unfinishedBatches" << "currentProject";
+        return keys;
+    }
+
+    // Waits for the newest replan to be published.
+    static bool planned(IngestModel &model)
+    {
+        QSignalSpy published(&model, &IngestModel::settingsChanged);
+        return published.wait(10000);
+    }
+
+    // Waits until every source is read.
+    static bool allRead(const IngestModel &model, int count)
+    {
+        return Wait::until([&] {
+            const auto &sources = model.sources();
+            return sources.size() == count
+                && std::all_of(sources.cbegin(), sources.cend(), [](const auto &s) { return s.files.has_value(); });
+        });
+    }
+};

@@ -1,0 +1,156 @@
+#include "tests/Korvelo/MainWindow/LoupeToolsFixture.h"
+
+#include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Korvelo/SheetChrome/StackPanel.h"
+#include "KorveloCore/Photos/Exposure.h"
+#include "tests/support/Wait.h"
+
+#include <QLabel>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+
+namespace {
+
+// Readouts read on the exposure queue, held until the test lets them go.
+struct HeldReads
+{
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    std::mutex lock;
+    QStringList read;
+    std::atomic<int> started = 0; // batches that began reading
+
+    std::function<QString(const QString &)> reader()
+    {
+        return [this](const QString &path) {
+            ++started;
+            gate.wait();
+            const std::scoped_lock held(lock);
+            read.append(path);
+            return QStringLiteral("read ") + QFileInfo(path).fileName();
+        };
+    }
+    bool waitForStarted(int count)
+    {
+        return Wait::until([this, count] { return started == count; });
+    }
+    int count(const QString &path)
+    {
+        const std::scoped_lock held(lock);
+        return int(read.count(path));
+    }
+};
+
+class MainControllerLoupeInfo : public LoupeToolsTest
+{
+protected:
+    void SetUp() override
+    {
+        LoupeToolsTest::SetUp();
+        showSheet({3, 3, 2, 2});
+        // Wide enough that the bar never shortens a readout.
+        loupe()->resize(1400, 900);
+    }
+
+    LoupeView *loupe() { return controller.preview()->pane(); }
+};
+
+} // namespace
+
+TEST_F(MainControllerLoupeInfo, TheBarNamesThePhotoAndItsStackAmongTheStacksAndShowsTheReadout)
+{
+    controller.showInLoupe(0, 0);
+    controller.updateLoupeInfo();
+    EXPECT_EQ(loupe()->nameField()->text(), "IMG_000.JPG    1 / 4");
+    const QString readout = controller.exposures().value(url(0));
+    EXPECT_TRUE(controller.exposures().contains(url(0))) << "built from the photo's facts and kept";
+    EXPECT_EQ(loupe()->exposureField()->text(), readout);
+    EXPECT_EQ(controller.exposuresReading(), (QSet<QString>{url(3), url(6), url(8)}))
+        << "a readout found asks for none, but the stacks ahead are read all the same";
+
+    controller.showInLoupe(3, 1);
+    controller.updateLoupeInfo();
+    EXPECT_EQ(loupe()->nameField()->text(), "IMG_009.JPG    4 / 4");
+}
+
+TEST_F(MainControllerLoupeInfo, TheStackPanelGetsTheFramesAndIsSeenAllOnlyOnceEveryFrameWasViewed)
+{
+    for (int member : {0, 1}) {
+        controller.showInLoupe(0, member);
+        controller.updateLoupeInfo();
+        EXPECT_FALSE(loupe()->stackPanel()->isHidden()) << "a stack of three";
+    }
+    EXPECT_EQ(controller.seenInStack().size(), 2);
+    controller.showInLoupe(0, 2);
+    controller.updateLoupeInfo();
+    EXPECT_EQ(controller.seenInStack().size(), 3);
+    EXPECT_TRUE(loupe()->stackPanel()->label()->text().contains("3")) << qPrintable(loupe()->stackPanel()->label()->text());
+}
+
+TEST_F(MainControllerLoupeInfo, ReadsTheWantedPhotoAndTheTopsOfTheNextFiveStacksOnce)
+{
+    controller.readExposure = [](const QString &path) {
+        const std::optional<Exposure> exposure = Exposure::read(path);
+        return exposure ? exposure->text() : QString();
+    };
+    controller.showInLoupe(0, 0);
+    controller.prefetchExposures(url(1));
+    EXPECT_EQ(controller.exposuresReading(), (QSet<QString>{url(1), url(3), url(6), url(8)}));
+    ASSERT_TRUE(Wait::until([&] { return controller.exposuresReading().isEmpty(); }));
+    for (int photo : {1, 3, 6, 8})
+        EXPECT_EQ(controller.exposures().value(url(photo)), Exposure::read(url(photo))->text()) << photo;
+    EXPECT_FALSE(controller.exposures().contains(url(2)));
+
+    controller.prefetchExposures(url(3));
+    EXPECT_TRUE(controller.exposuresReading().isEmpty()) << "everything named was read";
+
+    controller.showInLoupe(3, 0);
+    controller.prefetchExposures(std::nullopt);
+    EXPECT_TRUE(controller.exposuresReading().isEmpty()) << "the last stack has nothing ahead";
+}
+
+TEST_F(MainControllerLoupeInfo, ABatchSteppedPastIsCancelledAndReadAgainWhenNamed)
+{
+    HeldReads held;
+    controller.readExposure = held.reader();
+    controller.showInLoupe(0, 0);
+    controller.prefetchExposures(url(1)); // takes one worker
+    ASSERT_TRUE(held.waitForStarted(1));
+    controller.prefetchExposures(url(2)); // takes the other
+    ASSERT_TRUE(held.waitForStarted(2));
+    controller.prefetchExposures(url(4)); // waits
+    controller.prefetchExposures(url(5)); // replaces the waiting batch
+    EXPECT_EQ(controller.exposuresReading(), QSet<QString>{url(5)});
+    held.release.set_value();
+    ASSERT_TRUE(Wait::until([&] {
+        return controller.exposures().contains(url(1)) && controller.exposures().contains(url(2))
+               && controller.exposures().contains(url(5));
+    }));
+    EXPECT_FALSE(controller.exposures().contains(url(4)));
+    EXPECT_EQ(held.count(url(4)), 0);
+
+    controller.prefetchExposures(url(4));
+    ASSERT_TRUE(Wait::until([&] { return controller.exposures().contains(url(4)); }));
+    EXPECT_EQ(controller.exposures().value(url(4)), "read IMG_004.JPG");
+}
+
+TEST_F(MainControllerLoupeInfo, AReadoutArrivingForTheShownPhotoFillsTheBarButNotForOneLeft)
+{
+    for (const bool stay : {true, false}) {
+        HeldReads held;
+        controller.readExposure = held.reader();
+        const int photo = stay ? 4 : 5;
+        controller.showInLoupe(1, photo - 3);
+        controller.prefetchExposures(url(photo));
+        ASSERT_TRUE(held.waitForStarted(1));
+        if (!stay)
+            controller.showInLoupe(2, 0);
+        held.release.set_value();
+        const QString readout = QStringLiteral("read IMG_00%1.JPG").arg(photo);
+        ASSERT_TRUE(Wait::until([&] { return controller.exposures().value(url(photo)) == readout; })) << "stored either way";
+        EXPECT_EQ(loupe()->exposureField()->text() == readout, stay);
+    }
+}

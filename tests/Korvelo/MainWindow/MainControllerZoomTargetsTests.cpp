@@ -1,0 +1,169 @@
+#include "tests/Korvelo/MainWindow/LoupeToolsFixture.h"
+
+#include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Platform/Defaults.h"
+#include "tests/support/Wait.h"
+
+namespace {
+
+const IdentifiedFace small{QRectF(0.30, 0.29, 0.04, 0.04), std::nullopt};  // centre (0.32, 0.31)
+const IdentifiedFace large{QRectF(0.30, 0.50, 0.20, 0.20), std::nullopt};  // centre (0.40, 0.60)
+const IdentifiedFace medium{QRectF(0.60, 0.30, 0.10, 0.10), std::nullopt}; // centre (0.65, 0.35)
+
+class MainControllerZoomTargets : public LoupeToolsTest
+{
+protected:
+    void SetUp() override
+    {
+        LoupeToolsTest::SetUp();
+        controller.setFaceFinder(std::make_unique<FaceFinder>([](const QImage &) {
+            return QList<IdentifiedFace>{small, medium, large};
+        }));
+        showSheet({1, 1}, {1600, 1200});
+        controller.showInLoupe(0, 0);
+        controller.preview()->pane()->resize(400, 300);
+    }
+
+    void findFaces(const QString &file)
+    {
+        bool found = false;
+        controller.faces().find(file, [&found](const FaceFinder::Found &) { found = true; });
+        ASSERT_TRUE(Wait::until([&found] { return found; }));
+    }
+    // Puts the loupe preview in the pipeline, so a zoom shows at once.
+    void holdPreview()
+    {
+        controller.pipeline()->keepLoupe({url(0)});
+        ASSERT_TRUE(Wait::until([&] { return !controller.pipeline()->loupeImage(url(0)).isNull(); }));
+    }
+    std::optional<QPointF> zoomedAt() { return controller.preview()->pane()->zoomCentreFraction(); }
+};
+
+bool near(std::optional<QPointF> a, QPointF b)
+{
+    return a && std::abs(a->x() - b.x()) < 0.01 && std::abs(a->y() - b.y()) < 0.01;
+}
+
+} // namespace
+
+TEST_F(MainControllerZoomTargets, TheOrderKeepsTheUsersKnownWordsAndAppendsTheMissingOnes)
+{
+    struct Case
+    {
+        std::optional<QString> stored;
+        QStringList order;
+    };
+    const QList<Case> cases = {
+        {std::nullopt, {"last", "face", "centre"}},
+        {"face", {"face", "last", "centre"}},
+        {"centre,centre", {"centre", "centre", "last", "face"}},
+        {" face,,last", {"last", "face", "centre"}},
+        {"middle,face", {"face", "last", "centre"}},
+    };
+    for (const Case &row : cases) {
+        if (row.stored)
+            Defaults::standard().setValue("zoomPriority", *row.stored);
+        EXPECT_EQ(MainController::zoomOrder(), row.order) << qPrintable(row.stored.value_or("unset"));
+    }
+}
+
+TEST_F(MainControllerZoomTargets, TargetsFollowTheOrderLargestFaceFirstAndSkipFacesOnASpotOffered)
+{
+    findFaces(url(0));
+    controller.lastZoomSpot.insert(url(0), QPointF(0.31, 0.30));
+    const QList<QPointF> targets = controller.zoomTargets(url(0));
+    ASSERT_EQ(targets.size(), 4);
+    EXPECT_EQ(targets[0], QPointF(0.31, 0.30));
+    EXPECT_TRUE(near(targets[1], {0.40, 0.60}));
+    EXPECT_TRUE(near(targets[2], {0.65, 0.35})) << "the small face lies within 0.02 of the spot";
+    EXPECT_EQ(targets[3], QPointF(0.5, 0.5));
+
+    Defaults::standard().setValue("zoomPriority", "centre,centre");
+    EXPECT_EQ(controller.zoomTargets(url(1)), (QList<QPointF>{{0.5, 0.5}, {0.5, 0.5}})) << "no faces looked for yet";
+}
+
+TEST_F(MainControllerZoomTargets, TheFirstStepBackShowsTheLastTargetAndStepsWrap)
+{
+    findFaces(url(0));
+    holdPreview();
+    controller.cycleZoomTarget(-1);
+    ASSERT_TRUE(controller.zoomCycle());
+    EXPECT_EQ(controller.zoomCycle()->index, 3) << "three faces, then the middle";
+    EXPECT_FALSE(controller.zoomOutOnZUp);
+    EXPECT_TRUE(near(zoomedAt(), {0.5, 0.5}));
+    controller.cycleZoomTarget(1);
+    EXPECT_EQ(controller.zoomCycle()->index, 0);
+    EXPECT_TRUE(near(zoomedAt(), {0.40, 0.60}));
+}
+
+TEST_F(MainControllerZoomTargets, SmartZoomMovesToALateFaceOnlyWhileNobodyStepped)
+{
+    Defaults::standard().setValue("smartZoom", true);
+    Defaults::standard().setValue("zoomPriority", "face,centre,last");
+    holdPreview();
+    for (const bool step : {false, true}) {
+        controller.setFaceFinder(std::make_unique<FaceFinder>([](const QImage &) { return QList<IdentifiedFace>{large}; }));
+        controller.lastZoomSpot.insert(url(0), QPointF(0.35, 0.45));
+        controller.zoomToTarget();
+        EXPECT_TRUE(near(zoomedAt(), {0.5, 0.5})) << "at once, before faces are known";
+        if (step)
+            controller.cycleZoomTarget(1);
+        ASSERT_TRUE(Wait::until([&] { return controller.faces().cached(url(0)).has_value(); }));
+        EXPECT_TRUE(near(zoomedAt(), step ? QPointF(0.35, 0.45) : QPointF(0.40, 0.60))) << step;
+    }
+}
+
+TEST_F(MainControllerZoomTargets, APictureWithinTenPercentOfTheFullWidthCountsAsFullSize)
+{
+    struct Case
+    {
+        QSizeF picture;
+        std::optional<double> full;
+    };
+    const QList<Case> cases = {
+        {{1600, 1200}, std::nullopt},
+        {{1500, 1125}, std::nullopt},
+        {{800, 600}, 1600},
+        {{600, 800}, 1200}, // a portrait preview of a landscape photo: its width lies along the height
+    };
+    for (const Case &row : cases)
+        EXPECT_EQ(controller.fullWidth(0, row.picture), row.full) << row.picture.width();
+}
+
+TEST_F(MainControllerZoomTargets, AClickOnAFaceLocksItAndAClickMissingEveryFaceReleasesIt)
+{
+    controller.lockFaceAt({0.41, 0.62});
+    ASSERT_TRUE(Wait::until([&] { return controller.lockedFace().has_value(); }));
+    EXPECT_EQ(controller.lockedFace()->box, large.box);
+    controller.lockFaceAt({0.95, 0.05});
+    EXPECT_FALSE(controller.lockedFace()) << "cached: answered at once";
+}
+
+
+TEST_F(MainControllerZoomTargets, TheZoomFollowsTheLockedFaceToTheNextPhoto)
+{
+    const IdentifiedFace bride{QRectF(0.60, 0.30, 0.10, 0.10), QList<float>{1}};
+    const IdentifiedFace groom{QRectF(0.30, 0.50, 0.20, 0.20), QList<float>{2}};
+    controller.setFaceFinder(std::make_unique<FaceFinder>(
+        [&](const QImage &) { return QList<IdentifiedFace>{bride, groom}; },
+        [](const IdentifiedFace &face, const QList<IdentifiedFace> &faces) -> std::optional<int> {
+            for (int index = 0; index < int(faces.size()); ++index)
+                if (faces[index].embedding == face.embedding)
+                    return index;
+            return std::nullopt;
+        }));
+    controller.pipeline()->keepLoupe({url(0), url(1)});
+    ASSERT_TRUE(Wait::until([&] {
+        return !controller.pipeline()->loupeImage(url(0)).isNull() && !controller.pipeline()->loupeImage(url(1)).isNull();
+    }));
+    controller.zoomIn({0.5, 0.5}, std::nullopt);
+    controller.lockFaceAt(bride.box.center());
+    ASSERT_TRUE(Wait::until([&] { return controller.lockedFace().has_value(); }));
+
+    controller.showInLoupe(1, 0);
+    controller.followLockedFace();
+    ASSERT_TRUE(Wait::until([&] { return near(zoomedAt(), bride.box.center()); }));
+    EXPECT_EQ(controller.lockedFace()->embedding, bride.embedding);
+}
