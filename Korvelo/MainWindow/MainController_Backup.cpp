@@ -3,6 +3,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/BackupActivity/BackupActivity.h"
+#include "Korvelo/BackupActivity/BackupLog.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
@@ -40,7 +41,7 @@ void driveRows(QList<TaskRow> &problems, QList<TaskRow> &done)
         if (!state.connected || state.full)
             problems.append(row(line.text, 0, TaskRow::State::Problem));
         else if (line.upToDate)
-            done.append(row(line.text + (state.lastBackedUp ? QStringLiteral(" as of ") + state.lastBackedUp->toLocalTime().toString(QStringLiteral("HH:mm"))
+            done.append(row(line.text + (state.lastBackedUp ? QStringLiteral(" as of ") + BackupLog::timeText(*state.lastBackedUp)
                                                            : QString()),
                             1.0, TaskRow::State::Done));
     }

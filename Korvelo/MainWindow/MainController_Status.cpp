@@ -3,6 +3,7 @@
 // and the refresh of one photo's cell.
 #include "Korvelo/MainWindow/MainController.h"
 
+#include "Korvelo/Common/GroupedNumber.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/Navigator/Sidebar.h"
@@ -12,22 +13,16 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <QPushButton>
 
 namespace {
 
 const QString separator = QStringLiteral("  \u00B7  ");
 
-QString grouped(qsizetype count)
-{
-    return QLocale().toString(count);
-}
-
 // "1 photo", "1,200 photos".
 QString photoCount(qsizetype count)
 {
-    return grouped(count) + (count == 1 ? QStringLiteral(" photo") : QStringLiteral(" photos"));
+    return GroupedNumber::text(count) + (count == 1 ? QStringLiteral(" photo") : QStringLiteral(" photos"));
 }
 
 QString tildePath(const QString &path)
@@ -102,7 +97,7 @@ QString MainController::statusLine()
                     groupSizes.append(qsizetype(groups.at(cell).size()));
         const qsizetype selected = stacks ? groupSizes.size() : action.size();
         const QString stack = stackText(groupSizes);
-        parts.append(grouped(selected) + QStringLiteral(" selected (") + (stack.isEmpty() ? QString() : stack + QStringLiteral(", "))
+        parts.append(GroupedNumber::text(selected) + QStringLiteral(" selected (") + (stack.isEmpty() ? QString() : stack + QStringLiteral(", "))
                      + NumberText::fixed(double(bytes) / 1048576.0, 1) + QStringLiteral(" MB)"));
     }
 
@@ -112,17 +107,17 @@ QString MainController::statusLine()
     const qsizetype all = library.photos().size();
     if (!stacks)
         parts.append(showing == all ? QStringLiteral("All ") + photoCount(showing) + QStringLiteral(" showing")
-                                    : QStringLiteral("Showing ") + grouped(showing) + QStringLiteral(" of ") + photoCount(all));
+                                    : QStringLiteral("Showing ") + GroupedNumber::text(showing) + QStringLiteral(" of ") + photoCount(all));
     else
-        parts.append(grouped(groups.size()) + QStringLiteral(" showing (some in stacks) from ")
-                     + (showing == all ? photoCount(showing) : grouped(showing) + QStringLiteral(" of ") + photoCount(all)));
+        parts.append(GroupedNumber::text(groups.size()) + QStringLiteral(" showing (some in stacks) from ")
+                     + (showing == all ? photoCount(showing) : GroupedNumber::text(showing) + QStringLiteral(" of ") + photoCount(all)));
 
     if (library.filter().narrows())
         parts.append(library.isStacked() && !library.stackWhileFiltering() ? QStringLiteral("Filtered, shown one by one") : QStringLiteral("Filtered"));
 
     if (const std::optional<int> others = library.otherFiles()) {
         if (*others > 0)
-            parts.append(grouped(*others) + (*others == 1 ? QStringLiteral(" other file") : QStringLiteral(" other files"))
+            parts.append(GroupedNumber::text(*others) + (*others == 1 ? QStringLiteral(" other file") : QStringLiteral(" other files"))
                          + QStringLiteral(" in the folder"));
     } else {
         // The count arrives later for this sheet alone; a replaced sheet's count is dropped.

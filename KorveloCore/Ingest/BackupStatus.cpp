@@ -9,7 +9,10 @@ namespace {
 
 QString counted(int count, const QString &noun)
 {
-    return QLocale().toString(count) + u' ' + noun + (count == 1 ? QString() : QStringLiteral("s"));
+    // Grouped even in the C locale, which leaves grouping out unless asked.
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale.toString(count) + u' ' + noun + (count == 1 ? QString() : QStringLiteral("s"));
 }
 
 // "3 photos, 1 change": only the kinds that wait.
