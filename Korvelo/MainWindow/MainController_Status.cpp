@@ -6,13 +6,11 @@
 #include "Korvelo/Common/GroupedNumber.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/SheetChrome/MiddleElidedLabel.h"
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
 #include "Platform/NumberText.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QPushButton>
 
 namespace {
@@ -128,11 +126,8 @@ QString MainController::statusLine()
         m_library->countOtherFiles();
     }
 
-    if (action.size() == 1) {
-        const QString path = library.photos().at(action.first()).url();
-        parts.append(tildePath(path));
-        m_navigator->highlightFolder(QFileInfo(path).absolutePath());
-    }
+    if (action.size() == 1)
+        parts.append(tildePath(library.photos().at(action.first()).url()));
     return parts.join(separator);
 }
 
