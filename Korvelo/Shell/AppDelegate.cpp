@@ -4,6 +4,7 @@
 #include "Korvelo/Common/DarkAppearance.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
+#include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/Shell/ClipboardText.h"
 #include "Korvelo/Shell/NamingVariables.h"
@@ -92,7 +93,7 @@ void AppDelegate::startBackgroundWork()
 void AppDelegate::wireTasks()
 {
     Sidebar *navigator = m_main.navigator();
-    navigator->onDismissTask = [navigator](const QString &key) {
+    navigator->onDismissTask = [this, navigator](const QString &key) {
         if (key == QLatin1String("email")) {
             QList<TaskRow> rows = navigator->tasks();
             rows.removeIf([&key](const TaskRow &row) { return row.key == key; });
@@ -100,6 +101,7 @@ void AppDelegate::wireTasks()
         }
         BackupActivity::shared().dismiss(key);
         ThumbBuilder::shared().dismiss(key);
+        m_main.refreshBackupStatus();
     };
     navigator->onShowLog = [this] { m_main.showBackupLog(); };
     // No ingest window yet whose run could come forward instead.
@@ -109,6 +111,7 @@ void AppDelegate::wireTasks()
 void AppDelegate::wireNotifications()
 {
     BackupActivity::shared().start();
+    BackupActivity::shared().onChange = [this] { m_main.refreshBackupStatus(); };
     wireTasks();
     Notifications &center = Notifications::center();
     center.observe(
@@ -122,4 +125,7 @@ void AppDelegate::wireNotifications()
             m_main.ingestFinished(folders);
         },
         Notifications::Delivery::MainThread);
+    for (const QString &name : {ThumbBuilder::changed, BackupQueue::changed})
+        center.observe(
+            name, this, [this](const Notification &) { m_main.refreshBackupStatus(); }, Notifications::Delivery::MainThread);
 }
