@@ -3,6 +3,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/SheetChrome/StarFilterControl.h"
 #include "Korvelo/SheetChrome/SheetToolbar.h"
+#include "Korvelo/Shell/EventMonitors.h"
 #include "bench/BenchApplication.h"
 #include "bench/BenchWidgets.h"
 
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -18,10 +20,12 @@
 #include <chrono>
 
 // The main window on local folders of 5,000 photos. The promises: opening a folder puts a
-// first screen of painted cells with their thumbnails up within 1 s, and switching between
+// first screen of painted cells with their thumbnails up within 1 s, switching between
 // two such tabs brings back the grid, its selection and its scroll within 150 ms of
-// main-thread time. On a sheet of 50,000 photos, Select All with its status line takes
-// under 30 ms, and a star-filter change ending in its regroup under 100 ms.
+// main-thread time, and a rating key typed on a selected cell is taken and the cell
+// redrawn within 5 ms of main-thread time (the write itself stays on the sheet's queue).
+// On a sheet of 50,000 photos, Select All with its status line takes under 30 ms, and a
+// star-filter change ending in its regroup under 100 ms.
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -178,5 +182,37 @@ void MainWindowStarFilter50000(benchmark::State &state)
     state.counters["filter_ms"] = total / double(state.iterations());
 }
 BENCHMARK(MainWindowStarFilter50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void MainWindowRatingKey(benchmark::State &state)
+{
+    BenchWidgets::application();
+    MainController controller;
+    controller.quiet = true;
+    EventMonitors monitors(controller, true);
+    controller.window()->show();
+    controller.open({photoFolder(QStringLiteral("rating"))}, false, true, false, false);
+    // The sheet's background read ends first: a change waits for it, once, after opening.
+    controller.library()->waitForMetadata();
+    constexpr int item = 10;
+    controller.grid()->setSelection({item});
+    controller.grid()->setFocus();
+    QWidget *viewport = controller.grid()->viewport();
+    double total = 0;
+    int key = 0;
+    for (auto _ : state) {
+        // A different rating each time, so every key changes the photo.
+        const int rating = 1 + key++ % 5;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + rating, Qt::NoModifier, QString::number(rating));
+        const Clock::time_point start = Clock::now();
+        QApplication::sendEvent(viewport, &press);
+        viewport->repaint(controller.grid()->visualRect(item));
+        const double milliseconds = millisecondsSince(start);
+        total += milliseconds;
+        state.SetIterationTime(milliseconds / 1000);
+    }
+    controller.library()->waitForWrites();
+    state.counters["key_ms"] = total / double(state.iterations());
+}
+BENCHMARK(MainWindowRatingKey)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace

@@ -30,6 +30,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,6 +43,7 @@ class OperationQueue;
 class Orientation;
 class PreviewWindow;
 class QLabel;
+class QKeyEvent;
 class QMainWindow;
 class QTimer;
 class QUndoStack;
@@ -166,7 +168,8 @@ public:
     const std::optional<ZoomCycle> &zoomCycle() const { return m_zoomCycle; }
     // Where the user last zoomed on each photo, as fractions.
     QHash<QString, QPointF> lastZoomSpot;
-    bool zoomOutOnZUp = true;
+    // Set when Z is pressed on a zoomed picture: Z's release then zooms out.
+    bool zoomOutOnZUp = false;
     // The zoom factor, 1 being one photo pixel per screen pixel.
     double zoomAmount = 1;
     // Z while not zoomed: smart zoom goes to the first target and moves to the largest
@@ -616,6 +619,40 @@ public:
     // whole-sheet question takes the change over without asking or acting.
     static inline bool pretendKeyForTest = false;
 
+    // ---- Culling keyboard, stacks and sorts (MainController_CullKeys.cpp,
+    //      MainController_Culling.cpp) -------------------------------------------------
+
+    // The culling keyboard: a key pressed in `window` (the main window, the preview window,
+    // or none). True when it used the key, which then goes no further; false leaves it to
+    // the window and the menus. Keys with Ctrl, Alt or Meta, keys typed into a text field
+    // and keys without a sheet are never used.
+    bool handleKey(const QKeyEvent &event, const QWidget *window);
+    // A key came up. Z's release zooms back out after Z was pressed on a zoomed picture.
+    void keyReleased(const QKeyEvent &event);
+    // The modifier keys changed: letting Shift go fits a freed crop back to its shape.
+    void cropModifiersChanged(Qt::KeyboardModifiers modifiers);
+    // Whether the Z key is down, from its own presses and releases (repeats ignored).
+    bool zHeld() const { return m_zHeld; }
+    // When the culling keyboard last used a key; stamped by the key monitor.
+    QDateTime lastKeyActivity;
+
+    // Moves the loupe `delta` frames within the current stack; beeps past either end.
+    void cycle(int delta);
+
+
+private:
+    // The key stages of the culling keyboard, each true when it used the key.
+    bool loupeCropAndZoomKey(const QKeyEvent &event);
+    bool loupeKeyCodeKey(const QKeyEvent &event);
+    bool loupeLetterKey(const QKeyEvent &event);
+    bool gridKey(const QKeyEvent &event, const QWidget *window);
+    bool generalKey(const QKeyEvent &event, bool inLoupe);
+    // Z in the loupe: zooms in, or out when the picture is zoomed.
+    void toggleZoomByKey();
+    void openLoupeAtSelection();
+    void flipLoupeCursor();
+    bool m_zHeld = false;
+
 private:
     // Members that the preview strip and the loupe's moves fill in; minimal here.
     void rebuildStrip();
@@ -674,7 +711,8 @@ private:
     bool placeTab(const std::shared_ptr<SheetTab> &tab, bool newTab, bool background);
     void chooseCullMode(Library &library, bool ask);
     void reportEmptySheet(const Library &library);
-    void waitForStacksSoon(const std::shared_ptr<Library> &library);
+    // Shows the wait-for-stacks sheet `after` this long, unless stacking has ended by then.
+    void waitForStacksSoon(const std::shared_ptr<Library> &library, std::chrono::milliseconds after);
     void beginStackWait(const std::shared_ptr<Library> &library);
     void showTab(const std::shared_ptr<SheetTab> &tab, bool keepPictures, bool sameSheet);
     void showUntitled();

@@ -2,6 +2,8 @@
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/PreviewWindow/PreviewWindow.h"
 
 void MainController::showLoupe(int position)
 {
@@ -17,7 +19,11 @@ void MainController::showInfo() {}
 
 void MainController::refreshLoupe() {}
 
-void MainController::leaveZoom() {}
+void MainController::leaveZoom()
+{
+    if (m_preview)
+        m_preview->pane()->showFitted();
+}
 
 void MainController::layOutLoupeOverlays() {}
 

@@ -26,6 +26,8 @@ namespace {
 
 const QString thumbSizeKey = QStringLiteral("thumbSize");
 constexpr int defaultThumbSize = 210;
+// Stacking that ends this soon after stacks were asked for needs no waiting sheet.
+constexpr auto stacksAskedWait = std::chrono::milliseconds(400);
 
 // "thumbnailLabels" entries; the default template is one line.
 int labelLineCount()
@@ -249,7 +251,7 @@ void MainController::setStacked(bool on, bool remember)
     if (on) {
         m_library->startStacking();
         if (!quiet)
-            waitForStacksSoon(m_library);
+            waitForStacksSoon(m_library, stacksAskedWait);
     }
     regroup(current, selected);
 }

@@ -21,7 +21,14 @@
 #include "Platform/Volumes.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QUrl>
+
+namespace {
+
+Q_LOGGING_CATEGORY(shellLog, "korvelo.shell")
+
+} // namespace
 
 AppDelegate::AppDelegate(QStringList arguments, QObject *parent)
     : QObject(parent)
@@ -52,8 +59,12 @@ void AppDelegate::didFinishLaunching()
     AppPaths::support();
 
     m_selfTestRun = SelfTestOptions::isSelfTestRun(m_arguments);
+    // A self-test run drives the windows itself: the culling keyboard stays out of its keys.
+    m_monitors = std::make_unique<EventMonitors>(m_main, !m_selfTestRun);
     m_main.quiet = m_selfTestRun;
     ClipboardText::install();
+    if (qEnvironmentVariableIsSet("KV_UI_HOOKS"))
+        listenForTestHooks();
 
     if (!m_selfTestRun)
         startBackgroundWork();
@@ -106,6 +117,27 @@ void AppDelegate::wireTasks()
     navigator->onShowLog = [this] { m_main.showBackupLog(); };
     // No ingest window yet whose run could come forward instead.
     navigator->onOpenTask = [this] { m_main.showBackupLog(); };
+}
+
+void AppDelegate::listenForTestHooks()
+{
+    m_testHooks = std::make_unique<TestHooks>();
+    // Sending to live requests and dropping on the sheet wait for their commands.
+    m_testHooks->ingestFolder = [this](const QString &path) {
+        if (showIngest)
+            showIngest({path});
+    };
+    m_testHooks->openFolder = [this](const QString &path, bool recursive) {
+        m_main.open({path}, false, false, recursive, false);
+    };
+    m_testHooks->spaceSaverDrop = [](const QStringList &paths) {
+        QVariantList urls;
+        for (const QString &path : paths)
+            urls.append(QUrl::fromLocalFile(path));
+        Notifications::center().post(spaceSaverTestDrop, nullptr, {{QStringLiteral("urls"), urls}});
+    };
+    if (!m_testHooks->listen())
+        qCWarning(shellLog) << "No session bus: the test hooks are not listening.";
 }
 
 void AppDelegate::wireNotifications()
