@@ -113,6 +113,7 @@ void MainController::open(const QStringList &folders, bool ask, bool newTab, boo
     const std::shared_ptr<Library> library = wire(Library::make(folders, subfolders, std::move(scanned)));
     chooseCullMode(*library, ask);
     const auto tab = std::make_shared<SheetTab>(library);
+    recheckNetworkListing(tab);
     if (!placeTab(tab, newTab, background))
         return;
     Defaults::standard().setValue(lastFolderKey, first);

@@ -140,7 +140,9 @@ void MainController::infoReady()
     }
     if (m_heldCurrent)
         placeCurrent(*m_heldCurrent);
-    m_heldCurrent.reset();    applyDropSelection();
+    m_heldCurrent.reset();
+    refreshTimeStrip();
+    applyDropSelection();
 }
 
 void MainController::metadataReady(const std::shared_ptr<Library> &library)
