@@ -590,10 +590,11 @@ public:
     // Move to Trash, after asking (unless "neverWarnDelete"), with every companion file;
     // photos on a volume without a Trash are deleted only when the user agrees.
     void deletePhotos();
-    // Called after photos went to the Trash, unless "trashSound" holds false; the
-    // application shell plays the sound theme's trash sound.
+    // Plays the trash sound after photos went to the Trash, unless "trashSound" holds
+    // false; none plays the sound theme's (tests count the calls instead).
     std::function<void()> playTrashSound;
-    // Shows the file-manager window for paths; tests record the paths instead.
+    // Shows the paths in a file manager; none uses FileManager::showItems (tests record
+    // the paths instead).
     std::function<void(const QStringList &paths)> showItems;
 
     // Shows the time strip when the shown sheet's capture dates span an hour or a time

@@ -4,6 +4,7 @@
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/Common/FileManager.h"
+#include "Korvelo/Common/TrashSound.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Photos/ThumbCache.h"
@@ -128,8 +129,8 @@ void MainController::deletePhotos()
     };
     try {
         const QList<Photo> left = FileOps::trash(photos);
-        if (left.size() < count && trashSoundOn() && playTrashSound)
-            playTrashSound();
+        if (left.size() < count && trashSoundOn())
+            playTrashSound ? playTrashSound() : TrashSound::play();
         bool deleteLeft = !left.isEmpty() && network;
         if (!left.isEmpty() && !network) {
             const bool single = left.size() == 1;

@@ -213,6 +213,47 @@ TEST_F(MainControllerFileIntake, MoveToTrashTakesThePairWithItsSidecarAndTheShee
     EXPECT_EQ(shownNames(*controller.library()), QStringList{"IMG_2.CR3"});
 }
 
+// A volume that cannot hold a Trash (a read-only card) deletes only after a second
+// question; Cancel leaves the files, and no sound plays as nothing went to the Trash.
+TEST_F(MainControllerFileIntake, PhotosOnAVolumeWithoutATrashAreDeletedOnlyAfterAskingAgain)
+{
+    TmpfsMount card(256 * 1024);
+    if (!card.isMounted())
+        GTEST_SKIP() << card.reason().toStdString();
+    write(card.path() + "/IMG_1.CR3", "raw");
+    write(card.path() + "/IMG_1.XMP", "xmp");
+    if (!card.remountReadOnly())
+        GTEST_SKIP() << card.reason().toStdString();
+    Defaults::standard().setValue("neverWarnDelete", true);
+    controller.open({card.path()}, false, false, false, false);
+    controller.grid()->setSelection({0});
+    int sounds = 0;
+    controller.playTrashSound = [&] { ++sounds; };
+
+    answers = {{"Delete", 1}};
+    controller.deletePhotos();
+    ASSERT_EQ(alerts.size(), 1) << "no first question with neverWarnDelete";
+    EXPECT_EQ(alerts[0].message, "Delete \"IMG_1.CR3\" immediately?");
+    EXPECT_EQ(everything(card.path()), (QStringList{"IMG_1.CR3", "IMG_1.XMP"}));
+    EXPECT_EQ(sounds, 0);
+    EXPECT_EQ(shownNames(*controller.library()), QStringList{"IMG_1.CR3"});
+}
+
+TEST_F(MainControllerFileIntake, ShowInFileManagerSelectsThePhotosOwnFiles)
+{
+    for (const char *name : {"IMG_1.CR3", "IMG_1.JPG", "IMG_2.CR3"})
+        write(folder() + "/shoot/" + name, name);
+    controller.open({folder() + "/shoot"}, false, false, false, false);
+    QStringList shown;
+    controller.showItems = [&](const QStringList &paths) { shown = paths; };
+    controller.showInFileManager();
+    EXPECT_TRUE(shown.isEmpty()) << "nothing selected";
+    controller.grid()->setSelection({0, 1});
+    controller.showInFileManager();
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{folder() + "/shoot/IMG_1.CR3", folder() + "/shoot/IMG_2.CR3"}));
+}
+
 TEST_F(MainControllerFileIntake, PhotosDraggedOntoAFolderOfTheSameVolumeMoveWithTheirCompanions)
 {
     for (const char *name : {"IMG_1.CR3", "IMG_1.JPG", "IMG_1.XMP", "IMG_2.CR3"})
