@@ -9,6 +9,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -111,6 +112,33 @@ TEST_F(MainControllerFileIntake, ADropAsksAboutClashesAndAFailedReplaceKeepsTheO
     QStringList shown = shownNames(*controller.library());
     shown.sort();
     EXPECT_EQ(shown, (QStringList{"NEW.JPG", "OLD.JPG", "SAME.JPG", "TWIN-A.JPG", "TWIN.JPG"}));
+}
+
+// What another program drops on the sheet: its files are copied into the sheet's folder,
+// its folders join the sheet.
+TEST_F(MainControllerFileIntake, ADropOnTheSheetCopiesFilesAndAddsFolders)
+{
+    write(folder() + "/sheet/A.JPG", "a");
+    write(folder() + "/in/B.JPG", "b");
+    write(folder() + "/more/C.JPG", "c");
+    controller.open({folder() + "/sheet"}, false, false, false, false);
+    const auto drop = [&](const QString &path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        event.ignore();
+        // Straight to the container: the application delivers drops only from a drag.
+        static_cast<QObject *>(controller.sheetContainer())->event(&event);
+        return event.isAccepted();
+    };
+
+    ASSERT_TRUE(finishes([&] { EXPECT_TRUE(drop(folder() + "/in/B.JPG")); }));
+    EXPECT_EQ(read(folder() + "/sheet/B.JPG"), "b");
+    EXPECT_TRUE(drop(folder() + "/more"));
+    EXPECT_EQ(controller.library()->folders(), (QStringList{folder() + "/sheet", folder() + "/more"}));
+    QStringList shown = shownNames(*controller.library());
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"A.JPG", "B.JPG", "C.JPG"}));
 }
 
 TEST_F(MainControllerFileIntake, ReplaceSendsTheOldFileToTheTrashOnlyOnceTheNewOneIsVerified)
