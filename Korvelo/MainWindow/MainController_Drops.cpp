@@ -170,12 +170,14 @@ bool MainController::dropFiles(const QStringList &dropped)
     }
     const qsizetype count = plan.size();
     runFileTask(QStringLiteral("Copying ") + counted(count, QStringLiteral("file")) + QStringLiteral(" into ") + folderName, steps,
-                [this, destinations, count, folderName, skippedSame](const QStringList &failures) {
+                [this, folder, destinations, count, folderName, skippedSame](const QStringList &failures) {
                     QSet<QString> arrived;
                     for (const QString &destination : destinations)
                         if (QFileInfo::exists(destination))
                             arrived.insert(destination);
-                    updateSheet({}, arrived, destinations);
+                    // Another sheet shown meanwhile must not take the folder's files in.
+                    if (m_library && m_library->folders().contains(folder))
+                        updateSheet({}, arrived, destinations);
                     const qsizetype copied = count - failures.size();
                     QString banner = QStringLiteral("Copied ") + counted(copied, QStringLiteral("file")) + QStringLiteral(" into ") + folderName;
                     if (skippedSame > 0)

@@ -83,11 +83,13 @@ void MainController::performPhotoDrop(const QList<Photo> &dragged, const QString
             }
         });
     const qsizetype count = photos.size();
+    // The photos are the shown sheet's: only that sheet lets them go.
+    const std::weak_ptr<Library> sheet = m_library;
     const QString verb = move ? QStringLiteral("moved") : QStringLiteral("copied");
     const QString title = (move ? QStringLiteral("Moving ") : QStringLiteral("Copying ")) + counted(count, QStringLiteral("photo"))
                           + QStringLiteral(" to ") + folderName;
     runFileTask(title, steps, [=, this](const QStringList &failures) {
-        if (move && m_library) {
+        if (move && isCurrent(sheet)) {
             QSet<QString> gone;
             for (const Photo &photo : photos)
                 if (!QFileInfo::exists(photo.url()))
