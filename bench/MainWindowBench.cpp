@@ -10,9 +10,11 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -22,10 +24,11 @@
 // The main window on local folders of 5,000 photos. The promises: opening a folder puts a
 // first screen of painted cells with their thumbnails up within 1 s, switching between
 // two such tabs brings back the grid, its selection and its scroll within 150 ms of
-// main-thread time, and a rating key typed on a selected cell is taken and the cell
-// redrawn within 5 ms of main-thread time (the write itself stays on the sheet's queue).
-// On a sheet of 50,000 photos, Select All with its status line takes under 30 ms, and a
-// star-filter change ending in its regroup under 100 ms.
+// main-thread time, a rating key typed on a selected cell is taken and the cell redrawn
+// within 5 ms of main-thread time (the write itself stays on the sheet's queue), and 500
+// photos that another program copies into the shown folder appear in one update within
+// 2 s of the last file. On a sheet of 50,000 photos, Select All with its status line
+// takes under 30 ms, and a star-filter change ending in its regroup under 100 ms.
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -214,5 +217,43 @@ void MainWindowRatingKey(benchmark::State &state)
     state.counters["key_ms"] = total / double(state.iterations());
 }
 BENCHMARK(MainWindowRatingKey)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+// `cp` copies 500 photos into the shown sheet's folder; the time runs from the end of the
+// copy to the sheet showing them all. `updates` counts the sheet's updates of each burst.
+void MainWindowFolderBurst(benchmark::State &state)
+{
+    BenchWidgets::application();
+    const QString sheet = photoFolder(QStringLiteral("burst"));
+    const QString incoming = photoFolder(QStringLiteral("incoming"));
+    QStringList arriving;
+    for (const QString &name : QDir(incoming).entryList(QDir::Files).mid(0, 500)) {
+        QFile::rename(incoming + QLatin1Char('/') + name, incoming + QStringLiteral("/NEW_") + name);
+        arriving.append(incoming + QStringLiteral("/NEW_") + name);
+    }
+    MainController controller;
+    controller.quiet = true;
+    controller.open({sheet}, false, false, false, false);
+    int applied = 0;
+    QObject::connect(&controller, &MainController::folderChangesApplied, [&] { ++applied; });
+    double total = 0;
+    for (auto _ : state) {
+        applied = 0;
+        QProcess copy;
+        copy.start(QStringLiteral("cp"), QStringList(arriving) << sheet);
+        copy.waitForFinished(-1);
+        const Clock::time_point start = Clock::now();
+        BenchApplication::waitUntil([&] { return controller.library()->photos().size() == photos + 500; });
+        const double milliseconds = millisecondsSince(start);
+        total += milliseconds;
+        state.SetIterationTime(milliseconds / 1000);
+        state.counters["updates"] = applied;
+        state.PauseTiming();
+        for (const QString &file : arriving)
+            QFile::remove(sheet + QLatin1Char('/') + QFileInfo(file).fileName());
+        BenchApplication::waitUntil([&] { return controller.library()->photos().size() == photos; });
+        state.ResumeTiming();
+    }
+    state.counters["after_last_file_ms"] = total / double(state.iterations());
+}
+BENCHMARK(MainWindowFolderBurst)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

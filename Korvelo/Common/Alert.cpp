@@ -1,5 +1,6 @@
 #include "Korvelo/Common/Alert.h"
 
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -21,7 +22,11 @@ int Alert::runModal(QWidget *window) const
     }
     if (!made.isEmpty())
         box.setDefaultButton(static_cast<QPushButton *>(made.first()));
+    QCheckBox *tickBox = checkBox.isEmpty() ? nullptr : new QCheckBox(checkBox);
+    if (tickBox)
+        box.setCheckBox(tickBox);
     box.exec();
+    *ticked = tickBox && tickBox->isChecked();
     const qsizetype pressed = made.indexOf(box.clickedButton());
     return int(pressed >= 0 ? pressed : buttons.indexOf(cancel));
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QWidget;
 
 // A modal question to the user: a message, a longer informative text and the buttons in
@@ -12,6 +14,10 @@ struct Alert
     QString message;
     QString informative;
     QStringList buttons;
+    // The title of a check box under the text ("Do the same for the rest"), none when
+    // empty. Whoever runs the alert writes into `ticked` whether the box was ticked.
+    QString checkBox;
+    std::shared_ptr<bool> ticked = std::make_shared<bool>(false);
 
     // The button that dismisses the alert without acting ("Cancel"), also taken by Escape.
     static inline const QString cancel = QStringLiteral("Cancel");

@@ -30,7 +30,6 @@ const QString lastFolderKey = QStringLiteral("lastFolder");
 const QString pickerSubfoldersKey = QStringLiteral("openPickerSubfolders");
 constexpr int subfolderDepth = 3;
 constexpr int subfolderLimit = 200;
-constexpr auto stackWaitDelay = std::chrono::milliseconds(1000);
 
 QString lastComponent(const QString &path)
 {
@@ -113,6 +112,7 @@ void MainController::open(const QStringList &folders, bool ask, bool newTab, boo
     const std::shared_ptr<Library> library = wire(Library::make(folders, subfolders, std::move(scanned)));
     chooseCullMode(*library, ask);
     const auto tab = std::make_shared<SheetTab>(library);
+    recheckNetworkListing(tab);
     if (!placeTab(tab, newTab, background))
         return;
     Defaults::standard().setValue(lastFolderKey, first);
@@ -121,7 +121,7 @@ void MainController::open(const QStringList &folders, bool ask, bool newTab, boo
     if (library->photos().isEmpty())
         reportEmptySheet(*library);
     if (library->isStacked() && !quiet)
-        waitForStacksSoon(library, stackWaitDelay);
+        waitForStacksSoon(library, stacksOpenedWait);
 }
 
 bool MainController::placeTab(const std::shared_ptr<SheetTab> &tab, bool newTab, bool background)

@@ -81,6 +81,7 @@ void MainController::showTab(const std::shared_ptr<SheetTab> &tab, bool keepPict
     rebuildPositions();
     updateTitle();
     refreshToolbar();
+    refreshTimeStrip();
     refreshTabBar();
     m_grid->reloadData();
     restorePlace(*tab);

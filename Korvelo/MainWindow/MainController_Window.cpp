@@ -22,10 +22,22 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMimeData>
+#include <QUrl>
 #include <QMessageBox>
 #include <QTimer>
 
 namespace {
+
+// The local files a drag carries.
+QStringList localFiles(const QMimeData *drag)
+{
+    QStringList files;
+    for (const QUrl &url : drag->urls())
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
+    return files;
+}
 
 const QString frameKey = QStringLiteral("KorveloMain");
 constexpr QSize initialSize(1400, 900);
@@ -109,6 +121,32 @@ void MainController::wireNavigator()
         if (self)
             self->buildThumbnails(folders, withSubfolders);
     };
+    m_navigator->onFolderMoved = [self](const QString &folder, const std::optional<QString> &now) {
+        if (self)
+            self->folderMoved(folder, now);
+    };
+    m_navigator->onAddToSheet = [self](const QStringList &folders) {
+        if (self)
+            self->addFolders(folders);
+    };
+    m_navigator->validatePhotoDrop = [self](const QMimeData *drag, const QString &folder) {
+        return self ? self->photoDropOperation(self->photosInDrag(localFiles(drag)), folder) : Qt::IgnoreAction;
+    };
+    m_navigator->dropPhotos = [self](const QMimeData *drag, const QString &folder) {
+        if (!self)
+            return false;
+        const QList<Photo> photos = self->photosInDrag(localFiles(drag));
+        const Qt::DropAction action = self->photoDropOperation(photos, folder);
+        if (action == Qt::IgnoreAction)
+            return false;
+        self->performPhotoDrop(photos, folder, action == Qt::MoveAction, nullptr);
+        return true;
+    };
+    m_navigator->onPasteInto = [self](const QString &folder) {
+        if (self)
+            self->pasteFiles(folder);
+    };
+    m_navigator->pasteCount = &MainController::pasteCount;
 }
 
 void MainController::wireSheetViews()
@@ -118,6 +156,20 @@ void MainController::wireSheetViews()
         if (self)
             self->open(folders, true, false, false, false);
     };
+    m_sheet->onDropFolders = [self](const QStringList &folders) {
+        if (self)
+            self->addFolders(folders);
+    };
+    m_sheet->onDropFiles = [self](const QStringList &files) { return self && self->dropFiles(files); };
+    m_timeStrip->onChange = [self](const std::optional<SheetFilter::TimeRange> &range) {
+        if (self)
+            self->timeRangeChosen(range);
+    };
+    m_sheetWatch.onChange = [self](const QSet<QString> &files) {
+        if (self)
+            self->folderChanged(files);
+    };
+    connect(&Volumes::shared(), &Volumes::mounted, this, &MainController::driveMounted);
     m_emptySheet->onOpenFolder = [self] {
         if (self)
             self->pickFolderForTab(false);

@@ -123,7 +123,9 @@ void MainController::infoReady()
     }
     if (m_heldCurrent)
         placeCurrent(*m_heldCurrent);
-    m_heldCurrent.reset();    applyDropSelection();
+    m_heldCurrent.reset();
+    refreshTimeStrip();
+    applyDropSelection();
 }
 
 void MainController::metadataReady(const std::shared_ptr<Library> &library)
@@ -136,7 +138,20 @@ void MainController::metadataReady(const std::shared_ptr<Library> &library)
     const QHash<QString, qint64> orientations = library->orientationMap();
     for (auto it = orientations.cbegin(); it != orientations.cend(); ++it)
         m_pipeline->setOrientation(it.key(), int(it.value()));
+    // The read ends after the user (or a patch of the sheet) chose photos: they stay
+    // chosen, found by path since the read may have regrouped the sheet.
+    const QList<int> chosenItems = m_grid->selectedItems();
+    const QSet<int> chosen(chosenItems.cbegin(), chosenItems.cend());
+    QSet<QString> selected;
+    for (auto it = m_visiblePosition.cbegin(); it != m_visiblePosition.cend(); ++it)
+        if (chosen.contains(it.value()))
+            selected.insert(it.key());
     rebuildPositions();
     m_grid->reloadData();
+    QSet<int> items;
+    for (const QString &url : selected)
+        if (const auto position = m_visiblePosition.constFind(url); position != m_visiblePosition.cend())
+            items.insert(*position);
+    m_grid->setSelection(items);
     applyDropSelection();
 }

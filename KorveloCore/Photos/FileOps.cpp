@@ -129,7 +129,7 @@ QString freeStem(const QString &stem, const QStringList &suffixes, const QString
         if (inFolder.contains(lowerStem) || Names::namesPhotoStem(taken, lowerStem))
             return false;
         for (const QString &suffix : suffixes) {
-            const QString name = candidate + QLatin1Char('.') + suffix;
+            const QString name = suffix.isEmpty() ? candidate : candidate + QLatin1Char('.') + suffix;
             if (taken.contains(name.toLower()) || Names::existsIn(folder, name))
                 return false;
         }

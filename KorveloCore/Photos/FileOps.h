@@ -77,6 +77,7 @@ QString letters(qint64 n);
 // folder or in `taken` shares its stem (case aside): a second photo under one stem (A.CR3
 // beside A.NEF) would hide the other from the scan and share its sidecar. Nor may a
 // sidecar or voice memo in the folder share it, which the copy would take as its own.
+// An empty suffix stands for a file of no extension, named by the stem alone.
 QString freeStem(const QString &stem, const QStringList &suffixes, const QString &folder, const QSet<QString> &taken);
 
 // Copies (or moves) the photo's files into `folder` under `stem` (cleaned; the old stem

@@ -1,6 +1,7 @@
 #include "Korvelo/Common/Alert.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
@@ -38,4 +39,22 @@ TEST(Alert, AnswerIsTheIndexInTheGivenOrderWhereverTheBoxPutsTheButton)
     }
     answerNextBox([](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Escape); });
     EXPECT_EQ(alert.runModal(), 2) << "Escape cancels";
+}
+
+TEST(Alert, ATickedCheckBoxIsToldBackWithTheAnswer)
+{
+    Alert alert{"“A.JPG” is already in Day 1", "Details", {"Skip", "Keep Both"}};
+    alert.checkBox = "Do the same for the rest";
+    for (const bool tick : {true, false}) {
+        answerNextBox([&](QMessageBox &box) {
+            ASSERT_NE(box.checkBox(), nullptr);
+            EXPECT_EQ(box.checkBox()->text(), alert.checkBox);
+            box.checkBox()->setChecked(tick);
+            for (QAbstractButton *button : box.buttons())
+                if (button->text() == "Keep Both")
+                    button->click();
+        });
+        EXPECT_EQ(alert.runModal(), 1);
+        EXPECT_EQ(*alert.ticked, tick);
+    }
 }

@@ -90,6 +90,10 @@ TEST(FileOps, FreeStemKeepsPhotosApart)
     const QSet<QString> none;
     EXPECT_EQ(FileOps::freeStem("X", {"jpg"}, dir.path(), none), "X-A");
     EXPECT_EQ(FileOps::freeStem("X", {}, dir.path(), none), "X");
+    // A file of no extension is named by its stem alone, never "Notes-A."
+    put(dir.filePath("README"));
+    EXPECT_EQ(FileOps::freeStem("README", {""}, dir.path(), none), "README-A");
+    EXPECT_EQ(FileOps::freeStem("LICENSE", {""}, dir.path(), {"license"}), "LICENSE-A");
     EXPECT_EQ(FileOps::freeStem("Y", {"jpg"}, dir.path(), {"y.jpg", "y-a.jpg"}), "Y-B");
     // A photo-kind file of the same stem, of any kind and letter case, takes the stem:
     // A.NEF beside a.cr3 would be one photo to the scan, sharing one sidecar.

@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -125,6 +126,34 @@ TEST_F(MainWindowDesktop, AFolderOpenedFromTheEmptySheetBecomesATabAndOpeningItA
     EXPECT_TRUE(Wait::until([&] { return controller->currentTab == 0; }));
     EXPECT_EQ(controller->tabs.size(), 2);
     EXPECT_EQ(controller->tabBar()->selected(), 0);
+}
+
+// Another program deletes and adds photos while the sheet shows: one update brings the grid
+// in step and the chosen photos stay chosen.
+TEST_F(MainWindowDesktop, PhotosDeletedAndAddedByAnotherProgramShowAfterOneUpdate)
+{
+    const QString photos = jpegs("Reception", 40);
+    const std::unique_ptr<MainController> controller = shownController();
+    controller->open({photos}, false, false, false, false);
+    controller->grid()->setSelection({10});
+    const QString chosen = controller->library()->photos().at(controller->selectedPhotos().first()).url();
+    int updates = 0;
+    QObject::connect(controller.get(), &MainController::folderChangesApplied, [&] { ++updates; });
+
+    const QString script = "rm IMG_0001.JPG IMG_0002.JPG && cp IMG_0003.JPG NEW_0001.JPG && cp IMG_0003.JPG NEW_0002.JPG";
+    ASSERT_EQ(QProcess::execute("sh", {"-c", "cd '" + photos + "' && " + script}), 0);
+
+    ASSERT_TRUE(Wait::until([&] { return updates == 1; }));
+    EXPECT_EQ(controller->numberOfItems(), 40);
+    EXPECT_TRUE(controller->grid()->isVisible());
+    const QList<int> selected = controller->selectedPhotos();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(controller->library()->photos().at(selected.first()).url(), chosen);
+    QStringList names;
+    for (const Photo &photo : controller->library()->photos())
+        names.append(QFileInfo(photo.url()).fileName());
+    EXPECT_TRUE(names.contains("NEW_0002.JPG"));
+    EXPECT_FALSE(names.contains("IMG_0001.JPG"));
 }
 
 TEST_F(MainWindowDesktop, TabsKeepTheirSelectionAndScrollAndAClosedTabKeepsItsRating)

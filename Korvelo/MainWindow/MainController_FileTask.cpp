@@ -1,0 +1,73 @@
+// The background half of drops and pastes: one file at a time off the main thread, the
+// progress in the navigator's task list, and one report at the end.
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/Navigator/Sidebar.h"
+
+#include <QMainWindow>
+#include <QCoreApplication>
+#include <QThreadPool>
+
+namespace {
+
+// An alert lists this many failures; the rest are counted in its message.
+constexpr qsizetype listedFailures = 12;
+
+TaskRow progressRow(const QString &title, double fraction)
+{
+    return TaskRow{.title = title, .fraction = fraction, .showsBar = true};
+}
+
+} // namespace
+
+void MainController::runFileTask(const QString &title, QList<FileStep> steps,
+                                 std::function<void(const QStringList &failures)> finished)
+{
+    m_navigator->setTasks({progressRow(title, 0)});
+    const QPointer<MainController> self(this);
+    QThreadPool::globalInstance()->start([self, title, steps = std::move(steps), finished = std::move(finished)] {
+        QStringList failures;
+        for (qsizetype index = 0; index < steps.size(); ++index) {
+            if (const std::optional<QString> failure = steps[index]())
+                failures.append(*failure);
+            const double fraction = double(index + 1) / double(steps.size());
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, title, fraction] {
+                    if (self)
+                        self->m_navigator->setTasks({progressRow(title, fraction)});
+                },
+                Qt::QueuedConnection);
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, failures, finished] {
+                if (!self)
+                    return;
+                self->m_navigator->setTasks({});
+                finished(failures);
+                emit self->fileTaskFinished();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void MainController::reportBatch(const QStringList &failures, const QString &alertMessage, const QString &banner)
+{
+    if (failures.isEmpty()) {
+        showBanner(banner, true, false);
+        return;
+    }
+    const Alert alert{alertMessage, failures.mid(0, listedFailures).join(QLatin1Char('\n')), {QStringLiteral("OK")}};
+    if (m_alertRunner)
+        m_alertRunner(alert);
+    else if (quiet)
+        qWarning("Korvelo: %s: %s", qUtf8Printable(alert.message), qUtf8Printable(alert.informative));
+    else
+        alert.runModal(m_window.get());
+}
+
+QString MainController::counted(qsizetype count, const QString &noun)
+{
+    return QString::number(count) + QLatin1Char(' ') + noun + (count == 1 ? QString() : QStringLiteral("s"));
+}

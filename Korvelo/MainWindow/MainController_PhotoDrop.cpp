@@ -1,0 +1,114 @@
+// Photos dragged from the sheet onto a navigator folder: moved within one volume, copied
+// across volumes, each with its companion files, the project backup following.
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/BackupActivity/BackupFollowUp.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "KorveloCore/Photos/FileOps.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+bool isIn(const Photo &photo, const QString &folder)
+{
+    return QDir::cleanPath(QFileInfo(photo.url()).absolutePath()) == QDir::cleanPath(folder);
+}
+
+std::optional<dev_t> deviceOf(const QString &path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return status.st_dev;
+}
+
+} // namespace
+
+QList<Photo> MainController::photosInDrag(const QStringList &files) const
+{
+    QList<Photo> photos;
+    if (!m_library)
+        return photos;
+    QHash<QString, int> byPath;
+    for (qsizetype index = 0; index < m_library->photos().size(); ++index)
+        byPath.insert(QDir::cleanPath(m_library->photos()[index].url()), int(index));
+    for (const QString &file : files)
+        if (const auto found = byPath.constFind(QDir::cleanPath(file)); found != byPath.cend())
+            photos.append(m_library->photos().at(*found));
+    return photos;
+}
+
+Qt::DropAction MainController::photoDropOperation(const QList<Photo> &photos, const QString &folder) const
+{
+    const auto away = std::find_if(photos.cbegin(), photos.cend(), [&](const Photo &photo) { return !isIn(photo, folder); });
+    if (away == photos.cend())
+        return Qt::IgnoreAction;
+    const std::optional<dev_t> from = deviceOf(away->url());
+    const std::optional<dev_t> to = deviceOf(folder);
+    return from && to && *from == *to ? Qt::MoveAction : Qt::CopyAction;
+}
+
+void MainController::performPhotoDrop(const QList<Photo> &dragged, const QString &folder, bool move,
+                                      std::function<void()> done)
+{
+    if (m_library)
+        m_library->waitForWrites();
+    QList<Photo> photos;
+    for (const Photo &photo : dragged)
+        if (!isIn(photo, folder))
+            photos.append(photo);
+    const QString folderName = QFileInfo(folder).fileName();
+    const FileOps::CopyOptions options{.pairing = FileOps::Pairing::both, .move = move, .overwrite = false, .copyWAV = true};
+    auto taken = std::make_shared<QSet<QString>>();
+    auto copied = std::make_shared<std::atomic<int>>(0);
+    const ProjectBackup::FailureHandler tell = redBanner();
+    QList<FileStep> steps;
+    for (const Photo &photo : photos)
+        steps.append([=]() -> std::optional<QString> {
+            const QStringList before = FileOps::companions(photo, FileOps::Pairing::both, true);
+            try {
+                const QString main = FileOps::copy(photo, folder, std::nullopt, options, *taken);
+                ++*copied;
+                BackupFollowUp::follow(before, BackupFollowUp::filesNamedLike(main), move, tell);
+                return std::nullopt;
+            } catch (const std::exception &error) {
+                return QString::fromUtf8(error.what());
+            }
+        });
+    const qsizetype count = photos.size();
+    // The photos are the shown sheet's: only that sheet lets them go.
+    const std::weak_ptr<Library> sheet = m_library;
+    const QString verb = move ? QStringLiteral("moved") : QStringLiteral("copied");
+    const QString title = (move ? QStringLiteral("Moving ") : QStringLiteral("Copying ")) + counted(count, QStringLiteral("photo"))
+                          + QStringLiteral(" to ") + folderName;
+    runFileTask(title, steps, [=, this](const QStringList &failures) {
+        if (move && isCurrent(sheet)) {
+            QSet<QString> gone;
+            for (const Photo &photo : photos)
+                if (!QFileInfo::exists(photo.url()))
+                    gone.insert(photo.url());
+            if (!gone.isEmpty())
+                updateSheet(gone, {}, std::nullopt);
+        }
+        if (!failures.isEmpty() && done) {
+            std::printf("drop failures: %s\n", qUtf8Printable(failures.join(QStringLiteral(", "))));
+            std::fflush(stdout);
+            done();
+            return;
+        }
+        reportBatch(failures,
+                    QString::number(copied->load()) + QStringLiteral(" of ") + counted(count, QStringLiteral("photo"))
+                        + QLatin1Char(' ') + verb,
+                    QString::number(copied->load()) + (copied->load() == 1 ? QStringLiteral(" photo ") : QStringLiteral(" photos "))
+                        + verb + QStringLiteral(" to ") + folderName + QStringLiteral(" (verified)"));
+        if (done)
+            done();
+    });
+}

@@ -1,0 +1,302 @@
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/SheetChrome/SheetContainer.h"
+#include "Platform/Defaults.h"
+#include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
+#include "tests/support/TmpfsMount.h"
+#include "tests/support/Wait.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QUrl>
+
+namespace {
+
+// Files brought into a sheet's folder by drops and pastes, and the sheet's own files
+// copied and trashed, on real folders; the alerts are answered by the test.
+class MainControllerFileIntake : public LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        controller.setAlertRunner([this](const Alert &alert) {
+            alerts.append(alert);
+            for (const auto &[start, answer] : answers)
+                if (alert.message.startsWith(start))
+                    return answer;
+            return 0;
+        });
+    }
+
+    void TearDown() override
+    {
+        for (const char *key : {"cullMode", "cullModeDefault", "lastFolder", "neverWarnDelete"})
+            Defaults::standard().remove(key);
+        LibraryTest::TearDown();
+    }
+
+    static QByteArray read(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    static void write(const QString &path, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    static QStringList everything(const QString &folder)
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+
+    // Runs a drop or paste to its report.
+    bool finishes(const std::function<void()> &start)
+    {
+        QSignalSpy finished(&controller, &MainController::fileTaskFinished);
+        start();
+        return Wait::until([&] { return finished.size() == 1; });
+    }
+
+    MainController controller;
+    QList<Alert> alerts;
+    QList<std::pair<QString, int>> answers;
+};
+
+// Five dropped files: one the same as the file there (skipped), one different (kept both),
+// one different and replaced but whose copy cannot fit on the full drive, one new, one gone
+// before the copy. The replaced file stays, nothing partial is left, the rest arrive.
+TEST_F(MainControllerFileIntake, ADropAsksAboutClashesAndAFailedReplaceKeepsTheOldFile)
+{
+    TmpfsMount drive(256 * 1024);
+    if (!drive.isMounted())
+        GTEST_SKIP() << drive.reason().toStdString();
+    const QString sheet = drive.path();
+    write(sheet + "/SAME.JPG", "same bytes");
+    write(sheet + "/TWIN.JPG", "first frame");
+    write(sheet + "/OLD.JPG", "old");
+    const QString from = folder() + "/card";
+    write(from + "/SAME.JPG", "same bytes");
+    write(from + "/TWIN.JPG", "other frame"); // same size, other contents
+    write(from + "/OLD.JPG", QByteArray(400 * 1024, 'x'));
+    write(from + "/NEW.JPG", "new");
+    controller.open({sheet}, false, false, false, false);
+    answers = {{"“SAME.JPG”", 0}, {"A different “TWIN.JPG”", 0}, {"A different “OLD.JPG”", 1}};
+
+    ASSERT_TRUE(finishes([&] {
+        EXPECT_TRUE(controller.sheetContainer()->onDropFiles(
+            {from + "/SAME.JPG", from + "/TWIN.JPG", from + "/OLD.JPG", from + "/NEW.JPG", from + "/GONE.JPG"}));
+    }));
+
+    ASSERT_EQ(alerts.size(), 4);
+    EXPECT_EQ(alerts[0].checkBox, "Do the same for the rest");
+    const Alert &report = alerts.last();
+    EXPECT_EQ(report.message, "2 of 4 files copied into " + QFileInfo(sheet).fileName());
+    EXPECT_EQ(report.informative.count('\n'), 1);
+    EXPECT_TRUE(report.informative.contains("OLD.JPG: ")) << report.informative.toStdString();
+    EXPECT_TRUE(report.informative.contains("GONE.JPG: ")) << report.informative.toStdString();
+    EXPECT_EQ(read(sheet + "/OLD.JPG"), "old");
+    EXPECT_EQ(read(sheet + "/TWIN-A.JPG"), "other frame");
+    EXPECT_EQ(everything(sheet), (QStringList{"NEW.JPG", "OLD.JPG", "SAME.JPG", "TWIN-A.JPG", "TWIN.JPG"}));
+    QStringList shown = shownNames(*controller.library());
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"NEW.JPG", "OLD.JPG", "SAME.JPG", "TWIN-A.JPG", "TWIN.JPG"}));
+}
+
+// What another program drops on the sheet: its files are copied into the sheet's folder,
+// its folders join the sheet.
+TEST_F(MainControllerFileIntake, ADropOnTheSheetCopiesFilesAndAddsFolders)
+{
+    write(folder() + "/sheet/A.JPG", "a");
+    write(folder() + "/in/B.JPG", "b");
+    write(folder() + "/more/C.JPG", "c");
+    controller.open({folder() + "/sheet"}, false, false, false, false);
+    const auto drop = [&](const QString &path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        event.ignore();
+        // Straight to the container: the application delivers drops only from a drag.
+        static_cast<QObject *>(controller.sheetContainer())->event(&event);
+        return event.isAccepted();
+    };
+
+    ASSERT_TRUE(finishes([&] { EXPECT_TRUE(drop(folder() + "/in/B.JPG")); }));
+    EXPECT_EQ(read(folder() + "/sheet/B.JPG"), "b");
+    EXPECT_TRUE(drop(folder() + "/more"));
+    EXPECT_EQ(controller.library()->folders(), (QStringList{folder() + "/sheet", folder() + "/more"}));
+    QStringList shown = shownNames(*controller.library());
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"A.JPG", "B.JPG", "C.JPG"}));
+}
+
+TEST_F(MainControllerFileIntake, ReplaceSendsTheOldFileToTheTrashOnlyOnceTheNewOneIsVerified)
+{
+    write(folder() + "/sheet/A.JPG", "old");
+    write(folder() + "/in/A.JPG", "newer");
+    controller.open({folder() + "/sheet"}, false, false, false, false);
+    answers = {{"A different", 1}};
+
+    ASSERT_TRUE(finishes([&] { controller.dropFiles({folder() + "/in/A.JPG"}); }));
+    EXPECT_EQ(read(folder() + "/sheet/A.JPG"), "newer");
+    EXPECT_EQ(everything(folder() + "/sheet"), QStringList{"A.JPG"});
+    EXPECT_EQ(read(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/A.JPG"), "old");
+    EXPECT_EQ(controller.banner().text, "  Copied 1 file into sheet");
+}
+
+// Names given in one drop are never given twice, whatever their case, and a file of no
+// extension keeps its plain stem.
+TEST_F(MainControllerFileIntake, DroppedFilesOfOneNameTakeFreeNames)
+{
+    write(folder() + "/sheet/A.JPG", "photo");
+    write(folder() + "/sheet/README", "there");
+    write(folder() + "/x/img.jpg", "one");
+    write(folder() + "/y/IMG.JPG", "two");
+    write(folder() + "/z/README", "notes");
+    controller.open({folder() + "/sheet"}, false, false, false, false);
+
+    ASSERT_TRUE(finishes([&] {
+        controller.dropFiles({folder() + "/x/img.jpg", folder() + "/y/IMG.JPG", folder() + "/z/README"});
+    }));
+    EXPECT_EQ(everything(folder() + "/sheet"), (QStringList{"A.JPG", "IMG-A.JPG", "README", "README-A", "img.jpg"}));
+    EXPECT_EQ(controller.banner().text, "  Copied 3 files into sheet");
+}
+
+TEST_F(MainControllerFileIntake, FilesAlreadyInTheFolderCopyNothing)
+{
+    write(folder() + "/sheet/A.JPG", "photo");
+    write(folder() + "/in/A.JPG", "photo");
+    controller.open({folder() + "/sheet"}, false, false, false, false);
+
+    EXPECT_TRUE(controller.dropFiles({folder() + "/sheet/A.JPG"}));
+    EXPECT_EQ(controller.banner().text, "  Those files are already in sheet.");
+    answers = {{"“A.JPG”", 0}};
+    EXPECT_TRUE(controller.dropFiles({folder() + "/in/A.JPG"}));
+    EXPECT_TRUE(alerts.last().checkBox.isEmpty()) << "one file: nothing to do for the rest";
+    EXPECT_EQ(controller.banner().text, "  Already in sheet: nothing to copy.");
+}
+
+TEST_F(MainControllerFileIntake, CopyFilesThenPasteGivesThePairAndSidecarOneFreeStem)
+{
+    for (const char *name : {"IMG_1.CR3", "IMG_1.JPG", "IMG_1.XMP"})
+        write(folder() + "/shoot/" + name, name);
+    write(folder() + "/album/IMG_1.JPG", "another");
+    controller.open({folder() + "/shoot"}, false, false, false, false);
+    controller.grid()->setSelection({0});
+
+    controller.copyFiles();
+    EXPECT_EQ(controller.banner().text, "  Copied 3 files. Paste them in the File Manager with Ctrl+V.");
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    EXPECT_EQ(copied->urls().size(), 3);
+    EXPECT_TRUE(copied->data("x-special/gnome-copied-files").startsWith("copy\nfile://"));
+    EXPECT_EQ(MainController::pasteCount(), 3);
+
+    ASSERT_TRUE(finishes([&] { controller.pasteFiles(folder() + "/album"); }));
+    EXPECT_EQ(everything(folder() + "/album"), (QStringList{"IMG_1-A.CR3", "IMG_1-A.JPG", "IMG_1-A.XMP", "IMG_1.JPG"}));
+    EXPECT_EQ(read(folder() + "/album/IMG_1-A.XMP"), "IMG_1.XMP");
+    EXPECT_EQ(controller.banner().text, "  Pasted 3 files into album (3 got -A, -B… as the name was taken)");
+}
+
+TEST_F(MainControllerFileIntake, PastingNothingSaysHowToCopy)
+{
+    auto *folders = new QMimeData;
+    folders->setUrls({QUrl::fromLocalFile(folder())});
+    QGuiApplication::clipboard()->setMimeData(folders);
+    controller.pasteFiles(folder());
+    EXPECT_EQ(controller.banner().text, "  Nothing to paste. Copy photos first (right-click › Copy Files, or Ctrl+C).");
+}
+
+TEST_F(MainControllerFileIntake, MoveToTrashTakesThePairWithItsSidecarAndTheSheetDropsIt)
+{
+    for (const char *name : {"IMG_1.CR3", "IMG_1.JPG", "IMG_1.XMP", "IMG_2.CR3"})
+        write(folder() + "/shoot/" + name, name);
+    controller.open({folder() + "/shoot"}, false, false, false, false);
+    controller.grid()->setSelection({0});
+    int sounds = 0;
+    controller.playTrashSound = [&] { ++sounds; };
+
+    answers = {{"Move", 1}};
+    controller.deletePhotos();
+    EXPECT_EQ(alerts.last().message, "Move \"IMG_1.CR3\" to the Trash?");
+    EXPECT_EQ(everything(folder() + "/shoot").size(), 4) << "Cancel changes nothing";
+
+    answers = {{"Move", 0}};
+    controller.deletePhotos();
+    EXPECT_EQ(everything(folder() + "/shoot"), QStringList{"IMG_2.CR3"});
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/";
+    for (const char *name : {"IMG_1.CR3", "IMG_1.JPG", "IMG_1.XMP"})
+        EXPECT_EQ(read(trash + name), name);
+    EXPECT_EQ(sounds, 1);
+    EXPECT_EQ(shownNames(*controller.library()), QStringList{"IMG_2.CR3"});
+}
+
+// A volume that cannot hold a Trash (a read-only card) deletes only after a second
+// question; Cancel leaves the files, and no sound plays as nothing went to the Trash.
+TEST_F(MainControllerFileIntake, PhotosOnAVolumeWithoutATrashAreDeletedOnlyAfterAskingAgain)
+{
+    TmpfsMount card(256 * 1024);
+    if (!card.isMounted())
+        GTEST_SKIP() << card.reason().toStdString();
+    write(card.path() + "/IMG_1.CR3", "raw");
+    write(card.path() + "/IMG_1.XMP", "xmp");
+    if (!card.remountReadOnly())
+        GTEST_SKIP() << card.reason().toStdString();
+    Defaults::standard().setValue("neverWarnDelete", true);
+    controller.open({card.path()}, false, false, false, false);
+    controller.grid()->setSelection({0});
+    int sounds = 0;
+    controller.playTrashSound = [&] { ++sounds; };
+
+    answers = {{"Delete", 1}};
+    controller.deletePhotos();
+    ASSERT_EQ(alerts.size(), 1) << "no first question with neverWarnDelete";
+    EXPECT_EQ(alerts[0].message, "Delete \"IMG_1.CR3\" immediately?");
+    EXPECT_EQ(everything(card.path()), (QStringList{"IMG_1.CR3", "IMG_1.XMP"}));
+    EXPECT_EQ(sounds, 0);
+    EXPECT_EQ(shownNames(*controller.library()), QStringList{"IMG_1.CR3"});
+}
+
+TEST_F(MainControllerFileIntake, ShowInFileManagerSelectsThePhotosOwnFiles)
+{
+    for (const char *name : {"IMG_1.CR3", "IMG_1.JPG", "IMG_2.CR3"})
+        write(folder() + "/shoot/" + name, name);
+    controller.open({folder() + "/shoot"}, false, false, false, false);
+    QStringList shown;
+    controller.showItems = [&](const QStringList &paths) { shown = paths; };
+    controller.showInFileManager();
+    EXPECT_TRUE(shown.isEmpty()) << "nothing selected";
+    controller.grid()->setSelection({0, 1});
+    controller.showInFileManager();
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{folder() + "/shoot/IMG_1.CR3", folder() + "/shoot/IMG_2.CR3"}));
+}
+
+TEST_F(MainControllerFileIntake, PhotosDraggedOntoAFolderOfTheSameVolumeMoveWithTheirCompanions)
+{
+    for (const char *name : {"IMG_1.CR3", "IMG_1.JPG", "IMG_1.XMP", "IMG_2.CR3"})
+        write(folder() + "/shoot/" + name, name);
+    QDir().mkpath(folder() + "/picks");
+    controller.open({folder() + "/shoot"}, false, false, false, false);
+    const QList<Photo> dragged = controller.photosInDrag({folder() + "/shoot/IMG_1.CR3", folder() + "/elsewhere.CR3"});
+    ASSERT_EQ(dragged.size(), 1);
+    EXPECT_EQ(controller.photoDropOperation(dragged, folder() + "/shoot"), Qt::IgnoreAction);
+    EXPECT_EQ(controller.photoDropOperation(dragged, folder() + "/picks"), Qt::MoveAction);
+
+    ASSERT_TRUE(finishes([&] { controller.performPhotoDrop(dragged, folder() + "/picks", true, nullptr); }));
+    EXPECT_EQ(everything(folder() + "/picks"), (QStringList{"IMG_1.CR3", "IMG_1.JPG", "IMG_1.XMP"}));
+    EXPECT_EQ(shownNames(*controller.library()), QStringList{"IMG_2.CR3"});
+    EXPECT_EQ(controller.banner().text, "  1 photo moved to picks (verified)");
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/SheetChrome/TimeStrip.h"
+#include "Platform/Defaults.h"
+#include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
+#include "tests/support/Wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+
+namespace {
+
+// Sheets on real folders whose files other programs change while the sheet shows.
+class MainControllerFolderChanges : public LibraryTest
+{
+protected:
+    void TearDown() override
+    {
+        for (const char *key : {"cullMode", "cullModeDefault", "lastFolder"})
+            Defaults::standard().remove(key);
+        LibraryTest::TearDown();
+    }
+
+    void open(const QString &path, bool newTab = false) { controller.open({path}, false, newTab, false, false); }
+
+    QStringList shown() const { return shownNames(*controller.library()); }
+
+    QStringList selectedNames() const
+    {
+        QStringList names;
+        for (int photo : controller.selectedPhotos())
+            names.append(QFileInfo(controller.library()->photos().at(photo).url()).fileName());
+        names.sort();
+        return names;
+    }
+
+    MainController controller;
+};
+
+TEST_F(MainControllerFolderChanges, FilesAnotherProgramDeletesAndAddsArriveInOneUpdateKeepingTheSelection)
+{
+    for (const char *stem : {"A", "B", "C"})
+        raw(stem);
+    open(folder());
+    ASSERT_EQ(shown(), (QStringList{"A.CR3", "B.CR3", "C.CR3"}));
+    controller.grid()->setSelection({1});
+    ASSERT_EQ(selectedNames(), QStringList{"B.CR3"});
+    const std::shared_ptr<Library> before = controller.library();
+    QSignalSpy applied(&controller, &MainController::folderChangesApplied);
+
+    // Another process removes one photo and brings two more in one burst.
+    const QString script = QStringLiteral("rm A.CR3 A.xmp && printf raw > D.CR3 && printf raw > E.CR3");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("sh"), {"-c", "cd '" + folder() + "' && " + script}), 0);
+
+    ASSERT_TRUE(Wait::until([&] { return shown() == QStringList{"B.CR3", "C.CR3", "D.CR3", "E.CR3"}; }));
+    EXPECT_EQ(applied.size(), 1) << "one update for the burst";
+    EXPECT_NE(controller.library(), before) << "patched into a new sheet";
+    EXPECT_EQ(selectedNames(), QStringList{"B.CR3"});
+}
+
+TEST_F(MainControllerFolderChanges, ATabLeftInTheBackgroundCatchesUpWhenShown)
+{
+    raw("one/A");
+    raw("one/B");
+    raw("two/C");
+    open(folder() + "/one");
+    open(folder() + "/two", true);
+    ASSERT_EQ(controller.currentTab, 1);
+
+    ASSERT_TRUE(QFile::remove(folder() + "/one/A.CR3"));
+    touch("one/F.CR3", "raw");
+    controller.selectTab(0);
+
+    EXPECT_TRUE(Wait::until([&] { return shown() == QStringList{"B.CR3", "F.CR3"}; })) << shown().join(", ").toStdString();
+}
+
+TEST_F(MainControllerFolderChanges, ChangesWhileTheLoupeShowsWaitUntilTheGridReturns)
+{
+    raw("A");
+    raw("B");
+    open(folder());
+    controller.showInLoupe(0, 0);
+    ASSERT_EQ(controller.mode(), MainController::Mode::loupe);
+    QSignalSpy applied(&controller, &MainController::folderChangesApplied);
+
+    ASSERT_TRUE(QFile::remove(folder() + "/B.CR3"));
+    ASSERT_TRUE(Wait::until([&] { return applied.size() == 1; }));
+    EXPECT_EQ(shown(), (QStringList{"A.CR3", "B.CR3"}));
+    EXPECT_TRUE(controller.tabs[controller.currentTab]->stale);
+}
+
+TEST_F(MainControllerFolderChanges, FoldersJoinTheSheetOnceAndFaceSizeSortBecomesCaptureTime)
+{
+    raw("one/A");
+    raw("two/B");
+    open(folder() + "/one");
+    controller.library()->setSort(SortMethod::faceSize);
+
+    controller.addFolders({folder() + "/two", folder() + "/one/"});
+    EXPECT_EQ(controller.library()->folders(), (QStringList{folder() + "/one", folder() + "/two"}));
+    EXPECT_EQ(controller.library()->sort(), SortMethod::captureTime);
+    EXPECT_EQ(shown(), (QStringList{"A.CR3", "B.CR3"}));
+
+    const std::shared_ptr<Library> grown = controller.library();
+    controller.addFolders({folder() + "/two"});
+    EXPECT_EQ(controller.library(), grown) << "a folder already shown changes nothing";
+}
+
+TEST_F(MainControllerFolderChanges, AMountedDriveRereadsOnlyTheSheetThatOpenedEmptyOnIt)
+{
+    QDir().mkpath(folder() + "/drive/empty");
+    raw("drive/full/A");
+    open(folder() + "/drive/empty");
+    open(folder() + "/drive/full", true);
+    const std::shared_ptr<Library> full = controller.library();
+    raw("drive/empty/B");
+
+    controller.driveMounted(folder() + "/drive");
+    EXPECT_EQ(controller.library(), full);
+    EXPECT_TRUE(controller.tabs[0]->stale);
+    EXPECT_FALSE(controller.tabs[1]->stale);
+}
+
+// Capture times within 59 minutes hide the strip; 61 minutes show it; a chosen range keeps
+// it up whatever the span.
+TEST_F(MainControllerFolderChanges, TheTimeStripShowsForSheetsSpanningAnHour)
+{
+    const struct
+    {
+        QString last;
+        bool shown;
+    } cases[] = {{"2024-06-15T10:59:00", false}, {"2024-06-15T11:01:00", true}};
+    for (const auto &[last, wanted] : cases) {
+        const QString day = QStringLiteral("day") + last.right(5).left(2);
+        raw(day + "/A", {}, "2024-06-15T10:00:00");
+        raw(day + "/B", {}, last);
+        open(folder() + "/" + day, true);
+        ASSERT_TRUE(Wait::until([&] { return controller.library()->infos().at(1).has_value(); }));
+        controller.refreshTimeStrip();
+        EXPECT_EQ(!controller.timeStrip()->isHidden(), wanted) << last.toStdString();
+    }
+    SheetFilter filter = controller.library()->filter();
+    filter.time = SheetFilter::TimeRange{QDateTime::fromString("2024-06-15T10:00:00Z", Qt::ISODate),
+                                         QDateTime::fromString("2024-06-15T10:15:00Z", Qt::ISODate)};
+    controller.selectTab(0);
+    controller.library()->setFilter(filter);
+    controller.refreshTimeStrip();
+    EXPECT_FALSE(controller.timeStrip()->isHidden());
+}
+
+} // namespace
