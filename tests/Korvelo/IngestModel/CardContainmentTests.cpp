@@ -1,12 +1,12 @@
 #include "tests/Korvelo/IngestModel/ReplanFixture.h"
 
+#include "tests/support/BackupTestMount.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TmpfsMount.h"
 
 #include <QDir>
 #include <QFile>
 
-#include <sys/mount.h>
 
 namespace {
 
@@ -66,14 +66,28 @@ TEST_F(CardContainment, aDestinationLinkedOrBoundOntoAMountedCardIsOnTheCard)
     EXPECT_TRUE(IngestModel::isInside(m_base + "/Linked/Jobs", card.path()));
     EXPECT_FALSE(IngestModel::isInside(m_base + "/Jobs", card.path()));
 
-    const QString bound = m_base + "/Bound";
-    ASSERT_TRUE(QDir().mkpath(bound));
-    ASSERT_EQ(::mount(QFile::encodeName(card.path() + "/DCIM").constData(), QFile::encodeName(bound).constData(),
-                      nullptr, MS_BIND, nullptr),
-              0)
-        << "a bind mount needs the same rights as the tmpfs had";
-    EXPECT_TRUE(IngestModel::isInside(bound + "/Jobs", card.path())) << "the same file system, reached elsewhere";
-    ::umount(QFile::encodeName(bound).constData());
+    const auto bound = BackupTestMount::bind(card.path() + "/DCIM", m_base + "/Bound");
+    ASSERT_TRUE(bound) << "a bind mount needs the same rights as the tmpfs had";
+    EXPECT_TRUE(IngestModel::isInside(bound->path() + "/Jobs", card.path())) << "the same file system, reached elsewhere";
+}
+
+// A drive without a file-system UUID (a tmpfs) is known by its mount point's name, from
+// any of its folders, so a card hidden by its base folder stays hidden by its mount.
+TEST_F(CardContainment, aDriveIsKnownByItsMountFromAnyOfItsFolders)
+{
+    TmpfsMount card(1024 * 1024);
+    if (!card.isMounted())
+        GTEST_SKIP() << card.reason().toStdString();
+    makeCard(card);
+    const QString name = QFileInfo(card.path()).fileName();
+    EXPECT_EQ(IngestModel::driveID(card.path()), name);
+    EXPECT_EQ(IngestModel::driveID(card.path() + "/DCIM/100CANON"), name);
+    EXPECT_TRUE(IngestModel::backupDriveConnected(card.path() + "/Backup"));
+    EXPECT_TRUE(IngestModel::backupDriveConnected(m_base + "/Backup")) << "a folder on this computer";
+    Volumes::shared().rememberDriveOf(card.path() + "/Backup");
+    ASSERT_TRUE(card.unmount());
+    EXPECT_FALSE(IngestModel::backupDriveConnected(card.path() + "/Backup"));
+    Defaults::standard().remove(Volumes::rememberedDrivesKey);
 }
 
 TEST_F(CardContainment, aLinkedDestinationIsRefusedAsTheCardBeingCopied)
