@@ -51,6 +51,8 @@ TEST_F(NamingRules, ownersAndCameraFolders)
         {"a model key", shot("X100V", "model:X100V"), "Unnamed X100V", "X100V"},
         {"no model at all", shot("", "0000005555"), "Unnamed camera 5555", "Camera (5555)"},
         {"slashes and colons in the model", shot("A/B:C", ""), "Other cameras", "A-B-C"},
+        {"control characters in the model", shot("R5\u0007\n", ""), "Other cameras", "R5"},
+        {"a model that cleans to nothing", shot("\n\t", ""), "Other cameras", "Untitled"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
