@@ -2,6 +2,7 @@
 
 #include "Korvelo/BackupActivity/BackupActivity.h"
 #include "Korvelo/Common/DarkAppearance.h"
+#include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/Shell/ClipboardText.h"
@@ -86,10 +87,29 @@ void AppDelegate::startBackgroundWork()
     Housekeeping::startIfDue(QDateTime::currentDateTimeUtc());
 }
 
+// The navigator's task list: its rows come from their owners; dismissing one tells every
+// owner (each ignores keys that are not its own), and the log answers for the list.
+void AppDelegate::wireTasks()
+{
+    Sidebar *navigator = m_main.navigator();
+    navigator->onDismissTask = [navigator](const QString &key) {
+        if (key == QLatin1String("email")) {
+            QList<TaskRow> rows = navigator->tasks();
+            rows.removeIf([&key](const TaskRow &row) { return row.key == key; });
+            navigator->setTasks(rows);
+        }
+        BackupActivity::shared().dismiss(key);
+        ThumbBuilder::shared().dismiss(key);
+    };
+    navigator->onShowLog = [this] { m_main.showBackupLog(); };
+    // No ingest window yet whose run could come forward instead.
+    navigator->onOpenTask = [this] { m_main.showBackupLog(); };
+}
+
 void AppDelegate::wireNotifications()
 {
     BackupActivity::shared().start();
-    m_main.navigator()->onShowLog = [this] { m_main.showBackupLog(); };
+    wireTasks();
     Notifications &center = Notifications::center();
     center.observe(
         MainController::ingested, this,
