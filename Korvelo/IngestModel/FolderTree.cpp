@@ -78,7 +78,7 @@ public:
             FolderTree::Row &row = level[i];
             row.lastSibling = i == level.size() - 1;
             rows.append(row);
-            if (row.kind == FolderTree::Row::Kind::created || row.kind == FolderTree::Row::Kind::addingTo)
+            if (row.state == FolderTree::Row::State::created || row.state == FolderTree::Row::State::addingTo)
                 walk(row.path, depth + 1, QList<bool>(guides) << !row.lastSibling, rows);
         }
     }
@@ -107,7 +107,7 @@ private:
         row.path = parent + FolderTree::Row::summaryTail;
         row.name = QString::number(hidden) + QStringLiteral(" more");
         row.depth = depth;
-        row.kind = FolderTree::Row::Kind::more;
+        row.state = FolderTree::Row::State::more;
         row.hidden = hidden;
         row.guides = guides;
         return row;
@@ -119,8 +119,8 @@ private:
         row.path = full;
         row.name = name;
         row.depth = depth;
-        row.kind = QFileInfo::exists(m_root + QLatin1Char('/') + full) ? FolderTree::Row::Kind::addingTo
-                                                                       : FolderTree::Row::Kind::created;
+        row.state = QFileInfo::exists(m_root + QLatin1Char('/') + full) ? FolderTree::Row::State::addingTo
+                                                                       : FolderTree::Row::State::created;
         row.photos = m_counts.value(full);
         row.leftOut = FolderTree::isLeftOut(full + QStringLiteral("/x"), m_leftOut);
         row.ownBox = m_leftOut.contains(full);
@@ -134,7 +134,7 @@ private:
         row.path = full;
         row.name = name;
         row.depth = depth;
-        row.kind = FolderTree::Row::Kind::existing;
+        row.state = FolderTree::Row::State::existing;
         row.guides = guides;
         return row;
     }

@@ -14,9 +14,9 @@ struct FolderTree
 {
     struct Row
     {
-        enum class Kind {
+        enum class State {
             more,     // stands for `hidden` existing sibling folders not shown
-            created,  // needed by the copies and not on disk yet
+            created,  // "new": needed by the copies and not on disk yet
             addingTo, // needed by the copies and already there
             existing, // there, receiving nothing: shown for orientation only
         };
@@ -26,7 +26,7 @@ struct FolderTree
         QString path; // relative to the destination, "/"-separated
         QString name; // the folder's own name; "6 more" for a summary row
         int depth = 0; // the destination's children have depth 0
-        Kind kind = Kind::created;
+        State state = State::created;
         int hidden = 0; // of a summary row: how many folders it stands for
         int photos = 0; // files planned at or below the folder, sidecars not counted
         bool lastSibling = false;

@@ -9,7 +9,7 @@
 
 namespace {
 
-using Kind = FolderTree::Row::Kind;
+using State = FolderTree::Row::State;
 
 // What a reader of the preview sees of a row.
 struct Shown
@@ -17,7 +17,7 @@ struct Shown
     QString path;
     QString name;
     int depth;
-    Kind kind;
+    State state;
     int photos;
     bool last;
     QList<bool> guides;
@@ -44,7 +44,7 @@ protected:
             EXPECT_EQ(row.path, want.path);
             EXPECT_EQ(row.name, want.name);
             EXPECT_EQ(row.depth, want.depth);
-            EXPECT_EQ(row.kind, want.kind);
+            EXPECT_EQ(row.state, want.state);
             EXPECT_EQ(row.photos, want.photos);
             EXPECT_EQ(row.lastSibling, want.last);
             EXPECT_EQ(row.guides, want.guides);
@@ -61,14 +61,14 @@ TEST_F(FolderTreeTest, theWorkedExampleRowForRow)
         root(), {"Golf/Day 1/A1.CR3", "Golf/Day 1/A1.XMP", "Golf/Day 1/A2.CR3", "Hotel/B1.JPG"}, {}, 4);
     EXPECT_EQ(tree.rootName, "Dest");
     expectRows(tree, {
-                         {"/…", "2 more", 0, Kind::more, 0, false, {}},
-                         {"Charlie", "Charlie", 0, Kind::existing, 0, false, {}},
-                         {"Delta", "Delta", 0, Kind::existing, 0, false, {}},
-                         {"Echo", "Echo", 0, Kind::existing, 0, false, {}},
-                         {"Foxtrot", "Foxtrot", 0, Kind::existing, 0, false, {}},
-                         {"Golf", "Golf", 0, Kind::addingTo, 2, false, {}},
-                         {"Golf/Day 1", "Day 1", 1, Kind::created, 2, true, {true}},
-                         {"Hotel", "Hotel", 0, Kind::created, 1, true, {}},
+                         {"/…", "2 more", 0, State::more, 0, false, {}},
+                         {"Charlie", "Charlie", 0, State::existing, 0, false, {}},
+                         {"Delta", "Delta", 0, State::existing, 0, false, {}},
+                         {"Echo", "Echo", 0, State::existing, 0, false, {}},
+                         {"Foxtrot", "Foxtrot", 0, State::existing, 0, false, {}},
+                         {"Golf", "Golf", 0, State::addingTo, 2, false, {}},
+                         {"Golf/Day 1", "Day 1", 1, State::created, 2, true, {true}},
+                         {"Hotel", "Hotel", 0, State::created, 1, true, {}},
                      });
     EXPECT_EQ(tree.rows[0].hidden, 2);
 }
@@ -87,11 +87,11 @@ TEST_F(FolderTreeTest, sidecarsAndFilesInTheRootAddNoFolder)
     folders({"A", "B", "C", "D", "E", "F"});
     const FolderTree tree = FolderTree::build(root(), {"X/a.xmp", "Y/b.WAV", "Z/c.Thm", "loose.jpg"}, {}, 4);
     expectRows(tree, {
-                         {"/…", "2 more", 0, Kind::more, 0, false, {}},
-                         {"C", "C", 0, Kind::existing, 0, false, {}},
-                         {"D", "D", 0, Kind::existing, 0, false, {}},
-                         {"E", "E", 0, Kind::existing, 0, false, {}},
-                         {"F", "F", 0, Kind::existing, 0, true, {}},
+                         {"/…", "2 more", 0, State::more, 0, false, {}},
+                         {"C", "C", 0, State::existing, 0, false, {}},
+                         {"D", "D", 0, State::existing, 0, false, {}},
+                         {"E", "E", 0, State::existing, 0, false, {}},
+                         {"F", "F", 0, State::existing, 0, true, {}},
                      });
 }
 
@@ -100,12 +100,12 @@ TEST_F(FolderTreeTest, existingFoldersAfterThePlannedOneAreOnlyCounted)
     folders({"A", "B", "C", "M", "Z"});
     const FolderTree tree = FolderTree::build(root(), {"K/1.jpg", "P/2.jpg"}, {}, 4);
     expectRows(tree, {
-                         {"/…", "2 more", 0, Kind::more, 0, false, {}},
-                         {"A", "A", 0, Kind::existing, 0, false, {}},
-                         {"B", "B", 0, Kind::existing, 0, false, {}},
-                         {"C", "C", 0, Kind::existing, 0, false, {}},
-                         {"K", "K", 0, Kind::created, 1, false, {}},
-                         {"P", "P", 0, Kind::created, 1, true, {}},
+                         {"/…", "2 more", 0, State::more, 0, false, {}},
+                         {"A", "A", 0, State::existing, 0, false, {}},
+                         {"B", "B", 0, State::existing, 0, false, {}},
+                         {"C", "C", 0, State::existing, 0, false, {}},
+                         {"K", "K", 0, State::created, 1, false, {}},
+                         {"P", "P", 0, State::created, 1, true, {}},
                      });
 }
 
@@ -115,7 +115,7 @@ TEST_F(FolderTreeTest, threeFoldersBeforeThePlannedOneNeedNoSummary)
     const FolderTree tree = FolderTree::build(root(), {"D/1.jpg"}, {}, 4);
     ASSERT_EQ(tree.rows.size(), 4);
     EXPECT_EQ(tree.rows[0].name, "A");
-    EXPECT_EQ(tree.rows[3].kind, Kind::created);
+    EXPECT_EQ(tree.rows[3].state, State::created);
 }
 
 TEST_F(FolderTreeTest, numbersSortByValueAndCaseKeepsTwoFoldersApart)
@@ -124,7 +124,7 @@ TEST_F(FolderTreeTest, numbersSortByValueAndCaseKeepsTwoFoldersApart)
     const FolderTree tree = FolderTree::build(root(), {"Day 10/a.jpg", "Day 2/b.jpg", "day 1/c.jpg"}, {}, 4);
     QStringList names;
     for (const FolderTree::Row &row : tree.rows)
-        names << row.name + (row.kind == Kind::existing ? "=" : "+");
+        names << row.name + (row.state == State::existing ? "=" : "+");
     // "day 1" and "Day 1" are two folders on this disk; their order between them is the
     // collator's, so only the rest is pinned.
     ASSERT_EQ(names.size(), 4);
@@ -148,9 +148,9 @@ TEST_F(FolderTreeTest, aLeftOutFolderMarksItselfAndEverythingBelow)
 TEST_F(FolderTreeTest, aFolderMadeByHandTurnsNewIntoAddingTo)
 {
     const QStringList copies = {"Day 1/a.jpg"};
-    EXPECT_EQ(FolderTree::build(root(), copies, {}, 4).rows.value(0).kind, Kind::created);
+    EXPECT_EQ(FolderTree::build(root(), copies, {}, 4).rows.value(0).state, State::created);
     folders({"Day 1"});
-    EXPECT_EQ(FolderTree::build(root(), copies, {}, 4).rows.value(0).kind, Kind::addingTo);
+    EXPECT_EQ(FolderTree::build(root(), copies, {}, 4).rows.value(0).state, State::addingTo);
 }
 
 TEST_F(FolderTreeTest, linksAndFilesOnDiskAreNoFolders)
