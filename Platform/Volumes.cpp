@@ -54,22 +54,6 @@ bool changedSinceLastPoll(int fd)
     return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLPRI | POLLERR));
 }
 
-// The canonical form of a path that may not exist: its nearest existing ancestor made
-// canonical, with the missing rest appended.
-QString resolved(const QString &path)
-{
-    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QString rest;
-    while (!QFileInfo::exists(existing) && existing != QStringLiteral("/")) {
-        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
-        rest.prepend(existing.mid(slash));
-        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
-    }
-    const QString canonical = QFileInfo(existing).canonicalFilePath();
-    const QString base = canonical.isEmpty() ? existing : canonical;
-    return base == QStringLiteral("/") && !rest.isEmpty() ? rest : base + rest;
-}
-
 QStringList mountPoints(const QList<MountTable::Entry> &entries)
 {
     QStringList points;
@@ -163,6 +147,20 @@ QString Volumes::mountPoint(const QString &path) const
     const QList<MountTable::Entry> entries = table();
     const MountTable::Entry *entry = MountTable::containing(entries, resolved(path));
     return entry ? entry->mountPoint : QString();
+}
+
+QString Volumes::resolved(const QString &path)
+{
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString rest;
+    while (!QFileInfo::exists(existing) && existing != QStringLiteral("/")) {
+        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
+        rest.prepend(existing.mid(slash));
+        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    const QString base = canonical.isEmpty() ? existing : canonical;
+    return base == QStringLiteral("/") && !rest.isEmpty() ? rest : base + rest;
 }
 
 bool Volumes::isMountPoint(const QString &path) const

@@ -45,6 +45,9 @@ public:
     // nearest existing folder decides), compared by canonical path. Empty when the table
     // can't be read.
     QString mountPoint(const QString &path) const;
+    // The canonical form of a path that need not exist: its nearest existing folder made
+    // canonical (links and "..") with the missing rest appended.
+    static QString resolved(const QString &path);
     // Whether `path` is itself a mount point.
     bool isMountPoint(const QString &path) const;
     // Whether the drive whose root folder is `driveRoot` is connected: the folder must be

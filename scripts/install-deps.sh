@@ -17,7 +17,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   # storage, hashing, text
-  libsqlite3-dev libssl-dev libzip-dev libxxhash-dev libicu-dev libxml2-dev
+  libsqlite3-dev libssl-dev libzip-dev libxxhash-dev libicu-dev libxml2-dev libplist-dev
   # the desktop's recent documents
   libglib2.0-dev
   # tests and benchmarks: independent readers, a display, fuzzing

@@ -1,6 +1,7 @@
 #include "Korvelo/IngestModel/BatchSummary.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "KorveloCore/Ingest/FolderPlan.h"
 
 #include <QCollator>
 #include <QDir>
@@ -44,12 +45,6 @@ QList<BatchSummary::Batch> plainBatches(const QList<SourcePlan> &plans, const QS
     return list;
 }
 
-// A name as a project folder path holds it: no "/" or ":", no surrounding blanks.
-QString folderSafe(QString text)
-{
-    return text.replace(u'/', u'-').replace(u':', u'-').trimmed();
-}
-
 QList<BatchSummary::Batch> planBatches(const QList<SourcePlan> &plans, const QStringList &roots,
                                        const IngestSettingsBuilder::BatchKey &batchKey)
 {
@@ -64,7 +59,7 @@ QList<BatchSummary::Batch> planBatches(const QList<SourcePlan> &plans, const QSt
             if (parts.size() <= levels + 1)
                 continue;
             const QString day = key->isEmpty() ? QStringLiteral("Batches") : QString(*key).replace(u'/', QStringLiteral(" · "));
-            collect(list, roots, *key, folderSafe(IngestModel::owner(copy.source)), day, parts[levels]);
+            collect(list, roots, *key, FolderPlan::safe(IngestModel::owner(copy.source)), day, parts[levels]);
         }
     }
     return list;

@@ -409,6 +409,25 @@ public:
     static std::optional<TemplateSource> templateSourceFromString(const QString &text);
     static std::optional<OffDateChoice> offDateChoiceFromString(const QString &text);
 
+    // ---- Card facts, the folder preview, settings snapshots ------------------------------
+    Q_PROPERTY(FolderTree tree READ tree NOTIFY treeChanged)
+    Q_PROPERTY(OffDates offDates READ offDates NOTIFY offDatesChanged)
+    Q_PROPERTY(Batches batches READ batches NOTIFY batchesChanged)
+    Q_PROPERTY(WeddingCards weddingCards READ weddingCards NOTIFY weddingCardsChanged)
+    Q_PROPERTY(MaybeClockProgress clockSearch READ clockSearch NOTIFY clockSearchChanged)
+    static inline const QString speedKey = QStringLiteral("ingestSpeedMBs");
+    // The folder-ingest settings as a binary property list; none when a stored value has
+    // no property-list form.
+    static std::optional<QByteArray> ingestSnapshotData();
+    // Writes a snapshot's settings back (keys it lacks are removed, keys outside the set
+    // ignored) and reloads the options. False, and nothing changed, when `data` is no
+    // binary property list of a dictionary.
+    bool restoreSnapshot(const QByteArray &data);
+    // The last measured copy speed in megabytes per second; 120 when none is stored.
+    static double speed();
+    // Whether the drive of `url` is plugged in; a folder on this computer always is.
+    static bool backupDriveConnected(const QString &url);
+
 signals:
     void sourcesChanged();
     void jobChanged();
@@ -564,6 +583,8 @@ private:
     QStringList m_warnings;
     QMap<QString, Replanning::DriveFacts> m_drives; // of the last published plan
     QMap<QString, QString> m_cardDrives;
+    QMap<QString, QSet<QString>> m_cardsHolding; // destination → the chosen cards it lies on
+    bool m_reloading = false; // reloadPMSettings() is reading the options back
     MaybeClockProgress m_clockSearch;
     quint64 m_clockGeneration = 0;
     // What a clock search's workers read to learn they are no longer wanted: written on

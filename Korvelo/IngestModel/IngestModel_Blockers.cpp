@@ -92,7 +92,7 @@ QStringList IngestModel::destinationBlockers() const
         }
         for (const IngestSource &source : m_sources) {
             const QString card = m_cardDrives.value(source.url);
-            if (source.selected && !card.isEmpty() && isInside(standardised(path), card)) {
+            if (source.selected && !card.isEmpty() && m_cardsHolding.value(path).contains(card)) {
                 list.append(QStringLiteral("%1 is on %2, the card being copied: choose a folder on this computer or on "
                                            "another drive.")
                                 .arg(label, QFileInfo(card).fileName()));

@@ -11,9 +11,14 @@
 
 #include <QDir>
 #include <QJsonDocument>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
+
+#include <sys/stat.h>
+#include <cerrno>
 
 namespace {
 
@@ -50,6 +55,23 @@ std::optional<int> leadingNumber(const QString &text)
     bool ok = false;
     const int number = text.left(digits).toInt(&ok);
     return digits > 0 && ok ? std::optional<int>(number) : std::nullopt;
+}
+
+// The device of the file system holding `path` or, when it doesn't exist yet, its nearest
+// existing folder.
+std::optional<dev_t> deviceOf(QString path)
+{
+    for (;;) {
+        struct stat facts {};
+        if (::stat(QFile::encodeName(path).constData(), &facts) == 0)
+            return facts.st_dev;
+        if (errno != ENOENT && errno != ENOTDIR)
+            return std::nullopt;
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            return std::nullopt;
+        path.truncate(slash);
+    }
 }
 
 bool readableTemplate(const QString &key)
@@ -98,7 +120,9 @@ int IngestModel::nextBatch(const QString &folder, const QString &key)
     int largest = 0;
     for (const QString &name : names)
         largest = std::max(largest, leadingNumber(name).value_or(0));
-    return largest + 1;
+    // A name on a drive may carry the largest number there is: the next stays there
+    // rather than wrapping round to a number already taken.
+    return largest == std::numeric_limits<int>::max() ? largest : largest + 1;
 }
 
 std::optional<int> IngestModel::cardNumber(const QString &name, const QString &word)
@@ -220,19 +244,31 @@ IngestModel::TemplateSource IngestModel::firstTemplateSource()
         .value_or(TemplateSource::local);
 }
 
+// The identity of the drive that holds `url`, whichever of its folders `url` is, so a card
+// hidden by its base folder stays hidden when its mount point is listed.
 QString IngestModel::driveID(const QString &url)
 {
     const Drive drive = Volumes::shared().drive(url);
-    if (drive.uuid && drive.mountPoint == QDir::cleanPath(url))
+    if (drive.uuid)
         return *drive.uuid;
+    if (drive.mounted && !drive.mountPoint.isEmpty() && drive.mountPoint != QLatin1String("/"))
+        return QFileInfo(drive.mountPoint).fileName();
     return QFileInfo(QDir::cleanPath(url)).fileName();
 }
 
+// Compared as the kernel resolves them, not as typed: a destination reached through a
+// link or a bind mount onto the card would otherwise pass, and its copies be formatted
+// away with the card. A card that is a whole drive holds everything on its file system.
 bool IngestModel::isInside(const QString &path, const QString &folder)
 {
-    const QString inner = Project::standardised(path);
-    const QString outer = Project::standardised(folder);
-    return inner == outer || inner.startsWith(outer.endsWith(QLatin1Char('/')) ? outer : outer + QLatin1Char('/'));
+    const QString inner = Volumes::resolved(path);
+    const QString outer = Volumes::resolved(folder);
+    if (inner == outer || inner.startsWith(outer.endsWith(QLatin1Char('/')) ? outer : outer + QLatin1Char('/')))
+        return true;
+    if (!Volumes::shared().isMountPoint(outer))
+        return false;
+    const auto innerDevice = deviceOf(inner);
+    return innerDevice && innerDevice == deviceOf(outer);
 }
 
 QString IngestModel::toString(ContactSheets when) { return contactSheetTexts.toString(when); }

@@ -8,6 +8,7 @@
 #include "Platform/Notifications.h"
 
 #include <QDir>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <limits>
@@ -145,8 +146,12 @@ void IngestModel::loadOptions()
     m_ledger = std::make_shared<IngestLedger>(ledger && !ledger->isEmpty() ? *ledger : IngestLedger::defaultURL());
 }
 
+// Reading back stores nothing: a key left absent stays absent (a restored snapshot keeps
+// its gaps), and a value of the wrong type stays as the user left it until they change
+// the option.
 void IngestModel::reloadPMSettings()
 {
+    const QScopedValueRollback reloading(m_reloading, true);
     migrateFolderSequence();
     setPmStructure(saved(Key::structure, &PMFolders::structureFromString, SourceStructure::ignore));
     setPmCopyInto(saved(Key::copyInto, &PMFolders::copyIntoFromString, CopyInto::direct));
@@ -182,7 +187,8 @@ void IngestModel::changeOption(T &member, const T &value, void (IngestModel::*ch
                                After after)
 {
     assign(member, value, changed);
-    store().setValue(key, storedForm(member));
+    if (!m_reloading)
+        store().setValue(key, storedForm(member));
     follow(after);
 }
 
@@ -202,14 +208,16 @@ void IngestModel::setRenameTemplate(const QString &value)
 void IngestModel::setPrimary(const QString &path)
 {
     assign(m_primary, path.isEmpty() ? QString() : QDir::cleanPath(path), &IngestModel::primaryChanged);
-    storeFolder(Key::primary, m_primary);
+    if (!m_reloading)
+        storeFolder(Key::primary, m_primary);
     replan();
 }
 
 void IngestModel::setBackup(const QString &path)
 {
     assign(m_backup, path.isEmpty() ? QString() : QDir::cleanPath(path), &IngestModel::backupChanged);
-    storeFolder(Key::backup, m_backup);
+    if (!m_reloading)
+        storeFolder(Key::backup, m_backup);
     replan();
 }
 

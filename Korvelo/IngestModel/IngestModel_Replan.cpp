@@ -91,6 +91,7 @@ void IngestModel::publish(const Replanning::Result &result)
     m_plans = result.plans;
     m_drives = result.drives;
     m_cardDrives = result.cardDrives;
+    m_cardsHolding = result.cardsHolding;
     emit offDatesChanged();
     emit plansChanged();
     assign(m_tree, result.tree, &IngestModel::treeChanged);

@@ -156,5 +156,9 @@ Replanning::Result Replanning::run(const Snapshot &snapshot)
     for (const QString &source : snapshot.selected)
         if (const auto drive = IngestModel::cardDrive(source))
             result.cardDrives.insert(source, *drive);
+    for (const QString &folder : std::as_const(folders))
+        for (const QString &card : std::as_const(result.cardDrives))
+            if (!folder.isEmpty() && IngestModel::isInside(folder, card))
+                result.cardsHolding[folder].insert(card);
     return result;
 }

@@ -69,6 +69,9 @@ struct Result
     QList<BatchSummary::WeddingCard> weddingCards;
     QMap<QString, DriveFacts> drives; // by folder of Snapshot::folders
     QMap<QString, QString> cardDrives; // selected source → its card's mount point
+    // Folder of Snapshot::folders → the mount points of cardDrives it lies on. Worked out
+    // here: following links and comparing devices reads the card.
+    QMap<QString, QSet<QString>> cardsHolding;
 };
 
 // The destination the placeholder settings name until the user chooses one.
