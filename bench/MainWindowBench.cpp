@@ -1,6 +1,8 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/SheetChrome/StarFilterControl.h"
+#include "Korvelo/SheetChrome/SheetToolbar.h"
 #include "bench/BenchApplication.h"
 #include "bench/BenchWidgets.h"
 
@@ -18,7 +20,8 @@
 // The main window on local folders of 5,000 photos. The promises: opening a folder puts a
 // first screen of painted cells with their thumbnails up within 1 s, and switching between
 // two such tabs brings back the grid, its selection and its scroll within 150 ms of
-// main-thread time.
+// main-thread time. On a sheet of 50,000 photos, Select All with its status line takes
+// under 30 ms, and a star-filter change ending in its regroup under 100 ms.
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -111,5 +114,69 @@ void MainWindowTabSwitch(benchmark::State &state)
     state.counters["switch_ms"] = total / double(state.iterations());
 }
 BENCHMARK(MainWindowTabSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A shown sheet of 50,000 photos as a scan lists them, their culling read done (the files
+// are not there: every photo reads as unrated, so every filter below shows them all and
+// the regroup has the most to do).
+struct BigSheet
+{
+    static constexpr int count = 50'000;
+    QApplication *application = BenchWidgets::application(); // before any widget
+    QTemporaryDir folder;
+    MainController controller;
+
+    BigSheet()
+    {
+        controller.quiet = true;
+        controller.window()->show();
+        QList<Photo> photos;
+        photos.reserve(count);
+        for (int i = 0; i < count; ++i)
+            photos.append(Photo(folder.filePath(QStringLiteral("IMG_%1.CR3").arg(i, 5, 10, QLatin1Char('0'))), std::nullopt));
+        const std::shared_ptr<Library> library = Library::make({folder.path()}, false, std::move(photos));
+        BenchApplication::waitUntil([&] { return library->isMetadataReady(); });
+        library->mergeMetadata();
+        controller.setLibrary(library);
+        controller.regroup(std::nullopt);
+    }
+};
+
+void MainWindowSelectAll50000(benchmark::State &state)
+{
+    BigSheet sheet;
+    double total = 0;
+    for (auto _ : state) {
+        sheet.controller.grid()->setSelection({});
+        const Clock::time_point start = Clock::now();
+        sheet.controller.selectAll();
+        const double milliseconds = millisecondsSince(start);
+        total += milliseconds;
+        state.SetIterationTime(milliseconds / 1000);
+    }
+    state.counters["select_all_ms"] = total / double(state.iterations());
+}
+BENCHMARK(MainWindowSelectAll50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void MainWindowStarFilter50000(benchmark::State &state)
+{
+    BigSheet sheet;
+    QSet<int> selection;
+    for (int cell = 0; cell < BigSheet::count; cell += 50)
+        selection.insert(cell);
+    sheet.controller.grid()->setSelection(selection);
+    const std::function<void(const QSet<int> &)> starsChosen = sheet.controller.toolbar()->stars()->onChange;
+    const QList<QSet<int>> choices{{0, 1, 2}, SheetFilter::everyStar()};
+    double total = 0;
+    int round = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        starsChosen(choices[round++ % 2]);
+        const double milliseconds = millisecondsSince(start);
+        total += milliseconds;
+        state.SetIterationTime(milliseconds / 1000);
+    }
+    state.counters["filter_ms"] = total / double(state.iterations());
+}
+BENCHMARK(MainWindowStarFilter50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

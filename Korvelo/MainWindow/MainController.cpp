@@ -18,6 +18,7 @@ MainController::MainController(QObject *parent)
 {
     setUpThumbOffer();
     buildWindow();
+    setUpToolbar();
 }
 
 MainController::~MainController()

@@ -6,11 +6,14 @@
 #include "Korvelo/ContactSheet/Grid/GridDelegate.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
+#include "Korvelo/ContactSheet/Library/SortMethod.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
+#include "Korvelo/Common/TaskRow.h"
 #include "Korvelo/MainWindow/SheetTab.h"
 #include "Korvelo/PreviewWindow/FaceFinder.h"
 #include "KorveloCore/Photos/Crop.h"
+#include "KorveloCore/Projects/Project.h"
 #include "KorveloCore/Photos/Photo.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"
 
@@ -31,6 +34,7 @@
 #include <memory>
 #include <optional>
 
+struct CustomSort;
 class EmptySheet;
 class ImagePipeline;
 class Library;
@@ -319,6 +323,101 @@ public:
     std::optional<QList<Photo>> scanWithCancel(const QStringList &folders);
 
 
+
+    // ---- Selection and operation targets (MainController_Targets.cpp) -------------------
+    // A cell is one visible group of the sheet; its first member is the photo it shows.
+
+    // The sheet shows stacks now: stacked, and the filter doesn't narrow or stacks stay
+    // while filtering.
+    bool isStacked() const;
+    // The known project (its folder listed under "projects") that holds the sheet.
+    std::optional<Project> projectHere() const;
+    // The Select menu. Select All and Select Others do nothing while previewKey();
+    // Select Others, Select Tagged and selectWhere leave the loupe for the grid.
+    void selectAll();
+    void selectOthers();
+    void selectTagged();
+    // The cells whose shown photo passes `test`; beeps when none does.
+    void selectWhere(const std::function<bool(const Photo &)> &test);
+    // The cells holding a photo listed under "transferredPaths"; the loupe stays.
+    void selectTransferred();
+    // Forgets the transferred marks of the operation photos, or of the whole sheet when
+    // none is chosen.
+    void clearTransferred();
+    // The tests of Select by Rating (tag 6 "Any Rating", 0 "Unrated", 1 to 5) and Select
+    // by Color Class (tag 9 "Any Color Class", 0 "No Color Class", 1 to 8), Select
+    // Rotated and Select Cropped.
+    static std::function<bool(const Photo &)> ratingTest(int tag);
+    static std::function<bool(const Photo &)> classTest(int tag);
+    static bool isRotated(const Photo &photo);
+    static bool isCropped(const Photo &photo);
+
+    // ---- Status line and backup status (MainController_Status.cpp, _Backup.cpp) --------
+
+    // Runs after every change of selection, filter, sort, grouping or shown tab.
+    void updateStatus();
+    // Rebuilds the status line below the sheet (and the backup part first).
+    void refreshStatus();
+    // The status line's text for the shown sheet, its parts joined by "  ·  ".
+    QString statusLine();
+    // Called by updateStatus(); the toolbar set-up points it at refreshStatus().
+    std::function<void()> onStatusChanged;
+    // Given the first operation photo's path by updateStatus(); set by whoever opens the
+    // Content Credentials panel, which loads it while the panel shows and holds another file.
+    std::function<void(const QString &photo)> onCredentialsPhoto;
+    // Rebuilds the navigator's background rows (redrawn only when a title, detail or
+    // fraction changed) and the status line's backup label. Called on every change the
+    // backup queue, its activity feed and the thumbnail builder announce.
+    void refreshBackupStatus();
+    // Where the background rows of features not built into the window come from, wired
+    // as their owners arrive; unset ones give no rows.
+    struct BackgroundSources
+    {
+        std::function<QList<TaskRow>()> peopleScanner;
+        // Live-request photos of the project at this home folder not yet in a batch.
+        std::function<int(const QString &projectHome)> unbatchedLiveRequests;
+        // Job files waiting for the Lightroom plug-in, and when it last reported.
+        std::function<int()> lightroomWaiting;
+        std::function<std::optional<QDateTime>()> lightroomSeen;
+    };
+    BackgroundSources backgroundSources;
+    // The project whose project view shows in place of a sheet; none while none does.
+    std::optional<QString> projectViewName;
+
+    // ---- Sheet toolbar, filter, sort and grouping (MainController_Toolbar.cpp) ----------
+
+    // Connects the toolbar's controls and the status bar's "Show All"; once, at creation.
+    void setUpToolbar();
+    // The toolbar's actions.
+    void cursorModeChanged();
+    void sizeChanged();
+    void sortChanged();
+    void viewChanged();
+    void stackModeChanged();
+    void lockFilterChanged(bool lockedOnly);
+    void widgetsToggled();
+    void showAllPhotos();
+    void starsChanged(const QSet<int> &stars);
+    void classesChanged(const QSet<int> &classes);
+    // Called after every filter change; the toolbar set-up points it at refreshToolbar().
+    std::function<void()> onFilterChanged;
+    // The "Edit Custom Sorts…" item; set by whoever builds the Custom Sorts panel.
+    std::function<void()> showCustomSorts;
+    // The panel's change handler: stores the edited sorts; a sheet sorted by one takes its
+    // new definition, or capture time when it was deleted.
+    void customSortsEdited(const QList<CustomSort> &sorts);
+    // Rebuilds the positions and the grid around photo `keeping` (none: the first cell),
+    // keeping the selected photos selected in the grid. After the sheet's groups changed,
+    // `selected` are the photos selectedPhotos() gave before: the grid's cells then stand
+    // for other photos.
+    void regroup(std::optional<int> keeping) { regroup(keeping, selectedPhotos()); }
+    void regroup(std::optional<int> keeping, const QList<int> &selected);
+    // Sorting and stacking commands of the toolbar and the menus.
+    void setSort(SortMethod sort, bool reverse);
+    void setCustomSort(const QString &name, bool reverse);
+    void setStacked(bool on, bool remember);
+    void toggleStacksShown();
+
     // ---- Main window, sheet tabs and sessions -------------------------------------------
     // Construction (MainController_Window.cpp), tabs (_Tabs.cpp), showing a sheet
     // (_Show.cpp), opening folders (_Open.cpp), sessions (_Session.cpp), a library's
@@ -518,9 +617,7 @@ public:
     static inline bool pretendKeyForTest = false;
 
 private:
-    // Members that the status line, the preview strip and the loupe's moves fill in;
-    // minimal here.
-    void updateStatus();
+    // Members that the preview strip and the loupe's moves fill in; minimal here.
     void rebuildStrip();
     void moveKeepingZoom();
     void step(int delta);
@@ -593,8 +690,8 @@ private:
     bool isCurrent(const std::weak_ptr<Library> &library) const;
     void infoReady();
     std::optional<int> currentPhotoIndex() const;
-    void placeCurrent(int photo);
-    void regroup();
+    // Puts position and member on the photo; false when no group holds it.
+    bool placeCurrent(int photo);
     void metadataReady(const std::shared_ptr<Library> &library);
     void stackProgress();
     void stacksReady();
@@ -710,4 +807,8 @@ private:
 
     // Alerts.
     AlertRunner m_alertRunner;
+
+    // Status line, backup status and the toolbar's filter.
+    void changeFilter(const std::function<void(SheetFilter &)> &change);
+    void selectCells(const QSet<int> &cells);
 };

@@ -21,8 +21,6 @@ void MainController::leaveZoom() {}
 
 void MainController::layOutLoupeOverlays() {}
 
-void MainController::updateStatus() {}
-
 void MainController::rebuildStrip() {}
 
 void MainController::moveKeepingZoom()

@@ -2,7 +2,9 @@
 
 #include "Korvelo/BackupActivity/BackupActivity.h"
 #include "Korvelo/Common/DarkAppearance.h"
+#include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
+#include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/Shell/ClipboardText.h"
 #include "Korvelo/Shell/NamingVariables.h"
@@ -86,10 +88,31 @@ void AppDelegate::startBackgroundWork()
     Housekeeping::startIfDue(QDateTime::currentDateTimeUtc());
 }
 
+// The navigator's task list: its rows come from their owners; dismissing one tells every
+// owner (each ignores keys that are not its own), and the log answers for the list.
+void AppDelegate::wireTasks()
+{
+    Sidebar *navigator = m_main.navigator();
+    navigator->onDismissTask = [this, navigator](const QString &key) {
+        if (key == QLatin1String("email")) {
+            QList<TaskRow> rows = navigator->tasks();
+            rows.removeIf([&key](const TaskRow &row) { return row.key == key; });
+            navigator->setTasks(rows);
+        }
+        BackupActivity::shared().dismiss(key);
+        ThumbBuilder::shared().dismiss(key);
+        m_main.refreshBackupStatus();
+    };
+    navigator->onShowLog = [this] { m_main.showBackupLog(); };
+    // No ingest window yet whose run could come forward instead.
+    navigator->onOpenTask = [this] { m_main.showBackupLog(); };
+}
+
 void AppDelegate::wireNotifications()
 {
     BackupActivity::shared().start();
-    m_main.navigator()->onShowLog = [this] { m_main.showBackupLog(); };
+    BackupActivity::shared().onChange = [this] { m_main.refreshBackupStatus(); };
+    wireTasks();
     Notifications &center = Notifications::center();
     center.observe(
         MainController::ingested, this,
@@ -102,4 +125,7 @@ void AppDelegate::wireNotifications()
             m_main.ingestFinished(folders);
         },
         Notifications::Delivery::MainThread);
+    for (const QString &name : {ThumbBuilder::changed, BackupQueue::changed})
+        center.observe(
+            name, this, [this](const Notification &) { m_main.refreshBackupStatus(); }, Notifications::Delivery::MainThread);
 }

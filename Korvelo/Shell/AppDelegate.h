@@ -75,6 +75,7 @@ public:
     bool launchFinished() const { return m_launchFinished; }
 
 private:
+    void wireTasks();
     void startBackgroundWork();
     void installServices();
     void wireNotifications();
