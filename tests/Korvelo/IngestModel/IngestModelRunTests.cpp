@@ -223,3 +223,24 @@ TEST_F(IngestModelRun, whatStaysOnTheCardIsToldWithItsReason)
     EXPECT_EQ(model.leftOnCards(), expected);
     EXPECT_EQ(model.sources().first().progress->copied, 2);
 }
+
+TEST_F(IngestModelRun, aDestinationThatFillsUpStillEndsTheRunWithItsLog)
+{
+    TmpfsMount destination(200'000); // room for a few of the card's photos only
+    if (!destination.isMounted())
+        GTEST_SKIP() << destination.reason().toStdString();
+    IngestModel model;
+    folderIngest(model, destination.path(), m_base + "/Backup");
+    ASSERT_TRUE(readAndPlanned(model, {fillCard(m_base + "/Card", 40)}));
+    // Free space is checked before the start; the drive fills up while copying.
+    const std::optional<qint64> free = Volumes::freeSpace(destination.path());
+    ASSERT_TRUE(free);
+    TestFiles::put(destination.filePath("filler"), QByteArray(int(std::max<qint64>(0, *free - 30'000)), 'x'));
+    emit model.startNow();
+    ASSERT_TRUE(model.isRunning());
+    ASSERT_TRUE(finished(model));
+    EXPECT_FALSE(model.isRunning());
+    EXPECT_FALSE(model.logURL().isEmpty());
+    EXPECT_FALSE(model.sources().first().progress->failures.isEmpty());
+    EXPECT_FALSE(m_queue->isHeld());
+}
