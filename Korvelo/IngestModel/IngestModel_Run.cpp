@@ -55,7 +55,8 @@ void IngestModel::startRun()
     };
     // The hold ends with the run, whether or not the window is still there to hear of it.
     run->onFinished = [self, hold, start](const std::optional<QString> &log) {
-        hold->release();
+        if (hold)
+            hold->release();
         if (self)
             self->finishRun(start, log);
     };
@@ -84,6 +85,7 @@ bool IngestModel::claimSequence(const IngestSettings &settings)
     return texts.isEmpty() || SequenceNumber::claim(*settings.seqn, texts.size());
 }
 
+// None when the run writes its backups itself.
 std::shared_ptr<BackupHold> IngestModel::holdBackups(IngestRun &run) const
 {
     // A plan that keeps the backup with the project writes both copies at once and leaves

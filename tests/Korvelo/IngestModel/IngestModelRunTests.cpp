@@ -1,5 +1,6 @@
 #include "tests/Korvelo/IngestModel/RunFixture.h"
 
+#include "KorveloCore/Ingest/IngestRun.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
 
@@ -243,4 +244,26 @@ TEST_F(IngestModelRun, aDestinationThatFillsUpStillEndsTheRunWithItsLog)
     EXPECT_FALSE(model.logURL().isEmpty());
     EXPECT_FALSE(model.sources().first().progress->failures.isEmpty());
     EXPECT_FALSE(m_queue->isHeld());
+}
+
+TEST_F(IngestModelRun, aProjectThatKeepsItsBackupTogetherLeavesTheSharedQueueAlone)
+{
+    Defaults::standard().setValue("cameraOwners", QVariantMap{{"model:Canon EOS R5", "Ann"}});
+    Project together = project();
+    together.folderPlan = FolderPlan{};
+    together.folderPlan->steps = {FolderPlan::Step{QUuid::createUuid(), FolderPlan::Step::Kind::day}};
+    together.folderPlan->backupTogether = true;
+    together.backupPath = m_base + "/Backup";
+    QDir().mkpath(*together.backupPath);
+    together.save();
+    IngestModel model;
+    model.setProject(together);
+    ASSERT_TRUE(readAndPlanned(model, {fillCard(m_base + "/Card", 2)}));
+    ASSERT_TRUE(model.blockers().isEmpty()) << model.blockers().join('\n').toStdString();
+    emit model.startNow();
+    ASSERT_TRUE(model.isRunning());
+    EXPECT_FALSE(model.run()->backupQueue);
+    EXPECT_FALSE(m_queue->isHeld());
+    ASSERT_TRUE(finished(model));
+    EXPECT_EQ(filesBelow(*together.backupPath).size(), 2);
 }
