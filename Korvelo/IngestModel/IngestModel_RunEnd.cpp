@@ -83,12 +83,13 @@ void IngestModel::noteJournalFailures()
     // The run lists a backup the journal refused among its card's backup failures, with
     // the journal's own error, which names the journal.
     const QString journal = BackupQueue::shared()->url();
+    if (journal.isEmpty())
+        return;
     for (const IngestSource &source : std::as_const(m_sources)) {
         if (!source.progress)
             continue;
         for (const QString &failure : source.progress->backupFailures) {
-            const qsizetype at = failure.indexOf(journal);
-            if (journal.isEmpty() || at < 0)
+            if (!failure.contains(journal))
                 continue;
             const QString error = failure.mid(failure.indexOf(QStringLiteral(": ")) + 2);
             assign(m_journalWarning,
