@@ -1,6 +1,8 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 
 #include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/IngestRun.h"
+#include "Platform/FileEvents.h"
 #include "Platform/Notifications.h"
 #include "Platform/Volumes.h"
 
@@ -24,6 +26,10 @@ IngestModel::IngestModel(const QStringList &extraSources, QObject *parent)
     m_replanTimer.setSingleShot(true);
     m_replanTimer.setInterval(400);
     connect(&m_replanTimer, &QTimer::timeout, this, &IngestModel::replan);
+    connect(this, &IngestModel::startNow, this, &IngestModel::startRun);
+    m_liveTimer.setSingleShot(true);
+    m_liveTimer.setInterval(liveSettleMs);
+    connect(&m_liveTimer, &QTimer::timeout, this, &IngestModel::liveSettled);
     loadOptions();
     if (const auto limit = limitFromEnvironment())
         testLimit = limit;

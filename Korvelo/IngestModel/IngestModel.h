@@ -10,6 +10,7 @@
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Projects/Project.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -22,7 +23,12 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+
+class BackupHold;
+class FileEvents;
+class IngestRun;
 
 // The state behind one ingest window, before and apart from any window: the sources to copy
 // from (cards that join when inserted, folders, files chosen on a contact sheet), the
@@ -599,6 +605,140 @@ private:
     quint64 m_volumeGeneration = 0;
     FolderChooser m_chooseFolder;
     Alert m_alert;
+    // ==== The run, the folders it fills, Live Ingest =====================================
+    // IngestModel_Run.cpp starts a run, IngestModel_RunEnd.cpp ends it, IngestModel_Counters.cpp
+    // counts it, IngestModel_Folders.cpp names and makes its folders, IngestModel_Live.cpp
+    // ingests again as new files settle in watched folders.
+public:
+    // What stays on a card and why ("other dates", "folders unticked").
+    struct LeftOnCard
+    {
+        QString card;
+        int photos = 0;
+        QString why;
+        friend bool operator==(const LeftOnCard &, const LeftOnCard &) = default;
+    };
+    using LeftOnCards = QList<LeftOnCard>;
+    // What the windows keep showing while a run is under way: the plan it started from.
+    struct ShownRun
+    {
+        FolderTree tree;
+        int newFiles = 0;
+        Batches batches;
+        WeddingCards weddingCards;
+    };
+    // The copies a run has verified so far, filled on its copy threads.
+    struct Copied
+    {
+        std::mutex lock;
+        QStringList urls;             // primary copies
+        QMap<QString, QString> seqn;  // primary copy → its sequence text
+    };
+    // Posted at the end of every run; "folders" lists the folders it copied into.
+    static inline const QString ingested = QStringLiteral("Korvelo.ingested");
+    // Live Ingest waits this long after the last change before it reads the folders again.
+    static constexpr int liveSettleMs = 3000;
+
+    const LeftOnCards &leftOnCards() const { return m_leftOnCards; }
+    // Planned copies that are not XMP sidecars.
+    int newPhotos() const;
+    qint64 newBytes() const;
+    int alreadyCopied() const;
+    // The running ingest's time-left line, or none.
+    std::optional<QString> timeLeftText() const;
+    // The same from the cards' progress at `now`; cards backing up or failed don't count.
+    static std::optional<QString> timeLeftText(const QList<SourceProgress> &cards, const QDateTime &now);
+    // The folders below the destination that receive the copies to be opened afterwards,
+    // in the order first met.
+    QStringList copiedFolders(const IngestSettings &settings) const;
+    // Makes the project's own folders inside the folders the plan copies into, on its main
+    // and backup roots; never below a drive that is not plugged in. Failures are skipped.
+    void makeOwnFolders();
+    const QStringList &lastCopiedFolders() const { return m_lastCopiedFolders; }
+    bool nothingToCull() const { return m_nothingToCull; }
+    int sequenceDisks() const { return m_sequenceDisks; }
+    const std::optional<ShownRun> &shownRun() const { return m_shownRun; }
+    const std::shared_ptr<IngestRun> &run() const { return m_run; }
+    std::shared_ptr<Copied> copied() const { return m_copied; }
+    // Backups of the last run that the backup journal could not record: they are lost if
+    // the program quits before they are copied.
+    const MaybeText &journalWarning() const { return m_journalWarning; }
+
+    const MaybeText &liveStatus() const { return m_liveStatus; }
+    bool isLiveWatching() const { return m_liveWatch != nullptr; }
+    const QStringList &liveFolders() const { return m_liveFolders; }
+    int liveCopied() const { return m_liveCopied; }
+    bool liveRound() const { return m_liveRound; }
+    bool isLiveSettling() const { return m_liveTimer.isActive(); }
+    // Ends watching; the window calls it as it closes.
+    void stopLive();
+    void updateLiveStatus();
+
+signals:
+    void leftOnCardsChanged();
+    void journalWarningChanged();
+    void liveStatusChanged();
+    // A watched folder changed and the settle time began again.
+    void liveSettling();
+    // Live Ingest began a round: the folders are read again and ingested.
+    void liveRoundStarted();
+
+private:
+    // What the end of a run needs of its start.
+    struct RunStart
+    {
+        IngestSettings settings;
+        Plans plans;
+        QDateTime started;
+        int newFiles = 0;
+        QMap<QString, QString> unfinished;
+        Sources chosen;
+    };
+    void startRun();
+    bool claimSequence(const IngestSettings &settings);
+    std::shared_ptr<BackupHold> holdBackups(IngestRun &run) const;
+    LeftOnCards computeLeftOnCards(const Sources &chosen) const;
+    QMap<QString, QString> unfinishedMap() const;
+    void recordBatches(const QMap<QString, QString> &unfinished) const;
+    void recordNotes() const;
+    void takeProgress(const Sources &chosen, int card, const SourceProgress &progress);
+    void finishRun(const RunStart &start, const std::optional<QString> &log);
+    bool runIncomplete() const;
+    bool runComplete(const RunStart &start) const;
+    void forgetBatches(const QMap<QString, QString> &unfinished) const;
+    void postIngested(const RunStart &start);
+    void advanceFolderSequence(const IngestSettings &settings);
+    void noteJournalFailures();
+    // Left for the end of a run still to come: video reports, stack threads and the
+    // metadata template; star warnings; the chime and ejecting; opening copies and
+    // contact sheets; the measured speed, the project's record and the people scan.
+    void finishCopies(const RunStart &) {}
+    void noteStarProblems() {}
+    void announceEnd(const RunStart &) {}
+    void openAfterRun(const RunStart &) {}
+    void recordRun(const RunStart &) {}
+    bool counts(const PlannedCopy &copy) const;
+    QStringList ownFolderRoots() const;
+    void startLive();
+    void liveChanged();
+    void liveSettled();
+    void liveRunEnded();
+    void startLiveRoundWhenRead();
+
+    std::shared_ptr<IngestRun> m_run;
+    std::shared_ptr<Copied> m_copied = std::make_shared<Copied>();
+    LeftOnCards m_leftOnCards;
+    QStringList m_lastCopiedFolders;
+    bool m_nothingToCull = false;
+    int m_sequenceDisks = 0;
+    std::optional<ShownRun> m_shownRun;
+    MaybeText m_journalWarning;
+    std::unique_ptr<FileEvents> m_liveWatch;
+    QTimer m_liveTimer;
+    QStringList m_liveFolders;
+    int m_liveCopied = 0;
+    bool m_liveRound = false;
+    MaybeText m_liveStatus;
 };
 
 // Announces a change only when there is one; used by every setter.

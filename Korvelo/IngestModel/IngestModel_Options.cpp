@@ -307,8 +307,10 @@ void IngestModel::setPmSheetsInBackground(bool value)
 
 void IngestModel::setLiveIngest(bool value)
 {
-    // Switching off stops the watch; Live Ingest itself comes with its own part of the model.
     changeOption(m_liveIngest, value, &IngestModel::liveIngestChanged, Key::live, After::nothing);
+    // Switching on starts nothing now: watching begins when the window's next ingest ends.
+    if (!value)
+        stopLive();
 }
 
 bool IngestModel::liveAvailable() const

@@ -206,6 +206,8 @@ void IngestModel::applyRead(const QString &url, LockFilter filter, const QList<S
     findClocks(false);
     if (m_sources[index].isVolume && !projectMode() && m_pmAutoIngest && !m_running && !m_finished)
         requestStart();
+    if (!m_sources[index].isVolume)
+        startLiveRoundWhenRead();
     refreshInfo(url);
 }
 

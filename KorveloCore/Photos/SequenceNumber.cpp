@@ -3,6 +3,23 @@
 #include "Platform/Defaults.h"
 
 #include <limits>
+#include <mutex>
+
+namespace {
+
+// One writer at a time, so a claim's check and store are never split by another write.
+std::mutex &storeLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+void store(const SequenceNumber &number)
+{
+    Defaults::standard().setValue(QLatin1String(SequenceNumber::key), number.text());
+}
+
+} // namespace
 
 std::optional<SequenceNumber> SequenceNumber::parse(const QString &text)
 {
@@ -46,5 +63,18 @@ SequenceNumber SequenceNumber::current()
 
 void SequenceNumber::setCurrent(const SequenceNumber &number)
 {
-    Defaults::standard().setValue(QLatin1String(key), number.text());
+    const std::lock_guard guard(storeLock());
+    store(number);
+}
+
+bool SequenceNumber::claim(const SequenceNumber &first, qint64 count)
+{
+    const std::lock_guard guard(storeLock());
+    if (current() != first)
+        return false;
+    SequenceNumber next = first;
+    for (qint64 i = 0; i < count; ++i)
+        next.advance();
+    store(next);
+    return true;
 }

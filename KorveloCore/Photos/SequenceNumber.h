@@ -7,7 +7,8 @@
 // The running number that file names and captions carry from one ingest or export to the
 // next (A0001, A0002, ...): a prefix, a value and a zero-padded width, kept in the setting
 // "seqn". Nothing caches it: each current() reads the setting, each setCurrent() replaces
-// it, and the last writer wins (a read, use and write back is not one atomic step).
+// it, and the last writer wins (a read, use and write back is not one atomic step; claim()
+// is, for callers that reserve a run of numbers).
 struct SequenceNumber
 {
     QString prefix;
@@ -31,6 +32,11 @@ struct SequenceNumber
     // The stored number, or 0001 when "seqn" is absent or does not parse.
     static SequenceNumber current();
     static void setCurrent(const SequenceNumber &number);
+    // Takes `count` numbers from `first` on: when the stored number still equals `first`,
+    // stores `first` moved on by `count` and gives true; otherwise leaves it and gives
+    // false, so numbers handed out since `first` was read are never handed out again.
+    // Checking and storing is one step against every other claim and setCurrent().
+    static bool claim(const SequenceNumber &first, qint64 count);
 
     friend bool operator==(const SequenceNumber &a, const SequenceNumber &b) = default;
 };

@@ -66,3 +66,14 @@ TEST(SequenceNumber, CurrentLivesInTheSetting)
     EXPECT_EQ(SequenceNumber::current(), (SequenceNumber{"W-", 12, 3}));
     settings.remove("seqn");
 }
+
+TEST(SequenceNumber, AClaimTakesNumbersOnlyFromTheNumberItWasMadeFrom)
+{
+    SequenceNumber::setCurrent(SequenceNumber{"A", 1, 4});
+    EXPECT_TRUE(SequenceNumber::claim(SequenceNumber{"A", 1, 4}, 120));
+    EXPECT_EQ(SequenceNumber::current().text(), "A0121");
+    // Read before that claim: those numbers are gone, so nothing is taken twice.
+    EXPECT_FALSE(SequenceNumber::claim(SequenceNumber{"A", 1, 4}, 3));
+    EXPECT_EQ(SequenceNumber::current().text(), "A0121");
+    Defaults::standard().remove("seqn");
+}

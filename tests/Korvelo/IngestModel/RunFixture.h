@@ -1,0 +1,70 @@
+#pragma once
+
+#include "tests/Korvelo/IngestModel/ReplanFixture.h"
+
+#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Photos/SequenceNumber.h"
+#include "tests/KorveloCore/Ingest/FakeNameExpansion.h"
+
+#include <QDateTime>
+
+// Ingest models that run: cards of real JPEGs, a backup queue of the test's own on a
+// temporary journal, and a sequence number starting at 0001.
+class RunFixture : public ReplanFixture
+{
+protected:
+    void SetUp() override
+    {
+        ReplanFixture::SetUp();
+        useQueue(m_base + QStringLiteral("/Journal/Pending backups.txt"));
+        SequenceNumber::setCurrent(SequenceNumber{});
+    }
+
+    void TearDown() override
+    {
+        if (m_queue)
+            m_queue->waitUntilIdle();
+        BackupQueue::setShared(nullptr);
+        ReplanFixture::TearDown();
+    }
+
+    void useQueue(const QString &journal)
+    {
+        m_queue = BackupQueue::create(journal);
+        BackupQueue::setShared(m_queue);
+    }
+
+    // A card's photos: DCIM/100CANON/IMG_0001.JPG on, one a second from 10:00 on 14 June 2024.
+    static QString fillCard(const QString &root, int photos, int firstSecond = 0)
+    {
+        const QString folder = root + QStringLiteral("/DCIM/100CANON");
+        QDir().mkpath(folder);
+        const QDateTime first(QDate(2024, 6, 14), QTime(10, 0));
+        for (int i = 0; i < photos; ++i) {
+            Fixtures::JpegFields fields;
+            fields.dateTimeOriginal = first.addSecs(firstSecond + i).toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+            Fixtures::writeJpeg(folder, QStringLiteral("IMG_%1.JPG").arg(firstSecond + i + 1, 4, 10, QLatin1Char('0')),
+                                fields);
+        }
+        return root;
+    }
+
+    // A folder ingest that renames by sequence number and backs up.
+    void folderIngest(IngestModel &model, const QString &primary, const QString &backup)
+    {
+        model.setPmSourceKind(IngestModel::SourceKind::folders);
+        model.setPrimary(primary);
+        model.setBackup(backup);
+        model.setPmSecondary(true);
+        model.setPmRename(true);
+        model.setRenameTemplate(QStringLiteral("{seqn}"));
+    }
+
+    static bool finished(const IngestModel &model)
+    {
+        return Wait::until([&] { return model.isFinished(); }, std::chrono::seconds(60));
+    }
+
+    std::shared_ptr<BackupQueue> m_queue;
+    FakeNameExpansion m_names; // "{seqn}" and a few more
+};
