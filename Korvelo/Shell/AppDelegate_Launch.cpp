@@ -3,6 +3,8 @@
 #include <QMainWindow>
 #include "Korvelo/Shell/LaunchArguments.h"
 #include "Korvelo/Shell/OpenedPaths.h"
+#include "Korvelo/Shell/SpaceSaverOffer.h"
+#include "Korvelo/Shell/WelcomeWindow.h"
 #include "Platform/Defaults.h"
 
 #include <QFileInfo>
@@ -27,6 +29,9 @@ void AppDelegate::launch(bool testRun)
     } else if (!m_quietUntilReopen) {
         startup();
     }
+
+    if (!testRun && !m_quietUntilReopen && !WelcomeWindow::showIfFirstOpen())
+        SpaceSaverOffer::showIfNotOffered();
 
     m_launchFinished = true;
     if (!m_pendingOpen.isEmpty())
