@@ -4,6 +4,7 @@
 #include "Korvelo/Shell/LaunchArguments.h"
 #include "Korvelo/Shell/OpenedPaths.h"
 #include "Korvelo/Shell/SpaceSaverOffer.h"
+#include "Korvelo/Shell/Updater.h"
 #include "Korvelo/Shell/WelcomeWindow.h"
 #include "Platform/Defaults.h"
 
@@ -11,6 +12,8 @@
 
 void AppDelegate::launch(bool testRun)
 {
+    if (!testRun)
+        Updater::start();
     if (!testRun && !m_quietUntilReopen)
         bringForward();
     if (testRun) {
