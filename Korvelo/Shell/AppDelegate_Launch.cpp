@@ -3,12 +3,48 @@
 #include <QMainWindow>
 #include "Korvelo/Shell/LaunchArguments.h"
 #include "Korvelo/Shell/OpenedPaths.h"
+#include "Korvelo/Shell/PluginInstaller.h"
+#include "Korvelo/Shell/SpaceSaverOffer.h"
+#include "Korvelo/Shell/Updater.h"
+#include "Korvelo/Shell/WelcomeWindow.h"
 #include "Platform/Defaults.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QThreadPool>
+
+namespace {
+
+Q_LOGGING_CATEGORY(launchLog, "korvelo.launch")
+
+// On a pool thread at low priority: the copy must not hold up the first window. The
+// result comes back to the main thread, where the delegate may be gone already.
+void installLightroomPlugin(const QPointer<AppDelegate> &delegate)
+{
+    QThreadPool::globalInstance()->start([delegate] {
+        const QString result = PluginInstaller::installIfNeeded();
+        const bool lightroomRunning = LightroomClassic::onThisMachine().isRunning();
+        QMetaObject::invokeMethod(qApp, [delegate, result, lightroomRunning] {
+            qCInfo(launchLog) << "Korvelo plug-in:" << result;
+            const std::optional<Alert> alert = PluginInstaller::restartAlert(result, lightroomRunning);
+            if (!alert || !delegate)
+                return;
+            if (delegate->alertRunner)
+                delegate->alertRunner(*alert);
+            else
+                alert->runModal();
+        }, Qt::QueuedConnection);
+    }, QThread::LowPriority);
+}
+
+} // namespace
 
 void AppDelegate::launch(bool testRun)
 {
+    if (!testRun)
+        Updater::start();
     if (!testRun && !m_quietUntilReopen)
         bringForward();
     if (testRun) {
@@ -26,6 +62,12 @@ void AppDelegate::launch(bool testRun)
         m_main.open({*folder}, true, false, false, false);
     } else if (!m_quietUntilReopen) {
         startup();
+    }
+
+    if (!testRun && !m_quietUntilReopen) {
+        if (!WelcomeWindow::showIfFirstOpen())
+            SpaceSaverOffer::showIfNotOffered();
+        installLightroomPlugin(this);
     }
 
     m_launchFinished = true;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class QDialog;
+class QWidget;
+
+// The small launch-time windows (welcome, Space Saver offer): titled and closable only,
+// exactly as big as their content, kept when closed so that showing one again brings
+// back the same window as it was left.
+namespace FixedWindow {
+
+// A window around `content`, sized to it, with no resize grip and no minimise button.
+// A dialog, so that the content's default button takes Return.
+QDialog *make(const QString &title, QWidget *content);
+
+// Centres a window on its screen the first time, and brings it to the front.
+void present(QDialog *window, bool centre);
+
+} // namespace FixedWindow

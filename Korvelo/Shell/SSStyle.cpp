@@ -1,0 +1,12 @@
+#include "Korvelo/Shell/SSStyle.h"
+
+namespace SSStyle {
+
+QColor bg() { return QColor::fromRgbF(0.11f, 0.114f, 0.125f); }
+QColor green() { return QColor::fromRgbF(0.114f, 0.62f, 0.459f); }
+QColor light() { return QColor::fromRgbF(0.365f, 0.792f, 0.647f); }
+QColor tint() { return QColor::fromRgbF(0.122f, 0.169f, 0.153f); }
+QColor card() { return QColor::fromRgbF(0.149f, 0.153f, 0.169f); }
+QColor line() { return QColor::fromRgbF(0.227f, 0.231f, 0.251f); }
+
+} // namespace SSStyle

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QColor>
+
+// Space Saver's own colours, the same on every desktop theme (sRGB, opaque).
+namespace SSStyle {
+
+QColor bg();
+QColor green();
+QColor light();
+QColor tint();
+QColor card();
+QColor line();
+
+} // namespace SSStyle

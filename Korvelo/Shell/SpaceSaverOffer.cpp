@@ -1,0 +1,45 @@
+#include "Korvelo/Shell/SpaceSaverOffer.h"
+
+#include "Korvelo/Shell/FixedWindow.h"
+#include "Korvelo/Shell/OpenAtLogin.h"
+#include "Korvelo/Shell/SpaceSaverOfferView.h"
+#include "Platform/Defaults.h"
+
+#include <QDialog>
+
+namespace SpaceSaverOffer {
+
+namespace {
+
+QDialog *theWindow = nullptr;
+
+} // namespace
+
+void showIfNotOffered()
+{
+    const QString offered = QStringLiteral("spaceSaverOffered");
+    if (Defaults::standard().boolValue(offered).value_or(false))
+        return;
+    Defaults::standard().setValue(offered, true);
+    if (OpenAtLogin::isRegistered())
+        return;
+    show();
+}
+
+void show()
+{
+    if (theWindow) {
+        FixedWindow::present(theWindow, false);
+        return;
+    }
+    auto *view = new SpaceSaverOfferView([] { theWindow->hide(); });
+    theWindow = FixedWindow::make(QObject::tr("Space Saver"), view);
+    FixedWindow::present(theWindow, true);
+}
+
+QDialog *window()
+{
+    return theWindow;
+}
+
+} // namespace SpaceSaverOffer

@@ -1,0 +1,132 @@
+#include "Korvelo/Shell/UpdateChecker.h"
+
+#include "Korvelo/Shell/UpdateFeed.h"
+#include "Platform/Defaults.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QNetworkReply>
+#include <QVersionNumber>
+
+namespace {
+
+const QString programFeed = QStringLiteral("https://korvelo.app/updates/feed.rss");
+const QString lastCheckKey = QStringLiteral("lastUpdateCheck");
+constexpr qint64 maximumFeedBytes = 1024 * 1024;
+constexpr int transferTimeoutMs = 20000;
+constexpr int firstCheckDelayMs = 60 * 1000;
+constexpr int dueCheckIntervalMs = 60 * 60 * 1000;
+
+// Plain http is allowed only for a test feed on this machine.
+bool isAllowedFeed(const QUrl &url)
+{
+    if (!url.isValid())
+        return false;
+    return url.scheme() == QLatin1String("https")
+           || (url.scheme() == QLatin1String("http") && url.host() == QLatin1String("127.0.0.1"));
+}
+
+} // namespace
+
+UpdateChecker::UpdateChecker(QObject *parent)
+    : QObject(parent)
+    , alertRunner([](const Alert &alert) { return alert.runModal(); })
+{
+    m_daily.setSingleShot(false);
+    connect(&m_daily, &QTimer::timeout, this, [this] {
+        m_daily.setInterval(dueCheckIntervalMs);
+        checkIfDue();
+    });
+}
+
+QString UpdateChecker::feedAddress()
+{
+    return Defaults::standard().stringValue(QStringLiteral("testUpdateFeed")).value_or(programFeed);
+}
+
+void UpdateChecker::startDailyChecks()
+{
+    m_daily.start(firstCheckDelayMs);
+}
+
+void UpdateChecker::checkIfDue()
+{
+    const std::optional<QDateTime> last = Defaults::standard().dateValue(lastCheckKey);
+    if (!last || last->secsTo(QDateTime::currentDateTimeUtc()) >= 24 * 60 * 60)
+        check(false);
+}
+
+void UpdateChecker::check(bool userAsked)
+{
+    m_userAsked = m_userAsked || userAsked;
+    if (m_reply)
+        return;
+    const QUrl feed(feedAddress(), QUrl::StrictMode);
+    if (!isAllowedFeed(feed)) {
+        fail(tr("The update feed address “%1” isn't a secure web address.").arg(feedAddress()));
+        return;
+    }
+    QNetworkRequest request(feed);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setTransferTimeout(transferTimeoutMs);
+    m_failure.clear();
+    QNetworkReply *reply = m_network.get(request);
+    m_reply = reply;
+    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl &target) {
+        if (target.scheme() == QLatin1String("https")) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        m_failure = tr("The update feed sent the check to an address that isn't secure.");
+        reply->abort();
+    });
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
+        if (received <= maximumFeedBytes && total <= maximumFeedBytes)
+            return;
+        m_failure = tr("The update feed is larger than 1 MB.");
+        reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+}
+
+void UpdateChecker::finish(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    m_reply.clear(); // deleteLater() leaves it alive until the event loop turns
+    if (!m_failure.isEmpty())
+        fail(m_failure);
+    else if (reply->error() != QNetworkReply::NoError)
+        fail(reply->errorString());
+    else
+        report(reply->readAll());
+}
+
+void UpdateChecker::fail(const QString &reason)
+{
+    if (std::exchange(m_userAsked, false))
+        alertRunner(Alert{tr("Couldn't check for updates"), reason, {tr("OK")}});
+    emit checked();
+}
+
+void UpdateChecker::report(const QByteArray &feed)
+{
+    const std::variant<UpdateFeed::Release, QString> newest = UpdateFeed::newest(feed);
+    if (const QString *problem = std::get_if<QString>(&newest)) {
+        fail(*problem);
+        return;
+    }
+    Defaults::standard().setValue(lastCheckKey, QDateTime::currentDateTimeUtc());
+    const bool userAsked = std::exchange(m_userAsked, false);
+    const UpdateFeed::Release &release = std::get<UpdateFeed::Release>(newest);
+    const QString current = QCoreApplication::applicationVersion();
+    if (release.version > QVersionNumber::fromString(current)) {
+        const Alert alert{tr("Korvelo %1 is out").arg(release.version.toString()),
+                          tr("You have %1. Its download page opens in your browser; install it from there.").arg(current),
+                          {tr("Open Download Page"), tr("Later")}};
+        if (alertRunner(alert) == 0)
+            QDesktopServices::openUrl(release.page);
+    } else if (userAsked) {
+        alertRunner(Alert{tr("You're up to date"), tr("Korvelo %1 is the newest version.").arg(current), {tr("OK")}});
+    }
+    emit checked();
+}

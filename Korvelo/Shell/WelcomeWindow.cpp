@@ -1,0 +1,49 @@
+#include "Korvelo/Shell/WelcomeWindow.h"
+
+#include "Korvelo/Shell/FixedWindow.h"
+#include "Korvelo/Shell/SpaceSaverOffer.h"
+#include "Korvelo/Shell/WelcomeView.h"
+#include "Platform/Defaults.h"
+
+#include <QDialog>
+
+namespace WelcomeWindow {
+
+namespace {
+
+QDialog *theWindow = nullptr;
+
+} // namespace
+
+bool showIfFirstOpen()
+{
+    const QString shown = QStringLiteral("welcomeShown");
+    if (Defaults::standard().boolValue(shown).value_or(false))
+        return false;
+    // Noted before anything shows: a crash while the window is open must not bring it
+    // back at every launch.
+    Defaults::standard().setValue(shown, true);
+    show();
+    return true;
+}
+
+void show()
+{
+    if (theWindow) {
+        FixedWindow::present(theWindow, false);
+        return;
+    }
+    auto *view = new WelcomeView([] {
+        theWindow->hide();
+        SpaceSaverOffer::showIfNotOffered();
+    });
+    theWindow = FixedWindow::make(QObject::tr("Welcome"), view);
+    FixedWindow::present(theWindow, true);
+}
+
+QDialog *window()
+{
+    return theWindow;
+}
+
+} // namespace WelcomeWindow

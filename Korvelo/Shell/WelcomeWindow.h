@@ -1,0 +1,20 @@
+#pragma once
+
+class QDialog;
+
+// The welcome window: shown by itself on the first ordinary launch on an account
+// ("welcomeShown"), and again from Help › Welcome to Korvelo. One window for the whole
+// process; closing only hides it. Main thread only.
+namespace WelcomeWindow {
+
+// Shows the window unless "welcomeShown" is true, which it sets first. True when shown.
+bool showIfFirstOpen();
+
+// Brings the window to the front, making it on first use. "Get Started" (or Return)
+// closes it and then offers Space Saver once; the close box only closes it.
+void show();
+
+// The window, none until first shown.
+QDialog *window();
+
+} // namespace WelcomeWindow

@@ -1,0 +1,167 @@
+#include "Korvelo/Shell/AppDelegate.h"
+#include "Korvelo/Shell/AppInfo.h"
+#include "Korvelo/Shell/OpenAtLogin.h"
+#include "Korvelo/Shell/OpenAtLoginToggle.h"
+#include "Korvelo/Shell/SpaceSaverOffer.h"
+#include "Korvelo/Shell/SpaceSaverOfferView.h"
+#include "Korvelo/Shell/WelcomeWindow.h"
+#include "Platform/AutostartEntry.h"
+#include "Platform/Defaults.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QPushButton *button(QWidget *window, const QString &name)
+{
+    for (QPushButton *candidate : window->findChildren<QPushButton *>())
+        if (candidate->accessibleName() == name)
+            return candidate;
+    return nullptr;
+}
+
+// A fresh account: nothing shown or offered yet, no autostart entry, no window open.
+void freshAccount()
+{
+    Defaults::standard().remove(QStringLiteral("welcomeShown"));
+    Defaults::standard().remove(QStringLiteral("spaceSaverOffered"));
+    OpenAtLogin::set(false);
+    for (QDialog *window : {WelcomeWindow::window(), SpaceSaverOffer::window()})
+        if (window)
+            window->hide();
+}
+
+// Records the addresses QDesktopServices is asked to open.
+class OpenedUrls : public QObject
+{
+    Q_OBJECT
+
+public:
+    OpenedUrls()
+    {
+        for (const char *scheme : {"https", "mailto", "file"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~OpenedUrls() override
+    {
+        for (const char *scheme : {"https", "mailto", "file"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+} // namespace
+
+TEST(LaunchWindows, AFirstLaunchWelcomesThenOffersSpaceSaverOnce)
+{
+    freshAccount();
+    {
+        AppDelegate delegate(QStringList{QStringLiteral("/usr/bin/korvelo")});
+        delegate.didFinishLaunching();
+        QDialog *welcome = WelcomeWindow::window();
+        ASSERT_TRUE(welcome);
+        EXPECT_TRUE(welcome->isVisible());
+        EXPECT_EQ(welcome->windowTitle(), QStringLiteral("Welcome"));
+        EXPECT_EQ(Defaults::standard().boolValue(QStringLiteral("welcomeShown")), true);
+        EXPECT_FALSE(SpaceSaverOffer::window() && SpaceSaverOffer::window()->isVisible());
+
+        QTest::keyClick(welcome, Qt::Key_Return);
+        EXPECT_FALSE(welcome->isVisible());
+        QDialog *offer = SpaceSaverOffer::window();
+        ASSERT_TRUE(offer);
+        EXPECT_TRUE(offer->isVisible());
+        EXPECT_EQ(offer->width(), 620);
+
+        QTest::keyClick(offer, Qt::Key_Return); // accepts
+        EXPECT_FALSE(offer->isVisible());
+        EXPECT_TRUE(QFile::exists(AutostartEntry::path(OpenAtLogin::entryFileName)));
+        delegate.willQuit();
+    }
+
+    OpenAtLoginToggle toggle;
+    toggle.show();
+    EXPECT_TRUE(toggle.toggle()->isChecked());
+    toggle.toggle()->click();
+    EXPECT_FALSE(QFile::exists(AutostartEntry::path(OpenAtLogin::entryFileName)));
+
+    // The second launch: no welcome, and the offer was used up.
+    AppDelegate second(QStringList{QStringLiteral("/usr/bin/korvelo")});
+    second.didFinishLaunching();
+    EXPECT_FALSE(WelcomeWindow::window()->isVisible());
+    EXPECT_FALSE(SpaceSaverOffer::window()->isVisible());
+    second.willQuit();
+}
+
+TEST(LaunchWindows, TheOfferIsNotShownWhenTheProgramOpensAtLoginAlready)
+{
+    freshAccount();
+    OpenAtLogin::set(true);
+    SpaceSaverOffer::showIfNotOffered();
+    EXPECT_FALSE(SpaceSaverOffer::window() && SpaceSaverOffer::window()->isVisible());
+    EXPECT_EQ(Defaults::standard().boolValue(QStringLiteral("spaceSaverOffered")), true);
+    OpenAtLogin::set(false);
+}
+
+TEST(LaunchWindows, ARefusedRegistrationKeepsTheOfferOpenWithTheReason)
+{
+    freshAccount();
+    const QString autostart = QFileInfo(AutostartEntry::path(OpenAtLogin::entryFileName)).path();
+    QDir(autostart).removeRecursively();
+    QFile blocker(autostart); // a file in the folder's place stops even root
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    SpaceSaverOffer::showIfNotOffered();
+    QDialog *offer = SpaceSaverOffer::window();
+    ASSERT_TRUE(offer && offer->isVisible());
+    button(offer, QStringLiteral("That's handy, I'll have that available at login"))->click();
+    EXPECT_TRUE(offer->isVisible());
+    auto *view = offer->findChild<SpaceSaverOfferView *>();
+    EXPECT_FALSE(view->problem().isEmpty());
+
+    // Closed and shown again: the same window, still saying why.
+    button(offer, QStringLiteral("No thanks, I'll use it from the menu"))->click();
+    EXPECT_FALSE(offer->isVisible());
+    SpaceSaverOffer::show();
+    EXPECT_EQ(SpaceSaverOffer::window(), offer);
+    EXPECT_FALSE(view->problem().isEmpty());
+    ASSERT_TRUE(QFile::remove(autostart));
+    offer->hide();
+}
+
+TEST(LaunchWindows, TheCloseBoxOnlyClosesTheWelcome)
+{
+    freshAccount();
+    WelcomeWindow::show();
+    WelcomeWindow::window()->close();
+    EXPECT_FALSE(SpaceSaverOffer::window() && SpaceSaverOffer::window()->isVisible());
+    WelcomeWindow::show(); // Help › Welcome to Korvelo
+    EXPECT_TRUE(WelcomeWindow::window()->isVisible());
+    WelcomeWindow::window()->hide();
+}
+
+TEST(AppInfo, OpensTheSiteTheGuideAndASupportMessage)
+{
+    OpenedUrls opened;
+    ASSERT_FALSE(AppInfo::guide()); // the test build ships no guide
+    AppInfo::openGuide();
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.1"));
+    AppInfo::writeToUs();
+    QCoreApplication::setApplicationVersion(QString());
+    EXPECT_EQ(opened.urls, (QList<QUrl>{AppInfo::site(), QUrl(QStringLiteral("mailto:support@korvelo.app?subject=Korvelo%202.1"))}));
+    EXPECT_EQ(AppInfo::supportMessage(QString())->toString(QUrl::FullyEncoded), QStringLiteral("mailto:support@korvelo.app?subject=Korvelo%20"));
+    EXPECT_EQ(AppInfo::siteDomain(), QStringLiteral("korvelo.app"));
+}
+
+#include "LaunchWindowsTests.moc"
