@@ -41,6 +41,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvelo"));
     QApplication::setOrganizationName(QStringLiteral("Korvelo"));
+    // The update check and the support mail compare and quote it.
+    QApplication::setApplicationVersion(QStringLiteral(KORVELO_VERSION));
     QGuiApplication::setDesktopFileName(ApplicationBus::id());
     const QStringList arguments = QCoreApplication::arguments();
 
