@@ -176,7 +176,7 @@ void MainController::refreshToolbar()
 
 void MainController::showGrid()
 {
-    m_mode = Mode::grid;
+    leaveLoupe();
     if (currentTab >= 0 && currentTab < tabs.size() && tabs[currentTab]->stale && tabs[currentTab]->library) {
         tabs[currentTab]->stale = false;
         rescan(std::nullopt);
