@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtEndian>
@@ -42,6 +43,16 @@ QImage photoLike(QSize size, quint32 seed)
             line[x] = qRgb((x * 255 / size.width() + n) & 0xFF, (y * 255 / size.height() + n) & 0xFF, (x + y + n) & 0xFF);
         }
     }
+    return image;
+}
+
+QImage tiled24MP()
+{
+    QImage image(6000, 4000, QImage::Format_RGB32);
+    QPainter painter(&image);
+    for (int y = 0; y < image.height(); y += 100)
+        for (int x = 0; x < image.width(); x += 100)
+            painter.fillRect(x, y, 100, 100, QColor::fromHsv((x + y) / 40 % 360, 120, 200));
     return image;
 }
 

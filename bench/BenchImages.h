@@ -11,6 +11,9 @@ namespace BenchImages {
 // (about 9 MB for 24 megapixels at quality 92); `seed` varies the noise.
 QImage photoLike(QSize size, quint32 seed = 7);
 
+// A 6000 by 4000 picture of 100-pixel tiles in changing hues, for the loupes' pans.
+QImage tiled24MP();
+
 // A 6000 by 4000 JPEG at quality 92 with the 160-pixel Exif thumbnail cameras embed (too
 // small for a 400-pixel thumbnail) and, as most cameras write it, a 1616 by 1080 large
 // thumbnail in its Multi-Picture segment; without that, the image itself is decoded.

@@ -81,3 +81,43 @@ static void BM_IngestSettingsBuildOfABigProject(benchmark::State &state)
     state.counters["settings_ready_ms"] = 1000 * (mainThread + ready) / double(state.iterations());
 }
 BENCHMARK(BM_IngestSettingsBuildOfABigProject)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The whole replan of the same project: the main thread's share (the snapshot, then the
+// completion that publishes the plan with its batches, blockers and warnings; the work
+// before the completion's first signal is value copies) and the time until the plan is
+// published. Targets: under 16 ms of main thread, under 1 s to the plan.
+static void BM_ReplanOfABigProject(benchmark::State &state)
+{
+    BenchApplication::ensure();
+    QTemporaryDir root;
+    IngestModel::ignoreVolumes = true;
+    IngestModel model;
+    model.setProject(project(root.path()));
+    for (const QString &name : {QStringLiteral("A"), QStringLiteral("B")})
+        model.addSource(card(root.path(), name), false, std::nullopt);
+    BenchApplication::waitUntil([&] {
+        return std::all_of(model.sources().cbegin(), model.sources().cend(), [](const auto &s) { return s.files; })
+            && model.newFiles() == 10000;
+    });
+    std::chrono::steady_clock::time_point completionStarted;
+    double completion = 0;
+    bool published = false;
+    QObject::connect(&model, &IngestModel::offDatesChanged, [&] { completionStarted = std::chrono::steady_clock::now(); });
+    QObject::connect(&model, &IngestModel::settingsChanged, [&] {
+        completion += std::chrono::duration<double>(std::chrono::steady_clock::now() - completionStarted).count();
+        published = true;
+    });
+    double snapshot = 0;
+    double toPlan = 0;
+    for (auto _ : state) {
+        published = false;
+        toPlan += BenchTiming::secondsOf([&] {
+            snapshot += BenchTiming::secondsOf([&] { model.replan(); });
+            BenchApplication::waitUntil([&] { return published; });
+        });
+    }
+    const double runs = double(state.iterations());
+    state.counters["main_thread_ms"] = 1000 * (snapshot + completion) / runs;
+    state.counters["plan_published_ms"] = 1000 * toPlan / runs;
+}
+BENCHMARK(BM_ReplanOfABigProject)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();

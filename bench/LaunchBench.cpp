@@ -51,17 +51,22 @@ void BM_LaunchWithRestoredSession(benchmark::State &state)
     const QStringList session = makeSession(root);
     const QStringList arguments{QStringLiteral("korvelo")};
     double slowest = 0;
+    qsizetype restored = 0;
     for (auto _ : state) {
         const double seconds = BenchTiming::secondsOf([&] {
             AppDelegate delegate(arguments);
             delegate.willFinishLaunching();
             delegate.didFinishLaunching();
             benchmark::DoNotOptimize(delegate.main().window()->grab());
+            restored = delegate.main().tabs.size();
         });
         state.SetIterationTime(seconds);
         slowest = std::max(slowest, seconds);
     }
     state.counters["slowest_ms"] = slowest * 1000;
+    // A figure for a launch that restored less than the session would flatter it.
+    if (restored != tabCount)
+        state.SkipWithError("the session's tabs did not all come back");
     Defaults::standard().remove(QStringLiteral("sessionTabs"));
     Defaults::standard().remove(QStringLiteral("sessionCurrentTab"));
 }

@@ -1,6 +1,9 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/SheetChrome/StarFilterControl.h"
+#include "Korvelo/SheetChrome/SheetToolbar.h"
+#include "Korvelo/Shell/EventMonitors.h"
 #include "bench/BenchApplication.h"
 #include "bench/BenchWidgets.h"
 
@@ -8,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -16,9 +20,12 @@
 #include <chrono>
 
 // The main window on local folders of 5,000 photos. The promises: opening a folder puts a
-// first screen of painted cells with their thumbnails up within 1 s, and switching between
+// first screen of painted cells with their thumbnails up within 1 s, switching between
 // two such tabs brings back the grid, its selection and its scroll within 150 ms of
-// main-thread time.
+// main-thread time, and a rating key typed on a selected cell is taken and the cell
+// redrawn within 5 ms of main-thread time (the write itself stays on the sheet's queue).
+// On a sheet of 50,000 photos, Select All with its status line takes under 30 ms, and a
+// star-filter change ending in its regroup under 100 ms.
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -111,5 +118,101 @@ void MainWindowTabSwitch(benchmark::State &state)
     state.counters["switch_ms"] = total / double(state.iterations());
 }
 BENCHMARK(MainWindowTabSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A shown sheet of 50,000 photos as a scan lists them, their culling read done (the files
+// are not there: every photo reads as unrated, so every filter below shows them all and
+// the regroup has the most to do).
+struct BigSheet
+{
+    static constexpr int count = 50'000;
+    QApplication *application = BenchWidgets::application(); // before any widget
+    QTemporaryDir folder;
+    MainController controller;
+
+    BigSheet()
+    {
+        controller.quiet = true;
+        controller.window()->show();
+        QList<Photo> photos;
+        photos.reserve(count);
+        for (int i = 0; i < count; ++i)
+            photos.append(Photo(folder.filePath(QStringLiteral("IMG_%1.CR3").arg(i, 5, 10, QLatin1Char('0'))), std::nullopt));
+        const std::shared_ptr<Library> library = Library::make({folder.path()}, false, std::move(photos));
+        BenchApplication::waitUntil([&] { return library->isMetadataReady(); });
+        library->mergeMetadata();
+        controller.setLibrary(library);
+        controller.regroup(std::nullopt);
+    }
+};
+
+void MainWindowSelectAll50000(benchmark::State &state)
+{
+    BigSheet sheet;
+    double total = 0;
+    for (auto _ : state) {
+        sheet.controller.grid()->setSelection({});
+        const Clock::time_point start = Clock::now();
+        sheet.controller.selectAll();
+        const double milliseconds = millisecondsSince(start);
+        total += milliseconds;
+        state.SetIterationTime(milliseconds / 1000);
+    }
+    state.counters["select_all_ms"] = total / double(state.iterations());
+}
+BENCHMARK(MainWindowSelectAll50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void MainWindowStarFilter50000(benchmark::State &state)
+{
+    BigSheet sheet;
+    QSet<int> selection;
+    for (int cell = 0; cell < BigSheet::count; cell += 50)
+        selection.insert(cell);
+    sheet.controller.grid()->setSelection(selection);
+    const std::function<void(const QSet<int> &)> starsChosen = sheet.controller.toolbar()->stars()->onChange;
+    const QList<QSet<int>> choices{{0, 1, 2}, SheetFilter::everyStar()};
+    double total = 0;
+    int round = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        starsChosen(choices[round++ % 2]);
+        const double milliseconds = millisecondsSince(start);
+        total += milliseconds;
+        state.SetIterationTime(milliseconds / 1000);
+    }
+    state.counters["filter_ms"] = total / double(state.iterations());
+}
+BENCHMARK(MainWindowStarFilter50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void MainWindowRatingKey(benchmark::State &state)
+{
+    BenchWidgets::application();
+    MainController controller;
+    controller.quiet = true;
+    EventMonitors monitors(controller, true);
+    controller.window()->show();
+    controller.open({photoFolder(QStringLiteral("rating"))}, false, true, false, false);
+    // The sheet's background read ends first: a change waits for it, once, after opening.
+    controller.library()->waitForMetadata();
+    constexpr int item = 10;
+    controller.grid()->setSelection({item});
+    controller.grid()->setFocus();
+    QWidget *viewport = controller.grid()->viewport();
+    double total = 0;
+    int key = 0;
+    for (auto _ : state) {
+        // A different rating each time, so every key changes the photo.
+        const int rating = 1 + key++ % 5;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + rating, Qt::NoModifier, QString::number(rating));
+        const Clock::time_point start = Clock::now();
+        QApplication::sendEvent(viewport, &press);
+        viewport->repaint(controller.grid()->visualRect(item));
+        const double milliseconds = millisecondsSince(start);
+        total += milliseconds;
+        state.SetIterationTime(milliseconds / 1000);
+    }
+    controller.library()->waitForWrites();
+    state.counters["key_ms"] = total / double(state.iterations());
+}
+BENCHMARK(MainWindowRatingKey)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace

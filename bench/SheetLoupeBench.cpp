@@ -1,24 +1,14 @@
 #include "Korvelo/SheetChrome/SheetLoupe.h"
+#include "bench/BenchImages.h"
 #include "bench/BenchWidgets.h"
 
 #include <QImage>
-#include <QPainter>
 #include <benchmark/benchmark.h>
 
 // Panning a 24-megapixel full image in the loupe: one pan is a small mouse movement and a
 // full repaint of a 1600 by 1000 point view. The promise is under 8 ms a pan.
 
 namespace {
-
-QImage fullImage()
-{
-    QImage image(6000, 4000, QImage::Format_RGB32);
-    QPainter painter(&image);
-    for (int y = 0; y < image.height(); y += 100)
-        for (int x = 0; x < image.width(); x += 100)
-            painter.fillRect(x, y, 100, 100, QColor::fromHsv((x + y) / 40 % 360, 120, 200));
-    return image;
-}
 
 // Shows `shown` at the full image's size, puts `full` in its place when given, then pans.
 void runPan(benchmark::State &state, const QImage &shown, const QImage &full)
@@ -47,7 +37,7 @@ void runPan(benchmark::State &state, const QImage &shown, const QImage &full)
 // The full image, one pixel a point.
 void BM_SheetLoupePanFullImage(benchmark::State &state)
 {
-    const QImage full = fullImage();
+    const QImage full = BenchImages::tiled24MP();
     runPan(state, full.scaled(300, 200), full);
 }
 BENCHMARK(BM_SheetLoupePanFullImage)->Unit(benchmark::kMillisecond);
@@ -55,7 +45,7 @@ BENCHMARK(BM_SheetLoupePanFullImage)->Unit(benchmark::kMillisecond);
 // A preview stretched to the full size before the full image arrived.
 void BM_SheetLoupePanStretchedPreview(benchmark::State &state)
 {
-    runPan(state, fullImage().scaled(1500, 1000), QImage());
+    runPan(state, BenchImages::tiled24MP().scaled(1500, 1000), QImage());
 }
 BENCHMARK(BM_SheetLoupePanStretchedPreview)->Unit(benchmark::kMillisecond);
 

@@ -23,6 +23,9 @@ packages=(
   # tests and benchmarks: independent readers, a display, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth dbus-daemon libglib2.0-bin
   exiv2 libimage-exiftool-perl ffmpeg libjpeg-turbo-progs libtiff-tools libheif-examples attr python3
+  # the desktop suites read the running program as assistive technology does and click
+  # in it as a user
+  at-spi2-core python3-pyatspi xdotool
   clang-14 libclang-rt-14-dev
 )
 

@@ -40,7 +40,10 @@ IngestModel::IngestModel(const QStringList &extraSources, QObject *parent)
     observeDrives();
 }
 
-IngestModel::~IngestModel() = default;
+IngestModel::~IngestModel()
+{
+    m_clockWanted->on = false; // a search still running stops at its next photo
+}
 
 void IngestModel::observeDrives()
 {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Korvelo/IngestModel/ClockSearch.h"
 #include "Korvelo/IngestModel/IngestSettingsBuilder.h"
 #include "Korvelo/IngestModel/IngestSource.h"
+#include "Korvelo/IngestModel/Replanning.h"
 #include "KorveloCore/Ingest/IngestLedger.h"
 #include "KorveloCore/Ingest/IngestSettings.h"
 #include "KorveloCore/Ingest/SourcePlan.h"
@@ -17,6 +19,7 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,8 +40,11 @@
 // listings of the settings builder run on the global thread pool; their results come back
 // queued and are dropped once the model is gone or a newer request has been made.
 //
-// Later parts of the model (replanning, Live Ingest, the clock search, batches, blockers,
-// the run) live in further IngestModel_<Topic>.cpp files beside these.
+// Every change replans (IngestModel_Replan.cpp): the model's values are copied into a
+// snapshot here, and the settings, the plan, its folder tree, free space, batches and the
+// facts of the drives involved are made on a worker (Replanning), so a slow or unplugged
+// drive never holds the window. Only the newest plan is published, never during a run.
+// Further parts (Live Ingest, the run) live in further IngestModel_<Topic>.cpp files.
 class IngestModel : public QObject
 {
     Q_OBJECT
@@ -62,6 +68,24 @@ public:
     using LockFilter = IngestSettings::LockFilter;
     using SourceStructure = IngestSettings::SourceStructure;
     using CopyInto = IngestSettings::CopyInto;
+    using OffDates = Replanning::OffDates;
+    using Batches = QList<BatchSummary::Batch>;
+    using WeddingCards = QList<BatchSummary::WeddingCard>;
+    // A running clock search: photos looked at, photos to look at.
+    struct ClockProgress
+    {
+        int done = 0;
+        int total = 0;
+        friend bool operator==(const ClockProgress &, const ClockProgress &) = default;
+    };
+    using MaybeClockProgress = std::optional<ClockProgress>;
+    // A camera without clock shot and how many files of the chosen cards it took.
+    struct MissingClock
+    {
+        QString key;
+        int photos = 0;
+        friend bool operator==(const MissingClock &, const MissingClock &) = default;
+    };
     // Asks the user for a folder: the button's text and the message; none when cancelled.
     using FolderChooser = std::function<std::optional<QString>(const QString &button, const QString &message)>;
     // Tells the user something went wrong: the message and the informative text.
@@ -115,6 +139,8 @@ public:
     Q_PROPERTY(TextMap batchTarget READ batchTarget WRITE setBatchTarget NOTIFY batchTargetChanged)
     Q_PROPERTY(QSet<QString> leftOutFolders READ leftOutFolders WRITE setLeftOutFolders NOTIFY leftOutFoldersChanged)
     Q_PROPERTY(Plans plans READ plans NOTIFY plansChanged)
+    Q_PROPERTY(QStringList blockers READ blockers NOTIFY blockersChanged)
+    Q_PROPERTY(QStringList warnings READ warnings NOTIFY warningsChanged)
     Q_PROPERTY(bool running READ isRunning NOTIFY runningChanged)
     Q_PROPERTY(bool finished READ isFinished NOTIFY finishedChanged)
     Q_PROPERTY(QString logURL READ logURL NOTIFY logURLChanged)
@@ -293,15 +319,26 @@ public:
     const std::shared_ptr<VideoRolls::Registry> &pendingVideoRegistry() const { return m_pendingVideoRegistry; }
 
     // ---- Replanning ---------------------------------------------------------------------
-    // Builds the settings anew: the model's values now, the folder listings on a worker;
-    // the newest result is published in `settings`.
+    // Plans afresh in the background; the newest result is published unless a run has
+    // started meanwhile. Returns at once.
     void replan();
     // replan() 0.4 s after the last call.
     void replanSoon();
     bool isReplanPending() const { return m_replanTimer.isActive(); }
+    // A Start button or automatic ingest: the run starts from the next fresh plan
+    // (startNow() is emitted once it is published).
+    void requestStart();
     quint64 planGeneration() const { return m_planGeneration; }
     const MaybeSettings &settings() const { return m_settings; }
     const Plans &plans() const { return m_plans; }
+    // The number of planned copies.
+    int newFiles() const;
+    const OffDates &offDates() const { return m_offDates; }
+    // For each card, its photos in folders left out of the tree.
+    const QMap<QString, int> &leftOutPhotos() const { return m_leftOutPhotos; }
+    const FolderTree &tree() const { return m_tree; }
+    // Includes or leaves out one folder of the tree.
+    void setFolder(const QString &path, bool included);
     bool isRunning() const { return m_running; }
     bool isFinished() const { return m_finished; }
     const QString &logURL() const { return m_logURL; }
@@ -310,6 +347,41 @@ public:
     void setRunState(bool running, bool finished);
     // A start request is waiting for the next plan.
     bool startWhenPlanned() const { return m_startWhenPlanned; }
+
+    // ---- Batches and wedding cards ----------------------------------------------------
+    const Batches &batches() const { return m_batches; }
+    const WeddingCards &weddingCards() const { return m_weddingCards; }
+    // The batch folder a slot's copy goes into when it is not a new batch.
+    std::optional<QString> existingTarget(const QString &key) const;
+    // The slot's batch folders already on the project's drives. Lists folders: call it
+    // for one slot the user is looking at, not per plan.
+    QStringList existingBatches(const QString &key) const;
+    QString unfinishedKey(const QString &key) const;
+    std::optional<QString> unfinishedBatch(const QString &key) const;
+
+    // ---- Off-date choices -------------------------------------------------------------
+    OffDateChoice offDateChoice(const QString &key) const;
+    // "3 photos from 13 Jun (the day before)".
+    QString offDateText(const QString &key, int photos) const;
+    static OffDateChoice defaultChoice(const QString &key, const Project &project);
+
+    // ---- Camera clocks ------------------------------------------------------------------
+    // Looks for clock shots of the cameras without offset yet (with `everything` through
+    // all their photos, else their first and last 40) on the chosen cards.
+    void findClocks(bool everything);
+    const MaybeClockProgress &clockSearch() const { return m_clockSearch; }
+    quint64 clockGeneration() const { return m_clockGeneration; }
+    QStringList clockCameras() const;
+    QString clockCameraName(const QString &key) const;
+    QList<MissingClock> clockMissing() const;
+
+    // ---- Blockers and warnings ------------------------------------------------------------
+    // What stops a start, and what deserves a look, of the last published plan.
+    const QStringList &blockers() const { return m_blockers; }
+    const QStringList &warnings() const { return m_warnings; }
+    QStringList computeBlockers(const QMap<QString, qint64> &free) const;
+    QStringList computeWarnings() const;
+    QStringList unnamedCameras() const;
 
     // ---- Type-wide helpers ------------------------------------------------------------
     static QString owner(const SourceFile &file);
@@ -389,6 +461,15 @@ signals:
     void hiddenMountedChanged();
     void settingsChanged();
     void openCopiedWhenDoneChanged();
+    void offDatesChanged();
+    void treeChanged();
+    void batchesChanged();
+    void weddingCardsChanged();
+    void blockersChanged();
+    void warningsChanged();
+    void clockSearchChanged();
+    // A start request's plan is published: the run starts now unless a blocker holds it.
+    void startNow();
 
 private:
     enum class After { replan, replanSoon, nothing };
@@ -407,9 +488,16 @@ private:
     void applyRead(const QString &url, LockFilter filter, const QList<SourceFile> &files);
     void applyVolumes(const QStringList &cards, const QStringList &visible);
     int indexOf(const QString &url) const;
-    void requestStart();
     void projectChangedFrom(const MaybeProject &previous);
-    void publish(const IngestSettingsBuilder::Result &built);
+    Replanning::Snapshot snapshot() const;
+    void publish(const Replanning::Result &result);
+    ClockSearch::Photos clockPhotos(bool everything) const;
+    void landClocks(quint64 generation, const ClockSearch::Photos &photos, const ClockSearch::Results &found);
+    void setClockProgress(const MaybeClockProgress &progress);
+    const Replanning::DriveFacts *drive(const QString &folder) const;
+    QStringList destinationBlockers() const;
+    QStringList projectBlockers() const;
+    QStringList emptyFileWarnings() const;
     bool refuseBackupTarget(const QString &target, const Project &home) const;
 
     Sources m_sources;
@@ -467,6 +555,25 @@ private:
     quint64 m_planGeneration = 0;
     bool m_startWhenPlanned = false;
     IngestSettingsBuilder::BatchKey m_planBatchKey;
+    OffDates m_offDates;
+    QMap<QString, int> m_leftOutPhotos;
+    FolderTree m_tree;
+    Batches m_batches;
+    WeddingCards m_weddingCards;
+    QStringList m_blockers;
+    QStringList m_warnings;
+    QMap<QString, Replanning::DriveFacts> m_drives; // of the last published plan
+    QMap<QString, QString> m_cardDrives;
+    MaybeClockProgress m_clockSearch;
+    quint64 m_clockGeneration = 0;
+    // What a clock search's workers read to learn they are no longer wanted: written on
+    // the main thread, so a search never waits on it.
+    struct ClockWanted
+    {
+        std::atomic<quint64> generation = 0;
+        std::atomic<bool> on = false;
+    };
+    std::shared_ptr<ClockWanted> m_clockWanted = std::make_shared<ClockWanted>();
     bool m_openCopiedWhenDone = true;
     quint64 m_volumeGeneration = 0;
     FolderChooser m_chooseFolder;

@@ -5,11 +5,6 @@
 
 #include "KorveloCore/Projects/CameraOwners.h"
 
-#include "Platform/MainThread.h"
-
-#include <QPointer>
-#include <QThreadPool>
-
 #include <cmath>
 
 namespace {
@@ -129,32 +124,4 @@ IngestModel::MaybeSettings IngestModel::buildSettings()
     if (built.project)
         m_pendingVideoRegistry = built.videoRegistry;
     return built.settings;
-}
-
-void IngestModel::replan()
-{
-    m_replanTimer.stop();
-    const quint64 generation = ++m_planGeneration;
-    QThreadPool::globalInstance()->start([self = QPointer<IngestModel>(this), generation, input = buildInput()] {
-        IngestSettingsBuilder::Result built = IngestSettingsBuilder::build(input);
-        MainThread::post([self, generation, built = std::move(built)] {
-            if (self && generation == self->m_planGeneration && !self->m_running)
-                self->publish(built);
-        });
-    });
-}
-
-void IngestModel::replanSoon()
-{
-    m_replanTimer.start();
-}
-
-void IngestModel::publish(const IngestSettingsBuilder::Result &built)
-{
-    if (built.planBatchKey)
-        m_planBatchKey = *built.planBatchKey;
-    if (built.project)
-        m_pendingVideoRegistry = built.videoRegistry;
-    m_settings = built.settings;
-    emit settingsChanged();
 }

@@ -127,6 +127,7 @@ void IngestModel::loadOptions()
     m_liveIngest = flag(Key::live, false);
     m_pmAutoIngest = flag(Key::autoIngest, false);
     m_clockSync = flag(Key::clockSync, false);
+    m_clockWanted->on = m_clockSync;
     m_prepareStacks = flag(Key::prepareStacks, true);
     m_applyTemplate = flag(Key::applyTemplate, false);
     m_templateSource = firstTemplateSource();
@@ -315,7 +316,9 @@ void IngestModel::setPmAutoIngest(bool value)
 void IngestModel::setClockSync(bool value)
 {
     changeOption(m_clockSync, value, &IngestModel::clockSyncChanged, Key::clockSync, After::nothing);
+    m_clockWanted->on = value;
     assign(m_clockOffsets, ClockOffsets(), &IngestModel::clockOffsetsChanged);
+    findClocks(false);
     replan();
 }
 

@@ -203,6 +203,7 @@ void IngestModel::applyRead(const QString &url, LockFilter filter, const QList<S
     m_sources[index].readFor = filter;
     emit sourcesChanged();
     replan();
+    findClocks(false);
     if (m_sources[index].isVolume && !projectMode() && m_pmAutoIngest && !m_running && !m_finished)
         requestStart();
     refreshInfo(url);

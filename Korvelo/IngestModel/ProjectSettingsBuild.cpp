@@ -1,8 +1,8 @@
 #include "Korvelo/IngestModel/ProjectSettingsBuild.h"
 
+#include "Korvelo/IngestModel/BatchSummary.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -101,9 +101,8 @@ std::optional<QString> ProjectSettingsBuild::existingTarget(const QString &key)
     const auto unfinished = m_input.unfinishedBatches.constFind(unfinishedKey);
     if (unfinished == m_input.unfinishedBatches.cend())
         return std::nullopt;
-    for (const QString &raws : m_raws)
-        if (QFileInfo::exists(raws + QLatin1Char('/') + key + QLatin1Char('/') + *unfinished))
-            return *unfinished;
+    if (BatchSummary::holds(m_raws, key, *unfinished))
+        return *unfinished;
     return std::nullopt;
 }
 

@@ -87,6 +87,10 @@ void LoupeView::buildBar()
     m_bar->setPalette(palette);
     m_badgeField->setAccessibleName(QStringLiteral("Badges"));
     m_badgeField->setTextFormat(Qt::RichText);
+    // The owner colours its badges; text it leaves plain must still read on the dark bar.
+    QPalette badgePalette = m_badgeField->palette();
+    badgePalette.setColor(QPalette::WindowText, labelColour);
+    m_badgeField->setPalette(badgePalette);
     m_zoomLabel->setText(QStringLiteral("Zoom"));
     for (const std::optional<double> amount : barPresets)
         m_zoomControl->addSegment(presetLabel(amount), {}, presetLabel(amount));
@@ -136,7 +140,9 @@ void LoupeView::setBare(bool bare)
 void LoupeView::setReference(bool reference)
 {
     m_reference = reference;
-    m_stackPanel->setVisible(!reference && m_stackPanel->isVisible());
+    // Otherwise the panel's visibility is the owner's, as its stack decides.
+    if (reference)
+        m_stackPanel->hide();
     m_zoomControl->setVisible(!reference);
     m_zoomLabel->setVisible(!reference);
     layOut();

@@ -35,9 +35,10 @@ void LoupeView::showVideo(const std::optional<QString> &file)
         return;
     if (!m_player)
         m_player = new VideoPlayerView(this);
-    m_player->open(url);
+    // Shown and sized before the file opens, so the picture is ready for the first frame.
     host(m_player, this, m_stackPanel);
     placeMedia();
+    m_player->open(url);
 }
 
 void LoupeView::show360(const QStringList &files)

@@ -28,7 +28,7 @@ QToolButton *barButton(QWidget *bar, const QString &name, QStyle::StandardPixmap
 
 VideoPlayerView::VideoPlayerView(QWidget *parent)
     : QWidget(parent)
-    , m_player(new QMediaPlayer(this))
+    , m_audio(new QAudioOutput(this))
     , m_picture(new QVideoWidget(this))
     , m_bar(new QWidget(this))
     , m_playButton(barButton(m_bar, QStringLiteral("Play"), QStyle::SP_MediaPlay))
@@ -39,8 +39,6 @@ VideoPlayerView::VideoPlayerView(QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
     m_picture->setFocusPolicy(Qt::NoFocus);
     m_picture->setAccessibleName(QStringLiteral("Video picture"));
-    m_player->setVideoOutput(m_picture);
-    m_player->setAudioOutput(new QAudioOutput(this));
 
     m_bar->setAccessibleName(QStringLiteral("Playback controls"));
     m_bar->setAutoFillBackground(true);
@@ -58,20 +56,53 @@ VideoPlayerView::VideoPlayerView(QWidget *parent)
     connect(m_playButton, &QToolButton::clicked, this, &VideoPlayerView::toggle);
     connect(m_fullScreenButton, &QToolButton::clicked, this,
             [this] { m_picture->setFullScreen(!m_picture->isFullScreen()); });
+    connect(m_position, &QSlider::sliderMoved, this, [this](int position) { m_player->setPosition(position); });
+    replacePlayer();
+}
+
+// A new player for each file: Qt's GStreamer pipeline can report the failure of a file
+// it could not open after the next file was set, failing that one too.
+void VideoPlayerView::replacePlayer()
+{
+    if (m_player) {
+        m_player->disconnect(this);
+        m_player->stop();
+        delete m_player;
+    }
+    m_player = new QMediaPlayer(this);
+    m_player->setVideoOutput(m_picture);
+    m_player->setAudioOutput(m_audio);
     connect(m_player, &QMediaPlayer::durationChanged, this,
             [this](qint64 duration) { m_position->setRange(0, int(duration)); });
     connect(m_player, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
         if (!m_position->isSliderDown())
             m_position->setValue(int(position));
     });
-    connect(m_position, &QSlider::sliderMoved, m_player, [this](int position) { m_player->setPosition(position); });
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &VideoPlayerView::mediaStatusChanged);
+    connect(m_player, &QMediaPlayer::errorOccurred, this, &VideoPlayerView::retryAfterFailure, Qt::QueuedConnection);
     connect(m_player, &QMediaPlayer::playbackStateChanged, this,
             [this](QMediaPlayer::PlaybackState state) { showPlaying(state == QMediaPlayer::PlayingState); });
 }
 
 void VideoPlayerView::open(const QUrl &url)
 {
-    m_player->pause();
+    m_playWhenOpen = false;
+    m_retriesLeft = 2;
+    replacePlayer();
+    showPlaying(false);
+    m_player->setSource(url);
+}
+
+// Qt 6.4's GStreamer player now and then fails a good file while opening it, when the
+// demuxer's stream starts before the player has linked it ("not-linked"); a fresh player
+// usually opens it. A file that really can't be played fails every time, and stays failed.
+void VideoPlayerView::retryAfterFailure()
+{
+    if (m_player->mediaStatus() != QMediaPlayer::InvalidMedia || m_retriesLeft <= 0)
+        return;
+    --m_retriesLeft;
+    const QUrl url = m_player->source();
+    replacePlayer();
     m_player->setSource(url);
 }
 
@@ -82,14 +113,34 @@ QUrl VideoPlayerView::source() const
 
 void VideoPlayerView::toggle()
 {
-    if (m_player->playbackState() == QMediaPlayer::PlayingState) {
+    const qint64 duration = m_player->duration();
+    // The end-of-stream message can lag behind the last frame; at the end is ended.
+    const bool atEnd = m_player->mediaStatus() == QMediaPlayer::EndOfMedia
+                       || (duration > 0 && m_player->position() >= duration);
+    if ((m_player->playbackState() == QMediaPlayer::PlayingState && !atEnd) || m_playWhenOpen) {
+        m_playWhenOpen = false;
         m_player->pause();
         return;
     }
-    const qint64 duration = m_player->duration();
-    if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia || (duration > 0 && m_player->position() >= duration))
+    // GStreamer's pipeline can stall for good when told to play while it is still
+    // prerolling the file, so the request waits for the file to be open.
+    if (m_player->mediaStatus() == QMediaPlayer::LoadingMedia) {
+        m_playWhenOpen = true;
+        return;
+    }
+    if (atEnd)
         m_player->setPosition(0);
     m_player->play();
+}
+
+void VideoPlayerView::mediaStatusChanged()
+{
+    const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
+    if (!m_playWhenOpen || status == QMediaPlayer::LoadingMedia)
+        return;
+    m_playWhenOpen = false;
+    if (status == QMediaPlayer::LoadedMedia)
+        m_player->play();
 }
 
 void VideoPlayerView::showPlaying(bool playing)

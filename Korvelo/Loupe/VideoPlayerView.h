@@ -3,6 +3,7 @@
 #include <QUrl>
 #include <QWidget>
 
+class QAudioOutput;
 class QMediaPlayer;
 class QSlider;
 class QToolButton;
@@ -22,11 +23,12 @@ class VideoPlayerView : public QWidget
 public:
     explicit VideoPlayerView(QWidget *parent = nullptr);
 
-    // Pauses and opens the file; playback does not start by itself and does not loop.
+    // Opens the file in a new player; playback does not start by itself and does not loop.
     void open(const QUrl &url);
     QUrl source() const;
 
-    // Pauses when playing; otherwise plays, from the start when the video has ended.
+    // Pauses when playing; otherwise plays, from the start when the video has ended. Asked
+    // while the file is still opening, it plays once the file is open.
     void toggle();
 
     QMediaPlayer *player() const { return m_player; }
@@ -39,11 +41,17 @@ protected:
 private:
     void placeBar();
     void showPlaying(bool playing);
+    void mediaStatusChanged();
+    void replacePlayer();
+    void retryAfterFailure();
 
-    QMediaPlayer *m_player;
+    QAudioOutput *m_audio;
+    QMediaPlayer *m_player = nullptr;
     QVideoWidget *m_picture;
     QWidget *m_bar;
     QToolButton *m_playButton;
     QSlider *m_position;
     QToolButton *m_fullScreenButton;
+    bool m_playWhenOpen = false;
+    int m_retriesLeft = 0;
 };

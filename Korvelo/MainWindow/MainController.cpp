@@ -21,6 +21,7 @@ MainController::MainController(QObject *parent)
     badgeLine = Badges::line;
     setUpThumbOffer();
     buildWindow();
+    setUpToolbar();
 }
 
 MainController::~MainController()

@@ -6,8 +6,10 @@
 #include "Korvelo/ContactSheet/Grid/GridDelegate.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
+#include "Korvelo/ContactSheet/Library/SortMethod.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
+#include "Korvelo/Common/TaskRow.h"
 #include "Korvelo/MainWindow/SheetTab.h"
 #include "Korvelo/PreviewWindow/FaceFinder.h"
 #include "Korvelo/PreviewWindow/PreviewLayout.h"
@@ -15,6 +17,7 @@
 #include "Korvelo/PreviewWindow/PreviewToolbar.h"
 #include "KorveloCore/Metadata/PhotoInfo.h"
 #include "KorveloCore/Photos/Crop.h"
+#include "KorveloCore/Projects/Project.h"
 #include "KorveloCore/Photos/Photo.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"
 
@@ -31,10 +34,12 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
+struct CustomSort;
 class EmptySheet;
 class ImagePipeline;
 class Library;
@@ -42,6 +47,7 @@ class OperationQueue;
 class Orientation;
 class PreviewWindow;
 class QLabel;
+class QKeyEvent;
 class QMainWindow;
 class QTimer;
 class QUndoStack;
@@ -166,7 +172,8 @@ public:
     const std::optional<ZoomCycle> &zoomCycle() const { return m_zoomCycle; }
     // Where the user last zoomed on each photo, as fractions.
     QHash<QString, QPointF> lastZoomSpot;
-    bool zoomOutOnZUp = true;
+    // Set when Z is pressed on a zoomed picture: Z's release then zooms out.
+    bool zoomOutOnZUp = false;
     // The zoom factor, 1 being one photo pixel per screen pixel.
     double zoomAmount = 1;
     // Z while not zoomed: smart zoom goes to the first target and moves to the largest
@@ -420,6 +427,101 @@ public:
     std::optional<QList<Photo>> scanWithCancel(const QStringList &folders);
 
 
+
+    // ---- Selection and operation targets (MainController_Targets.cpp) -------------------
+    // A cell is one visible group of the sheet; its first member is the photo it shows.
+
+    // The sheet shows stacks now: stacked, and the filter doesn't narrow or stacks stay
+    // while filtering.
+    bool isStacked() const;
+    // The known project (its folder listed under "projects") that holds the sheet.
+    std::optional<Project> projectHere() const;
+    // The Select menu. Select All and Select Others do nothing while previewKey();
+    // Select Others, Select Tagged and selectWhere leave the loupe for the grid.
+    void selectAll();
+    void selectOthers();
+    void selectTagged();
+    // The cells whose shown photo passes `test`; beeps when none does.
+    void selectWhere(const std::function<bool(const Photo &)> &test);
+    // The cells holding a photo listed under "transferredPaths"; the loupe stays.
+    void selectTransferred();
+    // Forgets the transferred marks of the operation photos, or of the whole sheet when
+    // none is chosen.
+    void clearTransferred();
+    // The tests of Select by Rating (tag 6 "Any Rating", 0 "Unrated", 1 to 5) and Select
+    // by Color Class (tag 9 "Any Color Class", 0 "No Color Class", 1 to 8), Select
+    // Rotated and Select Cropped.
+    static std::function<bool(const Photo &)> ratingTest(int tag);
+    static std::function<bool(const Photo &)> classTest(int tag);
+    static bool isRotated(const Photo &photo);
+    static bool isCropped(const Photo &photo);
+
+    // ---- Status line and backup status (MainController_Status.cpp, _Backup.cpp) --------
+
+    // Runs after every change of selection, filter, sort, grouping or shown tab.
+    void updateStatus();
+    // Rebuilds the status line below the sheet (and the backup part first).
+    void refreshStatus();
+    // The status line's text for the shown sheet, its parts joined by "  ·  ".
+    QString statusLine();
+    // Called by updateStatus(); the toolbar set-up points it at refreshStatus().
+    std::function<void()> onStatusChanged;
+    // Given the first operation photo's path by updateStatus(); set by whoever opens the
+    // Content Credentials panel, which loads it while the panel shows and holds another file.
+    std::function<void(const QString &photo)> onCredentialsPhoto;
+    // Rebuilds the navigator's background rows (redrawn only when a title, detail or
+    // fraction changed) and the status line's backup label. Called on every change the
+    // backup queue, its activity feed and the thumbnail builder announce.
+    void refreshBackupStatus();
+    // Where the background rows of features not built into the window come from, wired
+    // as their owners arrive; unset ones give no rows.
+    struct BackgroundSources
+    {
+        std::function<QList<TaskRow>()> peopleScanner;
+        // Live-request photos of the project at this home folder not yet in a batch.
+        std::function<int(const QString &projectHome)> unbatchedLiveRequests;
+        // Job files waiting for the Lightroom plug-in, and when it last reported.
+        std::function<int()> lightroomWaiting;
+        std::function<std::optional<QDateTime>()> lightroomSeen;
+    };
+    BackgroundSources backgroundSources;
+    // The project whose project view shows in place of a sheet; none while none does.
+    std::optional<QString> projectViewName;
+
+    // ---- Sheet toolbar, filter, sort and grouping (MainController_Toolbar.cpp) ----------
+
+    // Connects the toolbar's controls and the status bar's "Show All"; once, at creation.
+    void setUpToolbar();
+    // The toolbar's actions.
+    void cursorModeChanged();
+    void sizeChanged();
+    void sortChanged();
+    void viewChanged();
+    void stackModeChanged();
+    void lockFilterChanged(bool lockedOnly);
+    void widgetsToggled();
+    void showAllPhotos();
+    void starsChanged(const QSet<int> &stars);
+    void classesChanged(const QSet<int> &classes);
+    // Called after every filter change; the toolbar set-up points it at refreshToolbar().
+    std::function<void()> onFilterChanged;
+    // The "Edit Custom Sorts…" item; set by whoever builds the Custom Sorts panel.
+    std::function<void()> showCustomSorts;
+    // The panel's change handler: stores the edited sorts; a sheet sorted by one takes its
+    // new definition, or capture time when it was deleted.
+    void customSortsEdited(const QList<CustomSort> &sorts);
+    // Rebuilds the positions and the grid around photo `keeping` (none: the first cell),
+    // keeping the selected photos selected in the grid. After the sheet's groups changed,
+    // `selected` are the photos selectedPhotos() gave before: the grid's cells then stand
+    // for other photos.
+    void regroup(std::optional<int> keeping) { regroup(keeping, selectedPhotos()); }
+    void regroup(std::optional<int> keeping, const QList<int> &selected);
+    // Sorting and stacking commands of the toolbar and the menus.
+    void setSort(SortMethod sort, bool reverse);
+    void setCustomSort(const QString &name, bool reverse);
+    void setStacked(bool on, bool remember);
+    void toggleStacksShown();
+
     // ---- Main window, sheet tabs and sessions -------------------------------------------
     // Construction (MainController_Window.cpp), tabs (_Tabs.cpp), showing a sheet
     // (_Show.cpp), opening folders (_Open.cpp), sessions (_Session.cpp), a library's
@@ -618,10 +720,42 @@ public:
     // whole-sheet question takes the change over without asking or acting.
     static inline bool pretendKeyForTest = false;
 
+    // ---- Culling keyboard, stacks and sorts (MainController_CullKeys.cpp,
+    //      MainController_Culling.cpp) -------------------------------------------------
+
+    // The culling keyboard: a key pressed in `window` (the main window, the preview window,
+    // or none). True when it used the key, which then goes no further; false leaves it to
+    // the window and the menus. Keys with Ctrl, Alt or Meta, keys typed into a text field
+    // and keys without a sheet are never used.
+    bool handleKey(const QKeyEvent &event, const QWidget *window);
+    // A key came up. Z's release zooms back out after Z was pressed on a zoomed picture.
+    void keyReleased(const QKeyEvent &event);
+    // The modifier keys changed: letting Shift go fits a freed crop back to its shape.
+    void cropModifiersChanged(Qt::KeyboardModifiers modifiers);
+    // Whether the Z key is down, from its own presses and releases (repeats ignored).
+    bool zHeld() const { return m_zHeld; }
+    // When the culling keyboard last used a key; stamped by the key monitor.
+    QDateTime lastKeyActivity;
+
+    // Moves the loupe `delta` frames within the current stack; beeps past either end.
+    void cycle(int delta);
+
+
 private:
-    // Members that the status line, the preview strip and the loupe's moves fill in;
-    // minimal here.
-    void updateStatus();
+    // The key stages of the culling keyboard, each true when it used the key.
+    bool loupeCropAndZoomKey(const QKeyEvent &event);
+    bool loupeKeyCodeKey(const QKeyEvent &event);
+    bool loupeLetterKey(const QKeyEvent &event);
+    bool gridKey(const QKeyEvent &event, const QWidget *window);
+    bool generalKey(const QKeyEvent &event, bool inLoupe);
+    // Z in the loupe: zooms in, or out when the picture is zoomed.
+    void toggleZoomByKey();
+    void openLoupeAtSelection();
+    void flipLoupeCursor();
+    bool m_zHeld = false;
+
+private:
+    // Members that the preview strip and the loupe's moves fill in; minimal here.
     void rebuildStrip();
     void step(int delta);
     // The shown photo of each selected cell, in cell order.
@@ -676,7 +810,8 @@ private:
     bool placeTab(const std::shared_ptr<SheetTab> &tab, bool newTab, bool background);
     void chooseCullMode(Library &library, bool ask);
     void reportEmptySheet(const Library &library);
-    void waitForStacksSoon(const std::shared_ptr<Library> &library);
+    // Shows the wait-for-stacks sheet `after` this long, unless stacking has ended by then.
+    void waitForStacksSoon(const std::shared_ptr<Library> &library, std::chrono::milliseconds after);
     void beginStackWait(const std::shared_ptr<Library> &library);
     void showTab(const std::shared_ptr<SheetTab> &tab, bool keepPictures, bool sameSheet);
     void showUntitled();
@@ -692,8 +827,8 @@ private:
     bool isCurrent(const std::weak_ptr<Library> &library) const;
     void infoReady();
     std::optional<int> currentPhotoIndex() const;
-    void placeCurrent(int photo);
-    void regroup();
+    // Puts position and member on the photo; false when no group holds it.
+    bool placeCurrent(int photo);
     void metadataReady(const std::shared_ptr<Library> &library);
     void stackProgress();
     void stacksReady();
@@ -809,4 +944,8 @@ private:
 
     // Alerts.
     AlertRunner m_alertRunner;
+
+    // Status line, backup status and the toolbar's filter.
+    void changeFilter(const std::function<void(SheetFilter &)> &change);
+    void selectCells(const QSet<int> &cells);
 };

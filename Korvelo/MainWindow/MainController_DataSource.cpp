@@ -234,13 +234,6 @@ void MainController::thumbReady(const QString &file)
         m_grid->reloadItems(items);
 }
 
-void MainController::photoChanged(int index)
-{
-    // The in-place refresh is the grid's repaint: every field comes from fillCell().
-    if (m_library)
-        thumbReady(m_library->photos().at(index).url());
-}
-
 QList<int> MainController::cellTargets(int index, bool option) const
 {
     if (!option)
@@ -265,24 +258,6 @@ void MainController::cellInfo(int item, int index)
     showInfo();
 }
 
-QList<int> MainController::selectedPhotos() const
-{
-    QList<int> photos;
-    if (!m_library || !m_grid)
-        return photos;
-    for (int item : m_grid->selectedItems())
-        for (int photo : m_library->groups().at(item))
-            photos.append(photo);
-    return photos;
-}
-
-QList<int> MainController::actionPhotos() const
-{
-    if (!m_library || !m_grid)
-        return {};
-    return m_library->isStacked() ? shownPhotosOfSelection() : selectedPhotos();
-}
-
 QList<int> MainController::shownPhotosOfSelection() const
 {
     QList<int> photos;
@@ -292,13 +267,6 @@ QList<int> MainController::shownPhotosOfSelection() const
     for (int item : m_grid->selectedItems())
         photos.append(visible.at(item));
     return photos;
-}
-
-QList<int> MainController::opPhotos() const
-{
-    if (m_mode == Mode::loupe)
-        return m_currentPhoto ? QList<int>{*m_currentPhoto} : QList<int>{};
-    return actionPhotos();
 }
 
 int MainController::insideRating(int position) const

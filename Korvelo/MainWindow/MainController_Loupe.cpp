@@ -197,12 +197,11 @@ void MainController::showInfo() {}
 
 void MainController::leaveZoom()
 {
-    preview()->pane()->showFitted();
+    if (m_preview)
+        m_preview->pane()->showFitted();
 }
 
 void MainController::layOutLoupeOverlays()
 {
     preview()->pane()->layoutOverlays();
 }
-
-void MainController::updateStatus() {}

@@ -30,7 +30,7 @@ const QString lastFolderKey = QStringLiteral("lastFolder");
 const QString pickerSubfoldersKey = QStringLiteral("openPickerSubfolders");
 constexpr int subfolderDepth = 3;
 constexpr int subfolderLimit = 200;
-constexpr auto stackWaitDelay = std::chrono::seconds(1);
+constexpr auto stackWaitDelay = std::chrono::milliseconds(1000);
 
 QString lastComponent(const QString &path)
 {
@@ -121,7 +121,7 @@ void MainController::open(const QStringList &folders, bool ask, bool newTab, boo
     if (library->photos().isEmpty())
         reportEmptySheet(*library);
     if (library->isStacked() && !quiet)
-        waitForStacksSoon(library);
+        waitForStacksSoon(library, stackWaitDelay);
 }
 
 bool MainController::placeTab(const std::shared_ptr<SheetTab> &tab, bool newTab, bool background)
@@ -178,9 +178,9 @@ void MainController::reportEmptySheet(const Library &library)
         showBanner(QStringLiteral("No photos in ") + library.displayName() + QStringLiteral("."), false, false);
 }
 
-void MainController::waitForStacksSoon(const std::shared_ptr<Library> &library)
+void MainController::waitForStacksSoon(const std::shared_ptr<Library> &library, std::chrono::milliseconds after)
 {
-    QTimer::singleShot(stackWaitDelay, this, [this, weak = std::weak_ptr<Library>(library)] {
+    QTimer::singleShot(after, this, [this, weak = std::weak_ptr<Library>(library)] {
         const std::shared_ptr<Library> library = weak.lock();
         if (!library || library != m_library || library->stacksReady() || m_stackWait)
             return;

@@ -75,6 +75,7 @@ void MainController::showTab(const std::shared_ptr<SheetTab> &tab, bool keepPict
     m_sheet->relayout();
     if (untitled) {
         showUntitled();
+        updateStatus();
         return;
     }
     rebuildPositions();
@@ -84,6 +85,7 @@ void MainController::showTab(const std::shared_ptr<SheetTab> &tab, bool keepPict
     m_grid->reloadData();
     restorePlace(*tab);
     m_grid->setFocus(Qt::OtherFocusReason);
+    updateStatus();
 }
 
 void MainController::showUntitled()
@@ -163,15 +165,6 @@ void MainController::rebuildPositions()
     for (qsizetype position = 0; position < members.size(); ++position)
         for (int photo : members[position])
             m_visiblePosition.insert(m_library->photos().at(photo).url(), int(position));
-}
-
-void MainController::refreshToolbar()
-{
-    if (!m_library)
-        return;
-    const Library &library = *m_library;
-    m_toolbar->show(library.filter(), library.sort(), library.isReversed(), library.isStacked(),
-                    library.person().has_value(), library.customName());
 }
 
 void MainController::showGrid()

@@ -74,10 +74,11 @@ std::optional<int> MainController::currentPhotoIndex() const
 {
     if (!m_library)
         return std::nullopt;
-    const QList<QList<int>> members = m_library->members();
-    if (m_position < 0 || m_position >= members.size() || m_member < 0 || m_member >= members[m_position].size())
+    const PhotoGroups &groups = m_library->groups();
+    if (m_position < 0 || m_position >= groups.size())
         return std::nullopt;
-    return members[m_position][m_member];
+    const std::span<const int> members = groups.at(m_position);
+    return members[size_t(std::clamp(m_member, 0, int(members.size()) - 1))];
 }
 
 void MainController::holdPlace()
@@ -93,7 +94,10 @@ void MainController::stacksReady()
         m_stackWait->panel()->close();
         m_stackWait.release()->deleteLater();
     }
-    regroup();
+    // Kept by holdPlace() before the stacks regrouped the sheet.
+    const std::optional<QSet<int>> selected = std::exchange(m_heldSelection, std::nullopt);
+    regroup(std::exchange(m_heldCurrent, std::nullopt),
+            selected ? QList<int>(selected->cbegin(), selected->cend()) : QList<int>());
 }
 
 void MainController::stackProgress()
@@ -101,27 +105,6 @@ void MainController::stackProgress()
     updateTitle();
     if (m_stackWait)
         m_stackWait->update(m_library->stackProgress(), int(m_library->photos().size()));
-}
-
-void MainController::regroup()
-{
-    const std::optional<int> current = currentPhotoIndex();
-    rebuildPositions();
-    m_grid->reloadData();
-    if (current)
-        placeCurrent(*current);
-    updateTitle();
-}
-
-void MainController::placeCurrent(int photo)
-{
-    const QList<QList<int>> members = m_library->members();
-    for (qsizetype position = 0; position < members.size(); ++position)
-        if (const qsizetype member = members[position].indexOf(photo); member >= 0) {
-            m_position = int(position);
-            m_member = int(member);
-            return;
-        }
 }
 
 void MainController::infoReady()

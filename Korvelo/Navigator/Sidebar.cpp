@@ -8,8 +8,11 @@
 #include "Korvelo/Navigator/FolderRoots.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
 #include "Korvelo/Navigator/NavigatorTree.h"
+#include "Korvelo/Navigator/RowList.h"
 #include "Korvelo/Navigator/SidebarPane.h"
+#include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Defaults.h"
+#include "Platform/Notifications.h"
 #include "Platform/Volumes.h"
 
 #include <QApplication>
@@ -98,6 +101,8 @@ Sidebar::Sidebar(QList<SidebarNode::Ptr> roots, Volumes *volumes, QWidget *paren
     , m_split(new QSplitter(Qt::Vertical, this))
     , m_favorites(new FavoritesOutline)
     , m_tree(new NavigatorTree(m_treeModel, volumes))
+    , m_projectsList(new RowList(tr("Projects")))
+    , m_tasksList(new RowList(tr("Tasks")))
     , m_tagsShown(FinderTags::enabled())
 {
     setAccessibleName(tr("Sidebar"));
@@ -112,10 +117,10 @@ Sidebar::Sidebar(QList<SidebarNode::Ptr> roots, Volumes *volumes, QWidget *paren
     m_split->setHandleWidth(1);
     m_split->setChildrenCollapsible(false);
     m_panes = {
-        new SidebarPane(projectsTitle, new QWidget, tr("+ New")),
+        new SidebarPane(projectsTitle, m_projectsList, tr("+ New")),
         new SidebarPane(favoritesTitle, m_favorites, FolderSorts::buttonTitle(Favorites::storedSort())),
         new SidebarPane(navigatorTitle, m_tree, FolderSorts::buttonTitle(NavigatorTree::storedSort())),
-        new SidebarPane(tasksTitle, new QWidget, tr("Log"), tr("Clear Done")),
+        new SidebarPane(tasksTitle, m_tasksList, tr("Log"), tr("Clear Done")),
     };
     for (SidebarPane *pane : m_panes) {
         pane->setMinimumHeight(smallestPane);
@@ -123,10 +128,7 @@ Sidebar::Sidebar(QList<SidebarNode::Ptr> roots, Volumes *volumes, QWidget *paren
     }
     connect(m_split, &QSplitter::splitterMoved, this, &Sidebar::rememberDividers);
 
-    connect(m_panes[0]->button(), &QPushButton::clicked, this, [this] {
-        if (onNewProject)
-            onNewProject();
-    });
+    connect(m_panes[0]->button(), &QPushButton::clicked, this, &Sidebar::newProjectClicked);
     connect(m_panes[1]->button(), &QPushButton::clicked, this,
             [this] { m_favorites->sortFavorites(m_panes[1]->button()); });
     connect(m_panes[2]->button(), &QPushButton::clicked, this, [this] { m_tree->sortNavigator(m_panes[2]->button()); });
@@ -138,6 +140,8 @@ Sidebar::Sidebar(QList<SidebarNode::Ptr> roots, Volumes *volumes, QWidget *paren
 
     wireOutline(m_favorites);
     wireOutline(m_tree);
+    wireProjectsList();
+    wireTasksList();
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
@@ -145,6 +149,10 @@ Sidebar::Sidebar(QList<SidebarNode::Ptr> roots, Volumes *volumes, QWidget *paren
     });
     connect(&Defaults::standard(), &Defaults::changed, this, &Sidebar::tagsSettingChanged);
     Finish::follow(this, [this] { lookSwitched(); });
+    Notifications::center().observe(
+        ProjectStore::changed, this, [this](const Notification &) { reloadProjects(); },
+        Notifications::Delivery::MainThread);
+    reloadProjects();
 }
 
 Sidebar::~Sidebar() = default;
@@ -160,7 +168,7 @@ void Sidebar::wireOutline(FolderOutline *list)
         else if (onOpen)
             onOpen(folders.first());
     };
-    list->askProjectFolder = [this](const QString &folder) { return askProjectFolder && askProjectFolder(folder); };
+    list->askProjectFolder = [this](const QString &folder) { return offerProjectFolder(folder); };
     list->validatePhotoDrop = [this](const QMimeData *drag, const QString &folder) {
         return validatePhotoDrop ? validatePhotoDrop(drag, folder) : Qt::IgnoreAction;
     };
@@ -173,28 +181,19 @@ void Sidebar::wireOutline(FolderOutline *list)
 void Sidebar::setTasks(QList<TaskRow> rows)
 {
     m_tasks = std::move(rows);
+    showTaskRows();
     emit tasksChanged();
 }
 
 void Sidebar::setBackground(QList<TaskRow> rows)
 {
     m_background = std::move(rows);
+    showTaskRows();
     emit tasksChanged();
-}
-
-void Sidebar::setProjectsList(QWidget *list)
-{
-    pane(projectsTitle)->setList(list);
-}
-
-void Sidebar::setTasksList(QWidget *list)
-{
-    pane(tasksTitle)->setList(list);
 }
 
 void Sidebar::setProjectEntered(bool entered)
 {
-    m_projectEntered = entered;
     m_split->insertWidget(1, pane(entered ? navigatorTitle : favoritesTitle));
     placeDividers();
 }
@@ -246,20 +245,13 @@ void Sidebar::searched()
         onSearch(text);
 }
 
-void Sidebar::clearDoneClicked()
-{
-    for (const QList<TaskRow> *rows : {&m_tasks, &m_background})
-        for (const TaskRow &row : *rows)
-            if (row.state == TaskRow::State::Done && row.key && onDismissTask)
-                onDismissTask(*row.key);
-    if (onClearDone)
-        onClearDone();
-}
-
-// The bars repaint themselves; an entered project is a view of the new look only.
+// The bars repaint themselves; the lists change between rows and cards; an entered
+// project is a view of the new look only.
 void Sidebar::lookSwitched()
 {
-    if (!Finish::on() && m_projectEntered && onLeaveProject)
+    showProjectRows();
+    showTaskRows();
+    if (!Finish::on() && isProjectEntered() && onLeaveProject)
         onLeaveProject();
     placeDividers();
 }
@@ -289,12 +281,12 @@ void Sidebar::placeDividers()
     const int t = m_split->handleWidth();
     const auto stored = storedDividers();
     double p0, p1, p2;
-    if (!m_projectEntered && stored) {
+    if (!isProjectEntered() && stored) {
         const double m = t + smallestPane;
         p0 = std::min(std::max((*stored)[0], double(smallestPane)), height - 3 * m);
         p1 = std::min(std::max((*stored)[1], p0 + m), height - 2 * m);
         p2 = std::min(std::max(height - (*stored)[2], p1 + m), height - m);
-    } else if (!m_projectEntered) {
+    } else if (!isProjectEntered()) {
         p0 = Finish::on() ? 228 : 150;
         p1 = p0 + 110;
         p2 = height - 170;
@@ -312,15 +304,15 @@ void Sidebar::placeDividers()
 void Sidebar::rememberDividers()
 {
     const int height = m_split->height();
-    if (!m_didSetSplit || m_placing || m_projectEntered || m_split->count() != 4 || height <= splitRoom)
+    if (!m_didSetSplit || m_placing || isProjectEntered() || m_split->count() != 4 || height <= splitRoom)
         return;
     const auto bottom = [this](int pane) { return double(m_split->widget(pane)->geometry().bottom() + 1); };
     Defaults::standard().setValue(dividersKey, QVariantList{bottom(0), bottom(1), height - bottom(2)});
 }
 
-int Sidebar::runAlert(const Alert &alert) const
+int Sidebar::runAlert(const Alert &alert, QWidget *window) const
 {
-    return alertRunner ? alertRunner(alert) : alert.runModal();
+    return alertRunner ? alertRunner(alert) : alert.runModal(window);
 }
 
 void Sidebar::showProblem(const QString &message) const

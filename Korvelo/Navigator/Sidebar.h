@@ -4,6 +4,7 @@
 #include "Korvelo/Common/TaskRow.h"
 #include "Korvelo/Navigator/NamePrompt.h"
 #include "Korvelo/Navigator/SidebarNode.h"
+#include "KorveloCore/Projects/Project.h"
 
 #include <QList>
 #include <QWidget>
@@ -15,11 +16,14 @@ class FavoritesOutline;
 class FolderOutline;
 class NavigatorModel;
 class NavigatorTree;
+class QAbstractButton;
+class QCheckBox;
 class QLineEdit;
 class QMenu;
 class QMimeData;
 class QModelIndex;
 class QSplitter;
+class RowList;
 class SidebarPane;
 class Volumes;
 
@@ -30,8 +34,9 @@ class Volumes;
 // the user asked for. The folder lists' right-click menus and the folder operations
 // (new folder, new name, move to the Trash) are its own.
 //
-// The Projects and Tasks panes are frames for now: their lists are put in with
-// setProjectsList() and setTasksList().
+// The Projects pane lists the project store's projects (or the entered project alone) as
+// plain rows or, with the new look, as cards; the Tasks pane lists the task rows its owners
+// write. Both lists are rebuilt whole on every reload.
 //
 // Main thread only.
 class Sidebar : public QWidget
@@ -74,13 +79,17 @@ public:
     std::function<void(const QString &text)> onSearch;
     // Find people in a folder, with or without its subfolders.
     std::function<void(const QString &folder, bool withSubfolders)> onPeopleFolder;
-    // The Projects pane's "+ New".
+    // The Projects pane's "+ New" and its menu's "New Project…".
     std::function<void()> onNewProject;
-    // Leave the entered project (the new look was switched off while one was entered).
+    // Leave the entered project: "✕ Close Project", or the new look switched off while one
+    // was entered. The owner answers with leaveProject().
     std::function<void()> onLeaveProject;
-    // Asked first with a single double-clicked folder; true when it was a project's
-    // folder and the question how to open it took over.
-    std::function<bool(const QString &folder)> askProjectFolder;
+    // Open a project (a double-click, "Open Project", "Open as Project"); the owner answers
+    // with enterProject() when the new look is on.
+    std::function<void(const Project &)> onOpenProject;
+    std::function<void(const Project &)> onIngestProject;
+    std::function<void(const Project &)> onEditProject;
+    std::function<void(const Project &)> onPeople;
     // ---- For the application to wire ----
     // Dismiss the task rows carrying a key.
     std::function<void(const QString &key)> onDismissTask;
@@ -88,6 +97,8 @@ public:
     std::function<void()> onShowLog;
     // Called after "Clear Done" dismissed the finished tasks.
     std::function<void()> onClearDone;
+    // A double-click on the tasks list (else onShowLog).
+    std::function<void()> onOpenTask;
 
     // ---- Task rows, written by their owners; each assignment emits tasksChanged ----
     const QList<TaskRow> &tasks() const { return m_tasks; }
@@ -96,13 +107,27 @@ public:
     const QList<TaskRow> &background() const { return m_background; }
     void setBackground(QList<TaskRow> rows);
 
-    // ---- The panes others fill ----
-    void setProjectsList(QWidget *list);
-    void setTasksList(QWidget *list);
-    // While a project is entered the Navigator pane sits above Favorites and the dividers
-    // take fixed places that are not remembered.
-    bool isProjectEntered() const { return m_projectEntered; }
-    void setProjectEntered(bool entered);
+    // ---- Projects ----
+    // Reads the store's projects on a worker and shows them; the last list to arrive wins.
+    // Also run on every "KorveloProjectsChanged".
+    void reloadProjects();
+    const QList<Project> &allProjects() const { return m_allProjects; }
+    // The project the navigator is inside. While one is, the Projects pane shows it alone,
+    // the Navigator pane sits above Favorites and the dividers take fixed places that are
+    // not remembered.
+    const std::optional<Project> &focusedProject() const { return m_focused; }
+    bool isProjectEntered() const { return m_focused.has_value(); }
+    void enterProject(const Project &project);
+    void leaveProject();
+    // Reloads the project file, sets one stage flag and saves it through the store; beeps
+    // and changes nothing when the file no longer loads.
+    void setStage(const Project &project, const QString &stage, bool value);
+    // The menu for a right-click on a shown project (-1: below the last); the caller owns it.
+    QMenu *projectMenu(int row);
+    // The question how to open a project's own folder from the folder tree.
+    void askProjectFolder(const Project &project);
+    RowList *projectsList() const { return m_projectsList; }
+    RowList *tasksList() const { return m_tasksList; }
 
     // ---- The folder lists ----
     NavigatorTree *tree() const { return m_tree; }
@@ -146,19 +171,42 @@ public:
 signals:
     // The task rows changed (setTasks or setBackground).
     void tasksChanged();
+    // A project list read by reloadProjects() is shown.
+    void projectsReloaded();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void wireOutline(FolderOutline *list);
+    void wireProjectsList();
+    void wireTasksList();
     void searched();
     void lookSwitched();
     void rememberDividers();
     void clearDoneClicked();
+    void setProjectEntered(bool entered);
+    void applyProjects(const QList<Project> &projects);
+    QList<Project> shownProjects() const;
+    void showProjectRows();
+    QWidget *projectView(const Project &project);
+    void stageTicked(QCheckBox *box);
+    void projectDoubleClicked(int row);
+    void newProjectClicked();
+    void addProjectItem(QMenu *menu, const QString &title, const QString &folder,
+                        const std::function<void(const Project &)> *callback);
+    void toggleProjectWatch(const QString &folder);
+    bool offerProjectFolder(const QString &folder);
+    void styleProjectButton();
+    void openProjectFolderInTree(const Project &project);
+    void showTaskRows();
+    QAbstractButton *dismissButton(const TaskRow &row, double grey);
+    // The refusal sound: a click that can't be done.
+    void refuse() const;
     void tagsSettingChanged(const QString &key);
     void relistParentsOf(const QStringList &folders);
-    int runAlert(const Alert &alert) const;
+    // `window`, when given, is the window the alert is modal to.
+    int runAlert(const Alert &alert, QWidget *window = nullptr) const;
     void showProblem(const QString &message) const;
     std::optional<QString> askName(const NamePrompt &prompt) const;
     void addOpenItems(QMenu *menu, const QStringList &folders);
@@ -175,7 +223,10 @@ private:
     QList<SidebarPane *> m_panes; // Projects, Favorites, Navigator, Tasks
     QList<TaskRow> m_tasks;
     QList<TaskRow> m_background;
-    bool m_projectEntered = false;
+    RowList *m_projectsList;
+    RowList *m_tasksList;
+    QList<Project> m_allProjects;
+    std::optional<Project> m_focused;
     bool m_didSetSplit = false;
     bool m_placing = false;
     bool m_tagsShown;

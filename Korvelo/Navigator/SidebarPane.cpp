@@ -17,6 +17,7 @@ QColor headerColour()
 SidebarPane::SidebarPane(const QString &title, QWidget *list, const QString &button, const QString &extra,
                          QWidget *parent)
     : QWidget(parent)
+    , m_title(title)
     , m_header(new QWidget(this))
     , m_label(new QLabel(title, m_header))
     , m_list(list)
@@ -52,16 +53,7 @@ QPushButton *SidebarPane::makeButton(const QString &title)
 
 QString SidebarPane::title() const
 {
-    return m_label->text();
-}
-
-void SidebarPane::setList(QWidget *list)
-{
-    delete m_list;
-    m_list = list;
-    m_list->setParent(this);
-    m_list->show();
-    layOut();
+    return m_title;
 }
 
 void SidebarPane::resizeEvent(QResizeEvent *event)

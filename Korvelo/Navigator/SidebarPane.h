@@ -21,14 +21,15 @@ public:
     SidebarPane(const QString &title, QWidget *list, const QString &button = {}, const QString &extra = {},
                 QWidget *parent = nullptr);
 
+    // The pane's own title, whatever its label reads.
     QString title() const;
     QWidget *header() const { return m_header; }
     QLabel *label() const { return m_label; }
     QPushButton *button() const { return m_button; }
     QPushButton *extraButton() const { return m_extra; }
     QWidget *list() const { return m_list; }
-    // Puts `list` in place of the current one, which is deleted.
-    void setList(QWidget *list);
+    // Lays the header out again after its label or buttons changed.
+    void relayout() { layOut(); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -37,6 +38,7 @@ private:
     QPushButton *makeButton(const QString &title);
     void layOut();
 
+    const QString m_title;
     QWidget *m_header;
     QLabel *m_label;
     QPushButton *m_button = nullptr;

@@ -8,7 +8,6 @@
 #include "Korvelo/Navigator/NavigatorTree.h"
 #include "Platform/Trash.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -35,7 +34,7 @@ void Sidebar::newFolder(const QString &parent)
         return;
     const QString name = FolderOperations::cleanedName(*typed);
     if (!FolderOperations::isUsableName(name))
-        return beep ? beep() : QApplication::beep();
+        return refuse();
     if (const auto taken = FolderOperations::takenMessage(parent, name))
         return showProblem(*taken);
     const FolderOperations::Outcome made = FolderOperations::makeFolder(parent, name);
@@ -54,7 +53,7 @@ void Sidebar::renameFolder(const QString &folder)
         return;
     const QString name = FolderOperations::cleanedName(*typed);
     if (!FolderOperations::isUsableName(name))
-        return beep ? beep() : QApplication::beep();
+        return refuse();
     if (name == current)
         return;
     // A change of letter case alone goes ahead; the move itself still never replaces

@@ -2,7 +2,9 @@
 
 #include "Korvelo/BackupActivity/BackupActivity.h"
 #include "Korvelo/Common/DarkAppearance.h"
+#include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
+#include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/Shell/ClipboardText.h"
 #include "Korvelo/Shell/NamingVariables.h"
@@ -19,7 +21,14 @@
 #include "Platform/Volumes.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QUrl>
+
+namespace {
+
+Q_LOGGING_CATEGORY(shellLog, "korvelo.shell")
+
+} // namespace
 
 AppDelegate::AppDelegate(QStringList arguments, QObject *parent)
     : QObject(parent)
@@ -50,8 +59,12 @@ void AppDelegate::didFinishLaunching()
     AppPaths::support();
 
     m_selfTestRun = SelfTestOptions::isSelfTestRun(m_arguments);
+    // A self-test run drives the windows itself: the culling keyboard stays out of its keys.
+    m_monitors = std::make_unique<EventMonitors>(m_main, !m_selfTestRun);
     m_main.quiet = m_selfTestRun;
     ClipboardText::install();
+    if (qEnvironmentVariableIsSet("KV_UI_HOOKS"))
+        listenForTestHooks();
 
     if (!m_selfTestRun)
         startBackgroundWork();
@@ -86,10 +99,52 @@ void AppDelegate::startBackgroundWork()
     Housekeeping::startIfDue(QDateTime::currentDateTimeUtc());
 }
 
+// The navigator's task list: its rows come from their owners; dismissing one tells every
+// owner (each ignores keys that are not its own), and the log answers for the list.
+void AppDelegate::wireTasks()
+{
+    Sidebar *navigator = m_main.navigator();
+    navigator->onDismissTask = [this, navigator](const QString &key) {
+        if (key == QLatin1String("email")) {
+            QList<TaskRow> rows = navigator->tasks();
+            rows.removeIf([&key](const TaskRow &row) { return row.key == key; });
+            navigator->setTasks(rows);
+        }
+        BackupActivity::shared().dismiss(key);
+        ThumbBuilder::shared().dismiss(key);
+        m_main.refreshBackupStatus();
+    };
+    navigator->onShowLog = [this] { m_main.showBackupLog(); };
+    // No ingest window yet whose run could come forward instead.
+    navigator->onOpenTask = [this] { m_main.showBackupLog(); };
+}
+
+void AppDelegate::listenForTestHooks()
+{
+    m_testHooks = std::make_unique<TestHooks>();
+    // Sending to live requests and dropping on the sheet wait for their commands.
+    m_testHooks->ingestFolder = [this](const QString &path) {
+        if (showIngest)
+            showIngest({path});
+    };
+    m_testHooks->openFolder = [this](const QString &path, bool recursive) {
+        m_main.open({path}, false, false, recursive, false);
+    };
+    m_testHooks->spaceSaverDrop = [](const QStringList &paths) {
+        QVariantList urls;
+        for (const QString &path : paths)
+            urls.append(QUrl::fromLocalFile(path));
+        Notifications::center().post(spaceSaverTestDrop, nullptr, {{QStringLiteral("urls"), urls}});
+    };
+    if (!m_testHooks->listen())
+        qCWarning(shellLog) << "No session bus: the test hooks are not listening.";
+}
+
 void AppDelegate::wireNotifications()
 {
     BackupActivity::shared().start();
-    m_main.navigator()->onShowLog = [this] { m_main.showBackupLog(); };
+    BackupActivity::shared().onChange = [this] { m_main.refreshBackupStatus(); };
+    wireTasks();
     Notifications &center = Notifications::center();
     center.observe(
         MainController::ingested, this,
@@ -102,4 +157,7 @@ void AppDelegate::wireNotifications()
             m_main.ingestFinished(folders);
         },
         Notifications::Delivery::MainThread);
+    for (const QString &name : {ThumbBuilder::changed, BackupQueue::changed})
+        center.observe(
+            name, this, [this](const Notification &) { m_main.refreshBackupStatus(); }, Notifications::Delivery::MainThread);
 }

@@ -2,11 +2,14 @@
 
 #include "Korvelo/BackupActivity/BackupForgetting.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/Shell/EventMonitors.h"
+#include "Korvelo/Shell/TestHooks.h"
 
 #include <QObject>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 // The application's one delegate: owns the main window controller for the life of the
 // process, runs the start-up sequence and the launch step, and answers the desktop's
@@ -70,14 +73,22 @@ public:
     // Runs the quit question modally and gives the button pressed; tests install their own.
     MainController::AlertRunner alertRunner;
 
+    // The test hooks, listened for when "KV_UI_HOOKS" is set; none otherwise.
+    TestHooks *testHooks() const { return m_testHooks.get(); }
+    // "SpaceSaverDropperTestDrop": files handed to Space Saver's dropper as if dropped on
+    // it, as file URLs under the key "urls".
+    static inline const QString spaceSaverTestDrop = QStringLiteral("SpaceSaverDropperTestDrop");
+
     bool isSelfTestRun() const { return m_selfTestRun; }
     bool quietUntilReopen() const { return m_quietUntilReopen; }
     bool launchFinished() const { return m_launchFinished; }
 
 private:
+    void wireTasks();
     void startBackgroundWork();
     void installServices();
     void wireNotifications();
+    void listenForTestHooks();
     void bringForward();
 
     const QStringList m_arguments;
@@ -88,4 +99,6 @@ private:
     bool m_openedFolder = false;
     bool m_launchFinished = false;
     QStringList m_pendingOpen;
+    std::unique_ptr<EventMonitors> m_monitors;
+    std::unique_ptr<TestHooks> m_testHooks;
 };

@@ -1,5 +1,6 @@
 #include "Korvelo/Shell/AppDelegate.h"
 #include "Korvelo/Shell/ApplicationBus.h"
+#include "Korvelo/Shell/DeferredQuit.h"
 #include "Korvelo/Shell/FaceProbe.h"
 #include "Korvelo/Shell/LaunchArguments.h"
 #include "Platform/TerminationSignals.h"
@@ -60,9 +61,11 @@ int main(int argc, char **argv)
     // However the quit comes (the quit command, logout, a signal), the session is saved
     // and queued metadata writes land before the process ends.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::willQuit);
-    QObject::connect(&termination, &TerminationSignals::received, &app, &QCoreApplication::quit);
+    DeferredQuit quit;
+    QObject::connect(&termination, &TerminationSignals::received, &quit, &DeferredQuit::request);
 
     delegate.willFinishLaunching();
     delegate.didFinishLaunching();
+    quit.mainLoopStarting();
     return app.exec();
 }

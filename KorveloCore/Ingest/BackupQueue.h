@@ -119,6 +119,9 @@ public:
     // mounted ("/" for the system disk), or of the drive remembered for its folder while
     // that one is unplugged (Volumes::drive). Drives are these texts throughout.
     static QString drive(const QString &path);
+    // What the user calls a drive (a mount point, as drive() gives): its label while it is
+    // there, else the last component of its mount point.
+    static QString driveName(const QString &drive);
     // Whether the drive of a path is mounted.
     static bool driveConnected(const QString &path);
     // Whether `drive` (a mount point, as drive() gives) is mounted there now ("/" always

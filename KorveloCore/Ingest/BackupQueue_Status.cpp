@@ -9,19 +9,18 @@
 
 namespace {
 
-// Its label while it is there, else the last component of its mount point.
-QString driveName(const QString &drive)
-{
-    const Drive found = Volumes::shared().drive(drive);
-    return found.mountPoint == drive ? found.name() : Drive{drive, false, std::nullopt, std::nullopt}.name();
-}
-
 QString number(qint64 count)
 {
     return QLocale().toString(count);
 }
 
 } // namespace
+
+QString BackupQueue::driveName(const QString &drive)
+{
+    const Drive found = Volumes::shared().drive(drive);
+    return found.mountPoint == drive ? found.name() : Drive{drive, false, std::nullopt, std::nullopt}.name();
+}
 
 BackupQueue::DriveState BackupQueue::state(const QString &path) const
 {

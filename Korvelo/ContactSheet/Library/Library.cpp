@@ -60,6 +60,10 @@ Library::Library(Passkey, const QStringList &folders, bool recursive)
             onStackProgress();
     };
     m_stacks.onReady = [this] {
+        // The grid's cells are about to stand for other photos: the owner notes which
+        // photos it had selected while the cells still say so.
+        if (onBeforeReorder)
+            onBeforeReorder();
         m_order.refresh();
         if (onStacksReady)
             onStacksReady();

@@ -312,7 +312,7 @@ public:
     // ---- Callbacks, set by the controller; all on the main thread -----------------------
 
     std::function<void()> onMetadataReady;     // the culling fields were merged into photos()
-    std::function<void()> onBeforeReorder;     // before facts or changed files re-sort the sheet
+    std::function<void()> onBeforeReorder;     // before facts, changed files or finished stacks re-sort the sheet
     std::function<void()> onInfoReady;         // after that
     std::function<void()> onStackProgress;     // stackProgress() changed
     std::function<void()> onStacksReady;       // stacks() is complete and applied

@@ -179,9 +179,12 @@ TEST_F(IngestSources, withAutomaticIngestAReadCardAsksForAStart)
 {
     IngestModel model;
     model.setPmAutoIngest(true);
+    QSignalSpy started(&model, &IngestModel::startNow);
     plug({card("AUTO")});
     ASSERT_TRUE(allRead(model, 1));
-    EXPECT_TRUE(model.startWhenPlanned());
+    ASSERT_TRUE(started.count() > 0 || started.wait(10000));
+    EXPECT_FALSE(model.startWhenPlanned());
+    EXPECT_EQ(model.newFiles(), 2);
 }
 
 TEST_F(IngestSources, oddNamesAndBrokenFilesAreListedWithoutHoldingTheWindow)

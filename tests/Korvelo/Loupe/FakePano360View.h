@@ -2,12 +2,14 @@
 
 #include "Korvelo/Loupe/Pano360View.h"
 
+#include <memory>
+
 // A 360-degree viewer that records what the loupe asks of it and "opens" a recording
-// when the test says so.
+// when the test says so. The record outlives the viewer, which the loupe deletes.
 class FakePano360View : public Pano360View
 {
 public:
-    QStringList calls;
+    std::shared_ptr<QStringList> calls = std::make_shared<QStringList>();
     QStringList loaded;
     std::optional<double> playerRate; // none until opened
 
@@ -16,21 +18,21 @@ public:
         if (files == loaded)
             return;
         loaded = files;
-        calls << QStringLiteral("load");
+        *calls << QStringLiteral("load");
     }
     void stop() override
     {
-        calls << QStringLiteral("stop");
+        *calls << QStringLiteral("stop");
         playerRate.reset();
     }
     void play() override
     {
-        calls << QStringLiteral("play");
+        *calls << QStringLiteral("play");
         playerRate = 1;
     }
     void pause() override
     {
-        calls << QStringLiteral("pause");
+        *calls << QStringLiteral("pause");
         playerRate = 0;
     }
     std::optional<double> rate() const override { return playerRate; }

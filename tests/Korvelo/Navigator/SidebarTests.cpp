@@ -342,7 +342,7 @@ TEST(SidebarFrame, SwitchingTheNewLookOffLeavesAnEnteredProject)
     Sidebar sidebar({});
     int left = 0;
     sidebar.onLeaveProject = [&] { ++left; };
-    sidebar.setProjectEntered(true);
+    sidebar.enterProject(Project());
     Finish::set(false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return left == 1; }, 10000));
     Finish::set(true);
@@ -377,7 +377,7 @@ TEST(SidebarFrame, PanesStandInTheirOrderWithTheirButtons)
     EXPECT_EQ(order, QStringList({"Projects", "Favorites", "Navigator", "Tasks"}));
     EXPECT_EQ(buttons, QStringList({"+ New", QString::fromUtf8("▲ Name"), QString::fromUtf8("▼ Date"), "Log"}));
     EXPECT_EQ(sidebar.pane("Tasks")->extraButton()->text(), "Clear Done");
-    sidebar.setProjectEntered(true);
+    sidebar.enterProject(Project());
     order.clear();
     for (const SidebarPane *pane : sidebar.panesInOrder())
         order.append(pane->title());
@@ -435,7 +435,7 @@ TEST_F(Dividers, StandardOrStoredPlaces)
             Defaults::standard().remove("sidebarDividers");
         Sidebar sidebar({});
         if (row.projectEntered)
-            sidebar.setProjectEntered(true);
+            sidebar.enterProject(Project());
         showTall(sidebar);
         EXPECT_EQ(placed(sidebar), row.places) << row.name;
     }

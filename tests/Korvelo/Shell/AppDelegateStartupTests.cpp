@@ -1,7 +1,12 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
-#include <QMainWindow>
+#include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
+#include "Korvelo/Navigator/Sidebar.h"
+#include "KorveloCore/Ingest/BackupQueue.h"
 #include "Platform/Defaults.h"
+#include "Platform/Notifications.h"
+
+#include <QMainWindow>
 
 #include <QApplication>
 #include <QStyle>
@@ -22,6 +27,23 @@ TEST(AppDelegateStartup, EveryWindowIsDrawnDark)
     EXPECT_LT(shown.pixelColor(shown.width() / 2, shown.height() - 2).lightness(), 80);
     QWidget later;
     EXPECT_LT(later.palette().color(QPalette::Window).lightness(), 80);
+}
+
+// The thumbnail builder's and the backup queue's news rebuild the navigator's background rows.
+TEST(AppDelegateStartup, BuilderAndBackupNewsRefreshTheBackgroundRows)
+{
+    AppDelegate delegate({QStringLiteral("/usr/bin/korvelo"), QStringLiteral("--autotest")});
+    delegate.didFinishLaunching();
+    TaskRow row;
+    delegate.main().backgroundSources.peopleScanner = [&] { return QList<TaskRow>{row}; };
+    for (const QString &name : {ThumbBuilder::changed, BackupQueue::changed}) {
+        SCOPED_TRACE(name.toStdString());
+        row.title = name;
+        Notifications::center().post(name);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(delegate.main().navigator()->background().size(), 1);
+        EXPECT_EQ(delegate.main().navigator()->background().first().title, name);
+    }
 }
 
 // Nothing of a self-test run's throw-away tabs replaces the user's session, whatever

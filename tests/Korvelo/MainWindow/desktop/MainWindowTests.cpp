@@ -3,6 +3,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/EmptySheet.h"
 #include "Korvelo/SheetChrome/SheetTabBar.h"
 #include "Platform/Defaults.h"
@@ -189,6 +190,39 @@ TEST_F(MainWindowDesktop, ASavedSessionComesBackInOrderOnTheSheetShownSkippingAR
     EXPECT_EQ(controller->currentTab, 1);
     EXPECT_TRUE(controller->library()->isRecursive());
     EXPECT_EQ(controller->numberOfItems(), 2);
+}
+
+// While the loupe shows, the commands address its one photo only when the preview window is
+// the active window; with the main window active they go to the grid's selection.
+TEST_F(MainWindowDesktop, TheLoupeTakesTheCommandsOnlyWhileThePreviewWindowIsActive)
+{
+    auto controller = shownController();
+    controller->quiet = true;
+    controller->open({jpegs("loupe", 3)}, false, false, false, false);
+    ASSERT_TRUE(Wait::until([&] { return controller->library()->isMetadataReady(); }));
+    const QList<int> shown = controller->library()->visible();
+    controller->grid()->setSelection({1, 2});
+    controller->grid()->onDoubleClick(0); // the loupe on the first cell
+    ASSERT_EQ(controller->mode(), MainController::Mode::loupe);
+
+    controller->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
+    EXPECT_FALSE(controller->previewKey());
+    EXPECT_EQ(controller->targets(), (QList<int>{shown[1], shown[2]}));
+
+    QWidget *preview = controller->preview();
+    preview->show();
+    preview->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
+    EXPECT_TRUE(controller->previewKey());
+    EXPECT_EQ(controller->targets(), QList<int>{shown[0]});
+    EXPECT_EQ(controller->opPhotos(), QList<int>{shown[0]});
+    controller->selectAll();
+    EXPECT_EQ(controller->grid()->selectedItems(), (QList<int>{1, 2})) << "Select All leaves the grid alone";
+
+    controller->selectTagged();
+    EXPECT_EQ(controller->mode(), MainController::Mode::grid) << "Select Tagged leaves the loupe, whichever window is active";
+    EXPECT_TRUE(controller->grid()->selectedItems().isEmpty());
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "Korvelo/Shell/ApplicationBus.h"
 #include "Platform/Defaults.h"
+#include "tests/Korvelo/Shell/desktop/ApplicationIdOwned.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/Wait.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
@@ -17,13 +17,6 @@
 // The real program, started as a user or the desktop would, in this test's own X server,
 // session bus and XDG folders.
 namespace {
-
-constexpr auto startUp = std::chrono::seconds(60);
-
-bool idOwned()
-{
-    return QDBusConnection::sessionBus().interface()->isServiceRegistered(ApplicationBus::id());
-}
 
 class RunningCopy : public testing::Test
 {
@@ -47,11 +40,6 @@ protected:
         ASSERT_TRUE(process.waitForStarted());
     }
 
-    static bool finished(QProcess &process)
-    {
-        return Wait::until([&] { return process.state() == QProcess::NotRunning; }, startUp);
-    }
-
     QProcess first;
     QProcess second;
 };
@@ -69,7 +57,7 @@ TEST_F(RunningCopy, ASecondLaunchHandsItsFilesToTheOwnerAndEnds)
 
     QTemporaryDir here;
     start(second, {QStringLiteral("a.jpg"), QStringLiteral("/y/b.jpg")}, here.path());
-    ASSERT_TRUE(finished(second));
+    ASSERT_TRUE(ProgramRun::finished(second));
 
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
@@ -85,7 +73,7 @@ TEST_F(RunningCopy, ASecondLaunchWithoutFilesAsksTheOwnerToComeForward)
     QObject::connect(&owner, &ApplicationBus::reopenRequested, [&] { ++reopened; });
 
     start(second, {});
-    ASSERT_TRUE(finished(second));
+    ASSERT_TRUE(ProgramRun::finished(second));
 
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(reopened, 1);
@@ -97,15 +85,15 @@ TEST_F(RunningCopy, TheProgramAnswersASecondLaunchAndQuitsInOrderOnSigterm)
 {
     QTemporaryDir photos;
     start(first, {});
-    ASSERT_TRUE(Wait::until(idOwned, startUp));
+    ASSERT_TRUE(Wait::until(applicationIdOwned, ProgramRun::startUp));
 
     start(second, {photos.path()});
-    ASSERT_TRUE(finished(second));
+    ASSERT_TRUE(ProgramRun::finished(second));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
 
     ::kill(pid_t(first.processId()), SIGTERM);
-    ASSERT_TRUE(finished(first));
+    ASSERT_TRUE(ProgramRun::finished(first));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
 }
@@ -126,10 +114,10 @@ TEST_F(RunningCopy, EndingAQuietLaunchAtLoginKeepsTheSavedSession)
     environment.insert(QStringLiteral("KV_SIMULATE_LOGIN"), QStringLiteral("1"));
     first.setProcessEnvironment(environment);
     start(first, {});
-    ASSERT_TRUE(Wait::until(idOwned, startUp));
+    ASSERT_TRUE(Wait::until(applicationIdOwned, ProgramRun::startUp));
 
     ::kill(pid_t(first.processId()), SIGTERM);
-    ASSERT_TRUE(finished(first));
+    ASSERT_TRUE(ProgramRun::finished(first));
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_EQ(Defaults(settings).stringListValue(QStringLiteral("sessionTabs")), tabs);
 }

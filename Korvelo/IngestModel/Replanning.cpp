@@ -1,0 +1,160 @@
+#include "Korvelo/IngestModel/Replanning.h"
+
+#include "Korvelo/IngestModel/IngestModel.h"
+#include "KorveloCore/Imaging/FileKinds.h"
+#include "KorveloCore/Ingest/IngestPlanner.h"
+#include "Platform/Volumes.h"
+
+#include <QFileInfo>
+
+namespace {
+
+using namespace Replanning;
+
+QString lowerExtension(const QString &path)
+{
+    return QFileInfo(path).suffix().toLower();
+}
+
+// Drops a card's files from days the user (or the default) leaves on the card, and
+// counts the photos of every off day.
+QList<SourceFile> keptDays(const Snapshot &snapshot, const QString &url, const QList<SourceFile> &files,
+                           QList<OffDate> &offDays)
+{
+    const auto video = snapshot.input.video;
+    const QSet<QString> clips = video ? video->videoFiles(files, url) : QSet<QString>();
+    QMap<QString, int> counts;
+    QList<SourceFile> kept;
+    for (const SourceFile &file : files) {
+        if (clips.contains(file.url) || snapshot.project->dayFolder(file.captureDate, std::nullopt)) {
+            kept.append(file);
+            continue;
+        }
+        const QString key = IngestSettings::offDateKey(file.captureDate);
+        if (isPhoto(file.url))
+            ++counts[key];
+        if (snapshot.keepsDay(key))
+            kept.append(file);
+    }
+    for (auto day = counts.cbegin(); day != counts.cend(); ++day)
+        offDays.append({day.key(), day.value()});
+    return kept;
+}
+
+IngestSettings workingSettings(const Snapshot &snapshot, const IngestSettingsBuilder::Result &built)
+{
+    if (built.settings)
+        return *built.settings;
+    const IngestSettingsBuilder::Input &input = snapshot.input;
+    return IngestSettingsBuilder::withOptions(IngestSettings(placeholderDestination, std::nullopt, input.job,
+                                                             RenameTemplate(input.renameTemplate), input.job),
+                                              input.options);
+}
+
+// Counts the photos of every card that lie in left-out folders, and drops those files and
+// their companions from the cards.
+bool leaveOut(const Snapshot &snapshot, Result &result, QList<QList<SourceFile>> &files)
+{
+    static const QSet<QString> companions{QStringLiteral("xmp"), QStringLiteral("wav"), QStringLiteral("thm")};
+    QSet<QString> dropped;
+    for (const SourcePlan &plan : std::as_const(result.plans)) {
+        int photos = 0;
+        for (const PlannedCopy &copy : plan.copies) {
+            if (!FolderTree::isLeftOut(copy.name, snapshot.leftOut))
+                continue;
+            dropped.insert(copy.source.url);
+            photos += companions.contains(lowerExtension(copy.name)) ? 0 : 1;
+        }
+        if (photos > 0)
+            result.leftOutPhotos.insert(plan.root, photos);
+    }
+    for (QList<SourceFile> &card : files)
+        card.removeIf([&](const SourceFile &file) { return dropped.contains(file.url); });
+    return !dropped.isEmpty();
+}
+
+bool holdsMounts(const QString &folder, const QString &mountPoint)
+{
+    if (mountPoint == folder)
+        return false;
+    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    const QList<MountTable::Entry> mounts = Volumes::shared().mounts();
+    return std::any_of(mounts.cbegin(), mounts.cend(), [&](const MountTable::Entry &entry) {
+        return entry.mountPoint.startsWith(prefix);
+    });
+}
+
+} // namespace
+
+bool Replanning::isPhoto(const QString &path)
+{
+    static const QSet<QString> pictures{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("hif"),
+                                        QStringLiteral("heic")};
+    const QString extension = lowerExtension(path);
+    return pictures.contains(extension) || FileKinds::rawExtensions().contains(extension);
+}
+
+DriveFacts Replanning::driveFacts(const QString &folder)
+{
+    const Drive drive = Volumes::shared().drive(folder);
+    DriveFacts facts;
+    facts.mountPoint = drive.mountPoint;
+    facts.connected = drive.mounted || drive.mountPoint.isEmpty();
+    // The system disk's mount point has no last component to name it by.
+    facts.driveName = drive.mountPoint.isEmpty() ? folder
+        : drive.name().isEmpty()                 ? QStringLiteral("this computer")
+                                                 : drive.name();
+    facts.volumeName = drive.mountPoint.isEmpty() ? QStringLiteral("?") : facts.driveName;
+    if (!facts.connected)
+        facts.volumeName += QStringLiteral(" (not plugged in)");
+    facts.holdsMounts = holdsMounts(QFileInfo(folder).absoluteFilePath(), drive.mountPoint);
+    facts.exists = QFileInfo::exists(folder);
+    return facts;
+}
+
+Replanning::Result Replanning::run(const Snapshot &snapshot)
+{
+    Result result;
+    result.built = IngestSettingsBuilder::build(snapshot.input);
+    const IngestSettings working = workingSettings(snapshot, result.built);
+    QList<QList<SourceFile>> files = snapshot.files;
+    if (snapshot.project) {
+        for (int i = 0; i < files.size(); ++i) {
+            QList<OffDate> offDays;
+            files[i] = keptDays(snapshot, snapshot.urls[i], files[i], offDays);
+            if (!offDays.isEmpty())
+                result.offDates.insert(snapshot.urls[i], offDays);
+        }
+    }
+    result.plans = IngestPlanner::plan(snapshot.urls, files, working, *snapshot.ledger);
+    QStringList names;
+    for (const SourcePlan &plan : std::as_const(result.plans))
+        for (const PlannedCopy &copy : plan.copies)
+            names.append(copy.name);
+    if (!snapshot.leftOut.isEmpty() && leaveOut(snapshot, result, files))
+        result.plans = IngestPlanner::plan(snapshot.urls, files, working, *snapshot.ledger);
+    if (snapshot.limit && *snapshot.limit >= 0)
+        for (SourcePlan &plan : result.plans)
+            plan.copies = plan.copies.mid(0, *snapshot.limit);
+    if (const auto &built = result.built.settings) {
+        result.tree = FolderTree::build(built->primary, names, snapshot.leftOut, 4);
+        result.free.insert(built->primary, IngestPlanner::freeSpace(built->primary));
+        if (built->backup)
+            result.free.insert(*built->backup, IngestPlanner::freeSpace(*built->backup));
+    }
+    if (snapshot.project) {
+        result.batches = BatchSummary::batches(result.plans, *snapshot.project, result.built.planBatchKey);
+        if (snapshot.project->wedding.value_or(false))
+            result.weddingCards = BatchSummary::weddingCards(result.plans);
+    }
+    QStringList folders = snapshot.folders;
+    if (const auto &built = result.built.settings)
+        folders << built->primary << built->backup.value_or(QString());
+    for (const QString &folder : std::as_const(folders))
+        if (!folder.isEmpty())
+            result.drives.insert(folder, driveFacts(folder));
+    for (const QString &source : snapshot.selected)
+        if (const auto drive = IngestModel::cardDrive(source))
+            result.cardDrives.insert(source, *drive);
+    return result;
+}

@@ -1,0 +1,105 @@
+// The backup part of the status line and the navigator's background task rows: each
+// backup drive's state, the work of the background helpers and what waits for the user.
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/BackupActivity/BackupActivity.h"
+#include "Korvelo/BackupActivity/BackupLog.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/Navigator/Sidebar.h"
+#include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
+#include "Korvelo/SheetChrome/SheetStatusBar.h"
+#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/BackupStatus.h"
+
+#include <QLabel>
+
+namespace {
+
+// A plugin report younger than this means the catalogue is open and takes the jobs itself.
+constexpr qint64 lightroomFreshSeconds = 90;
+
+TaskRow row(const QString &title, double fraction, TaskRow::State state, std::optional<QString> detail = std::nullopt)
+{
+    TaskRow made;
+    made.title = title;
+    made.fraction = fraction;
+    made.state = state;
+    made.detail = std::move(detail);
+    return made;
+}
+
+// Problem rows for drives that can't take their backups, and done rows for drives that
+// are up to date. A drive still copying gives no row: the activity feed shows the copying.
+void driveRows(QList<TaskRow> &problems, QList<TaskRow> &done)
+{
+    const std::shared_ptr<BackupQueue> queue = BackupQueue::shared();
+    for (const QString &drive : queue->drivesInUse()) {
+        if (drive == QLatin1String("/"))
+            continue;
+        const BackupDriveState state = queue->state(drive);
+        const BackupStatus::Line line = BackupStatus::line(state, drive);
+        if (!state.connected || state.full)
+            problems.append(row(line.text, 0, TaskRow::State::Problem));
+        else if (line.upToDate)
+            done.append(row(line.text + (state.lastBackedUp ? QStringLiteral(" as of ") + BackupLog::timeText(*state.lastBackedUp)
+                                                           : QString()),
+                            1.0, TaskRow::State::Done));
+    }
+}
+
+// What the navigator redraws for: rows that differ only in their state are the same.
+bool sameRows(const QList<TaskRow> &a, const QList<TaskRow> &b)
+{
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const TaskRow &x, const TaskRow &y) {
+        return x.title == y.title && x.detail == y.detail && x.fraction == y.fraction;
+    });
+}
+
+} // namespace
+
+void MainController::refreshBackupStatus()
+{
+    QList<TaskRow> rows;
+    QList<TaskRow> done;
+    driveRows(rows, done);
+    const QList<TaskRow> activity = BackupActivity::shared().rows();
+    rows += activity.isEmpty() ? done : activity;
+
+    const std::optional<Project> project =
+        m_library && !m_library->folders().isEmpty() ? Project::containing(m_library->folders().first()) : std::nullopt;
+    if (project && backgroundSources.unbatchedLiveRequests) {
+        if (const int unbatched = backgroundSources.unbatchedLiveRequests(Project::standardised(project->home.value_or(project->folder)));
+            unbatched > 0)
+            rows.append(row(QString::number(unbatched) + QStringLiteral(" live-request photo") + (unbatched == 1 ? QString() : QStringLiteral("s"))
+                                + QStringLiteral(" not in a batch yet"),
+                            0, TaskRow::State::Problem, QStringLiteral("Copy to Selects for their batch puts them in")));
+    }
+    if (backgroundSources.peopleScanner)
+        rows += backgroundSources.peopleScanner();
+    rows += ThumbBuilder::shared().rows();
+    if (const int waiting = backgroundSources.lightroomWaiting ? backgroundSources.lightroomWaiting() : 0; waiting > 0) {
+        const std::optional<QDateTime> seen = backgroundSources.lightroomSeen ? backgroundSources.lightroomSeen() : std::nullopt;
+        if (!seen || seen->secsTo(QDateTime::currentDateTimeUtc()) >= lightroomFreshSeconds)
+            rows.append(row(QString::number(waiting) + QStringLiteral(" waiting for Lightroom"), 0, TaskRow::State::Working,
+                            QStringLiteral("Sent when you open the event's catalogue")));
+    }
+    if (!sameRows(rows, m_navigator->background()))
+        m_navigator->setBackground(rows);
+
+    QLabel *label = m_statusBar->backupLabel();
+    const QColor waitingColor = QColor::fromRgbF(0.82f, 0.82f, 0.82f);
+    if (project && project->backupPath) {
+        const QString drive = BackupQueue::drive(*project->backupPath);
+        const BackupStatus::Line line = BackupStatus::line(BackupQueue::shared()->state(*project->backupPath), drive);
+        label->setText(line.text);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, line.upToDate ? QColor::fromRgbF(0.45f, 0.82f, 0.5f) : waitingColor);
+        label->setPalette(palette);
+    } else {
+        label->clear();
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, waitingColor);
+        label->setPalette(palette);
+    }
+    m_statusBar->relayout();
+}

@@ -1,0 +1,281 @@
+// The culling keyboard: the keys that rate, class and tag, move through the sheet and the
+// stacks, zoom and drive the preview window, without any menu. A key goes through the
+// stages in order and the first stage that uses it ends its way.
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/ContactSheet/Grid/GridView.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/PreviewWindow/PreviewSidePanel.h"
+#include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Korvelo/SheetChrome/SegmentedControl.h"
+#include "Korvelo/SheetChrome/SheetToolbar.h"
+#include "Platform/Defaults.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include <algorithm>
+
+namespace {
+
+// Ctrl, Alt and Meta keys belong to the menus; Shift is part of the character typed.
+constexpr Qt::KeyboardModifiers menuModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+bool setting(const QString &key)
+{
+    return Defaults::standard().boolValue(key).value_or(false);
+}
+
+// Typing is never taken: a field with the keyboard focus gets its keys.
+bool editsText(const QWidget *window)
+{
+    const QWidget *focus = window ? window->focusWidget() : nullptr;
+    if (!focus)
+        return false;
+    if (const auto *line = qobject_cast<const QLineEdit *>(focus))
+        return !line->isReadOnly();
+    if (const auto *text = qobject_cast<const QTextEdit *>(focus))
+        return !text->isReadOnly();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(focus))
+        return !plain->isReadOnly();
+    if (const auto *combo = qobject_cast<const QComboBox *>(focus))
+        return combo->isEditable();
+    return qobject_cast<const QAbstractSpinBox *>(focus) != nullptr;
+}
+
+bool isLeftOrRight(int key)
+{
+    return key == Qt::Key_Left || key == Qt::Key_Right;
+}
+
+} // namespace
+
+bool MainController::handleKey(const QKeyEvent &event, const QWidget *window)
+{
+    // Z's own presses and releases say whether it is held, whichever window has them.
+    if (event.key() == Qt::Key_Z && !event.isAutoRepeat())
+        m_zHeld = true;
+    if (!m_library || (event.modifiers() & menuModifiers) || editsText(window))
+        return false;
+    const bool inLoupe = m_mode == Mode::loupe && (!window || (m_preview && window == m_preview.get()));
+    if (inLoupe && (loupeCropAndZoomKey(event) || loupeKeyCodeKey(event) || loupeLetterKey(event)))
+        return true;
+    if (!inLoupe && gridKey(event, window))
+        return true;
+    return generalKey(event, inLoupe);
+}
+
+bool MainController::loupeCropAndZoomKey(const QKeyEvent &event)
+{
+    if (cropKey(event.key(), event.text()))
+        return true;
+    if (isLeftOrRight(event.key()) && m_zHeld) {
+        cycleZoomTarget(event.key() == Qt::Key_Right ? 1 : -1);
+        return true;
+    }
+    // Holding Z keeps one zoom; its repeats would toggle it back and forth.
+    return event.key() == Qt::Key_Z && event.isAutoRepeat();
+}
+
+bool MainController::loupeKeyCodeKey(const QKeyEvent &event)
+{
+    // Until the preview's strip steps are in, the loupe steps through the visible positions.
+    const int last = numberOfItems() - 1;
+    switch (event.key()) {
+    case Qt::Key_Escape:
+        if (preview()->isBare())
+            preview()->setBare(false);
+        else
+            showGrid();
+        return true;
+    case Qt::Key_Home:
+        step(-m_position);
+        return true;
+    case Qt::Key_End:
+        step(last - m_position);
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        step(event.key() == Qt::Key_Right ? 1 : -1);
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const int delta = event.key() == Qt::Key_Down ? 1 : -1;
+        if (m_library->isStacked())
+            cycle(delta);
+        else
+            step(delta);
+        return true;
+    }
+    case Qt::Key_Space:
+        if (!preview()->pane()->showsMedia())
+            return false;
+        preview()->pane()->togglePlayback();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool MainController::loupeLetterKey(const QKeyEvent &event)
+{
+    const QString letter = event.text().toLower();
+    PreviewWindow *window = preview();
+    if (letter == QStringLiteral("f")) {
+        if (event.modifiers() & Qt::ShiftModifier)
+            window->setBare(!window->isBare());
+        else
+            window->setPanelsShown(!window->panelsShown());
+        return true;
+    }
+    if (letter == QStringLiteral("o")) {
+        window->setLayout(PreviewLayout::Single);
+        return true;
+    }
+    if (letter == QStringLiteral("c")) {
+        turnCropTool(!window->pane()->cropTool());
+        return true;
+    }
+    if (letter == QStringLiteral("p")) {
+        toggleCropPreview();
+        return true;
+    }
+    if (letter == QStringLiteral("b")) {
+        const int segment = m_clippingSegment == 0 ? 1 : 0;
+        window->side()->clipping()->setSelectedSegment(segment);
+        setClippingSegment(segment);
+        refreshClipping();
+        return true;
+    }
+    return false;
+}
+
+bool MainController::gridKey(const QKeyEvent &event, const QWidget *window)
+{
+    if (isLeftOrRight(event.key())) {
+        // Only while the grid has the keyboard: elsewhere in the window the arrows are the
+        // other controls' own.
+        if (!m_grid || window != m_grid->window() || !m_grid->hasFocus())
+            return false;
+        stepSheetSelection(event.key() == Qt::Key_Right ? 1 : -1, event.modifiers() & Qt::ShiftModifier);
+        return true;
+    }
+    if (event.key() == Qt::Key_Space && !setting(QStringLiteral("spaceTags"))) {
+        openLoupeAtSelection();
+        return true;
+    }
+    if (event.key() == Qt::Key_Z) {
+        flipLoupeCursor();
+        return true;
+    }
+    return false;
+}
+
+bool MainController::generalKey(const QKeyEvent &event, bool inLoupe)
+{
+    // The Info window (I) and the editor (E) take their keys once they are in.
+    const QString text = event.text();
+    if (text.isEmpty() || targets().isEmpty())
+        return false;
+    const QChar key = text.front();
+    if (key == u't' || key == u'T' || key == u'.') {
+        setTag(std::nullopt, true);
+        return true;
+    }
+    if (event.key() == Qt::Key_Space) {
+        if (!setting(QStringLiteral("spaceTags")) || (event.modifiers() & Qt::ShiftModifier))
+            return false;
+        setTag(std::nullopt, true);
+        return true;
+    }
+    const bool zoomed = inLoupe && preview()->pane()->zoomed();
+    if (key == u'+' || key == u'=' || key == u'-') {
+        const int direction = key == u'-' ? -1 : 1;
+        if (zoomed) {
+            // The loupe's own zoom step, as its pane asks for one.
+            if (LoupeView *pane = preview()->pane(); pane->onZoomStep)
+                pane->onZoomStep(direction, std::nullopt);
+        } else {
+            setTag(direction > 0, true);
+        }
+        return true;
+    }
+    const bool classes = setting(QStringLiteral("singleKeyColorClass"));
+    if (key.isDigit()) {
+        const int digit = key.digitValue();
+        if (classes && digit <= 8)
+            setColorClass(digit, true);
+        else if (!classes && digit <= 5)
+            setRating(digit, true);
+        else
+            return false;
+        return true;
+    }
+    if (key == u'z' || key == u'Z' || key == u'*') {
+        if (!inLoupe)
+            return false;
+        if (zoomed && key != u'*')
+            zoomOutOnZUp = true;
+        else
+            toggleZoomByKey();
+        return true;
+    }
+    return false;
+}
+
+void MainController::keyReleased(const QKeyEvent &event)
+{
+    if (event.key() != Qt::Key_Z || event.isAutoRepeat())
+        return;
+    m_zHeld = false;
+    if (!zoomOutOnZUp)
+        return;
+    zoomOutOnZUp = false;
+    if (m_mode == Mode::loupe && preview()->pane()->zoomed())
+        toggleZoomByKey();
+}
+
+void MainController::cropModifiersChanged(Qt::KeyboardModifiers modifiers)
+{
+    // Only the moment Shift is let go matters: a crop it had freed takes its shape again.
+    if (m_mode != Mode::loupe || !m_preview || (modifiers & Qt::ShiftModifier))
+        return;
+    LoupeView *pane = m_preview->pane();
+    if (!pane->cropTool() || !pane->shiftFreesCrop() || !pane->cropAspect())
+        return;
+    if (!pane->reapplyCropDrag(modifiers))
+        fitCropToShape();
+}
+
+void MainController::toggleZoomByKey()
+{
+    // The loupe's zoom toggle: out to the fitted picture, or in at the smart-zoom target.
+    if (preview()->pane()->zoomed())
+        leaveZoom();
+    else
+        zoomToTarget();
+}
+
+void MainController::openLoupeAtSelection()
+{
+    const QList<int> selected = m_grid ? m_grid->selectedItems() : QList<int>();
+    const int position = selected.isEmpty() ? m_position : *std::min_element(selected.cbegin(), selected.cend());
+    if (position >= 0 && position < numberOfItems())
+        showLoupe(position);
+}
+
+void MainController::flipLoupeCursor()
+{
+    if (!m_grid)
+        return;
+    const bool on = !m_grid->loupeCursor();
+    m_grid->setLoupeCursor(on);
+    if (m_toolbar)
+        m_toolbar->cursorMode()->setSelectedSegment(on ? 1 : 0);
+}

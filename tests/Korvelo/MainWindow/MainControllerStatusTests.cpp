@@ -1,0 +1,407 @@
+// The real main window talking back: the status line, the toolbar's filters and sorts,
+// the Select menu and each backup drive's row.
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/Common/Beep.h"
+#include "Korvelo/ContactSheet/Library/CustomSort.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/SheetChrome/SegmentedControl.h"
+#include "Korvelo/Navigator/Sidebar.h"
+#include "Korvelo/SheetChrome/KeyButton.h"
+#include "Korvelo/SheetChrome/MiddleElidedLabel.h"
+#include "Korvelo/SheetChrome/SheetStatusBar.h"
+#include "Korvelo/SheetChrome/SheetToolbar.h"
+#include "Korvelo/SheetChrome/StarFilterControl.h"
+#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Projects/Project.h"
+#include "Platform/Defaults.h"
+#include "Platform/Volumes.h"
+#include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
+#include "tests/support/BackupTestMount.h"
+#include "tests/support/Wait.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLocale>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QSlider>
+
+namespace {
+
+// Fingerprints that are the file names: every photo can be stacked.
+class NameCache : public Fingerprints::FolderCache
+{
+public:
+    std::optional<Fingerprints::Entry> entry(const QString &) override { return std::nullopt; }
+    std::optional<Fingerprints::Entry> compute(const QString &photo) override { return Fingerprints::Entry(photo); }
+    void set(const Fingerprints::Entry &, const QString &) override {}
+    void save() override {}
+};
+
+// The first five photos make one stack; every other photo stands alone.
+QList<QList<int>> firstFiveStacked(const QList<std::optional<Fingerprints::Entry>> &entries)
+{
+    QList<QList<int>> stacks{{}};
+    for (int photo = 0; photo < int(entries.size()); ++photo) {
+        if (photo < 5)
+            stacks.first().append(photo);
+        else
+            stacks.append(QList<int>{photo});
+    }
+    return stacks;
+}
+
+class MainControllerStatus : public LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        controller.quiet = true;
+        Beep::setListener([this] { ++beeps; });
+    }
+
+    void TearDown() override
+    {
+        for (const char *key : {"transferredPaths", "cullMode", "thumbSize", "thumbnailLabels"})
+            Defaults::standard().remove(QString::fromLatin1(key));
+        CustomSort::setAll({});
+        QLocale::setDefault(QLocale::system());
+        Beep::setListener({});
+        LibraryTest::TearDown();
+    }
+
+    void photos(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            touch(QStringLiteral("IMG_%1.CR3").arg(i, 3, 10, QLatin1Char('0')));
+    }
+
+    void openSheet()
+    {
+        controller.open({folder()}, false, false, false, false);
+        ASSERT_TRUE(Wait::until([this] { return controller.library()->isMetadataReady(); }));
+        controller.library()->mergeMetadata();
+    }
+
+    QString statusText() const { return controller.statusBar()->text()->text(); }
+    bool showAllShows() const { return !controller.statusBar()->showAll()->isHidden(); }
+
+    // The grid's selected cells by the names of the photos they show.
+    QStringList selectedNames() const
+    {
+        const QStringList names = shownNames(*controller.library());
+        QStringList selected;
+        for (int cell : controller.grid()->selectedItems())
+            selected.append(names.at(cell));
+        return selected;
+    }
+
+    void chooseSort(SortMethod method)
+    {
+        QComboBox *popup = controller.toolbar()->sortPopup();
+        const int index = popup->findText(SortMethods::toString(method));
+        ASSERT_GE(index, 0);
+        popup->setCurrentIndex(index);
+        emit popup->activated(index);
+    }
+
+    MainController controller;
+    int beeps = 0;
+};
+
+TEST_F(MainControllerStatus, AStarFilterThatHidesEveryPhotoOffersShowAll)
+{
+    photos(120);
+    openSheet();
+    controller.toolbar()->stars()->onChange({5});
+    EXPECT_EQ(statusText(), QStringLiteral("Nothing selected  \u00B7  Showing 0 of 120 photos  \u00B7  Filtered"));
+    EXPECT_TRUE(showAllShows());
+
+    controller.statusBar()->showAll()->click();
+    EXPECT_EQ(statusText(), QStringLiteral("Nothing selected  \u00B7  All 120 photos showing"));
+    EXPECT_FALSE(showAllShows());
+    EXPECT_TRUE(controller.toolbar()->starsOn()->isChecked()) << "the star switch stays on, with every rating chosen";
+    EXPECT_EQ(controller.library()->filter().stars, SheetFilter::everyStar());
+}
+
+TEST_F(MainControllerStatus, OneSelectedPhotoShowsItsPathAndAFolderItsOtherFile)
+{
+    photos(3);
+    touch(QStringLiteral("notes.txt"), "x");
+    openSheet();
+    ASSERT_TRUE(Wait::until([this] {
+        controller.refreshStatus();
+        return controller.library()->otherFiles().has_value();
+    }));
+    controller.grid()->setSelection({1});
+    controller.updateStatus();
+    const QString path = controller.library()->photos().at(controller.library()->visible().at(1)).url();
+    EXPECT_EQ(statusText(), QStringLiteral("1 selected (0.0 MB)  \u00B7  All 3 photos showing  \u00B7  1 other file in the folder  \u00B7  ")
+                                + path);
+}
+
+TEST_F(MainControllerStatus, SortingInReverseKeepsTheCurrentPhotoSelected)
+{
+    raw(QStringLiteral("B"));
+    raw(QStringLiteral("A"));
+    raw(QStringLiteral("C"));
+    openSheet();
+    // The facts re-sort the sheet when they arrive; they must not land in the middle.
+    ASSERT_TRUE(Wait::until([this] {
+        const auto &infos = controller.library()->infos();
+        return std::all_of(infos.cbegin(), infos.cend(), [](const auto &info) { return info.has_value(); });
+    }));
+    chooseSort(SortMethod::filename);
+    ASSERT_EQ(shownNames(*controller.library()), (QStringList{"A.CR3", "B.CR3", "C.CR3"}));
+    controller.grid()->setSelection({0});
+    const QString current = shownNames(*controller.library()).at(controller.position());
+
+    controller.toolbar()->reverse()->click();
+    EXPECT_EQ(shownNames(*controller.library()), (QStringList{"C.CR3", "B.CR3", "A.CR3"}));
+    EXPECT_EQ(selectedNames(), QStringList{"A.CR3"});
+    EXPECT_EQ(shownNames(*controller.library()).at(controller.position()), current)
+        << "the current photo moved with its cell";
+}
+
+TEST_F(MainControllerStatus, DeletingTheCustomSortInUseFallsBackToCaptureTimeKeepingTheDirection)
+{
+    raw(QStringLiteral("A"));
+    raw(QStringLiteral("B"));
+    openSheet();
+    CustomSort byName;
+    byName.name = QStringLiteral("By name");
+    byName.primary = QStringLiteral("{filename}");
+    controller.customSortsEdited({byName});
+    controller.setCustomSort(byName.name, true);
+    EXPECT_EQ(shownNames(*controller.library()), (QStringList{"B.CR3", "A.CR3"}));
+
+    QComboBox *popup = controller.toolbar()->sortPopup();
+    const int edit = popup->findText(SheetToolbar::editCustomSortsTitle());
+    ASSERT_GE(edit, 0);
+    bool panelOpened = false;
+    controller.showCustomSorts = [&] { panelOpened = true; };
+    popup->setCurrentIndex(edit);
+    emit popup->activated(edit);
+    EXPECT_TRUE(panelOpened);
+    EXPECT_EQ(popup->currentText(), byName.name) << "the pop-up goes back to the sort in use";
+
+    controller.customSortsEdited({});
+    EXPECT_EQ(controller.library()->sort(), SortMethod::captureTime);
+    EXPECT_TRUE(controller.library()->isReversed());
+}
+
+TEST_F(MainControllerStatus, TheSizeSliderAndTheCursorControlDriveTheGrid)
+{
+    Defaults::standard().setValue(QStringLiteral("thumbnailLabels"), QStringList{"{name}", "{day}", "{time}"});
+    controller.toolbar()->sizeSlider()->setValue(300);
+    EXPECT_EQ(Defaults::standard().doubleValue(QStringLiteral("thumbSize")), 300);
+    EXPECT_EQ(controller.grid()->targetWidth(), 300);
+    EXPECT_EQ(controller.grid()->labelLines(), 3);
+
+    controller.toolbar()->cursorMode()->segment(1)->click();
+    EXPECT_TRUE(controller.grid()->loupeCursor());
+    controller.toolbar()->cursorMode()->segment(0)->click();
+    EXPECT_FALSE(controller.grid()->loupeCursor());
+}
+
+TEST_F(MainControllerStatus, TheSelectedViewKeepsThePhotosSelectedBeforeIt)
+{
+    photos(4);
+    openSheet();
+    controller.grid()->setSelection({1, 3});
+    QComboBox *view = controller.toolbar()->viewPopup();
+    const int selected = view->findText(SheetFilter::toString(SheetFilter::View::selected));
+    view->setCurrentIndex(selected);
+    emit view->activated(selected);
+    EXPECT_EQ(shownNames(*controller.library()), (QStringList{"IMG_001.CR3", "IMG_003.CR3"}));
+    EXPECT_EQ(controller.grid()->selectedItems(), (QList<int>{0, 1}));
+    EXPECT_TRUE(statusText().startsWith(QStringLiteral("2 selected (0.0 MB)  \u00B7  Showing 2 of 4 photos  \u00B7  Filtered")))
+        << statusText().toStdString();
+}
+
+TEST_F(MainControllerStatus, TheLockButtonsCycleAndSwitchStraightAcross)
+{
+    photos(2);
+    openSheet();
+    KeyButton *locked = controller.toolbar()->lockedOnly();
+    KeyButton *unlocked = controller.toolbar()->unlockedOnly();
+    QList<std::optional<bool>> seen;
+    for (KeyButton *button : {locked, locked, locked, unlocked}) {
+        button->click();
+        seen.append(controller.library()->filter().locked);
+    }
+    EXPECT_EQ(seen, (QList<std::optional<bool>>{true, std::nullopt, true, false}));
+    EXPECT_FALSE(locked->isOn());
+    EXPECT_TRUE(unlocked->isOn());
+}
+
+TEST_F(MainControllerStatus, ASelectedStackIsToldApartFromSinglePhotos)
+{
+    LibraryServices services = fakes();
+    services.fingerprintCache = [](const QString &) { return std::make_shared<NameCache>(); };
+    services.stacks = firstFiveStacked;
+    LibraryServices::setCurrent(services);
+    photos(8);
+    openSheet();
+    controller.grid()->setSelection({6});
+    const QStringList chosen = selectedNames();
+    controller.toolbar()->stackMode()->segment(0)->click();
+    ASSERT_TRUE(Wait::until([this] { return controller.library()->stacksReady(); }));
+    ASSERT_EQ(controller.library()->groups().size(), 4);
+    EXPECT_EQ(selectedNames(), chosen) << "the photo stays selected as its cell moves";
+
+    controller.grid()->setSelection({0, 1, 2});
+    controller.updateStatus();
+    EXPECT_TRUE(statusText().startsWith(QStringLiteral("3 selected (top of a stack of 5 and unstacked, 0.0 MB)  \u00B7  ")))
+        << statusText().toStdString();
+    EXPECT_TRUE(statusText().contains(QStringLiteral("4 showing (some in stacks) from 8 photos")));
+    EXPECT_EQ(controller.opPhotos().size(), 3) << "a stack acts through the photo it shows";
+    EXPECT_EQ(controller.selectedPhotos().size(), 7);
+
+    controller.grid()->setSelection({0});
+    controller.selectOthers();
+    EXPECT_EQ(controller.grid()->selectedItems(), (QList<int>{1, 2, 3}));
+}
+
+TEST_F(MainControllerStatus, TheSelectMenuSelectsByRatingTagAndTransferAndBeepsWhenNothingPasses)
+{
+    raw(QStringLiteral("A"));
+    raw(QStringLiteral("B"), XMP::Fields{3, 0, false});
+    raw(QStringLiteral("C"), XMP::Fields{5, 0, true});
+    openSheet();
+
+    controller.selectWhere(MainController::ratingTest(0));
+    EXPECT_EQ(selectedNames(), QStringList{"A.CR3"});
+    controller.selectWhere(MainController::ratingTest(6));
+    EXPECT_EQ(selectedNames(), (QStringList{"B.CR3", "C.CR3"}));
+    controller.selectTagged();
+    EXPECT_EQ(selectedNames(), QStringList{"C.CR3"});
+    Defaults::standard().setValue(QStringLiteral("transferredPaths"),
+                                  QStringList{folder() + "/B.CR3", QStringLiteral("/elsewhere/X.CR3")});
+    controller.selectTransferred();
+    EXPECT_EQ(selectedNames(), QStringList{"B.CR3"});
+    EXPECT_EQ(beeps, 0);
+
+    controller.selectWhere(MainController::ratingTest(4));
+    EXPECT_TRUE(controller.grid()->selectedItems().isEmpty());
+    EXPECT_EQ(beeps, 1);
+
+    controller.clearTransferred();
+    EXPECT_EQ(Defaults::standard().stringListValue(QStringLiteral("transferredPaths")),
+              QStringList{QStringLiteral("/elsewhere/X.CR3")})
+        << "with nothing selected the whole sheet's marks go, other sheets' stay";
+}
+
+// The banner lies over the top of the grid in its kind's colour, and another tab hides it.
+TEST_F(MainControllerStatus, TheBannerCoversTheTopOfTheGridUntilAnotherTabShows)
+{
+    photos(1);
+    openSheet();
+    controller.window()->resize(1400, 900);
+    controller.showBanner(QStringLiteral("Saved"), true, true);
+    const QLabel *banner = controller.bannerLabel();
+    EXPECT_FALSE(banner->isHidden());
+    EXPECT_EQ(banner->text(), QStringLiteral("  Saved"));
+    EXPECT_EQ(banner->palette().color(QPalette::Window), QColor(58, 74, 92)) << "information wins over success";
+    EXPECT_EQ(banner->geometry().top(), controller.grid()->geometry().top());
+    EXPECT_EQ(banner->height(), 30);
+
+    controller.newTab();
+    EXPECT_TRUE(banner->isHidden());
+}
+
+// The navigator redraws its background rows only when a title, detail or fraction changed;
+// jobs for Lightroom show only while its plug-in has not reported for 90 seconds.
+TEST_F(MainControllerStatus, BackgroundRowsChangeOnlyWhenWhatTheyShowChanges)
+{
+    TaskRow people;
+    people.title = QStringLiteral("Finding people");
+    controller.backgroundSources.peopleScanner = [&] { return QList<TaskRow>{people}; };
+    int lightroomJobs = 0;
+    std::optional<QDateTime> seen;
+    controller.backgroundSources.lightroomWaiting = [&] { return lightroomJobs; };
+    controller.backgroundSources.lightroomSeen = [&] { return seen; };
+    int changes = 0;
+    QObject::connect(controller.navigator(), &Sidebar::tasksChanged, [&] { ++changes; });
+
+    controller.refreshBackupStatus();
+    EXPECT_EQ(changes, 1);
+    people.state = TaskRow::State::Done;
+    controller.refreshBackupStatus();
+    EXPECT_EQ(changes, 1) << "a change of state alone redraws nothing";
+
+    lightroomJobs = 2;
+    seen = QDateTime::currentDateTimeUtc().addSecs(-10);
+    controller.refreshBackupStatus();
+    EXPECT_EQ(changes, 1) << "the plug-in reported a moment ago";
+    seen.reset();
+    controller.refreshBackupStatus();
+    ASSERT_EQ(controller.navigator()->background().size(), 2);
+    EXPECT_EQ(controller.navigator()->background().last().title, QStringLiteral("2 waiting for Lightroom"));
+    EXPECT_EQ(controller.navigator()->background().last().detail, QStringLiteral("Sent when you open the event's catalogue"));
+}
+
+// A backup drive's row in the navigator follows its drive: none while its jobs wait to
+// copy, a problem while it is unplugged, done with the time of its last copy after.
+TEST_F(MainControllerStatus, ABackupDriveGivesARowOnlyWhenUnpluggedOrDone)
+{
+    const QString mountPoint = QDir(folder()).canonicalPath() + QStringLiteral("/KvBackup");
+    std::optional<BackupTestMount> drive = BackupTestMount::mount(mountPoint);
+    if (!drive)
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    Volumes::shared().rememberDriveOf(mountPoint);
+    const auto queue = BackupQueue::create(folder() + QStringLiteral("/Pending backups.txt"));
+    BackupQueue::setShared(queue);
+    const QString source = touch(QStringLiteral("A.xmp"), "<x/>");
+    BackupJob job;
+    job.source = source;
+    job.target = mountPoint + QStringLiteral("/A.xmp");
+    job.size = 4;
+
+    Project project;
+    project.name = QStringLiteral("Gala");
+    project.folder = folder() + QStringLiteral("/Gala");
+    QDir().mkpath(project.folder);
+    project.backupPath = mountPoint + QStringLiteral("/Gala");
+    project.save();
+    Project::forgetLookups();
+    touch(QStringLiteral("Gala/IMG_1.CR3"));
+    controller.open({project.folder}, false, false, false, false);
+    const auto label = [this] { return controller.statusBar()->backupLabel()->text(); };
+
+    queue->hold();
+    queue->add({job});
+    controller.refreshBackupStatus();
+    EXPECT_TRUE(controller.navigator()->background().isEmpty());
+    EXPECT_EQ(label(), QStringLiteral("Syncing 1 change to KvBackup\u2026"));
+
+    ASSERT_TRUE(drive->unmount());
+    controller.refreshBackupStatus();
+    ASSERT_EQ(controller.navigator()->background().size(), 1);
+    EXPECT_EQ(controller.navigator()->background().first().title,
+              QStringLiteral("Backup drive KvBackup not plugged in: 1 change waiting"));
+    EXPECT_EQ(controller.navigator()->background().first().state, TaskRow::State::Problem);
+    EXPECT_EQ(label(), controller.navigator()->background().first().title);
+
+    ASSERT_TRUE(drive->mountAgain());
+    queue->release();
+    queue->waitUntilIdle();
+    controller.refreshBackupStatus();
+    const std::optional<QDateTime> done = queue->state(mountPoint).lastBackedUp;
+    ASSERT_TRUE(done);
+    ASSERT_EQ(controller.navigator()->background().size(), 1);
+    EXPECT_EQ(controller.navigator()->background().first().title,
+              QStringLiteral("Backed up to KvBackup \u2713 as of ") + done->toLocalTime().toString(QStringLiteral("HH:mm")));
+    EXPECT_EQ(controller.navigator()->background().first().state, TaskRow::State::Done);
+    EXPECT_EQ(label(), QStringLiteral("Backed up to KvBackup \u2713"));
+    EXPECT_EQ(controller.statusBar()->backupLabel()->palette().color(QPalette::WindowText),
+              QColor::fromRgbF(0.45f, 0.82f, 0.5f));
+    BackupQueue::setShared(nullptr);
+}
+
+} // namespace

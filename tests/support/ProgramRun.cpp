@@ -1,0 +1,49 @@
+#include "tests/support/ProgramRun.h"
+
+#include "tests/support/Wait.h"
+
+#include <QDir>
+
+#include <csignal>
+
+ProgramRun::ProgramRun(QString binary)
+    : m_binary(std::move(binary))
+    , m_root(QDir::tempPath() + QStringLiteral("/korvelo-run-XXXXXX"))
+    , m_environment(QProcessEnvironment::systemEnvironment())
+{
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "HOME"}) {
+        const QString folder = m_root.filePath(QLatin1String(name));
+        QDir().mkpath(folder);
+        m_environment.insert(QLatin1String(name), folder);
+    }
+}
+
+QString ProgramRun::settingsFile() const
+{
+    return m_environment.value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/Korvelo/Defaults.json");
+}
+
+void ProgramRun::setVariable(const QString &name, const QString &value)
+{
+    m_environment.insert(name, value);
+}
+
+bool ProgramRun::start(QProcess &process, const QStringList &arguments)
+{
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setProcessEnvironment(m_environment);
+    process.setWorkingDirectory(m_environment.value(QStringLiteral("HOME")));
+    process.start(m_binary, arguments);
+    return process.waitForStarted();
+}
+
+bool ProgramRun::terminate(QProcess &process)
+{
+    ::kill(pid_t(process.processId()), SIGTERM);
+    return finished(process) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool ProgramRun::finished(QProcess &process)
+{
+    return Wait::until([&] { return process.state() == QProcess::NotRunning; }, startUp);
+}

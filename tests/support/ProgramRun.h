@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <chrono>
+
+// The real program started as a user would, with a home and XDG folders of its own, so
+// what it reads at launch and saves at quit is the test's to set and to read.
+class ProgramRun
+{
+public:
+    explicit ProgramRun(QString binary);
+
+    // $XDG_CONFIG_HOME/Korvelo/Defaults.json of the runs started here.
+    QString settingsFile() const;
+    void setVariable(const QString &name, const QString &value);
+
+    // Starts `process` with this run's folders; false when it could not start.
+    bool start(QProcess &process, const QStringList &arguments = {});
+    // Ends `process` as the session would (SIGTERM); true when it then ended on its own
+    // with exit code 0.
+    static bool terminate(QProcess &process);
+    static bool finished(QProcess &process);
+
+    static constexpr auto startUp = std::chrono::seconds(60);
+
+private:
+    QString m_binary;
+    QTemporaryDir m_root;
+    QProcessEnvironment m_environment;
+};
