@@ -3,6 +3,8 @@
 #include "Platform/Defaults.h"
 #include "Platform/Notifications.h"
 
+#include <QPainter>
+#include <QPainterPath>
 #include <QRegularExpression>
 
 namespace {
@@ -80,6 +82,26 @@ QString hex(const QColor &color)
     const QColor rgb = color.toRgb();
     const int number = qRound(rgb.redF() * 255) * 65536 + qRound(rgb.greenF() * 255) * 256 + qRound(rgb.blueF() * 255);
     return QString::asprintf("%06X", number);
+}
+
+QImage swatchImage(int rgb, QSize size, qreal ratio)
+{
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 3, 3);
+    painter.fillPath(path, fromNumber(rgb));
+    return image;
+}
+
+const QSet<QString> &lightroomNames()
+{
+    static const QSet<QString> names = {QStringLiteral("red"), QStringLiteral("yellow"), QStringLiteral("green"),
+                                        QStringLiteral("blue"), QStringLiteral("purple")};
+    return names;
 }
 
 } // namespace ColorClassSwatches

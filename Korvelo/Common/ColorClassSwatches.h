@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
+#include <QSet>
+#include <QSize>
 #include <QList>
 #include <QString>
 
@@ -37,5 +40,11 @@ QList<QColor> loadSwatches();
 void setSwatches(const std::optional<QList<QColor>> &colors);
 // The colour's six-digit upper-case sRGB text, such as "FF483E".
 QString hex(const QColor &color);
+// A picture of `size` points filled with a rounded rectangle (corner radius 3 points) of
+// the colour number 0xRRGGBB, at `ratio` pixels a point, in its own colours.
+QImage swatchImage(int rgb, QSize size, qreal ratio = 1);
+// The five label names Lightroom Classic writes, in lower case: the settings page
+// compares the user's class names with them when names are written as XMP labels.
+const QSet<QString> &lightroomNames();
 
 } // namespace ColorClassSwatches

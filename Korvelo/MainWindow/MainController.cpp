@@ -1,5 +1,6 @@
 #include "Korvelo/MainWindow/MainController.h"
 
+#include "Korvelo/Common/Badges.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
@@ -16,6 +17,8 @@ MainController::MainController(QObject *parent)
     : QObject(parent)
     , m_thumbOffer(new ThumbOfferBar)
 {
+    zoomAmount = storedZoomAmount();
+    badgeLine = Badges::line;
     setUpThumbOffer();
     buildWindow();
     setUpToolbar();
@@ -53,7 +56,11 @@ void MainController::setPipeline(ImagePipeline *pipeline)
     QPointer<MainController> self(this);
     pipeline->setOnThumbReady([self](const QString &file) {
         if (self)
-            self->thumbReady(file);
+            self->thumbArrived(file);
+    });
+    pipeline->setOnLoupeReady([self](const QString &file) {
+        if (self)
+            self->loupeImageArrived(file);
     });
     if (m_grid)
         fitThumbsTo(m_grid->pictureBox());

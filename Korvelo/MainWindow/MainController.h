@@ -12,6 +12,10 @@
 #include "Korvelo/Common/TaskRow.h"
 #include "Korvelo/MainWindow/SheetTab.h"
 #include "Korvelo/PreviewWindow/FaceFinder.h"
+#include "Korvelo/PreviewWindow/PreviewLayout.h"
+#include "Korvelo/PreviewWindow/PreviewStripItem.h"
+#include "Korvelo/PreviewWindow/PreviewToolbar.h"
+#include "KorveloCore/Metadata/PhotoInfo.h"
 #include "KorveloCore/Photos/Crop.h"
 #include "KorveloCore/Projects/Project.h"
 #include "KorveloCore/Photos/Photo.h"
@@ -233,6 +237,103 @@ public:
     // Reads a typed number: "," as ".", white space trimmed; only finite numbers.
     static std::optional<double> typedNumber(QString text);
 
+    // ---- Loupe switching, preview coordination, zoom and chrome (MainController_Loupe.cpp,
+    //      _PreviewStrip.cpp, _LoupeZoom.cpp, _PreviewChrome.cpp) ------------------------
+
+    // Shows visible position `position` in the preview window, from the top of its stack,
+    // and makes that window key unless `quiet`. Out of range does nothing.
+    void showLoupe(int position);
+    // Called whenever the current photo's loupe picture is shown (the self-tests watch it).
+    std::function<void(const QString &url)> onLoupeShown;
+    // The pipeline's deliveries of a loupe picture and of a thumbnail.
+    void loupeImageArrived(const QString &url);
+    void thumbArrived(const QString &url);
+    // Moves along the film strip (wrapping with "wrapAround"), or through the sheet when
+    // the strip does not hold the current position.
+    void stepInPreview(int delta);
+    void previewPrevious() { stepInPreview(-1); }
+    void previewNext() { stepInPreview(1); }
+    void jumpToStripRow(int row);
+    // Jumps without the culling pace counting the jump as a move.
+    void jumpInPreview(int position);
+    // Shows another member of the current stack.
+    void selectInStack(int member);
+    void previewSelect();
+    void previewDeselect();
+    // The grid positions the film strip lists, in order.
+    const QList<int> &stripPositions() const { return m_stripPositions; }
+    PreviewStripItem stripItem(int position) const;
+    // The files whose loupe pictures are worth keeping around the current photo, nearest
+    // first, each once.
+    QList<QString> ring() const;
+    // The grid follows the loupe's position (alone in the selection when at most one
+    // cell was selected).
+    void followInGrid();
+    void selectInGrid(int position);
+
+    // Title, progress, zoom read-outs, info text and histogram of the preview window.
+    void refreshPreviewChrome();
+    // The side panel's info text: the "infoText" template filled for the photo, or the
+    // standard label and value lines; the file name alone without capture facts.
+    QString infoText(const Photo &photo, const std::optional<PhotoInfo> &info);
+
+    // The eleven zoom amounts steps move along, 0.25 to 8.
+    static const QList<double> &zoomLadder();
+    // "zoomAmount" when it is a ladder amount, else 1.
+    static double storedZoomAmount();
+    // The fitted picture's pixel width over the photo's width as shown; none without
+    // capture facts or a fitted picture.
+    std::optional<double> fitScale();
+    // One step in (1 or more) or out along the ladder; from fit, to the amount just beyond
+    // the fit scale.
+    void zoomStep(int step, std::optional<QPointF> at);
+    void presetZoom(double amount);
+    void setZoomAmount(double amount);
+    // Back to the whole picture, restoring the amount from before a run of steps.
+    void zoomToFit();
+    void zoomSliderMoved();
+    void zoomModeChanged();
+    void zoomClicked(QPointF fraction);
+    // Stores "keepZoom", "lockScrolling" and "followFace" from the side panel.
+    void lockToggled();
+    void rememberZoomSpot();
+    // Shows the new current photo, keeping the zoom centre or the followed face when asked.
+    void moveKeepingZoom();
+    std::optional<double> amountBeforeSteps() const { return m_amountBeforeSteps; }
+
+    // The toolbar's layout control, and the layouts and full view of the preview window.
+    void previewLayoutChanged();
+    void setPreviewLayout(PreviewLayout layout);
+    void previewFullView();
+    void previewRestore();
+    // The reference photo's side of a layout change (making the current photo the
+    // reference and showing it), wired by the reference pane's owner.
+    std::function<void()> onLayoutChanged;
+    // The toolbar's commands handled elsewhere (info, edit, copy, delete, share, swap,
+    // "All Reviewed"), wired by their owners.
+    std::function<void(PreviewToolbar::Action)> onPreviewTool;
+
+private:
+    void leaveLoupe();
+    bool currentIs360(int photo) const;
+    void showBestPicture(const QString &url);
+    void jumpTo(int position);
+    QList<int> ringPhotos() const;
+    std::optional<double> shownPixelWidth(int photo);
+    bool zoomedOrPending() const;
+    QPointF faceOrMiddle() const;
+    std::optional<QPointF> clickFor(std::optional<QPointF> fraction);
+    void takeZoomAmount(double amount);
+    QString zoomPercentText();
+    int stripPlace() const;
+    void wireLoupe();
+
+    QList<int> m_stripPositions;
+    bool m_stripSelectedOnly = false;
+    bool m_returningFromPreview = false;
+    std::optional<double> m_amountBeforeSteps;
+
+public:
     // ---- Rotation and clipping (MainController_Rotate.cpp, MainController_Clipping.cpp) --
 
     // Turns each photo from its orientation to transform(orientation), as one undo step
@@ -657,7 +758,6 @@ private:
 private:
     // Members that the preview strip and the loupe's moves fill in; minimal here.
     void rebuildStrip();
-    void moveKeepingZoom();
     void step(int delta);
     // The shown photo of each selected cell, in cell order.
     QList<int> shownPhotosOfSelection() const;
@@ -771,7 +871,6 @@ signals:
 
 private:
     // Members the loupe, the Info window and the sheet commands fill in; minimal here.
-    void showLoupe(int position);
     void showInfo();
     void photoChanged(int index);
     void refreshLoupe();

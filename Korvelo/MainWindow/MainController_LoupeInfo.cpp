@@ -41,6 +41,7 @@ PreviewWindow *MainController::preview()
     if (!m_preview) {
         m_preview = std::make_unique<PreviewWindow>();
         wirePreview();
+        wireLoupe();
     }
     return m_preview.get();
 }
@@ -67,23 +68,12 @@ void MainController::wirePreview()
         case Action::StraightenSlid: self->straightenSlid(); break;
         case Action::StraightenTyped: self->straightenTyped(); break;
         case Action::ClippingChanged: self->clippingChanged(); break;
-        default: break; // the zoom and lock controls are the loupe's own
+        case Action::ZoomModeChanged: self->zoomModeChanged(); break;
+        case Action::ZoomSliderMoved: self->zoomSliderMoved(); break;
+        case Action::LockToggled: self->lockToggled(); break;
+        default: break; // the edits display is the Lightroom-edit display's own
         }
     };
-}
-
-void MainController::showInLoupe(int position, int member)
-{
-    if (!m_library)
-        return;
-    if (position != m_position)
-        m_seenInStack.clear();
-    m_mode = Mode::loupe;
-    m_position = position;
-    m_member = member;
-    m_seenInStack.insert(member);
-    m_currentPhoto = currentPhotoIndex();
-    refreshLoupe();
 }
 
 void MainController::updateLoupeInfo()
@@ -148,6 +138,8 @@ QString MainController::exposureText(const QString &url)
             if (const std::optional<PhotoInfo> &info = m_library->infos().value(index)) {
                 Exposure exposure = info->exposure;
                 exposure.focalLength = info->focalLength;
+                const QString model = info->model.trimmed();
+                exposure.camera = model.isEmpty() ? std::nullopt : std::optional<QString>(model);
                 const QString text = exposure.text();
                 m_exposures.insert(url, text);
                 return text;

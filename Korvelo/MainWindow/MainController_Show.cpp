@@ -170,7 +170,7 @@ void MainController::rebuildPositions()
 
 void MainController::showGrid()
 {
-    m_mode = Mode::grid;
+    leaveLoupe();
     if (currentTab >= 0 && currentTab < tabs.size() && tabs[currentTab]->stale && tabs[currentTab]->library) {
         tabs[currentTab]->stale = false;
         rescan(std::nullopt);

@@ -146,15 +146,16 @@ void MainController::zoomToLateFace(const QString &url)
 void MainController::zoomIn(QPointF fraction, std::optional<QPointF> atClick)
 {
     const std::optional<QString> url = currentURL();
-    if (!url)
+    if (!url || m_mode != Mode::loupe || preview()->pane()->showsMedia())
         return;
     m_zoomPendingAt = fraction;
-    const QImage picture = m_heldFull && m_heldFull->first == *url ? m_heldFull->second
-                           : m_pipeline                            ? m_pipeline->loupeImage(*url)
-                                                                   : QImage();
-    if (!picture.isNull())
+    const bool held = m_heldFull && m_heldFull->first == *url;
+    const QImage picture = held ? m_heldFull->second : m_pipeline ? m_pipeline->loupeImage(*url) : QImage();
+    if (!picture.isNull()) {
         showZoomedPicture(picture, fraction, atClick);
-    if (!m_pipeline || m_fullLoading == *url || (m_heldFull && m_heldFull->first == *url))
+        refreshPreviewChrome();
+    }
+    if (!m_pipeline || m_fullLoading == *url || (held && m_pipeline->fullIsFinal(*url)))
         return;
     m_fullLoading = *url;
     QPointer<MainController> self(this);

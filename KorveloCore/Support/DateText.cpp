@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace DateText {
@@ -136,27 +137,44 @@ std::string userLocale()
     return "en_US_POSIX";
 }
 
-QString shortDatePattern(const std::string &locale)
+// The locale's pattern of a date style and a time style (either may be kNone).
+QString stylePattern(const std::string &locale, icu::DateFormat::EStyle date, icu::DateFormat::EStyle time)
 {
-    thread_local std::map<std::string, QString> patterns;
-    auto found = patterns.find(locale);
+    thread_local std::map<std::tuple<std::string, int, int>, QString> patterns;
+    const auto key = std::make_tuple(locale, int(date), int(time));
+    auto found = patterns.find(key);
     if (found == patterns.end()) {
-        std::unique_ptr<icu::DateFormat> style(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, icu::Locale(locale.c_str())));
+        std::unique_ptr<icu::DateFormat> style(icu::DateFormat::createDateTimeInstance(date, time, icu::Locale(locale.c_str())));
         icu::UnicodeString pattern;
         if (auto *simple = dynamic_cast<icu::SimpleDateFormat *>(style.get()))
             simple->toPattern(pattern);
-        found = patterns.emplace(locale, fromIcu(pattern)).first;
+        found = patterns.emplace(key, fromIcu(pattern)).first;
     }
     return found->second;
+}
+
+QString inStyle(const QDateTime &moment, icu::DateFormat::EStyle date, icu::DateFormat::EStyle time)
+{
+    const std::string locale = userLocale();
+    const QString pattern = stylePattern(locale, date, time);
+    return pattern.isEmpty() ? QString() : format(moment, pattern, locale.c_str());
 }
 
 } // namespace
 
 QString shortDate(const QDateTime &moment)
 {
-    const std::string locale = userLocale();
-    const QString pattern = shortDatePattern(locale);
-    return pattern.isEmpty() ? QString() : format(moment, pattern, locale.c_str());
+    return inStyle(moment, icu::DateFormat::kShort, icu::DateFormat::kNone);
+}
+
+QString mediumDate(const QDateTime &moment)
+{
+    return inStyle(moment, icu::DateFormat::kMedium, icu::DateFormat::kNone);
+}
+
+QString mediumTime(const QDateTime &moment)
+{
+    return inStyle(moment, icu::DateFormat::kNone, icu::DateFormat::kMedium);
 }
 
 QString format(const QDateTime &moment, const QString &pattern, const char *locale)

@@ -27,6 +27,10 @@ std::optional<QDateTime> parseDay(const QString &text);
 // in Germany), in the locale of dates that the environment sets (LC_ALL, else LC_TIME,
 // else LANG; the C and POSIX locales read as "en_US_POSIX").
 QString shortDate(const QDateTime &moment);
+// The user's medium styles, in the same locale: the date alone ("Jun 15, 2024") and the
+// time alone ("2:30:05 PM").
+QString mediumDate(const QDateTime &moment);
+QString mediumTime(const QDateTime &moment);
 
 // The whole text must match the pattern; fields the pattern lacks take their start
 // (a day pattern gives local midnight).

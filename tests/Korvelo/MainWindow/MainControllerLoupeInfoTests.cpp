@@ -56,6 +56,12 @@ protected:
     }
 
     LoupeView *loupe() { return controller.preview()->pane(); }
+    // Shows a stack member and lets the loupe's own read of the stacks ahead end.
+    void showSettled(int position, int member)
+    {
+        controller.showInLoupe(position, member);
+        ASSERT_TRUE(Wait::until([&] { return controller.exposuresReading().isEmpty(); }));
+    }
 };
 
 } // namespace
@@ -97,8 +103,10 @@ TEST_F(MainControllerLoupeInfo, ReadsTheWantedPhotoAndTheTopsOfTheNextFiveStacks
         return exposure ? exposure->text() : QString();
     };
     controller.showInLoupe(0, 0);
+    EXPECT_EQ(controller.exposuresReading(), (QSet<QString>{url(3), url(6), url(8)})) << "the loupe reads ahead";
+    ASSERT_TRUE(Wait::until([&] { return controller.exposuresReading().isEmpty(); }));
     controller.prefetchExposures(url(1));
-    EXPECT_EQ(controller.exposuresReading(), (QSet<QString>{url(1), url(3), url(6), url(8)}));
+    EXPECT_EQ(controller.exposuresReading(), QSet<QString>{url(1)}) << "what was read is not read again";
     ASSERT_TRUE(Wait::until([&] { return controller.exposuresReading().isEmpty(); }));
     for (int photo : {1, 3, 6, 8})
         EXPECT_EQ(controller.exposures().value(url(photo)), Exposure::read(url(photo))->text()) << photo;
@@ -114,9 +122,9 @@ TEST_F(MainControllerLoupeInfo, ReadsTheWantedPhotoAndTheTopsOfTheNextFiveStacks
 
 TEST_F(MainControllerLoupeInfo, ABatchSteppedPastIsCancelledAndReadAgainWhenNamed)
 {
+    showSettled(0, 0);
     HeldReads held;
     controller.readExposure = held.reader();
-    controller.showInLoupe(0, 0);
     controller.prefetchExposures(url(1)); // takes one worker
     ASSERT_TRUE(held.waitForStarted(1));
     controller.prefetchExposures(url(2)); // takes the other
@@ -137,20 +145,15 @@ TEST_F(MainControllerLoupeInfo, ABatchSteppedPastIsCancelledAndReadAgainWhenName
     EXPECT_EQ(controller.exposures().value(url(4)), "read IMG_004.JPG");
 }
 
-TEST_F(MainControllerLoupeInfo, AReadoutArrivingForTheShownPhotoFillsTheBarButNotForOneLeft)
+TEST_F(MainControllerLoupeInfo, AReadoutArrivingForAPhotoNotShownLeavesTheBar)
 {
-    for (const bool stay : {true, false}) {
-        HeldReads held;
-        controller.readExposure = held.reader();
-        const int photo = stay ? 4 : 5;
-        controller.showInLoupe(1, photo - 3);
-        controller.prefetchExposures(url(photo));
-        ASSERT_TRUE(held.waitForStarted(1));
-        if (!stay)
-            controller.showInLoupe(2, 0);
-        held.release.set_value();
-        const QString readout = QStringLiteral("read IMG_00%1.JPG").arg(photo);
-        ASSERT_TRUE(Wait::until([&] { return controller.exposures().value(url(photo)) == readout; })) << "stored either way";
-        EXPECT_EQ(loupe()->exposureField()->text() == readout, stay);
-    }
+    showSettled(1, 1);
+    const QString shown = loupe()->exposureField()->text();
+    HeldReads held;
+    controller.readExposure = held.reader();
+    controller.prefetchExposures(url(5));
+    ASSERT_TRUE(held.waitForStarted(1));
+    held.release.set_value();
+    ASSERT_TRUE(Wait::until([&] { return controller.exposures().value(url(5)) == "read IMG_005.JPG"; }));
+    EXPECT_EQ(loupe()->exposureField()->text(), shown);
 }

@@ -147,6 +147,7 @@ TEST_F(MainControllerSelection, SelectingAnotherCellMovesTheLoupeToItsFirstMembe
 {
     showSheet(8);
     showLoupe(2);
+    grid.setSelection({}); // the loupe selected its cell
     QTest::keyClick(&grid, Qt::Key_Right); // nothing selected: the first cell, before the loupe's
     EXPECT_EQ(controller.position(), 0);
     EXPECT_EQ(controller.direction(), -1);

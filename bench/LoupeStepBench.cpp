@@ -1,0 +1,123 @@
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "bench/BenchApplication.h"
+#include "bench/BenchImages.h"
+#include "bench/BenchTiming.h"
+#include "bench/BenchWidgets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+// The loupe with 24-megapixel JPEGs: holding Right at 15 steps a second, each step's work on
+// the main thread stays within one 16 ms frame and the steps never fall behind; zooming
+// draws the picture at hand in the same call and the full picture follows within 300 ms,
+// cold.
+
+namespace {
+
+constexpr int photos = 40;
+constexpr auto stepInterval = std::chrono::milliseconds(66);
+constexpr double frameSeconds = 0.016;
+constexpr double fullSeconds = 0.3;
+
+// Copies of one camera-like 6000 × 4000 JPEG.
+const QTemporaryDir &shoot()
+{
+    static const QTemporaryDir dir = [] {
+        QTemporaryDir made(QDir::tempPath() + QStringLiteral("/korvelo-bench-XXXXXX"));
+        const QString first = BenchImages::cameraJpeg(made.path(), true);
+        for (int i = 0; i < photos; ++i)
+            QFile::copy(first, made.filePath(QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'))));
+        QFile::remove(first);
+        return made;
+    }();
+    return dir;
+}
+
+// A controller on the shoot, its loupe open on the first photo with that picture shown.
+std::unique_ptr<MainController> loupeOnShoot()
+{
+    auto controller = std::make_unique<MainController>();
+    controller->quiet = true;
+    std::shared_ptr<Library> library = Library::make({shoot().path()}, false);
+    BenchApplication::waitUntil([&] { return !library->infos().isEmpty() && library->infos().first().has_value(); });
+    controller->setLibrary(library);
+    controller->preview()->pane()->resize(1600, 1000);
+    controller->showLoupe(0);
+    BenchApplication::waitUntil([&] { return controller->preview()->pane()->shown() == LoupeView::Shown::full; });
+    return controller;
+}
+
+QString currentURL(const MainController &controller)
+{
+    return controller.library()->photos().at(*controller.currentPhoto()).url();
+}
+
+void BM_LoupeHoldingRight(benchmark::State &state)
+{
+    if (!BenchWidgets::application()) {
+        state.SkipWithError("another benchmark made a GUI application without widgets; run this one alone");
+        return;
+    }
+    for (auto _ : state) {
+        const std::unique_ptr<MainController> controller = loupeOnShoot();
+        ImagePipeline &pipeline = *controller->pipeline();
+        double slowest = 0;
+        int steps = 0;
+        int late = 0;
+        QTimer held;
+        held.setInterval(stepInterval);
+        QObject::connect(&held, &QTimer::timeout, [&] {
+            // The ring keeps the next photos' pictures loading ahead; a step whose picture
+            // has not arrived yet is a step that fell behind.
+            const QList<QString> ahead = controller->ring();
+            if (ahead.size() > 1 && pipeline.loupeImage(ahead.at(1)).isNull())
+                ++late;
+            slowest = std::max(slowest, BenchTiming::secondsOf([&] { controller->stepInPreview(1); }));
+            ++steps;
+        });
+        held.start();
+        BenchApplication::waitUntil([&] { return steps == photos - 1; });
+        held.stop();
+        state.counters["slowestStepMs"] = slowest * 1000;
+        state.counters["lateSteps"] = late;
+        if (slowest > frameSeconds)
+            state.SkipWithError("a step took longer than a 16 ms frame on the main thread");
+        else if (late > 0)
+            state.SkipWithError("the prefetched pictures fell behind the held key");
+    }
+}
+BENCHMARK(BM_LoupeHoldingRight)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_LoupeZoomCold(benchmark::State &state)
+{
+    if (!BenchWidgets::application()) {
+        state.SkipWithError("another benchmark made a GUI application without widgets; run this one alone");
+        return;
+    }
+    for (auto _ : state) {
+        const std::unique_ptr<MainController> controller = loupeOnShoot();
+        LoupeView *pane = controller->preview()->pane();
+        const QString url = currentURL(*controller);
+        const auto start = std::chrono::steady_clock::now();
+        controller->zoomStep(1, std::nullopt);
+        const bool drawnAtOnce = pane->zoomed();
+        BenchApplication::waitUntil([&] { return controller->pipeline()->fullIsFinal(url) && pane->zoomed(); },
+                                    std::chrono::seconds(10));
+        const double full = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.counters["fullMs"] = full * 1000;
+        if (!drawnAtOnce)
+            state.SkipWithError("the picture at hand was not drawn in the zoom's own frame");
+        else if (full > fullSeconds)
+            state.SkipWithError("the full picture took longer than 300 ms");
+    }
+}
+BENCHMARK(BM_LoupeZoomCold)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
