@@ -74,9 +74,12 @@ TEST(TestHooks, EachHookSentWithDbusSendReachesItsAction)
     send("openFolder", "string:/shoot");
     send("openFolderRecursive", "string:/shoot");
     send("spaceSaverDrop", "string:/c.jpg");
-    const QStringList expected = {"live", "drop /a.jpg|/b.jpg", "drop ", "ingest /card", "open /shoot", "deep /shoot",
-                                  "saver /c.jpg"};
+    QStringList expected = {"live", "drop /a.jpg|/b.jpg", "drop ", "ingest /card", "open /shoot", "deep /shoot",
+                            "saver /c.jpg"};
     ASSERT_TRUE(Wait::until([&] { return ran.size() >= expected.size(); })) << ran.join(", ").toStdString();
+    // Each signal comes from a sender of its own, so the bus keeps no order between them.
+    ran.sort();
+    expected.sort();
     EXPECT_EQ(ran, expected);
 }
 
