@@ -9,6 +9,8 @@ packages=(
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev libqt6opengl6-dev
   qt6-image-formats-plugins
+  # the icon theme the bars draw their symbols from when the desktop names none
+  adwaita-icon-theme
   # image and metadata libraries
   libexiv2-dev libraw-dev libturbojpeg0-dev libjpeg62-turbo-dev libheif-dev libtiff-dev
   libwebp-dev liblcms2-dev libopencv-dev

@@ -1,6 +1,7 @@
 #include "Korvelo/Common/DarkAppearance.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QStyleFactory>
 
 namespace DarkAppearance {
@@ -41,6 +42,11 @@ void apply(QApplication &application)
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         application.setStyle(fusion);
     application.setPalette(palette());
+    // Without a desktop that names its icon theme (a bare X session, some window managers)
+    // Qt has only "hicolor", which holds no action icons: the bars' symbols would fall back
+    // to clipped words.
+    if (const QString theme = QIcon::themeName(); theme.isEmpty() || theme == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
 }
 
 } // namespace DarkAppearance
