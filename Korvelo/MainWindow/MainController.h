@@ -664,8 +664,6 @@ public:
     std::optional<DropSelection> dropSelection;
     // Selects the dropped files in the sheet the drop opened, once they are listed there.
     void applyDropSelection();
-    // "Korvelo.ingested": an ingest copied into the folders under "folders".
-    static inline const QString ingested = QStringLiteral("Korvelo.ingested");
 
     // ---- Selection, culling keys and advance (MainController_Selection.cpp,
     //      MainController_Keys.cpp) ------------------------------------------------------

@@ -3,6 +3,7 @@
 // are handed to and from the loupe as rectangles over the picture as shown.
 #include "Korvelo/MainWindow/MainController.h"
 
+#include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/PreviewWindow/ClickToEditField.h"
@@ -12,7 +13,6 @@
 #include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 #include "Platform/Defaults.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QCheckBox>
 #include <QDialog>
@@ -429,7 +429,7 @@ void MainController::cropCopy()
 void MainController::cropPaste()
 {
     if (!m_library || !m_copiedCrop) {
-        QApplication::beep();
+        Beep::sound();
         return;
     }
     m_library->setCrop(opPhotosForCrop(), m_copiedCrop);

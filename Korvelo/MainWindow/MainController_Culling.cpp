@@ -8,11 +8,11 @@ void MainController::cycle(int delta)
 {
     if (!m_library || m_mode != Mode::loupe)
         return;
-    const QList<QList<int>> members = m_library->members();
-    if (m_position < 0 || m_position >= members.size() || members[m_position].size() < 2)
+    const PhotoGroups &groups = m_library->groups();
+    if (m_position < 0 || m_position >= groups.size() || groups.at(m_position).size() < 2)
         return;
     const int member = m_member + delta;
-    if (member < 0 || member >= members[m_position].size()) {
+    if (member < 0 || member >= int(groups.at(m_position).size())) {
         Beep::sound();
         return;
     }

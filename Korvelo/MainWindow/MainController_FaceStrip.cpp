@@ -39,7 +39,7 @@ void MainController::refreshFaceStrip()
     if (m_mode != Mode::loupe || !url || !preview()->panelsShown())
         return;
     FaceStripView *strip = preview()->side()->faces();
-    const QList<int> stack = m_library->members().at(m_position);
+    const std::span<const int> stack = m_library->groups().at(m_position);
     if (stack.size() < 2) {
         strip->setCells({});
         strip->setNote(QStringLiteral("Faces in a stack show here, side by side."));
@@ -51,7 +51,7 @@ void MainController::refreshFaceStrip()
     m_faceWindowStart = faceWindow(count, current);
     QList<QString> window;
     for (int frame = m_faceWindowStart; frame < std::min(count, m_faceWindowStart + windowFrames); ++frame)
-        window.append(m_library->photos().at(stack[frame]).url());
+        window.append(m_library->photos().at(stack[size_t(frame)]).url());
     QPointer<MainController> self(this);
     faces().find(*url, [self, generation, window, current](const FaceFinder::Found &found) {
         if (self)

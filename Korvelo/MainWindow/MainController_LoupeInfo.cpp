@@ -83,15 +83,15 @@ void MainController::updateLoupeInfo()
         return;
     trimThumbsSoon();
     const Photo &photo = m_library->photos().at(*current);
-    const QList<QList<int>> members = m_library->members();
+    const PhotoGroups &groups = m_library->groups();
     LoupeView *loupe = preview()->pane();
-    loupe->showInfo(QFileInfo(photo.url()).fileName() + QStringLiteral("    %1 / %2").arg(m_position + 1).arg(members.size()),
+    loupe->showInfo(QFileInfo(photo.url()).fileName() + QStringLiteral("    %1 / %2").arg(m_position + 1).arg(groups.size()),
                     exposureText(photo.url()), badgeLine ? badgeLine(photo, 14, true) : QString());
     // A readout found in the cache asks for no read, so the stacks ahead are kept read here:
     // otherwise every sixth step would wait for its readout.
     prefetchExposures(std::nullopt);
 
-    const QList<int> &stack = members.at(m_position);
+    const std::span<const int> stack = groups.at(m_position);
     QList<QString> urls;
     for (const int index : stack) {
         const QString &url = m_library->photos().at(index).url();
@@ -158,10 +158,9 @@ void MainController::prefetchExposures(const std::optional<QString> &including)
     QStringList candidates;
     if (including)
         candidates.append(*including);
-    const QList<QList<int>> members = m_library->members();
-    for (int position = m_position + 1; position < std::min(m_position + 1 + readAhead, int(members.size())); ++position)
-        if (!members[position].isEmpty())
-            candidates.append(m_library->photos().at(members[position].first()).url());
+    const PhotoGroups &groups = m_library->groups();
+    for (int position = m_position + 1; position < std::min(m_position + 1 + readAhead, int(groups.size())); ++position)
+        candidates.append(m_library->photos().at(groups.first(position)).url());
     QStringList batch;
     for (const QString &url : std::as_const(candidates))
         if (!m_exposures.contains(url) && !m_exposuresReading.contains(url) && !batch.contains(url))

@@ -74,7 +74,7 @@ void MainController::selectInStack(int member)
 {
     if (!m_library || m_position < 0 || m_position >= numberOfItems())
         return;
-    const qsizetype count = m_library->members().at(m_position).size();
+    const qsizetype count = qsizetype(m_library->groups().at(m_position).size());
     if (member < 0 || member >= count)
         return;
     m_cycling = member < m_member ? -1 : 1;
@@ -140,7 +140,7 @@ PreviewStrip::Item MainController::stripItem(int position) const
     item.rating = int(photo.rating());
     item.colorClass = int(photo.colorClass());
     item.tagged = photo.isTagged();
-    item.stackCount = int(m_library->members().at(position).size());
+    item.stackCount = int(m_library->groups().at(position).size());
     item.insideRating = insideRating(position);
     return item;
 }
@@ -149,8 +149,8 @@ QList<int> MainController::ringPhotos() const
 {
     if (!m_library || m_position < 0 || m_position >= numberOfItems())
         return {};
-    const QList<QList<int>> members = m_library->members();
-    const QList<int> &stack = members.at(m_position);
+    const PhotoGroups &groups = m_library->groups();
+    const std::span<const int> stack = groups.at(m_position);
     const int count = int(stack.size());
     const int current = std::min(m_member, count - 1);
     QList<int> ring;
@@ -159,8 +159,8 @@ QList<int> MainController::ringPhotos() const
             ring.append(photo);
     };
     const auto addPosition = [&](int position) {
-        if (position >= 0 && position < members.size() && !members.at(position).isEmpty())
-            add(members.at(position).first());
+        if (position >= 0 && position < groups.size())
+            add(groups.first(position));
     };
     const auto addNear = [&] {
         for (int d = 1; d <= nearBoth; ++d) {
@@ -168,17 +168,17 @@ QList<int> MainController::ringPhotos() const
             addPosition(m_position - d * m_direction);
         }
     };
-    add(stack.at(current));
+    add(stack[size_t(current)]);
     if (m_cycling != 0 && count > 1) {
         for (int k = 1; k <= std::min(count - 1, cycleAhead); ++k)
-            add(stack.at(wrapped(m_member + k * m_cycling, count)));
-        add(stack.at(wrapped(m_member - m_cycling, count)));
+            add(stack[size_t(wrapped(m_member + k * m_cycling, count))]);
+        add(stack[size_t(wrapped(m_member - m_cycling, count))]);
         addNear();
         return ring;
     }
     addNear();
     if (count >= 2)
-        add(stack.at(wrapped(m_member + 1, count)));
+        add(stack[size_t(wrapped(m_member + 1, count))]);
     for (int d = nearBoth + 1; d <= farAhead; ++d)
         addPosition(m_position + d * m_direction);
     return ring;

@@ -163,10 +163,9 @@ public:
     void placeDividers();
 
     // The dialogs, replaceable for tests: the answer to an alert (the index of the button
-    // pressed), the name typed into a prompt (nullopt: cancelled), and the refusal sound.
+    // pressed) and the name typed into a prompt (nullopt: cancelled).
     std::function<int(const Alert &)> alertRunner;
     std::function<std::optional<QString>(const NamePrompt &)> namePromptRunner;
-    std::function<void()> beep;
 
 signals:
     // The task rows changed (setTasks or setBackground).

@@ -1,5 +1,6 @@
 #include "Korvelo/Navigator/Sidebar.h"
 
+#include "Korvelo/Common/Beep.h"
 #include "Korvelo/Common/FileManager.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
@@ -169,7 +170,7 @@ void Sidebar::setStage(const Project &project, const QString &stage, bool value)
 
 void Sidebar::refuse() const
 {
-    beep ? beep() : QApplication::beep();
+    Beep::sound();
 }
 
 void Sidebar::projectDoubleClicked(int row)

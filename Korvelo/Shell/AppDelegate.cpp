@@ -2,9 +2,9 @@
 
 #include "Korvelo/BackupActivity/BackupActivity.h"
 #include "Korvelo/Common/DarkAppearance.h"
-#include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
+#include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/Shell/ClipboardText.h"
 #include "Korvelo/Shell/NamingVariables.h"
@@ -147,7 +147,7 @@ void AppDelegate::wireNotifications()
     wireTasks();
     Notifications &center = Notifications::center();
     center.observe(
-        MainController::ingested, this,
+        IngestModel::ingested, this,
         [this](const Notification &notification) {
             QStringList folders;
             for (const QVariant &folder : notification.userInfo.value(QStringLiteral("folders")).toList()) {

@@ -1,3 +1,4 @@
+#include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/Navigator/FolderRoots.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
@@ -64,7 +65,7 @@ struct ProjectsPane : testing::Test {
         window->resize(280, 736);
         sidebar = new Sidebar(FolderRoots::findRoots({}, {"Disk", {}, {projects}}).mid(1), nullptr, window.get());
         sidebar->resize(280, 736);
-        sidebar->beep = [this] { ++beeps; };
+        Beep::setListener([this] { ++beeps; });
         sidebar->alertRunner = [this](const Alert &alert) {
             alerts.append(alert);
             return answer;
@@ -76,6 +77,7 @@ struct ProjectsPane : testing::Test {
 
     void TearDown() override
     {
+        Beep::setListener({});
         window.reset();
         Finish::set(true);
     }

@@ -1,3 +1,4 @@
+#include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/Navigator/FavoritesOutline.h"
 #include "Korvelo/Navigator/FolderRoots.h"
@@ -73,7 +74,7 @@ struct Column : testing::Test {
             alerts.append(alert);
             return 0;
         };
-        sidebar->beep = [this] { ++beeps; };
+        Beep::setListener([this] { ++beeps; });
         sidebar->onFolderMoved = [this](const QString &folder, const std::optional<QString> &now) {
             moved.append({folder, now});
         };
@@ -91,6 +92,7 @@ struct Column : testing::Test {
     {
         return std::unique_ptr<QMenu>(sidebar->folderMenu(sidebar->tree(), row(folder)));
     }
+    void TearDown() override { Beep::setListener({}); }
 };
 
 TEST_F(Column, ThreeSelectedFoldersGetTheMenuOfATogetherAction)
