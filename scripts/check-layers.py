@@ -18,8 +18,9 @@ LAYERS = {
                     'Photos', 'Analysis', 'Metadata', 'Metadata/Embedded', 'Metadata/Templates',
                     'Metadata/EditingAids', 'Previews', 'Ingest', 'Projects', 'Selects'],
     'Korvelo': ['Common', 'ContactSheet/Pictures', 'ContactSheet/Library', 'ContactSheet/Grid', 'SheetChrome',
-                'BackupActivity', 'Loupe', 'PreviewWindow', 'IngestModel', 'ProjectPanel', 'Navigator',
-                'SettingsWindow', 'MainWindow', 'Shell'],
+                'BackupActivity', 'Loupe', 'PreviewWindow', 'MetadataWindows', 'IngestModel', 'ProjectSheet',
+                'IngestWindow', 'ProjectPanel', 'Navigator', 'KeyboardShortcuts', 'SettingsWindow', 'MainWindow',
+                'Shell'],
 }
 LAYER_ORDER = list(LAYERS)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
