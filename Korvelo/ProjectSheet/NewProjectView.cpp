@@ -156,10 +156,12 @@ QWidget *NewProjectView::buildBrief()
     connect(copy, &QPushButton::clicked, copy, [copy, prompt] {
         QGuiApplication::clipboard()->setText(prompt);
         copy->setText(QStringLiteral("Copied"));
+        copy->setAccessibleName(copy->text());
     });
     connect(show, &QPushButton::clicked, show, [show, promptText] {
         promptText->setVisible(!promptText->isVisible());
         show->setText(promptText->isVisible() ? QStringLiteral("Hide It") : QStringLiteral("Show It"));
+        show->setAccessibleName(show->text());
     });
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(copy);

@@ -50,7 +50,8 @@ std::optional<QString> projectAlreadyIn(const QString &folder)
 // unplugged drive's folders are never made on the disk beneath it.
 std::optional<QString> makeFolder(const QString &folder, const QString &root)
 {
-    const int error = DurableFolders::make(folder, Volumes::resolved(root));
+    // Both resolved alike: a root reached through a link still holds the folder.
+    const int error = DurableFolders::make(Volumes::resolved(folder), Volumes::resolved(root));
     if (error == 0)
         return std::nullopt;
     return couldNotCreate + SystemError::describe(error);

@@ -208,11 +208,12 @@ TEST_F(NewProjectSheet, AsksForWhatIsMissingAndStopsWhereTheUserStops)
     EXPECT_TRUE(collectionsSent.isEmpty()) << "no collections to make";
 }
 
-TEST_F(NewProjectSheet, CreatesAVideoJobWithItsSortingFolders)
+TEST_F(NewProjectSheet, CreatesAVideoJobWithItsSortingFoldersInAProjectsFolderReachedThroughALink)
 {
+    ASSERT_TRUE(QFile::link(projects, path("Projects link")));
     NewProjectForm form = newForm("Keynote Film", june11);
     form.video = true;
-    form.root = projects;
+    form.root = path("Projects link");
     form.backupOn = false;
     form.delivery = "General Textures\nInterviews";
     auto view = sheet(form);
@@ -220,7 +221,7 @@ TEST_F(NewProjectSheet, CreatesAVideoJobWithItsSortingFolders)
     QSignalSpy created(view.get(), &NewProjectView::created);
     QTest::mouseClick(control<QPushButton>(*view, "Create Project"), Qt::LeftButton);
     ASSERT_EQ(created.count(), 1);
-    const QString folder = projects + "/KeynoteFilm_11-Jun-2025";
+    const QString folder = path("Projects link/KeynoteFilm_11-Jun-2025");
     const std::optional<Project> stored = Project::load(folder);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->video, true);
