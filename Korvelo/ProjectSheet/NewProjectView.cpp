@@ -183,7 +183,7 @@ QWidget *NewProjectView::buildBasics()
     auto *box = new QGroupBox(this);
     box->setAccessibleName(QStringLiteral("Basics"));
     auto *rows = new QFormLayout(box);
-    m_foldersCaption = secondary(caption(QStringLiteral("Folders"), box));
+    m_foldersCaption = secondary(caption(QStringLiteral("Folder layout"), box));
     rows->addRow(m_foldersCaption);
     m_firstDay = new QDateEdit(box);
     m_firstDay->setCalendarPopup(true);

@@ -1,14 +1,17 @@
 #include "tests/Korvelo/ProjectSheet/NewProjectSheetFixture.h"
 
 #include "Korvelo/ProjectSheet/NewProjectPrompts.h"
+#include "tests/support/TestFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -30,7 +33,7 @@ TEST_F(NewProjectSheet, VideoJobsShowTheVideoPromptSortingFoldersAndClipTexts)
     EXPECT_EQ(control<QToolButton>(*view, "Lightroom Collections"), nullptr);
     EXPECT_EQ(control<QGroupBox>(*view, "Folders"), nullptr);
     EXPECT_EQ(control<QGroupBox>(*view, "Lightroom catalogue"), nullptr);
-    EXPECT_TRUE(shown<QLabel>(*view, "Folders").startsWith("Folders: Video \u203A Day 1"));
+    EXPECT_TRUE(shown<QLabel>(*view, "Folder layout").startsWith("Folders: Video \u203A Day 1"));
 
     auto *backupOn = control<QCheckBox>(*view, "Back up every clip as it's copied");
     ASSERT_NE(backupOn, nullptr);
@@ -73,7 +76,21 @@ TEST_F(NewProjectSheet, TheDateStyleAndDatedNameWarning)
     EXPECT_EQ(shown<QLabel>(*view, "Folder"), "Folder: Gala 2025");
 }
 
-TEST_F(NewProjectSheet, AFirstDayPickedByHandOutlivesTheCardGuessAndRepliesMustBeTicked)
+TEST_F(NewProjectSheet, AFirstDayPickedByHandOutlivesTheCardGuess)
+{
+    const QString card = path("EOS_DIGITAL");
+    TestFiles::put(card + "/DCIM/100CANON/IMG_0001.CR3", "raw");
+    Volumes::shared().setFakeMounts({fakeMount("/", "ext4"), fakeMount(card, "tmpfs")});
+    auto view = sheet(newForm("", june11));
+    QSignalSpy looked(view.get(), &NewProjectView::cardsLooked);
+    view->show();
+    control<QDateEdit>(*view, "First day")->setDate(QDate(2025, 7, 2));
+    ASSERT_TRUE(looked.wait());
+    EXPECT_EQ(view->form().firstDay, QDate(2025, 7, 2).startOfDay());
+    EXPECT_TRUE(view->form().dateTouched);
+}
+
+TEST_F(NewProjectSheet, EveryPartFilledInFromAReplyMustBeTickedBeforeCreating)
 {
     auto view = sheet(newForm("", june11));
     view->applyReply({"Spring Gala", QDate(2025, 7, 2).startOfDay(), 2, {"Day 1", "Keynote"}});
