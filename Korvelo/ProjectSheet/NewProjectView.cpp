@@ -293,17 +293,17 @@ QWidget *NewProjectView::buildDelivery()
 
 QWidget *NewProjectView::buildWhereItIs()
 {
-    m_whereItIs = section(QStringLiteral("Where it is"), this);
-    auto *column = new QVBoxLayout(m_whereItIs);
-    m_whereFolder = secondary(caption(QStringLiteral("Project folder"), m_whereItIs));
-    m_whereFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_whereFolder->setText(m_form.editing->folder);
-    m_whereBackup = secondary(caption(QStringLiteral("Backup"), m_whereItIs));
-    const std::optional<QString> &backup = m_form.editing->backupPath;
-    m_whereBackup->setText(backup ? QStringLiteral("Backed up to ") + *backup : QStringLiteral("No backup"));
-    column->addWidget(m_whereFolder);
-    column->addWidget(m_whereBackup);
-    return m_whereItIs;
+    QGroupBox *whereItIs = section(QStringLiteral("Where it is"), this);
+    auto *column = new QVBoxLayout(whereItIs);
+    QLabel *folder = secondary(caption(QStringLiteral("Project folder"), whereItIs));
+    folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    folder->setText(m_form.editing->folder);
+    QLabel *backup = secondary(caption(QStringLiteral("Backup"), whereItIs));
+    const std::optional<QString> &backupPath = m_form.editing->backupPath;
+    backup->setText(backupPath ? QStringLiteral("Backed up to ") + *backupPath : QStringLiteral("No backup"));
+    column->addWidget(folder);
+    column->addWidget(backup);
+    return whereItIs;
 }
 
 QWidget *NewProjectView::buildRoot()
@@ -325,12 +325,12 @@ QWidget *NewProjectView::buildRoot()
 
 QWidget *NewProjectView::buildCatalogue()
 {
-    m_catalogue = section(QStringLiteral("Lightroom catalogue"), this);
-    auto *column = new QVBoxLayout(m_catalogue);
-    QLabel *reason = secondary(caption(QStringLiteral("Why no catalogue"), m_catalogue));
+    QGroupBox *catalogue = section(QStringLiteral("Lightroom catalogue"), this);
+    auto *column = new QVBoxLayout(catalogue);
+    QLabel *reason = secondary(caption(QStringLiteral("Why no catalogue"), catalogue));
     reason->setText(*m_form.catalogUnavailable);
     column->addWidget(reason);
-    return m_catalogue;
+    return catalogue;
 }
 
 QWidget *NewProjectView::buildBackup()

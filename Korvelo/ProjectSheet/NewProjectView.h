@@ -112,7 +112,6 @@ private:
 
     NewProjectForm m_form;
     const Opening m_opening;
-    bool m_shownBefore = false;
 
     FoldingSection *m_brief = nullptr;
     QVBoxLayout *m_replyParts = nullptr;
@@ -140,15 +139,9 @@ private:
     QPlainTextEdit *m_deliveryText = nullptr;
     QLabel *m_deliveryCaption = nullptr;
 
-    QGroupBox *m_whereItIs = nullptr;
-    QLabel *m_whereFolder = nullptr;
-    QLabel *m_whereBackup = nullptr;
-
     QGroupBox *m_rootSection = nullptr;
     FolderRow *m_rootRow = nullptr;
     QLabel *m_rootCreates = nullptr;
-
-    QGroupBox *m_catalogue = nullptr;
 
     QGroupBox *m_backupSection = nullptr;
     QCheckBox *m_backupOn = nullptr;
