@@ -4,6 +4,7 @@
 #include "tests/support/TestFiles.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -107,4 +108,28 @@ TEST_F(CodeReplacementsViewTest, TheSampleUsesTheChosenDelimiterAndMissingFilesA
     EXPECT_EQ(view.trial(), "#code#");
     view.reload();
     EXPECT_EQ(tried(view, "#a#"), "#a#");
+}
+
+TEST_F(CodeReplacementsViewTest, AddFileAppendsTheChosenFilesAndCancelChangesNothing)
+{
+    const QString codes = codeFile("Codes.txt", "h23\tHotel 23\n");
+    CodeReplacementsView view(table, [] {}, true);
+    view.show();
+    const auto addFile = [&] {
+        for (auto *button : view.findChildren<QPushButton *>())
+            if (button->accessibleName() == "Add File")
+                button->click();
+        return view.findChild<QFileDialog *>();
+    };
+    QFileDialog *chooser = addFile();
+    ASSERT_NE(chooser, nullptr);
+    chooser->reject();
+    EXPECT_FALSE(settings.contains(CodeReplacements::filesKey)) << "cancelled: nothing stored";
+
+    chooser = addFile();
+    chooser->setDirectory(folder.path());
+    chooser->selectFile(codes);
+    static_cast<QDialog *>(chooser)->accept(); // as the dialog's own button does
+    EXPECT_EQ(table.files(), QList<CodeReplacements::FileEntry>({{codes, true}}));
+    EXPECT_EQ(tried(view, "=h23="), "Hotel 23");
 }

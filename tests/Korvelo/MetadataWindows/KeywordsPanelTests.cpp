@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
@@ -163,9 +165,18 @@ TEST_F(KeywordsPanelTest, ADropOfPhotosCallsDropOnceWithEveryPath)
 TEST_F(KeywordsPanelTest, ExportsOneKeywordALineAndSaysWhenItCannot)
 {
     open({"bride", "groom"});
+    button("Export…")->click();
+    auto *chooser = panel->findChild<QFileDialog *>();
+    ASSERT_NE(chooser, nullptr);
+    chooser->setDirectory(folder.path());
+    EXPECT_EQ(chooser->findChild<QLineEdit *>("fileNameEdit")->text(), "Keywords.txt") << "the proposed name";
+    static_cast<QDialog *>(chooser)->accept(); // as the dialog's own button does
     const QString path = folder.filePath("Keywords.txt");
+    EXPECT_EQ(TestFiles::contents(path), "bride\ngroom") << "one a line, none after the last";
+    store->setFlat({});
     panel->exportFile(path);
-    EXPECT_EQ(TestFiles::contents(path), "bride\ngroom");
+    EXPECT_EQ(TestFiles::contents(path), "");
+    EXPECT_TRUE(QFileInfo::exists(path));
 
     TmpfsMount mount(1 << 20);
     ASSERT_TRUE(mount.isMounted()) << mount.reason().toStdString();

@@ -7,7 +7,11 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -77,6 +81,23 @@ TEST_F(StructuredPanelTest, ADoubleClickAddsTheKeywordItsSynonymsAndItsPlace)
     QTest::mouseClick(outline()->viewport(), Qt::LeftButton, {}, rings);
     QTest::mouseDClick(outline()->viewport(), Qt::LeftButton, {}, rings);
     EXPECT_EQ(added, QList<Applied>({{{"Rings", "Wedding rings"}, QString("Wedding|Ceremony|Rings"), {}}}));
+}
+
+TEST_F(StructuredPanelTest, PhotosDroppedOnANodeGetWhatChoosingItGives)
+{
+    open(weddingTree);
+    outline()->expandAll();
+    auto *model = static_cast<KeywordTreeModel *>(outline()->model());
+    const QPoint rings = outline()->visualRect(model->indexOf(idOf({"Wedding", "Ceremony", "Rings"}))).center();
+    QMimeData photos;
+    photos.setUrls({QUrl::fromLocalFile("/photos/A.JPG"), QUrl::fromLocalFile("/photos/B.CR3")});
+    QDragEnterEvent enter(rings, Qt::CopyAction, &photos, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(outline()->viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(rings, Qt::CopyAction, &photos, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(outline()->viewport(), &drop);
+    EXPECT_EQ(dropped, QList<Applied>({{{"Rings", "Wedding rings"}, QString("Wedding|Ceremony|Rings"),
+                                        {"/photos/A.JPG", "/photos/B.CR3"}}}));
 }
 
 TEST_F(StructuredPanelTest, ChoosingANodeGivesItsKeywordsAndHierarchy)
