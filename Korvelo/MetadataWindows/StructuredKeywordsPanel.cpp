@@ -57,7 +57,9 @@ StructuredKeywordsPanel::StructuredKeywordsPanel(KeywordStore &store, QWidget *p
         updateButtons();
     });
     connect(&m_store, &KeywordStore::treeChanged, this, &StructuredKeywordsPanel::showTree);
-    connect(&m_store, &KeywordStore::problem, this, &StructuredKeywordsPanel::tell);
+    // The tree only changes from here, so this panel is where its file's troubles are told.
+    connect(&m_store, &KeywordStore::problem, this,
+            [this](const QString &message, const QString &details) { PanelControls::tell(this, message, details); });
 
     auto *create = new QToolButton;
     create->setText(QStringLiteral("Create"));
@@ -188,12 +190,7 @@ void StructuredKeywordsPanel::saveFile(const QString &path)
     try {
         AtomicFile::write(path, StructuredKeywords::serialize(m_store.tree()).toUtf8());
     } catch (const AtomicFile::Failure &failure) {
-        tell(QStringLiteral("The keyword tree couldn't be saved"),
-             failure.sentence() + QLatin1Char('\n') + QDir::toNativeSeparators(path));
+        PanelControls::tell(this, QStringLiteral("The keyword tree couldn't be saved"),
+                            failure.sentence() + QLatin1Char('\n') + QDir::toNativeSeparators(path));
     }
-}
-
-void StructuredKeywordsPanel::tell(const QString &message, const QString &details)
-{
-    PanelControls::tell(this, message, details);
 }

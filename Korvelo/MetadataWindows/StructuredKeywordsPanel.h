@@ -48,7 +48,6 @@ private:
     void showTree();
     std::optional<StructuredKeywords::Choice> choiceFor(const QUuid &id) const;
     void dropOn(const QModelIndex &row, const QStringList &paths);
-    void tell(const QString &message, const QString &details);
     void updateButtons();
 
     KeywordStore &m_store;

@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace {
 
