@@ -3,6 +3,7 @@
 #include "tests/Korvelo/MainWindow/LoupeToolsFixture.h"
 
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/KeyButton.h"
@@ -83,4 +84,46 @@ TEST_F(MainControllerMagnifier, TheEditsDisplayIsStoredAndShownOnEveryControl)
     }
     controller.toggleShowEdits();
     EXPECT_FALSE(MainController::showEditsOn()) << "the toolbar's toggle turns the stored setting";
+}
+
+TEST_F(MainControllerMagnifier, ReleasedBeforeTheFullImageCameTheMagnifierStaysHidden)
+{
+    // The main window's own grid, whose loupe press the controller wired.
+    MainController own;
+    showSheet({1}, {640, 480});
+    own.setLibrary(controller.library());
+    own.grid()->reloadData();
+    own.pipeline()->keepLoupe({url(0)});
+    ASSERT_TRUE(Wait::until([&] { return !own.pipeline()->loupeImage(url(0)).isNull(); }));
+
+    own.grid()->onLoupeBegin(0, {0.5, 0.5});
+    EXPECT_FALSE(own.sheetLoupe()->isHidden());
+    EXPECT_EQ(own.sheetLoupeURL(), url(0));
+    own.grid()->onLoupeEnd();
+    EXPECT_TRUE(own.sheetLoupe()->isHidden());
+    EXPECT_FALSE(own.sheetLoupeURL());
+    // A later request of the same file is answered after the magnifier's own.
+    bool answered = false;
+    own.pipeline()->loadFull(url(0), [&answered](const QImage &) { answered = true; });
+    ASSERT_TRUE(Wait::until([&] { return answered; }));
+    EXPECT_TRUE(own.sheetLoupe()->isHidden());
+    EXPECT_TRUE(own.sheetLoupe()->pictureRect().isEmpty());
+}
+
+TEST_F(MainControllerMagnifier, SwitchingTheEditsDisplayWhileZoomedKeepsTheCentre)
+{
+    showSheet({1}, {640, 480});
+    controller.showLoupe(0);
+    ASSERT_TRUE(Wait::until([&] { return !controller.pipeline()->loupeImage(url(0)).isNull(); }));
+    controller.zoomAmount = 4;
+    controller.zoomIn({0.3, 0.4}, std::nullopt);
+    ASSERT_TRUE(Wait::until([&] { return controller.pipeline()->fullIsFinal(url(0)); }));
+    LoupeView *pane = controller.preview()->pane();
+    const QPointF centre = *pane->zoomCentreFraction();
+
+    controller.setShowEdits(false);
+    ASSERT_TRUE(Wait::until([&] { return controller.pipeline()->fullIsFinal(url(0)); })) << "loaded again";
+    ASSERT_TRUE(pane->zoomed());
+    EXPECT_NEAR(pane->zoomCentreFraction()->x(), centre.x(), 0.001);
+    EXPECT_NEAR(pane->zoomCentreFraction()->y(), centre.y(), 0.001);
 }

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 
 namespace {
@@ -122,4 +123,35 @@ TEST_F(MainControllerReference, ANewLibraryKeepsTheReferenceByItsFileAndForgetsA
     EXPECT_FALSE(controller.referencePhoto()) << "the file is gone from the sheet";
     controller.swapWithReference();
     EXPECT_FALSE(controller.referencePhoto());
+}
+
+TEST_F(MainControllerReference, TheLoupeKeysChooseTheLayoutTheReferenceTheLockAndSwap)
+{
+    showSheet({1, 1, 1});
+    controller.showLoupe(0);
+    const auto press = [&](Qt::Key key, const QString &text) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+        return controller.handleKey(event, preview());
+    };
+    EXPECT_FALSE(press(Qt::Key_Tab, "\t")) << "one pane leaves Tab to the window";
+
+    EXPECT_TRUE(press(Qt::Key_H, "h"));
+    EXPECT_EQ(preview()->layout(), PreviewLayout::Landscapes);
+    EXPECT_EQ(referenceURL(), url(0));
+    controller.showLoupe(2);
+    EXPECT_TRUE(press(Qt::Key_Slash, "/"));
+    EXPECT_EQ(referenceURL(), url(2));
+    EXPECT_TRUE(press(Qt::Key_V, "v"));
+    EXPECT_EQ(preview()->layout(), PreviewLayout::Portraits);
+
+    controller.showLoupe(1);
+    EXPECT_TRUE(press(Qt::Key_Tab, "\t"));
+    EXPECT_EQ(controller.position(), 2);
+    EXPECT_EQ(referenceURL(), url(1));
+
+    for (const bool locked : {false, true}) {
+        EXPECT_TRUE(press(Qt::Key_L, "l"));
+        EXPECT_EQ(preview()->side()->lockScrolling()->isChecked(), locked);
+        EXPECT_EQ(Defaults::standard().boolValue("lockScrolling"), locked);
+    }
 }
