@@ -970,6 +970,8 @@ private:
     // Called by the library for each photo turned.
     void rotated(int index, std::optional<qint64> exif);
     void applyClipping(const QString &url, int segment, const QImage &overlay);
+    // New clipping levels in the settings mark the loupe's picture again.
+    void wireClipping();
 
 
     // ---- Main window, sheet tabs and sessions (members) ----------------------------------

@@ -10,6 +10,7 @@
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
+#include "Platform/Notifications.h"
 
 #include <QtConcurrent/qtconcurrenttask.h>
 
@@ -19,6 +20,18 @@ namespace {
 constexpr int userInitiated = 1;
 
 } // namespace
+
+void MainController::wireClipping()
+{
+    QPointer<MainController> self(this);
+    Notifications::center().observe(
+        ClippingLevels::changed, this,
+        [self](const Notification &) {
+            if (self)
+                self->refreshClipping();
+        },
+        Notifications::Delivery::MainThread);
+}
 
 int MainController::clippingSegment() const
 {

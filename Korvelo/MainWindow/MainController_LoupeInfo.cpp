@@ -43,6 +43,7 @@ PreviewWindow *MainController::preview()
         wirePreview();
         wireLoupe();
         wireReference();
+        wireClipping();
     }
     return m_preview.get();
 }

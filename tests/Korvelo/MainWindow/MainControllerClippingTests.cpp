@@ -1,11 +1,14 @@
 #include "Korvelo/MainWindow/MainController.h"
 
+#include "Korvelo/ContactSheet/Grid/ClippingLevels.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Grid/PMCellView.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/MainWindow/ClippingOverlay.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Platform/Defaults.h"
+#include "Platform/Notifications.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 
 #include <QDir>
@@ -112,4 +115,18 @@ TEST_F(MainControllerClipping, OffHidesTheOverlay)
     refresh();
     EXPECT_TRUE(shown().isNull());
     EXPECT_TRUE(controller.clippingOverlay().isNull());
+}
+
+TEST_F(MainControllerClipping, NewLevelsMarkThePictureAgain)
+{
+    controller.setClippingSegment(ClippingOverlay::highlights);
+    refresh();
+    ASSERT_EQ(shown().pixel(200, 0), 0u);
+    QSignalSpy done(&controller, &MainController::clippingDone);
+    Defaults::standard().setValue(ClippingLevels::highlightKey, qint64(128));
+    Notifications::center().post(ClippingLevels::changed);
+    const bool redone = done.count() > 0 || done.wait(20000);
+    Defaults::standard().remove(ClippingLevels::highlightKey);
+    ASSERT_TRUE(redone);
+    EXPECT_EQ(shown().pixel(200, 0), red);
 }
