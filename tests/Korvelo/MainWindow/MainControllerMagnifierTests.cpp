@@ -14,6 +14,7 @@
 #include "tests/support/Wait.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 
 namespace {
 
@@ -126,4 +127,17 @@ TEST_F(MainControllerMagnifier, SwitchingTheEditsDisplayWhileZoomedKeepsTheCentr
     ASSERT_TRUE(pane->zoomed());
     EXPECT_NEAR(pane->zoomCentreFraction()->x(), centre.x(), 0.001);
     EXPECT_NEAR(pane->zoomCentreFraction()->y(), centre.y(), 0.001);
+}
+
+TEST_F(MainControllerMagnifier, AltCtrlEDuringALoupePressSwitchesTheEditsDisplay)
+{
+    MainController own;
+    const bool before = MainController::showEditsOn();
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, "e");
+    own.grid()->onLoupeKey(&plain);
+    EXPECT_EQ(MainController::showEditsOn(), before) << "other keys belong to the menus";
+    QKeyEvent chord(QEvent::KeyPress, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier, "e");
+    own.grid()->onLoupeKey(&chord);
+    EXPECT_EQ(MainController::showEditsOn(), !before);
+    EXPECT_EQ(own.pipeline()->showEdits(), !before);
 }
