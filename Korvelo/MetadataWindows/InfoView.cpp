@@ -70,6 +70,8 @@ InfoView::InfoView(InfoModel &model, std::function<void()> close, QWidget *paren
     m_pane = makePhotoPane();
     m_before = new PhotoDivider(-1, m_content);
     m_after = new PhotoDivider(+1, m_content);
+    wireDivider(m_before);
+    wireDivider(m_after);
     stack->addWidget(m_content, 1);
 
     stack->addWidget(rule(this));

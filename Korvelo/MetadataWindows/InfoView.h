@@ -75,6 +75,7 @@ private:
     void addButton(QLayout *row, const QString &title, const QKeySequence &key, const QString &help,
                    std::function<void()> action);
     void wire();
+    void wireDivider(PhotoDivider *divider);
 
     void showPhoto();
     void loadPreview();

@@ -104,6 +104,21 @@ QToolButton *InfoView::placementTile(InfoPhotoPlacement placement) const
     return m_tiles.value(int(placements.indexOf(placement)));
 }
 
+// Drags are measured from the width at their start; the width is stored as it changes, so
+// it holds for later windows and runs.
+void InfoView::wireDivider(PhotoDivider *divider)
+{
+    connect(divider, &PhotoDivider::dragStarted, this,
+            [this] { m_dragFrom = photoWidth(m_content->width(), storedWidth()); });
+    connect(divider, &PhotoDivider::dragged, this, [this, divider](int distance) {
+        const int start = m_dragFrom.value_or(photoWidth(m_content->width(), storedWidth()));
+        const int wanted = start + divider->sign() * distance;
+        setStoredWidth(std::max(minimumPhoto, std::min(m_content->width() - fieldsRoom, wanted)));
+    });
+    connect(divider, &PhotoDivider::dragEnded, this, [this] { m_dragFrom.reset(); });
+    connect(divider, &PhotoDivider::doubleClicked, this, [this] { setStoredWidth(0); });
+}
+
 QList<PhotoDivider *> InfoView::dividers() const
 {
     QList<PhotoDivider *> shown;
