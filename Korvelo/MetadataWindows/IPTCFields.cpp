@@ -78,7 +78,7 @@ void IPTCFields::setValues(const Values &values)
     const Values before = std::exchange(m_values, values);
     for (auto row = m_rows.constBegin(); row != m_rows.constEnd(); ++row)
         if (before.value(row.key()) != m_values.value(row.key()))
-            show(row.key());
+            showValue(row.key());
 }
 
 // Only the strip changes: the Info window moves it with every step of a divider drag.
@@ -207,7 +207,7 @@ void IPTCFields::rebuild()
     }
     static_cast<QBoxLayout *>(QWidget::layout())->addWidget(m_columns);
     for (const QString &field : m_rows.keys()) {
-        show(field);
+        showValue(field);
         showFiller(field);
     }
 }
@@ -246,7 +246,7 @@ void IPTCFields::edited(const QString &field, const QString &text)
         showParsedDate(field);
 }
 
-void IPTCFields::show(const QString &field)
+void IPTCFields::showValue(const QString &field)
 {
     const Row row = m_rows.value(field);
     const QString text = m_values.value(field);

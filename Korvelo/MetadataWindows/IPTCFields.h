@@ -122,7 +122,7 @@ private:
     QComboBox *makeCaptionMode();
     QComboBox *makeDataMining(const QString &field);
     void edited(const QString &field, const QString &text);
-    void show(const QString &field);
+    void showValue(const QString &field);
     void showChoice(QComboBox *choice, const QString &value);
     void showFiller(const QString &field);
     void showParsedDate(const QString &field);

@@ -159,7 +159,7 @@ QWidget *IPTCFields::makeEditor(const FieldLayout::Item &item, Row &row)
                 return;
             if (const std::optional<QString> text = filler->value()) {
                 m_values.insert(field, *text);
-                show(field);
+                showValue(field);
                 emit valueFilled(field, *text);
             }
         });

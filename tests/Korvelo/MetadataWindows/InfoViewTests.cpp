@@ -3,6 +3,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
 
+#include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/Common/SnapshotMenu.h"
 #include "Korvelo/Common/VariablesMenu.h"
 #include "Korvelo/MetadataWindows/CullPrefsRow.h"
@@ -23,7 +24,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -41,18 +41,19 @@ protected:
         InfoSheetTest::TearDown();
     }
 
-    // The window on the sheet's photos, `width` wide and 720 high, shown.
+    // The window on the sheet's photos as the main window opens it, `width` wide and 720
+    // high, shown.
     void openView(int width = 1080, QList<int> positions = {})
     {
+        window.reset();
         model = openModel(positions);
-        window = std::make_unique<QWidget>();
-        auto *stack = new QVBoxLayout(window.get());
-        stack->setContentsMargins(0, 0, 0, 0);
-        stack->setSizeConstraint(QLayout::SetNoConstraint);
-        view = new InfoView(*model, [this] { ++closes; }, window.get());
-        stack->addWidget(view);
-        window->resize(width, 720);
-        window->show();
+        view = new InfoView(*model, [this] {
+            ++closes;
+            window->close();
+        });
+        window = std::make_unique<HostedWindow>(QStringLiteral("Metadata (IPTC) Info"), QSize(width, 720),
+                                                QStringLiteral("KVInfo"), view);
+        window->showWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
@@ -106,7 +107,7 @@ protected:
     }
 
     std::unique_ptr<InfoModel> model;
-    std::unique_ptr<QWidget> window;
+    std::unique_ptr<HostedWindow> window;
     InfoView *view = nullptr;
     int closes = 0;
 };
@@ -344,6 +345,26 @@ TEST_F(InfoViewTest, OnePhotoHasNoSaveToAllAndNoUploadWithoutTheAction)
     press("Save");
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(valuesOf("IMG_2").value(caption), "Alone");
+}
+
+TEST_F(InfoViewTest, AReopenedWindowComesBackAtItsStoredFrameDarkUnderALightTheme)
+{
+    makePhotos();
+    const QPalette theme = QApplication::palette();
+    QApplication::setPalette(QPalette(QColor(236, 236, 236)));
+    openView();
+    window->setGeometry(60, 70, 1200, 760);
+    press("Cancel");
+    Defaults::standard().sync();
+    const Defaults restarted(Defaults::standard().filePath());
+    EXPECT_TRUE(restarted.dataValue("KVInfo").has_value()) << "the frame is on disk for the next run";
+
+    openView();
+    EXPECT_EQ(window->geometry(), QRect(60, 70, 1200, 760));
+    const QImage shot = window->grab().toImage();
+    QApplication::setPalette(theme);
+    EXPECT_LT(shot.pixelColor(5, 5).lightness(), 80) << "the header";
+    EXPECT_LT(shot.pixelColor(5, shot.height() - 5).lightness(), 80) << "the button area";
 }
 
 } // namespace
