@@ -341,10 +341,33 @@ TEST_F(InfoViewTest, OnePhotoHasNoSaveToAllAndNoUploadWithoutTheAction)
     EXPECT_EQ(view->button("Save to All 1"), nullptr);
     EXPECT_EQ(view->button("Save, Upload & Next ▶"), nullptr);
     EXPECT_EQ(view->button("Copy")->toolTip(), "Copies every field of this photo (Ctrl+Shift+C)");
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     type(caption, "Alone");
-    press("Save");
+    // Ctrl+Return saves and closes from inside the caption box, which takes Return itself.
+    QTest::keyClick(view->fields()->editor(caption), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(valuesOf("IMG_2").value(caption), "Alone");
+}
+
+TEST_F(InfoViewTest, SaveUploadAndNextUploadsTheSavedPhotoThenMoves)
+{
+    makePhotos();
+    QList<int> uploaded;
+    model = openModel();
+    model->upload = [&](int index) {
+        // The photo's write is queued before the upload is asked for.
+        EXPECT_EQ(valuesOf("IMG_1").value(caption), "Sent");
+        uploaded.append(index);
+    };
+    view = new InfoView(*model, [] {});
+    window = std::make_unique<HostedWindow>(QStringLiteral("Metadata (IPTC) Info"), QSize(1400, 720),
+                                            QStringLiteral("KVInfo"), view);
+    window->showWindow();
+    type(caption, "Sent");
+    press("Save, Upload & Next ▶");
+    EXPECT_EQ(uploaded, QList<int>{indexOf(*library, "IMG_1.CR3")});
+    EXPECT_EQ(model->k(), 1);
 }
 
 TEST_F(InfoViewTest, AReopenedWindowComesBackAtItsStoredFrameDarkUnderALightTheme)
