@@ -23,12 +23,6 @@ namespace {
 
 constexpr int columnSpacing = 14;
 constexpr int rowSpacing = 6;
-const QString groupPrefix = QStringLiteral("group:");
-
-bool isGroup(const QString &id)
-{
-    return id.startsWith(groupPrefix);
-}
 
 } // namespace
 
@@ -196,7 +190,7 @@ void IPTCFields::rebuild()
     columns->addWidget(makeColumn(0), 1, Qt::AlignTop);
     const QList<FieldLayout::Item> right = m_layout.column(1);
     const bool rightHasFields = std::any_of(right.begin(), right.end(), [](const FieldLayout::Item &item) {
-        return item.visible && !isGroup(item.id);
+        return item.visible && !item.isGroup();
     });
     if (rightHasFields) {
         m_gapStrip = new QWidget(m_columns);
@@ -221,7 +215,7 @@ QWidget *IPTCFields::makeColumn(int column)
     for (const FieldLayout::Item &item : m_layout.column(column)) {
         if (!item.visible)
             continue;
-        if (isGroup(item.id))
+        if (item.isGroup())
             stack->addWidget(new SectionBar(item.title.value_or(QString()), widget));
         else
             stack->addWidget(makeRow(item));
