@@ -181,9 +181,8 @@ QWidget *KeyboardShortcutsView::setsRow()
     m_saveSet->setEnabled(false);
 
     connect(m_chosenSet, &QComboBox::currentIndexChanged, this, [this] {
-        const bool chosen = !m_chosenSet->currentData().toString().isEmpty();
-        m_useSet->setEnabled(chosen);
-        m_deleteSet->setEnabled(chosen);
+        m_chosen = m_chosenSet->currentData().toString();
+        refreshSets();
     });
     connect(m_setName, &QLineEdit::textChanged, this,
             [this](const QString &name) { m_saveSet->setEnabled(!name.trimmed().isEmpty()); });
@@ -198,7 +197,6 @@ QWidget *KeyboardShortcutsView::setsRow()
     layout->addStretch(1);
     layout->addWidget(m_setName);
     layout->addWidget(m_saveSet);
-    refreshSets();
     return row;
 }
 
@@ -283,20 +281,21 @@ void KeyboardShortcutsView::refresh()
         row.shortcut->setText(recorded ? tr("Type the keys…") : key ? key->text() : QStringLiteral("–"));
         setTint(*row.shortcut, recorded ? accentTint : overridden ? orangeTint : QString());
     }
+    refreshSets();
 }
 
 void KeyboardShortcutsView::refreshSets()
 {
-    const QString chosen = m_chosenSet->currentData().toString();
     const QSignalBlocker quiet(m_chosenSet);
     m_chosenSet->clear();
     m_chosenSet->addItem(tr("Choose…"), QString());
     for (const QString &name : MenuShortcuts::sets().keys())
         m_chosenSet->addItem(name, name);
-    m_chosenSet->setCurrentIndex(std::max(0, m_chosenSet->findData(chosen)));
-    const bool isChosen = m_chosenSet->currentIndex() > 0;
-    m_useSet->setEnabled(isChosen);
-    m_deleteSet->setEnabled(isChosen);
+    // A chosen set that is gone shows as none chosen, and stays chosen for Use, which
+    // then does nothing.
+    m_chosenSet->setCurrentIndex(std::max(0, m_chosenSet->findData(m_chosen)));
+    m_useSet->setEnabled(!m_chosen.isEmpty());
+    m_deleteSet->setEnabled(!m_chosen.isEmpty());
 }
 
 void KeyboardShortcutsView::startRecording(const QString &path)
@@ -351,23 +350,22 @@ void KeyboardShortcutsView::setNote(std::optional<QString> note)
 
 void KeyboardShortcutsView::useSet()
 {
-    const QString name = m_chosenSet->currentData().toString();
     const QMap<QString, QVariantMap> sets = MenuShortcuts::sets();
-    if (!sets.contains(name))
+    if (!sets.contains(m_chosen))
         return;
-    Defaults::standard().setValue(MenuShortcuts::overridesSetting, sets.value(name));
+    Defaults::standard().setValue(MenuShortcuts::overridesSetting, sets.value(m_chosen));
     MenuShortcuts::apply(m_menu);
-    setNote(tr("Using ") + quoted(name) + QStringLiteral("."));
+    setNote(tr("Using ") + quoted(m_chosen) + QStringLiteral("."));
     refresh();
 }
 
 void KeyboardShortcutsView::deleteSet()
 {
     QMap<QString, QVariantMap> sets = MenuShortcuts::sets();
-    sets.remove(m_chosenSet->currentData().toString());
+    sets.remove(m_chosen);
     storeSets(sets);
-    m_chosenSet->setCurrentIndex(0);
-    refreshSets();
+    m_chosen.clear();
+    refresh();
 }
 
 void KeyboardShortcutsView::saveSet()
@@ -378,10 +376,10 @@ void KeyboardShortcutsView::saveSet()
     QMap<QString, QVariantMap> sets = MenuShortcuts::sets();
     sets.insert(name, MenuShortcuts::overrides());
     storeSets(sets);
-    refreshSets();
-    m_chosenSet->setCurrentIndex(m_chosenSet->findData(name));
+    m_chosen = name;
     m_setName->clear();
     setNote(tr("Saved ") + quoted(name) + QStringLiteral("."));
+    refresh();
 }
 
 void KeyboardShortcutsView::resetAll()
@@ -404,7 +402,7 @@ void KeyboardShortcutsView::keyPressEvent(QKeyEvent *event)
     // Return presses Done, as a window's default button, when no field took it.
     const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (m_done && returnKey && !(event->modifiers() & ~Qt::KeypadModifier)) {
-        m_done->animateClick();
+        m_done->click();
         return;
     }
     QWidget::keyPressEvent(event);

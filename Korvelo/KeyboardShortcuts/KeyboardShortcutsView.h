@@ -94,6 +94,8 @@ private:
     std::optional<QString> m_recording;
     std::unique_ptr<KeyRecorder> m_monitor;
     std::optional<QString> m_note;
+    // The set chosen in the picker; empty for none.
+    QString m_chosen;
 
     QLineEdit *m_search = nullptr;
     QWidget *m_rowsHolder = nullptr;
