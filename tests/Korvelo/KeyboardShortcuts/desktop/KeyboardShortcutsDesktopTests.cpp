@@ -1,0 +1,126 @@
+// The Keyboard Shortcuts window beside a main window with its menu bar, in a real X
+// server: keys travel the whole way (shortcut map, windows, widgets), so a recorded
+// shortcut must be kept from the menu while it is recorded and then run its new command.
+#include "Korvelo/KeyboardShortcuts/KeyboardShortcutsView.h"
+
+#include "Korvelo/KeyboardShortcuts/MenuShortcuts.h"
+#include "Platform/Defaults.h"
+#include "tests/Korvelo/KeyboardShortcuts/ShortcutsMenu.h"
+
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class KeyboardShortcutsDesktop : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Defaults::standard().remove(MenuShortcuts::overridesSetting);
+        Defaults::standard().remove(MenuShortcuts::setsSetting);
+        main.setMenuBar(bar);
+        MenuShortcuts::apply(bar);
+        for (const QString &path : ShortcutsMenu::paths())
+            QObject::connect(ShortcutsMenu::item(*bar, path), &QAction::triggered, [this, path] { ran.append(path); });
+        main.resize(800, 500);
+        main.show();
+        view.setWindowTitle(QStringLiteral("Keyboard Shortcuts"));
+        view.resize(760, 560);
+        view.show();
+        activate(view);
+    }
+
+    static void activate(QWidget &window)
+    {
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    template<typename T = QPushButton>
+    T *named(const QString &name)
+    {
+        for (T *control : view.findChildren<T *>()) {
+            if (control->accessibleName() == name)
+                return control;
+        }
+        ADD_FAILURE() << "no control named " << name.toStdString();
+        return nullptr;
+    }
+    void click(const QString &name) { QTest::mouseClick(named(name), Qt::LeftButton); }
+    void record(const QString &path) { click(QStringLiteral("Shortcut of ") + path); }
+    // A key as the windowing system delivers it to the active window.
+    static void type(QWidget &window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(window.windowHandle(), key, modifiers);
+    }
+
+    QMainWindow main;
+    QMenuBar *bar = ShortcutsMenu::build().release();
+    KeyboardShortcutsView view{bar, [this] { view.close(); }, true};
+    QStringList ran;
+};
+
+TEST_F(KeyboardShortcutsDesktop, ARecordedShortcutRunsItsNewCommand)
+{
+    record(ShortcutsMenu::keywordsPath);
+    type(view, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+
+    EXPECT_TRUE(ran.isEmpty()) << ran.join(u',').toStdString();
+    EXPECT_EQ(view.note(), QStringLiteral("Ctrl+Alt+K was on “Image › Structured Keywords Panel...”; that one has no shortcut now."));
+    EXPECT_EQ(named(QStringLiteral("Shortcut of ") + ShortcutsMenu::structuredPath)->text(), QStringLiteral("–"));
+
+    activate(main);
+    type(main, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(ran, QStringList{ShortcutsMenu::keywordsPath});
+}
+
+TEST_F(KeyboardShortcutsDesktop, LoneKeysAreRefusedAndEscapeLeavesEverythingAsItWas)
+{
+    record(ShortcutsMenu::exportPath);
+    type(view, Qt::Key_X);
+    EXPECT_EQ(view.note(), QStringLiteral("Add Ctrl, Alt or Meta: single keys are kept for culling."));
+    EXPECT_EQ(view.recording(), ShortcutsMenu::exportPath);
+
+    type(view, Qt::Key_Escape);
+
+    EXPECT_EQ(view.recording(), std::nullopt);
+    EXPECT_EQ(view.note(), KeyboardShortcutsView::singleKeyNote());
+    EXPECT_TRUE(ran.isEmpty()) << ran.join(u',').toStdString();
+    EXPECT_FALSE(Defaults::standard().contains(MenuShortcuts::overridesSetting));
+    activate(main);
+    type(main, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    type(main, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(ran, (QStringList{ShortcutsMenu::exportPath, ShortcutsMenu::structuredPath}));
+}
+
+TEST_F(KeyboardShortcutsDesktop, ASavedSetIsUsedAgainAfterResettingAll)
+{
+    record(ShortcutsMenu::keywordsPath);
+    type(view, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    auto *name = named<QLineEdit>(QStringLiteral("Set name"));
+    QTest::mouseClick(name, Qt::LeftButton);
+    QTest::keyClicks(name, QStringLiteral("Captioning"));
+    click(QStringLiteral("Save as Set"));
+    click(QStringLiteral("Reset All to Korvelo's"));
+
+    activate(main);
+    type(main, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(ran, QStringList{ShortcutsMenu::structuredPath});
+
+    activate(view);
+    click(QStringLiteral("Use This Set"));
+    EXPECT_EQ(view.note(), QStringLiteral("Using “Captioning”."));
+    activate(main);
+    type(main, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(ran, (QStringList{ShortcutsMenu::structuredPath, ShortcutsMenu::keywordsPath}));
+
+    activate(view);
+    type(view, Qt::Key_Return);
+    EXPECT_FALSE(view.isVisible());
+}
+
+} // namespace
