@@ -229,7 +229,9 @@ KeyboardShortcutsView::Row KeyboardShortcutsView::makeRow(const QString &path)
     row.reset->setFlat(true);
     row.reset->setCursor(Qt::PointingHandCursor);
     row.reset->setFont(captionFont(*this));
-    row.reset->setForegroundRole(QPalette::Link);
+    QPalette linkPalette = row.reset->palette();
+    linkPalette.setColor(QPalette::ButtonText, linkPalette.color(QPalette::Link));
+    row.reset->setPalette(linkPalette);
     row.reset->setAutoDefault(false);
     row.shortcut = new QPushButton(row.widget);
     row.shortcut->setAccessibleName(tr("Shortcut of %1").arg(path));
