@@ -1,9 +1,11 @@
-// The Keyboard Shortcuts window beside a main window with its menu bar, in a real X
+// The Keyboard Shortcuts panel beside the main window with its menu bar, in a real X
 // server: keys travel the whole way (shortcut map, windows, widgets), so a recorded
 // shortcut must be kept from the menu while it is recorded and then run its new command.
 #include "Korvelo/KeyboardShortcuts/KeyboardShortcutsView.h"
 
+#include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/KeyboardShortcuts/MenuShortcuts.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/KeyboardShortcuts/ShortcutsMenu.h"
 
@@ -27,13 +29,13 @@ protected:
         MenuShortcuts::apply(bar);
         for (const QString &path : ShortcutsMenu::paths())
             QObject::connect(ShortcutsMenu::item(*bar, path), &QAction::triggered, [this, path] { ran.append(path); });
-        main.resize(800, 500);
         main.show();
-        view.setWindowTitle(QStringLiteral("Keyboard Shortcuts"));
-        view.resize(760, 560);
-        view.show();
-        activate(view);
+        controller.showShortcuts();
+        panel = controller.panels.value(QStringLiteral("shortcuts"));
+        ASSERT_TRUE(panel);
+        activate(*panel);
     }
+    void TearDown() override { Defaults::standard().remove(QStringLiteral("KVshortcuts")); }
 
     static void activate(QWidget &window)
     {
@@ -43,7 +45,7 @@ protected:
     template<typename T = QPushButton>
     T *named(const QString &name)
     {
-        for (T *control : view.findChildren<T *>()) {
+        for (T *control : panel->findChildren<T *>()) {
             if (control->accessibleName() == name)
                 return control;
         }
@@ -58,19 +60,32 @@ protected:
         QTest::keyClick(window.windowHandle(), key, modifiers);
     }
 
-    QMainWindow main;
+    KeyboardShortcutsView &view() const { return *static_cast<KeyboardShortcutsView *>(panel->view()); }
+
+    MainController controller;
+    QMainWindow &main = *controller.window();
     QMenuBar *bar = ShortcutsMenu::build().release();
-    KeyboardShortcutsView view{bar, [this] { view.close(); }, true};
+    QPointer<HostedWindow> panel;
     QStringList ran;
 };
+
+TEST_F(KeyboardShortcutsDesktop, ThePanelIsKeptUnderItsKey)
+{
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("Keyboard Shortcuts"));
+    EXPECT_EQ(panel->autosaveName(), QStringLiteral("KVshortcuts"));
+    controller.showShortcuts();
+    EXPECT_EQ(controller.panels.value(QStringLiteral("shortcuts")), panel);
+    click(QStringLiteral("Done"));
+    EXPECT_FALSE(controller.panels.contains(QStringLiteral("shortcuts")));
+}
 
 TEST_F(KeyboardShortcutsDesktop, ARecordedShortcutRunsItsNewCommand)
 {
     record(ShortcutsMenu::keywordsPath);
-    type(view, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    type(*panel, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
 
     EXPECT_TRUE(ran.isEmpty()) << ran.join(u',').toStdString();
-    EXPECT_EQ(view.note(), QStringLiteral("Ctrl+Alt+K was on “Image › Structured Keywords Panel...”; that one has no shortcut now."));
+    EXPECT_EQ(view().note(), QStringLiteral("Ctrl+Alt+K was on “Image › Structured Keywords Panel...”; that one has no shortcut now."));
     EXPECT_EQ(named(QStringLiteral("Shortcut of ") + ShortcutsMenu::structuredPath)->text(), QStringLiteral("–"));
 
     activate(main);
@@ -81,14 +96,14 @@ TEST_F(KeyboardShortcutsDesktop, ARecordedShortcutRunsItsNewCommand)
 TEST_F(KeyboardShortcutsDesktop, LoneKeysAreRefusedAndEscapeLeavesEverythingAsItWas)
 {
     record(ShortcutsMenu::exportPath);
-    type(view, Qt::Key_X);
-    EXPECT_EQ(view.note(), QStringLiteral("Add Ctrl, Alt or Meta: single keys are kept for culling."));
-    EXPECT_EQ(view.recording(), ShortcutsMenu::exportPath);
+    type(*panel, Qt::Key_X);
+    EXPECT_EQ(view().note(), QStringLiteral("Add Ctrl, Alt or Meta: single keys are kept for culling."));
+    EXPECT_EQ(view().recording(), ShortcutsMenu::exportPath);
 
-    type(view, Qt::Key_Escape);
+    type(*panel, Qt::Key_Escape);
 
-    EXPECT_EQ(view.recording(), std::nullopt);
-    EXPECT_EQ(view.note(), KeyboardShortcutsView::singleKeyNote());
+    EXPECT_EQ(view().recording(), std::nullopt);
+    EXPECT_EQ(view().note(), KeyboardShortcutsView::singleKeyNote());
     EXPECT_TRUE(ran.isEmpty()) << ran.join(u',').toStdString();
     EXPECT_FALSE(Defaults::standard().contains(MenuShortcuts::overridesSetting));
     activate(main);
@@ -100,7 +115,7 @@ TEST_F(KeyboardShortcutsDesktop, LoneKeysAreRefusedAndEscapeLeavesEverythingAsIt
 TEST_F(KeyboardShortcutsDesktop, ASavedSetIsUsedAgainAfterResettingAll)
 {
     record(ShortcutsMenu::keywordsPath);
-    type(view, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    type(*panel, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     auto *name = named<QLineEdit>(QStringLiteral("Set name"));
     QTest::mouseClick(name, Qt::LeftButton);
     QTest::keyClicks(name, QStringLiteral("Captioning"));
@@ -111,16 +126,16 @@ TEST_F(KeyboardShortcutsDesktop, ASavedSetIsUsedAgainAfterResettingAll)
     type(main, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(ran, QStringList{ShortcutsMenu::structuredPath});
 
-    activate(view);
+    activate(*panel);
     click(QStringLiteral("Use This Set"));
-    EXPECT_EQ(view.note(), QStringLiteral("Using “Captioning”."));
+    EXPECT_EQ(view().note(), QStringLiteral("Using “Captioning”."));
     activate(main);
     type(main, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(ran, (QStringList{ShortcutsMenu::structuredPath, ShortcutsMenu::keywordsPath}));
 
-    activate(view);
-    type(view, Qt::Key_Return);
-    EXPECT_FALSE(view.isVisible());
+    activate(*panel);
+    type(*panel, Qt::Key_Return);
+    EXPECT_FALSE(controller.panels.contains(QStringLiteral("shortcuts")));
 }
 
 } // namespace
