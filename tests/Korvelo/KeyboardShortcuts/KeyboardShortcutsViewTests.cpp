@@ -4,7 +4,7 @@
 
 #include "Korvelo/KeyboardShortcuts/MenuShortcuts.h"
 #include "Platform/Defaults.h"
-#include "tests/Korvelo/KeyboardShortcuts/ShortcutsMenu.h"
+#include "tests/Korvelo/KeyboardShortcuts/BuiltMenu.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -13,6 +13,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -25,8 +27,9 @@ protected:
     {
         Defaults::standard().remove(MenuShortcuts::overridesSetting);
         Defaults::standard().remove(MenuShortcuts::setsSetting);
-        MenuShortcuts::apply(bar.get());
-        view = std::make_unique<KeyboardShortcutsView>(bar.get(), [this] { ++closed; }, true);
+        built.emplace();
+        bar = &built->bar();
+        view = std::make_unique<KeyboardShortcutsView>(bar, [this] { ++closed; }, true);
         view->resize(760, 560);
         view->show();
     }
@@ -47,29 +50,30 @@ protected:
     QString tint(const QString &path) const { return shortcutButton(path)->property("tint").toString(); }
     void record(const QString &path) { QTest::mouseClick(shortcutButton(path), Qt::LeftButton); }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(view.get(), key, modifiers); }
-    QKeySequence laid(const QString &path) const { return ShortcutsMenu::item(*bar, path)->shortcut(); }
+    QKeySequence laid(const QString &path) const { return BuiltMenu::item(*bar, path)->shortcut(); }
 
-    std::unique_ptr<QMenuBar> bar = ShortcutsMenu::build();
+    std::optional<BuiltMenu::Delegate> built;
+    QMenuBar *bar = nullptr;
     std::unique_ptr<KeyboardShortcutsView> view;
     int closed = 0;
 };
 
 TEST_F(KeyboardShortcutsViewTest, ListsEveryCommandWithItsShortcut)
 {
-    EXPECT_EQ(label(ShortcutsMenu::structuredPath), QStringLiteral("Ctrl+Alt+K"));
-    EXPECT_EQ(label(ShortcutsMenu::fivePath), QStringLiteral("Meta+5"));
-    EXPECT_EQ(label(ShortcutsMenu::keywordsPath), QStringLiteral("–"));
-    EXPECT_FALSE(resetButton(ShortcutsMenu::structuredPath)->isVisible());
-    EXPECT_EQ(tint(ShortcutsMenu::structuredPath), QString());
+    EXPECT_EQ(label(BuiltMenu::structuredPath), QStringLiteral("Ctrl+Alt+K"));
+    EXPECT_EQ(label(BuiltMenu::fivePath), QStringLiteral("Meta+5"));
+    EXPECT_EQ(label(BuiltMenu::findKeywordsPath), QStringLiteral("–"));
+    EXPECT_FALSE(resetButton(BuiltMenu::structuredPath)->isVisible());
+    EXPECT_EQ(tint(BuiltMenu::structuredPath), QString());
 }
 
 TEST_F(KeyboardShortcutsViewTest, ARecordedShortcutIsTakenFromTheCommandThatHadIt)
 {
     int structuredRuns = 0;
-    QObject::connect(ShortcutsMenu::item(*bar, ShortcutsMenu::structuredPath), &QAction::triggered, [&] { ++structuredRuns; });
-    record(ShortcutsMenu::keywordsPath);
-    EXPECT_EQ(label(ShortcutsMenu::keywordsPath), QStringLiteral("Type the keys…"));
-    EXPECT_EQ(tint(ShortcutsMenu::keywordsPath), QStringLiteral("accent"));
+    QObject::connect(BuiltMenu::item(*bar, BuiltMenu::structuredPath), &QAction::triggered, [&] { ++structuredRuns; });
+    record(BuiltMenu::findKeywordsPath);
+    EXPECT_EQ(label(BuiltMenu::findKeywordsPath), QStringLiteral("Type the keys…"));
+    EXPECT_EQ(tint(BuiltMenu::findKeywordsPath), QStringLiteral("accent"));
 
     press(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
 
@@ -77,80 +81,80 @@ TEST_F(KeyboardShortcutsViewTest, ARecordedShortcutIsTakenFromTheCommandThatHadI
     EXPECT_EQ(view->recording(), std::nullopt);
     EXPECT_EQ(view->note(), QStringLiteral("Ctrl+Alt+K was on “Image › Structured Keywords Panel...”; that one has no shortcut now."));
     EXPECT_EQ(named<QLabel>(QStringLiteral("Note"))->text(), view->note());
-    EXPECT_EQ(label(ShortcutsMenu::keywordsPath), QStringLiteral("Ctrl+Alt+K"));
-    EXPECT_EQ(label(ShortcutsMenu::structuredPath), QStringLiteral("–"));
-    EXPECT_EQ(tint(ShortcutsMenu::structuredPath), QStringLiteral("orange"));
-    EXPECT_TRUE(resetButton(ShortcutsMenu::structuredPath)->isVisible());
-    EXPECT_EQ(laid(ShortcutsMenu::keywordsPath), QKeySequence(QStringLiteral("Ctrl+Alt+K")));
+    EXPECT_EQ(label(BuiltMenu::findKeywordsPath), QStringLiteral("Ctrl+Alt+K"));
+    EXPECT_EQ(label(BuiltMenu::structuredPath), QStringLiteral("–"));
+    EXPECT_EQ(tint(BuiltMenu::structuredPath), QStringLiteral("orange"));
+    EXPECT_TRUE(resetButton(BuiltMenu::structuredPath)->isVisible());
+    EXPECT_EQ(laid(BuiltMenu::findKeywordsPath), QKeySequence(QStringLiteral("Ctrl+Alt+K")));
 
-    QTest::mouseClick(resetButton(ShortcutsMenu::structuredPath), Qt::LeftButton);
-    EXPECT_EQ(label(ShortcutsMenu::structuredPath), QStringLiteral("Ctrl+Alt+K"));
-    EXPECT_FALSE(resetButton(ShortcutsMenu::structuredPath)->isVisible());
+    QTest::mouseClick(resetButton(BuiltMenu::structuredPath), Qt::LeftButton);
+    EXPECT_EQ(label(BuiltMenu::structuredPath), QStringLiteral("Ctrl+Alt+K"));
+    EXPECT_FALSE(resetButton(BuiltMenu::structuredPath)->isVisible());
 }
 
 TEST_F(KeyboardShortcutsViewTest, KeysWithoutCtrlAltOrMetaAreRefusedAndRecordingGoesOn)
 {
-    record(ShortcutsMenu::exportPath);
+    record(BuiltMenu::emailPath);
     for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
         press(Qt::Key_X, modifiers);
         EXPECT_EQ(view->note(), QStringLiteral("Add Ctrl, Alt or Meta: single keys are kept for culling."));
-        EXPECT_EQ(view->recording(), ShortcutsMenu::exportPath);
-        EXPECT_EQ(label(ShortcutsMenu::exportPath), QStringLiteral("Type the keys…"));
+        EXPECT_EQ(view->recording(), BuiltMenu::emailPath);
+        EXPECT_EQ(label(BuiltMenu::emailPath), QStringLiteral("Type the keys…"));
     }
     // A modifier pressed on its way to a shortcut is no key of its own.
     press(Qt::Key_Control, Qt::ControlModifier);
-    EXPECT_EQ(view->recording(), ShortcutsMenu::exportPath);
+    EXPECT_EQ(view->recording(), BuiltMenu::emailPath);
     EXPECT_TRUE(MenuShortcuts::overrides().isEmpty());
 }
 
 TEST_F(KeyboardShortcutsViewTest, EscapeCancelsLeavingShortcutsAndNoteAlone)
 {
-    record(ShortcutsMenu::exportPath);
+    record(BuiltMenu::emailPath);
     press(Qt::Key_X);
     press(Qt::Key_Escape, Qt::ControlModifier);
 
     EXPECT_EQ(view->recording(), std::nullopt);
     EXPECT_EQ(view->note(), KeyboardShortcutsView::singleKeyNote());
-    EXPECT_EQ(label(ShortcutsMenu::exportPath), QStringLiteral("Ctrl+Shift+E"));
+    EXPECT_EQ(label(BuiltMenu::emailPath), QStringLiteral("Ctrl+Shift+E"));
     EXPECT_FALSE(Defaults::standard().contains(MenuShortcuts::overridesSetting));
     // The recorder is gone: keys reach the view again.
     press(Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(label(ShortcutsMenu::exportPath), QStringLiteral("Ctrl+Shift+E"));
+    EXPECT_EQ(label(BuiltMenu::emailPath), QStringLiteral("Ctrl+Shift+E"));
 }
 
 TEST_F(KeyboardShortcutsViewTest, BackspaceAloneClearsWithCtrlItIsAShortcut)
 {
-    record(ShortcutsMenu::exportPath);
+    record(BuiltMenu::emailPath);
     press(Qt::Key_Backspace);
-    EXPECT_EQ(label(ShortcutsMenu::exportPath), QStringLiteral("–"));
-    EXPECT_EQ(tint(ShortcutsMenu::exportPath), QStringLiteral("orange"));
-    EXPECT_TRUE(resetButton(ShortcutsMenu::exportPath)->isVisible());
-    EXPECT_TRUE(laid(ShortcutsMenu::exportPath).isEmpty());
+    EXPECT_EQ(label(BuiltMenu::emailPath), QStringLiteral("–"));
+    EXPECT_EQ(tint(BuiltMenu::emailPath), QStringLiteral("orange"));
+    EXPECT_TRUE(resetButton(BuiltMenu::emailPath)->isVisible());
+    EXPECT_TRUE(laid(BuiltMenu::emailPath).isEmpty());
 
-    record(ShortcutsMenu::keywordsPath);
+    record(BuiltMenu::findKeywordsPath);
     press(Qt::Key_Backspace, Qt::ControlModifier);
-    EXPECT_EQ(label(ShortcutsMenu::keywordsPath), QStringLiteral("Ctrl+Backspace"));
-    EXPECT_EQ(MenuShortcuts::overrides().value(ShortcutsMenu::keywordsPath), QStringLiteral("1048576|\b"));
+    EXPECT_EQ(label(BuiltMenu::findKeywordsPath), QStringLiteral("Ctrl+Backspace"));
+    EXPECT_EQ(MenuShortcuts::overrides().value(BuiltMenu::findKeywordsPath), QStringLiteral("1048576|\b"));
 }
 
 TEST_F(KeyboardShortcutsViewTest, RecordingTheBuiltInShortcutLeavesNoOverride)
 {
-    record(ShortcutsMenu::exportPath);
+    record(BuiltMenu::emailPath);
     press(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
 
-    EXPECT_EQ(label(ShortcutsMenu::exportPath), QStringLiteral("Ctrl+Shift+E"));
-    EXPECT_EQ(tint(ShortcutsMenu::exportPath), QString());
-    EXPECT_FALSE(resetButton(ShortcutsMenu::exportPath)->isVisible());
+    EXPECT_EQ(label(BuiltMenu::emailPath), QStringLiteral("Ctrl+Shift+E"));
+    EXPECT_EQ(tint(BuiltMenu::emailPath), QString());
+    EXPECT_FALSE(resetButton(BuiltMenu::emailPath)->isVisible());
     EXPECT_TRUE(MenuShortcuts::overrides().isEmpty());
     EXPECT_EQ(view->note(), std::nullopt);
 }
 
 TEST_F(KeyboardShortcutsViewTest, ClickingAnotherShortcutRestartsAndHidingStops)
 {
-    record(ShortcutsMenu::exportPath);
-    record(ShortcutsMenu::keywordsPath);
-    EXPECT_EQ(label(ShortcutsMenu::exportPath), QStringLiteral("Ctrl+Shift+E"));
-    EXPECT_EQ(view->recording(), ShortcutsMenu::keywordsPath);
+    record(BuiltMenu::emailPath);
+    record(BuiltMenu::findKeywordsPath);
+    EXPECT_EQ(label(BuiltMenu::emailPath), QStringLiteral("Ctrl+Shift+E"));
+    EXPECT_EQ(view->recording(), BuiltMenu::findKeywordsPath);
 
     view->hide();
     EXPECT_EQ(view->recording(), std::nullopt);
@@ -159,16 +163,17 @@ TEST_F(KeyboardShortcutsViewTest, ClickingAnotherShortcutRestartsAndHidingStops)
 TEST_F(KeyboardShortcutsViewTest, SearchKeepsCommandsWhosePathHoldsTheText)
 {
     named<QLineEdit>(QStringLiteral("Search commands"))->setText(QStringLiteral("IMAGE ›"));
-    for (const QString &path : ShortcutsMenu::paths())
-        EXPECT_EQ(shortcutButton(path)->isVisibleTo(view.get()), path.startsWith(QStringLiteral("Image ›"))) << path.toStdString();
+    for (const MenuShortcuts::Command &command : MenuShortcuts::items(bar))
+        EXPECT_EQ(shortcutButton(command.path)->isVisibleTo(view.get()), command.path.startsWith(QStringLiteral("Image ›")))
+            << command.path.toStdString();
     named<QLineEdit>(QStringLiteral("Search commands"))->setText(QStringLiteral("stars"));
-    EXPECT_TRUE(shortcutButton(ShortcutsMenu::fivePath)->isVisibleTo(view.get()));
-    EXPECT_FALSE(shortcutButton(ShortcutsMenu::exportPath)->isVisibleTo(view.get()));
+    EXPECT_TRUE(shortcutButton(BuiltMenu::fivePath)->isVisibleTo(view.get()));
+    EXPECT_FALSE(shortcutButton(BuiltMenu::emailPath)->isVisibleTo(view.get()));
 }
 
 TEST_F(KeyboardShortcutsViewTest, ASavedSetComesBackAfterResettingAll)
 {
-    record(ShortcutsMenu::keywordsPath);
+    record(BuiltMenu::findKeywordsPath);
     press(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     const QVariantMap captioning = MenuShortcuts::overrides();
     auto *name = named<QLineEdit>(QStringLiteral("Set name"));
@@ -186,22 +191,22 @@ TEST_F(KeyboardShortcutsViewTest, ASavedSetComesBackAfterResettingAll)
     QTest::mouseClick(named(QStringLiteral("Reset All to Korvelo's")), Qt::LeftButton);
     EXPECT_EQ(view->note(), std::nullopt);
     EXPECT_TRUE(MenuShortcuts::overrides().isEmpty());
-    EXPECT_EQ(laid(ShortcutsMenu::structuredPath), QKeySequence(QStringLiteral("Ctrl+Alt+K")));
-    EXPECT_TRUE(laid(ShortcutsMenu::keywordsPath).isEmpty());
+    EXPECT_EQ(laid(BuiltMenu::structuredPath), QKeySequence(QStringLiteral("Ctrl+Alt+K")));
+    EXPECT_TRUE(laid(BuiltMenu::findKeywordsPath).isEmpty());
 
     QTest::mouseClick(named(QStringLiteral("Use This Set")), Qt::LeftButton);
     EXPECT_EQ(view->note(), QStringLiteral("Using “Captioning”."));
     EXPECT_EQ(MenuShortcuts::overrides(), captioning);
-    EXPECT_EQ(laid(ShortcutsMenu::keywordsPath), QKeySequence(QStringLiteral("Ctrl+Alt+K")));
-    EXPECT_TRUE(laid(ShortcutsMenu::structuredPath).isEmpty());
-    EXPECT_EQ(label(ShortcutsMenu::keywordsPath), QStringLiteral("Ctrl+Alt+K"));
+    EXPECT_EQ(laid(BuiltMenu::findKeywordsPath), QKeySequence(QStringLiteral("Ctrl+Alt+K")));
+    EXPECT_TRUE(laid(BuiltMenu::structuredPath).isEmpty());
+    EXPECT_EQ(label(BuiltMenu::findKeywordsPath), QStringLiteral("Ctrl+Alt+K"));
 }
 
 TEST_F(KeyboardShortcutsViewTest, SetsAreReplacedByNameAndDeletedWithoutAsking)
 {
     Defaults::standard().setValue(MenuShortcuts::setsSetting,
-                                  QVariantMap{{QStringLiteral("Culling"), QVariantMap{{ShortcutsMenu::exportPath, QString()}}}});
-    Defaults::standard().setValue(MenuShortcuts::overridesSetting, QVariantMap{{ShortcutsMenu::fivePath, QString()}});
+                                  QVariantMap{{QStringLiteral("Culling"), QVariantMap{{BuiltMenu::emailPath, QString()}}}});
+    Defaults::standard().setValue(MenuShortcuts::overridesSetting, QVariantMap{{BuiltMenu::fivePath, QString()}});
     view->hide();
     view->show();
     auto *picker = named<QComboBox>(QStringLiteral("Saved sets"));
@@ -211,7 +216,7 @@ TEST_F(KeyboardShortcutsViewTest, SetsAreReplacedByNameAndDeletedWithoutAsking)
 
     named<QLineEdit>(QStringLiteral("Set name"))->setText(QStringLiteral("Culling"));
     QTest::mouseClick(named(QStringLiteral("Save as Set")), Qt::LeftButton);
-    EXPECT_EQ(MenuShortcuts::sets().value(QStringLiteral("Culling")), (QVariantMap{{ShortcutsMenu::fivePath, QString()}}));
+    EXPECT_EQ(MenuShortcuts::sets().value(QStringLiteral("Culling")), (QVariantMap{{BuiltMenu::fivePath, QString()}}));
     EXPECT_EQ(picker->count(), 2);
 
     QTest::mouseClick(named(QStringLiteral("Delete")), Qt::LeftButton);
@@ -223,7 +228,7 @@ TEST_F(KeyboardShortcutsViewTest, SetsAreReplacedByNameAndDeletedWithoutAsking)
 
 TEST_F(KeyboardShortcutsViewTest, DoneAndReturnClose)
 {
-    record(ShortcutsMenu::exportPath);
+    record(BuiltMenu::emailPath);
     QTest::mouseClick(named(QStringLiteral("Done")), Qt::LeftButton);
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(view->recording(), std::nullopt);
@@ -231,7 +236,7 @@ TEST_F(KeyboardShortcutsViewTest, DoneAndReturnClose)
     press(Qt::Key_Return);
     EXPECT_EQ(closed, 2);
 
-    KeyboardShortcutsView page(bar.get(), {}, false);
+    KeyboardShortcutsView page(bar, {}, false);
     for (QPushButton *button : page.findChildren<QPushButton *>())
         EXPECT_NE(button->text(), QStringLiteral("Done"));
 }

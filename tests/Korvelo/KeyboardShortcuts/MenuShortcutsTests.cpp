@@ -1,16 +1,18 @@
-// The user's menu shortcuts over a menu bar: listing the commands, the stored form read
-// and written, conflicts taken away, swaps, migrations and damaged settings.
+// The user's shortcuts over the program's own main menu: listing the commands, the stored
+// form read and written, conflicts taken away, swaps, migrations and damaged settings.
 #include "Korvelo/KeyboardShortcuts/MenuShortcuts.h"
 
+#include "Korvelo/Shell/SimpleMenus.h"
 #include "Platform/Defaults.h"
-#include "tests/Korvelo/KeyboardShortcuts/ShortcutsMenu.h"
+#include "tests/Korvelo/KeyboardShortcuts/BuiltMenu.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QMenuBar>
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <optional>
 
 namespace {
 
@@ -27,124 +29,166 @@ protected:
     {
         Defaults::standard().remove(MenuShortcuts::overridesSetting);
         Defaults::standard().remove(MenuShortcuts::setsSetting);
+        Defaults::standard().remove(SimpleMenus::setting);
     }
+    void TearDown() override { Defaults::standard().remove(SimpleMenus::setting); }
 
+    // Builds the menu, laying what is stored by then.
+    void build()
+    {
+        built.emplace();
+        bar = &built->bar();
+    }
     void store(const QVariantMap &overrides) { Defaults::standard().setValue(MenuShortcuts::overridesSetting, overrides); }
     QVariant stored() const { return Defaults::standard().value(MenuShortcuts::overridesSetting); }
-    QKeySequence laid(const QString &path) const { return ShortcutsMenu::item(*bar, path)->shortcut(); }
-    std::optional<Key> shortcut(const QString &path) const { return MenuShortcuts::shortcut(bar.get(), path); }
+    QKeySequence laid(const QString &path) const { return BuiltMenu::item(*bar, path)->shortcut(); }
+    std::optional<Key> shortcut(const QString &path) const { return MenuShortcuts::shortcut(bar, path); }
+    QStringList paths() const
+    {
+        QStringList listed;
+        for (const MenuShortcuts::Command &command : MenuShortcuts::items(bar))
+            listed.append(command.path);
+        return listed;
+    }
 
-    std::unique_ptr<QMenuBar> bar = ShortcutsMenu::build();
+    std::optional<BuiltMenu::Delegate> built;
+    QMenuBar *bar = nullptr;
 };
 
-TEST_F(MenuShortcutsTest, ListsTheCommandsInMenuOrderByPath)
+TEST_F(MenuShortcutsTest, ListsEveryCommandInMenuOrderByPath)
 {
-    QStringList paths;
-    for (const MenuShortcuts::Command &command : MenuShortcuts::items(bar.get()))
-        paths.append(command.path);
-    // Separators, untitled items and the submenu's holder are not commands; the hidden
-    // item is.
-    EXPECT_EQ(paths, ShortcutsMenu::paths());
+    build();
+    const QStringList listed = paths();
+
+    ASSERT_FALSE(listed.isEmpty());
+    EXPECT_EQ(listed.first(), QStringLiteral("Korvelo › About Korvelo"));
+    EXPECT_EQ(listed.last().section(QStringLiteral(" › "), 0, 0), QStringLiteral("Help"));
+    EXPECT_LT(listed.indexOf(BuiltMenu::findPath), listed.indexOf(BuiltMenu::findKeywordsPath));
+    // A submenu's commands are listed under its title, its holder is not.
+    EXPECT_TRUE(listed.contains(BuiltMenu::fivePath));
+    EXPECT_FALSE(listed.contains(QStringLiteral("Image › Set Rating of Photos")));
+    for (const QString &path : listed)
+        EXPECT_FALSE(path.endsWith(QStringLiteral(" › "))) << path.toStdString();
     EXPECT_TRUE(MenuShortcuts::items(nullptr).isEmpty());
+
+    // Items the simple menus hide are commands all the same.
+    Defaults::standard().setValue(SimpleMenus::setting, true);
+    build();
+    EXPECT_EQ(paths(), listed);
 }
 
 TEST_F(MenuShortcutsTest, BuiltInShortcutsAreLeftUntouchedAndReadInTheStoredForm)
 {
-    QAction *exportItem = ShortcutsMenu::item(*bar, ShortcutsMenu::exportPath);
+    build();
+    QAction *emailItem = BuiltMenu::item(*bar, BuiltMenu::emailPath);
     int changes = 0;
-    QObject::connect(exportItem, &QAction::changed, [&] { ++changes; });
-    MenuShortcuts::apply(bar.get());
+    QObject::connect(emailItem, &QAction::changed, [&] { ++changes; });
+    MenuShortcuts::apply(bar);
 
     // Qt's letter keys carry no case: Ctrl+Shift+E is the lower-case e with Shift and
     // Command, the stored form's reading of a menu built with a capital E.
     EXPECT_EQ(changes, 0);
-    EXPECT_EQ(shortcut(ShortcutsMenu::exportPath), (Key{QStringLiteral("e"), shift | command}));
-    EXPECT_EQ(Key::stored(shortcut(ShortcutsMenu::exportPath)), QStringLiteral("1179648|e"));
-    EXPECT_EQ(shortcut(ShortcutsMenu::exportPath)->text(), QStringLiteral("Ctrl+Shift+E"));
-    EXPECT_EQ(shortcut(ShortcutsMenu::structuredPath), (Key{QStringLiteral("k"), option | command}));
-    EXPECT_EQ(shortcut(ShortcutsMenu::fivePath), (Key{QStringLiteral("5"), MenuShortcuts::controlBit}));
-    EXPECT_EQ(shortcut(ShortcutsMenu::slideShowPath), (Key{QString(QChar(0xF709)), command}));
-    EXPECT_EQ(shortcut(ShortcutsMenu::keywordsPath), std::nullopt);
+    EXPECT_EQ(shortcut(BuiltMenu::emailPath), (Key{QStringLiteral("e"), shift | command}));
+    EXPECT_EQ(Key::stored(shortcut(BuiltMenu::emailPath)), QStringLiteral("1179648|e"));
+    EXPECT_EQ(shortcut(BuiltMenu::emailPath)->text(), QStringLiteral("Ctrl+Shift+E"));
+    EXPECT_EQ(shortcut(BuiltMenu::structuredPath), (Key{QStringLiteral("k"), option | command}));
+    EXPECT_EQ(shortcut(BuiltMenu::fivePath), (Key{QStringLiteral("5"), MenuShortcuts::controlBit}));
+    EXPECT_EQ(shortcut(BuiltMenu::refreshPath), (Key{QString(QChar(0xF708)), 0}));
+    EXPECT_EQ(shortcut(BuiltMenu::findKeywordsPath), std::nullopt);
     EXPECT_FALSE(stored().isValid());
 }
 
 TEST_F(MenuShortcutsTest, ACommandNeverSeenByApplyHasNoShortcut)
 {
-    EXPECT_EQ(shortcut(ShortcutsMenu::exportPath), std::nullopt);
+    QMenuBar unapplied;
+    unapplied.addMenu(QStringLiteral("File"))->addAction(QStringLiteral("Send Photos via Email..."))->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+E")));
+    EXPECT_EQ(MenuShortcuts::shortcut(&unapplied, BuiltMenu::emailPath), std::nullopt);
 }
 
 TEST_F(MenuShortcutsTest, ChoosingTheBuiltInShortcutLeavesNoOverride)
 {
-    MenuShortcuts::apply(bar.get());
+    build();
     const Key builtIn{QStringLiteral("e"), shift | command};
-    MenuShortcuts::set(bar.get(), ShortcutsMenu::exportPath, Key{QStringLiteral("x"), command | option});
-    ASSERT_TRUE(MenuShortcuts::overrides().contains(ShortcutsMenu::exportPath));
+    MenuShortcuts::set(bar, BuiltMenu::emailPath, Key{QStringLiteral("x"), command | option | shift});
+    ASSERT_TRUE(MenuShortcuts::overrides().contains(BuiltMenu::emailPath));
 
-    EXPECT_EQ(MenuShortcuts::set(bar.get(), ShortcutsMenu::exportPath, builtIn), std::nullopt);
+    EXPECT_EQ(MenuShortcuts::set(bar, BuiltMenu::emailPath, builtIn), std::nullopt);
 
-    EXPECT_EQ(shortcut(ShortcutsMenu::exportPath), builtIn);
-    EXPECT_FALSE(MenuShortcuts::overrides().contains(ShortcutsMenu::exportPath));
-    EXPECT_EQ(laid(ShortcutsMenu::exportPath), QKeySequence(QStringLiteral("Ctrl+Shift+E")));
+    EXPECT_EQ(shortcut(BuiltMenu::emailPath), builtIn);
+    EXPECT_FALSE(MenuShortcuts::overrides().contains(BuiltMenu::emailPath));
+    EXPECT_EQ(laid(BuiltMenu::emailPath), QKeySequence(QStringLiteral("Ctrl+Shift+E")));
 }
 
 TEST_F(MenuShortcutsTest, NoShortcutIsStoredOnlyForACommandBuiltWithOne)
 {
-    MenuShortcuts::apply(bar.get());
-    MenuShortcuts::set(bar.get(), ShortcutsMenu::keywordsPath, std::nullopt);
-    MenuShortcuts::set(bar.get(), ShortcutsMenu::exportPath, std::nullopt);
+    build();
+    MenuShortcuts::set(bar, BuiltMenu::findKeywordsPath, std::nullopt);
+    MenuShortcuts::set(bar, BuiltMenu::emailPath, std::nullopt);
 
-    EXPECT_EQ(MenuShortcuts::overrides(), (QVariantMap{{ShortcutsMenu::exportPath, QString()}}));
-    EXPECT_TRUE(laid(ShortcutsMenu::exportPath).isEmpty());
+    EXPECT_EQ(MenuShortcuts::overrides(), (QVariantMap{{BuiltMenu::emailPath, QString()}}));
+    EXPECT_TRUE(laid(BuiltMenu::emailPath).isEmpty());
 }
 
 TEST_F(MenuShortcutsTest, GivingAShortcutTakesItFromTheCommandThatHadIt)
 {
-    MenuShortcuts::apply(bar.get());
+    build();
     const Key structured{QStringLiteral("k"), option | command};
 
-    EXPECT_EQ(MenuShortcuts::set(bar.get(), ShortcutsMenu::keywordsPath, structured), ShortcutsMenu::structuredPath);
+    EXPECT_EQ(MenuShortcuts::set(bar, BuiltMenu::findKeywordsPath, structured), BuiltMenu::structuredPath);
 
-    EXPECT_EQ(MenuShortcuts::overrides(), (QVariantMap{{ShortcutsMenu::structuredPath, QString()},
-                                                       {ShortcutsMenu::keywordsPath, QStringLiteral("1572864|k")}}));
-    EXPECT_TRUE(laid(ShortcutsMenu::structuredPath).isEmpty());
-    EXPECT_EQ(laid(ShortcutsMenu::keywordsPath), QKeySequence(QStringLiteral("Ctrl+Alt+K")));
+    EXPECT_EQ(MenuShortcuts::overrides(), (QVariantMap{{BuiltMenu::structuredPath, QString()},
+                                                       {BuiltMenu::findKeywordsPath, QStringLiteral("1572864|k")}}));
+    EXPECT_TRUE(laid(BuiltMenu::structuredPath).isEmpty());
+    EXPECT_EQ(laid(BuiltMenu::findKeywordsPath), QKeySequence(QStringLiteral("Ctrl+Alt+K")));
 }
 
 TEST_F(MenuShortcutsTest, SwappedShortcutsAreNeverSharedOnTheWay)
 {
-    MenuShortcuts::apply(bar.get());
-    QAction *exportItem = ShortcutsMenu::item(*bar, ShortcutsMenu::exportPath);
-    QAction *structuredItem = ShortcutsMenu::item(*bar, ShortcutsMenu::structuredPath);
+    build();
+    QAction *keywordsItem = BuiltMenu::item(*bar, BuiltMenu::keywordsPath);
+    QAction *structuredItem = BuiltMenu::item(*bar, BuiltMenu::structuredPath);
     int shared = 0;
-    for (QAction *item : {exportItem, structuredItem}) {
+    for (QAction *item : {keywordsItem, structuredItem}) {
         QObject::connect(item, &QAction::changed, [&] {
-            if (!exportItem->shortcut().isEmpty() && exportItem->shortcut() == structuredItem->shortcut())
+            if (!keywordsItem->shortcut().isEmpty() && keywordsItem->shortcut() == structuredItem->shortcut())
                 ++shared;
         });
     }
 
-    store({{ShortcutsMenu::exportPath, QStringLiteral("1572864|k")}, {ShortcutsMenu::structuredPath, QStringLiteral("1179648|e")}});
-    MenuShortcuts::apply(bar.get());
+    store({{BuiltMenu::keywordsPath, QStringLiteral("1572864|k")}, {BuiltMenu::structuredPath, QStringLiteral("1048576|k")}});
+    MenuShortcuts::apply(bar);
 
     EXPECT_EQ(shared, 0);
-    EXPECT_EQ(exportItem->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+K")));
-    EXPECT_EQ(structuredItem->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+E")));
+    EXPECT_EQ(keywordsItem->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+K")));
+    EXPECT_EQ(structuredItem->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
 }
 
 TEST_F(MenuShortcutsTest, ResetGivesBackTheBuiltInShortcutEvenWhenAnotherHasIt)
 {
-    // The override is laid from the first apply on; the built-in shortcut is remembered
-    // before it.
-    store({{ShortcutsMenu::structuredPath, QStringLiteral("1048576|j")}});
-    MenuShortcuts::apply(bar.get());
-    ASSERT_EQ(laid(ShortcutsMenu::structuredPath), QKeySequence(QStringLiteral("Ctrl+J")));
-    MenuShortcuts::set(bar.get(), ShortcutsMenu::keywordsPath, Key{QStringLiteral("k"), option | command});
+    // Stored before the menu is built: laid from the first pass on, while the built-in
+    // shortcut is remembered before it.
+    store({{BuiltMenu::structuredPath, QStringLiteral("1179648|k")}});
+    build();
+    ASSERT_EQ(laid(BuiltMenu::structuredPath), QKeySequence(QStringLiteral("Ctrl+Shift+K")));
+    MenuShortcuts::set(bar, BuiltMenu::findKeywordsPath, Key{QStringLiteral("k"), option | command});
 
-    MenuShortcuts::reset(bar.get(), ShortcutsMenu::structuredPath);
+    MenuShortcuts::reset(bar, BuiltMenu::structuredPath);
 
-    EXPECT_EQ(laid(ShortcutsMenu::structuredPath), QKeySequence(QStringLiteral("Ctrl+Alt+K")));
-    EXPECT_EQ(laid(ShortcutsMenu::keywordsPath), QKeySequence(QStringLiteral("Ctrl+Alt+K")));
-    EXPECT_EQ(MenuShortcuts::overrides(), (QVariantMap{{ShortcutsMenu::keywordsPath, QStringLiteral("1572864|k")}}));
+    EXPECT_EQ(laid(BuiltMenu::structuredPath), QKeySequence(QStringLiteral("Ctrl+Alt+K")));
+    EXPECT_EQ(laid(BuiltMenu::findKeywordsPath), QKeySequence(QStringLiteral("Ctrl+Alt+K")));
+    EXPECT_EQ(MenuShortcuts::overrides(), (QVariantMap{{BuiltMenu::findKeywordsPath, QStringLiteral("1572864|k")}}));
+}
+
+TEST_F(MenuShortcutsTest, SwitchingTheSimpleMenusLaysTheStoredShortcutsAgain)
+{
+    build();
+    store({{BuiltMenu::findKeywordsPath, QStringLiteral("1572864|k")}, {BuiltMenu::structuredPath, QString()}});
+    ASSERT_TRUE(laid(BuiltMenu::findKeywordsPath).isEmpty());
+
+    built->delegate.toggleSimpleMenus();
+
+    EXPECT_EQ(laid(BuiltMenu::findKeywordsPath), QKeySequence(QStringLiteral("Ctrl+Alt+K")));
+    EXPECT_TRUE(laid(BuiltMenu::structuredPath).isEmpty());
 }
 
 TEST_F(MenuShortcutsTest, StoredValuesAreReadAsThePartBeforeTheFirstBarAndTheKey)
@@ -174,21 +218,21 @@ TEST_F(MenuShortcutsTest, StoredValuesAreReadAsThePartBeforeTheFirstBarAndTheKey
 
 TEST_F(MenuShortcutsTest, UnreadableOverridesGiveNoShortcutAndStayStored)
 {
-    const QVariantMap damaged = {{ShortcutsMenu::exportPath, QStringLiteral("cmd|e")},
-                                 {ShortcutsMenu::structuredPath, QStringLiteral("|k")},
-                                 {ShortcutsMenu::fivePath, QStringLiteral("2621445")},
-                                 {ShortcutsMenu::slideShowPath, QStringLiteral("1048576|")},
+    const QVariantMap damaged = {{BuiltMenu::emailPath, QStringLiteral("cmd|e")},
+                                 {BuiltMenu::structuredPath, QStringLiteral("|k")},
+                                 {BuiltMenu::fivePath, QStringLiteral("2621445")},
+                                 {BuiltMenu::refreshPath, QStringLiteral("1048576|")},
                                  {QStringLiteral("Gone › Long Gone..."), QStringLiteral("1048576|g")}};
     store(damaged);
-    MenuShortcuts::apply(bar.get());
+    build();
 
-    for (const QString &path : {ShortcutsMenu::exportPath, ShortcutsMenu::structuredPath, ShortcutsMenu::fivePath})
+    for (const QString &path : {BuiltMenu::emailPath, BuiltMenu::structuredPath, BuiltMenu::fivePath})
         EXPECT_EQ(shortcut(path), std::nullopt) << path.toStdString();
-    for (const QString &path : {ShortcutsMenu::exportPath, ShortcutsMenu::structuredPath, ShortcutsMenu::fivePath,
-                                ShortcutsMenu::slideShowPath})
+    for (const QString &path : {BuiltMenu::emailPath, BuiltMenu::structuredPath, BuiltMenu::fivePath,
+                                BuiltMenu::refreshPath})
         EXPECT_TRUE(laid(path).isEmpty()) << path.toStdString();
     // Nothing after the bar: the modifiers alone, which make no working shortcut.
-    EXPECT_EQ(shortcut(ShortcutsMenu::slideShowPath)->text(), QStringLiteral("Ctrl+"));
+    EXPECT_EQ(shortcut(BuiltMenu::refreshPath)->text(), QStringLiteral("Ctrl+"));
     EXPECT_EQ(stored().toMap(), damaged);
 }
 
@@ -202,13 +246,14 @@ TEST_F(MenuShortcutsTest, WronglyShapedSettingsCountAsEmptyAndAreNotRewrittenByA
     const QList<Case> cases = {
         {"text", QStringLiteral("1048576|e")},
         {"list", QVariantList{QStringLiteral("1048576|e")}},
-        {"number-value", QVariantMap{{ShortcutsMenu::exportPath, qint64(1048576)}}},
+        {"number-value", QVariantMap{{BuiltMenu::emailPath, qint64(1048576)}}},
     };
+    build();
     for (const Case &c : cases) {
         Defaults::standard().setValue(MenuShortcuts::overridesSetting, c.value);
         Defaults::standard().setValue(MenuShortcuts::setsSetting, c.value);
-        MenuShortcuts::apply(bar.get());
-        EXPECT_EQ(laid(ShortcutsMenu::exportPath), QKeySequence(QStringLiteral("Ctrl+Shift+E"))) << c.name;
+        MenuShortcuts::apply(bar);
+        EXPECT_EQ(laid(BuiltMenu::emailPath), QKeySequence(QStringLiteral("Ctrl+Shift+E"))) << c.name;
         EXPECT_TRUE(MenuShortcuts::overrides().isEmpty()) << c.name;
         EXPECT_TRUE(MenuShortcuts::sets().isEmpty()) << c.name;
         EXPECT_EQ(stored(), c.value) << c.name;
@@ -217,8 +262,8 @@ TEST_F(MenuShortcutsTest, WronglyShapedSettingsCountAsEmptyAndAreNotRewrittenByA
 
 TEST_F(MenuShortcutsTest, SetsAreReadByNameInPlainTextOrder)
 {
-    const QVariantMap culling = {{ShortcutsMenu::exportPath, QString()}};
-    const QVariantMap captioning = {{ShortcutsMenu::keywordsPath, QStringLiteral("1048576|k")}};
+    const QVariantMap culling = {{BuiltMenu::emailPath, QString()}};
+    const QVariantMap captioning = {{BuiltMenu::keywordsPath, QStringLiteral("1048576|k")}};
     Defaults::standard().setValue(MenuShortcuts::setsSetting,
                                   QVariantMap{{QStringLiteral("culling"), culling}, {QStringLiteral("Captioning"), captioning}});
 
@@ -227,7 +272,7 @@ TEST_F(MenuShortcutsTest, SetsAreReadByNameInPlainTextOrder)
     EXPECT_EQ(sets.keys(), (QStringList{QStringLiteral("Captioning"), QStringLiteral("culling")}));
     EXPECT_EQ(sets.value(QStringLiteral("culling")), culling);
     Defaults::standard().setValue(MenuShortcuts::setsSetting,
-                                  QVariantMap{{QStringLiteral("Bad"), QVariantMap{{ShortcutsMenu::exportPath, true}}}});
+                                  QVariantMap{{QStringLiteral("Bad"), QVariantMap{{BuiltMenu::emailPath, true}}}});
     EXPECT_TRUE(MenuShortcuts::sets().isEmpty());
 }
 
@@ -242,23 +287,24 @@ TEST_F(MenuShortcutsTest, FormerPathsMoveOnceAndNeverOverAPresentOne)
     };
     const QString former = QStringLiteral("Edit › Find...");
     const QList<Case> cases = {
-        {"moved", {{former, QStringLiteral("1572864|f")}}, {{ShortcutsMenu::findPath, QStringLiteral("1572864|f")}},
+        {"moved", {{former, QStringLiteral("1572864|f")}}, {{BuiltMenu::findPath, QStringLiteral("1572864|f")}},
          QKeySequence(QStringLiteral("Ctrl+Alt+F"))},
-        {"present-kept", {{former, QStringLiteral("1572864|f")}, {ShortcutsMenu::findPath, QString()}},
-         {{ShortcutsMenu::findPath, QString()}}, QKeySequence()},
+        {"present-kept", {{former, QStringLiteral("1572864|f")}, {BuiltMenu::findPath, QString()}},
+         {{BuiltMenu::findPath, QString()}}, QKeySequence()},
         {"people", {{QStringLiteral("Image › People..."), QString()}}, {{QStringLiteral("Find › Find People..."), QString()}},
          QKeySequence(QStringLiteral("Ctrl+F"))},
     };
+    build();
     for (const Case &c : cases) {
         store(c.before);
-        MenuShortcuts::apply(bar.get());
+        MenuShortcuts::apply(bar);
         EXPECT_EQ(stored().toMap(), c.after) << c.name;
-        EXPECT_EQ(laid(ShortcutsMenu::findPath), c.find) << c.name;
+        EXPECT_EQ(laid(BuiltMenu::findPath), c.find) << c.name;
     }
 
     // With no former path left nothing is written, so a damaged setting stays as it is.
     Defaults::standard().setValue(MenuShortcuts::overridesSetting, QStringLiteral("damaged"));
-    MenuShortcuts::apply(bar.get());
+    MenuShortcuts::apply(bar);
     EXPECT_EQ(stored(), QVariant(QStringLiteral("damaged")));
 }
 

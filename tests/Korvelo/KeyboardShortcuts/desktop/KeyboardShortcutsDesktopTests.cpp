@@ -1,13 +1,12 @@
-// The Keyboard Shortcuts panel beside the main window with its menu bar, in a real X
-// server: keys travel the whole way (shortcut map, windows, widgets), so a recorded
+// The Keyboard Shortcuts panel beside the main window with the program's own menu, in a
+// real X server: keys travel the whole way (shortcut map, windows, widgets), so a recorded
 // shortcut must be kept from the menu while it is recorded and then run its new command.
 #include "Korvelo/KeyboardShortcuts/KeyboardShortcutsView.h"
 
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/KeyboardShortcuts/MenuShortcuts.h"
-#include "Korvelo/MainWindow/MainController.h"
 #include "Platform/Defaults.h"
-#include "tests/Korvelo/KeyboardShortcuts/ShortcutsMenu.h"
+#include "tests/Korvelo/KeyboardShortcuts/BuiltMenu.h"
 
 #include <QLineEdit>
 #include <QMainWindow>
@@ -15,6 +14,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -25,13 +26,15 @@ protected:
     {
         Defaults::standard().remove(MenuShortcuts::overridesSetting);
         Defaults::standard().remove(MenuShortcuts::setsSetting);
-        main.setMenuBar(bar);
-        MenuShortcuts::apply(bar);
-        for (const QString &path : ShortcutsMenu::paths())
-            QObject::connect(ShortcutsMenu::item(*bar, path), &QAction::triggered, [this, path] { ran.append(path); });
-        main.show();
-        controller.showShortcuts();
-        panel = controller.panels.value(QStringLiteral("shortcuts"));
+        built.emplace();
+        controller = &built->delegate.main();
+        main = controller->window();
+        for (const MenuShortcuts::Command &command : MenuShortcuts::items(&built->bar())) {
+            QObject::connect(command.item, &QAction::triggered, [this, path = command.path] { ran.append(path); });
+        }
+        main->show();
+        controller->showShortcuts();
+        panel = controller->panels.value(QStringLiteral("shortcuts"));
         ASSERT_TRUE(panel);
         activate(*panel);
     }
@@ -62,9 +65,9 @@ protected:
 
     KeyboardShortcutsView &view() const { return *static_cast<KeyboardShortcutsView *>(panel->view()); }
 
-    MainController controller;
-    QMainWindow &main = *controller.window();
-    QMenuBar *bar = ShortcutsMenu::build().release();
+    std::optional<BuiltMenu::Delegate> built;
+    MainController *controller = nullptr;
+    QMainWindow *main = nullptr;
     QPointer<HostedWindow> panel;
     QStringList ran;
 };
@@ -73,32 +76,32 @@ TEST_F(KeyboardShortcutsDesktop, ThePanelIsKeptUnderItsKey)
 {
     EXPECT_EQ(panel->windowTitle(), QStringLiteral("Keyboard Shortcuts"));
     EXPECT_EQ(panel->autosaveName(), QStringLiteral("KVshortcuts"));
-    controller.showShortcuts();
-    EXPECT_EQ(controller.panels.value(QStringLiteral("shortcuts")), panel);
+    controller->showShortcuts();
+    EXPECT_EQ(controller->panels.value(QStringLiteral("shortcuts")), panel);
     click(QStringLiteral("Done"));
-    EXPECT_FALSE(controller.panels.contains(QStringLiteral("shortcuts")));
+    EXPECT_FALSE(controller->panels.contains(QStringLiteral("shortcuts")));
 }
 
 TEST_F(KeyboardShortcutsDesktop, ARecordedShortcutRunsItsNewCommand)
 {
-    record(ShortcutsMenu::keywordsPath);
+    record(BuiltMenu::findKeywordsPath);
     type(*panel, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
 
     EXPECT_TRUE(ran.isEmpty()) << ran.join(u',').toStdString();
     EXPECT_EQ(view().note(), QStringLiteral("Ctrl+Alt+K was on “Image › Structured Keywords Panel...”; that one has no shortcut now."));
-    EXPECT_EQ(named(QStringLiteral("Shortcut of ") + ShortcutsMenu::structuredPath)->text(), QStringLiteral("–"));
+    EXPECT_EQ(named(QStringLiteral("Shortcut of ") + BuiltMenu::structuredPath)->text(), QStringLiteral("–"));
 
-    activate(main);
-    type(main, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(ran, QStringList{ShortcutsMenu::keywordsPath});
+    activate(*main);
+    type(*main, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(ran, QStringList{BuiltMenu::findKeywordsPath});
 }
 
 TEST_F(KeyboardShortcutsDesktop, LoneKeysAreRefusedAndEscapeLeavesEverythingAsItWas)
 {
-    record(ShortcutsMenu::exportPath);
+    record(BuiltMenu::emailPath);
     type(*panel, Qt::Key_X);
     EXPECT_EQ(view().note(), QStringLiteral("Add Ctrl, Alt or Meta: single keys are kept for culling."));
-    EXPECT_EQ(view().recording(), ShortcutsMenu::exportPath);
+    EXPECT_EQ(view().recording(), BuiltMenu::emailPath);
 
     type(*panel, Qt::Key_Escape);
 
@@ -106,15 +109,15 @@ TEST_F(KeyboardShortcutsDesktop, LoneKeysAreRefusedAndEscapeLeavesEverythingAsIt
     EXPECT_EQ(view().note(), KeyboardShortcutsView::singleKeyNote());
     EXPECT_TRUE(ran.isEmpty()) << ran.join(u',').toStdString();
     EXPECT_FALSE(Defaults::standard().contains(MenuShortcuts::overridesSetting));
-    activate(main);
-    type(main, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
-    type(main, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(ran, (QStringList{ShortcutsMenu::exportPath, ShortcutsMenu::structuredPath}));
+    activate(*main);
+    type(*main, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    type(*main, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(ran, (QStringList{BuiltMenu::emailPath, BuiltMenu::structuredPath}));
 }
 
 TEST_F(KeyboardShortcutsDesktop, ASavedSetIsUsedAgainAfterResettingAll)
 {
-    record(ShortcutsMenu::keywordsPath);
+    record(BuiltMenu::findKeywordsPath);
     type(*panel, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     auto *name = named<QLineEdit>(QStringLiteral("Set name"));
     QTest::mouseClick(name, Qt::LeftButton);
@@ -122,20 +125,20 @@ TEST_F(KeyboardShortcutsDesktop, ASavedSetIsUsedAgainAfterResettingAll)
     click(QStringLiteral("Save as Set"));
     click(QStringLiteral("Reset All to Korvelo's"));
 
-    activate(main);
-    type(main, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(ran, QStringList{ShortcutsMenu::structuredPath});
+    activate(*main);
+    type(*main, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(ran, QStringList{BuiltMenu::structuredPath});
 
     activate(*panel);
     click(QStringLiteral("Use This Set"));
     EXPECT_EQ(view().note(), QStringLiteral("Using “Captioning”."));
-    activate(main);
-    type(main, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(ran, (QStringList{ShortcutsMenu::structuredPath, ShortcutsMenu::keywordsPath}));
+    activate(*main);
+    type(*main, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(ran, (QStringList{BuiltMenu::structuredPath, BuiltMenu::findKeywordsPath}));
 
     activate(*panel);
     type(*panel, Qt::Key_Return);
-    EXPECT_FALSE(controller.panels.contains(QStringLiteral("shortcuts")));
+    EXPECT_FALSE(controller->panels.contains(QStringLiteral("shortcuts")));
 }
 
 } // namespace
