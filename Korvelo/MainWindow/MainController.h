@@ -918,6 +918,11 @@ public:
     HostedWindow *showPanel(const QString &key, const QString &title, QSize size,
                             const std::function<QWidget *(std::function<void()> close)> &makeView);
 
+    // ---- Keyboard shortcuts (MainController_Shortcuts.cpp) -------------------------------
+
+    // The "Keyboard Shortcuts" panel over the main window's menu bar, with its Done button.
+    void showShortcuts();
+
 signals:
     // A burst of folder changes was applied to the sheet, or dropped as stale.
     void folderChangesApplied();
