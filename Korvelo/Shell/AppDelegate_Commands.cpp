@@ -257,7 +257,7 @@ void AppDelegate::chooseAutocompleteFile()
     QFileDialog dialog(m_main.window(), QStringLiteral(
         "Choose your autocomplete file: a text file with one entry per line, like Photo Mechanic®'s"));
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QStringLiteral("Text files (*.txt *.text)"));
+    dialog.setMimeTypeFilters({QStringLiteral("text/plain")});
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Use"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;

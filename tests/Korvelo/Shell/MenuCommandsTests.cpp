@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/Common/CommandAction.h"
+#include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/Shell/MainMenu.h"
 #include "Korvelo/Shell/SimpleMenus.h"
@@ -38,6 +39,7 @@ protected:
         for (int i = 0; i < count; ++i)
             Fixtures::writeJpeg(folder(), QStringLiteral("IMG_%1.JPG").arg(i));
         delegate.main().setLibrary(open());
+        delegate.main().grid()->reloadData();
     }
 
     // The item at a path of titles, from the bar's menu down.
@@ -101,15 +103,41 @@ TEST_F(MenuCommands, ViewFiltersFollowTheItemsTags)
     EXPECT_EQ(delegate.main().numberOfItems(), 0);
 }
 
-// Paste Files without a sheet says where to paste; tab cycling needs two tabs.
+// Paste Files without a sheet says where to paste; Ingest From Selection without a
+// selection beeps and opens nothing; tab cycling needs two tabs.
 TEST_F(MenuCommands, CommandsWithoutWhatTheyNeedSaySo)
 {
+    int ingests = 0;
+    delegate.showIngest = [&](const QStringList &) { ++ingests; };
+    showSheet(2);
+    choose({"File", "Ingest From Selection..."});
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(ingests, 0);
+    delegate.main().setLibrary(nullptr);
+    beeps = 0;
+
     choose({"Edit", "Paste Files"});
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(delegate.main().banner().text.trimmed(), QStringLiteral("Open the folder to paste into first."));
     delegate.main().newTab();
     choose({"Window", "Select Next Tab"});
     EXPECT_EQ(delegate.main().currentTab, 0);
+}
+
+// Ingest From Selection hands the selected photos, in sheet order, to the ingest window
+// it opens.
+TEST_F(MenuCommands, IngestFromSelectionHandsOverTheSelectedPhotos)
+{
+    showSheet(3);
+    QStringList added;
+    bool opened = false;
+    delegate.showIngest = [&](const QStringList &sources) { opened = sources.isEmpty(); };
+    delegate.addSelectionToIngest = [&](const QStringList &files) { added = files; };
+    delegate.main().grid()->setSelection({2, 0});
+    choose({"File", "Ingest From Selection..."});
+    EXPECT_TRUE(opened);
+    const QList<Photo> &photos = delegate.main().library()->photos();
+    EXPECT_EQ(added, QStringList({photos.at(0).url(), photos.at(2).url()}));
 }
 
 // View › Simple Menus turns the mode over, stores it, and the menu follows at once.

@@ -138,6 +138,18 @@ TEST_F(MainMenuDesktop, MetaThreeAsksBeforeRatingEverythingAndCtrlZUndoesIt)
     EXPECT_EQ(alerts.size(), 1);
 }
 
+// Ctrl++ and Ctrl+- tag and untag, however the keyboard makes its plus.
+TEST_F(MainMenuDesktop, CtrlPlusTagsAndCtrlMinusUntags)
+{
+    showTabs({folder(QStringLiteral("event"), 3)});
+    grid()->setSelection({1});
+    const auto tagged = [&] { return main().library()->photos().at(main().library()->visible().at(1)).isTagged(); };
+    press(QStringLiteral("ctrl+plus"));
+    ASSERT_TRUE(Wait::until(tagged));
+    press(QStringLiteral("ctrl+minus"));
+    EXPECT_TRUE(Wait::until([&] { return !tagged(); }));
+}
+
 // Ctrl+Shift+] goes on to the next tab and from the last back to the first;
 // Ctrl+Shift+[ goes back.
 TEST_F(MainMenuDesktop, CtrlShiftBracketCyclesTabsWithWrap)
