@@ -57,7 +57,7 @@ int MainController::lowestSelectedCell() const
 
 void MainController::previewSelection()
 {
-    if (m_mode == Mode::loupe && previewKey())
+    if (previewKey())
         return;
     showLoupe(lowestSelectedCell());
 }

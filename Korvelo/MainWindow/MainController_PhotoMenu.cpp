@@ -44,7 +44,7 @@ QMenu *MainController::gridMenu(std::optional<int> item)
         didSelectItems({*item});
     }
     if (m_library && numberOfItems() > 0 && !m_grid->selectedItems().isEmpty())
-        return photoMenu(false);
+        return photoMenu();
     return PhotoContextMenu::pasteOnly(pasteCount(), sendCommand);
 }
 

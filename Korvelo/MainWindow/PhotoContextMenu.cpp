@@ -51,11 +51,7 @@ public:
         return action;
     }
 
-    QMenu *sub(const QString &title, const QIcon &icon)
-    {
-        QMenu *submenu = m_menu.addMenu(icon, title);
-        return submenu;
-    }
+    QMenu *sub(const QString &title, const QIcon &icon) { return m_menu.addMenu(icon, title); }
 
     QMenu &menu() { return m_menu; }
     const Send &send() const { return m_send; }

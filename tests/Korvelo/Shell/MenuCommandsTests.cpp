@@ -151,3 +151,26 @@ TEST_F(MenuCommands, SimpleMenusToggleStoresTheModeAndTrimsTheMenu)
     EXPECT_EQ(Defaults::standard().boolValue(SimpleMenus::setting), false);
     EXPECT_TRUE(tools->isVisible());
 }
+
+// While the loupe has the keys, Deselect All leaves the sheet's selection and Close goes
+// back to the sheet instead of closing the tab; back in the sheet Deselect All empties it.
+TEST_F(MenuCommands, TheLoupeKeepsTheSelectionAndCloseReturnsToTheSheet)
+{
+    showSheet(3);
+    delegate.main().newTab();
+    delegate.main().open({folder()}, false, false, false, false);
+    GridView *grid = delegate.main().grid();
+    grid->setSelection({0, 1});
+    delegate.main().showLoupe(0);
+    ASSERT_EQ(delegate.main().mode(), MainController::Mode::loupe);
+    ASSERT_TRUE(delegate.main().previewKey());
+
+    choose({"Edit", "Deselect All"});
+    EXPECT_EQ(grid->selectedItems(), QList<int>({0, 1}));
+    choose({"File", "Close Contact Sheet Tab"});
+    EXPECT_EQ(delegate.main().mode(), MainController::Mode::grid);
+    EXPECT_EQ(delegate.main().tabs.size(), 1);
+
+    choose({"Edit", "Deselect All"});
+    EXPECT_TRUE(grid->selectedItems().isEmpty());
+}
