@@ -174,3 +174,15 @@ TEST_F(MenuCommands, TheLoupeKeepsTheSelectionAndCloseReturnsToTheSheet)
     choose({"Edit", "Deselect All"});
     EXPECT_TRUE(grid->selectedItems().isEmpty());
 }
+
+// The loupe's right-click menu speaks for its one photo, whatever the sheet has selected.
+TEST_F(MenuCommands, TheLoupesMenuCountsOnePhoto)
+{
+    EXPECT_FALSE(delegate.main().loupeMenu()) << "no sheet, no photo";
+    showSheet(3);
+    delegate.main().grid()->setSelection({0, 1, 2});
+    delegate.main().showLoupe(1);
+    const std::unique_ptr<QMenu> menu(delegate.main().loupeMenu());
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("1 photo"));
+}
