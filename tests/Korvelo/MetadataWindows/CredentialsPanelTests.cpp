@@ -222,21 +222,30 @@ TEST(CredentialsPanelTest, SameNamedPhotosOfTwoFoldersEachShowTheirOwnReport)
     EXPECT_EQ(model.report()->state, State::untrusted);
 }
 
-TEST(CredentialsPanelTest, DamagedStoresReportBrokenOrNothingWithoutFailing)
+TEST(CredentialsPanelTest, DamagedHugeAndMissingFilesEachEndInAReport)
 {
     QTemporaryDir folder;
     TestSigner signer;
     const QByteArray whole = signer.signJpeg(Fixtures::encodeJpeg({32, 24}, Qt::darkRed));
     TestFiles::put(folder.filePath("cut.jpg"), whole.left(whole.size() / 2));
     TestFiles::put(folder.filePath("empty.jpg"), QByteArray());
+    // A store spread over a hundred APP11 segments, as a long edit history makes.
+    TestSigner::Options huge;
+    huge.assertions = {{"org.korvelo.padding", QCborValue(QByteArray(6 << 20, 'x'))}};
+    TestFiles::put(folder.filePath("huge.jpg"), signer.signJpeg(Fixtures::encodeJpeg({32, 24}, Qt::darkRed), huge));
     CredentialsModel model;
     CredentialsView view(model);
-    for (const QString name : {"cut.jpg", "empty.jpg", "missing.jpg"}) {
+    const QList<std::pair<QString, QList<State>>> cases = {
+        {"cut.jpg", {State::none}}, // the reader finds no whole store in it
+        {"empty.jpg", {State::none}},
+        {"missing.jpg", {State::invalid}},
+        {"huge.jpg", {State::untrusted}},
+    };
+    for (const auto &[name, states] : cases) {
         SCOPED_TRACE(name.toStdString());
         model.load(folder.filePath(name));
         ASSERT_TRUE(waitForReport(model));
-        EXPECT_TRUE(model.report()->state == State::invalid || model.report()->state == State::none)
-            << Provenance::toString(model.report()->state).toStdString();
-        EXPECT_FALSE(stateLine(view).isEmpty());
+        EXPECT_TRUE(states.contains(model.report()->state)) << Provenance::toString(model.report()->state).toStdString();
+        EXPECT_EQ(stateLine(view), model.report()->summary());
     }
 }
