@@ -22,7 +22,10 @@ CameraOwnerRow::CameraOwnerRow(const QString &model, const QString &serial, bool
     : QWidget(parent), m_serial(serial), m_showLabel(showLabel), m_changed(std::move(changed))
 {
     CameraOwners::noteModel(serial, CameraOwners::shortModel(model));
+    // An owner of only blanks (a hand-edited settings file) is no owner.
     m_owner = CameraOwners::name(serial).value_or(QString());
+    if (CameraSheetRows::trimmed(m_owner).isEmpty())
+        m_owner.clear();
     m_known = !m_owner.isEmpty();
 
     auto *layout = new QHBoxLayout(this);

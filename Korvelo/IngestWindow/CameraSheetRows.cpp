@@ -56,8 +56,11 @@ CameraSheetRows CameraSheetRows::load()
 {
     const QVariantMap stored = owners();
     QList<Row> rows;
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-        rows.append({it.key(), ownerOf(stored, it.key()), CameraOwners::label(it.key())});
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        const QString owner = ownerOf(stored, it.key());
+        if (!trimmed(owner).isEmpty()) // an owner of only blanks is no owner
+            rows.append({it.key(), owner, CameraOwners::label(it.key())});
+    }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) {

@@ -21,7 +21,8 @@ public:
         friend bool operator==(const Row &, const Row &) = default;
     };
 
-    // The owned cameras of the store, by owner, then by label.
+    // The owned cameras of the store, by owner, then by label; an owner that is not text,
+    // or only blanks, is no owner.
     static CameraSheetRows load();
     explicit CameraSheetRows(QList<Row> rows) : m_rows(std::move(rows)) {}
 

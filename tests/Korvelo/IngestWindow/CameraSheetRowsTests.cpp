@@ -105,6 +105,10 @@ TEST_F(CameraSheet, SavingStoresOwnersAndLettersAndAClashKeepsTheSheetOpen)
     CameraOwners::set("2222", "Anna");
     CameraOwners::set("3333", "Ben");
     CameraOwners::noteModel("1111", "R5");
+    QVariantMap stored = Defaults::standard().dictionaryValue(CameraOwners::ownersKey).value();
+    stored.insert("4444", "  \t"); // edited by hand: no owner
+    stored.insert("5555", 42);      // not text: no owner
+    Defaults::standard().setValue(CameraOwners::ownersKey, stored);
     CamerasView sheet;
     ASSERT_EQ(sheet.rows().rows().size(), 3);
     EXPECT_EQ(sheet.rows().rows()[0].id, "1111") << "by owner, then label";
@@ -152,4 +156,7 @@ TEST_F(CameraSheet, AnOwnerRowAsksForANewCameraAndStoresAtOnce)
     EXPECT_FALSE(CameraOwners::name("model:Canon EOS R5"));
     EXPECT_TRUE(texts().contains("New camera"));
     EXPECT_EQ(CameraOwnerRow::caption("", "ABC"), "Camera ·ABC") << "a short serial shows whole";
+    Defaults::standard().setValue(CameraOwners::ownersKey, QVariantMap{{"SN9", "   "}});
+    CameraOwnerRow blank("", "SN9", false, {});
+    EXPECT_TRUE(blank.findChild<QLineEdit *>()) << "an owner of only spaces is no owner: the row asks";
 }

@@ -7,6 +7,7 @@
 #include "Korvelo/IngestWindow/IngestWizardView.h"
 #include "Korvelo/IngestWindow/ProjectStep.h"
 #include "Korvelo/IngestWindow/StepCard.h"
+#include "Korvelo/IngestWindow/WizardCardRow.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "tests/Korvelo/IngestModel/IngestModelFixture.h"
 
@@ -247,4 +248,45 @@ TEST_F(IngestWindowLayout, AFolderIsAddedByHandAndHiddenDrivesAreBroughtBack)
     ASSERT_EQ(model.sources().size(), 3);
     EXPECT_FALSE(model.sources().last().isVolume);
     EXPECT_EQ(step.rows().size(), 3);
+}
+
+TEST_F(IngestWindowLayout, AHiddenDrivesSettingOfTheWrongTypeHidesNothing)
+{
+    const QString eos = m_base + "/EOS_DIGITAL";
+    QDir().mkpath(eos + "/DCIM");
+    Defaults::standard().setValue(IngestModel::Keys::hiddenDrives, QString("EOS_DIGITAL"));
+    IngestModel::ignoreVolumes = false;
+    Volumes::shared().setFakeMounts({fakeMount("/", "ext4"), fakeMount(eos, "vfat")});
+    IngestModel model;
+    CardsStep step(model);
+    ASSERT_TRUE(Wait::until([&] { return model.sources().size() == 1; }));
+    EXPECT_EQ(model.hiddenMounted(), 0);
+    for (const QPushButton *button : step.findChildren<QPushButton *>())
+        EXPECT_FALSE(button->text().startsWith("Show ") && button->isVisibleTo(&step));
+}
+
+TEST_F(IngestWindowLayout, ClosingWhileNothingRunsClosesWithoutAsking)
+{
+    IngestWindow window;
+    int asked = 0;
+    window.alertRunner = [&](const Alert &) { return ++asked, 0; };
+    window.show();
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(IngestWindowLayout, ACardNameWithADirectionMarkIsShownAsItIs)
+{
+    const QString folder = m_base + u"/Card\u202Egpj.exe\n2"_qs;
+    QDir().mkpath(folder);
+    IngestModel model;
+    CardsStep step(model);
+    model.addSource(folder, false, std::nullopt);
+    ASSERT_EQ(step.rows().size(), 1);
+    QStringList names;
+    for (const ElidedLabel *label : step.rows().first()->findChildren<ElidedLabel *>())
+        if (label->accessibleName() == "Card name")
+            names.append(label->fullText());
+    EXPECT_EQ(names, QStringList({u"Card<U+202E>gpj.exe\u240A2"_qs}));
 }
