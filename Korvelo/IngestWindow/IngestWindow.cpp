@@ -120,19 +120,13 @@ void IngestWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     fit();
-    saveFrame();
 }
 
-void IngestWindow::moveEvent(QMoveEvent *event)
-{
-    QWidget::moveEvent(event);
-    saveFrame();
-}
-
+// Stored as the window closes rather than at every step of a drag, which would rewrite
+// the settings file many times a second.
 void IngestWindow::saveFrame()
 {
-    if (isVisible())
-        Defaults::standard().setValue(frameKey, saveGeometry());
+    Defaults::standard().setValue(frameKey, saveGeometry());
 }
 
 bool IngestWindow::mayClose()
@@ -161,5 +155,6 @@ void IngestWindow::closeEvent(QCloseEvent *event)
         return;
     }
     m_model->stopLive();
+    saveFrame();
     event->accept();
 }

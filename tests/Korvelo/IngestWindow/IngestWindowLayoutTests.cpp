@@ -290,3 +290,16 @@ TEST_F(IngestWindowLayout, ACardNameWithADirectionMarkIsShownAsItIs)
             names.append(label->fullText());
     EXPECT_EQ(names, QStringList({u"Card<U+202E>gpj.exe\u240A2"_qs}));
 }
+
+TEST_F(IngestWindowLayout, TheFrameComesBackAtTheNextOpening)
+{
+    const QRect frame(40, 60, 500, 400);
+    {
+        IngestWindow window;
+        window.show();
+        window.setGeometry(frame);
+        window.close();
+    }
+    IngestWindow again;
+    EXPECT_EQ(again.geometry(), frame);
+}
