@@ -130,6 +130,8 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
                 d.m_main.showCustomSorts();
         }},
         {"toggleSimpleMenus", [](AppDelegate &d, Item) { d.toggleSimpleMenus(); }},
+        {"showShortcuts", [](AppDelegate &d, Item) { d.m_main.showShortcuts(); }},
+        {"toggleLightroomEdits", [](AppDelegate &d, Item) { d.m_main.toggleShowEdits(); }},
         {"cursorLoupe", [](AppDelegate &d, Item) { d.m_main.setCursorMode(true); }},
         {"cursorSelection", [](AppDelegate &d, Item) { d.m_main.setCursorMode(false); }},
         // Window menu
