@@ -37,8 +37,7 @@ protected:
     }
     void TearDown() override
     {
-        QCoreApplication::sendPostedEvents(); // chimes still queued
-        Chime::setPlayer({});
+        QCoreApplication::sendPostedEvents(); // chimes still queued, heard here
         RunFixture::TearDown();
     }
 
