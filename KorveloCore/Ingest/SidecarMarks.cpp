@@ -79,7 +79,7 @@ std::optional<QString> SidecarMarks::mark(const PlannedCopy &copy, const QString
     const std::optional<QDateTime> fix = photo && m_run.clockFixes.contains(copy.source.url)
         ? std::optional<QDateTime>(m_run.clockFixes.value(copy.source.url))
         : std::nullopt;
-    const int stars = raw ? CameraRating::read(primary, false) : 0;
+    const int stars = raw ? CameraRating::cached(primary, QFileInfo(primary).lastModified()) : 0;
     // The JPEG of a RAW and JPEG pair leaves the lock to its RAW.
     const bool lock = copy.source.locked && (raw || (isJpegLike(extension) && !m_run.rawBases.contains(rawBase(copy.source.url))));
     if (!fix && stars < 1 && !lock)

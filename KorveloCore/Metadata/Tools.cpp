@@ -3,6 +3,8 @@
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Metadata/XmpNamespace.h"
 
+#include <QFileInfo>
+
 namespace Tools {
 
 QString xmpDate(const QDateTime &date)
@@ -23,8 +25,15 @@ QString patchCaptureDate(const QString &text, const QDateTime &date)
 void patchSidecar(const Photo &photo, const std::optional<QString> &backupRoot,
                   const std::function<QString(const QString &)> &edit)
 {
+    // The new sidecar is made before the lock: it reads the camera's stars from the photo,
+    // which may take a while, and every other sidecar write of the process waits on the lock.
+    std::optional<QString> fresh;
+    if (!QFileInfo::exists(photo.sidecar()))
+        fresh = XMP::newSidecar(photo.url());
     XMP::rewriteSidecar(photo.sidecar(), backupRoot, [&](const std::optional<QString> &old) {
-        return edit(old ? *old : XMP::newSidecar(photo.url()));
+        if (old)
+            return edit(*old);
+        return edit(fresh ? *fresh : XMP::newSidecar(photo.url()));
     });
 }
 
