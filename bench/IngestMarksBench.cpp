@@ -16,11 +16,17 @@
 // Ingest target: 1,000 RAW files that all carry camera stars and the camera's lock ingest
 // within 15% of the same files without (`marked/plain` at most 1.15): reading the stars,
 // writing each sidecar and checking it stay small beside copying and verifying the file.
+// The files are 2 MB, the small end of camera RAW files (most are 20 MB and more), so the
+// fixed cost per file weighs as much as it ever does; one card serves both runs, its stars
+// written in before each, to keep the disk space down to two gigabytes and a copy.
 
 namespace {
 
 constexpr int rawFiles = 1'000;
-constexpr int rawSize = 512 * 1024;
+constexpr int rawSize = 2 * 1024 * 1024;
+// Where the Rating tag keeps its value: after the header (8), the entry count (2), the
+// tag, type and count (8).
+constexpr qint64 ratingAt = 18;
 
 // A RAW file in structure only: a TIFF header and one directory holding the Rating tag
 // (18246) where cameras that rate in the camera put it, then picture bytes.
@@ -44,14 +50,23 @@ QByteArray ratedRaw(quint16 stars)
 class RawCard
 {
 public:
-    explicit RawCard(quint16 stars)
+    RawCard()
         : m_dir(BenchDisk::folderTemplate())
     {
         QDir().mkpath(folder());
         for (int i = 0; i < rawFiles; ++i) {
             QFile file(folder() + QStringLiteral("/DSC_%1.NEF").arg(i, 4, 10, QLatin1Char('0')));
             if (file.open(QIODevice::WriteOnly))
-                file.write(ratedRaw(stars));
+                file.write(ratedRaw(0));
+        }
+    }
+    void setStars(quint16 stars) const
+    {
+        const char value[2] = {char(stars & 0xff), char(stars >> 8)};
+        for (const QFileInfo &info : QDir(folder()).entryInfoList(QDir::Files)) {
+            QFile file(info.filePath());
+            if (file.open(QIODevice::ReadWrite) && file.seek(ratingAt))
+                file.write(value, 2);
         }
     }
     QString folder() const { return m_dir.filePath(QStringLiteral("DCIM/100NCZ_9")); }
@@ -70,6 +85,7 @@ private:
 // verified; with `locked` every file counts as locked in the camera.
 double timedIngest(const RawCard &card, const QString &primary, bool locked)
 {
+    card.setStars(locked ? 4 : 0);
     IngestSettings settings(primary, std::nullopt, QString(), RenameTemplate(), QStringLiteral("Bench"));
     settings.incremental = false;
     const auto ledger = std::make_shared<IngestLedger>(card.filePath(QStringLiteral("ledger.txt")));
@@ -92,28 +108,28 @@ double timedIngest(const RawCard &card, const QString &primary, bool locked)
 void BM_IngestWithStarsAndLocksVsWithout(benchmark::State &state)
 {
     BenchApplication::ensure();
-    const RawCard plain(0);
-    const RawCard marked(4);
+    const RawCard card;
     double plainSeconds = 0;
     double markedSeconds = 0;
     int round = 0;
     for (auto _ : state) {
         ++round;
-        const QString plainTo = plain.filePath(QStringLiteral("copies%1").arg(round));
-        const QString markedTo = marked.filePath(QStringLiteral("copies%1").arg(round));
+        const QString plainTo = card.filePath(QStringLiteral("plain%1").arg(round));
+        const QString markedTo = card.filePath(QStringLiteral("marked%1").arg(round));
         // Alternating the order, so neither always meets a warmer disk.
         double seconds = 0;
         if (round % 2) {
-            plainSeconds += timedIngest(plain, plainTo, false);
-            seconds = timedIngest(marked, markedTo, true);
+            plainSeconds += timedIngest(card, plainTo, false);
+            seconds = timedIngest(card, markedTo, true);
         } else {
-            seconds = timedIngest(marked, markedTo, true);
-            plainSeconds += timedIngest(plain, plainTo, false);
+            seconds = timedIngest(card, markedTo, true);
+            plainSeconds += timedIngest(card, plainTo, false);
         }
         markedSeconds += seconds;
         state.SetIterationTime(seconds);
         QDir(plainTo).removeRecursively();
         QDir(markedTo).removeRecursively();
+        QFile::remove(card.filePath(QStringLiteral("ledger.txt")));
     }
     state.counters["marked/plain"] = markedSeconds / plainSeconds;
 }
