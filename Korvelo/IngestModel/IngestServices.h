@@ -19,8 +19,8 @@
 // application installs the real services with setCurrent() at launch; until then each
 // member is the do-nothing stand-in described beside it.
 //
-// A run copies the set when it starts. current() and setCurrent() may be called from any
-// thread.
+// An ingest model copies the set when it is made. current() and setCurrent() may be
+// called from any thread.
 struct IngestServices
 {
     // One run's stack preparation: fingerprints (and faces) of the copies, made while the
