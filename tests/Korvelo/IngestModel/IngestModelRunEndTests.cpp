@@ -135,8 +135,13 @@ TEST_F(IngestRunEnd, starsAndLocksReachTheProjectsSidecarsAndTheirBackupsAndARef
     ASSERT_TRUE(readAndPlanned(model, {card.path()}));
     ASSERT_TRUE(ownersNamed(model));
     ASSERT_TRUE(model.blockers().isEmpty()) << model.blockers().join('\n').toStdString();
-    // Another program left a sidecar that is no XMP where the third RAW goes.
+    // Where the copies go, read before the run: its end plans afresh, without them.
+    const QString primary = model.settings()->primary;
+    const QString rated = sidecar(target(model, "DSC_0001.NEF"));
+    const QString locked = sidecar(target(model, "DSC_0002.NEF"));
+    const QString pairedJpeg = sidecar(target(model, "DSC_0002.JPG"));
     const QString refused = sidecar(target(model, "DSC_0003.NEF"));
+    // Another program left a sidecar that is no XMP where the third RAW goes.
     QDir().mkpath(QFileInfo(refused).path());
     TestFiles::put(refused, "CAMERA SIDECAR v1");
 
@@ -144,18 +149,15 @@ TEST_F(IngestRunEnd, starsAndLocksReachTheProjectsSidecarsAndTheirBackupsAndARef
     ASSERT_TRUE(finished(model));
     m_queue->waitUntilIdle();
 
-    const QString rated = sidecar(target(model, "DSC_0001.NEF"));
-    const QString locked = sidecar(target(model, "DSC_0002.NEF"));
     EXPECT_EQ(XMP::readFile(rated, ColorClasses::current()).rating, 3);
     const QString lockedText = QString::fromUtf8(TestFiles::contents(locked));
     EXPECT_TRUE(XMP::isLocked(lockedText));
     EXPECT_TRUE(XMP::read(lockedText, ColorClasses::current()).tagged);
     // The pair's JPEG leaves the lock to its RAW: no sidecar of its own.
-    const QString pairedJpeg = sidecar(target(model, "DSC_0002.JPG"));
     if (pairedJpeg != locked)
         EXPECT_FALSE(QFileInfo::exists(pairedJpeg));
     for (const QString &written : {rated, locked}) {
-        const QString backup = *p.backupPath + written.mid(model.settings()->primary.size());
+        const QString backup = *p.backupPath + written.mid(primary.size());
         EXPECT_EQ(TestFiles::contents(backup), TestFiles::contents(written)) << backup.toStdString();
     }
     EXPECT_EQ(TestFiles::contents(refused), "CAMERA SIDECAR v1");
