@@ -11,6 +11,8 @@ packages=(
   qt6-image-formats-plugins
   # the icon theme the bars draw their symbols from when the desktop names none
   adwaita-icon-theme
+  # the sounds of the chime and of files going to the Trash
+  sound-theme-freedesktop
   # image and metadata libraries
   libexiv2-dev libraw-dev libturbojpeg0-dev libjpeg62-turbo-dev libheif-dev libtiff-dev
   libwebp-dev liblcms2-dev libopencv-dev
