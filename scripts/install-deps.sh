@@ -22,8 +22,14 @@ packages=(
   libsqlite3-dev libssl-dev libzip-dev libxxhash-dev libicu-dev libxml2-dev libplist-dev
   # the desktop's recent documents
   libglib2.0-dev
+  # passwords in the desktop's keyring (qtkeychain loads libsecret when it runs)
+  qtkeychain-qt6-dev libsecret-1-0
+  # the hang log's stack samples of the running program
+  gdb elfutils
   # tests and benchmarks: independent readers, a display, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth dbus-daemon libglib2.0-bin
+  # a Secret Service of its own for the keyring tests
+  gnome-keyring
   exiv2 libimage-exiftool-perl ffmpeg libjpeg-turbo-progs libtiff-tools libheif-examples attr python3
   # the desktop suites read the running program as assistive technology does and click
   # in it as a user
