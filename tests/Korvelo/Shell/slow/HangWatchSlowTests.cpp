@@ -62,7 +62,9 @@ TEST(HangWatchSlow, LogsShortAndLongStallsAndSamplesTheLongOnce)
     const std::optional<int> longStall = stallLength(lines[3]);
     ASSERT_TRUE(longStall) << lines[3].toStdString();
     EXPECT_GE(*longStall, 4000);
-    EXPECT_LT(*longStall, 4300);
+    // The sampler stops the whole process while it reads the stacks, which may hold the
+    // answer up a little.
+    EXPECT_LT(*longStall, 4500);
 
     // The main thread's light-weight process id is the process id.
     const QByteArray mainThread = QStringLiteral("(LWP %1)").arg(::getpid()).toUtf8();
