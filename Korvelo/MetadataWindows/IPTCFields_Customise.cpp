@@ -177,7 +177,7 @@ void IPTCFields::askRename(const QString &id)
     m_renameDialog->setAttribute(Qt::WA_DeleteOnClose);
     m_renameDialog->setWindowTitle(QStringLiteral("Rename label"));
     m_renameDialog->setWindowModality(Qt::WindowModal);
-    m_renameDialog->setLabelText(QStringLiteral("Rename label"));
+    m_renameDialog->setLabelText(QString());
     m_renameDialog->setOkButtonText(QStringLiteral("Rename"));
     m_renameDialog->setCancelButtonText(QStringLiteral("Cancel"));
     m_renameDialog->setTextValue(item ? item->title.value_or(QString()) : QString());

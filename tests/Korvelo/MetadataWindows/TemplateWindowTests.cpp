@@ -51,7 +51,9 @@ TEST(TemplateModel, EachKindStoresUnderItsOwnKey)
 {
     MetadataTemplate::setGlobal(sample());
     TemplateModel ingest(true);
-    ingest.clear();
+    ingest.setT(sample());
+    TemplateView view(ingest, [] {});
+    view.button("Clear")->click();
     EXPECT_EQ(MetadataTemplate::ingestLocal(), MetadataTemplate());
     EXPECT_TRUE(Defaults::standard().contains(MetadataTemplate::ingestLocalKey)) << "the empty template is stored";
     EXPECT_EQ(MetadataTemplate::global(), sample()) << "the global template is untouched";
