@@ -143,7 +143,9 @@ QWidget *IPTCFields::makeEditor(const FieldLayout::Item &item, Row &row)
         row.box->setFont(pixelFont(row.box->font(), t));
         row.box->setFixedHeight(boxHeight(lines, t));
         row.box->document()->setDocumentMargin(2);
-        row.box->setTabChangesFocus(true);
+        // Tab walks the fields through the editor's key handling; a Tab it leaves alone
+        // (Alt+Tab in the caption, as Option-Tab on the Mac) is typed into the caption.
+        row.box->setTabChangesFocus(field != InfoModel::captionField);
         row.box->setAccessibleName(field);
         QPlainTextEdit *box = row.box;
         connect(box, &QPlainTextEdit::textChanged, this, [this, field, box] { edited(field, box->toPlainText()); });

@@ -178,6 +178,13 @@ TEST_F(TypingAids, TabWrapsAndSkipsDataMiningAndHiddenFields)
     QTest::keyClick(line(*fields, "City"), Qt::Key_Tab);
     EXPECT_TRUE(line(*fields, "Headline")->hasFocus()) << "Data Mining and the hidden Country are passed over";
 
+    box(*fields, caption)->setFocus();
+    QTest::keyClick(box(*fields, caption), Qt::Key_Tab, Qt::AltModifier);
+    EXPECT_EQ(box(*fields, caption)->toPlainText(), "\t") << "Alt+Tab reaches the caption";
+    line(*fields, "City")->setFocus();
+    QTest::keyClick(line(*fields, "City"), Qt::Key_Tab, Qt::AltModifier);
+    EXPECT_TRUE(line(*fields, "Headline")->hasFocus()) << "elsewhere it acts as Tab";
+
     FieldMemory::setSaved("Headline", {"Opening night"});
     QTest::keyClicks(line(*fields, "Headline"), "Op");
     QTest::keyClick(line(*fields, "Headline"), Qt::Key_Backtab, Qt::ShiftModifier);
