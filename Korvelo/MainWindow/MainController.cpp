@@ -1,6 +1,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/Common/Badges.h"
+#include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
@@ -28,6 +29,7 @@ MainController::~MainController()
 {
     // The window's views call back into the controller: they go first.
     m_window.reset();
+    qDeleteAll(panels);
     if (m_thumbOffer && !m_thumbOffer->parent())
         delete m_thumbOffer;
 }

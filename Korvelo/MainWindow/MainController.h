@@ -42,6 +42,7 @@
 
 struct CustomSort;
 class EmptySheet;
+class HostedWindow;
 class ImagePipeline;
 class Library;
 class OperationQueue;
@@ -832,6 +833,16 @@ public:
     // Shows the time strip when the shown sheet's capture dates span an hour or a time
     // range is chosen, fills it, and hides it otherwise.
     void refreshTimeStrip();
+
+    // ---- Panels (MainController_Panels.cpp) ---------------------------------------------
+
+    // The tool windows kept by a short key, each deleted when it closes: asking again makes
+    // a fresh one, whose frame comes back from its saved place.
+    QHash<QString, HostedWindow *> panels;
+    // Brings the panel kept under `key` forward as it was left, or makes it: `makeView`
+    // gets the action that closes the panel; its frame is saved as "KV" followed by `key`.
+    HostedWindow *showPanel(const QString &key, const QString &title, QSize size,
+                            const std::function<QWidget *(std::function<void()> close)> &makeView);
 
 signals:
     // A burst of folder changes was applied to the sheet, or dropped as stale.

@@ -1,0 +1,106 @@
+#include "Korvelo/Common/HostedWindow.h"
+
+#include "Korvelo/Common/DarkAppearance.h"
+#include "Platform/Defaults.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int frameSaveDelayMs = 300;
+
+} // namespace
+
+HostedWindow::HostedWindow(const QString &title, QSize size, const QString &autosave, QWidget *view)
+    : QWidget(nullptr, Qt::Window)
+    , m_view(view)
+    , m_autosave(autosave)
+{
+    setWindowTitle(title);
+    setAccessibleName(title);
+    setPalette(DarkAppearance::palette());
+    setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    layout->addWidget(view);
+    // The content's own minimum must not hold the window open wider than the user wants it.
+    view->setMinimumSize(0, 0);
+    setMinimumSize(1, 1);
+
+    m_frameSave.setSingleShot(true);
+    m_frameSave.setInterval(frameSaveDelayMs);
+    connect(&m_frameSave, &QTimer::timeout, this, &HostedWindow::saveFrame);
+    restoreFrame(size);
+}
+
+void HostedWindow::showWindow()
+{
+    keepOnScreen();
+    show();
+    raise();
+    activateWindow();
+}
+
+void HostedWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_frameSave.isActive()) {
+        m_frameSave.stop();
+        saveFrame();
+    }
+    QWidget::closeEvent(event);
+    if (event->isAccepted() && onClose)
+        onClose();
+}
+
+void HostedWindow::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (isVisible())
+        m_frameSave.start();
+}
+
+void HostedWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (isVisible())
+        m_frameSave.start();
+}
+
+void HostedWindow::restoreFrame(QSize size)
+{
+    const std::optional<QByteArray> frame = Defaults::standard().dataValue(m_autosave);
+    if (frame && restoreGeometry(*frame))
+        return;
+    resize(size);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect placed(QPoint(), size);
+    placed.moveCenter(screen->availableGeometry().center());
+    move(placed.topLeft());
+}
+
+void HostedWindow::saveFrame()
+{
+    Defaults::standard().setValue(m_autosave, saveGeometry());
+}
+
+// A frame saved on a screen that has since gone (a projector, a second display) would
+// open the window where nobody can see it.
+void HostedWindow::keepOnScreen()
+{
+    const QRect frame = frameGeometry();
+    for (const QScreen *screen : QGuiApplication::screens())
+        if (screen->availableGeometry().intersects(frame))
+            return;
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return;
+    QRect placed = frame;
+    placed.moveCenter(primary->availableGeometry().center());
+    move(placed.topLeft());
+}
