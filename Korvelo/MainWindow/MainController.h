@@ -844,6 +844,21 @@ public:
     HostedWindow *showPanel(const QString &key, const QString &title, QSize size,
                             const std::function<QWidget *(std::function<void()> close)> &makeView);
 
+    // ---- Settings window (MainController_Preferences.cpp) -------------------------------
+
+    // The settings command (also preferencesRequested()): opens the settings window, the
+    // "settings" panel, or brings it forward; it shows the page "prefsPane" names.
+    void showPreferences();
+    // What the settings window takes from the application shell, which sets them: the
+    // autostart switch (OpenAtLoginToggle) and the named application commands
+    // ("showShortcuts:", "setCodes:"). Unset ones leave their spot empty.
+    std::function<QWidget *()> makeLoginToggle;
+    std::function<void(const QString &command)> sendCommand;
+    // Follows "KorveloPreviewPairJPEGChanged" for the controller's life: the pipeline takes
+    // the shown sheet's RAW+JPEG pairs afresh and forgets its pictures, and the grid (and
+    // the loupe) load them again from the right source. Called once, at creation.
+    void observePairJPEGSetting();
+
 signals:
     // A burst of folder changes was applied to the sheet, or dropped as stale.
     void folderChangesApplied();
