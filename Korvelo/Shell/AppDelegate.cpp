@@ -9,6 +9,7 @@
 #include "Korvelo/Shell/ClipboardText.h"
 #include "Korvelo/Shell/NamingVariables.h"
 #include "Korvelo/Shell/OpenAtLogin.h"
+#include "Korvelo/Shell/OpenAtLoginToggle.h"
 #include "Korvelo/Shell/SelfTestOptions.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Photos/Housekeeping.h"
@@ -81,6 +82,7 @@ void AppDelegate::installServices()
     NamingVariables::install();
     LibraryServices::setCurrent(LibraryServices::standIns());
     ProjectStore::addForgetting(m_backupForgetting);
+    m_main.makeLoginToggle = [] { return new OpenAtLoginToggle; };
 }
 
 // The backups and project mirrors pick up where the last run left them, and again

@@ -7,6 +7,7 @@
 #include "Korvelo/SettingsWindow/SettingMark.h"
 #include "Korvelo/SettingsWindow/SettingsSearchResults.h"
 #include "Korvelo/SettingsWindow/SettingsSidebar.h"
+#include "Korvelo/Shell/OpenAtLoginToggle.h"
 #include "KorveloCore/Photos/ColorClasses.h"
 #include "Platform/Defaults.h"
 #include "Platform/Notifications.h"
@@ -58,6 +59,7 @@ protected:
             return answer;
         };
         services.sendCommand = [this](const QString &command) { commands.append(command); };
+        services.makeLoginToggle = [] { return new OpenAtLoginToggle; };
         view = std::make_unique<PreferencesView>(services);
         view->resize(920, 620);
         view->show();
@@ -448,4 +450,17 @@ TEST_F(PreferencesViewTest, ShortcutsPageOpensItsOwnWindowAndHasNoReset)
     EXPECT_EQ(view->resetButton(), nullptr);
     named<QPushButton>(view->pageContent(), "Open in Its Own Window")->click();
     EXPECT_EQ(commands, QStringList({"showShortcuts:"}));
+}
+
+TEST_F(PreferencesViewTest, OpenAtLoginStandsUnderOnStartupAndIsFound)
+{
+    Defaults::standard().setValue(SettingsPages::paneKey, "Files");
+    open();
+    type("login");
+    ASSERT_EQ(view->results()->rows().size(), 1);
+    view->results()->rows().first()->click();
+    QSignalSpy highlight(view.get(), &PreferencesView::highlightChanged);
+    ASSERT_TRUE(highlight.wait(1000));
+    ASSERT_TRUE(view->mark()->target());
+    EXPECT_TRUE(qobject_cast<OpenAtLoginToggle *>(view->mark()->target()));
 }
