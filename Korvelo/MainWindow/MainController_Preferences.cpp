@@ -20,9 +20,9 @@ void MainController::showPreferences()
     QPointer<MainController> self(this);
     showPanel(settingsPanel, tr("Settings"), settingsSize, [self](const std::function<void()> &) -> QWidget * {
         PreferencesView::Services services;
-        services.runAlert = [self](const Alert &alert) {
-            return self && self->m_alertRunner ? self->m_alertRunner(alert) : alert.runModal();
-        };
+        // Tests answer through the controller's runner; otherwise the window asks, modal to itself.
+        if (self && self->m_alertRunner)
+            services.runAlert = self->m_alertRunner;
         services.sendCommand = [self](const QString &command) {
             if (self && self->sendCommand)
                 self->sendCommand(command);
