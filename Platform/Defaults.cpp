@@ -1,18 +1,15 @@
 #include "Platform/Defaults.h"
 
 #include "Platform/AtomicFile.h"
+#include "Platform/DamagedFile.h"
 #include "Platform/DefaultsCoding.h"
-#include "Platform/ExclusiveRename.h"
 #include "Platform/PlatformLog.h"
-#include "Platform/SystemError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUuid>
-
-#include <cerrno>
 
 namespace {
 
@@ -22,13 +19,6 @@ std::optional<T> ifType(const QVariant &value, QMetaType::Type type)
     if (value.typeId() != type)
         return std::nullopt;
     return value.value<T>();
-}
-
-QString damagedCopyName(const QString &filePath, int attempt)
-{
-    const QString name = filePath + QStringLiteral(".damaged-")
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    return attempt == 0 ? name : name + QLatin1Char('-') + QString::number(attempt);
 }
 
 } // namespace
@@ -99,21 +89,16 @@ void Defaults::keepDamagedFile(const QByteArray &bytes)
         m_persistence = Persistence::Refused;
         return;
     }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString copy = damagedCopyName(m_filePath, attempt);
-        const int error = ExclusiveRename::rename(temporary, copy);
-        if (error == EEXIST)
-            continue;
-        if (error == 0) {
-            qCWarning(lcPlatform) << "The settings file" << m_filePath << "is damaged; the entries that could be read"
-                                  << "are kept, and the damaged file is saved as" << copy;
-            m_dirty = true;
-            sync();
-            return;
-        }
+    try {
+        const QString copy = DamagedFile::setAside(temporary, m_filePath);
+        qCWarning(lcPlatform) << "The settings file" << m_filePath << "is damaged; the entries that could be read"
+                              << "are kept, and the damaged file is saved as" << copy;
+        m_dirty = true;
+        sync();
+        return;
+    } catch (const AtomicFile::Failure &failure) {
         qCWarning(lcPlatform) << "Can't keep a copy of the damaged settings file" << m_filePath << ":"
-                              << SystemError::describe(error) << "- changes in this run will not be saved";
-        break;
+                              << failure.what() << "- changes in this run will not be saved";
     }
     QFile::remove(temporary);
     m_persistence = Persistence::Refused;

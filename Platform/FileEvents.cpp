@@ -68,6 +68,13 @@ void FileEvents::setLatency(int milliseconds)
     m_flushTimer->setInterval(milliseconds);
 }
 
+std::optional<qint64> FileEvents::msSinceNewestEvent() const
+{
+    if (!m_newestEvent.isValid())
+        return std::nullopt;
+    return m_newestEvent.elapsed();
+}
+
 void FileEvents::watch(const QStringList &folders, bool recursive)
 {
     for (auto root = m_roots.begin(); root != m_roots.end();) {
@@ -276,6 +283,7 @@ void FileEvents::handle(int descriptor, quint32 mask, const QByteArray &name)
 
 void FileEvents::touch(const QString &path)
 {
+    m_newestEvent.start();
     if (!m_pendingSet.contains(path)) {
         m_pendingSet.insert(path);
         m_pending.append(path);

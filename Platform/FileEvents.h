@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+
+#include <optional>
 
 class QSocketNotifier;
 class QTimer;
@@ -50,6 +53,10 @@ public:
     // How long touched paths are gathered before `changed` is emitted; 0 (the default)
     // emits once per read of the kernel's queue.
     void setLatency(int milliseconds);
+    // Milliseconds since the newest event of the batches emitted so far was read, or none
+    // before the first: callers that wait for a burst to settle count from the event, not
+    // from its delivery, which the latency holds back.
+    std::optional<qint64> msSinceNewestEvent() const;
 
     // The folders given to watch() that are watched now (a deleted one drops out).
     QStringList folders() const;
@@ -95,4 +102,5 @@ private:
     QSet<QString> m_loggedAtLimit;
     QStringList m_pending;
     QSet<QString> m_pendingSet;
+    QElapsedTimer m_newestEvent; // restarted by every touched path
 };

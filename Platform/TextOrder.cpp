@@ -49,8 +49,13 @@ Key::Key(const QString &text)
 
 int Key::compare(const Key &other) const
 {
-    const int order = m_collation.compare(other.m_collation);
+    const int order = collate(other);
     return order != 0 ? order : m_text.compare(other.m_text);
+}
+
+int Key::collate(const Key &other) const
+{
+    return m_collation.compare(other.m_collation);
 }
 
 QList<qsizetype> permutation(const QStringList &names)
@@ -69,6 +74,18 @@ QList<qsizetype> permutation(const QStringList &names)
 void sort(QStringList &names)
 {
     sortBy(names, [](const QString &name) { return name; });
+}
+
+void stableSort(QStringList &names)
+{
+    std::vector<std::pair<Key, QString>> keyed;
+    keyed.reserve(size_t(names.size()));
+    for (QString &name : names)
+        keyed.emplace_back(Key(name), std::move(name));
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto &a, const auto &b) { return a.first.collate(b.first) < 0; });
+    for (qsizetype index = 0; index < names.size(); ++index)
+        names[index] = std::move(keyed[size_t(index)].second);
 }
 
 } // namespace TextOrder

@@ -31,6 +31,9 @@ class Key
 public:
     explicit Key(const QString &text);
     int compare(const Key &other) const;
+    // The order alone, without the fixed order of names that differ only in case: zero
+    // for "Wedding" and "wedding".
+    int collate(const Key &other) const;
     bool operator<(const Key &other) const { return compare(other) < 0; }
 
 private:
@@ -60,5 +63,9 @@ void sortBy(Items &items, NameOf nameOf)
 
 // Sorts `names` in place, making each key once.
 void sort(QStringList &names);
+
+// Sorts `names` in place, names that differ only in case keeping their order: lists the
+// user builds up, where an entry added later goes after its equals.
+void stableSort(QStringList &names);
 
 } // namespace TextOrder

@@ -106,10 +106,7 @@ void IngestModel::refreshVolumes()
     if (ignoreVolumes)
         return;
     const quint64 generation = ++m_volumeGeneration;
-    QStringList mountPoints;
-    for (const MountTable::Entry &entry : Volumes::shared().mounts())
-        if (entry.mountPoint != QLatin1String("/") && !mountPoints.contains(entry.mountPoint))
-            mountPoints.append(entry.mountPoint);
+    const QStringList mountPoints = CardScanner::mountedDrives();
     const QStringList hidden = hiddenDrives();
     // Looking for "DCIM" touches every drive, and a sleeping or lost drive can take
     // seconds to answer: the window must not wait for it.

@@ -14,6 +14,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -74,12 +75,14 @@ void MainController::folderChanged(const QSet<QString> &files)
         m_library->filesChanged(changed);
     if (!restart)
         return;
-    // Each report of the burst pushes the update back: one update covers a card copy.
+    // Each report of the burst pushes the update back: one update covers a card copy. The
+    // wait counts from the burst's newest event: the watch delivers it up to its latency late.
     m_folderRescanTimer = std::make_unique<QTimer>();
     m_folderRescanTimer->setSingleShot(true);
     connect(m_folderRescanTimer.get(), &QTimer::timeout, this,
             [this, weak = std::weak_ptr<Library>(m_library)] { applyFolderBurst(weak); });
-    m_folderRescanTimer->start(folderBurstMs);
+    const qint64 sinceEvent = m_sheetWatch.msSinceNewestEvent().value_or(0);
+    m_folderRescanTimer->start(int(std::clamp<qint64>(folderBurstMs - sinceEvent, 0, folderBurstMs)));
 }
 
 void MainController::applyFolderBurst(const std::weak_ptr<Library> &scheduledFor)

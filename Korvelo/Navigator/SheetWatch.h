@@ -75,6 +75,8 @@ public:
 
     QStringList folders() const { return m_folders; }
     bool isWatching() const { return m_watching; }
+    // Milliseconds since the newest file event reported so far, or none before the first.
+    std::optional<qint64> msSinceNewestEvent() const { return m_events.msSinceNewestEvent(); }
 
     // The file-name test: a visible photo or video file of a kind the sheet shows (its
     // lower-cased extension that of a RAW, JPEG-family or other image, a video or a

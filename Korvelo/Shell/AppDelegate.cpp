@@ -58,6 +58,7 @@ void AppDelegate::didFinishLaunching()
 
     AppPaths::migrateDefaults();
     AppPaths::support();
+    buildMenu();
 
     m_selfTestRun = SelfTestOptions::isSelfTestRun(m_arguments);
     // A self-test run drives the windows itself: the culling keyboard stays out of its keys.

@@ -5,11 +5,17 @@
 #include "Korvelo/Shell/EventMonitors.h"
 #include "Korvelo/Shell/TestHooks.h"
 
+#include <QMenuBar>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+
+class CommandAction;
+class QMenu;
+
 
 // The application's one delegate: owns the main window controller for the life of the
 // process, runs the start-up sequence and the launch step, and answers the desktop's
@@ -65,6 +71,24 @@ public:
     void willQuit();
 
 
+    // ---- Main menu (AppDelegate_Menu.cpp) ----------------------------------------------
+
+    // Builds the nine menus into the main window, once a run, then the simple-menu pass.
+    void buildMenu();
+    // The built menu bar, none before buildMenu(). Items are found by their menu's title
+    // and their own (MainMenu::menu()).
+    QMenuBar *menuBar() const { return m_menuBar; }
+    // Hides or shows items by "simpleMenus" (SimpleMenus::apply()).
+    void applySimpleMenus();
+    // View › Simple Menus: turns the mode over, then runs the pass again.
+    void toggleSimpleMenus();
+
+    // ---- Menu commands (AppDelegate_Commands.cpp) ---------------------------------------
+
+    // Runs the command an item of the main menu or of the photo context menu names; a
+    // command nothing answers yet does nothing.
+    void perform(CommandAction &item);
+
     // Seams for windows that are built apart; unset, their step opens nothing.
     // The ingest window with extra sources (paths).
     std::function<void(const QStringList &sources)> showIngest;
@@ -101,4 +125,5 @@ private:
     QStringList m_pendingOpen;
     std::unique_ptr<EventMonitors> m_monitors;
     std::unique_ptr<TestHooks> m_testHooks;
+    QPointer<QMenuBar> m_menuBar;
 };

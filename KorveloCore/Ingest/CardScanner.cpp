@@ -2,6 +2,7 @@
 
 #include "KorveloCore/Imaging/FileKinds.h"
 #include "Platform/FileDescriptor.h"
+#include "Platform/Volumes.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,6 +126,15 @@ std::optional<QString> cardBase(const QString &url)
 bool isCard(const QString &url)
 {
     return cardBase(url).has_value();
+}
+
+QStringList mountedDrives()
+{
+    QStringList mountPoints;
+    for (const MountTable::Entry &entry : Volumes::shared().mounts())
+        if (entry.mountPoint != QLatin1String("/") && !mountPoints.contains(entry.mountPoint))
+            mountPoints.append(entry.mountPoint);
+    return mountPoints;
 }
 
 QList<SourceFile> scan(const QString &url, IngestSettings::LockFilter lock)

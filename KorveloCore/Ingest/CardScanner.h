@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -35,6 +36,9 @@ const QSet<QString> &imageExtensions();
 // a symbolic link, or below a `url` that is one, does not count.
 std::optional<QString> cardBase(const QString &url);
 bool isCard(const QString &url);
+// The mount points that might be cards: every mounted drive but the system disk, once
+// each. Asks the mount table only; isCard() is the slow part.
+QStringList mountedDrives();
 
 // Every regular file of the card or folder at `url`, hidden, catalogue and "CANONMSC"
 // entries left out and no symbolic link followed (a base folder that is one lists nothing), filtered by their lock flag, with capture facts filled in and unknown

@@ -57,9 +57,12 @@ TEST(FileEvents, ReportsFilesCreatedInAWatchedFolder)
     QTemporaryDir root;
     FileEvents events(FileEvents::Scope::Contents);
     events.watch({root.path()}, false);
+    EXPECT_FALSE(events.msSinceNewestEvent());
     Reports reports(events);
     writeFile(root.filePath("IMG_0001.CR3"));
     EXPECT_TRUE(reports.waitFor(root.filePath("IMG_0001.CR3")));
+    // A burst's settling time counts from this event, not from the batch's delivery.
+    EXPECT_TRUE(events.msSinceNewestEvent());
 }
 
 // Files that appear in a new folder before its watch is in place are still reported: the

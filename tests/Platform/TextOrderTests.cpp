@@ -45,6 +45,14 @@ TEST(TextOrder, NamesDifferingOnlyInCaseStillHaveAFixedOrder)
     EXPECT_EQ(a, b);
 }
 
+TEST(TextOrder, AStableSortKeepsTheOrderOfNamesDifferingOnlyInCase)
+{
+    QStringList grown{"wedding", "Bride", "Wedding", "bride", "café", "cafe", "Day 10", "day 2"};
+    TextOrder::stableSort(grown);
+    EXPECT_EQ(grown, (QStringList{"Bride", "bride", "cafe", "café", "day 2", "Day 10", "wedding", "Wedding"}))
+        << "case ties keep the order they came in; accents and numbers still order";
+}
+
 TEST(TextOrder, SortingByKeysMatchesTheComparator)
 {
     QStringList names{"IMG_10.jpg", "IMG_2.jpg", "img_1.jpg", "Day 10", "day 2", "Zebra", "apple", "IMG_100.jpg"};

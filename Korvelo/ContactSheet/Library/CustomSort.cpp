@@ -2,8 +2,12 @@
 
 #include "Platform/Defaults.h"
 
+#include <QDateTime>
+#include <QLoggingCategory>
 #include <QJsonArray>
 #include <QJsonDocument>
+
+Q_LOGGING_CATEGORY(customSortLog, "korvelo.customsorts")
 
 namespace {
 
@@ -107,31 +111,54 @@ std::optional<CustomSort> CustomSort::fromJson(const QJsonObject &object)
     return sort;
 }
 
-QList<CustomSort> CustomSort::all()
+namespace {
+
+// The stored list as JSON; none when nothing is stored or the value is no list at all.
+std::optional<QJsonArray> storedArray(const Defaults &settings)
 {
-    const std::optional<QByteArray> data = Defaults::standard().dataValue(settingsKey);
+    const std::optional<QByteArray> data = settings.dataValue(settingsKey);
     if (!data)
-        return {};
+        return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(*data);
     if (!document.isArray())
-        return {};
+        return std::nullopt;
+    return document.array();
+}
+
+// A stored value that isn't a list of sorts at all is the user's lost work, not nothing:
+// it is kept under a dated key of its own before a new list replaces it.
+void keepUndecodable(Defaults &settings)
+{
+    if (!settings.contains(settingsKey) || storedArray(settings))
+        return;
+    const QString aside = settingsKey + QStringLiteral(".damaged-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    settings.setValue(aside, settings.value(settingsKey));
+    qCWarning(customSortLog) << "The stored custom sorts could not be read; they are kept in the setting" << aside;
+}
+
+} // namespace
+
+QList<CustomSort> CustomSort::all()
+{
     QList<CustomSort> sorts;
-    for (const QJsonValue &value : document.array()) {
-        std::optional<CustomSort> sort = fromJson(value.toObject());
-        // One bad entry makes the whole list unreadable, as a strict decoder would.
-        if (!value.isObject() || !sort)
-            return {};
-        sorts.append(*sort);
+    // Each sort on its own: one damaged entry must not hide the others from the Sort menu
+    // and the panel, whose "Save" would then write over them.
+    for (const QJsonValue &value : storedArray(Defaults::standard()).value_or(QJsonArray())) {
+        if (std::optional<CustomSort> sort = value.isObject() ? fromJson(value.toObject()) : std::nullopt)
+            sorts.append(*sort);
     }
     return sorts;
 }
 
 void CustomSort::setAll(const QList<CustomSort> &sorts)
 {
+    Defaults &settings = Defaults::standard();
+    keepUndecodable(settings);
     QJsonArray array;
     for (const CustomSort &sort : sorts.first(std::min<qsizetype>(sorts.size(), limit)))
         array.append(sort.toJson());
-    Defaults::standard().setValue(settingsKey, QJsonDocument(array).toJson(QJsonDocument::Compact));
+    settings.setValue(settingsKey, QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
 CustomSort::Key::Key(const QString &text)

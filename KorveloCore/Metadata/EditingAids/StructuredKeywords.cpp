@@ -120,4 +120,41 @@ Choice choose(const QList<KeywordNode> &path)
     return choice;
 }
 
+std::optional<QList<KeywordNode>> pathTo(const QUuid &id, const Tree &tree)
+{
+    for (const KeywordNode &node : tree) {
+        if (node.id == id)
+            return QList<KeywordNode>{node};
+        if (std::optional<QList<KeywordNode>> below = pathTo(id, node.children)) {
+            below->prepend(node);
+            return below;
+        }
+    }
+    return std::nullopt;
+}
+
+Tree removing(const QUuid &id, const Tree &tree)
+{
+    Tree result;
+    for (const KeywordNode &node : tree) {
+        if (node.id == id)
+            continue;
+        KeywordNode kept = node;
+        kept.children = removing(id, node.children);
+        result.append(kept);
+    }
+    return result;
+}
+
+Tree adding(const KeywordNode &node, const QUuid &parent, const Tree &tree)
+{
+    Tree result = tree;
+    for (KeywordNode &entry : result) {
+        entry.children = adding(node, parent, entry.children);
+        if (entry.id == parent)
+            entry.children.append(node);
+    }
+    return result;
+}
+
 } // namespace StructuredKeywords

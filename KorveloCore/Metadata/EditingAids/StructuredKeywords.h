@@ -43,4 +43,14 @@ qsizetype insert(const KeywordNode &node, const Path &path, Tree &tree);
 // `path` lists the entries from a top-level entry down to the chosen one, chosen last.
 Choice choose(const QList<KeywordNode> &path);
 
+// The entries from a top-level entry down to the one with `id`, depth first, the first
+// found; none when no entry has it.
+std::optional<QList<KeywordNode>> pathTo(const QUuid &id, const Tree &tree);
+
+// `tree` without every entry with `id`, each with everything below it.
+Tree removing(const QUuid &id, const Tree &tree);
+
+// `tree` with `node` as the last child of every entry with `parent`; unchanged when none has it.
+Tree adding(const KeywordNode &node, const QUuid &parent, const Tree &tree);
+
 } // namespace StructuredKeywords

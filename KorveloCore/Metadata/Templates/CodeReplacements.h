@@ -79,6 +79,10 @@ public:
     CodeReplacements(const CodeReplacements &) = delete;
     CodeReplacements &operator=(const CodeReplacements &) = delete;
 
+    // The store the list and the delimiter live in; its changed(filesKey) tells every view
+    // of the list that it changed.
+    Defaults &settings() const { return m_settings; }
+
     // The stored list; the empty list when it is absent or any entry doesn't decode.
     QList<FileEntry> files() const;
     // Stores the list; does not reload (callers reload(true) after it).

@@ -69,7 +69,7 @@ TEST(CustomSortJson, WritesTheCanonicalIdAndNeedsAllFiveKeys)
     EXPECT_EQ(CustomSort::fromJson(wrongType), std::nullopt);
 }
 
-TEST_F(CustomSortStore, KeepsTheFirstTenAndReadsDamagedDataAsNone)
+TEST_F(CustomSortStore, KeepsTheFirstTenAndReadsEachEntryOnItsOwn)
 {
     EXPECT_TRUE(CustomSort::all().isEmpty());
     QList<CustomSort> twelve;
@@ -81,8 +81,9 @@ TEST_F(CustomSortStore, KeepsTheFirstTenAndReadsDamagedDataAsNone)
 
     QJsonObject lacking = named("x").toJson();
     lacking.remove("secondary");
-    Defaults::standard().setValue("customSorts", QJsonDocument(QJsonArray{named("ok").toJson(), lacking}).toJson());
-    EXPECT_TRUE(CustomSort::all().isEmpty()) << "one bad entry spoils the list";
+    const CustomSort ok = named("ok");
+    Defaults::standard().setValue("customSorts", QJsonDocument(QJsonArray{ok.toJson(), lacking, 7}).toJson());
+    EXPECT_EQ(CustomSort::all(), QList<CustomSort>{ok}) << "a bad entry leaves the others";
     Defaults::standard().setValue("customSorts", QByteArray("not json"));
     EXPECT_TRUE(CustomSort::all().isEmpty());
 }

@@ -1,0 +1,468 @@
+#include "Korvelo/ProjectSheet/NewProjectView.h"
+
+#include "Korvelo/Common/FolderPanel.h"
+#include "Korvelo/Common/FolderRow.h"
+#include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/ProjectSheet/FoldingSection.h"
+#include "Korvelo/ProjectSheet/NewProjectPrompts.h"
+#include "Platform/Defaults.h"
+#include "Platform/MainThread.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QThreadPool>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *label(const QString &accessibleName, QWidget *parent)
+{
+    auto *text = new QLabel(parent);
+    text->setWordWrap(true);
+    text->setAccessibleName(accessibleName);
+    return text;
+}
+
+QLabel *caption(const QString &accessibleName, QWidget *parent)
+{
+    QLabel *text = label(accessibleName, parent);
+    QFont font = text->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    text->setFont(font);
+    return text;
+}
+
+QLabel *secondary(QLabel *text)
+{
+    text->setForegroundRole(QPalette::PlaceholderText);
+    return text;
+}
+
+QLabel *orange(QLabel *text)
+{
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, SystemColors::orange());
+    text->setPalette(palette);
+    return text;
+}
+
+QGroupBox *section(const QString &title, QWidget *parent)
+{
+    auto *box = new QGroupBox(title, parent);
+    box->setAccessibleName(title);
+    return box;
+}
+
+QPushButton *button(const QString &title, QWidget *parent)
+{
+    auto *made = new QPushButton(title, parent);
+    made->setAccessibleName(title);
+    made->setAutoDefault(false);
+    return made;
+}
+
+} // namespace
+
+NewProjectView::NewProjectView(NewProjectForm form, Opening opening, QWidget *parent)
+    : QDialog(parent)
+    , m_form(std::move(form))
+    , m_opening(opening)
+{
+    chooseFolder = [this](const QString &message) { return FolderPanel::choose(this, message); };
+    // An alert after the sheet closed belongs to its opener's window.
+    alertRunner = [this](const Alert &alert) { return alert.runModal(isVisible() ? this : parentWidget()); };
+    if (const std::optional<Project> &edited = m_form.editing) {
+        m_form.name = edited->name;
+        m_form.firstDay = edited->firstDay;
+        m_form.days = edited->days;
+        m_form.dateTouched = true;
+        m_form.delivery = edited->deliveryCollections.value_or(QStringList()).join(u'\n');
+    }
+    setWindowTitle(m_form.editing ? QStringLiteral("Edit Project") : QStringLiteral("New Project"));
+    setAccessibleName(windowTitle());
+    setWindowModality(Qt::WindowModal);
+
+    auto *sections = new QWidget;
+    auto *column = new QVBoxLayout(sections);
+    const bool isNew = !m_form.editing;
+    if (isNew)
+        column->addWidget(buildBrief());
+    column->addWidget(buildBasics());
+    if (isNew && !m_form.video)
+        column->addWidget(buildFolders());
+    column->addWidget(buildDelivery());
+    if (!isNew)
+        column->addWidget(buildWhereItIs());
+    if (isNew) {
+        column->addWidget(buildRoot());
+        if (!m_form.video && m_form.catalogUnavailable)
+            column->addWidget(buildCatalogue());
+        column->addWidget(buildBackup());
+    }
+    column->addStretch();
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(sections);
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    auto *sheet = new QVBoxLayout(this);
+    sheet->setContentsMargins(0, 0, 0, 0);
+    sheet->setSpacing(0);
+    sheet->addWidget(scroll, 1);
+    sheet->addWidget(divider);
+    sheet->addWidget(buildButtonBar());
+
+    connectInputs();
+    showInputs();
+    refresh();
+}
+
+NewProjectView::~NewProjectView() = default;
+
+QWidget *NewProjectView::buildBrief()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    QLabel *step = label(QStringLiteral("Prompt step"), content);
+    step->setText(QStringLiteral("Copy the prompt into a chat assistant, with the brief (attach the PDF) or the "
+                                 "agenda's web address."));
+    column->addWidget(step);
+    const QString prompt = m_form.video ? NewProjectPrompts::video() : NewProjectPrompts::event();
+    auto *promptText = new QPlainTextEdit(prompt, content);
+    promptText->setObjectName(QStringLiteral("prompt"));
+    promptText->setAccessibleName(QStringLiteral("Prompt"));
+    promptText->setReadOnly(true);
+    promptText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    promptText->hide();
+    auto *copy = button(QStringLiteral("Copy Prompt"), content);
+    auto *show = button(QStringLiteral("Show It"), content);
+    connect(copy, &QPushButton::clicked, copy, [copy, prompt] {
+        QGuiApplication::clipboard()->setText(prompt);
+        copy->setText(QStringLiteral("Copied"));
+        copy->setAccessibleName(copy->text());
+    });
+    connect(show, &QPushButton::clicked, show, [show, promptText] {
+        promptText->setVisible(!promptText->isVisible());
+        show->setText(promptText->isVisible() ? QStringLiteral("Hide It") : QStringLiteral("Show It"));
+        show->setAccessibleName(show->text());
+    });
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(copy);
+    buttons->addWidget(show);
+    buttons->addStretch();
+    column->addLayout(buttons);
+    column->addWidget(promptText);
+    m_replyParts = new QVBoxLayout;
+    column->addLayout(m_replyParts);
+    m_brief = new FoldingSection(content, this);
+    m_brief->setTitle(QStringLiteral("Fill In from a Chat Assistant"));
+    m_brief->setSummary(
+        QStringLiteral("Results may vary, but give it a try: you can change and confirm everything it fills in."));
+    return m_brief;
+}
+
+QWidget *NewProjectView::buildBasics()
+{
+    auto *box = new QGroupBox(this);
+    box->setAccessibleName(QStringLiteral("Basics"));
+    auto *rows = new QFormLayout(box);
+    m_foldersCaption = secondary(caption(QStringLiteral("Folder layout"), box));
+    rows->addRow(m_foldersCaption);
+    m_firstDay = new QDateEdit(box);
+    m_firstDay->setCalendarPopup(true);
+    m_firstDay->setDisplayFormat(QStringLiteral("d MMM yyyy"));
+    m_firstDay->setAccessibleName(QStringLiteral("First day"));
+    rows->addRow(QStringLiteral("First day"), m_firstDay);
+    m_days = new QSpinBox(box);
+    m_days->setRange(1, 14);
+    m_days->setAccessibleName(QStringLiteral("How many days"));
+    rows->addRow(QStringLiteral("How many days: "), m_days);
+    m_name = new QLineEdit(box);
+    m_name->setPlaceholderText(QStringLiteral("Enter your project name here"));
+    m_name->setAccessibleName(QStringLiteral("Project name"));
+    rows->addRow(QStringLiteral("Project name"), m_name);
+    m_nameHint = orange(caption(QStringLiteral("Name hint"), box));
+    m_nameHint->setText(QStringLiteral("Type the project's name above, e.g. Spring Leaders Summit, to create it."));
+    rows->addRow(m_nameHint);
+    if (!m_form.editing) {
+        m_dateRow = new QWidget(box);
+        auto *dateRow = new QHBoxLayout(m_dateRow);
+        dateRow->setContentsMargins(0, 0, 0, 0);
+        m_addDate = new QCheckBox(QStringLiteral("Add the date to the folder name"), m_dateRow);
+        m_addDate->setAccessibleName(m_addDate->text());
+        m_dateStyle = new QComboBox(m_dateRow);
+        m_dateStyle->setAccessibleName(QStringLiteral("Date style"));
+        m_dateStyle->setToolTip(QStringLiteral("Year first (2026-07-25) keeps folders in date order in File Manager."));
+        m_dateStyle->addItem(QString(), QStringLiteral("dmy"));
+        m_dateStyle->addItem(QString(), QStringLiteral("iso"));
+        dateRow->addWidget(m_addDate);
+        dateRow->addWidget(m_dateStyle);
+        dateRow->addStretch();
+        rows->addRow(m_dateRow);
+    }
+    m_projectLine = label(QStringLiteral("Project"), box);
+    m_folderLine = label(QStringLiteral("Folder"), box);
+    QFont medium = m_folderLine->font();
+    medium.setWeight(QFont::Medium);
+    m_folderLine->setFont(medium);
+    m_datedWarning = orange(label(QStringLiteral("Date in name"), box));
+    m_datedWarning->setText(QStringLiteral("The name already has a date in it, so the folder would show it twice. "
+                                           "Untick \"Add the date to the folder name\", or take the date out of the name."));
+    rows->addRow(m_projectLine);
+    rows->addRow(m_folderLine);
+    rows->addRow(m_datedWarning);
+    return box;
+}
+
+QWidget *NewProjectView::buildFolders()
+{
+    m_folders = section(QStringLiteral("Folders"), this);
+    auto *row = new QHBoxLayout(m_folders);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_planTitle = label(QStringLiteral("Folder plan"), m_folders);
+    QFont medium = m_planTitle->font();
+    medium.setWeight(QFont::Medium);
+    m_planTitle->setFont(medium);
+    m_planSummary = secondary(caption(QStringLiteral("Folder plan summary"), m_folders));
+    texts->addWidget(m_planTitle);
+    texts->addWidget(m_planSummary);
+    row->addLayout(texts, 1);
+    m_usualFolders = button(QStringLiteral("Use the Usual Folders"), m_folders);
+    m_organise = button(QString(), m_folders);
+    m_organise->setToolTip(QStringLiteral("The Folder Organiser: Guide Me, or Build My Own (Beta)"));
+    row->addWidget(m_usualFolders);
+    row->addWidget(m_organise);
+    connect(m_usualFolders, &QPushButton::clicked, this, [this] { setFolderPlan(std::nullopt); });
+    connect(m_organise, &QPushButton::clicked, this, [this] {
+        if (openOrganiser)
+            openOrganiser();
+    });
+    return m_folders;
+}
+
+QWidget *NewProjectView::buildDelivery()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_deliveryText = new QPlainTextEdit(content);
+    m_deliveryText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_deliveryText->setMinimumHeight(140);
+    m_deliveryCaption = secondary(caption(QStringLiteral("Delivery caption"), content));
+    column->addWidget(m_deliveryText);
+    column->addWidget(m_deliveryCaption);
+    m_delivery = new FoldingSection(content, this);
+    const bool sorting = m_form.video;
+    const QString title = sorting ? QStringLiteral("Sorting Folders") : QStringLiteral("Lightroom Collections");
+    m_delivery->setTitle(title);
+    m_deliveryText->setAccessibleName(title);
+    if (sorting) {
+        m_deliveryCaption->setText(QStringLiteral(
+            "One folder per line. A line \"Day 2\" starts that day's folders. They're numbered in this order and made "
+            "in Video \u203A Sorting when the project is created, empty, for you to sort clips into."));
+        return m_delivery;
+    }
+    const bool makesFolders = !m_form.editing || m_form.editing->rawsAndFinals.value_or(false);
+    m_deliveryCaption->setText(
+        QStringLiteral("Made in the event's catalogue the next time it's open in Lightroom")
+        + (makesFolders ? QStringLiteral(", and as folders in FINALS \u203A Event Finals. ")
+                        : QStringLiteral(". No folders are made. "))
+        + (m_form.editing ? QStringLiteral("Changes follow: new ones are added, empty ones you take off go. Ones with "
+                                           "photos or files in stay.")
+                          : QString()));
+    return m_delivery;
+}
+
+QWidget *NewProjectView::buildWhereItIs()
+{
+    QGroupBox *whereItIs = section(QStringLiteral("Where it is"), this);
+    auto *column = new QVBoxLayout(whereItIs);
+    QLabel *folder = secondary(caption(QStringLiteral("Project folder"), whereItIs));
+    folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    folder->setText(m_form.editing->folder);
+    QLabel *backup = secondary(caption(QStringLiteral("Backup"), whereItIs));
+    const std::optional<QString> &backupPath = m_form.editing->backupPath;
+    backup->setText(backupPath ? QStringLiteral("Backed up to ") + *backupPath : QStringLiteral("No backup"));
+    column->addWidget(folder);
+    column->addWidget(backup);
+    return whereItIs;
+}
+
+QWidget *NewProjectView::buildRoot()
+{
+    m_rootSection = section(QStringLiteral("Where projects live"), this);
+    auto *column = new QVBoxLayout(m_rootSection);
+    m_rootRow = new FolderRow(QStringLiteral("Folder"), [this] {
+        if (const std::optional<QString> chosen = askForFolder(QStringLiteral("Where do your projects live?"))) {
+            m_form.root = chosen;
+            m_form.nudge.reset();
+            refresh();
+        }
+    }, m_rootSection);
+    m_rootCreates = secondary(caption(QStringLiteral("Creates"), m_rootSection));
+    column->addWidget(m_rootRow);
+    column->addWidget(m_rootCreates);
+    return m_rootSection;
+}
+
+QWidget *NewProjectView::buildCatalogue()
+{
+    QGroupBox *catalogue = section(QStringLiteral("Lightroom catalogue"), this);
+    auto *column = new QVBoxLayout(catalogue);
+    QLabel *reason = secondary(caption(QStringLiteral("Why no catalogue"), catalogue));
+    reason->setText(*m_form.catalogUnavailable);
+    column->addWidget(reason);
+    return catalogue;
+}
+
+QWidget *NewProjectView::buildBackup()
+{
+    m_backupSection = section(QStringLiteral("Backup"), this);
+    auto *column = new QVBoxLayout(m_backupSection);
+    const QString what = m_form.video ? QStringLiteral("clip") : QStringLiteral("photo");
+    m_backupOn = new QCheckBox(QStringLiteral("Back up every %1 as it's copied").arg(what), m_backupSection);
+    m_backupOn->setAccessibleName(m_backupOn->text());
+    m_backupRow = new FolderRow(QStringLiteral("Backup folder"), [this] {
+        if (const std::optional<QString> chosen = askForFolder(QStringLiteral("Where do backups go?"))) {
+            m_form.backupRoot = chosen;
+            refresh();
+        }
+    }, m_backupSection);
+    m_sameDrive = orange(caption(QStringLiteral("Same drive"), m_backupSection));
+    m_sameDrive->setText(QStringLiteral("That's the same drive as the RAWs: if the drive fails, both copies go."));
+    m_oneCopy = orange(caption(QStringLiteral("One copy"), m_backupSection));
+    m_oneCopy->setText(QStringLiteral("Only one copy of each %1 will exist.").arg(what));
+    column->addWidget(m_backupOn);
+    column->addWidget(m_backupRow);
+    column->addWidget(m_sameDrive);
+    column->addWidget(m_oneCopy);
+    return m_backupSection;
+}
+
+QWidget *NewProjectView::buildButtonBar()
+{
+    auto *bar = new QWidget(this);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 12, 12, 12);
+    m_error = orange(label(QStringLiteral("Error"), bar));
+    m_cancel = button(Alert::cancel, bar);
+    row->addWidget(m_error, 1);
+    row->addWidget(m_cancel);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    if (m_form.editing) {
+        m_save = button(QStringLiteral("Save"), bar);
+        m_save->setDefault(true);
+        row->addWidget(m_save);
+        connect(m_save, &QPushButton::clicked, this, &NewProjectView::save);
+        return bar;
+    }
+    m_tickFirst = secondary(label(QStringLiteral("Tick first"), bar));
+    m_tickFirst->setText(QStringLiteral("Tick each part filled in from the reply first"));
+    m_nudge = orange(label(QStringLiteral("Nudge"), bar));
+    m_create = button(QStringLiteral("Create Project"), bar);
+    m_create->setDefault(true);
+    row->addWidget(m_tickFirst);
+    row->addWidget(m_nudge);
+    row->addWidget(m_create);
+    connect(m_create, &QPushButton::clicked, this, &NewProjectView::createAskingForWhatsMissing);
+    return bar;
+}
+
+void NewProjectView::connectInputs()
+{
+    connect(m_firstDay, &QDateEdit::dateChanged, this, [this](QDate date) {
+        m_form.firstDay = date.startOfDay().toUTC();
+        m_form.dateTouched = true;
+        refresh();
+    });
+    connect(m_days, &QSpinBox::valueChanged, this, [this](int days) {
+        m_form.days = days;
+        refresh();
+    });
+    connect(m_name, &QLineEdit::textChanged, this, [this](const QString &name) {
+        m_form.name = name;
+        if (m_form.nudge == QStringLiteral("Type the project's name first"))
+            m_form.nudge.reset();
+        refresh();
+    });
+    connect(m_deliveryText, &QPlainTextEdit::textChanged, this, [this] {
+        m_form.delivery = m_deliveryText->toPlainText();
+        refresh();
+    });
+    connect(m_delivery, &FoldingSection::toggled, this, [this](bool open) { m_form.collectionsOpen = open; });
+    if (m_addDate) {
+        connect(m_addDate, &QCheckBox::toggled, this, [this](bool on) {
+            m_form.addDate = on;
+            refresh();
+        });
+        connect(m_dateStyle, &QComboBox::currentIndexChanged, this, [this] {
+            m_form.dateStyle = m_dateStyle->currentData().toString();
+            // The style is a standing choice: it holds for the next sheet even if this one
+            // is cancelled.
+            Defaults::standard().setValue(Project::dateStyleKey, m_form.dateStyle);
+            refresh();
+        });
+    }
+    if (m_backupOn) {
+        connect(m_backupOn, &QCheckBox::toggled, this, [this](bool on) {
+            m_form.backupOn = on;
+            refresh();
+        });
+    }
+}
+
+void NewProjectView::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_opening.collectionsStartOpen) {
+        m_form.collectionsOpen = true;
+        m_delivery->setOpen(true);
+    }
+    if (m_form.editing)
+        return;
+    if (m_opening.briefOpen)
+        m_brief->setOpen(true);
+    QTimer::singleShot(300, m_name, [name = m_name] { name->setFocus(); });
+    lookForShootDate();
+}
+
+void NewProjectView::lookForShootDate()
+{
+    // Reading the cards touches every drive, and a sleeping one can take seconds.
+    QThreadPool::globalInstance()->start([self = QPointer<NewProjectView>(this)] {
+        const std::optional<QDateTime> date = NewProjectForm::cardsShootDate();
+        MainThread::post([self, date] {
+            if (!self)
+                return;
+            if (date && !self->m_form.dateTouched) {
+                self->m_form.firstDay = *date;
+                self->showInputs();
+                self->refresh();
+            }
+            emit self->cardsLooked();
+        });
+    });
+}
+
+std::optional<QString> NewProjectView::askForFolder(const QString &message)
+{
+    return chooseFolder ? chooseFolder(message) : std::nullopt;
+}

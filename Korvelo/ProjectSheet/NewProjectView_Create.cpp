@@ -1,0 +1,252 @@
+#include "Korvelo/ProjectSheet/NewProjectView.h"
+
+#include "KorveloCore/Projects/ProjectStore.h"
+#include "Platform/Defaults.h"
+#include "Platform/DurableFolders.h"
+#include "Platform/SystemError.h"
+#include "Platform/Volumes.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+
+namespace {
+
+const QString couldNotCreate = QStringLiteral("Couldn't create the folder: ");
+
+bool exists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Why the backup folder can't serve: the same folder, or one inside the project, where
+// the project's watch would mirror its own copies without end. Compared with links
+// resolved, since two paths can name one folder.
+std::optional<QString> backupProblem(const QString &projectFolder, const QString &backupFolder)
+{
+    const QString project = Volumes::resolved(projectFolder);
+    const QString backup = Volumes::resolved(backupFolder);
+    if (backup == project)
+        return QStringLiteral("The backup can't be the same folder.");
+    if (backup.startsWith(project + u'/'))
+        return QStringLiteral("The backup can't be inside the project folder.");
+    return std::nullopt;
+}
+
+// Another project that already lives in the folder: saving over its file would lose its
+// record (backup, collections, shoots) without a word.
+std::optional<QString> projectAlreadyIn(const QString &folder)
+{
+    if (!exists(folder + u'/' + Project::fileName) && !exists(folder + u'/' + Project::linkName))
+        return std::nullopt;
+    const std::optional<Project> there = Project::load(folder);
+    const QString name = there ? there->name : QStringLiteral("one that can't be read");
+    return QStringLiteral("\"%1\" already holds a project (%2): change the name or the first day.")
+        .arg(QFileInfo(folder).fileName(), name);
+}
+
+// Makes `folder` and its missing parents below `root`; `root` itself must be there, so an
+// unplugged drive's folders are never made on the disk beneath it.
+std::optional<QString> makeFolder(const QString &folder, const QString &root)
+{
+    // Both resolved alike: a root reached through a link still holds the folder.
+    const int error = DurableFolders::make(Volumes::resolved(folder), Volumes::resolved(root));
+    if (error == 0)
+        return std::nullopt;
+    return couldNotCreate + SystemError::describe(error);
+}
+
+QString keptMessage(const QStringList &kept)
+{
+    return QStringLiteral("Kept in Event Finals: %1 folder%2 with files in")
+        .arg(kept.size())
+        .arg(kept.size() == 1 ? QString() : QStringLiteral("s"));
+}
+
+QString keptFolders(const QStringList &kept)
+{
+    QStringList lines;
+    for (const QString &path : kept)
+        lines.append(QString(path).replace(u'/', QStringLiteral(" \u203A ")));
+    return lines.join(u'\n')
+        + QStringLiteral("\n\nThey're no longer on the list, but have files in, so they stay. Move the files out to "
+                         "remove them.");
+}
+
+} // namespace
+
+void NewProjectView::createAskingForWhatsMissing()
+{
+    m_form.nudge.reset();
+    if (m_form.trimmedName().isEmpty()) {
+        m_form.nudge = QStringLiteral("Type the project's name first");
+        m_name->setFocus();
+        refresh();
+        return;
+    }
+    if (const std::optional<QString> problem = m_form.nameProblem()) {
+        fail(*problem);
+        return;
+    }
+    if (!m_form.root) {
+        m_form.root = askForFolder(
+            QStringLiteral("Where should projects live? Korvelo makes each project's folder in here."));
+        if (!m_form.root) {
+            m_form.nudge = QStringLiteral("Choose where projects live to create it");
+            refresh();
+            return;
+        }
+    }
+    // No catalogue folder is asked for: no catalogue can be made on this system.
+    if (m_form.backupOn && !m_form.backupRoot && !askForBackup()) {
+        refresh();
+        return;
+    }
+    refresh();
+    if (m_form.ready())
+        create();
+}
+
+bool NewProjectView::askForBackup()
+{
+    Alert alert;
+    alert.message = QStringLiteral("Back up every photo to another drive?");
+    alert.informative = QStringLiteral("Each photo is copied to a backup folder as it comes off the card, ideally on "
+                                       "another drive. Choose where, or create the project without one.");
+    alert.buttons = {QStringLiteral("Choose Backup Folder\u2026"), QStringLiteral("Create Without Backup"), Alert::cancel};
+    switch (alertRunner(alert)) {
+    case 0:
+        m_form.backupRoot = askForFolder(QStringLiteral("Where should backups go? Ideally another drive."));
+        return m_form.backupRoot.has_value();
+    case 1:
+        m_form.backupOn = false;
+        showInputs();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void NewProjectView::create()
+{
+    if (!m_form.root)
+        return;
+    if (const std::optional<QString> problem = m_form.nameProblem())
+        return fail(*problem);
+    const QString autoName = m_form.autoName();
+    const QString folder = QDir::cleanPath(*m_form.root + u'/' + autoName);
+    std::optional<QString> backup;
+    if (m_form.backupOn && m_form.backupRoot)
+        backup = QDir::cleanPath(*m_form.backupRoot + u'/' + autoName);
+    if (backup) {
+        if (const std::optional<QString> problem = backupProblem(folder, *backup))
+            return fail(*problem);
+    }
+    if (const std::optional<QString> problem = projectAlreadyIn(folder))
+        return fail(*problem);
+    if (const std::optional<QString> problem = makeFolder(folder, *m_form.root))
+        return fail(*problem);
+    if (backup) {
+        if (const std::optional<QString> problem = makeFolder(*backup, *m_form.backupRoot))
+            return fail(*problem);
+    }
+
+    Project project;
+    project.name = m_form.trimmedName();
+    project.firstDay = m_form.firstDay;
+    project.days = m_form.days;
+    project.dayFolders = true;
+    project.backupPath = backup;
+    project.folder = folder;
+    const QStringList items = m_form.deliveryItems();
+    const std::optional<QStringList> list = items.isEmpty() ? std::nullopt : std::optional(items);
+    if (m_form.video) {
+        project.video = true;
+        project.rawsAndFinals = false;
+        project.sortingFolders = list;
+    } else {
+        project.photographerFirst = true;
+        project.rawsAndFinals = true;
+        project.deliveryCollections = list;
+        project.folderPlan = m_form.folderPlan;
+    }
+    try {
+        project.save();
+    } catch (const Project::Failure &failure) {
+        return fail(couldNotCreate + QString::fromUtf8(failure.what()));
+    }
+    project.makeFolders();
+
+    Defaults &settings = Defaults::standard();
+    settings.setValue(NewProjectForm::rootKey, *m_form.root);
+    settings.setValue(NewProjectForm::backupOnKey, m_form.backupOn);
+    settings.setValue(NewProjectForm::addDateKey, m_form.addDate);
+    if (m_form.backupRoot)
+        settings.setValue(NewProjectForm::backupRootKey, *m_form.backupRoot);
+    if (backup)
+        Volumes::shared().rememberDriveOf(*backup);
+
+    ProjectStore::add(project);
+    if (!m_form.video && list && sendCollections)
+        sendCollections(project);
+    finish(project);
+}
+
+void NewProjectView::save()
+{
+    if (!m_form.editing || m_form.trimmedName().isEmpty())
+        return;
+    Project project = *m_form.editing;
+    project.name = m_form.trimmedName();
+    project.firstDay = m_form.firstDay;
+    project.days = m_form.days;
+    if (!project.ingested) {
+        project.photographerFirst = true;
+        project.dayFolders = true;
+    }
+    const QStringList earlier = project.deliveryCollections.value_or(QStringList());
+    const QStringList items = m_form.deliveryItems();
+    project.deliveryCollections = items.isEmpty() ? std::nullopt : std::optional(items);
+    try {
+        ProjectStore::update(project);
+    } catch (const Project::Failure &failure) {
+        return fail(QStringLiteral("Couldn't save the project: ") + QString::fromUtf8(failure.what()));
+    }
+    const QStringList kept = project.makeFolders();
+    if (items != earlier && !items.isEmpty() && sendCollections)
+        sendCollections(project);
+    finish(project);
+    if (!kept.isEmpty()) {
+        Alert alert;
+        alert.message = keptMessage(kept);
+        alert.informative = keptFolders(kept);
+        alert.buttons = {QStringLiteral("OK")};
+        alertRunner(alert);
+    }
+}
+
+void NewProjectView::applyReply(const BriefImport::Reply &reply)
+{
+    m_form.applyReply(reply);
+    showInputs();
+    refresh();
+}
+
+void NewProjectView::setFolderPlan(const std::optional<FolderPlan> &plan)
+{
+    m_form.folderPlan = plan;
+    refresh();
+}
+
+void NewProjectView::fail(const QString &error)
+{
+    m_form.error = error;
+    refresh();
+}
+
+void NewProjectView::finish(const Project &project)
+{
+    accept();
+    emit created(project);
+}

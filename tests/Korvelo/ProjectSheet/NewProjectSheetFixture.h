@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Korvelo/ProjectSheet/NewProjectView.h"
+#include "KorveloCore/Projects/ProjectStore.h"
+#include "Platform/Defaults.h"
+#include "Platform/Volumes.h"
+#include "tests/support/FakeMount.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A New Project sheet on empty settings, with the system disk alone mounted, a projects
+// and a backups folder to choose, and the folder panel and alerts answered by the test.
+class NewProjectSheet : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        for (const QString &key :
+             {NewProjectForm::addDateKey, NewProjectForm::rootKey, NewProjectForm::backupOnKey,
+              NewProjectForm::backupRootKey, NewProjectForm::makeCatalogKey, NewProjectForm::catalogRootKey,
+              Project::dateStyleKey, ProjectStore::projectsKey, ProjectStore::currentKey, Volumes::rememberedDrivesKey})
+            Defaults::standard().remove(key);
+        Volumes::shared().setFakeMounts({fakeMount("/", "ext4")});
+        projects = path("Projects");
+        backups = path("Backups");
+        ASSERT_TRUE(QDir().mkpath(projects));
+        ASSERT_TRUE(QDir().mkpath(backups));
+    }
+
+    void TearDown() override { Volumes::shared().useRealMounts(); }
+
+    QString path(const QString &name) const { return QDir(m_folder.path()).filePath(name); }
+
+    std::unique_ptr<NewProjectView> sheet(NewProjectForm form, NewProjectView::Opening opening = {})
+    {
+        auto view = std::make_unique<NewProjectView>(std::move(form), opening);
+        view->chooseFolder = [this](const QString &message) -> std::optional<QString> {
+            asked.append(message);
+            return folderAnswers.isEmpty() ? std::nullopt : std::optional(folderAnswers.takeFirst());
+        };
+        view->alertRunner = [this](const Alert &alert) {
+            alerts.append(alert);
+            return alertAnswer;
+        };
+        view->sendCollections = [this](const Project &project) { collectionsSent.append(project); };
+        return view;
+    }
+
+    // A form as the main window's New Project command starts it.
+    static NewProjectForm newForm(const QString &name, const QDateTime &firstDay)
+    {
+        NewProjectForm form = NewProjectForm::fromSettings();
+        form.name = name;
+        form.firstDay = firstDay;
+        form.catalogRoot = NewProjectForm::defaultCatalogRoot();
+        return form;
+    }
+
+    static QStringList entries(const QString &folder)
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    // The control whose accessible name is `name`; null when the sheet has none.
+    template<typename Widget>
+    static Widget *control(const QWidget &view, const QString &name)
+    {
+        for (Widget *widget : view.findChildren<Widget *>()) {
+            if (widget->accessibleName() == name)
+                return widget;
+        }
+        return nullptr;
+    }
+
+    // A control's text while the sheet shows it; empty while hidden.
+    template<typename Widget>
+    static QString shown(const QWidget &view, const QString &name)
+    {
+        const Widget *widget = control<Widget>(view, name);
+        return widget && widget->isVisibleTo(&view) ? widget->text() : QString();
+    }
+
+    QTemporaryDir m_folder;
+    QString projects;
+    QString backups;
+    QStringList folderAnswers;
+    QStringList asked;
+    QList<Alert> alerts;
+    int alertAnswer = 2;
+    QList<Project> collectionsSent;
+};

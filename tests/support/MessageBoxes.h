@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <memory>
+
+// What a modal message box said.
+struct ShownBox
+{
+    QString text;
+    QString informative;
+};
+
+// Reads the next modal message box from inside its event loop and dismisses it with its
+// first button; what it said lands in the returned value (empty until then).
+inline std::shared_ptr<ShownBox> dismissNextBox()
+{
+    auto shown = std::make_shared<ShownBox>();
+    QTimer::singleShot(0, [shown] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        shown->text = box->text();
+        shown->informative = box->informativeText();
+        box->buttons().front()->click();
+    });
+    return shown;
+}
