@@ -70,6 +70,7 @@ public:
     // The owner's image of the picture's clipped pixels, laid over the picture and
     // magnified without smoothing; a null image hides it.
     void showClipping(const QImage &overlay);
+    const QImage &clipping() const { return m_clipping; }
 
     // Bare mode: no bar, the picture area is the whole view.
     bool bare() const { return m_bare; }

@@ -45,6 +45,7 @@ class EmptySheet;
 class HostedWindow;
 class ImagePipeline;
 class Library;
+class LoupeView;
 class OperationQueue;
 class Orientation;
 class PreviewWindow;
@@ -203,6 +204,8 @@ public:
     // Fills the side panel's face strip with the current stack's frames around the current
     // one, the followed face cut from each.
     void refreshFaceStrip();
+    // The face strip's pick: shows the stack member in that cell, keeping the zoom.
+    void pickFaceCell(int cell);
     int faceGeneration() const { return m_faceGeneration; }
     // The first frame of the strip's window, in the stack.
     int faceWindowStart() const { return m_faceWindowStart; }
@@ -346,7 +349,8 @@ public:
     void previewRotateCCW() { rotateSelection(false); }
 
     // The loupe's clipping control: 0 off, 1 highlights, 2 shadows, 3 both.
-    int clippingSegment() const { return m_clippingSegment; }
+    // The side panel's control holds it.
+    int clippingSegment() const;
     void setClippingSegment(int segment);
     // The control's action.
     void clippingChanged() { refreshClipping(); }
@@ -771,6 +775,76 @@ private:
     QSet<int> m_seenInStack{0};
 
 public:
+    // ---- Reference photo and mirrored zoom (MainController_Reference.cpp) ---------------
+    // The two-pane layouts show a chosen reference photo beside the current one; with the
+    // side panel's lock scrolling on, panning and zooming one pane repeats on the other.
+
+    // The reference photo by index into the shown sheet's photos; none until chosen. It is
+    // kept by file, so a rescan or file change that replaces the sheet's Library keeps the
+    // same photo, and it is forgotten once its file is no longer on the sheet.
+    std::optional<int> referencePhoto();
+    // Shows the reference photo in the reference pane; only with a two-pane layout.
+    void refreshReference();
+    // The current photo becomes the reference; the single layout turns to side by side.
+    void copyToReference();
+    // Exchanges the current photo and the reference photo (the toolbar's swap, Tab).
+    void swapWithReference();
+    // Zooms the reference pane so that `fraction` lies under its last click or centre,
+    // from the held full image at once, else once it has loaded.
+    void zoomReference(QPointF fraction);
+    // Under lock scrolling in two panes: `from` was panned to `fraction`; the other pane,
+    // when zoomed, is centred on the same fraction.
+    void mirrorPan(QPointF fraction, const LoupeView *from);
+    // Under lock scrolling in two panes: the main pane zoomed at `fraction`.
+    void mirrorZoom(QPointF fraction);
+    // Under lock scrolling in two panes: both panes go back to fit.
+    void mirrorEndZoom();
+    // The L key: flips lock scrolling and stores it.
+    void toggleLockScrolling();
+    // The full image held for zooming the reference pane, with its file.
+    const std::optional<std::pair<QString, QImage>> &referenceFull() const { return m_referenceFull; }
+
+private:
+    struct Reference
+    {
+        QString path;
+        std::weak_ptr<const Library> library; // the sheet `index` was found in
+        int index = 0;
+    };
+    void wireReference();
+    void setReferencePhoto(std::optional<int> photo);
+    // The layout changed: a two-pane layout without a reference takes the current photo.
+    void referenceLayoutChanged();
+    bool lockedTwoPanes() const;
+    void placeReference(const QImage &image, QPointF fraction, QPointF anchor);
+    void referenceFullArrived(const QString &url, const QImage &image, QPointF fraction, QPointF anchor);
+    std::optional<Reference> m_reference;
+    std::optional<std::pair<QString, QImage>> m_referenceFull;
+
+public:
+    // ---- In-sheet magnifier and Lightroom edits (MainController_Magnifier.cpp) ----------
+
+    // The grid's loupe press on a cell: the magnifier shows the stack's top photo at one
+    // image pixel per screen pixel around `fraction`, from the preview at hand (stretched
+    // to the photo's size) until the full image has loaded.
+    void sheetLoupeBegin(int position, QPointF fraction);
+    // The file the magnifier shows while the loupe press lasts.
+    const std::optional<QString> &sheetLoupeURL() const { return m_sheetLoupeURL; }
+    // Shows photos with their Lightroom edits or as shot, stored as "showLightroomEdits",
+    // and reloads every picture on show (a zoom keeps its centre).
+    void setShowEdits(bool on);
+    // The side panel's checkbox, and the sheet toolbar's toggle.
+    void showEditsToggled();
+    void toggleShowEdits();
+
+private:
+    void wireMagnifier();
+    void loadSheetLoupeFull(const QString &url);
+    // Alt+Ctrl+E during a loupe press switches the edits display.
+    void sheetLoupeKey(const QKeyEvent &event);
+    std::optional<QString> m_sheetLoupeURL;
+
+public:
     // ---- Folder changes, drops and pastes, file commands and the time strip -------------
     // Folder changes and rescans (MainController_FolderChanges.cpp), files dropped or
     // pasted into a folder (_Drops.cpp, _Paste.cpp, _PhotoDrop.cpp, _FileTask.cpp), file
@@ -850,14 +924,20 @@ public:
     // "settings" panel, or brings it forward; it shows the page "prefsPane" names.
     void showPreferences();
     // What the settings window takes from the application shell, which sets them: the
-    // autostart switch (OpenAtLoginToggle) and the named application commands
-    // ("showShortcuts:", "setCodes:"). Unset ones leave their spot empty.
+    // autostart switch (OpenAtLoginToggle) and the named application commands other than
+    // "showShortcuts:", which the controller answers itself ("setCodes:"). Unset ones
+    // leave their spot empty.
     std::function<QWidget *()> makeLoginToggle;
     std::function<void(const QString &command)> sendCommand;
     // Follows "KorveloPreviewPairJPEGChanged" for the controller's life: the pipeline takes
     // the shown sheet's RAW+JPEG pairs afresh and forgets its pictures, and the grid (and
     // the loupe) load them again from the right source. Called once, at creation.
     void observePairJPEGSetting();
+
+    // ---- Keyboard shortcuts (MainController_Shortcuts.cpp) -------------------------------
+
+    // The "Keyboard Shortcuts" panel over the main window's menu bar, with its Done button.
+    void showShortcuts();
 
 signals:
     // A burst of folder changes was applied to the sheet, or dropped as stale.
@@ -911,6 +991,8 @@ private:
     // Called by the library for each photo turned.
     void rotated(int index, std::optional<qint64> exif);
     void applyClipping(const QString &url, int segment, const QImage &overlay);
+    // New clipping levels in the settings mark the loupe's picture again.
+    void wireClipping();
 
 
     // ---- Main window, sheet tabs and sessions (members) ----------------------------------
@@ -1045,7 +1127,6 @@ private:
     QSet<QString> m_sentToLiveRequests;
 
     // Clipping.
-    int m_clippingSegment = 0;
     QImage m_clippingOverlay;
 
     // Thumbnail offer.

@@ -5,50 +5,82 @@
 #include "Korvelo/ContactSheet/Grid/ClippingLevels.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/MainWindow/ClippingOverlay.h"
+#include "Korvelo/PreviewWindow/PreviewSidePanel.h"
+#include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Korvelo/SheetChrome/SegmentedControl.h"
+#include "Platform/Notifications.h"
 
-#include <QThreadPool>
+#include <QtConcurrent/qtconcurrenttask.h>
+
+namespace {
+
+// Ahead of the pool's background work: the user waits for this one.
+constexpr int userInitiated = 1;
+
+} // namespace
+
+void MainController::wireClipping()
+{
+    QPointer<MainController> self(this);
+    Notifications::center().observe(
+        ClippingLevels::changed, this,
+        [self](const Notification &) {
+            if (self)
+                self->refreshClipping();
+        },
+        Notifications::Delivery::MainThread);
+}
+
+int MainController::clippingSegment() const
+{
+    return m_preview ? std::max(0, m_preview->side()->clipping()->selectedSegment()) : ClippingOverlay::off;
+}
 
 void MainController::setClippingSegment(int segment)
 {
-    m_clippingSegment = segment;
+    preview()->side()->clipping()->setSelectedSegment(segment);
 }
 
 void MainController::refreshClipping()
 {
-    const int segment = m_clippingSegment;
-    if (m_mode != Mode::loupe || segment == ClippingOverlay::off || !m_currentPhoto || !m_library || !m_pipeline) {
+    const int segment = clippingSegment();
+    const std::optional<QString> url = m_mode == Mode::loupe ? currentURL() : std::nullopt;
+    QImage picture;
+    if (segment != ClippingOverlay::off && url && m_pipeline) {
+        picture = m_pipeline->loupeImage(*url);
+        if (picture.isNull())
+            picture = m_pipeline->thumbImage(*url);
+    }
+    if (picture.isNull()) {
         applyClipping({}, segment, {});
         return;
     }
-    const QString url = m_library->photos().at(*m_currentPhoto).url();
-    QImage picture = m_pipeline->loupeImage(url);
-    if (picture.isNull())
-        picture = m_pipeline->thumbImage(url);
     const int highlight = ClippingLevels::highlight();
     const int shadow = ClippingLevels::shadow();
-    QPointer<MainController> self(this);
-    // A user-started wait: ahead of the pool's background work.
-    QThreadPool::globalInstance()->start(
-        [self, url, segment, picture, highlight, shadow] {
-            const QImage overlay = ClippingOverlay::make(picture, highlight, shadow, segment);
-            QMetaObject::invokeMethod(
-                self, [self, url, segment, overlay] {
-                    if (self)
-                        self->applyClipping(url, segment, overlay);
-                },
-                Qt::QueuedConnection);
-        },
-        QThread::HighPriority);
+    // The result is always posted, never applied inside this call even when the worker is
+    // done first, so the caller may change the segment before any result counts.
+    QtConcurrent::task([self = QPointer<MainController>(this), url = *url, picture, highlight, shadow, segment] {
+        const QImage overlay = ClippingOverlay::make(picture, highlight, shadow, segment);
+        QMetaObject::invokeMethod(
+            self, [self, url, segment, overlay] {
+                if (self)
+                    self->applyClipping(url, segment, overlay);
+            },
+            Qt::QueuedConnection);
+    })
+        .withPriority(userInitiated)
+        .spawn();
 }
 
 void MainController::applyClipping(const QString &url, int segment, const QImage &overlay)
 {
-    const bool current = url.isEmpty() || (m_library && m_currentPhoto && m_library->photos().at(*m_currentPhoto).url() == url
-                                            && segment == m_clippingSegment);
+    // A result for a photo or a segment no longer on screen would mark the wrong pixels.
+    const bool current = url.isEmpty() || (m_mode == Mode::loupe && currentURL() == url && segment == clippingSegment());
     if (current) {
         m_clippingOverlay = overlay;
-        layOutLoupeOverlays();
+        preview()->pane()->showClipping(overlay);
     }
     emit clippingDone();
 }

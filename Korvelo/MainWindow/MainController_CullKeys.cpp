@@ -113,6 +113,11 @@ bool MainController::loupeKeyCodeKey(const QKeyEvent &event)
             step(delta);
         return true;
     }
+    case Qt::Key_Tab:
+        if (preview()->layout() == PreviewLayout::Single)
+            return false;
+        swapWithReference();
+        return true;
     case Qt::Key_Space:
         if (!preview()->pane()->showsMedia())
             return false;
@@ -138,6 +143,18 @@ bool MainController::loupeLetterKey(const QKeyEvent &event)
         window->setLayout(PreviewLayout::Single);
         return true;
     }
+    if (letter == QStringLiteral("v") || letter == QStringLiteral("h")) {
+        setPreviewLayout(letter == QStringLiteral("v") ? PreviewLayout::Portraits : PreviewLayout::Landscapes);
+        return true;
+    }
+    if (letter == QStringLiteral("g") || letter == QStringLiteral("/")) {
+        copyToReference();
+        return true;
+    }
+    if (letter == QStringLiteral("l")) {
+        toggleLockScrolling();
+        return true;
+    }
     if (letter == QStringLiteral("c")) {
         turnCropTool(!window->pane()->cropTool());
         return true;
@@ -147,9 +164,7 @@ bool MainController::loupeLetterKey(const QKeyEvent &event)
         return true;
     }
     if (letter == QStringLiteral("b")) {
-        const int segment = m_clippingSegment == 0 ? 1 : 0;
-        window->side()->clipping()->setSelectedSegment(segment);
-        setClippingSegment(segment);
+        setClippingSegment(clippingSegment() == 0 ? 1 : 0);
         refreshClipping();
         return true;
     }

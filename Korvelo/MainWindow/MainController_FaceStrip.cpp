@@ -59,6 +59,16 @@ void MainController::refreshFaceStrip()
     });
 }
 
+void MainController::pickFaceCell(int cell)
+{
+    if (!m_library || m_position < 0 || m_position >= numberOfItems())
+        return;
+    const int count = int(m_library->groups().at(m_position).size());
+    const int member = faceWindow(count, std::min(m_member, count - 1)) + cell;
+    if (cell >= 0 && member < count)
+        selectInStack(member);
+}
+
 void MainController::faceStripReference(int generation, const FaceFinder::Found &found, const QList<QString> &window,
                                         int current)
 {

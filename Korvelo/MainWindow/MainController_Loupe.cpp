@@ -36,6 +36,7 @@ void MainController::showLoupe(int position)
     }
     window->pane()->setFocus();
     refreshLoupe();
+    referenceLayoutChanged();
 }
 
 void MainController::showInLoupe(int position, int member)
@@ -138,6 +139,8 @@ void MainController::showBestPicture(const QString &url)
 
 void MainController::loupeImageArrived(const QString &url)
 {
+    if (m_mode == Mode::loupe && m_reference && m_reference->path == url)
+        refreshReference();
     if (m_mode != Mode::loupe || currentURL() != url || !m_pipeline)
         return;
     const QImage picture = m_pipeline->loupeImage(url);

@@ -42,6 +42,8 @@ PreviewWindow *MainController::preview()
         m_preview = std::make_unique<PreviewWindow>();
         wirePreview();
         wireLoupe();
+        wireReference();
+        wireClipping();
     }
     return m_preview.get();
 }
@@ -71,7 +73,7 @@ void MainController::wirePreview()
         case Action::ZoomModeChanged: self->zoomModeChanged(); break;
         case Action::ZoomSliderMoved: self->zoomSliderMoved(); break;
         case Action::LockToggled: self->lockToggled(); break;
-        default: break; // the edits display is the Lightroom-edit display's own
+        case Action::ShowEditsToggled: self->showEditsToggled(); break;
         }
     };
 }

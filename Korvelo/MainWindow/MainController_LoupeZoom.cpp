@@ -161,6 +161,7 @@ void MainController::zoomToFit()
 {
     m_zoomPendingAt.reset();
     preview()->pane()->showFitted();
+    mirrorEndZoom();
     if (m_amountBeforeSteps)
         takeZoomAmount(*m_amountBeforeSteps);
     m_amountBeforeSteps.reset();

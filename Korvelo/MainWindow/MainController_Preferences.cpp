@@ -7,6 +7,9 @@
 #include "Korvelo/SettingsWindow/PreferencesView.h"
 #include "Platform/Notifications.h"
 
+#include <QMainWindow>
+#include <QMenuBar>
+
 namespace {
 
 const QString settingsPanel = QStringLiteral("settings");
@@ -24,11 +27,18 @@ void MainController::showPreferences()
         if (self && self->m_alertRunner)
             services.runAlert = self->m_alertRunner;
         services.sendCommand = [self](const QString &command) {
-            if (self && self->sendCommand)
+            if (!self)
+                return;
+            if (command == QLatin1String("showShortcuts:"))
+                self->showShortcuts();
+            else if (self->sendCommand)
                 self->sendCommand(command);
         };
-        if (self)
+        if (self) {
             services.makeLoginToggle = self->makeLoginToggle;
+            // menuWidget(), not menuBar(), which would make an empty bar when there is none.
+            services.menu = qobject_cast<QMenuBar *>(self->window()->menuWidget());
+        }
         return new PreferencesView(std::move(services));
     });
 }

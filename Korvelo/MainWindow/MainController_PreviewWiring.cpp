@@ -4,6 +4,7 @@
 
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/PreviewWindow/FaceStripView.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewStrip.h"
 #include "Korvelo/PreviewWindow/PreviewToolbar.h"
@@ -39,6 +40,7 @@ void MainController::wireLoupe()
         case Tool::FullView: self->previewFullView(); break;
         case Tool::RotateCCW: self->previewRotateCCW(); break;
         case Tool::RotateCW: self->previewRotateCW(); break;
+        case Tool::Swap: self->swapWithReference(); break;
         default:
             if (self->onPreviewTool)
                 self->onPreviewTool(action);
@@ -48,6 +50,10 @@ void MainController::wireLoupe()
     window->side()->onFold = [self] {
         if (self)
             self->refreshFaceStrip();
+    };
+    window->side()->faces()->onPick = [self](int cell) {
+        if (self)
+            self->pickFaceCell(cell);
     };
     window->side()->onInfoViewChanged = [self] {
         if (self)

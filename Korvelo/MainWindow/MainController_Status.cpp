@@ -148,6 +148,10 @@ void MainController::photoChanged(int index)
     // A change inside a stack redraws the stack's cell with its top photo; the cell's
     // fields all come from fillCell() as it repaints, so the repaint is the refresh.
     m_grid->reloadItems({position});
-    if (m_mode == Mode::loupe && position == m_position)
+    if (m_mode != Mode::loupe)
+        return;
+    if (position == m_position)
         refreshLoupe();
+    if (referencePhoto() == index)
+        refreshReference();
 }

@@ -178,14 +178,7 @@ void MainController::wireSheetViews()
         if (self && index >= 0 && index < self->tabs.size() && !self->tabs[index]->library)
             self->pickFolderForTab(false);
     };
-    m_grid->onLoupeDrag = [self](QPointF movement) {
-        if (self)
-            self->m_sheetLoupe->pan(movement);
-    };
-    m_grid->onLoupeEnd = [self] {
-        if (self)
-            self->m_sheetLoupe->hide();
-    };
+    wireMagnifier();
     m_tabBar->onSelect = [self](int index) {
         if (self)
             self->selectTab(index);

@@ -155,6 +155,7 @@ void MainController::zoomIn(QPointF fraction, std::optional<QPointF> atClick)
         showZoomedPicture(picture, fraction, atClick);
         refreshPreviewChrome();
     }
+    mirrorZoom(fraction);
     if (!m_pipeline || m_fullLoading == *url || (held && m_pipeline->fullIsFinal(*url)))
         return;
     m_fullLoading = *url;

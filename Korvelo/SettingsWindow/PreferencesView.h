@@ -5,6 +5,7 @@
 #include "Korvelo/SettingsWindow/SettingsPage.h"
 
 #include <QList>
+#include <QMenuBar>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
@@ -15,6 +16,7 @@
 
 class ColorClassEditor;
 class QFormLayout;
+
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -46,6 +48,8 @@ public:
         std::function<void(const QString &command)> sendCommand;
         // The switch for the autostart entry (OpenAtLoginToggle).
         std::function<QWidget *()> makeLoginToggle;
+        // The menu bar whose shortcuts the Keyboard Shortcuts page edits.
+        QPointer<QMenuBar> menu;
     };
 
     explicit PreferencesView(Services services = {}, QWidget *parent = nullptr);

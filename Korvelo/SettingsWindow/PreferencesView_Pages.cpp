@@ -1,7 +1,7 @@
 // The Files, Launching, Keyboard Shortcuts, Accessibility and Korvelo pages.
 #include "Korvelo/SettingsWindow/PreferencesView.h"
 
-#include "Korvelo/SettingsWindow/DefaultsBinding.h"
+#include "Korvelo/KeyboardShortcuts/KeyboardShortcutsView.h"
 #include "Korvelo/SettingsWindow/EditorPicker.h"
 #include "Korvelo/SettingsWindow/SettingMark.h"
 #include "Korvelo/SettingsWindow/SettingsControls.h"
@@ -75,10 +75,8 @@ QWidget *PreferencesView::shortcutsPage()
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    // KEYBOARD_SHORTCUTS_EDITOR: the shortcuts editor (KeyboardShortcutsView, without its
-    // Done button) goes here once it is built; until then the page offers its own window.
-    auto *editor = new QWidget;
-    editor->setAccessibleName(tr("Keyboard shortcuts editor"));
+    // The editor in the page has no Done: the window's own close ends it.
+    auto *editor = new KeyboardShortcutsView(m_services.menu, [] {}, false);
     SettingMark::anchor(editor, QStringLiteral("shortcuts"));
     column->addWidget(editor, 1);
 

@@ -73,14 +73,16 @@ public:
 
     // ---- Main menu (AppDelegate_Menu.cpp) ----------------------------------------------
 
-    // Builds the nine menus into the main window, once a run, then the simple-menu pass.
+    // Builds the nine menus into the main window, once a run, then the simple-menu pass and
+    // the user's shortcuts (MenuShortcuts).
     void buildMenu();
     // The built menu bar, none before buildMenu(). Items are found by their menu's title
     // and their own (MainMenu::menu()).
     QMenuBar *menuBar() const { return m_menuBar; }
     // Hides or shows items by "simpleMenus" (SimpleMenus::apply()).
     void applySimpleMenus();
-    // View › Simple Menus: turns the mode over, then runs the pass again.
+    // View › Simple Menus: turns the mode over, then runs the pass and lays the user's
+    // shortcuts again.
     void toggleSimpleMenus();
 
     // ---- Menu commands (AppDelegate_Commands.cpp) ---------------------------------------

@@ -1,8 +1,9 @@
 // The main menu's place in the delegate: built once into the main window, trimmed by the
-// simple-menu mode.
+// simple-menu mode, carrying the user's own shortcuts.
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/Common/CommandAction.h"
+#include "Korvelo/KeyboardShortcuts/MenuShortcuts.h"
 #include "Korvelo/Shell/MainMenu.h"
 #include "Korvelo/Shell/SimpleMenus.h"
 #include "Platform/Defaults.h"
@@ -25,6 +26,8 @@ void AppDelegate::buildMenu()
     m_menuBar = MainMenu::build(inputs);
     m_main.window()->setMenuBar(m_menuBar);
     applySimpleMenus();
+    // The first pass remembers the shortcuts given above as the built-in ones.
+    MenuShortcuts::apply(m_menuBar);
 }
 
 void AppDelegate::applySimpleMenus()
@@ -38,4 +41,5 @@ void AppDelegate::toggleSimpleMenus()
     Defaults &defaults = Defaults::standard();
     defaults.setValue(SimpleMenus::setting, !defaults.boolValue(SimpleMenus::setting).value_or(false));
     applySimpleMenus();
+    MenuShortcuts::apply(m_menuBar);
 }

@@ -1,34 +1,47 @@
 #include "Korvelo/MainWindow/MainController.h"
 
+#include "Korvelo/ContactSheet/Grid/ClippingLevels.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Grid/PMCellView.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/MainWindow/ClippingOverlay.h"
+#include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Platform/Defaults.h"
+#include "Platform/Notifications.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
-#include "tests/support/Fixtures.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
 
-// A controller showing one white photo in the loupe, its thumbnail in memory.
+const QRgb red = qRgb(255, 0, 0);
+const QRgb blue = qRgb(0, 80, 255);
+
+// A controller showing, in the loupe, one photo whose grey runs from black at the left to
+// white at the right, its loupe picture in memory.
 class MainControllerClipping : public LibraryTest
 {
 protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        Fixtures::writeJpeg(folder(), "White.jpg", {.colour = Qt::white});
+        QImage ramp(256, 16, QImage::Format_RGB32);
+        for (int x = 0; x < ramp.width(); ++x)
+            for (int y = 0; y < ramp.height(); ++y)
+                ramp.setPixel(x, y, qRgb(x, x, x));
+        ASSERT_TRUE(ramp.save(QDir(folder()).filePath("Ramp.jpg"), "JPEG", 100));
         controller.setPipeline(&pipeline);
         controller.setGrid(&grid);
         controller.setLibrary(open());
         grid.reloadData();
-        const QString url = controller.library()->photos().at(0).url();
-        ASSERT_TRUE(controller.thumbnail(0).isNull()) << "asks for it";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !pipeline.thumbImage(url).isNull(); }, 20000));
         grid.cell(0).onPreview();
         ASSERT_EQ(controller.mode(), MainController::Mode::loupe);
+        const QString url = controller.library()->photos().at(0).url();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pipeline.loupeImage(url).isNull(); }, 20000));
+        picture = pipeline.loupeImage(url);
     }
 
     // Refreshes and waits for the result to be applied or dropped.
@@ -38,28 +51,49 @@ protected:
         controller.refreshClipping();
         ASSERT_TRUE(done.count() > 0 || done.wait(20000));
     }
+    const QImage &shown() { return controller.preview()->pane()->clipping(); }
 
     ImagePipeline pipeline;
     GridView grid;
     MainController controller;
+    QImage picture;
 };
 
 } // namespace
 
-TEST_F(MainControllerClipping, TheLoupePictureOfAWhitePhotoIsRedWithHighlightsShown)
+TEST_F(MainControllerClipping, TheLoupeMarksExactlyThePixelsAtOrBeyondTheLevels)
+{
+    controller.setClippingSegment(ClippingOverlay::both);
+    refresh();
+    const QImage overlay = shown();
+    ASSERT_EQ(overlay.size(), picture.size());
+    int reds = 0;
+    int blues = 0;
+    for (int y = 0; y < overlay.height(); ++y)
+        for (int x = 0; x < overlay.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            const int largest = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+            const QRgb expected = largest >= 252 ? red : largest <= 3 ? blue : 0;
+            ASSERT_EQ(overlay.pixel(x, y), expected) << x << "," << y;
+            reds += expected == red;
+            blues += expected == blue;
+        }
+    EXPECT_GT(reds, 0);
+    EXPECT_GT(blues, 0);
+    EXPECT_EQ(controller.clippingOverlay(), overlay);
+}
+
+TEST_F(MainControllerClipping, SwitchingToShadowsWhileHighlightsAreComputedShowsOnlyShadows)
 {
     controller.setClippingSegment(ClippingOverlay::highlights);
-    refresh();
-    const QImage overlay = controller.clippingOverlay();
-    const QImage thumb = pipeline.thumbImage(controller.library()->photos().at(0).url());
-    ASSERT_EQ(overlay.size(), thumb.size());
-    for (int y = 0; y < overlay.height(); ++y)
-        for (int x = 0; x < overlay.width(); ++x)
-            ASSERT_EQ(overlay.pixel(x, y), qRgb(255, 0, 0)) << x << "," << y;
-
+    QSignalSpy done(&controller, &MainController::clippingDone);
+    controller.refreshClipping();
     controller.setClippingSegment(ClippingOverlay::shadows);
-    refresh();
-    EXPECT_EQ(controller.clippingOverlay().pixel(0, 0), 0u) << "white is no shadow";
+    controller.refreshClipping();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 2; }, 20000));
+    EXPECT_EQ(shown(), ClippingOverlay::make(picture, 252, 3, ClippingOverlay::shadows));
+    EXPECT_EQ(shown().pixel(0, 0), blue);
+    EXPECT_EQ(shown().pixel(255, 0), 0u) << "no highlight shows";
 }
 
 TEST_F(MainControllerClipping, ALateResultForAnotherSegmentIsDropped)
@@ -69,15 +103,30 @@ TEST_F(MainControllerClipping, ALateResultForAnotherSegmentIsDropped)
     controller.refreshClipping();
     controller.setClippingSegment(ClippingOverlay::off);
     ASSERT_TRUE(done.count() > 0 || done.wait(20000));
-    EXPECT_TRUE(controller.clippingOverlay().isNull());
+    EXPECT_TRUE(shown().isNull());
 }
 
 TEST_F(MainControllerClipping, OffHidesTheOverlay)
 {
     controller.setClippingSegment(ClippingOverlay::highlights);
     refresh();
-    ASSERT_FALSE(controller.clippingOverlay().isNull());
+    ASSERT_FALSE(shown().isNull());
     controller.setClippingSegment(ClippingOverlay::off);
     refresh();
+    EXPECT_TRUE(shown().isNull());
     EXPECT_TRUE(controller.clippingOverlay().isNull());
+}
+
+TEST_F(MainControllerClipping, NewLevelsMarkThePictureAgain)
+{
+    controller.setClippingSegment(ClippingOverlay::highlights);
+    refresh();
+    ASSERT_EQ(shown().pixel(200, 0), 0u);
+    QSignalSpy done(&controller, &MainController::clippingDone);
+    Defaults::standard().setValue(ClippingLevels::highlightKey, qint64(128));
+    Notifications::center().post(ClippingLevels::changed);
+    const bool redone = done.count() > 0 || done.wait(20000);
+    Defaults::standard().remove(ClippingLevels::highlightKey);
+    ASSERT_TRUE(redone);
+    EXPECT_EQ(shown().pixel(200, 0), red);
 }

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -92,6 +93,23 @@ TEST(MainControllerPreferences, ResetsAskThroughTheControllersAlerts)
     settingsView(controller)->askReset();
     EXPECT_EQ(asked, QStringList({"Reset General?"}));
     EXPECT_FALSE(Defaults::standard().contains(QStringLiteral("startupOperation")));
+}
+
+TEST(MainControllerPreferences, TheShortcutsPageOpensTheEditorInItsOwnWindowToo)
+{
+    Defaults::standard().setValue(SettingsPages::paneKey, QStringLiteral("Keyboard Shortcuts"));
+    MainController controller;
+    controller.showPreferences();
+    PreferencesView *view = settingsView(controller);
+    ASSERT_TRUE(view);
+    QPushButton *own = nullptr;
+    for (QPushButton *button : view->pageContent()->findChildren<QPushButton *>())
+        if (button->text() == "Open in Its Own Window")
+            own = button;
+    ASSERT_TRUE(own);
+    own->click();
+    EXPECT_TRUE(controller.panels.contains(QStringLiteral("shortcuts")));
+    EXPECT_TRUE(controller.panels.value(QStringLiteral("settings"))->isVisible()) << "the settings window stays open";
 }
 
 namespace {

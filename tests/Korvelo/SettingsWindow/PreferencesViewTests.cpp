@@ -1,6 +1,7 @@
 #include "Korvelo/SettingsWindow/PreferencesView.h"
 
 #include "Korvelo/Common/ColorClassSwatches.h"
+#include "Korvelo/KeyboardShortcuts/KeyboardShortcutsView.h"
 #include "Korvelo/SettingsWindow/ColorClassEditor.h"
 #include "Korvelo/SettingsWindow/PageRow.h"
 #include "Korvelo/SettingsWindow/ResultRow.h"
@@ -448,6 +449,7 @@ TEST_F(PreferencesViewTest, ShortcutsPageOpensItsOwnWindowAndHasNoReset)
     open();
     EXPECT_EQ(view->pageScroll(), nullptr);
     EXPECT_EQ(view->resetButton(), nullptr);
+    EXPECT_TRUE(view->pageContent()->findChild<KeyboardShortcutsView *>()) << "the editor, embedded";
     named<QPushButton>(view->pageContent(), "Open in Its Own Window")->click();
     EXPECT_EQ(commands, QStringList({"showShortcuts:"}));
 }

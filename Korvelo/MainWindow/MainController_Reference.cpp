@@ -1,0 +1,216 @@
+// The reference photo beside the current one in the preview's two-pane layouts, its own
+// zoom, and lock scrolling, which repeats panning and zooming of one pane on the other so
+// that the same spot of two frames can be compared.
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/PreviewWindow/PreviewSidePanel.h"
+#include "Korvelo/PreviewWindow/PreviewWindow.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+
+void MainController::wireReference()
+{
+    QPointer<MainController> self(this);
+    onLayoutChanged = [self] {
+        if (self)
+            self->referenceLayoutChanged();
+    };
+    LoupeView *pane = m_preview->pane();
+    LoupeView *reference = m_preview->reference();
+    for (LoupeView *panned : {pane, reference})
+        panned->onPanned = [self, panned](QPointF fraction) {
+            if (self)
+                self->mirrorPan(fraction, panned);
+        };
+    reference->onZoomIn = [self](QPointF fraction) {
+        if (self)
+            self->zoomReference(fraction);
+    };
+    reference->onZoomOut = [self] {
+        if (!self)
+            return;
+        self->preview()->reference()->showFitted();
+        self->mirrorEndZoom();
+    };
+}
+
+std::optional<int> MainController::referencePhoto()
+{
+    if (!m_reference || !m_library)
+        return std::nullopt;
+    if (m_reference->library.lock() == m_library)
+        return m_reference->index;
+    // Another Library took the sheet's place: its indices name other photos, so the file
+    // is looked up again; a file no longer on the sheet ends the choice.
+    const QList<Photo> &photos = m_library->photos();
+    for (int index = 0; index < int(photos.size()); ++index)
+        if (photos[index].url() == m_reference->path) {
+            m_reference->library = m_library;
+            m_reference->index = index;
+            return index;
+        }
+    m_reference.reset();
+    m_referenceFull.reset();
+    return std::nullopt;
+}
+
+void MainController::setReferencePhoto(std::optional<int> photo)
+{
+    if (!photo || !m_library || *photo < 0 || *photo >= m_library->photos().size()) {
+        m_reference.reset();
+        return;
+    }
+    m_reference = Reference{m_library->photos().at(*photo).url(), m_library, *photo};
+}
+
+void MainController::referenceLayoutChanged()
+{
+    if (preview()->layout() != PreviewLayout::Single && !referencePhoto())
+        setReferencePhoto(currentPhotoIndex());
+    refreshReference();
+}
+
+void MainController::refreshReference()
+{
+    const std::optional<int> photo = referencePhoto();
+    if (!photo || preview()->layout() == PreviewLayout::Single)
+        return;
+    const QString &url = m_library->photos().at(*photo).url();
+    LoupeView *reference = preview()->reference();
+    const QImage loupe = m_pipeline ? m_pipeline->loupeImage(url) : QImage();
+    const QImage thumb = loupe.isNull() && m_pipeline ? m_pipeline->thumbImage(url) : QImage();
+    if (!loupe.isNull())
+        reference->setImage(loupe, url, LoupeView::Shown::full);
+    else if (!thumb.isNull())
+        reference->setImage(thumb, url, LoupeView::Shown::thumb);
+    reference->showInfo(QFileInfo(url).fileName() + QStringLiteral("    Reference"), exposureText(url),
+                        badgeLine ? badgeLine(m_library->photos().at(*photo), 14, true) : QString());
+    // A zoom on the previous reference would show the old frame under the new name.
+    if (reference->zoomed() && !(m_referenceFull && m_referenceFull->first == url))
+        reference->showFitted();
+}
+
+void MainController::copyToReference()
+{
+    setReferencePhoto(currentPhotoIndex());
+    if (preview()->layout() == PreviewLayout::Single)
+        setPreviewLayout(PreviewLayout::Portraits);
+    refreshReference();
+}
+
+void MainController::swapWithReference()
+{
+    const std::optional<int> photo = referencePhoto();
+    const std::optional<int> current = currentPhotoIndex();
+    if (!photo || !current)
+        return;
+    const PhotoGroups &groups = m_library->groups();
+    for (int position = 0; position < int(groups.size()); ++position) {
+        const std::span<const int> stack = groups.at(position);
+        const auto found = std::find(stack.begin(), stack.end(), *photo);
+        if (found == stack.end())
+            continue;
+        const int member = int(found - stack.begin());
+        setReferencePhoto(current);
+        m_position = position;
+        m_member = member;
+        m_cycling = 0;
+        m_seenInStack = {member};
+        moveKeepingZoom();
+        refreshReference();
+        return;
+    }
+}
+
+void MainController::zoomReference(QPointF fraction)
+{
+    const std::optional<int> photo = referencePhoto();
+    if (!photo)
+        return;
+    const QString url = m_library->photos().at(*photo).url();
+    LoupeView *reference = preview()->reference();
+    const QPointF anchor = reference->lastClick().value_or(reference->centre());
+    if (m_referenceFull && m_referenceFull->first == url) {
+        placeReference(m_referenceFull->second, fraction, anchor);
+        if (!m_pipeline || m_pipeline->fullIsFinal(url))
+            return;
+    }
+    if (!m_pipeline)
+        return;
+    QPointer<MainController> self(this);
+    m_pipeline->loadFull(url, [self, url, fraction, anchor](const QImage &image) {
+        if (self)
+            self->referenceFullArrived(url, image, fraction, anchor);
+    });
+}
+
+void MainController::referenceFullArrived(const QString &url, const QImage &image, QPointF fraction, QPointF anchor)
+{
+    const std::optional<int> photo = referencePhoto();
+    if (image.isNull() || !photo || m_library->photos().at(*photo).url() != url)
+        return;
+    m_referenceFull = std::pair{url, image};
+    LoupeView *reference = preview()->reference();
+    // A sharper image of what the pane shows already keeps the view where it is.
+    if (reference->zoomed())
+        if (const std::optional<QPointF> centre = reference->zoomCentreFraction()) {
+            placeReference(image, *centre, reference->centre());
+            return;
+        }
+    placeReference(image, fraction, anchor);
+}
+
+void MainController::placeReference(const QImage &image, QPointF fraction, QPointF anchor)
+{
+    const std::optional<int> photo = referencePhoto();
+    if (!photo)
+        return;
+    // A preview smaller than the photo is stretched to the photo's size, as in the main
+    // pane, so that both panes show the same amount.
+    const std::optional<double> full = fullWidth(*photo, image.size());
+    preview()->reference()->showZoomed(image, zoomAmount, full ? *full / image.width() : 1, fraction, anchor);
+}
+
+bool MainController::lockedTwoPanes() const
+{
+    return m_preview && m_preview->layout() != PreviewLayout::Single && m_preview->side()->lockScrolling()->isChecked();
+}
+
+void MainController::mirrorPan(QPointF fraction, const LoupeView *from)
+{
+    if (!lockedTwoPanes())
+        return;
+    LoupeView *other = from == m_preview->pane() ? m_preview->reference() : m_preview->pane();
+    if (other->zoomed())
+        other->centreZoom(fraction);
+}
+
+void MainController::mirrorZoom(QPointF fraction)
+{
+    if (!lockedTwoPanes())
+        return;
+    LoupeView *reference = m_preview->reference();
+    if (reference->zoomed())
+        reference->centreZoom(fraction);
+    else
+        zoomReference(fraction);
+}
+
+void MainController::mirrorEndZoom()
+{
+    if (!lockedTwoPanes())
+        return;
+    m_preview->pane()->showFitted();
+    m_preview->reference()->showFitted();
+}
+
+void MainController::toggleLockScrolling()
+{
+    QCheckBox *lock = preview()->side()->lockScrolling();
+    lock->setChecked(!lock->isChecked());
+    lockToggled();
+}
