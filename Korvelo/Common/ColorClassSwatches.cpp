@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace {
 
@@ -39,6 +40,30 @@ QList<QColor> &stored()
 } // namespace
 
 namespace ColorClassSwatches {
+
+const QList<Choice> &choices()
+{
+    static const QList<Choice> list = [] {
+        const QStringList names = {QStringLiteral("Red"),    QStringLiteral("Yellow"), QStringLiteral("Green"),
+                                   QStringLiteral("Blue"),   QStringLiteral("Purple"), QStringLiteral("Cyan"),
+                                   QStringLiteral("Brown"),  QStringLiteral("Grey")};
+        QList<Choice> made;
+        for (int index = 0; index < 8; ++index)
+            made.append({names.at(index), defaultHex[size_t(index)]});
+        return made;
+    }();
+    return list;
+}
+
+std::optional<int> choiceOf(const QColor &color)
+{
+    const int number = hex(color).toInt(nullptr, 16);
+    for (int index = 0; index < choices().size(); ++index) {
+        if (choices().at(index).rgb == number)
+            return index;
+    }
+    return std::nullopt;
+}
 
 const QList<QColor> &swatches()
 {

@@ -26,6 +26,19 @@ inline const QString changed = QStringLiteral("KorveloThumbnailLabelsChanged");
 inline constexpr std::array<int, 8> defaultHex = {0xFF483E, 0xFBF06A, 0x00F169, 0x2E68F7,
                                                   0xFA68FB, 0x00FCFF, 0x955401, 0x3B3B3B};
 
+// A colour offered for a class: its name in the menus and its 0xRRGGBB value.
+struct Choice
+{
+    QString name;
+    int rgb;
+};
+// The eight choices of the settings' colour menus, in menu order: the values of
+// defaultHex, named Red, Yellow, Green, Blue, Purple, Cyan, Brown, Grey.
+const QList<Choice> &choices();
+// The choice whose value is the colour's six-digit text read as a number; none when no
+// choice has it.
+std::optional<int> choiceOf(const QColor &color);
+
 // The eight swatches, index 0 for class 1: loaded on first use, then kept until
 // setSwatches().
 const QList<QColor> &swatches();

@@ -23,6 +23,8 @@ MainController::MainController(QObject *parent)
     setUpThumbOffer();
     buildWindow();
     setUpToolbar();
+    observePairJPEGSetting();
+    connect(this, &MainController::preferencesRequested, this, &MainController::showPreferences);
 }
 
 MainController::~MainController()

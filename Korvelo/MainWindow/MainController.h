@@ -921,6 +921,22 @@ public:
     HostedWindow *showPanel(const QString &key, const QString &title, QSize size,
                             const std::function<QWidget *(std::function<void()> close)> &makeView);
 
+    // ---- Settings window (MainController_Preferences.cpp) -------------------------------
+
+    // The settings command (also preferencesRequested()): opens the settings window, the
+    // "settings" panel, or brings it forward; it shows the page "prefsPane" names.
+    void showPreferences();
+    // What the settings window takes from the application shell, which sets them: the
+    // autostart switch (OpenAtLoginToggle) and the named application commands other than
+    // "showShortcuts:", which the controller answers itself ("setCodes:"). Unset ones
+    // leave their spot empty.
+    std::function<QWidget *()> makeLoginToggle;
+    std::function<void(const QString &command)> sendCommand;
+    // Follows "KorveloPreviewPairJPEGChanged" for the controller's life: the pipeline takes
+    // the shown sheet's RAW+JPEG pairs afresh and forgets its pictures, and the grid (and
+    // the loupe) load them again from the right source. Called once, at creation.
+    void observePairJPEGSetting();
+
     // ---- Keyboard shortcuts (MainController_Shortcuts.cpp) -------------------------------
 
     // The "Keyboard Shortcuts" panel over the main window's menu bar, with its Done button.

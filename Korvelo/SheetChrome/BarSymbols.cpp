@@ -38,6 +38,20 @@ QStringList themeNames(const QString &symbol)
         {QStringLiteral("text.magnifyingglass"), {QStringLiteral("edit-find"), QStringLiteral("system-search")}},
         {QStringLiteral("xmark"), {QStringLiteral("window-close"), QStringLiteral("dialog-close")}},
         {QStringLiteral("sdcard.fill"), {QStringLiteral("media-flash"), QStringLiteral("drive-removable-media")}},
+        {QStringLiteral("star.fill"), {QStringLiteral("starred"), QStringLiteral("emblem-favorite")}},
+        {QStringLiteral("gearshape.fill"), {QStringLiteral("preferences-system"), QStringLiteral("emblem-system")}},
+        {QStringLiteral("square.grid.3x3.fill"), {QStringLiteral("view-app-grid"), QStringLiteral("view-grid")}},
+        {QStringLiteral("arrow.up.forward.app.fill"), {QStringLiteral("system-run"), QStringLiteral("application-x-executable")}},
+        {QStringLiteral("tag.fill"), {QStringLiteral("tag"), QStringLiteral("bookmark-new")}},
+        {QStringLiteral("eye.fill"), {QStringLiteral("view-reveal"), QStringLiteral("view-visible")}},
+        {QStringLiteral("internaldrive.fill"), {QStringLiteral("drive-harddisk")}},
+        {QStringLiteral("accessibility"), {QStringLiteral("preferences-desktop-accessibility")}},
+        {QStringLiteral("keyboard.fill"), {QStringLiteral("input-keyboard")}},
+        {QStringLiteral("square.and.arrow.up.fill"), {QStringLiteral("document-send"), QStringLiteral("emblem-shared")}},
+        {QStringLiteral("envelope.fill"), {QStringLiteral("mail-unread"), QStringLiteral("mail-message-new")}},
+        {QStringLiteral("person.2.fill"), {QStringLiteral("system-users"), QStringLiteral("avatar-default")}},
+        {QStringLiteral("square.and.arrow.down.fill"), {QStringLiteral("document-save"), QStringLiteral("go-down")}},
+        {QStringLiteral("xmark.circle.fill"), {QStringLiteral("edit-clear"), QStringLiteral("window-close")}},
     };
     return names.value(symbol);
 }

@@ -10,6 +10,7 @@
 #include "Korvelo/Shell/KeychainSelfTest.h"
 #include "Korvelo/Shell/NamingVariables.h"
 #include "Korvelo/Shell/OpenAtLogin.h"
+#include "Korvelo/Shell/OpenAtLoginToggle.h"
 #include "Korvelo/Shell/SelfTestOptions.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Photos/Housekeeping.h"
@@ -89,6 +90,7 @@ void AppDelegate::installServices()
     NamingVariables::install();
     LibraryServices::setCurrent(LibraryServices::standIns());
     ProjectStore::addForgetting(m_backupForgetting);
+    m_main.makeLoginToggle = [] { return new OpenAtLoginToggle; };
 }
 
 // The backups and project mirrors pick up where the last run left them, and again

@@ -73,6 +73,7 @@ public:
     const QHash<QString, int> &orientations() const { return m_orientations; }
     void setOrientations(QHash<QString, int> orientations) { m_orientations = std::move(orientations); }
     void setFileDates(QHash<QString, QDateTime> dates) { m_fileDates = std::move(dates); }
+    const QHash<QString, QString> &pairJPEG() const { return m_pairJPEG; }
     void setPairJPEG(QHash<QString, QString> pairs) { m_pairJPEG = std::move(pairs); }
 
     // --- Thumbnails ---

@@ -1,0 +1,160 @@
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/SettingsWindow/PreferencesView.h"
+#include "Korvelo/SettingsWindow/SettingsSidebar.h"
+#include "Platform/Defaults.h"
+#include "Platform/Notifications.h"
+#include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
+#include "tests/support/Fixtures.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PreferencesView *settingsView(MainController &controller)
+{
+    HostedWindow *window = controller.panels.value(QStringLiteral("settings"));
+    return window ? qobject_cast<PreferencesView *>(window->view()) : nullptr;
+}
+
+} // namespace
+
+TEST(MainControllerPreferences, TheCommandTwiceOpensOneWindowAndAReopenedOneStartsFresh)
+{
+    MainController controller;
+    controller.showPreferences();
+    HostedWindow *first = controller.panels.value(QStringLiteral("settings"));
+    ASSERT_TRUE(first);
+    emit controller.preferencesRequested();
+    EXPECT_EQ(controller.panels.size(), 1);
+    EXPECT_EQ(controller.panels.value(QStringLiteral("settings")), first);
+    EXPECT_EQ(first->windowTitle(), "Settings");
+    EXPECT_EQ(first->autosaveName(), "KVsettings");
+    EXPECT_TRUE(first->isVisible());
+
+    PreferencesView *view = settingsView(controller);
+    ASSERT_TRUE(view);
+    view->setPage(SettingsPage::files);
+    QTest::keyClicks(view->sidebar()->searchField(), "trash");
+    EXPECT_TRUE(view->showsResults());
+
+    QPointer<HostedWindow> closed = first;
+    first->close();
+    EXPECT_FALSE(controller.panels.contains(QStringLiteral("settings")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull());
+
+    controller.showPreferences();
+    PreferencesView *again = settingsView(controller);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->currentPage(), SettingsPage::files) << "the remembered page";
+    EXPECT_EQ(again->search(), "");
+    EXPECT_FALSE(again->showsResults());
+}
+
+TEST(MainControllerPreferences, AStoredPageBringsTheOpenWindowForwardOnIt)
+{
+    MainController controller;
+    controller.showPreferences();
+    PreferencesView *view = settingsView(controller);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->currentPage(), SettingsPage::general);
+    controller.panels.value(QStringLiteral("settings"))->hide();
+
+    Defaults::standard().setValue(SettingsPages::paneKey, QStringLiteral("Caching"));
+    controller.showPreferences();
+    EXPECT_EQ(settingsView(controller), view) << "the same window";
+    EXPECT_TRUE(controller.panels.value(QStringLiteral("settings"))->isVisible());
+    EXPECT_EQ(view->currentPage(), SettingsPage::caching);
+    EXPECT_FALSE(view->showsResults());
+}
+
+TEST(MainControllerPreferences, ResetsAskThroughTheControllersAlerts)
+{
+    MainController controller;
+    QStringList asked;
+    controller.setAlertRunner([&asked](const Alert &alert) {
+        asked.append(alert.message);
+        return 0;
+    });
+    QStringList sent;
+    controller.sendCommand = [&sent](const QString &command) { sent.append(command); };
+    Defaults::standard().setValue(QStringLiteral("startupOperation"), QStringLiteral("empty"));
+    controller.showPreferences();
+    settingsView(controller)->askReset();
+    EXPECT_EQ(asked, QStringList({"Reset General?"}));
+    EXPECT_FALSE(Defaults::standard().contains(QStringLiteral("startupOperation")));
+}
+
+TEST(MainControllerPreferences, TheShortcutsPageOpensTheEditorInItsOwnWindowToo)
+{
+    Defaults::standard().setValue(SettingsPages::paneKey, QStringLiteral("Keyboard Shortcuts"));
+    MainController controller;
+    controller.showPreferences();
+    PreferencesView *view = settingsView(controller);
+    ASSERT_TRUE(view);
+    QPushButton *own = nullptr;
+    for (QPushButton *button : view->pageContent()->findChildren<QPushButton *>())
+        if (button->text() == "Open in Its Own Window")
+            own = button;
+    ASSERT_TRUE(own);
+    own->click();
+    EXPECT_TRUE(controller.panels.contains(QStringLiteral("shortcuts")));
+    EXPECT_TRUE(controller.panels.value(QStringLiteral("settings"))->isVisible()) << "the settings window stays open";
+}
+
+namespace {
+
+// A RAW file with its companion JPEG, shown by a controller with its own pipeline.
+class PairJPEGSetting : public LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        raw = touch(QStringLiteral("IMG_1.CR3"), "raw");
+        jpeg = Fixtures::writeJpeg(folder(), QStringLiteral("IMG_1.JPG"), {.size = QSize(300, 200), .previewSize = QSize()});
+    }
+
+    void post() { Notifications::center().post(SettingsPages::pairJPEGChanged); }
+
+    QString raw;
+    QString jpeg;
+    MainController controller;
+};
+
+} // namespace
+
+TEST_F(PairJPEGSetting, ThePipelineTakesThePairsAfreshAndLoadsAgain)
+{
+    controller.setLibrary(open());
+    ImagePipeline &pipeline = *controller.pipeline();
+    pipeline.requestThumb(jpeg);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pipeline.thumbCount() > 0; }, 20000));
+
+    Defaults::standard().setValue(QStringLiteral("previewPairJPEG"), true);
+    post();
+    EXPECT_EQ(pipeline.pairJPEG(), (QHash<QString, QString>{{raw, jpeg}}));
+    EXPECT_EQ(pipeline.thumbCount(), 0) << "every picture loads again";
+
+    Defaults::standard().setValue(QStringLiteral("previewPairJPEG"), false);
+    post();
+    EXPECT_TRUE(pipeline.pairJPEG().isEmpty());
+}
+
+TEST_F(PairJPEGSetting, WithoutASheetThePairsAreEmpty)
+{
+    Defaults::standard().setValue(QStringLiteral("previewPairJPEG"), true);
+    controller.pipeline()->setPairJPEG({{raw, jpeg}});
+    post();
+    EXPECT_TRUE(controller.pipeline()->pairJPEG().isEmpty());
+}
