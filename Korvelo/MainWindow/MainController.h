@@ -10,16 +10,21 @@
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
 #include "Korvelo/Common/TaskRow.h"
+#include "Korvelo/MainWindow/EmailSettings.h"
+#include "Korvelo/MainWindow/OutputDelivery.h"
 #include "Korvelo/MainWindow/SheetTab.h"
+#include "Korvelo/MainWindow/StandardDelivery.h"
 #include "Korvelo/PreviewWindow/FaceFinder.h"
 #include "Korvelo/PreviewWindow/PreviewLayout.h"
 #include "Korvelo/PreviewWindow/PreviewStripItem.h"
 #include "Korvelo/PreviewWindow/PreviewToolbar.h"
+#include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Metadata/PhotoInfo.h"
 #include "KorveloCore/Photos/Crop.h"
 #include "KorveloCore/Projects/Project.h"
 #include "KorveloCore/Photos/Photo.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"
+#include "Platform/DesktopApps.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -368,6 +373,8 @@ public:
     // place in the batch (index from 1, total). Blocks on the sheet's write queue; a
     // sheet must be shown unless `positions` is empty.
     QList<Variables::Context> contexts(const QList<int> &positions) const;
+    // The same for any sheet's Library.
+    static QList<Variables::Context> contexts(Library &library, const QList<int> &positions);
 
     // ---- Thumbnail offer and commands (MainController_ThumbOffer.cpp) -------------------
 
@@ -511,8 +518,6 @@ public:
     void classesChanged(const QSet<int> &classes);
     // Called after every filter change; the toolbar set-up points it at refreshToolbar().
     std::function<void()> onFilterChanged;
-    // The "Edit Custom Sorts…" item; set by whoever builds the Custom Sorts panel.
-    std::function<void()> showCustomSorts;
     // The panel's change handler: stores the edited sorts; a sheet sorted by one takes its
     // new definition, or capture time when it was deleted.
     void customSortsEdited(const QList<CustomSort> &sorts);
@@ -917,6 +922,87 @@ public:
     // gets the action that closes the panel; its frame is saved as "KV" followed by `key`.
     HostedWindow *showPanel(const QString &key, const QString &title, QSize size,
                             const std::function<QWidget *(std::function<void()> close)> &makeView);
+
+    // ---- Panels opened from the sheet (MainController_PanelCommands.cpp) -----------------
+
+    // Each shows its panel through showPanel(): an open one comes forward as it was left.
+    void showCodeReplacements();
+    void showSequence();
+    void showUserVariables();
+    // The two keyword panels float over the sheet; their add action puts the chosen
+    // keywords on the operation photos.
+    void showKeywords();
+    void showStructuredKeywords();
+    // Either keyword panel: the store's add action aimed at the sheet, then the panel shown
+    // and floated.
+    void showKeywordPanel(const QString &key, const QString &title, QSize size,
+                          const std::function<QWidget *()> &makePanel);
+    // Also the sort pop-up's "Edit Custom Sorts…"; saving goes through customSortsEdited().
+    void showCustomSorts();
+    // The panel kept under `key` stays above the other windows and hides while another
+    // application is active.
+    void floatOverSheet(const QString &key);
+    // Adds `keywords` (and the Lightroom `hierarchy`) to the photos at `to`, else to the
+    // operation photos: each value joins the photo's list unless held there in any case.
+    void addKeywords(const QStringList &keywords, const std::optional<QString> &hierarchy,
+                     const std::optional<QList<int>> &to);
+
+    // ---- Editing in other applications (MainController_EditIn.cpp) ---------------------
+
+    // Opens the operation photos (with `single` only one: the current photo when among
+    // them, else the first) in the application of the desktop entry `app`, which becomes
+    // "editorApp", or else in preferredEditor(); with neither, each file opens in its
+    // default application. Six photos or more ask first unless "editManyNoAsk" is set.
+    // The applications start on a background thread.
+    void editPhotos(const std::optional<QString> &app, bool single);
+    // The applications offered for the first operation photo, else the current photo: the
+    // preferred editor first, then the desktop's entries for the photo's type in the
+    // user's order.
+    QList<DesktopApps::App> editorApps() const;
+    // The entry "editorApp" names, while it exists.
+    static std::optional<QString> preferredEditor();
+    // Runs `alert` now, through the installed runner or modally over the main window, and
+    // gives the index of the button pressed.
+    int runAlert(const Alert &alert);
+
+    // ---- Upload, share and e-mail (MainController_Share.cpp) ----------------------------
+
+    // Renders, sends and offers what leaves the program (tests put a recording fake in).
+    std::shared_ptr<OutputDelivery> delivery = std::make_shared<StandardDelivery>();
+    // Upload: `ids`, else the operation photos, handed to presentUpload once the sheet's
+    // queued writes have reached their files.
+    void uploadPhotos(const std::optional<QList<int>> &ids);
+    // The upload sheet and its upload; set by whoever builds them.
+    std::function<void(const QList<int> &photos)> presentUpload;
+    // Share: at most 50 photos (`ids`, else the operation photos) prepared in a new share
+    // folder by "shareSize" and "shareQuality" (JPEG, HEIF and videos at full size travel
+    // as they are), then offered through delivery.
+    void sharePhotos(const std::optional<QList<int>> &ids);
+    // "shareSize" "social" without explicit photos: the social-size road; set by its owner.
+    std::function<void()> shareForSocial;
+    // E-mail: the photos at `ids` in `library` rendered by `settings` and sent through
+    // `account` in messages that fit MailBatches::limit (or one each with `separate`),
+    // after the account's secret is found in the keyring; a failed photo sends nothing.
+    void sendEmail(const EmailSettings &settings, const QList<int> &ids, const std::shared_ptr<Library> &library,
+                   const MailAccount &account);
+    // The end of an e-mail: an alert with `error` (saying how many of the messages went),
+    // else the done row and a green banner naming the recipients.
+    void emailSent(int sent, int messages, const std::optional<QString> &error, qsizetype photos,
+                   const QStringList &recipients);
+
+    // ---- Metadata snapshots (MainController_Snapshots.cpp) ------------------------------
+
+    // Take Metadata Snapshot: the first operation photo's IPTC values, read once its queued
+    // writes have run, become the snapshot. Nothing happens without a photo.
+    void takeSnapshot();
+    // Paste Metadata Snapshot: every field of the snapshot is written into each operation
+    // photo; fields the snapshot lacks stay as they are.
+    void pasteSnapshot();
+    // The snapshot, shared with the Info window's copy and paste; in memory for the run.
+    static std::optional<IPTC::Values> &metadataSnapshot();
+    // The end of a metadata write while the controller lives: the failure lines joined by
+    // "; " in a red banner, else `banner` in a green one.
+    std::function<void(const QStringList &failures)> bannerWhenWritten(const QString &banner);
 
 signals:
     // A burst of folder changes was applied to the sheet, or dropped as stale.

@@ -177,8 +177,7 @@ void MainController::sortChanged()
     const QString title = m_toolbar->sortPopup()->currentText();
     if (title == SheetToolbar::editCustomSortsTitle()) {
         refreshToolbar();
-        if (showCustomSorts)
-            showCustomSorts();
+        showCustomSorts();
         return;
     }
     const bool reverse = m_toolbar->reverse()->isChecked();

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The desktop's applications, as its desktop entries describe them: which open a file, in
+// the order the user's mimeapps.list gives them, and starting one on files. Entries are
+// read through GIO, which expands the Exec line's field codes as the desktop-entry rules
+// say and starts the program directly, never through a shell.
+//
+// Any thread.
+namespace DesktopApps {
+
+struct App
+{
+    QString entry; // the desktop entry's path
+    QString name;
+    QString icon; // an icon theme name or a file path; empty when the entry has none
+};
+
+// The entries that handle the file's MIME type, the user's default first.
+QList<App> forFile(const QString &path);
+// The entry at `entryPath`, when it exists and describes an application.
+std::optional<App> fromEntry(const QString &entryPath);
+// Starts the entry's application on all `files` in one request; false when the entry is
+// gone or the start failed (said in the log).
+bool launch(const QString &entryPath, const QStringList &files);
+// Opens `file` in the default application for its type; false when there is none.
+bool openWithDefault(const QString &file);
+
+} // namespace DesktopApps
