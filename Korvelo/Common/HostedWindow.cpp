@@ -37,6 +37,19 @@ HostedWindow::HostedWindow(const QString &title, QSize size, const QString &auto
     restoreFrame(size);
 }
 
+HostedWindow::~HostedWindow()
+{
+    storePendingFrame();
+}
+
+void HostedWindow::storePendingFrame()
+{
+    if (!m_frameSave.isActive())
+        return;
+    m_frameSave.stop();
+    saveFrame();
+}
+
 void HostedWindow::showWindow()
 {
     keepOnScreen();
@@ -47,10 +60,7 @@ void HostedWindow::showWindow()
 
 void HostedWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_frameSave.isActive()) {
-        m_frameSave.stop();
-        saveFrame();
-    }
+    storePendingFrame();
     QWidget::closeEvent(event);
     if (event->isAccepted() && onClose)
         onClose();

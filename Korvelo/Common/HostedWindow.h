@@ -21,6 +21,9 @@ class HostedWindow : public QWidget
 public:
     // `autosave` names the settings key of the frame; `view` becomes the window's child.
     HostedWindow(const QString &title, QSize size, const QString &autosave, QWidget *view);
+    // Stores a frame change that has not settled yet: the program may quit with the
+    // window open, and the next run must find it where the user left it.
+    ~HostedWindow() override;
 
     // Runs once for each closing, on the main thread; set by the owner after making it.
     std::function<void()> onClose;
@@ -39,6 +42,7 @@ protected:
 private:
     void restoreFrame(QSize size);
     void saveFrame();
+    void storePendingFrame();
     void keepOnScreen();
 
     QWidget *m_view;

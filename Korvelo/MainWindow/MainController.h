@@ -10,6 +10,7 @@
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
 #include "Korvelo/Common/TaskRow.h"
+#include "Korvelo/MainWindow/EditorApp.h"
 #include "Korvelo/MainWindow/EmailSettings.h"
 #include "Korvelo/MainWindow/OutputDelivery.h"
 #include "Korvelo/MainWindow/SheetTab.h"
@@ -46,6 +47,7 @@
 #include <optional>
 
 struct CustomSort;
+class CommandAction;
 class EmptySheet;
 class HostedWindow;
 class ImagePipeline;
@@ -55,6 +57,7 @@ class OperationQueue;
 class Orientation;
 class PreviewWindow;
 class QLabel;
+class QMenu;
 class QKeyEvent;
 class QMainWindow;
 class QTimer;
@@ -518,6 +521,8 @@ public:
     void classesChanged(const QSet<int> &classes);
     // Called after every filter change; the toolbar set-up points it at refreshToolbar().
     std::function<void()> onFilterChanged;
+    // The "Edit Custom Sorts…" item; the constructor points it at openCustomSorts().
+    std::function<void()> showCustomSorts;
     // The panel's change handler: stores the edited sorts; a sheet sorted by one takes its
     // new definition, or capture time when it was deleted.
     void customSortsEdited(const QList<CustomSort> &sorts);
@@ -937,8 +942,9 @@ public:
     // and floated.
     void showKeywordPanel(const QString &key, const QString &title, QSize size,
                           const std::function<QWidget *()> &makePanel);
-    // Also the sort pop-up's "Edit Custom Sorts…"; saving goes through customSortsEdited().
-    void showCustomSorts();
+    // The Custom Sorts panel (what showCustomSorts runs); saving goes through
+    // customSortsEdited().
+    void openCustomSorts();
     // The panel kept under `key` stays above the other windows and hides while another
     // application is active.
     void floatOverSheet(const QString &key);
@@ -955,12 +961,12 @@ public:
     // default application. Six photos or more ask first unless "editManyNoAsk" is set.
     // The applications start on a background thread.
     void editPhotos(const std::optional<QString> &app, bool single);
-    // The applications offered for the first operation photo, else the current photo: the
+    // What editorApps and preferredEditor answer (wired by the constructor): the
+    // applications offered for the first operation photo, else the current photo, the
     // preferred editor first, then the desktop's entries for the photo's type in the
-    // user's order.
-    QList<DesktopApps::App> editorApps() const;
-    // The entry "editorApp" names, while it exists.
-    static std::optional<QString> preferredEditor();
+    // user's order; and the entry "editorApp" names, while it exists.
+    QList<EditorApp> editorChoices() const;
+    static std::optional<EditorApp> chosenEditor();
     // Runs `alert` now, through the installed runner or modally over the main window, and
     // gives the index of the button pressed.
     int runAlert(const Alert &alert);
@@ -993,16 +999,20 @@ public:
     // ---- Metadata snapshots (MainController_Snapshots.cpp) ------------------------------
 
     // Take Metadata Snapshot: the first operation photo's IPTC values, read once its queued
-    // writes have run, become the snapshot. Nothing happens without a photo.
+    // writes have run, become the snapshot, the Info window's clipboard
+    // (InfoModel::clipboard()). Nothing happens without a photo.
     void takeSnapshot();
     // Paste Metadata Snapshot: every field of the snapshot is written into each operation
     // photo; fields the snapshot lacks stay as they are.
     void pasteSnapshot();
-    // The snapshot, shared with the Info window's copy and paste; in memory for the run.
-    static std::optional<IPTC::Values> &metadataSnapshot();
     // The end of a metadata write while the controller lives: the failure lines joined by
     // "; " in a red banner, else `banner` in a green one.
     std::function<void(const QStringList &failures)> bannerWhenWritten(const QString &banner);
+
+    // ---- Keyboard shortcuts (MainController_Shortcuts.cpp) -------------------------------
+
+    // The "Keyboard Shortcuts" panel over the main window's menu bar, with its Done button.
+    void showShortcuts();
 
 signals:
     // A burst of folder changes was applied to the sheet, or dropped as stale.
@@ -1029,6 +1039,58 @@ private:
     QSet<QString> m_pendingAdded;
     bool m_pendingOther = false;
     std::unique_ptr<QTimer> m_folderRescanTimer;
+
+public:
+    // ---- Menu commands (MainController_MenuCommands.cpp) and the photo context menu
+    //      (MainController_PhotoMenu.cpp) ----------------------------------------------
+
+    // The View menu's filters, each with a sheet shown: the view (Selected shows the
+    // selection of that moment); the star filter by an item's tag (0 every rating, 5 five
+    // stars only, 1 to 4 that many or more); the class filter by tag (-1 every class, else
+    // that one class, 0 none).
+    void viewPhotos(SheetFilter::View view);
+    void viewRating(int tag);
+    void viewColorClass(int tag);
+    // Deselect All: empties the grid's selection, unless the keys address the loupe.
+    void deselectAll();
+    // The lowest selected cell, else the current position.
+    int lowestSelectedCell() const;
+    // Image › Preview...: the loupe at the lowest selected cell, unless the keys address
+    // the loupe already.
+    void previewSelection();
+    // Bare full screen: the loupe first (at the lowest selected cell), then the preview
+    // window's bare mode turned over.
+    void toggleBareFullScreen();
+    // Select Next or Previous Tab: `step` tabs on, wrapping at both ends; nothing with
+    // fewer than two tabs.
+    void cycleTab(int step);
+    // The sheet's present order becomes its arrangement and its sort.
+    void makeArrangement();
+    // The grid's pointer tool: the loupe (true) or selection; the toolbar's control follows.
+    void setCursorMode(bool loupe);
+
+    // The right-click menu of photos, made afresh for each opening (the caller owns it).
+    // Its items send their commands through sendCommand.
+    QMenu *photoMenu();
+    // The grid's context menu for a clicked cell (none: empty space): the clicked cell
+    // becomes the only selected one unless selected already; then the photo menu, or with
+    // no selection the paste item alone while files are on the clipboard, else none.
+    QMenu *gridMenu(std::optional<int> item);
+    // The loupe's context menu: the photo menu for the current photo, with the preview
+    // window made active first so that the commands address that photo; none without one.
+    QMenu *loupeMenu();
+    // Where the context menus' items go: the shell answers them like the main menu's.
+    std::function<void(CommandAction &item)> sendCommand;
+    // The applications that can open the first operation photo (or the current one), best
+    // first, and the preferred editor, for the "Edit in" menus and the Edit item; wired by
+    // whoever opens photos in other applications. Unset, no application is listed.
+    std::function<QList<EditorApp>()> editorApps;
+    std::function<std::optional<EditorApp>()> preferredEditor;
+
+private:
+    QMenu *photoMenu(bool addressesLoupe);
+
+public:
 
 signals:
     // The user asked for the settings window, on the page "prefsPane" names.

@@ -5,6 +5,7 @@
 #include "Platform/Defaults.h"
 
 #include <QFileInfo>
+#include <QIcon>
 #include <QMainWindow>
 #include <QThreadPool>
 
@@ -15,17 +16,25 @@ const QString noAskKey = QStringLiteral("editManyNoAsk");
 // More photos than this ask before they open.
 constexpr qsizetype quietCount = 5;
 
-} // namespace
-
-std::optional<QString> MainController::preferredEditor()
+// The menus' form of a desktop entry: its icon from the theme, or the file it names.
+EditorApp editorApp(const DesktopApps::App &app)
 {
-    const std::optional<QString> entry = Defaults::standard().stringValue(editorKey);
-    if (entry && !entry->isEmpty() && QFileInfo::exists(*entry))
-        return entry;
-    return std::nullopt;
+    const QIcon icon = QFileInfo(app.icon).isAbsolute() ? QIcon(app.icon) : QIcon::fromTheme(app.icon);
+    return {app.entry, app.name, icon};
 }
 
-QList<DesktopApps::App> MainController::editorApps() const
+} // namespace
+
+std::optional<EditorApp> MainController::chosenEditor()
+{
+    const std::optional<QString> entry = Defaults::standard().stringValue(editorKey);
+    if (!entry || entry->isEmpty())
+        return std::nullopt;
+    const std::optional<DesktopApps::App> app = DesktopApps::fromEntry(*entry);
+    return app ? std::optional(editorApp(*app)) : std::nullopt;
+}
+
+QList<EditorApp> MainController::editorChoices() const
 {
     if (!m_library)
         return {};
@@ -33,13 +42,14 @@ QList<DesktopApps::App> MainController::editorApps() const
     const std::optional<int> photo = photos.isEmpty() ? currentPhotoIndex() : std::optional<int>(photos.first());
     if (!photo)
         return {};
-    QList<DesktopApps::App> apps = DesktopApps::forFile(m_library->photos().at(*photo).url());
-    if (const std::optional<QString> preferred = preferredEditor()) {
-        const QString entry = QFileInfo(*preferred).canonicalFilePath();
-        apps.removeIf([&](const DesktopApps::App &app) { return QFileInfo(app.entry).canonicalFilePath() == entry; });
-        if (const std::optional<DesktopApps::App> app = DesktopApps::fromEntry(*preferred))
-            apps.prepend(*app);
-    }
+    QList<EditorApp> apps;
+    const std::optional<EditorApp> preferred = chosenEditor();
+    if (preferred)
+        apps.append(*preferred);
+    const QString preferredEntry = preferred ? QFileInfo(preferred->path).canonicalFilePath() : QString();
+    for (const DesktopApps::App &app : DesktopApps::forFile(m_library->photos().at(*photo).url()))
+        if (QFileInfo(app.entry).canonicalFilePath() != preferredEntry)
+            apps.append(editorApp(app));
     return apps;
 }
 
@@ -47,7 +57,8 @@ void MainController::editPhotos(const std::optional<QString> &app, bool single)
 {
     if (app)
         Defaults::standard().setValue(editorKey, *app);
-    const std::optional<QString> editor = app ? app : preferredEditor();
+    const std::optional<EditorApp> preferred = chosenEditor();
+    const std::optional<QString> editor = app ? app : preferred ? std::optional(preferred->path) : std::nullopt;
     if (!m_library)
         return;
     QList<int> photos = opPhotos();

@@ -82,7 +82,7 @@ void MainController::showKeywordPanel(const QString &key, const QString &title, 
     floatOverSheet(key);
 }
 
-void MainController::showCustomSorts()
+void MainController::openCustomSorts()
 {
     QPointer<MainController> self(this);
     showPanel(QStringLiteral("customSorts"), QStringLiteral("Custom Sorts"), QSize(640, 420),

@@ -2,15 +2,10 @@
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MetadataWindows/InfoModel.h"
 
 #include <QFileInfo>
 #include <QPointer>
-
-std::optional<IPTC::Values> &MainController::metadataSnapshot()
-{
-    static std::optional<IPTC::Values> snapshot;
-    return snapshot;
-}
 
 void MainController::takeSnapshot()
 {
@@ -19,14 +14,14 @@ void MainController::takeSnapshot()
     const QList<int> photos = opPhotos();
     if (photos.isEmpty())
         return;
-    metadataSnapshot() = m_library->readMetadata(photos.first());
+    InfoModel::clipboard() = m_library->readMetadata(photos.first());
     showBanner(QStringLiteral("Metadata snapshot taken from ") + m_library->photos().at(photos.first()).name(), true,
                false);
 }
 
 void MainController::pasteSnapshot()
 {
-    const std::optional<IPTC::Values> &snapshot = metadataSnapshot();
+    const std::optional<IPTC::Values> &snapshot = InfoModel::clipboard();
     if (!m_library || !snapshot || snapshot->isEmpty()) {
         showBanner(QStringLiteral("Take a metadata snapshot first (Ctrl+Alt+C)."), false, false);
         return;

@@ -177,7 +177,8 @@ void MainController::sortChanged()
     const QString title = m_toolbar->sortPopup()->currentText();
     if (title == SheetToolbar::editCustomSortsTitle()) {
         refreshToolbar();
-        showCustomSorts();
+        if (showCustomSorts)
+            showCustomSorts();
         return;
     }
     const bool reverse = m_toolbar->reverse()->isChecked();

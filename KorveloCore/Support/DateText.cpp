@@ -177,6 +177,11 @@ QString mediumTime(const QDateTime &moment)
     return inStyle(moment, icu::DateFormat::kNone, icu::DateFormat::kMedium);
 }
 
+QString mediumDateTime(const QDateTime &moment)
+{
+    return inStyle(moment, icu::DateFormat::kMedium, icu::DateFormat::kMedium);
+}
+
 QString format(const QDateTime &moment, const QString &pattern, const char *locale)
 {
     const double milliseconds = double(moment.toMSecsSinceEpoch());

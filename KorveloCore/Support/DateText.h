@@ -31,6 +31,8 @@ QString shortDate(const QDateTime &moment);
 // time alone ("2:30:05 PM").
 QString mediumDate(const QDateTime &moment);
 QString mediumTime(const QDateTime &moment);
+// Both in the locale's own combination of the two ("Jun 15, 2024, 2:30:05 PM").
+QString mediumDateTime(const QDateTime &moment);
 
 // The whole text must match the pattern; fields the pattern lacks take their start
 // (a day pattern gives local midnight).

@@ -81,4 +81,15 @@ TEST_F(HostedWindowFixture, AFrameOnAScreenThatIsGoneComesBackOnAVisibleOne)
     EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().intersects(again->frameGeometry()));
 }
 
+TEST_F(HostedWindowFixture, AFrameChangedJustBeforeTheProgramQuitsIsKept)
+{
+    auto window = make();
+    window->showWindow();
+    window->setGeometry(90, 80, 320, 210);
+    window.reset(); // quitting destroys the window without closing it
+    auto again = make();
+    again->showWindow();
+    EXPECT_EQ(again->geometry(), QRect(90, 80, 320, 210));
+}
+
 } // namespace

@@ -82,8 +82,8 @@ protected:
     QString path(const QString &name) const { return QDir(folder()).filePath(name); }
     bool offered() const
     {
-        const QList<DesktopApps::App> apps = controller.editorApps();
-        return std::any_of(apps.cbegin(), apps.cend(), [&](const DesktopApps::App &app) { return app.entry == entry; });
+        const QList<EditorApp> apps = controller.editorApps();
+        return std::any_of(apps.cbegin(), apps.cend(), [&](const EditorApp &app) { return app.path == entry; });
     }
 
     QTemporaryDir tools;
@@ -103,7 +103,6 @@ TEST_F(MainControllerEditIn, TheChosenEntryStartsOnceWithEveryFileAndIsOfferedFi
     grid.setSelection({0, 1, 2});
     ASSERT_TRUE(Wait::until([&] { return offered(); })) << "the desktop lists new entries as they appear";
     EXPECT_EQ(controller.editorApps().first().name, "Test Editor");
-    EXPECT_EQ(controller.editorApps().first().icon, "test-editor");
 
     controller.editPhotos(entry, false);
     ASSERT_TRUE(Wait::until([&] { return !starts().isEmpty(); }));
@@ -111,10 +110,10 @@ TEST_F(MainControllerEditIn, TheChosenEntryStartsOnceWithEveryFileAndIsOfferedFi
                             {"--from", "Test Editor", "$HOME;", path("A.jpg"), path("B.jpg"), path("C.jpg")}}))
         << "no shell read the Exec line";
     EXPECT_EQ(Defaults::standard().stringValue("editorApp"), entry);
-    EXPECT_EQ(MainController::preferredEditor(), entry);
-    const QList<DesktopApps::App> apps = controller.editorApps();
-    EXPECT_EQ(apps.first().entry, entry);
-    EXPECT_EQ(std::count_if(apps.cbegin(), apps.cend(), [&](const DesktopApps::App &app) { return app.entry == entry; }), 1)
+    EXPECT_EQ(controller.preferredEditor()->path, entry);
+    const QList<EditorApp> apps = controller.editorApps();
+    EXPECT_EQ(apps.first().path, entry);
+    EXPECT_EQ(std::count_if(apps.cbegin(), apps.cend(), [&](const EditorApp &app) { return app.path == entry; }), 1)
         << "listed once";
     EXPECT_TRUE(asked.isEmpty()) << "three photos open without a question";
 }
@@ -147,5 +146,5 @@ TEST_F(MainControllerEditIn, TheEditKeyOpensOnePhotoAndAGoneEditorIsNoLongerPref
     EXPECT_EQ(starts().first().mid(3), QStringList{path("B.jpg")});
 
     Defaults::standard().setValue("editorApp", tools.filePath("gone.desktop"));
-    EXPECT_EQ(MainController::preferredEditor(), std::nullopt);
+    EXPECT_FALSE(controller.preferredEditor().has_value());
 }

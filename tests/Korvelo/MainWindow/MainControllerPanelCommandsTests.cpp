@@ -62,7 +62,7 @@ TEST_F(MainControllerPanelCommands, EachCommandKeepsOneWindowUnderItsKeyWithItsT
         {&MainController::showUserVariables, "user", "User/Client Variables", {720, 520}, false},
         {&MainController::showKeywords, "keywords", "Keywords", {320, 520}, true},
         {&MainController::showStructuredKeywords, "structured", "Structured Keywords", {380, 560}, true},
-        {&MainController::showCustomSorts, "customSorts", "Custom Sorts", {640, 420}, false},
+        {&MainController::openCustomSorts, "customSorts", "Custom Sorts", {640, 420}, false},
     };
     for (const PanelCase &panel : cases) {
         (controller.*panel.command)();

@@ -1,6 +1,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
+#include "Korvelo/MetadataWindows/InfoModel.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/Fixtures.h"
@@ -19,12 +20,12 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        MainController::metadataSnapshot().reset();
+        InfoModel::clipboard().reset();
         controller.setGrid(&grid);
     }
     void TearDown() override
     {
-        MainController::metadataSnapshot().reset();
+        InfoModel::clipboard().reset();
         LibraryTest::TearDown();
     }
 
@@ -73,7 +74,7 @@ TEST_F(MainControllerSnapshots, OnePhotosCaptionGoesIntoThreeSidecarsAndTheBanne
         EXPECT_EQ(sidecarValues(item).value(caption), "First dance") << item;
         EXPECT_EQ(sidecarValues(item).value(QStringLiteral("Keywords")), "wedding, dance") << item;
     }
-    EXPECT_TRUE(MainController::metadataSnapshot().has_value()) << "pasting keeps the snapshot";
+    EXPECT_TRUE(InfoModel::clipboard().has_value()) << "pasting keeps the snapshot";
 }
 
 TEST_F(MainControllerSnapshots, FieldsTheSnapshotLacksStayOnThePhotosPastedOnto)
@@ -104,7 +105,7 @@ TEST_F(MainControllerSnapshots, PastingBeforeAnySnapshotAsksForOneInRed)
     controller.pasteSnapshot();
     EXPECT_EQ(controller.banner().text.trimmed(), redText);
     EXPECT_EQ(controller.banner().color, MainController::bannerColor(false, false));
-    MainController::metadataSnapshot() = IPTC::Values{};
+    InfoModel::clipboard() = IPTC::Values{};
     controller.pasteSnapshot();
     EXPECT_EQ(controller.banner().text.trimmed(), redText) << "an empty snapshot";
 }

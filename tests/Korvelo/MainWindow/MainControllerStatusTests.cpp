@@ -2,8 +2,6 @@
 // the Select menu and each backup drive's row.
 #include "Korvelo/MainWindow/MainController.h"
 
-#include "Korvelo/Common/HostedWindow.h"
-
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
@@ -185,10 +183,11 @@ TEST_F(MainControllerStatus, DeletingTheCustomSortInUseFallsBackToCaptureTimeKee
     QComboBox *popup = controller.toolbar()->sortPopup();
     const int edit = popup->findText(SheetToolbar::editCustomSortsTitle());
     ASSERT_GE(edit, 0);
+    bool panelOpened = false;
+    controller.showCustomSorts = [&] { panelOpened = true; };
     popup->setCurrentIndex(edit);
     emit popup->activated(edit);
-    ASSERT_TRUE(controller.panels.contains(QStringLiteral("customSorts")));
-    controller.panels.value(QStringLiteral("customSorts"))->close();
+    EXPECT_TRUE(panelOpened);
     EXPECT_EQ(popup->currentText(), byName.name) << "the pop-up goes back to the sort in use";
 
     controller.customSortsEdited({});

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <optional>
+
+// A star rating, colour class and tag, each of which may be left alone (none): what the
+// cull pickers show and what a save changes. A photo's own value stays where this has none.
+struct CullChoice
+{
+    std::optional<qint64> rating;     // 0 to 5
+    std::optional<qint64> colorClass; // 0 to 8
+    std::optional<bool> tagged;
+
+    bool isEmpty() const { return !rating && !colorClass && !tagged; }
+    friend bool operator==(const CullChoice &, const CullChoice &) = default;
+};

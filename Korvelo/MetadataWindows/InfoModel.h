@@ -1,0 +1,156 @@
+#pragma once
+
+#include "Korvelo/Common/Alert.h"
+#include "Korvelo/MetadataWindows/CullChoice.h"
+#include "KorveloCore/Metadata/Templates/Variables.h"
+#include "KorveloCore/Photos/Photo.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The state behind the Info window: a fixed run of photos, the one shown, its IPTC values
+// and cull values as edited, and what was last loaded or saved, so that only what the
+// user changed is written. It does no file work: reading, writing, the template, pictures
+// and variable contexts are actions the main window controller hands it.
+//
+// Every index handed to an action is the photo's index in the sheet's Library, never a
+// position in items(). The actions are called on the main thread and return at once;
+// `save` queues its write, and failures reach the user through the main window's banner,
+// never this model.
+//
+// Thread: main thread only.
+class InfoModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int k READ k NOTIFY kChanged)
+    Q_PROPERTY(QString lastEdited READ lastEdited WRITE setLastEdited NOTIFY lastEditedChanged)
+
+public:
+    // Field id ("Description/Caption", "City (Contact)") to text; missing and empty are alike.
+    using Values = QMap<QString, QString>;
+    // Field id to its new text; none removes the field.
+    using Changes = QMap<QString, std::optional<QString>>;
+
+    struct Item
+    {
+        int index;   // in the sheet's Library
+        Photo photo; // as it stood when the window opened
+    };
+
+    struct Read
+    {
+        Values fields;
+        Photo photo; // its rating, colour class and tag are shown
+    };
+
+    // Actions. read: the photo's values and record (empty values once the sheet is gone).
+    // save: writes the changes and, of the cull values, only those the choice holds,
+    // expanding variables and codes for that photo; queued, returns at once.
+    // applyTemplate: the values with the global template applied, nothing written.
+    using ReadAction = std::function<Read(int index)>;
+    using SaveAction = std::function<void(int index, const Changes &changes, const CullChoice &cull)>;
+    using ApplyTemplateAction = std::function<Values(const Values &values, int index)>;
+    using ThumbAction = std::function<QImage(const QString &url)>;
+    using OrientationAction = std::function<std::optional<int>(const QString &url)>;
+    using ContextAction = std::function<std::optional<Variables::Context>(int index)>;
+    using IndexAction = std::function<void(int index)>;
+
+    // `items` is never empty; `start` is a position in it. Loads the start photo.
+    InfoModel(QList<Item> items, int start, ReadAction read, SaveAction save, ApplyTemplateAction applyTemplate,
+              ThumbAction thumb, QObject *parent = nullptr);
+
+    ReadAction read;
+    SaveAction save;
+    ApplyTemplateAction applyTemplate;
+    ThumbAction thumb;
+    OrientationAction orientation = [](const QString &) { return std::optional<int>(); };
+    ContextAction context = [](int) { return std::optional<Variables::Context>(); };
+    IndexAction upload; // absent: no upload button
+    IndexAction onShow; // told of each photo moved to
+    // Asks "Save to All"; Alert::runModal on the active window unless replaced (tests).
+    std::function<int(const Alert &)> alertRunner;
+    // Hands the text being typed to the values before they are compared; clears the
+    // keyboard focus of the active window unless replaced.
+    std::function<void()> endEditing;
+
+    const QList<Item> &items() const { return m_items; }
+    int k() const { return m_k; }
+    const Item &shown() const { return m_items.at(m_k); }
+
+    const Values &values() const { return m_values; }
+    void setValues(const Values &values);
+    void setValue(const QString &field, const QString &text);
+
+    const QString &lastEdited() const { return m_lastEdited; }
+    void setLastEdited(const QString &field);
+
+    // The cull values as edited; none is "Leave alone".
+    const CullChoice &cull() const { return m_cull; }
+    void setCull(const CullChoice &cull);
+
+    // Reads the shown photo into both the edited and the loaded values.
+    void load();
+    // Moves by `offset`, saving first when asked; past either end only beeps.
+    void go(int offset, bool saving);
+    bool hasChanges() const;
+    // Saves the shown photo's changes (nothing when there are none).
+    void commit();
+    // After the user confirms, writes the shown changes to every photo of the run.
+    void commitToAll();
+
+    // The compared fields whose text differs from the one loaded: the new text, or none
+    // where it was emptied.
+    Changes changeSet() const;
+    // The cull values chosen that differ from the loaded ones; a value left alone is no change.
+    CullChoice cullChanges() const;
+
+    // The text for an empty "Date Created" of that photo: its capture time when the setting
+    // "fillDateCreated" is on and the photo has one; none otherwise.
+    std::optional<QString> capturedFill(int index, const std::optional<QString> &current) const;
+
+    // The fields that are compared and written: the IPTC fields in table order (less
+    // "Contact Info"), then the contact parts.
+    static const QStringList &comparedFields();
+
+    // A "Date Created" text as a moment: its first 19 characters after blanks (not line
+    // breaks) are trimmed, read in the local zone; whatever follows is ignored.
+    static std::optional<QDateTime> readDate(const QString &text);
+    // "yyyy-MM-dd'T'HH:mm:ss" in the local zone: how "Date Created" is written.
+    static QString iptcDate(const QDateTime &moment);
+    // The user's medium date and time: how a date is shown.
+    static QString shownDate(const QDateTime &moment);
+
+    // Every field of one photo, copied in one Info window and pasted in this or a later
+    // one; also the contact sheet's metadata snapshot. In memory for the run only.
+    static std::optional<Values> &clipboard();
+
+    static inline const QString captionField = QStringLiteral("Description/Caption");
+    static inline const QString dateCreatedField = QStringLiteral("Date Created");
+    static inline const QString fillDateKey = QStringLiteral("fillDateCreated");
+
+signals:
+    void kChanged();
+    void valuesChanged();
+    void lastEditedChanged();
+    void cullChanged();
+
+private:
+    void finishEditing();
+    // The loaded cull values after `written` reached the photo.
+    void keepWritten(const CullChoice &written);
+
+    QList<Item> m_items;
+    int m_k;
+    Values m_values;
+    QString m_lastEdited = captionField;
+    CullChoice m_cull;
+    Values m_original;
+    CullChoice m_originalCull{0, 0, false};
+};

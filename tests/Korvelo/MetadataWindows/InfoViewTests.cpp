@@ -1,0 +1,393 @@
+#include "tests/Korvelo/MetadataWindows/InfoSheet.h"
+
+#include "tests/support/TestFiles.h"
+#include "tests/support/Wait.h"
+
+#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/SnapshotMenu.h"
+#include "Korvelo/Common/VariablesMenu.h"
+#include "Korvelo/MetadataWindows/CullPrefsRow.h"
+#include "Korvelo/MetadataWindows/InfoPhotoImage.h"
+#include "Korvelo/MetadataWindows/InfoView.h"
+#include "Korvelo/MetadataWindows/IPTCFields.h"
+#include "Korvelo/MetadataWindows/MacButton.h"
+#include "Korvelo/MetadataWindows/PhotoDivider.h"
+#include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
+#include "Platform/Defaults.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const QString caption = QStringLiteral("Description/Caption");
+const QString headline = QStringLiteral("Headline");
+const QString dateCreated = QStringLiteral("Date Created");
+
+class InfoViewTest : public InfoSheetTest
+{
+protected:
+    void TearDown() override
+    {
+        window.reset();
+        model.reset();
+        InfoSheetTest::TearDown();
+    }
+
+    // The window on the sheet's photos as the main window opens it, `width` wide and 720
+    // high, shown.
+    void openView(int width = 1080, QList<int> positions = {})
+    {
+        window.reset();
+        model = openModel(positions);
+        view = new InfoView(*model, [this] {
+            ++closes;
+            window->close();
+        });
+        window = std::make_unique<HostedWindow>(QStringLiteral("Metadata (IPTC) Info"), QSize(width, 720),
+                                                QStringLiteral("KVInfo"), view);
+        window->showWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void press(const QString &title)
+    {
+        MacButton *button = view->button(title);
+        ASSERT_NE(button, nullptr) << qPrintable(title);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // Types into a field as a user does: focus, then keys.
+    void type(const QString &field, const QString &text)
+    {
+        QWidget *editor = view->fields()->editor(field);
+        ASSERT_NE(editor, nullptr) << qPrintable(field);
+        editor->setFocus();
+        QTest::keyClicks(editor, text);
+    }
+
+    void emptyLine(const QString &field)
+    {
+        auto *line = qobject_cast<QLineEdit *>(view->fields()->editor(field));
+        ASSERT_NE(line, nullptr) << qPrintable(field);
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
+    }
+
+    static void pick(QComboBox *picker, int item)
+    {
+        picker->setCurrentIndex(item);
+        emit picker->activated(item);
+    }
+
+    // A drag of the divider by `distance` points, as the mouse does it.
+    static void drag(PhotoDivider *divider, int distance)
+    {
+        const QPoint start(5, 100);
+        const QPointF origin = divider->mapToGlobal(QPointF(start));
+        QTest::mousePress(divider, Qt::LeftButton, {}, start);
+        // The handle moves with the photo's edge; the mouse moves over the screen.
+        for (const int step : {distance / 2, distance}) {
+            const QPointF global = origin + QPointF(step, 0);
+            QMouseEvent move(QEvent::MouseMove, divider->mapFromGlobal(global), global, Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(divider, &move);
+        }
+        QMouseEvent release(QEvent::MouseButtonRelease, divider->mapFromGlobal(origin + QPointF(distance, 0)),
+                            origin + QPointF(distance, 0), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(divider, &release);
+    }
+
+    std::unique_ptr<InfoModel> model;
+    std::unique_ptr<HostedWindow> window;
+    InfoView *view = nullptr;
+    int closes = 0;
+};
+
+TEST_F(InfoViewTest, SaveAndNextWritesOnlyTheTypedCaptionAndAnEmptiedFieldIsRemoved)
+{
+    makePhotos({{"IMG_2", {{headline, "Old"}, {"City", "York"}}}});
+    openView();
+    EXPECT_EQ(view->positionLabel()->text(), "1 of 3");
+    EXPECT_NE(view->button("Save to All 3"), nullptr);
+    const IPTC::Values before = valuesOf("IMG_1");
+
+    type(caption, "First dance");
+    press("Save & Next ▶");
+    IPTC::Values expected = before;
+    expected.insert(caption, "First dance");
+    EXPECT_EQ(valuesOf("IMG_1"), expected);
+    EXPECT_EQ(cullOf("IMG_1"), (XMP::Fields{3, 2, true}));
+    EXPECT_EQ(shown, QList<int>{indexOf(*library, "IMG_2.CR3")});
+    EXPECT_EQ(view->positionLabel()->text(), "2 of 3");
+
+    IPTC::Values second = valuesOf("IMG_2");
+    emptyLine(headline);
+    press("Save & Next ▶");
+    second.remove(headline);
+    EXPECT_EQ(valuesOf("IMG_2"), second);
+}
+
+TEST_F(InfoViewTest, LeaveAloneKeepsThreeStarsAndSaveToAllKeepsEachPhotosClassAndTag)
+{
+    makePhotos();
+    openView();
+    pick(view->cullRow()->ratingPicker(), 0);
+    EXPECT_EQ(view->cullRow()->ratingPicker()->currentText(), "Leave alone");
+    EXPECT_FALSE(model->hasChanges());
+    type(caption, "Rings");
+    press("Save & Next ▶");
+    EXPECT_EQ(cullOf("IMG_1").rating, 3);
+
+    pick(view->cullRow()->ratingPicker(), 6); // five stars
+    press("Save to All 3");
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(cullOf("IMG_1"), (XMP::Fields{5, 2, true}));
+    EXPECT_EQ(cullOf("IMG_2"), (XMP::Fields{5, 4, false}));
+    EXPECT_EQ(cullOf("IMG_3"), (XMP::Fields{5, 0, true}));
+}
+
+TEST_F(InfoViewTest, CopyNextPasteCancelLeavesTheSecondFileUntouched)
+{
+    makePhotos({{"IMG_1", {{caption, "Toast"}, {headline, "Reception"}}}, {"IMG_2", {{"City", "York"}}}});
+    openView();
+    press("Copy");
+    press("Next");
+    const QByteArray second = TestFiles::contents(xmpOf("IMG_2"));
+    press("Paste");
+    EXPECT_EQ(model->values(), valuesOf("IMG_1"));
+    EXPECT_EQ(qobject_cast<QPlainTextEdit *>(view->fields()->editor(caption))->toPlainText(), "Toast");
+    EXPECT_EQ(qobject_cast<QLineEdit *>(view->fields()->editor("City"))->text(), "");
+    EXPECT_EQ(model->cull(), (CullChoice{1, 4, false}));
+    press("Cancel");
+    EXPECT_EQ(closes, 1);
+    library->waitForWrites();
+    EXPECT_EQ(TestFiles::contents(xmpOf("IMG_2")), second);
+}
+
+TEST_F(InfoViewTest, ASnapshotTakenOnTheSheetPastesHere)
+{
+    makePhotos({{"IMG_3", {{headline, "From the sheet"}}}});
+    // What the sheet's take-snapshot command keeps: the photo's fields.
+    InfoModel::clipboard() = library->readMetadata(indexOf(*library, "IMG_3.CR3"));
+    openView();
+    press("Paste");
+    EXPECT_EQ(qobject_cast<QLineEdit *>(view->fields()->editor(headline))->text(), "From the sheet");
+    EXPECT_TRUE(model->hasChanges());
+}
+
+TEST_F(InfoViewTest, ThePhotoWidthFollowsTheWindow)
+{
+    makePhotos();
+    openView();
+    const struct
+    {
+        int window;
+        int photo;
+    } widths[] = {{1080, 360}, {1400, 680}, {2000, 1240}, {700, 260}};
+    for (const auto &row : widths) {
+        window->resize(row.window, 720);
+        EXPECT_EQ(view->photoPane()->width(), row.photo) << row.window;
+        EXPECT_EQ(view->photoPane()->geometry().right(), row.window - 1) << "right of the fields";
+        // The thumbnail shows in the pane, the fields beside it don't.
+        const QImage shot = view->grab().toImage();
+        const QRect photo(view->photo()->mapTo(view, QPoint()), view->photo()->size());
+        EXPECT_EQ(shot.pixelColor(photo.center()), QColor(Qt::red)) << row.window;
+        EXPECT_NE(shot.pixelColor(QPoint(20, photo.center().y())), QColor(Qt::red)) << row.window;
+    }
+    EXPECT_EQ(InfoView::photoWidth(1080, 2000), 600) << "a stored width the window can't hold";
+}
+
+TEST_F(InfoViewTest, DraggingTheHandleSetsTheWidthAndADoubleClickRestoresIt)
+{
+    makePhotos();
+    openView(1400);
+    ASSERT_EQ(view->dividers().size(), 1);
+    PhotoDivider *handle = view->dividers().first();
+    drag(handle, -50);
+    EXPECT_EQ(view->photoPane()->width(), 730);
+    EXPECT_EQ(Defaults::standard().doubleValue(InfoView::widthKey), 730);
+    drag(handle, +50);
+    EXPECT_EQ(view->photoPane()->width(), 680);
+    drag(handle, -5000);
+    EXPECT_EQ(view->photoPane()->width(), 920) << "the fields keep 480";
+    QTest::mouseDClick(handle, Qt::LeftButton, {}, QPoint(5, 100));
+    EXPECT_EQ(Defaults::standard().doubleValue(InfoView::widthKey), 0);
+    EXPECT_EQ(view->photoPane()->width(), 680);
+
+    view->placementTile(InfoPhotoPlacement::left)->click();
+    ASSERT_EQ(view->dividers().size(), 1);
+    drag(view->dividers().first(), +50);
+    EXPECT_EQ(view->photoPane()->width(), 730);
+    EXPECT_EQ(view->photoPane()->x(), 0);
+
+    view->placementTile(InfoPhotoPlacement::middle)->click();
+    ASSERT_EQ(view->dividers().size(), 2);
+    EXPECT_EQ(view->fields()->gap(), 730 + 14);
+    drag(view->dividers().first(), -10);
+    EXPECT_EQ(view->photoPane()->width(), 750) << "the middle photo grows on both sides";
+    drag(view->dividers().last(), +50);
+    EXPECT_EQ(view->photoPane()->width(), 850);
+    drag(view->dividers().last(), -5000);
+    EXPECT_EQ(view->photoPane()->width(), 260);
+}
+
+TEST_F(InfoViewTest, PlacementsOtherThanLeftAndMiddleReadAsRight)
+{
+    makePhotos();
+    Defaults::standard().setValue(InfoPhotoPlacements::settingsKey, "top");
+    Defaults::standard().setValue(InfoView::widthKey, "wide");
+    openView();
+    EXPECT_TRUE(view->placementTile(InfoPhotoPlacement::right)->isChecked());
+    EXPECT_FALSE(view->placementTile(InfoPhotoPlacement::left)->isChecked());
+    EXPECT_EQ(view->photoPane()->geometry(), QRect(1080 - 360, 0, 360, view->photoPane()->height()));
+}
+
+TEST_F(InfoViewTest, TypingNeverRedrawsThePhotoAndAFailedPreviewLeavesTheThumbnail)
+{
+    makePhotos();
+    openView();
+    ASSERT_TRUE(Wait::until([&] { return view->previewLoaded(); }));
+    EXPECT_EQ(view->photo()->image().size(), QSize(32, 24)) << "the RAW stand-ins have no preview";
+    const int pictures = view->photo()->pictureChanges();
+    type(caption, "No redraw");
+    type(headline, "None");
+    pick(view->cullRow()->tagPicker(), 2);
+    EXPECT_EQ(view->photo()->pictureChanges(), pictures);
+}
+
+TEST_F(InfoViewTest, DateCreatedOffersTheCaptureTimeAndShowsTheDateItReads)
+{
+    makePhotos();
+    openView();
+    auto *line = qobject_cast<QLineEdit *>(view->fields()->editor(dateCreated));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->placeholderText(), "Jun 15, 2024, 10:00:01\u202fAM (capture time)");
+    QPushButton *filler = view->fields()->fillerButton(dateCreated);
+    ASSERT_NE(filler, nullptr);
+    EXPECT_EQ(filler->text(), "Capture Time");
+    QTest::mouseClick(filler, Qt::LeftButton);
+    EXPECT_EQ(model->values().value(dateCreated), "2024-06-15T10:00:01");
+    EXPECT_EQ(model->lastEdited(), caption) << "a fill is not an edit";
+    EXPECT_EQ(view->fields()->parsedDate(dateCreated)->text(), "Jun 15, 2024, 10:00:01\u202fAM");
+
+    emptyLine(dateCreated);
+    type(dateCreated, "last Tuesday");
+    EXPECT_EQ(view->fields()->parsedDate(dateCreated)->text(), "");
+}
+
+TEST_F(InfoViewTest, ValuesTheEditorsCannotHoldAreShownAndKept)
+{
+    const QString foreignTerm = QStringLiteral("http://example.com/our-own-terms");
+    makePhotos({{"IMG_1", {{headline, "two\nlines"}, {"Data Mining", foreignTerm}}}});
+    openView();
+    auto *mining = qobject_cast<QComboBox *>(view->fields()->editor("Data Mining"));
+    ASSERT_NE(mining, nullptr);
+    EXPECT_EQ(mining->currentText(), foreignTerm);
+    EXPECT_EQ(mining->count(), 8);
+    EXPECT_FALSE(model->hasChanges());
+    press("Save & Next ▶");
+    EXPECT_EQ(valuesOf("IMG_1").value(headline), "two\nlines");
+
+    pick(mining, 2);
+    EXPECT_EQ(model->values().value("Data Mining"), "http://ns.useplus.org/ldf/vocab/DMI-ALLOWED");
+    EXPECT_EQ(mining->count(), 7) << "the foreign term is gone from the list once replaced";
+}
+
+TEST_F(InfoViewTest, VariablesTemplatesAndSnapshotsFillTheFieldsWithoutSaving)
+{
+    makePhotos({{"IMG_1", {{caption, "Vows"}}}});
+    openView();
+    auto *variables = view->findChild<VariablesMenu *>();
+    ASSERT_NE(variables, nullptr);
+    type(headline, "Shot ");
+    for (QAction *group : variables->menu()->actions())
+        if (group->text() == "Cull")
+            group->menu()->actions().first()->trigger();
+    EXPECT_EQ(model->values().value(headline), "Shot {rating}") << "appended to the field edited last";
+
+    MetadataTemplate stamp;
+    stamp.values = {{"Credit", "Studio"}};
+    stamp.apply = {"Credit"};
+    MetadataTemplate::setGlobal(stamp);
+    press("Apply Template");
+    EXPECT_EQ(model->values().value("Credit"), "Studio");
+
+    MetadataTemplate preset;
+    preset.apply = {caption};
+    preset.rating = 4;
+    Snapshots::save(preset.toJson(), "Clear and four", Snapshots::Kind::MetadataTemplate);
+    view->findChild<SnapshotMenu *>()->pick("Clear and four");
+    EXPECT_EQ(model->values().value(caption), "");
+    EXPECT_EQ(view->cullRow()->ratingPicker()->currentText(), "★★★★");
+    library->waitForWrites();
+    EXPECT_EQ(valuesOf("IMG_1").value(caption), "Vows") << "nothing saved";
+    MetadataTemplate::store(MetadataTemplate(), MetadataTemplate::key);
+}
+
+TEST_F(InfoViewTest, OnePhotoHasNoSaveToAllAndNoUploadWithoutTheAction)
+{
+    makePhotos();
+    openView(1080, {indexOf(*library, "IMG_2.CR3")});
+    EXPECT_EQ(view->positionLabel()->text(), "1 of 1");
+    EXPECT_EQ(view->button("Save to All 1"), nullptr);
+    EXPECT_EQ(view->button("Save, Upload & Next ▶"), nullptr);
+    EXPECT_EQ(view->button("Copy")->toolTip(), "Copies every field of this photo (Ctrl+Shift+C)");
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    type(caption, "Alone");
+    // Ctrl+Return saves and closes from inside the caption box, which takes Return itself.
+    QTest::keyClick(view->fields()->editor(caption), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(valuesOf("IMG_2").value(caption), "Alone");
+}
+
+TEST_F(InfoViewTest, SaveUploadAndNextUploadsTheSavedPhotoThenMoves)
+{
+    makePhotos();
+    QList<int> uploaded;
+    model = openModel();
+    model->upload = [&](int index) {
+        // The photo's write is queued before the upload is asked for.
+        EXPECT_EQ(valuesOf("IMG_1").value(caption), "Sent");
+        uploaded.append(index);
+    };
+    view = new InfoView(*model, [] {});
+    window = std::make_unique<HostedWindow>(QStringLiteral("Metadata (IPTC) Info"), QSize(1400, 720),
+                                            QStringLiteral("KVInfo"), view);
+    window->showWindow();
+    type(caption, "Sent");
+    press("Save, Upload & Next ▶");
+    EXPECT_EQ(uploaded, QList<int>{indexOf(*library, "IMG_1.CR3")});
+    EXPECT_EQ(model->k(), 1);
+}
+
+TEST_F(InfoViewTest, AReopenedWindowComesBackAtItsStoredFrameDarkUnderALightTheme)
+{
+    makePhotos();
+    const QPalette theme = QApplication::palette();
+    QApplication::setPalette(QPalette(QColor(236, 236, 236)));
+    openView();
+    window->setGeometry(60, 70, 1200, 760);
+    press("Cancel");
+    Defaults::standard().sync();
+    const Defaults restarted(Defaults::standard().filePath());
+    EXPECT_TRUE(restarted.dataValue("KVInfo").has_value()) << "the frame is on disk for the next run";
+
+    openView();
+    EXPECT_EQ(window->geometry(), QRect(60, 70, 1200, 760));
+    const QImage shot = window->grab().toImage();
+    QApplication::setPalette(theme);
+    EXPECT_LT(shot.pixelColor(5, 5).lightness(), 80) << "the header";
+    EXPECT_LT(shot.pixelColor(5, shot.height() - 5).lightness(), 80) << "the button area";
+}
+
+} // namespace
