@@ -1,12 +1,14 @@
 #include "Platform/DesktopApps.h"
 
 #include <QDirIterator>
-#include <QStringList>
-
-#include <algorithm>
 #include <QFile>
+#include <QMimeDatabase>
 #include <QSet>
 #include <QStandardPaths>
+#include <QUrl>
+
+#include <algorithm>
+#include <memory>
 
 // GIO names a struct member "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
@@ -15,16 +17,43 @@
 #include <gio/gio.h>
 #pragma pop_macro("signals")
 
-namespace DesktopApps {
-
 namespace {
+
+struct Unref
+{
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <typename T>
+using Owned = std::unique_ptr<T, Unref>;
+
+void logFailure(const char *step, const QString &what, GError *error)
+{
+    qWarning("korvelo.apps: couldn't %s %s: %s", step, qUtf8Printable(what), error ? error->message : "");
+    g_clear_error(&error);
+}
+
+std::optional<DesktopApps::App> describe(GAppInfo *info)
+{
+    if (!G_IS_DESKTOP_APP_INFO(info))
+        return std::nullopt;
+    const char *file = g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(info));
+    if (!file)
+        return std::nullopt;
+    DesktopApps::App app{QFile::decodeName(file), QString::fromUtf8(g_app_info_get_name(info)), {}};
+    if (GIcon *icon = g_app_info_get_icon(info)) {
+        gchar *text = g_icon_to_string(icon);
+        app.icon = QString::fromUtf8(text);
+        g_free(text);
+    }
+    return app;
+}
 
 // Every desktop file of the data folders, by desktop id ("kde-okular.desktop" for
 // kde/okular.desktop); an id found in an earlier folder hides the later ones, as the
 // Desktop Entry Specification orders them ($XDG_DATA_HOME first).
-QList<QString> desktopFiles()
+QStringList desktopFiles()
 {
-    QList<QString> files;
+    QStringList files;
     QSet<QString> ids;
     for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
         const QString folder = data + QStringLiteral("/applications/");
@@ -42,7 +71,7 @@ QList<QString> desktopFiles()
 }
 
 // The entry's MimeType list; empty when the file does not parse.
-QStringList mimeTypes(const QString &path)
+QStringList mimeTypesOf(const QString &path)
 {
     QStringList types;
     GKeyFile *entry = g_key_file_new();
@@ -57,41 +86,68 @@ QStringList mimeTypes(const QString &path)
     return types;
 }
 
-// GIO refuses hidden entries and those whose program (TryExec, Exec) is not installed.
-std::optional<App> load(const QString &path, bool shownOnly)
-{
-    GDesktopAppInfo *info = g_desktop_app_info_new_from_filename(QFile::encodeName(path).constData());
-    if (!info)
-        return std::nullopt;
-    std::optional<App> app;
-    if (!shownOnly || g_app_info_should_show(G_APP_INFO(info)))
-        app = App{QString::fromUtf8(g_app_info_get_display_name(G_APP_INFO(info))), path};
-    g_object_unref(info);
-    return app;
-}
-
 } // namespace
 
-QList<App> forTypes(const QStringList &wanted)
+QList<DesktopApps::App> DesktopApps::forFile(const QString &path)
 {
-    // The entries are read directly rather than through GIO's type lookup, which only
-    // knows folders indexed by update-desktop-database (mimeinfo.cache).
+    const QByteArray type = QMimeDatabase().mimeTypeForFile(path).name().toUtf8();
+    QList<App> apps;
+    GList *all = g_app_info_get_all_for_type(type.constData());
+    for (GList *item = all; item; item = item->next)
+        if (const std::optional<App> app = describe(G_APP_INFO(item->data)))
+            apps.append(*app);
+    g_list_free_full(all, g_object_unref);
+    return apps;
+}
+
+QList<DesktopApps::App> DesktopApps::forTypes(const QStringList &wanted)
+{
     QList<App> apps;
     for (const QString &path : desktopFiles()) {
-        const QStringList types = mimeTypes(path);
-        const bool opens = std::any_of(types.cbegin(), types.cend(), [&wanted](const QString &type) { return wanted.contains(type); });
-        if (!opens)
+        const QStringList types = mimeTypesOf(path);
+        if (std::none_of(types.cbegin(), types.cend(), [&wanted](const QString &type) { return wanted.contains(type); }))
             continue;
-        // Entries kept out of the menus (NoDisplay, another desktop's) are no editors to offer.
-        if (const std::optional<App> app = load(path, true))
-            apps.append(*app);
+        // GIO refuses hidden entries and those whose program (TryExec, Exec) is not
+        // installed; entries kept out of the menus (NoDisplay, another desktop's) are no
+        // applications to offer either.
+        const Owned<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(QFile::encodeName(path).constData()));
+        if (info && g_app_info_should_show(G_APP_INFO(info.get())))
+            if (const std::optional<App> app = describe(G_APP_INFO(info.get())))
+                apps.append(*app);
     }
     return apps;
 }
 
-std::optional<App> fromFile(const QString &path)
+std::optional<DesktopApps::App> DesktopApps::fromEntry(const QString &entryPath)
 {
-    return load(path, false);
+    const Owned<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(QFile::encodeName(entryPath).constData()));
+    return info ? describe(G_APP_INFO(info.get())) : std::nullopt;
 }
 
-} // namespace DesktopApps
+bool DesktopApps::launch(const QString &entryPath, const QStringList &files)
+{
+    const Owned<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(QFile::encodeName(entryPath).constData()));
+    if (!info) {
+        qWarning("korvelo.apps: no application in %s", qUtf8Printable(entryPath));
+        return false;
+    }
+    GList *uris = nullptr;
+    for (const QString &file : files)
+        uris = g_list_append(uris, g_strdup(QUrl::fromLocalFile(file).toEncoded().constData()));
+    GError *error = nullptr;
+    const bool started = g_app_info_launch_uris(G_APP_INFO(info.get()), uris, nullptr, &error);
+    g_list_free_full(uris, g_free);
+    if (!started)
+        logFailure("start", entryPath, error);
+    return started;
+}
+
+bool DesktopApps::openWithDefault(const QString &file)
+{
+    GError *error = nullptr;
+    const bool opened =
+        g_app_info_launch_default_for_uri(QUrl::fromLocalFile(file).toEncoded().constData(), nullptr, &error);
+    if (!opened)
+        logFailure("open", file, error);
+    return opened;
+}

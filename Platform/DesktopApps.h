@@ -6,23 +6,34 @@
 
 #include <optional>
 
-// The installed applications as the desktop knows them: freedesktop desktop entries in
-// $XDG_DATA_HOME and $XDG_DATA_DIRS, read afresh at every call and loaded through GIO.
-// Entries that do not parse, are hidden, or whose program is not installed are never
-// offered.
+// The desktop's applications, as its desktop entries describe them: which open a file, in
+// the order the user's mimeapps.list gives them, and starting one on files. Entries are
+// read through GIO, which expands the Exec line's field codes as the desktop-entry rules
+// say and starts the program directly, never through a shell.
+//
+// Any thread.
 namespace DesktopApps {
 
 struct App
 {
-    QString name; // the entry's Name, in the user's language
-    QString path; // the desktop file
+    QString entry; // the desktop entry's path
+    QString name;
+    QString icon; // an icon theme name or a file path; empty when the entry has none
     friend bool operator==(const App &, const App &) = default;
 };
 
-// The applications whose entries' MimeType names any of `mimeTypes`, each once, in the
-// order of the folders.
+// The entries that handle the file's MIME type, the user's default first.
+QList<App> forFile(const QString &path);
+// The applications shown in menus whose entries' MimeType names any of `mimeTypes`, each
+// once, in the order of the data folders ($XDG_DATA_HOME first). Read from the entries
+// themselves: GIO's type lookup knows only folders indexed by update-desktop-database.
 QList<App> forTypes(const QStringList &mimeTypes);
-// The application of one desktop file; none when it does not load.
-std::optional<App> fromFile(const QString &path);
+// The entry at `entryPath`, when it exists and describes an application.
+std::optional<App> fromEntry(const QString &entryPath);
+// Starts the entry's application on all `files` in one request; false when the entry is
+// gone or the start failed (said in the log).
+bool launch(const QString &entryPath, const QStringList &files);
+// Opens `file` in the default application for its type; false when there is none.
+bool openWithDefault(const QString &file);
 
 } // namespace DesktopApps

@@ -20,6 +20,9 @@ MainController::MainController(QObject *parent)
 {
     zoomAmount = storedZoomAmount();
     badgeLine = Badges::line;
+    editorApps = [this] { return editorChoices(); };
+    preferredEditor = [] { return chosenEditor(); };
+    showCustomSorts = [this] { openCustomSorts(); };
     setUpThumbOffer();
     buildWindow();
     setUpToolbar();

@@ -11,16 +11,21 @@
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
 #include "Korvelo/Common/TaskRow.h"
 #include "Korvelo/MainWindow/EditorApp.h"
+#include "Korvelo/MainWindow/EmailSettings.h"
+#include "Korvelo/MainWindow/OutputDelivery.h"
 #include "Korvelo/MainWindow/SheetTab.h"
+#include "Korvelo/MainWindow/StandardDelivery.h"
 #include "Korvelo/PreviewWindow/FaceFinder.h"
 #include "Korvelo/PreviewWindow/PreviewLayout.h"
 #include "Korvelo/PreviewWindow/PreviewStripItem.h"
 #include "Korvelo/PreviewWindow/PreviewToolbar.h"
+#include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Metadata/PhotoInfo.h"
 #include "KorveloCore/Photos/Crop.h"
 #include "KorveloCore/Projects/Project.h"
 #include "KorveloCore/Photos/Photo.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"
+#include "Platform/DesktopApps.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -371,6 +376,8 @@ public:
     // place in the batch (index from 1, total). Blocks on the sheet's write queue; a
     // sheet must be shown unless `positions` is empty.
     QList<Variables::Context> contexts(const QList<int> &positions) const;
+    // The same for any sheet's Library.
+    static QList<Variables::Context> contexts(Library &library, const QList<int> &positions);
 
     // ---- Thumbnail offer and commands (MainController_ThumbOffer.cpp) -------------------
 
@@ -514,7 +521,7 @@ public:
     void classesChanged(const QSet<int> &classes);
     // Called after every filter change; the toolbar set-up points it at refreshToolbar().
     std::function<void()> onFilterChanged;
-    // The "Edit Custom Sorts…" item; set by whoever builds the Custom Sorts panel.
+    // The "Edit Custom Sorts…" item; the constructor points it at openCustomSorts().
     std::function<void()> showCustomSorts;
     // The panel's change handler: stores the edited sorts; a sheet sorted by one takes its
     // new definition, or capture time when it was deleted.
@@ -926,16 +933,93 @@ public:
     // The settings command (also preferencesRequested()): opens the settings window, the
     // "settings" panel, or brings it forward; it shows the page "prefsPane" names.
     void showPreferences();
-    // What the settings window takes from the application shell, which sets them: the
-    // autostart switch (OpenAtLoginToggle) and the named application commands other than
-    // "showShortcuts:", which the controller answers itself ("setCodes:"). Unset ones
-    // leave their spot empty.
+    // The settings window's autostart switch (OpenAtLoginToggle), which the application
+    // shell sets; unset leaves its spot empty.
     std::function<QWidget *()> makeLoginToggle;
-    std::function<void(const QString &command)> sendCommand;
     // Follows "KorveloPreviewPairJPEGChanged" for the controller's life: the pipeline takes
     // the shown sheet's RAW+JPEG pairs afresh and forgets its pictures, and the grid (and
     // the loupe) load them again from the right source. Called once, at creation.
     void observePairJPEGSetting();
+    // ---- Panels opened from the sheet (MainController_PanelCommands.cpp) -----------------
+
+    // Each shows its panel through showPanel(): an open one comes forward as it was left.
+    void showCodeReplacements();
+    void showSequence();
+    void showUserVariables();
+    // The two keyword panels float over the sheet; their add action puts the chosen
+    // keywords on the operation photos.
+    void showKeywords();
+    void showStructuredKeywords();
+    // Either keyword panel: the store's add action aimed at the sheet, then the panel shown
+    // and floated.
+    void showKeywordPanel(const QString &key, const QString &title, QSize size,
+                          const std::function<QWidget *()> &makePanel);
+    // The Custom Sorts panel (what showCustomSorts runs); saving goes through
+    // customSortsEdited().
+    void openCustomSorts();
+    // The panel kept under `key` stays above the other windows and hides while another
+    // application is active.
+    void floatOverSheet(const QString &key);
+    // Adds `keywords` (and the Lightroom `hierarchy`) to the photos at `to`, else to the
+    // operation photos: each value joins the photo's list unless held there in any case.
+    void addKeywords(const QStringList &keywords, const std::optional<QString> &hierarchy,
+                     const std::optional<QList<int>> &to);
+
+    // ---- Editing in other applications (MainController_EditIn.cpp) ---------------------
+
+    // Opens the operation photos (with `single` only one: the current photo when among
+    // them, else the first) in the application of the desktop entry `app`, which becomes
+    // "editorApp", or else in preferredEditor(); with neither, each file opens in its
+    // default application. Six photos or more ask first unless "editManyNoAsk" is set.
+    // The applications start on a background thread.
+    void editPhotos(const std::optional<QString> &app, bool single);
+    // What editorApps and preferredEditor answer (wired by the constructor): the
+    // applications offered for the first operation photo, else the current photo, the
+    // preferred editor first, then the desktop's entries for the photo's type in the
+    // user's order; and the entry "editorApp" names, while it exists.
+    QList<EditorApp> editorChoices() const;
+    static std::optional<EditorApp> chosenEditor();
+    // Runs `alert` now, through the installed runner or modally over the main window, and
+    // gives the index of the button pressed.
+    int runAlert(const Alert &alert);
+
+    // ---- Upload, share and e-mail (MainController_Share.cpp) ----------------------------
+
+    // Renders, sends and offers what leaves the program (tests put a recording fake in).
+    std::shared_ptr<OutputDelivery> delivery = std::make_shared<StandardDelivery>();
+    // Upload: `ids`, else the operation photos, handed to presentUpload once the sheet's
+    // queued writes have reached their files.
+    void uploadPhotos(const std::optional<QList<int>> &ids);
+    // The upload sheet and its upload; set by whoever builds them.
+    std::function<void(const QList<int> &photos)> presentUpload;
+    // Share: at most 50 photos (`ids`, else the operation photos) prepared in a new share
+    // folder by "shareSize" and "shareQuality" (JPEG, HEIF and videos at full size travel
+    // as they are), then offered through delivery.
+    void sharePhotos(const std::optional<QList<int>> &ids);
+    // "shareSize" "social" without explicit photos: the social-size road; set by its owner.
+    std::function<void()> shareForSocial;
+    // E-mail: the photos at `ids` in `library` rendered by `settings` and sent through
+    // `account` in messages that fit MailBatches::limit (or one each with `separate`),
+    // after the account's secret is found in the keyring; a failed photo sends nothing.
+    void sendEmail(const EmailSettings &settings, const QList<int> &ids, const std::shared_ptr<Library> &library,
+                   const MailAccount &account);
+    // The end of an e-mail: an alert with `error` (saying how many of the messages went),
+    // else the done row and a green banner naming the recipients.
+    void emailSent(int sent, int messages, const std::optional<QString> &error, qsizetype photos,
+                   const QStringList &recipients);
+
+    // ---- Metadata snapshots (MainController_Snapshots.cpp) ------------------------------
+
+    // Take Metadata Snapshot: the first operation photo's IPTC values, read once its queued
+    // writes have run, become the snapshot, the Info window's clipboard
+    // (InfoModel::clipboard()). Nothing happens without a photo.
+    void takeSnapshot();
+    // Paste Metadata Snapshot: every field of the snapshot is written into each operation
+    // photo; fields the snapshot lacks stay as they are.
+    void pasteSnapshot();
+    // The end of a metadata write while the controller lives: the failure lines joined by
+    // "; " in a red banner, else `banner` in a green one.
+    std::function<void(const QStringList &failures)> bannerWhenWritten(const QString &banner);
 
     // ---- Keyboard shortcuts (MainController_Shortcuts.cpp) -------------------------------
 

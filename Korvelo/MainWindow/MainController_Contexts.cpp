@@ -3,11 +3,15 @@
 
 QList<Variables::Context> MainController::contexts(const QList<int> &positions) const
 {
-    QList<Variables::Context> contexts;
     if (positions.isEmpty())
-        return contexts;
+        return {};
     Q_ASSERT(m_library);
-    Library &library = *m_library;
+    return contexts(*m_library, positions);
+}
+
+QList<Variables::Context> MainController::contexts(Library &library, const QList<int> &positions)
+{
+    QList<Variables::Context> contexts;
     // Once is enough: only this thread queues writes, and it is busy here. A caption
     // typed just before a rename is then in the photo's file.
     library.waitForWrites();

@@ -31,8 +31,8 @@ void MainController::showPreferences()
                 return;
             if (command == QLatin1String("showShortcuts:"))
                 self->showShortcuts();
-            else if (self->sendCommand)
-                self->sendCommand(command);
+            else if (command == QLatin1String("setCodes:"))
+                self->showCodeReplacements();
         };
         if (self) {
             services.makeLoginToggle = self->makeLoginToggle;

@@ -32,11 +32,11 @@ const QString ownEntry = QStringLiteral("org.korvelo.Korvelo");
 
 DesktopApps::App storedApp(const QString &path)
 {
-    if (const std::optional<DesktopApps::App> app = DesktopApps::fromFile(path))
+    if (const std::optional<DesktopApps::App> app = DesktopApps::fromEntry(path))
         return *app;
     QString name = QFileInfo(path).fileName();
     name.chop(name.endsWith(QLatin1String(".desktop")) ? 8 : 0);
-    return {name, path};
+    return {path, name, {}};
 }
 
 QString storedPath()
@@ -100,7 +100,7 @@ QList<DesktopApps::App> EditorPicker::apps()
     QSet<QString> paths;
     QSet<QString> names;
     for (const DesktopApps::App &app : candidates) {
-        const QString path = QDir::cleanPath(app.path);
+        const QString path = QDir::cleanPath(app.entry);
         if (paths.contains(path) || path.contains(ownEntry) || names.contains(app.name))
             continue;
         paths.insert(path);
@@ -115,7 +115,7 @@ void EditorPicker::fill()
     const QSignalBlocker quiet(m_list);
     m_list->clear();
     for (const DesktopApps::App &app : apps())
-        m_list->addItem(app.name, app.path);
+        m_list->addItem(app.name, app.entry);
     const std::optional<QString> editor = preferred();
     if (!editor)
         m_list->addItem(tr("The File Manager's choice for each file"), QString());

@@ -86,8 +86,6 @@ TEST(MainControllerPreferences, ResetsAskThroughTheControllersAlerts)
         asked.append(alert.message);
         return 0;
     });
-    QStringList sent;
-    controller.sendCommand = [&sent](const QString &command) { sent.append(command); };
     Defaults::standard().setValue(QStringLiteral("startupOperation"), QStringLiteral("empty"));
     controller.showPreferences();
     settingsView(controller)->askReset();

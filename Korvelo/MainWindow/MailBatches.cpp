@@ -1,0 +1,24 @@
+#include "Korvelo/MainWindow/MailBatches.h"
+
+#include <QRegularExpression>
+
+QStringList MailBatches::recipients(const QString &typed)
+{
+    static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
+    return typed.split(separators, Qt::SkipEmptyParts);
+}
+
+QList<QList<int>> MailBatches::batches(const QList<qint64> &sizes, qint64 limit)
+{
+    QList<QList<int>> batches;
+    qint64 total = 0;
+    for (int at = 0; at < sizes.size(); ++at) {
+        if (batches.isEmpty() || (!batches.last().isEmpty() && total + sizes[at] > limit)) {
+            batches.append(QList<int>());
+            total = 0;
+        }
+        batches.last().append(at);
+        total += sizes[at];
+    }
+    return batches;
+}

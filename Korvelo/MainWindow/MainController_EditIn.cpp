@@ -1,0 +1,96 @@
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/Common/Beep.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Platform/Defaults.h"
+
+#include <QFileInfo>
+#include <QIcon>
+#include <QMainWindow>
+#include <QThreadPool>
+
+namespace {
+
+const QString editorKey = QStringLiteral("editorApp");
+const QString noAskKey = QStringLiteral("editManyNoAsk");
+// More photos than this ask before they open.
+constexpr qsizetype quietCount = 5;
+
+// The menus' form of a desktop entry: its icon from the theme, or the file it names.
+EditorApp editorApp(const DesktopApps::App &app)
+{
+    const QIcon icon = QFileInfo(app.icon).isAbsolute() ? QIcon(app.icon) : QIcon::fromTheme(app.icon);
+    return {app.entry, app.name, icon};
+}
+
+} // namespace
+
+std::optional<EditorApp> MainController::chosenEditor()
+{
+    const std::optional<QString> entry = Defaults::standard().stringValue(editorKey);
+    if (!entry || entry->isEmpty())
+        return std::nullopt;
+    const std::optional<DesktopApps::App> app = DesktopApps::fromEntry(*entry);
+    return app ? std::optional(editorApp(*app)) : std::nullopt;
+}
+
+QList<EditorApp> MainController::editorChoices() const
+{
+    if (!m_library)
+        return {};
+    const QList<int> photos = opPhotos();
+    const std::optional<int> photo = photos.isEmpty() ? currentPhotoIndex() : std::optional<int>(photos.first());
+    if (!photo)
+        return {};
+    QList<EditorApp> apps;
+    const std::optional<EditorApp> preferred = chosenEditor();
+    if (preferred)
+        apps.append(*preferred);
+    const QString preferredEntry = preferred ? QFileInfo(preferred->path).canonicalFilePath() : QString();
+    for (const DesktopApps::App &app : DesktopApps::forFile(m_library->photos().at(*photo).url()))
+        if (QFileInfo(app.entry).canonicalFilePath() != preferredEntry)
+            apps.append(editorApp(app));
+    return apps;
+}
+
+void MainController::editPhotos(const std::optional<QString> &app, bool single)
+{
+    if (app)
+        Defaults::standard().setValue(editorKey, *app);
+    const std::optional<EditorApp> preferred = chosenEditor();
+    const std::optional<QString> editor = app ? app : preferred ? std::optional(preferred->path) : std::nullopt;
+    if (!m_library)
+        return;
+    QList<int> photos = opPhotos();
+    if (single && photos.size() > 1) {
+        const std::optional<int> current = currentPhotoIndex();
+        photos = {current && photos.contains(*current) ? *current : photos.first()};
+    }
+    if (photos.isEmpty()) {
+        Beep::sound();
+        return;
+    }
+    if (photos.size() > quietCount && !Defaults::standard().boolValue(noAskKey).value_or(false)) {
+        Alert alert{QStringLiteral("Open %1 photos in an editor?").arg(photos.size()), {},
+                    {QStringLiteral("Open"), Alert::cancel}, QStringLiteral("Don't ask again")};
+        if (runAlert(alert) != 0)
+            return;
+        if (*alert.ticked)
+            Defaults::standard().setValue(noAskKey, true);
+    }
+    QStringList files;
+    for (int photo : photos)
+        files.append(m_library->photos().at(photo).url());
+    QThreadPool::globalInstance()->start([editor, files] {
+        if (editor)
+            DesktopApps::launch(*editor, files);
+        else
+            for (const QString &file : files)
+                DesktopApps::openWithDefault(file);
+    });
+}
+
+int MainController::runAlert(const Alert &alert)
+{
+    return m_alertRunner ? m_alertRunner(alert) : alert.runModal(m_window.get());
+}

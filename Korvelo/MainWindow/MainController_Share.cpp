@@ -1,0 +1,297 @@
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/Common/Beep.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MailBatches.h"
+#include "Korvelo/MainWindow/SendFolder.h"
+#include "Korvelo/Navigator/Sidebar.h"
+#include "Platform/Defaults.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTime>
+#include <QUuid>
+
+#include <exception>
+
+namespace {
+
+// More photos than this are never prepared for sharing at once.
+constexpr qsizetype shareLimit = 50;
+
+TaskRow workingRow(const QString &title, double fraction)
+{
+    return TaskRow{.title = title, .fraction = fraction, .showsBar = true};
+}
+
+// Runs `step` on the main thread while the controller lives.
+void onMain(const QPointer<MainController> &self, std::function<void(MainController &)> step)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, step = std::move(step)] {
+            if (self)
+                step(*self);
+        },
+        Qt::QueuedConnection);
+}
+
+void showProgress(const QPointer<MainController> &self, const QString &title, double fraction)
+{
+    onMain(self, [title, fraction](MainController &controller) {
+        controller.navigator()->setTasks({workingRow(title, fraction)});
+    });
+}
+
+// The long edge of shared photos by "shareSize"; none keeps their full size.
+std::optional<int> shareEdge(const QString &size)
+{
+    if (size == QLatin1String("full"))
+        return std::nullopt;
+    return size == QLatin1String("large") ? 6000 : 3000;
+}
+
+// Whether a photo is shared as its own file rather than rendered.
+bool sharedAsItIs(const Photo &photo, bool fullSize)
+{
+    static const QStringList asTheyAre{"jpg", "jpeg", "heic", "heif"};
+    return photo.isVideo()
+        || (fullSize && !photo.isRAW() && asTheyAre.contains(QFileInfo(photo.url()).suffix().toLower()));
+}
+
+// The photos' files ready to share, and the names of those that could not be prepared.
+struct SharePrepared
+{
+    QStringList files;
+    QStringList failed;
+};
+
+SharePrepared prepareShare(OutputDelivery &delivery, const QList<Photo> &photos, const QList<IPTC::Values> &iptc,
+                           const QPointer<MainController> &self, const QString &title)
+{
+    const QString size = Defaults::standard().stringValue(QStringLiteral("shareSize")).value_or(QStringLiteral("phone"));
+    const double quality = Defaults::standard().doubleValue(QStringLiteral("shareQuality")).value_or(0.9);
+    std::optional<SendFolder> folder = SendFolder::make(QStringLiteral("Korvelo Share "));
+    SharePrepared prepared;
+    for (qsizetype at = 0; at < photos.size(); ++at) {
+        const Photo &photo = photos[at];
+        if (sharedAsItIs(photo, !shareEdge(size))) {
+            prepared.files.append(photo.url());
+        } else {
+            try {
+                if (!folder)
+                    throw std::runtime_error("no folder to prepare it in");
+                const QString target = folder->jpegFor(QFileInfo(photo.url()).completeBaseName());
+                delivery.renderJpeg(photo, shareEdge(size), quality, {}, iptc[at], target);
+                prepared.files.append(target);
+            } catch (const std::exception &) {
+                prepared.failed.append(photo.name());
+            }
+        }
+        showProgress(self, title, double(at + 1) / double(photos.size()));
+    }
+    return prepared;
+}
+
+struct Attachment
+{
+    QString path;
+    qint64 size = 0;
+};
+
+// Renders each photo into `folder`; the text of the first failure, or none.
+std::optional<QString> prepareAttachments(OutputDelivery &delivery, const EmailSettings &settings,
+                                          const QList<Photo> &photos, const QList<Variables::Context> &contexts,
+                                          SendFolder &folder, QList<Attachment> &attachments,
+                                          const QPointer<MainController> &self, const QString &title)
+{
+    for (qsizetype at = 0; at < photos.size(); ++at) {
+        const QString target = folder.jpegFor(QFileInfo(photos[at].url()).completeBaseName());
+        try {
+            delivery.renderJpeg(photos[at], settings.longEdge, settings.quality, {}, contexts[at].iptc, target);
+        } catch (const std::exception &error) {
+            return photos[at].name() + QStringLiteral(" couldn't be prepared: ") + QString::fromUtf8(error.what());
+        }
+        attachments.append({target, QFileInfo(target).size()});
+        showProgress(self, title, (double(at + 1) / 2) / double(photos.size()));
+    }
+    return std::nullopt;
+}
+
+// The attachments of each message, by position: one photo each, or batches under the limit.
+QList<QList<int>> messageGroups(const QList<Attachment> &attachments, bool separate)
+{
+    if (separate) {
+        QList<QList<int>> groups;
+        for (int at = 0; at < attachments.size(); ++at)
+            groups.append(QList<int>{at});
+        return groups;
+    }
+    QList<qint64> sizes;
+    for (const Attachment &attachment : attachments)
+        sizes.append(attachment.size);
+    return MailBatches::batches(sizes, MailBatches::limit);
+}
+
+struct Sending
+{
+    int sent = 0;
+    int messages = 0;
+    std::optional<QString> error;
+};
+
+Sending sendMessages(OutputDelivery &delivery, const EmailSettings &settings, const MailAccount &account,
+                     const QStringList &recipients, const QList<Variables::Context> &contexts,
+                     const QList<Attachment> &attachments, const QPointer<MainController> &self, const QString &title)
+{
+    const QList<QList<int>> groups = messageGroups(attachments, settings.separate);
+    Sending sending;
+    sending.messages = int(groups.size());
+    for (int k = 0; k < groups.size() && !sending.error; ++k) {
+        const Variables::Context &context = contexts[settings.separate ? groups[k].first() : 0];
+        OutputDelivery::Mail mail{account.address, recipients, Variables::evaluate(settings.subject, context, QString()),
+                                  Variables::evaluate(settings.body, context, QString()), {},
+                                  QStringLiteral("KV-") + QUuid::createUuid().toString(QUuid::WithoutBraces)};
+        if (!settings.separate && groups.size() > 1)
+            mail.subject += QStringLiteral(" (%1 of %2)").arg(k + 1).arg(groups.size());
+        for (int at : groups[k])
+            mail.attachments.append(attachments[at].path);
+        try {
+            delivery.deliver(account, mail);
+            ++sending.sent;
+        } catch (const std::exception &error) {
+            sending.error = QString::fromUtf8(error.what());
+        }
+        showProgress(self, title, 0.5 + (double(k + 1) / 2) / double(groups.size()));
+    }
+    return sending;
+}
+
+} // namespace
+
+void MainController::uploadPhotos(const std::optional<QList<int>> &ids)
+{
+    if (!m_library)
+        return;
+    const QList<int> photos = ids ? *ids : opPhotos();
+    if (photos.isEmpty()) {
+        Beep::sound();
+        showBanner(QStringLiteral("Select the photos to upload."), false, false);
+        return;
+    }
+    // Uploaded files carry the metadata typed just before.
+    m_library->waitForWrites();
+    if (presentUpload)
+        presentUpload(photos);
+}
+
+void MainController::sharePhotos(const std::optional<QList<int>> &ids)
+{
+    if (!m_library) {
+        Beep::sound();
+        return;
+    }
+    if (!ids && shareForSocial && Defaults::standard().stringValue(QStringLiteral("shareSize")) == QStringLiteral("social")) {
+        shareForSocial();
+        return;
+    }
+    const QList<int> positions = ids ? *ids : opPhotos();
+    if (positions.isEmpty()) {
+        showBanner(QStringLiteral("Select the photos to share first."), false, false);
+        return;
+    }
+    if (positions.size() > shareLimit) {
+        showBanner(QStringLiteral("Share up to %1 photos at a time (%2 are selected).").arg(shareLimit).arg(positions.size()),
+                   false, false);
+        return;
+    }
+    QList<Photo> photos;
+    QList<IPTC::Values> iptc;
+    for (const Variables::Context &context : contexts(positions))
+        iptc.append(context.iptc);
+    for (int position : positions)
+        photos.append(m_library->photos().at(position));
+    const QString title = QStringLiteral("Preparing ") + counted(photos.size(), QStringLiteral("photo")) + QStringLiteral(" to share");
+    m_navigator->setTasks({workingRow(title, 0)});
+    const QPointer<MainController> self(this);
+    QThreadPool::globalInstance()->start([self, delivery = delivery, photos, iptc, title] {
+        const SharePrepared prepared = prepareShare(*delivery, photos, iptc, self, title);
+        onMain(self, [prepared, delivery](MainController &controller) {
+            controller.navigator()->setTasks({});
+            if (!prepared.failed.isEmpty())
+                controller.showBanner((prepared.failed.size() == 1 ? prepared.failed.first()
+                                                                   : QStringLiteral("%1 photos").arg(prepared.failed.size()))
+                                          + QStringLiteral(" couldn't be prepared to share."),
+                                      false, false);
+            if (!prepared.files.isEmpty())
+                delivery->share(prepared.files);
+        });
+    });
+}
+
+void MainController::sendEmail(const EmailSettings &settings, const QList<int> &ids,
+                               const std::shared_ptr<Library> &library, const MailAccount &account)
+{
+    const QString notSent = QStringLiteral("The email wasn't sent");
+    if (account.provider == MailAccount::Provider::gmail && account.googleSignIn.value_or(false)) {
+        if (delivery->googleRefreshToken(account.address).value_or(QString()).isEmpty()) {
+            runAlert({notSent, QStringLiteral("Sign in with Google again: File › Send Photos via Email › Edit… › Sign in with Google."),
+                      {QStringLiteral("OK")}});
+            return;
+        }
+    } else if (delivery->appPassword(account.address).value_or(QString()).isEmpty()) {
+        runAlert({notSent,
+                  account.address
+                      + QStringLiteral(" has no app password saved on this computer. Add it in File › Send Photos via "
+                                       "Email › Edit…, then send again."),
+                  {QStringLiteral("OK")}});
+        return;
+    }
+    QList<Photo> photos;
+    for (int position : ids)
+        photos.append(library->photos().at(position));
+    const QList<Variables::Context> photoContexts = contexts(*library, ids);
+    const QString title = QStringLiteral("Emailing ") + counted(photos.size(), QStringLiteral("photo"));
+    m_navigator->setTasks({workingRow(title, 0)});
+    const QPointer<MainController> self(this);
+    const QStringList recipients = MailBatches::recipients(settings.to);
+    QThreadPool::globalInstance()->start([=, delivery = delivery] {
+        Sending sending;
+        if (std::optional<SendFolder> folder = SendFolder::make(QStringLiteral("Korvelo Email "))) {
+            QList<Attachment> attachments;
+            sending.error = prepareAttachments(*delivery, settings, photos, photoContexts, *folder, attachments, self, title);
+            if (!sending.error)
+                sending = sendMessages(*delivery, settings, account, recipients, photoContexts, attachments, self, title);
+            folder->remove();
+        } else {
+            sending.error = QStringLiteral("No folder could be made for the attachments.");
+        }
+        onMain(self, [=](MainController &controller) {
+            controller.emailSent(sending.sent, sending.messages, sending.error, photos.size(), recipients);
+        });
+    });
+}
+
+void MainController::emailSent(int sent, int messages, const std::optional<QString> &error, qsizetype photos,
+                               const QStringList &recipients)
+{
+    m_navigator->setTasks({});
+    if (error) {
+        runAlert({sent > 0 ? QStringLiteral("Sent %1 of %2 emails").arg(sent).arg(messages)
+                           : QStringLiteral("The email wasn't sent"),
+                  *error, {QStringLiteral("OK")}});
+        return;
+    }
+    const QString emailed = QStringLiteral("Emailed ") + counted(photos, QStringLiteral("photo")) + QStringLiteral(" to ")
+        + (recipients.size() == 1 ? recipients.first() : QStringLiteral("%1 people").arg(recipients.size()));
+    const QString sentAt = QStringLiteral("sent ") + QLocale().toString(QTime::currentTime(), QLocale::ShortFormat);
+    m_navigator->setTasks({TaskRow{.title = emailed,
+                                   .fraction = 1,
+                                   .detail = messages >= 2 ? QStringLiteral("%1 emails · ").arg(messages) + sentAt : sentAt,
+                                   .key = QStringLiteral("email"),
+                                   .state = TaskRow::State::Done}});
+    showBanner(messages >= 2 ? emailed + QStringLiteral(" in %1 emails").arg(messages) : emailed, true, false);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Korvelo/MainWindow/MailAccount.h"
+#include "KorveloCore/Metadata/IPTC.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class Photo;
+
+// What sharing and e-mailing photos need from the world outside the sheet: a photo
+// rendered to a JPEG, an e-mail delivered, the mail secrets in the keyring, and prepared
+// files offered to the user. Tests put a fake in that records each call; StandardDelivery
+// is the program's own. Every member but share() is called from a background thread.
+class OutputDelivery
+{
+public:
+    virtual ~OutputDelivery() = default;
+
+    struct Mail
+    {
+        QString from;
+        QStringList to;
+        QString subject;
+        QString body;
+        QStringList attachments; // file paths, in order
+        QString boundary;        // the MIME boundary, "KV-" and a new UUID
+    };
+
+    // Writes `photo` as a JPEG at `target`, fitted within `longEdge` pixels (none: full
+    // size), at `quality` (0 to 1), `watermark` drawn on it when not empty, with `iptc`
+    // in its metadata. Throws std::runtime_error with the reason when it can't.
+    virtual void renderJpeg(const Photo &photo, std::optional<int> longEdge, double quality, const QString &watermark,
+                            const IPTC::Values &iptc, const QString &target) = 0;
+    // Sends one e-mail through `account`; throws std::runtime_error with the reason.
+    virtual void deliver(const MailAccount &account, const Mail &mail) = 0;
+    // The account's app password, or its Google refresh token, from the keyring.
+    virtual std::optional<QString> appPassword(const QString &address) = 0;
+    virtual std::optional<QString> googleRefreshToken(const QString &address) = 0;
+    // Offers prepared files to the user, who drags or attaches them from there.
+    virtual void share(const QStringList &files) = 0;
+};

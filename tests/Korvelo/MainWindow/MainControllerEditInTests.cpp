@@ -1,0 +1,150 @@
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/ContactSheet/Grid/GridView.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Platform/Defaults.h"
+#include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+// A desktop entry for JPEG photos in the test's own data folder, the user's default for
+// them, whose program writes each start's arguments as one line of a log. Its Exec line
+// carries field codes and characters a shell would act on.
+class MainControllerEditIn : public LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        Defaults::standard().remove(QStringLiteral("editorApp"));
+        Defaults::standard().remove(QStringLiteral("editManyNoAsk"));
+        controller.setGrid(&grid);
+        controller.setAlertRunner([this](const Alert &alert) {
+            asked.append(alert.message);
+            *alert.ticked = tickDontAsk;
+            return answer;
+        });
+        log = tools.filePath(QStringLiteral("starts.log"));
+        const QString program = tools.filePath(QStringLiteral("record"));
+        writeFile(program, "#!/bin/sh\nprintf '%s|' \"$@\" >> '" + log.toUtf8() + "'\necho >> '" + log.toUtf8() + "'\n");
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString applications =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/applications");
+        QDir().mkpath(applications);
+        entry = applications + QStringLiteral("/korvelo-test-editor.desktop");
+        writeFile(entry, "[Desktop Entry]\nType=Application\nName=Test Editor\nIcon=test-editor\nMimeType=image/jpeg;\n"
+                         "Exec=" + program.toUtf8() + " --from %c \"\\\\$HOME;\" %F\n");
+        // What update-desktop-database keeps for the folder: the entry handles JPEG photos.
+        writeFile(applications + QStringLiteral("/mimeinfo.cache"),
+                  "[MIME Cache]\nimage/jpeg=korvelo-test-editor.desktop;\n");
+        writeFile(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/mimeapps.list"),
+                  "[Default Applications]\nimage/jpeg=korvelo-test-editor.desktop\n");
+        for (const QString name : {"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg", "F.jpg"})
+            Fixtures::writeJpeg(folder(), name);
+        controller.setLibrary(open());
+        grid.reloadData();
+    }
+    void TearDown() override
+    {
+        QFile::remove(entry);
+        QFile::remove(QFileInfo(entry).dir().filePath(QStringLiteral("mimeinfo.cache")));
+        Defaults::standard().remove(QStringLiteral("editorApp"));
+        Defaults::standard().remove(QStringLiteral("editManyNoAsk"));
+        LibraryTest::TearDown();
+    }
+
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    // One line per start of the program, its arguments split.
+    QList<QStringList> starts() const
+    {
+        QFile file(log);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QList<QStringList> lines;
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (!line.isEmpty())
+                lines.append(QString::fromUtf8(line).split('|', Qt::SkipEmptyParts));
+        return lines;
+    }
+    QString path(const QString &name) const { return QDir(folder()).filePath(name); }
+    bool offered() const
+    {
+        const QList<EditorApp> apps = controller.editorApps();
+        return std::any_of(apps.cbegin(), apps.cend(), [&](const EditorApp &app) { return app.path == entry; });
+    }
+
+    QTemporaryDir tools;
+    QString log;
+    QString entry;
+    GridView grid;
+    MainController controller;
+    QStringList asked;
+    int answer = 0;
+    bool tickDontAsk = false;
+};
+
+} // namespace
+
+TEST_F(MainControllerEditIn, TheChosenEntryStartsOnceWithEveryFileAndIsOfferedFirstFromThenOn)
+{
+    grid.setSelection({0, 1, 2});
+    ASSERT_TRUE(Wait::until([&] { return offered(); })) << "the desktop lists new entries as they appear";
+    EXPECT_EQ(controller.editorApps().first().name, "Test Editor");
+
+    controller.editPhotos(entry, false);
+    ASSERT_TRUE(Wait::until([&] { return !starts().isEmpty(); }));
+    EXPECT_EQ(starts(), (QList<QStringList>{
+                            {"--from", "Test Editor", "$HOME;", path("A.jpg"), path("B.jpg"), path("C.jpg")}}))
+        << "no shell read the Exec line";
+    EXPECT_EQ(Defaults::standard().stringValue("editorApp"), entry);
+    EXPECT_EQ(controller.preferredEditor()->path, entry);
+    const QList<EditorApp> apps = controller.editorApps();
+    EXPECT_EQ(apps.first().path, entry);
+    EXPECT_EQ(std::count_if(apps.cbegin(), apps.cend(), [&](const EditorApp &app) { return app.path == entry; }), 1)
+        << "listed once";
+    EXPECT_TRUE(asked.isEmpty()) << "three photos open without a question";
+}
+
+TEST_F(MainControllerEditIn, SixPhotosAskFirstAndDontAskAgainIsKept)
+{
+    grid.setSelection({0, 1, 2, 3, 4, 5});
+    answer = 1; // Cancel
+    controller.editPhotos(entry, false);
+    EXPECT_EQ(asked, QStringList{"Open 6 photos in an editor?"});
+
+    answer = 0;
+    tickDontAsk = true;
+    controller.editPhotos(std::nullopt, false);
+    ASSERT_TRUE(Wait::until([&] { return !starts().isEmpty(); }));
+    EXPECT_EQ(starts().size(), 1) << "the cancelled request started nothing";
+    EXPECT_EQ(starts().first().size(), 3 + 6) << "the preferred editor, with all six";
+    EXPECT_EQ(Defaults::standard().boolValue("editManyNoAsk"), true);
+
+    controller.editPhotos(std::nullopt, false);
+    EXPECT_EQ(asked.size(), 2) << "not asked again";
+    ASSERT_TRUE(Wait::until([&] { return starts().size() == 2; }));
+}
+
+TEST_F(MainControllerEditIn, TheEditKeyOpensOnePhotoAndAGoneEditorIsNoLongerPreferred)
+{
+    grid.setSelection({1, 2, 4});
+    controller.editPhotos(entry, true);
+    ASSERT_TRUE(Wait::until([&] { return !starts().isEmpty(); }));
+    EXPECT_EQ(starts().first().mid(3), QStringList{path("B.jpg")});
+
+    Defaults::standard().setValue("editorApp", tools.filePath("gone.desktop"));
+    EXPECT_FALSE(controller.preferredEditor().has_value());
+}

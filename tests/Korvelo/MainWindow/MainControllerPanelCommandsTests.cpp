@@ -1,0 +1,129 @@
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/ContactSheet/Grid/GridView.h"
+#include "Korvelo/ContactSheet/Library/CustomSort.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MetadataWindows/CustomSortsView.h"
+#include "Korvelo/MetadataWindows/KeywordStore.h"
+#include "KorveloCore/Metadata/IPTC.h"
+#include "Platform/Defaults.h"
+#include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Wait.h"
+
+namespace {
+
+const QString keywordsField = QStringLiteral("Keywords");
+const QString hierarchyField = QStringLiteral("Hierarchical Keywords");
+
+class MainControllerPanelCommands : public LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        controller.setGrid(&grid);
+    }
+    void TearDown() override
+    {
+        for (HostedWindow *window : controller.panels)
+            window->close();
+        for (const QString key : {"codes", "seqn", "user", "keywords", "structured", "customSorts"})
+            Defaults::standard().remove(QStringLiteral("KV") + key);
+        KeywordStore::shared().add = nullptr;
+        LibraryTest::TearDown();
+    }
+
+    void show(std::shared_ptr<Library> library)
+    {
+        controller.setLibrary(std::move(library));
+        grid.reloadData();
+    }
+
+    GridView grid;
+    MainController controller;
+};
+
+struct PanelCase
+{
+    void (MainController::*command)();
+    const char *key;
+    const char *title;
+    QSize size;
+    bool floats;
+};
+
+TEST_F(MainControllerPanelCommands, EachCommandKeepsOneWindowUnderItsKeyWithItsTitleAndFrameName)
+{
+    const PanelCase cases[] = {
+        {&MainController::showCodeReplacements, "codes", "Code Replacements", {720, 360}, false},
+        {&MainController::showSequence, "seqn", "Set Sequence Variable", {460, 170}, false},
+        {&MainController::showUserVariables, "user", "User/Client Variables", {720, 520}, false},
+        {&MainController::showKeywords, "keywords", "Keywords", {320, 520}, true},
+        {&MainController::showStructuredKeywords, "structured", "Structured Keywords", {380, 560}, true},
+        {&MainController::openCustomSorts, "customSorts", "Custom Sorts", {640, 420}, false},
+    };
+    for (const PanelCase &panel : cases) {
+        (controller.*panel.command)();
+        HostedWindow *window = controller.panels.value(QString::fromLatin1(panel.key));
+        ASSERT_NE(window, nullptr) << panel.key;
+        EXPECT_EQ(window->windowTitle(), panel.title);
+        EXPECT_EQ(window->autosaveName(), QStringLiteral("KV") + panel.key);
+        EXPECT_EQ(window->view()->size(), panel.size) << panel.key;
+        EXPECT_TRUE(window->isVisible()) << panel.key;
+        EXPECT_EQ(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), panel.floats) << panel.key;
+        QWidget *view = window->view();
+        (controller.*panel.command)();
+        EXPECT_EQ(controller.panels.value(QString::fromLatin1(panel.key)), window) << panel.key;
+        EXPECT_EQ(window->view(), view) << "an open panel is not rebuilt";
+        EXPECT_TRUE(window->isVisible()) << panel.key;
+    }
+}
+
+TEST_F(MainControllerPanelCommands, SavingAnEmptyCustomSortListPutsACustomSortedSheetBackOnCaptureTime)
+{
+    raw(QStringLiteral("A"));
+    raw(QStringLiteral("B"));
+    show(open());
+    CustomSort byName;
+    byName.name = QStringLiteral("By name");
+    byName.primary = QStringLiteral("{filename}");
+    CustomSort::setAll({byName});
+    controller.setCustomSort(byName.name, true);
+    controller.showCustomSorts();
+    auto *view = qobject_cast<CustomSortsView *>(controller.panels.value(QStringLiteral("customSorts"))->view());
+    ASSERT_NE(view, nullptr);
+    for (const CustomSort &sort : QList<CustomSort>(view->sorts()))
+        view->removeSort(sort.id);
+    view->save();
+    EXPECT_TRUE(CustomSort::all().isEmpty());
+    EXPECT_EQ(controller.library()->sort(), SortMethod::captureTime);
+    EXPECT_TRUE(controller.library()->isReversed());
+    EXPECT_FALSE(controller.panels.contains(QStringLiteral("customSorts"))) << "Save closes the panel";
+}
+
+TEST_F(MainControllerPanelCommands, TheKeywordPanelsAddToTheOperationPhotosWithoutDoublingAKeyword)
+{
+    Fixtures::writeSidecar(folder(), "IMG_1.xmp", {.keywords = {"Wedding"}});
+    touch("IMG_1.NEF", "raw");
+    raw(QStringLiteral("IMG_2"));
+    raw(QStringLiteral("IMG_3"));
+    show(open());
+    controller.showStructuredKeywords();
+    grid.setSelection({0, 1});
+    KeywordStore::shared().apply({"wedding", "Rings"}, QStringLiteral("Wedding|Ceremony|Rings"));
+    ASSERT_TRUE(Wait::until([&] { return controller.banner().text.contains("Added"); }));
+    EXPECT_EQ(controller.banner().text.trimmed(), "Added wedding, Rings to 2 photos");
+    Library &library = *controller.library();
+    EXPECT_EQ(library.readMetadata(0).value(keywordsField), "Wedding, Rings");
+    EXPECT_EQ(library.readMetadata(1).value(keywordsField), "wedding, Rings");
+    EXPECT_EQ(library.readMetadata(1).value(hierarchyField), "Wedding|Ceremony|Rings");
+    EXPECT_TRUE(library.readMetadata(2).isEmpty()) << "not selected";
+
+    grid.setSelection({});
+    controller.addKeywords({"Rings"}, std::nullopt, std::nullopt);
+    EXPECT_EQ(controller.banner().text.trimmed(), "Select the photos to add keywords to.");
+}
+
+} // namespace

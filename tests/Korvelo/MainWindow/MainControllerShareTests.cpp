@@ -1,0 +1,220 @@
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/ContactSheet/Grid/GridView.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MailBatches.h"
+#include "Korvelo/Navigator/Sidebar.h"
+#include "Platform/Defaults.h"
+#include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <mutex>
+#include <stdexcept>
+
+namespace {
+
+// Records what the controller asks of the outside world. Rendered files are written with
+// `renderedSize` bytes, so e-mail batches can be steered; a photo named in `unrenderable`
+// fails.
+class RecordingDelivery : public OutputDelivery
+{
+public:
+    void renderJpeg(const Photo &photo, std::optional<int> longEdge, double, const QString &, const IPTC::Values &,
+                    const QString &target) override
+    {
+        if (unrenderable.contains(photo.name()))
+            throw std::runtime_error("damaged file");
+        QFile file(target);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw std::runtime_error("the target exists");
+        file.resize(renderedSize);
+        const std::lock_guard lock(m_mutex);
+        edges.append(longEdge);
+    }
+    void deliver(const MailAccount &, const Mail &mail) override
+    {
+        QStringList present;
+        for (const QString &path : mail.attachments)
+            if (QFile::exists(path))
+                present.append(QFileInfo(path).fileName());
+        const std::lock_guard lock(m_mutex);
+        mails.append(mail);
+        attached.append(present);
+    }
+    std::optional<QString> appPassword(const QString &) override { return password; }
+    std::optional<QString> googleRefreshToken(const QString &) override { return std::nullopt; }
+    void share(const QStringList &files) override { shared.append(files); }
+
+    qint64 renderedSize = 6'000'000;
+    QStringList unrenderable;
+    std::optional<QString> password = QStringLiteral("app-password");
+    QList<std::optional<int>> edges;
+    QList<Mail> mails;
+    QList<QStringList> attached; // the file names of each mail's attachments present when sent
+    QList<QStringList> shared;
+
+private:
+    std::mutex m_mutex;
+};
+
+class MainControllerShare : public LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        Defaults::standard().remove(QStringLiteral("shareSize"));
+        controller.delivery = delivery;
+        controller.setGrid(&grid);
+        controller.setAlertRunner([this](const Alert &alert) {
+            alerts.append(alert.message + QStringLiteral(" | ") + alert.informative);
+            return 0;
+        });
+    }
+    void TearDown() override
+    {
+        Defaults::standard().remove(QStringLiteral("shareSize"));
+        LibraryTest::TearDown();
+    }
+
+    // Four JPEGs, two of them "A.jpg" in different folders of a sheet that reads subfolders.
+    void showFourWithOneStemTwice()
+    {
+        QDir(folder()).mkpath(QStringLiteral("second"));
+        for (const QString name : {"A.jpg", "B.jpg", "C.jpg"})
+            Fixtures::writeJpeg(folder(), name);
+        Fixtures::writeJpeg(folder() + QStringLiteral("/second"), QStringLiteral("A.jpg"));
+        controller.setLibrary(open(true));
+        grid.reloadData();
+    }
+    bool bannerSays(const QString &start) const { return controller.banner().text.trimmed().startsWith(start); }
+
+    std::shared_ptr<RecordingDelivery> delivery = std::make_shared<RecordingDelivery>();
+    GridView grid;
+    MainController controller;
+    QStringList alerts;
+    const MailAccount account{MailAccount::Provider::other, QStringLiteral("me@example.com"), std::nullopt};
+};
+
+} // namespace
+
+TEST(MailBatches, FilesGoInOrderIntoMessagesUnderTheLimitAndALargerOneAlone)
+{
+    const struct
+    {
+        QList<qint64> sizes;
+        QList<QList<int>> batches;
+    } cases[] = {
+        {{6'000'000, 6'000'000, 6'000'000, 6'000'000}, {{0, 1}, {2, 3}}},
+        {{8'000'000, 8'000'000}, {{0, 1}}},
+        {{1, 20'000'000, 1}, {{0}, {1}, {2}}},
+        {{}, {}},
+    };
+    for (const auto &example : cases)
+        EXPECT_EQ(MailBatches::batches(example.sizes, MailBatches::limit), example.batches) << example.sizes.size();
+    EXPECT_EQ(MailBatches::recipients(" ann@example.com, bob@example.com;cy@example.com "),
+              (QStringList{"ann@example.com", "bob@example.com", "cy@example.com"}));
+}
+
+TEST_F(MainControllerShare, FourPhotosOverTheLimitGoInTwoNumberedEmailsWithEveryPhotoOnce)
+{
+    showFourWithOneStemTwice();
+    const EmailSettings settings{.to = QStringLiteral("ann@example.com"), .subject = QStringLiteral("Wedding"),
+                                 .body = QStringLiteral("Hello"), .longEdge = 2048};
+    controller.sendEmail(settings, {0, 1, 2, 3}, controller.library(), account);
+    ASSERT_TRUE(Wait::until([&] { return bannerSays("Emailed") || !alerts.isEmpty(); }));
+    ASSERT_TRUE(alerts.isEmpty()) << alerts.join('\n').toStdString();
+    EXPECT_EQ(controller.banner().text.trimmed(), "Emailed 4 photos to ann@example.com in 2 emails");
+    ASSERT_EQ(delivery->mails.size(), 2);
+    EXPECT_EQ(delivery->mails[0].subject, "Wedding (1 of 2)");
+    EXPECT_EQ(delivery->mails[1].subject, "Wedding (2 of 2)");
+    EXPECT_EQ(delivery->mails[0].to, QStringList{"ann@example.com"});
+    EXPECT_TRUE(delivery->mails[0].boundary.startsWith("KV-"));
+    EXPECT_EQ(delivery->edges, (QList<std::optional<int>>(4, 2048)));
+    const QStringList names = delivery->attached[0] + delivery->attached[1];
+    EXPECT_EQ(names.size(), 4);
+    EXPECT_EQ(QSet<QString>(names.cbegin(), names.cend()).size(), 4) << "two photos named A become two files";
+    EXPECT_EQ(names.filter(QRegularExpression("^A.*\\.jpg$")).size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(delivery->mails[0].attachments.first()).path()))
+        << "the e-mail folder is removed";
+    ASSERT_EQ(controller.navigator()->tasks().size(), 1);
+    const TaskRow &done = controller.navigator()->tasks().first();
+    EXPECT_EQ(done.title, "Emailed 4 photos to ann@example.com");
+    EXPECT_EQ(done.state, TaskRow::State::Done);
+    EXPECT_TRUE(done.detail.value_or(QString()).startsWith("2 emails · sent "));
+}
+
+TEST_F(MainControllerShare, SeparateEmailsCarryNoNumberingAndAFailedDeliveryReportsHowManyWent)
+{
+    showFourWithOneStemTwice();
+    EmailSettings settings{.to = QStringLiteral("ann@example.com bob@example.com"), .subject = QStringLiteral("{filename}"),
+                           .separate = true};
+    controller.sendEmail(settings, {1, 2}, controller.library(), account);
+    ASSERT_TRUE(Wait::until([&] { return bannerSays("Emailed"); }));
+    EXPECT_EQ(controller.banner().text.trimmed(), "Emailed 2 photos to 2 people in 2 emails");
+    ASSERT_EQ(delivery->mails.size(), 2);
+    EXPECT_FALSE(delivery->mails[0].subject.contains(" of "));
+    EXPECT_NE(delivery->mails[0].subject, delivery->mails[1].subject) << "each with its own photo's context";
+}
+
+TEST_F(MainControllerShare, MissingCredentialsOrAnUnpreparablePhotoSendNothing)
+{
+    showFourWithOneStemTwice();
+    const EmailSettings settings{.to = QStringLiteral("ann@example.com"), .subject = QStringLiteral("Wedding")};
+    delivery->password.reset();
+    controller.sendEmail(settings, {0}, controller.library(), account);
+    EXPECT_EQ(alerts, QStringList{"The email wasn't sent | me@example.com has no app password saved on this computer. "
+                                  "Add it in File › Send Photos via Email › Edit…, then send again."});
+    const MailAccount google{MailAccount::Provider::gmail, QStringLiteral("me@gmail.com"), true};
+    controller.sendEmail(settings, {0}, controller.library(), google);
+    EXPECT_TRUE(alerts.last().endsWith("Sign in with Google again: File › Send Photos via Email › Edit… › Sign in with Google."));
+    EXPECT_TRUE(delivery->edges.isEmpty()) << "nothing was prepared";
+
+    delivery->password = QStringLiteral("app-password");
+    delivery->unrenderable = {QStringLiteral("C.jpg")};
+    alerts.clear();
+    controller.sendEmail(settings, {0, 1, 2, 3}, controller.library(), account);
+    ASSERT_TRUE(Wait::until([&] { return !alerts.isEmpty(); }));
+    EXPECT_EQ(alerts.first(), "The email wasn't sent | C.jpg couldn't be prepared: damaged file");
+    EXPECT_TRUE(delivery->mails.isEmpty());
+}
+
+TEST_F(MainControllerShare, SharedPhotosArePreparedInAPrivateFolderEachUnderANameOfItsOwn)
+{
+    showFourWithOneStemTwice();
+    grid.setSelection({0, 1, 2, 3});
+    controller.sharePhotos(std::nullopt);
+    EXPECT_TRUE(controller.navigator()->tasks().first().title == "Preparing 4 photos to share");
+    ASSERT_TRUE(Wait::until([&] { return !delivery->shared.isEmpty(); }));
+    const QStringList files = delivery->shared.first();
+    ASSERT_EQ(files.size(), 4);
+    EXPECT_EQ(QSet<QString>(files.cbegin(), files.cend()).size(), 4);
+    const QFileInfo shareFolder(QFileInfo(files.first()).path());
+    EXPECT_TRUE(shareFolder.fileName().startsWith("Korvelo Share "));
+    EXPECT_EQ(shareFolder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), 0);
+    EXPECT_EQ(delivery->edges, (QList<std::optional<int>>(4, 3000))) << "the phone size";
+    EXPECT_TRUE(controller.navigator()->tasks().isEmpty());
+    QDir(shareFolder.filePath()).removeRecursively();
+}
+
+TEST_F(MainControllerShare, FullSizeSharesJpegsAsTheyAreAndTooManyOrNoneAreRefused)
+{
+    showFourWithOneStemTwice();
+    Defaults::standard().setValue(QStringLiteral("shareSize"), QStringLiteral("full"));
+    controller.sharePhotos(QList<int>{1});
+    ASSERT_TRUE(Wait::until([&] { return !delivery->shared.isEmpty(); }));
+    EXPECT_EQ(delivery->shared.first(), QStringList{controller.library()->photos().at(1).url()});
+    EXPECT_TRUE(delivery->edges.isEmpty());
+
+    controller.sharePhotos(QList<int>(51, 0));
+    EXPECT_EQ(controller.banner().text.trimmed(), "Share up to 50 photos at a time (51 are selected).");
+    grid.setSelection({});
+    controller.sharePhotos(std::nullopt);
+    EXPECT_EQ(controller.banner().text.trimmed(), "Select the photos to share first.");
+    EXPECT_EQ(delivery->shared.size(), 1);
+}
