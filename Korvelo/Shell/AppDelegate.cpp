@@ -67,8 +67,10 @@ void AppDelegate::didFinishLaunching()
     if (qEnvironmentVariableIsSet("KV_UI_HOOKS"))
         listenForTestHooks();
 
-    if (!m_selfTestRun)
+    if (!m_selfTestRun) {
         startBackgroundWork();
+        connect(&Volumes::shared(), &Volumes::mounted, this, &AppDelegate::cardMounted);
+    }
 
     wireNotifications();
 
@@ -126,7 +128,7 @@ void AppDelegate::listenForTestHooks()
     // Sending to live requests and dropping on the sheet wait for their commands.
     m_testHooks->ingestFolder = [this](const QString &path) {
         if (showIngest)
-            showIngest({path});
+            showIngest({{path}});
     };
     m_testHooks->openFolder = [this](const QString &path, bool recursive) {
         m_main.open({path}, false, false, recursive, false);

@@ -3,6 +3,7 @@
 #include "Korvelo/BackupActivity/BackupForgetting.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/Shell/EventMonitors.h"
+#include "Korvelo/Shell/IngestRequest.h"
 #include "Korvelo/Shell/TestHooks.h"
 
 #include <QMenuBar>
@@ -91,9 +92,19 @@ public:
     // command nothing answers yet does nothing.
     void perform(CommandAction &item);
 
+    // ---- Card mounts (AppDelegate_CardMount.cpp) ----------------------------------------
+
+    // A volume was mounted at `mountPoint`: a camera card among them goes to the shown
+    // project view's ingest, else does what "cardMountAction" chose. Other volumes,
+    // and cards that vanish meanwhile, do nothing here.
+    void cardMounted(const QString &mountPoint);
+
     // Seams for windows that are built apart; unset, their step opens nothing.
-    // The ingest window with extra sources (paths).
-    std::function<void(const QStringList &sources)> showIngest;
+    // The ingest window, opened for `request`.
+    std::function<void(const IngestRequest &request)> showIngest;
+    // The project whose view is the main window's current tab while the Home screen is
+    // not up; none otherwise. Wired by the project panel; unset, no view shows.
+    std::function<std::optional<Project>()> projectViewShowing;
     // Space Saver's dropper, the launcher action.
     std::function<void()> showSpaceSaver;
     // Runs the quit question modally and gives the button pressed; tests install their own.
