@@ -99,6 +99,13 @@ public:
     // and cards that vanish meanwhile, do nothing here.
     void cardMounted(const QString &mountPoint);
 
+    // ---- Opening the ingest window (AppDelegate_Ingest.cpp) -----------------------------
+
+    // A finished ingest's copied folders, opened as new tabs: behind the ingest window
+    // while the photographer is culling a sheet (a key used in the last minute), else
+    // in front with the main window brought forward.
+    void openCopiedFolders(const QStringList &folders, bool recursive);
+
     // Seams for windows that are built apart; unset, their step opens nothing.
     // The ingest window, opened for `request`.
     std::function<void(const IngestRequest &request)> showIngest;
