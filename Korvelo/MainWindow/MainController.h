@@ -923,6 +923,13 @@ public:
     // The "Keyboard Shortcuts" panel over the main window's menu bar, with its Done button.
     void showShortcuts();
 
+    // ---- Home screen (MainController_Home.cpp) -------------------------------------------
+
+    // Lays `home` over the whole window (the window root owns it, replacing a Home screen
+    // already up) and titles the window "Korvelo"; the title from before the first showing
+    // comes back with hideHome(). Without a window root `home` is deleted and nothing shows.
+    void showHome(QWidget *home);
+
 signals:
     // A burst of folder changes was applied to the sheet, or dropped as stale.
     void folderChangesApplied();

@@ -38,6 +38,14 @@ QStringList themeNames(const QString &symbol)
         {QStringLiteral("text.magnifyingglass"), {QStringLiteral("edit-find"), QStringLiteral("system-search")}},
         {QStringLiteral("xmark"), {QStringLiteral("window-close"), QStringLiteral("dialog-close")}},
         {QStringLiteral("sdcard.fill"), {QStringLiteral("media-flash"), QStringLiteral("drive-removable-media")}},
+        {QStringLiteral("square.grid.3x3"), {QStringLiteral("view-grid"), QStringLiteral("view-app-grid")}},
+        {QStringLiteral("calendar.badge.plus"), {QStringLiteral("appointment-new"), QStringLiteral("x-office-calendar")}},
+        {QStringLiteral("heart"), {QStringLiteral("emblem-favorite")}},
+        {QStringLiteral("externaldrive.badge.checkmark"), {QStringLiteral("drive-harddisk")}},
+        {QStringLiteral("clock.badge.checkmark"), {QStringLiteral("preferences-system-time"), QStringLiteral("appointment-soon")}},
+        {QStringLiteral("sdcard"), {QStringLiteral("media-flash"), QStringLiteral("drive-removable-media")}},
+        {QStringLiteral("video"), {QStringLiteral("camera-video"), QStringLiteral("video-x-generic")}},
+        {QStringLiteral("gearshape"), {QStringLiteral("preferences-system"), QStringLiteral("configure")}},
     };
     return names.value(symbol);
 }

@@ -128,7 +128,7 @@ void AppDelegate::listenForTestHooks()
     // Sending to live requests and dropping on the sheet wait for their commands.
     m_testHooks->ingestFolder = [this](const QString &path) {
         if (showIngest)
-            showIngest({{path}});
+            showIngest({{path}, std::nullopt, false, false});
     };
     m_testHooks->openFolder = [this](const QString &path, bool recursive) {
         m_main.open({path}, false, false, recursive, false);

@@ -106,9 +106,25 @@ public:
     // in front with the main window brought forward.
     void openCopiedFolders(const QStringList &folders, bool recursive);
 
+    // ---- Home screen (AppDelegate_Home.cpp) ---------------------------------------------
+
+    // Window › Home and the launch step: brings the main window forward and lays a fresh
+    // Home screen over it.
+    void showHome();
+
     // Seams for windows that are built apart; unset, their step opens nothing.
     // The ingest window, opened for `request`.
     std::function<void(const IngestRequest &request)> showIngest;
+    // Windows opened from the Home screen that other parts build.
+    struct ApartWindows
+    {
+        std::function<void()> newProject;        // the New Project sheet on the main window
+        std::function<void()> newWeddingProject; // takes the Home screen away itself
+        std::function<void()> cameraClock;
+        std::function<void()> videoIngest;
+        std::function<void()> settings; // opens on the page stored in "prefsPane"
+    };
+    ApartWindows apartWindows;
     // The project whose view is the main window's current tab while the Home screen is
     // not up; none otherwise. Wired by the project panel; unset, no view shows.
     std::function<std::optional<Project>()> projectViewShowing;

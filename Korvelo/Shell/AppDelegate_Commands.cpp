@@ -14,6 +14,7 @@ const QHash<QString, Command> &commands()
 {
     static const QHash<QString, Command> table{
         {QStringLiteral("toggleSimpleMenus"), [](AppDelegate &delegate, const CommandAction &) { delegate.toggleSimpleMenus(); }},
+        {QStringLiteral("showHome"), [](AppDelegate &delegate, const CommandAction &) { delegate.showHome(); }},
     };
     return table;
 }
