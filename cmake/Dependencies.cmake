@@ -2,6 +2,8 @@
 # CMakeLists only names the targets it uses.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network DBus Concurrent PrintSupport Svg Multimedia MultimediaWidgets)
 find_package(OpenSSL 3 REQUIRED)
+# Passwords live in the desktop's keyring (Secret Service through libsecret, loaded at run time).
+find_package(Qt6Keychain REQUIRED)
 find_package(PkgConfig REQUIRED)
 
 pkg_check_modules(EXIV2 REQUIRED IMPORTED_TARGET exiv2)
@@ -18,4 +20,5 @@ pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
+pkg_check_modules(TRACKER REQUIRED IMPORTED_TARGET tracker-sparql-3.0)
 pkg_check_modules(LIBPLIST REQUIRED IMPORTED_TARGET libplist-2.0)

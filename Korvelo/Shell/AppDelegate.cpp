@@ -5,8 +5,10 @@
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestWindow/IngestWindow.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/Shell/ClipboardText.h"
+#include "Korvelo/Shell/KeychainSelfTest.h"
 #include "Korvelo/Shell/NamingVariables.h"
 #include "Korvelo/Shell/OpenAtLogin.h"
 #include "Korvelo/Shell/SelfTestOptions.h"
@@ -34,11 +36,17 @@ AppDelegate::AppDelegate(QStringList arguments, QObject *parent)
     : QObject(parent)
     , m_arguments(std::move(arguments))
 {
+    showIngest = [this](const IngestRequest &request) { openIngestWindow(request); };
+    addSelectionToIngest = [this](const QStringList &files) {
+        if (m_ingest)
+            m_ingest->model().addSelection(files);
+    };
 }
 
 AppDelegate::~AppDelegate()
 {
     Housekeeping::stop();
+    delete m_ingest;
 }
 
 void AppDelegate::willFinishLaunching()
@@ -52,12 +60,18 @@ void AppDelegate::didFinishLaunching()
 
     const QStringList renamed = Defaults::standard().stringListValue(QStringLiteral("renamedSelects")).value_or(QStringList());
     SelectsFolders::setOtherNames(QSet<QString>(renamed.cbegin(), renamed.cend()));
+    StartupDiagnostics::start(m_main, diagnosticPeople);
 
     DarkAppearance::apply(*qobject_cast<QApplication *>(QCoreApplication::instance()));
 
     AppPaths::migrateDefaults();
     AppPaths::support();
     buildMenu();
+    if (m_arguments.indexOf(QStringLiteral("--keychaintest"), 1) > 0) {
+        // It ends the process itself once the keyring has answered.
+        KeychainSelfTest::runAndExit();
+        return;
+    }
 
     m_selfTestRun = SelfTestOptions::isSelfTestRun(m_arguments);
     // A self-test run drives the windows itself: the culling keyboard stays out of its keys.

@@ -4,8 +4,11 @@
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/Shell/EventMonitors.h"
 #include "Korvelo/Shell/IngestRequest.h"
+#include "Korvelo/Shell/SelfTestDispatch.h"
+#include "Korvelo/Shell/StartupDiagnostics.h"
 #include "Korvelo/Shell/TestHooks.h"
 
+#include <QHash>
 #include <QMenuBar>
 #include <QObject>
 #include <QPointer>
@@ -15,6 +18,7 @@
 #include <memory>
 
 class CommandAction;
+class IngestWindow;
 class QMenu;
 
 
@@ -90,7 +94,7 @@ public:
 
     // Runs the command an item of the main menu or of the photo context menu names; a
     // command nothing answers yet does nothing.
-    void perform(CommandAction &item);
+    void perform(const CommandAction &item);
 
     // ---- Card mounts (AppDelegate_CardMount.cpp) ----------------------------------------
 
@@ -105,6 +109,12 @@ public:
     // while the photographer is culling a sheet (a key used in the last minute), else
     // in front with the main window brought forward.
     void openCopiedFolders(const QStringList &folders, bool recursive);
+    // The one road into the ingest window (what showIngest does unless a test replaces
+    // it): makes the window the first time and keeps it, adds the request's sources,
+    // chooses the mode and project (IngestModeChoice) and brings the window forward.
+    void openIngestWindow(const IngestRequest &request);
+    // The ingest window once made; none before.
+    IngestWindow *ingestWindow() const;
 
     // ---- Home screen (AppDelegate_Home.cpp) ---------------------------------------------
 
@@ -130,8 +140,16 @@ public:
     std::function<std::optional<Project>()> projectViewShowing;
     // Space Saver's dropper, the launcher action.
     std::function<void()> showSpaceSaver;
+    // The ingest window's model takes these files, one source per folder limited to them
+    // (Ingest From Selection, after showIngest opened the window).
+    std::function<void(const QStringList &files)> addSelectionToIngest;
     // Runs the quit question modally and gives the button pressed; tests install their own.
     MainController::AlertRunner alertRunner;
+
+    // ---- Self-tests and diagnostics built apart (SelfTestDispatch, StartupDiagnostics) ---
+    // Unset starters pass their options over; unset people parts end their sequence.
+    SelfTestDispatch::Starters selfTests;
+    StartupDiagnostics::People diagnosticPeople;
 
     // The test hooks, listened for when "KV_UI_HOOKS" is set; none otherwise.
     TestHooks *testHooks() const { return m_testHooks.get(); }
@@ -144,6 +162,22 @@ public:
     bool launchFinished() const { return m_launchFinished; }
 
 private:
+    using Command = std::function<void(AppDelegate &delegate, const CommandAction &item)>;
+    static const QHash<QString, Command> &commands();
+    // The commands that decide something of their own (AppDelegate_Commands.cpp).
+    void closeWindowOrTab();
+    void ingestFromSelection();
+    void undoChange(bool redo);
+    void selectAllPhotos();
+    void copyFiles();
+    void pasteFiles();
+    void showAbout();
+    void pageSetup();
+    void chooseAutocompleteFile();
+    void hideWindows();
+    void fillEditIn(QMenu &menu);
+    void validateCut();
+
     void wireTasks();
     void startBackgroundWork();
     void installServices();
@@ -162,4 +196,5 @@ private:
     std::unique_ptr<EventMonitors> m_monitors;
     std::unique_ptr<TestHooks> m_testHooks;
     QPointer<QMenuBar> m_menuBar;
+    QPointer<IngestWindow> m_ingest;
 };

@@ -1,5 +1,9 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
+#include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestWindow/IngestWindow.h"
+#include "Korvelo/Shell/IngestModeChoice.h"
+
 #include <QDateTime>
 
 namespace {
@@ -18,4 +22,24 @@ void AppDelegate::openCopiedFolders(const QStringList &folders, bool recursive)
     m_main.open(folders, true, true, recursive, culling);
     if (!culling)
         bringForward();
+}
+
+void AppDelegate::openIngestWindow(const IngestRequest &request)
+{
+    const bool wasVisible = m_ingest && m_ingest->isVisible();
+    if (m_ingest) {
+        for (const QString &source : request.extraSources)
+            m_ingest->model().addSource(source, false, std::nullopt);
+    } else {
+        m_ingest = new IngestWindow(request.extraSources);
+    }
+    IngestModeChoice::apply(m_ingest->model(), request, wasVisible, [this] { return m_main.projectHere(); });
+    m_ingest->show();
+    m_ingest->raise();
+    m_ingest->activateWindow();
+}
+
+IngestWindow *AppDelegate::ingestWindow() const
+{
+    return m_ingest;
 }
