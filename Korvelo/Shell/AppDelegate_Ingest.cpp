@@ -32,6 +32,11 @@ void AppDelegate::openIngestWindow(const IngestRequest &request)
             m_ingest->model().addSource(source, false, std::nullopt);
     } else {
         m_ingest = new IngestWindow(request.extraSources);
+        const QPointer<AppDelegate> self(this);
+        m_ingest->model().setOnOpenInKorvelo([self](const QStringList &folders, bool recursive) {
+            if (self)
+                self->openCopiedFolders(folders, recursive);
+        });
     }
     IngestModeChoice::apply(m_ingest->model(), request, wasVisible, [this] { return m_main.projectHere(); });
     m_ingest->show();
