@@ -13,6 +13,7 @@
 #include "Korvelo/MainWindow/EditorApp.h"
 #include "Korvelo/MainWindow/EmailSettings.h"
 #include "Korvelo/MainWindow/OutputDelivery.h"
+#include "Korvelo/MainWindow/PeopleWindowSource.h"
 #include "Korvelo/MainWindow/SheetTab.h"
 #include "Korvelo/MainWindow/StandardDelivery.h"
 #include "Korvelo/PreviewWindow/FaceFinder.h"
@@ -1025,6 +1026,25 @@ public:
 
     // The "Keyboard Shortcuts" panel over the main window's menu bar, with its Done button.
     void showShortcuts();
+
+    // ---- Home screen (MainController_Home.cpp) -------------------------------------------
+
+    // Lays `home` over the whole window (the window root owns it, replacing a Home screen
+    // already up) and titles the window "Korvelo"; the title from before the first showing
+    // comes back with hideHome(). Without a window root `home` is deleted and nothing shows.
+    void showHome(QWidget *home);
+
+    // ---- People windows (MainController_People.cpp) -------------------------------------
+
+    // The People window's view and the face model; unset, the face model counts as missing.
+    PeopleWindowSource peopleWindows;
+    // Find People: the People window for `project`, else for the shown sheet's folder when
+    // it lies in no project, else for the sheet's project or the current one; a failure
+    // banner when there is none or the face model is missing. One window per key.
+    void showPeople(const std::optional<Project> &project);
+    // The People window for one folder: its project's, or a loose project's when the folder
+    // lies in none, except on a memory card or a read-only drive, which get a banner.
+    void showPeople(const QString &folder, bool recursive);
 
 signals:
     // A burst of folder changes was applied to the sheet, or dropped as stale.

@@ -52,6 +52,14 @@ QStringList themeNames(const QString &symbol)
         {QStringLiteral("person.2.fill"), {QStringLiteral("system-users"), QStringLiteral("avatar-default")}},
         {QStringLiteral("square.and.arrow.down.fill"), {QStringLiteral("document-save"), QStringLiteral("go-down")}},
         {QStringLiteral("xmark.circle.fill"), {QStringLiteral("edit-clear"), QStringLiteral("window-close")}},
+        {QStringLiteral("square.grid.3x3"), {QStringLiteral("view-grid"), QStringLiteral("view-app-grid")}},
+        {QStringLiteral("calendar.badge.plus"), {QStringLiteral("appointment-new"), QStringLiteral("x-office-calendar")}},
+        {QStringLiteral("heart"), {QStringLiteral("emblem-favorite")}},
+        {QStringLiteral("externaldrive.badge.checkmark"), {QStringLiteral("drive-harddisk")}},
+        {QStringLiteral("clock.badge.checkmark"), {QStringLiteral("preferences-system-time"), QStringLiteral("appointment-soon")}},
+        {QStringLiteral("sdcard"), {QStringLiteral("media-flash"), QStringLiteral("drive-removable-media")}},
+        {QStringLiteral("video"), {QStringLiteral("camera-video"), QStringLiteral("video-x-generic")}},
+        {QStringLiteral("gearshape"), {QStringLiteral("preferences-system"), QStringLiteral("configure")}},
     };
     return names.value(symbol);
 }

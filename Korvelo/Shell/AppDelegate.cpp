@@ -5,6 +5,7 @@
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestWindow/IngestWindow.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/Shell/ClipboardText.h"
 #include "Korvelo/Shell/KeychainSelfTest.h"
@@ -36,11 +37,17 @@ AppDelegate::AppDelegate(QStringList arguments, QObject *parent)
     : QObject(parent)
     , m_arguments(std::move(arguments))
 {
+    showIngest = [this](const IngestRequest &request) { openIngestWindow(request); };
+    addSelectionToIngest = [this](const QStringList &files) {
+        if (m_ingest)
+            m_ingest->model().addSelection(files);
+    };
 }
 
 AppDelegate::~AppDelegate()
 {
     Housekeeping::stop();
+    delete m_ingest;
 }
 
 void AppDelegate::willFinishLaunching()
@@ -75,8 +82,10 @@ void AppDelegate::didFinishLaunching()
     if (qEnvironmentVariableIsSet("KV_UI_HOOKS"))
         listenForTestHooks();
 
-    if (!m_selfTestRun)
+    if (!m_selfTestRun) {
         startBackgroundWork();
+        connect(&Volumes::shared(), &Volumes::mounted, this, &AppDelegate::cardMounted);
+    }
 
     wireNotifications();
 
@@ -135,7 +144,7 @@ void AppDelegate::listenForTestHooks()
     // Sending to live requests and dropping on the sheet wait for their commands.
     m_testHooks->ingestFolder = [this](const QString &path) {
         if (showIngest)
-            showIngest({path});
+            showIngest({{path}, std::nullopt, false, false});
     };
     m_testHooks->openFolder = [this](const QString &path, bool recursive) {
         m_main.open({path}, false, false, recursive, false);

@@ -3,6 +3,7 @@
 #include "Korvelo/BackupActivity/BackupForgetting.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/Shell/EventMonitors.h"
+#include "Korvelo/Shell/IngestRequest.h"
 #include "Korvelo/Shell/SelfTestDispatch.h"
 #include "Korvelo/Shell/StartupDiagnostics.h"
 #include "Korvelo/Shell/TestHooks.h"
@@ -17,6 +18,7 @@
 #include <memory>
 
 class CommandAction;
+class IngestWindow;
 class QMenu;
 
 
@@ -94,9 +96,48 @@ public:
     // command nothing answers yet does nothing.
     void perform(const CommandAction &item);
 
+    // ---- Card mounts (AppDelegate_CardMount.cpp) ----------------------------------------
+
+    // A volume was mounted at `mountPoint`: a camera card among them goes to the shown
+    // project view's ingest, else does what "cardMountAction" chose. Other volumes,
+    // and cards that vanish meanwhile, do nothing here.
+    void cardMounted(const QString &mountPoint);
+
+    // ---- Opening the ingest window (AppDelegate_Ingest.cpp) -----------------------------
+
+    // A finished ingest's copied folders, opened as new tabs: behind the ingest window
+    // while the photographer is culling a sheet (a key used in the last minute), else
+    // in front with the main window brought forward.
+    void openCopiedFolders(const QStringList &folders, bool recursive);
+    // The one road into the ingest window (what showIngest does unless a test replaces
+    // it): makes the window the first time and keeps it, adds the request's sources,
+    // chooses the mode and project (IngestModeChoice) and brings the window forward.
+    void openIngestWindow(const IngestRequest &request);
+    // The ingest window once made; none before.
+    IngestWindow *ingestWindow() const;
+
+    // ---- Home screen (AppDelegate_Home.cpp) ---------------------------------------------
+
+    // Window › Home and the launch step: brings the main window forward and lays a fresh
+    // Home screen over it.
+    void showHome();
+
     // Seams for windows that are built apart; unset, their step opens nothing.
-    // The ingest window with extra sources (paths).
-    std::function<void(const QStringList &sources)> showIngest;
+    // The ingest window, opened for `request`.
+    std::function<void(const IngestRequest &request)> showIngest;
+    // Windows opened from the Home screen that other parts build.
+    struct ApartWindows
+    {
+        std::function<void()> newProject;        // the New Project sheet on the main window
+        std::function<void()> newWeddingProject; // takes the Home screen away itself
+        std::function<void()> cameraClock;
+        std::function<void()> videoIngest;
+        std::function<void()> settings; // opens on the page stored in "prefsPane"
+    };
+    ApartWindows apartWindows;
+    // The project whose view is the main window's current tab while the Home screen is
+    // not up; none otherwise. Wired by the project panel; unset, no view shows.
+    std::function<std::optional<Project>()> projectViewShowing;
     // Space Saver's dropper, the launcher action.
     std::function<void()> showSpaceSaver;
     // The ingest window's model takes these files, one source per folder limited to them
@@ -155,4 +196,5 @@ private:
     std::unique_ptr<EventMonitors> m_monitors;
     std::unique_ptr<TestHooks> m_testHooks;
     QPointer<QMenuBar> m_menuBar;
+    QPointer<IngestWindow> m_ingest;
 };

@@ -142,6 +142,7 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         }},
         {"toggleSimpleMenus", [](AppDelegate &d, Item) { d.toggleSimpleMenus(); }},
         {"showShortcuts", [](AppDelegate &d, Item) { d.m_main.showShortcuts(); }},
+        {"showHome", [](AppDelegate &d, Item) { d.showHome(); }},
         {"toggleLightroomEdits", [](AppDelegate &d, Item) { d.m_main.toggleShowEdits(); }},
         {"cursorLoupe", [](AppDelegate &d, Item) { d.m_main.setCursorMode(true); }},
         {"cursorSelection", [](AppDelegate &d, Item) { d.m_main.setCursorMode(false); }},

@@ -54,7 +54,7 @@ void AppDelegate::launch(bool testRun)
 
     if (const std::optional<QStringList> sources = LaunchArguments::ingestPaths(m_arguments)) {
         if (showIngest)
-            showIngest(*sources);
+            showIngest({*sources, std::nullopt, false, false});
         const std::optional<QString> last = Defaults::standard().stringValue(QStringLiteral("lastFolder"));
         if (last && QFileInfo::exists(*last))
             m_main.open({*last}, true, false, false, false);

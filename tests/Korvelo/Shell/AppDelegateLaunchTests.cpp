@@ -32,7 +32,7 @@ TEST(AppDelegateLaunch, TheCommandLineDecidesBeforeTheStartupOperation)
         Defaults::standard().setValue(QStringLiteral("startupOperation"), row.startupOperation);
         AppDelegate delegate(QStringList{QStringLiteral("/usr/bin/korvelo")} + row.arguments);
         std::optional<QStringList> ingested;
-        delegate.showIngest = [&](const QStringList &sources) { ingested = sources; };
+        delegate.showIngest = [&](const IngestRequest &request) { ingested = request.extraSources; };
         delegate.didFinishLaunching();
         EXPECT_EQ(ingested, row.ingest);
         EXPECT_EQ(delegate.main().maySaveSession(), row.savesSession);

@@ -108,7 +108,7 @@ TEST_F(MenuCommands, ViewFiltersFollowTheItemsTags)
 TEST_F(MenuCommands, CommandsWithoutWhatTheyNeedSaySo)
 {
     int ingests = 0;
-    delegate.showIngest = [&](const QStringList &) { ++ingests; };
+    delegate.showIngest = [&](const IngestRequest &) { ++ingests; };
     showSheet(2);
     choose({"File", "Ingest From Selection..."});
     EXPECT_EQ(beeps, 1);
@@ -131,7 +131,7 @@ TEST_F(MenuCommands, IngestFromSelectionHandsOverTheSelectedPhotos)
     showSheet(3);
     QStringList added;
     bool opened = false;
-    delegate.showIngest = [&](const QStringList &sources) { opened = sources.isEmpty(); };
+    delegate.showIngest = [&](const IngestRequest &request) { opened = request.extraSources.isEmpty(); };
     delegate.addSelectionToIngest = [&](const QStringList &files) { added = files; };
     delegate.main().grid()->setSelection({2, 0});
     choose({"File", "Ingest From Selection..."});

@@ -1,0 +1,89 @@
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/Navigator/FolderRoots.h"
+#include "KorveloCore/Projects/ProjectStore.h"
+#include "Platform/Volumes.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <unistd.h>
+
+namespace {
+
+const QSize peopleSize(980, 700);
+const QString noFaceModel = QStringLiteral("People isn't available: the face model is missing from the app.");
+
+QString peopleKey(const Project &project)
+{
+    return QStringLiteral("people-") + QDir::cleanPath(project.folder);
+}
+
+QString peopleKey(const Project &project, const QString &folder, bool recursive)
+{
+    return peopleKey(project) + QLatin1Char('|') + QDir::cleanPath(folder)
+           + (recursive ? QStringLiteral("|r") : QString());
+}
+
+// The folder's last two path components, the root counting as "/".
+QString folderTitle(const QString &folder)
+{
+    QStringList parts = QDir::cleanPath(folder).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    parts.prepend(QStringLiteral("/"));
+    return parts.mid(std::max<qsizetype>(0, parts.size() - 2)).join(QStringLiteral(" \u203A "));
+}
+
+// People reads faces where it can write its findings beside the photos, and never from a
+// card that is about to be pulled out.
+bool onCardOrReadOnly(const QString &folder)
+{
+    const Volumes &volumes = Volumes::shared();
+    const Drive drive = volumes.drive(folder);
+    const bool removable = drive.mounted && FolderRoots::removableDrives(volumes.mounts()).contains(drive.mountPoint);
+    return removable || ::access(QFile::encodeName(folder).constData(), W_OK) != 0;
+}
+
+} // namespace
+
+void MainController::showPeople(const std::optional<Project> &given)
+{
+    const std::optional<QString> sheetFolder =
+        m_library && !m_library->folders().isEmpty() ? std::optional(m_library->folders().first()) : std::nullopt;
+    std::optional<Project> project = given;
+    if (!project && sheetFolder) {
+        project = Project::containing(*sheetFolder);
+        if (!project)
+            return showPeople(*sheetFolder, true);
+    }
+    if (!project)
+        project = ProjectStore::current();
+    if (!project)
+        return showBanner(QStringLiteral("Open a folder of photos (or a project) first, then choose Find People."), false,
+                          false);
+    if (!peopleWindows.available || !peopleWindows.available())
+        return showBanner(noFaceModel, false, false);
+    showPanel(peopleKey(*project), QStringLiteral("People \u00B7 ") + project->name, peopleSize,
+              [this, project = *project](std::function<void()> close) {
+                  return peopleWindows.makeView(project, std::nullopt, true, std::move(close));
+              });
+}
+
+void MainController::showPeople(const QString &folder, bool recursive)
+{
+    std::optional<Project> project = Project::containing(folder);
+    if (!project && onCardOrReadOnly(folder))
+        return showBanner(QStringLiteral("People reads photos once they're copied to your computer or a drive, not on a "
+                                         "memory card: ingest the card, then choose Find People on that folder."),
+                          false, false);
+    if (!project)
+        project = Project::loose(folder);
+    if (!peopleWindows.available || !peopleWindows.available())
+        return showBanner(noFaceModel, false, false);
+    const QString title = QStringLiteral("People \u00B7 ") + folderTitle(folder)
+                          + (recursive ? QStringLiteral(" and subfolders") : QString());
+    showPanel(peopleKey(*project, folder, recursive), title, peopleSize,
+              [this, project = *project, folder, recursive](std::function<void()> close) {
+                  return peopleWindows.makeView(project, folder, recursive, std::move(close));
+              });
+}

@@ -1,0 +1,77 @@
+#include "Korvelo/Shell/AppDelegate.h"
+
+#include "Korvelo/Shell/HomeView.h"
+#include "Platform/Defaults.h"
+
+namespace {
+
+// Runs `open` when it is set: the windows built apart open nothing until they exist.
+void openIfSet(const std::function<void()> &open)
+{
+    if (open)
+        open();
+}
+
+} // namespace
+
+void AppDelegate::showHome()
+{
+    bringForward();
+    // The tiles hold the delegate weakly: a click after it is gone does nothing.
+    const QPointer<AppDelegate> self(this);
+    const auto whileAlive = [self](std::function<void(AppDelegate &)> step) {
+        return [self, step] {
+            if (self)
+                step(*self);
+        };
+    };
+    const QList<HomeTile> tiles{
+        {QStringLiteral("Classic View"), QStringLiteral("square.grid.3x3"),
+         QStringLiteral("Ingest, organise, cull, caption and deliver: the contact sheet and Navigator you know."),
+         whileAlive([](AppDelegate &delegate) {
+             delegate.m_main.hideHome();
+             if (delegate.m_main.tabs.isEmpty())
+                 delegate.m_main.newTab();
+         })},
+        {QStringLiteral("New Photography/Event Project"), QStringLiteral("calendar.badge.plus"),
+         QStringLiteral("Great for events: sets up a folder for each day, photographer and hand-in, backs everything "
+                        "up as it's copied, then you're in Classic View ready to go."),
+         whileAlive([](AppDelegate &delegate) {
+             delegate.m_main.hideHome();
+             openIfSet(delegate.apartWindows.newProject);
+         })},
+        {QStringLiteral("New Wedding Project"), QStringLiteral("heart"),
+         QStringLiteral("Your season's weddings and shoots, each in its own folder by date and clients. Cards go to "
+                        "the right couple by their date, checked, backed up and verified, with a second shooter's "
+                        "in their own folder."),
+         whileAlive([](AppDelegate &delegate) { openIfSet(delegate.apartWindows.newWeddingProject); })},
+        {QStringLiteral("Space Saver"), QStringLiteral("externaldrive.badge.checkmark"),
+         QStringLiteral("Make finished JPEGs much smaller without any visible change, so galleries upload faster and "
+                        "drives hold more."),
+         whileAlive([](AppDelegate &delegate) { openIfSet(delegate.showSpaceSaver); })},
+        {QStringLiteral("Camera Clock"), QStringLiteral("clock.badge.checkmark"),
+         QStringLiteral("Photograph the clock with each camera: Korvelo reads it for you and puts every camera's time "
+                        "right as the cards come in."),
+         whileAlive([](AppDelegate &delegate) { openIfSet(delegate.apartWindows.cameraClock); })},
+        {QStringLiteral("Quick Ingest"), QStringLiteral("sdcard"),
+         QStringLiteral("Copy cards straight off, checked and backed up, with Photo Mechanic's folders and renaming. "
+                        "No project needed."),
+         whileAlive([](AppDelegate &delegate) {
+             delegate.m_main.hideHome();
+             if (delegate.showIngest)
+                 delegate.showIngest({{}, std::nullopt, true, false});
+         })},
+        {QStringLiteral("Video Ingest"), QStringLiteral("video"),
+         QStringLiteral("Video cards copied whole, verified with checksums, with clip reports, camera letters and "
+                        "rolls, and a sync timeline."),
+         whileAlive([](AppDelegate &delegate) { openIfSet(delegate.apartWindows.videoIngest); })},
+        {QStringLiteral("Settings"), QStringLiteral("gearshape"),
+         QStringLiteral("Most of Korvelo's settings are here. Quick ones first: number keys for star ratings (1-5) or "
+                        "colour classes (1-8), what a card does when it goes in, and how folders open."),
+         whileAlive([](AppDelegate &delegate) {
+             Defaults::standard().setValue(QStringLiteral("prefsPane"), QStringLiteral("Most Used"));
+             openIfSet(delegate.apartWindows.settings);
+         })},
+    };
+    m_main.showHome(new HomeView(tiles));
+}

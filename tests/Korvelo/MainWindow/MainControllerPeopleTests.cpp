@@ -1,0 +1,79 @@
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/Common/HostedWindow.h"
+#include "KorveloCore/Projects/ProjectStore.h"
+#include "tests/support/TmpfsMount.h"
+
+#include <QDir>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Find People on folders of a drive of their own, with a stand-in People window that
+// notes what it was made for.
+class MainControllerPeople : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(drive.isMounted()) << drive.reason().toStdString();
+        QDir().mkpath(drive.filePath("Day 1/Ceremony"));
+        ProjectStore::setCurrent(std::nullopt);
+        controller.peopleWindows = {[this] { return faceModel; },
+                                    [this](const Project &project, const std::optional<QString> &folder, bool recursive,
+                                           std::function<void()>) {
+                                        made.append(QStringList{project.folder, folder.value_or("whole"),
+                                                                recursive ? "r" : ""}
+                                                        .join(" "));
+                                        return new QLabel("people");
+                                    }};
+    }
+
+    QString bannerText() const { return controller.banner().text.trimmed(); }
+
+    TmpfsMount drive{1 << 20};
+    MainController controller;
+    bool faceModel = true;
+    QStringList made;
+};
+
+} // namespace
+
+// A folder in no project gets a loose project of its own, one window per folder and
+// subfolder choice, titled by the folder's last two names.
+TEST_F(MainControllerPeople, AFolderInNoProjectOpensOneWindowOfItsOwn)
+{
+    const QString folder = drive.filePath("Day 1/Ceremony");
+    controller.showPeople(folder, true);
+    controller.showPeople(folder, true);
+
+    ASSERT_EQ(controller.panels.size(), 1);
+    const QString key = controller.panels.keys().first();
+    EXPECT_TRUE(key.startsWith("people-")) << key.toStdString();
+    EXPECT_TRUE(key.endsWith("|" + folder + "|r")) << key.toStdString();
+    EXPECT_EQ(controller.panels.value(key)->windowTitle(), "People \u00B7 Day 1 \u203A Ceremony and subfolders");
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_TRUE(made[0].endsWith(folder + " r")) << made[0].toStdString();
+}
+
+// The refusals: a read-only drive (a memory card), no sheet or project at all, and a
+// missing face model; none opens a window.
+TEST_F(MainControllerPeople, FindPeopleRefusesWithABanner)
+{
+    faceModel = false;
+    controller.showPeople(drive.filePath("Day 1"), false);
+    EXPECT_EQ(bannerText(), "People isn't available: the face model is missing from the app.");
+
+    controller.showPeople(std::nullopt);
+    EXPECT_EQ(bannerText(), "Open a folder of photos (or a project) first, then choose Find People.");
+
+    faceModel = true;
+    ASSERT_TRUE(drive.remountReadOnly()) << drive.reason().toStdString();
+    controller.showPeople(drive.filePath("Day 1"), true);
+    EXPECT_EQ(bannerText(), "People reads photos once they're copied to your computer or a drive, not on a memory "
+                            "card: ingest the card, then choose Find People on that folder.");
+    EXPECT_TRUE(controller.panels.isEmpty());
+    EXPECT_TRUE(made.isEmpty());
+}

@@ -1,0 +1,122 @@
+#include "Korvelo/Shell/AppDelegate.h"
+
+#include "Korvelo/SheetChrome/WindowRoot.h"
+#include "Korvelo/Shell/HomeTileView.h"
+#include "Korvelo/Shell/HomeView.h"
+#include "Platform/Defaults.h"
+
+#include <QCoreApplication>
+#include <QMainWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AppDelegateHome : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        main().window()->resize(1200, 800);
+        main().window()->setWindowTitle("Wedding");
+    }
+
+    void TearDown() override { Defaults::standard().remove("prefsPane"); }
+
+    MainController &main() { return delegate.main(); }
+
+    HomeView *home()
+    {
+        auto *root = qobject_cast<WindowRoot *>(delegate.main().window()->centralWidget());
+        return root ? qobject_cast<HomeView *>(root->overlay()) : nullptr;
+    }
+
+    void click(const QString &title)
+    {
+        for (HomeTileView *tile : home()->tiles())
+            if (tile->tile().title == title)
+                return tile->click();
+        ADD_FAILURE() << "no tile " << title.toStdString();
+    }
+
+    AppDelegate delegate{{"/usr/bin/korvelo"}};
+};
+
+} // namespace
+
+// The screen covers the window with its eight tiles and takes the window's title; a
+// second showing keeps the title from before the first.
+TEST_F(AppDelegateHome, TheHomeScreenCoversTheWindowWithEightTiles)
+{
+    delegate.showHome();
+    ASSERT_TRUE(home());
+    EXPECT_TRUE(main().window()->isVisible());
+    EXPECT_EQ(home()->geometry(), main().window()->centralWidget()->rect());
+    QStringList titles;
+    for (const HomeTileView *tile : home()->tiles())
+        titles.append(tile->accessibleName());
+    EXPECT_EQ(titles, (QStringList{"Classic View", "New Photography/Event Project", "New Wedding Project", "Space Saver",
+                                   "Camera Clock", "Quick Ingest", "Video Ingest", "Settings"}));
+    EXPECT_EQ(main().window()->windowTitle(), "Korvelo");
+
+    delegate.showHome();
+    main().hideHome();
+    EXPECT_EQ(main().window()->windowTitle(), "Wedding");
+}
+
+// "Classic View" takes the screen away, opening an empty tab only when none is open.
+TEST_F(AppDelegateHome, ClassicViewRestoresTheStoredTitle)
+{
+    for (const bool tabOpen : {false, true}) {
+        SCOPED_TRACE(tabOpen ? "a tab open" : "no tab");
+        if (tabOpen)
+            main().newTab();
+        const qsizetype tabs = main().tabs.size();
+        const QString title = main().window()->windowTitle();
+        delegate.showHome();
+
+        click("Classic View");
+
+        EXPECT_FALSE(main().homeShown);
+        EXPECT_EQ(main().tabs.size(), tabOpen ? tabs : 1);
+        if (tabOpen) // a new tab titles the window itself
+            EXPECT_EQ(main().window()->windowTitle(), title);
+    }
+}
+
+// The tiles that open a window of their own above the screen leave it up; the others
+// take it away first.
+TEST_F(AppDelegateHome, SomeTilesLeaveTheScreenUp)
+{
+    QStringList opened;
+    const auto note = [&](const QString &name) { return [&opened, name] { opened.append(name); }; };
+    delegate.showSpaceSaver = note("space saver");
+    delegate.apartWindows = {note("new project"), note("wedding"), note("clock"), note("video"), note("settings")};
+    delegate.showIngest = [&](const IngestRequest &request) {
+        opened.append(request.quick && !request.keepMode && !request.project ? "quick ingest" : "ingest");
+    };
+    const struct
+    {
+        const char *tile;
+        const char *opens;
+        bool staysUp;
+    } cases[] = {
+        {"New Photography/Event Project", "new project", false},
+        {"New Wedding Project", "wedding", true}, // its window takes the screen away itself
+        {"Space Saver", "space saver", true},
+        {"Camera Clock", "clock", true},
+        {"Quick Ingest", "quick ingest", false},
+        {"Video Ingest", "video", true},
+        {"Settings", "settings", true},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.tile);
+        opened.clear();
+        delegate.showHome();
+        click(row.tile);
+        EXPECT_EQ(opened, QStringList{row.opens});
+        EXPECT_EQ(main().homeShown, row.staysUp);
+        main().hideHome();
+    }
+    EXPECT_EQ(Defaults::standard().stringValue("prefsPane"), "Most Used");
+}
