@@ -81,7 +81,13 @@ void IngestWindow::showLayout()
     if (m_shownMode == project)
         return;
     m_shownMode = project;
-    delete m_layout;
+    // The change may come from a control inside the layout going away, still in its own
+    // click: it is deleted once that returns.
+    if (m_layout) {
+        layout()->removeWidget(m_layout);
+        m_layout->hide();
+        m_layout->deleteLater();
+    }
     m_wizard = nullptr;
     m_plainSwitch = nullptr;
     if (project) {
