@@ -50,6 +50,7 @@
 struct CustomSort;
 class CommandAction;
 class EmptySheet;
+class FindModel;
 class HostedWindow;
 class ImagePipeline;
 class Library;
@@ -1021,6 +1022,25 @@ public:
     // The end of a metadata write while the controller lives: the failure lines joined by
     // "; " in a red banner, else `banner` in a green one.
     std::function<void(const QStringList &failures)> bannerWhenWritten(const QString &banner);
+    // ---- Find and replace (MainController_Find.cpp) -------------------------------------
+
+    // The Find panels' run (`replace` off: find): reads the panel's query once, searches
+    // the shown sheet's photos in the background and reports in the panel. A find selects
+    // the grid positions holding a match (and, with switchToSelected, shows only the
+    // matches); a replace writes the changed fields through the sheet's write queue as
+    // one undo step. Returns at once; does nothing without a sheet.
+    void runFind(FindModel &model, bool replace);
+    // The words found in a photo, for finds that look in "Words in Photos"; called off
+    // the main thread, concurrently. None: the photo lies in a project whose people scan
+    // has not read it yet. The words caches install it; until then no photo has words.
+    std::function<std::optional<QStringList>(const Photo &photo)> photoWords;
+
+private:
+    // Selects every grid position holding a match, after narrowing the sheet to the
+    // matches when `onlyMatches`, and centres the first.
+    void showMatches(const QList<int> &matches, bool onlyMatches);
+
+public:
 
     // ---- Keyboard shortcuts (MainController_Shortcuts.cpp) -------------------------------
 

@@ -1,0 +1,191 @@
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/Common/Beep.h"
+#include "Korvelo/ContactSheet/Grid/GridView.h"
+#include "Korvelo/MetadataWindows/FindModel.h"
+#include "KorveloCore/Metadata/IPTC.h"
+#include "Platform/Defaults.h"
+#include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Wait.h"
+
+#include <QUndoStack>
+
+#include <atomic>
+
+namespace {
+
+const QString caption = QStringLiteral("Description/Caption");
+const QString keywords = QStringLiteral("Keywords");
+
+// A controller showing a sheet of three RAW photos whose sidecars carry captions and
+// keywords, in a real grid; the words in the photos come from the test.
+class MainControllerFind : public LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        MainController::undo().clear();
+        Beep::setListener([this] { ++beeps; });
+        photo("IMG_1", {.description = "Beach walk", .keywords = {"beach", "Sunset"}});
+        photo("IMG_2", {.description = "First dance"});
+        photo("IMG_3", {.description = "Cake on the beach"});
+        grid.resize(800, 600);
+        controller.setGrid(&grid);
+        controller.setLibrary(open());
+        grid.reloadData();
+        controller.photoWords = [this](const Photo &) {
+            ++wordReads;
+            return std::optional<QStringList>(QStringList{"Welcome"});
+        };
+    }
+    void TearDown() override
+    {
+        Beep::setListener({});
+        Defaults::standard().remove(FindModel::switchViewKey);
+        MainController::undo().clear();
+        LibraryTest::TearDown();
+    }
+
+    void photo(const QString &stem, const Fixtures::XmpFields &fields)
+    {
+        touch(stem + ".NEF", "raw");
+        Fixtures::writeSidecar(folder(), stem + ".xmp", fields);
+    }
+
+    // Runs the panel's query and waits for its last report.
+    QString run(FindModel &model, bool replace)
+    {
+        model.run = [this](FindModel &panel, bool asReplace) { controller.runFind(panel, asReplace); };
+        model.start(replace);
+        EXPECT_TRUE(model.isBusy());
+        EXPECT_TRUE(Wait::until([&] {
+            return !model.isBusy() && !model.result().startsWith("Searching") && !model.result().startsWith("Replacing");
+        }));
+        return model.result();
+    }
+
+    // The values the sidecar of `stem` holds now.
+    IPTC::Values stored(const QString &stem) const
+    {
+        const Library &library = *controller.library();
+        controller.library()->waitForWrites();
+        return IPTC::read(library.photos().at(indexOf(library, stem + ".NEF")));
+    }
+
+    QStringList selectedNames() const
+    {
+        QStringList names;
+        for (const int index : controller.selectedPhotos())
+            names.append(controller.library()->photos().at(index).url().section('/', -1));
+        return names;
+    }
+
+    GridView grid;
+    MainController controller;
+    std::atomic<int> wordReads = 0;
+    int beeps = 0;
+};
+
+} // namespace
+
+TEST_F(MainControllerFind, AFilenameFindReadsNoWordsAndSelectsTheMatchWithoutNarrowingTheSheet)
+{
+    FindModel model(false);
+    model.setQuery(FindQuery{.text = "IMG_2", .fields = {FindQuery::filename}});
+    model.setSwitchToSelected(false);
+    EXPECT_EQ(run(model, false), "1 match.");
+    EXPECT_EQ(wordReads, 0);
+    EXPECT_EQ(selectedNames(), QStringList{"IMG_2.NEF"});
+    EXPECT_EQ(shownNames(*controller.library()).size(), 3);
+}
+
+TEST_F(MainControllerFind, AFindEverywhereLooksInTheWordsOfEachPhoto)
+{
+    FindModel model(false);
+    model.setQuery(FindQuery{.text = "welcome", .fields = {}});
+    model.setSwitchToSelected(false);
+    EXPECT_EQ(run(model, false), "3 matches.");
+    EXPECT_EQ(wordReads, 3);
+}
+
+TEST_F(MainControllerFind, ProjectPhotosWithoutWordsAreCountedInTheReport)
+{
+    controller.photoWords = [](const Photo &) { return std::optional<QStringList>(); };
+    FindModel model(false);
+    model.setQuery(FindQuery{.text = "beach", .fields = {}});
+    model.setSwitchToSelected(false);
+    EXPECT_EQ(run(model, false), FindModel::found(2, 3));
+}
+
+TEST_F(MainControllerFind, WithSwitchToSelectedTheSheetShowsOnlyTheMatches)
+{
+    FindModel model(false);
+    model.setQuery(FindQuery{.text = "beach", .fields = {caption}});
+    model.setSwitchToSelected(true);
+    EXPECT_EQ(run(model, false), "2 matches.");
+    EXPECT_EQ(shownNames(*controller.library()), (QStringList{"IMG_1.NEF", "IMG_3.NEF"}));
+    EXPECT_EQ(selectedNames(), (QStringList{"IMG_1.NEF", "IMG_3.NEF"}));
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(MainControllerFind, AReplaceAcrossFieldsWritesTheSidecarsAsOneUndoStep)
+{
+    FindModel model(true);
+    model.setQuery(FindQuery{.text = "beach", .wholeWords = true, .fields = {}});
+    model.setReplacement("shore");
+    EXPECT_EQ(run(model, true), "Replaced in 2 photos.");
+    EXPECT_EQ(stored("IMG_1").value(caption), "shore walk");
+    EXPECT_EQ(stored("IMG_1").value(keywords), "shore, Sunset");
+    EXPECT_EQ(stored("IMG_2").value(caption), "First dance");
+    EXPECT_EQ(stored("IMG_3").value(caption), "Cake on the shore");
+    EXPECT_EQ(wordReads, 0) << "a replace never reads words";
+
+    ASSERT_EQ(MainController::undo().count(), 1);
+    MainController::undo().undo();
+    EXPECT_EQ(stored("IMG_1").value(caption), "Beach walk");
+    EXPECT_EQ(stored("IMG_1").value(keywords), "beach, Sunset");
+    EXPECT_EQ(stored("IMG_3").value(caption), "Cake on the beach");
+}
+
+TEST_F(MainControllerFind, AReplaceThatEmptiesAFieldRemovesIt)
+{
+    FindModel model(true);
+    model.setQuery(FindQuery{.text = "First dance", .fields = {caption}});
+    EXPECT_EQ(run(model, true), "Replaced in 1 photo.");
+    EXPECT_FALSE(stored("IMG_2").contains(caption));
+}
+
+TEST_F(MainControllerFind, APatternThatDoesNotCompileFindsAndReplacesNothing)
+{
+    const struct
+    {
+        bool replace;
+        QString report;
+    } cases[] = {{false, "No matches."}, {true, "Nothing to replace."}};
+    for (const auto &each : cases) {
+        grid.setSelection({1});
+        FindModel model(each.replace);
+        model.setQuery(FindQuery{.text = "(beach", .regex = true, .fields = {}});
+        model.setReplacement("shore");
+        model.setSwitchToSelected(true);
+        EXPECT_EQ(run(model, each.replace), each.report);
+        EXPECT_EQ(selectedNames(), QStringList{"IMG_2.NEF"}) << "the selection stays";
+        EXPECT_EQ(shownNames(*controller.library()).size(), 3);
+        EXPECT_EQ(stored("IMG_1").value(caption), "Beach walk");
+    }
+    EXPECT_EQ(MainController::undo().count(), 0);
+    EXPECT_EQ(beeps, 1) << "only the find beeps";
+}
+
+TEST_F(MainControllerFind, SelectedOnlyLooksOnlyAtTheSelection)
+{
+    grid.setSelection({2});
+    FindModel model(false);
+    model.setQuery(FindQuery{.text = "beach", .fields = {caption}});
+    model.setSelectedOnly(true);
+    model.setSwitchToSelected(false);
+    EXPECT_EQ(run(model, false), "1 match.");
+    EXPECT_EQ(selectedNames(), QStringList{"IMG_3.NEF"});
+}
