@@ -22,6 +22,9 @@ packages=(
   libsqlite3-dev libssl-dev libzip-dev libxxhash-dev libicu-dev libxml2-dev libplist-dev
   # the desktop's recent documents
   libglib2.0-dev
+  # "Search this computer": the desktop search index's query library, and Tracker's own
+  # tools, whose endpoint the tests start over a private database
+  libtracker-sparql-3.0-dev tracker
   # tests and benchmarks: independent readers, a display, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth dbus-daemon libglib2.0-bin
   exiv2 libimage-exiftool-perl ffmpeg libjpeg-turbo-progs libtiff-tools libheif-examples attr python3

@@ -10,6 +10,7 @@
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
 #include "Korvelo/Common/TaskRow.h"
+#include "Korvelo/MainWindow/EditorApp.h"
 #include "Korvelo/MainWindow/SheetTab.h"
 #include "Korvelo/PreviewWindow/FaceFinder.h"
 #include "Korvelo/PreviewWindow/PreviewLayout.h"
@@ -41,6 +42,7 @@
 #include <optional>
 
 struct CustomSort;
+class CommandAction;
 class EmptySheet;
 class HostedWindow;
 class ImagePipeline;
@@ -50,6 +52,7 @@ class OperationQueue;
 class Orientation;
 class PreviewWindow;
 class QLabel;
+class QMenu;
 class QKeyEvent;
 class QMainWindow;
 class QTimer;
@@ -948,6 +951,58 @@ private:
     QSet<QString> m_pendingAdded;
     bool m_pendingOther = false;
     std::unique_ptr<QTimer> m_folderRescanTimer;
+
+public:
+    // ---- Menu commands (MainController_MenuCommands.cpp) and the photo context menu
+    //      (MainController_PhotoMenu.cpp) ----------------------------------------------
+
+    // The View menu's filters, each with a sheet shown: the view (Selected shows the
+    // selection of that moment); the star filter by an item's tag (0 every rating, 5 five
+    // stars only, 1 to 4 that many or more); the class filter by tag (-1 every class, else
+    // that one class, 0 none).
+    void viewPhotos(SheetFilter::View view);
+    void viewRating(int tag);
+    void viewColorClass(int tag);
+    // Deselect All: empties the grid's selection, unless the keys address the loupe.
+    void deselectAll();
+    // The lowest selected cell, else the current position.
+    int lowestSelectedCell() const;
+    // Image › Preview...: the loupe at the lowest selected cell, unless the keys address
+    // the loupe already.
+    void previewSelection();
+    // Bare full screen: the loupe first (at the lowest selected cell), then the preview
+    // window's bare mode turned over.
+    void toggleBareFullScreen();
+    // Select Next or Previous Tab: `step` tabs on, wrapping at both ends; nothing with
+    // fewer than two tabs.
+    void cycleTab(int step);
+    // The sheet's present order becomes its arrangement and its sort.
+    void makeArrangement();
+    // The grid's pointer tool: the loupe (true) or selection; the toolbar's control follows.
+    void setCursorMode(bool loupe);
+
+    // The right-click menu of photos, made afresh for each opening (the caller owns it).
+    // Its items send their commands through sendCommand.
+    QMenu *photoMenu();
+    // The grid's context menu for a clicked cell (none: empty space): the clicked cell
+    // becomes the only selected one unless selected already; then the photo menu, or with
+    // no selection the paste item alone while files are on the clipboard, else none.
+    QMenu *gridMenu(std::optional<int> item);
+    // The loupe's context menu: the photo menu for the current photo, with the preview
+    // window made active first so that the commands address that photo; none without one.
+    QMenu *loupeMenu();
+    // Where the context menus' items go: the shell answers them like the main menu's.
+    std::function<void(CommandAction &item)> sendCommand;
+    // The applications that can open the first operation photo (or the current one), best
+    // first, and the preferred editor, for the "Edit in" menus and the Edit item; wired by
+    // whoever opens photos in other applications. Unset, no application is listed.
+    std::function<QList<EditorApp>()> editorApps;
+    std::function<std::optional<EditorApp>()> preferredEditor;
+
+private:
+    QMenu *photoMenu(bool addressesLoupe);
+
+public:
 
 signals:
     // The user asked for the settings window, on the page "prefsPane" names.

@@ -69,6 +69,7 @@ void MainController::setGrid(GridView *grid)
         if (self)
             self->fitThumbsTo(box);
     };
+    grid->onContextMenu = [self](std::optional<int> item) { return self ? self->gridMenu(item) : nullptr; };
     fitThumbsTo(grid->pictureBox());
 }
 

@@ -26,6 +26,7 @@ void MainController::wireLoupe()
         if (self && self->m_mode == Mode::loupe)
             self->showGrid();
     };
+    window->pane()->onContextMenu = [self] { return self ? self->loupeMenu() : nullptr; };
     using Tool = PreviewToolbar::Action;
     window->toolbar()->onAction = [self](Tool action) {
         if (!self)

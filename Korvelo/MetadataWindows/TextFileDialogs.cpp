@@ -31,12 +31,15 @@ void whenAccepted(QFileDialog *dialog, std::function<void(const QStringList &)> 
 
 } // namespace
 
-void open(QWidget *parent, const QString &title, bool several, std::function<void(const QStringList &)> chosen)
+void open(QWidget *parent, const QString &title, bool several, std::function<void(const QStringList &)> chosen,
+          const QStringList &nameFilters)
 {
     QFileDialog *chooser = dialog(parent, title);
     chooser->setAcceptMode(QFileDialog::AcceptOpen);
     chooser->setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    chooser->setNameFilters({QStringLiteral("Text files (*.txt *.text *.tsv *.tab *.csv)"), QStringLiteral("All files (*)")});
+    QStringList filters = nameFilters.isEmpty() ? QStringList{QStringLiteral("Text files (*.txt *.text *.tsv *.tab *.csv)")} : nameFilters;
+    filters.append(QStringLiteral("All files (*)"));
+    chooser->setNameFilters(filters);
     whenAccepted(chooser, std::move(chosen));
 }
 

@@ -13,9 +13,10 @@ class QWidget;
 // confirms, never on cancel.
 namespace TextFileDialogs {
 
-// Asks for text files to read: one, or with `several` any number.
+// Asks for text files to read: one, or with `several` any number. `nameFilters` replaces
+// the text files' filter; "All files" always follows.
 void open(QWidget *parent, const QString &title, bool several,
-          std::function<void(const QStringList &paths)> chosen);
+          std::function<void(const QStringList &paths)> chosen, const QStringList &nameFilters = {});
 
 // Asks where to write, proposing `proposedName`; any file type.
 void save(QWidget *parent, const QString &title, const QString &proposedName,

@@ -5,6 +5,7 @@
 #include "Korvelo/Shell/EventMonitors.h"
 #include "Korvelo/Shell/TestHooks.h"
 
+#include <QHash>
 #include <QMenuBar>
 #include <QObject>
 #include <QPointer>
@@ -89,13 +90,16 @@ public:
 
     // Runs the command an item of the main menu or of the photo context menu names; a
     // command nothing answers yet does nothing.
-    void perform(CommandAction &item);
+    void perform(const CommandAction &item);
 
     // Seams for windows that are built apart; unset, their step opens nothing.
     // The ingest window with extra sources (paths).
     std::function<void(const QStringList &sources)> showIngest;
     // Space Saver's dropper, the launcher action.
     std::function<void()> showSpaceSaver;
+    // The ingest window's model takes these files, one source per folder limited to them
+    // (Ingest From Selection, after showIngest opened the window).
+    std::function<void(const QStringList &files)> addSelectionToIngest;
     // Runs the quit question modally and gives the button pressed; tests install their own.
     MainController::AlertRunner alertRunner;
 
@@ -110,6 +114,22 @@ public:
     bool launchFinished() const { return m_launchFinished; }
 
 private:
+    using Command = std::function<void(AppDelegate &delegate, const CommandAction &item)>;
+    static const QHash<QString, Command> &commands();
+    // The commands that decide something of their own (AppDelegate_Commands.cpp).
+    void closeWindowOrTab();
+    void ingestFromSelection();
+    void undoChange(bool redo);
+    void selectAllPhotos();
+    void copyFiles();
+    void pasteFiles();
+    void showAbout();
+    void pageSetup();
+    void chooseAutocompleteFile();
+    void hideWindows();
+    void fillEditIn(QMenu &menu);
+    void validateCut();
+
     void wireTasks();
     void startBackgroundWork();
     void installServices();

@@ -1,27 +1,284 @@
 // The commands of the main menu and the photo context menu, by the name each item sends.
-// Nearly all of them forward to the main window controller.
+// Nearly all of them forward to the main window controller; the ones that decide
+// something of their own follow the table. A name the table lacks belongs to a feature
+// not in the program yet: its items do nothing.
 #include "Korvelo/Shell/AppDelegate.h"
 
+#include "Korvelo/Common/Beep.h"
 #include "Korvelo/Common/CommandAction.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/EditInMenu.h"
+#include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Korvelo/Shell/AppInfo.h"
+#include "Korvelo/Shell/FocusedText.h"
+#include "Korvelo/Shell/Updater.h"
+#include "Korvelo/Shell/WelcomeWindow.h"
+#include "KorveloCore/Metadata/Templates/CodeReplacements.h"
+#include "Platform/Defaults.h"
 
-#include <QHash>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QUndoStack>
+
+#include <algorithm>
 
 namespace {
 
-using Command = std::function<void(AppDelegate &delegate, const CommandAction &item)>;
-
-const QHash<QString, Command> &commands()
+// The page layout that Page Setup edits and printing uses, for the life of the process.
+QPrinter &sharedPrinter()
 {
-    static const QHash<QString, Command> table{
-        {QStringLiteral("toggleSimpleMenus"), [](AppDelegate &delegate, const CommandAction &) { delegate.toggleSimpleMenus(); }},
-    };
-    return table;
+    static QPrinter printer;
+    return printer;
+}
+
+// A window the user could close with its close button.
+bool closable(const QWidget &window)
+{
+    const Qt::WindowFlags flags = window.windowFlags();
+    return window.isWindow() && window.windowType() != Qt::Popup && window.windowType() != Qt::ToolTip
+           && (!(flags & Qt::CustomizeWindowHint) || (flags & Qt::WindowCloseButtonHint));
+}
+
+void toggleFullScreen(QWidget &window)
+{
+    if (window.isFullScreen())
+        window.showNormal();
+    else
+        window.showFullScreen();
 }
 
 } // namespace
 
-void AppDelegate::perform(CommandAction &item)
+const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
+{
+    using Item = const CommandAction &;
+    static const QHash<QString, Command> table{
+        // Application menu
+        {"showAbout", [](AppDelegate &d, Item) { d.showAbout(); }},
+        {"checkForUpdates", [](AppDelegate &, Item) { Updater::checkNow(); }},
+        {"showPreferences", [](AppDelegate &d, Item) { emit d.m_main.preferencesRequested(); }},
+        {"hide", [](AppDelegate &d, Item) { d.hideWindows(); }},
+        {"terminate", [](AppDelegate &d, Item) { d.requestQuit(); }},
+        // File menu
+        {"newTab", [](AppDelegate &d, Item) { d.bringForward(); d.m_main.newTab(); }},
+        {"openFolder", [](AppDelegate &d, Item) {
+            if (!d.m_main.window()->isVisible())
+                d.bringForward();
+            d.m_main.pickFolderForTab(true);
+        }},
+        {"closeTab", [](AppDelegate &d, Item) { d.closeWindowOrTab(); }},
+        {"closeOtherTabs", [](AppDelegate &d, Item) { d.m_main.closeOtherTabs(std::nullopt); }},
+        {"openIngest", [](AppDelegate &d, Item) {
+            if (d.showIngest)
+                d.showIngest({});
+        }},
+        {"ingestFromSelection", [](AppDelegate &d, Item) { d.ingestFromSelection(); }},
+        {"deletePhotos", [](AppDelegate &d, Item) { d.m_main.deletePhotos(); }},
+        {"spaceSaverDropper", [](AppDelegate &d, Item) {
+            if (d.showSpaceSaver)
+                d.showSpaceSaver();
+        }},
+        {"pageSetup", [](AppDelegate &d, Item) { d.pageSetup(); }},
+        // Edit menu
+        {"undoChange", [](AppDelegate &d, Item) { d.undoChange(false); }},
+        {"redoChange", [](AppDelegate &d, Item) { d.undoChange(true); }},
+        {"cut", [](AppDelegate &, Item) { FocusedText::perform(FocusedText::Edit::cut); }},
+        {"copy", [](AppDelegate &d, Item) { d.copyFiles(); }},
+        {"copyFiles", [](AppDelegate &d, Item) { d.m_main.copyFiles(); }},
+        {"paste", [](AppDelegate &d, Item) { d.pasteFiles(); }},
+        {"showInFinder", [](AppDelegate &d, Item) { d.m_main.showInFileManager(); }},
+        {"selectAllPhotos", [](AppDelegate &d, Item) { d.selectAllPhotos(); }},
+        {"deselectAllPhotos", [](AppDelegate &d, Item) { d.m_main.deselectAll(); }},
+        {"selectTagged", [](AppDelegate &d, Item) { d.m_main.selectTagged(); }},
+        {"selectOthers", [](AppDelegate &d, Item) { d.m_main.selectOthers(); }},
+        {"selectByRating", [](AppDelegate &d, Item item) { d.m_main.selectWhere(MainController::ratingTest(item.tag())); }},
+        {"selectByClass", [](AppDelegate &d, Item item) { d.m_main.selectWhere(MainController::classTest(item.tag())); }},
+        {"selectRotated", [](AppDelegate &d, Item) { d.m_main.selectWhere(&MainController::isRotated); }},
+        {"selectCropped", [](AppDelegate &d, Item) { d.m_main.selectWhere(&MainController::isCropped); }},
+        {"selectTransferred", [](AppDelegate &d, Item) { d.m_main.selectTransferred(); }},
+        {"clearTransferred", [](AppDelegate &d, Item) { d.m_main.clearTransferred(); }},
+        {"setAutocomplete", [](AppDelegate &d, Item) { d.chooseAutocompleteFile(); }},
+        {"reloadCodes", [](AppDelegate &, Item) { CodeReplacements::shared().reload(true); }},
+        // Image menu
+        {"rotateCCW", [](AppDelegate &d, Item) { d.m_main.rotateSelection(false); }},
+        {"rotateCW", [](AppDelegate &d, Item) { d.m_main.rotateSelection(true); }},
+        {"mirrorH", [](AppDelegate &d, Item) { d.m_main.mirrorSelection(true); }},
+        {"mirrorV", [](AppDelegate &d, Item) { d.m_main.mirrorSelection(false); }},
+        // Only a key asks before changing every photo showing; a mouse choice never does.
+        {"tagPhotos", [](AppDelegate &d, Item) { d.m_main.setTag(true, CommandAction::triggeredByKey()); }},
+        {"untagPhotos", [](AppDelegate &d, Item) { d.m_main.setTag(false, CommandAction::triggeredByKey()); }},
+        {"setClass", [](AppDelegate &d, Item item) { d.m_main.setColorClass(item.tag(), CommandAction::triggeredByKey()); }},
+        {"setRating", [](AppDelegate &d, Item item) { d.m_main.setRating(item.tag(), CommandAction::triggeredByKey()); }},
+        {"preview", [](AppDelegate &d, Item) { d.m_main.previewSelection(); }},
+        // View menu
+        {"toggleStacks", [](AppDelegate &d, Item) { d.m_main.toggleStacksShown(); }},
+        {"viewAll", [](AppDelegate &d, Item) { d.m_main.viewPhotos(SheetFilter::View::all); }},
+        {"viewSelected", [](AppDelegate &d, Item) { d.m_main.viewPhotos(SheetFilter::View::selected); }},
+        {"viewTagged", [](AppDelegate &d, Item) { d.m_main.viewPhotos(SheetFilter::View::tagged); }},
+        {"viewUntagged", [](AppDelegate &d, Item) { d.m_main.viewPhotos(SheetFilter::View::untagged); }},
+        {"viewRating", [](AppDelegate &d, Item item) { d.m_main.viewRating(item.tag()); }},
+        {"viewColorClass", [](AppDelegate &d, Item item) { d.m_main.viewColorClass(item.tag()); }},
+        {"rescan", [](AppDelegate &d, Item) { d.m_main.rescan(std::nullopt); }},
+        {"makeArrangement", [](AppDelegate &d, Item) { d.m_main.makeArrangement(); }},
+        {"editCustomSorts", [](AppDelegate &d, Item) {
+            if (d.m_main.showCustomSorts)
+                d.m_main.showCustomSorts();
+        }},
+        {"toggleSimpleMenus", [](AppDelegate &d, Item) { d.toggleSimpleMenus(); }},
+        {"showShortcuts", [](AppDelegate &d, Item) { d.m_main.showShortcuts(); }},
+        {"toggleLightroomEdits", [](AppDelegate &d, Item) { d.m_main.toggleShowEdits(); }},
+        {"cursorLoupe", [](AppDelegate &d, Item) { d.m_main.setCursorMode(true); }},
+        {"cursorSelection", [](AppDelegate &d, Item) { d.m_main.setCursorMode(false); }},
+        // Window menu
+        {"performMiniaturize", [](AppDelegate &, Item) {
+            if (QWidget *window = QApplication::activeWindow())
+                window->showMinimized();
+        }},
+        {"toggleFullScreen", [](AppDelegate &, Item) {
+            if (QWidget *window = QApplication::activeWindow())
+                toggleFullScreen(*window);
+        }},
+        {"bareFullScreen", [](AppDelegate &d, Item) { d.m_main.toggleBareFullScreen(); }},
+        {"nextTab", [](AppDelegate &d, Item) { d.m_main.cycleTab(1); }},
+        {"previousTab", [](AppDelegate &d, Item) { d.m_main.cycleTab(-1); }},
+        // Help menu
+        {"showWelcome", [](AppDelegate &, Item) { WelcomeWindow::show(); }},
+        {"showGuide", [](AppDelegate &, Item) { AppInfo::openGuide(); }},
+        {"emailSupport", [](AppDelegate &, Item) { AppInfo::writeToUs(); }},
+        {"openSite", [](AppDelegate &, Item) { QDesktopServices::openUrl(AppInfo::site()); }},
+        {"openWhatsNew", [](AppDelegate &, Item) {
+            QDesktopServices::openUrl(AppInfo::site().resolved(QUrl(QStringLiteral("/releases/"))));
+        }},
+    };
+    return table;
+}
+
+void AppDelegate::perform(const CommandAction &item)
 {
     if (const auto command = commands().constFind(item.command()); command != commands().cend())
         (*command)(*this, item);
+}
+
+// Close: another closable window closes; the loupe goes back to the sheet; otherwise the
+// current tab closes.
+void AppDelegate::closeWindowOrTab()
+{
+    QWidget *active = QApplication::activeWindow();
+    if (active && active != m_main.window() && !qobject_cast<PreviewWindow *>(active) && closable(*active)) {
+        active->close();
+    } else if (m_main.previewKey()) {
+        m_main.showGrid();
+    } else {
+        m_main.closeTab(m_main.currentTab);
+    }
+}
+
+void AppDelegate::ingestFromSelection()
+{
+    QStringList files;
+    if (const std::shared_ptr<Library> &library = m_main.library()) {
+        QList<int> photos = m_main.previewKey() ? m_main.opPhotos() : m_main.selectedPhotos();
+        if (!m_main.previewKey())
+            std::sort(photos.begin(), photos.end());
+        for (int index : photos)
+            if (index >= 0 && index < library->photos().size())
+                files.append(library->photos().at(index).url());
+    }
+    if (files.isEmpty()) {
+        Beep::sound();
+        return;
+    }
+    if (showIngest)
+        showIngest({});
+    if (addSelectionToIngest)
+        addSelectionToIngest(files);
+}
+
+// A focused text field undoes its own typing; otherwise the last photo edit is undone.
+void AppDelegate::undoChange(bool redo)
+{
+    if (FocusedText::perform(redo ? FocusedText::Edit::redo : FocusedText::Edit::undo))
+        return;
+    if (redo)
+        MainController::undo().redo();
+    else
+        MainController::undo().undo();
+}
+
+void AppDelegate::selectAllPhotos()
+{
+    if (!FocusedText::perform(FocusedText::Edit::selectAll))
+        m_main.selectAll();
+}
+
+void AppDelegate::copyFiles()
+{
+    if (!FocusedText::perform(FocusedText::Edit::copy))
+        m_main.copyFiles();
+}
+
+void AppDelegate::pasteFiles()
+{
+    if (FocusedText::perform(FocusedText::Edit::paste))
+        return;
+    const std::shared_ptr<Library> &library = m_main.library();
+    if (!library || library->folders().isEmpty()) {
+        Beep::sound();
+        m_main.showBanner(QStringLiteral("Open the folder to paste into first."), false, false);
+        return;
+    }
+    m_main.pasteFiles(library->folders().first());
+}
+
+void AppDelegate::showAbout()
+{
+    const QString notice = QStringLiteral(
+        "Korvelo is an independent app. Photo Mechanic is a trademark of Camera Bits, Inc.; Korvelo is not affiliated "
+        "with, endorsed by or connected to Camera Bits. Lightroom is a trademark of Adobe.");
+    const QString credits = QStringLiteral("<p align=\"center\" style=\"font-size: 11pt; color: %1\">%2<br>%3<br><br>%4</p>")
+                                .arg(QApplication::palette().color(QPalette::PlaceholderText).name(),
+                                     AppInfo::site().host().toHtmlEscaped(), AppInfo::supportAddress().toHtmlEscaped(),
+                                     notice.toHtmlEscaped());
+    QMessageBox::about(m_main.window(), QStringLiteral("About Korvelo"), credits);
+    bringForward();
+}
+
+void AppDelegate::pageSetup()
+{
+    QPageSetupDialog dialog(&sharedPrinter(), m_main.window());
+    dialog.exec();
+}
+
+void AppDelegate::chooseAutocompleteFile()
+{
+    QFileDialog dialog(m_main.window(), QStringLiteral(
+        "Choose your autocomplete file: a text file with one entry per line, like Photo Mechanic®'s"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setMimeTypeFilters({QStringLiteral("text/plain")});
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Use"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    Defaults::standard().setValue(QStringLiteral("fieldSuggestFile"), dialog.selectedFiles().first());
+    Defaults::standard().setValue(QStringLiteral("fieldSuggest"), true);
+}
+
+// The desktop cannot hide a program: its windows go to the task bar instead.
+void AppDelegate::hideWindows()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible() && closable(*window))
+            window->showMinimized();
+}
+
+void AppDelegate::fillEditIn(QMenu &menu)
+{
+    const std::optional<EditorApp> preferred = m_main.preferredEditor ? m_main.preferredEditor() : std::nullopt;
+    EditInMenu::fill(menu, m_main.editorApps ? m_main.editorApps() : QList<EditorApp>{},
+                     preferred ? std::optional(preferred->path) : std::nullopt, QStringLiteral("Select a photo first"),
+                     [this](CommandAction &item) { perform(item); });
 }

@@ -4,11 +4,13 @@
 
 #include "Korvelo/Common/CommandAction.h"
 #include "Korvelo/KeyboardShortcuts/MenuShortcuts.h"
+#include "Korvelo/Shell/FocusedText.h"
 #include "Korvelo/Shell/MainMenu.h"
 #include "Korvelo/Shell/SimpleMenus.h"
 #include "Platform/Defaults.h"
 
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 
 void AppDelegate::buildMenu()
@@ -21,13 +23,30 @@ void AppDelegate::buildMenu()
             if (self)
                 self->perform(item);
         },
-        {},
+        [self](QMenu &editIn) {
+            if (self)
+                self->fillEditIn(editIn);
+        },
     };
+    m_main.sendCommand = inputs.send;
     m_menuBar = MainMenu::build(inputs);
     m_main.window()->setMenuBar(m_menuBar);
+    validateCut();
     applySimpleMenus();
     // The first pass remembers the shortcuts given above as the built-in ones.
     MenuShortcuts::apply(m_menuBar);
+}
+
+// Cut acts only on text: its item is enabled while an editable text field has the focus,
+// checked each time the Edit menu opens.
+void AppDelegate::validateCut()
+{
+    QMenu *edit = MainMenu::menu(*m_menuBar, QStringLiteral("Edit"));
+    for (QAction *action : edit->actions()) {
+        auto *item = qobject_cast<CommandAction *>(action);
+        if (item && item->command() == QLatin1String("cut"))
+            connect(edit, &QMenu::aboutToShow, item, [item] { item->setEnabled(FocusedText::isEditable()); });
+    }
 }
 
 void AppDelegate::applySimpleMenus()

@@ -1,0 +1,106 @@
+#include "Korvelo/IngestWindow/FooterText.h"
+
+#include "Korvelo/Common/GroupedNumber.h"
+#include "KorveloCore/Ingest/FolderPlan.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using Line = FooterText::Line;
+using Style = Line::Style;
+
+void addCopying(QList<Line> &lines, const FooterText::Facts &facts)
+{
+    lines.append({facts.timeLeft.value_or(QStringLiteral("Copying…")), Style::medium});
+    const QString checking = facts.prepareStacks ? QStringLiteral("Stacks: waiting for the first photos")
+                                                 : QStringLiteral("Every file is checked against the card before it counts.");
+    lines.append({facts.preparing.value_or(checking), Style::secondary});
+}
+
+// A run without a backup destination has made one copy only: claiming a backup would let
+// the photographer format the card that holds the only other one.
+void addResult(QList<Line> &lines, const FooterText::Facts &facts)
+{
+    if (facts.incomplete)
+        return;
+    if (facts.backingUp) {
+        lines.append({QStringLiteral("Copied to this computer and checked. You can start culling; the backup carries on by itself."),
+                      Style::green});
+        lines.append({facts.backupStatus.value_or(QStringLiteral("Backing up…")), Style::secondary});
+        return;
+    }
+    lines.append({facts.backedUp ? QStringLiteral("All copied, backed up and verified.") : QStringLiteral("All copied and verified."),
+                  Style::green});
+}
+
+QString destination(const Project &project)
+{
+    const QString folder = QFileInfo(project.folder).fileName();
+    if (project.folderPlan) {
+        if (project.folderPlan->parent)
+            return folder + QStringLiteral(" › ") + FolderPlan::safe(*project.folderPlan->parent);
+        return folder;
+    }
+    if (project.rawsAndFinals.value_or(false))
+        return folder + QStringLiteral(" › RAWS");
+    return folder;
+}
+
+} // namespace
+
+QString FooterText::leftOnCardText(const IngestModel::LeftOnCard &left)
+{
+    return GroupedNumber::text(left.photos) + QStringLiteral(" photo")
+        + (left.photos == 1 ? QStringLiteral(" was") : QStringLiteral("s were")) + QStringLiteral(" left on ") + left.card
+        + QStringLiteral(" (") + left.why + QStringLiteral("). Don't format it until they're safe elsewhere.");
+}
+
+QList<Line> FooterText::lines(const Facts &facts)
+{
+    QList<Line> lines;
+    if (facts.state == State::copying) {
+        addCopying(lines, facts);
+        return lines;
+    }
+    if (facts.state == State::ready) {
+        for (const QString &blocker : facts.blockers)
+            lines.append({blocker, Style::orange});
+        if (facts.blockers.isEmpty())
+            lines.append({facts.summary, Style::medium});
+    } else {
+        addResult(lines, facts);
+        if (facts.starWarning)
+            lines.append({*facts.starWarning, Style::orange});
+        for (const IngestModel::LeftOnCard &left : facts.leftOnCards)
+            lines.append({leftOnCardText(left), Style::orange});
+    }
+    if (facts.preparing)
+        lines.append({*facts.preparing, Style::secondary});
+    return lines;
+}
+
+bool FooterText::incomplete(const IngestModel::Sources &sources)
+{
+    return std::any_of(sources.cbegin(), sources.cend(), [](const IngestSource &source) {
+        const auto &progress = source.progress;
+        return progress
+            && (!progress->failures.isEmpty() || !progress->backupFailures.isEmpty() || progress->removed
+                || progress->stopped || progress->backupWaiting > 0);
+    });
+}
+
+QString FooterText::summary(int newFiles, qint64 newBytes, double speed, const std::optional<Project> &project)
+{
+    if (!project)
+        return {};
+    const qint64 minutes = qint64(std::ceil(double(newBytes) / 1'000'000.0 / speed / 60.0));
+    return QStringLiteral("Copying ") + GroupedNumber::text(newFiles) + QStringLiteral(" file")
+        + (newFiles == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" (") + gb(newBytes) + QStringLiteral(") into ")
+        + destination(*project) + (project->backupPath ? QStringLiteral(" and the backup") : QString())
+        + QStringLiteral(". About ") + QString::number(std::max<qint64>(minutes, 1)) + QStringLiteral(" minute")
+        + (minutes < 2 ? QString() : QStringLiteral("s")) + u'.';
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Korvelo/IngestModel/IngestModel.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The status lines of the ingest wizard's footer, from a plain account of the model, so
+// every state's wording can be checked without a window.
+namespace FooterText {
+
+enum class State { ready, copying, done };
+
+struct Facts
+{
+    State state = State::ready;
+    QStringList blockers;
+    QString summary;
+    std::optional<QString> timeLeft;
+    std::optional<QString> preparing;
+    bool prepareStacks = true;
+    bool incomplete = false;
+    bool backingUp = false; // a card of the run is still backing up
+    bool backedUp = false;  // the run copied to a backup destination as well
+    std::optional<QString> backupStatus;
+    std::optional<QString> starWarning;
+    IngestModel::LeftOnCards leftOnCards;
+};
+
+struct Line
+{
+    enum class Style { medium, secondary, orange, green };
+    QString text;
+    Style style = Style::medium;
+    friend bool operator==(const Line &, const Line &) = default;
+};
+
+QList<Line> lines(const Facts &facts);
+
+// Whether the run left anything undone: a failed copy or backup, a card taken out or
+// stopped, backups waiting for their drive.
+bool incomplete(const IngestModel::Sources &sources);
+
+// "Copying 1,204 files (48.3 GB) into 2025-05-10 Expo and the backup. About 7 minutes.";
+// empty without a project. `speed` in megabytes a second.
+QString summary(int newFiles, qint64 newBytes, double speed, const std::optional<Project> &project);
+
+// "3 photos were left on EOS_DIGITAL (other dates). Don't format it until they're safe elsewhere."
+QString leftOnCardText(const IngestModel::LeftOnCard &left);
+
+} // namespace FooterText

@@ -1,0 +1,152 @@
+#include "Korvelo/IngestWindow/IngestFooter.h"
+
+#include "Korvelo/IngestModel/IngestModel.h"
+#include "KorveloCore/Ingest/IngestRun.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+
+using Style = FooterText::Line::Style;
+
+QString lineStyle(Style style)
+{
+    switch (style) {
+    case Style::medium:
+        return QStringLiteral("font-weight: 500");
+    case Style::secondary:
+        return QStringLiteral("color: palette(mid)");
+    case Style::orange:
+        return QStringLiteral("color: orange");
+    case Style::green:
+        return QStringLiteral("color: #34c759");
+    }
+    return {};
+}
+
+FooterText::State stateOf(const IngestModel &model)
+{
+    if (model.isRunning())
+        return FooterText::State::copying;
+    return model.isFinished() ? FooterText::State::done : FooterText::State::ready;
+}
+
+bool backedUp(const IngestModel &model)
+{
+    if (model.settings())
+        return model.settings()->backup.has_value();
+    return model.project() && model.project()->backupPath.has_value();
+}
+
+} // namespace
+
+IngestFooter::IngestFooter(IngestModel &model, QWidget *parent) : QWidget(parent), m_model(model)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(14, 14, 14, 14);
+    m_lines = new QVBoxLayout;
+    m_lines->setSpacing(3);
+    layout->addLayout(m_lines, 1);
+    layout->addStretch();
+    m_log = button(QStringLiteral("Show Log"));
+    m_openCopied = button(QStringLiteral("Open Copied Photos"));
+    m_openProject = button(QStringLiteral("Open Project"));
+    m_done = button(QStringLiteral("Done"));
+    m_stop = button(QStringLiteral("Stop"));
+    m_start = button(QStringLiteral("Start Copying"));
+    m_start->setIcon(QIcon::fromTheme(QStringLiteral("document-save")));
+    m_start->setStyleSheet(QStringLiteral("padding: 4px 12px; font-size: 15px"));
+    for (QPushButton *each : {m_log, m_openCopied, m_openProject, m_done, m_stop, m_start})
+        layout->addWidget(each);
+
+    connect(m_log, &QPushButton::clicked, this, [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_model.logURL())); });
+    connect(m_openCopied, &QPushButton::clicked, this, &IngestFooter::openCopiedWanted);
+    connect(m_openProject, &QPushButton::clicked, this, &IngestFooter::openProjectWanted);
+    connect(m_done, &QPushButton::clicked, &m_model, &IngestModel::reset);
+    connect(m_stop, &QPushButton::clicked, this, [this] {
+        if (m_model.run())
+            m_model.run()->cancel();
+    });
+    connect(m_start, &QPushButton::clicked, &m_model, &IngestModel::requestStart);
+
+    for (auto changed : {&IngestModel::runningChanged, &IngestModel::finishedChanged, &IngestModel::blockersChanged,
+                         &IngestModel::plansChanged, &IngestModel::projectChanged, &IngestModel::sourcesChanged,
+                         &IngestModel::backupStatusChanged, &IngestModel::leftOnCardsChanged, &IngestModel::logURLChanged,
+                         &IngestModel::prepareStacksChanged, &IngestModel::settingsChanged})
+        connect(&m_model, changed, this, &IngestFooter::refresh);
+    refresh();
+}
+
+QPushButton *IngestFooter::button(const QString &title)
+{
+    auto *made = new QPushButton(title);
+    made->setAccessibleName(title);
+    return made;
+}
+
+FooterText::Facts IngestFooter::facts() const
+{
+    FooterText::Facts facts;
+    facts.state = stateOf(m_model);
+    facts.blockers = m_model.blockers();
+    facts.summary = FooterText::summary(m_model.newFiles(), m_model.newBytes(), IngestModel::speed(), m_model.project());
+    facts.timeLeft = m_model.timeLeftText();
+    facts.prepareStacks = m_model.prepareStacks();
+    facts.incomplete = FooterText::incomplete(m_model.sources());
+    facts.backingUp = std::any_of(m_model.sources().cbegin(), m_model.sources().cend(), [](const IngestSource &source) {
+        return source.progress && source.progress->state == SourceProgress::State::backingUp;
+    });
+    facts.backedUp = backedUp(m_model);
+    facts.backupStatus = m_model.backupStatus();
+    facts.leftOnCards = m_model.leftOnCards();
+    return facts;
+}
+
+QStringList IngestFooter::shownLines() const
+{
+    QStringList shown;
+    for (const QLabel *label : m_lineLabels)
+        if (!label->isHidden())
+            shown.append(label->text());
+    return shown;
+}
+
+// Labels are reused from one redraw to the next: a progress update only changes texts.
+void IngestFooter::refresh()
+{
+    const FooterText::Facts now = facts();
+    const QList<FooterText::Line> lines = FooterText::lines(now);
+    while (m_lineLabels.size() < lines.size()) {
+        auto *label = new QLabel;
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        m_lines->addWidget(label);
+        m_lineLabels.append(label);
+    }
+    for (qsizetype i = 0; i < m_lineLabels.size(); ++i) {
+        QLabel *label = m_lineLabels[i];
+        label->setHidden(i >= lines.size());
+        if (i >= lines.size())
+            continue;
+        label->setText(lines[i].text);
+        const QString style = lineStyle(lines[i].style);
+        if (label->styleSheet() != style) // a new style sheet costs a re-polish
+            label->setStyleSheet(style);
+    }
+    const bool done = now.state == FooterText::State::done;
+    const bool ready = now.state == FooterText::State::ready;
+    m_log->setVisible(!m_model.logURL().isEmpty());
+    m_openCopied->setVisible(done);
+    m_openCopied->setDefault(done);
+    m_openProject->setVisible(done);
+    m_done->setVisible(done);
+    m_stop->setVisible(now.state == FooterText::State::copying);
+    m_start->setVisible(ready);
+    m_start->setDefault(ready);
+    m_start->setEnabled(now.blockers.isEmpty());
+}

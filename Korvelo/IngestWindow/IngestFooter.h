@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Korvelo/IngestWindow/FooterText.h"
+
+#include <QWidget>
+
+class IngestModel;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// The wizard's bottom row, which carries the whole run: what is missing or what the run
+// will do and "Start Copying"; the time left and "Stop"; the result and "Done". Keeps no
+// state: every change of the model redraws it.
+//
+// Thread: main thread.
+class IngestFooter : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit IngestFooter(IngestModel &model, QWidget *parent = nullptr);
+
+    // The model as the footer reads it now.
+    FooterText::Facts facts() const;
+    QStringList shownLines() const;
+    QPushButton *startButton() const { return m_start; }
+    QPushButton *stopButton() const { return m_stop; }
+    QPushButton *doneButton() const { return m_done; }
+
+signals:
+    void openCopiedWanted();
+    void openProjectWanted();
+
+private:
+    void refresh();
+    QPushButton *button(const QString &title);
+
+    IngestModel &m_model;
+    QVBoxLayout *m_lines = nullptr;
+    QList<QLabel *> m_lineLabels;
+    QPushButton *m_log = nullptr;
+    QPushButton *m_openCopied = nullptr;
+    QPushButton *m_openProject = nullptr;
+    QPushButton *m_done = nullptr;
+    QPushButton *m_stop = nullptr;
+    QPushButton *m_start = nullptr;
+};

@@ -1,0 +1,160 @@
+#include "Korvelo/IngestWindow/IngestWindow.h"
+
+#include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestWindow/IngestModeSwitch.h"
+#include "Korvelo/IngestWindow/IngestWizardView.h"
+#include "Korvelo/IngestWindow/NewProjectSheet.h"
+#include "KorveloCore/Ingest/IngestRun.h"
+#include "Platform/Defaults.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const Alert copyingAlert{QStringLiteral("Copying is still running."),
+                         QStringLiteral("Stop it and close? Files already verified stay copied; the rest will be copied next time."),
+                         {QStringLiteral("Keep Copying"), QStringLiteral("Stop and Close")},
+                         {}};
+
+const Alert watchingAlert{QStringLiteral("Live Ingest is still watching for new photos."),
+                          QStringLiteral("Close the Ingest window and stop watching? Photos already copied stay copied."),
+                          {QStringLiteral("Keep Watching"), QStringLiteral("Stop and Close")},
+                          {}};
+
+constexpr int stopAndClose = 1;
+
+} // namespace
+
+IngestWindow::IngestWindow(const QStringList &extraSources, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_model(std::make_unique<IngestModel>(extraSources))
+{
+    setWindowTitle(QStringLiteral("Ingest"));
+    setAccessibleName(QStringLiteral("Ingest"));
+    alertRunner = [this](const Alert &alert) { return alert.runModal(this); };
+    new QVBoxLayout(this);
+    layout()->setContentsMargins(0, 0, 0, 0);
+    resize(680, 780);
+    if (const auto frame = Defaults::standard().dataValue(frameKey))
+        restoreGeometry(*frame);
+    connect(m_model.get(), &IngestModel::projectChanged, this, &IngestWindow::showLayout);
+    connect(m_model.get(), &IngestModel::classicChanged, this, &IngestWindow::showLayout);
+    showLayout();
+    fit();
+}
+
+IngestWindow::~IngestWindow() = default;
+
+// A layout that goes away takes its open sheets and state with it; the other starts fresh.
+void IngestWindow::showLayout()
+{
+    const bool project = m_model->projectMode();
+    if (m_shownMode == project)
+        return;
+    m_shownMode = project;
+    delete m_layout;
+    m_wizard = nullptr;
+    m_plainSwitch = nullptr;
+    if (project) {
+        m_wizard = new IngestWizardView(*m_model);
+        m_layout = m_wizard;
+        resize(std::max(width(), 1360), std::max(height(), fitHeight()));
+    } else {
+        // The folder ingest layout arrives with its own window work; until then the plain
+        // mode offers the way back to a project.
+        m_layout = new QWidget;
+        auto *plain = new QVBoxLayout(m_layout);
+        m_plainSwitch = new IngestModeSwitch(*m_model);
+        connect(m_plainSwitch, &IngestModeSwitch::newProjectWanted, this, [this] { NewProjectSheet::open(this, *m_model); });
+        plain->addWidget(m_plainSwitch, 0, Qt::AlignHCenter | Qt::AlignTop);
+    }
+    layout()->addWidget(m_layout);
+    fit();
+}
+
+QRect IngestWindow::fitted(const QRect &frame, const QRect &visible)
+{
+    const int height = std::min(frame.height(), visible.height());
+    const int width = std::min(frame.width(), visible.width());
+    const int y = std::min(std::max(frame.top(), visible.top()), visible.top() + visible.height() - height);
+    const int x = std::min(std::max(frame.left(), visible.left()), visible.left() + visible.width() - width);
+    return {x, y, width, height};
+}
+
+int IngestWindow::fitHeight(std::optional<int> visibleHeight)
+{
+    if (!visibleHeight)
+        return 860;
+    return std::max(std::min(*visibleHeight - 40, 880), 560);
+}
+
+int IngestWindow::fitHeight()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen && !QGuiApplication::screens().isEmpty())
+        screen = QGuiApplication::screens().constFirst();
+    return fitHeight(screen ? std::optional(screen->availableGeometry().height()) : std::nullopt);
+}
+
+void IngestWindow::fit()
+{
+    const QScreen *shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shownOn || m_fitting)
+        return;
+    const QRect frame = frameGeometry();
+    const QRect target = fitted(frame, shownOn->availableGeometry());
+    if (target == frame)
+        return;
+    m_fitting = true; // the resize below comes back through resizeEvent
+    const QSize decorations = frame.size() - size();
+    resize(target.size() - decorations);
+    move(target.topLeft());
+    m_fitting = false;
+}
+
+void IngestWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fit();
+}
+
+// Stored as the window closes rather than at every step of a drag, which would rewrite
+// the settings file many times a second.
+void IngestWindow::saveFrame()
+{
+    Defaults::standard().setValue(frameKey, saveGeometry());
+}
+
+bool IngestWindow::mayClose()
+{
+    if (m_model->isRunning()) {
+        if (alertRunner(copyingAlert) != stopAndClose)
+            return false;
+        if (m_model->run())
+            m_model->run()->cancel();
+        m_model->stopLive();
+        return true;
+    }
+    if (m_model->liveStatus()) {
+        if (alertRunner(watchingAlert) != stopAndClose)
+            return false;
+        m_model->stopLive();
+    }
+    return true;
+}
+
+// Live Ingest never outlives its window.
+void IngestWindow::closeEvent(QCloseEvent *event)
+{
+    if (!mayClose()) {
+        event->ignore();
+        return;
+    }
+    m_model->stopLive();
+    saveFrame();
+    event->accept();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class SigningCertificate;
+
+// "Content Credentials Certificate": which certificate signs exports, the signing request
+// to send to the certificate authority, and the installation of the certificate it
+// issues. Every outcome is told in the note under the buttons, never in an alert;
+// cancelling a chooser, a file that isn't UTF-8 text, or one with no PEM certificate
+// label leaves everything as it was.
+//
+// Main thread only.
+class CredentialsCertificateView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static const QString requestName; // "Korvelo-C2PA.csr"
+
+    explicit CredentialsCertificateView(SigningCertificate &identity, QWidget *parent = nullptr);
+
+    bool isTest() const { return m_isTest; }
+    QString note() const { return m_note; }
+
+    // "Save Certificate Request…" and "Install Certificate…": each asks for a file first.
+    void saveRequest();
+    void installCertificate();
+
+    // After the choosers: the request written to `path`, the certificate read from it.
+    void writeRequest(const QString &request, const QString &path);
+    void install(const QString &path);
+
+private:
+    void setNote(const QString &note);
+    void showKind();
+
+    SigningCertificate &m_identity;
+    bool m_isTest;
+    QString m_note;
+    QLabel *m_kind;
+    QLabel *m_noteLabel;
+};

@@ -1,0 +1,141 @@
+#include "Korvelo/IngestWindow/FooterText.h"
+
+#include "KorveloCore/Ingest/FolderPlan.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Line = FooterText::Line;
+using Style = Line::Style;
+using State = FooterText::State;
+
+class FooterTexts : public testing::Test
+{
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    static Project expo()
+    {
+        Project project;
+        project.name = "Expo";
+        project.folder = "/media/u/Work/Jobs/2025-05-10 Expo";
+        project.backupPath = "/media/u/Backup/2025-05-10 Expo";
+        return project;
+    }
+};
+
+FooterText::Facts done()
+{
+    FooterText::Facts facts;
+    facts.state = State::done;
+    return facts;
+}
+
+} // namespace
+
+TEST_F(FooterTexts, TheSummarySaysWhatWillBeCopiedWhereAndHowLong)
+{
+    Project plain = expo();
+    plain.backupPath.reset();
+    Project raws = plain;
+    raws.rawsAndFinals = true;
+    Project planned = expo();
+    planned.folderPlan = FolderPlan{};
+    planned.folderPlan->parent = "RAW: originals";
+    Project planWithoutParent = raws;
+    planWithoutParent.folderPlan = FolderPlan{};
+    struct Case
+    {
+        const char *name;
+        int files;
+        qint64 bytes;
+        std::optional<Project> project;
+        QString summary;
+    };
+    const Case cases[] = {
+        {"the example", 1204, 48'300'000'000, expo(),
+         "Copying 1,204 files (48.3 GB) into 2025-05-10 Expo and the backup. About 7 minutes."},
+        {"one file, nothing to copy", 1, 0, plain, "Copying 1 file (0 MB) into 2025-05-10 Expo. About 1 minute."},
+        {"no file", 0, 0, plain, "Copying 0 files (0 MB) into 2025-05-10 Expo. About 1 minute."},
+        {"rounds up to one minute", 2, 7'200'000'000, plain, "Copying 2 files (7.2 GB) into 2025-05-10 Expo. About 1 minute."},
+        {"just over a minute", 2, 7'200'000'001, plain, "Copying 2 files (7.2 GB) into 2025-05-10 Expo. About 2 minutes."},
+        {"RAWS without a plan", 3, 1'000'000, raws, "Copying 3 files (1 MB) into 2025-05-10 Expo › RAWS. About 1 minute."},
+        {"a plan's parent made safe", 3, 1'000'000, planned,
+         "Copying 3 files (1 MB) into 2025-05-10 Expo › " + FolderPlan::safe("RAW: originals")
+             + " and the backup. About 1 minute."},
+        {"a plan without parent", 3, 1'000'000, planWithoutParent, "Copying 3 files (1 MB) into 2025-05-10 Expo. About 1 minute."},
+        {"no project", 3, 1'000'000, std::nullopt, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FooterText::summary(c.files, c.bytes, 120, c.project), c.summary) << c.name;
+}
+
+TEST_F(FooterTexts, EachStateSaysItsOwnLines)
+{
+    FooterText::Facts blocked;
+    blocked.blockers = {"Choose a card.", "The backup drive isn't plugged in."};
+    blocked.summary = "Copying…";
+    blocked.preparing = "Stacks: 3 of 9";
+    FooterText::Facts ready;
+    ready.summary = "Copying 3 files (1 MB) into Expo. About 1 minute.";
+    FooterText::Facts copying;
+    copying.state = State::copying;
+    FooterText::Facts checking = copying;
+    checking.prepareStacks = false;
+    checking.timeLeft = "About 3 minutes left";
+    checking.preparing = "Stacks: 3 of 9";
+    FooterText::Facts backedUp = done();
+    backedUp.backedUp = true;
+    FooterText::Facts backingUp = done();
+    backingUp.backedUp = true;
+    backingUp.backingUp = true;
+    FooterText::Facts incomplete = done();
+    incomplete.incomplete = true;
+    incomplete.starWarning = "1 photo's camera stars didn't reach the sidecar.";
+    incomplete.leftOnCards = {{"EOS_DIGITAL", 1, "other dates"}, {"NIKON", 1204, "folders unticked"}};
+    struct Case
+    {
+        const char *name;
+        FooterText::Facts facts;
+        QList<Line> lines;
+    };
+    const Case cases[] = {
+        {"blocked", blocked,
+         {{"Choose a card.", Style::orange}, {"The backup drive isn't plugged in.", Style::orange}, {"Stacks: 3 of 9", Style::secondary}}},
+        {"ready", ready, {{"Copying 3 files (1 MB) into Expo. About 1 minute.", Style::medium}}},
+        {"copying before any progress", copying,
+         {{"Copying…", Style::medium}, {"Stacks: waiting for the first photos", Style::secondary}}},
+        {"copying without stacks", checking, {{"About 3 minutes left", Style::medium}, {"Stacks: 3 of 9", Style::secondary}}},
+        {"done with a backup", backedUp, {{"All copied, backed up and verified.", Style::green}}},
+        {"done without a backup never claims one", done(), {{"All copied and verified.", Style::green}}},
+        {"still backing up", backingUp,
+         {{"Copied to this computer and checked. You can start culling; the backup carries on by itself.", Style::green},
+          {"Backing up…", Style::secondary}}},
+        {"incomplete", incomplete,
+         {{"1 photo's camera stars didn't reach the sidecar.", Style::orange},
+          {"1 photo was left on EOS_DIGITAL (other dates). Don't format it until they're safe elsewhere.", Style::orange},
+          {"1,204 photos were left on NIKON (folders unticked). Don't format it until they're safe elsewhere.", Style::orange}}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FooterText::lines(c.facts), c.lines) << c.name;
+}
+
+TEST_F(FooterTexts, ARunIsIncompleteWhenAnythingIsLeftUndone)
+{
+    const auto with = [](auto change) {
+        IngestSource source;
+        source.progress = SourceProgress{};
+        change(*source.progress);
+        return IngestModel::Sources{IngestSource{}, source};
+    };
+    EXPECT_FALSE(FooterText::incomplete(with([](SourceProgress &) {})));
+    EXPECT_TRUE(FooterText::incomplete(with([](SourceProgress &p) { p.failures = {"IMG: gone"}; })));
+    EXPECT_TRUE(FooterText::incomplete(with([](SourceProgress &p) { p.backupFailures = {"Backup of IMG: full"}; })));
+    EXPECT_TRUE(FooterText::incomplete(with([](SourceProgress &p) { p.removed = true; })));
+    EXPECT_TRUE(FooterText::incomplete(with([](SourceProgress &p) { p.stopped = true; })));
+    EXPECT_TRUE(FooterText::incomplete(with([](SourceProgress &p) { p.backupWaiting = 1; })));
+}

@@ -1,0 +1,207 @@
+#include "Korvelo/IngestWindow/IngestWindow.h"
+
+#include "Korvelo/Common/ShownText.h"
+#include "Korvelo/IngestWindow/CardsStep.h"
+#include "Korvelo/IngestWindow/IngestFooter.h"
+#include "Korvelo/IngestWindow/IngestModeSwitch.h"
+#include "Korvelo/IngestWindow/IngestWizardView.h"
+#include "Korvelo/IngestWindow/StepCard.h"
+#include "Korvelo/IngestWindow/WizardCardRow.h"
+#include "tests/Korvelo/IngestModel/RunFixture.h"
+#include "tests/support/TmpfsMount.h"
+
+#include <QDirIterator>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// The real window on a project, with cards mounted as tmpfs file systems.
+class IngestWindowRun : public RunFixture
+{
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        Defaults::standard().setValue("cameraOwners", QVariantMap{{"model:Canon EOS R5", "Ann"}});
+        Defaults::standard().remove(IngestWindow::frameKey);
+    }
+
+    void TearDown() override
+    {
+        Defaults::standard().remove(IngestWindow::frameKey);
+        RunFixture::TearDown();
+    }
+
+    // Mounts two cards of `photos` photos each and tells the model's drive watch of them.
+    bool plugCards(int photos)
+    {
+        for (auto &card : m_cards) {
+            card = std::make_unique<TmpfsMount>(64'000'000);
+            if (!card->isMounted()) {
+                m_reason = card->reason();
+                return false;
+            }
+        }
+        fillCard(m_cards[0]->path(), photos);
+        fillCard(m_cards[1]->path(), photos, photos);
+        IngestModel::ignoreVolumes = false;
+        Volumes::shared().setFakeMounts({fakeMount("/", "ext4"), fakeMount(m_cards[0]->path(), "vfat"),
+                                         fakeMount(m_cards[1]->path(), "vfat")});
+        return true;
+    }
+
+    Project eventProject(bool withBackup)
+    {
+        Project made = project();
+        if (withBackup) {
+            made.backupPath = m_base + "/Backup/Summit";
+            QDir().mkpath(*made.backupPath);
+            made.save();
+        }
+        return made;
+    }
+
+    // The window on the project once both cards are read and planned.
+    std::unique_ptr<IngestWindow> openWindow(const Project &onProject)
+    {
+        auto window = std::make_unique<IngestWindow>();
+        window->model().setProject(onProject);
+        window->show();
+        EXPECT_TRUE(allRead(window->model(), 2));
+        EXPECT_TRUE(settled(window->model()));
+        return window;
+    }
+
+    static QString labelText(const QWidget *within, const QString &accessibleName)
+    {
+        for (const QLabel *label : within->findChildren<QLabel *>())
+            if (label->accessibleName() == accessibleName)
+                return label->text();
+        return {};
+    }
+
+    static qsizetype filesBelow(const QString &folder)
+    {
+        qsizetype count = 0;
+        QDirIterator it(folder, {"*.JPG"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            ++count;
+        }
+        return count;
+    }
+
+    // Runs both cards through the window and gives the footer's lines at the start of the
+    // run and at its end.
+    void copyBothCards(bool withBackup, const QString &result)
+    {
+        if (!plugCards(3))
+            GTEST_SKIP() << m_reason.toStdString();
+        auto window = openWindow(eventProject(withBackup));
+        IngestModel &model = window->model();
+        ASSERT_TRUE(window->wizard());
+        const QList<WizardCardRow *> rows = window->wizard()->cardsStep()->rows();
+        ASSERT_EQ(rows.size(), 2);
+        for (const WizardCardRow *row : rows) {
+            EXPECT_TRUE(labelText(row, "Card counts").startsWith("3 files, ")) << labelText(row, "Card counts").toStdString();
+            EXPECT_TRUE(labelText(row, "Card counts").endsWith(" · all new"));
+            bool previewShown = false;
+            for (const ElidedLabel *label : row->findChildren<ElidedLabel *>())
+                previewShown |= label->accessibleName() == "Destination" && label->fullText().startsWith("→ ");
+            EXPECT_TRUE(previewShown);
+        }
+        IngestFooter *footer = window->wizard()->footer();
+        ASSERT_TRUE(model.blockers().isEmpty()) << model.blockers().join('\n').toStdString();
+        EXPECT_TRUE(footer->shownLines().first().startsWith("Copying 6 files ("));
+
+        QStringList linesAtStart;
+        bool stepsDisabled = false;
+        QObject::connect(&model, &IngestModel::runningChanged, window.get(), [&] {
+            if (model.isRunning() && linesAtStart.isEmpty()) {
+                linesAtStart = footer->shownLines();
+                stepsDisabled = !window->wizard()->steps().first()->isEnabled();
+            }
+        });
+        QTest::mouseClick(footer->startButton(), Qt::LeftButton);
+        ASSERT_TRUE(finished(model));
+        EXPECT_EQ(linesAtStart.value(0), "Copying…");
+        EXPECT_TRUE(stepsDisabled);
+        m_queue->waitUntilIdle();
+        EXPECT_TRUE(Wait::until([&] { return footer->shownLines().value(0) == result; }))
+            << footer->shownLines().join('\n').toStdString();
+        EXPECT_EQ(filesBelow(model.project()->folder), 6);
+        if (withBackup) {
+            EXPECT_EQ(filesBelow(*model.project()->backupPath), 6);
+        }
+        for (const WizardCardRow *row : rows)
+            EXPECT_EQ(labelText(row, "Card status"), "Verified · safe to format");
+
+        ASSERT_TRUE(footer->doneButton()->isVisible());
+        QTest::mouseClick(footer->doneButton(), Qt::LeftButton);
+        EXPECT_FALSE(model.isFinished());
+        EXPECT_TRUE(footer->startButton()->isVisible());
+        EXPECT_TRUE(window->wizard()->steps().first()->isEnabled());
+    }
+
+    std::array<std::unique_ptr<TmpfsMount>, 2> m_cards;
+    QString m_reason;
+};
+
+} // namespace
+
+TEST_F(IngestWindowRun, TwoCardsAreCopiedBackedUpAndReported)
+{
+    copyBothCards(true, "All copied, backed up and verified.");
+}
+
+TEST_F(IngestWindowRun, AProjectWithoutBackupNeverClaimsOne)
+{
+    copyBothCards(false, "All copied and verified.");
+}
+
+TEST_F(IngestWindowRun, ClosingDuringACopyAsksAndStopAndCloseKeepsWhatWasVerified)
+{
+    if (!plugCards(150))
+        GTEST_SKIP() << m_reason.toStdString();
+    auto window = openWindow(eventProject(false));
+    IngestModel &model = window->model();
+    QStringList asked;
+    int answer = 0; // "Keep Copying" first
+    window->alertRunner = [&](const Alert &alert) {
+        asked.append(alert.message);
+        EXPECT_EQ(alert.buttons, QStringList({"Keep Copying", "Stop and Close"}));
+        return answer;
+    };
+    bool keptOpen = false;
+    bool stopped = false;
+    QObject::connect(&model, &IngestModel::runningChanged, window.get(), [&] {
+        if (model.isRunning() && asked.isEmpty()) {
+            window->close();
+            keptOpen = window->isVisible();
+        }
+    });
+    QObject::connect(&model, &IngestModel::sourcesChanged, window.get(), [&] {
+        const auto &sources = model.sources();
+        const bool someVerified = std::any_of(sources.cbegin(), sources.cend(),
+                                              [](const IngestSource &s) { return s.progress && s.progress->copied > 0; });
+        if (model.isRunning() && someVerified && !stopped) {
+            stopped = true;
+            answer = 1;
+            window->close();
+        }
+    });
+    QTest::mouseClick(window->wizard()->footer()->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(finished(model));
+    EXPECT_EQ(asked, QStringList({"Copying is still running.", "Copying is still running."}));
+    EXPECT_TRUE(keptOpen);
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(window->isVisible());
+    int verified = 0;
+    for (const IngestSource &source : model.sources()) {
+        ASSERT_TRUE(source.progress);
+        verified += source.progress->copied;
+    }
+    EXPECT_GT(verified, 0);
+    EXPECT_EQ(filesBelow(model.project()->folder), verified) << "every verified copy stays, nothing half-copied";
+}

@@ -1,0 +1,188 @@
+#include "Korvelo/Shell/AppDelegate.h"
+
+#include "Korvelo/Common/Beep.h"
+#include "Korvelo/Common/CommandAction.h"
+#include "Korvelo/ContactSheet/Grid/GridView.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/Shell/MainMenu.h"
+#include "Korvelo/Shell/SimpleMenus.h"
+#include "Platform/Defaults.h"
+#include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
+#include "tests/support/Fixtures.h"
+
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The delegate's menu in front of a controller showing a sheet of real photos; items are
+// chosen as a mouse would choose them.
+class MenuCommands : public LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        delegate.buildMenu();
+        Beep::setListener([this] { ++beeps; });
+    }
+    void TearDown() override
+    {
+        Beep::setListener({});
+        Defaults::standard().remove(SimpleMenus::setting);
+        LibraryTest::TearDown();
+    }
+
+    void showSheet(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Fixtures::writeJpeg(folder(), QStringLiteral("IMG_%1.JPG").arg(i));
+        delegate.main().setLibrary(open());
+        delegate.main().grid()->reloadData();
+    }
+
+    // The item at a path of titles, from the bar's menu down.
+    QAction *item(const QStringList &path)
+    {
+        QMenu *menu = MainMenu::menu(*delegate.menuBar(), path.first());
+        for (const QString &title : path.mid(1)) {
+            QAction *found = nullptr;
+            for (QAction *action : menu ? menu->actions() : QList<QAction *>{})
+                if (action->text() == title)
+                    found = action;
+            if (!found || !found->menu())
+                return found;
+            menu = found->menu();
+        }
+        return nullptr;
+    }
+    void choose(const QStringList &path)
+    {
+        QAction *action = item(path);
+        ASSERT_TRUE(action) << path.join(QStringLiteral(" › ")).toStdString();
+        action->trigger();
+    }
+    const SheetFilter &filter() { return delegate.main().library()->filter(); }
+
+    AppDelegate delegate{{QStringLiteral("/usr/bin/korvelo")}};
+    int beeps = 0;
+};
+
+} // namespace
+
+// The Ratings and Color Classes items turn their filter on with the set their tag names.
+TEST_F(MenuCommands, ViewFiltersFollowTheItemsTags)
+{
+    showSheet(2);
+    struct Row
+    {
+        QStringList path;
+        QSet<int> stars;
+        QSet<int> classes;
+    };
+    const QList<Row> rows{
+        {{"View", "Ratings", "3 or more Stars"}, {3, 4, 5}, SheetFilter::everyClass()},
+        {{"View", "Ratings", "5 Stars only"}, {5}, SheetFilter::everyClass()},
+        {{"View", "Ratings", "All"}, SheetFilter::everyStar(), SheetFilter::everyClass()},
+        {{"View", "Color Classes", "None"}, SheetFilter::everyStar(), {0}},
+        {{"View", "Color Classes", "2 - Yellow"}, SheetFilter::everyStar(), {2}},
+        {{"View", "Color Classes", "All"}, SheetFilter::everyStar(), SheetFilter::everyClass()},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.path.last().toStdString());
+        choose(row.path);
+        EXPECT_TRUE(filter().starsOn);
+        EXPECT_EQ(filter().stars, row.stars);
+        EXPECT_EQ(filter().classes, row.classes);
+        choose({"View", "Ratings", "All"});
+        choose({"View", "Color Classes", "All"});
+    }
+    choose({"View", "Tagged"});
+    EXPECT_EQ(filter().view, SheetFilter::View::tagged);
+    EXPECT_EQ(delegate.main().numberOfItems(), 0);
+}
+
+// Paste Files without a sheet says where to paste; Ingest From Selection without a
+// selection beeps and opens nothing; tab cycling needs two tabs.
+TEST_F(MenuCommands, CommandsWithoutWhatTheyNeedSaySo)
+{
+    int ingests = 0;
+    delegate.showIngest = [&](const QStringList &) { ++ingests; };
+    showSheet(2);
+    choose({"File", "Ingest From Selection..."});
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(ingests, 0);
+    delegate.main().setLibrary(nullptr);
+    beeps = 0;
+
+    choose({"Edit", "Paste Files"});
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(delegate.main().banner().text.trimmed(), QStringLiteral("Open the folder to paste into first."));
+    delegate.main().newTab();
+    choose({"Window", "Select Next Tab"});
+    EXPECT_EQ(delegate.main().currentTab, 0);
+}
+
+// Ingest From Selection hands the selected photos, in sheet order, to the ingest window
+// it opens.
+TEST_F(MenuCommands, IngestFromSelectionHandsOverTheSelectedPhotos)
+{
+    showSheet(3);
+    QStringList added;
+    bool opened = false;
+    delegate.showIngest = [&](const QStringList &sources) { opened = sources.isEmpty(); };
+    delegate.addSelectionToIngest = [&](const QStringList &files) { added = files; };
+    delegate.main().grid()->setSelection({2, 0});
+    choose({"File", "Ingest From Selection..."});
+    EXPECT_TRUE(opened);
+    const QList<Photo> &photos = delegate.main().library()->photos();
+    EXPECT_EQ(added, QStringList({photos.at(0).url(), photos.at(2).url()}));
+}
+
+// View › Simple Menus turns the mode over, stores it, and the menu follows at once.
+TEST_F(MenuCommands, SimpleMenusToggleStoresTheModeAndTrimsTheMenu)
+{
+    QAction *tools = MainMenu::menu(*delegate.menuBar(), QStringLiteral("Tools"))->menuAction();
+    choose({"View", "Simple Menus"});
+    EXPECT_EQ(Defaults::standard().boolValue(SimpleMenus::setting), true);
+    EXPECT_FALSE(tools->isVisible());
+    choose({"View", "Simple Menus"});
+    EXPECT_EQ(Defaults::standard().boolValue(SimpleMenus::setting), false);
+    EXPECT_TRUE(tools->isVisible());
+}
+
+// While the loupe has the keys, Deselect All leaves the sheet's selection and Close goes
+// back to the sheet instead of closing the tab; back in the sheet Deselect All empties it.
+TEST_F(MenuCommands, TheLoupeKeepsTheSelectionAndCloseReturnsToTheSheet)
+{
+    showSheet(3);
+    delegate.main().newTab();
+    delegate.main().open({folder()}, false, false, false, false);
+    GridView *grid = delegate.main().grid();
+    grid->setSelection({0, 1});
+    delegate.main().showLoupe(0);
+    ASSERT_EQ(delegate.main().mode(), MainController::Mode::loupe);
+    ASSERT_TRUE(delegate.main().previewKey());
+
+    choose({"Edit", "Deselect All"});
+    EXPECT_EQ(grid->selectedItems(), QList<int>({0, 1}));
+    choose({"File", "Close Contact Sheet Tab"});
+    EXPECT_EQ(delegate.main().mode(), MainController::Mode::grid);
+    EXPECT_EQ(delegate.main().tabs.size(), 1);
+
+    choose({"Edit", "Deselect All"});
+    EXPECT_TRUE(grid->selectedItems().isEmpty());
+}
+
+// The loupe's right-click menu speaks for its one photo, whatever the sheet has selected.
+TEST_F(MenuCommands, TheLoupesMenuCountsOnePhoto)
+{
+    EXPECT_FALSE(delegate.main().loupeMenu()) << "no sheet, no photo";
+    showSheet(3);
+    delegate.main().grid()->setSelection({0, 1, 2});
+    delegate.main().showLoupe(1);
+    const std::unique_ptr<QMenu> menu(delegate.main().loupeMenu());
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("1 photo"));
+}
