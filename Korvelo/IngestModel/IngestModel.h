@@ -184,6 +184,9 @@ public:
     void addSource(const QString &url, bool isVolume, const std::optional<QSet<QString>> &only);
     // One source per folder of the files, each limited to its files.
     void addSelection(const QStringList &urls);
+    // Takes the ticked folders out of the list, keeping the order of the rest; a folder a
+    // run has reached stays. Replans.
+    void removeChosenFolders();
     // Brings the card sources in line with the mounted drives; the drives are examined on a
     // worker, so a slow drive never holds the window.
     void refreshVolumes();

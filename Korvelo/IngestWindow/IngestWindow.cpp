@@ -4,12 +4,14 @@
 #include "Korvelo/IngestWindow/IngestModeSwitch.h"
 #include "Korvelo/IngestWindow/IngestWizardView.h"
 #include "Korvelo/IngestWindow/NewProjectSheet.h"
+#include "Korvelo/IngestWindow/PMIngestView.h"
 #include "KorveloCore/Ingest/IngestRun.h"
 #include "Platform/Defaults.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -56,21 +58,32 @@ void IngestWindow::showLayout()
     if (m_shownMode == project)
         return;
     m_shownMode = project;
-    delete m_layout;
+    // The switch that asked for the change may still be in its click handler: the old
+    // layout goes once control is back in the event loop.
+    if (m_layout) {
+        m_layout->hide();
+        layout()->removeWidget(m_layout);
+        m_layout->deleteLater();
+    }
     m_wizard = nullptr;
     m_plainSwitch = nullptr;
+    m_plainView = nullptr;
     if (project) {
         m_wizard = new IngestWizardView(*m_model);
         m_layout = m_wizard;
         resize(std::max(width(), 1360), std::max(height(), fitHeight()));
     } else {
-        // The folder ingest layout arrives with its own window work; until then the plain
-        // mode offers the way back to a project.
-        m_layout = new QWidget;
-        auto *plain = new QVBoxLayout(m_layout);
-        m_plainSwitch = new IngestModeSwitch(*m_model);
-        connect(m_plainSwitch, &IngestModeSwitch::newProjectWanted, this, [this] { NewProjectSheet::open(this, *m_model); });
-        plain->addWidget(m_plainSwitch, 0, Qt::AlignHCenter | Qt::AlignTop);
+        m_plainView = new PMIngestView(*m_model);
+        m_plainSwitch = m_plainView->modeSwitch();
+        // The layout keeps its fixed width; on a screen too small for it, it scrolls.
+        auto *scroll = new QScrollArea;
+        scroll->setWidget(m_plainView);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        m_layout = scroll;
+        connect(m_plainView, &PMIngestView::newProjectWanted, this, [this] { NewProjectSheet::open(this, *m_model); });
+        connect(m_plainView, &PMIngestView::closeWanted, this, &QWidget::close);
     }
     layout()->addWidget(m_layout);
     fit();
