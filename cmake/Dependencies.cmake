@@ -2,6 +2,8 @@
 # CMakeLists only names the targets it uses.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network DBus Concurrent PrintSupport Svg Multimedia MultimediaWidgets)
 find_package(OpenSSL 3 REQUIRED)
+# Passwords live in the desktop's keyring (Secret Service through libsecret, loaded at run time).
+find_package(Qt6Keychain REQUIRED)
 find_package(PkgConfig REQUIRED)
 
 pkg_check_modules(EXIV2 REQUIRED IMPORTED_TARGET exiv2)

@@ -11,6 +11,8 @@ packages=(
   qt6-image-formats-plugins
   # the icon theme the bars draw their symbols from when the desktop names none
   adwaita-icon-theme
+  # the sounds of the chime and of files going to the Trash
+  sound-theme-freedesktop
   # image and metadata libraries
   libexiv2-dev libraw-dev libturbojpeg0-dev libjpeg62-turbo-dev libheif-dev libtiff-dev
   libwebp-dev liblcms2-dev libopencv-dev
@@ -25,8 +27,14 @@ packages=(
   # "Search this computer": the desktop search index's query library, and Tracker's own
   # tools, whose endpoint the tests start over a private database
   libtracker-sparql-3.0-dev tracker
+  # passwords in the desktop's keyring (qtkeychain loads libsecret when it runs)
+  qtkeychain-qt6-dev libsecret-1-0
+  # the hang log's stack samples of the running program
+  gdb elfutils
   # tests and benchmarks: independent readers, a display, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth dbus-daemon libglib2.0-bin
+  # a Secret Service of its own for the keyring tests
+  gnome-keyring
   exiv2 libimage-exiftool-perl ffmpeg libjpeg-turbo-progs libtiff-tools libheif-examples attr python3
   # the desktop suites read the running program as assistive technology does and click
   # in it as a user

@@ -30,6 +30,15 @@ IngestModel::IngestModel(const QStringList &extraSources, QObject *parent)
     m_liveTimer.setSingleShot(true);
     m_liveTimer.setInterval(liveSettleMs);
     connect(&m_liveTimer, &QTimer::timeout, this, &IngestModel::liveSettled);
+    m_prepTimer.setInterval(500);
+    connect(&m_prepTimer, &QTimer::timeout, this, [this] {
+        std::optional<Preparing> progress;
+        if (m_preparer) {
+            const auto [done, total] = m_preparer->progress();
+            progress = Preparing{done, total};
+        }
+        assign(m_preparing, progress, &IngestModel::preparingChanged);
+    });
     loadOptions();
     if (const auto limit = limitFromEnvironment())
         testLimit = limit;

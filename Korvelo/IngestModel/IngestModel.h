@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Korvelo/IngestModel/ClockSearch.h"
+#include "Korvelo/IngestModel/IngestServices.h"
 #include "Korvelo/IngestModel/IngestSettingsBuilder.h"
 #include "Korvelo/IngestModel/IngestSource.h"
 #include "Korvelo/IngestModel/Replanning.h"
+#include "KorveloCore/Ingest/CopiesTemplate.h"
 #include "KorveloCore/Ingest/IngestLedger.h"
 #include "KorveloCore/Ingest/IngestSettings.h"
 #include "KorveloCore/Ingest/SourcePlan.h"
@@ -29,6 +31,7 @@
 class BackupHold;
 class FileEvents;
 class IngestRun;
+class SidecarMarks;
 
 // The state behind one ingest window, before and apart from any window: the sources to copy
 // from (cards that join when inserted, folders, files chosen on a contact sheet), the
@@ -630,13 +633,28 @@ public:
         Batches batches;
         WeddingCards weddingCards;
     };
-    // The copies a run has verified so far, filled on its copy threads.
+    // What a run's copy threads hand back, under `lock`: the copies the template is
+    // applied to afterwards, their planned sequence texts, and the sidecar writes that
+    // failed.
     struct Copied
     {
         std::mutex lock;
-        QStringList urls;             // primary copies
-        QMap<QString, QString> seqn;  // primary copy → its sequence text
+        QList<CopiesTemplate::Copy> files; // every verified copy, in each destination
+        QMap<QString, QString> seqn;       // planned name → its sequence text
+        QStringList starProblems;          // "IMG_0001.CR3: sidecar has no stars"
     };
+    // Stack preparation progress: files prepared, files handed over.
+    struct Preparing
+    {
+        int done = 0;
+        int total = 0;
+        friend bool operator==(const Preparing &, const Preparing &) = default;
+    };
+    // Opens folders in the main window's contact sheet, with their subfolders when asked.
+    using OpenInKorvelo = std::function<void(const QStringList &folders, bool recursive)>;
+    // Installed by the ingest window: closes it, and brings it back to the front.
+    static std::function<void()> closeWindow;
+    static std::function<void()> bringToFront;
     // Posted at the end of every run; "folders" lists the folders it copied into.
     static inline const QString ingested = QStringLiteral("Korvelo.ingested");
     // Live Ingest waits this long after the last change before it reads the folders again.
@@ -677,6 +695,34 @@ public:
     void stopLive();
     void updateLiveStatus();
 
+    // ---- While and after a run -----------------------------------------------------------
+    // Each card's copy failures, then its backup failures, card by card.
+    QStringList failures() const;
+    QList<IngestSource> removedCards() const;
+    // Something is not finished: failures, a card taken out or stopped, backups waiting.
+    bool incomplete() const;
+    // What is not finished, in sentences; none when all is.
+    std::optional<QString> problemText() const;
+    const std::optional<Preparing> &preparing() const { return m_preparing; }
+    std::optional<QString> preparingText() const;
+    // The backup folder's drive by name, or the one remembered for it while unplugged;
+    // "The backup drive" on the system disk or without a backup folder.
+    QString backupDriveName() const;
+    // The same from given cards and, for the waiting backups, the backup drive's name.
+    static QStringList failures(const Sources &sources);
+    static bool incomplete(const Sources &sources);
+    static std::optional<QString> problemText(const Sources &sources, const QString &backupDrive);
+    static std::optional<QString> preparingText(const std::optional<Preparing> &preparing);
+    // The sidecar writes of the last run that failed, in one paragraph.
+    const MaybeText &starWarning() const { return m_starWarning; }
+    const QStringList &videoReportsWritten() const { return m_videoReportsWritten; }
+    bool isTemplateRunning() const { return m_templateRunning; }
+    // Unmounts and ejects a card; a refusal is shown in an alert and the card stays.
+    void eject(const IngestSource &source);
+    void openCopied();
+    void openInKorvelo();
+    void setOnOpenInKorvelo(OpenInKorvelo open) { m_onOpenInKorvelo = std::move(open); }
+
 signals:
     void leftOnCardsChanged();
     void journalWarningChanged();
@@ -685,6 +731,11 @@ signals:
     void liveSettling();
     // Live Ingest began a round: the folders are read again and ingested.
     void liveRoundStarted();
+    void starWarningChanged();
+    void preparingChanged();
+    void videoReportsWrittenChanged();
+    // A card was ejected, or refused to be (`refusal` says why).
+    void ejectEnded(const QString &url, const std::optional<QString> &refusal);
 
 private:
     // What the end of a run needs of its start.
@@ -696,6 +747,7 @@ private:
         int newFiles = 0;
         QMap<QString, QString> unfinished;
         Sources chosen;
+        bool applyTemplate = false;
     };
     void startRun();
     bool claimSequence(const IngestSettings &settings);
@@ -705,21 +757,32 @@ private:
     void recordBatches(const QMap<QString, QString> &unfinished) const;
     void recordNotes() const;
     void takeProgress(const Sources &chosen, int card, const SourceProgress &progress);
+    void showCardDone(const IngestSource &source, const SourceProgress &progress);
+    std::shared_ptr<SidecarMarks> sidecarMarks(const IngestSettings &settings, const Sources &chosen) const;
+    void installCopyCallbacks(IngestRun &run, const RunStart &start);
+    void startPreparing(IngestRun &run, const RunStart &start);
+    bool templateWanted() const;
+    void ejected(const QString &url, const std::optional<QString> &refusal);
     void finishRun(const RunStart &start, const std::optional<QString> &log);
-    bool runIncomplete() const;
     bool runComplete(const RunStart &start) const;
     void forgetBatches(const QMap<QString, QString> &unfinished) const;
     void postIngested(const RunStart &start);
     void advanceFolderSequence(const IngestSettings &settings);
     void noteJournalFailures();
-    // Left for the end of a run still to come: video reports, stack threads and the
-    // metadata template; star warnings; the chime and ejecting; opening copies and
-    // contact sheets; the measured speed, the project's record and the people scan.
-    void finishCopies(const RunStart &) {}
-    void noteStarProblems() {}
-    void announceEnd(const RunStart &) {}
-    void openAfterRun(const RunStart &) {}
-    void recordRun(const RunStart &) {}
+    // The end of a run: video reports, stack threads and the metadata template; sidecar
+    // problems; the chime and ejecting; opening copies and contact sheets; the measured
+    // speed, the project's record and the people scan.
+    void finishCopies(const RunStart &start);
+    void writeVideoReports(const RunStart &start);
+    void applyTemplateToCopies();
+    void noteStarProblems();
+    void announceEnd();
+    void openAfterRun();
+    void afterTemplate(const std::function<void()> &action);
+    void recordRun();
+    void recordSpeed() const;
+    void markProjectIngested();
+    void scanPeople();
     bool counts(const PlannedCopy &copy) const;
     QStringList ownFolderRoots() const;
     void startLive();
@@ -730,6 +793,16 @@ private:
 
     std::shared_ptr<IngestRun> m_run;
     std::shared_ptr<Copied> m_copied = std::make_shared<Copied>();
+    std::shared_ptr<SidecarMarks> m_marks;
+    IngestServices m_services = IngestServices::current();
+    std::shared_ptr<IngestServices::StackPreparation> m_preparer;
+    QTimer m_prepTimer;
+    std::optional<Preparing> m_preparing;
+    MaybeText m_starWarning;
+    QStringList m_videoReportsWritten;
+    bool m_templateRunning = false;
+    QList<std::function<void()>> m_afterTemplate;
+    OpenInKorvelo m_onOpenInKorvelo;
     LeftOnCards m_leftOnCards;
     QStringList m_lastCopiedFolders;
     bool m_nothingToCull = false;

@@ -5,11 +5,38 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 
 #include "Korvelo/IngestModel/BackupHold.h"
+#include "Korvelo/IngestModel/CardDoneNotice.h"
+#include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/IngestRun.h"
+#include "KorveloCore/Ingest/SidecarMarks.h"
+#include "KorveloCore/Metadata/IPTC.h"
 #include "Platform/Defaults.h"
 
+#include <QFileInfo>
 #include <QPointer>
+#include <QThread>
+
+namespace {
+
+bool isRaw(const QString &name)
+{
+    return FileKinds::rawExtensions().contains(QFileInfo(name).suffix().toLower());
+}
+
+// The stack preparation takes RAW files, and JPEG-like files without a RAW partner.
+bool stackWanted(const QString &name, const QSet<QString> &rawStems)
+{
+    static const QSet<QString> jpegLike{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("heic"),
+                                        QStringLiteral("hif")};
+    const QFileInfo info(name);
+    if (isRaw(name))
+        return true;
+    return jpegLike.contains(info.suffix().toLower())
+        && !rawStems.contains((info.path() + QLatin1Char('/') + info.completeBaseName()).toLower());
+}
+
+} // namespace
 
 void IngestModel::startRun()
 {
@@ -29,7 +56,8 @@ void IngestModel::startRun()
             // The rolls are numbered again at the next ingest; the copies need nothing of it.
         }
     }
-    RunStart start{settings, m_plans, QDateTime::currentDateTime(), newFiles(), unfinishedMap(), chosen()};
+    RunStart start{settings, m_plans, QDateTime::currentDateTime(), newFiles(), unfinishedMap(), chosen(),
+                   templateWanted()};
     m_lastCopiedFolders = projectMode() ? copiedFolders(settings) : QStringList();
     m_nothingToCull = projectMode() && m_lastCopiedFolders.isEmpty() && start.newFiles > 0;
     assign(m_leftOnCards, computeLeftOnCards(start.chosen), &IngestModel::leftOnCardsChanged);
@@ -44,15 +72,7 @@ void IngestModel::startRun()
         if (self)
             self->takeProgress(chosen, card, progress);
     };
-    m_copied = std::make_shared<Copied>();
-    run->onVerifiedCopies = [copied = m_copied](const PlannedCopy &copy, const QStringList &targets) {
-        if (targets.isEmpty())
-            return;
-        const std::lock_guard guard(copied->lock);
-        copied->urls.append(targets.first());
-        if (copy.seqn)
-            copied->seqn.insert(targets.first(), *copy.seqn);
-    };
+    installCopyCallbacks(*run, start);
     // The hold ends with the run, whether or not the window is still there to hear of it.
     run->onFinished = [self, hold, start](const std::optional<QString> &log) {
         if (hold)
@@ -60,8 +80,7 @@ void IngestModel::startRun()
         if (self)
             self->finishRun(start, log);
     };
-    // Preparing stacks while copying is not built yet: with prepareStacks on, nothing more
-    // starts here.
+    startPreparing(*run, start);
 
     m_run = run;
     m_shownRun = ShownRun{m_tree, start.newFiles, m_batches, m_weddingCards};
@@ -71,6 +90,87 @@ void IngestModel::startRun()
         source.progress.reset();
     emit sourcesChanged();
     run->start();
+    if (!projectMode() && m_pmContactSheets == ContactSheets::during)
+        QTimer::singleShot(3000, this, [this] {
+            // What is copied so far shows while the rest comes in.
+            if (m_running)
+                openInKorvelo();
+        });
+}
+
+bool IngestModel::templateWanted() const
+{
+    return (projectMode() ? projectApplyTemplate() : m_applyTemplate) && !ingestTemplate().isEmpty();
+}
+
+std::shared_ptr<SidecarMarks> IngestModel::sidecarMarks(const IngestSettings &settings, const Sources &chosen) const
+{
+    SidecarMarks::Run marks;
+    for (const IngestSource &source : chosen) {
+        const QList<SourceFile> recorded = source.files.value_or(QList<SourceFile>());
+        const QList<SourceFile> corrected = correctedFiles(source);
+        for (int i = 0; i < recorded.size(); ++i) {
+            if (corrected[i].captureDate != recorded[i].captureDate)
+                marks.clockFixes.insert(recorded[i].url, corrected[i].captureDate);
+            if (isRaw(recorded[i].url))
+                marks.rawBases.insert(SidecarMarks::rawBase(recorded[i].url));
+        }
+    }
+    marks.primary = settings.primary;
+    marks.backup = settings.backup;
+    marks.queue = BackupQueue::shared();
+    marks.ledger = m_ledger;
+    return std::make_shared<SidecarMarks>(std::move(marks));
+}
+
+// The copy threads hold no model: what they learn goes into shared lists the end reads.
+void IngestModel::installCopyCallbacks(IngestRun &run, const RunStart &start)
+{
+    m_copied = std::make_shared<Copied>();
+    m_marks = sidecarMarks(start.settings, start.chosen);
+    run.onVerifiedCopies = [copied = m_copied, marks = m_marks, templated = start.applyTemplate](
+                               const PlannedCopy &copy, const QStringList &targets) {
+        const std::optional<QString> problem = marks->mark(copy, targets);
+        const bool forTemplate =
+            templated && !targets.isEmpty() && (isRaw(copy.name) || IPTC::embedsMetadata(copy.name));
+        if (!problem && !forTemplate)
+            return;
+        const std::lock_guard guard(copied->lock);
+        if (problem)
+            copied->starProblems.append(*problem);
+        if (!forTemplate)
+            return;
+        for (const QString &target : targets)
+            copied->files.append({target, copy.name});
+        if (copy.seqn)
+            copied->seqn.insert(copy.name, *copy.seqn);
+    };
+}
+
+void IngestModel::startPreparing(IngestRun &run, const RunStart &start)
+{
+    m_preparer.reset();
+    if (!m_prepareStacks)
+        return;
+    const int processors = QThread::idealThreadCount();
+    const bool faces = projectMode() && Defaults::standard().boolValue(QStringLiteral("peopleAfterIngest")).value_or(true)
+        && Defaults::standard().boolValue(QStringLiteral("peopleDuringIngest")).value_or(false);
+    m_preparer = m_services.stackPreparer(processors > 7 ? processors / 4 : 2, faces);
+    if (!m_preparer)
+        return;
+    QSet<QString> rawStems;
+    for (const SourcePlan &plan : start.plans)
+        for (const PlannedCopy &copy : plan.copies)
+            if (isRaw(copy.name)) {
+                const QFileInfo info(copy.name);
+                rawStems.insert((info.path() + QLatin1Char('/') + info.completeBaseName()).toLower());
+            }
+    run.onVerified = [preparer = m_preparer, rawStems](const PlannedCopy &copy, const QString &primary) {
+        if (stackWanted(copy.name, rawStems))
+            preparer->add(primary);
+    };
+    assign(m_preparing, std::optional<Preparing>(Preparing{}), &IngestModel::preparingChanged);
+    m_prepTimer.start();
 }
 
 bool IngestModel::claimSequence(const IngestSettings &settings)
@@ -160,6 +260,31 @@ void IngestModel::takeProgress(const Sources &chosen, int card, const SourceProg
     const int index = indexOf(chosen[card].url);
     if (index < 0)
         return;
+    using State = SourceProgress::State;
+    const std::optional<State> previous =
+        m_sources[index].progress ? std::optional<State>(m_sources[index].progress->state) : std::nullopt;
     m_sources[index].progress = progress;
     emit sourcesChanged();
+    const IngestSource &source = m_sources[index];
+    if (!source.isVolume)
+        return;
+    // A card with a backup is ejected once that backup is done; one without, at the end.
+    if (previous == State::backingUp && progress.state == State::done && m_ejectWhenDone && !source.ejected)
+        eject(source);
+    const bool wasChecked = previous == State::backingUp || previous == State::done;
+    if (!wasChecked && (progress.state == State::backingUp || progress.state == State::done))
+        showCardDone(source, progress);
+}
+
+void IngestModel::showCardDone(const IngestSource &source, const SourceProgress &progress)
+{
+    const QPointer<IngestModel> self(this);
+    CardDoneNotice::show(QFileInfo(source.url).fileName(), progress.copied, source.ejected,
+                         progress.state == SourceProgress::State::backingUp, [self, url = source.url] {
+                             if (!self)
+                                 return;
+                             const int index = self->indexOf(url);
+                             if (index >= 0 && !self->m_sources[index].ejected)
+                                 self->eject(self->m_sources[index]);
+                         });
 }

@@ -1,14 +1,26 @@
 // The end of a run, on the main thread, while the window still exists (the backup hold was
-// given back before this, window or not): the project's own folders, the model back to
-// finished, a fresh plan, the batches of a complete run struck off, the news posted, the
-// folder sequence moved on and Live Ingest carried on.
+// given back before this, window or not), in this order: the background work that follows
+// the copy, the project's own folders, the sidecar report, the model back to finished, a
+// fresh plan, the batches of a complete run struck off, the chime and ejecting, the news
+// posted, the folder sequence moved on, the copies opened, Live Ingest carried on, and the
+// speed, the project's record and the people scan.
 #include "Korvelo/IngestModel/IngestModel.h"
 
+#include "Korvelo/Common/Chime.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/IngestLogging.h"
 #include "KorveloCore/Ingest/IngestPlanner.h"
+#include "KorveloCore/Ingest/IngestRun.h"
 #include "KorveloCore/Ingest/PMFolders.h"
+#include "KorveloCore/Ingest/SidecarMarks.h"
+#include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Defaults.h"
+#include "Platform/MainThread.h"
 #include "Platform/Notifications.h"
+
+#include <QPointer>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -20,23 +32,205 @@ void IngestModel::finishRun(const RunStart &start, const std::optional<QString> 
     noteJournalFailures();
     assign(m_logURL, log.value_or(QString()), &IngestModel::logURLChanged);
     setRunState(false, true);
+    setCopyAll(false);
     replan();
     if (runComplete(start))
         forgetBatches(start.unfinished);
-    announceEnd(start);
+    announceEnd();
     postIngested(start);
-    openAfterRun(start);
-    if (!runIncomplete())
+    if (!incomplete())
         advanceFolderSequence(start.settings);
+    openAfterRun();
     liveRunEnded();
-    recordRun(start);
+    recordRun();
 }
 
-bool IngestModel::runIncomplete() const
+void IngestModel::finishCopies(const RunStart &start)
 {
-    return std::any_of(m_sources.cbegin(), m_sources.cend(), [](const IngestSource &source) {
-        const auto &p = source.progress;
-        return p && (p->removed || p->stopped || !p->failures.isEmpty());
+    writeVideoReports(start);
+    if (m_preparer) {
+        const int processors = QThread::idealThreadCount();
+        m_preparer->speedUp(processors <= 3 ? 2 : processors < 16 ? processors / 2 : 8);
+    }
+    if (start.applyTemplate)
+        applyTemplateToCopies();
+}
+
+void IngestModel::writeVideoReports(const RunStart &start)
+{
+    if (!m_run)
+        return;
+    const QHash<QString, quint64> hashes = m_run->xxh64Snapshot();
+    if (hashes.isEmpty())
+        return;
+    QThreadPool::globalInstance()->start([self = QPointer<IngestModel>(this), write = m_services.videoReports,
+                                          plans = start.plans, hashes, settings = start.settings,
+                                          started = start.started] {
+        const IngestServices::VideoReport report = write(plans, hashes, settings.primary, settings.backup, started);
+        MainThread::post([self, written = report.written] {
+            if (self)
+                self->assign(self->m_videoReportsWritten, written, &IngestModel::videoReportsWrittenChanged);
+        });
+    });
+}
+
+// Fresh sequence numbers are taken here, on the main thread and in one step, before the
+// work starts; nothing is stored back afterwards, so numbers a rename or another ingest
+// takes meanwhile are never handed out twice.
+void IngestModel::applyTemplateToCopies()
+{
+    QList<CopiesTemplate::Copy> files;
+    QMap<QString, QString> seqn;
+    {
+        const std::lock_guard guard(m_copied->lock);
+        files = m_copied->files;
+        seqn = m_copied->seqn;
+    }
+    if (files.isEmpty())
+        return;
+    m_templateRunning = true;
+    const MetadataTemplate metadata = ingestTemplate();
+    assign(m_templating, MaybeText(QStringLiteral("Applying template to %1 files").arg(files.size())),
+           &IngestModel::templatingChanged);
+    const QList<CopiesTemplate::Numbered> numbered = CopiesTemplate::number(files, seqn, metadata.usesSequence());
+    QThreadPool::globalInstance()->start([self = QPointer<IngestModel>(this), metadata, numbered] {
+        const QStringList failures = CopiesTemplate::apply(metadata, numbered);
+        MainThread::post([self, failures] {
+            if (!self)
+                return;
+            self->assign(self->m_templating, CopiesTemplate::failureSummary(failures), &IngestModel::templatingChanged);
+            self->m_templateRunning = false;
+            for (const std::function<void()> &action : std::exchange(self->m_afterTemplate, {}))
+                action();
+        });
+    });
+}
+
+void IngestModel::afterTemplate(const std::function<void()> &action)
+{
+    if (m_templateRunning)
+        m_afterTemplate.append(action);
+    else
+        action();
+}
+
+void IngestModel::noteStarProblems()
+{
+    QStringList problems;
+    {
+        const std::lock_guard guard(m_copied->lock);
+        problems.swap(m_copied->starProblems);
+    }
+    MaybeText warning;
+    if (!problems.isEmpty()) {
+        warning = QString::number(problems.size()) + QStringLiteral(" photo")
+            + (problems.size() == 1 ? QStringLiteral("'s") : QStringLiteral("s'"))
+            + QStringLiteral(" camera stars, lock or clock fix didn't reach the sidecar: ")
+            + problems.mid(0, 3).join(QStringLiteral("; ")) + (problems.size() > 3 ? QStringLiteral("…") : QString())
+            + QStringLiteral(". The stars are still in the RAW files.");
+        qCWarning(lcIngest).noquote() << QStringLiteral("Korvelo ingest: %1").arg(*warning);
+    }
+    assign(m_starWarning, warning, &IngestModel::starWarningChanged);
+}
+
+void IngestModel::announceEnd()
+{
+    Chime::play(incomplete() ? Chime::basso : Chime::glass);
+    if (!m_ejectWhenDone)
+        return;
+    for (const IngestSource &source : Sources(m_sources))
+        if (source.isVolume && !source.ejected && source.progress
+            && source.progress->state == SourceProgress::State::done)
+            eject(source);
+}
+
+void IngestModel::openAfterRun()
+{
+    if (projectMode()) {
+        const bool copiedAny = std::any_of(m_sources.cbegin(), m_sources.cend(), [](const IngestSource &source) {
+            return source.progress && source.progress->filesDone >= 1;
+        });
+        if (copiedAny && m_openCopiedWhenDone)
+            afterTemplate([self = QPointer<IngestModel>(this)] {
+                if (self)
+                    self->openCopied();
+            });
+        return;
+    }
+    if (m_liveRound)
+        return;
+    if (m_pmContactSheets == ContactSheets::after && !incomplete())
+        afterTemplate([self = QPointer<IngestModel>(this)] {
+            if (self)
+                self->openInKorvelo();
+        });
+    else if (m_pmContactSheets == ContactSheets::during)
+        openInKorvelo();
+}
+
+void IngestModel::recordRun()
+{
+    recordSpeed();
+    markProjectIngested();
+    scanPeople();
+}
+
+void IngestModel::recordSpeed() const
+{
+    qint64 bytes = 0;
+    std::optional<QDateTime> start;
+    std::optional<QDateTime> end;
+    for (const IngestSource &source : m_sources) {
+        if (!source.progress || source.progress->bytesDone <= 0)
+            continue;
+        const SourceProgress &progress = *source.progress;
+        bytes += progress.bytesDone;
+        if (progress.started && (!start || *progress.started < *start))
+            start = progress.started;
+        if (progress.finished && (!end || *progress.finished > *end))
+            end = progress.finished;
+    }
+    // Half a gigabyte at least: a short copy mostly measures the start and the cache.
+    if (!start || !end || *end <= *start || bytes <= 500'000'000)
+        return;
+    const double seconds = double(start->msecsTo(*end)) / 1000.0;
+    Defaults::standard().setValue(speedKey, double(bytes) / 1'000'000.0 / seconds);
+}
+
+void IngestModel::markProjectIngested()
+{
+    if (!projectMode() || incomplete() || !m_project || m_project->ingested)
+        return;
+    Project project = *m_project;
+    project.ingested = true;
+    try {
+        ProjectStore::update(project);
+    } catch (const Project::Failure &failure) {
+        // Left unmarked: the next complete ingest tries again.
+        qCWarning(lcIngest) << "The project could not be marked ingested:" << failure.what();
+        return;
+    }
+    setProject(project);
+}
+
+void IngestModel::scanPeople()
+{
+    const bool scan = projectMode() && m_project
+        && Defaults::standard().boolValue(QStringLiteral("peopleAfterIngest")).value_or(true);
+    const bool facesDuring = m_preparer && m_preparer->collectsFaces();
+    if (scan && !facesDuring)
+        m_services.peopleScan(*m_project);
+    if (!m_preparer)
+        return;
+    const std::optional<Project> project = scan ? m_project : std::nullopt;
+    m_preparer->finish([self = QPointer<IngestModel>(this), scanAfter = facesDuring && scan, project] {
+        if (!self)
+            return;
+        self->m_prepTimer.stop();
+        self->m_preparer.reset();
+        self->assign(self->m_preparing, std::optional<Preparing>(), &IngestModel::preparingChanged);
+        if (scanAfter)
+            self->m_services.peopleScan(*project);
     });
 }
 
@@ -46,7 +240,7 @@ bool IngestModel::runComplete(const RunStart &start) const
     for (const IngestSource &source : m_sources)
         if (source.progress)
             copied += source.progress->copied;
-    return !runIncomplete() && copied >= start.newFiles;
+    return !incomplete() && copied >= start.newFiles;
 }
 
 void IngestModel::forgetBatches(const QMap<QString, QString> &unfinished) const
@@ -78,10 +272,25 @@ void IngestModel::advanceFolderSequence(const IngestSettings &settings)
     setPmFolderSequence(PMFolders::advanceSequence(m_pmFolderSequence, by));
 }
 
+namespace {
+
+QString journalWarningText(const QString &error)
+{
+    return QStringLiteral("Some backups could not be added to the backup list and will be lost if Korvelo quits "
+                          "before they are copied. ")
+        + error;
+}
+
+} // namespace
+
 void IngestModel::noteJournalFailures()
 {
     // The run lists a backup the journal refused among its card's backup failures, with
     // the journal's own error, which names the journal.
+    if (const std::optional<QString> sidecars = m_marks ? m_marks->journalFailure() : std::nullopt) {
+        assign(m_journalWarning, MaybeText(journalWarningText(*sidecars)), &IngestModel::journalWarningChanged);
+        return;
+    }
     const QString journal = BackupQueue::shared()->url();
     if (journal.isEmpty())
         return;
@@ -92,11 +301,7 @@ void IngestModel::noteJournalFailures()
             if (!failure.contains(journal))
                 continue;
             const QString error = failure.mid(failure.indexOf(QStringLiteral(": ")) + 2);
-            assign(m_journalWarning,
-                   MaybeText(QStringLiteral("Some backups could not be added to the backup list and will be lost if "
-                                            "Korvelo quits before they are copied. ")
-                             + error),
-                   &IngestModel::journalWarningChanged);
+            assign(m_journalWarning, MaybeText(journalWarningText(error)), &IngestModel::journalWarningChanged);
             return;
         }
     }

@@ -83,16 +83,6 @@ QList<Line> FooterText::lines(const Facts &facts)
     return lines;
 }
 
-bool FooterText::incomplete(const IngestModel::Sources &sources)
-{
-    return std::any_of(sources.cbegin(), sources.cend(), [](const IngestSource &source) {
-        const auto &progress = source.progress;
-        return progress
-            && (!progress->failures.isEmpty() || !progress->backupFailures.isEmpty() || progress->removed
-                || progress->stopped || progress->backupWaiting > 0);
-    });
-}
-
 QString FooterText::summary(int newFiles, qint64 newBytes, double speed, const std::optional<Project> &project)
 {
     if (!project)

@@ -40,10 +40,6 @@ struct Line
 
 QList<Line> lines(const Facts &facts);
 
-// Whether the run left anything undone: a failed copy or backup, a card taken out or
-// stopped, backups waiting for their drive.
-bool incomplete(const IngestModel::Sources &sources);
-
 // "Copying 1,204 files (48.3 GB) into 2025-05-10 Expo and the backup. About 7 minutes.";
 // empty without a project. `speed` in megabytes a second.
 QString summary(int newFiles, qint64 newBytes, double speed, const std::optional<Project> &project);

@@ -65,8 +65,8 @@ IngestFooter::IngestFooter(IngestModel &model, QWidget *parent) : QWidget(parent
         layout->addWidget(each);
 
     connect(m_log, &QPushButton::clicked, this, [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_model.logURL())); });
-    connect(m_openCopied, &QPushButton::clicked, this, &IngestFooter::openCopiedWanted);
-    connect(m_openProject, &QPushButton::clicked, this, &IngestFooter::openProjectWanted);
+    connect(m_openCopied, &QPushButton::clicked, &m_model, &IngestModel::openCopied);
+    connect(m_openProject, &QPushButton::clicked, &m_model, &IngestModel::openInKorvelo);
     connect(m_done, &QPushButton::clicked, &m_model, &IngestModel::reset);
     connect(m_stop, &QPushButton::clicked, this, [this] {
         if (m_model.run())
@@ -77,7 +77,8 @@ IngestFooter::IngestFooter(IngestModel &model, QWidget *parent) : QWidget(parent
     for (auto changed : {&IngestModel::runningChanged, &IngestModel::finishedChanged, &IngestModel::blockersChanged,
                          &IngestModel::plansChanged, &IngestModel::projectChanged, &IngestModel::sourcesChanged,
                          &IngestModel::backupStatusChanged, &IngestModel::leftOnCardsChanged, &IngestModel::logURLChanged,
-                         &IngestModel::prepareStacksChanged, &IngestModel::settingsChanged})
+                         &IngestModel::prepareStacksChanged, &IngestModel::settingsChanged,
+                         &IngestModel::starWarningChanged, &IngestModel::preparingChanged})
         connect(&m_model, changed, this, &IngestFooter::refresh);
     refresh();
 }
@@ -97,7 +98,9 @@ FooterText::Facts IngestFooter::facts() const
     facts.summary = FooterText::summary(m_model.newFiles(), m_model.newBytes(), IngestModel::speed(), m_model.project());
     facts.timeLeft = m_model.timeLeftText();
     facts.prepareStacks = m_model.prepareStacks();
-    facts.incomplete = FooterText::incomplete(m_model.sources());
+    facts.incomplete = m_model.incomplete();
+    facts.preparing = m_model.preparingText();
+    facts.starWarning = m_model.starWarning();
     facts.backingUp = std::any_of(m_model.sources().cbegin(), m_model.sources().cend(), [](const IngestSource &source) {
         return source.progress && source.progress->state == SourceProgress::State::backingUp;
     });

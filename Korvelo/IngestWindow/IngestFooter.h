@@ -28,10 +28,6 @@ public:
     QPushButton *stopButton() const { return m_stop; }
     QPushButton *doneButton() const { return m_done; }
 
-signals:
-    void openCopiedWanted();
-    void openProjectWanted();
-
 private:
     void refresh();
     QPushButton *button(const QString &title);

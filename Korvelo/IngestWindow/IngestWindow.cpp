@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -38,6 +39,7 @@ IngestWindow::IngestWindow(const QStringList &extraSources, QWidget *parent)
     setWindowTitle(QStringLiteral("Ingest"));
     setAccessibleName(QStringLiteral("Ingest"));
     alertRunner = [this](const Alert &alert) { return alert.runModal(this); };
+    installModelHooks();
     new QVBoxLayout(this);
     layout()->setContentsMargins(0, 0, 0, 0);
     resize(680, 780);
@@ -50,6 +52,29 @@ IngestWindow::IngestWindow(const QStringList &extraSources, QWidget *parent)
 }
 
 IngestWindow::~IngestWindow() = default;
+
+// The model reaches its one window through these: closing as the close button would (so the
+// copying question is asked), coming back to the front after copies opened in the main
+// window, and its alerts (an eject refused).
+void IngestWindow::installModelHooks()
+{
+    QPointer<IngestWindow> self(this);
+    IngestModel::closeWindow = [self] {
+        if (self)
+            self->close();
+    };
+    IngestModel::bringToFront = [self] {
+        if (!self)
+            return;
+        self->show();
+        self->raise();
+        self->activateWindow();
+    };
+    m_model->setAlert([self](const QString &message, const QString &informative) {
+        if (self)
+            self->alertRunner(Alert{message, informative, {QStringLiteral("OK")}, {}});
+    });
+}
 
 // A layout that goes away takes its open sheets and state with it; the other starts fresh.
 void IngestWindow::showLayout()

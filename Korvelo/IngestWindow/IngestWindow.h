@@ -56,6 +56,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void installModelHooks();
     void showLayout();
     bool mayClose();
     void saveFrame();

@@ -67,7 +67,15 @@ IngestWizardView::IngestWizardView(IngestModel &model, QWidget *parent) : QWidge
 
     connect(&m_model, &IngestModel::runningChanged, this, &IngestWizardView::refresh);
     connect(&m_model, &IngestModel::projectChanged, this, &IngestWizardView::refresh);
+    for (auto changed : {&IngestModel::sourcesChanged, &IngestModel::runningChanged, &IngestModel::finishedChanged})
+        connect(&m_model, changed, this, [this] { showProblem(m_model.problemText()); });
+    connect(m_cardsStep, &CardsStep::ejectRequested, this, [this](const QString &url) {
+        for (const IngestSource &source : m_model.sources())
+            if (source.url == url)
+                m_model.eject(source);
+    });
     refresh();
+    showProblem(m_model.problemText());
 }
 
 QWidget *IngestWizardView::leftColumn()

@@ -4,7 +4,7 @@
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/Common/FileManager.h"
-#include "Korvelo/Common/TrashSound.h"
+#include "Korvelo/Common/Chime.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Photos/ThumbCache.h"
@@ -130,7 +130,7 @@ void MainController::deletePhotos()
     try {
         const QList<Photo> left = FileOps::trash(photos);
         if (left.size() < count && trashSoundOn())
-            playTrashSound ? playTrashSound() : TrashSound::play();
+            playTrashSound ? playTrashSound() : Chime::play(Chime::trash);
         bool deleteLeft = !left.isEmpty() && network;
         if (!left.isEmpty() && !network) {
             const bool single = left.size() == 1;

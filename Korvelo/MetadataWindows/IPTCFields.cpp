@@ -2,6 +2,7 @@
 
 #include "Korvelo/MetadataWindows/InfoModel.h"
 #include "Korvelo/MetadataWindows/SectionBar.h"
+#include "Korvelo/MetadataWindows/SuggestionPopup.h"
 #include "KorveloCore/Metadata/EditingAids/FieldMemory.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "Platform/Notifications.h"
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +45,16 @@ IPTCFields::IPTCFields(FieldLayout::Kind kind, QWidget *parent)
                 reloadLayout();
         },
         Notifications::Delivery::MainThread);
+    m_popup = new SuggestionPopup(this);
+    connect(m_popup, &SuggestionPopup::rowClicked, this, [this](int row) {
+        const QList<FieldMemory::Completion> list = suggestionList(m_focused);
+        if (row < list.size())
+            accept(list[row].rest, m_focused);
+        m_suggestPick = 0;
+        showSuggestions();
+    });
+    loadCodeNames();
+    rebuildBar();
     rebuild();
 }
 
@@ -176,9 +188,18 @@ bool IPTCFields::showsRightColumn() const
 // placeholders are shown in the rows as they stand.
 void IPTCFields::rebuild()
 {
-    delete m_columns;
+    // Later: the rebuild may come from a click inside the columns being replaced.
+    if (m_columns) {
+        m_columns->hide();
+        m_columns->setParent(nullptr);
+        m_columns->deleteLater();
+    }
     m_rows.clear();
     m_fieldOf.clear();
+    m_rowOf.clear();
+    m_editRows.clear();
+    m_focused.clear();
+    m_popup->hide();
     m_captionModePicker = nullptr;
     m_right = nullptr;
     m_gapStrip = nullptr;
@@ -189,7 +210,7 @@ void IPTCFields::rebuild()
     columns->setSpacing(columnSpacing);
     columns->addWidget(makeColumn(0), 1, Qt::AlignTop);
     const QList<FieldLayout::Item> right = m_layout.column(1);
-    const bool rightHasFields = std::any_of(right.begin(), right.end(), [](const FieldLayout::Item &item) {
+    const bool rightHasFields = m_editing || std::any_of(right.begin(), right.end(), [](const FieldLayout::Item &item) {
         return item.visible && !item.isGroup();
     });
     if (rightHasFields) {
@@ -213,6 +234,10 @@ QWidget *IPTCFields::makeColumn(int column)
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(rowSpacing);
     for (const FieldLayout::Item &item : m_layout.column(column)) {
+        if (m_editing) {
+            stack->addWidget(makeEditRow(item));
+            continue;
+        }
         if (!item.visible)
             continue;
         if (item.isGroup())
@@ -220,24 +245,11 @@ QWidget *IPTCFields::makeColumn(int column)
         else
             stack->addWidget(makeRow(item));
     }
+    if (m_editing)
+        stack->addWidget(makeDropZone(column, widget));
     stack->addStretch(1);
+    m_popup->raise();
     return widget;
-}
-
-void IPTCFields::edited(const QString &field, const QString &text)
-{
-    m_values.insert(field, text);
-    if (m_apply && !m_apply->contains(field)) {
-        m_apply->insert(field);
-        if (QCheckBox *box = m_rows.value(field).apply) {
-            const QSignalBlocker quiet(box);
-            box->setChecked(true);
-        }
-        emit applyEdited(*m_apply);
-    }
-    emit valueEdited(field, text);
-    if (field == QLatin1String("Date Created"))
-        showParsedDate(field);
 }
 
 void IPTCFields::showValue(const QString &field)
@@ -282,11 +294,43 @@ void IPTCFields::showParsedDate(const QString &field)
 
 bool IPTCFields::eventFilter(QObject *watched, QEvent *event)
 {
-    // Leaving a field makes its value a recent one of that field.
-    if (event->type() == QEvent::FocusOut) {
-        const QString field = m_fieldOf.value(watched);
+    const QString field = m_fieldOf.value(watched);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (!field.isEmpty() && typingKey(field, *static_cast<QKeyEvent *>(event)))
+            return true;
+        break;
+    case QEvent::FocusIn:
+        if (!field.isEmpty()) {
+            m_focused = field;
+            showSuggestions();
+            showValuesMenus();
+        }
+        break;
+    case QEvent::FocusOut:
+        // Leaving a field makes its value a recent one of that field.
         if (!field.isEmpty() && m_values.contains(field))
             FieldMemory::remember(field, m_values.value(field));
+        if (!field.isEmpty() && field == m_focused) {
+            m_focused.clear();
+            m_popup->hide();
+            showValuesMenus();
+        }
+        break;
+    case QEvent::Enter:
+        if (const QString row = m_rowOf.value(watched); !row.isEmpty()) {
+            m_hovered = row;
+            showValuesMenus();
+        }
+        break;
+    case QEvent::Leave:
+        if (m_rowOf.value(watched) == m_hovered && !m_hovered.isEmpty()) {
+            m_hovered.clear();
+            showValuesMenus();
+        }
+        break;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 
 #include "Korvelo/MetadataWindows/DataMiningChoices.h"
 #include "Korvelo/MetadataWindows/InfoModel.h"
+#include "KorveloCore/Metadata/EditingAids/FieldMemory.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "Platform/Defaults.h"
 
@@ -76,6 +77,8 @@ QWidget *IPTCFields::makeRow(const FieldLayout::Item &item)
     const QString field = item.id;
     auto *row = new QWidget(m_columns);
     row->setAccessibleName(field);
+    m_rowOf.insert(row, field);
+    row->installEventFilter(this);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
@@ -98,14 +101,22 @@ QWidget *IPTCFields::makeRow(const FieldLayout::Item &item)
     }
     line->addWidget(fieldLabel(item, row), 0, align);
 
-    auto *value = new QVBoxLayout;
+    auto *valueColumn = new QWidget(row);
+    auto *value = new QVBoxLayout(valueColumn);
+    value->setContentsMargins(0, 0, 0, 0);
     value->setSpacing(2);
     value->addWidget(makeEditor(item, parts));
     if (field == InfoModel::captionField && m_captionMode)
         value->addWidget(makeCaptionMode(), 0, Qt::AlignLeft);
     if (parts.line && field == InfoModel::dateCreatedField)
         value->addWidget(makeDateLine(parts));
-    line->addLayout(value, 1);
+    line->addWidget(valueColumn, 1);
+    parts.valueColumn = valueColumn;
+    if (FieldMemory::listOn() && field != dataMining) {
+        parts.valuesMenu = makeValuesMenu(field, row);
+        parts.valuesMenu->hide();
+        line->addWidget(parts.valuesMenu, 0, align);
+    }
 
     if (m_append && field != InfoModel::captionField && appendable(field)) {
         parts.append = makeAppendSwitch(field);
@@ -132,10 +143,18 @@ QWidget *IPTCFields::makeEditor(const FieldLayout::Item &item, Row &row)
         row.box->setFont(pixelFont(row.box->font(), t));
         row.box->setFixedHeight(boxHeight(lines, t));
         row.box->document()->setDocumentMargin(2);
-        row.box->setTabChangesFocus(true);
+        // Tab walks the fields through the editor's key handling; a Tab it leaves alone
+        // (Alt+Tab in the caption, as Option-Tab on the Mac) is typed into the caption.
+        row.box->setTabChangesFocus(field != InfoModel::captionField);
         row.box->setAccessibleName(field);
         QPlainTextEdit *box = row.box;
         connect(box, &QPlainTextEdit::textChanged, this, [this, field, box] { edited(field, box->toPlainText()); });
+        // Completions in the caption follow its caret.
+        if (field == InfoModel::captionField)
+            connect(box, &QPlainTextEdit::cursorPositionChanged, this, [this, field] {
+                if (field == m_focused)
+                    showSuggestions();
+            });
         row.editor = box;
     } else {
         auto *holder = new QWidget(m_columns);

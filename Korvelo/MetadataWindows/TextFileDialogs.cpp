@@ -43,6 +43,16 @@ void open(QWidget *parent, const QString &title, bool several, std::function<voi
     whenAccepted(chooser, std::move(chosen));
 }
 
+void openOne(QWidget *parent, const QString &title, const QStringList &nameFilters,
+             std::function<void(const QString &)> chosen)
+{
+    QFileDialog *chooser = dialog(parent, title);
+    chooser->setAcceptMode(QFileDialog::AcceptOpen);
+    chooser->setFileMode(QFileDialog::ExistingFile);
+    chooser->setNameFilters(nameFilters);
+    whenAccepted(chooser, [chosen = std::move(chosen)](const QStringList &paths) { chosen(paths.front()); });
+}
+
 void save(QWidget *parent, const QString &title, const QString &proposedName,
           std::function<void(const QString &)> chosen)
 {

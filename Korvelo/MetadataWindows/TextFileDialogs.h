@@ -18,6 +18,10 @@ namespace TextFileDialogs {
 void open(QWidget *parent, const QString &title, bool several,
           std::function<void(const QStringList &paths)> chosen, const QStringList &nameFilters = {});
 
+// Asks for one existing file of the types `nameFilters` name ("Photos (*.jpg *.tif)").
+void openOne(QWidget *parent, const QString &title, const QStringList &nameFilters,
+             std::function<void(const QString &path)> chosen);
+
 // Asks where to write, proposing `proposedName`; any file type.
 void save(QWidget *parent, const QString &title, const QString &proposedName,
           std::function<void(const QString &path)> chosen);

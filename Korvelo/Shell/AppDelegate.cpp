@@ -7,6 +7,7 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/Shell/ClipboardText.h"
+#include "Korvelo/Shell/KeychainSelfTest.h"
 #include "Korvelo/Shell/NamingVariables.h"
 #include "Korvelo/Shell/OpenAtLogin.h"
 #include "Korvelo/Shell/SelfTestOptions.h"
@@ -52,12 +53,18 @@ void AppDelegate::didFinishLaunching()
 
     const QStringList renamed = Defaults::standard().stringListValue(QStringLiteral("renamedSelects")).value_or(QStringList());
     SelectsFolders::setOtherNames(QSet<QString>(renamed.cbegin(), renamed.cend()));
+    StartupDiagnostics::start(m_main, diagnosticPeople);
 
     DarkAppearance::apply(*qobject_cast<QApplication *>(QCoreApplication::instance()));
 
     AppPaths::migrateDefaults();
     AppPaths::support();
     buildMenu();
+    if (m_arguments.indexOf(QStringLiteral("--keychaintest"), 1) > 0) {
+        // It ends the process itself once the keyring has answered.
+        KeychainSelfTest::runAndExit();
+        return;
+    }
 
     m_selfTestRun = SelfTestOptions::isSelfTestRun(m_arguments);
     // A self-test run drives the windows itself: the culling keyboard stays out of its keys.

@@ -3,6 +3,8 @@
 #include "Korvelo/BackupActivity/BackupForgetting.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/Shell/EventMonitors.h"
+#include "Korvelo/Shell/SelfTestDispatch.h"
+#include "Korvelo/Shell/StartupDiagnostics.h"
 #include "Korvelo/Shell/TestHooks.h"
 
 #include <QHash>
@@ -102,6 +104,11 @@ public:
     std::function<void(const QStringList &files)> addSelectionToIngest;
     // Runs the quit question modally and gives the button pressed; tests install their own.
     MainController::AlertRunner alertRunner;
+
+    // ---- Self-tests and diagnostics built apart (SelfTestDispatch, StartupDiagnostics) ---
+    // Unset starters pass their options over; unset people parts end their sequence.
+    SelfTestDispatch::Starters selfTests;
+    StartupDiagnostics::People diagnosticPeople;
 
     // The test hooks, listened for when "KV_UI_HOOKS" is set; none otherwise.
     TestHooks *testHooks() const { return m_testHooks.get(); }

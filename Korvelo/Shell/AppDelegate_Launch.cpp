@@ -58,6 +58,8 @@ void AppDelegate::launch(bool testRun)
         const std::optional<QString> last = Defaults::standard().stringValue(QStringLiteral("lastFolder"));
         if (last && QFileInfo::exists(*last))
             m_main.open({*last}, true, false, false, false);
+    } else if (SelfTestDispatch::start(*this, m_arguments, selfTests)) {
+        // The test goes on through timers and ends the process itself.
     } else if (const std::optional<QString> folder = LaunchArguments::folderArgument(m_arguments)) {
         m_main.open({*folder}, true, false, false, false);
     } else if (!m_quietUntilReopen) {

@@ -35,8 +35,11 @@ IngestLedger::IngestLedger(QString url)
     : m_url(std::move(url))
 {
     QFile file(m_url);
-    if (file.open(QIODevice::ReadOnly))
-        m_copies = IngestLedgerFormat::parse(file.readAll());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray text = file.readAll();
+    m_copies = IngestLedgerFormat::parse(text);
+    m_dated = IngestLedgerFormat::datedCopies(text);
 }
 
 QString IngestLedger::defaultURL()
@@ -51,6 +54,17 @@ void IngestLedger::record(const SourceFile &file, const QString &hash, const QSt
     const QByteArray line = IngestLedgerFormat::line(key, hash, target, QDateTime::currentDateTimeUtc());
     const std::scoped_lock lock(m_lock);
     m_copies[key].append(target);
+    append(line);
+}
+
+void IngestLedger::redate(const SourceFile &file, const QString &target, const QDateTime &modified)
+{
+    const QString key = file.ledgerKey();
+    const QByteArray line = IngestLedgerFormat::line(key, QString(), target, QDateTime::currentDateTimeUtc(), modified);
+    const std::scoped_lock lock(m_lock);
+    if (!m_copies[key].contains(target))
+        m_copies[key].append(target);
+    m_dated[key].insert(target, modified);
     append(line);
 }
 
@@ -74,9 +88,16 @@ QStringList IngestLedger::pathsOf(const QString &key) const
     return m_copies.value(key);
 }
 
+QHash<QString, QDateTime> IngestLedger::datedOf(const QString &key) const
+{
+    const std::scoped_lock lock(m_lock);
+    return m_dated.value(key);
+}
+
 std::optional<QString> IngestLedger::copy(const SourceFile &file, const std::optional<QStringList> &within) const
 {
     const QStringList paths = pathsOf(file.ledgerKey());
+    const QHash<QString, QDateTime> dated = datedOf(file.ledgerKey());
     QStringList prefixes;
     if (within) {
         for (const QString &folder : *within)
@@ -87,7 +108,7 @@ std::optional<QString> IngestLedger::copy(const SourceFile &file, const std::opt
             continue;
         // Still the copy: a different photo of the same size (uncompressed RAW files all
         // have one) put there later does not count.
-        if (PlacedCopy::looksLike(path, file, PlacedCopy::Clock::fat))
+        if (PlacedCopy::looksLike(path, file.size, dated.value(path, file.modified), PlacedCopy::Clock::fat))
             return path;
     }
     return std::nullopt;

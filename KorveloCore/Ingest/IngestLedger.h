@@ -35,8 +35,14 @@ public:
     // missing from it, while the index keeps the entry.
     void record(const SourceFile &file, const QString &hash, const QString &target);
 
+    // Notes that `target`, a recorded copy of `file`, was given the modification time
+    // `modified` after it was verified, so it is still known as that copy. Reports
+    // nothing, like record().
+    void redate(const SourceFile &file, const QString &target, const QDateTime &modified);
+
     // The first recorded copy of `file` that is still there as that copy: a file of the
-    // same size and modification time (to the two seconds FAT keeps). With `within`,
+    // same size and modification time (to the two seconds FAT keeps; the time it was
+    // dated to, when it was). With `within`,
     // only copies inside one of those folders count.
     std::optional<QString> copy(const SourceFile &file, const std::optional<QStringList> &within = std::nullopt) const;
     bool contains(const SourceFile &file) const { return copy(file).has_value(); }
@@ -49,9 +55,11 @@ public:
 
 private:
     QStringList pathsOf(const QString &key) const;
+    QHash<QString, QDateTime> datedOf(const QString &key) const;
     void append(const QByteArray &line) const;
 
     const QString m_url;
     mutable std::mutex m_lock;
     QHash<QString, QStringList> m_copies;
+    QHash<QString, QHash<QString, QDateTime>> m_dated; // key → copy → the time it was dated to
 };

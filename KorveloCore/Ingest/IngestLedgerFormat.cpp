@@ -43,17 +43,14 @@ QString unescape(const QString &field)
     return out;
 }
 
-QByteArray line(const QString &key, const QString &hash, const QString &path, const QDateTime &recorded)
-{
-    const QString time = recorded.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
-    const QString text = escape(key) + QLatin1Char('\t') + escape(hash) + QLatin1Char('\t') + escape(path)
-        + QLatin1Char('\t') + escape(time) + QLatin1Char('\n');
-    return text.toUtf8();
-}
+namespace {
 
-QHash<QString, QStringList> parse(const QByteArray &text)
+// Milliseconds: file systems keep finer times than the ledger's whole-second record time.
+const QString datedFormat = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'");
+
+// Calls `take` with the fields of every line that is not empty and is valid UTF-8.
+void forEachLine(const QByteArray &text, const std::function<void(const QStringList &fields)> &take)
 {
-    QHash<QString, QStringList> copies;
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype end = start;
@@ -67,11 +64,45 @@ QHash<QString, QStringList> parse(const QByteArray &text)
         const QString line = decoder(bytes);
         if (decoder.hasError())
             continue;
-        const QStringList fields = line.split(QLatin1Char('\t'));
+        take(line.split(QLatin1Char('\t')));
+    }
+}
+
+} // namespace
+
+QByteArray line(const QString &key, const QString &hash, const QString &path, const QDateTime &recorded,
+                const std::optional<QDateTime> &dated)
+{
+    const QString time = recorded.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    QString text = escape(key) + QLatin1Char('\t') + escape(hash) + QLatin1Char('\t') + escape(path)
+        + QLatin1Char('\t') + escape(time);
+    if (dated)
+        text += QLatin1Char('\t') + dated->toUTC().toString(datedFormat);
+    return (text + QLatin1Char('\n')).toUtf8();
+}
+
+QHash<QString, QStringList> parse(const QByteArray &text)
+{
+    QHash<QString, QStringList> copies;
+    forEachLine(text, [&](const QStringList &fields) {
         const QString path = fields.size() >= 3 ? unescape(fields.at(2)) : QString();
         copies[unescape(fields.at(0))].append(path);
-    }
+    });
     return copies;
+}
+
+QHash<QString, QHash<QString, QDateTime>> datedCopies(const QByteArray &text)
+{
+    QHash<QString, QHash<QString, QDateTime>> dated;
+    forEachLine(text, [&](const QStringList &fields) {
+        if (fields.size() < 5)
+            return;
+        QDateTime date = QDateTime::fromString(fields.at(4), datedFormat);
+        date.setTimeSpec(Qt::UTC);
+        if (date.isValid())
+            dated[unescape(fields.at(0))].insert(unescape(fields.at(2)), date);
+    });
+    return dated;
 }
 
 } // namespace IngestLedgerFormat

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 // The line format of "Ingest ledger.txt", kept apart from the file so it can be tested
 // with tables of bytes. One line per verified copy: key, digest, copy path and UTC time,
 // separated by tabs. Card file names are outside input, so a tab, line feed, carriage
@@ -18,12 +21,19 @@ QString escape(const QString &field);
 // written before fields were escaped read as they were written.
 QString unescape(const QString &field);
 
-// One encoded line, its line feed included.
-QByteArray line(const QString &key, const QString &hash, const QString &path, const QDateTime &recorded);
+// One encoded line, its line feed included. `dated`, a fifth field, is the modification
+// time the copy was given after it was verified (a camera-clock fix): readers that know
+// only four fields read the line as one more record of the same copy.
+QByteArray line(const QString &key, const QString &hash, const QString &path, const QDateTime &recorded,
+                const std::optional<QDateTime> &dated = std::nullopt);
 
 // For each key, its recorded copy paths in file order; a line with fewer than three
 // fields marks its key with an empty path. Carriage returns end lines like line feeds;
 // empty lines and lines that are not valid UTF-8 are skipped, never the whole file.
 QHash<QString, QStringList> parse(const QByteArray &text);
+
+// For each key, the copies that were dated afresh, by path, with the latest date each was
+// given. A fifth field that is not such a date is ignored.
+QHash<QString, QHash<QString, QDateTime>> datedCopies(const QByteArray &text);
 
 } // namespace IngestLedgerFormat

@@ -69,6 +69,8 @@ public:
     // Files not yet begun are skipped; copies under way finish. Any thread.
     void cancel();
 
+    const QList<SourcePlan> &plans() const { return m_plans; }
+    const IngestSettings &settings() const { return m_settings; }
     SourceProgress progress(int card) const;
     QHash<QString, quint64> xxh64Snapshot() const;
     const QString &runID() const { return m_runID; }

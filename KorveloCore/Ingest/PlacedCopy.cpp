@@ -51,13 +51,18 @@ void digestCard(const SourceFile &file, Targets &targets)
 
 bool looksLike(const QString &path, const SourceFile &file, Clock clock)
 {
+    return looksLike(path, file.size, file.modified, clock);
+}
+
+bool looksLike(const QString &path, std::int64_t size, const QDateTime &modified, Clock clock)
+{
     struct stat info;
     if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    if (info.st_size != file.size)
+    if (info.st_size != size)
         return false;
     const std::int64_t copyNs = std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-    const std::int64_t sourceNs = (file.modified.isValid() ? file.modified.toMSecsSinceEpoch() : 0) * 1'000'000;
+    const std::int64_t sourceNs = (modified.isValid() ? modified.toMSecsSinceEpoch() : 0) * 1'000'000;
     return std::llabs(copyNs - sourceNs) < (clock == Clock::fat ? fatToleranceNs : fineToleranceNs);
 }
 

@@ -24,6 +24,9 @@ enum class Clock { fat, fine };
 // size and the modification time the verified copy gave it. Cheap; it vouches for no
 // bytes.
 bool looksLike(const QString &path, const SourceFile &file, Clock clock);
+// The same against a size and modification time of its own: a copy dated afresh after
+// it was verified (a camera-clock fix) no longer carries the card file's time.
+bool looksLike(const QString &path, std::int64_t size, const QDateTime &modified, Clock clock);
 
 // What a card file's targets already hold.
 struct Targets

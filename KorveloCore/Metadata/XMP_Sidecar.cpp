@@ -53,7 +53,8 @@ int cameraStars(const QString &photo)
 {
     if (!FileKinds::rawExtensions().contains(QFileInfo(photo).suffix().toLower()))
         return 0;
-    const int stars = CameraRating::read(photo, false);
+    // Cached: an ingest has just read the same copy's stars before it writes the sidecar.
+    const int stars = CameraRating::cached(photo, QFileInfo(photo).lastModified());
     return stars >= 1 && stars <= 5 ? stars : 0;
 }
 

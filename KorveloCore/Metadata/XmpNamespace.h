@@ -12,6 +12,7 @@ inline constexpr QLatin1String xmp("http://ns.adobe.com/xap/1.0/");
 inline constexpr QLatin1String dc("http://purl.org/dc/elements/1.1/");
 inline constexpr QLatin1String iptcCore("http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/");
 inline constexpr QLatin1String iptcExt("http://iptc.org/std/Iptc4xmpExt/2008-02-29/");
+inline constexpr QLatin1String exif("http://ns.adobe.com/exif/1.0/");
 inline constexpr QLatin1String photoshop("http://ns.adobe.com/photoshop/1.0/");
 inline constexpr QLatin1String xmpRights("http://ns.adobe.com/xap/1.0/rights/");
 inline constexpr QLatin1String plus("http://ns.useplus.org/ldf/xmp/1.0/");

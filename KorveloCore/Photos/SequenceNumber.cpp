@@ -67,6 +67,18 @@ void SequenceNumber::setCurrent(const SequenceNumber &number)
     store(number);
 }
 
+SequenceNumber SequenceNumber::take(qint64 count)
+{
+    const std::lock_guard guard(storeLock());
+    const SequenceNumber first = current();
+    SequenceNumber next = first;
+    for (qint64 i = 0; i < count; ++i)
+        next.advance();
+    if (count > 0)
+        store(next);
+    return first;
+}
+
 bool SequenceNumber::claim(const SequenceNumber &first, qint64 count)
 {
     const std::lock_guard guard(storeLock());

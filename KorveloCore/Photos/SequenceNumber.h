@@ -37,6 +37,9 @@ struct SequenceNumber
     // false, so numbers handed out since `first` was read are never handed out again.
     // Checking and storing is one step against every other claim and setCurrent().
     static bool claim(const SequenceNumber &first, qint64 count);
+    // Takes the next `count` numbers in one step and gives the first of them: whoever
+    // takes numbers after it gets the ones that follow.
+    static SequenceNumber take(qint64 count);
 
     friend bool operator==(const SequenceNumber &a, const SequenceNumber &b) = default;
 };

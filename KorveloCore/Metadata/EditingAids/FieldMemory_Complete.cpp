@@ -71,6 +71,42 @@ QList<Candidate> prepared(const QStringList &candidates)
     return result;
 }
 
+using Pool = QList<Candidate>;
+
+// Folding every candidate of a long word list at each keystroke would take longer than a
+// keystroke may. The lists that stay the same between keystrokes (the word list, the code
+// texts) come back sharing their storage, so the folded forms of the last few are kept,
+// each with a copy of its list that keeps the storage, and so the key, from being reused.
+Pool preparedOnce(const QStringList &candidates)
+{
+    struct Entry
+    {
+        QStringList candidates;
+        Pool pool;
+    };
+    constexpr qsizetype kept = 4;
+    static QList<Entry> cache; // newest first; main thread only, as every caller
+    for (qsizetype at = 0; at < cache.size(); ++at) {
+        const Entry &entry = cache[at];
+        if (entry.candidates.constData() == candidates.constData() && entry.candidates.size() == candidates.size()) {
+            cache.move(at, 0);
+            return cache.front().pool;
+        }
+    }
+    cache.prepend({candidates, prepared(candidates)});
+    if (cache.size() > kept)
+        cache.removeLast();
+    return cache.front().pool;
+}
+
+QList<Pool> poolsOf(const QList<QStringList> &lists)
+{
+    QList<Pool> pools;
+    for (const QStringList &list : lists)
+        pools.append(preparedOnce(list));
+    return pools;
+}
+
 struct Fragment
 {
     QString folded;
@@ -101,11 +137,53 @@ QString rest(const Candidate &candidate, const Fragment &fragment)
     return candidate.text.mid(Graphemes::left(candidate.text, fragment.characters).size());
 }
 
-QStringList candidatesFor(const QString &field, const QStringList &extra, const Defaults &settings)
+// In candidate order, kept apart so the lists that don't change are folded once.
+QList<QStringList> candidatesFor(const QString &field, const QStringList &extra, const Defaults &settings)
 {
     const QMap<QString, Lists> memory = load(settings);
     const Lists lists = memory.value(field);
-    return lists.saved + lists.recent + extra + fileLines(settings);
+    return {lists.saved, lists.recent, extra, fileLines(settings)};
+}
+
+std::optional<QString> completeFrom(const QString &text, const QList<QStringList> &candidates, int minLetters)
+{
+    const QList<Fragment> fragments = usableFragments(text, minLetters);
+    if (fragments.isEmpty())
+        return std::nullopt;
+    const QList<Pool> pools = poolsOf(candidates);
+    for (const Fragment &fragment : fragments)
+        for (const Pool &pool : pools)
+            for (const Candidate &candidate : pool)
+                if (completes(candidate, fragment))
+                    return rest(candidate, fragment);
+    return std::nullopt;
+}
+
+QList<Completion> completionsFrom(const QString &text, const QList<QStringList> &candidates, int minLetters, int limit)
+{
+    const QList<Fragment> fragments = usableFragments(text, minLetters);
+    if (fragments.isEmpty() || limit <= 0)
+        return {};
+    const QList<Pool> pools = poolsOf(candidates);
+    for (const Fragment &fragment : fragments) {
+        QList<Completion> found;
+        QSet<QString> seen;
+        for (const Pool &pool : pools)
+            for (const Candidate &candidate : pool) {
+                if (found.size() >= limit)
+                    break;
+                if (!completes(candidate, fragment))
+                    continue;
+                const QString lower = candidate.text.toLower();
+                if (seen.contains(lower))
+                    continue;
+                seen.insert(lower);
+                found.append({candidate.text, rest(candidate, fragment)});
+            }
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
 }
 
 } // namespace
@@ -138,41 +216,12 @@ QStringList typedStarts(const QString &text)
 
 std::optional<QString> complete(const QString &text, const QStringList &candidates, int minLetters)
 {
-    const QList<Fragment> fragments = usableFragments(text, minLetters);
-    if (fragments.isEmpty())
-        return std::nullopt;
-    const QList<Candidate> pool = prepared(candidates);
-    for (const Fragment &fragment : fragments) {
-        for (const Candidate &candidate : pool) {
-            if (completes(candidate, fragment))
-                return rest(candidate, fragment);
-        }
-    }
-    return std::nullopt;
+    return completeFrom(text, {candidates}, minLetters);
 }
 
 QList<Completion> completions(const QString &text, const QStringList &candidates, int minLetters, int limit)
 {
-    const QList<Fragment> fragments = usableFragments(text, minLetters);
-    if (fragments.isEmpty() || limit <= 0)
-        return {};
-    const QList<Candidate> pool = prepared(candidates);
-    for (const Fragment &fragment : fragments) {
-        QList<Completion> found;
-        QSet<QString> seen;
-        for (const Candidate &candidate : pool) {
-            if (found.size() >= limit)
-                break;
-            const QString lower = candidate.text.toLower();
-            if (!completes(candidate, fragment) || seen.contains(lower))
-                continue;
-            seen.insert(lower);
-            found.append({candidate.text, rest(candidate, fragment)});
-        }
-        if (!found.isEmpty())
-            return found;
-    }
-    return {};
+    return completionsFrom(text, {candidates}, minLetters, limit);
 }
 
 std::optional<QString> suggestion(const QString &field, const QString &text, const QStringList &extra,
@@ -180,7 +229,7 @@ std::optional<QString> suggestion(const QString &field, const QString &text, con
 {
     if (!suggestOn(settings) || text.isEmpty())
         return std::nullopt;
-    return complete(text, candidatesFor(field, extra, settings), minLetters(settings));
+    return completeFrom(text, candidatesFor(field, extra, settings), minLetters(settings));
 }
 
 QList<Completion> suggestions(const QString &field, const QString &text, const QStringList &extra, int limit,
@@ -188,7 +237,7 @@ QList<Completion> suggestions(const QString &field, const QString &text, const Q
 {
     if (!suggestOn(settings) || text.isEmpty())
         return {};
-    return completions(text, candidatesFor(field, extra, settings), minLetters(settings), limit);
+    return completionsFrom(text, candidatesFor(field, extra, settings), minLetters(settings), limit);
 }
 
 } // namespace FieldMemory

@@ -102,8 +102,10 @@ struct MetadataTemplate
     // Any thread; holds XMP::fileLock() throughout.
     void applyToFile(const QString &file, SequenceNumber &seq, const std::optional<QString> &backupRoot, bool keepStars) const;
 
-private:
+    // Whether an applied value uses {seqn}, so each photo takes a number of its own.
     bool usesSequence() const;
+
+private:
     void writeMarks(const Photo &photo, bool embeds, const std::optional<QString> &backupRoot, bool keepStars,
                     const ColorClasses &classes) const;
 };

@@ -74,12 +74,8 @@ TEST_F(IngestModelRun, twoCardsAreCopiedVerifiedAndBackedUpOnceTheRunHasEnded)
         EXPECT_EQ(source.progress->copied, 60);
         EXPECT_TRUE(source.progress->failures.isEmpty());
     }
-    const auto copied = model.copied();
-    const std::lock_guard guard(copied->lock);
-    EXPECT_EQ(copied->urls.size(), 120);
-    EXPECT_EQ(copied->seqn.size(), 120);
-    for (const QString &url : copied->urls)
-        EXPECT_EQ(TestFiles::contents(url), TestFiles::contents(backup.path() + '/' + QDir(m_base + "/Dest").relativeFilePath(url)));
+    for (const QString &copy : copies)
+        EXPECT_EQ(TestFiles::contents(m_base + "/Dest/" + copy), TestFiles::contents(backup.path() + '/' + copy));
 }
 
 TEST_F(IngestModelRun, twoWindowsOnOneQueueKeepItHeldUntilBothRunsHaveEnded)

@@ -2,6 +2,7 @@
 
 #include "tests/Korvelo/IngestModel/ReplanFixture.h"
 
+#include "Korvelo/Common/Chime.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
 #include "tests/KorveloCore/Ingest/FakeNameExpansion.h"
@@ -18,6 +19,8 @@ protected:
         ReplanFixture::SetUp();
         useQueue(m_base + QStringLiteral("/Journal/Pending backups.txt"));
         SequenceNumber::setCurrent(SequenceNumber{});
+        // Every run ends with a chime; the test machines have no audio device to hear it.
+        Chime::setPlayer([](const QString &) {});
     }
 
     void TearDown() override
@@ -25,6 +28,8 @@ protected:
         if (m_queue)
             m_queue->waitUntilIdle();
         BackupQueue::setShared(nullptr);
+        QCoreApplication::sendPostedEvents(); // chimes still queued
+        Chime::setPlayer({});
         ReplanFixture::TearDown();
     }
 

@@ -124,18 +124,3 @@ TEST_F(FooterTexts, EachStateSaysItsOwnLines)
         EXPECT_EQ(FooterText::lines(c.facts), c.lines) << c.name;
 }
 
-TEST_F(FooterTexts, ARunIsIncompleteWhenAnythingIsLeftUndone)
-{
-    const auto with = [](auto change) {
-        IngestSource source;
-        source.progress = SourceProgress{};
-        change(*source.progress);
-        return IngestModel::Sources{IngestSource{}, source};
-    };
-    EXPECT_FALSE(FooterText::incomplete(with([](SourceProgress &) {})));
-    EXPECT_TRUE(FooterText::incomplete(with([](SourceProgress &p) { p.failures = {"IMG: gone"}; })));
-    EXPECT_TRUE(FooterText::incomplete(with([](SourceProgress &p) { p.backupFailures = {"Backup of IMG: full"}; })));
-    EXPECT_TRUE(FooterText::incomplete(with([](SourceProgress &p) { p.removed = true; })));
-    EXPECT_TRUE(FooterText::incomplete(with([](SourceProgress &p) { p.stopped = true; })));
-    EXPECT_TRUE(FooterText::incomplete(with([](SourceProgress &p) { p.backupWaiting = 1; })));
-}

@@ -282,3 +282,43 @@ TEST(IngestLedger, LivesInTheApplicationSupportFolder)
     EXPECT_EQ(IngestLedger::defaultURL(),
               QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + "/Korvelo/Ingest ledger.txt");
 }
+
+TEST_F(IngestLedgerTest, ACopyDatedToItsFixedCaptureTimeIsStillKnownAfterARestart)
+{
+    const SourceFile file = cardFile("IMG_0001.CR3");
+    const QString target = path("Jobs/Gala/IMG_0001.CR3");
+    put(target, "data");
+    IngestLedger ledger(ledgerPath());
+    ledger.record(file, digest, target);
+
+    // A camera-clock fix dates the copy an hour and a bit later than the card file.
+    const std::int64_t fixed = shotAt + 3725;
+    put(target, "data", fixed);
+    EXPECT_FALSE(ledger.copy(file)) << "an undated copy of another time is not the copy";
+    ledger.redate(file, target, QDateTime::fromSecsSinceEpoch(fixed, Qt::UTC));
+
+    IngestLedger reopened(ledgerPath());
+    for (const IngestLedger *reader : {&ledger, &reopened}) {
+        EXPECT_EQ(reader->copy(file), target);
+        EXPECT_FALSE(reader->copiedButMissing(file));
+    }
+    // Written over by another photo of the same size, it stops counting again.
+    put(target, "data", shotAt);
+    EXPECT_TRUE(IngestLedger(ledgerPath()).copiedButMissing(file));
+}
+
+TEST(IngestLedgerFormat, ADatedLineCarriesTheNewTimeInAFifthField)
+{
+    const QDateTime recorded(QDate(2026, 8, 29), QTime(14, 3, 22), Qt::UTC);
+    const QDateTime dated(QDate(2024, 5, 1), QTime(10, 32, 5, 120), Qt::UTC);
+    const QByteArray line = IngestLedgerFormat::line("k", "", "/a", recorded, dated);
+    EXPECT_EQ(line, "k\t\t/a\t2026-08-29T14:03:22Z\t2024-05-01T10:32:05.120Z\n");
+    // Read by the four-field reader as one more record of the same copy.
+    EXPECT_EQ(IngestLedgerFormat::parse(line), (QHash<QString, QStringList>{{"k", {"/a"}}}));
+
+    using Dated = QHash<QString, QHash<QString, QDateTime>>;
+    EXPECT_EQ(IngestLedgerFormat::datedCopies(line), (Dated{{"k", {{"/a", dated}}}}));
+    EXPECT_EQ(IngestLedgerFormat::datedCopies("k\th\t/a\tt\textra\n"), Dated{});
+    EXPECT_EQ(IngestLedgerFormat::datedCopies(line + "k\t\t/a\tt\t2024-05-02T00:00:00.000Z\n").value("k").value("/a"),
+              QDateTime(QDate(2024, 5, 2), QTime(0, 0), Qt::UTC));
+}

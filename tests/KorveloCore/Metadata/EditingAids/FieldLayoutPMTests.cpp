@@ -1,7 +1,7 @@
 #include "KorveloCore/Metadata/EditingAids/FieldLayout.h"
 
 #include "KorveloCore/Support/ZipArchive.h"
-#include "tests/KorveloCore/Metadata/EditingAids/ZipFixture.h"
+#include "tests/support/ZipFixture.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>

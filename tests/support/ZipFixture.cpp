@@ -1,4 +1,4 @@
-#include "tests/KorveloCore/Metadata/EditingAids/ZipFixture.h"
+#include "tests/support/ZipFixture.h"
 
 #include <QFile>
 #include <QtEndian>

@@ -1,0 +1,95 @@
+#include "Korvelo/Common/Chime.h"
+
+#include "Platform/MainThread.h"
+
+#include <QAudioOutput>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+#include <QMediaPlayer>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace Chime {
+
+namespace {
+
+// Main thread only, like everything below.
+Player &player()
+{
+    static Player player;
+    return player;
+}
+
+QString themeName(const QString &name)
+{
+    if (name == glass)
+        return QStringLiteral("complete");
+    if (name == basso)
+        return QStringLiteral("dialog-warning");
+    return name;
+}
+
+// Resolved once per name: the theme does not change while the program runs. A name that
+// found no file is looked up again next time, in case the theme was installed meanwhile.
+std::optional<QString> cachedFile(const QString &name)
+{
+    static QHash<QString, QString> files;
+    if (const auto found = files.constFind(name); found != files.cend())
+        return *found;
+    const std::optional<QString> path = file(name, QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation));
+    if (path)
+        files.insert(name, *path);
+    return path;
+}
+
+void playFile(const QString &path)
+{
+    // The player lives until the sound has played out (or failed), then goes.
+    auto *media = new QMediaPlayer(QCoreApplication::instance());
+    auto *output = new QAudioOutput(media);
+    media->setAudioOutput(output);
+    QObject::connect(media, &QMediaPlayer::mediaStatusChanged, media, [media](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
+            media->deleteLater();
+    });
+    QObject::connect(media, &QMediaPlayer::errorOccurred, media, [media] { media->deleteLater(); });
+    media->setSource(QUrl::fromLocalFile(path));
+    media->play();
+}
+
+} // namespace
+
+std::optional<QString> file(const QString &name, const QStringList &dataFolders)
+{
+    if (name.startsWith(QLatin1Char('/')))
+        return QFileInfo(name).isFile() ? std::optional<QString>(name) : std::nullopt;
+    const QString sound = themeName(name);
+    for (const QString &folder : dataFolders)
+        for (const char *extension : {".oga", ".ogg", ".wav"}) {
+            const QString path = folder + QStringLiteral("/sounds/freedesktop/stereo/") + sound + QLatin1String(extension);
+            if (QFileInfo(path).isFile())
+                return path;
+        }
+    return std::nullopt;
+}
+
+void play(const QString &name)
+{
+    MainThread::post([name] {
+        const std::optional<QString> path = cachedFile(name);
+        if (!path)
+            return;
+        if (player())
+            player()(*path);
+        else
+            playFile(*path);
+    });
+}
+
+void setPlayer(Player replacement)
+{
+    player() = std::move(replacement);
+}
+
+} // namespace Chime

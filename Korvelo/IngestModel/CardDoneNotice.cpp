@@ -1,0 +1,87 @@
+#include "Korvelo/IngestModel/CardDoneNotice.h"
+
+#include "Korvelo/Common/GroupedNumber.h"
+#include "Platform/Defaults.h"
+#include "Platform/DesktopNotices.h"
+
+#include <QHash>
+
+namespace CardDoneNotice {
+
+namespace {
+
+// The notices the server holds, by its id, with their Eject action (empty when none).
+QHash<quint32, std::function<void()>> &open()
+{
+    static QHash<quint32, std::function<void()>> notices;
+    return notices;
+}
+
+void answer(quint32 id, const QString &key)
+{
+    const auto notice = open().constFind(id);
+    if (notice == open().cend())
+        return;
+    const std::function<void()> eject = *notice;
+    open().remove(id);
+    DesktopNotices::shared().close(id);
+    if (key == ejectAction && eject)
+        eject();
+}
+
+void listen()
+{
+    static bool listening = false;
+    if (listening)
+        return;
+    listening = true;
+    DesktopNotices &notices = DesktopNotices::shared();
+    QObject::connect(&notices, &DesktopNotices::actionInvoked, &notices, &answer);
+    QObject::connect(&notices, &DesktopNotices::closed, &notices, [](quint32 id) { open().remove(id); });
+}
+
+} // namespace
+
+bool on()
+{
+    return Defaults::standard().boolValue(settingKey).value_or(true);
+}
+
+QString title(const QString &card, bool ejected)
+{
+    return card + (ejected ? QStringLiteral(" is ejected: safe to remove") : QStringLiteral(" is safe to remove"));
+}
+
+QString details(int photos, bool backupFollows)
+{
+    QString text = GroupedNumber::text(photos) + (photos == 1 ? QStringLiteral(" file") : QStringLiteral(" files"))
+        + QStringLiteral(" copied and checked.");
+    if (backupFollows)
+        text += QStringLiteral(" Keep the card until the backup has finished before formatting it.");
+    return text;
+}
+
+void show(const QString &card, int photos, bool ejected, bool backupFollows, std::function<void()> eject)
+{
+    if (!on())
+        return;
+    listen();
+    DesktopNotices::Notice notice;
+    notice.summary = title(card, ejected);
+    notice.body = details(photos, backupFollows);
+    notice.icon = QStringLiteral("media-flash");
+    const bool offersEject = eject && !ejected;
+    if (offersEject)
+        notice.actions.append({ejectAction, QStringLiteral("Eject")});
+    notice.actions.append({okAction, QStringLiteral("OK")});
+    DesktopNotices::shared().show(notice, [eject = offersEject ? std::move(eject) : nullptr](quint32 id) {
+        open().insert(id, eject);
+    });
+}
+
+int openCount()
+{
+    return int(open().size());
+}
+
+} // namespace CardDoneNotice

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "KorveloCore/Projects/Project.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class AppDelegate;
+
+// Which built-in self-test a launch starts, and the runs whose whole body lives here.
+// Each option counts at its first occurrence anywhere in the arguments; the first option
+// of options() that is present, can be started and has the arguments it needs acts, and
+// the others are passed over. Main thread only.
+namespace SelfTestDispatch {
+
+// How the last argument of an option runs on.
+enum class Tail {
+    none,         // the option takes exactly its fixed arguments
+    toEnd,        // every remaining argument, options included
+    toNextOption, // up to, not including, the next argument that begins with "-"
+};
+
+// Who starts an option's test.
+enum class Runner {
+    driver,             // the built-in test driver, on the test folder
+    makeFolders,        // "--makefolders"
+    forgetTestProjects, // "--forgettestprojects"
+    videoProject,       // "--videoprojecttest"
+    videoIngest,        // "--videoingesttest"
+};
+
+struct Option
+{
+    QString name;
+    // Arguments that must follow the option, the tail's first one included.
+    int needs = 0;
+    Tail tail = Tail::none;
+    Runner runner = Runner::driver;
+    // Index among the arguments of the test folder; the driver's tests have one.
+    int folderArgument = 0;
+};
+
+// The options in the order they are looked for.
+const QList<Option> &options();
+
+// The option that acts and what follows it.
+struct Request
+{
+    Option option;
+    // The fixed arguments after the option, as typed.
+    QStringList arguments;
+    // The tail (names, cards), as typed.
+    QStringList tail;
+    // The driver's `stacked`: "--stacktest", or "--autotest" with "--stacked" anywhere.
+    bool stacked = false;
+
+    // The test folder, absolute; empty for the runs without a driver.
+    QString folder() const;
+    // Argument `index` as an absolute path (relative ones against the current folder).
+    QString path(int index) const;
+};
+
+// What can be started in this build. A test whose code isn't there has no starter, and its
+// option is passed over like one short of its arguments.
+struct Starters
+{
+    // The built-in test driver, started on `request` (its test folder, arguments, stacked).
+    std::function<void(const Request &request)> driver;
+    // The video project and video ingest runs.
+    std::function<void(const Request &request)> videoProject;
+    std::function<void(const Request &request)> videoIngest;
+    // Asks the Lightroom plug-in for a project's delivery collections; unset sends none.
+    std::function<void(const Project &project)> sendCollections;
+
+    bool canStart(Runner runner) const;
+};
+
+// The request that acts on `arguments` (the program's path first), or none.
+std::optional<Request> find(const QStringList &arguments, const Starters &starters);
+
+// "[\"a\", \"b\"]": a list as the self-tests print it.
+QString printedList(const QStringList &items);
+
+// A run's line for standard output and the status the process ends with.
+struct Outcome
+{
+    QString line;
+    int status = 0;
+};
+
+// "--makefolders": gives the project of `folder` its RAWS / FINALS folders. Fails (status
+// 1, nothing changed) when the folder holds no project, the project has photos already,
+// or its file can't be saved.
+Outcome makeFolders(const QString &folder, const std::function<void(const Project &)> &sendCollections);
+
+// "--forgettestprojects": drops the throw-away projects of test runs from "projects" and
+// from "currentProject".
+Outcome forgetTestProjects();
+// Whether a project path belongs to a test run.
+bool isTestPath(const QString &path);
+
+// Starts the request's test in `delegate`'s run; the runs here print their line and quit
+// with their status. False when no option acts.
+bool start(AppDelegate &delegate, const QStringList &arguments, const Starters &starters);
+
+} // namespace SelfTestDispatch

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Ejecting a card: its file system unmounted through UDisks2 on the system bus, then its
+// drive powered off where UDisks2 allows it, so the reader lets go of the card. Without
+// UDisks2 (no system bus, as in a container) a process allowed to unmount does it itself
+// with umount2.
+//
+// Blocking (the unmount waits for the card's data to be written): call it off the main
+// thread. Any thread.
+namespace CardEject {
+
+// Ejects the drive mounted at `mountPoint`. None when it is unmounted; otherwise the
+// system's sentence saying why not ("Device or resource busy", UDisks2's message).
+std::optional<QString> eject(const QString &mountPoint);
+
+// UDisks2's object of a block device: "/dev/sdb1" gives
+// "/org/freedesktop/UDisks2/block_devices/sdb1"; characters other than letters and digits
+// are written "_" and two hex digits, as UDisks2 names them ("dm-0" → "dm_2d0").
+QString blockObject(const QString &device);
+
+} // namespace CardEject

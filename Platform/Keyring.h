@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// Passwords kept in the desktop's keyring (the Secret Service), never in a file of ours.
+// The keyring answers over the session bus, so every call returns at once and reports
+// later on the calling thread's event loop; that thread must run one. Without a keyring
+// (no session bus, no Secret Service, a locked collection the user won't open) the calls
+// report failure rather than wait.
+namespace Keyring {
+
+// Stores `password` as the item of `account` under `service`, replacing an earlier one;
+// none removes the item (an item already absent counts as removed). `done` gets whether
+// the keyring now holds what was asked.
+void store(const QString &service, const QString &account, const std::optional<QString> &password,
+           std::function<void(bool succeeded)> done);
+
+// The password of `account` under `service`; none when there is no such item or no
+// keyring answered.
+void read(const QString &service, const QString &account, std::function<void(std::optional<QString> password)> found);
+
+} // namespace Keyring

@@ -1,0 +1,74 @@
+#include "Korvelo/Shell/HangWatch.h"
+
+#include "tests/support/TestFiles.h"
+#include "tests/support/Wait.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Holds the main thread as a stalled culling step would.
+[[gnu::noinline]] void holdMainThread(std::chrono::milliseconds length)
+{
+    std::this_thread::sleep_for(length);
+}
+
+QStringList logLines(const QString &log)
+{
+    return QString::fromUtf8(TestFiles::contents(log)).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The length of a stall line, or none for other lines.
+std::optional<int> stallLength(const QString &line)
+{
+    static const QRegularExpression stall(QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d{3}  stalled (\d+) ms$)"));
+    const QRegularExpressionMatch match = stall.match(line);
+    return match.hasMatch() ? std::optional<int>(match.captured(1).toInt()) : std::nullopt;
+}
+
+} // namespace
+
+// A 0.3 s block is one stall of about 300 ms and no sampling; a 4 s block is sampled once,
+// into a file holding the main thread's stack, and logged at about 4000 ms.
+TEST(HangWatchSlow, LogsShortAndLongStallsAndSamplesTheLongOnce)
+{
+    QTemporaryDir folder;
+    const QString log = folder.filePath(QStringLiteral("hang.txt"));
+    HangWatch watch(log);
+    watch.start();
+
+    holdMainThread(300ms);
+    ASSERT_TRUE(Wait::until([&] { return logLines(log).size() == 2; }));
+    holdMainThread(4000ms);
+    ASSERT_TRUE(Wait::until([&] { return logLines(log).size() == 4; }));
+
+    const QStringList lines = logLines(log);
+    const std::optional<int> shortStall = stallLength(lines[1]);
+    ASSERT_TRUE(shortStall) << lines[1].toStdString();
+    EXPECT_GE(*shortStall, 300);
+    EXPECT_LT(*shortStall, 500);
+    const QStringList samples = QDir(folder.path()).entryList({QStringLiteral("hang-sample-*.txt")});
+    ASSERT_EQ(samples.size(), 1);
+    EXPECT_EQ(lines[2], QStringLiteral("  (sampling the stall into %1)").arg(samples.first()));
+    const std::optional<int> longStall = stallLength(lines[3]);
+    ASSERT_TRUE(longStall) << lines[3].toStdString();
+    EXPECT_GE(*longStall, 4000);
+    // The sampler stops the whole process while it reads the stacks, which may hold the
+    // answer up a little.
+    EXPECT_LT(*longStall, 4500);
+
+    // The main thread's light-weight process id is the process id.
+    const QByteArray mainThread = QStringLiteral("(LWP %1)").arg(::getpid()).toUtf8();
+    const QString sample = folder.filePath(samples.first());
+    EXPECT_TRUE(Wait::until([&] { return TestFiles::contents(sample).contains(mainThread); }, 60s))
+        << TestFiles::contents(sample).toStdString();
+}
