@@ -10,12 +10,14 @@
 #include "KorveloCore/Ingest/IngestRun.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
+#include <QUrl>
 
 namespace {
 
@@ -85,14 +87,9 @@ PMBottomBar::PMBottomBar(IngestModel &model, QWidget *parent)
     m_summary->setAccessibleName(tr("Summary"));
     m_summary->setMaximumHeight(2 * m_summary->fontMetrics().lineSpacing() + 2);
 
-    connect(m_log, &QPushButton::clicked, this, [this] {
-        if (openLog)
-            openLog(m_model.logURL());
-    });
-    connect(m_openCopied, &QPushButton::clicked, this, [this] {
-        if (openCopied)
-            openCopied();
-    });
+    connect(m_log, &QPushButton::clicked, this,
+            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_model.logURL())); });
+    connect(m_openCopied, &QPushButton::clicked, &m_model, &IngestModel::openInKorvelo);
     connect(m_done, &QPushButton::clicked, &m_model, &IngestModel::reset);
     connect(m_stop, &QPushButton::clicked, this, [this] {
         if (m_model.run())
@@ -121,7 +118,7 @@ PMBottomBar::PMBottomBar(IngestModel &model, QWidget *parent)
     for (auto changed : {&IngestModel::runningChanged, &IngestModel::sourcesChanged, &IngestModel::plansChanged,
                          &IngestModel::liveStatusChanged, &IngestModel::pmSourceKindChanged,
                          &IngestModel::primaryChanged, &IngestModel::backupChanged, &IngestModel::pmSecondaryChanged,
-                         &IngestModel::incrementalChanged})
+                         &IngestModel::incrementalChanged, &IngestModel::preparingChanged})
         connect(&m_model, changed, this, &PMBottomBar::refreshSummary);
     refresh();
     refreshSummary();

@@ -26,10 +26,9 @@ class PMBottomBar : public QWidget
 public:
     explicit PMBottomBar(IngestModel &model, QWidget *parent = nullptr);
 
-    // Hooks the host sets; a hook not set makes its button do nothing.
+    // Opens the Code Replacements panel; set by the host, and while unset the button does
+    // nothing.
     std::function<void()> openCodeReplacements;
-    std::function<void()> openCopied;
-    std::function<void(const QString &file)> openLog;
 
     SnapshotMenu *snapshots() const { return m_snapshots; }
     QToolButton *projectMenu() const { return m_project; }

@@ -58,6 +58,7 @@ QLabel *message(const QString &text, const QColor &color)
 PMIngestView::PMIngestView(IngestModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
+    , m_problem(new QLabel)
     , m_switch(new IngestModeSwitch(model))
     , m_sources(new PMSourcesSection(model, chooseFolder))
     , m_folders(new PMFoldersSection(model))
@@ -89,9 +90,23 @@ PMIngestView::PMIngestView(IngestModel &model, QWidget *parent)
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Sunken);
 
+    QFont headline = PMFonts::semibold(m_problem->font());
+    m_problem->setFont(headline);
+    m_problem->setWordWrap(true);
+    m_problem->setTextFormat(Qt::PlainText);
+    m_problem->setContentsMargins(10, 10, 10, 10);
+    m_problem->setAutoFillBackground(true);
+    QPalette red = m_problem->palette();
+    red.setColor(QPalette::Window, SystemColors::red());
+    red.setColor(QPalette::WindowText, Qt::white);
+    m_problem->setPalette(red);
+    m_problem->setAccessibleName(tr("Problem"));
+
     auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(0, 12, 0, 0);
+    stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
+    stack->addWidget(m_problem);
+    stack->addSpacing(12);
     stack->addWidget(m_switch, 0, Qt::AlignHCenter);
     stack->addWidget(m_columns);
     stack->addWidget(m_messages);
@@ -108,8 +123,24 @@ PMIngestView::PMIngestView(IngestModel &model, QWidget *parent)
     for (auto changed : {&IngestModel::runningChanged, &IngestModel::finishedChanged, &IngestModel::blockersChanged,
                          &IngestModel::warningsChanged})
         connect(&m_model, changed, this, &PMIngestView::refreshMessages);
+    for (auto changed : {&IngestModel::sourcesChanged, &IngestModel::runningChanged, &IngestModel::finishedChanged,
+                         &IngestModel::backupChanged})
+        connect(&m_model, changed, this, &PMIngestView::refreshProblem);
     refreshRunState();
     refreshMessages();
+    refreshProblem();
+}
+
+void PMIngestView::refreshProblem()
+{
+    const std::optional<QString> problem = m_model.problemText();
+    m_problem->setText(problem.value_or(QString()));
+    m_problem->setVisible(problem.has_value());
+}
+
+QString PMIngestView::problemShown() const
+{
+    return m_problem->isHidden() ? QString() : m_problem->text();
 }
 
 QWidget *PMIngestView::buildColumns()

@@ -41,6 +41,8 @@ public:
     PMAfterSection *afterwards() const { return m_after; }
     PMBottomBar *bottomBar() const { return m_bottom; }
     QWidget *columns() const { return m_columns; }
+    // The red band over the window; empty while there is no problem.
+    QString problemShown() const;
     // The messages listed, blockers first; empty while hidden.
     QStringList messagesShown() const;
     const QVariantMap &settingsSnapshot() const { return m_snapshot; }
@@ -57,9 +59,11 @@ private:
     QWidget *buildColumns();
     void refreshRunState();
     void refreshMessages();
+    void refreshProblem();
     void cancel();
 
     IngestModel &m_model;
+    QLabel *m_problem;
     IngestModeSwitch *m_switch;
     PMSourcesSection *m_sources;
     PMFoldersSection *m_folders;

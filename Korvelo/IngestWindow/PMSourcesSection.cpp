@@ -184,8 +184,8 @@ void PMSourcesSection::pressSecond()
 {
     if (m_model.pmSourceKind() == Kind::cards) {
         for (const IngestSource &source : shown())
-            if (source.selected && source.isVolume && !source.ejected && ejectCard)
-                ejectCard(source);
+            if (source.selected && source.isVolume && !source.ejected)
+                m_model.eject(source);
         return;
     }
     m_model.removeChosenFolders();

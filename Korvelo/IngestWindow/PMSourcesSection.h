@@ -6,8 +6,6 @@
 #include <QList>
 #include <QWidget>
 
-#include <functional>
-
 class IncrementalPanel;
 class PMSourceRow;
 class QButtonGroup;
@@ -46,10 +44,6 @@ public:
 
     // The sources of the kind shown, in the model's order.
     QList<IngestSource> shown() const;
-
-    // "Unmount" hands each chosen card to this, in list order: the model's eject, which
-    // the window wires once the model can eject.
-    std::function<void(const IngestSource &)> ejectCard;
 
 private:
     void refreshRows();

@@ -28,8 +28,13 @@ QString destinations(const IngestModel &model)
 
 QString PMSummary::text(const IngestModel &model)
 {
-    if (model.isRunning())
-        return model.timeLeftText().value_or(QString());
+    if (model.isRunning()) {
+        QStringList parts;
+        for (const std::optional<QString> &part : {model.timeLeftText(), model.preparingText()})
+            if (part)
+                parts << *part;
+        return parts.join(QStringLiteral(" \u00B7 "));
+    }
     if (model.liveStatus())
         return *model.liveStatus();
     if (!someSourceChosen(model))

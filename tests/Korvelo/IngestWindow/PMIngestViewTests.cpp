@@ -241,3 +241,41 @@ TEST_F(PMIngestWindow, ADestinationSaysWhenItsDriveIsUnplugged)
     free->refresh(); // as its timer does every 10 seconds
     EXPECT_TRUE(Wait::until([&] { return free->text() == "not plugged in"; })) << free->text().toStdString();
 }
+
+TEST_F(PMIngestWindow, WithoutADestinationTheBlockersAreListedFirstAndIngestWaits)
+{
+    m_window = std::make_unique<IngestWindow>();
+    m_window->show();
+    ASSERT_TRUE(allRead(model(), 2));
+    ASSERT_TRUE(settled(model()));
+    ASSERT_FALSE(model().blockers().isEmpty());
+    EXPECT_EQ(view()->messagesShown(), model().blockers() + model().warnings());
+    EXPECT_FALSE(bar()->button("Ingest")->isEnabled());
+    EXPECT_TRUE(bar()->button("Cancel")->isEnabled());
+    EXPECT_EQ(view()->destinations()->primaryRow()->line(), "Primary: (undefined)");
+    EXPECT_EQ(view()->destinations()->secondaryRow()->line(), "Secondary: (undefined)");
+}
+
+TEST_F(PMIngestWindow, FoldersAreAddedAndRemovedUnderTheirOwnKind)
+{
+    open();
+    PMSourcesSection *sources = view()->sources();
+    EXPECT_EQ(sources->rows().size(), 2) << "the two cards";
+    QTest::mouseClick(sources->kindButton(IngestModel::SourceKind::folders), Qt::LeftButton);
+    EXPECT_EQ(sources->placeholderShown(), "Add a folder, or a whole drive");
+    EXPECT_EQ(bar()->summary(), "Add a folder or a drive");
+    EXPECT_FALSE(sources->secondButton()->isEnabled());
+
+    const QString folder = shots("Shoot", {"2024:06:14 10:00:00"});
+    answer({folder});
+    QTest::mouseClick(sources->firstButton(), Qt::LeftButton);
+    ASSERT_TRUE(allRead(model(), 3));
+    ASSERT_EQ(sources->rows().size(), 1);
+    EXPECT_EQ(sources->placeholderShown(), "");
+    EXPECT_TRUE(Wait::until([&] { return sources->rows().first()->sizeText().startsWith("1 photo \u00B7"); }));
+
+    ASSERT_TRUE(sources->secondButton()->isEnabled());
+    QTest::mouseClick(sources->secondButton(), Qt::LeftButton);
+    EXPECT_EQ(model().sources().size(), 2) << "the cards stay";
+    EXPECT_EQ(sources->placeholderShown(), "Add a folder, or a whole drive");
+}
