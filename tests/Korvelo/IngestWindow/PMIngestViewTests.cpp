@@ -147,15 +147,16 @@ TEST_F(PMIngestWindow, TwoCardsGoIntoNumberedFoldersOnBothDestinationsAndTheSequ
 
     ingest();
     EXPECT_FALSE(projectMenuLiveWhileCopying);
-    for (const TmpfsMount *destination : {&m_primary, &m_secondary}) {
-        EXPECT_EQ(countBelow(destination->path(), QDir::Dirs, "Gala 007"), 1) << destination->path().toStdString();
-        EXPECT_EQ(countBelow(destination->path(), QDir::Dirs, "Gala 008"), 1);
-    }
     EXPECT_EQ(view()->folders()->sequence()->text(), "009");
     const QList<PMSourceRow *> rows = view()->sources()->rows();
     ASSERT_EQ(rows.size(), 2);
     for (PMSourceRow *row : rows)
         EXPECT_TRUE(Wait::until([&] { return row->statusText() == "Verified"; })) << row->statusText().toStdString();
+    m_queue->waitUntilIdle();
+    for (const TmpfsMount *destination : {&m_primary, &m_secondary}) {
+        EXPECT_EQ(countBelow(destination->path(), QDir::Dirs, "Gala 007"), 1) << destination->path().toStdString();
+        EXPECT_EQ(countBelow(destination->path(), QDir::Dirs, "Gala 008"), 1);
+    }
     EXPECT_TRUE(bar()->button("Done")->isVisible());
     EXPECT_FALSE(bar()->button("Ingest")->isVisible());
 }
