@@ -748,6 +748,9 @@ private:
         QMap<QString, QString> unfinished;
         Sources chosen;
         bool applyTemplate = false;
+        // The mode the run was started in, and its project: the run ends by its rules.
+        bool projectMode = false;
+        MaybeProject project = {};
     };
     void startRun();
     bool claimSequence(const IngestSettings &settings);
@@ -764,6 +767,7 @@ private:
     bool templateWanted() const;
     void ejected(const QString &url, const std::optional<QString> &refusal);
     void finishRun(const RunStart &start, const std::optional<QString> &log);
+    void keepStartMode(const RunStart &start);
     bool runComplete(const RunStart &start) const;
     void forgetBatches(const QMap<QString, QString> &unfinished) const;
     void postIngested(const RunStart &start);

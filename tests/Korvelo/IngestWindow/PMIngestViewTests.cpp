@@ -280,3 +280,24 @@ TEST_F(PMIngestWindow, FoldersAreAddedAndRemovedUnderTheirOwnKind)
     EXPECT_EQ(model().sources().size(), 2) << "the cards stay";
     EXPECT_EQ(sources->placeholderShown(), "Add a folder, or a whole drive");
 }
+
+TEST_F(PMIngestWindow, ARunEndsInTheModeItStartedInWhateverIsChosenMeanwhile)
+{
+    open();
+    namedFoldersBySequence();
+    const Project chosen = project();
+    // The window offers no way to choose a project while copying; the model holds to
+    // the run's mode even so.
+    QObject::connect(&model(), &IngestModel::runningChanged, &model(), [&] {
+        if (model().isRunning() && !model().project()) {
+            model().setProject(chosen);
+            model().setClassic(false);
+        }
+    });
+    ingest();
+    EXPECT_FALSE(model().projectMode());
+    ASSERT_NE(view(), nullptr) << "the folder ingest window again";
+    EXPECT_EQ(view()->folders()->sequence()->text(), "009") << "the folder sequence moved on as in any plain run";
+    ASSERT_TRUE(model().project());
+    EXPECT_FALSE(model().project()->ingested) << "nothing was copied into the project";
+}
