@@ -1,5 +1,6 @@
 #include "Korvelo/IngestWindow/PMAfterSection.h"
 
+#include "Korvelo/IngestModel/CardDoneNotice.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestWindow/PMRow.h"
 #include "Platform/Defaults.h"
@@ -31,7 +32,7 @@ PMAfterSection::PMAfterSection(IngestModel &model, QWidget *parent)
     // The notice is the program's setting, not the ingest's: it is stored as it is and
     // not part of the window's snapshot.
     connect(m_cardDone, &QCheckBox::clicked, this,
-            [](bool on) { Defaults::standard().setValue(cardDoneNoticeKey, on); });
+            [](bool on) { Defaults::standard().setValue(CardDoneNotice::settingKey, on); });
 
     auto *checks = new QWidget;
     auto *checkStack = new QVBoxLayout(checks);
@@ -56,6 +57,6 @@ void PMAfterSection::refresh()
     m_sheets->setCurrentIndex(m_sheets->findData(int(m_model.pmContactSheets())));
     m_background->setChecked(m_model.pmSheetsInBackground());
     m_eject->setChecked(m_model.ejectWhenDone());
-    m_cardDone->setChecked(Defaults::standard().boolValue(cardDoneNoticeKey).value_or(true));
+    m_cardDone->setChecked(CardDoneNotice::on());
     m_stacks->setChecked(m_model.prepareStacks());
 }

@@ -16,8 +16,6 @@ class PMAfterSection : public QWidget
     Q_OBJECT
 
 public:
-    static inline const QString cardDoneNoticeKey = QStringLiteral("cardDoneNotice");
-
     explicit PMAfterSection(IngestModel &model, QWidget *parent = nullptr);
 
     QComboBox *contactSheets() const { return m_sheets; }
