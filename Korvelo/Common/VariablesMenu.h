@@ -1,5 +1,8 @@
 #pragma once
 
+#include "KorveloCore/Metadata/Templates/Variables.h"
+
+#include <QList>
 #include <QToolButton>
 
 #include <functional>
@@ -17,15 +20,19 @@ class VariablesMenu : public QToolButton
 public:
     using Insert = std::function<void(const QString &token)>;
 
-    explicit VariablesMenu(Insert insert, QWidget *parent = nullptr);
-
     struct Group
     {
         QString title;
         QStringList tokens; // "{filenamebase}", ...
     };
+
+    explicit VariablesMenu(Insert insert, QWidget *parent = nullptr);
+    // A menu of other groups: one submenu each.
+    VariablesMenu(Insert insert, const QList<Group> &groups, QWidget *parent = nullptr);
+
     // The catalogue's groups in order, every name wrapped in braces.
     static QList<Group> groups();
+    static QList<Group> braced(const QList<Variables::CatalogueGroup> &catalogue);
 
 private:
     Insert m_insert;

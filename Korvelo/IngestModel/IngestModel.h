@@ -187,6 +187,9 @@ public:
     void addSource(const QString &url, bool isVolume, const std::optional<QSet<QString>> &only);
     // One source per folder of the files, each limited to its files.
     void addSelection(const QStringList &urls);
+    // Takes the ticked folders out of the list, keeping the order of the rest; a folder a
+    // run has reached stays. Replans.
+    void removeChosenFolders();
     // Brings the card sources in line with the mounted drives; the drives are examined on a
     // worker, so a slow drive never holds the window.
     void refreshVolumes();
@@ -745,6 +748,9 @@ private:
         QMap<QString, QString> unfinished;
         Sources chosen;
         bool applyTemplate = false;
+        // The mode the run was started in, and its project: the run ends by its rules.
+        bool projectMode = false;
+        MaybeProject project = {};
     };
     void startRun();
     bool claimSequence(const IngestSettings &settings);
@@ -761,6 +767,7 @@ private:
     bool templateWanted() const;
     void ejected(const QString &url, const std::optional<QString> &refusal);
     void finishRun(const RunStart &start, const std::optional<QString> &log);
+    void keepStartMode(const RunStart &start);
     bool runComplete(const RunStart &start) const;
     void forgetBatches(const QMap<QString, QString> &unfinished) const;
     void postIngested(const RunStart &start);

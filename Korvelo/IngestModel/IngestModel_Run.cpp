@@ -56,8 +56,8 @@ void IngestModel::startRun()
             // The rolls are numbered again at the next ingest; the copies need nothing of it.
         }
     }
-    RunStart start{settings, m_plans, QDateTime::currentDateTime(), newFiles(), unfinishedMap(), chosen(),
-                   templateWanted()};
+    RunStart start{settings,      m_plans,        QDateTime::currentDateTime(), newFiles(), unfinishedMap(),
+                   chosen(),      templateWanted(), projectMode(),               m_project};
     m_lastCopiedFolders = projectMode() ? copiedFolders(settings) : QStringList();
     m_nothingToCull = projectMode() && m_lastCopiedFolders.isEmpty() && start.newFiles > 0;
     assign(m_leftOnCards, computeLeftOnCards(start.chosen), &IngestModel::leftOnCardsChanged);

@@ -26,6 +26,7 @@
 
 void IngestModel::finishRun(const RunStart &start, const std::optional<QString> &log)
 {
+    keepStartMode(start);
     finishCopies(start);
     makeOwnFolders();
     noteStarProblems();
@@ -232,6 +233,22 @@ void IngestModel::scanPeople()
         if (scanAfter)
             self->m_services.peopleScan(*project);
     });
+}
+
+// A mode changed while copying would end the run by the other mode's rules: a project
+// marked ingested with nothing copied into it, no folder sequence moved on, the wrong
+// folders opened. The run ends in the mode it started in.
+void IngestModel::keepStartMode(const RunStart &start)
+{
+    if (projectMode() == start.projectMode)
+        return;
+    if (!start.projectMode) {
+        setClassic(true);
+        return;
+    }
+    if (!m_project)
+        setProject(start.project);
+    setClassic(false);
 }
 
 bool IngestModel::runComplete(const RunStart &start) const

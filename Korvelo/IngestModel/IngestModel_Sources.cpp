@@ -91,6 +91,13 @@ void IngestModel::addSelection(const QStringList &urls)
         addSource(group.key(), false, group.value());
 }
 
+void IngestModel::removeChosenFolders()
+{
+    m_sources.removeIf([](const IngestSource &source) { return !source.isVolume && source.selected && !source.progress; });
+    emit sourcesChanged();
+    replan();
+}
+
 void IngestModel::setSourceSelected(const QString &url, bool selected)
 {
     const int index = indexOf(QDir::cleanPath(url));

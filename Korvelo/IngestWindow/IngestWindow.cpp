@@ -4,6 +4,7 @@
 #include "Korvelo/IngestWindow/IngestModeSwitch.h"
 #include "Korvelo/IngestWindow/IngestWizardView.h"
 #include "Korvelo/IngestWindow/NewProjectSheet.h"
+#include "Korvelo/IngestWindow/PMIngestView.h"
 #include "KorveloCore/Ingest/IngestRun.h"
 #include "Platform/Defaults.h"
 
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -90,18 +92,23 @@ void IngestWindow::showLayout()
     }
     m_wizard = nullptr;
     m_plainSwitch = nullptr;
+    m_plainView = nullptr;
     if (project) {
         m_wizard = new IngestWizardView(*m_model);
         m_layout = m_wizard;
         resize(std::max(width(), 1360), std::max(height(), fitHeight()));
     } else {
-        // The folder ingest layout arrives with its own window work; until then the plain
-        // mode offers the way back to a project.
-        m_layout = new QWidget;
-        auto *plain = new QVBoxLayout(m_layout);
-        m_plainSwitch = new IngestModeSwitch(*m_model);
-        connect(m_plainSwitch, &IngestModeSwitch::newProjectWanted, this, [this] { NewProjectSheet::open(this, *m_model); });
-        plain->addWidget(m_plainSwitch, 0, Qt::AlignHCenter | Qt::AlignTop);
+        m_plainView = new PMIngestView(*m_model);
+        m_plainSwitch = m_plainView->modeSwitch();
+        // The layout keeps its fixed width; on a screen too small for it, it scrolls.
+        auto *scroll = new QScrollArea;
+        scroll->setWidget(m_plainView);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        m_layout = scroll;
+        connect(m_plainView, &PMIngestView::newProjectWanted, this, [this] { NewProjectSheet::open(this, *m_model); });
+        connect(m_plainView, &PMIngestView::closeWanted, this, &QWidget::close);
     }
     layout()->addWidget(m_layout);
     fit();

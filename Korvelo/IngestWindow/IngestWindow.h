@@ -12,6 +12,7 @@
 class IngestModel;
 class IngestModeSwitch;
 class IngestWizardView;
+class PMIngestView;
 
 // The "Ingest" window: one ingest model for the window's life, shown as the project
 // wizard or the folder ingest layout as the model's mode says. It stays inside the
@@ -36,6 +37,8 @@ public:
     IngestWizardView *wizard() const { return m_wizard; }
     // The plain layout's mode switch while the model is not in project mode, else none.
     IngestModeSwitch *plainSwitch() const { return m_plainSwitch; }
+    // The folder ingest layout while the model is not in project mode, else none.
+    PMIngestView *plainView() const { return m_plainView; }
 
     // Runs the close questions; tests answer them with their own.
     std::function<int(const Alert &)> alertRunner;
@@ -62,6 +65,7 @@ private:
     QWidget *m_layout = nullptr;
     IngestWizardView *m_wizard = nullptr;
     IngestModeSwitch *m_plainSwitch = nullptr;
+    PMIngestView *m_plainView = nullptr;
     std::optional<bool> m_shownMode;
     bool m_fitting = false;
 };

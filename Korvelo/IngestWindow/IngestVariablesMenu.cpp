@@ -1,0 +1,17 @@
+#include "Korvelo/IngestWindow/IngestVariablesMenu.h"
+
+#include "KorveloCore/Ingest/RenameTemplate.h"
+
+IngestVariablesMenu::IngestVariablesMenu(Insert insert, QWidget *parent)
+    : VariablesMenu(std::move(insert), ingestGroups(), parent)
+{
+    setText(tr("Variables"));
+    setAccessibleName(text());
+}
+
+QList<VariablesMenu::Group> IngestVariablesMenu::ingestGroups()
+{
+    QList<Group> groups{{QStringLiteral("Ingest"), RenameTemplate::tokens()}};
+    groups << braced(Variables::ingestCatalogue());
+    return groups;
+}

@@ -1,0 +1,54 @@
+#include "Korvelo/IngestWindow/PMDestinationsSection.h"
+
+#include "Korvelo/IngestWindow/PMDestinationRow.h"
+#include "Platform/Volumes.h"
+
+#include <QVBoxLayout>
+
+PMDestinationsSection::PMDestinationsSection(IngestModel &model, IngestModel::FolderChooser &chooseFolder,
+                                             QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_chooseFolder(chooseFolder)
+    , m_primary(new PMDestinationRow(tr("Primary"), false, [this] {
+        if (const auto folder = choose(tr("Primary Destination")))
+            m_model.setPrimary(*folder);
+    }))
+    , m_secondary(new PMDestinationRow(
+          tr("Secondary"), true,
+          [this] {
+              if (const auto folder = choose(tr("Secondary Destination"))) {
+                  m_model.setBackup(*folder);
+                  m_model.setPmSecondary(true);
+              }
+          },
+          [this](bool on) { m_model.setPmSecondary(on); }))
+{
+    setAccessibleName(tr("Destination Folder Roots"));
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(6);
+    stack->addWidget(m_primary);
+    stack->addWidget(m_secondary);
+    for (auto changed : {&IngestModel::primaryChanged, &IngestModel::backupChanged, &IngestModel::pmSecondaryChanged})
+        connect(&m_model, changed, this, &PMDestinationsSection::refresh);
+    refresh();
+}
+
+std::optional<QString> PMDestinationsSection::choose(const QString &message)
+{
+    if (!m_chooseFolder)
+        return std::nullopt;
+    const std::optional<QString> folder = m_chooseFolder(tr("Choose"), message);
+    // A destination is written to on the program's own: remember its drive, so that
+    // while it is unplugged the row says so instead of naming the disk beneath.
+    if (folder)
+        Volumes::shared().rememberDriveOf(*folder);
+    return folder;
+}
+
+void PMDestinationsSection::refresh()
+{
+    m_primary->setDestination(m_model.primary(), true);
+    m_secondary->setDestination(m_model.backup(), m_model.pmSecondary());
+}

@@ -1,0 +1,49 @@
+#include "Korvelo/IngestWindow/PMSummary.h"
+
+#include "Korvelo/Common/GroupedNumber.h"
+#include "Korvelo/IngestModel/IngestModel.h"
+#include "KorveloCore/Ingest/VolumeNames.h"
+
+namespace {
+
+bool someSourceChosen(const IngestModel &model)
+{
+    const bool cards = model.pmSourceKind() == IngestModel::SourceKind::cards;
+    for (const IngestSource &source : model.sources())
+        if (source.selected && source.files && (model.projectMode() || source.isVolume == cards))
+            return true;
+    return false;
+}
+
+QString destinations(const IngestModel &model)
+{
+    QString text = model.primary().isEmpty() ? QStringLiteral("(no destination)")
+                                             : VolumeNames::shared().name(model.primary());
+    if (model.pmSecondary() && !model.backup().isEmpty())
+        text += QStringLiteral(" and ") + VolumeNames::shared().name(model.backup());
+    return text;
+}
+
+} // namespace
+
+QString PMSummary::text(const IngestModel &model)
+{
+    if (model.isRunning()) {
+        QStringList parts;
+        for (const std::optional<QString> &part : {model.timeLeftText(), model.preparingText()})
+            if (part)
+                parts << *part;
+        return parts.join(QStringLiteral(" \u00B7 "));
+    }
+    if (model.liveStatus())
+        return *model.liveStatus();
+    if (!someSourceChosen(model))
+        return model.pmSourceKind() == IngestModel::SourceKind::folders ? QStringLiteral("Add a folder or a drive")
+                                                                       : QStringLiteral("Insert a card");
+    if (model.newFiles() < 1)
+        return QStringLiteral("Nothing new to copy");
+    const int photos = model.newPhotos();
+    return GroupedNumber::text(photos) + QLatin1Char(' ') + (model.incremental() ? QStringLiteral("new ") : QString())
+           + QStringLiteral("photo") + (photos == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" \u00B7 ")
+           + gb(model.newBytes()) + QStringLiteral(" \u2192 ") + destinations(model);
+}

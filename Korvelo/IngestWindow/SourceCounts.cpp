@@ -1,0 +1,39 @@
+#include "Korvelo/IngestWindow/SourceCounts.h"
+
+#include "Korvelo/Common/GroupedNumber.h"
+#include "Korvelo/IngestModel/IngestModel.h"
+
+namespace {
+
+QString counted(int count, const QString &word)
+{
+    return GroupedNumber::text(count) + QLatin1Char(' ') + word + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+} // namespace
+
+SourceCounts SourceCounts::of(const QList<SourceFile> &files)
+{
+    SourceCounts counts;
+    for (const SourceFile &file : files) {
+        if (isSidecar(file.url))
+            ++counts.sidecars;
+        else
+            ++counts.photos;
+        counts.bytes += file.size;
+    }
+    return counts;
+}
+
+bool SourceCounts::isSidecar(const QString &path)
+{
+    return path.endsWith(QStringLiteral(".xmp"), Qt::CaseInsensitive);
+}
+
+QString SourceCounts::text() const
+{
+    QString line = counted(photos, QStringLiteral("photo"));
+    if (sidecars > 0)
+        line += QStringLiteral(" + ") + counted(sidecars, QStringLiteral("sidecar"));
+    return line + QStringLiteral(" \u00B7 ") + gb(bytes);
+}

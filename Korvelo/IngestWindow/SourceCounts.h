@@ -1,0 +1,25 @@
+#pragma once
+
+#include "KorveloCore/Ingest/SourceFile.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+// What a read source holds: photos (every file but XMP sidecars), sidecars and bytes.
+// Counting walks every file, so the rows keep the counts of a file list and count again
+// only when the list itself changes: a running copy redraws the rows many times a second.
+struct SourceCounts
+{
+    int photos = 0;
+    int sidecars = 0;
+    std::int64_t bytes = 0;
+
+    static SourceCounts of(const QList<SourceFile> &files);
+    static bool isSidecar(const QString &path);
+
+    // "3 photos + 2 sidecars · 24 MB": counts in the user's digits, the sidecars only when
+    // there are some.
+    QString text() const;
+};
