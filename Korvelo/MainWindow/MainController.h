@@ -1034,6 +1034,10 @@ public:
     // the main thread, concurrently. None: the photo lies in a project whose people scan
     // has not read it yet. The words caches install it; until then no photo has words.
     std::function<std::optional<QStringList>(const Photo &photo)> photoWords;
+    // Shows the Find panel ("find") or the Find and Replace panel ("replace") on the shown
+    // sheet. With `only`, the search is limited to those places: an open Find panel just
+    // ticks exactly them, keeping its text.
+    void showFind(bool replace, const std::optional<QSet<QString>> &only);
 
 private:
     // Selects every grid position holding a match, after narrowing the sheet to the
@@ -1091,6 +1095,7 @@ private:
     QSet<QString> m_pendingAdded;
     bool m_pendingOther = false;
     std::unique_ptr<QTimer> m_folderRescanTimer;
+    QPointer<FindModel> m_findModel; // the open Find panel's model; it lives with its panel
 
 public:
     // ---- Menu commands (MainController_MenuCommands.cpp) and the photo context menu

@@ -8,6 +8,7 @@
 #include "Korvelo/Common/CommandAction.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/EditInMenu.h"
+#include "Korvelo/MetadataWindows/FindModel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/Shell/AppInfo.h"
 #include "Korvelo/Shell/FocusedText.h"
@@ -91,6 +92,13 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         {"redoChange", [](AppDelegate &d, Item) { d.undoChange(true); }},
         {"cut", [](AppDelegate &, Item) { FocusedText::perform(FocusedText::Edit::cut); }},
         {"takeSnapshot", [](AppDelegate &d, Item) { d.m_main.takeSnapshot(); }},
+        // Find menu
+        {"find", [](AppDelegate &d, Item) { d.m_main.showFind(false, std::nullopt); }},
+        {"findReplace", [](AppDelegate &d, Item) { d.m_main.showFind(true, std::nullopt); }},
+        {"findWords", [](AppDelegate &d, Item) { d.m_main.showFind(false, QSet<QString>{FindQuery::wordsInPhotos}); }},
+        {"findKeywords", [](AppDelegate &d, Item) { d.m_main.showFind(false, QSet<QString>{QStringLiteral("Keywords")}); }},
+        {"findMetadata", [](AppDelegate &d, Item) { d.m_main.showFind(false, FindModel::metadataPlaces()); }},
+        {"findFilenames", [](AppDelegate &d, Item) { d.m_main.showFind(false, QSet<QString>{FindQuery::filename}); }},
         {"pasteSnapshot", [](AppDelegate &d, Item) { d.m_main.pasteSnapshot(); }},
         {"setCodes", [](AppDelegate &d, Item) { d.m_main.showCodeReplacements(); }},
         {"setSequence", [](AppDelegate &d, Item) { d.m_main.showSequence(); }},

@@ -1,0 +1,57 @@
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/MetadataWindows/FindModel.h"
+#include "Platform/Defaults.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+FindModel *modelOf(HostedWindow *panel)
+{
+    return panel ? panel->view()->findChild<FindModel *>() : nullptr;
+}
+
+struct FindPanels : testing::Test
+{
+    MainController controller;
+    ~FindPanels() override
+    {
+        for (const char *frame : {"KVfind", "KVreplace"})
+            Defaults::standard().remove(QString::fromLatin1(frame));
+    }
+};
+
+TEST_F(FindPanels, AskingAgainForSomePlacesTicksExactlyThoseAndKeepsTheText)
+{
+    controller.showFind(false, std::nullopt);
+    HostedWindow *panel = controller.panels.value(QStringLiteral("find"));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->windowTitle(), "Find");
+    FindModel *model = modelOf(panel);
+    ASSERT_TRUE(model);
+    FindQuery query = model->query();
+    query.text = QStringLiteral("beach");
+    model->setQuery(query);
+
+    controller.showFind(false, QSet<QString>{QStringLiteral("Keywords")});
+    EXPECT_EQ(controller.panels.value(QStringLiteral("find")), panel) << "one window";
+    EXPECT_EQ(model->query().fields, QSet<QString>{QStringLiteral("Keywords")});
+    EXPECT_EQ(model->query().text, "beach");
+    EXPECT_TRUE(model->run) << "the panel's searches run on the shown sheet";
+}
+
+TEST_F(FindPanels, FindAndReplaceIsAPanelOfItsOwn)
+{
+    controller.showFind(false, std::nullopt);
+    controller.showFind(true, std::nullopt);
+    HostedWindow *replace = controller.panels.value(QStringLiteral("replace"));
+    ASSERT_TRUE(replace);
+    EXPECT_NE(replace, controller.panels.value(QStringLiteral("find")));
+    EXPECT_EQ(replace->windowTitle(), "Find and Replace");
+    ASSERT_TRUE(modelOf(replace));
+    EXPECT_TRUE(modelOf(replace)->replaceMode());
+}
+
+} // namespace
