@@ -655,6 +655,10 @@ public:
     // Installed by the ingest window: closes it, and brings it back to the front.
     static std::function<void()> closeWindow;
     static std::function<void()> bringToFront;
+    // Installed by the application at start-up: the main window's Set Sequence Variable
+    // and Code Replacements panels, which the ingest window's buttons open.
+    static std::function<void()> openSequence;
+    static std::function<void()> openCodeReplacements;
     // Posted at the end of every run; "folders" lists the folders it copied into.
     static inline const QString ingested = QStringLiteral("Korvelo.ingested");
     // Live Ingest waits this long after the last change before it reads the folders again.

@@ -4,6 +4,8 @@
 #include "Korvelo/IngestWindow/IngestModeSwitch.h"
 #include "Korvelo/IngestWindow/IngestWizardView.h"
 #include "Korvelo/IngestWindow/NewProjectSheet.h"
+#include "Korvelo/IngestWindow/PMBottomBar.h"
+#include "Korvelo/IngestWindow/PMFilesSection.h"
 #include "Korvelo/IngestWindow/PMIngestView.h"
 #include "KorveloCore/Ingest/IngestRun.h"
 #include "Platform/Defaults.h"
@@ -100,6 +102,14 @@ void IngestWindow::showLayout()
     } else {
         m_plainView = new PMIngestView(*m_model);
         m_plainSwitch = m_plainView->modeSwitch();
+        m_plainView->files()->openSequence = [] {
+            if (IngestModel::openSequence)
+                IngestModel::openSequence();
+        };
+        m_plainView->bottomBar()->openCodeReplacements = [] {
+            if (IngestModel::openCodeReplacements)
+                IngestModel::openCodeReplacements();
+        };
         // The layout keeps its fixed width; on a screen too small for it, it scrolls.
         auto *scroll = new QScrollArea;
         scroll->setWidget(m_plainView);

@@ -100,6 +100,8 @@ void AppDelegate::installServices()
     LibraryServices::setCurrent(LibraryServices::standIns());
     ProjectStore::addForgetting(m_backupForgetting);
     m_main.makeLoginToggle = [] { return new OpenAtLoginToggle; };
+    IngestModel::openSequence = [this] { m_main.showSequence(); };
+    IngestModel::openCodeReplacements = [this] { m_main.showCodeReplacements(); };
 }
 
 // The backups and project mirrors pick up where the last run left them, and again

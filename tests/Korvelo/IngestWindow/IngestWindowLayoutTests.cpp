@@ -5,12 +5,14 @@
 #include "Korvelo/IngestWindow/CardsStep.h"
 #include "Korvelo/IngestWindow/IngestModeSwitch.h"
 #include "Korvelo/IngestWindow/IngestWizardView.h"
+#include "Korvelo/IngestWindow/PMIngestView.h"
 #include "Korvelo/IngestWindow/ProjectStep.h"
 #include "Korvelo/IngestWindow/StepCard.h"
 #include "Korvelo/IngestWindow/WizardCardRow.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "tests/Korvelo/IngestModel/IngestModelFixture.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QApplication>
 #include <QMenu>
@@ -152,6 +154,26 @@ TEST_F(IngestWindowLayout, ProjectIngestWithoutAnyProjectAsksForANewOneAndStaysP
     for (QWidget *sheet : QApplication::topLevelWidgets())
         if (sheet->inherits("NewProjectView"))
             sheet->close();
+}
+
+TEST_F(IngestWindowLayout, TheFolderLayoutsPanelButtonsOpenTheMainWindowsPanels)
+{
+    Defaults::standard().remove(ProjectStore::currentKey);
+    Defaults::standard().remove("projects");
+    QStringList opened;
+    IngestModel::openSequence = [&opened] { opened.append("sequence"); };
+    IngestModel::openCodeReplacements = [&opened] { opened.append("codes"); };
+    IngestWindow window;
+    ASSERT_TRUE(window.plainView());
+    for (const QString name : {"Set {seqn} var\u2026", "Code Replacements and Hot Codes"}) {
+        auto buttons = window.plainView()->findChildren<QAbstractButton *>();
+        auto button = std::find_if(buttons.begin(), buttons.end(), [&name](QAbstractButton *b) { return b->accessibleName() == name; });
+        ASSERT_NE(button, buttons.end()) << name.toStdString();
+        (*button)->click();
+    }
+    EXPECT_EQ(opened, QStringList({"sequence", "codes"}));
+    IngestModel::openSequence = {};
+    IngestModel::openCodeReplacements = {};
 }
 
 TEST_F(IngestWindowLayout, TheProjectStepNamesPlacesByTheirDrives)
