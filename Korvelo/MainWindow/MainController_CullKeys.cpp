@@ -194,11 +194,20 @@ bool MainController::gridKey(const QKeyEvent &event, const QWidget *window)
 
 bool MainController::generalKey(const QKeyEvent &event, bool inLoupe)
 {
-    // The Info window (I) and the editor (E) take their keys once they are in.
     const QString text = event.text();
-    if (text.isEmpty() || targets().isEmpty())
+    if (text.isEmpty())
         return false;
     const QChar key = text.front();
+    if (key == u'i' || key == u'I') {
+        showInfo();
+        return true;
+    }
+    if (key == u'e') {
+        editPhotos(std::nullopt, true);
+        return true;
+    }
+    if (targets().isEmpty())
+        return false;
     if (key == u't' || key == u'T' || key == u'.') {
         setTag(std::nullopt, true);
         return true;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -141,7 +142,9 @@ TEST_F(MainControllerEditIn, SixPhotosAskFirstAndDontAskAgainIsKept)
 TEST_F(MainControllerEditIn, TheEditKeyOpensOnePhotoAndAGoneEditorIsNoLongerPreferred)
 {
     grid.setSelection({1, 2, 4});
-    controller.editPhotos(entry, true);
+    Defaults::standard().setValue("editorApp", entry);
+    const QKeyEvent e(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, QStringLiteral("e"));
+    EXPECT_TRUE(controller.handleKey(e, grid.window()));
     ASSERT_TRUE(Wait::until([&] { return !starts().isEmpty(); }));
     EXPECT_EQ(starts().first().mid(3), QStringList{path("B.jpg")});
 
