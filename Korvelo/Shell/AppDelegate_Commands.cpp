@@ -98,6 +98,7 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         {"findWords", [](AppDelegate &d, Item) { d.m_main.showFind(false, QSet<QString>{FindQuery::wordsInPhotos}); }},
         {"findKeywords", [](AppDelegate &d, Item) { d.m_main.showFind(false, QSet<QString>{QStringLiteral("Keywords")}); }},
         {"findMetadata", [](AppDelegate &d, Item) { d.m_main.showFind(false, FindModel::metadataPlaces()); }},
+        {"showPeople", [](AppDelegate &d, Item) { d.m_main.showPeople(std::optional<Project>()); }},
         {"findFilenames", [](AppDelegate &d, Item) { d.m_main.showFind(false, QSet<QString>{FindQuery::filename}); }},
         {"pasteSnapshot", [](AppDelegate &d, Item) { d.m_main.pasteSnapshot(); }},
         {"setCodes", [](AppDelegate &d, Item) { d.m_main.showCodeReplacements(); }},
