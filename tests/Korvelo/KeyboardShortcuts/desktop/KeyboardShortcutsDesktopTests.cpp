@@ -40,10 +40,17 @@ protected:
     }
     void TearDown() override { Defaults::standard().remove(QStringLiteral("KVshortcuts")); }
 
+    // Without a window manager the focus request is lost when it reaches the X server
+    // before the window is mapped: wait for it to show, and ask again if need be.
     static void activate(QWidget &window)
     {
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        for (int attempt = 0; attempt < 3 && !window.isActiveWindow(); ++attempt) {
+            window.raise();
+            window.activateWindow();
+            QTest::qWaitForWindowActive(&window, 2000);
+        }
+        ASSERT_TRUE(window.isActiveWindow());
     }
     template<typename T = QPushButton>
     T *named(const QString &name)
