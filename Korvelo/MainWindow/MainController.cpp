@@ -6,6 +6,8 @@
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
+#include "Korvelo/MetadataWindows/CredentialsModel.h"
+#include "Korvelo/MetadataWindows/TemplateWindows.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Platform/OperationQueue.h"
@@ -35,6 +37,7 @@ MainController::~MainController()
     // The window's views call back into the controller: they go first.
     m_window.reset();
     qDeleteAll(panels);
+    delete m_infoWindow;
     if (m_thumbOffer && !m_thumbOffer->parent())
         delete m_thumbOffer;
 }

@@ -16,6 +16,7 @@
 #include "Korvelo/MainWindow/PeopleWindowSource.h"
 #include "Korvelo/MainWindow/SheetTab.h"
 #include "Korvelo/MainWindow/StandardDelivery.h"
+#include "Korvelo/MetadataWindows/InfoModel.h"
 #include "Korvelo/PreviewWindow/FaceFinder.h"
 #include "Korvelo/PreviewWindow/PreviewLayout.h"
 #include "Korvelo/PreviewWindow/PreviewStripItem.h"
@@ -49,6 +50,7 @@
 
 struct CustomSort;
 class CommandAction;
+class CredentialsModel;
 class EmptySheet;
 class FindModel;
 class HostedWindow;
@@ -71,6 +73,7 @@ class SheetTabBar;
 class SheetToolbar;
 class Sidebar;
 class SidebarSplitView;
+class TemplateWindows;
 class StackWaitSheet;
 class TimeStrip;
 class WindowRoot;
@@ -967,6 +970,49 @@ public:
     void addKeywords(const QStringList &keywords, const std::optional<QString> &hierarchy,
                      const std::optional<QList<int>> &to);
 
+    // ---- Info window (MainController_InfoWindow.cpp) ------------------------------------
+
+    // Opens a fresh "Metadata (IPTC) Info" window, closing the open one: on two or more
+    // operation photos from the first, else on the visible photos from the operation
+    // photo, the current one or the first. Nothing without a sheet or a visible photo.
+    void showInfo();
+    // The window the last showInfo() opened (kept when closed), or null.
+    HostedWindow *infoWindow() const;
+
+private:
+    // A model on `items` from `start`, its actions on the shown sheet (held weakly); the
+    // grid follows the photo shown when `selectShown`.
+    InfoModel *makeInfoModel(const QList<InfoModel::Item> &items, int start, bool selectShown);
+    QPointer<HostedWindow> m_infoWindow;
+
+public:
+    // ---- Template window (MainController_TemplatePanel.cpp) -----------------------------
+
+    // Shows the global template's window, made once: applying puts the template on the
+    // operation photos, and its photo values are the first selected photo's.
+    void showTemplate();
+    // The template windows, made with their actions at the first use.
+    TemplateWindows &templateWindows();
+
+private:
+    // Writes the global template's fields (variables filled in per photo) and marks into
+    // the operation photos; beeps without any.
+    void applyGlobalTemplate();
+    std::unique_ptr<TemplateWindows> m_templateWindows;
+
+public:
+    // ---- Content Credentials panel (MainController_Credentials.cpp) ---------------------
+
+    // Shows the "credentials" panel on the first operation photo, loading its report when
+    // the panel holds another; beeps with no sheet or no operation photo.
+    void showCredentials();
+    // The panel's model, made at the first showing and kept for the run; null before.
+    CredentialsModel *credentialsModel() const { return m_credentialsModel.get(); }
+
+private:
+    std::unique_ptr<CredentialsModel> m_credentialsModel;
+
+public:
     // ---- Editing in other applications (MainController_EditIn.cpp) ---------------------
 
     // Opens the operation photos (with `single` only one: the current photo when among
@@ -1020,8 +1066,8 @@ public:
     // photo; fields the snapshot lacks stay as they are.
     void pasteSnapshot();
     // The end of a metadata write while the controller lives: the failure lines joined by
-    // "; " in a red banner, else `banner` in a green one.
-    std::function<void(const QStringList &failures)> bannerWhenWritten(const QString &banner);
+    // "; " in a red banner, else `banner` (when given) in a green one.
+    std::function<void(const QStringList &failures)> bannerWhenWritten(const std::optional<QString> &banner);
     // ---- Find and replace (MainController_Find.cpp) -------------------------------------
 
     // The Find panels' run (`replace` off: find): reads the panel's query once, searches
@@ -1158,8 +1204,7 @@ signals:
     void clippingDone();
 
 private:
-    // Members the loupe, the Info window and the sheet commands fill in; minimal here.
-    void showInfo();
+    // Members the loupe and the sheet commands fill in; minimal here.
     void photoChanged(int index);
     void refreshLoupe();
     void leaveZoom();

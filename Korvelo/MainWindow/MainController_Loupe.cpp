@@ -196,8 +196,6 @@ void MainController::selectInGrid(int position)
     m_grid->centreOnItem(position);
 }
 
-void MainController::showInfo() {}
-
 void MainController::leaveZoom()
 {
     if (m_preview)

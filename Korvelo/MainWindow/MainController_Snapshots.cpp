@@ -39,12 +39,15 @@ void MainController::pasteSnapshot()
     m_library->writeMetadata(photos, [changes](int) { return changes; }, bannerWhenWritten(banner));
 }
 
-std::function<void(const QStringList &)> MainController::bannerWhenWritten(const QString &banner)
+std::function<void(const QStringList &)> MainController::bannerWhenWritten(const std::optional<QString> &banner)
 {
     QPointer<MainController> self(this);
     return [self, banner](const QStringList &failures) {
-        if (self)
-            self->showBanner(failures.isEmpty() ? banner : failures.join(QStringLiteral("; ")), failures.isEmpty(),
-                             false);
+        if (!self)
+            return;
+        if (!failures.isEmpty())
+            self->showBanner(failures.join(QStringLiteral("; ")), false, false);
+        else if (banner)
+            self->showBanner(*banner, true, false);
     };
 }

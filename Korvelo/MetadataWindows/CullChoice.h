@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KorveloCore/Photos/Photo.h"
+
 #include <QtGlobal>
 
 #include <optional>
@@ -13,5 +15,15 @@ struct CullChoice
     std::optional<bool> tagged;
 
     bool isEmpty() const { return !rating && !colorClass && !tagged; }
+    // Sets on `photo` the values this holds, leaving the others as they are.
+    void applyTo(Photo &photo) const
+    {
+        if (rating)
+            photo.setRating(*rating);
+        if (colorClass)
+            photo.setColorClass(*colorClass);
+        if (tagged)
+            photo.setTagged(*tagged);
+    }
     friend bool operator==(const CullChoice &, const CullChoice &) = default;
 };

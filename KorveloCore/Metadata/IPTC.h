@@ -97,6 +97,8 @@ private:
 // change: a value sets the field, none or an empty value clears it. An absent key leaves the
 // field alone; ids that are neither fields nor contact parts are ignored.
 using Changes = QMap<QString, std::optional<Value>>;
+// Texts as a person typed them (none removes the field) as changes to write.
+Changes typed(const QMap<QString, std::optional<QString>> &texts);
 
 // ---- Reading (never throws; text that is not XML, or carries a DTD, gives nothing) -----
 

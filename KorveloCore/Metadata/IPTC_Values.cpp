@@ -75,6 +75,14 @@ QStringList Value::items() const
     return items;
 }
 
+Changes typed(const QMap<QString, std::optional<QString>> &texts)
+{
+    Changes changes;
+    for (auto text = texts.cbegin(); text != texts.cend(); ++text)
+        changes.insert(text.key(), text.value() ? std::optional(Value(*text.value())) : std::nullopt);
+    return changes;
+}
+
 QStringList split(const QString &text)
 {
     QStringList pieces;

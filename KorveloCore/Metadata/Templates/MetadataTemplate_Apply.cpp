@@ -49,12 +49,8 @@ void MetadataTemplate::applyToFile(const QString &file, SequenceNumber &seq, con
     }
 
     const QMap<QString, std::optional<QString>> changed = changes(IPTC::read(photo), &context);
-    if (!changed.isEmpty()) {
-        IPTC::Changes values;
-        for (auto entry = changed.cbegin(); entry != changed.cend(); ++entry)
-            values.insert(entry.key(), entry.value() ? std::optional(IPTC::Value(*entry.value())) : std::nullopt);
-        IPTC::write(values, photo, backupRoot);
-    }
+    if (!changed.isEmpty())
+        IPTC::write(IPTC::typed(changed), photo, backupRoot);
     if (!rating && !colorClass && !tagged)
         return;
     writeMarks(photo, embeds, backupRoot, keepStars, classes);
