@@ -1,23 +1,10 @@
 #include "Korvelo/IngestModel/IngestServices.h"
 
-#include <mutex>
+#include "Korvelo/Common/InstalledServices.h"
 
 namespace {
 
-std::mutex servicesLock;
-
-IngestServices &installed()
-{
-    static IngestServices services = IngestServices::standIns();
-    return services;
-}
-
-template <typename Function>
-void fill(Function &member, const Function &standIn)
-{
-    if (!member)
-        member = standIn;
-}
+using Installed = InstalledServices<IngestServices>;
 
 } // namespace
 
@@ -33,16 +20,14 @@ IngestServices IngestServices::standIns()
 
 IngestServices IngestServices::current()
 {
-    const std::scoped_lock lock(servicesLock);
-    return installed();
+    return Installed::current();
 }
 
 void IngestServices::setCurrent(IngestServices services)
 {
     const IngestServices standIn = standIns();
-    fill(services.stackPreparer, standIn.stackPreparer);
-    fill(services.videoReports, standIn.videoReports);
-    fill(services.peopleScan, standIn.peopleScan);
-    const std::scoped_lock lock(servicesLock);
-    installed() = std::move(services);
+    Installed::fill(services.stackPreparer, standIn.stackPreparer);
+    Installed::fill(services.videoReports, standIn.videoReports);
+    Installed::fill(services.peopleScan, standIn.peopleScan);
+    Installed::install(std::move(services));
 }

@@ -1,27 +1,13 @@
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
 
+#include "Korvelo/Common/InstalledServices.h"
 #include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Projects/Project.h"
 
-#include <mutex>
-
 namespace {
 
-std::mutex servicesLock;
-
-LibraryServices &installed()
-{
-    static LibraryServices services = LibraryServices::standIns();
-    return services;
-}
-
-template<typename Function>
-void fill(Function &member, const Function &standIn)
-{
-    if (!member)
-        member = standIn;
-}
+using Installed = InstalledServices<LibraryServices>;
 
 } // namespace
 
@@ -46,22 +32,20 @@ LibraryServices LibraryServices::standIns()
 
 LibraryServices LibraryServices::current()
 {
-    const std::scoped_lock lock(servicesLock);
-    return installed();
+    return Installed::current();
 }
 
 void LibraryServices::setCurrent(LibraryServices services)
 {
     const LibraryServices standIn = standIns();
-    fill(services.projectFolder, standIn.projectFolder);
-    fill(services.captureDate, standIn.captureDate);
-    fill(services.gps, standIn.gps);
-    fill(services.waitForQuietPictures, standIn.waitForQuietPictures);
-    fill(services.embedsMetadata, standIn.embedsMetadata);
-    fill(services.embeddedXMP, standIn.embeddedXMP);
-    fill(services.fingerprintCache, standIn.fingerprintCache);
-    fill(services.stacks, standIn.stacks);
-    fill(services.runningPreparation, standIn.runningPreparation);
-    const std::scoped_lock lock(servicesLock);
-    installed() = std::move(services);
+    Installed::fill(services.projectFolder, standIn.projectFolder);
+    Installed::fill(services.captureDate, standIn.captureDate);
+    Installed::fill(services.gps, standIn.gps);
+    Installed::fill(services.waitForQuietPictures, standIn.waitForQuietPictures);
+    Installed::fill(services.embedsMetadata, standIn.embedsMetadata);
+    Installed::fill(services.embeddedXMP, standIn.embeddedXMP);
+    Installed::fill(services.fingerprintCache, standIn.fingerprintCache);
+    Installed::fill(services.stacks, standIn.stacks);
+    Installed::fill(services.runningPreparation, standIn.runningPreparation);
+    Installed::install(std::move(services));
 }
