@@ -38,6 +38,8 @@ ContactSheetPage::ContactSheetPage(QString &labels, QWidget *parent)
     m_editor->setAccessibleName(tr("Thumbnail labels"));
     m_editor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_editor->setFixedHeight(60);
+    // A text editor asks for all the height it can get; this one has its own.
+    m_editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_editor->setPlainText(m_labels);
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { m_labels = m_editor->toPlainText(); });
     column->addWidget(m_editor);

@@ -174,6 +174,8 @@ QWidget *PreviewPage::infoText()
     m_info->setAccessibleName(tr("Info panel text"));
     m_info->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_info->setFixedHeight(120);
+    // A text editor asks for all the height it can get; this one has its own.
+    m_info->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     new DefaultsBinding(m_info, infoTextKey, QString(), [this](const QVariant &text) {
         // Only a change from elsewhere is shown again: rewriting what is being typed would
         // move the cursor.

@@ -7,6 +7,8 @@
 #include "Korvelo/SettingsWindow/ContactSheetPage.h"
 #include "Korvelo/SettingsWindow/IptcPage.h"
 #include "Korvelo/SettingsWindow/PreviewPage.h"
+#include "Korvelo/SettingsWindow/SettingMark.h"
+#include "Korvelo/SettingsWindow/SettingsEntry.h"
 #include "Korvelo/SettingsWindow/ZoomPriorityList.h"
 #include "KorveloCore/Metadata/Templates/CodeReplacements.h"
 #include "Platform/Defaults.h"
@@ -17,6 +19,8 @@
 #include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -93,6 +97,28 @@ protected:
 };
 
 } // namespace
+
+TEST_F(SettingsPagesTest, EverySearchAnchorStandsOnItsPageAndEveryControlIsNamed)
+{
+    for (SettingsPage page : {SettingsPage::contactSheet, SettingsPage::iptc, SettingsPage::preview}) {
+        const std::string title = SettingsPages::title(page).toStdString();
+        Defaults::standard().setValue(SettingsPages::paneKey, SettingsPages::title(page));
+        open<QWidget>(page);
+        for (const SettingsEntry &entry : SettingsEntry::all())
+            if (entry.page == page)
+                EXPECT_TRUE(SettingMark::find(view->pageContent(), entry.anchor)) << title << " " << entry.anchor.toStdString();
+        for (QWidget *control : view->pageContent()->findChildren<QWidget *>()) {
+            const bool isControl = qobject_cast<QAbstractButton *>(control) || qobject_cast<QComboBox *>(control)
+                                   || qobject_cast<QAbstractSpinBox *>(control) || qobject_cast<QPlainTextEdit *>(control)
+                                   || qobject_cast<QAbstractSlider *>(control) || qobject_cast<QLineEdit *>(control);
+            // A spin box's own field speaks through the spin box.
+            const bool inner = qobject_cast<QAbstractSpinBox *>(control->parentWidget());
+            if (isControl && !inner && control->isVisibleTo(view->pageContent()))
+                EXPECT_FALSE(control->accessibleName().isEmpty()) << title << " " << control->metaObject()->className();
+        }
+        view.reset();
+    }
+}
 
 // ---- Contact Sheet --------------------------------------------------------------------------
 
