@@ -98,7 +98,7 @@ protected:
 
 } // namespace
 
-TEST_F(SettingsPagesTest, EverySearchAnchorStandsOnItsPageAndEveryControlIsNamed)
+TEST_F(SettingsPagesTest, EverySearchAnchorStandsOnItsPageEveryControlIsNamedAndNothingIsStoredUnasked)
 {
     for (SettingsPage page : {SettingsPage::contactSheet, SettingsPage::iptc, SettingsPage::preview}) {
         const std::string title = SettingsPages::title(page).toStdString();
@@ -117,6 +117,8 @@ TEST_F(SettingsPagesTest, EverySearchAnchorStandsOnItsPageAndEveryControlIsNamed
                 EXPECT_FALSE(control->accessibleName().isEmpty()) << title << " " << control->metaObject()->className();
         }
         view.reset();
+        for (const QString &key : *SettingsPages::resetKeys(page))
+            EXPECT_FALSE(Defaults::standard().contains(key)) << title << " stored " << key.toStdString() << " unasked";
     }
 }
 
