@@ -117,7 +117,8 @@ TEST_F(SettingsPagesTest, EverySearchAnchorStandsOnItsPageEveryControlIsNamedAnd
                 EXPECT_FALSE(control->accessibleName().isEmpty()) << title << " " << control->metaObject()->className();
         }
         view.reset();
-        for (const QString &key : *SettingsPages::resetKeys(page))
+        const auto keys = SettingsPages::resetKeys(page);
+        for (const QString &key : *keys)
             EXPECT_FALSE(Defaults::standard().contains(key)) << title << " stored " << key.toStdString() << " unasked";
     }
 }
