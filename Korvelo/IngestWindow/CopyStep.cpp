@@ -186,7 +186,7 @@ void CopyStep::buildToggles(QVBoxLayout *column)
     // model announces it, so the step redraws itself.
     connect(m_cardDone, &QCheckBox::clicked, this, [this](bool on) {
         Defaults::standard().setValue(CardDoneNotice::settingKey, on);
-        refresh();
+        refreshToggles();
     });
     connect(m_stacks, &QCheckBox::clicked, &m_model, &IngestModel::setPrepareStacks);
     connect(m_clockSync, &QCheckBox::clicked, &m_model, &IngestModel::setClockSync);
@@ -210,16 +210,23 @@ void CopyStep::buildClocks(QVBoxLayout *column)
     column->addLayout(searchRow);
 }
 
+// Each part redraws on its own signals only: a run reports its progress as a change of
+// the sources, many times a second, and the clock lines read every planned file.
 void CopyStep::connectModel()
 {
-    for (auto changed :
-         {&IngestModel::copyAllChanged, &IngestModel::projectRenameChanged, &IngestModel::projectRenameTemplateChanged,
-          &IngestModel::projectApplyTemplateChanged, &IngestModel::projectChanged, &IngestModel::sourcesChanged,
-          &IngestModel::openCopiedWhenDoneChanged, &IngestModel::ejectWhenDoneChanged,
-          &IngestModel::prepareStacksChanged, &IngestModel::clockSyncChanged, &IngestModel::clockOffsetsChanged,
-          &IngestModel::clockSearchChanged, &IngestModel::plansChanged, &IngestModel::runningChanged,
-          &IngestModel::finishedChanged})
-        connect(&m_model, changed, this, &CopyStep::refresh);
+    const auto follow = [this](auto refresher, std::initializer_list<void (IngestModel::*)()> changes) {
+        for (auto changed : changes)
+            connect(&m_model, changed, this, refresher);
+    };
+    follow(&CopyStep::refreshChoice, {&IngestModel::copyAllChanged});
+    follow(&CopyStep::refreshRename, {&IngestModel::projectRenameChanged, &IngestModel::projectRenameTemplateChanged,
+                                      &IngestModel::projectChanged, &IngestModel::sourcesChanged});
+    follow(&CopyStep::refreshTemplate, {&IngestModel::projectApplyTemplateChanged, &IngestModel::projectChanged});
+    follow(&CopyStep::refreshToggles, {&IngestModel::openCopiedWhenDoneChanged, &IngestModel::ejectWhenDoneChanged,
+                                       &IngestModel::prepareStacksChanged});
+    follow(&CopyStep::refreshClocks,
+           {&IngestModel::clockSyncChanged, &IngestModel::clockOffsetsChanged, &IngestModel::clockSearchChanged,
+            &IngestModel::plansChanged, &IngestModel::runningChanged, &IngestModel::finishedChanged});
 }
 
 void CopyStep::openTemplate()
@@ -230,6 +237,15 @@ void CopyStep::openTemplate()
 
 void CopyStep::refresh()
 {
+    refreshChoice();
+    refreshRename();
+    refreshTemplate();
+    refreshToggles();
+    refreshClocks();
+}
+
+void CopyStep::refreshChoice()
+{
     const bool copyAll = m_model.copyAll();
     m_newOnly->setChecked(!copyAll);
     m_everything->setChecked(copyAll);
@@ -237,13 +253,14 @@ void CopyStep::refresh()
                copyAll ? QStringLiteral("Copies every photo, even ones already in a project. Names that are taken get -A, -B…")
                        : QStringLiteral("Skips photos you've ingested before, as long as that copy is still there."),
                secondary);
-    refreshRename();
-    refreshTemplate();
+}
+
+void CopyStep::refreshToggles()
+{
     m_open->setChecked(m_model.openCopiedWhenDone());
     m_eject->setChecked(m_model.ejectWhenDone());
     m_cardDone->setChecked(CardDoneNotice::on());
     m_stacks->setChecked(m_model.prepareStacks());
-    refreshClocks();
 }
 
 void CopyStep::refreshRename()
@@ -284,8 +301,10 @@ void CopyStep::refreshClocks()
     m_clockSync->setChecked(on);
     qDeleteAll(clockLines());
     m_clockBox->setVisible(on);
-    const QList<IngestModel::MissingClock> missing = on ? m_model.clockMissing() : QList<IngestModel::MissingClock>();
-    m_search->setVisible(!missing.isEmpty() && !m_model.clockSearch() && !m_model.isRunning() && !m_model.isFinished());
+    const bool searchable = on && !m_model.clockSearch() && !m_model.isRunning() && !m_model.isFinished();
+    const QList<IngestModel::MissingClock> missing =
+        searchable ? m_model.clockMissing() : QList<IngestModel::MissingClock>();
+    m_search->setVisible(!missing.isEmpty());
     if (!on)
         return;
     for (const QString &key : m_model.clockCameras()) {

@@ -61,8 +61,10 @@ private:
     void connectModel();
     void openTemplate();
     void refresh();
+    void refreshChoice();
     void refreshRename();
     void refreshTemplate();
+    void refreshToggles();
     void refreshClocks();
 
     IngestModel &m_model;
