@@ -4,6 +4,7 @@
 #include "Korvelo/IngestWindow/IngestWizardView.h"
 #include "tests/Korvelo/IngestModel/RunFixture.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QLabel>
@@ -105,6 +106,10 @@ TEST_F(BatchStepTest, aNoteNamesTheNewBatchAndAddingToAnExistingOneCopiesIntoIt)
     auto *note = control<QLineEdit>(block, "Batch note");
     auto *recent = control<QToolButton>(block, "Recent");
     ASSERT_TRUE(picker && note && recent);
+    for (const QWidget *widget : block.findChildren<QWidget *>())
+        if (qobject_cast<const QComboBox *>(widget) || qobject_cast<const QLineEdit *>(widget)
+            || qobject_cast<const QAbstractButton *>(widget))
+            EXPECT_FALSE(widget->accessibleName().isEmpty()) << widget->metaObject()->className();
     EXPECT_EQ(entries(*picker), (QStringList{"New batch 03", "Add to 01", "Add to 02"}));
     EXPECT_EQ(picker->currentText(), "New batch 03");
     EXPECT_TRUE(note->isVisibleTo(&wizard));
