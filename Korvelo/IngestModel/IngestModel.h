@@ -295,6 +295,7 @@ public:
 
     // ---- Project, templates and destinations -------------------------------------------
     const MaybeProject &project() const { return m_project; }
+    bool forWedding() const { return m_project && m_project->wedding == true; }
     void setProject(const MaybeProject &project);
     bool projectMode() const;
     bool projectRename() const { return m_projectRename; }

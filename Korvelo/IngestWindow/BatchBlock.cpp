@@ -44,7 +44,7 @@ QStringList recentNotes()
 
 QString placeholder(const IngestModel &model)
 {
-    const bool wedding = model.project() && model.project()->wedding == true;
+    const bool wedding = model.forWedding();
     return wedding ? QStringLiteral("What was it? (Getting ready, Ceremony…)")
                    : QStringLiteral("What was it? (Keynote, Breakout…)");
 }

@@ -44,7 +44,7 @@ BatchStep::BatchStep(IngestModel &model, QWidget *parent) : QWidget(parent), m_m
 // through the replans the typing causes.
 void BatchStep::refresh()
 {
-    setVisible(!(m_model.project() && m_model.project()->wedding == true));
+    setVisible(!m_model.forWedding());
     const auto &batches = m_model.shownBatches();
     QList<BatchBlock *> old = m_blocks;
     m_blocks.clear();

@@ -25,7 +25,7 @@ namespace {
 
 QString thirdStepTitle(const IngestModel &model)
 {
-    return model.project() && model.project()->wedding == true ? QStringLiteral("Card folders") : QStringLiteral("This batch");
+    return model.forWedding() ? QStringLiteral("Card folders") : QStringLiteral("This batch");
 }
 
 } // namespace

@@ -12,11 +12,6 @@ namespace {
 
 const QString secondary = QStringLiteral("color: palette(mid)");
 
-bool isWedding(const IngestModel &model)
-{
-    return model.project() && model.project()->wedding == true;
-}
-
 } // namespace
 
 WeddingCardsStep::WeddingCardsStep(IngestModel &model, QWidget *parent) : QWidget(parent), m_model(model)
@@ -50,7 +45,7 @@ QString WeddingCardsStep::photoCount(int photos)
 // A handful of cards: the rows are made afresh at each change.
 void WeddingCardsStep::refresh()
 {
-    setVisible(isWedding(m_model));
+    setVisible(m_model.forWedding());
     while (QLayoutItem *item = m_rows->takeAt(0)) {
         delete item->widget();
         delete item;
