@@ -1,6 +1,7 @@
 // The page frame: the page's tile, title and hint above its controls, and its reset below.
 #include "Korvelo/SettingsWindow/PreferencesView.h"
 
+#include "Korvelo/SettingsWindow/CachingPage.h"
 #include "Korvelo/SettingsWindow/PageTile.h"
 #include "Korvelo/SettingsWindow/SettingMark.h"
 #include "Korvelo/SettingsWindow/SettingsControls.h"
@@ -108,15 +109,16 @@ QWidget *PreferencesView::content(SettingsPage page)
     case SettingsPage::shortcuts: return shortcutsPage();
     case SettingsPage::accessibility: return accessibility();
     case SettingsPage::korvelo: return korvelo();
+    case SettingsPage::caching: return new CachingPage(m_services.runAlert);
     default: return laterPage();
     }
 }
 
 QWidget *PreferencesView::laterPage()
 {
-    // The Contact Sheet, IPTC/XMP, Preview, Caching, Social Sizes, Email & Upload and From
-    // Photo Mechanic pages come with their own controls later; their frame, hint and reset
-    // work already.
+    // The Contact Sheet, IPTC/XMP, Preview, Social Sizes, Email & Upload and From Photo
+    // Mechanic pages come with their own controls later; their frame, hint and reset work
+    // already.
     auto *page = new QWidget;
     page->setAccessibleName(tr("Page controls"));
     return page;
