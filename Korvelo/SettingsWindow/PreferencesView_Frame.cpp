@@ -2,9 +2,12 @@
 #include "Korvelo/SettingsWindow/PreferencesView.h"
 
 #include "Korvelo/SettingsWindow/CachingPage.h"
+#include "Korvelo/SettingsWindow/EmailUploadPage.h"
+#include "Korvelo/SettingsWindow/PM6ImportPage.h"
 #include "Korvelo/SettingsWindow/PageTile.h"
 #include "Korvelo/SettingsWindow/SettingMark.h"
 #include "Korvelo/SettingsWindow/SettingsControls.h"
+#include "KorveloCore/Photos/ColorClasses.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -110,15 +113,18 @@ QWidget *PreferencesView::content(SettingsPage page)
     case SettingsPage::accessibility: return accessibility();
     case SettingsPage::korvelo: return korvelo();
     case SettingsPage::caching: return new CachingPage(m_services.runAlert);
+    case SettingsPage::email: return new EmailUploadPage;
+    case SettingsPage::importPM:
+        // The General page edits the colour-class names as page state: it shows the imported ones.
+        return new PM6ImportPage([this] { classNames = ColorClasses::current().names(); });
     default: return laterPage();
     }
 }
 
 QWidget *PreferencesView::laterPage()
 {
-    // The Contact Sheet, IPTC/XMP, Preview, Social Sizes, Email & Upload and From Photo
-    // Mechanic pages come with their own controls later; their frame, hint and reset work
-    // already.
+    // The Contact Sheet, IPTC/XMP, Preview and Social Sizes pages come with their own
+    // controls later; their frame, hint and reset work already.
     auto *page = new QWidget;
     page->setAccessibleName(tr("Page controls"));
     return page;
