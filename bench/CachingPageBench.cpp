@@ -45,7 +45,8 @@ BENCHMARK(BM_CachingPageMeasureThumbnails)->Unit(benchmark::kMillisecond)->Itera
 
 // The page stays responsive while it measures the same cache in the support folder: the
 // longest the main thread goes without handling its events, from making the page until
-// the sizes show. The promise: a frame's time (under 16 ms).
+// the sizes show, the page's first showing included. The promise: no stall a user notices
+// (under 100 ms), however long the walk takes.
 static void BM_CachingPageResponsiveWhileMeasuring(benchmark::State &state)
 {
     if (!BenchWidgets::application()) {
