@@ -153,14 +153,16 @@ TEST_F(EmailAndImportPagesTest, TheImportButtonShowsWhatItTookAndTheClassesInFor
         for (int number = 1; number <= 8; ++number)
             database.insert(QStringLiteral("ColorClass%1Label").arg(number),
                             PM6Fixture::textValue(QStringLiteral("Class %1").arg(number)));
+        database.insert(QStringLiteral("ThumbnailLabelOne"), PM6Fixture::textValue("{filename}"));
     }
     button->click();
     EXPECT_EQ(page->result(), "Imported: colour classes (Class 1, Class 2, Class 3, Class 4, Class 5, Class 6, Class "
-                              "7, Class 8); auto-advance settings; print and slide show text.");
+                              "7, Class 8); thumbnail label lines; auto-advance settings; print and slide show text.");
     EXPECT_EQ(view->classNames.at(7), "Class 8");
+    EXPECT_EQ(view->labels, "{filename}");
 
     QDir(QDir::homePath() + "/Library").removeRecursively();
-    for (const char *key : {"colorClassNames", "importedPM6"})
+    for (const char *key : {"colorClassNames", "thumbnailLabels", "importedPM6"})
         Defaults::standard().remove(QString::fromLatin1(key));
     ColorClasses::setCurrent(before);
 }
