@@ -1,6 +1,7 @@
 #include "Korvelo/SettingsWindow/EmailUploadPage.h"
 
 #include "Korvelo/SettingsWindow/SettingMark.h"
+#include "Korvelo/SheetChrome/BarSymbols.h"
 #include "Korvelo/SettingsWindow/SettingsControls.h"
 
 #include <QFrame>
@@ -8,7 +9,6 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -93,7 +93,8 @@ QWidget *EmailUploadPage::summary()
     auto *row = new QHBoxLayout;
     if (m_account) {
         auto *envelope = new QLabel;
-        envelope->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
+        envelope->setPixmap(BarSymbols::tinted(QStringLiteral("envelope.fill"), QSizeF(16, 16),
+                                               palette().color(QPalette::PlaceholderText), devicePixelRatioF()));
         envelope->setAccessibleName(tr("Mail account"));
         row->addWidget(envelope);
         auto *address = new QLabel(m_account->address);

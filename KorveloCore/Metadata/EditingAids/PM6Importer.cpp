@@ -58,9 +58,12 @@ private:
         if (!names || !m_writer.put(QStringLiteral("colorClassNames"), std::optional<QVariant>(*names)))
             return;
         m_phrases.append(QStringLiteral("colour classes (") + names->join(QStringLiteral(", ")) + QLatin1Char(')'));
+        const QString syncKey = QStringLiteral("syncColorClassLabel");
         const std::optional<bool> sync = m_source.boolValue(QStringLiteral("SynchColorClassAndLabel"));
-        m_writer.put(QStringLiteral("syncColorClassLabel"), sync);
-        ColorClasses::setCurrent(ColorClasses(*names, sync.value_or(true)));
+        // A synchronisation set here and kept stays the one in force.
+        const bool kept = !m_writer.put(syncKey, sync) && !m_overwrite && Defaults::standard().contains(syncKey);
+        const bool syncInForce = kept ? Defaults::standard().boolValue(syncKey).value_or(true) : sync.value_or(true);
+        ColorClasses::setCurrent(ColorClasses(*names, syncInForce));
     }
 
     void thumbnailLabels()

@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/SizeText.h"
 #include "Korvelo/SettingsWindow/PreferencesView.h"
+#include "Korvelo/SettingsWindow/SettingMark.h"
 #include "KorveloCore/Support/AppPaths.h"
 #include "Platform/Defaults.h"
 #include "tests/support/TestFiles.h"
@@ -124,6 +125,8 @@ TEST_F(CachingPageTest, RowsWaitForTheMeasurementThenShowSizesAndOnlyFilledOnesC
     EXPECT_EQ(sizeText(page, "Safety copies"), SizeText::bytes(2'000));
     EXPECT_EQ(page->sizes().value("Stacks"), ThumbCache::Totals{});
     EXPECT_TRUE(named<QPushButton>(page, "Clear Thumbnails…")->isEnabled());
+    for (const char *anchor : {"thumbCache", "kept", "tidy"})
+        EXPECT_NE(SettingMark::find(page, QString::fromLatin1(anchor)), nullptr) << anchor;
     EXPECT_FALSE(named<QPushButton>(page, "Clear Stacks…")->isEnabled()) << "a missing folder has nothing to clear";
 }
 
