@@ -1,5 +1,6 @@
 #include "Korvelo/SettingsWindow/PM6ImportPage.h"
 
+#include "Korvelo/SettingsWindow/SettingsControls.h"
 #include "KorveloCore/Metadata/EditingAids/PM6Importer.h"
 
 #include <QLabel>
@@ -9,7 +10,7 @@
 PM6ImportPage::PM6ImportPage(std::function<void()> imported, QWidget *parent)
     : QWidget(parent)
     , m_imported(std::move(imported))
-    , m_result(new QLabel)
+    , m_result(SettingsControls::caption(QString()))
 {
     setAccessibleName(tr("Import from Photo Mechanic 6"));
     auto *column = new QVBoxLayout(this);
@@ -23,9 +24,7 @@ PM6ImportPage::PM6ImportPage(std::function<void()> imported, QWidget *parent)
     button->setAccessibleName(button->text());
     connect(button, &QPushButton::clicked, this, &PM6ImportPage::runImport);
     column->addWidget(button, 0, Qt::AlignLeft);
-    m_result->setWordWrap(true);
     m_result->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_result->setForegroundRole(QPalette::PlaceholderText);
     m_result->setAccessibleName(tr("Import result"));
     column->addWidget(m_result);
     column->addStretch();
