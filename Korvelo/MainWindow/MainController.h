@@ -51,6 +51,7 @@
 struct CustomSort;
 class CommandAction;
 class CredentialsModel;
+class DesktopSearch;
 class EmptySheet;
 class FindModel;
 class HostedWindow;
@@ -73,6 +74,8 @@ class SheetTabBar;
 class SheetToolbar;
 class Sidebar;
 class SidebarSplitView;
+class SigningCertificate;
+class SpotlightSearch;
 class TemplateWindows;
 class StackWaitSheet;
 class TimeStrip;
@@ -1013,6 +1016,34 @@ private:
     std::unique_ptr<CredentialsModel> m_credentialsModel;
 
 public:
+    // ---- Search this computer (MainController_SearchComputer.cpp) ----------------------
+
+    // Searches this computer for `text` and shows the "spotlight" panel with the hits (an
+    // open one comes forward); an empty text empties the list. The one search lives as
+    // long as the controller.
+    void searchMyMac(const QString &text);
+    // Opens the folder holding `path` in a new tab and selects the grid position of the
+    // photo whose file, or companion JPEG, `path` is.
+    void openShowing(const QString &path);
+    // The index searchMyMac() asks: Tracker's file miner unless set before the first
+    // search.
+    std::unique_ptr<DesktopSearch> desktopSearch;
+
+private:
+    std::unique_ptr<SpotlightSearch> m_spotlight;
+
+public:
+    // ---- Content Credentials certificate pane (MainController_CredentialsCertificate.cpp)
+
+    // Shows the "credentialsCert" pane, which tells which certificate signs exports,
+    // saves a signing request and installs the certificate that comes back; an open one
+    // only comes forward. Beeps while no signing identity is installed.
+    void showCredentialsCertificate();
+    // The program's Content Credentials signing identity. The signing half of the export
+    // engine installs it; until then the pane cannot open.
+    SigningCertificate *signingCertificate = nullptr;
+
+public:
     // ---- Editing in other applications (MainController_EditIn.cpp) ---------------------
 
     // Opens the operation photos (with `single` only one: the current photo when among
@@ -1076,10 +1107,15 @@ public:
     // matches); a replace writes the changed fields through the sheet's write queue as
     // one undo step. Returns at once; does nothing without a sheet.
     void runFind(FindModel &model, bool replace);
-    // The words found in a photo, for finds that look in "Words in Photos"; called off
-    // the main thread, concurrently. None: the photo lies in a project whose people scan
-    // has not read it yet. The words caches install it; until then no photo has words.
-    std::function<std::optional<QStringList>(const Photo &photo)> photoWords;
+    // Text recognition on a photo outside any project, for finds that look in "Words in
+    // Photos": its words, or none when no preview of it can be made. Called off the main
+    // thread, concurrently, only for photos the folder's words cache lacks; what it gives
+    // is cached. Photo analysis installs it; until then such photos have no words.
+    std::function<std::optional<QStringList>(const QString &path)> readPhotoWords;
+    // The words the people scan of `project` stored for a photo (by path); none while the
+    // scan has not read it. Called off the main thread. The project's face store installs
+    // it; until then every project photo counts as not read for words yet.
+    std::function<std::optional<QStringList>(const Project &project, const QString &path)> projectWords;
     // Shows the Find panel ("find") or the Find and Replace panel ("replace") on the shown
     // sheet. With `only`, the search is limited to those places: an open Find panel just
     // ticks exactly them, keeping its text.

@@ -107,6 +107,8 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         {"showInfo", [](AppDelegate &d, Item) { d.m_main.showInfo(); }},
         {"showTemplate", [](AppDelegate &d, Item) { d.m_main.showTemplate(); }},
         {"showCredentials", [](AppDelegate &d, Item) { d.m_main.showCredentials(); }},
+        {"showCredentialsCertificate", [](AppDelegate &d, Item) { d.m_main.showCredentialsCertificate(); }},
+        {"findOnMac", [](AppDelegate &d, Item) { d.m_main.searchMyMac(QString()); }},
         {"showKeywords", [](AppDelegate &d, Item) { d.m_main.showKeywords(); }},
         {"showStructured", [](AppDelegate &d, Item) { d.m_main.showStructuredKeywords(); }},
         {"editPhotos", [](AppDelegate &d, Item) { d.m_main.editPhotos(std::nullopt, false); }},
