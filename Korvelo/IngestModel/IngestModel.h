@@ -349,6 +349,10 @@ public:
     // For each card, its photos in folders left out of the tree.
     const QMap<QString, int> &leftOutPhotos() const { return m_leftOutPhotos; }
     const FolderTree &tree() const { return m_tree; }
+    // What the where step shows: the tree and new-file count of the run that was started,
+    // while it runs and after it until a fresh plan has new files; the live plan's otherwise.
+    const FolderTree &shownTree() const;
+    int shownNewFiles() const;
     // Includes or leaves out one folder of the tree.
     void setFolder(const QString &path, bool included);
     bool isRunning() const { return m_running; }
@@ -792,6 +796,7 @@ private:
     void markProjectIngested();
     void scanPeople();
     bool counts(const PlannedCopy &copy) const;
+    bool showsRun() const;
     QStringList ownFolderRoots() const;
     void startLive();
     void liveChanged();

@@ -471,6 +471,7 @@ void IngestModel::reset()
     setOffDateChoices({});
     setLeftOutFolders({});
     setBatchTarget({});
+    m_shownRun.reset();
     for (const IngestSource &source : kept)
         addSource(source.url, source.isVolume, std::nullopt);
     refreshVolumes();
