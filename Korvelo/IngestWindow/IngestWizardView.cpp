@@ -11,6 +11,7 @@
 #include "Korvelo/IngestWindow/ProjectStep.h"
 #include "Korvelo/IngestWindow/StepArrow.h"
 #include "Korvelo/IngestWindow/StepCard.h"
+#include "Korvelo/IngestWindow/WhereStep.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -37,6 +38,7 @@ IngestWizardView::IngestWizardView(IngestModel &model, QWidget *parent) : QWidge
     m_steps[0]->addContent(m_projectStep);
     m_cardsStep = new CardsStep(model);
     m_steps[1]->addContent(m_cardsStep);
+    setStepContent(4, new WhereStep(model));
     connect(m_projectStep, &ProjectStep::newProjectWanted, this, &IngestWizardView::openNewProject);
     connect(m_cardsStep, &CardsStep::camerasWanted, this, &IngestWizardView::openCameras);
 
