@@ -663,6 +663,9 @@ public:
     // and Code Replacements panels, which the ingest window's buttons open.
     static std::function<void()> openSequence;
     static std::function<void()> openCodeReplacements;
+    // Installed by the application at start-up: the main window shows the project's
+    // metadata template for editing (the copy step's "Template…").
+    static std::function<void(const Project &project)> openProjectTemplate;
     // Posted at the end of every run; "folders" lists the folders it copied into.
     static inline const QString ingested = QStringLiteral("Korvelo.ingested");
     // Live Ingest waits this long after the last change before it reads the folders again.

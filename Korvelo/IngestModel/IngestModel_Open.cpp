@@ -16,6 +16,7 @@ std::function<void()> IngestModel::closeWindow;
 std::function<void()> IngestModel::bringToFront;
 std::function<void()> IngestModel::openSequence;
 std::function<void()> IngestModel::openCodeReplacements;
+std::function<void(const Project &)> IngestModel::openProjectTemplate;
 
 // The unmount waits for the card's data to reach it, so it runs on a worker; its answer
 // comes back through the event loop, never inside the progress report that asked.
