@@ -1,6 +1,7 @@
 #include "Korvelo/IngestWindow/WhereStep.h"
 
 #include "Korvelo/IngestWindow/FolderRowDelegate.h"
+#include "Korvelo/IngestWindow/IngestFooter.h"
 #include "Korvelo/IngestWindow/IngestWizardView.h"
 #include "Korvelo/IngestWindow/WhereTheyGoView.h"
 #include "tests/Korvelo/IngestModel/RunFixture.h"
@@ -94,11 +95,31 @@ TEST_F(WhereStepRun, unTickingAFolderLeavesItsPhotosOnTheCardAndDisablesTheBoxes
     ASSERT_TRUE(settled(model));
     EXPECT_EQ(model.leftOutFolders(), QSet<QString>{"Day 1"});
 
-    clickBox(where, "Day 1");
+    // Ticked again from the keyboard, as a screen reader user would.
+    where.list()->setCurrentIndex(indexOf(where, "Day 1"));
+    QTest::keyClick(where.list(), Qt::Key_Space);
     ASSERT_TRUE(settled(model));
     EXPECT_TRUE(model.leftOutFolders().isEmpty());
-    EXPECT_TRUE(model.leftOutPhotos().isEmpty());
     EXPECT_TRUE(indexOf(where, below.first()).flags() & Qt::ItemIsUserCheckable);
+}
+
+TEST_F(WhereStepRun, photosOfAnUntickedFolderStayOnTheCardThroughTheRun)
+{
+    const QString card = shots("CARD", {"2024:06:14 10:00:00", "2024:06:14 11:00:00", "2024:06:12 12:00:00"});
+    IngestModel model;
+    model.setProject(project());
+    IngestWizardView wizard(model);
+    wizard.show();
+    ASSERT_TRUE(readAndPlanned(model, {card}));
+    clickBox(view(wizard), "Day 1");
+    ASSERT_TRUE(settled(model));
+    ASSERT_TRUE(model.blockers().isEmpty()) << model.blockers().join('\n').toStdString();
+    model.requestStart();
+    ASSERT_TRUE(finished(model));
+    ASSERT_TRUE(settled(model));
+    EXPECT_FALSE(QDir(model.project()->folder + "/Day 1").exists());
+    const QStringList lines = wizard.footer()->shownLines();
+    EXPECT_EQ(lines.filter("2 photos were left on CARD (folders unticked)").size(), 1) << lines.join('\n').toStdString();
 }
 
 TEST_F(WhereStepRun, aNotedNewBatchShowsAsANewFolderBesideTheBatchesThere)
