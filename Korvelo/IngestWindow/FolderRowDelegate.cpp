@@ -73,9 +73,11 @@ FolderRowDelegate::FolderRowDelegate(const FolderTreeListModel &rows, const QFon
     m_rowHeight = std::max({QFontMetrics(m_body).height(), QFontMetrics(m_mono).height(), indicator}) + 2 * padY;
 }
 
-QSize FolderRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
+// Narrow on purpose: the list widens rows to its own width, never narrows them, and a
+// row wider than the list would push the counts out of sight.
+QSize FolderRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return {padX * 2 + guidesWidth(index) + 320, m_rowHeight};
+    return {160, m_rowHeight};
 }
 
 int FolderRowDelegate::guidesWidth(const QModelIndex &index) const

@@ -189,30 +189,30 @@ TEST_F(WhereTheyGo, rowTextsFollowTheirState)
 }
 
 // The name keeps its end when the row is too narrow: that is where card and batch
-// folders differ.
+// folders differ. Two names that differ only far from their end then look the same.
 TEST_F(WhereTheyGo, aLongNameIsCutAtItsStartAndTheCountStaysWhole)
 {
-    const QString name = QString(60, 'x') + "ENDMARK";
-    WhereTheyGoView view;
-    view.resize(420, 400);
-    view.setContent(m_project, {"Summit", {row(name, State::created, 12345)}}, 12345, allCallbacks());
-    view.show();
-    QImage narrow(view.list()->viewport()->size(), QImage::Format_ARGB32);
-    narrow.fill(Qt::white);
-    view.list()->viewport()->render(&narrow);
-    // A one-row tree of just the tail and the count looks like the row that was cut.
-    WhereTheyGoView tail;
-    tail.resize(420, 400);
-    tail.setContent(m_project, {"Summit", {row("…xxxENDMARK", State::created, 12345)}}, 12345, allCallbacks());
-    tail.show();
-    QImage expected(tail.list()->viewport()->size(), QImage::Format_ARGB32);
-    expected.fill(Qt::white);
-    tail.list()->viewport()->render(&expected);
-    EXPECT_NE(narrow, QImage()) << "rendered";
-    // The count's pixels at the right edge are the same in both pictures.
-    const int right = narrow.width() - 1;
-    const QRect countArea(right - 50, 0, 50, view.list()->visualRect(view.rows().index(0)).height());
-    EXPECT_EQ(narrow.copy(countArea), expected.copy(countArea));
+    const auto rendered = [&](const QString &name) {
+        WhereTheyGoView view;
+        view.resize(420, 400);
+        view.setContent(m_project, {"Summit", {row(name, State::created, 12345)}}, 12345, allCallbacks());
+        view.show();
+        QWidget *viewport = view.list()->viewport();
+        QImage picture(viewport->width(), view.list()->visualRect(view.rows().index(0)).height(), QImage::Format_ARGB32);
+        picture.fill(Qt::white);
+        viewport->render(&picture);
+        return picture;
+    };
+    // The tail alone is wider than the row has room for.
+    const QString tail = QString(40, 'w');
+    const QImage xs = rendered(QString(20, 'x') + tail + "ENDMARK");
+    EXPECT_EQ(xs, rendered(QString(20, 'y') + tail + "ENDMARK"));
+    EXPECT_NE(xs, rendered(QString(20, 'x') + tail + "ENDMORE")) << "the end shows";
+    bool inked = false;
+    for (int y = 0; y < xs.height(); ++y)
+        for (int x = xs.width() - 30; x < xs.width(); ++x)
+            inked |= xs.pixel(x, y) != xs.pixel(xs.width() - 1, 0);
+    EXPECT_TRUE(inked) << "the count at the right edge is on screen";
 }
 
 TEST_F(WhereTheyGo, everyControlHasAnAccessibleName)
