@@ -141,6 +141,7 @@ TEST_F(WhereStepRun, aNotedNewBatchShowsAsANewFolderBesideTheBatchesThere)
     EXPECT_EQ(batch.data(Qt::AccessibleTextRole).toString(), "03 Ceremony, new, 1 photo");
     EXPECT_EQ(indexOf(where, "Day 1").data(FolderTreeListModel::BadgeRole).toString(), "adding to");
     EXPECT_EQ(where.rows().row(rowOf(where, "Day 1/02")).state, FolderTree::Row::State::existing);
+    EXPECT_EQ(where.title()->text(), "Summit");
     EXPECT_EQ(where.newFiles()->text(), "1 new file");
 }
 

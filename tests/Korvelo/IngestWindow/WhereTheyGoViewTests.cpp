@@ -85,6 +85,7 @@ TEST_F(WhereTheyGo, theBackupSideFollowsTheProjectAndTheCallbacks)
         EXPECT_EQ(view.rows().index(0).data(Qt::CheckStateRole).isValid(), c.callbacks);
         EXPECT_EQ(view.rows().index(0).data(FolderTreeListModel::BadgeRole).toString(), "new")
             << "badges are drawn with or without boxes";
+        EXPECT_EQ(view.copyCard()->folder(), project.copyFolder());
         if (c.backup) {
             EXPECT_EQ(view.backupCard()->folder(), *project.backupPath);
         }
