@@ -117,23 +117,6 @@ int IngestModel::newFiles() const
     return count;
 }
 
-// A run's saved view stays up after it ends until the next cards bring new files, so the
-// user can still see where the photos went.
-bool IngestModel::showsRun() const
-{
-    return m_shownRun && (m_running || newFiles() == 0);
-}
-
-const FolderTree &IngestModel::shownTree() const
-{
-    return showsRun() ? m_shownRun->tree : m_tree;
-}
-
-int IngestModel::shownNewFiles() const
-{
-    return showsRun() ? m_shownRun->newFiles : newFiles();
-}
-
 void IngestModel::setFolder(const QString &path, bool included)
 {
     QSet<QString> folders = m_leftOutFolders;
