@@ -14,6 +14,7 @@
 #include "Korvelo/IngestWindow/StepArrow.h"
 #include "Korvelo/IngestWindow/StepCard.h"
 #include "Korvelo/IngestWindow/WeddingCardsStep.h"
+#include "Korvelo/IngestWindow/WhereStep.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -40,6 +41,7 @@ IngestWizardView::IngestWizardView(IngestModel &model, QWidget *parent) : QWidge
     m_steps[0]->addContent(m_projectStep);
     m_cardsStep = new CardsStep(model);
     m_steps[1]->addContent(m_cardsStep);
+    setStepContent(4, new WhereStep(model));
     setStepContent(5, new CopyStep(model));
     // Step 3 holds both; each hides itself for the other kind of project.
     setStepContent(3, new WeddingCardsStep(model));
