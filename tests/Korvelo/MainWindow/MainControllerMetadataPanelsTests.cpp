@@ -9,6 +9,7 @@
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -111,6 +112,10 @@ TEST_F(MainControllerMetadataPanels, CredentialsLoadTheFirstOperationPhotoIntoTh
     controller.showCredentials();
     EXPECT_EQ(controller.panels.value(QStringLiteral("credentials")), window);
     EXPECT_EQ(controller.credentialsModel()->path(), url(controller.library()->visible().at(2)));
+
+    ASSERT_TRUE(Wait::until([&] { return controller.credentialsModel()->report().has_value(); }));
+    controller.showCredentials();
+    EXPECT_FALSE(controller.credentialsModel()->report()) << "asked again, the same photo is checked again";
 }
 
 } // namespace
