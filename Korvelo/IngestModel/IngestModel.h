@@ -656,9 +656,12 @@ public:
     static std::function<void()> closeWindow;
     static std::function<void()> bringToFront;
     // Installed by the application at start-up: the main window's Set Sequence Variable
-    // and Code Replacements panels, which the ingest window's buttons open.
+    // and Code Replacements panels and its template windows (the ingest's own template
+    // with `local`, else the global one; a project's), which the ingest window's buttons open.
     static std::function<void()> openSequence;
     static std::function<void()> openCodeReplacements;
+    static std::function<void(bool local)> openTemplate;
+    static std::function<void(const Project &project)> openProjectTemplate;
     // Posted at the end of every run; "folders" lists the folders it copied into.
     static inline const QString ingested = QStringLiteral("Korvelo.ingested");
     // Live Ingest waits this long after the last change before it reads the folders again.

@@ -233,6 +233,19 @@ TEST_F(MainControllerMetadataPanels, AnInfoSaveExpandsCodesAndVariablesOnlyWhere
     CodeReplacements::shared().reload(true);
 }
 
+TEST_F(MainControllerMetadataPanels, AnInfoSaveAfterItsSheetClosedSavesNothingAndSaysSo)
+{
+    InfoModel &info = openInfo({1});
+    const QString sidecar = controller.library()->photos().at(photoAt(1)).sidecar();
+    const QByteArray before = TestFiles::contents(sidecar);
+    controller.setLibrary(nullptr);
+    info.setValue(caption, QStringLiteral("Too late"));
+    info.commit();
+    EXPECT_EQ(controller.banner().text.trimmed(), "The Info window's sheet was closed: nothing was saved.");
+    EXPECT_EQ(TestFiles::contents(sidecar), before);
+    controller.infoWindow()->close();
+}
+
 TEST_F(MainControllerMetadataPanels, TheArrowKeysOfTheInfoWindowMoveTheSelectionOnlyWhenOpenedOnOnePhoto)
 {
     InfoModel &info = openInfo({0});
