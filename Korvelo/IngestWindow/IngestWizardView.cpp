@@ -4,6 +4,7 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestWindow/CamerasView.h"
 #include "Korvelo/IngestWindow/CardsStep.h"
+#include "Korvelo/IngestWindow/CopyStep.h"
 #include "Korvelo/IngestWindow/FlowArrow.h"
 #include "Korvelo/IngestWindow/IngestFooter.h"
 #include "Korvelo/IngestWindow/IngestModeSwitch.h"
@@ -37,6 +38,7 @@ IngestWizardView::IngestWizardView(IngestModel &model, QWidget *parent) : QWidge
     m_steps[0]->addContent(m_projectStep);
     m_cardsStep = new CardsStep(model);
     m_steps[1]->addContent(m_cardsStep);
+    setStepContent(5, new CopyStep(model));
     connect(m_projectStep, &ProjectStep::newProjectWanted, this, &IngestWizardView::openNewProject);
     connect(m_cardsStep, &CardsStep::camerasWanted, this, &IngestWizardView::openCameras);
 

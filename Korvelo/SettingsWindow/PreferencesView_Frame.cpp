@@ -12,18 +12,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace {
-
-QFrame *line()
-{
-    auto *divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
-    return divider;
-}
-
-} // namespace
-
 QWidget *PreferencesView::frame(SettingsPage page)
 {
     auto *framed = new QWidget;
@@ -32,7 +20,7 @@ QWidget *PreferencesView::frame(SettingsPage page)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(header(page));
-    column->addWidget(line());
+    column->addWidget(SettingsControls::divider());
 
     m_content = content(page);
     if (page == SettingsPage::shortcuts) {
@@ -53,7 +41,7 @@ QWidget *PreferencesView::frame(SettingsPage page)
     }
     m_resetButton = nullptr;
     if (SettingsPages::resetKeys(page)) {
-        column->addWidget(line());
+        column->addWidget(SettingsControls::divider());
         column->addWidget(footer(page));
     }
     return framed;
@@ -104,6 +92,9 @@ QWidget *PreferencesView::content(SettingsPage page)
     case SettingsPage::mostUsed: return mostUsed();
     case SettingsPage::general: return general();
     case SettingsPage::files: return files();
+    case SettingsPage::contactSheet: return contactSheet();
+    case SettingsPage::iptc: return iptc();
+    case SettingsPage::preview: return previewPane();
     case SettingsPage::launching: return launching();
     case SettingsPage::shortcuts: return shortcutsPage();
     case SettingsPage::accessibility: return accessibility();
@@ -114,8 +105,7 @@ QWidget *PreferencesView::content(SettingsPage page)
 
 QWidget *PreferencesView::laterPage()
 {
-    // The Contact Sheet, IPTC/XMP, Preview, Caching, Social Sizes, Email & Upload and From
-    // Photo Mechanic pages come with their own controls later; their frame, hint and reset
+    // The Caching, Social Sizes, Email & Upload and From Photo Mechanic pages come with their own controls later; their frame, hint and reset
     // work already.
     auto *page = new QWidget;
     page->setAccessibleName(tr("Page controls"));
