@@ -9,7 +9,8 @@
 
 #include <QPointer>
 
-void MainController::applyTemplateToPhotos(const MetadataTemplate &metadataTemplate, const std::optional<QList<int>> &ids)
+void MainController::applyTemplateToPhotos(const MetadataTemplate &metadataTemplate,
+                                           const std::optional<QList<int>> &ids)
 {
     if (!m_library)
         return;
@@ -25,7 +26,8 @@ void MainController::applyTemplateToPhotos(const MetadataTemplate &metadataTempl
     }
     // Every photo takes a number when the fields use one, so the run's numbers are taken
     // in one step: an ingest numbering its copies meanwhile gets the ones after them.
-    SequenceNumber seq = metadataTemplate.usesSequence() ? SequenceNumber::take(photos.size()) : SequenceNumber::current();
+    SequenceNumber seq =
+        metadataTemplate.usesSequence() ? SequenceNumber::take(photos.size()) : SequenceNumber::current();
     QHash<int, IPTC::Changes> changes;
     for (int photo : photos) {
         Variables::Context context = photoContext(*m_library, photo);
@@ -34,12 +36,11 @@ void MainController::applyTemplateToPhotos(const MetadataTemplate &metadataTempl
     }
     QPointer<MainController> self(this);
     const QString banner = QStringLiteral("Template applied to ") + counted(photos.size(), QStringLiteral("photo"));
-    m_library->writeMetadata(photos, [changes](int photo) { return changes.value(photo); },
-                             [self, banner](const QStringList &failures) {
-                                 if (self)
-                                     self->reportBatch(failures, QStringLiteral("The template couldn't be saved to some photos"),
-                                                       banner);
-                             });
+    auto report = [self, banner](const QStringList &failures) {
+        if (self)
+            self->reportBatch(failures, QStringLiteral("The template couldn't be saved to some photos"), banner);
+    };
+    m_library->writeMetadata(photos, [changes](int photo) { return changes.value(photo); }, report);
     const CullChoice marks{metadataTemplate.rating, metadataTemplate.colorClass, metadataTemplate.tagged};
     if (!marks.isEmpty())
         m_library->update(photos, [marks](Photo &photo) { marks.applyTo(photo); });

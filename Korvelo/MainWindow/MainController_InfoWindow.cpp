@@ -110,9 +110,10 @@ InfoModel *MainController::makeInfoModel(const QList<InfoModel::Item> &items, in
         const std::shared_ptr<Library> library = self ? sheetOf(index) : nullptr;
         if (!library)
             return;
-        if (!changes.isEmpty())
-            library->writeMetadata({index}, [values = IPTC::typed(expandTyped(changes, *library, index))](int) { return values; },
-                                   self->bannerWhenWritten(std::nullopt));
+        if (!changes.isEmpty()) {
+            const IPTC::Changes values = IPTC::typed(expandTyped(changes, *library, index));
+            library->writeMetadata({index}, [values](int) { return values; }, self->bannerWhenWritten(std::nullopt));
+        }
         if (!cull.isEmpty())
             library->update({index}, [cull](Photo &photo) { cull.applyTo(photo); });
     };

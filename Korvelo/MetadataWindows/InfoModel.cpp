@@ -124,8 +124,9 @@ void InfoModel::step(int offset)
     }
     Alert question;
     question.message = QStringLiteral("Save your changes to ") + shown().photo.name() + QStringLiteral("?");
+    const QString direction = offset > 0 ? QStringLiteral("next") : QStringLiteral("previous");
     question.informative = QStringLiteral("You've changed this photo's metadata. Save it before going to the ")
-                           + (offset > 0 ? QStringLiteral("next") : QStringLiteral("previous")) + QStringLiteral(" photo?");
+                           + direction + QStringLiteral(" photo?");
     question.buttons = {QStringLiteral("Save"), QStringLiteral("Don't Save"), Alert::cancel};
     const int answer = alertRunner(question);
     if (answer == 0 || answer == 1)

@@ -15,6 +15,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QUndoStack>
@@ -45,7 +46,7 @@ protected:
     {
         for (HostedWindow *window : controller.panels)
             window->close();
-        for (const QString key : {"KVInfo", "KVTemplate", "KVcredentials", "seqn", "metadataTemplate",
+        for (const QString key : {"KVInfo", "KVTemplate", "KVIngestTemplate", "KVcredentials", "seqn", "metadataTemplate",
                                   "codeReplacementFiles", "codeReplacementDelimiter"})
             Defaults::standard().remove(key);
         LibraryTest::TearDown();
@@ -132,6 +133,28 @@ TEST_F(MainControllerMetadataPanels, TheTemplateWindowIsMadeOnceAndReadsTheFirst
     window->close();
 }
 
+TEST_F(MainControllerMetadataPanels, TheIngestAndProjectTemplatesOpenTheirOwnWindows)
+{
+    TemplateWindows &windows = controller.templateWindows();
+    controller.showIngestTemplate(false);
+    EXPECT_EQ(windows.ingestWindow(), nullptr) << "not local: the global template";
+    ASSERT_NE(windows.globalWindow(), nullptr);
+    controller.showIngestTemplate(true);
+    ASSERT_NE(windows.ingestWindow(), nullptr);
+    EXPECT_EQ(windows.ingestWindow()->windowTitle(), "Ingest Template (Local)");
+
+    Project gala;
+    gala.name = QStringLiteral("Gala");
+    gala.folder = folder();
+    controller.showProjectTemplate(gala);
+    HostedWindow *project = windows.projectWindow(folder());
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->windowTitle(), "Project Template · Gala");
+    EXPECT_EQ(project->autosaveName(), "KVIngestTemplate");
+    for (HostedWindow *window : {windows.globalWindow(), windows.ingestWindow(), project})
+        window->close();
+}
+
 TEST_F(MainControllerMetadataPanels, CredentialsLoadTheFirstOperationPhotoIntoTheOnePanel)
 {
     controller.showCredentials();
@@ -199,6 +222,27 @@ TEST_F(MainControllerMetadataPanels, ATemplateOfMarksAloneLeavesTheTextAndAnEmpt
     grid.setSelection({});
     controller.applyTemplateToPhotos(starred, std::nullopt);
     EXPECT_EQ(controller.banner().text.trimmed(), "Select the photos to apply the template to.");
+}
+
+TEST_F(MainControllerMetadataPanels, PhotosTheTemplateCouldNotReachAreListedInAnAlert)
+{
+    std::optional<Alert> shown;
+    controller.setAlertRunner([&shown](const Alert &alert) {
+        shown = alert;
+        return 0;
+    });
+    MetadataTemplate captioned;
+    captioned.values = {{caption, QStringLiteral("Toast")}};
+    captioned.apply = {caption};
+    grid.setSelection({0, 1, 2});
+    // The card was pulled: the folder and everything in it are gone.
+    ASSERT_TRUE(QDir(folder()).removeRecursively());
+    controller.applyTemplateToPhotos(captioned, std::nullopt);
+    ASSERT_TRUE(Wait::until([&] { return shown.has_value(); }));
+    EXPECT_EQ(shown->message, "The template couldn't be saved to some photos");
+    const QStringList lines = shown->informative.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines.first().startsWith("IMG_1.NEF: ")) << qPrintable(lines.first());
 }
 
 TEST_F(MainControllerMetadataPanels, AnInfoSaveExpandsCodesAndVariablesOnlyWhereTyped)
