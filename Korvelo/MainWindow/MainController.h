@@ -1033,8 +1033,8 @@ public:
     static QMap<QString, std::optional<QString>> templateChanges(const MetadataTemplate &metadataTemplate,
                                                                  const IPTC::Values &existing,
                                                                  Variables::Context context, SequenceNumber &seq);
-    // The variable context of one photo of `library` on its own (index 1 of 1), once the
-    // sheet's queued writes have run.
+    // The variable context of one photo of `library` on its own (index 1 of 1), with the
+    // values its files hold now: callers that need the queued writes in wait for them.
     static Variables::Context photoContext(Library &library, int photo);
 
     // ---- Content Credentials panel (MainController_Credentials.cpp) ---------------------

@@ -29,6 +29,7 @@ void MainController::applyTemplateToPhotos(const MetadataTemplate &metadataTempl
     SequenceNumber seq =
         metadataTemplate.usesSequence() ? SequenceNumber::take(photos.size()) : SequenceNumber::current();
     QHash<int, IPTC::Changes> changes;
+    m_library->waitForWrites();
     for (int photo : photos) {
         Variables::Context context = photoContext(*m_library, photo);
         const IPTC::Values existing = context.iptc;
@@ -64,9 +65,4 @@ QMap<QString, std::optional<QString>> MainController::templateChanges(const Meta
         seq.advance();
     }
     return metadataTemplate.changes(existing, &context);
-}
-
-Variables::Context MainController::photoContext(Library &library, int photo)
-{
-    return contexts(library, {photo}).constFirst();
 }

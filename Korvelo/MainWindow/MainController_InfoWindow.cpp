@@ -31,6 +31,7 @@ InfoModel::Changes expandTyped(const InfoModel::Changes &changes, Library &libra
     for (auto change = changes.cbegin(); change != changes.cend(); ++change)
         if (change.value())
             texts.insert(change.key(), *change.value());
+    library.waitForWrites();
     const Variables::Context typed = MetadataTemplate::withTyped(MainController::photoContext(library, photo), texts);
     InfoModel::Changes expanded = changes;
     for (auto change = expanded.begin(); change != expanded.end(); ++change)
@@ -123,6 +124,7 @@ InfoModel *MainController::makeInfoModel(const QList<InfoModel::Item> &items, in
             return values;
         // A copy: filling the form shows the next number without taking it.
         SequenceNumber seq = SequenceNumber::current();
+        library->waitForWrites();
         InfoModel::Values applied = values;
         const QMap<QString, std::optional<QString>> changes =
             templateChanges(MetadataTemplate::global(), values, photoContext(*library, index), seq);
@@ -145,6 +147,7 @@ InfoModel *MainController::makeInfoModel(const QList<InfoModel::Item> &items, in
         const auto found = self->m_pipeline->orientations().constFind(url);
         return found != self->m_pipeline->orientations().cend() ? std::optional(*found) : std::nullopt;
     };
+    // Asked at every keystroke, for the codes typed: the files as they are, without waiting.
     model->context = [self, weak](int index) -> std::optional<Variables::Context> {
         const std::shared_ptr<Library> library = weak.lock();
         if (!self || !library || index >= library->photos().size())
