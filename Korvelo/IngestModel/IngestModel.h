@@ -295,6 +295,7 @@ public:
 
     // ---- Project, templates and destinations -------------------------------------------
     const MaybeProject &project() const { return m_project; }
+    bool forWedding() const { return m_project && m_project->wedding == true; }
     void setProject(const MaybeProject &project);
     bool projectMode() const;
     bool projectRename() const { return m_projectRename; }
@@ -363,6 +364,12 @@ public:
     // ---- Batches and wedding cards ----------------------------------------------------
     const Batches &batches() const { return m_batches; }
     const WeddingCards &weddingCards() const { return m_weddingCards; }
+    // What the wizard shows: while a run is under way, and after it as long as the fresh
+    // plan copies nothing, the values saved as the run started; otherwise the live plan's.
+    const Batches &shownBatches() const;
+    const WeddingCards &shownWeddingCards() const;
+    const FolderTree &shownTree() const;
+    int shownNewFiles() const;
     // The batch folder a slot's copy goes into when it is not a new batch.
     std::optional<QString> existingTarget(const QString &key) const;
     // The slot's batch folders already on the project's drives. Lists folders: call it

@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/ShownText.h"
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestWindow/BatchStep.h"
 #include "Korvelo/IngestWindow/CamerasView.h"
 #include "Korvelo/IngestWindow/CardsStep.h"
 #include "Korvelo/IngestWindow/CopyStep.h"
@@ -12,6 +13,7 @@
 #include "Korvelo/IngestWindow/ProjectStep.h"
 #include "Korvelo/IngestWindow/StepArrow.h"
 #include "Korvelo/IngestWindow/StepCard.h"
+#include "Korvelo/IngestWindow/WeddingCardsStep.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -23,7 +25,7 @@ namespace {
 
 QString thirdStepTitle(const IngestModel &model)
 {
-    return model.project() && model.project()->wedding == true ? QStringLiteral("Card folders") : QStringLiteral("This batch");
+    return model.forWedding() ? QStringLiteral("Card folders") : QStringLiteral("This batch");
 }
 
 } // namespace
@@ -39,6 +41,9 @@ IngestWizardView::IngestWizardView(IngestModel &model, QWidget *parent) : QWidge
     m_cardsStep = new CardsStep(model);
     m_steps[1]->addContent(m_cardsStep);
     setStepContent(5, new CopyStep(model));
+    // Step 3 holds both; each hides itself for the other kind of project.
+    setStepContent(3, new WeddingCardsStep(model));
+    setStepContent(3, new BatchStep(model));
     connect(m_projectStep, &ProjectStep::newProjectWanted, this, &IngestWizardView::openNewProject);
     connect(m_cardsStep, &CardsStep::camerasWanted, this, &IngestWizardView::openCameras);
 
