@@ -663,11 +663,11 @@ public:
     static std::function<void()> closeWindow;
     static std::function<void()> bringToFront;
     // Installed by the application at start-up: the main window's Set Sequence Variable
-    // and Code Replacements panels, which the ingest window's buttons open.
+    // and Code Replacements panels and its template windows (the ingest's own template
+    // with `local`, else the global one; a project's), which the ingest window's buttons open.
     static std::function<void()> openSequence;
     static std::function<void()> openCodeReplacements;
-    // Installed by the application at start-up: the main window shows the project's
-    // metadata template for editing (the copy step's "Template…").
+    static std::function<void(bool local)> openTemplate;
     static std::function<void(const Project &project)> openProjectTemplate;
     // Posted at the end of every run; "folders" lists the folders it copied into.
     static inline const QString ingested = QStringLiteral("Korvelo.ingested");

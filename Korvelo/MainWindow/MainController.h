@@ -49,6 +49,8 @@
 #include <optional>
 
 struct CustomSort;
+struct MetadataTemplate;
+struct SequenceNumber;
 class CommandAction;
 class CredentialsModel;
 class DesktopSearch;
@@ -969,7 +971,8 @@ public:
     // application is active.
     void floatOverSheet(const QString &key);
     // Adds `keywords` (and the Lightroom `hierarchy`) to the photos at `to`, else to the
-    // operation photos: each value joins the photo's list unless held there in any case.
+    // open Info window's form, else to the operation photos: each value joins the list
+    // unless held there in any case.
     void addKeywords(const QStringList &keywords, const std::optional<QString> &hierarchy,
                      const std::optional<QList<int>> &to);
 
@@ -981,29 +984,62 @@ public:
     void showInfo();
     // The window the last showInfo() opened (kept when closed), or null.
     HostedWindow *infoWindow() const;
+    // The grid follows the photo the Info window shows (`photo` indexes the sheet's
+    // photos): selected alone with `select`, and scrolled into view. Nothing in the loupe
+    // or when the photo isn't visible.
+    void followInfo(int photo, bool select);
+    // The upload after an Info save of the photo at that index; the upload sheet installs
+    // it. Unset, the Info window offers no upload.
+    std::function<void(int photo)> uploadAfterInfoSave;
 
 private:
     // A model on `items` from `start`, its actions on the shown sheet (held weakly); the
     // grid follows the photo shown when `selectShown`.
     InfoModel *makeInfoModel(const QList<InfoModel::Item> &items, int start, bool selectShown);
+    // The Info window's model while the window is on screen, else null.
+    InfoModel *shownInfoModel() const;
     QPointer<HostedWindow> m_infoWindow;
 
 public:
-    // ---- Template window (MainController_TemplatePanel.cpp) -----------------------------
+    // ---- Template windows (MainController_TemplatePanel.cpp) ----------------------------
 
     // Shows the global template's window, made once: applying puts the template on the
     // operation photos, and its photo values are the first selected photo's.
     void showTemplate();
+    // The ingest's own template window (`local`), else the global one.
+    void showIngestTemplate(bool local);
+    // The template window of `project`, one per project folder.
+    void showProjectTemplate(const Project &project);
     // The template windows, made with their actions at the first use.
     TemplateWindows &templateWindows();
+    // The values of the first sheet-action photo, else of the current photo; none without.
+    std::optional<IPTC::Values> firstSelectedMetadata();
 
 private:
-    // Writes the global template's fields (variables filled in per photo) and marks into
-    // the operation photos; beeps without any.
-    void applyGlobalTemplate();
     std::unique_ptr<TemplateWindows> m_templateWindows;
 
 public:
+    // ---- Applying templates (MainController_ApplyTemplate.cpp) --------------------------
+
+    // Puts `metadataTemplate` on the photos at `ids`, else the operation photos: each
+    // photo's fields with its variables and codes filled in and a sequence number of its
+    // own where the fields use "{seqn}" (the stored number moves on by as many), written
+    // as one undo step; then its rating, colour class and tag. Reports in a banner, or in
+    // an alert listing the photos that could not be written.
+    void applyTemplateToPhotos(const MetadataTemplate &metadataTemplate, const std::optional<QList<int>> &ids);
+    // Apply Metadata Template: fills the Info window's form while that window is active,
+    // else applies the global template to the operation photos.
+    void applyTemplateKey();
+    // The fields `metadataTemplate` changes on a photo holding `existing`, its variables
+    // filled in against `context` (one photo's), which gets `seq`'s text when an applied
+    // field uses "{seqn}"; `seq` then moves on by one.
+    static QMap<QString, std::optional<QString>> templateChanges(const MetadataTemplate &metadataTemplate,
+                                                                 const IPTC::Values &existing,
+                                                                 Variables::Context context, SequenceNumber &seq);
+    // The variable context of one photo of `library` on its own (index 1 of 1), with the
+    // values its files hold now: callers that need the queued writes in wait for them.
+    static Variables::Context photoContext(Library &library, int photo);
+
     // ---- Content Credentials panel (MainController_Credentials.cpp) ---------------------
 
     // Shows the "credentials" panel on the first operation photo, loading its report when

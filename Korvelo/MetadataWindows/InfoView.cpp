@@ -185,6 +185,10 @@ QWidget *InfoView::makeButtons()
     // anywhere in the window, the text boxes included.
     for (const QKeySequence &key : {saveKey, ctrl(Qt::Key_Enter, Qt::KeypadModifier)})
         connect(new QShortcut(key, this), &QShortcut::activated, this, save);
+    // The bare arrows step through the photos; a text box being edited keeps them for its
+    // caret, since it takes the shortcut over.
+    for (const auto &[key, offset] : {std::pair(Qt::Key_Left, -1), std::pair(Qt::Key_Right, +1)})
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, [&m, offset] { m.step(offset); });
     return area;
 }
 
@@ -236,8 +240,7 @@ void InfoView::pasteFields()
 
 void InfoView::applyTemplate()
 {
-    m_model.endEditing();
-    m_model.setValues(m_model.applyTemplate(m_model.values(), m_model.shown().index));
+    m_model.fillFromTemplate();
 }
 
 void InfoView::saveSnapshot(const QString &name)
