@@ -115,11 +115,16 @@ void InfoModel::go(int offset, bool saving)
         onShow(shown().index);
 }
 
-void InfoModel::step(int offset)
+void InfoModel::step(int offset, bool saving)
 {
     finishEditing();
-    if (!hasChanges()) {
-        go(offset, false);
+    const int next = m_k + offset;
+    if (next < 0 || next >= m_items.size()) {
+        Beep::sound();
+        return;
+    }
+    if (saving || !hasChanges()) {
+        go(offset, saving);
         return;
     }
     Alert question;
