@@ -11,7 +11,8 @@
 
 // A test of the real program driven from outside over AT-SPI (AtspiDriver): its
 // accessible tree published whatever the desktop's setting, folders opened one by one
-// without the question. Settings written to `settings` before start() are what it reads.
+// without the question, the first launch's welcome already seen (no window over the ones
+// a test clicks in). Settings written to `settings` before start() are what it reads.
 class AccessibleProgramTest : public testing::Test
 {
 protected:
@@ -19,6 +20,7 @@ protected:
     {
         run.setVariable(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         settings.setValue(QStringLiteral("cullModeDefault"), QStringLiteral("single"));
+        settings.setValue(QStringLiteral("welcomeShown"), true);
         settings.sync();
     }
     // A program a failed case left running is ended with it.
@@ -38,7 +40,7 @@ protected:
     // Presses as soon as the accessible is there (a window or page still opening).
     static bool pressWhenThere(const QString &role, const QString &name)
     {
-        return Wait::until([&] { return AtspiDriver::press(role, name); });
+        return Wait::until([&] { return AtspiDriver::press(role, name); }, patience);
     }
 
     // Whether something of `role` shows `wanted` as its name or text before long.
@@ -47,8 +49,22 @@ protected:
         return Wait::until([&] {
             const std::optional<QList<AtspiDriver::Accessible>> all = AtspiDriver::shown();
             return all && AtspiDriver::holds(*all, role, wanted);
-        });
+        }, patience);
     }
+
+    // Whether the shown accessible of that role and name is in `state` before long.
+    static bool isIn(const QString &role, const QString &name, const QString &state)
+    {
+        return Wait::until([&] {
+            const std::optional<QList<AtspiDriver::Accessible>> all = AtspiDriver::shown();
+            const std::optional<AtspiDriver::Accessible> found = all ? AtspiDriver::find(*all, role, name) : std::nullopt;
+            return found && found->states.contains(state);
+        }, patience);
+    }
+
+    // How long the program may take to show what a step brings: each reading of the
+    // whole tree costs a moment, and a loaded test machine makes it several.
+    static constexpr auto patience = ProgramRun::startUp;
 
     // Everything the program shows, for a failure's message.
     static std::string everythingShown()

@@ -1,6 +1,7 @@
 #include "tests/support/AtspiDriver.h"
 
 #include <QProcess>
+#include <QRect>
 
 namespace AtspiDriver {
 
@@ -34,6 +35,25 @@ bool press(const QString &role, const QString &name)
 bool type(const QString &role, const QString &name, const QString &text)
 {
     return succeeds({QStringLiteral("type"), role, name, text});
+}
+
+bool click(const QString &role, const QString &name)
+{
+    const std::optional<QString> output = runScript(driver, {QStringLiteral("box"), role, name});
+    const QStringList fields = output.value_or(QString()).trimmed().split(u'\t');
+    if (fields.size() != 4)
+        return false;
+    const QRect box(fields[0].toInt(), fields[1].toInt(), fields[2].toInt(), fields[3].toInt());
+    const QPoint middle = box.center();
+    return QProcess::execute(QStringLiteral("xdotool"),
+                             {QStringLiteral("mousemove"), QString::number(middle.x()), QString::number(middle.y()),
+                              QStringLiteral("click"), QStringLiteral("1")})
+        == 0;
+}
+
+bool typeKeys(const QString &text)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--"), text}) == 0;
 }
 
 std::optional<QList<Accessible>> shown()

@@ -17,7 +17,7 @@ struct Accessible
     QString role; // AT-SPI's role name: "push button", "check box", "label", ...
     QString name;
     QString text; // what a text or label holds; empty for the rest
-    QStringList states; // of "checked", "selected", "enabled", "showing", "focused"
+    QStringList states; // of "checked", "selected", "enabled", "showing", "focused", "expanded"
 };
 
 // Runs the AT-SPI script `script` (a path from the source tree's root) with `arguments`
@@ -28,6 +28,13 @@ std::optional<QString> runScript(const QString &script, const QStringList &argum
 // False when the program or the accessible of that role and name is not (yet) there.
 bool press(const QString &role, const QString &name);
 bool type(const QString &role, const QString &name, const QString &text);
+
+// Clicks the middle of the shown accessible of that role and name with the pointer
+// (xdotool), as a user reaches what AT-SPI offers no action for: a combo box's list, a
+// field to type into by keyboard. False when it is not shown.
+bool click(const QString &role, const QString &name);
+// Types `text` with the keyboard (xdotool) into whatever has the focus.
+bool typeKeys(const QString &text);
 
 // Every accessible the program's windows show, in tree order.
 std::optional<QList<Accessible>> shown();

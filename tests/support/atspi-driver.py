@@ -5,6 +5,9 @@ atspi-driver.py press ROLE NAME      presses (or checks, or chooses) the first a
                                      of that role and name: a menu item, a button, a check
                                      box, a radio button, a sidebar row
 atspi-driver.py type ROLE NAME TEXT  puts TEXT into the text field of that role and name
+atspi-driver.py box ROLE NAME        prints where the shown accessible of that role and name
+                                     is on the screen: "x<TAB>y<TAB>width<TAB>height", for a
+                                     click where only a pointer reaches (a combo box's list)
 atspi-driver.py show                 prints what the program's windows hold, one accessible
                                      a line: "role<TAB>name<TAB>text<TAB>states"
 
@@ -24,6 +27,7 @@ READ_STATES = {
     pyatspi.STATE_ENABLED: "enabled",
     pyatspi.STATE_SHOWING: "showing",
     pyatspi.STATE_FOCUSED: "focused",
+    pyatspi.STATE_EXPANDED: "expanded",
 }
 
 
@@ -70,6 +74,16 @@ def type_into(accessible, text):
     return bool(accessible.queryEditableText().setTextContents(text))
 
 
+def box(accessible):
+    if not accessible.getState().contains(pyatspi.STATE_SHOWING):
+        return False
+    extents = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if extents.width <= 0 or extents.height <= 0:
+        return False
+    print("\t".join(str(field) for field in (extents.x, extents.y, extents.width, extents.height)))
+    return True
+
+
 def one_line(value):
     return value.replace("\t", " ").replace("\n", "\\n")
 
@@ -91,12 +105,12 @@ def main(arguments):
     command = arguments[1] if len(arguments) > 1 else ""
     if command == "show" and len(arguments) == 2:
         return 0 if show(application) else 1
-    if command in ("press", "type") and len(arguments) == (4 if command == "press" else 5):
+    acts = {"press": (4, press), "box": (4, box), "type": (5, lambda a: type_into(a, arguments[4]))}
+    if command in acts and len(arguments) == acts[command][0]:
         accessible = find(application, arguments[2], arguments[3])
         if accessible is None:
             return 1
-        done = press(accessible) if command == "press" else type_into(accessible, arguments[4])
-        return 0 if done else 1
+        return 0 if acts[command][1](accessible) else 1
     print(__doc__, file=sys.stderr)
     return 2
 

@@ -49,11 +49,12 @@ TEST_F(SettingsWindowProgram, SavedLabelsAreTheFirstThreeNonEmptyLines)
 
     ASSERT_TRUE(openSettings());
     ASSERT_TRUE(pressWhenThere(button, QStringLiteral("Contact Sheet")));
-    ASSERT_TRUE(Wait::until([&] { return AtspiDriver::type(QStringLiteral("text"), QStringLiteral("Thumbnail labels"), typed); }));
+    ASSERT_TRUE(Wait::until(
+        [&] { return AtspiDriver::type(QStringLiteral("text"), QStringLiteral("Thumbnail labels"), typed); }, patience));
     ASSERT_TRUE(AtspiDriver::press(button, QStringLiteral("Save Labels")));
 
     // The store writes its file shortly after a change; quitting writes it again.
-    EXPECT_TRUE(Wait::until([&] { return saved().stringListValue(ThumbnailLabels::key) == kept; }));
+    EXPECT_TRUE(Wait::until([&] { return saved().stringListValue(ThumbnailLabels::key) == kept; }, patience));
     ASSERT_TRUE(ProgramRun::terminate(program));
     EXPECT_EQ(saved().stringListValue(ThumbnailLabels::key), kept);
 }
