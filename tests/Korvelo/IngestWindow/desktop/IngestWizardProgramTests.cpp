@@ -1,0 +1,118 @@
+#include "KorveloCore/Projects/Project.h"
+#include "KorveloCore/Projects/ProjectStore.h"
+#include "tests/support/AccessibleProgramTest.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/TmpfsMount.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+// The real program's ingest wizard as a screen reader user works it: a project chosen
+// with the mode switch, the batch read and set in step 3 over AT-SPI, the copy found on
+// the disk.
+namespace {
+
+const QString button = QStringLiteral("push button");
+const QStringList cardPhotos{QStringLiteral("IMG_0001.JPG"), QStringLiteral("IMG_0002.JPG"), QStringLiteral("IMG_0003.JPG")};
+
+class IngestWizardProgram : public AccessibleProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        AccessibleProgramTest::SetUp();
+        ASSERT_TRUE(places.isValid());
+        // Its owner known, the card's camera asks nothing before the plan.
+        settings.setValue(QStringLiteral("cameraOwners"),
+                          QVariantMap{{QStringLiteral("model:Canon EOS R5"), QStringLiteral("Ann")}});
+        settings.sync();
+    }
+
+    // A one-day event project on 14 June 2024, listed as the user's only one.
+    Project project()
+    {
+        Project made;
+        made.name = QStringLiteral("Summit");
+        made.firstDay = QDateTime(QDate(2024, 6, 14), QTime(0, 0), Qt::LocalTime);
+        made.days = 1;
+        made.folder = QDir(places.path()).canonicalPath() + QStringLiteral("/Summit");
+        QDir().mkpath(made.folder);
+        made.save();
+        settings.setValue(ProjectStore::projectsKey, QStringList{made.folder});
+        settings.sync();
+        return made;
+    }
+
+    // A card with the camera's DCIM folder of three photos taken that morning.
+    static void fill(const TmpfsMount &card)
+    {
+        const QString folder = card.filePath(QStringLiteral("DCIM/100CANON"));
+        QDir().mkpath(folder);
+        for (qsizetype shot = 0; shot < cardPhotos.size(); ++shot) {
+            Fixtures::JpegFields fields;
+            fields.dateTimeOriginal = QStringLiteral("2024:06:14 10:00:0%1").arg(shot);
+            Fixtures::writeJpeg(folder, cardPhotos[shot], fields);
+        }
+    }
+
+    // The names of the photos in `folder` and the folders below it, sorted.
+    static QStringList photosBelow(const QString &folder)
+    {
+        QStringList names;
+        QDirIterator walk(folder, {QStringLiteral("*.JPG")}, QDir::Files, QDirIterator::Subdirectories);
+        while (walk.hasNext())
+            names.append(QFileInfo(walk.next()).fileName());
+        names.sort();
+        return names;
+    }
+
+    QTemporaryDir places;
+};
+
+} // namespace
+
+// "Day 1" holds batches 01 and 02: step 3 offers batch 03, a note names it in the tree,
+// and choosing 02 instead copies the card there.
+TEST_F(IngestWizardProgram, ABatchChosenInStepThreeIsWhereTheCardIsCopied)
+{
+    const Project summit = project();
+    const QString day = summit.folder + QStringLiteral("/Day 1");
+    for (const QString &batch : {QStringLiteral("01"), QStringLiteral("02")}) {
+        QDir().mkpath(day + u'/' + batch);
+        Fixtures::writeJpeg(day + u'/' + batch, QStringLiteral("DSC_%1.JPG").arg(batch));
+    }
+    TmpfsMount card(16'000'000);
+    ASSERT_TRUE(card.isMounted()) << card.reason().toStdString();
+    fill(card);
+
+    ASSERT_TRUE(startAndChoose(QStringLiteral("Ingest...")));
+    // The mode switch's segments take a click: AT-SPI's toggle action would tick one
+    // without switching the mode.
+    ASSERT_TRUE(Wait::until([] { return AtspiDriver::click(QStringLiteral("check box"), QStringLiteral("Project Ingest")); },
+                            patience))
+        << everythingShown();
+    ASSERT_TRUE(shows(QStringLiteral("list item"), QStringLiteral("New batch 03"))) << everythingShown();
+
+    ASSERT_TRUE(AtspiDriver::click(QStringLiteral("text"), QStringLiteral("Batch note")));
+    ASSERT_TRUE(isIn(QStringLiteral("text"), QStringLiteral("Batch note"), QStringLiteral("focused"))) << everythingShown();
+    ASSERT_TRUE(AtspiDriver::typeKeys(QStringLiteral("Ceremony")));
+    ASSERT_TRUE(shows(QStringLiteral("list item"), QStringLiteral("03 Ceremony, new, 3 photos"))) << everythingShown();
+
+    // The desktop names a combo box by what it shows.
+    ASSERT_TRUE(AtspiDriver::click(QStringLiteral("combo box"), QStringLiteral("New batch 03"))) << everythingShown();
+    ASSERT_TRUE(isIn(QStringLiteral("combo box"), QStringLiteral("New batch 03"), QStringLiteral("expanded")))
+        << everythingShown();
+    ASSERT_TRUE(AtspiDriver::click(QStringLiteral("list item"), QStringLiteral("Add to 02")));
+    ASSERT_TRUE(shows(QStringLiteral("list item"), QStringLiteral("02, adding to, 3 photos"))) << everythingShown();
+    // An existing batch takes no note.
+    EXPECT_FALSE(AtspiDriver::find(AtspiDriver::shown().value_or(QList<AtspiDriver::Accessible>()),
+                                   QStringLiteral("text"), QStringLiteral("Batch note")));
+
+    ASSERT_TRUE(AtspiDriver::press(button, QStringLiteral("Start Copying")));
+    ASSERT_TRUE(shows(button, QStringLiteral("Done"))) << everythingShown();
+    EXPECT_EQ(photosBelow(day + QStringLiteral("/02")), QStringList{QStringLiteral("DSC_02.JPG")} + cardPhotos);
+    EXPECT_EQ(QDir(day).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{QStringLiteral("01"), QStringLiteral("02")}));
+    ASSERT_TRUE(ProgramRun::terminate(program));
+}
