@@ -25,11 +25,18 @@ IngestModeSwitch::IngestModeSwitch(IngestModel &model, QWidget *parent) : QWidge
     m_just->setAccessibleName(m_just->text());
     m_project->setAccessibleName(m_project->text());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(m_just, &QPushButton::clicked, this, [this] {
+    // On `toggled`, not `clicked`: a screen reader's toggle action checks a segment without
+    // clicking it. `refresh` checks the segment of the mode in force, which changes nothing.
+    connect(m_just, &QPushButton::toggled, this, [this](bool checked) {
+        if (!checked || !m_model.projectMode())
+            return;
         m_model.setClassic(true);
         m_model.replan();
     });
-    connect(m_project, &QPushButton::clicked, this, &IngestModeSwitch::chooseProjectIngest);
+    connect(m_project, &QPushButton::toggled, this, [this](bool checked) {
+        if (checked && !m_model.projectMode())
+            chooseProjectIngest();
+    });
     for (auto changed : {&IngestModel::projectChanged, &IngestModel::classicChanged, &IngestModel::runningChanged})
         connect(&m_model, changed, this, &IngestModeSwitch::refresh);
     refresh();

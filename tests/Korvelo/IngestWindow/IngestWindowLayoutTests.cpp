@@ -134,7 +134,7 @@ TEST_F(IngestWindowLayout, TheModeSwitchMovesBetweenPlainAndProjectIngest)
     window.wizard()->modeSwitch()->justIngest()->click();
     EXPECT_TRUE(window.model().classic());
     ASSERT_FALSE(window.wizard());
-    window.plainSwitch()->projectIngest()->click();
+    window.plainSwitch()->projectIngest()->toggle(); // a screen reader's toggle action, no click
     EXPECT_FALSE(window.model().classic());
     EXPECT_TRUE(window.wizard());
 }
