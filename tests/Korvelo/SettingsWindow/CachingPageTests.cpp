@@ -6,6 +6,7 @@
 #include "KorveloCore/Support/AppPaths.h"
 #include "Platform/Defaults.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/Named.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,15 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename T>
-T *named(QWidget *root, const QString &name)
-{
-    for (T *child : root->findChildren<T *>())
-        if (child->accessibleName() == name)
-            return child;
-    return nullptr;
-}
 
 QString support(const QString &relative)
 {

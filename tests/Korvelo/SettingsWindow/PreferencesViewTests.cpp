@@ -12,6 +12,7 @@
 #include "KorveloCore/Photos/ColorClasses.h"
 #include "Platform/Defaults.h"
 #include "Platform/Notifications.h"
+#include "tests/support/Named.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,16 +29,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename T>
-T *named(QWidget *root, const QString &name)
-{
-    for (T *child : root->findChildren<T *>()) {
-        if (child->accessibleName() == name)
-            return child;
-    }
-    return nullptr;
-}
 
 // Every key the settings window's pages of this window and their resets speak of.
 QStringList everyKey()

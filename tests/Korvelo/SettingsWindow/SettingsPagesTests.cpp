@@ -13,6 +13,7 @@
 #include "KorveloCore/Metadata/Templates/CodeReplacements.h"
 #include "Platform/Defaults.h"
 #include "Platform/Notifications.h"
+#include "tests/support/Named.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,15 +33,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename T>
-T *named(QWidget *root, const QString &name)
-{
-    for (T *child : root->findChildren<T *>())
-        if (child->accessibleName() == name)
-            return child;
-    return nullptr;
-}
 
 class SettingsPagesTest : public testing::Test
 {

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+// The first widget of type T below `root` whose accessible name is `name` (as a screen
+// reader finds a control), or nullptr.
+template <typename T>
+T *named(QWidget *root, const QString &name)
+{
+    for (T *child : root->findChildren<T *>())
+        if (child->accessibleName() == name)
+            return child;
+    return nullptr;
+}
