@@ -28,6 +28,11 @@ QString ProgramRun::home() const
     return m_environment.value(QStringLiteral("HOME"));
 }
 
+QString ProgramRun::dataFolder() const
+{
+    return m_environment.value(QStringLiteral("XDG_DATA_HOME"));
+}
+
 void ProgramRun::setVariable(const QString &name, const QString &value)
 {
     m_environment.insert(name, value);

@@ -18,6 +18,8 @@ public:
     QString settingsFile() const;
     // $HOME of the runs started here.
     QString home() const;
+    // $XDG_DATA_HOME of the runs started here: the program's support folder is its "Korvelo".
+    QString dataFolder() const;
     void setVariable(const QString &name, const QString &value);
 
     // Starts `process` with this run's folders; false when it could not start.

@@ -1,4 +1,5 @@
 #include "Platform/Defaults.h"
+#include "tests/support/AtspiDriver.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/ProgramRun.h"
@@ -62,17 +63,12 @@ protected:
     // The cells of the shown sheet, once `tab` is the one shown.
     static std::optional<QList<Cell>> cells(const QString &tab = QString())
     {
-        QProcess reader;
-        reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList arguments{QStringLiteral(KORVELO_SOURCE_DIR "/tests/Korvelo/Shell/desktop/sheet-cells.py")};
-        if (!tab.isEmpty())
-            arguments.append(tab);
-        // Debian's own interpreter, which the AT-SPI bindings are installed for.
-        reader.start(QStringLiteral("/usr/bin/python3"), arguments);
-        if (!reader.waitForFinished() || reader.exitCode() != 0)
+        const std::optional<QString> output = AtspiDriver::runScript(
+            QStringLiteral("tests/Korvelo/Shell/desktop/sheet-cells.py"), tab.isEmpty() ? QStringList() : QStringList{tab});
+        if (!output)
             return std::nullopt;
         QList<Cell> found;
-        for (const QString &line : QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        for (const QString &line : output->split(u'\n', Qt::SkipEmptyParts)) {
             const QStringList fields = line.split(u'\t');
             if (fields.size() != 6)
                 return std::nullopt;

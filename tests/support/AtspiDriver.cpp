@@ -1,0 +1,69 @@
+#include "tests/support/AtspiDriver.h"
+
+#include <QProcess>
+
+namespace AtspiDriver {
+
+namespace {
+
+const QString driver = QStringLiteral("tests/support/atspi-driver.py");
+
+bool succeeds(const QStringList &arguments)
+{
+    return runScript(driver, arguments).has_value();
+}
+
+} // namespace
+
+std::optional<QString> runScript(const QString &script, const QStringList &arguments)
+{
+    QProcess reader;
+    reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    reader.start(QStringLiteral("/usr/bin/python3"),
+                 QStringList{QStringLiteral(KORVELO_SOURCE_DIR "/") + script} + arguments);
+    if (!reader.waitForFinished() || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(reader.readAllStandardOutput());
+}
+
+bool press(const QString &role, const QString &name)
+{
+    return succeeds({QStringLiteral("press"), role, name});
+}
+
+bool type(const QString &role, const QString &name, const QString &text)
+{
+    return succeeds({QStringLiteral("type"), role, name, text});
+}
+
+std::optional<QList<Accessible>> shown()
+{
+    const std::optional<QString> output = runScript(driver, {QStringLiteral("show")});
+    if (!output)
+        return std::nullopt;
+    QList<Accessible> all;
+    for (const QString &line : output->split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(u'\t');
+        if (fields.size() != 4)
+            return std::nullopt;
+        all.append({fields[0], fields[1], fields[2], fields[3].split(u',', Qt::SkipEmptyParts)});
+    }
+    return all;
+}
+
+bool holds(const QList<Accessible> &all, const QString &role, const QString &wanted)
+{
+    return std::any_of(all.cbegin(), all.cend(), [&](const Accessible &each) {
+        return each.role == role && (each.name == wanted || each.text == wanted);
+    });
+}
+
+std::optional<Accessible> find(const QList<Accessible> &all, const QString &role, const QString &name)
+{
+    for (const Accessible &each : all)
+        if (each.role == role && each.name == name)
+            return each;
+    return std::nullopt;
+}
+
+} // namespace AtspiDriver

@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""Drives the running Korvelo over AT-SPI, as a screen reader user would.
+
+atspi-driver.py press ROLE NAME      presses (or checks, or chooses) the first accessible
+                                     of that role and name: a menu item, a button, a check
+                                     box, a radio button, a sidebar row
+atspi-driver.py type ROLE NAME TEXT  puts TEXT into the text field of that role and name
+atspi-driver.py show                 prints what the program's windows hold, one accessible
+                                     a line: "role<TAB>name<TAB>text<TAB>states"
+
+ROLE is the AT-SPI role name ("push button", "menu item", "check box", "radio button",
+"text", "label", ...). Presses and typing are queued to the program's event loop: the
+caller reads with "show" until what it expects is there. Exits 1 when the program or the
+accessible is not (yet) there.
+"""
+import sys
+
+import pyatspi
+
+# States worth a test's reading; the rest are noise.
+READ_STATES = {
+    pyatspi.STATE_CHECKED: "checked",
+    pyatspi.STATE_SELECTED: "selected",
+    pyatspi.STATE_ENABLED: "enabled",
+    pyatspi.STATE_SHOWING: "showing",
+    pyatspi.STATE_FOCUSED: "focused",
+}
+
+
+def program():
+    for application in pyatspi.Registry.getDesktop(0):
+        if application is not None and application.name.lower() == "korvelo":
+            return application
+    return None
+
+
+def walk(accessible):
+    for child in accessible:
+        if child is None:
+            continue
+        yield child
+        yield from walk(child)
+
+
+def find(application, role, name):
+    # A shown one first: closed menus and hidden pages keep accessibles of the same name.
+    matches = [a for a in walk(application) if a.getRoleName() == role and a.name == name]
+    for match in matches:
+        if match.getState().contains(pyatspi.STATE_SHOWING):
+            return match
+    return matches[0] if matches else None
+
+
+def text_of(accessible):
+    try:
+        text = accessible.queryText()
+    except NotImplementedError:
+        return ""
+    return text.getText(0, text.characterCount)
+
+
+def press(accessible):
+    action = accessible.queryAction()
+    if action.nActions < 1:
+        return False
+    return bool(action.doAction(0))
+
+
+def type_into(accessible, text):
+    return bool(accessible.queryEditableText().setTextContents(text))
+
+
+def one_line(value):
+    return value.replace("\t", " ").replace("\n", "\\n")
+
+
+def show(application):
+    for accessible in walk(application):
+        state = accessible.getState()
+        if not state.contains(pyatspi.STATE_SHOWING):
+            continue
+        states = ",".join(word for key, word in READ_STATES.items() if state.contains(key))
+        print("\t".join((accessible.getRoleName(), one_line(accessible.name), one_line(text_of(accessible)), states)))
+    return True
+
+
+def main(arguments):
+    application = program()
+    if application is None:
+        return 1
+    command = arguments[1] if len(arguments) > 1 else ""
+    if command == "show" and len(arguments) == 2:
+        return 0 if show(application) else 1
+    if command in ("press", "type") and len(arguments) == (4 if command == "press" else 5):
+        accessible = find(application, arguments[2], arguments[3])
+        if accessible is None:
+            return 1
+        done = press(accessible) if command == "press" else type_into(accessible, arguments[4])
+        return 0 if done else 1
+    print(__doc__, file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
