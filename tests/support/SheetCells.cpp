@@ -8,7 +8,8 @@ namespace SheetCells {
 
 std::optional<QList<Cell>> read()
 {
-    const std::optional<QString> output = AtspiDriver::runScript(QStringLiteral("tests/Korvelo/Shell/desktop/sheet-cells.py"), {});
+    const std::optional<QString> output =
+        AtspiDriver::runScript(QStringLiteral("tests/Korvelo/Shell/desktop/sheet-cells.py"), {});
     if (!output)
         return std::nullopt;
     QList<Cell> cells;

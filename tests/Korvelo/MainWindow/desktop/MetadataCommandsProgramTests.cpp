@@ -184,6 +184,7 @@ TEST_F(MetadataCommandsProgram, FindingAFileNameSelectsThatPhoto)
     ASSERT_TRUE(comesToBe(QStringLiteral("push button"), QStringLiteral("Find"), QStringLiteral("enabled")));
     ASSERT_TRUE(AtspiDriver::press(QStringLiteral("push button"), QStringLiteral("Find")));
 
-    EXPECT_TRUE(SheetCells::selectionBecomes({QStringLiteral("dinner.jpg")})) << SheetCells::selected().value_or(QStringList()).join(u',').toStdString();
+    EXPECT_TRUE(SheetCells::selectionBecomes({QStringLiteral("dinner.jpg")}))
+        << SheetCells::selected().value_or(QStringList()).join(u',').toStdString();
     EXPECT_TRUE(ProgramRun::terminate(program));
 }
