@@ -17,6 +17,7 @@
 namespace {
 
 const QString menuItem = QStringLiteral("menu item");
+const QString label = QStringLiteral("label");
 
 class MetadataCommandsProgram : public AccessibleProgramTest
 {
@@ -136,7 +137,8 @@ TEST_F(MetadataCommandsProgram, EditInStartsTheChosenEditorOnceWithBothPhotosAnd
     EXPECT_EQ(saved().stringValue(QStringLiteral("editorApp")), entry);
 }
 
-// A snapshot of one photo's caption pasted onto three others reaches their sidecars.
+// Pasting before any snapshot says what to do first; a snapshot of one photo's caption
+// pasted onto three others reaches their sidecars, and the banner counts them.
 TEST_F(MetadataCommandsProgram, ASnapshotPastedOntoThreePhotosWritesTheirSidecars)
 {
     Fixtures::writeSidecar(photos.path(), QStringLiteral("IMG_1.xmp"), {.description = QStringLiteral("First dance")});
@@ -150,12 +152,14 @@ TEST_F(MetadataCommandsProgram, ASnapshotPastedOntoThreePhotosWritesTheirSidecar
 
     ASSERT_TRUE(startOnPhotos(4));
     ASSERT_TRUE(select({QStringLiteral("IMG_1.NEF")}));
-    // The press is in the program's queue before the call returns, so ahead of the next
-    // launch's open request.
+    ASSERT_TRUE(AtspiDriver::press(menuItem, QStringLiteral("Paste Metadata Snapshot")));
+    ASSERT_TRUE(shows(label, QStringLiteral("Take a metadata snapshot first (Ctrl+Alt+C).")));
     ASSERT_TRUE(AtspiDriver::press(menuItem, QStringLiteral("Take Metadata Snapshot")));
+    ASSERT_TRUE(shows(label, QStringLiteral("Metadata snapshot taken from IMG_1.NEF")));
 
     ASSERT_TRUE(select(others));
     ASSERT_TRUE(AtspiDriver::press(menuItem, QStringLiteral("Paste Metadata Snapshot")));
+    EXPECT_TRUE(shows(label, QStringLiteral("Snapshot pasted onto 3 photos")));
 
     ASSERT_TRUE(ProgramRun::terminate(program));
     for (const QString stem : {"IMG_2", "IMG_3", "IMG_4"})
