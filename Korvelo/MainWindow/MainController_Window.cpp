@@ -243,6 +243,8 @@ bool MainController::eventFilter(QObject *watched, QEvent *event)
 void MainController::showBannerLabel()
 {
     m_bannerLabel->setText(m_banner.text);
+    // A label's text reaches screen readers only as its name.
+    m_bannerLabel->setAccessibleName(m_banner.text.trimmed());
     QPalette palette = m_bannerLabel->palette();
     palette.setColor(QPalette::Window, m_banner.color);
     palette.setColor(QPalette::WindowText, Qt::white);
