@@ -177,9 +177,10 @@ TEST_F(WhereStepRun, aRunTakesTheBoxesAndButtonsAwayAndItsTreeStaysUntilTheWindo
     EXPECT_FALSE(where.rows().index(0).data(Qt::CheckStateRole).isValid()) << "no boxes after the run";
 
     model.reset();
-    ASSERT_TRUE(settled(model));
+    // The card is read again and planned in a chain of background steps: wait for what the
+    // window ends up showing rather than for a quiet moment between two of them.
+    EXPECT_TRUE(Wait::until([&] { return where.emptyNote()->text() == "Nothing new to copy."; }));
     EXPECT_TRUE(where.emptyNote()->isVisible());
-    EXPECT_EQ(where.emptyNote()->text(), "Nothing new to copy.");
 }
 
 TEST_F(WhereStepRun, withoutAProjectTheStepIsEmpty)
