@@ -64,7 +64,8 @@ protected:
     {
         QProcess reader;
         reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList arguments{QStringLiteral(KORVELO_SOURCE_DIR "/tests/Korvelo/Shell/desktop/sheet-cells.py")};
+        // -B: no bytecode cache of the shared module left in the source tree.
+        QStringList arguments{QStringLiteral("-B"), QStringLiteral(KORVELO_SOURCE_DIR "/tests/Korvelo/Shell/desktop/sheet-cells.py")};
         if (!tab.isEmpty())
             arguments.append(tab);
         // Debian's own interpreter, which the AT-SPI bindings are installed for.
