@@ -153,7 +153,8 @@ QString Volumes::resolved(const QString &path)
 {
     QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     QString rest;
-    while (!QFileInfo::exists(existing) && existing != QStringLiteral("/")) {
+    // An empty path has no folder above it to climb to: it stays empty.
+    while (!existing.isEmpty() && !QFileInfo::exists(existing) && existing != QStringLiteral("/")) {
         const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
         rest.prepend(existing.mid(slash));
         existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);

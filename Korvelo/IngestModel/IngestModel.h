@@ -295,6 +295,7 @@ public:
 
     // ---- Project, templates and destinations -------------------------------------------
     const MaybeProject &project() const { return m_project; }
+    bool forWedding() const { return m_project && m_project->wedding == true; }
     void setProject(const MaybeProject &project);
     bool projectMode() const;
     bool projectRename() const { return m_projectRename; }
@@ -363,6 +364,12 @@ public:
     // ---- Batches and wedding cards ----------------------------------------------------
     const Batches &batches() const { return m_batches; }
     const WeddingCards &weddingCards() const { return m_weddingCards; }
+    // What the wizard shows: while a run is under way, and after it as long as the fresh
+    // plan copies nothing, the values saved as the run started; otherwise the live plan's.
+    const Batches &shownBatches() const;
+    const WeddingCards &shownWeddingCards() const;
+    const FolderTree &shownTree() const;
+    int shownNewFiles() const;
     // The batch folder a slot's copy goes into when it is not a new batch.
     std::optional<QString> existingTarget(const QString &key) const;
     // The slot's batch folders already on the project's drives. Lists folders: call it
@@ -656,9 +663,12 @@ public:
     static std::function<void()> closeWindow;
     static std::function<void()> bringToFront;
     // Installed by the application at start-up: the main window's Set Sequence Variable
-    // and Code Replacements panels, which the ingest window's buttons open.
+    // and Code Replacements panels and its template windows (the ingest's own template
+    // with `local`, else the global one; a project's), which the ingest window's buttons open.
     static std::function<void()> openSequence;
     static std::function<void()> openCodeReplacements;
+    static std::function<void(bool local)> openTemplate;
+    static std::function<void(const Project &project)> openProjectTemplate;
     // Posted at the end of every run; "folders" lists the folders it copied into.
     static inline const QString ingested = QStringLiteral("Korvelo.ingested");
     // Live Ingest waits this long after the last change before it reads the folders again.

@@ -16,6 +16,8 @@ std::function<void()> IngestModel::closeWindow;
 std::function<void()> IngestModel::bringToFront;
 std::function<void()> IngestModel::openSequence;
 std::function<void()> IngestModel::openCodeReplacements;
+std::function<void(bool local)> IngestModel::openTemplate;
+std::function<void(const Project &project)> IngestModel::openProjectTemplate;
 
 // The unmount waits for the card's data to reach it, so it runs on a worker; its answer
 // comes back through the event loop, never inside the progress report that asked.

@@ -458,6 +458,7 @@ void IngestModel::reset()
     assign(m_finished, false, &IngestModel::finishedChanged);
     assign(m_logURL, QString(), &IngestModel::logURLChanged);
     setCopyAll(false);
+    m_shownRun.reset();
     const bool hadChosenFiles = std::any_of(m_sources.cbegin(), m_sources.cend(), [](const auto &s) { return s.only; });
     Sources kept;
     for (const IngestSource &source : m_sources)

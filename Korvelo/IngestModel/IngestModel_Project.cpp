@@ -108,8 +108,9 @@ void IngestModel::setProjectApplyTemplate(bool on)
 {
     if (!m_project)
         return;
-    emit projectApplyTemplateChanged();
+    // Stored before the signal: the views redraw from it at once.
     Defaults::standard().setValue(MetadataTemplate::projectApplyKey(m_project->folder), on);
+    emit projectApplyTemplateChanged();
 }
 
 std::optional<QString> IngestModel::templateSummary() const

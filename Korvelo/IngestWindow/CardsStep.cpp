@@ -1,6 +1,7 @@
 #include "Korvelo/IngestWindow/CardsStep.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestWindow/LinkButton.h"
 #include "Korvelo/IngestWindow/WizardCardRow.h"
 #include "Platform/Defaults.h"
 
@@ -10,16 +11,6 @@
 #include <QPushButton>
 
 namespace {
-
-QPushButton *link(const QString &title)
-{
-    auto *button = new QPushButton(title);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); border: none; }"
-                                         "QPushButton:disabled { color: palette(mid); }"));
-    return button;
-}
 
 std::optional<QString> openPanel(QWidget *parent)
 {
@@ -49,10 +40,10 @@ CardsStep::CardsStep(IngestModel &model, QWidget *parent) : QWidget(parent), m_m
 
     auto *commands = new QHBoxLayout;
     commands->setSpacing(16);
-    auto *add = link(QStringLiteral("Add a Folder of Photos…"));
-    m_cameras = link(QStringLiteral("Cameras…"));
+    auto *add = LinkButton::make(QStringLiteral("Add a Folder of Photos…"));
+    m_cameras = LinkButton::make(QStringLiteral("Cameras…"));
     m_cameras->setToolTip(QStringLiteral("Whose each camera is and which is Camera A, B…: change them here, not while copying"));
-    m_hidden = link({});
+    m_hidden = LinkButton::make({});
     m_hidden->setToolTip(QStringLiteral("Drives you hid from Ingest (right-click a card › Hide This Drive from Ingest)"));
     connect(add, &QPushButton::clicked, this, &CardsStep::addFolder);
     connect(m_cameras, &QPushButton::clicked, this, &CardsStep::camerasWanted);

@@ -106,6 +106,10 @@ void IngestWindow::showLayout()
             if (IngestModel::openSequence)
                 IngestModel::openSequence();
         };
+        m_plainView->files()->openTemplate = [](bool local) {
+            if (IngestModel::openTemplate)
+                IngestModel::openTemplate(local);
+        };
         m_plainView->bottomBar()->openCodeReplacements = [] {
             if (IngestModel::openCodeReplacements)
                 IngestModel::openCodeReplacements();

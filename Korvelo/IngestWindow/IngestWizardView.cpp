@@ -2,8 +2,10 @@
 
 #include "Korvelo/Common/ShownText.h"
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestWindow/BatchStep.h"
 #include "Korvelo/IngestWindow/CamerasView.h"
 #include "Korvelo/IngestWindow/CardsStep.h"
+#include "Korvelo/IngestWindow/CopyStep.h"
 #include "Korvelo/IngestWindow/FlowArrow.h"
 #include "Korvelo/IngestWindow/IngestFooter.h"
 #include "Korvelo/IngestWindow/IngestModeSwitch.h"
@@ -11,6 +13,8 @@
 #include "Korvelo/IngestWindow/ProjectStep.h"
 #include "Korvelo/IngestWindow/StepArrow.h"
 #include "Korvelo/IngestWindow/StepCard.h"
+#include "Korvelo/IngestWindow/WeddingCardsStep.h"
+#include "Korvelo/IngestWindow/WhereStep.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -22,7 +26,7 @@ namespace {
 
 QString thirdStepTitle(const IngestModel &model)
 {
-    return model.project() && model.project()->wedding == true ? QStringLiteral("Card folders") : QStringLiteral("This batch");
+    return model.forWedding() ? QStringLiteral("Card folders") : QStringLiteral("This batch");
 }
 
 } // namespace
@@ -37,6 +41,11 @@ IngestWizardView::IngestWizardView(IngestModel &model, QWidget *parent) : QWidge
     m_steps[0]->addContent(m_projectStep);
     m_cardsStep = new CardsStep(model);
     m_steps[1]->addContent(m_cardsStep);
+    setStepContent(4, new WhereStep(model));
+    setStepContent(5, new CopyStep(model));
+    // Step 3 holds both; each hides itself for the other kind of project.
+    setStepContent(3, new WeddingCardsStep(model));
+    setStepContent(3, new BatchStep(model));
     connect(m_projectStep, &ProjectStep::newProjectWanted, this, &IngestWizardView::openNewProject);
     connect(m_cardsStep, &CardsStep::camerasWanted, this, &IngestWizardView::openCameras);
 

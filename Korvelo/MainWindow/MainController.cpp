@@ -7,9 +7,11 @@
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
 #include "Korvelo/MetadataWindows/CredentialsModel.h"
+#include "Korvelo/MetadataWindows/SpotlightSearch.h"
 #include "Korvelo/MetadataWindows/TemplateWindows.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Platform/DesktopSearch.h"
 #include "Platform/OperationQueue.h"
 
 #include <QMainWindow>

@@ -50,8 +50,11 @@
 #include <optional>
 
 struct CustomSort;
+struct MetadataTemplate;
+struct SequenceNumber;
 class CommandAction;
 class CredentialsModel;
+class DesktopSearch;
 class EmptySheet;
 class FindModel;
 class HostedWindow;
@@ -76,6 +79,8 @@ class SheetTabBar;
 class SheetToolbar;
 class Sidebar;
 class SidebarSplitView;
+class SigningCertificate;
+class SpotlightSearch;
 class TemplateWindows;
 class StackWaitSheet;
 class TimeStrip;
@@ -967,7 +972,8 @@ public:
     // application is active.
     void floatOverSheet(const QString &key);
     // Adds `keywords` (and the Lightroom `hierarchy`) to the photos at `to`, else to the
-    // operation photos: each value joins the photo's list unless held there in any case.
+    // open Info window's form, else to the operation photos: each value joins the list
+    // unless held there in any case.
     void addKeywords(const QStringList &keywords, const std::optional<QString> &hierarchy,
                      const std::optional<QList<int>> &to);
 
@@ -979,29 +985,62 @@ public:
     void showInfo();
     // The window the last showInfo() opened (kept when closed), or null.
     HostedWindow *infoWindow() const;
+    // The grid follows the photo the Info window shows (`photo` indexes the sheet's
+    // photos): selected alone with `select`, and scrolled into view. Nothing in the loupe
+    // or when the photo isn't visible.
+    void followInfo(int photo, bool select);
+    // The upload after an Info save of the photo at that index; the upload sheet installs
+    // it. Unset, the Info window offers no upload.
+    std::function<void(int photo)> uploadAfterInfoSave;
 
 private:
     // A model on `items` from `start`, its actions on the shown sheet (held weakly); the
     // grid follows the photo shown when `selectShown`.
     InfoModel *makeInfoModel(const QList<InfoModel::Item> &items, int start, bool selectShown);
+    // The Info window's model while the window is on screen, else null.
+    InfoModel *shownInfoModel() const;
     QPointer<HostedWindow> m_infoWindow;
 
 public:
-    // ---- Template window (MainController_TemplatePanel.cpp) -----------------------------
+    // ---- Template windows (MainController_TemplatePanel.cpp) ----------------------------
 
     // Shows the global template's window, made once: applying puts the template on the
     // operation photos, and its photo values are the first selected photo's.
     void showTemplate();
+    // The ingest's own template window (`local`), else the global one.
+    void showIngestTemplate(bool local);
+    // The template window of `project`, one per project folder.
+    void showProjectTemplate(const Project &project);
     // The template windows, made with their actions at the first use.
     TemplateWindows &templateWindows();
+    // The values of the first sheet-action photo, else of the current photo; none without.
+    std::optional<IPTC::Values> firstSelectedMetadata();
 
 private:
-    // Writes the global template's fields (variables filled in per photo) and marks into
-    // the operation photos; beeps without any.
-    void applyGlobalTemplate();
     std::unique_ptr<TemplateWindows> m_templateWindows;
 
 public:
+    // ---- Applying templates (MainController_ApplyTemplate.cpp) --------------------------
+
+    // Puts `metadataTemplate` on the photos at `ids`, else the operation photos: each
+    // photo's fields with its variables and codes filled in and a sequence number of its
+    // own where the fields use "{seqn}" (the stored number moves on by as many), written
+    // as one undo step; then its rating, colour class and tag. Reports in a banner, or in
+    // an alert listing the photos that could not be written.
+    void applyTemplateToPhotos(const MetadataTemplate &metadataTemplate, const std::optional<QList<int>> &ids);
+    // Apply Metadata Template: fills the Info window's form while that window is active,
+    // else applies the global template to the operation photos.
+    void applyTemplateKey();
+    // The fields `metadataTemplate` changes on a photo holding `existing`, its variables
+    // filled in against `context` (one photo's), which gets `seq`'s text when an applied
+    // field uses "{seqn}"; `seq` then moves on by one.
+    static QMap<QString, std::optional<QString>> templateChanges(const MetadataTemplate &metadataTemplate,
+                                                                 const IPTC::Values &existing,
+                                                                 Variables::Context context, SequenceNumber &seq);
+    // The variable context of one photo of `library` on its own (index 1 of 1), with the
+    // values its files hold now: callers that need the queued writes in wait for them.
+    static Variables::Context photoContext(Library &library, int photo);
+
     // ---- Content Credentials panel (MainController_Credentials.cpp) ---------------------
 
     // Shows the "credentials" panel on the first operation photo, loading its report when
@@ -1012,6 +1051,34 @@ public:
 
 private:
     std::unique_ptr<CredentialsModel> m_credentialsModel;
+
+public:
+    // ---- Search this computer (MainController_SearchComputer.cpp) ----------------------
+
+    // Searches this computer for `text` and shows the "spotlight" panel with the hits (an
+    // open one comes forward); an empty text empties the list. The one search lives as
+    // long as the controller.
+    void searchMyMac(const QString &text);
+    // Opens the folder holding `path` in a new tab and selects the grid position of the
+    // photo whose file, or companion JPEG, `path` is.
+    void openShowing(const QString &path);
+    // The index searchMyMac() asks: Tracker's file miner unless set before the first
+    // search.
+    std::unique_ptr<DesktopSearch> desktopSearch;
+
+private:
+    std::unique_ptr<SpotlightSearch> m_spotlight;
+
+public:
+    // ---- Content Credentials certificate pane (MainController_CredentialsCertificate.cpp)
+
+    // Shows the "credentialsCert" pane, which tells which certificate signs exports,
+    // saves a signing request and installs the certificate that comes back; an open one
+    // only comes forward. Beeps while no signing identity is installed.
+    void showCredentialsCertificate();
+    // The program's Content Credentials signing identity. The signing half of the export
+    // engine installs it; until then the pane cannot open.
+    SigningCertificate *signingCertificate = nullptr;
 
 public:
     // ---- Editing in other applications (MainController_EditIn.cpp) ---------------------
@@ -1077,10 +1144,15 @@ public:
     // matches); a replace writes the changed fields through the sheet's write queue as
     // one undo step. Returns at once; does nothing without a sheet.
     void runFind(FindModel &model, bool replace);
-    // The words found in a photo, for finds that look in "Words in Photos"; called off
-    // the main thread, concurrently. None: the photo lies in a project whose people scan
-    // has not read it yet. The words caches install it; until then no photo has words.
-    std::function<std::optional<QStringList>(const Photo &photo)> photoWords;
+    // Text recognition on a photo outside any project, for finds that look in "Words in
+    // Photos": its words, or none when no preview of it can be made. Called off the main
+    // thread, concurrently, only for photos the folder's words cache lacks; what it gives
+    // is cached. Photo analysis installs it; until then such photos have no words.
+    std::function<std::optional<QStringList>(const QString &path)> readPhotoWords;
+    // The words the people scan of `project` stored for a photo (by path); none while the
+    // scan has not read it. Called off the main thread. The project's face store installs
+    // it; until then every project photo counts as not read for words yet.
+    std::function<std::optional<QStringList>(const Project &project, const QString &path)> projectWords;
     // Shows the Find panel ("find") or the Find and Replace panel ("replace") on the shown
     // sheet. With `only`, the search is limited to those places: an open Find panel just
     // ticks exactly them, keeping its text.

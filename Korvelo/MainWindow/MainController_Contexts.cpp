@@ -17,14 +17,20 @@ QList<Variables::Context> MainController::contexts(Library &library, const QList
     library.waitForWrites();
     contexts.reserve(positions.size());
     for (qsizetype at = 0; at < positions.size(); ++at) {
-        const Photo &photo = library.photos().at(positions[at]);
-        const std::optional<PhotoInfo> &loaded = library.infos().at(positions[at]);
-        Variables::Context context(photo.url(), loaded ? *loaded : PhotoInfo::read(photo.url()), photo.rating(),
-                                   photo.colorClass(), photo.isTagged());
-        context.iptc = IPTC::read(photo);
+        Variables::Context context = photoContext(library, positions[at]);
         context.index = at + 1;
         context.total = positions.size();
         contexts.append(std::move(context));
     }
     return contexts;
+}
+
+Variables::Context MainController::photoContext(Library &library, int photo)
+{
+    const Photo &shown = library.photos().at(photo);
+    const std::optional<PhotoInfo> &loaded = library.infos().at(photo);
+    Variables::Context context(shown.url(), loaded ? *loaded : PhotoInfo::read(shown.url()), shown.rating(),
+                               shown.colorClass(), shown.isTagged());
+    context.iptc = IPTC::read(shown);
+    return context;
 }

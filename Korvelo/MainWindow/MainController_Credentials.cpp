@@ -30,9 +30,8 @@ void MainController::showCredentials()
                 self->m_credentialsModel->load(photo);
         };
     }
-    const QString path = m_library->photos().at(photos.first()).url();
-    if (m_credentialsModel->needsLoad(path))
-        m_credentialsModel->load(path);
+    // Asked for again, the same photo is checked again: it may have been signed meanwhile.
+    m_credentialsModel->load(m_library->photos().at(photos.first()).url());
     CredentialsModel &model = *m_credentialsModel;
     showPanel(credentialsKey, QStringLiteral("Content Credentials"), QSize(520, 440),
               [&model](std::function<void()>) { return new CredentialsView(model); });

@@ -2,6 +2,7 @@
 // label lines and the buttons inside it.
 #include "Korvelo/MainWindow/MainController.h"
 
+#include "Korvelo/Common/ThumbnailLabels.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Grid/PMCellView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
@@ -18,14 +19,6 @@
 #include <set>
 
 namespace {
-
-const QString defaultLabel = QStringLiteral("{mnn3} {day} {year4} {time} S#:{snum:-3,3}");
-
-// "thumbnailLabels"; the default line when unset or anything but a list of texts.
-QStringList labelTemplates()
-{
-    return Defaults::standard().stringListValue(QStringLiteral("thumbnailLabels")).value_or(QStringList{defaultLabel});
-}
 
 // A label line; a template naming a variable the engine doesn't know shows nothing rather
 // than its braces.
@@ -182,7 +175,7 @@ QStringList MainController::labelLines(int index)
 {
     if (!m_library)
         return {};
-    const QStringList templates = labelTemplates();
+    const QStringList templates = ThumbnailLabels::stored();
     const std::optional<PhotoInfo> &info = m_library->infos().at(index);
     // As many lines before the facts arrive as after, so cells keep their height.
     if (!info)

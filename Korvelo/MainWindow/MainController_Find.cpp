@@ -8,19 +8,34 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MetadataWindows/FindModel.h"
+#include "KorveloCore/Analysis/FolderWords.h"
 #include "KorveloCore/Metadata/IPTC.h"
+#include "KorveloCore/Projects/Project.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMutex>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 
 namespace {
 
-using WordsReader = std::function<std::optional<QStringList>(const Photo &photo)>;
+// Where a run gets the words in photos: text recognition for photos outside projects
+// (none: not installed), the people scan's words for project photos, and the folder
+// caches under `root` that spare a second run the reading.
+struct WordSources
+{
+    std::function<std::optional<QStringList>(const QString &path)> read;
+    std::function<std::optional<QStringList>(const Project &project, const QString &path)> project;
+    QString root;
+};
+
+// Posts a progress line to the panel; any thread.
+using Progress = std::function<void(const QString &line)>;
 
 // One photo a run looks at: its index, a copy taken on the main thread, and its words
 // (none: in a project not read for words yet).
@@ -62,36 +77,118 @@ bool needsWords(const FindQuery &query, bool replace)
     return !replace && (query.fields.isEmpty() || query.fields.contains(FindQuery::wordsInPhotos));
 }
 
-void readWords(QList<Candidate> &candidates, const WordsReader &reader)
+// A photo outside any project whose folder's cache lacks its words.
+struct Unread
 {
-    QtConcurrent::blockingMap(candidates, [&reader](Candidate &candidate) {
-        if (!candidate.photo.isVideo())
-            candidate.words = reader(candidate.photo);
+    Candidate *candidate;
+    FolderWords *cache;
+};
+
+// Reads the photos no cache knows, all at once, reporting every 25th, and caches what it
+// finds: a photo read without text is cached too, so it is not read again.
+void readUnread(QList<Unread> &unread, const WordSources &sources, const Progress &progress)
+{
+    progress(FindModel::readingWords(unread.size()));
+    QMutex lock;
+    qsizetype done = 0;
+    QtConcurrent::blockingMap(unread, [&](Unread &photo) {
+        const QString path = photo.candidate->photo.url();
+        const std::optional<QStringList> words = sources.read(path);
+        if (words)
+            photo.cache->set(path, *words);
+        const QMutexLocker locked(&lock);
+        photo.candidate->words = words.value_or(QStringList());
+        if (++done % 25 == 0)
+            progress(FindModel::readingProgress(done, unread.size()));
     });
 }
 
-IPTC::Changes asChanges(const QMap<QString, std::optional<QString>> &replaced)
+// Fills in each photo's words: a project photo's from its people scan, any other's from
+// its folder's cache, reading only the photos the caches lack.
+void gatherWords(QList<Candidate> &candidates, const WordSources &sources, const Progress &progress)
 {
+    std::map<QString, std::unique_ptr<FolderWords>> caches;
+    QList<Unread> unread;
+    for (Candidate &candidate : candidates) {
+        if (candidate.photo.isVideo())
+            continue;
+        const QString path = candidate.photo.url();
+        const QString folder = QFileInfo(path).path();
+        if (const std::optional<Project> project = Project::containing(folder)) {
+            candidate.words = sources.project ? sources.project(*project, path) : std::nullopt;
+            continue;
+        }
+        std::unique_ptr<FolderWords> &cache = caches[folder];
+        if (!cache)
+            cache = std::make_unique<FolderWords>(folder, sources.root);
+        if (std::optional<QStringList> cached = cache->words(path))
+            candidate.words = std::move(*cached);
+        else if (sources.read)
+            unread.append({&candidate, cache.get()});
+    }
+    if (unread.isEmpty())
+        return;
+    readUnread(unread, sources, progress);
+    for (const auto &[folder, cache] : caches)
+        cache->save();
+}
+
+// A list field's items with every match replaced in each item on its own, so items are
+// never split or joined by the replace; none when no single item holds a match (the match
+// spans items, and the joined text takes the replacement instead).
+std::optional<std::optional<IPTC::Value>> replacedItems(const FindQuery &query, const QString &field,
+                                                        const QStringList &items, const QString &replacement)
+{
+    QStringList kept;
+    bool changed = false;
+    for (const QString &item : items) {
+        const QMap<QString, std::optional<QString>> replaced = query.replacing({{field, item}}, replacement);
+        if (replaced.isEmpty()) {
+            kept.append(item);
+            continue;
+        }
+        changed = true;
+        if (const std::optional<QString> now = replaced.value(field))
+            kept.append(*now);
+    }
+    if (!changed)
+        return std::nullopt;
+    return kept.isEmpty() ? std::nullopt : std::optional<IPTC::Value>(IPTC::Value::fromItems(kept));
+}
+
+// What a replace writes into one photo: each changed field, a list field item by item.
+IPTC::Changes replacedChanges(const FindQuery &query, const QString &packet, const QString &replacement)
+{
+    const IPTC::Items items = IPTC::readItems(packet);
+    const QMap<QString, std::optional<QString>> replaced = query.replacing(IPTC::read(packet), replacement);
     IPTC::Changes changes;
-    for (auto field = replaced.cbegin(); field != replaced.cend(); ++field)
+    for (auto field = replaced.cbegin(); field != replaced.cend(); ++field) {
+        const auto listed = items.constFind(field.key());
+        if (listed != items.cend())
+            if (std::optional<std::optional<IPTC::Value>> itemwise = replacedItems(query, field.key(), *listed, replacement)) {
+                changes.insert(field.key(), *itemwise);
+                continue;
+            }
         changes.insert(field.key(), field.value() ? std::optional<IPTC::Value>(*field.value()) : std::nullopt);
+    }
     return changes;
 }
 
 FindOutcome search(QList<Candidate> candidates, const FindQuery &query, const QString &replacement, bool replace,
-                   const WordsReader &reader)
+                   const std::optional<WordSources> &sources, const Progress &progress)
 {
-    if (reader)
-        readWords(candidates, reader);
+    if (sources)
+        gatherWords(candidates, *sources, progress);
     FindOutcome outcome;
     for (const Candidate &candidate : std::as_const(candidates)) {
-        const IPTC::Values values = IPTC::read(candidate.photo);
+        const QString packet = IPTC::packet(candidate.photo).value_or(QString());
         if (replace) {
-            const QMap<QString, std::optional<QString>> replaced = query.replacing(values, replacement);
-            if (!replaced.isEmpty())
-                outcome.changes.insert(candidate.index, asChanges(replaced));
+            const IPTC::Changes changes = replacedChanges(query, packet, replacement);
+            if (!changes.isEmpty())
+                outcome.changes.insert(candidate.index, changes);
             continue;
         }
+        const IPTC::Values values = IPTC::read(packet);
         if (!candidate.words)
             ++outcome.unread;
         const QString filename = QFileInfo(candidate.photo.url()).fileName();
@@ -138,12 +235,22 @@ void MainController::runFind(FindModel &model, bool replace)
     model.setBusy(true);
     model.setResult(FindModel::searching(candidates.size()));
 
-    const WordsReader reader = needsWords(query, replace) ? photoWords : nullptr;
+    std::optional<WordSources> sources;
+    if (needsWords(query, replace))
+        sources = WordSources{.read = readPhotoWords, .project = projectWords, .root = FolderWords::root()};
     const QPointer<MainController> self(this);
     const QPointer<FindModel> panel(&model);
     const std::weak_ptr<Library> sheet = library;
+    const Progress progress = [panel](const QString &line) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [panel, line] {
+                if (panel)
+                    panel->setResult(line);
+            },
+            Qt::QueuedConnection);
+    };
     QThreadPool::globalInstance()->start([=] {
-        const FindOutcome outcome = search(candidates, query, replacement, replace, reader);
+        const FindOutcome outcome = search(candidates, query, replacement, replace, sources, progress);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [=] {

@@ -5,11 +5,42 @@
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/MetadataWindows/InfoModel.h"
 #include "Korvelo/MetadataWindows/InfoView.h"
+#include "KorveloCore/Metadata/Templates/CodeReplacements.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
+#include "KorveloCore/Photos/SequenceNumber.h"
 
 #include <QPointer>
 
 #include <algorithm>
+
+namespace {
+
+// What an Info save writes: a removal stays one; a text with a variable or a code gets
+// them filled in for the photo, with the other typed texts already in place so that a
+// field may refer to another; any other text is written exactly as typed.
+InfoModel::Changes expandTyped(const InfoModel::Changes &changes, Library &library, int photo)
+{
+    CodeReplacements &codes = CodeReplacements::shared();
+    const QString delimiter = codes.delimiter();
+    auto expands = [&delimiter](const std::optional<QString> &text) {
+        return text && (text->contains(QLatin1Char('{')) || text->contains(delimiter));
+    };
+    if (std::none_of(changes.cbegin(), changes.cend(), expands))
+        return changes;
+    QMap<QString, QString> texts;
+    for (auto change = changes.cbegin(); change != changes.cend(); ++change)
+        if (change.value())
+            texts.insert(change.key(), *change.value());
+    library.waitForWrites();
+    const Variables::Context typed = MetadataTemplate::withTyped(MainController::photoContext(library, photo), texts);
+    InfoModel::Changes expanded = changes;
+    for (auto change = expanded.begin(); change != expanded.end(); ++change)
+        if (expands(change.value()))
+            change.value() = Variables::evaluate(codes.expand(*change.value(), &typed), typed, QString());
+    return expanded;
+}
+
+} // namespace
 
 HostedWindow *MainController::infoWindow() const
 {
@@ -53,6 +84,16 @@ InfoModel *MainController::makeInfoModel(const QList<InfoModel::Item> &items, in
 {
     QPointer<MainController> self(this);
     const std::weak_ptr<Library> weak = m_library;
+    // The window writes to the sheet it was opened on: once that is closed there is no
+    // photo left to save into, which the user is told rather than left guessing.
+    auto sheetOf = [self, weak](int index) -> std::shared_ptr<Library> {
+        const std::shared_ptr<Library> library = weak.lock();
+        if (library && index < library->photos().size())
+            return library;
+        if (self)
+            self->showBanner(QStringLiteral("The Info window's sheet was closed: nothing was saved."), false, false);
+        return nullptr;
+    };
     // The photo's own values as the files hold them now: waiting for the sheet's queued
     // writes would stall the window behind a long batch.
     auto read = [weak, items](int index) {
@@ -66,19 +107,27 @@ InfoModel *MainController::makeInfoModel(const QList<InfoModel::Item> &items, in
                                        [index](const InfoModel::Item &each) { return each.index == index; });
         return InfoModel::Read{{}, item->photo};
     };
-    auto save = [self, weak](int index, const InfoModel::Changes &changes, const CullChoice &cull) {
-        const std::shared_ptr<Library> library = weak.lock();
-        if (!self || !library || index >= library->photos().size())
+    auto save = [self, sheetOf](int index, const InfoModel::Changes &changes, const CullChoice &cull) {
+        const std::shared_ptr<Library> library = self ? sheetOf(index) : nullptr;
+        if (!library)
             return;
-        if (!changes.isEmpty())
-            library->writeMetadata({index}, [values = IPTC::typed(changes)](int) { return values; },
-                                   self->bannerWhenWritten(std::nullopt));
+        if (!changes.isEmpty()) {
+            const IPTC::Changes values = IPTC::typed(expandTyped(changes, *library, index));
+            library->writeMetadata({index}, [values](int) { return values; }, self->bannerWhenWritten(std::nullopt));
+        }
         if (!cull.isEmpty())
             library->update({index}, [cull](Photo &photo) { cull.applyTo(photo); });
     };
-    auto applyTemplate = [](const InfoModel::Values &values, int) {
+    auto applyTemplate = [self, sheetOf](const InfoModel::Values &values, int index) {
+        const std::shared_ptr<Library> library = self ? sheetOf(index) : nullptr;
+        if (!library)
+            return values;
+        // A copy: filling the form shows the next number without taking it.
+        SequenceNumber seq = SequenceNumber::current();
+        library->waitForWrites();
         InfoModel::Values applied = values;
-        const QMap<QString, std::optional<QString>> changes = MetadataTemplate::global().changes(values, nullptr);
+        const QMap<QString, std::optional<QString>> changes =
+            templateChanges(MetadataTemplate::global(), values, photoContext(*library, index), seq);
         for (auto change = changes.cbegin(); change != changes.cend(); ++change)
             applied.insert(change.key(), change.value().value_or(QString()));
         return applied;
@@ -92,13 +141,49 @@ InfoModel *MainController::makeInfoModel(const QList<InfoModel::Item> &items, in
         return held;
     };
     auto *model = new InfoModel(items, start, read, save, applyTemplate, thumb);
-    model->onShow = [self, weak, selectShown](int index) {
+    model->orientation = [self](const QString &url) -> std::optional<int> {
+        if (!self || !self->m_pipeline)
+            return std::nullopt;
+        const auto found = self->m_pipeline->orientations().constFind(url);
+        return found != self->m_pipeline->orientations().cend() ? std::optional(*found) : std::nullopt;
+    };
+    // Asked at every keystroke, for the codes typed: the files as they are, without waiting.
+    model->context = [self, weak](int index) -> std::optional<Variables::Context> {
         const std::shared_ptr<Library> library = weak.lock();
-        if (!self || !selectShown || library != self->m_library)
-            return;
-        const qsizetype position = library->visible().indexOf(index);
-        if (position >= 0)
-            self->selectInGrid(int(position));
+        if (!self || !library || index >= library->photos().size())
+            return std::nullopt;
+        return photoContext(*library, index);
+    };
+    if (uploadAfterInfoSave)
+        model->upload = [self](int index) {
+            if (self && self->uploadAfterInfoSave)
+                self->uploadAfterInfoSave(index);
+        };
+    model->onShow = [self, weak, selectShown](int index) {
+        if (self && weak.lock() == self->m_library)
+            self->followInfo(index, selectShown);
     };
     return model;
+}
+
+InfoModel *MainController::shownInfoModel() const
+{
+    return m_infoWindow && m_infoWindow->isVisible() ? m_infoWindow->findChild<InfoModel *>() : nullptr;
+}
+
+void MainController::followInfo(int photo, bool select)
+{
+    if (!m_library || !m_grid || m_mode == Mode::loupe)
+        return;
+    const int position = int(m_library->visible().indexOf(photo));
+    if (position < 0)
+        return;
+    if (select) {
+        if (m_grid->selectedItems() != QList<int>{position})
+            m_grid->setSelection({position});
+        // The grid's own handling of a pick: the current position follows, a drop's
+        // selection is forgotten and the status line is redone.
+        didSelectItems({position});
+    }
+    m_grid->scrollToItem(position);
 }

@@ -121,6 +121,14 @@ void MainController::floatOverSheet(const QString &key)
 void MainController::addKeywords(const QStringList &keywords, const std::optional<QString> &hierarchy,
                                  const std::optional<QList<int>> &to)
 {
+    // The open Info window is being edited: the keywords join its form, which its own
+    // save writes.
+    if (InfoModel *info = to ? nullptr : shownInfoModel()) {
+        info->setValue(keywordsField, merged(info->values().value(keywordsField), keywords));
+        if (hierarchy)
+            info->setValue(hierarchyField, merged(info->values().value(hierarchyField), {*hierarchy}));
+        return;
+    }
     const QList<int> photos = !m_library ? QList<int>{} : to ? *to : opPhotos();
     if (photos.isEmpty()) {
         showBanner(QStringLiteral("Select the photos to add keywords to."), false, false);

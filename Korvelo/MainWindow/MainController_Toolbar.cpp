@@ -4,6 +4,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/Common/ColorClassSwatches.h"
+#include "Korvelo/Common/ThumbnailLabels.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
@@ -28,13 +29,6 @@ const QString thumbSizeKey = QStringLiteral("thumbSize");
 constexpr int defaultThumbSize = 210;
 // Stacking that ends this soon after stacks were asked for needs no waiting sheet.
 constexpr auto stacksAskedWait = std::chrono::milliseconds(400);
-
-// "thumbnailLabels" entries; the default template is one line.
-int labelLineCount()
-{
-    const std::optional<QStringList> labels = Defaults::standard().stringListValue(QStringLiteral("thumbnailLabels"));
-    return labels ? int(labels->size()) : 1;
-}
 
 } // namespace
 
@@ -287,7 +281,7 @@ void MainController::sizeChanged()
     const int size = m_toolbar->sizeSlider()->value();
     Defaults::standard().setValue(thumbSizeKey, size);
     m_grid->setTargetWidth(size);
-    m_grid->setLabelLines(labelLineCount());
+    m_grid->setLabelLines(int(ThumbnailLabels::stored().size()));
     m_grid->fitCells();
 }
 

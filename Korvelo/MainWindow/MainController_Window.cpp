@@ -117,6 +117,10 @@ void MainController::wireNavigator()
         self->open(folders, true, newTab, withSubfolders, false);
         self->focusSheetSoon();
     };
+    m_navigator->onSearch = [self](const QString &text) {
+        if (self)
+            self->searchMyMac(text);
+    };
     m_navigator->onBuildThumbnails = [self](const QStringList &folders, bool withSubfolders) {
         if (self)
             self->buildThumbnails(folders, withSubfolders);

@@ -6,6 +6,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/Loupe/ZoomPriority.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Platform/Defaults.h"
@@ -41,16 +42,7 @@ std::optional<QString> MainController::currentURL() const
 
 QStringList MainController::zoomOrder()
 {
-    const QString text = Defaults::standard().stringValue(QStringLiteral("zoomPriority")).value_or(QStringLiteral("last,face,centre"));
-    QStringList order;
-    // Pieces are not trimmed: " face" is not a word the order knows.
-    for (const QString &piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        if (piece == lastWord || piece == faceWord || piece == centreWord)
-            order.append(piece);
-    for (const QString &word : {lastWord, faceWord, centreWord})
-        if (!order.contains(word))
-            order.append(word);
-    return order;
+    return ZoomPriority::stored();
 }
 
 QList<QPointF> MainController::zoomTargets(const QString &url)

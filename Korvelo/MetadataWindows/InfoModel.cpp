@@ -115,6 +115,35 @@ void InfoModel::go(int offset, bool saving)
         onShow(shown().index);
 }
 
+void InfoModel::step(int offset, bool saving)
+{
+    finishEditing();
+    const int next = m_k + offset;
+    if (next < 0 || next >= m_items.size()) {
+        Beep::sound();
+        return;
+    }
+    if (saving || !hasChanges()) {
+        go(offset, saving);
+        return;
+    }
+    Alert question;
+    question.message = QStringLiteral("Save your changes to ") + shown().photo.name() + QStringLiteral("?");
+    const QString direction = offset > 0 ? QStringLiteral("next") : QStringLiteral("previous");
+    question.informative = QStringLiteral("You've changed this photo's metadata. Save it before going to the ")
+                           + direction + QStringLiteral(" photo?");
+    question.buttons = {QStringLiteral("Save"), QStringLiteral("Don't Save"), Alert::cancel};
+    const int answer = alertRunner(question);
+    if (answer == 0 || answer == 1)
+        go(offset, answer == 0);
+}
+
+void InfoModel::fillFromTemplate()
+{
+    finishEditing();
+    setValues(applyTemplate(m_values, shown().index));
+}
+
 InfoModel::Changes InfoModel::changeSet() const
 {
     Changes changes;

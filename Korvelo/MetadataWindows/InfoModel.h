@@ -99,6 +99,11 @@ public:
     void load();
     // Moves by `offset`, saving first when asked; past either end only beeps.
     void go(int offset, bool saving);
+    // The arrow keys' move: past either end only beeps; with unsaved changes it first asks
+    // whether to save them (unless `saving`, the Ctrl+arrow move), and stays on Cancel.
+    void step(int offset, bool saving = false);
+    // Fills the form from the global template through `applyTemplate`; nothing is saved.
+    void fillFromTemplate();
     bool hasChanges() const;
     // Saves the shown photo's changes (nothing when there are none).
     void commit();

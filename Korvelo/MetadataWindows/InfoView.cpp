@@ -3,6 +3,7 @@
 #include "Korvelo/Common/SnapshotMenu.h"
 #include "Korvelo/Common/VariablesMenu.h"
 #include "Korvelo/MetadataWindows/CullPrefsRow.h"
+#include "Korvelo/MetadataWindows/EditEndingClicks.h"
 #include "Korvelo/MetadataWindows/InfoModel.h"
 #include "Korvelo/MetadataWindows/IPTCFields.h"
 #include "Korvelo/MetadataWindows/MacButton.h"
@@ -44,6 +45,7 @@ InfoView::InfoView(InfoModel &model, std::function<void()> close, QWidget *paren
     , m_close(std::move(close))
 {
     setAccessibleName(QStringLiteral("Metadata (IPTC) Info"));
+    new EditEndingClicks(this);
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
@@ -185,6 +187,12 @@ QWidget *InfoView::makeButtons()
     // anywhere in the window, the text boxes included.
     for (const QKeySequence &key : {saveKey, ctrl(Qt::Key_Enter, Qt::KeypadModifier)})
         connect(new QShortcut(key, this), &QShortcut::activated, this, save);
+    // The bare arrows step through the photos; a text box being edited keeps them for its
+    // caret, since it takes the shortcut over. With Ctrl they save first without asking.
+    for (const auto &[key, offset] : {std::pair(Qt::Key_Left, -1), std::pair(Qt::Key_Right, +1)}) {
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, [&m, offset] { m.step(offset); });
+        connect(new QShortcut(ctrl(key), this), &QShortcut::activated, this, [&m, offset] { m.step(offset, true); });
+    }
     return area;
 }
 
@@ -236,8 +244,7 @@ void InfoView::pasteFields()
 
 void InfoView::applyTemplate()
 {
-    m_model.endEditing();
-    m_model.setValues(m_model.applyTemplate(m_model.values(), m_model.shown().index));
+    m_model.fillFromTemplate();
 }
 
 void InfoView::saveSnapshot(const QString &name)

@@ -2,7 +2,9 @@
 
 #include "Korvelo/Common/ColorClassSwatches.h"
 #include "Korvelo/Common/Snapshots.h"
+#include "Korvelo/Common/ThumbnailLabels.h"
 #include "Korvelo/SettingsWindow/ColorClassEditor.h"
+#include "Korvelo/SettingsWindow/ContactSheetPage.h"
 #include "Korvelo/SettingsWindow/DefaultsBinding.h"
 #include "Korvelo/SettingsWindow/SettingMark.h"
 #include "Korvelo/SettingsWindow/SettingsSearchResults.h"
@@ -44,6 +46,7 @@ PreferencesView::PreferencesView(Services services, QWidget *parent)
     : QWidget(parent)
     , classNames(ColorClasses::current().names())
     , classColors(swatchChoices())
+    , labels(ThumbnailLabels::stored().join(QLatin1Char('\n')))
     , m_services(std::move(services))
     , m_cardMountDefault(CardMountActions::toString(CardMountActions::stored()))
     , m_sidebar(new SettingsSidebar)
@@ -265,6 +268,9 @@ void PreferencesView::reset(SettingsPage page)
         Notifications::center().post(SettingsPages::pairJPEGChanged);
         break;
     case SettingsPage::contactSheet:
+        labels = ThumbnailLabels::defaultLines().join(QLatin1Char('\n'));
+        if (m_contactSheetPage)
+            m_contactSheetPage->refresh();
         Notifications::center().post(ColorClassSwatches::changed);
         break;
     case SettingsPage::general:

@@ -15,6 +15,7 @@
 #include <optional>
 
 class ColorClassEditor;
+class ContactSheetPage;
 class QFormLayout;
 
 class QPushButton;
@@ -48,6 +49,9 @@ public:
         std::function<void(const QString &command)> sendCommand;
         // The switch for the autostart entry (OpenAtLoginToggle).
         std::function<QWidget *()> makeLoginToggle;
+        // Whether Adobe DNG Converter is installed, so Lightroom edits can be shown on other
+        // RAWs; asked each time the Preview page is made. None: not installed.
+        std::function<bool()> sidecarEditsAvailable;
         // The menu bar whose shortcuts the Keyboard Shortcuts page edits.
         QPointer<QMenuBar> menu;
     };
@@ -85,6 +89,9 @@ public:
     // The choice index of each class's colour as drawn now; 0 (Red) for a colour no
     // choice has.
     static QList<int> swatchChoices();
+    // The page editing state of the thumbnail label lines, joined by line feeds; stored only
+    // by the Contact Sheet page's Save Labels.
+    QString labels;
 
     // The parts, for tests and the window around.
     SettingsSidebar *sidebar() const { return m_sidebar; }
@@ -120,6 +127,9 @@ private:
     QWidget *mostUsed();
     QWidget *general();
     QWidget *files();
+    QWidget *contactSheet();
+    QWidget *iptc();
+    QWidget *previewPane();
     QWidget *launching();
     QWidget *shortcutsPage();
     QWidget *accessibility();
@@ -144,4 +154,5 @@ private:
     QPointer<QPushButton> m_resetButton;
     QPointer<SettingMark> m_mark;
     QPointer<ColorClassEditor> m_classEditor;
+    QPointer<ContactSheetPage> m_contactSheetPage;
 };

@@ -1,9 +1,14 @@
 // The page frame: the page's tile, title and hint above its controls, and its reset below.
 #include "Korvelo/SettingsWindow/PreferencesView.h"
 
+#include "Korvelo/Common/ThumbnailLabels.h"
+#include "Korvelo/SettingsWindow/CachingPage.h"
+#include "Korvelo/SettingsWindow/EmailUploadPage.h"
+#include "Korvelo/SettingsWindow/PM6ImportPage.h"
 #include "Korvelo/SettingsWindow/PageTile.h"
 #include "Korvelo/SettingsWindow/SettingMark.h"
 #include "Korvelo/SettingsWindow/SettingsControls.h"
+#include "KorveloCore/Photos/ColorClasses.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -11,18 +16,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-namespace {
-
-QFrame *line()
-{
-    auto *divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
-    return divider;
-}
-
-} // namespace
 
 QWidget *PreferencesView::frame(SettingsPage page)
 {
@@ -32,7 +25,7 @@ QWidget *PreferencesView::frame(SettingsPage page)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(header(page));
-    column->addWidget(line());
+    column->addWidget(SettingsControls::divider());
 
     m_content = content(page);
     if (page == SettingsPage::shortcuts) {
@@ -53,7 +46,7 @@ QWidget *PreferencesView::frame(SettingsPage page)
     }
     m_resetButton = nullptr;
     if (SettingsPages::resetKeys(page)) {
-        column->addWidget(line());
+        column->addWidget(SettingsControls::divider());
         column->addWidget(footer(page));
     }
     return framed;
@@ -104,18 +97,29 @@ QWidget *PreferencesView::content(SettingsPage page)
     case SettingsPage::mostUsed: return mostUsed();
     case SettingsPage::general: return general();
     case SettingsPage::files: return files();
+    case SettingsPage::contactSheet: return contactSheet();
+    case SettingsPage::iptc: return iptc();
+    case SettingsPage::preview: return previewPane();
     case SettingsPage::launching: return launching();
     case SettingsPage::shortcuts: return shortcutsPage();
     case SettingsPage::accessibility: return accessibility();
     case SettingsPage::korvelo: return korvelo();
+    case SettingsPage::caching: return new CachingPage(m_services.runAlert);
+    case SettingsPage::email: return new EmailUploadPage;
+    case SettingsPage::importPM:
+        // The General and Contact Sheet pages edit the colour-class names and the label lines
+        // as page state: they show the imported ones.
+        return new PM6ImportPage([this] {
+            classNames = ColorClasses::current().names();
+            labels = ThumbnailLabels::stored().join(QLatin1Char('\n'));
+        });
     default: return laterPage();
     }
 }
 
 QWidget *PreferencesView::laterPage()
 {
-    // The Contact Sheet, IPTC/XMP, Preview, Caching, Social Sizes, Email & Upload and From
-    // Photo Mechanic pages come with their own controls later; their frame, hint and reset
+    // The Social Sizes page comes with its own controls later; its frame, hint and reset
     // work already.
     auto *page = new QWidget;
     page->setAccessibleName(tr("Page controls"));

@@ -2,8 +2,8 @@
 #include "Korvelo/SettingsWindow/PreferencesView.h"
 
 #include "Korvelo/ContactSheet/Grid/Finish.h"
-#include "Korvelo/ContactSheet/Library/SortMethod.h"
 #include "Korvelo/SettingsWindow/ColorClassEditor.h"
+#include "Korvelo/SettingsWindow/ContactSheetPage.h"
 #include "Korvelo/SettingsWindow/DefaultsBinding.h"
 #include "Korvelo/SettingsWindow/SettingMark.h"
 #include "Korvelo/SettingsWindow/SettingsControls.h"
@@ -13,24 +13,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-
-namespace {
-
-using SettingsControls::Items;
-
-Items sortItems()
-{
-    Items items;
-    for (SortMethod method : SortMethods::everyday())
-        items.append({SortMethods::toString(method), SortMethods::toString(method)});
-    return items;
-}
-
-const Items cullModeItems = {{QStringLiteral("Ask each time"), QStringLiteral("ask")},
-                             {QStringLiteral("One by One"), QStringLiteral("single")},
-                             {QStringLiteral("In Stacks"), QStringLiteral("stacks")}};
-
-} // namespace
 
 QWidget *PreferencesView::general()
 {
@@ -61,9 +43,9 @@ QWidget *PreferencesView::mostUsed()
     SettingMark::anchor(numberKeys, QStringLiteral("numberKeys"));
     form->addRow(tr("Number keys"), numberKeys);
     cardMountPicker(form, {});
-    SettingsControls::picker(form, tr("Open new folders"), cullModeItems, QStringLiteral("cullModeDefault"),
+    SettingsControls::picker(form, tr("Open new folders"), ContactSheetPage::cullModeItems(), QStringLiteral("cullModeDefault"),
                              QStringLiteral("ask"));
-    SettingsControls::picker(form, tr("Default sorting"), sortItems(), QStringLiteral("defaultSort"),
+    SettingsControls::picker(form, tr("Default sorting"), ContactSheetPage::sortItems(), QStringLiteral("defaultSort"),
                              QStringLiteral("Capture Time"));
 
     QFormLayout *advanceForm = nullptr;

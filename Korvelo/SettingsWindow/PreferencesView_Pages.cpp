@@ -1,8 +1,12 @@
-// The Files, Launching, Keyboard Shortcuts, Accessibility and Korvelo pages.
+// The Files, Contact Sheet, Launching, IPTC/XMP, Preview, Keyboard Shortcuts, Accessibility and
+// Korvelo pages.
 #include "Korvelo/SettingsWindow/PreferencesView.h"
 
 #include "Korvelo/KeyboardShortcuts/KeyboardShortcutsView.h"
+#include "Korvelo/SettingsWindow/ContactSheetPage.h"
 #include "Korvelo/SettingsWindow/EditorPicker.h"
+#include "Korvelo/SettingsWindow/IptcPage.h"
+#include "Korvelo/SettingsWindow/PreviewPage.h"
 #include "Korvelo/SettingsWindow/SettingMark.h"
 #include "Korvelo/SettingsWindow/SettingsControls.h"
 #include "KorveloCore/Ingest/CardMountAction.h"
@@ -45,6 +49,22 @@ QWidget *PreferencesView::files()
     return page;
 }
 
+QWidget *PreferencesView::contactSheet()
+{
+    m_contactSheetPage = new ContactSheetPage(labels);
+    return m_contactSheetPage;
+}
+
+QWidget *PreferencesView::iptc()
+{
+    return new IptcPage(m_services.runAlert, m_services.sendCommand);
+}
+
+QWidget *PreferencesView::previewPane()
+{
+    return new PreviewPage(m_services.sidecarEditsAvailable && m_services.sidecarEditsAvailable());
+}
+
 QWidget *PreferencesView::launching()
 {
     auto *page = new QWidget;
@@ -80,12 +100,7 @@ QWidget *PreferencesView::shortcutsPage()
     SettingMark::anchor(editor, QStringLiteral("shortcuts"));
     column->addWidget(editor, 1);
 
-    auto *own = new QPushButton(tr("Open in Its Own Window"));
-    own->setAccessibleName(own->text());
-    connect(own, &QPushButton::clicked, this, [this] {
-        if (m_services.sendCommand)
-            m_services.sendCommand(QStringLiteral("showShortcuts:"));
-    });
+    QPushButton *own = SettingsControls::ownWindow(m_services.sendCommand, QStringLiteral("showShortcuts:"));
     auto *row = new QHBoxLayout;
     row->setContentsMargins(16, 0, 16, 12);
     row->addStretch();

@@ -6,22 +6,30 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace SettingsControls {
 
-QComboBox *picker(QFormLayout *form, const QString &label, const Items &items, const QString &key,
-                  const QVariant &fallback, const QString &anchor)
+QComboBox *picker(const QString &name, const Items &items, const QString &key, const QVariant &fallback)
 {
     auto *combo = new QComboBox;
-    combo->setAccessibleName(label);
+    combo->setAccessibleName(name);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const auto &[text, value] : items)
         combo->addItem(text, value);
     DefaultsBinding::picker(combo, key, fallback);
+    return combo;
+}
+
+QComboBox *picker(QFormLayout *form, const QString &label, const Items &items, const QString &key,
+                  const QVariant &fallback, const QString &anchor)
+{
+    QComboBox *combo = picker(label, items, key, fallback);
     if (!anchor.isEmpty())
         SettingMark::anchor(combo, anchor);
     form->addRow(label, combo);
@@ -73,12 +81,43 @@ QLabel *caption(const QString &text, QWidget *parent)
     return label;
 }
 
+QPushButton *ownWindow(const std::function<void(const QString &command)> &send, const QString &command)
+{
+    auto *button = new QPushButton(QObject::tr("Open in Its Own Window"));
+    button->setAccessibleName(button->text());
+    QObject::connect(button, &QPushButton::clicked, button, [send, command] {
+        if (send)
+            send(command);
+    });
+    return button;
+}
+
 QGroupBox *section(const QString &title, QFormLayout **form)
 {
     auto *box = new QGroupBox(title);
     box->setAccessibleName(title);
     *form = SettingsControls::form(box);
     return box;
+}
+
+QGroupBox *anchoredSection(const QString &title, const QString &anchor, QVBoxLayout **column)
+{
+    auto *box = new QGroupBox(title);
+    box->setAccessibleName(title);
+    *column = new QVBoxLayout(box);
+    auto *anchorRow = new QWidget;
+    anchorRow->setFixedHeight(0);
+    SettingMark::anchor(anchorRow, anchor);
+    (*column)->addWidget(anchorRow);
+    return box;
+}
+
+QWidget *divider()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    return line;
 }
 
 QFormLayout *form(QWidget *page)

@@ -109,6 +109,8 @@ void AppDelegate::installServices()
     m_main.makeLoginToggle = [] { return new OpenAtLoginToggle; };
     IngestModel::openSequence = [this] { m_main.showSequence(); };
     IngestModel::openCodeReplacements = [this] { m_main.showCodeReplacements(); };
+    IngestModel::openTemplate = [this](bool local) { m_main.showIngestTemplate(local); };
+    IngestModel::openProjectTemplate = [this](const Project &project) { m_main.showProjectTemplate(project); };
 }
 
 // The backups and project mirrors pick up where the last run left them, and again

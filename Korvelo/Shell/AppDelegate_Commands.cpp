@@ -116,7 +116,17 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         {"setUserVariables", [](AppDelegate &d, Item) { d.m_main.showUserVariables(); }},
         {"showInfo", [](AppDelegate &d, Item) { d.m_main.showInfo(); }},
         {"showTemplate", [](AppDelegate &d, Item) { d.m_main.showTemplate(); }},
+        {"applyTemplate", [](AppDelegate &d, Item) { d.m_main.applyTemplateKey(); }},
+        {"showIngestTemplate", [](AppDelegate &d, Item) { d.m_main.showIngestTemplate(true); }},
+        {"showProjectTemplate", [](AppDelegate &d, Item) {
+            if (const std::optional<Project> project = d.m_main.projectHere())
+                d.m_main.showProjectTemplate(*project);
+            else
+                Beep::sound();
+        }},
         {"showCredentials", [](AppDelegate &d, Item) { d.m_main.showCredentials(); }},
+        {"showCredentialsCertificate", [](AppDelegate &d, Item) { d.m_main.showCredentialsCertificate(); }},
+        {"findOnMac", [](AppDelegate &d, Item) { d.m_main.searchMyMac(QString()); }},
         {"showKeywords", [](AppDelegate &d, Item) { d.m_main.showKeywords(); }},
         {"showStructured", [](AppDelegate &d, Item) { d.m_main.showStructuredKeywords(); }},
         {"editPhotos", [](AppDelegate &d, Item) { d.m_main.editPhotos(std::nullopt, false); }},

@@ -7,6 +7,7 @@
 #include "Korvelo/Shell/SpaceSaverOffer.h"
 #include "Korvelo/Shell/Updater.h"
 #include "Korvelo/Shell/WelcomeWindow.h"
+#include "KorveloCore/Metadata/EditingAids/PM6Importer.h"
 #include "Platform/Defaults.h"
 
 #include <QApplication>
@@ -43,6 +44,10 @@ void installLightroomPlugin(const QPointer<AppDelegate> &delegate)
 
 void AppDelegate::launch(bool testRun)
 {
+    // Photo Mechanic 6's settings, tried at each launch until one import found them; only
+    // settings still unset here are filled.
+    if (!testRun && !PM6Importer::imported())
+        PM6Importer::run(false);
     if (!testRun)
         Updater::start();
     if (!testRun && !m_quietUntilReopen)

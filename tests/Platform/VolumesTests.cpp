@@ -130,6 +130,11 @@ TEST(Volumes, RememberingKeepsAnUnpluggedDriveAndForgetsAFolderMovedToTheSystemD
     EXPECT_EQ(settings.dictionaryValue(Volumes::rememberedDrivesKey), stored);
 }
 
+TEST(Volumes, AnEmptyPathResolvesToNothing)
+{
+    EXPECT_EQ(Volumes::resolved(QString()), QString());
+}
+
 TEST(Volumes, DriveStoredForm)
 {
     struct Case

@@ -29,6 +29,11 @@ QString ProgramRun::settingsFile() const
     return m_environment.value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/Korvelo/Defaults.json");
 }
 
+QString ProgramRun::home() const
+{
+    return m_environment.value(QStringLiteral("HOME"));
+}
+
 void ProgramRun::setVariable(const QString &name, const QString &value)
 {
     m_environment.insert(name, value);

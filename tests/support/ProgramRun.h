@@ -17,6 +17,8 @@ public:
 
     // $XDG_CONFIG_HOME/Korvelo/Defaults.json of the runs started here.
     QString settingsFile() const;
+    // $HOME of the runs started here.
+    QString home() const;
     void setVariable(const QString &name, const QString &value);
 
     // Starts `process` with this run's folders; false when it could not start.

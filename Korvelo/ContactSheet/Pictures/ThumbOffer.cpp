@@ -1,5 +1,6 @@
 #include "Korvelo/ContactSheet/Pictures/ThumbOffer.h"
 
+#include "Korvelo/Common/SizeText.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "KorveloCore/Photos/ThumbCache.h"
 
@@ -14,14 +15,6 @@ namespace {
 QString counted(qint64 count)
 {
     return QLocale().toString(count);
-}
-
-// Decimal units with the file manager's precision: whole kilobytes, megabytes to one
-// decimal, larger sizes to two ("37 kB", "55.3 MB", "3.69 GB").
-QString bytes(qint64 count)
-{
-    const int decimals = count < 1'000'000 ? 0 : count < 1'000'000'000 ? 1 : 2;
-    return QLocale().formattedDataSize(count, decimals, QLocale::DataSizeSIFormat);
 }
 
 QString capitalised(QString text)
@@ -59,8 +52,8 @@ Alert roomAlert(const Room &room, qsizetype count)
     Alert alert;
     alert.message = QStringLiteral("Not enough room in the thumbnail cache");
     alert.informative = QStringLiteral("These ") + counted(count) + QStringLiteral(" thumbnails need about ")
-                        + bytes(room.need) + QStringLiteral(", and the cache is limited to ")
-                        + QString::number(room.limitGB) + QStringLiteral(" GB with ") + bytes(room.used)
+                        + SizeText::bytes(room.need) + QStringLiteral(", and the cache is limited to ")
+                        + QString::number(room.limitGB) + QStringLiteral(" GB with ") + SizeText::bytes(room.used)
                         + QStringLiteral(" used. ");
     if (room.fit > 0) {
         alert.informative += QStringLiteral("Korvelo can build the first ") + counted(room.fit) + QStringLiteral(" and stop, ");
@@ -90,7 +83,7 @@ Alert buildQuestion(const QString &title, qsizetype missing, qsizetype total)
     alert.message = QStringLiteral("Build thumbnails for ") + counted(missing) + QStringLiteral(" photos?");
     alert.informative = title + QStringLiteral(": ") + ThumbBuilder::estimate(int(missing))
                         + QStringLiteral(" on this network drive, in the background (you can keep working). ")
-                        + QStringLiteral("They take about ") + bytes(missing * ThumbCache::bytesPerPhoto)
+                        + QStringLiteral("They take about ") + SizeText::bytes(missing * ThumbCache::bytesPerPhoto)
                         + QStringLiteral(" on this computer.");
     if (const qsizetype kept = total - missing; kept > 0)
         alert.informative += QStringLiteral(" ") + counted(kept) + QStringLiteral(" already have theirs.");

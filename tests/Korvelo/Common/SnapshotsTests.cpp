@@ -2,13 +2,48 @@
 
 #include "Platform/Defaults.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using Snapshots::Kind;
+
+// Clicks the button titled `title` of the modal window of type T as soon as one shows,
+// after `prepare` has had it; the window's text lands in `shown`.
+template <typename T>
+void answerNext(const QString &title, std::function<void(T *)> prepare = {}, QString *shown = nullptr)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [=] {
+        auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (prepare)
+            prepare(window);
+        if (shown)
+            if (auto *box = qobject_cast<QMessageBox *>(window))
+                *shown = box->text();
+        for (QAbstractButton *button : window->template findChildren<QAbstractButton *>())
+            if (button->text() == title)
+                return button->click();
+    });
+    poll->start(0);
+}
+
+void typeName(const QString &text, const QString &button)
+{
+    answerNext<QDialog>(button, [text](QDialog *dialog) { dialog->findChild<QLineEdit *>()->setText(text); });
+}
 
 struct SnapshotsTest : testing::Test
 {
@@ -88,3 +123,32 @@ TEST_F(SnapshotsTest, DeletingRemovesOnlyThatName)
     EXPECT_EQ(Snapshots::names(Kind::Ingest), QStringList{QStringLiteral("B")});
 }
 
+
+TEST_F(SnapshotsTest, AskingForANameTrimsItRefusesBlanksAndAsksBeforeReplacing)
+{
+    Snapshots::save(QStringLiteral("x"), QStringLiteral("Client 10"), Kind::Rename);
+    const struct
+    {
+        const char *typed;
+        const char *button;
+        const char *replaceAnswer; // none: no question expected
+        std::optional<QString> name;
+    } cases[] = {
+        {"  Client 2\t", "Save", nullptr, QStringLiteral("Client 2")},
+        {" \t ", "Save", nullptr, std::nullopt},
+        {"Client 2", "Cancel", nullptr, std::nullopt},
+        {"Client 10", "Save", "Replace", QStringLiteral("Client 10")},
+        {"Client 10", "Save", "Cancel", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeName(QString::fromUtf8(c.typed), QString::fromLatin1(c.button));
+        QString question;
+        if (c.replaceAnswer)
+            answerNext<QMessageBox>(QString::fromLatin1(c.replaceAnswer), {}, &question);
+        EXPECT_EQ(Snapshots::askName(Kind::Rename, QStringLiteral("Client")), c.name);
+        if (c.replaceAnswer)
+            EXPECT_EQ(question, QStringLiteral("Replace the preset-snapshot \u201CClient 10\u201D?"));
+    }
+    EXPECT_EQ(Snapshots::load(QStringLiteral("Client 10"), Kind::Rename), QJsonValue(QStringLiteral("x")));
+}

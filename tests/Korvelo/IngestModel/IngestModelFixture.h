@@ -31,7 +31,7 @@ protected:
         QStringList keys = IngestModel::pmKeys();
         keys << "ingestLive" << "ingestClockSync" << "ingestLayout" << "ingestCardFolders" << "ingestProjectRename"
              << "ingestProjectRenameTemplate" << "projectOpenWhenDone" << "ingestHiddenDrives" << "ingestLedger"
-             << "cameraOwners" << "cameraLabels" << "unfinishedBatches" << "currentProject";
+             << "cameraOwners" << "cameraLabels" << "unfinishedBatches" << "batchNotesRecent" << "currentProject";
         return keys;
     }
 

@@ -69,30 +69,6 @@ protected:
 
     static QString sidecar(const QString &photo) { return Photo(photo).sidecar(); }
 
-    // Names every camera of the plan, so a project ingest can file the photos.
-    static bool ownersNamed(IngestModel &model)
-    {
-        for (const SourcePlan &plan : model.plans())
-            for (const PlannedCopy &copy : plan.copies)
-                if (!copy.source.serial.isEmpty())
-                    CameraOwners::set(copy.source.serial, "Ann");
-        model.replan();
-        return settled(model);
-    }
-
-    // Pulls the card out as soon as its first file is copied; its mount point goes with it,
-    // as a desktop's automounter removes it.
-    static IngestRunFaults::Hooks pullAfterFirstCopy(TmpfsMount &card)
-    {
-        auto pulled = std::make_shared<std::once_flag>();
-        return {[&card, pulled](const QString &) {
-            std::call_once(*pulled, [&] {
-                card.unmount();
-                QDir().rmdir(card.path());
-            });
-        }};
-    }
-
     bool chimed()
     {
         return Wait::until([&] { return !m_chimes.isEmpty(); });

@@ -4,10 +4,16 @@
 
 #include "Korvelo/Common/Chime.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/IngestRunFaults.h"
+#include "KorveloCore/Projects/CameraOwners.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
 #include "tests/KorveloCore/Ingest/FakeNameExpansion.h"
+#include "tests/support/TmpfsMount.h"
 
 #include <QDateTime>
+
+#include <memory>
+#include <mutex>
 
 // Ingest models that run: cards of real JPEGs, a backup queue of the test's own on a
 // temporary journal, and a sequence number starting at 0001.
@@ -63,6 +69,30 @@ protected:
         model.setPmSecondary(true);
         model.setPmRename(true);
         model.setRenameTemplate(QStringLiteral("{seqn}"));
+    }
+
+    // Names every camera of the plan, so a project ingest can file the photos.
+    static bool ownersNamed(IngestModel &model)
+    {
+        for (const SourcePlan &plan : model.plans())
+            for (const PlannedCopy &copy : plan.copies)
+                if (!copy.source.serial.isEmpty())
+                    CameraOwners::set(copy.source.serial, "Ann");
+        model.replan();
+        return settled(model);
+    }
+
+    // Pulls the card out as soon as its first file is copied; its mount point goes with it,
+    // as a desktop's automounter removes it.
+    static IngestRunFaults::Hooks pullAfterFirstCopy(TmpfsMount &card)
+    {
+        auto pulled = std::make_shared<std::once_flag>();
+        return {[&card, pulled](const QString &) {
+            std::call_once(*pulled, [&] {
+                card.unmount();
+                QDir().rmdir(card.path());
+            });
+        }};
     }
 
     static bool finished(const IngestModel &model)

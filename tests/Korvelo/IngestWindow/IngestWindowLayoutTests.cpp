@@ -163,17 +163,21 @@ TEST_F(IngestWindowLayout, TheFolderLayoutsPanelButtonsOpenTheMainWindowsPanels)
     QStringList opened;
     IngestModel::openSequence = [&opened] { opened.append("sequence"); };
     IngestModel::openCodeReplacements = [&opened] { opened.append("codes"); };
+    IngestModel::openTemplate = [&opened](bool local) { opened.append(local ? "local template" : "global template"); };
     IngestWindow window;
     ASSERT_TRUE(window.plainView());
-    for (const QString name : {"Set {seqn} var\u2026", "Code Replacements and Hot Codes"}) {
+    window.model().setTemplateSource(IngestModel::TemplateSource::global);
+    for (const QString name : {"Set {seqn} var\u2026", "Code Replacements and Hot Codes", "Metadata (IPTC) Template\u2026"}) {
         auto buttons = window.plainView()->findChildren<QAbstractButton *>();
         auto button = std::find_if(buttons.begin(), buttons.end(), [&name](QAbstractButton *b) { return b->accessibleName() == name; });
         ASSERT_NE(button, buttons.end()) << name.toStdString();
         (*button)->click();
     }
-    EXPECT_EQ(opened, QStringList({"sequence", "codes"}));
+    EXPECT_EQ(opened, QStringList({"sequence", "codes", "global template"}));
+    window.model().setTemplateSource(IngestModel::TemplateSource::local);
     IngestModel::openSequence = {};
     IngestModel::openCodeReplacements = {};
+    IngestModel::openTemplate = {};
 }
 
 TEST_F(IngestWindowLayout, TheProjectStepNamesPlacesByTheirDrives)

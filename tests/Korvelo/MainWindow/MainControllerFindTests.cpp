@@ -4,11 +4,13 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/MetadataWindows/FindModel.h"
 #include "KorveloCore/Metadata/IPTC.h"
+#include "KorveloCore/Projects/Project.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Wait.h"
 
+#include <QFileInfo>
 #include <QUndoStack>
 
 #include <atomic>
@@ -35,13 +37,14 @@ protected:
         controller.setGrid(&grid);
         controller.setLibrary(open());
         grid.reloadData();
-        controller.photoWords = [this](const Photo &) {
+        controller.readPhotoWords = [this](const QString &path) {
             ++wordReads;
-            return std::optional<QStringList>(QStringList{"Welcome"});
+            return wordsIn(path);
         };
     }
     void TearDown() override
     {
+        Project::forgetLookups();
         Beep::setListener({});
         Defaults::standard().remove(FindModel::switchViewKey);
         MainController::undo().clear();
@@ -82,8 +85,30 @@ protected:
         return names;
     }
 
+    // What text recognition finds in each photo: "Welcome" unless the test says otherwise.
+    std::optional<QStringList> wordsIn(const QString &path) const
+    {
+        const QString name = QFileInfo(path).fileName();
+        return found.contains(name) ? found.value(name) : std::optional<QStringList>(QStringList{"Welcome"});
+    }
+
+    // Every status line the panel shows during a run.
+    QStringList reports(FindModel &model, bool replace)
+    {
+        QStringList lines;
+        QString last = model.result();
+        const QMetaObject::Connection following = QObject::connect(&model, &FindModel::changed, [&] {
+            if (model.result() != last)
+                lines.append(last = model.result());
+        });
+        run(model, replace);
+        QObject::disconnect(following);
+        return lines;
+    }
+
     GridView grid;
     MainController controller;
+    QHash<QString, std::optional<QStringList>> found; // set between runs only
     std::atomic<int> wordReads = 0;
     int beeps = 0;
 };
@@ -101,22 +126,64 @@ TEST_F(MainControllerFind, AFilenameFindReadsNoWordsAndSelectsTheMatchWithoutNar
     EXPECT_EQ(shownNames(*controller.library()).size(), 3);
 }
 
-TEST_F(MainControllerFind, AFindEverywhereLooksInTheWordsOfEachPhoto)
+TEST_F(MainControllerFind, AFindEverywhereReadsTheWordsOnceAndTheCacheSparesTheNextFind)
 {
+    found.insert("IMG_2.NEF", QStringList{}); // read, no text in it
+    found.insert("IMG_3.NEF", std::nullopt);  // no preview could be made
     FindModel model(false);
     model.setQuery(FindQuery{.text = "welcome", .fields = {}});
     model.setSwitchToSelected(false);
-    EXPECT_EQ(run(model, false), "3 matches.");
+    EXPECT_EQ(reports(model, false),
+              (QStringList{"Searching 3 photos…", "Reading the words in 3 photos (only the first time)…", "1 match."}));
     EXPECT_EQ(wordReads, 3);
+
+    EXPECT_EQ(reports(model, false),
+              (QStringList{"Searching 3 photos…", "Reading the words in 1 photo (only the first time)…", "1 match."}))
+        << "only the photo without a preview is read again";
+    EXPECT_EQ(wordReads, 4);
+
+    found.insert("IMG_3.NEF", QStringList{"Welcome"});
+    touch("IMG_1.NEF", "a longer raw"); // changed since its words were read
+    EXPECT_EQ(run(model, false), "2 matches.");
+    EXPECT_EQ(wordReads, 6);
+
+    EXPECT_EQ(reports(model, false), (QStringList{"Searching 3 photos…", "2 matches."})) << "nothing left to read";
+    EXPECT_EQ(wordReads, 6);
 }
 
-TEST_F(MainControllerFind, ProjectPhotosWithoutWordsAreCountedInTheReport)
+TEST_F(MainControllerFind, ReadingManyPhotosReportsEveryTwentyFifth)
 {
-    controller.photoWords = [](const Photo &) { return std::optional<QStringList>(); };
+    for (int number = 4; number <= 50; ++number)
+        touch(QStringLiteral("IMG_%1.NEF").arg(number), "raw");
+    controller.setLibrary(open());
     FindModel model(false);
-    model.setQuery(FindQuery{.text = "beach", .fields = {}});
+    model.setQuery(FindQuery{.text = "nothing like it", .fields = {FindQuery::wordsInPhotos}});
+    EXPECT_EQ(reports(model, false),
+              (QStringList{"Searching 50 photos…", "Reading the words in 50 photos (only the first time)…",
+                           "Reading the words in photos: 25 of 50…", "Reading the words in photos: 50 of 50…",
+                           "No matches."}));
+}
+
+TEST_F(MainControllerFind, ProjectPhotosTakeThePeopleScansWordsAndAreNeverRead)
+{
+    Project project;
+    project.name = "Gala";
+    project.folder = folder();
+    project.save();
+    Project::forgetLookups();
+    FindModel model(false);
+    model.setQuery(FindQuery{.text = "welcome", .fields = {}});
     model.setSwitchToSelected(false);
-    EXPECT_EQ(run(model, false), FindModel::found(2, 3));
+    EXPECT_EQ(run(model, false), FindModel::found(0, 3)) << "no scan has read them yet";
+
+    controller.projectWords = [](const Project &in, const QString &path) -> std::optional<QStringList> {
+        EXPECT_EQ(in.name, "Gala");
+        if (path.endsWith("IMG_3.NEF"))
+            return std::nullopt;
+        return QStringList{"Welcome"};
+    };
+    EXPECT_EQ(run(model, false), FindModel::found(2, 1));
+    EXPECT_EQ(wordReads, 0);
 }
 
 TEST_F(MainControllerFind, WithSwitchToSelectedTheSheetShowsOnlyTheMatches)
@@ -188,4 +255,30 @@ TEST_F(MainControllerFind, SelectedOnlyLooksOnlyAtTheSelection)
     model.setSwitchToSelected(false);
     EXPECT_EQ(run(model, false), "1 match.");
     EXPECT_EQ(selectedNames(), QStringList{"IMG_3.NEF"});
+}
+
+TEST_F(MainControllerFind, AReplaceInAListFieldKeepsEachKeywordWhole)
+{
+    const struct
+    {
+        QString replacement;
+        QStringList stored;
+    } cases[] = {
+        {"shore", {"Smith, John", "shore"}},
+        {"Lee, Ann", {"Smith, John", "Lee, Ann"}},
+        {"", {"Smith, John"}},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.replacement.toStdString());
+        photo("IMG_4", {.keywords = {"Smith, John", "dunes"}});
+        controller.setLibrary(open());
+        FindModel model(true);
+        model.setQuery(FindQuery{.text = "dunes", .fields = {keywords}});
+        model.setReplacement(each.replacement);
+        EXPECT_EQ(run(model, true), "Replaced in 1 photo.");
+        controller.library()->waitForWrites();
+        const Library &library = *controller.library();
+        const Photo &written = library.photos().at(indexOf(library, "IMG_4.NEF"));
+        EXPECT_EQ(IPTC::readItems(IPTC::packet(written).value_or(QString())).value(keywords), each.stored);
+    }
 }

@@ -6,13 +6,26 @@
 #include "Korvelo/MetadataWindows/CredentialsModel.h"
 #include "Korvelo/MetadataWindows/InfoModel.h"
 #include "Korvelo/MetadataWindows/TemplateWindows.h"
+#include "KorveloCore/Metadata/Templates/CodeReplacements.h"
+#include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
+#include "KorveloCore/Photos/SequenceNumber.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/Wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QUndoStack>
 
 namespace {
 
 const QString caption = QStringLiteral("Description/Caption");
+const QString headline = QStringLiteral("Headline");
+const QString title = QStringLiteral("Title/Object Name");
+const QString keywords = QStringLiteral("Keywords");
 
 // The Info, template and Content Credentials windows opened from a sheet of three photos.
 class MainControllerMetadataPanels : public LibraryTest
@@ -22,7 +35,8 @@ protected:
     {
         LibraryTest::SetUp();
         controller.setGrid(&grid);
-        Fixtures::writeSidecar(folder(), "IMG_2.xmp", {.description = "First dance"});
+        Fixtures::writeSidecar(folder(), "IMG_2.xmp",
+                               {.title = "Old title", .description = "First dance", .keywords = {"beach", "Sunset"}});
         for (const QString stem : {"IMG_1", "IMG_2", "IMG_3"})
             touch(stem + ".NEF", "raw");
         controller.setLibrary(open());
@@ -32,12 +46,36 @@ protected:
     {
         for (HostedWindow *window : controller.panels)
             window->close();
-        for (const QString key : {"KVInfo", "KVTemplate", "KVcredentials"})
+        for (const QString key : {"KVInfo", "KVTemplate", "KVIngestTemplate", "KVcredentials", "seqn", "metadataTemplate",
+                                  "codeReplacementFiles", "codeReplacementDelimiter"})
             Defaults::standard().remove(key);
         LibraryTest::TearDown();
     }
 
     QString url(int photo) const { return controller.library()->photos().at(photo).url(); }
+    // The photo in grid cell `item`, by index.
+    int photoAt(int item) const { return controller.library()->visible().at(item); }
+    // What the sidecar of the photo in cell `item` holds now.
+    IPTC::Values sidecarValues(int item) const
+    {
+        QFile sidecar(controller.library()->photos().at(photoAt(item)).sidecar());
+        return sidecar.open(QIODevice::ReadOnly) ? IPTC::read(QString::fromUtf8(sidecar.readAll())) : IPTC::Values();
+    }
+    // The Info window opened on the cells selected now, shown and active.
+    InfoModel &openInfo(const QSet<int> &selected)
+    {
+        grid.setSelection(selected);
+        controller.showInfo();
+        HostedWindow *window = controller.infoWindow();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        return *window->findChild<InfoModel *>();
+    }
+    void applyGlobal(const MetadataTemplate &metadataTemplate)
+    {
+        MetadataTemplate::setGlobal(metadataTemplate);
+        controller.applyTemplateKey();
+    }
 
     GridView grid;
     MainController controller;
@@ -88,10 +126,33 @@ TEST_F(MainControllerMetadataPanels, TheTemplateWindowIsMadeOnceAndReadsTheFirst
     EXPECT_EQ(controller.templateWindows().globalWindow(), window) << "closing only hides it";
     EXPECT_TRUE(window->isVisible());
 
-    EXPECT_EQ(controller.templateWindows().selectedPhotoValues(), std::nullopt);
+    EXPECT_EQ(controller.templateWindows().selectedPhotoValues()->value(caption), "")
+        << "nothing selected: the current photo's";
     grid.setSelection({1, 2});
     EXPECT_EQ(controller.templateWindows().selectedPhotoValues()->value(caption), "First dance");
     window->close();
+}
+
+TEST_F(MainControllerMetadataPanels, TheIngestAndProjectTemplatesOpenTheirOwnWindows)
+{
+    TemplateWindows &windows = controller.templateWindows();
+    controller.showIngestTemplate(false);
+    EXPECT_EQ(windows.ingestWindow(), nullptr) << "not local: the global template";
+    ASSERT_NE(windows.globalWindow(), nullptr);
+    controller.showIngestTemplate(true);
+    ASSERT_NE(windows.ingestWindow(), nullptr);
+    EXPECT_EQ(windows.ingestWindow()->windowTitle(), "Ingest Template (Local)");
+
+    Project gala;
+    gala.name = QStringLiteral("Gala");
+    gala.folder = folder();
+    controller.showProjectTemplate(gala);
+    HostedWindow *project = windows.projectWindow(folder());
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->windowTitle(), "Project Template · Gala");
+    EXPECT_EQ(project->autosaveName(), "KVIngestTemplate");
+    for (HostedWindow *window : {windows.globalWindow(), windows.ingestWindow(), project})
+        window->close();
 }
 
 TEST_F(MainControllerMetadataPanels, CredentialsLoadTheFirstOperationPhotoIntoTheOnePanel)
@@ -111,6 +172,164 @@ TEST_F(MainControllerMetadataPanels, CredentialsLoadTheFirstOperationPhotoIntoTh
     controller.showCredentials();
     EXPECT_EQ(controller.panels.value(QStringLiteral("credentials")), window);
     EXPECT_EQ(controller.credentialsModel()->path(), url(controller.library()->visible().at(2)));
+
+    ASSERT_TRUE(Wait::until([&] { return controller.credentialsModel()->report().has_value(); }));
+    controller.showCredentials();
+    EXPECT_FALSE(controller.credentialsModel()->report()) << "asked again, the same photo is checked again";
+}
+
+TEST_F(MainControllerMetadataPanels, ATemplateWithTheSequenceGivesEachPhotoTheNextNumberInOneUndoStep)
+{
+    SequenceNumber::setCurrent({QStringLiteral("A"), 7, 4});
+    MetadataTemplate numbered;
+    numbered.values = {{caption, QStringLiteral("Frame {seqn}")}, {headline, QStringLiteral("Unticked")}};
+    numbered.apply = {caption};
+    const int undoSteps = MainController::undo().count();
+    grid.setSelection({0, 1, 2});
+    applyGlobal(numbered);
+    ASSERT_TRUE(Wait::until([&] { return !controller.banner().text.isEmpty(); }));
+    EXPECT_EQ(controller.banner().text.trimmed(), "Template applied to 3 photos");
+    for (int item : {0, 1, 2}) {
+        EXPECT_EQ(sidecarValues(item).value(caption), QStringLiteral("Frame A000%1").arg(7 + item)) << item;
+        EXPECT_FALSE(sidecarValues(item).contains(headline)) << "unticked fields stay off";
+    }
+    EXPECT_EQ(SequenceNumber::current().text(), "A0010");
+    EXPECT_EQ(MainController::undo().count(), undoSteps + 1);
+
+    // The Info window's fill shows the next number without taking it.
+    InfoModel &info = openInfo({0});
+    for (int fill = 0; fill < 2; ++fill) {
+        controller.applyTemplateKey();
+        EXPECT_EQ(info.values().value(caption), "Frame A0010") << "fill " << fill;
+    }
+    EXPECT_EQ(SequenceNumber::current().text(), "A0010");
+    EXPECT_EQ(sidecarValues(0).value(caption), "Frame A0007") << "filling the form writes nothing";
+    controller.infoWindow()->close();
+}
+
+TEST_F(MainControllerMetadataPanels, ATemplateOfMarksAloneLeavesTheTextAndAnEmptyOneIsRefused)
+{
+    MetadataTemplate starred;
+    starred.rating = 3;
+    grid.setSelection({0, 1});
+    applyGlobal(starred);
+    ASSERT_TRUE(Wait::until([&] { return !controller.banner().text.isEmpty(); }));
+    for (int item : {0, 1})
+        EXPECT_EQ(controller.library()->photos().at(photoAt(item)).rating(), 3) << item;
+    EXPECT_EQ(controller.library()->readMetadata(photoAt(1)).value(caption), "First dance");
+    EXPECT_EQ(controller.library()->readMetadata(photoAt(1)).value(title), "Old title");
+
+    applyGlobal(MetadataTemplate());
+    EXPECT_EQ(controller.banner().text.trimmed(), "The Metadata Template has no ticked fields.");
+    EXPECT_EQ(controller.banner().color, MainController::bannerColor(false, false));
+
+    grid.setSelection({});
+    controller.applyTemplateToPhotos(starred, std::nullopt);
+    EXPECT_EQ(controller.banner().text.trimmed(), "Select the photos to apply the template to.");
+}
+
+TEST_F(MainControllerMetadataPanels, PhotosTheTemplateCouldNotReachAreListedInAnAlert)
+{
+    std::optional<Alert> shown;
+    controller.setAlertRunner([&shown](const Alert &alert) {
+        shown = alert;
+        return 0;
+    });
+    MetadataTemplate captioned;
+    captioned.values = {{caption, QStringLiteral("Toast")}};
+    captioned.apply = {caption};
+    grid.setSelection({0, 1, 2});
+    // The card was pulled: the folder and everything in it are gone.
+    ASSERT_TRUE(QDir(folder()).removeRecursively());
+    controller.applyTemplateToPhotos(captioned, std::nullopt);
+    ASSERT_TRUE(Wait::until([&] { return shown.has_value(); }));
+    EXPECT_EQ(shown->message, "The template couldn't be saved to some photos");
+    const QStringList lines = shown->informative.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines.first().startsWith("IMG_1.NEF: ")) << qPrintable(lines.first());
+}
+
+TEST_F(MainControllerMetadataPanels, AnInfoSaveExpandsCodesAndVariablesOnlyWhereTyped)
+{
+    const QString table = folder() + "/codes.txt";
+    TestFiles::put(table, "hh\tHoward Hughes\n");
+    CodeReplacements::shared().setFiles({{table, true}});
+    CodeReplacements::shared().setDelimiter(QStringLiteral("#"));
+    CodeReplacements::shared().reload(true);
+
+    InfoModel &info = openInfo({1});
+    struct Case
+    {
+        QString field;
+        QString typed;
+        std::optional<QString> stored;
+    };
+    const QList<Case> cases{
+        {caption, "#hh# at {filenamebase}", "Howard Hughes at IMG_2"},
+        {headline, "filenamebase hh", "filenamebase hh"},
+        {title, "", std::nullopt},
+    };
+    for (const Case &each : cases)
+        info.setValue(each.field, each.typed);
+    info.commit();
+    const IPTC::Values stored = controller.library()->readMetadata(photoAt(1));
+    for (const Case &each : cases)
+        EXPECT_EQ(stored.contains(each.field) ? std::optional(stored.value(each.field)) : std::nullopt, each.stored)
+            << each.field.toStdString();
+    controller.infoWindow()->close();
+    CodeReplacements::shared().setFiles({});
+    CodeReplacements::shared().reload(true);
+}
+
+TEST_F(MainControllerMetadataPanels, AnInfoSaveAfterItsSheetClosedSavesNothingAndSaysSo)
+{
+    InfoModel &info = openInfo({1});
+    const QString sidecar = controller.library()->photos().at(photoAt(1)).sidecar();
+    const QByteArray before = TestFiles::contents(sidecar);
+    controller.setLibrary(nullptr);
+    info.setValue(caption, QStringLiteral("Too late"));
+    info.commit();
+    EXPECT_EQ(controller.banner().text.trimmed(), "The Info window's sheet was closed: nothing was saved.");
+    EXPECT_EQ(TestFiles::contents(sidecar), before);
+    controller.infoWindow()->close();
+}
+
+TEST_F(MainControllerMetadataPanels, TheArrowKeysOfTheInfoWindowMoveTheSelectionOnlyWhenOpenedOnOnePhoto)
+{
+    InfoModel &info = openInfo({0});
+    QTest::keyClick(controller.infoWindow(), Qt::Key_Right);
+    EXPECT_EQ(info.shown().index, photoAt(1));
+    EXPECT_EQ(grid.selectedItems(), QList<int>{1});
+
+    info.setValue(caption, QStringLiteral("Unsaved"));
+    info.alertRunner = [](const Alert &) { return 2; };
+    QTest::keyClick(controller.infoWindow(), Qt::Key_Left);
+    EXPECT_EQ(info.shown().index, photoAt(1)) << "Cancel stays";
+    info.alertRunner = [](const Alert &) { return 0; };
+    QTest::keyClick(controller.infoWindow(), Qt::Key_Left);
+    EXPECT_EQ(grid.selectedItems(), QList<int>{0});
+    EXPECT_EQ(controller.library()->readMetadata(photoAt(1)).value(caption), "Unsaved") << "Save saved first";
+
+    InfoModel &several = openInfo({0, 2});
+    QTest::keyClick(controller.infoWindow(), Qt::Key_Right);
+    EXPECT_EQ(several.shown().index, photoAt(2));
+    EXPECT_EQ(grid.selectedItems(), (QList<int>{0, 2})) << "opened on several photos the selection stays";
+    controller.infoWindow()->close();
+}
+
+TEST_F(MainControllerMetadataPanels, KeywordsJoinThePhotoOnceIgnoringCaseOrOnlyTheOpenInfoForm)
+{
+    grid.setSelection({1});
+    for (const auto &[adding, expected] : {std::pair("Beach", "beach, Sunset"), std::pair("Dunes", "beach, Sunset, Dunes")}) {
+        controller.addKeywords({QString::fromUtf8(adding)}, std::nullopt, std::nullopt);
+        EXPECT_EQ(controller.library()->readMetadata(photoAt(1)).value(keywords), expected) << adding;
+    }
+
+    InfoModel &info = openInfo({1});
+    controller.addKeywords({QStringLiteral("Shells")}, std::nullopt, std::nullopt);
+    EXPECT_EQ(info.values().value(keywords), "beach, Sunset, Dunes, Shells");
+    EXPECT_EQ(controller.library()->readMetadata(photoAt(1)).value(keywords), "beach, Sunset, Dunes");
+    controller.infoWindow()->close();
 }
 
 } // namespace

@@ -391,3 +391,42 @@ TEST_F(InfoViewTest, AReopenedWindowComesBackAtItsStoredFrameDarkUnderALightThem
 }
 
 } // namespace
+
+// The arrows belong to a text box being edited; a click beside the fields ends the edit,
+// then they step (asking about unsaved changes, or saving unasked with Ctrl), and past the
+// last photo they only beep, asking nothing.
+TEST_F(InfoViewTest, AClickBesideTheFieldsGivesTheArrowsBackForStepping)
+{
+    makePhotos();
+    openView();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto clickBeside = [&] {
+        QTest::mouseClick(view->positionLabel(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    };
+    type(headline, "Kiss");
+    QTest::keyClick(view->fields()->editor(headline), Qt::Key_Right);
+    EXPECT_EQ(view->positionLabel()->text(), "1 of 3") << "the caret's key";
+
+    clickBeside();
+    EXPECT_FALSE(view->fields()->editor(headline)->hasFocus());
+    answer = 2; // Cancel
+    QTest::keyClick(view, Qt::Key_Right);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().message, "Save your changes to IMG_1.CR3?");
+    EXPECT_EQ(view->positionLabel()->text(), "1 of 3");
+
+    QTest::keyClick(view, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_EQ(view->positionLabel()->text(), "2 of 3");
+    EXPECT_EQ(valuesOf("IMG_1").value(headline), "Kiss");
+
+    QTest::keyClick(view, Qt::Key_Right);
+    type(headline, "Last");
+    clickBeside();
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(view->positionLabel()->text(), "3 of 3");
+    EXPECT_EQ(alerts.size(), 1) << "nothing to go to: nothing asked";
+    EXPECT_EQ(beeps, 1);
+}

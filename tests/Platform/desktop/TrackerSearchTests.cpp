@@ -1,30 +1,23 @@
 #include "Platform/TrackerSearch.h"
 
+#include "tests/support/TrackerEndpoint.h"
 #include "tests/support/Wait.h"
 
-#include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <optional>
 
 namespace {
 
-// A Tracker endpoint of our own on this test's session bus, over a fresh database in the
-// file miner's ontology and with what the miner records of a folder and two photos.
+// A Tracker endpoint of our own on this test's session bus, with what the file miner
+// records of a folder and two photos.
 class TrackerIndex : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_endpoint.start(QStringLiteral("tracker3"), {"endpoint", "--session", "-b", service, "-o", "nepomuk", "-d", m_database.path()});
-        ASSERT_TRUE(m_endpoint.waitForStarted()) << m_endpoint.errorString().toStdString();
-        ASSERT_TRUE(Wait::until([&] { return QDBusConnection::sessionBus().interface()->isServiceRegistered(service).value(); }))
-            << "the endpoint never took its bus name";
-        update(R"(INSERT DATA {
+        ASSERT_TRUE(m_endpoint.start()) << m_endpoint.failure().toStdString();
+        ASSERT_TRUE(m_endpoint.update(R"(INSERT DATA {
             <file:///shoots/Bride%20Sunset> a nfo:FileDataObject, nfo:Folder ; nie:isStoredAs <file:///shoots/Bride%20Sunset> ;
                 nie:url "file:///shoots/Bride%20Sunset" ; nfo:fileName "Bride Sunset" .
             <file:///shoots/Bride%20only> a nfo:FileDataObject, nfo:Folder ; nie:isStoredAs <file:///shoots/Bride%20only> ;
@@ -37,20 +30,7 @@ protected:
                 nfo:fileName "IMG_0002.JPG" .
             <urn:photo:2> a nfo:Image ; nie:isStoredAs <file:///shoots/Day%202/IMG_0002.JPG> ;
                 nie:title "Bride" ; nie:keyword "Straße" .
-        })");
-    }
-    void TearDown() override
-    {
-        m_endpoint.terminate();
-        m_endpoint.waitForFinished();
-    }
-
-    void update(const QString &sparql)
-    {
-        QProcess tool;
-        tool.start(QStringLiteral("tracker3"), {"sparql", "-b", service, "-u", "-q", sparql});
-        ASSERT_TRUE(tool.waitForFinished());
-        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        })")) << m_endpoint.failure().toStdString();
     }
 
     static DesktopSearch::Answer search(DesktopSearch &index, const QStringList &words)
@@ -69,11 +49,8 @@ protected:
         return paths;
     }
 
-    const QString service = QStringLiteral("org.korvelo.TestIndex%1").arg(QCoreApplication::applicationPid());
-
-private:
-    QTemporaryDir m_database;
-    QProcess m_endpoint;
+    TrackerEndpoint m_endpoint;
+    const QString &service = m_endpoint.service;
 };
 
 } // namespace

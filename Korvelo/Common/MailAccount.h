@@ -12,4 +12,9 @@ struct MailAccount
     Provider provider = Provider::other;
     QString address;
     std::optional<bool> googleSignIn;
+
+    // "mailAccount": the saved account, as JSON with "provider" ("gmail", "icloud",
+    // "other"), "address" and optionally "googleSignIn"; none when missing or unreadable.
+    static inline const QString savedKey = QStringLiteral("mailAccount");
+    static std::optional<MailAccount> saved();
 };

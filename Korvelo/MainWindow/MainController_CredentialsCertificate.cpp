@@ -1,0 +1,17 @@
+// The pane that tells which certificate signs exported photos and installs the program's
+// own: opened from the menu, needing no sheet.
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/Common/Beep.h"
+#include "Korvelo/MetadataWindows/CredentialsCertificateView.h"
+
+void MainController::showCredentialsCertificate()
+{
+    if (!signingCertificate) {
+        Beep::sound();
+        return;
+    }
+    SigningCertificate &identity = *signingCertificate;
+    showPanel(QStringLiteral("credentialsCert"), QStringLiteral("Content Credentials Certificate"), QSize(480, 260),
+              [&identity](std::function<void()>) { return new CredentialsCertificateView(identity); });
+}

@@ -1,0 +1,81 @@
+// "Search this computer": the navigator's search field and "Find Folders and Photos on
+// this computer..." search the desktop's index; a chosen hit opens as a contact sheet.
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MetadataWindows/SpotlightResultsView.h"
+#include "Korvelo/MetadataWindows/SpotlightSearch.h"
+#include "Platform/TrackerSearch.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMainWindow>
+
+#include <algorithm>
+
+namespace {
+
+// A folder opens as a sheet of its own; a file, or a package such as "Album.photoslibrary",
+// opens its holding folder.
+bool opensAsSheet(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && info.suffix().isEmpty();
+}
+
+} // namespace
+
+void MainController::searchMyMac(const QString &text)
+{
+    if (!m_spotlight) {
+        if (!desktopSearch)
+            desktopSearch = std::make_unique<TrackerSearch>();
+        m_spotlight = std::make_unique<SpotlightSearch>(*desktopSearch);
+    }
+    QPointer<MainController> self(this);
+    m_spotlight->onOpen = [self](const QString &path) {
+        if (!self)
+            return;
+        if (!opensAsSheet(path)) {
+            self->openShowing(path);
+            return;
+        }
+        self->m_window->raise();
+        self->m_window->activateWindow();
+        self->open({path}, false, true, false, false);
+    };
+    m_spotlight->run(text);
+    SpotlightSearch &search = *m_spotlight;
+    showPanel(QStringLiteral("spotlight"), QStringLiteral("Search this computer"), QSize(520, 560),
+              [&search](std::function<void()>) { return new SpotlightResultsView(search); });
+}
+
+void MainController::openShowing(const QString &path)
+{
+    m_window->raise();
+    m_window->activateWindow();
+    const QString folder = QFileInfo(path).path();
+    open({folder}, false, true, false, false);
+    // A folder that could not be opened leaves another sheet shown: it is not searched.
+    if (!m_library || m_library->key() != Library::key({folder}))
+        return;
+    const QString wanted = QDir::cleanPath(path);
+    const QList<Photo> &photos = m_library->photos();
+    auto isFile = [&](const Photo &photo) { return QDir::cleanPath(photo.url()) == wanted; };
+    auto isCompanion = [&](const Photo &photo) {
+        return photo.companionJPEG() && QDir::cleanPath(*photo.companionJPEG()) == wanted;
+    };
+    auto found = std::find_if(photos.cbegin(), photos.cend(), isFile);
+    if (found == photos.cend())
+        found = std::find_if(photos.cbegin(), photos.cend(), isCompanion);
+    if (found == photos.cend())
+        return;
+    const int photo = int(found - photos.cbegin());
+    const QList<QList<int>> members = m_library->members();
+    const auto cell = std::find_if(members.cbegin(), members.cend(), [&](const QList<int> &group) { return group.contains(photo); });
+    if (cell == members.cend())
+        return;
+    const int position = int(cell - members.cbegin());
+    m_grid->centreOnItem(position);
+    selectCells({position});
+}

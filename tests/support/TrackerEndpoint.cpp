@@ -1,0 +1,43 @@
+#include "tests/support/TrackerEndpoint.h"
+
+#include "tests/support/Wait.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+
+TrackerEndpoint::TrackerEndpoint()
+    : service(QStringLiteral("org.korvelo.TestIndex%1").arg(QCoreApplication::applicationPid()))
+{
+}
+
+TrackerEndpoint::~TrackerEndpoint()
+{
+    m_endpoint.terminate();
+    m_endpoint.waitForFinished();
+}
+
+bool TrackerEndpoint::start()
+{
+    m_endpoint.start(QStringLiteral("tracker3"), {"endpoint", "--session", "-b", service, "-o", "nepomuk", "-d", m_database.path()});
+    if (!m_endpoint.waitForStarted()) {
+        m_failure = m_endpoint.errorString();
+        return false;
+    }
+    if (!Wait::until([&] { return QDBusConnection::sessionBus().interface()->isServiceRegistered(service).value(); })) {
+        m_failure = QStringLiteral("the endpoint never took its bus name");
+        return false;
+    }
+    return true;
+}
+
+bool TrackerEndpoint::update(const QString &sparql)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("tracker3"), {"sparql", "-b", service, "-u", "-q", sparql});
+    if (!tool.waitForFinished() || tool.exitCode() != 0) {
+        m_failure = QString::fromUtf8(tool.readAllStandardError());
+        return false;
+    }
+    return true;
+}
