@@ -5,10 +5,6 @@
 
 void NewProjectSheet::open(QWidget *parent, IngestModel &model)
 {
-    auto *sheet = new NewProjectView(NewProjectForm::fromSettings(), {}, parent);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->resize(560, 560);
+    NewProjectView *sheet = NewProjectView::present(NewProjectForm::fromSettings(), QSize(560, 560), parent);
     QObject::connect(sheet, &NewProjectView::created, &model, [&model](const Project &project) { model.setProject(project); });
-    sheet->open();
 }

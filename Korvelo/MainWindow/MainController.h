@@ -16,6 +16,7 @@
 #include "Korvelo/MainWindow/PeopleWindowSource.h"
 #include "Korvelo/MainWindow/SheetTab.h"
 #include "Korvelo/MainWindow/StandardDelivery.h"
+#include "Korvelo/MainWindow/WeddingProjectSource.h"
 #include "Korvelo/MetadataWindows/InfoModel.h"
 #include "Korvelo/PreviewWindow/FaceFinder.h"
 #include "Korvelo/PreviewWindow/PreviewLayout.h"
@@ -63,6 +64,8 @@ class LoupeView;
 class OperationQueue;
 class Orientation;
 class PreviewWindow;
+class ProjectPanelModel;
+class ProjectPanelView;
 class QLabel;
 class QMenu;
 class QKeyEvent;
@@ -511,8 +514,6 @@ public:
         std::function<std::optional<QDateTime>()> lightroomSeen;
     };
     BackgroundSources backgroundSources;
-    // The project whose project view shows in place of a sheet; none while none does.
-    std::optional<QString> projectViewName;
 
     // ---- Sheet toolbar, filter, sort and grouping (MainController_Toolbar.cpp) ----------
 
@@ -1188,6 +1189,58 @@ public:
     // lies in none, except on a memory card or a read-only drive, which get a banner.
     void showPeople(const QString &folder, bool recursive);
 
+    // ---- People from the sheet (MainController_PersonSheet.cpp) --------------------------
+
+    // A person chosen in a People window: a sheet of the photos within `scope` (and its
+    // subfolders with `recursive`) showing only the person's, largest face first, in the
+    // shown untitled tab or a new one.
+    void openPerson(const Project &project, const PeopleGrouper::Person &person, const QString &scope, bool recursive);
+    // Not This Person: takes the target photos out of the person of the shown person sheet,
+    // stores the correction, shows the sheet without them and has the project regrouped.
+    // Nothing without a person sheet, targets or people scanned for the project.
+    void notThisPerson();
+
+    // ---- Project windows and the project view (MainController_Projects.cpp) ------------
+
+    // Asks the application for the ingest window for a project (none: it chooses one).
+    std::function<void(const std::optional<Project> &project)> onWantIngest;
+    // The wedding project window, built apart.
+    WeddingProjectSource weddingProjects;
+    // The New Project sheet on the main window; a project made there goes on to the ingest
+    // window.
+    void showNewProject();
+    // The project's editor as a sheet: the wedding editor for a wedding season, else the
+    // New Project sheet editing it.
+    void showEditProject(const Project &project);
+    // The New Wedding Project sheet, the Home screen taken away first; the season made
+    // becomes the current project and its RAW folder opens with subfolders in a new tab.
+    void showNewWeddingProject();
+    // The project's panel over an untitled tab (the shown one, else a new one), the
+    // navigator inside the project.
+    void openProjectView(const Project &project);
+    // Takes the panel away: the navigator lists every project, the empty sheet comes back.
+    void closeProjectView();
+    // The project whose panel is the shown tab while the Home screen is not up; none
+    // otherwise.
+    std::optional<Project> projectViewShowing() const;
+    // The panel and its model while they exist.
+    ProjectPanelView *projectPanel() const;
+    ProjectPanelModel *projectPanelModel() const;
+
+private:
+    void wireProjectRows();
+    // Builds the panel for `project` in place of the one there, whose counting stops.
+    void makeProjectPanel(const Project &project);
+    // Stops the panel model's counting and takes the panel out of the sheet.
+    void dropProjectPanel();
+    // Step of show(): whether the untitled `tab` shows the project panel.
+    bool showsProjectPanel(const std::shared_ptr<SheetTab> &tab);
+    std::weak_ptr<SheetTab> m_projectViewTab;
+    QPointer<ProjectPanelView> m_projectPanel;
+    QPointer<ProjectPanelModel> m_projectPanelModel;
+
+public:
+
 signals:
     // A burst of folder changes was applied to the sheet, or dropped as stale.
     void folderChangesApplied();
@@ -1314,7 +1367,8 @@ private:
     static constexpr std::chrono::milliseconds stacksOpenedWait{1000};
     void beginStackWait(const std::shared_ptr<Library> &library);
     void showTab(const std::shared_ptr<SheetTab> &tab, bool keepPictures, bool sameSheet);
-    void showUntitled();
+    // An untitled tab's window: `title` ("Open Folder", or the project whose panel shows).
+    void showUntitled(const QString &title);
     void restorePlace(const SheetTab &tab);
     void handOverWatch(const std::shared_ptr<SheetTab> &tab);
     void handMapsToPipeline();

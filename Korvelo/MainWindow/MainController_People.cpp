@@ -44,6 +44,16 @@ bool onCardOrReadOnly(const QString &folder)
     return removable || ::access(QFile::encodeName(folder).constData(), W_OK) != 0;
 }
 
+// A person chosen in the window opens as a sheet while the controller lives.
+PeopleWindowSource::OpenPerson personOpener(MainController *controller, const Project &project)
+{
+    return [self = QPointer<MainController>(controller), project](const PeopleGrouper::Person &person,
+                                                                   const QString &scope, bool recursive) {
+        if (self)
+            self->openPerson(project, person, scope, recursive);
+    };
+}
+
 } // namespace
 
 void MainController::showPeople(const std::optional<Project> &given)
@@ -65,7 +75,8 @@ void MainController::showPeople(const std::optional<Project> &given)
         return showBanner(noFaceModel, false, false);
     showPanel(peopleKey(*project), QStringLiteral("People \u00B7 ") + project->name, peopleSize,
               [this, project = *project](std::function<void()> close) {
-                  return peopleWindows.makeView(project, std::nullopt, true, std::move(close));
+                  return peopleWindows.makeView(project, std::nullopt, true, std::move(close),
+                                                personOpener(this, project));
               });
 }
 
@@ -84,6 +95,7 @@ void MainController::showPeople(const QString &folder, bool recursive)
                           + (recursive ? QStringLiteral(" and subfolders") : QString());
     showPanel(peopleKey(*project, folder, recursive), title, peopleSize,
               [this, project = *project, folder, recursive](std::function<void()> close) {
-                  return peopleWindows.makeView(project, folder, recursive, std::move(close));
+                  return peopleWindows.makeView(project, folder, recursive, std::move(close),
+                                                personOpener(this, project));
               });
 }

@@ -4,6 +4,8 @@
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/ProjectPanel/ProjectPanelModel.h"
+#include "Korvelo/ProjectPanel/ProjectPanelView.h"
 #include "Korvelo/SheetChrome/EmptySheet.h"
 #include "Korvelo/SheetChrome/SheetContainer.h"
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
@@ -69,12 +71,15 @@ void MainController::showTab(const std::shared_ptr<SheetTab> &tab, bool keepPict
         showGrid();
 
     const bool untitled = !tab->library;
-    m_emptySheet->setHidden(!untitled);
+    const bool panelShows = showsProjectPanel(tab);
+    if (m_projectPanel)
+        m_projectPanel->setVisible(panelShows);
+    m_emptySheet->setHidden(!untitled || panelShows);
     m_grid->setHidden(untitled);
     m_toolbar->setHidden(untitled);
     m_sheet->relayout();
     if (untitled) {
-        showUntitled();
+        showUntitled(panelShows && m_projectPanelModel ? m_projectPanelModel->project().name : QStringLiteral("Open Folder"));
         updateStatus();
         return;
     }
@@ -89,10 +94,10 @@ void MainController::showTab(const std::shared_ptr<SheetTab> &tab, bool keepPict
     updateStatus();
 }
 
-void MainController::showUntitled()
+void MainController::showUntitled(const QString &title)
 {
     m_timeStrip->hide();
-    setTitle(QStringLiteral("Open Folder"));
+    setTitle(title);
     m_window->setWindowFilePath(QString());
     m_statusBar->progress()->hide();
     m_statusBar->progressLabel()->hide();

@@ -72,9 +72,11 @@ void MainController::refreshStatus()
 
 QString MainController::statusLine()
 {
-    if (!m_library)
-        return projectViewName ? *projectViewName + QStringLiteral(" \u00B7 choose a folder to open, or put a card in")
-                               : QStringLiteral("No folder open");
+    if (!m_library) {
+        const std::optional<Project> project = projectViewShowing();
+        return project ? project->name + QStringLiteral(" \u00B7 choose a folder to open, or put a card in")
+                       : QStringLiteral("No folder open");
+    }
     const Library &library = *m_library;
     const PhotoGroups &groups = library.groups();
     const bool stacks = isStacked();

@@ -151,6 +151,7 @@ void MainController::wireNavigator()
             self->pasteFiles(folder);
     };
     m_navigator->pasteCount = &MainController::pasteCount;
+    wireProjectRows();
 }
 
 void MainController::wireSheetViews()

@@ -79,6 +79,15 @@ QPushButton *button(const QString &title, QWidget *parent)
 
 } // namespace
 
+NewProjectView *NewProjectView::present(NewProjectForm form, QSize size, QWidget *window)
+{
+    auto *sheet = new NewProjectView(std::move(form), {}, window);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->resize(size);
+    sheet->open();
+    return sheet;
+}
+
 NewProjectView::NewProjectView(NewProjectForm form, Opening opening, QWidget *parent)
     : QDialog(parent)
     , m_form(std::move(form))

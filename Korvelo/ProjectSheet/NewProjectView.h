@@ -47,6 +47,8 @@ public:
 
     explicit NewProjectView(NewProjectForm form, Opening opening = {}, QWidget *parent = nullptr);
     ~NewProjectView() override;
+    // The sheet at `size` on `window`, open until it closes itself, then deleted.
+    static NewProjectView *present(NewProjectForm form, QSize size, QWidget *window);
 
     const NewProjectForm &form() const { return m_form; }
 

@@ -42,6 +42,13 @@ AppDelegate::AppDelegate(QStringList arguments, QObject *parent)
         if (m_ingest)
             m_ingest->model().addSelection(files);
     };
+    m_main.onWantIngest = [this](const std::optional<Project> &project) {
+        if (showIngest)
+            showIngest({{}, project, false, false});
+    };
+    projectViewShowing = [this] { return m_main.projectViewShowing(); };
+    apartWindows.newProject = [this] { m_main.showNewProject(); };
+    apartWindows.newWeddingProject = [this] { m_main.showNewWeddingProject(); };
 }
 
 AppDelegate::~AppDelegate()

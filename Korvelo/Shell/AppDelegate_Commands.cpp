@@ -74,6 +74,16 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         }},
         {"closeTab", [](AppDelegate &d, Item) { d.closeWindowOrTab(); }},
         {"closeOtherTabs", [](AppDelegate &d, Item) { d.m_main.closeOtherTabs(std::nullopt); }},
+        {"newProject", [](AppDelegate &d, Item) {
+            if (!d.m_main.window()->isVisible())
+                d.bringForward();
+            d.m_main.showNewProject();
+        }},
+        {"newWeddingProject", [](AppDelegate &d, Item) {
+            if (!d.m_main.window()->isVisible())
+                d.bringForward();
+            d.m_main.showNewWeddingProject();
+        }},
         {"openIngest", [](AppDelegate &d, Item) {
             if (d.showIngest)
                 d.showIngest({});
@@ -138,6 +148,7 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         {"setAutocomplete", [](AppDelegate &d, Item) { d.chooseAutocompleteFile(); }},
         {"reloadCodes", [](AppDelegate &, Item) { CodeReplacements::shared().reload(true); }},
         // Image menu
+        {"notThisPerson", [](AppDelegate &d, Item) { d.m_main.notThisPerson(); }},
         {"rotateCCW", [](AppDelegate &d, Item) { d.m_main.rotateSelection(false); }},
         {"rotateCW", [](AppDelegate &d, Item) { d.m_main.rotateSelection(true); }},
         {"mirrorH", [](AppDelegate &d, Item) { d.m_main.mirrorSelection(true); }},

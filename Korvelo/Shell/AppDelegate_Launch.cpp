@@ -56,6 +56,20 @@ void AppDelegate::launch(bool testRun)
         m_main.window()->show();
         m_main.window()->lower();
     }
+    // Not in a quiet launch at login, which keeps the window back until the user reopens.
+    if (!m_quietUntilReopen
+        && LaunchArguments::showsHome(m_arguments, testRun,
+                                      Defaults::standard().boolValue(QStringLiteral("showHomeAtLaunch")),
+                                      qEnvironmentVariableIsSet("KV_HOME")))
+        // After everything the launch opens; a folder the desktop asked to open meanwhile
+        // keeps the Home screen away.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_openedFolder)
+                    showHome();
+            },
+            Qt::QueuedConnection);
 
     if (const std::optional<QStringList> sources = LaunchArguments::ingestPaths(m_arguments)) {
         if (showIngest)

@@ -55,6 +55,12 @@ std::optional<QString> folderArgument(const QStringList &arguments)
     return absolute(arguments[1]);
 }
 
+bool showsHome(const QStringList &arguments, bool selfTestRun, std::optional<bool> showAtLaunch, bool homeVariableSet)
+{
+    const bool folderGiven = arguments.size() >= 2 && !isOption(arguments[1]);
+    return homeVariableSet || (!selfTestRun && !folderGiven && showAtLaunch != false);
+}
+
 QStringList openRequest(const QStringList &arguments)
 {
     QStringList urls;

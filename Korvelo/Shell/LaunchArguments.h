@@ -27,4 +27,9 @@ std::optional<QString> folderArgument(const QStringList &arguments);
 // running copy to open.
 QStringList openRequest(const QStringList &arguments);
 
+// Whether the launch shows the Home screen: with no folder given outside a self-test run,
+// unless "showHomeAtLaunch" holds false (`showAtLaunch`: none when unset or not a
+// Boolean); and whenever "KV_HOME" is set (`homeVariableSet`).
+bool showsHome(const QStringList &arguments, bool selfTestRun, std::optional<bool> showAtLaunch, bool homeVariableSet);
+
 } // namespace LaunchArguments

@@ -1,5 +1,6 @@
 #include "tests/support/ProgramRun.h"
 
+#include "Platform/Defaults.h"
 #include "tests/support/Wait.h"
 
 #include <QDir>
@@ -16,6 +17,11 @@ ProgramRun::ProgramRun(QString binary)
         QDir().mkpath(folder);
         m_environment.insert(QLatin1String(name), folder);
     }
+    // The Home screen would cover the sheet the runs look at; a test that wants it sets
+    // the setting again.
+    Defaults settings(settingsFile());
+    settings.setValue(QStringLiteral("showHomeAtLaunch"), false);
+    settings.sync();
 }
 
 QString ProgramRun::settingsFile() const

@@ -8,7 +8,8 @@
 #include <chrono>
 
 // The real program started as a user would, with a home and XDG folders of its own, so
-// what it reads at launch and saves at quit is the test's to set and to read.
+// what it reads at launch and saves at quit is the test's to set and to read. Its
+// settings start with "showHomeAtLaunch" off.
 class ProgramRun
 {
 public:

@@ -23,7 +23,7 @@ protected:
         ProjectStore::setCurrent(std::nullopt);
         controller.peopleWindows = {[this] { return faceModel; },
                                     [this](const Project &project, const std::optional<QString> &folder, bool recursive,
-                                           std::function<void()>) {
+                                           std::function<void()>, PeopleWindowSource::OpenPerson) {
                                         made.append(QStringList{project.folder, folder.value_or("whole"),
                                                                 recursive ? "r" : ""}
                                                         .join(" "));

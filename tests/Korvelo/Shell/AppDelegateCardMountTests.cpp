@@ -188,7 +188,7 @@ TEST_F(AppDelegateCardMount, OnlyCardsCountAndAShownProjectTakesTheCard)
     Project project;
     project.name = "Ada & Ben";
     project.folder = card.filePath("Project");
-    delegate.projectViewShowing = [&] { return std::optional<Project>(project); };
+    delegate.main().openProjectView(project);
     delegate.cardMounted(card.path());
     ASSERT_EQ(ingests.size(), 1);
     ASSERT_TRUE(ingests[0].project);

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QMainWindow>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -119,4 +121,37 @@ TEST_F(AppDelegateHome, SomeTilesLeaveTheScreenUp)
         main().hideHome();
     }
     EXPECT_EQ(Defaults::standard().stringValue("prefsPane"), "Most Used");
+}
+
+// At launch the Home screen comes after everything the launch opened, unless the desktop
+// asked to open a folder meanwhile or the user turned it off.
+TEST(AppDelegateHomeAtLaunch, TheHomeScreenFollowsTheLaunchUnlessAFolderWasAskedFor)
+{
+    QTemporaryDir folder;
+    const struct
+    {
+        const char *name;
+        bool folderAskedFor;
+        QVariant setting;
+        bool shows;
+    } cases[] = {
+        {"a plain launch", false, {}, true},
+        {"a folder asked for", true, {}, false},
+        {"turned off", false, false, false},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        Defaults::standard().setValue("showHomeAtLaunch", row.setting);
+        Defaults::standard().setValue("startupOperation", "empty");
+        AppDelegate delegate({"/usr/bin/korvelo"});
+        if (row.folderAskedFor)
+            delegate.openURLs({QUrl::fromLocalFile(folder.path()).toString()});
+        delegate.didFinishLaunching();
+        EXPECT_FALSE(delegate.main().homeShown);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(delegate.main().homeShown, row.shows);
+        delegate.willQuit();
+    }
+    for (const char *key : {"showHomeAtLaunch", "startupOperation"})
+        Defaults::standard().remove(key);
 }

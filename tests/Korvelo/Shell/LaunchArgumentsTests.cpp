@@ -76,3 +76,32 @@ TEST(LaunchArguments, ASecondLaunchHandsOverItsPathsAsAbsoluteFileUrls)
     EXPECT_EQ(QUrl(urls[0]).toLocalFile(), here.filePath(QStringLiteral("a b.jpg")));
     EXPECT_EQ(urls[1], QStringLiteral("file:///y/b.jpg"));
 }
+
+// The Home screen at launch: with no folder given outside a self-test run unless the
+// setting holds false ("KV_HOME" set wins over everything).
+TEST(LaunchArguments, TheHomeScreenShowsWithoutAFolderUnlessTurnedOff)
+{
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        bool selfTest;
+        std::optional<bool> setting;
+        bool homeVariable;
+        bool shows;
+    } cases[] = {
+        {"no arguments, setting unset", {}, false, std::nullopt, false, true},
+        {"an option first", {"--ingest", "/a"}, false, true, false, true},
+        {"setting off", {}, false, false, false, false},
+        {"setting off, KV_HOME", {}, false, false, true, true},
+        {"a folder", {"/photos"}, false, std::nullopt, false, false},
+        {"a folder, KV_HOME", {"/photos"}, false, std::nullopt, true, true},
+        {"self-test", {"--autotest"}, true, std::nullopt, false, false},
+        {"self-test, KV_HOME", {"--autotest"}, true, std::nullopt, true, true},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(LaunchArguments::showsHome(command(row.arguments), row.selfTest, row.setting, row.homeVariable),
+                  row.shows);
+    }
+}

@@ -10,23 +10,7 @@ import sys
 
 import pyatspi
 
-
-def descendants(accessible, wanted):
-    found = []
-    for child in accessible:
-        if child is None:
-            continue
-        if wanted(child):
-            found.append(child)
-        found.extend(descendants(child, wanted))
-    return found
-
-
-def program():
-    for application in pyatspi.Registry.getDesktop(0):
-        if application is not None and application.name.lower() == "korvelo":
-            return application
-    return None
+from atspi_program import descendants, program
 
 
 def tab_chosen(application, name):
