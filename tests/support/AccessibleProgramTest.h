@@ -20,7 +20,10 @@ protected:
     {
         run.setVariable(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         settings.setValue(QStringLiteral("cullModeDefault"), QStringLiteral("single"));
+        // The first launch's welcome, or else the Space Saver offer, would stand over the
+        // windows the test clicks in.
         settings.setValue(QStringLiteral("welcomeShown"), true);
+        settings.setValue(QStringLiteral("spaceSaverOffered"), true);
         settings.sync();
     }
     // A program a failed case left running is ended with it.

@@ -20,8 +20,10 @@ std::optional<QString> runScript(const QString &script, const QStringList &argum
 {
     QProcess reader;
     reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Debian's own interpreter, which the AT-SPI bindings are installed for; -B leaves no
+    // bytecode cache of the shared module in the source tree.
     reader.start(QStringLiteral("/usr/bin/python3"),
-                 QStringList{QStringLiteral(KORVELO_SOURCE_DIR "/") + script} + arguments);
+                 QStringList{QStringLiteral("-B"), QStringLiteral(KORVELO_SOURCE_DIR "/") + script} + arguments);
     if (!reader.waitForFinished() || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
         return std::nullopt;
     return QString::fromUtf8(reader.readAllStandardOutput());

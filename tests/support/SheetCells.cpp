@@ -9,7 +9,7 @@ namespace SheetCells {
 std::optional<QList<Cell>> read()
 {
     const std::optional<QString> output =
-        AtspiDriver::runScript(QStringLiteral("tests/Korvelo/Shell/desktop/sheet-cells.py"), {});
+        AtspiDriver::runScript(QStringLiteral("tests/support/sheet-cells.py"), {});
     if (!output)
         return std::nullopt;
     QList<Cell> cells;

@@ -7,7 +7,7 @@
 #include <optional>
 
 // The running korvelo's shown contact sheet as assistive technology reads it, through
-// tests/Korvelo/Shell/desktop/sheet-cells.py.
+// tests/support/sheet-cells.py.
 namespace SheetCells {
 
 struct Cell

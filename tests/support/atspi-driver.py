@@ -20,6 +20,8 @@ import sys
 
 import pyatspi
 
+from atspi_program import program, walk
+
 # States worth a test's reading; the rest are noise.
 READ_STATES = {
     pyatspi.STATE_CHECKED: "checked",
@@ -29,21 +31,6 @@ READ_STATES = {
     pyatspi.STATE_FOCUSED: "focused",
     pyatspi.STATE_EXPANDED: "expanded",
 }
-
-
-def program():
-    for application in pyatspi.Registry.getDesktop(0):
-        if application is not None and application.name.lower() == "korvelo":
-            return application
-    return None
-
-
-def walk(accessible):
-    for child in accessible:
-        if child is None:
-            continue
-        yield child
-        yield from walk(child)
 
 
 def find(application, role, name):

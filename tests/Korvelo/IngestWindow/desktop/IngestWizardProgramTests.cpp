@@ -110,6 +110,8 @@ TEST_F(IngestWizardProgram, ABatchChosenInStepThreeIsWhereTheCardIsCopied)
     EXPECT_FALSE(AtspiDriver::find(AtspiDriver::shown().value_or(QList<AtspiDriver::Accessible>()),
                                    QStringLiteral("text"), QStringLiteral("Batch note")));
 
+    // The choice replans first; Start takes a press only once the plan is there again.
+    ASSERT_TRUE(isIn(button, QStringLiteral("Start Copying"), QStringLiteral("enabled"))) << everythingShown();
     ASSERT_TRUE(AtspiDriver::press(button, QStringLiteral("Start Copying")));
     ASSERT_TRUE(shows(button, QStringLiteral("Done"))) << everythingShown();
     EXPECT_EQ(photosBelow(day + QStringLiteral("/02")), QStringList{QStringLiteral("DSC_02.JPG")} + cardPhotos);

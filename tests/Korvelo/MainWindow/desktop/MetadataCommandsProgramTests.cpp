@@ -178,10 +178,12 @@ TEST_F(MetadataCommandsProgram, FindingAFileNameSelectsThatPhoto)
     ASSERT_TRUE(pressShown(QStringLiteral("check box"), QStringLiteral("Filename"))) << everythingShown();
     ASSERT_TRUE(comesToBe(QStringLiteral("check box"), QStringLiteral("Filename"), QStringLiteral("checked")));
 
-    // Typed on the keyboard into the focused field, as a user does: text set over AT-SPI
-    // would not count as typed. Once the field holds all of it, every key has been handled.
-    ASSERT_TRUE(pressShown(QStringLiteral("text"), QStringLiteral("Find")));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("dinner")}), 0);
+    // Typed on the keyboard into the field, clicked and focused first, as a user does: text
+    // set over AT-SPI would not count as typed. Once the field holds all of it, every key
+    // has been handled.
+    ASSERT_TRUE(AtspiDriver::click(QStringLiteral("text"), QStringLiteral("Find")));
+    ASSERT_TRUE(isIn(QStringLiteral("text"), QStringLiteral("Find"), QStringLiteral("focused"))) << everythingShown();
+    ASSERT_TRUE(AtspiDriver::typeKeys(QStringLiteral("dinner")));
     ASSERT_TRUE(comesTo(QStringLiteral("text"), QStringLiteral("Find"),
                         [](const AtspiDriver::Accessible &field) { return field.text == QLatin1String("dinner"); }))
         << everythingShown();

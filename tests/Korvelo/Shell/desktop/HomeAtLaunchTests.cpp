@@ -1,8 +1,7 @@
 #include "Platform/Defaults.h"
+#include "tests/support/AtspiDriver.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/Wait.h"
-
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -13,15 +12,10 @@ namespace {
 // screen shows.
 std::optional<QStringList> homeScreen()
 {
-    QProcess reader;
-    reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // Debian's own interpreter, which the AT-SPI bindings are installed for; -B leaves no
-    // bytecode cache of the shared module in the source tree.
-    reader.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-B"), QStringLiteral(KORVELO_SOURCE_DIR "/tests/Korvelo/Shell/desktop/home-screen.py")});
-    if (!reader.waitForFinished() || reader.exitCode() != 0)
+    const std::optional<QString> output = AtspiDriver::runScript(QStringLiteral("tests/support/home-screen.py"), {});
+    if (!output)
         return std::nullopt;
-    return QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    return output->split(u'\n', Qt::SkipEmptyParts);
 }
 
 } // namespace

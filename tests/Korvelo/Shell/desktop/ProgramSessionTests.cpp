@@ -64,7 +64,7 @@ protected:
     static std::optional<QList<Cell>> cells(const QString &tab = QString())
     {
         const std::optional<QString> output = AtspiDriver::runScript(
-            QStringLiteral("tests/Korvelo/Shell/desktop/sheet-cells.py"), tab.isEmpty() ? QStringList() : QStringList{tab});
+            QStringLiteral("tests/support/sheet-cells.py"), tab.isEmpty() ? QStringList() : QStringList{tab});
         if (!output)
             return std::nullopt;
         QList<Cell> found;

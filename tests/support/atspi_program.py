@@ -1,17 +1,19 @@
 """The running Korvelo as assistive technology sees it over AT-SPI: shared by the readers
-beside this file."""
+and the driver beside this file."""
 import pyatspi
 
 
-def descendants(accessible, wanted):
-    found = []
+def walk(accessible):
+    """Every accessible below `accessible`, depth first."""
     for child in accessible:
         if child is None:
             continue
-        if wanted(child):
-            found.append(child)
-        found.extend(descendants(child, wanted))
-    return found
+        yield child
+        yield from walk(child)
+
+
+def descendants(accessible, wanted):
+    return [child for child in walk(accessible) if wanted(child)]
 
 
 def program():
