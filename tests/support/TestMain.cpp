@@ -1,12 +1,17 @@
 // Entry point of every test executable. Each process gets its own XDG folders, so no
 // test reads or writes a real user's settings, data or caches, and a pinned locale and
-// time zone, so results never depend on the machine's language or place.
+// time zone, so results never depend on the machine's language or place. Where it may
+// (as root), it also gets a mount namespace of its own: the cards a test mounts are seen
+// by it and the programs it starts, never by tests running beside it.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
+
+#include <sched.h>
+#include <sys/mount.h>
 
 namespace {
 
@@ -27,10 +32,19 @@ void pinEnvironment(const QString &root)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+// Before any thread starts: a process that shares its file-system state with threads
+// can't leave its mount namespace.
+void privateMounts()
+{
+    if (unshare(CLONE_NEWNS) == 0)
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    privateMounts();
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/korvelo-test-XXXXXX"));
     if (!root.isValid())
         return 2;

@@ -113,8 +113,11 @@ TEST_F(IngestWizardProgram, ABatchChosenInStepThreeIsWhereTheCardIsCopied)
     // The choice replans first; Start takes a press only once the plan is there again.
     ASSERT_TRUE(isIn(button, QStringLiteral("Start Copying"), QStringLiteral("enabled"))) << everythingShown();
     ASSERT_TRUE(AtspiDriver::press(button, QStringLiteral("Start Copying")));
-    ASSERT_TRUE(shows(button, QStringLiteral("Done"))) << everythingShown();
-    EXPECT_EQ(photosBelow(day + QStringLiteral("/02")), QStringList{QStringLiteral("DSC_02.JPG")} + cardPhotos);
+    // What the run leaves on disk, whichever window the finished run then brings forward.
+    const QStringList filled = QStringList{QStringLiteral("DSC_02.JPG")} + cardPhotos;
+    EXPECT_TRUE(Wait::until([&] { return photosBelow(day + QStringLiteral("/02")) == filled; }, patience))
+        << photosBelow(day + QStringLiteral("/02")).join(u',').toStdString();
+    EXPECT_TRUE(shows(button, QStringLiteral("Done"))) << everythingShown();
     EXPECT_EQ(QDir(day).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{QStringLiteral("01"), QStringLiteral("02")}));
     ASSERT_TRUE(ProgramRun::terminate(program));
 }
