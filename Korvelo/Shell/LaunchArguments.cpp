@@ -50,9 +50,14 @@ std::optional<QStringList> ingestPaths(const QStringList &arguments)
 
 std::optional<QString> folderArgument(const QStringList &arguments)
 {
-    if (arguments.size() < 2 || isOption(arguments[1]))
+    if (arguments.size() < 2 || isOption(arguments[1]) || namesFiles(arguments))
         return std::nullopt;
     return absolute(arguments[1]);
+}
+
+bool namesFiles(const QStringList &arguments)
+{
+    return arguments.size() >= 2 && !isOption(arguments[1]) && QFileInfo(absolute(arguments[1])).isFile();
 }
 
 bool showsHome(const QStringList &arguments, bool selfTestRun, std::optional<bool> showAtLaunch, bool homeVariableSet)

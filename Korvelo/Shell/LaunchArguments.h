@@ -20,8 +20,14 @@ std::optional<QString> faceCheckPath(const QStringList &arguments);
 // but still counts).
 std::optional<QStringList> ingestPaths(const QStringList &arguments);
 
-// The first argument when it is no option: a folder to open.
+// The first argument when it is no option and no file: a folder to open (a missing one
+// too, which the sheet reports).
 std::optional<QString> folderArgument(const QStringList &arguments);
+
+// Whether the first argument names a file: the desktop asks to open files by handing
+// them to the program, so the launch opens them as the running copy would (their folder,
+// with them selected).
+bool namesFiles(const QStringList &arguments);
 
 // The arguments that are no options, as file URLs: what a second launch hands to the
 // running copy to open.

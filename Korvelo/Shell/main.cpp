@@ -66,6 +66,8 @@ int main(int argc, char **argv)
     DeferredQuit quit;
     QObject::connect(&termination, &TerminationSignals::received, &quit, &DeferredQuit::request);
 
+    if (LaunchArguments::namesFiles(arguments))
+        delegate.openURLs(LaunchArguments::openRequest(arguments));
     delegate.willFinishLaunching();
     delegate.didFinishLaunching();
     quit.mainLoopStarting();

@@ -1,6 +1,7 @@
 #include "Korvelo/Shell/LaunchArguments.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -55,11 +56,18 @@ TEST(LaunchArguments, IngestTakesThePathsUpToTheNextOption)
     }
 }
 
-TEST(LaunchArguments, OnlyAFirstArgumentThatIsNoOptionIsAFolderToOpen)
+TEST(LaunchArguments, OnlyAFirstArgumentThatIsNoOptionNorFileIsAFolderToOpen)
 {
+    QTemporaryDir here;
+    const QString photo = here.filePath("a.jpg");
+    QFile(photo).open(QIODevice::WriteOnly);
     EXPECT_EQ(LaunchArguments::folderArgument(command({"/photos", "/more"})), QStringLiteral("/photos"));
+    EXPECT_EQ(LaunchArguments::folderArgument(command({here.path()})), here.path());
     EXPECT_EQ(LaunchArguments::folderArgument(command({"--autotest", "/photos"})), std::nullopt);
     EXPECT_EQ(LaunchArguments::folderArgument(command({})), std::nullopt);
+    EXPECT_EQ(LaunchArguments::folderArgument(command({photo, here.path()})), std::nullopt) << "files to open";
+    EXPECT_TRUE(LaunchArguments::namesFiles(command({photo, here.path()})));
+    EXPECT_FALSE(LaunchArguments::namesFiles(command({here.path(), photo})));
 }
 
 // A second launch hands its paths to a copy that runs in another folder, so relative

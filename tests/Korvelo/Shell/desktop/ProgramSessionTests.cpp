@@ -158,6 +158,17 @@ TEST_F(ProgramSession, FilesGivenToASecondLaunchOpenSelectedInTheRunningCopy)
     EXPECT_EQ(saved().integerValue(currentKey), 0);
 }
 
+// Files the desktop hands to the first launch ("Open With") open as a second launch's
+// would: their folder, with them selected; not the first file taken for a folder.
+TEST_F(ProgramSession, FilesGivenToTheFirstLaunchOpenSelected)
+{
+    const QString x = folderWith(QStringLiteral("x"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
+    ASSERT_TRUE(run.start(first, {x + QStringLiteral("/a.jpg"), x + QStringLiteral("/c.jpg")}));
+    EXPECT_TRUE(selectionBecomes({QStringLiteral("a.jpg"), QStringLiteral("c.jpg")}, QStringLiteral("x")))
+        << selection().value_or(QStringList()).join(u',').toStdString();
+    ASSERT_TRUE(ProgramRun::terminate(first));
+}
+
 // Stars clicked on five cells just before the session ends the program: its quit waits
 // for every queued write, so each rating is on the disk once the process is gone.
 TEST_F(ProgramSession, RatingsGivenJustBeforeSigtermAreAllOnTheDisk)
