@@ -71,12 +71,15 @@ protected:
     // Lets every replan in flight finish and be published (or dropped).
     static bool settled(IngestModel &model)
     {
-        return Wait::until([&] {
+        // A step's result, handled on this thread, may start the next step: quiet means
+        // nothing running and nothing pending after handling results, twice in a row (the
+        // second round handles what a quick step posted just before the first check).
+        const auto quiet = [&] {
             QThreadPool::globalInstance()->waitForDone();
             QCoreApplication::sendPostedEvents();
-            QThreadPool::globalInstance()->waitForDone();
             return QThreadPool::globalInstance()->activeThreadCount() == 0 && !model.isReplanPending();
-        });
+        };
+        return Wait::until([&] { return quiet() && quiet(); });
     }
 
     ScopedTimeZone m_zone{"Europe/Berlin"};
