@@ -5,6 +5,7 @@
 // by it and the programs it starts, never by tests running beside it.
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -53,5 +54,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale::c());
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Background work a test left running ends while the application and the statics it
+    // may touch still exist.
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
 }
