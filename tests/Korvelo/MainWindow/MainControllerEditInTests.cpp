@@ -5,6 +5,8 @@
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/RecordingEditor.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
 
 #include <QDir>
@@ -34,19 +36,10 @@ protected:
             return answer;
         });
         log = tools.filePath(QStringLiteral("starts.log"));
-        const QString program = tools.filePath(QStringLiteral("record"));
-        writeFile(program, "#!/bin/sh\nprintf '%s|' \"$@\" >> '" + log.toUtf8() + "'\necho >> '" + log.toUtf8() + "'\n");
-        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QString applications =
-            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/applications");
-        QDir().mkpath(applications);
-        entry = applications + QStringLiteral("/korvelo-test-editor.desktop");
-        writeFile(entry, "[Desktop Entry]\nType=Application\nName=Test Editor\nIcon=test-editor\nMimeType=image/jpeg;\n"
-                         "Exec=" + program.toUtf8() + " --from %c \"\\\\$HOME;\" %F\n");
-        // What update-desktop-database keeps for the folder: the entry handles JPEG photos.
-        writeFile(applications + QStringLiteral("/mimeinfo.cache"),
-                  "[MIME Cache]\nimage/jpeg=korvelo-test-editor.desktop;\n");
-        writeFile(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/mimeapps.list"),
+        entry = RecordingEditor::install(
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/applications"),
+            tools.path(), log, "--from %c \"\\\\$HOME;\" %F", "Icon=test-editor\n");
+        TestFiles::put(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/mimeapps.list"),
                   "[Default Applications]\nimage/jpeg=korvelo-test-editor.desktop\n");
         for (const QString name : {"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg", "F.jpg"})
             Fixtures::writeJpeg(folder(), name);
@@ -62,24 +55,8 @@ protected:
         LibraryTest::TearDown();
     }
 
-    static void writeFile(const QString &path, const QByteArray &bytes)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
     // One line per start of the program, its arguments split.
-    QList<QStringList> starts() const
-    {
-        QFile file(log);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QList<QStringList> lines;
-        for (const QByteArray &line : file.readAll().split('\n'))
-            if (!line.isEmpty())
-                lines.append(QString::fromUtf8(line).split('|', Qt::SkipEmptyParts));
-        return lines;
-    }
+    QList<QStringList> starts() const { return RecordingEditor::starts(log); }
     QString path(const QString &name) const { return QDir(folder()).filePath(name); }
     bool offered() const
     {

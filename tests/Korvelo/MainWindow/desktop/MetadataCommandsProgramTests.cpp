@@ -1,6 +1,7 @@
 #include "tests/support/AccessibleProgramTest.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"
+#include "tests/support/RecordingEditor.h"
 #include "tests/support/SheetCells.h"
 #include "tests/support/TestFiles.h"
 
@@ -85,35 +86,6 @@ protected:
     QTemporaryDir photos;
 };
 
-// A desktop entry for JPEG photos in the run's own data folder whose program writes each
-// start's arguments as one line of `log`; returns the entry's path.
-QString installRecordingEditor(const QString &dataFolder, const QString &tools, const QString &log)
-{
-    const QString program = tools + QStringLiteral("/record");
-    TestFiles::put(program, "#!/bin/sh\nprintf '%s|' \"$@\" >> '" + log.toUtf8() + "'\necho >> '" + log.toUtf8() + "'\n");
-    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString applications = dataFolder + QStringLiteral("/applications");
-    const QString entry = applications + QStringLiteral("/korvelo-test-editor.desktop");
-    TestFiles::put(entry, "[Desktop Entry]\nType=Application\nName=Test Editor\nMimeType=image/jpeg;\nExec=" + program.toUtf8()
-                              + " %F\n");
-    // What update-desktop-database keeps for the folder: the entry handles JPEG photos.
-    TestFiles::put(applications + QStringLiteral("/mimeinfo.cache"), "[MIME Cache]\nimage/jpeg=korvelo-test-editor.desktop;\n");
-    return entry;
-}
-
-// One line per start of a recording editor, its arguments split.
-QList<QStringList> starts(const QString &log)
-{
-    QFile file(log);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QList<QStringList> lines;
-    for (const QByteArray &line : file.readAll().split('\n'))
-        if (!line.isEmpty())
-            lines.append(QString::fromUtf8(line).split(u'|', Qt::SkipEmptyParts));
-    return lines;
-}
-
 } // namespace
 
 // Two photos chosen, the test editor picked from Image › Edit in: it starts once with both,
@@ -123,7 +95,7 @@ TEST_F(MetadataCommandsProgram, EditInStartsTheChosenEditorOnceWithBothPhotosAnd
     for (const QString name : {"A.jpg", "B.jpg", "C.jpg"})
         Fixtures::writeJpeg(photos.path(), name);
     const QString log = photos.filePath(QStringLiteral("starts.log"));
-    const QString entry = installRecordingEditor(run.dataFolder(), photos.path(), log);
+    const QString entry = RecordingEditor::install(run.dataFolder() + QStringLiteral("/applications"), photos.path(), log, "%F");
 
     ASSERT_TRUE(startOnPhotos(3));
     ASSERT_TRUE(select({QStringLiteral("A.jpg"), QStringLiteral("B.jpg")}));
@@ -131,9 +103,9 @@ TEST_F(MetadataCommandsProgram, EditInStartsTheChosenEditorOnceWithBothPhotosAnd
     ASSERT_TRUE(pressShown(menuItem, QStringLiteral("Edit in"))) << everythingShown();
     ASSERT_TRUE(pressShown(menuItem, QStringLiteral("Test Editor"))) << everythingShown();
 
-    ASSERT_TRUE(Wait::until([&] { return !starts(log).isEmpty(); }));
+    ASSERT_TRUE(Wait::until([&] { return !RecordingEditor::starts(log).isEmpty(); }));
     ASSERT_TRUE(ProgramRun::terminate(program));
-    EXPECT_EQ(starts(log), (QList<QStringList>{{photo("A.jpg"), photo("B.jpg")}}));
+    EXPECT_EQ(RecordingEditor::starts(log), (QList<QStringList>{{photo("A.jpg"), photo("B.jpg")}}));
     EXPECT_EQ(saved().stringValue(QStringLiteral("editorApp")), entry);
 }
 
