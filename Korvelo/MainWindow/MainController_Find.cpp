@@ -14,7 +14,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -108,13 +110,19 @@ void readUnread(QList<Unread> &unread, const WordSources &sources, const Progres
 void gatherWords(QList<Candidate> &candidates, const WordSources &sources, const Progress &progress)
 {
     std::map<QString, std::unique_ptr<FolderWords>> caches;
+    // A sheet holds thousands of photos of a few folders: each folder's project is looked
+    // up once.
+    QHash<QString, std::optional<Project>> projects;
     QList<Unread> unread;
     for (Candidate &candidate : candidates) {
         if (candidate.photo.isVideo())
             continue;
         const QString path = candidate.photo.url();
         const QString folder = QFileInfo(path).path();
-        if (const std::optional<Project> project = Project::containing(folder)) {
+        auto known = projects.constFind(folder);
+        if (known == projects.cend())
+            known = projects.insert(folder, Project::containing(folder));
+        if (const std::optional<Project> &project = *known) {
             candidate.words = sources.project ? sources.project(*project, path) : std::nullopt;
             continue;
         }
@@ -129,7 +137,10 @@ void gatherWords(QList<Candidate> &candidates, const WordSources &sources, const
     if (unread.isEmpty())
         return;
     readUnread(unread, sources, progress);
-    for (const auto &[folder, cache] : caches)
+    QSet<FolderWords *> changed;
+    for (const Unread &photo : unread)
+        changed.insert(photo.cache);
+    for (FolderWords *cache : changed)
         cache->save();
 }
 
