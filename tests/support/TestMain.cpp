@@ -3,6 +3,8 @@
 // time zone, so results never depend on the machine's language or place. Where it may
 // (as root), it also gets a mount namespace of its own: the cards a test mounts are seen
 // by it and the programs it starts, never by tests running beside it.
+#include "Platform/Defaults.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -55,8 +57,11 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale::c());
     testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
-    // Background work a test left running ends while the application and the statics it
-    // may touch still exist.
+    // Background work a test left running ends, and the settings a test changed last are
+    // written, while the application, the statics they touch and the temporary folders
+    // still exist: as the program does at quit. Left to the settings' own static
+    // destructor, the write would run after all of them are gone.
     QThreadPool::globalInstance()->waitForDone();
+    Defaults::standard().sync();
     return result;
 }
