@@ -76,6 +76,7 @@ class SheetContainer;
 class SheetLoupe;
 class SheetStatusBar;
 class SheetTabBar;
+class SheetTabs;
 class SheetToolbar;
 class Sidebar;
 class SidebarSplitView;
@@ -448,11 +449,8 @@ public:
     // `answered` while the controller still exists.
     void alertLater(Alert alert, std::function<void(int)> answered);
 
-    // ---- Scanning (MainController_Scan.cpp) ---------------------------------------------
+    // ---- Scanning (SheetTabs_Scan.cpp) --------------------------------------------------
 
-    // The photos of the folders and all their subfolders, read in the background. When
-    // the reading takes more than half a second a modal panel shows its progress with a
-    // Cancel button; none when cancelled. Returns when the reading ends.
     std::optional<QList<Photo>> scanWithCancel(const QStringList &folders);
 
 
@@ -550,9 +548,10 @@ public:
     void toggleStacksShown();
 
     // ---- Main window, sheet tabs and sessions -------------------------------------------
-    // Construction (MainController_Window.cpp), tabs (_Tabs.cpp), showing a sheet
-    // (_Show.cpp), opening folders (_Open.cpp), sessions (_Session.cpp), a library's
-    // callbacks (_Wiring.cpp), cull mode and culling pace (_CullMode.cpp).
+    // Construction (MainController_Window.cpp), showing a sheet (_Show.cpp), a library's
+    // callbacks (_Wiring.cpp), cull mode and culling pace (_CullMode.cpp). Tabs, opening
+    // folders and sessions are the role SheetTabs; the functions here forward to it.
+    SheetTabs &sheetTabs() const { return *m_sheetTabs; }
 
     // The main window, built by the constructor and never shown by it: the navigator
     // beside the sheet (tab bar, toolbar, time strip, offer bar, grid, empty sheet, sheet
@@ -585,30 +584,16 @@ public:
     int position() const { return m_position; }
     int member() const { return m_member; }
 
-    // Makes `folders` a sheet: reuses a tab showing the same folders, else builds a new
-    // library (reading subfolders with `recursive`, or when the folders hold photos only
-    // below their top level), decides stacks or one by one (asking when `ask` allows),
-    // and places it in the shown tab or, with `newTab`, a new one; `background` adds a new
-    // tab without showing it and leaves the Home screen up.
     void open(const QStringList &folders, bool ask, bool newTab, bool recursive, bool background);
-    // Asks for folders on the main window and opens them; remembers "Include subfolders".
     void pickFolderForTab(bool newTab);
-    // An untitled tab, made current and shown.
     void newTab();
     void selectTab(int index);
-    // Waits for the tab's writes, removes it; the last tab closed leaves an untitled one.
     void closeTab(int index);
-    // Keeps one tab (none: the current one) and closes every other after its writes.
     void closeOtherTabs(std::optional<int> keeping);
-    // Reads the shown sheet's folders again; `select` (photo paths) is selected after,
-    // none keeping the selection. Nothing for an untitled tab.
     void rescan(const std::optional<QSet<QString>> &select);
-    // Tabs whose folders lie in or hold one of `folders` are rescanned (the shown tab in
-    // the grid) or marked stale.
     void ingestFinished(const QStringList &folders);
     bool currentTabIsUntitled() const;
 
-    // Stores the shown tab's selection, scroll offset and position into its record.
     void saveTabState();
     // Makes `tab` (already at currentTab) the shown sheet and brings the window in step.
     void show(const std::shared_ptr<SheetTab> &tab, bool keepPictures);
@@ -622,8 +607,6 @@ public:
     static std::function<Variables::Context(int photo)> contextFor(const std::shared_ptr<Library> &library);
 
     void refreshTabBar();
-    // One title per tab (none: untitled), names of enclosing folders added where two
-    // tabs would otherwise read the same.
     static QStringList tabTitles(const QList<const Library *> &libraries);
     void setTitle(const QString &title);
     void updateTitle();
@@ -636,11 +619,7 @@ public:
     std::optional<QString> titleBeforeHome;
     void hideHome();
 
-    // "sessionTabs" and "sessionCurrentTab": the tabs showing a sheet, and which of them
-    // showed. Restoring opens the saved tabs that still exist; true when any opened.
-    void saveSession();
     bool restoreSession();
-    // The window is closing: the session is saved and every sheet's writes finish first.
     void windowWillClose();
 
     // The filter a running review of the sheet narrowed away from, restored when the
@@ -688,7 +667,6 @@ public:
         QDateTime made;
     };
     std::optional<DropSelection> dropSelection;
-    // Selects the dropped files in the sheet the drop opened, once they are listed there.
     void applyDropSelection();
 
     // ---- Selection, culling keys and advance (MainController_Selection.cpp,
@@ -1355,17 +1333,9 @@ private:
     void wireSheetViews();
     void showBannerLabel();
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // Whether subfolders are read when the caller leaves it open.
-    static bool readsSubfolders(const QStringList &folders);
-    // Puts a new tab where the placing rules say; false when it went in the background.
-    bool placeTab(const std::shared_ptr<SheetTab> &tab, bool newTab, bool background);
-    void chooseCullMode(Library &library, bool ask);
-    void reportEmptySheet(const Library &library);
-    // Shows the wait-for-stacks sheet `after` this long, unless stacking has ended by then.
     void waitForStacksSoon(const std::shared_ptr<Library> &library, std::chrono::milliseconds after);
     // A newly shown sheet whose stacking ends this soon needs no waiting sheet.
     static constexpr std::chrono::milliseconds stacksOpenedWait{1000};
-    void beginStackWait(const std::shared_ptr<Library> &library);
     void showTab(const std::shared_ptr<SheetTab> &tab, bool keepPictures, bool sameSheet);
     // An untitled tab's window: `title` ("Open Folder", or the project whose panel shows).
     void showUntitled(const QString &title);
@@ -1448,6 +1418,9 @@ private:
     SheetWatch m_sheetWatch;
     std::weak_ptr<SheetTab> m_watchedTab;
     std::unique_ptr<StackWaitSheet> m_stackWait;
+    // Tabs, opening folders and sessions; it reads the members here as the controller's own.
+    friend class SheetTabs;
+    std::unique_ptr<SheetTabs> m_sheetTabs;
     QHash<QString, int> m_visiblePosition; // grid position of each photo path
     std::optional<QSet<int>> m_heldSelection;
     std::optional<int> m_heldCurrent;

@@ -1,9 +1,10 @@
 // The sheet tabs: switching, closing, new and untitled tabs, their titles and the window's.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
 
 #include "Korvelo/Common/FileManager.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/SheetChrome/SheetContainer.h"
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
 #include "Korvelo/SheetChrome/SheetTabBar.h"
@@ -41,7 +42,12 @@ QString abbreviatedHome(const QString &path)
 
 } // namespace
 
-QStringList MainController::tabTitles(const QList<const Library *> &libraries)
+SheetTabs::SheetTabs(MainController &main)
+    : m_main(main)
+{
+}
+
+QStringList SheetTabs::tabTitles(const QList<const Library *> &libraries)
 {
     QStringList first;
     for (const Library *library : libraries)
@@ -69,82 +75,82 @@ QStringList MainController::tabTitles(const QList<const Library *> &libraries)
     return titles;
 }
 
-bool MainController::currentTabIsUntitled() const
+bool SheetTabs::currentTabIsUntitled() const
 {
-    return currentTab >= 0 && currentTab < tabs.size() && !tabs[currentTab]->library;
+    return m_main.currentTab >= 0 && m_main.currentTab < m_main.tabs.size() && !m_main.tabs[m_main.currentTab]->library;
 }
 
-void MainController::saveTabState()
+void SheetTabs::saveTabState()
 {
-    if (currentTab < 0 || currentTab >= tabs.size() || !m_library)
+    if (m_main.currentTab < 0 || m_main.currentTab >= m_main.tabs.size() || !m_main.m_library)
         return;
-    SheetTab &tab = *tabs[currentTab];
-    const QList<int> selected = selectedPhotos();
+    SheetTab &tab = *m_main.tabs[m_main.currentTab];
+    const QList<int> selected = m_main.selectedPhotos();
     tab.selected = QSet<int>(selected.cbegin(), selected.cend());
-    tab.scroll = QPoint(m_grid->horizontalScrollBar()->value(), m_grid->verticalScrollBar()->value());
-    tab.position = m_position;
+    tab.scroll = QPoint(m_main.m_grid->horizontalScrollBar()->value(), m_main.m_grid->verticalScrollBar()->value());
+    tab.position = m_main.m_position;
 }
 
-void MainController::selectTab(int index)
+void SheetTabs::selectTab(int index)
 {
-    if (index < 0 || index >= tabs.size() || index == currentTab)
+    if (index < 0 || index >= m_main.tabs.size() || index == m_main.currentTab)
         return;
     saveTabState();
-    currentTab = index;
-    show(tabs[index], false);
+    m_main.currentTab = index;
+    m_main.show(m_main.tabs[index], false);
 }
 
-void MainController::newTab()
+void SheetTabs::newTab()
 {
     saveTabState();
-    tabs.append(std::make_shared<SheetTab>());
-    currentTab = int(tabs.size()) - 1;
-    show(tabs[currentTab], false);
+    m_main.tabs.append(std::make_shared<SheetTab>());
+    m_main.currentTab = int(m_main.tabs.size()) - 1;
+    m_main.show(m_main.tabs[m_main.currentTab], false);
 }
 
-void MainController::closeTab(int index)
+void SheetTabs::closeTab(int index)
 {
-    if (index < 0 || index >= tabs.size())
+    if (index < 0 || index >= m_main.tabs.size())
         return;
-    if (const std::shared_ptr<Library> &library = tabs[index]->library)
+    if (const std::shared_ptr<Library> &library = m_main.tabs[index]->library)
         library->waitForWrites();
-    if (m_mode == Mode::loupe && index == currentTab)
-        showGrid();
-    tabs.removeAt(index);
-    if (tabs.isEmpty()) {
-        currentTab = -1;
-        m_library.reset();
-        m_currentPhoto.reset();
-        m_pipeline->reset();
-        m_grid->reloadData();
+    if (m_main.m_mode == MainController::Mode::loupe && index == m_main.currentTab)
+        m_main.showGrid();
+    m_main.tabs.removeAt(index);
+    if (m_main.tabs.isEmpty()) {
+        m_main.currentTab = -1;
+        m_main.m_library.reset();
+        m_main.m_currentPhoto.reset();
+        m_main.m_pipeline->reset();
+        m_main.m_grid->reloadData();
         newTab();
         return;
     }
-    if (index != currentTab) {
-        if (index < currentTab)
-            --currentTab;
+    if (index != m_main.currentTab) {
+        if (index < m_main.currentTab)
+            --m_main.currentTab;
         refreshTabBar();
         return;
     }
-    currentTab = std::min(index, int(tabs.size()) - 1);
-    show(tabs[currentTab], false);
+    m_main.currentTab = std::min(index, int(m_main.tabs.size()) - 1);
+    m_main.show(m_main.tabs[m_main.currentTab], false);
 }
 
-void MainController::closeOtherTabs(std::optional<int> keeping)
+void SheetTabs::closeOtherTabs(std::optional<int> keeping)
 {
-    const int kept = keeping.value_or(currentTab);
-    if (kept < 0 || kept >= tabs.size())
+    const int kept = keeping.value_or(m_main.currentTab);
+    if (kept < 0 || kept >= m_main.tabs.size())
         return;
-    for (qsizetype tab = tabs.size() - 1; tab >= 0; --tab)
-        if (tab != kept && tabs[tab]->library)
-            tabs[tab]->library->waitForWrites();
-    const std::shared_ptr<SheetTab> tab = tabs[kept];
-    tabs = {tab};
-    currentTab = 0;
-    show(tab, false);
+    for (qsizetype tab = m_main.tabs.size() - 1; tab >= 0; --tab)
+        if (tab != kept && m_main.tabs[tab]->library)
+            m_main.tabs[tab]->library->waitForWrites();
+    const std::shared_ptr<SheetTab> tab = m_main.tabs[kept];
+    m_main.tabs = {tab};
+    m_main.currentTab = 0;
+    m_main.show(tab, false);
 }
 
-void MainController::tabMenuAction(int index, const QString &title)
+void SheetTabs::tabMenuAction(int index, const QString &title)
 {
     if (title == QLatin1String("Close Tab"))
         closeTab(index);
@@ -153,15 +159,15 @@ void MainController::tabMenuAction(int index, const QString &title)
     else if (title == QLatin1String("Rescan")) {
         selectTab(index);
         rescan(std::nullopt);
-    } else if (index >= 0 && index < tabs.size() && tabs[index]->library)
-        FileManager::showItems(tabs[index]->library->folders());
+    } else if (index >= 0 && index < m_main.tabs.size() && m_main.tabs[index]->library)
+        FileManager::showItems(m_main.tabs[index]->library->folders());
 }
 
-void MainController::refreshTabBar()
+void SheetTabs::refreshTabBar()
 {
     QList<const Library *> libraries;
     QStringList toolTips;
-    for (const std::shared_ptr<SheetTab> &tab : std::as_const(tabs)) {
+    for (const std::shared_ptr<SheetTab> &tab : std::as_const(m_main.tabs)) {
         libraries.append(tab->library.get());
         QStringList paths;
         if (tab->library)
@@ -169,57 +175,76 @@ void MainController::refreshTabBar()
                 paths.append(abbreviatedHome(folder));
         toolTips.append(paths.join(QLatin1Char('\n')));
     }
-    m_tabBar->setTitles(tabTitles(libraries));
-    m_tabBar->setToolTips(toolTips);
-    m_tabBar->setSelected(std::max(currentTab, 0));
-    m_tabBar->setVisible(!tabs.isEmpty());
-    m_sheet->relayout();
+    m_main.m_tabBar->setTitles(tabTitles(libraries));
+    m_main.m_tabBar->setToolTips(toolTips);
+    m_main.m_tabBar->setSelected(std::max(m_main.currentTab, 0));
+    m_main.m_tabBar->setVisible(!m_main.tabs.isEmpty());
+    m_main.m_sheet->relayout();
 }
 
-void MainController::setTitle(const QString &title)
+void SheetTabs::setTitle(const QString &title)
 {
-    if (homeShown) {
-        titleBeforeHome = title;
+    if (m_main.homeShown) {
+        m_main.titleBeforeHome = title;
         return;
     }
-    m_window->setWindowTitle(title);
+    m_main.m_window->setWindowTitle(title);
 }
 
-void MainController::updateTitle()
+void SheetTabs::updateTitle()
 {
-    if (!m_library)
+    if (!m_main.m_library)
         return;
-    const Library &library = *m_library;
+    const Library &library = *m_main.m_library;
     setTitle(library.displayName());
-    m_window->setWindowFilePath(library.folders().size() == 1 ? library.folders().first() : QString());
+    m_main.m_window->setWindowFilePath(library.folders().size() == 1 ? library.folders().first() : QString());
     const bool stacking = library.isStacked() && !library.stacksReady();
     const int photos = std::max(int(library.photos().size()), 1);
-    m_statusBar->progress()->setVisible(stacking);
-    m_statusBar->progressLabel()->setVisible(stacking);
-    m_statusBar->progressLabel()->setText(
+    SheetStatusBar &statusBar = *m_main.m_statusBar;
+    statusBar.progress()->setVisible(stacking);
+    statusBar.progressLabel()->setVisible(stacking);
+    statusBar.progressLabel()->setText(
         stacking ? QStringLiteral("Stacking %1 of %2").arg(library.stackProgress()).arg(library.photos().size()) : QString());
-    m_statusBar->progress()->setValue(stacking ? 100 * library.stackProgress() / photos : 0);
-    m_statusBar->relayout();
+    statusBar.progress()->setValue(stacking ? 100 * library.stackProgress() / photos : 0);
+    statusBar.relayout();
 }
 
-void MainController::focusSheetSoon()
+void SheetTabs::focusSheetSoon()
 {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (m_library && m_mode == Mode::grid && !m_grid->isHidden())
-                m_grid->setFocus(Qt::OtherFocusReason);
+            if (m_main.m_library && m_main.m_mode == MainController::Mode::grid && !m_main.m_grid->isHidden())
+                m_main.m_grid->setFocus(Qt::OtherFocusReason);
         },
         Qt::QueuedConnection);
 }
 
-void MainController::hideHome()
+void SheetTabs::hideHome()
 {
-    if (!homeShown || !m_windowRoot)
+    if (!m_main.homeShown || !m_main.m_windowRoot)
         return;
-    m_windowRoot->setOverlay(nullptr);
-    homeShown = false;
-    if (titleBeforeHome)
-        m_window->setWindowTitle(*titleBeforeHome);
-    m_grid->setFocus(Qt::OtherFocusReason);
+    m_main.m_windowRoot->setOverlay(nullptr);
+    m_main.homeShown = false;
+    if (m_main.titleBeforeHome)
+        m_main.m_window->setWindowTitle(*m_main.titleBeforeHome);
+    m_main.m_grid->setFocus(Qt::OtherFocusReason);
 }
+
+// The controller's entry points, kept while their callers move to SheetTabs.
+QStringList MainController::tabTitles(const QList<const Library *> &libraries)
+{
+    return SheetTabs::tabTitles(libraries);
+}
+bool MainController::currentTabIsUntitled() const { return m_sheetTabs->currentTabIsUntitled(); }
+void MainController::saveTabState() { return m_sheetTabs->saveTabState(); }
+void MainController::selectTab(int index) { return m_sheetTabs->selectTab(index); }
+void MainController::newTab() { return m_sheetTabs->newTab(); }
+void MainController::closeTab(int index) { return m_sheetTabs->closeTab(index); }
+void MainController::closeOtherTabs(std::optional<int> keeping) { return m_sheetTabs->closeOtherTabs(keeping); }
+void MainController::tabMenuAction(int index, const QString &title) { return m_sheetTabs->tabMenuAction(index, title); }
+void MainController::refreshTabBar() { return m_sheetTabs->refreshTabBar(); }
+void MainController::setTitle(const QString &title) { return m_sheetTabs->setTitle(title); }
+void MainController::updateTitle() { return m_sheetTabs->updateTitle(); }
+void MainController::focusSheetSoon() { return m_sheetTabs->focusSheetSoon(); }
+void MainController::hideHome() { return m_sheetTabs->hideHome(); }

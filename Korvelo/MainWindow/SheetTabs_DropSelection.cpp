@@ -1,7 +1,8 @@
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MainController.h"
 
 #include <QFileInfo>
 
@@ -15,16 +16,17 @@ constexpr qint64 dropSelectionLifetimeSeconds = 20;
 
 // Called again as the sheet fills in, so photos that have appeared since are selected too;
 // the selection stays pending until it expires.
-void MainController::applyDropSelection()
+void SheetTabs::applyDropSelection()
 {
-    if (!dropSelection || !m_library || dropSelection->library != m_library || !m_grid)
+    std::optional<MainController::DropSelection> &dropSelection = m_main.dropSelection;
+    if (!dropSelection || !m_main.m_library || dropSelection->library != m_main.m_library || !m_main.m_grid)
         return;
     if (dropSelection->made.secsTo(QDateTime::currentDateTimeUtc()) > dropSelectionLifetimeSeconds) {
         dropSelection.reset();
         return;
     }
-    const PhotoGroups &groups = m_library->groups();
-    const QList<Photo> &photos = m_library->photos();
+    const PhotoGroups &groups = m_main.m_library->groups();
+    const QList<Photo> &photos = m_main.m_library->photos();
     QSet<int> items;
     int first = -1;
     for (qsizetype position = 0; position < groups.size(); ++position) {
@@ -37,6 +39,9 @@ void MainController::applyDropSelection()
     }
     if (items.isEmpty())
         return;
-    m_grid->setSelection(items);
-    m_grid->centreOnItem(first);
+    m_main.m_grid->setSelection(items);
+    m_main.m_grid->centreOnItem(first);
 }
+
+// The controller's entry points, kept while their callers move to SheetTabs.
+void MainController::applyDropSelection() { return m_sheetTabs->applyDropSelection(); }

@@ -1,8 +1,9 @@
 // Opening folders as sheets: the one road from folders to a tab, rescans, the folder
 // panel, and refreshing the tabs an ingest wrote into.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Ingest/IngestPlanner.h"
@@ -63,7 +64,7 @@ QString asPrefix(const QString &folder)
 
 } // namespace
 
-bool MainController::readsSubfolders(const QStringList &folders)
+bool SheetTabs::readsSubfolders(const QStringList &folders)
 {
     if (std::any_of(folders.cbegin(), folders.cend(), [](const QString &folder) { return IngestPlanner::isTooBroad(folder); }))
         return false;
@@ -74,7 +75,7 @@ bool MainController::readsSubfolders(const QStringList &folders)
     });
 }
 
-void MainController::open(const QStringList &folders, bool ask, bool newTab, bool recursive, bool background)
+void SheetTabs::open(const QStringList &folders, bool ask, bool newTab, bool recursive, bool background)
 {
     if (!background)
         hideHome();
@@ -85,16 +86,16 @@ void MainController::open(const QStringList &folders, bool ask, bool newTab, boo
     followProject(first);
 
     const QString key = Library::key(folders);
-    for (int index = 0; index < tabs.size(); ++index) {
-        const std::shared_ptr<Library> &library = tabs[index]->library;
+    for (int index = 0; index < m_main.tabs.size(); ++index) {
+        const std::shared_ptr<Library> &library = m_main.tabs[index]->library;
         if (!library || library->key() != key || library->isRecursive() != subfolders)
             continue;
         if (library->photos().isEmpty()) {
-            if (index == currentTab) {
+            if (index == m_main.currentTab) {
                 rescan(std::nullopt);
                 return;
             }
-            tabs[index]->stale = true;
+            m_main.tabs[index]->stale = true;
         }
         selectTab(index);
         return;
@@ -104,33 +105,37 @@ void MainController::open(const QStringList &folders, bool ask, bool newTab, boo
     if (subfolders) {
         scanned = scanWithCancel(folders);
         if (!scanned) {
-            showBanner(QStringLiteral("Stopped reading ") + lastComponent(first) + QStringLiteral("'s folders."), false, true);
+            m_main.showBanner(QStringLiteral("Stopped reading ") + lastComponent(first) + QStringLiteral("'s folders."),
+                              false, true);
             return;
         }
     }
     saveTabState();
-    const std::shared_ptr<Library> library = wire(Library::make(folders, subfolders, std::move(scanned)));
+    const std::shared_ptr<Library> library = m_main.wire(Library::make(folders, subfolders, std::move(scanned)));
     chooseCullMode(*library, ask);
     const auto tab = std::make_shared<SheetTab>(library);
-    recheckNetworkListing(tab);
+    m_main.recheckNetworkListing(tab);
     if (!placeTab(tab, newTab, background))
         return;
     Defaults::standard().setValue(lastFolderKey, first);
     RecentDocuments::add(first);
-    show(tab, false);
+    m_main.show(tab, false);
     if (library->photos().isEmpty())
         reportEmptySheet(*library);
-    if (library->isStacked() && !quiet)
-        waitForStacksSoon(library, stacksOpenedWait);
+    if (library->isStacked() && !m_main.quiet)
+        waitForStacksSoon(library, MainController::stacksOpenedWait);
 }
 
-bool MainController::placeTab(const std::shared_ptr<SheetTab> &tab, bool newTab, bool background)
+bool SheetTabs::placeTab(const std::shared_ptr<SheetTab> &tab, bool newTab, bool background)
 {
+    QList<std::shared_ptr<SheetTab>> &tabs = m_main.tabs;
+    int &currentTab = m_main.currentTab;
     const bool shownHasSheet = currentTab >= 0 && currentTab < tabs.size() && tabs[currentTab]->library;
     if (background && newTab && shownHasSheet) {
         tabs.append(tab);
         refreshTabBar();
-        showBanner(tab->library->displayName() + QStringLiteral(" is copied and ready in its own tab."), true, false);
+        m_main.showBanner(tab->library->displayName() + QStringLiteral(" is copied and ready in its own tab."), true,
+                          false);
         return false;
     }
     if (tabs.isEmpty() || currentTab < 0 || (newTab && shownHasSheet)) {
@@ -145,71 +150,73 @@ bool MainController::placeTab(const std::shared_ptr<SheetTab> &tab, bool newTab,
     return true;
 }
 
-void MainController::chooseCullMode(Library &library, bool ask)
+void SheetTabs::chooseCullMode(Library &library, bool ask)
 {
     const QString &key = library.key();
-    if (const std::optional<bool> saved = savedMode(key)) {
+    if (const std::optional<bool> saved = MainController::savedMode(key)) {
         library.setStacked(*saved);
     } else if (Project::containing(library.folders().first())) {
         library.setStacked(true);
-        saveMode(key, true);
-    } else if (const std::optional<bool> chosen = cullModeDefault()) {
+        MainController::saveMode(key, true);
+    } else if (const std::optional<bool> chosen = MainController::cullModeDefault()) {
         library.setStacked(*chosen);
-        saveMode(key, *chosen);
-    } else if (ask && !quiet && library.photos().size() >= 2) {
-        const bool stacked = askMode(library.displayName());
+        MainController::saveMode(key, *chosen);
+    } else if (ask && !m_main.quiet && library.photos().size() >= 2) {
+        const bool stacked = m_main.askMode(library.displayName());
         library.setStacked(stacked);
-        saveMode(key, stacked);
+        MainController::saveMode(key, stacked);
     }
     if (library.isStacked())
         library.startStacking();
 }
 
-void MainController::reportEmptySheet(const Library &library)
+void SheetTabs::reportEmptySheet(const Library &library)
 {
     const QString &first = library.folders().first();
     const std::optional<Project> project = Project::containing(first);
     if (project && !project->ingested)
-        showBanner(QStringLiteral("Nothing ingested into ") + project->name + QStringLiteral(" yet. Put a card in to start."),
-                   false, true);
+        m_main.showBanner(QStringLiteral("Nothing ingested into ") + project->name
+                              + QStringLiteral(" yet. Put a card in to start."),
+                          false, true);
     else if (CardScanner::cardBase(first) || hasDCIM(first))
-        showBanner(QStringLiteral("No photos on this card (") + library.displayName() + QStringLiteral(")."), false, false);
+        m_main.showBanner(QStringLiteral("No photos on this card (") + library.displayName() + QStringLiteral(")."),
+                          false, false);
     else
-        showBanner(QStringLiteral("No photos in ") + library.displayName() + QStringLiteral("."), false, false);
+        m_main.showBanner(QStringLiteral("No photos in ") + library.displayName() + QStringLiteral("."), false, false);
 }
 
-void MainController::waitForStacksSoon(const std::shared_ptr<Library> &library, std::chrono::milliseconds after)
+void SheetTabs::waitForStacksSoon(const std::shared_ptr<Library> &library, std::chrono::milliseconds after)
 {
     QTimer::singleShot(after, this, [this, weak = std::weak_ptr<Library>(library)] {
         const std::shared_ptr<Library> library = weak.lock();
-        if (!library || library != m_library || library->stacksReady() || m_stackWait)
+        if (!library || library != m_main.m_library || library->stacksReady() || m_main.m_stackWait)
             return;
         beginStackWait(library);
     });
 }
 
-void MainController::beginStackWait(const std::shared_ptr<Library> &library)
+void SheetTabs::beginStackWait(const std::shared_ptr<Library> &library)
 {
-    m_stackWait = std::make_unique<StackWaitSheet>(m_window.get(), library->displayName());
-    m_stackWait->update(library->stackProgress(), int(library->photos().size()));
-    m_stackWait->onDiveIn = [this] {
+    m_main.m_stackWait = std::make_unique<StackWaitSheet>(m_main.m_window.get(), library->displayName());
+    m_main.m_stackWait->update(library->stackProgress(), int(library->photos().size()));
+    m_main.m_stackWait->onDiveIn = [this] {
         // Deleted from the event loop: the dialog's own button is still on the stack.
-        if (m_stackWait)
-            m_stackWait.release()->deleteLater();
+        if (m_main.m_stackWait)
+            m_main.m_stackWait.release()->deleteLater();
     };
-    m_stackWait->panel()->open();
+    m_main.m_stackWait->panel()->open();
 }
 
-void MainController::rescan(const std::optional<QSet<QString>> &select)
+void SheetTabs::rescan(const std::optional<QSet<QString>> &select)
 {
-    if (currentTab < 0 || currentTab >= tabs.size() || !tabs[currentTab]->library)
+    if (m_main.currentTab < 0 || m_main.currentTab >= m_main.tabs.size() || !m_main.tabs[m_main.currentTab]->library)
         return;
-    const std::shared_ptr<Library> old = tabs[currentTab]->library;
+    const std::shared_ptr<Library> old = m_main.tabs[m_main.currentTab]->library;
     old->waitForWrites();
-    install(wire(Library::make(old->folders(), old->isRecursive())), old, select, false);
+    m_main.install(m_main.wire(Library::make(old->folders(), old->isRecursive())), old, select, false);
 }
 
-void MainController::ingestFinished(const QStringList &folders)
+void SheetTabs::ingestFinished(const QStringList &folders)
 {
     QStringList prefixes;
     for (const QString &folder : folders)
@@ -217,8 +224,8 @@ void MainController::ingestFinished(const QStringList &folders)
     if (prefixes.isEmpty())
         return;
     std::optional<int> rescanShown;
-    for (int index = 0; index < tabs.size(); ++index) {
-        const std::shared_ptr<Library> &library = tabs[index]->library;
+    for (int index = 0; index < m_main.tabs.size(); ++index) {
+        const std::shared_ptr<Library> &library = m_main.tabs[index]->library;
         if (!library)
             continue;
         const bool affected = std::any_of(library->folders().cbegin(), library->folders().cend(), [&](const QString &folder) {
@@ -229,19 +236,19 @@ void MainController::ingestFinished(const QStringList &folders)
         });
         if (!affected)
             continue;
-        if (index == currentTab && m_mode == Mode::grid)
+        if (index == m_main.currentTab && m_main.m_mode == MainController::Mode::grid)
             rescanShown = index;
         else
-            tabs[index]->stale = true;
+            m_main.tabs[index]->stale = true;
     }
     if (rescanShown)
         rescan(std::nullopt);
 }
 
-void MainController::pickFolderForTab(bool newTab)
+void SheetTabs::pickFolderForTab(bool newTab)
 {
     // Qt's own dialog: the desktop's folder dialogs return one folder only.
-    auto *dialog = new QFileDialog(m_window.get());
+    auto *dialog = new QFileDialog(m_main.m_window.get());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setOption(QFileDialog::ShowDirsOnly);
@@ -265,7 +272,7 @@ void MainController::pickFolderForTab(bool newTab)
         grid->addWidget(message, row, 0, 1, -1);
         grid->addWidget(subfolders, row + 1, 0, 1, -1);
     }
-    const QPointer<MainController> self(this);
+    const QPointer<SheetTabs> self(this);
     connect(dialog, &QDialog::finished, dialog, [self, dialog, subfolders, newTab](int result) {
         const bool recursive = subfolders->isChecked();
         Defaults::standard().setValue(pickerSubfoldersKey, recursive);
@@ -274,4 +281,17 @@ void MainController::pickFolderForTab(bool newTab)
             self->open(chosen, true, newTab, recursive, false);
     });
     dialog->open();
+}
+
+// The controller's entry points, kept while their callers move to SheetTabs.
+void MainController::open(const QStringList &folders, bool ask, bool newTab, bool recursive, bool background)
+{
+    return m_sheetTabs->open(folders, ask, newTab, recursive, background);
+}
+void MainController::pickFolderForTab(bool newTab) { return m_sheetTabs->pickFolderForTab(newTab); }
+void MainController::rescan(const std::optional<QSet<QString>> &select) { return m_sheetTabs->rescan(select); }
+void MainController::ingestFinished(const QStringList &folders) { return m_sheetTabs->ingestFinished(folders); }
+void MainController::waitForStacksSoon(const std::shared_ptr<Library> &library, std::chrono::milliseconds after)
+{
+    return m_sheetTabs->waitForStacksSoon(library, after);
 }

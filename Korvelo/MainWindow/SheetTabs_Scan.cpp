@@ -1,5 +1,7 @@
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
 
+#include "Korvelo/Common/Alert.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "KorveloCore/Photos/PhotoScanner.h"
 
 #include <QDir>
@@ -52,7 +54,7 @@ QString readingText(const QString &folder, int read)
 
 } // namespace
 
-std::optional<QList<Photo>> MainController::scanWithCancel(const QStringList &folders)
+std::optional<QList<Photo>> SheetTabs::scanWithCancel(const QStringList &folders)
 {
     auto state = std::make_shared<ScanState>();
     QFutureWatcher<std::optional<QList<Photo>>> watcher;
@@ -85,4 +87,10 @@ std::optional<QList<Photo>> MainController::scanWithCancel(const QStringList &fo
     if (state->cancelled)
         return std::nullopt;
     return watcher.result();
+}
+
+// The controller's entry points, kept while their callers move to SheetTabs.
+std::optional<QList<Photo>> MainController::scanWithCancel(const QStringList &folders)
+{
+    return m_sheetTabs->scanWithCancel(folders);
 }

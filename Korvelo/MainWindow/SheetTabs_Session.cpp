@@ -1,7 +1,8 @@
 // The open tabs saved at quit and reopened at the next launch.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "Platform/Defaults.h"
 
 #include <QFileInfo>
@@ -21,26 +22,26 @@ QString entryOf(const Library &library)
 
 } // namespace
 
-void MainController::saveSession()
+void SheetTabs::saveSession()
 {
-    if (!maySaveSession())
+    if (!m_main.maySaveSession())
         return;
     QStringList entries;
     // The shown tab's place among the saved entries, not among all tabs: untitled tabs
     // are not saved, and counting them would bring the session back on another sheet.
     int shown = -1;
-    for (int index = 0; index < tabs.size(); ++index) {
-        if (!tabs[index]->library)
+    for (int index = 0; index < m_main.tabs.size(); ++index) {
+        if (!m_main.tabs[index]->library)
             continue;
-        if (index == currentTab)
+        if (index == m_main.currentTab)
             shown = int(entries.size());
-        entries.append(entryOf(*tabs[index]->library));
+        entries.append(entryOf(*m_main.tabs[index]->library));
     }
     Defaults::standard().setValue(tabsKey, entries);
     Defaults::standard().setValue(currentKey, shown);
 }
 
-bool MainController::restoreSession()
+bool SheetTabs::restoreSession()
 {
     const QStringList entries = Defaults::standard().stringListValue(tabsKey).value_or(QStringList());
     const qint64 shown = Defaults::standard().integerValue(currentKey).value_or(0);
@@ -59,21 +60,25 @@ bool MainController::restoreSession()
             continue;
         open(folders, false, true, recursive, false);
         opened = true;
-        if (entry == shown && currentTab >= 0 && currentTab < tabs.size())
-            shownTab = tabs[currentTab];
+        if (entry == shown && m_main.currentTab >= 0 && m_main.currentTab < m_main.tabs.size())
+            shownTab = m_main.tabs[m_main.currentTab];
     }
     if (!opened)
         return false;
-    if (const qsizetype index = tabs.indexOf(shownTab); shownTab && index >= 0)
+    if (const qsizetype index = m_main.tabs.indexOf(shownTab); shownTab && index >= 0)
         selectTab(int(index));
     return true;
 }
 
-void MainController::windowWillClose()
+void SheetTabs::windowWillClose()
 {
-    Defaults::standard().setValue(frameKey, m_window->saveGeometry());
+    Defaults::standard().setValue(frameKey, m_main.m_window->saveGeometry());
     saveSession();
-    for (const std::shared_ptr<SheetTab> &tab : std::as_const(tabs))
+    for (const std::shared_ptr<SheetTab> &tab : std::as_const(m_main.tabs))
         if (tab->library)
             tab->library->waitForWrites();
 }
+
+// The controller's entry points, kept while their callers move to SheetTabs.
+bool MainController::restoreSession() { return m_sheetTabs->restoreSession(); }
+void MainController::windowWillClose() { return m_sheetTabs->windowWillClose(); }

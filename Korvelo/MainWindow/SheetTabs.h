@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class Library;
+class MainController;
+class Photo;
+struct SheetTab;
+
+// The main window's sheet tabs: folders opened as sheets in them (SheetTabs_Open.cpp),
+// switching, closing and naming them and the window's title (SheetTabs.cpp), the session
+// saved at quit and reopened at launch (SheetTabs_Session.cpp), the selection a drop asked
+// for (SheetTabs_DropSelection.cpp) and the cancellable reading of subfolders
+// (SheetTabs_Scan.cpp). The tab list itself is the controller's.
+//
+// Threads: main thread only.
+class SheetTabs : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SheetTabs(MainController &main);
+
+    // Makes `folders` a sheet: reuses a tab showing the same folders, else builds a new
+    // library (reading subfolders with `recursive`, or when the folders hold photos only
+    // below their top level), decides stacks or one by one (asking when `ask` allows),
+    // and places it in the shown tab or, with `newTab`, a new one; `background` adds a new
+    // tab without showing it and leaves the Home screen up.
+    void open(const QStringList &folders, bool ask, bool newTab, bool recursive, bool background);
+    // Asks for folders on the main window and opens them; remembers "Include subfolders".
+    void pickFolderForTab(bool newTab);
+    // An untitled tab, made current and shown.
+    void newTab();
+    void selectTab(int index);
+    // Waits for the tab's writes, removes it; the last tab closed leaves an untitled one.
+    void closeTab(int index);
+    // Keeps one tab (none: the current one) and closes every other after its writes.
+    void closeOtherTabs(std::optional<int> keeping);
+    void tabMenuAction(int index, const QString &title);
+    // Reads the shown sheet's folders again; `select` (photo paths) is selected after,
+    // none keeping the selection. Nothing for an untitled tab.
+    void rescan(const std::optional<QSet<QString>> &select);
+    // Tabs whose folders lie in or hold one of `folders` are rescanned (the shown tab in
+    // the grid) or marked stale.
+    void ingestFinished(const QStringList &folders);
+    bool currentTabIsUntitled() const;
+
+    // Stores the shown tab's selection, scroll offset and position into its record.
+    void saveTabState();
+
+    void refreshTabBar();
+    // One title per tab (none: untitled), names of enclosing folders added where two
+    // tabs would otherwise read the same.
+    static QStringList tabTitles(const QList<const Library *> &libraries);
+    void setTitle(const QString &title);
+    void updateTitle();
+    void focusSheetSoon();
+    // Takes the Home screen away; the title set while it covered the window comes back.
+    void hideHome();
+
+    // Shows the wait-for-stacks sheet `after` this long, unless stacking has ended by then.
+    void waitForStacksSoon(const std::shared_ptr<Library> &library, std::chrono::milliseconds after);
+
+    // "sessionTabs" and "sessionCurrentTab": the tabs showing a sheet, and which of them
+    // showed. Restoring opens the saved tabs that still exist; true when any opened.
+    void saveSession();
+    bool restoreSession();
+    // The window is closing: the session is saved and every sheet's writes finish first.
+    void windowWillClose();
+
+    // Selects the dropped files in the sheet the drop opened, once they are listed there.
+    void applyDropSelection();
+
+    // The photos of the folders and all their subfolders, read in the background. When
+    // the reading takes more than half a second a modal panel shows its progress with a
+    // Cancel button; none when cancelled. Returns when the reading ends.
+    std::optional<QList<Photo>> scanWithCancel(const QStringList &folders);
+
+private:
+    // Whether subfolders are read when the caller leaves it open.
+    static bool readsSubfolders(const QStringList &folders);
+    // Puts a new tab where the placing rules say; false when it went in the background.
+    bool placeTab(const std::shared_ptr<SheetTab> &tab, bool newTab, bool background);
+    void chooseCullMode(Library &library, bool ask);
+    void reportEmptySheet(const Library &library);
+    void beginStackWait(const std::shared_ptr<Library> &library);
+
+    MainController &m_main;
+};
