@@ -5,7 +5,9 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
+#include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/TimeStripControl.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
 #include "Korvelo/MetadataWindows/CredentialsModel.h"
 #include "Korvelo/MetadataWindows/SpotlightSearch.h"
@@ -21,6 +23,8 @@
 
 MainController::MainController(QObject *parent)
     : QObject(parent)
+    , m_folderChanges(std::make_unique<FolderChanges>(*this))
+    , m_timeStripControl(std::make_unique<TimeStripControl>(*this))
     , m_thumbOffer(new ThumbOfferBar)
 {
     zoomAmount = storedZoomAmount();

@@ -57,6 +57,7 @@ class CredentialsModel;
 class DesktopSearch;
 class EmptySheet;
 class FindModel;
+class FolderChanges;
 class HostedWindow;
 class ImagePipeline;
 class Library;
@@ -85,6 +86,7 @@ class SpotlightSearch;
 class TemplateWindows;
 class StackWaitSheet;
 class TimeStrip;
+class TimeStripControl;
 class WindowRoot;
 
 // The main window's controller: it owns the shown sheet and carries out the sheet's
@@ -844,57 +846,26 @@ private:
     std::optional<QString> m_sheetLoupeURL;
 
 public:
-    // ---- Folder changes, drops and pastes, file commands and the time strip -------------
-    // Folder changes and rescans (MainController_FolderChanges.cpp), files dropped or
-    // pasted into a folder (_Drops.cpp, _Paste.cpp, _PhotoDrop.cpp, _FileTask.cpp), file
-    // commands on photos (_FileCommands.cpp), the time strip (_TimeStrip.cpp).
+    // ---- Folder changes, drops and pastes, file commands (FolderChanges.h) and the time
+    //      strip (TimeStripControl.h) -----------------------------------------------------
 
-    // The sheet watch's report: photo files of the shown sheet's folders that appeared,
-    // changed or went away. A rewritten photo reloads its pictures at once; additions and
-    // removals gather until a burst has been quiet for folderBurstMs, then patch the sheet
-    // in one update.
+    FolderChanges &folderChanges() const { return *m_folderChanges; }
+    TimeStripControl &timeStripControl() const { return *m_timeStripControl; }
+
     void folderChanged(const QSet<QString> &files);
-    static constexpr int folderBurstMs = 1500;
-    // Patches the shown sheet with files gone and files new (none selected: the present
-    // selection), keeping its loaded pictures; rescans when the sheet declines the patch.
-    void updateSheet(const QSet<QString> &removed, const QSet<QString> &added,
-                     const std::optional<QSet<QString>> &select);
-    // A one-folder network sheet is listed again 5 and 20 seconds after it opened, and
-    // rescanned (or marked stale) when the folder then holds more photos.
     void recheckNetworkListing(const std::shared_ptr<SheetTab> &tab);
-    // A drive mounted at `volume`: sheets that opened empty on it are read again.
     void driveMounted(const QString &volume);
-    // Folders dropped on the sheet or added from the navigator join the shown sheet (an
-    // untitled tab opens them instead).
     void addFolders(const QStringList &folders);
-    // A navigator folder was renamed or moved (`now`) or went away (none): a sheet of it
-    // opens it at its new place (or its parent); a sheet holding photos under it rescans.
     void folderMoved(const QString &old, const std::optional<QString> &now);
-
-    // Files dropped on the sheet are copied (verified) into its first folder, asking about
-    // each name clash; false when the shown sheet has no folder.
     bool dropFiles(const QStringList &files);
-    // The copied files (text/uri-list on the clipboard) are copied into `folder`, each
-    // clash taking a free name ("-A", "-B" ...).
     void pasteFiles(const QString &folder);
-    // The number of regular files on the clipboard that a paste would copy.
     static int pasteCount();
-    // Photos of the shown sheet dragged onto a navigator folder are copied or moved there
-    // with their companion files; `done` (self-tests) replaces the failure alert.
     void performPhotoDrop(const QList<Photo> &photos, const QString &folder, bool move,
                           std::function<void()> done);
-    // What a drag of the sheet's photos onto `folder` does: nothing when they are all
-    // there already, a move within one volume, else a copy.
     Qt::DropAction photoDropOperation(const QList<Photo> &photos, const QString &folder) const;
-    // The shown sheet's photos among a drag's files, in the drag's order.
     QList<Photo> photosInDrag(const QStringList &files) const;
-
-    // Copy Files: the operation photos' files on the clipboard, for a file manager's paste.
     void copyFiles();
-    // Show in File Manager: the operation photos' own files selected in a file manager.
     void showInFileManager();
-    // Move to Trash, after asking (unless "neverWarnDelete"), with every companion file;
-    // photos on a volume without a Trash are deleted only when the user agrees.
     void deletePhotos();
     // Plays the trash sound after photos went to the Trash, unless "trashSound" holds
     // false; none plays the sound theme's (tests count the calls instead).
@@ -902,9 +873,6 @@ public:
     // Shows the paths in a file manager; none uses FileManager::showItems (tests record
     // the paths instead).
     std::function<void(const QStringList &paths)> showItems;
-
-    // Shows the time strip when the shown sheet's capture dates span an hour or a time
-    // range is chosen, fills it, and hides it otherwise.
     void refreshTimeStrip();
 
     // ---- Panels (MainController_Panels.cpp) ---------------------------------------------
@@ -1226,24 +1194,13 @@ signals:
     void fileTaskFinished();
 
 private:
-    using FileStep = std::function<std::optional<QString>()>;
-    // Runs `steps` one at a time on a background thread, the navigator's one task row
-    // showing `title` and the fraction done; `finished` gets the failure lines on the main
-    // thread while the controller lives.
-    void runFileTask(const QString &title, QList<FileStep> steps,
-                     std::function<void(const QStringList &failures)> finished);
-    // The end of a batch: an alert with the first failures when any failed, else a green
-    // banner.
     void reportBatch(const QStringList &failures, const QString &alertMessage, const QString &banner);
-    // "1 file", "2 files".
     static QString counted(qsizetype count, const QString &noun);
-    void applyFolderBurst(const std::weak_ptr<Library> &scheduledFor);
     void timeRangeChosen(const std::optional<SheetFilter::TimeRange> &range);
-    void wireFileDrops();
-    QSet<QString> m_pendingRemoved;
-    QSet<QString> m_pendingAdded;
-    bool m_pendingOther = false;
-    std::unique_ptr<QTimer> m_folderRescanTimer;
+    friend class FolderChanges;
+    friend class TimeStripControl;
+    std::unique_ptr<FolderChanges> m_folderChanges;
+    std::unique_ptr<TimeStripControl> m_timeStripControl;
     QPointer<FindModel> m_findModel; // the open Find panel's model; it lives with its panel
 
 public:

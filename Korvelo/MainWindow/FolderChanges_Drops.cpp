@@ -1,8 +1,9 @@
 // Files dragged from another program onto the sheet: copied (verified) into the sheet's
 // first folder, each name clash settled by the user, nothing ever replaced silently.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/FolderChanges.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "Platform/ExclusiveRename.h"
@@ -92,11 +93,11 @@ std::optional<QString> runDropCopy(const DropCopy &copy)
 
 } // namespace
 
-bool MainController::dropFiles(const QStringList &dropped)
+bool FolderChanges::dropFiles(const QStringList &dropped)
 {
-    if (!m_library || m_library->folders().isEmpty())
+    if (!m_main.m_library || m_main.m_library->folders().isEmpty())
         return false;
-    const QString folder = m_library->folders().first();
+    const QString folder = m_main.m_library->folders().first();
     const QString folderName = QFileInfo(folder).fileName();
     QStringList sources;
     for (const QString &file : dropped)
@@ -112,7 +113,7 @@ bool MainController::dropFiles(const QStringList &dropped)
             return *kept;
         if (sources.size() >= 2)
             alert.checkBox = QStringLiteral("Do the same for the rest");
-        const int pressed = m_alertRunner ? m_alertRunner(alert) : alert.runModal(m_window.get());
+        const int pressed = m_main.m_alertRunner ? m_main.m_alertRunner(alert) : alert.runModal(m_main.m_window.get());
         const Answer answer = meaning.value(pressed, skip);
         if (*alert.ticked)
             kept = answer;
@@ -155,10 +156,10 @@ bool MainController::dropFiles(const QStringList &dropped)
     }
 
     if (plan.isEmpty()) {
-        showBanner(skippedSame + skippedDifferent == 0
-                       ? QStringLiteral("Those files are already in ") + folderName + QLatin1Char('.')
-                       : QStringLiteral("Already in ") + folderName + QStringLiteral(": nothing to copy."),
-                   false, false);
+        m_main.showBanner(skippedSame + skippedDifferent == 0
+                              ? QStringLiteral("Those files are already in ") + folderName + QLatin1Char('.')
+                              : QStringLiteral("Already in ") + folderName + QStringLiteral(": nothing to copy."),
+                          false, false);
         return true;
     }
 
@@ -176,7 +177,7 @@ bool MainController::dropFiles(const QStringList &dropped)
                         if (QFileInfo::exists(destination))
                             arrived.insert(destination);
                     // Another sheet shown meanwhile must not take the folder's files in.
-                    if (m_library && m_library->folders().contains(folder))
+                    if (m_main.m_library && m_main.m_library->folders().contains(folder))
                         updateSheet({}, arrived, destinations);
                     const qsizetype copied = count - failures.size();
                     QString banner = QStringLiteral("Copied ") + counted(copied, QStringLiteral("file")) + QStringLiteral(" into ") + folderName;

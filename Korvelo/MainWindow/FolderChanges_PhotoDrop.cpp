@@ -1,9 +1,10 @@
 // Photos dragged from the sheet onto a navigator folder: moved within one volume, copied
 // across volumes, each with its companion files, the project backup following.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/FolderChanges.h"
 
 #include "Korvelo/BackupActivity/BackupFollowUp.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "KorveloCore/Photos/FileOps.h"
 
 #include <QDir>
@@ -31,21 +32,22 @@ std::optional<dev_t> deviceOf(const QString &path)
 
 } // namespace
 
-QList<Photo> MainController::photosInDrag(const QStringList &files) const
+QList<Photo> FolderChanges::photosInDrag(const QStringList &files) const
 {
     QList<Photo> photos;
-    if (!m_library)
+    const std::shared_ptr<Library> &library = m_main.m_library;
+    if (!library)
         return photos;
     QHash<QString, int> byPath;
-    for (qsizetype index = 0; index < m_library->photos().size(); ++index)
-        byPath.insert(QDir::cleanPath(m_library->photos()[index].url()), int(index));
+    for (qsizetype index = 0; index < library->photos().size(); ++index)
+        byPath.insert(QDir::cleanPath(library->photos()[index].url()), int(index));
     for (const QString &file : files)
         if (const auto found = byPath.constFind(QDir::cleanPath(file)); found != byPath.cend())
-            photos.append(m_library->photos().at(*found));
+            photos.append(library->photos().at(*found));
     return photos;
 }
 
-Qt::DropAction MainController::photoDropOperation(const QList<Photo> &photos, const QString &folder) const
+Qt::DropAction FolderChanges::photoDropOperation(const QList<Photo> &photos, const QString &folder) const
 {
     const auto away = std::find_if(photos.cbegin(), photos.cend(), [&](const Photo &photo) { return !isIn(photo, folder); });
     if (away == photos.cend())
@@ -55,11 +57,11 @@ Qt::DropAction MainController::photoDropOperation(const QList<Photo> &photos, co
     return from && to && *from == *to ? Qt::MoveAction : Qt::CopyAction;
 }
 
-void MainController::performPhotoDrop(const QList<Photo> &dragged, const QString &folder, bool move,
+void FolderChanges::performPhotoDrop(const QList<Photo> &dragged, const QString &folder, bool move,
                                       std::function<void()> done)
 {
-    if (m_library)
-        m_library->waitForWrites();
+    if (m_main.m_library)
+        m_main.m_library->waitForWrites();
     QList<Photo> photos;
     for (const Photo &photo : dragged)
         if (!isIn(photo, folder))
@@ -68,7 +70,7 @@ void MainController::performPhotoDrop(const QList<Photo> &dragged, const QString
     const FileOps::CopyOptions options{.pairing = FileOps::Pairing::both, .move = move, .overwrite = false, .copyWAV = true};
     auto taken = std::make_shared<QSet<QString>>();
     auto copied = std::make_shared<std::atomic<int>>(0);
-    const ProjectBackup::FailureHandler tell = redBanner();
+    const ProjectBackup::FailureHandler tell = m_main.redBanner();
     QList<FileStep> steps;
     for (const Photo &photo : photos)
         steps.append([=]() -> std::optional<QString> {
@@ -84,12 +86,12 @@ void MainController::performPhotoDrop(const QList<Photo> &dragged, const QString
         });
     const qsizetype count = photos.size();
     // The photos are the shown sheet's: only that sheet lets them go.
-    const std::weak_ptr<Library> sheet = m_library;
+    const std::weak_ptr<Library> sheet = m_main.m_library;
     const QString verb = move ? QStringLiteral("moved") : QStringLiteral("copied");
     const QString title = (move ? QStringLiteral("Moving ") : QStringLiteral("Copying ")) + counted(count, QStringLiteral("photo"))
                           + QStringLiteral(" to ") + folderName;
     runFileTask(title, steps, [=, this](const QStringList &failures) {
-        if (move && isCurrent(sheet)) {
+        if (move && m_main.isCurrent(sheet)) {
             QSet<QString> gone;
             for (const Photo &photo : photos)
                 if (!QFileInfo::exists(photo.url()))

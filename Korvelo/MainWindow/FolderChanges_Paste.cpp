@@ -1,9 +1,10 @@
 // Copied files pasted into a folder: copied (verified) under free names, a RAW with its
 // JPEG and sidecar keeping one common stem.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/FolderChanges.h"
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
@@ -76,18 +77,18 @@ QList<PasteCopy> pastePlan(const QStringList &paste, const QString &folder)
 
 } // namespace
 
-int MainController::pasteCount()
+int FolderChanges::pasteCount()
 {
     return int(copiedFiles().size());
 }
 
-void MainController::pasteFiles(const QString &folder)
+void FolderChanges::pasteFiles(const QString &folder)
 {
     const QStringList copied = copiedFiles();
     if (copied.isEmpty()) {
         Beep::sound();
-        showBanner(QStringLiteral("Nothing to paste. Copy photos first (right-click › Copy Files, or Ctrl+C)."), false,
-                   false);
+        m_main.showBanner(QStringLiteral("Nothing to paste. Copy photos first (right-click › Copy Files, or Ctrl+C)."),
+                          false, false);
         return;
     }
     const QString folderName = QFileInfo(folder).fileName();
@@ -97,7 +98,7 @@ void MainController::pasteFiles(const QString &folder)
             paste.append(file);
     const qsizetype already = copied.size() - paste.size();
     if (paste.isEmpty()) {
-        showBanner(QStringLiteral("Those files are already in ") + folderName + QLatin1Char('.'), false, false);
+        m_main.showBanner(QStringLiteral("Those files are already in ") + folderName + QLatin1Char('.'), false, false);
         return;
     }
 
@@ -121,14 +122,14 @@ void MainController::pasteFiles(const QString &folder)
     const qsizetype count = plan.size();
     runFileTask(QStringLiteral("Pasting ") + counted(count, QStringLiteral("file")) + QStringLiteral(" into ") + folderName, steps,
                 [this, folder, folderName, destinations, count, already, renamed](const QStringList &failures) {
-                    m_navigator->showFolder(folder);
-                    if (m_library) {
-                        const QStringList &shown = m_library->folders();
+                    m_main.m_navigator->showFolder(folder);
+                    if (m_main.m_library) {
+                        const QStringList &shown = m_main.m_library->folders();
                         const bool holds = std::any_of(shown.cbegin(), shown.cend(), [&](const QString &own) {
                             return QDir::cleanPath(own) == QDir::cleanPath(folder);
                         });
-                        if (holds || m_library->isRecursive())
-                            rescan(destinations);
+                        if (holds || m_main.m_library->isRecursive())
+                            m_main.rescan(destinations);
                     }
                     const qsizetype pasted = count - failures.size();
                     QString banner = QStringLiteral("Pasted ") + counted(pasted, QStringLiteral("file")) + QStringLiteral(" into ") + folderName;

@@ -1,7 +1,8 @@
 // The background half of drops and pastes: one file at a time off the main thread, the
 // progress in the navigator's task list, and one report at the end.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/FolderChanges.h"
 
+#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/Navigator/Sidebar.h"
 
 #include <QMainWindow>
@@ -20,11 +21,11 @@ TaskRow progressRow(const QString &title, double fraction)
 
 } // namespace
 
-void MainController::runFileTask(const QString &title, QList<FileStep> steps,
+void FolderChanges::runFileTask(const QString &title, QList<FileStep> steps,
                                  std::function<void(const QStringList &failures)> finished)
 {
-    m_navigator->setTasks({progressRow(title, 0)});
-    const QPointer<MainController> self(this);
+    m_main.m_navigator->setTasks({progressRow(title, 0)});
+    const QPointer<FolderChanges> self(this);
     QThreadPool::globalInstance()->start([self, title, steps = std::move(steps), finished = std::move(finished)] {
         QStringList failures;
         for (qsizetype index = 0; index < steps.size(); ++index) {
@@ -35,7 +36,7 @@ void MainController::runFileTask(const QString &title, QList<FileStep> steps,
                 QCoreApplication::instance(),
                 [self, title, fraction] {
                     if (self)
-                        self->m_navigator->setTasks({progressRow(title, fraction)});
+                        self->m_main.m_navigator->setTasks({progressRow(title, fraction)});
                 },
                 Qt::QueuedConnection);
         }
@@ -44,30 +45,30 @@ void MainController::runFileTask(const QString &title, QList<FileStep> steps,
             [self, failures, finished] {
                 if (!self)
                     return;
-                self->m_navigator->setTasks({});
+                self->m_main.m_navigator->setTasks({});
                 finished(failures);
-                emit self->fileTaskFinished();
+                emit self->m_main.fileTaskFinished();
             },
             Qt::QueuedConnection);
     });
 }
 
-void MainController::reportBatch(const QStringList &failures, const QString &alertMessage, const QString &banner)
+void FolderChanges::reportBatch(const QStringList &failures, const QString &alertMessage, const QString &banner)
 {
     if (failures.isEmpty()) {
-        showBanner(banner, true, false);
+        m_main.showBanner(banner, true, false);
         return;
     }
     const Alert alert{alertMessage, failures.mid(0, listedFailures).join(QLatin1Char('\n')), {QStringLiteral("OK")}};
-    if (m_alertRunner)
-        m_alertRunner(alert);
-    else if (quiet)
+    if (m_main.m_alertRunner)
+        m_main.m_alertRunner(alert);
+    else if (m_main.quiet)
         qWarning("Korvelo: %s: %s", qUtf8Printable(alert.message), qUtf8Printable(alert.informative));
     else
-        alert.runModal(m_window.get());
+        alert.runModal(m_main.m_window.get());
 }
 
-QString MainController::counted(qsizetype count, const QString &noun)
+QString FolderChanges::counted(qsizetype count, const QString &noun)
 {
     return QString::number(count) + QLatin1Char(' ') + noun + (count == 1 ? QString() : QStringLiteral("s"));
 }

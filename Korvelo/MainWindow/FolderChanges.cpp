@@ -1,10 +1,11 @@
 // Keeping the sheets in step with the disk: the sheet watch's reports patch the shown
 // sheet, other sheets catch up when shown, network listings are checked again, drives that
 // come back refill the sheets that opened empty, and folders join the shown sheet.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/FolderChanges.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "KorveloCore/Metadata/OwnWrites.h"
 #include "KorveloCore/Photos/PhotoScanner.h"
 
@@ -38,12 +39,20 @@ QString withSlash(const QString &path)
 
 } // namespace
 
-void MainController::folderChanged(const QSet<QString> &files)
+FolderChanges::FolderChanges(MainController &main)
+    : m_main(main)
 {
-    if (!m_library)
+}
+
+FolderChanges::~FolderChanges() = default;
+
+void FolderChanges::folderChanged(const QSet<QString> &files)
+{
+    const std::shared_ptr<Library> &library = m_main.m_library;
+    if (!library)
         return;
     QHash<QString, QString> photoAt;
-    for (const Photo &photo : m_library->photos())
+    for (const Photo &photo : library->photos())
         photoAt.insert(resolved(photo.url()), photo.url());
 
     bool restart = false;
@@ -56,11 +65,12 @@ void MainController::folderChanged(const QSet<QString> &files)
             m_pendingRemoved.insert(*photo);
             restart = true;
         } else if (photo != photoAt.cend()) {
-            m_pipeline->forget(*photo);
-            if (m_visiblePosition.contains(*photo))
-                m_pipeline->requestThumb(*photo);
-            if (m_mode == Mode::loupe && m_currentPhoto && m_library->photos().at(*m_currentPhoto).url() == *photo)
-                refreshLoupe();
+            m_main.m_pipeline->forget(*photo);
+            if (m_main.m_visiblePosition.contains(*photo))
+                m_main.m_pipeline->requestThumb(*photo);
+            if (m_main.m_mode == MainController::Mode::loupe && m_main.m_currentPhoto
+                && library->photos().at(*m_main.m_currentPhoto).url() == *photo)
+                m_main.refreshLoupe();
             if (!OwnWrites::recent(*photo, ownWriteSeconds))
                 changed.append(*photo);
         } else if (exists) {
@@ -72,7 +82,7 @@ void MainController::folderChanged(const QSet<QString> &files)
         }
     }
     if (!changed.isEmpty())
-        m_library->filesChanged(changed);
+        library->filesChanged(changed);
     if (!restart)
         return;
     // Each report of the burst pushes the update back: one update covers a card copy. The
@@ -80,61 +90,63 @@ void MainController::folderChanged(const QSet<QString> &files)
     m_folderRescanTimer = std::make_unique<QTimer>();
     m_folderRescanTimer->setSingleShot(true);
     connect(m_folderRescanTimer.get(), &QTimer::timeout, this,
-            [this, weak = std::weak_ptr<Library>(m_library)] { applyFolderBurst(weak); });
-    const qint64 sinceEvent = m_sheetWatch.msSinceNewestEvent().value_or(0);
+            [this, weak = std::weak_ptr<Library>(library)] { applyFolderBurst(weak); });
+    const qint64 sinceEvent = m_main.m_sheetWatch.msSinceNewestEvent().value_or(0);
     m_folderRescanTimer->start(int(std::clamp<qint64>(folderBurstMs - sinceEvent, 0, folderBurstMs)));
 }
 
-void MainController::applyFolderBurst(const std::weak_ptr<Library> &scheduledFor)
+void FolderChanges::applyFolderBurst(const std::weak_ptr<Library> &scheduledFor)
 {
     QSet<QString> removed = std::exchange(m_pendingRemoved, {});
     QSet<QString> added = std::exchange(m_pendingAdded, {});
     const bool other = std::exchange(m_pendingOther, false);
     m_folderRescanTimer.release()->deleteLater();
     // A sheet shown since then was read from the disk anyway.
-    if (currentTab < 0 || currentTab >= tabs.size() || !isCurrent(scheduledFor)) {
-        emit folderChangesApplied();
+    const int currentTab = m_main.currentTab;
+    if (currentTab < 0 || currentTab >= m_main.tabs.size() || !m_main.isCurrent(scheduledFor)) {
+        emit m_main.folderChangesApplied();
         return;
     }
     // The program's own drops and copies patch the sheet themselves; their reports come too.
     QSet<QString> held;
-    for (const Photo &photo : m_library->photos())
+    for (const Photo &photo : m_main.m_library->photos())
         held.insert(resolved(photo.url()));
     const auto stillHeld = [&](const QString &url) { return held.contains(resolved(url)); };
     removed.removeIf(std::not_fn(stillHeld));
     added.removeIf(stillHeld);
     if (removed.isEmpty() && added.isEmpty() && !other) {
-        emit folderChangesApplied();
+        emit m_main.folderChangesApplied();
         return;
     }
-    if (m_mode == Mode::loupe)
-        tabs[currentTab]->stale = true;
+    if (m_main.m_mode == MainController::Mode::loupe)
+        m_main.tabs[currentTab]->stale = true;
     else if (other)
-        rescan(std::nullopt);
+        m_main.rescan(std::nullopt);
     else
         updateSheet(removed, added, std::nullopt);
-    emit folderChangesApplied();
+    emit m_main.folderChangesApplied();
 }
 
-void MainController::updateSheet(const QSet<QString> &removed, const QSet<QString> &added,
+void FolderChanges::updateSheet(const QSet<QString> &removed, const QSet<QString> &added,
                                  const std::optional<QSet<QString>> &select)
 {
-    if (currentTab < 0 || currentTab >= tabs.size() || !tabs[currentTab]->library)
+    const int currentTab = m_main.currentTab;
+    if (currentTab < 0 || currentTab >= m_main.tabs.size() || !m_main.tabs[currentTab]->library)
         return;
-    const std::shared_ptr<Library> old = tabs[currentTab]->library;
+    const std::shared_ptr<Library> old = m_main.tabs[currentTab]->library;
     old->waitForWrites();
     const std::shared_ptr<Library> derived = Library::derive(*old, removed, added);
     if (!derived) {
-        rescan(select);
+        m_main.rescan(select);
         return;
     }
-    install(wire(derived), old, select, true);
+    m_main.install(m_main.wire(derived), old, select, true);
     const QHash<QString, qint64> orientations = derived->orientationMap();
     for (auto it = orientations.cbegin(); it != orientations.cend(); ++it)
-        m_pipeline->setOrientation(it.key(), int(it.value()));
+        m_main.m_pipeline->setOrientation(it.key(), int(it.value()));
 }
 
-void MainController::recheckNetworkListing(const std::shared_ptr<SheetTab> &tab)
+void FolderChanges::recheckNetworkListing(const std::shared_ptr<SheetTab> &tab)
 {
     const std::shared_ptr<Library> library = tab->library;
     if (!library || library->isRecursive() || library->folders().size() != 1 || !library->onNetwork())
@@ -143,7 +155,7 @@ void MainController::recheckNetworkListing(const std::shared_ptr<SheetTab> &tab)
     const QString folder = library->folders().first();
     const std::weak_ptr<Library> weakLibrary = library;
     const std::weak_ptr<SheetTab> weakTab = tab;
-    const QPointer<MainController> self(this);
+    const QPointer<FolderChanges> self(this);
     const auto stillHolds = [weakLibrary, weakTab] {
         const std::shared_ptr<SheetTab> tab = weakTab.lock();
         const std::shared_ptr<Library> library = weakLibrary.lock();
@@ -160,23 +172,24 @@ void MainController::recheckNetworkListing(const std::shared_ptr<SheetTab> &tab)
                     QCoreApplication::instance(),
                     [=] {
                         const std::shared_ptr<SheetTab> tab = weakTab.lock();
-                        if (!self || !stillHolds() || !self->tabs.contains(tab))
+                        if (!self || !stillHolds() || !self->m_main.tabs.contains(tab))
                             return;
-                        if (self->tabs.indexOf(tab) != self->currentTab || self->m_mode == Mode::loupe)
+                        MainController &main = self->m_main;
+                        if (main.tabs.indexOf(tab) != main.currentTab || main.m_mode == MainController::Mode::loupe)
                             tab->stale = true;
                         else
-                            self->rescan(std::nullopt);
+                            main.rescan(std::nullopt);
                     },
                     Qt::QueuedConnection);
             });
         });
 }
 
-void MainController::driveMounted(const QString &volume)
+void FolderChanges::driveMounted(const QString &volume)
 {
     const QString root = withSlash(volume);
     QStringList folders;
-    for (const std::shared_ptr<SheetTab> &tab : tabs) {
+    for (const std::shared_ptr<SheetTab> &tab : m_main.tabs) {
         const std::shared_ptr<Library> &library = tab->library;
         if (!library || !library->photos().isEmpty())
             continue;
@@ -185,16 +198,16 @@ void MainController::driveMounted(const QString &volume)
             folders += own;
     }
     if (!folders.isEmpty())
-        ingestFinished(folders);
+        m_main.ingestFinished(folders);
 }
 
-void MainController::addFolders(const QStringList &folders)
+void FolderChanges::addFolders(const QStringList &folders)
 {
-    if (currentTab < 0 || currentTab >= tabs.size() || !tabs[currentTab]->library) {
-        open(folders, true, false, false, false);
+    if (m_main.currentTab < 0 || m_main.currentTab >= m_main.tabs.size() || !m_main.tabs[m_main.currentTab]->library) {
+        m_main.open(folders, true, false, false, false);
         return;
     }
-    const std::shared_ptr<Library> old = tabs[currentTab]->library;
+    const std::shared_ptr<Library> old = m_main.tabs[m_main.currentTab]->library;
     QStringList grown = old->folders();
     QSet<QString> present;
     for (const QString &folder : grown)
@@ -208,49 +221,71 @@ void MainController::addFolders(const QStringList &folders)
         return;
 
     QSet<QString> selected;
-    for (int photo : selectedPhotos())
+    for (int photo : m_main.selectedPhotos())
         selected.insert(old->photos().at(photo).url());
     old->waitForWrites();
-    const std::shared_ptr<Library> library = wire(Library::make(grown, old->isRecursive()));
+    const std::shared_ptr<Library> library = m_main.wire(Library::make(grown, old->isRecursive()));
     // Face sizes and arrangements belong to the old sheet's photos.
     const SortMethod sort = old->sort();
     library->setSort(sort == SortMethod::faceSize || sort == SortMethod::arrangement ? SortMethod::captureTime : sort);
     library->setReversed(old->isReversed());
     library->setCustomName(old->customName());
-    library->setContextFor(contextFor(library));
+    library->setContextFor(MainController::contextFor(library));
     library->setStacked(old->isStacked());
     if (library->isStacked())
         library->startStacking();
-    saveMode(library->key(), library->isStacked());
+    MainController::saveMode(library->key(), library->isStacked());
 
     auto tab = std::make_shared<SheetTab>(library);
     for (qsizetype index = 0; index < library->photos().size(); ++index)
         if (selected.contains(library->photos()[index].url()))
             tab->selected.insert(int(index));
-    if (m_mode == Mode::loupe)
-        showGrid();
-    tabs[currentTab] = tab;
-    show(tab, false);
-    if (library->isStacked() && !quiet)
-        waitForStacksSoon(library, stacksOpenedWait);
+    if (m_main.m_mode == MainController::Mode::loupe)
+        m_main.showGrid();
+    m_main.tabs[m_main.currentTab] = tab;
+    m_main.show(tab, false);
+    if (library->isStacked() && !m_main.quiet)
+        m_main.waitForStacksSoon(library, MainController::stacksOpenedWait);
 }
 
-void MainController::folderMoved(const QString &old, const std::optional<QString> &now)
+void FolderChanges::folderMoved(const QString &old, const std::optional<QString> &now)
 {
-    if (!m_library)
+    const std::shared_ptr<Library> &library = m_main.m_library;
+    if (!library)
         return;
     const QString oldPath = QDir::cleanPath(old);
     const QString under = withSlash(oldPath);
-    for (const QString &folder : m_library->folders()) {
+    for (const QString &folder : library->folders()) {
         const QString path = QDir::cleanPath(folder);
         if (path != oldPath && !path.startsWith(under))
             continue;
         const QString reopened = now ? QDir::cleanPath(*now) + path.mid(oldPath.size()) : QFileInfo(oldPath).path();
-        open({reopened}, false, false, false, false);
+        m_main.open({reopened}, false, false, false, false);
         return;
     }
-    const QList<Photo> &photos = m_library->photos();
+    const QList<Photo> &photos = library->photos();
     if (std::any_of(photos.cbegin(), photos.cend(),
                     [&](const Photo &photo) { return QDir::cleanPath(photo.url()).startsWith(under); }))
-        rescan(std::nullopt);
+        m_main.rescan(std::nullopt);
 }
+
+void MainController::folderChanged(const QSet<QString> &files) { m_folderChanges->folderChanged(files); }
+void MainController::recheckNetworkListing(const std::shared_ptr<SheetTab> &tab) { m_folderChanges->recheckNetworkListing(tab); }
+void MainController::driveMounted(const QString &volume) { m_folderChanges->driveMounted(volume); }
+void MainController::addFolders(const QStringList &folders) { m_folderChanges->addFolders(folders); }
+void MainController::folderMoved(const QString &old, const std::optional<QString> &now) { m_folderChanges->folderMoved(old, now); }
+bool MainController::dropFiles(const QStringList &files) { return m_folderChanges->dropFiles(files); }
+void MainController::pasteFiles(const QString &folder) { m_folderChanges->pasteFiles(folder); }
+int MainController::pasteCount() { return FolderChanges::pasteCount(); }
+void MainController::performPhotoDrop(const QList<Photo> &photos, const QString &folder, bool move,
+                                      std::function<void()> done)
+{ m_folderChanges->performPhotoDrop(photos, folder, move, std::move(done)); }
+Qt::DropAction MainController::photoDropOperation(const QList<Photo> &photos, const QString &folder) const
+{ return m_folderChanges->photoDropOperation(photos, folder); }
+QList<Photo> MainController::photosInDrag(const QStringList &files) const { return m_folderChanges->photosInDrag(files); }
+void MainController::copyFiles() { m_folderChanges->copyFiles(); }
+void MainController::showInFileManager() { m_folderChanges->showInFileManager(); }
+void MainController::deletePhotos() { m_folderChanges->deletePhotos(); }
+void MainController::reportBatch(const QStringList &failures, const QString &alertMessage, const QString &banner)
+{ m_folderChanges->reportBatch(failures, alertMessage, banner); }
+QString MainController::counted(qsizetype count, const QString &noun) { return FolderChanges::counted(count, noun); }

@@ -1,11 +1,12 @@
 // Commands on the operation photos' files: Copy Files, Show in File Manager and Move to
 // Trash.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/FolderChanges.h"
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/Common/FileManager.h"
 #include "Korvelo/Common/Chime.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Photos/ThumbCache.h"
 #include "Platform/Defaults.h"
@@ -44,12 +45,12 @@ bool trashSoundOn()
 
 } // namespace
 
-void MainController::copyFiles()
+void FolderChanges::copyFiles()
 {
     QStringList files;
-    if (m_library)
-        for (int index : opPhotos())
-            files += FileOps::companions(m_library->photos().at(index), FileOps::Pairing::both, false);
+    if (m_main.m_library)
+        for (int index : m_main.opPhotos())
+            files += FileOps::companions(m_main.m_library->photos().at(index), FileOps::Pairing::both, false);
     if (files.isEmpty()) {
         Beep::sound();
         return;
@@ -65,39 +66,41 @@ void MainController::copyFiles()
     // GNOME's file managers paste only what this target lists.
     data->setData(QStringLiteral("x-special/gnome-copied-files"), gnome);
     QGuiApplication::clipboard()->setMimeData(data);
-    showBanner(QStringLiteral("Copied ") + counted(files.size(), QStringLiteral("file"))
-                   + QStringLiteral(". Paste them in the File Manager with Ctrl+V."),
-               true, false);
+    m_main.showBanner(QStringLiteral("Copied ") + counted(files.size(), QStringLiteral("file"))
+                          + QStringLiteral(". Paste them in the File Manager with Ctrl+V."),
+                      true, false);
 }
 
-void MainController::showInFileManager()
+void FolderChanges::showInFileManager()
 {
-    if (!m_library)
+    if (!m_main.m_library)
         return;
     QStringList files;
-    for (int index : opPhotos())
-        files.append(m_library->photos().at(index).url());
+    for (int index : m_main.opPhotos())
+        files.append(m_main.m_library->photos().at(index).url());
     if (files.isEmpty())
         return;
-    if (showItems)
-        showItems(files);
+    if (m_main.showItems)
+        m_main.showItems(files);
     else
         FileManager::showItems(files);
 }
 
-void MainController::deletePhotos()
+void FolderChanges::deletePhotos()
 {
-    const std::optional<QList<int>> indices = needPhotos(QStringLiteral("delete"));
+    const std::optional<QList<int>> indices = m_main.needPhotos(QStringLiteral("delete"));
     if (!indices)
         return;
-    m_library->waitForWrites();
+    m_main.m_library->waitForWrites();
     QList<Photo> photos;
     for (int index : *indices)
-        photos.append(m_library->photos().at(index));
+        photos.append(m_main.m_library->photos().at(index));
     const qsizetype count = photos.size();
     const bool one = count == 1;
     const auto run = [this](const Alert &alert) {
-        return m_alertRunner ? m_alertRunner(alert) : quiet ? int(alert.buttons.indexOf(Alert::cancel)) : alert.runModal(m_window.get());
+        return m_main.m_alertRunner ? m_main.m_alertRunner(alert)
+               : m_main.quiet       ? int(alert.buttons.indexOf(Alert::cancel))
+                                    : alert.runModal(m_main.m_window.get());
     };
 
     const auto remote = std::find_if(photos.cbegin(), photos.cend(),
@@ -125,12 +128,12 @@ void MainController::deletePhotos()
     }
 
     const auto failed = [this](const std::exception &error) {
-        showError(QStringLiteral("Some photos couldn't be moved to the Trash"), error);
+        m_main.showError(QStringLiteral("Some photos couldn't be moved to the Trash"), error);
     };
     try {
         const QList<Photo> left = FileOps::trash(photos);
         if (left.size() < count && trashSoundOn())
-            playTrashSound ? playTrashSound() : Chime::play(Chime::trash);
+            m_main.playTrashSound ? m_main.playTrashSound() : Chime::play(Chime::trash);
         bool deleteLeft = !left.isEmpty() && network;
         if (!left.isEmpty() && !network) {
             const bool single = left.size() == 1;
