@@ -1,10 +1,12 @@
 // Switching between the grid and the loupe, and putting the current photo into the
 // preview window's pane as the pipeline delivers its pictures.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/ReferencePhoto.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewStrip.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
@@ -14,91 +16,91 @@
 #include <QMainWindow>
 #include <QTimer>
 
-void MainController::showLoupe(int position)
+void PreviewWiring::showLoupe(int position)
 {
-    if (!m_library || position < 0 || position >= numberOfItems())
+    if (!m_main.m_library || position < 0 || position >= m_main.numberOfItems())
         return;
-    m_member = 0;
-    m_seenInStack = {0};
-    m_cycling = 0;
-    m_position = position;
-    m_currentPhoto = currentPhotoIndex();
-    m_mode = Mode::loupe;
+    m_main.m_member = 0;
+    m_main.m_seenInStack = {0};
+    m_main.m_cycling = 0;
+    m_main.m_position = position;
+    m_main.m_currentPhoto = m_main.currentPhotoIndex();
+    m_main.m_mode = MainController::Mode::loupe;
     m_returningFromPreview = true;
-    PreviewWindow *window = preview();
-    if (m_pipeline)
-        m_pipeline->keepLoupe(ring());
+    PreviewWindow *window = m_main.preview();
+    if (m_main.m_pipeline)
+        m_main.m_pipeline->keepLoupe(ring());
     rebuildStrip();
-    if (!quiet) {
+    if (!m_main.quiet) {
         window->show();
         window->raise();
         window->activateWindow();
     }
     window->pane()->setFocus();
     refreshLoupe();
-    referenceLayoutChanged();
+    m_main.reference().referenceLayoutChanged();
 }
 
-void MainController::showInLoupe(int position, int member)
+void PreviewWiring::showInLoupe(int position, int member)
 {
-    if (m_mode != Mode::loupe || position != m_position)
+    if (m_main.m_mode != MainController::Mode::loupe || position != m_main.m_position)
         showLoupe(position);
-    if (m_mode == Mode::loupe && member != m_member)
+    if (m_main.m_mode == MainController::Mode::loupe && member != m_main.m_member)
         selectInStack(member);
 }
 
-void MainController::leaveLoupe()
+void PreviewWiring::leaveLoupe()
 {
-    const bool fromLoupe = m_mode == Mode::loupe;
-    m_mode = Mode::grid;
-    m_zoomPendingAt.reset();
-    m_fullLoading.reset();
-    if (m_preview) {
-        m_preview->pane()->showFitted();
-        m_preview->pane()->showVideo(std::nullopt);
-        m_preview->pane()->show360({});
+    const bool fromLoupe = m_main.m_mode == MainController::Mode::loupe;
+    m_main.m_mode = MainController::Mode::grid;
+    m_main.m_zoomPendingAt.reset();
+    m_main.m_fullLoading.reset();
+    if (m_main.m_preview) {
+        m_main.m_preview->pane()->showFitted();
+        m_main.m_preview->pane()->showVideo(std::nullopt);
+        m_main.m_preview->pane()->show360({});
     }
-    if (m_pipeline)
-        m_pipeline->dropFull();
-    m_heldFull.reset();
-    if (m_preview && m_preview->isVisible())
-        m_preview->hide();
-    if (m_pipeline)
-        m_pipeline->keepLoupe({});
-    if (!quiet && m_window) {
-        m_window->raise();
-        m_window->activateWindow();
+    if (m_main.m_pipeline)
+        m_main.m_pipeline->dropFull();
+    m_main.m_heldFull.reset();
+    if (m_main.m_preview && m_main.m_preview->isVisible())
+        m_main.m_preview->hide();
+    if (m_main.m_pipeline)
+        m_main.m_pipeline->keepLoupe({});
+    if (!m_main.quiet && m_main.m_window) {
+        m_main.m_window->raise();
+        m_main.m_window->activateWindow();
     }
-    if (fromLoupe && m_library && numberOfItems() > 0 && m_returningFromPreview)
-        selectInGrid(m_position);
+    if (fromLoupe && m_main.m_library && m_main.numberOfItems() > 0 && m_returningFromPreview)
+        selectInGrid(m_main.m_position);
     m_returningFromPreview = false;
     if (fromLoupe) {
-        QPointer<MainController> self(this);
+        QPointer<PreviewWiring> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self)
-                self->dropThumbsOutOfView();
+                self->m_main.dropThumbsOutOfView();
         });
     }
 }
 
-bool MainController::currentIs360(int photo) const
+bool PreviewWiring::currentIs360(int photo) const
 {
-    if (m_library->photos().at(photo).is360())
+    if (m_main.m_library->photos().at(photo).is360())
         return true;
-    const std::optional<PhotoInfo> &info = m_library->infos().value(photo);
+    const std::optional<PhotoInfo> &info = m_main.m_library->infos().value(photo);
     return info && info->extra.value(QStringLiteral("projection")) == QStringLiteral("360");
 }
 
-void MainController::refreshLoupe()
+void PreviewWiring::refreshLoupe()
 {
-    const std::optional<int> current = currentPhotoIndex();
-    if (!m_library || !current)
+    const std::optional<int> current = m_main.currentPhotoIndex();
+    if (!m_main.m_library || !current)
         return;
-    m_currentPhoto = current;
-    noteMove();
-    const Photo &photo = m_library->photos().at(*current);
+    m_main.m_currentPhoto = current;
+    m_main.noteMove();
+    const Photo &photo = m_main.m_library->photos().at(*current);
     const QString &url = photo.url();
-    PreviewWindow *window = preview();
+    PreviewWindow *window = m_main.preview();
     LoupeView *pane = window->pane();
     window->side()->showEdits()->setEnabled(photo.isRAW());
     const bool is360 = currentIs360(*current);
@@ -106,103 +108,117 @@ void MainController::refreshLoupe()
     pane->showVideo(isVideo && !is360 ? std::optional<QString>(url) : std::nullopt);
     pane->show360(is360 ? QStringList{url} + photo.extraFiles() : QStringList());
     showBestPicture(url);
-    updateLoupeInfo();
-    if (m_pipeline) {
+    m_main.updateLoupeInfo();
+    if (m_main.m_pipeline) {
         QList<QString> kept;
         for (const int index : ringPhotos())
-            if (!(is360 || isVideo) || !m_library->photos().at(index).isVideo())
-                kept.append(m_library->photos().at(index).url());
-        m_pipeline->keepLoupe(kept);
+            if (!(is360 || isVideo) || !m_main.m_library->photos().at(index).isVideo())
+                kept.append(m_main.m_library->photos().at(index).url());
+        m_main.m_pipeline->keepLoupe(kept);
     }
     refreshPreviewChrome();
     followInGrid();
-    refreshFaceStrip();
-    refreshCropAndClipping();
+    m_main.refreshFaceStrip();
+    m_main.refreshCropAndClipping();
 }
 
-void MainController::showBestPicture(const QString &url)
+void PreviewWiring::showBestPicture(const QString &url)
 {
-    LoupeView *pane = preview()->pane();
-    const QImage loupe = m_pipeline ? m_pipeline->loupeImage(url) : QImage();
+    LoupeView *pane = m_main.preview()->pane();
+    const QImage loupe = m_main.m_pipeline ? m_main.m_pipeline->loupeImage(url) : QImage();
     if (!loupe.isNull()) {
         pane->setImage(loupe, url, LoupeView::Shown::full);
         if (onLoupeShown)
             onLoupeShown(url);
         return;
     }
-    const QImage thumb = m_pipeline ? m_pipeline->thumbImage(url) : QImage();
+    const QImage thumb = m_main.m_pipeline ? m_main.m_pipeline->thumbImage(url) : QImage();
     if (!thumb.isNull())
         pane->setImage(thumb, url, LoupeView::Shown::thumb);
     else
         pane->setImage(QImage(), url, LoupeView::Shown::stale);
 }
 
-void MainController::loupeImageArrived(const QString &url)
+void PreviewWiring::loupeImageArrived(const QString &url)
 {
-    if (m_mode == Mode::loupe && m_reference && m_reference->path == url)
-        refreshReference();
-    if (m_mode != Mode::loupe || currentURL() != url || !m_pipeline)
+    if (m_main.m_mode == MainController::Mode::loupe)
+        m_main.reference().loupeImageArrived(url);
+    if (m_main.m_mode != MainController::Mode::loupe || m_main.currentURL() != url || !m_main.m_pipeline)
         return;
-    const QImage picture = m_pipeline->loupeImage(url);
+    const QImage picture = m_main.m_pipeline->loupeImage(url);
     if (picture.isNull())
         return;
-    LoupeView *pane = preview()->pane();
+    LoupeView *pane = m_main.preview()->pane();
     pane->setImage(picture, url, LoupeView::Shown::full);
     if (onLoupeShown)
         onLoupeShown(url);
-    if (m_zoomPendingAt && !pane->zoomed())
-        zoomIn(*m_zoomPendingAt, std::nullopt);
+    if (m_main.m_zoomPendingAt && !pane->zoomed())
+        m_main.zoomIn(*m_main.m_zoomPendingAt, std::nullopt);
     refreshPreviewChrome();
 }
 
-void MainController::thumbArrived(const QString &url)
+void PreviewWiring::thumbArrived(const QString &url)
 {
-    thumbReady(url);
-    const auto found = m_visiblePosition.constFind(url);
-    if (m_mode != Mode::loupe || !m_pipeline || !m_preview || found == m_visiblePosition.constEnd())
+    m_main.thumbReady(url);
+    const auto found = m_main.m_visiblePosition.constFind(url);
+    if (m_main.m_mode != MainController::Mode::loupe || !m_main.m_pipeline || !m_main.m_preview
+        || found == m_main.m_visiblePosition.constEnd())
         return;
-    m_preview->strip()->refreshPicture(url);
-    if (*found != m_position)
+    m_main.m_preview->strip()->refreshPicture(url);
+    if (*found != m_main.m_position)
         return;
-    const QImage thumb = m_pipeline->thumbImage(url);
-    preview()->pane()->stackPanel()->updateImage(url, thumb.isNull() ? std::nullopt : std::optional<QImage>(thumb));
-    if (currentURL() == url && preview()->pane()->shown() != LoupeView::Shown::full)
+    const QImage thumb = m_main.m_pipeline->thumbImage(url);
+    m_main.preview()->pane()->stackPanel()->updateImage(url,
+                                                        thumb.isNull() ? std::nullopt : std::optional<QImage>(thumb));
+    if (m_main.currentURL() == url && m_main.preview()->pane()->shown() != LoupeView::Shown::full)
         refreshLoupe();
 }
 
-void MainController::step(int delta)
+void PreviewWiring::step(int delta)
 {
-    const int target = m_position + delta;
-    if (target >= 0 && target < numberOfItems())
-        previewFollowSheet(target);
+    const int target = m_main.m_position + delta;
+    if (target >= 0 && target < m_main.numberOfItems())
+        m_main.previewFollowSheet(target);
 }
 
-void MainController::followInGrid()
+void PreviewWiring::followInGrid()
 {
-    if (m_mode != Mode::loupe || !m_grid || m_position < 0 || m_position >= numberOfItems())
+    if (m_main.m_mode != MainController::Mode::loupe || !m_main.m_grid || m_main.m_position < 0
+        || m_main.m_position >= m_main.numberOfItems())
         return;
-    if (m_grid->selectedItems().size() <= 1 && m_grid->selectedItems() != QList<int>{m_position}) {
-        m_grid->setSelection({m_position});
-        updateStatus();
+    if (m_main.m_grid->selectedItems().size() <= 1 && m_main.m_grid->selectedItems() != QList<int>{m_main.m_position}) {
+        m_main.m_grid->setSelection({m_main.m_position});
+        m_main.updateStatus();
     }
-    m_grid->scrollToItem(m_position);
+    m_main.m_grid->scrollToItem(m_main.m_position);
 }
 
-void MainController::selectInGrid(int position)
+void PreviewWiring::selectInGrid(int position)
 {
-    if (!m_grid)
+    if (!m_main.m_grid)
         return;
-    m_grid->setSelection({position});
-    m_grid->centreOnItem(position);
+    m_main.m_grid->setSelection({position});
+    m_main.m_grid->centreOnItem(position);
 }
 
-void MainController::leaveZoom()
+void PreviewWiring::leaveZoom()
 {
-    if (m_preview)
-        m_preview->pane()->showFitted();
+    if (m_main.m_preview)
+        m_main.m_preview->pane()->showFitted();
 }
 
-void MainController::layOutLoupeOverlays()
+void PreviewWiring::layOutLoupeOverlays()
 {
-    preview()->pane()->layoutOverlays();
+    m_main.preview()->pane()->layoutOverlays();
 }
+
+// ---- MainController's entry points, passed on until their callers use the role ------
+
+void MainController::showLoupe(int position) { m_previewWiring->showLoupe(position); }
+void MainController::showInLoupe(int position, int member) { m_previewWiring->showInLoupe(position, member); }
+void MainController::leaveLoupe() { m_previewWiring->leaveLoupe(); }
+void MainController::refreshLoupe() { m_previewWiring->refreshLoupe(); }
+void MainController::loupeImageArrived(const QString &url) { m_previewWiring->loupeImageArrived(url); }
+void MainController::thumbArrived(const QString &url) { m_previewWiring->thumbArrived(url); }
+void MainController::step(int delta) { m_previewWiring->step(delta); }
+void MainController::leaveZoom() { m_previewWiring->leaveZoom(); }
