@@ -12,6 +12,8 @@
 #include "Korvelo/MetadataWindows/CredentialsModel.h"
 #include "Korvelo/MetadataWindows/SpotlightSearch.h"
 #include "Korvelo/MetadataWindows/TemplateWindows.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/ReferencePhoto.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Platform/DesktopSearch.h"
@@ -27,6 +29,8 @@ MainController::MainController(QObject *parent)
     , m_timeStripControl(std::make_unique<TimeStripControl>(*this))
     , m_thumbOffer(new ThumbOfferBar)
 {
+    m_previewWiring = std::make_unique<PreviewWiring>(*this);
+    m_reference = std::make_unique<ReferencePhoto>(*this);
     zoomAmount = storedZoomAmount();
     badgeLine = Badges::line;
     editorApps = [this] { return editorChoices(); };

@@ -65,6 +65,7 @@ class LoupeView;
 class OperationQueue;
 class Orientation;
 class PreviewWindow;
+class PreviewWiring;
 class ProjectPanelModel;
 class ProjectPanelView;
 class QLabel;
@@ -73,6 +74,7 @@ class QKeyEvent;
 class QMainWindow;
 class QTimer;
 class QUndoStack;
+class ReferencePhoto;
 class SheetContainer;
 class SheetLoupe;
 class SheetStatusBar;
@@ -163,7 +165,6 @@ public:
 
     // The preview window whose pane is the loupe, made on first use and kept.
     PreviewWindow *preview();
-    // Shows the stack at a visible position in the loupe on one of its members.
     void showInLoupe(int position, int member);
 
     // Fills the loupe bar (name and place, exposure, badges) and the stack panel.
@@ -265,44 +266,21 @@ public:
     // Reads a typed number: "," as ".", white space trimmed; only finite numbers.
     static std::optional<double> typedNumber(QString text);
 
-    // ---- Loupe switching, preview coordination, zoom and chrome (MainController_Loupe.cpp,
-    //      _PreviewStrip.cpp, _LoupeZoom.cpp, _PreviewChrome.cpp) ------------------------
+    // ---- Loupe switching, preview coordination and chrome (PreviewWiring.cpp and its
+    //      _Loupe.cpp, _Strip.cpp, _Chrome.cpp), zoom (MainController_LoupeZoom.cpp) -----
 
-    // Shows visible position `position` in the preview window, from the top of its stack,
-    // and makes that window key unless `quiet`. Out of range does nothing.
+    // The preview window's loupe, film strip, read-outs, controls and layouts.
+    PreviewWiring &previewWiring() const { return *m_previewWiring; }
     void showLoupe(int position);
-    // Called whenever the current photo's loupe picture is shown (the self-tests watch it).
-    std::function<void(const QString &url)> onLoupeShown;
-    // The pipeline's deliveries of a loupe picture and of a thumbnail.
     void loupeImageArrived(const QString &url);
     void thumbArrived(const QString &url);
-    // Moves along the film strip (wrapping with "wrapAround"), or through the sheet when
-    // the strip does not hold the current position.
     void stepInPreview(int delta);
-    void previewPrevious() { stepInPreview(-1); }
-    void previewNext() { stepInPreview(1); }
     void jumpToStripRow(int row);
-    // Jumps without the culling pace counting the jump as a move.
     void jumpInPreview(int position);
-    // Shows another member of the current stack.
     void selectInStack(int member);
-    void previewSelect();
-    void previewDeselect();
-    // The grid positions the film strip lists, in order.
-    const QList<int> &stripPositions() const { return m_stripPositions; }
-    PreviewStripItem stripItem(int position) const;
-    // The files whose loupe pictures are worth keeping around the current photo, nearest
-    // first, each once.
+    const QList<int> &stripPositions() const;
     QList<QString> ring() const;
-    // The grid follows the loupe's position (alone in the selection when at most one
-    // cell was selected).
-    void followInGrid();
-    void selectInGrid(int position);
-
-    // Title, progress, zoom read-outs, info text and histogram of the preview window.
     void refreshPreviewChrome();
-    // The side panel's info text: the "infoText" template filled for the photo, or the
-    // standard label and value lines; the file name alone without capture facts.
     QString infoText(const Photo &photo, const std::optional<PhotoInfo> &info);
 
     // The eleven zoom amounts steps move along, 0.25 to 8.
@@ -329,36 +307,20 @@ public:
     void moveKeepingZoom();
     std::optional<double> amountBeforeSteps() const { return m_amountBeforeSteps; }
 
-    // The toolbar's layout control, and the layouts and full view of the preview window.
-    void previewLayoutChanged();
     void setPreviewLayout(PreviewLayout layout);
-    void previewFullView();
-    void previewRestore();
-    // The reference photo's side of a layout change (making the current photo the
-    // reference and showing it), wired by the reference pane's owner.
-    std::function<void()> onLayoutChanged;
-    // The toolbar's commands handled elsewhere (info, edit, copy, delete, share, swap,
-    // "All Reviewed"), wired by their owners.
-    std::function<void(PreviewToolbar::Action)> onPreviewTool;
 
 private:
+    friend class PreviewWiring;
     void leaveLoupe();
-    bool currentIs360(int photo) const;
-    void showBestPicture(const QString &url);
-    void jumpTo(int position);
-    QList<int> ringPhotos() const;
     std::optional<double> shownPixelWidth(int photo);
     bool zoomedOrPending() const;
     QPointF faceOrMiddle() const;
     std::optional<QPointF> clickFor(std::optional<QPointF> fraction);
     void takeZoomAmount(double amount);
-    QString zoomPercentText();
-    int stripPlace() const;
     void wireLoupe();
 
-    QList<int> m_stripPositions;
-    bool m_stripSelectedOnly = false;
-    bool m_returningFromPreview = false;
+    // Declared before m_preview: it outlives the preview window, whose callbacks reach it.
+    std::unique_ptr<PreviewWiring> m_previewWiring;
     std::optional<double> m_amountBeforeSteps;
 
 public:
@@ -776,50 +738,27 @@ private:
     QSet<int> m_seenInStack{0};
 
 public:
-    // ---- Reference photo and mirrored zoom (MainController_Reference.cpp) ---------------
-    // The two-pane layouts show a chosen reference photo beside the current one; with the
-    // side panel's lock scrolling on, panning and zooming one pane repeats on the other.
+    // ---- Reference photo and mirrored zoom (ReferencePhoto.cpp) -------------------------
 
-    // The reference photo by index into the shown sheet's photos; none until chosen. It is
-    // kept by file, so a rescan or file change that replaces the sheet's Library keeps the
-    // same photo, and it is forgotten once its file is no longer on the sheet.
+    // The reference photo of the two-pane layouts and lock scrolling.
+    ReferencePhoto &reference() const { return *m_reference; }
     std::optional<int> referencePhoto();
-    // Shows the reference photo in the reference pane; only with a two-pane layout.
     void refreshReference();
-    // The current photo becomes the reference; the single layout turns to side by side.
     void copyToReference();
-    // Exchanges the current photo and the reference photo (the toolbar's swap, Tab).
     void swapWithReference();
-    // Zooms the reference pane so that `fraction` lies under its last click or centre,
-    // from the held full image at once, else once it has loaded.
     void zoomReference(QPointF fraction);
-    // Under lock scrolling in two panes: `from` was panned to `fraction`; the other pane,
-    // when zoomed, is centred on the same fraction.
     void mirrorPan(QPointF fraction, const LoupeView *from);
-    // Under lock scrolling in two panes: the main pane zoomed at `fraction`.
     void mirrorZoom(QPointF fraction);
-    // Under lock scrolling in two panes: both panes go back to fit.
     void mirrorEndZoom();
-    // The L key: flips lock scrolling and stores it.
     void toggleLockScrolling();
     // The full image held for zooming the reference pane, with its file.
     const std::optional<std::pair<QString, QImage>> &referenceFull() const { return m_referenceFull; }
 
 private:
-    struct Reference
-    {
-        QString path;
-        std::weak_ptr<const Library> library; // the sheet `index` was found in
-        int index = 0;
-    };
+    friend class ReferencePhoto;
     void wireReference();
-    void setReferencePhoto(std::optional<int> photo);
-    // The layout changed: a two-pane layout without a reference takes the current photo.
-    void referenceLayoutChanged();
-    bool lockedTwoPanes() const;
-    void placeReference(const QImage &image, QPointF fraction, QPointF anchor);
-    void referenceFullArrived(const QString &url, const QImage &image, QPointF fraction, QPointF anchor);
-    std::optional<Reference> m_reference;
+    // Declared before m_preview: it outlives the preview window, whose callbacks reach it.
+    std::unique_ptr<ReferencePhoto> m_reference;
     std::optional<std::pair<QString, QImage>> m_referenceFull;
 
 public:
@@ -1268,7 +1207,6 @@ private:
     void photoChanged(int index);
     void refreshLoupe();
     void leaveZoom();
-    void layOutLoupeOverlays();
 
     // Cell callbacks.
     QList<int> cellTargets(int index, bool option) const;

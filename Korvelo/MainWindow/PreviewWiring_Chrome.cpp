@@ -1,11 +1,12 @@
 // The texts and read-outs around the loupe picture: the preview window's title, its
 // progress line, the zoom state in the pane's bar and the side panel, the info text and
 // the histogram.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/PreviewWindow/HistogramView.h"
 #include "Korvelo/PreviewWindow/PreviewProgress.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
@@ -34,31 +35,31 @@ QDateTime wallClock(const QDateTime &capture)
 
 } // namespace
 
-QString MainController::zoomPercentText()
+QString PreviewWiring::zoomPercentText()
 {
-    LoupeView *pane = preview()->pane();
+    LoupeView *pane = m_main.preview()->pane();
     if (pane->zoomed())
         return QString::number(std::lround(pane->zoomFactor() * 100)) + QLatin1Char('%');
-    const std::optional<double> scale = fitScale();
+    const std::optional<double> scale = m_main.fitScale();
     return scale ? QString::number(std::lround(*scale * 100)) + QLatin1Char('%') : QString();
 }
 
-int MainController::stripPlace() const
+int PreviewWiring::stripPlace() const
 {
-    const qsizetype index = m_stripPositions.indexOf(m_position);
-    return index >= 0 ? int(index) + 1 : m_position + 1;
+    const qsizetype index = m_stripPositions.indexOf(m_main.m_position);
+    return index >= 0 ? int(index) + 1 : m_main.m_position + 1;
 }
 
-void MainController::refreshPreviewChrome()
+void PreviewWiring::refreshPreviewChrome()
 {
-    PreviewWindow *window = preview();
+    PreviewWindow *window = m_main.preview();
     PreviewSidePanel *side = window->side();
     side->smartZoom()->setChecked(Defaults::standard().boolValue(QStringLiteral("smartZoom")).value_or(false));
-    const std::optional<int> current = currentPhotoIndex();
-    if (!m_library || !current)
+    const std::optional<int> current = m_main.currentPhotoIndex();
+    if (!m_main.m_library || !current)
         return;
-    const Photo &photo = m_library->photos().at(*current);
-    const std::optional<PhotoInfo> &info = m_library->infos().value(*current);
+    const Photo &photo = m_main.m_library->photos().at(*current);
+    const std::optional<PhotoInfo> &info = m_main.m_library->infos().value(*current);
     LoupeView *pane = window->pane();
     const QString percent = zoomPercentText();
     const QString size = info ? QStringLiteral("%1 x %2 %3K").arg(info->width).arg(info->height).arg(info->fileSize / 1024)
@@ -70,10 +71,10 @@ void MainController::refreshPreviewChrome()
                                .arg(place)
                                .arg(count));
 
-    const qsizetype jumped = m_jumpedFrom ? m_stripPositions.indexOf(*m_jumpedFrom) : -1;
+    const qsizetype jumped = m_main.m_jumpedFrom ? m_stripPositions.indexOf(*m_main.m_jumpedFrom) : -1;
     const int done = jumped >= 0 ? int(jumped) + 1 : place;
-    window->progress()->set(place, count, timeLeft(m_moveTimes, count - done));
-    window->strip()->setCurrent(std::max(0, int(m_stripPositions.indexOf(m_position))));
+    window->progress()->set(place, count, MainController::timeLeft(m_main.m_moveTimes, count - done));
+    window->strip()->setCurrent(std::max(0, int(m_stripPositions.indexOf(m_main.m_position))));
 
     if (!pane->zoomed())
         side->zoomMode()->setSelectedSegment(0);
@@ -86,26 +87,26 @@ void MainController::refreshPreviewChrome()
                                                 : QStringLiteral("Fit (%1)").arg(percent);
     pane->showZoomState(pane->zoomed(), pane->zoomFactor(), readout);
     side->info()->setText(infoText(photo, info));
-    if (m_pipeline) {
-        const QImage thumb = m_pipeline->thumbImage(photo.url());
-        side->histogram()->show(thumb.isNull() ? m_pipeline->loupeImage(photo.url()) : thumb);
+    if (m_main.m_pipeline) {
+        const QImage thumb = m_main.m_pipeline->thumbImage(photo.url());
+        side->histogram()->show(thumb.isNull() ? m_main.m_pipeline->loupeImage(photo.url()) : thumb);
     }
 }
 
-QString MainController::infoText(const Photo &photo, const std::optional<PhotoInfo> &info)
+QString PreviewWiring::infoText(const Photo &photo, const std::optional<PhotoInfo> &info)
 {
     if (!info)
         return QFileInfo(photo.url()).fileName();
     const QString templ = Defaults::standard().stringValue(QStringLiteral("infoText")).value_or(QString());
-    if (!templ.isEmpty() && m_library) {
-        const QList<Photo> &photos = m_library->photos();
+    if (!templ.isEmpty() && m_main.m_library) {
+        const QList<Photo> &photos = m_main.m_library->photos();
         const auto found = std::find_if(photos.cbegin(), photos.cend(), [&](const Photo &p) { return p.url() == photo.url(); });
         if (found != photos.cend()) {
             const int index = int(found - photos.cbegin());
-            const std::optional<PhotoInfo> &loaded = m_library->infos().value(index);
+            const std::optional<PhotoInfo> &loaded = m_main.m_library->infos().value(index);
             Variables::Context context(photo.url(), loaded ? *loaded : PhotoInfo::read(photo.url()), photo.rating(),
                                        photo.colorClass(), photo.isTagged());
-            context.iptc = m_library->readMetadata(index);
+            context.iptc = m_main.m_library->readMetadata(index);
             QString text = templ;
             text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             return Variables::evaluate(text, context, QStringLiteral("Not available"));
@@ -132,4 +133,12 @@ QString MainController::infoText(const Photo &photo, const std::optional<PhotoIn
         if (!value.isEmpty())
             lines.append(label.leftJustified(labelWidth) + value);
     return lines.join(QLatin1Char('\n'));
+}
+
+// ---- MainController's entry points, passed on until their callers use the role ------
+
+void MainController::refreshPreviewChrome() { m_previewWiring->refreshPreviewChrome(); }
+QString MainController::infoText(const Photo &photo, const std::optional<PhotoInfo> &info)
+{
+    return m_previewWiring->infoText(photo, info);
 }

@@ -1,9 +1,11 @@
 // The preview window's controls wired to the controller, and its layout and full view.
-// Every callback holds the controller weakly and does nothing once it is gone.
-#include "Korvelo/MainWindow/MainController.h"
+// Every callback holds this role weakly and does nothing once it is gone.
+#include "Korvelo/MainWindow/PreviewWiring.h"
 
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/ReferencePhoto.h"
 #include "Korvelo/PreviewWindow/FaceStripView.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewStrip.h"
@@ -18,15 +20,20 @@ const QString infoViewsChanged = QStringLiteral("KorveloInfoViewsChanged");
 
 } // namespace
 
-void MainController::wireLoupe()
+PreviewWiring::PreviewWiring(MainController &main)
+    : m_main(main)
 {
-    QPointer<MainController> self(this);
-    PreviewWindow *window = m_preview.get();
+}
+
+void PreviewWiring::wireLoupe()
+{
+    QPointer<PreviewWiring> self(this);
+    PreviewWindow *window = m_main.m_preview.get();
     window->onClose = [self] {
-        if (self && self->m_mode == Mode::loupe)
-            self->showGrid();
+        if (self && self->m_main.m_mode == MainController::Mode::loupe)
+            self->m_main.showGrid();
     };
-    window->pane()->onContextMenu = [self] { return self ? self->loupeMenu() : nullptr; };
+    window->pane()->onContextMenu = [self] { return self ? self->m_main.loupeMenu() : nullptr; };
     using Tool = PreviewToolbar::Action;
     window->toolbar()->onAction = [self](Tool action) {
         if (!self)
@@ -39,9 +46,9 @@ void MainController::wireLoupe()
         case Tool::LayoutChanged: self->previewLayoutChanged(); break;
         case Tool::Restore: self->previewRestore(); break;
         case Tool::FullView: self->previewFullView(); break;
-        case Tool::RotateCCW: self->previewRotateCCW(); break;
-        case Tool::RotateCW: self->previewRotateCW(); break;
-        case Tool::Swap: self->swapWithReference(); break;
+        case Tool::RotateCCW: self->m_main.previewRotateCCW(); break;
+        case Tool::RotateCW: self->m_main.previewRotateCW(); break;
+        case Tool::Swap: self->m_main.reference().swapWithReference(); break;
         default:
             if (self->onPreviewTool)
                 self->onPreviewTool(action);
@@ -50,11 +57,11 @@ void MainController::wireLoupe()
     };
     window->side()->onFold = [self] {
         if (self)
-            self->refreshFaceStrip();
+            self->m_main.refreshFaceStrip();
     };
     window->side()->faces()->onPick = [self](int cell) {
         if (self)
-            self->pickFaceCell(cell);
+            self->m_main.pickFaceCell(cell);
     };
     window->side()->onInfoViewChanged = [self] {
         if (self)
@@ -65,32 +72,32 @@ void MainController::wireLoupe()
         [self](const Notification &) {
             if (!self)
                 return;
-            self->preview()->side()->reloadInfoViews();
+            self->m_main.preview()->side()->reloadInfoViews();
             self->refreshPreviewChrome();
         },
         Notifications::Delivery::MainThread);
-    window->side()->showAmount(zoomAmount);
+    window->side()->showAmount(m_main.zoomAmount);
 
     LoupeView *pane = window->pane();
     pane->onZoomIn = [self](QPointF fraction) {
         if (self)
-            self->zoomClicked(fraction);
+            self->m_main.zoomClicked(fraction);
     };
     pane->onZoomOut = [self] {
         if (self)
-            self->zoomToFit();
+            self->m_main.zoomToFit();
     };
     pane->onZoomAmount = [self](std::optional<double> amount) {
         if (!self)
             return;
         if (amount)
-            self->presetZoom(*amount);
+            self->m_main.presetZoom(*amount);
         else
-            self->zoomToFit();
+            self->m_main.zoomToFit();
     };
     pane->onZoomStep = [self](int direction, std::optional<QPointF> fraction) {
         if (self)
-            self->zoomStep(direction, fraction);
+            self->m_main.zoomStep(direction, fraction);
     };
     pane->onWheelStep = [self](int direction) {
         if (self)
@@ -99,18 +106,18 @@ void MainController::wireLoupe()
 
     PreviewStrip *strip = window->strip();
     strip->image = [self](const QString &url) -> std::optional<QImage> {
-        if (!self || !self->m_pipeline)
+        if (!self || !self->m_main.m_pipeline)
             return std::nullopt;
-        const QImage thumb = self->m_pipeline->thumbImage(url);
+        const QImage thumb = self->m_main.m_pipeline->thumbImage(url);
         return thumb.isNull() ? std::nullopt : std::optional<QImage>(thumb);
     };
     strip->request = [self](const QString &url) {
-        if (self && self->m_pipeline)
-            self->m_pipeline->requestThumb(url);
+        if (self && self->m_main.m_pipeline)
+            self->m_main.m_pipeline->requestThumb(url);
     };
     strip->onScrolled = [self](const QStringList &) {
         if (self)
-            self->dropThumbsOutOfView();
+            self->m_main.dropThumbsOutOfView();
     };
     strip->onPick = [self](int row) {
         if (self)
@@ -125,27 +132,33 @@ void MainController::wireLoupe()
     };
 }
 
-void MainController::previewLayoutChanged()
+void PreviewWiring::previewLayoutChanged()
 {
-    const std::optional<PreviewLayout> layout = previewLayoutFrom(preview()->toolbar()->layoutControl()->selectedSegment());
+    const std::optional<PreviewLayout> layout =
+        previewLayoutFrom(m_main.preview()->toolbar()->layoutControl()->selectedSegment());
     setPreviewLayout(layout.value_or(PreviewLayout::Single));
 }
 
-void MainController::setPreviewLayout(PreviewLayout layout)
+void PreviewWiring::setPreviewLayout(PreviewLayout layout)
 {
-    preview()->setLayout(layout);
+    m_main.preview()->setLayout(layout);
     if (onLayoutChanged)
         onLayoutChanged();
 }
 
-void MainController::previewFullView()
+void PreviewWiring::previewFullView()
 {
-    PreviewWindow *window = preview();
+    PreviewWindow *window = m_main.preview();
     // The window stores "previewFullView" with the panels' state and lays itself out again.
     window->setPanelsShown(!window->panelsShown());
 }
 
-void MainController::previewRestore()
+void PreviewWiring::previewRestore()
 {
-    preview()->setPanelsShown(true);
+    m_main.preview()->setPanelsShown(true);
 }
+
+// ---- MainController's entry points, passed on until their callers use the role ------
+
+void MainController::wireLoupe() { m_previewWiring->wireLoupe(); }
+void MainController::setPreviewLayout(PreviewLayout layout) { m_previewWiring->setPreviewLayout(layout); }

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "Korvelo/PreviewWindow/PreviewLayout.h"
+#include "Korvelo/PreviewWindow/PreviewStripItem.h"
+#include "Korvelo/PreviewWindow/PreviewToolbar.h"
+#include "KorveloCore/Metadata/PhotoInfo.h"
+#include "KorveloCore/Photos/Photo.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class MainController;
+
+// The preview window as the loupe: switching between the grid and the loupe, the current
+// photo put into its pane as the pipeline delivers pictures, the moves through the sheet
+// from its film strip, the texts and read-outs around the picture, and its controls,
+// layouts and full view. The place in the sheet it shows is the controller's.
+//
+// A QObject so that the window's callbacks and the queued calls, which may outlive it,
+// hold it weakly.
+//
+// Threads: main thread only.
+class PreviewWiring : public QObject
+{
+public:
+    explicit PreviewWiring(MainController &main);
+
+    // ---- Loupe switching (PreviewWiring_Loupe.cpp) --------------------------------------
+
+    // Shows visible position `position` in the preview window, from the top of its stack,
+    // and makes that window key unless `quiet`. Out of range does nothing.
+    void showLoupe(int position);
+    // Shows the stack at a visible position in the loupe on one of its members.
+    void showInLoupe(int position, int member);
+    void leaveLoupe();
+    void refreshLoupe();
+    void step(int delta);
+    void leaveZoom();
+    // Called whenever the current photo's loupe picture is shown (the self-tests watch it).
+    std::function<void(const QString &url)> onLoupeShown;
+    // The pipeline's deliveries of a loupe picture and of a thumbnail.
+    void loupeImageArrived(const QString &url);
+    void thumbArrived(const QString &url);
+
+    // ---- Film strip and moves (PreviewWiring_Strip.cpp) ---------------------------------
+
+    // Moves along the film strip (wrapping with "wrapAround"), or through the sheet when
+    // the strip does not hold the current position.
+    void stepInPreview(int delta);
+    void jumpToStripRow(int row);
+    // Jumps without the culling pace counting the jump as a move.
+    void jumpInPreview(int position);
+    // Shows another member of the current stack.
+    void selectInStack(int member);
+    void rebuildStrip();
+    // The grid positions the film strip lists, in order.
+    const QList<int> &stripPositions() const { return m_stripPositions; }
+    // The files whose loupe pictures are worth keeping around the current photo, nearest
+    // first, each once.
+    QList<QString> ring() const;
+
+    // ---- Chrome (PreviewWiring_Chrome.cpp) ----------------------------------------------
+
+    // Title, progress, zoom read-outs, info text and histogram of the preview window.
+    void refreshPreviewChrome();
+    // The side panel's info text: the "infoText" template filled for the photo, or the
+    // standard label and value lines; the file name alone without capture facts.
+    QString infoText(const Photo &photo, const std::optional<PhotoInfo> &info);
+
+    // ---- Controls, layouts and full view (PreviewWiring.cpp) ----------------------------
+
+    void wireLoupe();
+    void setPreviewLayout(PreviewLayout layout);
+    // The reference photo's side of a layout change (making the current photo the
+    // reference and showing it), wired by the reference pane's owner.
+    std::function<void()> onLayoutChanged;
+    // The toolbar's commands handled elsewhere (info, edit, copy, delete, share, swap,
+    // "All Reviewed"), wired by their owners.
+    std::function<void(PreviewToolbar::Action)> onPreviewTool;
+
+private:
+    bool currentIs360(int photo) const;
+    void showBestPicture(const QString &url);
+    // The grid follows the loupe's position (alone in the selection when at most one
+    // cell was selected).
+    void followInGrid();
+    void selectInGrid(int position);
+    void layOutLoupeOverlays();
+
+    void previewPrevious() { stepInPreview(-1); }
+    void previewNext() { stepInPreview(1); }
+    void jumpTo(int position);
+    void previewSelect();
+    void previewDeselect();
+    PreviewStripItem stripItem(int position) const;
+    QList<int> ringPhotos() const;
+
+    QString zoomPercentText();
+    int stripPlace() const;
+
+    // The toolbar's layout control, and the layouts and full view of the preview window.
+    void previewLayoutChanged();
+    void previewFullView();
+    void previewRestore();
+
+    MainController &m_main;
+    QList<int> m_stripPositions;
+    bool m_stripSelectedOnly = false;
+    bool m_returningFromPreview = false;
+};

@@ -1,0 +1,224 @@
+// Switching between the grid and the loupe, and putting the current photo into the
+// preview window's pane as the pipeline delivers its pictures.
+#include "Korvelo/MainWindow/PreviewWiring.h"
+
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/ReferencePhoto.h"
+#include "Korvelo/PreviewWindow/PreviewSidePanel.h"
+#include "Korvelo/PreviewWindow/PreviewStrip.h"
+#include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Korvelo/SheetChrome/StackPanel.h"
+
+#include <QCheckBox>
+#include <QMainWindow>
+#include <QTimer>
+
+void PreviewWiring::showLoupe(int position)
+{
+    if (!m_main.m_library || position < 0 || position >= m_main.numberOfItems())
+        return;
+    m_main.m_member = 0;
+    m_main.m_seenInStack = {0};
+    m_main.m_cycling = 0;
+    m_main.m_position = position;
+    m_main.m_currentPhoto = m_main.currentPhotoIndex();
+    m_main.m_mode = MainController::Mode::loupe;
+    m_returningFromPreview = true;
+    PreviewWindow *window = m_main.preview();
+    if (m_main.m_pipeline)
+        m_main.m_pipeline->keepLoupe(ring());
+    rebuildStrip();
+    if (!m_main.quiet) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+    window->pane()->setFocus();
+    refreshLoupe();
+    m_main.reference().referenceLayoutChanged();
+}
+
+void PreviewWiring::showInLoupe(int position, int member)
+{
+    if (m_main.m_mode != MainController::Mode::loupe || position != m_main.m_position)
+        showLoupe(position);
+    if (m_main.m_mode == MainController::Mode::loupe && member != m_main.m_member)
+        selectInStack(member);
+}
+
+void PreviewWiring::leaveLoupe()
+{
+    const bool fromLoupe = m_main.m_mode == MainController::Mode::loupe;
+    m_main.m_mode = MainController::Mode::grid;
+    m_main.m_zoomPendingAt.reset();
+    m_main.m_fullLoading.reset();
+    if (m_main.m_preview) {
+        m_main.m_preview->pane()->showFitted();
+        m_main.m_preview->pane()->showVideo(std::nullopt);
+        m_main.m_preview->pane()->show360({});
+    }
+    if (m_main.m_pipeline)
+        m_main.m_pipeline->dropFull();
+    m_main.m_heldFull.reset();
+    if (m_main.m_preview && m_main.m_preview->isVisible())
+        m_main.m_preview->hide();
+    if (m_main.m_pipeline)
+        m_main.m_pipeline->keepLoupe({});
+    if (!m_main.quiet && m_main.m_window) {
+        m_main.m_window->raise();
+        m_main.m_window->activateWindow();
+    }
+    if (fromLoupe && m_main.m_library && m_main.numberOfItems() > 0 && m_returningFromPreview)
+        selectInGrid(m_main.m_position);
+    m_returningFromPreview = false;
+    if (fromLoupe) {
+        QPointer<PreviewWiring> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                self->m_main.dropThumbsOutOfView();
+        });
+    }
+}
+
+bool PreviewWiring::currentIs360(int photo) const
+{
+    if (m_main.m_library->photos().at(photo).is360())
+        return true;
+    const std::optional<PhotoInfo> &info = m_main.m_library->infos().value(photo);
+    return info && info->extra.value(QStringLiteral("projection")) == QStringLiteral("360");
+}
+
+void PreviewWiring::refreshLoupe()
+{
+    const std::optional<int> current = m_main.currentPhotoIndex();
+    if (!m_main.m_library || !current)
+        return;
+    m_main.m_currentPhoto = current;
+    m_main.noteMove();
+    const Photo &photo = m_main.m_library->photos().at(*current);
+    const QString &url = photo.url();
+    PreviewWindow *window = m_main.preview();
+    LoupeView *pane = window->pane();
+    window->side()->showEdits()->setEnabled(photo.isRAW());
+    const bool is360 = currentIs360(*current);
+    const bool isVideo = photo.isVideo();
+    pane->showVideo(isVideo && !is360 ? std::optional<QString>(url) : std::nullopt);
+    pane->show360(is360 ? QStringList{url} + photo.extraFiles() : QStringList());
+    showBestPicture(url);
+    m_main.updateLoupeInfo();
+    if (m_main.m_pipeline) {
+        QList<QString> kept;
+        for (const int index : ringPhotos())
+            if (!(is360 || isVideo) || !m_main.m_library->photos().at(index).isVideo())
+                kept.append(m_main.m_library->photos().at(index).url());
+        m_main.m_pipeline->keepLoupe(kept);
+    }
+    refreshPreviewChrome();
+    followInGrid();
+    m_main.refreshFaceStrip();
+    m_main.refreshCropAndClipping();
+}
+
+void PreviewWiring::showBestPicture(const QString &url)
+{
+    LoupeView *pane = m_main.preview()->pane();
+    const QImage loupe = m_main.m_pipeline ? m_main.m_pipeline->loupeImage(url) : QImage();
+    if (!loupe.isNull()) {
+        pane->setImage(loupe, url, LoupeView::Shown::full);
+        if (onLoupeShown)
+            onLoupeShown(url);
+        return;
+    }
+    const QImage thumb = m_main.m_pipeline ? m_main.m_pipeline->thumbImage(url) : QImage();
+    if (!thumb.isNull())
+        pane->setImage(thumb, url, LoupeView::Shown::thumb);
+    else
+        pane->setImage(QImage(), url, LoupeView::Shown::stale);
+}
+
+void PreviewWiring::loupeImageArrived(const QString &url)
+{
+    if (m_main.m_mode == MainController::Mode::loupe)
+        m_main.reference().loupeImageArrived(url);
+    if (m_main.m_mode != MainController::Mode::loupe || m_main.currentURL() != url || !m_main.m_pipeline)
+        return;
+    const QImage picture = m_main.m_pipeline->loupeImage(url);
+    if (picture.isNull())
+        return;
+    LoupeView *pane = m_main.preview()->pane();
+    pane->setImage(picture, url, LoupeView::Shown::full);
+    if (onLoupeShown)
+        onLoupeShown(url);
+    if (m_main.m_zoomPendingAt && !pane->zoomed())
+        m_main.zoomIn(*m_main.m_zoomPendingAt, std::nullopt);
+    refreshPreviewChrome();
+}
+
+void PreviewWiring::thumbArrived(const QString &url)
+{
+    m_main.thumbReady(url);
+    const auto found = m_main.m_visiblePosition.constFind(url);
+    if (m_main.m_mode != MainController::Mode::loupe || !m_main.m_pipeline || !m_main.m_preview
+        || found == m_main.m_visiblePosition.constEnd())
+        return;
+    m_main.m_preview->strip()->refreshPicture(url);
+    if (*found != m_main.m_position)
+        return;
+    const QImage thumb = m_main.m_pipeline->thumbImage(url);
+    m_main.preview()->pane()->stackPanel()->updateImage(url,
+                                                        thumb.isNull() ? std::nullopt : std::optional<QImage>(thumb));
+    if (m_main.currentURL() == url && m_main.preview()->pane()->shown() != LoupeView::Shown::full)
+        refreshLoupe();
+}
+
+void PreviewWiring::step(int delta)
+{
+    const int target = m_main.m_position + delta;
+    if (target >= 0 && target < m_main.numberOfItems())
+        m_main.previewFollowSheet(target);
+}
+
+void PreviewWiring::followInGrid()
+{
+    if (m_main.m_mode != MainController::Mode::loupe || !m_main.m_grid || m_main.m_position < 0
+        || m_main.m_position >= m_main.numberOfItems())
+        return;
+    if (m_main.m_grid->selectedItems().size() <= 1 && m_main.m_grid->selectedItems() != QList<int>{m_main.m_position}) {
+        m_main.m_grid->setSelection({m_main.m_position});
+        m_main.updateStatus();
+    }
+    m_main.m_grid->scrollToItem(m_main.m_position);
+}
+
+void PreviewWiring::selectInGrid(int position)
+{
+    if (!m_main.m_grid)
+        return;
+    m_main.m_grid->setSelection({position});
+    m_main.m_grid->centreOnItem(position);
+}
+
+void PreviewWiring::leaveZoom()
+{
+    if (m_main.m_preview)
+        m_main.m_preview->pane()->showFitted();
+}
+
+void PreviewWiring::layOutLoupeOverlays()
+{
+    m_main.preview()->pane()->layoutOverlays();
+}
+
+// ---- MainController's entry points, passed on until their callers use the role ------
+
+void MainController::showLoupe(int position) { m_previewWiring->showLoupe(position); }
+void MainController::showInLoupe(int position, int member) { m_previewWiring->showInLoupe(position, member); }
+void MainController::leaveLoupe() { m_previewWiring->leaveLoupe(); }
+void MainController::refreshLoupe() { m_previewWiring->refreshLoupe(); }
+void MainController::loupeImageArrived(const QString &url) { m_previewWiring->loupeImageArrived(url); }
+void MainController::thumbArrived(const QString &url) { m_previewWiring->thumbArrived(url); }
+void MainController::step(int delta) { m_previewWiring->step(delta); }
+void MainController::leaveZoom() { m_previewWiring->leaveZoom(); }

@@ -1,0 +1,204 @@
+// Moving through the sheet from the preview window: its film strip, the arrows and wheel,
+// stack members, and the ring of neighbours whose loupe pictures are kept loaded.
+#include "Korvelo/MainWindow/PreviewWiring.h"
+
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/PreviewWindow/PreviewStrip.h"
+#include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Platform/Defaults.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Members of a stack read ahead while cycling through it.
+constexpr int cycleAhead = 10;
+// Positions kept on both sides of the current one, then further on ahead only.
+constexpr int nearBoth = 3;
+constexpr int farAhead = 8;
+
+int wrapped(int value, int count)
+{
+    return ((value % count) + count) % count;
+}
+
+} // namespace
+
+void PreviewWiring::stepInPreview(int delta)
+{
+    const int index = int(m_stripPositions.indexOf(m_main.m_position));
+    if (m_stripPositions.isEmpty() || index < 0) {
+        step(delta);
+        return;
+    }
+    const int count = int(m_stripPositions.size());
+    int target = index + delta;
+    if (target < 0 || target >= count) {
+        if (!Defaults::standard().boolValue(QStringLiteral("wrapAround")).value_or(false))
+            return;
+        target = wrapped(target, count);
+    }
+    step(m_stripPositions.at(target) - m_main.m_position);
+}
+
+void PreviewWiring::jumpToStripRow(int row)
+{
+    if (row < 0 || row >= m_stripPositions.size())
+        return;
+    const int target = m_stripPositions.at(row);
+    m_main.m_direction = target < m_main.m_position ? -1 : 1;
+    jumpTo(target);
+}
+
+void PreviewWiring::jumpInPreview(int position)
+{
+    if (!m_main.m_library || position < 0 || position >= m_main.numberOfItems())
+        return;
+    m_main.m_lastCullPosition = position;
+    m_main.m_lastMoveKey = qint64(position) * 1000;
+    jumpTo(position);
+}
+
+void PreviewWiring::jumpTo(int position)
+{
+    m_main.m_library->browsing();
+    m_main.m_position = position;
+    m_main.m_member = 0;
+    m_main.m_cycling = 0;
+    m_main.m_seenInStack = {0};
+    m_main.moveKeepingZoom();
+}
+
+void PreviewWiring::selectInStack(int member)
+{
+    if (!m_main.m_library || m_main.m_position < 0 || m_main.m_position >= m_main.numberOfItems())
+        return;
+    const qsizetype count = qsizetype(m_main.m_library->groups().at(m_main.m_position).size());
+    if (member < 0 || member >= count)
+        return;
+    m_main.m_cycling = member < m_main.m_member ? -1 : 1;
+    m_main.m_member = member;
+    m_main.m_seenInStack.insert(member);
+    m_main.moveKeepingZoom();
+}
+
+void PreviewWiring::previewSelect()
+{
+    if (!m_main.m_grid)
+        return;
+    QList<int> selected = m_main.m_grid->selectedItems();
+    selected.append(m_main.m_position);
+    m_main.m_grid->setSelection(QSet<int>(selected.cbegin(), selected.cend()));
+    m_main.updateStatus();
+    rebuildStrip();
+}
+
+void PreviewWiring::previewDeselect()
+{
+    if (!m_main.m_grid)
+        return;
+    QSet<int> selected(m_main.m_grid->selectedItems().cbegin(), m_main.m_grid->selectedItems().cend());
+    selected.remove(m_main.m_position);
+    m_main.m_grid->setSelection(selected);
+    m_main.updateStatus();
+    rebuildStrip();
+}
+
+void PreviewWiring::rebuildStrip()
+{
+    PreviewStrip *strip = m_main.preview()->strip();
+    m_stripPositions.clear();
+    if (!m_main.m_library) {
+        strip->setItems({});
+        return;
+    }
+    const QList<int> selected = m_main.m_grid ? m_main.m_grid->selectedItems() : QList<int>();
+    const int count = m_main.numberOfItems();
+    if (m_stripSelectedOnly && !selected.isEmpty()) {
+        for (const int position : selected)
+            if (position < count)
+                m_stripPositions.append(position);
+    } else {
+        for (int position = 0; position < count; ++position)
+            m_stripPositions.append(position);
+    }
+    QList<PreviewStrip::Item> items;
+    items.reserve(m_stripPositions.size());
+    for (const int position : std::as_const(m_stripPositions))
+        items.append(stripItem(position));
+    strip->setItems(items);
+    strip->setCurrent(std::max(0, int(m_stripPositions.indexOf(m_main.m_position))));
+}
+
+PreviewStrip::Item PreviewWiring::stripItem(int position) const
+{
+    const Photo &photo = m_main.m_library->photos().at(m_main.m_library->visible().at(position));
+    PreviewStrip::Item item;
+    item.url = photo.url();
+    item.name = QFileInfo(photo.url()).fileName();
+    item.rating = int(photo.rating());
+    item.colorClass = int(photo.colorClass());
+    item.tagged = photo.isTagged();
+    item.stackCount = int(m_main.m_library->groups().at(position).size());
+    item.insideRating = m_main.insideRating(position);
+    return item;
+}
+
+QList<int> PreviewWiring::ringPhotos() const
+{
+    if (!m_main.m_library || m_main.m_position < 0 || m_main.m_position >= m_main.numberOfItems())
+        return {};
+    const PhotoGroups &groups = m_main.m_library->groups();
+    const std::span<const int> stack = groups.at(m_main.m_position);
+    const int count = int(stack.size());
+    const int current = std::min(m_main.m_member, count - 1);
+    QList<int> ring;
+    const auto add = [&ring](int photo) {
+        if (!ring.contains(photo))
+            ring.append(photo);
+    };
+    const auto addPosition = [&](int position) {
+        if (position >= 0 && position < groups.size())
+            add(groups.first(position));
+    };
+    const auto addNear = [&] {
+        for (int d = 1; d <= nearBoth; ++d) {
+            addPosition(m_main.m_position + d * m_main.m_direction);
+            addPosition(m_main.m_position - d * m_main.m_direction);
+        }
+    };
+    add(stack[size_t(current)]);
+    if (m_main.m_cycling != 0 && count > 1) {
+        for (int k = 1; k <= std::min(count - 1, cycleAhead); ++k)
+            add(stack[size_t(wrapped(m_main.m_member + k * m_main.m_cycling, count))]);
+        add(stack[size_t(wrapped(m_main.m_member - m_main.m_cycling, count))]);
+        addNear();
+        return ring;
+    }
+    addNear();
+    if (count >= 2)
+        add(stack[size_t(wrapped(m_main.m_member + 1, count))]);
+    for (int d = nearBoth + 1; d <= farAhead; ++d)
+        addPosition(m_main.m_position + d * m_main.m_direction);
+    return ring;
+}
+
+QList<QString> PreviewWiring::ring() const
+{
+    QList<QString> urls;
+    for (const int photo : ringPhotos())
+        urls.append(m_main.m_library->photos().at(photo).url());
+    return urls;
+}
+
+// ---- MainController's entry points, passed on until their callers use the role ------
+
+void MainController::stepInPreview(int delta) { m_previewWiring->stepInPreview(delta); }
+void MainController::jumpToStripRow(int row) { m_previewWiring->jumpToStripRow(row); }
+void MainController::jumpInPreview(int position) { m_previewWiring->jumpInPreview(position); }
+void MainController::selectInStack(int member) { m_previewWiring->selectInStack(member); }
+void MainController::rebuildStrip() { m_previewWiring->rebuildStrip(); }
+const QList<int> &MainController::stripPositions() const { return m_previewWiring->stripPositions(); }
+QList<QString> MainController::ring() const { return m_previewWiring->ring(); }

@@ -1,0 +1,245 @@
+// The reference photo beside the current one in the preview's two-pane layouts, its own
+// zoom, and lock scrolling, which repeats panning and zooming of one pane on the other so
+// that the same spot of two frames can be compared.
+#include "Korvelo/MainWindow/ReferencePhoto.h"
+
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/PreviewWindow/PreviewSidePanel.h"
+#include "Korvelo/PreviewWindow/PreviewWindow.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+
+ReferencePhoto::ReferencePhoto(MainController &main)
+    : m_main(main)
+{
+}
+
+void ReferencePhoto::wireReference()
+{
+    QPointer<ReferencePhoto> self(this);
+    m_main.previewWiring().onLayoutChanged = [self] {
+        if (self)
+            self->referenceLayoutChanged();
+    };
+    LoupeView *pane = m_main.m_preview->pane();
+    LoupeView *reference = m_main.m_preview->reference();
+    for (LoupeView *panned : {pane, reference})
+        panned->onPanned = [self, panned](QPointF fraction) {
+            if (self)
+                self->mirrorPan(fraction, panned);
+        };
+    reference->onZoomIn = [self](QPointF fraction) {
+        if (self)
+            self->zoomReference(fraction);
+    };
+    reference->onZoomOut = [self] {
+        if (!self)
+            return;
+        self->m_main.preview()->reference()->showFitted();
+        self->mirrorEndZoom();
+    };
+}
+
+std::optional<int> ReferencePhoto::referencePhoto()
+{
+    if (!m_reference || !m_main.m_library)
+        return std::nullopt;
+    if (m_reference->library.lock() == m_main.m_library)
+        return m_reference->index;
+    // Another Library took the sheet's place: its indices name other photos, so the file
+    // is looked up again; a file no longer on the sheet ends the choice.
+    const QList<Photo> &photos = m_main.m_library->photos();
+    for (int index = 0; index < int(photos.size()); ++index)
+        if (photos[index].url() == m_reference->path) {
+            m_reference->library = m_main.m_library;
+            m_reference->index = index;
+            return index;
+        }
+    m_reference.reset();
+    m_main.m_referenceFull.reset();
+    return std::nullopt;
+}
+
+void ReferencePhoto::setReferencePhoto(std::optional<int> photo)
+{
+    if (!photo || !m_main.m_library || *photo < 0 || *photo >= m_main.m_library->photos().size()) {
+        m_reference.reset();
+        return;
+    }
+    m_reference = Reference{m_main.m_library->photos().at(*photo).url(), m_main.m_library, *photo};
+}
+
+void ReferencePhoto::referenceLayoutChanged()
+{
+    if (m_main.preview()->layout() != PreviewLayout::Single && !referencePhoto())
+        setReferencePhoto(m_main.currentPhotoIndex());
+    refreshReference();
+}
+
+void ReferencePhoto::refreshReference()
+{
+    const std::optional<int> photo = referencePhoto();
+    if (!photo || m_main.preview()->layout() == PreviewLayout::Single)
+        return;
+    const QString &url = m_main.m_library->photos().at(*photo).url();
+    LoupeView *reference = m_main.preview()->reference();
+    const QImage loupe = m_main.m_pipeline ? m_main.m_pipeline->loupeImage(url) : QImage();
+    const QImage thumb = loupe.isNull() && m_main.m_pipeline ? m_main.m_pipeline->thumbImage(url) : QImage();
+    if (!loupe.isNull())
+        reference->setImage(loupe, url, LoupeView::Shown::full);
+    else if (!thumb.isNull())
+        reference->setImage(thumb, url, LoupeView::Shown::thumb);
+    reference->showInfo(
+        QFileInfo(url).fileName() + QStringLiteral("    Reference"), m_main.exposureText(url),
+        m_main.badgeLine ? m_main.badgeLine(m_main.m_library->photos().at(*photo), 14, true) : QString());
+    // A zoom on the previous reference would show the old frame under the new name.
+    if (reference->zoomed() && !(m_main.m_referenceFull && m_main.m_referenceFull->first == url))
+        reference->showFitted();
+}
+
+void ReferencePhoto::loupeImageArrived(const QString &url)
+{
+    if (m_reference && m_reference->path == url)
+        refreshReference();
+}
+
+void ReferencePhoto::copyToReference()
+{
+    setReferencePhoto(m_main.currentPhotoIndex());
+    if (m_main.preview()->layout() == PreviewLayout::Single)
+        m_main.previewWiring().setPreviewLayout(PreviewLayout::Portraits);
+    refreshReference();
+}
+
+void ReferencePhoto::swapWithReference()
+{
+    const std::optional<int> photo = referencePhoto();
+    const std::optional<int> current = m_main.currentPhotoIndex();
+    if (!photo || !current)
+        return;
+    const PhotoGroups &groups = m_main.m_library->groups();
+    for (int position = 0; position < int(groups.size()); ++position) {
+        const std::span<const int> stack = groups.at(position);
+        const auto found = std::find(stack.begin(), stack.end(), *photo);
+        if (found == stack.end())
+            continue;
+        const int member = int(found - stack.begin());
+        setReferencePhoto(current);
+        m_main.m_position = position;
+        m_main.m_member = member;
+        m_main.m_cycling = 0;
+        m_main.m_seenInStack = {member};
+        m_main.moveKeepingZoom();
+        refreshReference();
+        return;
+    }
+}
+
+void ReferencePhoto::zoomReference(QPointF fraction)
+{
+    const std::optional<int> photo = referencePhoto();
+    if (!photo)
+        return;
+    const QString url = m_main.m_library->photos().at(*photo).url();
+    LoupeView *reference = m_main.preview()->reference();
+    const QPointF anchor = reference->lastClick().value_or(reference->centre());
+    if (m_main.m_referenceFull && m_main.m_referenceFull->first == url) {
+        placeReference(m_main.m_referenceFull->second, fraction, anchor);
+        if (!m_main.m_pipeline || m_main.m_pipeline->fullIsFinal(url))
+            return;
+    }
+    if (!m_main.m_pipeline)
+        return;
+    QPointer<ReferencePhoto> self(this);
+    m_main.m_pipeline->loadFull(url, [self, url, fraction, anchor](const QImage &image) {
+        if (self)
+            self->referenceFullArrived(url, image, fraction, anchor);
+    });
+}
+
+void ReferencePhoto::referenceFullArrived(const QString &url, const QImage &image, QPointF fraction, QPointF anchor)
+{
+    const std::optional<int> photo = referencePhoto();
+    if (image.isNull() || !photo || m_main.m_library->photos().at(*photo).url() != url)
+        return;
+    m_main.m_referenceFull = std::pair{url, image};
+    LoupeView *reference = m_main.preview()->reference();
+    // A sharper image of what the pane shows already keeps the view where it is.
+    if (reference->zoomed())
+        if (const std::optional<QPointF> centre = reference->zoomCentreFraction()) {
+            placeReference(image, *centre, reference->centre());
+            return;
+        }
+    placeReference(image, fraction, anchor);
+}
+
+void ReferencePhoto::placeReference(const QImage &image, QPointF fraction, QPointF anchor)
+{
+    const std::optional<int> photo = referencePhoto();
+    if (!photo)
+        return;
+    // A preview smaller than the photo is stretched to the photo's size, as in the main
+    // pane, so that both panes show the same amount.
+    const std::optional<double> full = m_main.fullWidth(*photo, image.size());
+    m_main.preview()->reference()->showZoomed(image, m_main.zoomAmount, full ? *full / image.width() : 1, fraction,
+                                              anchor);
+}
+
+bool ReferencePhoto::lockedTwoPanes() const
+{
+    return m_main.m_preview && m_main.m_preview->layout() != PreviewLayout::Single
+           && m_main.m_preview->side()->lockScrolling()->isChecked();
+}
+
+void ReferencePhoto::mirrorPan(QPointF fraction, const LoupeView *from)
+{
+    if (!lockedTwoPanes())
+        return;
+    LoupeView *other = from == m_main.m_preview->pane() ? m_main.m_preview->reference() : m_main.m_preview->pane();
+    if (other->zoomed())
+        other->centreZoom(fraction);
+}
+
+void ReferencePhoto::mirrorZoom(QPointF fraction)
+{
+    if (!lockedTwoPanes())
+        return;
+    LoupeView *reference = m_main.m_preview->reference();
+    if (reference->zoomed())
+        reference->centreZoom(fraction);
+    else
+        zoomReference(fraction);
+}
+
+void ReferencePhoto::mirrorEndZoom()
+{
+    if (!lockedTwoPanes())
+        return;
+    m_main.m_preview->pane()->showFitted();
+    m_main.m_preview->reference()->showFitted();
+}
+
+void ReferencePhoto::toggleLockScrolling()
+{
+    QCheckBox *lock = m_main.preview()->side()->lockScrolling();
+    lock->setChecked(!lock->isChecked());
+    m_main.lockToggled();
+}
+
+// ---- MainController's entry points, passed on until their callers use the role ------
+
+void MainController::wireReference() { m_reference->wireReference(); }
+std::optional<int> MainController::referencePhoto() { return m_reference->referencePhoto(); }
+void MainController::refreshReference() { m_reference->refreshReference(); }
+void MainController::copyToReference() { m_reference->copyToReference(); }
+void MainController::swapWithReference() { m_reference->swapWithReference(); }
+void MainController::zoomReference(QPointF fraction) { m_reference->zoomReference(fraction); }
+void MainController::mirrorPan(QPointF fraction, const LoupeView *from) { m_reference->mirrorPan(fraction, from); }
+void MainController::mirrorZoom(QPointF fraction) { m_reference->mirrorZoom(fraction); }
+void MainController::mirrorEndZoom() { m_reference->mirrorEndZoom(); }
+void MainController::toggleLockScrolling() { m_reference->toggleLockScrolling(); }

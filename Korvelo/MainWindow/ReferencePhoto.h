@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPointF>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class Library;
+class LoupeView;
+class MainController;
+
+// The two-pane layouts show a chosen reference photo beside the current one; with the
+// side panel's lock scrolling on, panning and zooming one pane repeats on the other.
+//
+// A QObject so that the panes' callbacks and the full-size loads, which may outlive it,
+// hold it weakly.
+//
+// Threads: main thread only.
+class ReferencePhoto : public QObject
+{
+public:
+    explicit ReferencePhoto(MainController &main);
+
+    void wireReference();
+    // The reference photo by index into the shown sheet's photos; none until chosen. It is
+    // kept by file, so a rescan or file change that replaces the sheet's Library keeps the
+    // same photo, and it is forgotten once its file is no longer on the sheet.
+    std::optional<int> referencePhoto();
+    // The layout changed: a two-pane layout without a reference takes the current photo.
+    void referenceLayoutChanged();
+    // Shows the reference photo in the reference pane; only with a two-pane layout.
+    void refreshReference();
+    // The pipeline's delivery of a loupe picture: the reference pane shows it when it is the
+    // reference photo's.
+    void loupeImageArrived(const QString &url);
+    // The current photo becomes the reference; the single layout turns to side by side.
+    void copyToReference();
+    // Exchanges the current photo and the reference photo (the toolbar's swap, Tab).
+    void swapWithReference();
+    // Zooms the reference pane so that `fraction` lies under its last click or centre,
+    // from the held full image at once, else once it has loaded.
+    void zoomReference(QPointF fraction);
+    // Under lock scrolling in two panes: `from` was panned to `fraction`; the other pane,
+    // when zoomed, is centred on the same fraction.
+    void mirrorPan(QPointF fraction, const LoupeView *from);
+    // Under lock scrolling in two panes: the main pane zoomed at `fraction`.
+    void mirrorZoom(QPointF fraction);
+    // Under lock scrolling in two panes: both panes go back to fit.
+    void mirrorEndZoom();
+    // The L key: flips lock scrolling and stores it.
+    void toggleLockScrolling();
+
+private:
+    struct Reference
+    {
+        QString path;
+        std::weak_ptr<const Library> library; // the sheet `index` was found in
+        int index = 0;
+    };
+    void setReferencePhoto(std::optional<int> photo);
+    bool lockedTwoPanes() const;
+    void placeReference(const QImage &image, QPointF fraction, QPointF anchor);
+    void referenceFullArrived(const QString &url, const QImage &image, QPointF fraction, QPointF anchor);
+
+    MainController &m_main;
+    std::optional<Reference> m_reference;
+};
