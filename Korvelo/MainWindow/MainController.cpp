@@ -5,6 +5,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
+#include "Korvelo/MainWindow/CropTool.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
 #include "Korvelo/MetadataWindows/CredentialsModel.h"
 #include "Korvelo/MetadataWindows/SpotlightSearch.h"
@@ -28,6 +29,7 @@ MainController::MainController(QObject *parent)
     preferredEditor = [] { return chosenEditor(); };
     showCustomSorts = [this] { openCustomSorts(); };
     setUpThumbOffer();
+    m_cropTool = std::make_unique<CropTool>(*this);
     buildWindow();
     setUpToolbar();
     observePairJPEGSetting();

@@ -54,6 +54,7 @@ struct MetadataTemplate;
 struct SequenceNumber;
 class CommandAction;
 class CredentialsModel;
+class CropTool;
 class DesktopSearch;
 class EmptySheet;
 class FindModel;
@@ -156,7 +157,7 @@ public:
 
     // ---- Loupe tools --------------------------------------------------------------------
     // The bar and exposure read-ahead (MainController_LoupeInfo.cpp), zoom targets
-    // (_ZoomTargets.cpp), the face strip (_FaceStrip.cpp), crop and straighten (_Crop.cpp).
+    // (_ZoomTargets.cpp), the face strip (_FaceStrip.cpp), crop and straighten (CropTool.cpp).
 
     // The preview window whose pane is the loupe, made on first use and kept.
     PreviewWindow *preview();
@@ -233,34 +234,32 @@ public:
     // The window of at most 12 frames around `current` in a stack of `count`: its start.
     static int faceWindow(int count, int current);
 
-    // Crop tool keys: Return and Enter apply, Esc puts the crop back, X turns it.
+    // The crop tool (CropTool.cpp), and its forwarders.
+    CropTool &cropTool() const { return *m_cropTool; }
     bool cropKey(int key, const QString &text);
     void cropToolToggled();
     void toggleCropPreview();
     void cropShapeChanged();
-    void cropShapeChangedQuietly();
     void cropShieldToggled();
     void straightenSlid();
     void straightenTyped();
     void cropClear();
     void cropCopy();
     void cropPaste();
-    std::optional<double> currentCropAspect();
-    void addCustomCropShape();
     void fitCropToShape();
-    void straighten(double angle, bool save);
     void refreshCropAndClipping();
-    // Stores a crop shown over the current photo; the whole picture unturned clears it.
     void cropChanged(const QRectF &rect, double angle);
-    QSizeF cropPictureSize(int photo);
     Orientation shownOrientation(int photo);
-    QList<int> opPhotosForCrop() const;
-    const std::optional<Crop> &copiedCrop() const { return m_copiedCrop; }
-    std::optional<double> cropAspectOverride() const { return m_cropAspectOverride; }
+    const std::optional<Crop> &copiedCrop() const;
+    std::optional<double> cropAspectOverride() const;
     // Asks for a custom shape's width and height; none when cancelled. Tests answer it.
     std::function<std::optional<std::pair<QString, QString>>()> askCustomShape;
-    // Reads a typed number: "," as ".", white space trimmed; only finite numbers.
-    static std::optional<double> typedNumber(QString text);
+
+private:
+    friend class CropTool;
+    std::unique_ptr<CropTool> m_cropTool;
+
+public:
 
     // ---- Loupe switching, preview coordination, zoom and chrome (MainController_Loupe.cpp,
     //      _PreviewStrip.cpp, _LoupeZoom.cpp, _PreviewChrome.cpp) ------------------------
@@ -1391,11 +1390,6 @@ private:
     void refreshToolbar();
 
     // Loupe tools.
-    struct ShownCrop
-    {
-        QRectF rect;
-        double angle = 0;
-    };
     void mergeExposures(const QList<std::pair<QString, QString>> &read, const std::optional<QString> &wanted);
     void trimThumbsSoon();
     void showZoomedPicture(const QImage &picture, QPointF fraction, std::optional<QPointF> atClick);
@@ -1405,10 +1399,7 @@ private:
                         const FaceFinder::Found &found);
     std::optional<QString> currentURL() const;
     void turnCropTool(bool on);
-    void cropShapeChosen();
     void wirePreview();
-    ShownCrop shownCrop(int photo);
-    void turnCropQuarter();
 
     std::unique_ptr<PreviewWindow> m_preview;
     QHash<QString, QString> m_exposures;
@@ -1425,11 +1416,6 @@ private:
     std::unique_ptr<FaceFinder> m_faces;
     int m_faceGeneration = 0;
     int m_faceWindowStart = 0;
-    std::optional<Crop> m_copiedCrop;
-    std::optional<ShownCrop> m_straightenBase;
-    std::optional<std::pair<QString, std::optional<Crop>>> m_cropSessionStart;
-    std::optional<double> m_cropAspectOverride;
-    QHash<QString, qint64> m_fileOrientations; // EXIF orientation numbers read from files
 
     // The window and its views, which it owns; they live as long as the controller.
     std::unique_ptr<QMainWindow> m_window;
