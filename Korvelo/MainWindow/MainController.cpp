@@ -6,6 +6,7 @@
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
 #include "Korvelo/MainWindow/CropTool.h"
+#include "Korvelo/MainWindow/PhotoRotation.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
 #include "Korvelo/MetadataWindows/CredentialsModel.h"
 #include "Korvelo/MetadataWindows/SpotlightSearch.h"
@@ -30,6 +31,7 @@ MainController::MainController(QObject *parent)
     showCustomSorts = [this] { openCustomSorts(); };
     setUpThumbOffer();
     m_cropTool = std::make_unique<CropTool>(*this);
+    m_photoRotation = std::make_unique<PhotoRotation>(*this);
     buildWindow();
     setUpToolbar();
     observePairJPEGSetting();

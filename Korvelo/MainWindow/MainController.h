@@ -64,6 +64,7 @@ class Library;
 class LoupeView;
 class OperationQueue;
 class Orientation;
+class PhotoRotation;
 class PreviewWindow;
 class ProjectPanelModel;
 class ProjectPanelView;
@@ -358,15 +359,21 @@ private:
     std::optional<double> m_amountBeforeSteps;
 
 public:
-    // ---- Rotation and clipping (MainController_Rotate.cpp, MainController_Clipping.cpp) --
+    // ---- Rotation and clipping (PhotoRotation.cpp, MainController_Clipping.cpp) ---------
 
-    // Turns each photo from its orientation to transform(orientation), as one undo step
-    // "Rotate"; beeps without a sheet or photos.
+    // Photo rotation and its forwarders.
+    PhotoRotation &photoRotation() const { return *m_photoRotation; }
     void rotate(const QList<int> &indexes, const std::function<Orientation(Orientation)> &transform);
     void rotateSelection(bool clockwise);
     void mirrorSelection(bool horizontal);
-    void previewRotateCW() { rotateSelection(true); }
-    void previewRotateCCW() { rotateSelection(false); }
+    void previewRotateCW();
+    void previewRotateCCW();
+
+private:
+    friend class PhotoRotation;
+    std::unique_ptr<PhotoRotation> m_photoRotation;
+
+public:
 
     // The loupe's clipping control: 0 off, 1 highlights, 2 shadows, 3 both.
     // The side panel's control holds it.
@@ -1341,8 +1348,6 @@ private:
     void thumbReady(const QString &file);
     // The grid's picture box changed: the pipeline fits thumbnails to it from now on.
     void fitThumbsTo(QSize box);
-    // Called by the library for each photo turned.
-    void rotated(int index, std::optional<qint64> exif);
     void applyClipping(const QString &url, int segment, const QImage &overlay);
     // New clipping levels in the settings mark the loupe's picture again.
     void wireClipping();
