@@ -7,6 +7,7 @@
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
 #include "Korvelo/MainWindow/CropTool.h"
 #include "Korvelo/MainWindow/PhotoRotation.h"
+#include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
 #include "Korvelo/MetadataWindows/CredentialsModel.h"
 #include "Korvelo/MetadataWindows/SpotlightSearch.h"
@@ -32,6 +33,8 @@ MainController::MainController(QObject *parent)
     setUpThumbOffer();
     m_cropTool = std::make_unique<CropTool>(*this);
     m_photoRotation = std::make_unique<PhotoRotation>(*this);
+    // Before the window: building it wires the navigator's project rows.
+    m_projectsAndPeople = std::make_unique<ProjectsAndPeople>(*this);
     buildWindow();
     setUpToolbar();
     observePairJPEGSetting();

@@ -1,8 +1,7 @@
-// The project windows the main window opens, and the project panel it shows over an
-// untitled tab while the navigator is inside a project.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/ProjectsAndPeople.h"
 
 #include "Korvelo/ContactSheet/Grid/Finish.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/ProjectPanel/ProjectPanelModel.h"
 #include "Korvelo/ProjectPanel/ProjectPanelView.h"
@@ -50,157 +49,166 @@ bool sameFolder(const Project &a, const Project &b)
 
 } // namespace
 
-void MainController::wireProjectRows()
+ProjectsAndPeople::ProjectsAndPeople(MainController &main)
+    : m_main(main)
 {
-    const QPointer<MainController> self(this);
-    m_navigator->onOpenProject = [self](const Project &project) {
+}
+
+void ProjectsAndPeople::wireProjectRows()
+{
+    const QPointer<ProjectsAndPeople> self(this);
+    m_main.m_navigator->onOpenProject = [self](const Project &project) {
         if (!self)
             return;
         ProjectStore::setCurrent(project);
         if (Finish::on())
             self->openProjectView(project);
         else
-            self->open(project.existingRaws(), false, true, true, false);
+            self->m_main.open(project.existingRaws(), false, true, true, false);
     };
-    m_navigator->onLeaveProject = [self] {
+    m_main.m_navigator->onLeaveProject = [self] {
         if (self)
             self->closeProjectView();
     };
-    m_navigator->onNewProject = [self] {
+    m_main.m_navigator->onNewProject = [self] {
         if (self)
             self->showNewProject();
     };
-    m_navigator->onIngestProject = [self](const Project &project) {
+    m_main.m_navigator->onIngestProject = [self](const Project &project) {
         if (!self)
             return;
         ProjectStore::setCurrent(project);
-        if (self->onWantIngest)
-            self->onWantIngest(project);
+        if (self->m_main.onWantIngest)
+            self->m_main.onWantIngest(project);
     };
-    m_navigator->onEditProject = [self](const Project &project) {
+    m_main.m_navigator->onEditProject = [self](const Project &project) {
         if (self)
             self->showEditProject(project);
     };
-    m_navigator->onPeople = [self](const Project &project) {
+    m_main.m_navigator->onPeople = [self](const Project &project) {
         if (self)
             self->showPeople(project);
     };
-    m_navigator->onPeopleFolder = [self](const QString &folder, bool withSubfolders) {
+    m_main.m_navigator->onPeopleFolder = [self](const QString &folder, bool withSubfolders) {
         if (self)
             self->showPeople(folder, withSubfolders);
     };
 }
 
-void MainController::showNewProject()
+void ProjectsAndPeople::showNewProject()
 {
-    NewProjectView *sheet = NewProjectView::present(NewProjectForm::fromSettings(), newProjectSize, m_window.get());
-    const QPointer<MainController> self(this);
+    NewProjectView *sheet =
+        NewProjectView::present(NewProjectForm::fromSettings(), newProjectSize, m_main.m_window.get());
+    const QPointer<ProjectsAndPeople> self(this);
     // A new project leads straight to the ingest window for it.
     connect(sheet, &NewProjectView::created, this, [self](const Project &project) {
-        if (self && self->onWantIngest)
-            self->onWantIngest(project);
+        if (self && self->m_main.onWantIngest)
+            self->m_main.onWantIngest(project);
     });
 }
 
-void MainController::showEditProject(const Project &project)
+void ProjectsAndPeople::showEditProject(const Project &project)
 {
     // What becomes of the edited project is the editor's business: nothing follows here.
     if (project.wedding.value_or(false)) {
-        if (weddingProjects.makeView)
-            presentSheet(m_window.get(), QStringLiteral("Edit Project"), editWeddingSize,
+        if (m_main.weddingProjects.makeView)
+            presentSheet(m_main.m_window.get(), QStringLiteral("Edit Project"), editWeddingSize,
                          [this, project](std::function<void()> close) {
-                             return weddingProjects.makeView(project, std::move(close), [](const Project &) {});
+                             return m_main.weddingProjects.makeView(project, std::move(close),
+                                                                    [](const Project &) {});
                          });
         return;
     }
     NewProjectForm form = NewProjectForm::fromSettings();
     form.editing = project;
-    NewProjectView::present(std::move(form), editProjectSize, m_window.get());
+    NewProjectView::present(std::move(form), editProjectSize, m_main.m_window.get());
 }
 
-void MainController::showNewWeddingProject()
+void ProjectsAndPeople::showNewWeddingProject()
 {
-    hideHome();
-    if (!weddingProjects.makeView)
+    m_main.hideHome();
+    if (!m_main.weddingProjects.makeView)
         return;
-    const QPointer<MainController> self(this);
-    presentSheet(m_window.get(), QStringLiteral("New Wedding Project"), newWeddingSize,
+    const QPointer<ProjectsAndPeople> self(this);
+    presentSheet(m_main.m_window.get(), QStringLiteral("New Wedding Project"), newWeddingSize,
                  [this, self](std::function<void()> close) {
-                     return weddingProjects.makeView(std::nullopt, std::move(close), [self](const Project &project) {
+                     const auto made = [self](const Project &project) {
                          ProjectStore::setCurrent(project);
                          if (self)
-                             self->open({project.raws()}, false, true, true, false);
-                     });
+                             self->m_main.open({project.raws()}, false, true, true, false);
+                     };
+                     return m_main.weddingProjects.makeView(std::nullopt, std::move(close), made);
                  });
 }
 
-void MainController::openProjectView(const Project &project)
+void ProjectsAndPeople::openProjectView(const Project &project)
 {
-    hideHome();
-    if (!currentTabIsUntitled())
-        newTab();
+    m_main.hideHome();
+    if (!m_main.currentTabIsUntitled())
+        m_main.newTab();
     // Built after the new tab: showing it builds the panel of the project the navigator
     // was still inside.
     makeProjectPanel(project);
-    m_projectViewTab = tabs[currentTab];
-    m_navigator->enterProject(project);
-    show(tabs[currentTab], false);
-    m_sheet->relayout();
+    m_projectViewTab = m_main.tabs[m_main.currentTab];
+    m_main.m_navigator->enterProject(project);
+    m_main.show(m_main.tabs[m_main.currentTab], false);
+    m_main.m_sheet->relayout();
 }
 
-void MainController::closeProjectView()
+void ProjectsAndPeople::closeProjectView()
 {
     dropProjectPanel();
     m_projectViewTab.reset();
-    m_navigator->leaveProject();
-    if (currentTab >= 0 && currentTab < tabs.size())
-        show(tabs[currentTab], false);
+    m_main.m_navigator->leaveProject();
+    if (m_main.currentTab >= 0 && m_main.currentTab < m_main.tabs.size())
+        m_main.show(m_main.tabs[m_main.currentTab], false);
 }
 
-void MainController::dropProjectPanel()
+void ProjectsAndPeople::dropProjectPanel()
 {
-    if (m_projectPanelModel) {
-        m_projectPanelModel->cancelled = true;
+    if (m_main.m_projectPanelModel) {
+        m_main.m_projectPanelModel->cancelled = true;
         // Later, with the view: the panel's own Close button may be what asked.
-        m_projectPanelModel->deleteLater();
+        m_main.m_projectPanelModel->deleteLater();
     }
-    if (m_projectPanel) {
-        QList<QWidget *> body = m_sheet->body();
-        body.removeAll(m_projectPanel.data());
-        m_projectPanel->hide();
-        m_projectPanel->deleteLater();
-        m_sheet->setBody(body);
+    if (m_main.m_projectPanel) {
+        QList<QWidget *> body = m_main.m_sheet->body();
+        body.removeAll(m_main.m_projectPanel.data());
+        m_main.m_projectPanel->hide();
+        m_main.m_projectPanel->deleteLater();
+        m_main.m_sheet->setBody(body);
     }
-    m_projectPanel.clear();
-    m_projectPanelModel.clear();
+    m_main.m_projectPanel.clear();
+    m_main.m_projectPanelModel.clear();
 }
 
-std::optional<Project> MainController::projectViewShowing() const
+std::optional<Project> ProjectsAndPeople::projectViewShowing() const
 {
-    if (homeShown || !m_projectPanelModel || currentTab < 0 || currentTab >= tabs.size()
-        || m_projectViewTab.lock() != tabs[currentTab])
+    const int current = m_main.currentTab;
+    if (m_main.homeShown || !m_main.m_projectPanelModel || current < 0 || current >= m_main.tabs.size()
+        || m_projectViewTab.lock() != m_main.tabs[current])
         return std::nullopt;
-    return m_projectPanelModel->project();
+    return m_main.m_projectPanelModel->project();
 }
 
-ProjectPanelView *MainController::projectPanel() const
+ProjectPanelView *ProjectsAndPeople::projectPanel() const
 {
-    return m_projectPanel;
+    return m_main.m_projectPanel;
 }
 
-ProjectPanelModel *MainController::projectPanelModel() const
+ProjectPanelModel *ProjectsAndPeople::projectPanelModel() const
 {
-    return m_projectPanelModel;
+    return m_main.m_projectPanelModel;
 }
 
-void MainController::makeProjectPanel(const Project &project)
+void ProjectsAndPeople::makeProjectPanel(const Project &project)
 {
     dropProjectPanel();
     auto *model = new ProjectPanelModel(project, this);
-    const QPointer<MainController> self(this);
+    const QPointer<ProjectsAndPeople> self(this);
     model->open = [self](const QString &folder, bool withSubfolders) {
         if (self)
-            self->open({folder}, false, false, withSubfolders, false);
+            self->m_main.open({folder}, false, false, withSubfolders, false);
     };
     model->findPeople = [self, project] {
         if (self)
@@ -209,31 +217,60 @@ void MainController::makeProjectPanel(const Project &project)
     model->findWords = [self, project] {
         if (!self)
             return;
-        self->open(project.existingRaws(), false, false, true, false);
-        self->showFind(false, QSet<QString>{FindQuery::wordsInPhotos});
+        self->m_main.open(project.existingRaws(), false, false, true, false);
+        self->m_main.showFind(false, QSet<QString>{FindQuery::wordsInPhotos});
     };
     model->close = [self] {
         if (self)
             self->closeProjectView();
     };
-    m_projectPanelModel = model;
+    m_main.m_projectPanelModel = model;
 
-    m_projectPanel = new ProjectPanelView(model);
-    m_sheet->setBody(m_sheet->body() << m_projectPanel.data());
+    m_main.m_projectPanel = new ProjectPanelView(model);
+    m_main.m_sheet->setBody(m_main.m_sheet->body() << m_main.m_projectPanel.data());
 }
 
-bool MainController::showsProjectPanel(const std::shared_ptr<SheetTab> &tab)
+bool ProjectsAndPeople::showsProjectPanel(const std::shared_ptr<SheetTab> &tab)
 {
     if (tab->library) {
         if (m_projectViewTab.lock() == tab)
             m_projectViewTab.reset();
         return false;
     }
-    const std::optional<Project> &focused = m_navigator->focusedProject();
+    const std::optional<Project> &focused = m_main.m_navigator->focusedProject();
     if (Finish::on() && focused && m_projectViewTab.lock() != tab) {
-        if (!m_projectPanel || !m_projectPanelModel || !sameFolder(m_projectPanelModel->project(), *focused))
+        const QPointer<ProjectPanelModel> &model = m_main.m_projectPanelModel;
+        if (!m_main.m_projectPanel || !model || !sameFolder(model->project(), *focused))
             makeProjectPanel(*focused);
         m_projectViewTab = tab;
     }
-    return m_projectViewTab.lock() == tab && m_projectPanel;
+    return m_projectViewTab.lock() == tab && m_main.m_projectPanel;
 }
+
+// ---- MainController's forwarders to projects and people ------------------------------
+
+void MainController::wireProjectRows() { return m_projectsAndPeople->wireProjectRows(); }
+void MainController::showNewProject() { return m_projectsAndPeople->showNewProject(); }
+void MainController::showNewWeddingProject() { return m_projectsAndPeople->showNewWeddingProject(); }
+void MainController::openProjectView(const Project &project) { return m_projectsAndPeople->openProjectView(project); }
+std::optional<Project> MainController::projectViewShowing() const { return m_projectsAndPeople->projectViewShowing(); }
+ProjectPanelView *MainController::projectPanel() const { return m_projectsAndPeople->projectPanel(); }
+ProjectPanelModel *MainController::projectPanelModel() const { return m_projectsAndPeople->projectPanelModel(); }
+bool MainController::showsProjectPanel(const std::shared_ptr<SheetTab> &tab)
+{
+    return m_projectsAndPeople->showsProjectPanel(tab);
+}
+void MainController::showPeople(const std::optional<Project> &project)
+{
+    return m_projectsAndPeople->showPeople(project);
+}
+void MainController::showPeople(const QString &folder, bool recursive)
+{
+    return m_projectsAndPeople->showPeople(folder, recursive);
+}
+void MainController::openPerson(const Project &project, const PeopleGrouper::Person &person, const QString &scope,
+                                bool recursive)
+{
+    return m_projectsAndPeople->openPerson(project, person, scope, recursive);
+}
+void MainController::notThisPerson() { return m_projectsAndPeople->notThisPerson(); }
