@@ -5,7 +5,10 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
+#include "Korvelo/MainWindow/CropTool.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
+#include "Korvelo/MainWindow/PhotoRotation.h"
+#include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/TimeStripControl.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
@@ -38,6 +41,10 @@ MainController::MainController(QObject *parent)
     showCustomSorts = [this] { openCustomSorts(); };
     setUpThumbOffer();
     m_sheetTabs = std::make_unique<SheetTabs>(*this);
+    m_cropTool = std::make_unique<CropTool>(*this);
+    m_photoRotation = std::make_unique<PhotoRotation>(*this);
+    // Before the window: building it wires the navigator's project rows.
+    m_projectsAndPeople = std::make_unique<ProjectsAndPeople>(*this);
     buildWindow();
     setUpToolbar();
     observePairJPEGSetting();

@@ -54,6 +54,7 @@ struct MetadataTemplate;
 struct SequenceNumber;
 class CommandAction;
 class CredentialsModel;
+class CropTool;
 class DesktopSearch;
 class EmptySheet;
 class FindModel;
@@ -64,10 +65,12 @@ class Library;
 class LoupeView;
 class OperationQueue;
 class Orientation;
+class PhotoRotation;
 class PreviewWindow;
 class PreviewWiring;
 class ProjectPanelModel;
 class ProjectPanelView;
+class ProjectsAndPeople;
 class QLabel;
 class QMenu;
 class QKeyEvent;
@@ -161,7 +164,7 @@ public:
 
     // ---- Loupe tools --------------------------------------------------------------------
     // The bar and exposure read-ahead (MainController_LoupeInfo.cpp), zoom targets
-    // (_ZoomTargets.cpp), the face strip (_FaceStrip.cpp), crop and straighten (_Crop.cpp).
+    // (_ZoomTargets.cpp), the face strip (_FaceStrip.cpp), crop and straighten (CropTool.cpp).
 
     // The preview window whose pane is the loupe, made on first use and kept.
     PreviewWindow *preview();
@@ -237,34 +240,32 @@ public:
     // The window of at most 12 frames around `current` in a stack of `count`: its start.
     static int faceWindow(int count, int current);
 
-    // Crop tool keys: Return and Enter apply, Esc puts the crop back, X turns it.
+    // The crop tool (CropTool.cpp), and its forwarders.
+    CropTool &cropTool() const { return *m_cropTool; }
     bool cropKey(int key, const QString &text);
     void cropToolToggled();
     void toggleCropPreview();
     void cropShapeChanged();
-    void cropShapeChangedQuietly();
     void cropShieldToggled();
     void straightenSlid();
     void straightenTyped();
     void cropClear();
     void cropCopy();
     void cropPaste();
-    std::optional<double> currentCropAspect();
-    void addCustomCropShape();
     void fitCropToShape();
-    void straighten(double angle, bool save);
     void refreshCropAndClipping();
-    // Stores a crop shown over the current photo; the whole picture unturned clears it.
     void cropChanged(const QRectF &rect, double angle);
-    QSizeF cropPictureSize(int photo);
     Orientation shownOrientation(int photo);
-    QList<int> opPhotosForCrop() const;
-    const std::optional<Crop> &copiedCrop() const { return m_copiedCrop; }
-    std::optional<double> cropAspectOverride() const { return m_cropAspectOverride; }
+    const std::optional<Crop> &copiedCrop() const;
+    std::optional<double> cropAspectOverride() const;
     // Asks for a custom shape's width and height; none when cancelled. Tests answer it.
     std::function<std::optional<std::pair<QString, QString>>()> askCustomShape;
-    // Reads a typed number: "," as ".", white space trimmed; only finite numbers.
-    static std::optional<double> typedNumber(QString text);
+
+private:
+    friend class CropTool;
+    std::unique_ptr<CropTool> m_cropTool;
+
+public:
 
     // ---- Loupe switching, preview coordination and chrome (PreviewWiring.cpp and its
     //      _Loupe.cpp, _Strip.cpp, _Chrome.cpp), zoom (MainController_LoupeZoom.cpp) -----
@@ -324,15 +325,21 @@ private:
     std::optional<double> m_amountBeforeSteps;
 
 public:
-    // ---- Rotation and clipping (MainController_Rotate.cpp, MainController_Clipping.cpp) --
+    // ---- Rotation and clipping (PhotoRotation.cpp, MainController_Clipping.cpp) ---------
 
-    // Turns each photo from its orientation to transform(orientation), as one undo step
-    // "Rotate"; beeps without a sheet or photos.
+    // Photo rotation and its forwarders.
+    PhotoRotation &photoRotation() const { return *m_photoRotation; }
     void rotate(const QList<int> &indexes, const std::function<Orientation(Orientation)> &transform);
     void rotateSelection(bool clockwise);
     void mirrorSelection(bool horizontal);
-    void previewRotateCW() { rotateSelection(true); }
-    void previewRotateCCW() { rotateSelection(false); }
+    void previewRotateCW();
+    void previewRotateCCW();
+
+private:
+    friend class PhotoRotation;
+    std::unique_ptr<PhotoRotation> m_photoRotation;
+
+public:
 
     // The loupe's clipping control: 0 off, 1 highlights, 2 shadows, 3 both.
     // The side panel's control holds it.
@@ -1062,65 +1069,33 @@ public:
     // comes back with hideHome(). Without a window root `home` is deleted and nothing shows.
     void showHome(QWidget *home);
 
-    // ---- People windows (MainController_People.cpp) -------------------------------------
+    // ---- Projects and people (ProjectsAndPeople.cpp, _People.cpp, _PersonSheet.cpp) ------
 
+    ProjectsAndPeople &projectsAndPeople() const { return *m_projectsAndPeople; }
     // The People window's view and the face model; unset, the face model counts as missing.
     PeopleWindowSource peopleWindows;
-    // Find People: the People window for `project`, else for the shown sheet's folder when
-    // it lies in no project, else for the sheet's project or the current one; a failure
-    // banner when there is none or the face model is missing. One window per key.
-    void showPeople(const std::optional<Project> &project);
-    // The People window for one folder: its project's, or a loose project's when the folder
-    // lies in none, except on a memory card or a read-only drive, which get a banner.
-    void showPeople(const QString &folder, bool recursive);
-
-    // ---- People from the sheet (MainController_PersonSheet.cpp) --------------------------
-
-    // A person chosen in a People window: a sheet of the photos within `scope` (and its
-    // subfolders with `recursive`) showing only the person's, largest face first, in the
-    // shown untitled tab or a new one.
-    void openPerson(const Project &project, const PeopleGrouper::Person &person, const QString &scope, bool recursive);
-    // Not This Person: takes the target photos out of the person of the shown person sheet,
-    // stores the correction, shows the sheet without them and has the project regrouped.
-    // Nothing without a person sheet, targets or people scanned for the project.
-    void notThisPerson();
-
-    // ---- Project windows and the project view (MainController_Projects.cpp) ------------
-
     // Asks the application for the ingest window for a project (none: it chooses one).
     std::function<void(const std::optional<Project> &project)> onWantIngest;
     // The wedding project window, built apart.
     WeddingProjectSource weddingProjects;
-    // The New Project sheet on the main window; a project made there goes on to the ingest
-    // window.
+    // Forwarders to projects and people.
+    void showPeople(const std::optional<Project> &project);
+    void showPeople(const QString &folder, bool recursive);
+    void openPerson(const Project &project, const PeopleGrouper::Person &person, const QString &scope, bool recursive);
+    void notThisPerson();
     void showNewProject();
-    // The project's editor as a sheet: the wedding editor for a wedding season, else the
-    // New Project sheet editing it.
-    void showEditProject(const Project &project);
-    // The New Wedding Project sheet, the Home screen taken away first; the season made
-    // becomes the current project and its RAW folder opens with subfolders in a new tab.
     void showNewWeddingProject();
-    // The project's panel over an untitled tab (the shown one, else a new one), the
-    // navigator inside the project.
     void openProjectView(const Project &project);
-    // Takes the panel away: the navigator lists every project, the empty sheet comes back.
-    void closeProjectView();
-    // The project whose panel is the shown tab while the Home screen is not up; none
-    // otherwise.
     std::optional<Project> projectViewShowing() const;
-    // The panel and its model while they exist.
     ProjectPanelView *projectPanel() const;
     ProjectPanelModel *projectPanelModel() const;
 
 private:
+    friend class ProjectsAndPeople;
+    // Forwarders to projects and people.
     void wireProjectRows();
-    // Builds the panel for `project` in place of the one there, whose counting stops.
-    void makeProjectPanel(const Project &project);
-    // Stops the panel model's counting and takes the panel out of the sheet.
-    void dropProjectPanel();
-    // Step of show(): whether the untitled `tab` shows the project panel.
     bool showsProjectPanel(const std::shared_ptr<SheetTab> &tab);
-    std::weak_ptr<SheetTab> m_projectViewTab;
+    std::unique_ptr<ProjectsAndPeople> m_projectsAndPeople;
     QPointer<ProjectPanelView> m_projectPanel;
     QPointer<ProjectPanelModel> m_projectPanelModel;
 
@@ -1215,8 +1190,6 @@ private:
     void thumbReady(const QString &file);
     // The grid's picture box changed: the pipeline fits thumbnails to it from now on.
     void fitThumbsTo(QSize box);
-    // Called by the library for each photo turned.
-    void rotated(int index, std::optional<qint64> exif);
     void applyClipping(const QString &url, int segment, const QImage &overlay);
     // New clipping levels in the settings mark the loupe's picture again.
     void wireClipping();
@@ -1256,11 +1229,6 @@ private:
     void refreshToolbar();
 
     // Loupe tools.
-    struct ShownCrop
-    {
-        QRectF rect;
-        double angle = 0;
-    };
     void mergeExposures(const QList<std::pair<QString, QString>> &read, const std::optional<QString> &wanted);
     void trimThumbsSoon();
     void showZoomedPicture(const QImage &picture, QPointF fraction, std::optional<QPointF> atClick);
@@ -1270,10 +1238,7 @@ private:
                         const FaceFinder::Found &found);
     std::optional<QString> currentURL() const;
     void turnCropTool(bool on);
-    void cropShapeChosen();
     void wirePreview();
-    ShownCrop shownCrop(int photo);
-    void turnCropQuarter();
 
     std::unique_ptr<PreviewWindow> m_preview;
     QHash<QString, QString> m_exposures;
@@ -1290,11 +1255,6 @@ private:
     std::unique_ptr<FaceFinder> m_faces;
     int m_faceGeneration = 0;
     int m_faceWindowStart = 0;
-    std::optional<Crop> m_copiedCrop;
-    std::optional<ShownCrop> m_straightenBase;
-    std::optional<std::pair<QString, std::optional<Crop>>> m_cropSessionStart;
-    std::optional<double> m_cropAspectOverride;
-    QHash<QString, qint64> m_fileOrientations; // EXIF orientation numbers read from files
 
     // The window and its views, which it owns; they live as long as the controller.
     std::unique_ptr<QMainWindow> m_window;

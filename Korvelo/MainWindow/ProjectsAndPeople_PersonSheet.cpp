@@ -1,7 +1,8 @@
 // A person's photos as a sheet, opened from the People window, and Not This Person on it.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/ProjectsAndPeople.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MainController.h"
 
 #include <QDir>
 #include <QMainWindow>
@@ -26,8 +27,8 @@ QString relativeToRoot(const QString &root, const QString &file)
 
 } // namespace
 
-void MainController::openPerson(const Project &project, const PeopleGrouper::Person &person, const QString &scope,
-                                bool recursive)
+void ProjectsAndPeople::openPerson(const Project &project, const PeopleGrouper::Person &person, const QString &scope,
+                                   bool recursive)
 {
     const QString root = Project::standardised(project.folder);
     QSet<QString> personPaths;
@@ -39,8 +40,8 @@ void MainController::openPerson(const Project &project, const PeopleGrouper::Per
         faceSizes.insert(path, std::max(double(face.size), faceSizes.value(path, 0)));
     }
 
-    saveTabState();
-    const std::shared_ptr<Library> library = wire(Library::make({scope}, recursive));
+    m_main.saveTabState();
+    const std::shared_ptr<Library> library = m_main.wire(Library::make({scope}, recursive));
     library->setStacked(false);
     library->setTitle(QStringLiteral("People \u203A ") + person.name.value_or(QStringLiteral("Person")));
     library->setPerson(Library::PersonLink{root, person.id, person.name});
@@ -49,42 +50,43 @@ void MainController::openPerson(const Project &project, const PeopleGrouper::Per
     library->setReversed(false);
 
     const auto tab = std::make_shared<SheetTab>(library);
-    if (currentTabIsUntitled()) {
-        tabs[currentTab] = tab;
+    if (m_main.currentTabIsUntitled()) {
+        m_main.tabs[m_main.currentTab] = tab;
     } else {
-        tabs.append(tab);
-        currentTab = int(tabs.size()) - 1;
+        m_main.tabs.append(tab);
+        m_main.currentTab = int(m_main.tabs.size()) - 1;
     }
-    show(tab, false);
+    m_main.show(tab, false);
 
     QSet<int> shown;
     for (qsizetype index = 0; index < library->photos().size(); ++index)
         if (personPaths.contains(QDir::cleanPath(library->photos().at(index).url())))
             shown.insert(int(index));
     library->setPersonPhotos(shown);
-    changeFilter([&shown](SheetFilter &filter) {
+    m_main.changeFilter([&shown](SheetFilter &filter) {
         filter.view = SheetFilter::View::selected;
         filter.selected = shown;
     });
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    m_main.m_window->show();
+    m_main.m_window->raise();
+    m_main.m_window->activateWindow();
 }
 
-void MainController::notThisPerson()
+void ProjectsAndPeople::notThisPerson()
 {
-    if (!m_library || !m_library->person())
+    if (!m_main.m_library || !m_main.m_library->person())
         return;
-    const QList<int> chosen = targets();
+    const QList<int> chosen = m_main.targets();
     if (chosen.isEmpty())
         return;
-    const Library::PersonLink link = *m_library->person();
+    const Library::PersonLink link = *m_main.m_library->person();
     QSet<QString> takenOut;
     for (int photo : chosen)
-        takenOut.insert(relativeToRoot(link.projectFolder, m_library->photos().at(photo).url()));
+        takenOut.insert(relativeToRoot(link.projectFolder, m_main.m_library->photos().at(photo).url()));
 
+    const PeopleWindowSource &windows = m_main.peopleWindows;
     const QList<PeopleGrouper::Person> people =
-        peopleWindows.people ? peopleWindows.people(link.projectFolder) : QList<PeopleGrouper::Person>();
+        windows.people ? windows.people(link.projectFolder) : QList<PeopleGrouper::Person>();
     const auto person = std::find_if(people.cbegin(), people.cend(),
                                      [&link](const PeopleGrouper::Person &each) { return each.id == link.personID; });
     if (person == people.cend())
@@ -102,20 +104,20 @@ void MainController::notThisPerson()
         if (takenOut.contains(face.path))
             notThis.insert(face.key(), anchor);
     const Project project = Project::containing(link.projectFolder).value_or(Project::loose(link.projectFolder));
-    if (peopleWindows.recordNotThis)
-        peopleWindows.recordNotThis(project, notThis);
+    if (m_main.peopleWindows.recordNotThis)
+        m_main.peopleWindows.recordNotThis(project, notThis);
 
-    changeFilter([&chosen](SheetFilter &filter) {
+    m_main.changeFilter([&chosen](SheetFilter &filter) {
         if (filter.selected.isEmpty())
             return;
         for (int photo : chosen)
             filter.selected.remove(photo);
     });
-    if (peopleWindows.regroup)
-        peopleWindows.regroup(project);
+    if (m_main.peopleWindows.regroup)
+        m_main.peopleWindows.regroup(project);
     const qsizetype count = chosen.size();
-    showBanner(QString::number(count) + (count == 1 ? QStringLiteral(" photo") : QStringLiteral(" photos"))
-                   + QStringLiteral(" taken out of ") + link.name.value_or(QStringLiteral("this person"))
-                   + QLatin1Char('.'),
-               true, false);
+    m_main.showBanner(QString::number(count) + (count == 1 ? QStringLiteral(" photo") : QStringLiteral(" photos"))
+                          + QStringLiteral(" taken out of ") + link.name.value_or(QStringLiteral("this person"))
+                          + QLatin1Char('.'),
+                      true, false);
 }

@@ -1,6 +1,7 @@
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/ProjectsAndPeople.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/Navigator/FolderRoots.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Volumes.h"
@@ -44,11 +45,11 @@ bool onCardOrReadOnly(const QString &folder)
     return removable || ::access(QFile::encodeName(folder).constData(), W_OK) != 0;
 }
 
-// A person chosen in the window opens as a sheet while the controller lives.
-PeopleWindowSource::OpenPerson personOpener(MainController *controller, const Project &project)
+// A person chosen in the window opens as a sheet while the window's owner lives.
+PeopleWindowSource::OpenPerson personOpener(ProjectsAndPeople *people, const Project &project)
 {
-    return [self = QPointer<MainController>(controller), project](const PeopleGrouper::Person &person,
-                                                                   const QString &scope, bool recursive) {
+    return [self = QPointer<ProjectsAndPeople>(people), project](const PeopleGrouper::Person &person,
+                                                                  const QString &scope, bool recursive) {
         if (self)
             self->openPerson(project, person, scope, recursive);
     };
@@ -56,10 +57,11 @@ PeopleWindowSource::OpenPerson personOpener(MainController *controller, const Pr
 
 } // namespace
 
-void MainController::showPeople(const std::optional<Project> &given)
+void ProjectsAndPeople::showPeople(const std::optional<Project> &given)
 {
+    const std::shared_ptr<Library> &sheet = m_main.m_library;
     const std::optional<QString> sheetFolder =
-        m_library && !m_library->folders().isEmpty() ? std::optional(m_library->folders().first()) : std::nullopt;
+        sheet && !sheet->folders().isEmpty() ? std::optional(sheet->folders().first()) : std::nullopt;
     std::optional<Project> project = given;
     if (!project && sheetFolder) {
         project = Project::containing(*sheetFolder);
@@ -69,33 +71,34 @@ void MainController::showPeople(const std::optional<Project> &given)
     if (!project)
         project = ProjectStore::current();
     if (!project)
-        return showBanner(QStringLiteral("Open a folder of photos (or a project) first, then choose Find People."), false,
-                          false);
-    if (!peopleWindows.available || !peopleWindows.available())
-        return showBanner(noFaceModel, false, false);
-    showPanel(peopleKey(*project), QStringLiteral("People \u00B7 ") + project->name, peopleSize,
-              [this, project = *project](std::function<void()> close) {
-                  return peopleWindows.makeView(project, std::nullopt, true, std::move(close),
-                                                personOpener(this, project));
-              });
+        return m_main.showBanner(
+            QStringLiteral("Open a folder of photos (or a project) first, then choose Find People."), false, false);
+    if (!m_main.peopleWindows.available || !m_main.peopleWindows.available())
+        return m_main.showBanner(noFaceModel, false, false);
+    m_main.showPanel(peopleKey(*project), QStringLiteral("People \u00B7 ") + project->name, peopleSize,
+                     [this, project = *project](std::function<void()> close) {
+                         return m_main.peopleWindows.makeView(project, std::nullopt, true, std::move(close),
+                                                              personOpener(this, project));
+                     });
 }
 
-void MainController::showPeople(const QString &folder, bool recursive)
+void ProjectsAndPeople::showPeople(const QString &folder, bool recursive)
 {
     std::optional<Project> project = Project::containing(folder);
     if (!project && onCardOrReadOnly(folder))
-        return showBanner(QStringLiteral("People reads photos once they're copied to your computer or a drive, not on a "
-                                         "memory card: ingest the card, then choose Find People on that folder."),
-                          false, false);
+        return m_main.showBanner(
+            QStringLiteral("People reads photos once they're copied to your computer or a drive, not on a "
+                           "memory card: ingest the card, then choose Find People on that folder."),
+            false, false);
     if (!project)
         project = Project::loose(folder);
-    if (!peopleWindows.available || !peopleWindows.available())
-        return showBanner(noFaceModel, false, false);
+    if (!m_main.peopleWindows.available || !m_main.peopleWindows.available())
+        return m_main.showBanner(noFaceModel, false, false);
     const QString title = QStringLiteral("People \u00B7 ") + folderTitle(folder)
                           + (recursive ? QStringLiteral(" and subfolders") : QString());
-    showPanel(peopleKey(*project, folder, recursive), title, peopleSize,
-              [this, project = *project, folder, recursive](std::function<void()> close) {
-                  return peopleWindows.makeView(project, folder, recursive, std::move(close),
-                                                personOpener(this, project));
-              });
+    m_main.showPanel(peopleKey(*project, folder, recursive), title, peopleSize,
+                     [this, project = *project, folder, recursive](std::function<void()> close) {
+                         return m_main.peopleWindows.makeView(project, folder, recursive, std::move(close),
+                                                              personOpener(this, project));
+                     });
 }

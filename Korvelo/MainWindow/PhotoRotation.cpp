@@ -1,10 +1,9 @@
-// Turning and mirroring photos: only their orientation is rewritten, one undo step per
-// command.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/PhotoRotation.h"
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "KorveloCore/Imaging/Orientation.h"
 #include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 
@@ -54,22 +53,27 @@ private:
 
 } // namespace
 
-void MainController::rotate(const QList<int> &indexes, const std::function<Orientation(Orientation)> &transform)
+PhotoRotation::PhotoRotation(MainController &main)
+    : m_main(main)
 {
-    if (!m_library || indexes.isEmpty()) {
+}
+
+void PhotoRotation::rotate(const QList<int> &indexes, const std::function<Orientation(Orientation)> &transform)
+{
+    if (!m_main.m_library || indexes.isEmpty()) {
         Beep::sound();
         return;
     }
     QList<std::pair<int, Orientation>> before;
     for (int index : indexes) {
-        const Photo &photo = m_library->photos().at(index);
+        const Photo &photo = m_main.m_library->photos().at(index);
         before.append({index, Orientation::fromExif(photo.orientation().value_or(OrientationFiles::ofFile(photo.url())))});
     }
-    QPointer<MainController> self(this);
-    const std::weak_ptr<Library> sheet = m_library;
+    QPointer<PhotoRotation> self(this);
+    const std::weak_ptr<Library> sheet = m_main.m_library;
     const auto shown = [self, sheet] {
         const std::shared_ptr<Library> library = sheet.lock();
-        return self && library && library == self->m_library;
+        return self && library && library == self->m_main.m_library;
     };
     const auto onRotated = [self](int index, std::optional<qint64> exif) {
         if (self)
@@ -80,34 +84,45 @@ void MainController::rotate(const QList<int> &indexes, const std::function<Orien
         sheet.lock()->rotate({index}, [orientation](Orientation) { return orientation; }, onRotated);
     };
     // Pushing runs redo(), which turns the photos.
-    undo().push(new RotateCommand(std::move(before), turn, restore, shown));
+    MainController::undo().push(new RotateCommand(std::move(before), turn, restore, shown));
 }
 
-void MainController::rotateSelection(bool clockwise)
+void PhotoRotation::rotateSelection(bool clockwise)
 {
-    rotate(opPhotos(), [clockwise](Orientation orientation) { return orientation.rotated(clockwise); });
+    rotate(m_main.opPhotos(), [clockwise](Orientation orientation) { return orientation.rotated(clockwise); });
 }
 
-void MainController::mirrorSelection(bool horizontal)
+void PhotoRotation::mirrorSelection(bool horizontal)
 {
-    rotate(opPhotos(), [horizontal](Orientation orientation) {
+    rotate(m_main.opPhotos(), [horizontal](Orientation orientation) {
         return horizontal ? orientation.mirroredHorizontally() : orientation.mirroredVertically();
     });
 }
 
-void MainController::rotated(int index, std::optional<qint64> exif)
+void PhotoRotation::rotated(int index, std::optional<qint64> exif)
 {
-    if (!m_library)
+    if (!m_main.m_library)
         return;
-    const QString url = m_library->photos().at(index).url();
-    if (m_pipeline) {
-        m_pipeline->setOrientation(url, exif ? std::optional<int>(int(*exif)) : std::nullopt);
-        m_pipeline->requestThumb(url);
+    const QString url = m_main.m_library->photos().at(index).url();
+    if (ImagePipeline *pipeline = m_main.m_pipeline) {
+        pipeline->setOrientation(url, exif ? std::optional<int>(int(*exif)) : std::nullopt);
+        pipeline->requestThumb(url);
     }
-    if (m_mode == Mode::loupe && m_currentPhoto == index) {
-        m_fullImage = QImage();
-        m_zoomPending = false;
-        leaveZoom();
-        refreshLoupe();
+    if (m_main.m_mode == MainController::Mode::loupe && m_main.m_currentPhoto == index) {
+        m_main.m_fullImage = QImage();
+        m_main.m_zoomPending = false;
+        m_main.leaveZoom();
+        m_main.refreshLoupe();
     }
 }
+
+// ---- MainController's forwarders to photo rotation -----------------------------------
+
+void MainController::rotate(const QList<int> &indexes, const std::function<Orientation(Orientation)> &transform)
+{
+    return m_photoRotation->rotate(indexes, transform);
+}
+void MainController::rotateSelection(bool clockwise) { return m_photoRotation->rotateSelection(clockwise); }
+void MainController::mirrorSelection(bool horizontal) { return m_photoRotation->mirrorSelection(horizontal); }
+void MainController::previewRotateCW() { return m_photoRotation->previewRotateCW(); }
+void MainController::previewRotateCCW() { return m_photoRotation->previewRotateCCW(); }

@@ -1,11 +1,9 @@
-// The loupe's crop tool: drawing a crop to a shape, turning it between portrait and
-// landscape, straightening, putting it back, and copying a crop to other photos. Crops
-// are handed to and from the loupe as rectangles over the picture as shown.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/CropTool.h"
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/PreviewWindow/ClickToEditField.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
@@ -90,7 +88,12 @@ std::optional<std::pair<QString, QString>> askForShape(QWidget *window)
 
 } // namespace
 
-std::optional<double> MainController::typedNumber(QString text)
+CropTool::CropTool(MainController &main)
+    : m_main(main)
+{
+}
+
+std::optional<double> CropTool::typedNumber(QString text)
 {
     bool ok = false;
     const double value = text.replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
@@ -100,9 +103,9 @@ std::optional<double> MainController::typedNumber(QString text)
     return value;
 }
 
-Orientation MainController::shownOrientation(int photo)
+Orientation CropTool::shownOrientation(int photo)
 {
-    const Photo &shown = m_library->photos().at(photo);
+    const Photo &shown = m_main.m_library->photos().at(photo);
     if (const std::optional<qint64> exif = shown.orientation())
         return Orientation::fromExif(*exif);
     auto cached = m_fileOrientations.constFind(shown.url());
@@ -111,80 +114,82 @@ Orientation MainController::shownOrientation(int photo)
     return Orientation::fromExif(*cached);
 }
 
-QSizeF MainController::cropPictureSize(int photo)
+QSizeF CropTool::cropPictureSize(int photo)
 {
-    if (m_mode == Mode::loupe && currentPhotoIndex() == photo)
-        if (const std::optional<QSizeF> size = preview()->pane()->pictureSize())
+    if (m_main.m_mode == MainController::Mode::loupe && m_main.currentPhotoIndex() == photo)
+        if (const std::optional<QSizeF> size = m_main.preview()->pane()->pictureSize())
             return *size;
-    if (const std::optional<PhotoInfo> &info = m_library->infos().value(photo); info && info->width > 0 && info->height > 0) {
+    if (const std::optional<PhotoInfo> &info = m_main.m_library->infos().value(photo);
+        info && info->width > 0 && info->height > 0) {
         const QSizeF size(double(info->width), double(info->height));
         return shownOrientation(photo).swapsSides() ? size.transposed() : size;
     }
     return {3, 2};
 }
 
-MainController::ShownCrop MainController::shownCrop(int photo)
+CropTool::ShownCrop CropTool::shownCrop(int photo)
 {
-    const std::optional<Crop> &crop = m_library->photos().at(photo).crop();
+    const std::optional<Crop> &crop = m_main.m_library->photos().at(photo).crop();
     if (!crop)
         return {wholePicture, 0};
     const Crop::Shown shown = crop->shown(shownOrientation(photo), cropPictureSize(photo));
     return {shown.rect, shown.angle};
 }
 
-void MainController::cropChanged(const QRectF &rect, double angle)
+void CropTool::cropChanged(const QRectF &rect, double angle)
 {
-    const std::optional<int> current = currentPhotoIndex();
+    const std::optional<int> current = m_main.currentPhotoIndex();
     if (!current)
         return;
     const bool whole = std::abs(rect.left()) < edgeSlack && std::abs(rect.top()) < edgeSlack
                        && std::abs(rect.right() - 1) < edgeSlack && std::abs(rect.bottom() - 1) < edgeSlack;
     if (whole && std::abs(angle) < angleSlack)
-        m_library->setCrop({*current}, std::nullopt);
+        m_main.m_library->setCrop({*current}, std::nullopt);
     else
-        m_library->setCrop({*current}, Crop::fromShown(rect, angle, shownOrientation(*current), cropPictureSize(*current)));
+        m_main.m_library->setCrop({*current},
+                                  Crop::fromShown(rect, angle, shownOrientation(*current), cropPictureSize(*current)));
     refreshCropAndClipping();
 }
 
-std::optional<double> MainController::currentCropAspect()
+std::optional<double> CropTool::currentCropAspect()
 {
     if (m_cropAspectOverride)
         return m_cropAspectOverride;
-    const std::optional<CropShapeKind> kind = preview()->side()->selectedShapeKind();
+    const std::optional<CropShapeKind> kind = m_main.preview()->side()->selectedShapeKind();
     if (!kind || kind->type == CropShapeKind::Type::Free)
         return std::nullopt;
     if (kind->type == CropShapeKind::Type::Ratio)
         return kind->ratio;
-    const std::optional<QSizeF> size = preview()->pane()->pictureSize();
+    const std::optional<QSizeF> size = m_main.preview()->pane()->pictureSize();
     if (!size)
         return std::nullopt;
     return size->width() / std::max(size->height(), 1.0);
 }
 
-void MainController::cropShapeChangedQuietly()
+void CropTool::cropShapeChangedQuietly()
 {
-    preview()->pane()->setCropAspect(currentCropAspect());
+    m_main.preview()->pane()->setCropAspect(currentCropAspect());
 }
 
-void MainController::turnCropTool(bool on)
+void CropTool::turnCropTool(bool on)
 {
-    preview()->side()->cropTool()->setChecked(on);
+    m_main.preview()->side()->cropTool()->setChecked(on);
     cropToolToggled();
 }
 
-void MainController::cropToolToggled()
+void CropTool::cropToolToggled()
 {
-    LoupeView *loupe = preview()->pane();
-    const bool on = preview()->side()->cropTool()->isChecked();
+    LoupeView *loupe = m_main.preview()->pane();
+    const bool on = m_main.preview()->side()->cropTool()->isChecked();
     loupe->setCropTool(on);
     loupe->setShiftFreesCrop(!Defaults::standard().boolValue(QStringLiteral("cropShiftLocks")).value_or(false));
     m_cropAspectOverride.reset();
-    const std::optional<int> current = currentPhotoIndex();
+    const std::optional<int> current = m_main.currentPhotoIndex();
     if (on && current) {
-        const std::optional<Crop> &crop = m_library->photos().at(*current).crop();
-        m_cropSessionStart = std::pair{m_library->photos().at(*current).url(), crop};
+        const std::optional<Crop> &crop = m_main.m_library->photos().at(*current).crop();
+        m_cropSessionStart = std::pair{m_main.m_library->photos().at(*current).url(), crop};
         // On the shape "Original" the tool keeps the proportions of the crop already there.
-        const std::optional<CropShapeKind> kind = preview()->side()->selectedShapeKind();
+        const std::optional<CropShapeKind> kind = m_main.preview()->side()->selectedShapeKind();
         const std::optional<QSizeF> size = loupe->pictureSize();
         if (kind && kind->type == CropShapeKind::Type::Original && crop && size) {
             const QRectF rect = shownCrop(*current).rect;
@@ -193,26 +198,26 @@ void MainController::cropToolToggled()
         }
     }
     if (on) {
-        m_zoomPendingAt.reset();
+        m_main.m_zoomPendingAt.reset();
         loupe->showFitted();
     }
     cropShapeChangedQuietly();
     refreshCropAndClipping();
 }
 
-bool MainController::cropKey(int key, const QString &text)
+bool CropTool::cropKey(int key, const QString &text)
 {
-    const std::optional<int> current = currentPhotoIndex();
-    if (!preview()->pane()->cropTool() || !current)
+    const std::optional<int> current = m_main.currentPhotoIndex();
+    if (!m_main.preview()->pane()->cropTool() || !current)
         return false;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         turnCropTool(false);
         return true;
     }
     if (key == Qt::Key_Escape) {
-        if (m_cropSessionStart && m_cropSessionStart->first == m_library->photos().at(*current).url()
-            && m_cropSessionStart->second != m_library->photos().at(*current).crop())
-            m_library->setCrop({*current}, m_cropSessionStart->second);
+        if (m_cropSessionStart && m_cropSessionStart->first == m_main.m_library->photos().at(*current).url()
+            && m_cropSessionStart->second != m_main.m_library->photos().at(*current).crop())
+            m_main.m_library->setCrop({*current}, m_cropSessionStart->second);
         turnCropTool(false);
         return true;
     }
@@ -223,9 +228,9 @@ bool MainController::cropKey(int key, const QString &text)
     return false;
 }
 
-void MainController::turnCropQuarter()
+void CropTool::turnCropQuarter()
 {
-    PreviewSidePanel *side = preview()->side();
+    PreviewSidePanel *side = m_main.preview()->side();
     const std::optional<double> aspect = currentCropAspect();
     if (aspect && std::abs(*aspect - 1) > 0.001) {
         const std::optional<CropShapeKind> kind = side->selectedShapeKind();
@@ -243,21 +248,21 @@ void MainController::turnCropQuarter()
             m_cropAspectOverride = 1 / *aspect;
         }
     }
-    const std::optional<QSizeF> size = preview()->pane()->pictureSize();
+    const std::optional<QSizeF> size = m_main.preview()->pane()->pictureSize();
     if (!size)
         return;
     // The same pixel size turned a quarter, about the same centre.
-    const ShownCrop old = shownCrop(*currentPhotoIndex());
+    const ShownCrop old = shownCrop(*m_main.currentPhotoIndex());
     const double w = size->width();
     const double h = size->height();
     const QRectF turnedRect = centredOn(old.rect.center(), old.rect.height() * h / w, old.rect.width() * w / h);
     cropShapeChangedQuietly();
-    cropChanged(preview()->pane()->cropFitted(turnedRect, old.angle), old.angle);
+    cropChanged(m_main.preview()->pane()->cropFitted(turnedRect, old.angle), old.angle);
 }
 
-void MainController::cropShapeChanged()
+void CropTool::cropShapeChanged()
 {
-    PreviewSidePanel *side = preview()->side();
+    PreviewSidePanel *side = m_main.preview()->side();
     const int tag = side->cropShape()->currentData().toInt();
     if (tag == PreviewSidePanel::removeCustomShapesTag) {
         Defaults::standard().setValue(QStringLiteral("cropCustomShapes"), QVariantList());
@@ -269,19 +274,19 @@ void MainController::cropShapeChanged()
     cropShapeChosen();
 }
 
-void MainController::cropShapeChosen()
+void CropTool::cropShapeChosen()
 {
-    Defaults::standard().setValue(cropShapeTitleKey, preview()->side()->cropShape()->currentText());
+    Defaults::standard().setValue(cropShapeTitleKey, m_main.preview()->side()->cropShape()->currentText());
     m_cropAspectOverride.reset();
-    preview()->pane()->setCropAspect(currentCropAspect());
+    m_main.preview()->pane()->setCropAspect(currentCropAspect());
     fitCropToShape();
 }
 
-void MainController::addCustomCropShape()
+void CropTool::addCustomCropShape()
 {
-    PreviewSidePanel *side = preview()->side();
+    PreviewSidePanel *side = m_main.preview()->side();
     const QString returnTo = Defaults::standard().stringValue(cropShapeTitleKey).value_or(QStringLiteral("Original"));
-    const auto answer = askCustomShape ? askCustomShape() : askForShape(preview());
+    const auto answer = m_main.askCustomShape ? m_main.askCustomShape() : askForShape(m_main.preview());
     const std::optional<double> width = answer ? typedNumber(answer->first) : std::nullopt;
     const std::optional<double> height = answer ? typedNumber(answer->second) : std::nullopt;
     if (!width || !height || *width <= 0 || *height <= 0) {
@@ -300,10 +305,10 @@ void MainController::addCustomCropShape()
     cropShapeChosen();
 }
 
-void MainController::fitCropToShape()
+void CropTool::fitCropToShape()
 {
-    LoupeView *loupe = preview()->pane();
-    const std::optional<int> current = currentPhotoIndex();
+    LoupeView *loupe = m_main.preview()->pane();
+    const std::optional<int> current = m_main.currentPhotoIndex();
     const std::optional<double> aspect = loupe->cropAspect();
     const std::optional<QSizeF> size = loupe->pictureSize();
     if (!loupe->cropTool() || !aspect || !current || !size)
@@ -322,13 +327,13 @@ void MainController::fitCropToShape()
     cropChanged(loupe->cropFitted(centredOn(old.rect.center(), width, height), old.angle), old.angle);
 }
 
-void MainController::refreshCropAndClipping()
+void CropTool::refreshCropAndClipping()
 {
-    const std::optional<int> current = currentPhotoIndex();
-    if (m_mode != Mode::loupe || !current)
+    const std::optional<int> current = m_main.currentPhotoIndex();
+    if (m_main.m_mode != MainController::Mode::loupe || !current)
         return;
-    LoupeView *loupe = preview()->pane();
-    PreviewSidePanel *side = preview()->side();
+    LoupeView *loupe = m_main.preview()->pane();
+    PreviewSidePanel *side = m_main.preview()->side();
     const bool cropped = Defaults::standard().boolValue(QStringLiteral("cropPreview")).value_or(true);
     if (cropped != loupe->showCropped())
         loupe->setShowCropped(cropped);
@@ -336,33 +341,34 @@ void MainController::refreshCropAndClipping()
     m_straightenBase.reset();
     const ShownCrop shown = shownCrop(*current);
     loupe->setCropAngle(drawn ? shown.angle : 0);
-    loupe->setCropRect(drawn && m_library->photos().at(*current).crop() ? std::optional(shown.rect) : std::nullopt);
+    const bool hasCrop = m_main.m_library->photos().at(*current).crop().has_value();
+    loupe->setCropRect(drawn && hasCrop ? std::optional(shown.rect) : std::nullopt);
     loupe->layoutOverlays();
     side->setStraightenAngle(shown.angle);
     side->straightenValue()->setText(angleText(shown.angle));
-    refreshClipping();
+    m_main.refreshClipping();
 }
 
-void MainController::toggleCropPreview()
+void CropTool::toggleCropPreview()
 {
     const bool cropped = !Defaults::standard().boolValue(QStringLiteral("cropPreview")).value_or(true);
     Defaults::standard().setValue(QStringLiteral("cropPreview"), cropped);
-    preview()->pane()->setShowCropped(cropped);
+    m_main.preview()->pane()->setShowCropped(cropped);
     refreshCropAndClipping();
 }
 
-void MainController::cropShieldToggled()
+void CropTool::cropShieldToggled()
 {
-    Defaults::standard().setValue(QStringLiteral("cropShow"), preview()->side()->cropShow()->isChecked());
+    Defaults::standard().setValue(QStringLiteral("cropShow"), m_main.preview()->side()->cropShow()->isChecked());
     refreshCropAndClipping();
 }
 
-void MainController::straighten(double angle, bool save)
+void CropTool::straighten(double angle, bool save)
 {
-    const std::optional<int> current = currentPhotoIndex();
-    if (m_mode != Mode::loupe || !current)
+    const std::optional<int> current = m_main.currentPhotoIndex();
+    if (m_main.m_mode != MainController::Mode::loupe || !current)
         return;
-    LoupeView *loupe = preview()->pane();
+    LoupeView *loupe = m_main.preview()->pane();
     if (!loupe->cropTool())
         turnCropTool(true);
     // Turning from the drag's fixed start keeps the rectangle from drifting.
@@ -372,66 +378,86 @@ void MainController::straighten(double angle, bool save)
     loupe->setCropAngle(angle);
     loupe->setCropRect(rect);
     loupe->layoutOverlays();
-    preview()->side()->setStraightenAngle(angle);
-    preview()->side()->straightenValue()->setText(angleText(angle));
+    m_main.preview()->side()->setStraightenAngle(angle);
+    m_main.preview()->side()->straightenValue()->setText(angleText(angle));
     if (save) {
         m_straightenBase.reset();
         cropChanged(rect, angle);
     }
 }
 
-void MainController::straightenSlid()
+void CropTool::straightenSlid()
 {
-    QSlider *slider = preview()->side()->straighten();
+    QSlider *slider = m_main.preview()->side()->straighten();
     // Dragging previews; the release and keyboard steps store.
-    straighten(tenths(preview()->side()->straightenAngle()), !slider->isSliderDown());
+    straighten(tenths(m_main.preview()->side()->straightenAngle()), !slider->isSliderDown());
 }
 
-void MainController::straightenTyped()
+void CropTool::straightenTyped()
 {
-    QString text = preview()->side()->straightenValue()->text();
+    QString text = m_main.preview()->side()->straightenValue()->text();
     const std::optional<double> angle = typedNumber(text.remove(QStringLiteral("\u00B0")));
-    if (angle && std::abs(*angle - preview()->pane()->cropAngle()) > 0.05)
+    if (angle && std::abs(*angle - m_main.preview()->pane()->cropAngle()) > 0.05)
         straighten(std::clamp(tenths(*angle), -45.0, 45.0), true);
     else
         refreshCropAndClipping();
 }
 
-QList<int> MainController::opPhotosForCrop() const
+QList<int> CropTool::opPhotosForCrop() const
 {
-    if (m_mode == Mode::loupe) {
-        const std::optional<int> current = currentPhotoIndex();
+    if (m_main.m_mode == MainController::Mode::loupe) {
+        const std::optional<int> current = m_main.currentPhotoIndex();
         return current ? QList<int>{*current} : QList<int>{};
     }
-    QList<int> photos = actionPhotos();
+    QList<int> photos = m_main.actionPhotos();
     std::sort(photos.begin(), photos.end());
     return photos;
 }
 
-void MainController::cropClear()
+void CropTool::cropClear()
 {
-    if (!m_library)
+    if (!m_main.m_library)
         return;
-    m_library->setCrop(opPhotosForCrop(), std::nullopt);
+    m_main.m_library->setCrop(opPhotosForCrop(), std::nullopt);
     refreshCropAndClipping();
 }
 
-void MainController::cropCopy()
+void CropTool::cropCopy()
 {
-    const std::optional<int> current = currentPhotoIndex();
-    m_copiedCrop = current ? m_library->photos().at(*current).crop() : std::nullopt;
+    const std::optional<int> current = m_main.currentPhotoIndex();
+    m_copiedCrop = current ? m_main.m_library->photos().at(*current).crop() : std::nullopt;
     if (m_copiedCrop)
-        showBanner(QStringLiteral("Crop copied"), true, false);
+        m_main.showBanner(QStringLiteral("Crop copied"), true, false);
     else
-        showBanner(QStringLiteral("This photo has no crop to copy."), false, false);
+        m_main.showBanner(QStringLiteral("This photo has no crop to copy."), false, false);
 }
 
-void MainController::cropPaste()
+void CropTool::cropPaste()
 {
-    if (!m_library || !m_copiedCrop) {
+    if (!m_main.m_library || !m_copiedCrop) {
         Beep::sound();
         return;
     }
-    m_library->setCrop(opPhotosForCrop(), m_copiedCrop);
+    m_main.m_library->setCrop(opPhotosForCrop(), m_copiedCrop);
     refreshCropAndClipping();
 }
+
+// ---- MainController's forwarders to the crop tool ------------------------------------
+
+bool MainController::cropKey(int key, const QString &text) { return m_cropTool->cropKey(key, text); }
+void MainController::cropToolToggled() { return m_cropTool->cropToolToggled(); }
+void MainController::turnCropTool(bool on) { return m_cropTool->turnCropTool(on); }
+void MainController::toggleCropPreview() { return m_cropTool->toggleCropPreview(); }
+void MainController::cropShapeChanged() { return m_cropTool->cropShapeChanged(); }
+void MainController::cropShieldToggled() { return m_cropTool->cropShieldToggled(); }
+void MainController::straightenSlid() { return m_cropTool->straightenSlid(); }
+void MainController::straightenTyped() { return m_cropTool->straightenTyped(); }
+void MainController::cropClear() { return m_cropTool->cropClear(); }
+void MainController::cropCopy() { return m_cropTool->cropCopy(); }
+void MainController::cropPaste() { return m_cropTool->cropPaste(); }
+void MainController::fitCropToShape() { return m_cropTool->fitCropToShape(); }
+void MainController::refreshCropAndClipping() { return m_cropTool->refreshCropAndClipping(); }
+void MainController::cropChanged(const QRectF &rect, double angle) { return m_cropTool->cropChanged(rect, angle); }
+Orientation MainController::shownOrientation(int photo) { return m_cropTool->shownOrientation(photo); }
+const std::optional<Crop> &MainController::copiedCrop() const { return m_cropTool->copiedCrop(); }
+std::optional<double> MainController::cropAspectOverride() const { return m_cropTool->cropAspectOverride(); }

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "KorveloCore/Photos/Crop.h"
+
+#include <QHash>
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+class MainController;
+class Orientation;
+
+// The loupe's crop tool: drawing a crop to a shape, turning it between portrait and
+// landscape, straightening, putting it back, and copying a crop to other photos. Crops
+// are handed to and from the loupe as rectangles over the picture as shown.
+//
+// Threads: main thread only.
+class CropTool
+{
+public:
+    explicit CropTool(MainController &main);
+
+    // Crop tool keys: Return and Enter apply, Esc puts the crop back, X turns it.
+    bool cropKey(int key, const QString &text);
+    void cropToolToggled();
+    void turnCropTool(bool on);
+    void toggleCropPreview();
+    void cropShapeChanged();
+    void cropShapeChangedQuietly();
+    void cropShieldToggled();
+    void straightenSlid();
+    void straightenTyped();
+    void cropClear();
+    void cropCopy();
+    void cropPaste();
+    std::optional<double> currentCropAspect();
+    void addCustomCropShape();
+    void fitCropToShape();
+    void straighten(double angle, bool save);
+    void refreshCropAndClipping();
+    // Stores a crop shown over the current photo; the whole picture unturned clears it.
+    void cropChanged(const QRectF &rect, double angle);
+    QSizeF cropPictureSize(int photo);
+    Orientation shownOrientation(int photo);
+    QList<int> opPhotosForCrop() const;
+    const std::optional<Crop> &copiedCrop() const { return m_copiedCrop; }
+    std::optional<double> cropAspectOverride() const { return m_cropAspectOverride; }
+    // Reads a typed number: "," as ".", white space trimmed; only finite numbers.
+    static std::optional<double> typedNumber(QString text);
+
+private:
+    struct ShownCrop
+    {
+        QRectF rect;
+        double angle = 0;
+    };
+    void cropShapeChosen();
+    ShownCrop shownCrop(int photo);
+    void turnCropQuarter();
+
+    MainController &m_main;
+    std::optional<Crop> m_copiedCrop;
+    std::optional<ShownCrop> m_straightenBase;
+    std::optional<std::pair<QString, std::optional<Crop>>> m_cropSessionStart;
+    std::optional<double> m_cropAspectOverride;
+    QHash<QString, qint64> m_fileOrientations; // EXIF orientation numbers read from files
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+class MainController;
+class Orientation;
+
+// Turning and mirroring photos: only their orientation is rewritten, one undo step per
+// command. A QObject so that the undo steps, which outlive it on the process's one undo
+// stack, can tell it is gone.
+//
+// Threads: main thread only.
+class PhotoRotation : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PhotoRotation(MainController &main);
+
+    // Turns each photo from its orientation to transform(orientation), as one undo step
+    // "Rotate"; beeps without a sheet or photos.
+    void rotate(const QList<int> &indexes, const std::function<Orientation(Orientation)> &transform);
+    void rotateSelection(bool clockwise);
+    void mirrorSelection(bool horizontal);
+    void previewRotateCW() { rotateSelection(true); }
+    void previewRotateCCW() { rotateSelection(false); }
+
+private:
+    // Called by the library for each photo turned.
+    void rotated(int index, std::optional<qint64> exif);
+
+    MainController &m_main;
+};

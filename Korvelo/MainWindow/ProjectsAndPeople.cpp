@@ -1,0 +1,276 @@
+#include "Korvelo/MainWindow/ProjectsAndPeople.h"
+
+#include "Korvelo/ContactSheet/Grid/Finish.h"
+#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/Navigator/Sidebar.h"
+#include "Korvelo/ProjectPanel/ProjectPanelModel.h"
+#include "Korvelo/ProjectPanel/ProjectPanelView.h"
+#include "Korvelo/ProjectSheet/NewProjectView.h"
+#include "Korvelo/SheetChrome/SheetContainer.h"
+#include "KorveloCore/Metadata/EditingAids/FindQuery.h"
+#include "KorveloCore/Projects/ProjectStore.h"
+
+#include <QDialog>
+#include <QMainWindow>
+#include <QVBoxLayout>
+
+namespace {
+
+const QSize newProjectSize(560, 560);
+const QSize editProjectSize(560, 640);
+const QSize newWeddingSize(720, 680);
+const QSize editWeddingSize(720, 640);
+
+// A view built apart, shown as a sheet of `window` at a fixed size; the view's close
+// action ends the sheet.
+QDialog *presentSheet(QWidget *window, const QString &title, QSize size,
+                      const std::function<QWidget *(std::function<void()> close)> &makeView)
+{
+    auto *sheet = new QDialog(window, Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setWindowTitle(title);
+    sheet->setAccessibleName(title);
+    sheet->setFixedSize(size);
+    auto *layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(makeView([sheet = QPointer<QDialog>(sheet)] {
+        if (sheet)
+            sheet->close();
+    }));
+    sheet->open();
+    return sheet;
+}
+
+bool sameFolder(const Project &a, const Project &b)
+{
+    return Project::standardised(a.folder) == Project::standardised(b.folder);
+}
+
+} // namespace
+
+ProjectsAndPeople::ProjectsAndPeople(MainController &main)
+    : m_main(main)
+{
+}
+
+void ProjectsAndPeople::wireProjectRows()
+{
+    const QPointer<ProjectsAndPeople> self(this);
+    m_main.m_navigator->onOpenProject = [self](const Project &project) {
+        if (!self)
+            return;
+        ProjectStore::setCurrent(project);
+        if (Finish::on())
+            self->openProjectView(project);
+        else
+            self->m_main.open(project.existingRaws(), false, true, true, false);
+    };
+    m_main.m_navigator->onLeaveProject = [self] {
+        if (self)
+            self->closeProjectView();
+    };
+    m_main.m_navigator->onNewProject = [self] {
+        if (self)
+            self->showNewProject();
+    };
+    m_main.m_navigator->onIngestProject = [self](const Project &project) {
+        if (!self)
+            return;
+        ProjectStore::setCurrent(project);
+        if (self->m_main.onWantIngest)
+            self->m_main.onWantIngest(project);
+    };
+    m_main.m_navigator->onEditProject = [self](const Project &project) {
+        if (self)
+            self->showEditProject(project);
+    };
+    m_main.m_navigator->onPeople = [self](const Project &project) {
+        if (self)
+            self->showPeople(project);
+    };
+    m_main.m_navigator->onPeopleFolder = [self](const QString &folder, bool withSubfolders) {
+        if (self)
+            self->showPeople(folder, withSubfolders);
+    };
+}
+
+void ProjectsAndPeople::showNewProject()
+{
+    NewProjectView *sheet =
+        NewProjectView::present(NewProjectForm::fromSettings(), newProjectSize, m_main.m_window.get());
+    const QPointer<ProjectsAndPeople> self(this);
+    // A new project leads straight to the ingest window for it.
+    connect(sheet, &NewProjectView::created, this, [self](const Project &project) {
+        if (self && self->m_main.onWantIngest)
+            self->m_main.onWantIngest(project);
+    });
+}
+
+void ProjectsAndPeople::showEditProject(const Project &project)
+{
+    // What becomes of the edited project is the editor's business: nothing follows here.
+    if (project.wedding.value_or(false)) {
+        if (m_main.weddingProjects.makeView)
+            presentSheet(m_main.m_window.get(), QStringLiteral("Edit Project"), editWeddingSize,
+                         [this, project](std::function<void()> close) {
+                             return m_main.weddingProjects.makeView(project, std::move(close),
+                                                                    [](const Project &) {});
+                         });
+        return;
+    }
+    NewProjectForm form = NewProjectForm::fromSettings();
+    form.editing = project;
+    NewProjectView::present(std::move(form), editProjectSize, m_main.m_window.get());
+}
+
+void ProjectsAndPeople::showNewWeddingProject()
+{
+    m_main.hideHome();
+    if (!m_main.weddingProjects.makeView)
+        return;
+    const QPointer<ProjectsAndPeople> self(this);
+    presentSheet(m_main.m_window.get(), QStringLiteral("New Wedding Project"), newWeddingSize,
+                 [this, self](std::function<void()> close) {
+                     const auto made = [self](const Project &project) {
+                         ProjectStore::setCurrent(project);
+                         if (self)
+                             self->m_main.open({project.raws()}, false, true, true, false);
+                     };
+                     return m_main.weddingProjects.makeView(std::nullopt, std::move(close), made);
+                 });
+}
+
+void ProjectsAndPeople::openProjectView(const Project &project)
+{
+    m_main.hideHome();
+    if (!m_main.currentTabIsUntitled())
+        m_main.newTab();
+    // Built after the new tab: showing it builds the panel of the project the navigator
+    // was still inside.
+    makeProjectPanel(project);
+    m_projectViewTab = m_main.tabs[m_main.currentTab];
+    m_main.m_navigator->enterProject(project);
+    m_main.show(m_main.tabs[m_main.currentTab], false);
+    m_main.m_sheet->relayout();
+}
+
+void ProjectsAndPeople::closeProjectView()
+{
+    dropProjectPanel();
+    m_projectViewTab.reset();
+    m_main.m_navigator->leaveProject();
+    if (m_main.currentTab >= 0 && m_main.currentTab < m_main.tabs.size())
+        m_main.show(m_main.tabs[m_main.currentTab], false);
+}
+
+void ProjectsAndPeople::dropProjectPanel()
+{
+    if (m_main.m_projectPanelModel) {
+        m_main.m_projectPanelModel->cancelled = true;
+        // Later, with the view: the panel's own Close button may be what asked.
+        m_main.m_projectPanelModel->deleteLater();
+    }
+    if (m_main.m_projectPanel) {
+        QList<QWidget *> body = m_main.m_sheet->body();
+        body.removeAll(m_main.m_projectPanel.data());
+        m_main.m_projectPanel->hide();
+        m_main.m_projectPanel->deleteLater();
+        m_main.m_sheet->setBody(body);
+    }
+    m_main.m_projectPanel.clear();
+    m_main.m_projectPanelModel.clear();
+}
+
+std::optional<Project> ProjectsAndPeople::projectViewShowing() const
+{
+    const int current = m_main.currentTab;
+    if (m_main.homeShown || !m_main.m_projectPanelModel || current < 0 || current >= m_main.tabs.size()
+        || m_projectViewTab.lock() != m_main.tabs[current])
+        return std::nullopt;
+    return m_main.m_projectPanelModel->project();
+}
+
+ProjectPanelView *ProjectsAndPeople::projectPanel() const
+{
+    return m_main.m_projectPanel;
+}
+
+ProjectPanelModel *ProjectsAndPeople::projectPanelModel() const
+{
+    return m_main.m_projectPanelModel;
+}
+
+void ProjectsAndPeople::makeProjectPanel(const Project &project)
+{
+    dropProjectPanel();
+    auto *model = new ProjectPanelModel(project, this);
+    const QPointer<ProjectsAndPeople> self(this);
+    model->open = [self](const QString &folder, bool withSubfolders) {
+        if (self)
+            self->m_main.open({folder}, false, false, withSubfolders, false);
+    };
+    model->findPeople = [self, project] {
+        if (self)
+            self->showPeople(project);
+    };
+    model->findWords = [self, project] {
+        if (!self)
+            return;
+        self->m_main.open(project.existingRaws(), false, false, true, false);
+        self->m_main.showFind(false, QSet<QString>{FindQuery::wordsInPhotos});
+    };
+    model->close = [self] {
+        if (self)
+            self->closeProjectView();
+    };
+    m_main.m_projectPanelModel = model;
+
+    m_main.m_projectPanel = new ProjectPanelView(model);
+    m_main.m_sheet->setBody(m_main.m_sheet->body() << m_main.m_projectPanel.data());
+}
+
+bool ProjectsAndPeople::showsProjectPanel(const std::shared_ptr<SheetTab> &tab)
+{
+    if (tab->library) {
+        if (m_projectViewTab.lock() == tab)
+            m_projectViewTab.reset();
+        return false;
+    }
+    const std::optional<Project> &focused = m_main.m_navigator->focusedProject();
+    if (Finish::on() && focused && m_projectViewTab.lock() != tab) {
+        const QPointer<ProjectPanelModel> &model = m_main.m_projectPanelModel;
+        if (!m_main.m_projectPanel || !model || !sameFolder(model->project(), *focused))
+            makeProjectPanel(*focused);
+        m_projectViewTab = tab;
+    }
+    return m_projectViewTab.lock() == tab && m_main.m_projectPanel;
+}
+
+// ---- MainController's forwarders to projects and people ------------------------------
+
+void MainController::wireProjectRows() { return m_projectsAndPeople->wireProjectRows(); }
+void MainController::showNewProject() { return m_projectsAndPeople->showNewProject(); }
+void MainController::showNewWeddingProject() { return m_projectsAndPeople->showNewWeddingProject(); }
+void MainController::openProjectView(const Project &project) { return m_projectsAndPeople->openProjectView(project); }
+std::optional<Project> MainController::projectViewShowing() const { return m_projectsAndPeople->projectViewShowing(); }
+ProjectPanelView *MainController::projectPanel() const { return m_projectsAndPeople->projectPanel(); }
+ProjectPanelModel *MainController::projectPanelModel() const { return m_projectsAndPeople->projectPanelModel(); }
+bool MainController::showsProjectPanel(const std::shared_ptr<SheetTab> &tab)
+{
+    return m_projectsAndPeople->showsProjectPanel(tab);
+}
+void MainController::showPeople(const std::optional<Project> &project)
+{
+    return m_projectsAndPeople->showPeople(project);
+}
+void MainController::showPeople(const QString &folder, bool recursive)
+{
+    return m_projectsAndPeople->showPeople(folder, recursive);
+}
+void MainController::openPerson(const Project &project, const PeopleGrouper::Person &person, const QString &scope,
+                                bool recursive)
+{
+    return m_projectsAndPeople->openPerson(project, person, scope, recursive);
+}
+void MainController::notThisPerson() { return m_projectsAndPeople->notThisPerson(); }

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "KorveloCore/Analysis/PeopleGrouper.h"
+#include "KorveloCore/Projects/Project.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class MainController;
+class ProjectPanelModel;
+class ProjectPanelView;
+struct SheetTab;
+
+// The project windows the main window opens, the project panel it shows over an untitled
+// tab while the navigator is inside a project, the People windows and the sheets of the
+// people found in them. A QObject so that the navigator's rows, the panel and the windows
+// built apart, which may call back later, can tell it is gone.
+//
+// Threads: main thread only.
+class ProjectsAndPeople : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ProjectsAndPeople(MainController &main);
+
+    // ---- Project windows and the project view (ProjectsAndPeople.cpp) --------------------
+
+    // The navigator's project rows open, leave, ingest, edit and find people through here.
+    void wireProjectRows();
+    // The New Project sheet on the main window; a project made there goes on to the ingest
+    // window.
+    void showNewProject();
+    // The project's editor as a sheet: the wedding editor for a wedding season, else the
+    // New Project sheet editing it.
+    void showEditProject(const Project &project);
+    // The New Wedding Project sheet, the Home screen taken away first; the season made
+    // becomes the current project and its RAW folder opens with subfolders in a new tab.
+    void showNewWeddingProject();
+    // The project's panel over an untitled tab (the shown one, else a new one), the
+    // navigator inside the project.
+    void openProjectView(const Project &project);
+    // Takes the panel away: the navigator lists every project, the empty sheet comes back.
+    void closeProjectView();
+    // The project whose panel is the shown tab while the Home screen is not up; none
+    // otherwise.
+    std::optional<Project> projectViewShowing() const;
+    // The panel and its model while they exist.
+    ProjectPanelView *projectPanel() const;
+    ProjectPanelModel *projectPanelModel() const;
+    // Step of show(): whether the untitled `tab` shows the project panel.
+    bool showsProjectPanel(const std::shared_ptr<SheetTab> &tab);
+
+    // ---- People windows (ProjectsAndPeople_People.cpp) -----------------------------------
+
+    // Find People: the People window for `project`, else for the shown sheet's folder when
+    // it lies in no project, else for the sheet's project or the current one; a failure
+    // banner when there is none or the face model is missing. One window per key.
+    void showPeople(const std::optional<Project> &project);
+    // The People window for one folder: its project's, or a loose project's when the folder
+    // lies in none, except on a memory card or a read-only drive, which get a banner.
+    void showPeople(const QString &folder, bool recursive);
+
+    // ---- People from the sheet (ProjectsAndPeople_PersonSheet.cpp) -----------------------
+
+    // A person chosen in a People window: a sheet of the photos within `scope` (and its
+    // subfolders with `recursive`) showing only the person's, largest face first, in the
+    // shown untitled tab or a new one.
+    void openPerson(const Project &project, const PeopleGrouper::Person &person, const QString &scope, bool recursive);
+    // Not This Person: takes the target photos out of the person of the shown person sheet,
+    // stores the correction, shows the sheet without them and has the project regrouped.
+    // Nothing without a person sheet, targets or people scanned for the project.
+    void notThisPerson();
+
+private:
+    // Builds the panel for `project` in place of the one there, whose counting stops.
+    void makeProjectPanel(const Project &project);
+    // Stops the panel model's counting and takes the panel out of the sheet.
+    void dropProjectPanel();
+
+    MainController &m_main;
+    std::weak_ptr<SheetTab> m_projectViewTab;
+};
