@@ -1,6 +1,7 @@
 // Whether a sheet is culled in stacks or one by one.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/CullMode.h"
 
+#include "Korvelo/MainWindow/MainController.h"
 #include "Platform/Defaults.h"
 
 #include <QCheckBox>
@@ -17,7 +18,12 @@ const QString singleWord = QStringLiteral("single");
 
 } // namespace
 
-std::optional<bool> MainController::savedMode(const QString &key)
+CullMode::CullMode(MainController &main)
+    : m_main(main)
+{
+}
+
+std::optional<bool> CullMode::savedMode(const QString &key)
 {
     const QVariant value = Defaults::standard().dictionaryValue(cullModeKey).value_or(QVariantMap()).value(key);
     if (value.typeId() != QMetaType::QString)
@@ -25,14 +31,14 @@ std::optional<bool> MainController::savedMode(const QString &key)
     return value.toString() == stacksWord;
 }
 
-void MainController::saveMode(const QString &key, bool stacked)
+void CullMode::saveMode(const QString &key, bool stacked)
 {
     QVariantMap modes = Defaults::standard().dictionaryValue(cullModeKey).value_or(QVariantMap());
     modes.insert(key, stacked ? stacksWord : singleWord);
     Defaults::standard().setValue(cullModeKey, modes);
 }
 
-std::optional<bool> MainController::cullModeDefault()
+std::optional<bool> CullMode::cullModeDefault()
 {
     const std::optional<QString> value = Defaults::standard().stringValue(cullModeDefaultKey);
     if (value == stacksWord)
@@ -42,9 +48,9 @@ std::optional<bool> MainController::cullModeDefault()
     return std::nullopt;
 }
 
-bool MainController::askMode(const QString &name)
+bool CullMode::askMode(const QString &name)
 {
-    QMessageBox box(m_window.get());
+    QMessageBox box(m_main.m_window.get());
     box.setWindowModality(Qt::WindowModal);
     box.setIcon(QMessageBox::Question);
     box.setText(QStringLiteral("How do you want to cull ") + name + QStringLiteral("?"));
@@ -62,3 +68,9 @@ bool MainController::askMode(const QString &name)
     return inStacks;
 }
 
+// The controller's forwarders, until their callers reach the role.
+
+std::optional<bool> MainController::savedMode(const QString &key) { return CullMode::savedMode(key); }
+void MainController::saveMode(const QString &key, bool stacked) { CullMode::saveMode(key, stacked); }
+std::optional<bool> MainController::cullModeDefault() { return CullMode::cullModeDefault(); }
+bool MainController::askMode(const QString &name) { return m_cullMode->askMode(name); }

@@ -1,4 +1,6 @@
 // The pace of culling in the loupe.
+#include "Korvelo/MainWindow/CullPace.h"
+
 #include "Korvelo/MainWindow/MainController.h"
 
 #include <cmath>
@@ -25,47 +27,52 @@ void shiftOverPause(QList<QDateTime> &moves, const QDateTime &now)
 
 } // namespace
 
-void MainController::noteCullPosition(int position)
+CullPace::CullPace(MainController &main)
+    : m_main(main)
 {
-    if (m_lastCullPosition) {
-        if (!m_jumpedFrom) {
-            if (std::abs(position - *m_lastCullPosition) > jumpPositions)
-                m_jumpedFrom = *m_lastCullPosition;
-        } else if (std::abs(position - *m_jumpedFrom) < backWithin) {
-            m_jumpedFrom.reset();
-        }
-    }
-    m_lastCullPosition = position;
 }
 
-void MainController::noteMove()
+void CullPace::noteCullPosition(int position)
 {
-    const qint64 key = qint64(m_position) * 1000 + m_member;
-    if (key == m_lastMoveKey)
+    if (m_main.m_lastCullPosition) {
+        if (!m_main.m_jumpedFrom) {
+            if (std::abs(position - *m_main.m_lastCullPosition) > jumpPositions)
+                m_main.m_jumpedFrom = *m_main.m_lastCullPosition;
+        } else if (std::abs(position - *m_main.m_jumpedFrom) < backWithin) {
+            m_main.m_jumpedFrom.reset();
+        }
+    }
+    m_main.m_lastCullPosition = position;
+}
+
+void CullPace::noteMove()
+{
+    const qint64 key = qint64(m_main.m_position) * 1000 + m_main.m_member;
+    if (key == m_main.m_lastMoveKey)
         return;
-    m_lastMoveKey = key;
-    const QDateTime at = now();
-    if (m_lastCullPosition) {
-        const int jump = std::abs(m_position - *m_lastCullPosition);
-        noteCullPosition(m_position);
-        if (jump > jumpPositions && !m_moveTimes.isEmpty()) {
-            shiftOverPause(m_moveTimes, at);
+    m_main.m_lastMoveKey = key;
+    const QDateTime at = m_main.now();
+    if (m_main.m_lastCullPosition) {
+        const int jump = std::abs(m_main.m_position - *m_main.m_lastCullPosition);
+        noteCullPosition(m_main.m_position);
+        if (jump > jumpPositions && !m_main.m_moveTimes.isEmpty()) {
+            shiftOverPause(m_main.m_moveTimes, at);
             return;
         }
     } else {
-        noteCullPosition(m_position);
+        noteCullPosition(m_main.m_position);
     }
-    m_moveTimes.append(at);
-    if (m_moveTimes.size() > keptMoves)
-        m_moveTimes.remove(0, m_moveTimes.size() - keptMoves);
+    m_main.m_moveTimes.append(at);
+    if (m_main.m_moveTimes.size() > keptMoves)
+        m_main.m_moveTimes.remove(0, m_main.m_moveTimes.size() - keptMoves);
 }
 
-void MainController::pausePace()
+void CullPace::pausePace()
 {
-    shiftOverPause(m_moveTimes, now());
+    shiftOverPause(m_main.m_moveTimes, m_main.now());
 }
 
-std::optional<QString> MainController::timeLeft(const QList<QDateTime> &moves, int remaining)
+std::optional<QString> CullPace::timeLeft(const QList<QDateTime> &moves, int remaining)
 {
     if (remaining <= 0)
         return std::nullopt;
@@ -92,3 +99,10 @@ std::optional<QString> MainController::timeLeft(const QList<QDateTime> &moves, i
         return QStringLiteral("about %1 h left").arg(rest == 60 ? hours + 1 : hours);
     return QStringLiteral("about %1 h %2 min left").arg(hours).arg(rest);
 }
+
+// The controller's forwarders, until their callers reach the role.
+
+void MainController::noteCullPosition(int position) { m_cullPace->noteCullPosition(position); }
+void MainController::noteMove() { m_cullPace->noteMove(); }
+void MainController::pausePace() { m_cullPace->pausePace(); }
+std::optional<QString> MainController::timeLeft(const QList<QDateTime> &moves, int remaining) { return CullPace::timeLeft(moves, remaining); }

@@ -5,6 +5,11 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
+#include "Korvelo/MainWindow/BackgroundStatus.h"
+#include "Korvelo/MainWindow/CullKeys.h"
+#include "Korvelo/MainWindow/CullMode.h"
+#include "Korvelo/MainWindow/CullPace.h"
+#include "Korvelo/MainWindow/SheetStatus.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
 #include "Korvelo/MetadataWindows/CredentialsModel.h"
 #include "Korvelo/MetadataWindows/SpotlightSearch.h"
@@ -20,6 +25,11 @@
 
 MainController::MainController(QObject *parent)
     : QObject(parent)
+    , m_cullKeys(std::make_unique<CullKeys>(*this))
+    , m_cullMode(std::make_unique<CullMode>(*this))
+    , m_cullPace(std::make_unique<CullPace>(*this))
+    , m_sheetStatus(std::make_unique<SheetStatus>(*this))
+    , m_backgroundStatus(std::make_unique<BackgroundStatus>(*this))
     , m_thumbOffer(new ThumbOfferBar)
 {
     zoomAmount = storedZoomAmount();
