@@ -5,10 +5,15 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
+#include "Korvelo/MainWindow/BackgroundStatus.h"
 #include "Korvelo/MainWindow/CropTool.h"
+#include "Korvelo/MainWindow/CullKeys.h"
+#include "Korvelo/MainWindow/CullMode.h"
+#include "Korvelo/MainWindow/CullPace.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/PhotoRotation.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
+#include "Korvelo/MainWindow/SheetStatus.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/TimeStripControl.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
@@ -30,6 +35,11 @@ MainController::MainController(QObject *parent)
     : QObject(parent)
     , m_folderChanges(std::make_unique<FolderChanges>(*this))
     , m_timeStripControl(std::make_unique<TimeStripControl>(*this))
+    , m_cullKeys(std::make_unique<CullKeys>(*this))
+    , m_cullMode(std::make_unique<CullMode>(*this))
+    , m_cullPace(std::make_unique<CullPace>(*this))
+    , m_sheetStatus(std::make_unique<SheetStatus>(*this))
+    , m_backgroundStatus(std::make_unique<BackgroundStatus>(*this))
     , m_thumbOffer(new ThumbOfferBar)
 {
     m_previewWiring = std::make_unique<PreviewWiring>(*this);

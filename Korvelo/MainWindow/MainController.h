@@ -52,9 +52,13 @@
 struct CustomSort;
 struct MetadataTemplate;
 struct SequenceNumber;
+class BackgroundStatus;
 class CommandAction;
 class CredentialsModel;
 class CropTool;
+class CullKeys;
+class CullMode;
+class CullPace;
 class DesktopSearch;
 class EmptySheet;
 class FindModel;
@@ -80,6 +84,7 @@ class QUndoStack;
 class ReferencePhoto;
 class SheetContainer;
 class SheetLoupe;
+class SheetStatus;
 class SheetStatusBar;
 class SheetTabBar;
 class SheetTabs;
@@ -454,22 +459,18 @@ public:
     static bool isRotated(const Photo &photo);
     static bool isCropped(const Photo &photo);
 
-    // ---- Status line and backup status (MainController_Status.cpp, _Backup.cpp) --------
+    // ---- Status line and backup status (SheetStatus, BackgroundStatus) ----------------
 
-    // Runs after every change of selection, filter, sort, grouping or shown tab.
+    SheetStatus &sheetStatus() const { return *m_sheetStatus; }
+    BackgroundStatus &backgroundStatus() const { return *m_backgroundStatus; }
     void updateStatus();
-    // Rebuilds the status line below the sheet (and the backup part first).
     void refreshStatus();
-    // The status line's text for the shown sheet, its parts joined by "  ·  ".
     QString statusLine();
     // Called by updateStatus(); the toolbar set-up points it at refreshStatus().
     std::function<void()> onStatusChanged;
     // Given the first operation photo's path by updateStatus(); set by whoever opens the
     // Content Credentials panel, which loads it while the panel shows and holds another file.
     std::function<void(const QString &photo)> onCredentialsPhoto;
-    // Rebuilds the navigator's background rows (redrawn only when a title, detail or
-    // fraction changed) and the status line's backup label. Called on every change the
-    // backup queue, its activity feed and the thumbnail builder announce.
     void refreshBackupStatus();
     // Where the background rows of features not built into the window come from, wired
     // as their owners arrive; unset ones give no rows.
@@ -520,8 +521,8 @@ public:
 
     // ---- Main window, sheet tabs and sessions -------------------------------------------
     // Construction (MainController_Window.cpp), showing a sheet (_Show.cpp), a library's
-    // callbacks (_Wiring.cpp), cull mode and culling pace (_CullMode.cpp). Tabs, opening
-    // folders and sessions are the role SheetTabs; the functions here forward to it.
+    // callbacks (_Wiring.cpp). Tabs, opening folders and sessions are the role SheetTabs;
+    // cull mode and culling pace are CullMode and CullPace.
     SheetTabs &sheetTabs() const { return *m_sheetTabs; }
 
     // The main window, built by the constructor and never shown by it: the navigator
@@ -600,19 +601,18 @@ public:
     // Hides the banner and stops its timer.
     void hideBanner();
 
-    // Cull mode: remembered per sheet key in "cullMode", a default in "cullModeDefault".
+    CullMode &cullMode() const { return *m_cullMode; }
     static std::optional<bool> savedMode(const QString &key);
     static void saveMode(const QString &key, bool stacked);
     static std::optional<bool> cullModeDefault();
-    // Asks how to cull the sheet `name`; true for In Stacks. "Don't ask again" sets the
-    // default.
     bool askMode(const QString &name);
 
-    // Culling pace: moves noted while culling in the loupe give an estimate of the time left.
+    CullPace &cullPace() const { return *m_cullPace; }
     void noteCullPosition(int position);
     void noteMove();
     void pausePace();
     static std::optional<QString> timeLeft(const QList<QDateTime> &moves, int remaining);
+    // The moves the pace counts, and the place a jump across the sheet left.
     const QList<QDateTime> &moveTimes() const { return m_moveTimes; }
     std::optional<int> jumpedFrom() const { return m_jumpedFrom; }
     // The clock the pace reads; tests set their own.
@@ -625,7 +625,6 @@ public:
     // The operation photos, or none after the "No photos selected" alert.
     std::optional<QList<int>> needPhotos(const QString &verb);
 
-    // The backup log window, on the current project's log (MainController_BackupLog.cpp).
     void showBackupLog();
 
     // ---- Dropped and handed-over files ---------------------------------------------------
@@ -640,8 +639,7 @@ public:
     std::optional<DropSelection> dropSelection;
     void applyDropSelection();
 
-    // ---- Selection, culling keys and advance (MainController_Selection.cpp,
-    //      MainController_Keys.cpp) ------------------------------------------------------
+    // ---- Selection, culling keys and advance (CullKeys) ---------------------------------
 
     // Where the user is, besides position() and member(): the loupe's stack cycling, the
     // direction of the last move (-1 back, 1 on) and the members of the current stack
@@ -650,83 +648,30 @@ public:
     int direction() const { return m_direction; }
     const QSet<int> &seenInStack() const { return m_seenInStack; }
 
-    // Whether keyboard commands address the loupe's photo: loupe mode with the preview
-    // window active, or no window active.
+    CullKeys &cullKeys() const { return *m_cullKeys; }
     bool previewKey() const;
-
-    // The user's selection changes in the grid: the current position follows the highest
-    // newly selected cell (and the loupe with it), and the status is refreshed.
+    // The grid's delegate: the selection changes go to the culling keys.
     void didSelectItems(const QSet<int> &items) override;
     void didDeselectItems(const QSet<int> &items) override;
-    // Makes visible position `position` the current one; the loupe shows it, from the
-    // first member of its stack.
     void previewFollowSheet(int position);
-    // The left and right arrow keys in the grid (see GridView::stepSelection()).
     void stepSheetSelection(int delta, bool extend);
-
-    // The kinds of culling change after which the loupe may step on, each with its
-    // Boolean setting "advanceWhen." followed by the kind's word (off when unset).
-    enum class Change { tag, colorClass, rating };
-    static QString advanceSetting(Change change);
-
-    // The photos a rating, colour-class or tag command acts on: the loupe's photo when
-    // keys address it, else the shown photo of each selected cell, in cell order.
     QList<int> targets() const;
-    // The culling commands. `fromKey` says the command came from a key, the only way it
-    // asks before changing every photo showing; menus and clicks never ask. A tag of none
-    // tags, unless every target is tagged already.
     void setRating(int rating, bool fromKey);
     void setColorClass(int colorClass, bool fromKey);
     void setTag(std::optional<bool> tag, bool fromKey);
-
-    // Asks "<what> all <n> photos?" before a key changes every photo showing, and runs
-    // `then` once the user agrees. True when it took the change over (asked); false when
-    // the caller should change the photos at once: in the loupe addressed by keys, for
-    // one target or none, without a sheet, for a change not made from a key, or when not
-    // every photo showing is selected.
-    bool wholeSheetByKey(const QList<int> &targets, const QString &what, const std::function<void()> &then,
-                         bool fromKey);
-    // Steps the loupe to the next photo after a change of this kind, when its setting is
-    // on and the change was made in the preview window (or with no window active).
-    void advanceIfWanted(Change change);
 
     // Set only by the built-in self-tests: every call counts as made from a key, and the
     // whole-sheet question takes the change over without asking or acting.
     static inline bool pretendKeyForTest = false;
 
-    // ---- Culling keyboard, stacks and sorts (MainController_CullKeys.cpp,
-    //      MainController_Culling.cpp) -------------------------------------------------
+    // ---- Culling keyboard (CullKeys) -----------------------------------------------------
 
-    // The culling keyboard: a key pressed in `window` (the main window, the preview window,
-    // or none). True when it used the key, which then goes no further; false leaves it to
-    // the window and the menus. Keys with Ctrl, Alt or Meta, keys typed into a text field
-    // and keys without a sheet are never used.
     bool handleKey(const QKeyEvent &event, const QWidget *window);
-    // A key came up. Z's release zooms back out after Z was pressed on a zoomed picture.
     void keyReleased(const QKeyEvent &event);
-    // The modifier keys changed: letting Shift go fits a freed crop back to its shape.
     void cropModifiersChanged(Qt::KeyboardModifiers modifiers);
-    // Whether the Z key is down, from its own presses and releases (repeats ignored).
-    bool zHeld() const { return m_zHeld; }
+    bool zHeld() const;
     // When the culling keyboard last used a key; stamped by the key monitor.
     QDateTime lastKeyActivity;
-
-    // Moves the loupe `delta` frames within the current stack; beeps past either end.
-    void cycle(int delta);
-
-
-private:
-    // The key stages of the culling keyboard, each true when it used the key.
-    bool loupeCropAndZoomKey(const QKeyEvent &event);
-    bool loupeKeyCodeKey(const QKeyEvent &event);
-    bool loupeLetterKey(const QKeyEvent &event);
-    bool gridKey(const QKeyEvent &event, const QWidget *window);
-    bool generalKey(const QKeyEvent &event, bool inLoupe);
-    // Z in the loupe: zooms in, or out when the picture is zoomed.
-    void toggleZoomByKey();
-    void openLoupeAtSelection();
-    void flipLoupeCursor();
-    bool m_zHeld = false;
 
 private:
     // Members that the preview strip and the loupe's moves fill in; minimal here.
@@ -734,11 +679,6 @@ private:
     void step(int delta);
     // The shown photo of each selected cell, in cell order.
     QList<int> shownPhotosOfSelection() const;
-    // Changes the targets at once, or once the user agreed to change every photo showing;
-    // `what` begins the question.
-    void cullTargets(const QString &what, const std::function<void(Photo &)> &change, Change kind, bool fromKey);
-    // Changes the photos of the shown sheet, then advances when wanted.
-    void cull(const QList<int> &photos, const std::function<void(Photo &)> &change, Change kind);
 
     int m_cycling = 0;
     int m_direction = 1;
@@ -1286,6 +1226,18 @@ private:
     std::optional<int> m_lastCullPosition;
     QList<QDateTime> m_moveTimes;
     qint64 m_lastMoveKey = -1;
+
+    // The culling keys, the cull mode and pace, and the status line with its backup part.
+    friend class CullKeys;
+    friend class CullMode;
+    friend class CullPace;
+    friend class SheetStatus;
+    friend class BackgroundStatus;
+    std::unique_ptr<CullKeys> m_cullKeys;
+    std::unique_ptr<CullMode> m_cullMode;
+    std::unique_ptr<CullPace> m_cullPace;
+    std::unique_ptr<SheetStatus> m_sheetStatus;
+    std::unique_ptr<BackgroundStatus> m_backgroundStatus;
 
     std::shared_ptr<Library> m_library;
     QPointer<GridView> m_grid;

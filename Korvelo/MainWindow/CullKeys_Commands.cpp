@@ -1,17 +1,19 @@
 // The culling commands' side of the keys: the question before a key changes every photo
 // showing, and the loupe stepping on after a change.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/CullKeys.h"
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "KorveloCore/Photos/ColorClasses.h"
 #include "Platform/Defaults.h"
 
 #include <QLocale>
+#include <QPointer>
 
 #include <algorithm>
 
-QString MainController::advanceSetting(Change change)
+QString CullKeys::advanceSetting(Change change)
 {
     switch (change) {
     case Change::tag:
@@ -24,23 +26,23 @@ QString MainController::advanceSetting(Change change)
     Q_UNREACHABLE();
 }
 
-QList<int> MainController::targets() const
+QList<int> CullKeys::targets() const
 {
     if (previewKey()) {
-        const std::optional<int> current = currentPhotoIndex();
+        const std::optional<int> current = m_main.currentPhotoIndex();
         return current ? QList<int>{*current} : QList<int>{};
     }
-    return shownPhotosOfSelection();
+    return m_main.shownPhotosOfSelection();
 }
 
-void MainController::setRating(int rating, bool fromKey)
+void CullKeys::setRating(int rating, bool fromKey)
 {
     const QString what = rating == 0 ? QStringLiteral("Clear the stars of")
                                      : QStringLiteral("Give %1 star%2 to").arg(rating).arg(rating == 1 ? "" : "s");
     cullTargets(what, [rating](Photo &photo) { photo.setRating(rating); }, Change::rating, fromKey);
 }
 
-void MainController::setColorClass(int colorClass, bool fromKey)
+void CullKeys::setColorClass(int colorClass, bool fromKey)
 {
     const QString what = colorClass == 0 ? QStringLiteral("Clear the colour class of")
                                          : QStringLiteral("Set the colour class %1 on")
@@ -48,68 +50,75 @@ void MainController::setColorClass(int colorClass, bool fromKey)
     cullTargets(what, [colorClass](Photo &photo) { photo.setColorClass(colorClass); }, Change::colorClass, fromKey);
 }
 
-void MainController::setTag(std::optional<bool> tag, bool fromKey)
+void CullKeys::setTag(std::optional<bool> tag, bool fromKey)
 {
     if (!tag) {
         const QList<int> photos = targets();
-        tag = !m_library || photos.isEmpty() || !std::all_of(photos.begin(), photos.end(), [this](int index) {
-            return m_library->photos().at(index).isTagged();
+        tag = !m_main.m_library || photos.isEmpty() || !std::all_of(photos.begin(), photos.end(), [this](int index) {
+            return m_main.m_library->photos().at(index).isTagged();
         });
     }
     cullTargets(*tag ? QStringLiteral("Tag") : QStringLiteral("Untag"),
                 [tagged = *tag](Photo &photo) { photo.setTagged(tagged); }, Change::tag, fromKey);
 }
 
-void MainController::cullTargets(const QString &what, const std::function<void(Photo &)> &change, Change kind,
-                                 bool fromKey)
+void CullKeys::cullTargets(const QString &what, const std::function<void(Photo &)> &change, Change kind,
+                           bool fromKey)
 {
-    if (!m_library)
+    if (!m_main.m_library)
         return;
     const QList<int> photos = targets();
     QStringList paths;
     for (int index : photos)
-        paths.append(m_library->photos().at(index).url());
+        paths.append(m_main.m_library->photos().at(index).url());
     // The answer may come after the sheet was replaced: the photos are found again by path.
-    const QPointer<MainController> self(this);
+    const QPointer<CullKeys> self(this);
     const auto agreed = [self, paths, change, kind] {
-        if (self && self->m_library)
-            self->cull(self->m_library->positionsOf(paths), change, kind);
+        if (self && self->m_main.m_library)
+            self->cull(self->m_main.m_library->positionsOf(paths), change, kind);
     };
     if (!wholeSheetByKey(photos, what, agreed, fromKey))
         cull(photos, change, kind);
 }
 
-void MainController::cull(const QList<int> &photos, const std::function<void(Photo &)> &change, Change kind)
+void CullKeys::cull(const QList<int> &photos, const std::function<void(Photo &)> &change, Change kind)
 {
-    m_library->update(photos, change);
+    m_main.m_library->update(photos, change);
     advanceIfWanted(kind);
 }
 
-bool MainController::wholeSheetByKey(const QList<int> &targets, const QString &what,
-                                     const std::function<void()> &then, bool fromKey)
+bool CullKeys::wholeSheetByKey(const QList<int> &targets, const QString &what,
+                               const std::function<void()> &then, bool fromKey)
 {
-    if (previewKey() || targets.size() <= 1 || !m_library || !m_grid)
+    if (previewKey() || targets.size() <= 1 || !m_main.m_library || !m_main.m_grid)
         return false;
-    if (!fromKey && !pretendKeyForTest)
+    if (!fromKey && !MainController::pretendKeyForTest)
         return false;
-    if (m_grid->selectedItems().size() < numberOfItems())
+    if (m_main.m_grid->selectedItems().size() < m_main.numberOfItems())
         return false;
-    if (pretendKeyForTest)
+    if (MainController::pretendKeyForTest)
         return true;
     const QString count = QLocale().toString(targets.size());
     const Alert alert{what + QStringLiteral(" all ") + count + QStringLiteral(" photos?"),
                       QStringLiteral("Every photo showing is selected."),
                       {QStringLiteral("Set for All ") + count, Alert::cancel}};
-    alertLater(alert, [then](int answer) {
+    m_main.alertLater(alert, [then](int answer) {
         if (answer == 0)
             then();
     });
     return true;
 }
 
-void MainController::advanceIfWanted(Change change)
+void CullKeys::advanceIfWanted(Change change)
 {
     // Keys typed into the main window's loupe, or into another window, don't advance.
     if (previewKey() && Defaults::standard().boolValue(advanceSetting(change)).value_or(false))
-        step(1);
+        m_main.step(1);
 }
+
+// The controller's forwarders, until their callers reach the role.
+
+QList<int> MainController::targets() const { return m_cullKeys->targets(); }
+void MainController::setRating(int rating, bool fromKey) { m_cullKeys->setRating(rating, fromKey); }
+void MainController::setColorClass(int colorClass, bool fromKey) { m_cullKeys->setColorClass(colorClass, fromKey); }
+void MainController::setTag(std::optional<bool> tag, bool fromKey) { m_cullKeys->setTag(tag, fromKey); }

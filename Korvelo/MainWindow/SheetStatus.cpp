@@ -1,11 +1,13 @@
 // The status line below the sheet: what is selected and how big it is, what shows of how
 // much, whether a filter hides photos, the folder's other files and a lone photo's path;
 // and the refresh of one photo's cell.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetStatus.h"
 
 #include "Korvelo/Common/GroupedNumber.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/BackgroundStatus.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/SheetChrome/MiddleElidedLabel.h"
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
 #include "Platform/NumberText.h"
@@ -51,38 +53,43 @@ QString stackText(const QList<qsizetype> &groupSizes)
 
 } // namespace
 
-void MainController::updateStatus()
+SheetStatus::SheetStatus(MainController &main)
+    : m_main(main)
 {
-    if (onStatusChanged)
-        onStatusChanged();
-    if (onCredentialsPhoto && m_library)
-        if (const QList<int> photos = opPhotos(); !photos.isEmpty())
-            onCredentialsPhoto(m_library->photos().at(photos.first()).url());
 }
 
-void MainController::refreshStatus()
+void SheetStatus::updateStatus()
 {
-    refreshBackupStatus();
+    if (m_main.onStatusChanged)
+        m_main.onStatusChanged();
+    if (m_main.onCredentialsPhoto && m_main.m_library)
+        if (const QList<int> photos = m_main.opPhotos(); !photos.isEmpty())
+            m_main.onCredentialsPhoto(m_main.m_library->photos().at(photos.first()).url());
+}
+
+void SheetStatus::refreshStatus()
+{
+    m_main.backgroundStatus().refreshBackupStatus();
     const QString line = statusLine();
-    m_statusBar->showAll()->setVisible(m_library && m_library->filter().narrows());
-    m_statusBar->text()->setText(line);
-    m_statusBar->text()->setToolTip(line);
-    m_statusBar->relayout();
+    m_main.m_statusBar->showAll()->setVisible(m_main.m_library && m_main.m_library->filter().narrows());
+    m_main.m_statusBar->text()->setText(line);
+    m_main.m_statusBar->text()->setToolTip(line);
+    m_main.m_statusBar->relayout();
 }
 
-QString MainController::statusLine()
+QString SheetStatus::statusLine()
 {
-    if (!m_library) {
-        const std::optional<Project> project = projectViewShowing();
+    if (!m_main.m_library) {
+        const std::optional<Project> project = m_main.projectViewShowing();
         return project ? project->name + QStringLiteral(" \u00B7 choose a folder to open, or put a card in")
                        : QStringLiteral("No folder open");
     }
-    const Library &library = *m_library;
+    const Library &library = *m_main.m_library;
     const PhotoGroups &groups = library.groups();
-    const bool stacks = isStacked();
+    const bool stacks = m_main.isStacked();
     QStringList parts;
 
-    const QList<int> action = actionPhotos();
+    const QList<int> action = m_main.actionPhotos();
     if (action.isEmpty()) {
         parts.append(QStringLiteral("Nothing selected"));
     } else {
@@ -92,7 +99,7 @@ QString MainController::statusLine()
                 bytes += info->fileSize;
         QList<qsizetype> groupSizes;
         if (stacks)
-            for (int cell : m_grid->selectedItems())
+            for (int cell : m_main.m_grid->selectedItems())
                 if (cell >= 0 && cell < groups.size())
                     groupSizes.append(qsizetype(groups.at(cell).size()));
         const qsizetype selected = stacks ? groupSizes.size() : action.size();
@@ -121,11 +128,11 @@ QString MainController::statusLine()
                          + QStringLiteral(" in the folder"));
     } else {
         // The count arrives later for this sheet alone; a replaced sheet's count is dropped.
-        m_library->onOtherFilesCounted = [self = QPointer(this), weak = std::weak_ptr<Library>(m_library)] {
-            if (self && self->isCurrent(weak))
+        m_main.m_library->onOtherFilesCounted = [self = QPointer(this), weak = std::weak_ptr<Library>(m_main.m_library)] {
+            if (self && self->m_main.isCurrent(weak))
                 self->refreshStatus();
         };
-        m_library->countOtherFiles();
+        m_main.m_library->countOtherFiles();
     }
 
     if (action.size() == 1)
@@ -133,12 +140,12 @@ QString MainController::statusLine()
     return parts.join(separator);
 }
 
-void MainController::photoChanged(int index)
+void SheetStatus::photoChanged(int index)
 {
-    if (!m_library || index < 0 || index >= m_library->photos().size())
+    if (!m_main.m_library || index < 0 || index >= m_main.m_library->photos().size())
         return;
-    const PhotoGroups &groups = m_library->groups();
-    int position = m_visiblePosition.value(m_library->photos().at(index).url(), -1);
+    const PhotoGroups &groups = m_main.m_library->groups();
+    int position = m_main.m_visiblePosition.value(m_main.m_library->photos().at(index).url(), -1);
     if (position < 0 || position >= groups.size()) {
         position = -1;
         for (qsizetype cell = 0; cell < groups.size() && position < 0; ++cell)
@@ -149,11 +156,18 @@ void MainController::photoChanged(int index)
     }
     // A change inside a stack redraws the stack's cell with its top photo; the cell's
     // fields all come from fillCell() as it repaints, so the repaint is the refresh.
-    m_grid->reloadItems({position});
-    if (m_mode != Mode::loupe)
+    m_main.m_grid->reloadItems({position});
+    if (m_main.m_mode != MainController::Mode::loupe)
         return;
-    if (position == m_position)
-        refreshLoupe();
-    if (referencePhoto() == index)
-        refreshReference();
+    if (position == m_main.m_position)
+        m_main.refreshLoupe();
+    if (m_main.referencePhoto() == index)
+        m_main.refreshReference();
 }
+
+// The controller's forwarders, until their callers reach the role.
+
+void MainController::updateStatus() { m_sheetStatus->updateStatus(); }
+void MainController::refreshStatus() { m_sheetStatus->refreshStatus(); }
+QString MainController::statusLine() { return m_sheetStatus->statusLine(); }
+void MainController::photoChanged(int index) { m_sheetStatus->photoChanged(index); }

@@ -1,10 +1,11 @@
 // The backup part of the status line and the navigator's background task rows: each
 // backup drive's state, the work of the background helpers and what waits for the user.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/BackgroundStatus.h"
 
 #include "Korvelo/BackupActivity/BackupActivity.h"
 #include "Korvelo/BackupActivity/BackupLog.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
@@ -57,7 +58,12 @@ bool sameRows(const QList<TaskRow> &a, const QList<TaskRow> &b)
 
 } // namespace
 
-void MainController::refreshBackupStatus()
+BackgroundStatus::BackgroundStatus(MainController &main)
+    : m_main(main)
+{
+}
+
+void BackgroundStatus::refreshBackupStatus()
 {
     QList<TaskRow> rows;
     QList<TaskRow> done;
@@ -65,28 +71,30 @@ void MainController::refreshBackupStatus()
     const QList<TaskRow> activity = BackupActivity::shared().rows();
     rows += activity.isEmpty() ? done : activity;
 
+    const std::shared_ptr<Library> &library = m_main.m_library;
     const std::optional<Project> project =
-        m_library && !m_library->folders().isEmpty() ? Project::containing(m_library->folders().first()) : std::nullopt;
-    if (project && backgroundSources.unbatchedLiveRequests) {
-        if (const int unbatched = backgroundSources.unbatchedLiveRequests(Project::standardised(project->home.value_or(project->folder)));
+        library && !library->folders().isEmpty() ? Project::containing(library->folders().first()) : std::nullopt;
+    const MainController::BackgroundSources &sources = m_main.backgroundSources;
+    if (project && sources.unbatchedLiveRequests) {
+        if (const int unbatched = sources.unbatchedLiveRequests(Project::standardised(project->home.value_or(project->folder)));
             unbatched > 0)
             rows.append(row(QString::number(unbatched) + QStringLiteral(" live-request photo") + (unbatched == 1 ? QString() : QStringLiteral("s"))
                                 + QStringLiteral(" not in a batch yet"),
                             0, TaskRow::State::Problem, QStringLiteral("Copy to Selects for their batch puts them in")));
     }
-    if (backgroundSources.peopleScanner)
-        rows += backgroundSources.peopleScanner();
+    if (sources.peopleScanner)
+        rows += sources.peopleScanner();
     rows += ThumbBuilder::shared().rows();
-    if (const int waiting = backgroundSources.lightroomWaiting ? backgroundSources.lightroomWaiting() : 0; waiting > 0) {
-        const std::optional<QDateTime> seen = backgroundSources.lightroomSeen ? backgroundSources.lightroomSeen() : std::nullopt;
+    if (const int waiting = sources.lightroomWaiting ? sources.lightroomWaiting() : 0; waiting > 0) {
+        const std::optional<QDateTime> seen = sources.lightroomSeen ? sources.lightroomSeen() : std::nullopt;
         if (!seen || seen->secsTo(QDateTime::currentDateTimeUtc()) >= lightroomFreshSeconds)
             rows.append(row(QString::number(waiting) + QStringLiteral(" waiting for Lightroom"), 0, TaskRow::State::Working,
                             QStringLiteral("Sent when you open the event's catalogue")));
     }
-    if (!sameRows(rows, m_navigator->background()))
-        m_navigator->setBackground(rows);
+    if (!sameRows(rows, m_main.m_navigator->background()))
+        m_main.m_navigator->setBackground(rows);
 
-    QLabel *label = m_statusBar->backupLabel();
+    QLabel *label = m_main.m_statusBar->backupLabel();
     const QColor waitingColor = QColor::fromRgbF(0.82f, 0.82f, 0.82f);
     if (project && project->backupPath) {
         const QString drive = BackupQueue::drive(*project->backupPath);
@@ -101,5 +109,9 @@ void MainController::refreshBackupStatus()
         palette.setColor(QPalette::WindowText, waitingColor);
         label->setPalette(palette);
     }
-    m_statusBar->relayout();
+    m_main.m_statusBar->relayout();
 }
+
+// The controller's forwarders, until their callers reach the role.
+
+void MainController::refreshBackupStatus() { m_backgroundStatus->refreshBackupStatus(); }

@@ -1,11 +1,12 @@
 // The culling keyboard: the keys that rate, class and tag, move through the sheet and the
 // stacks, zoom and drive the preview window, without any menu. A key goes through the
 // stages in order and the first stage that uses it ends its way.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/CullKeys.h"
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
@@ -56,14 +57,20 @@ bool isLeftOrRight(int key)
 
 } // namespace
 
-bool MainController::handleKey(const QKeyEvent &event, const QWidget *window)
+CullKeys::CullKeys(MainController &main)
+    : m_main(main)
+{
+}
+
+bool CullKeys::handleKey(const QKeyEvent &event, const QWidget *window)
 {
     // Z's own presses and releases say whether it is held, whichever window has them.
     if (event.key() == Qt::Key_Z && !event.isAutoRepeat())
         m_zHeld = true;
-    if (!m_library || (event.modifiers() & menuModifiers) || editsText(window))
+    if (!m_main.m_library || (event.modifiers() & menuModifiers) || editsText(window))
         return false;
-    const bool inLoupe = m_mode == Mode::loupe && (!window || (m_preview && window == m_preview.get()));
+    const bool inLoupe = m_main.m_mode == MainController::Mode::loupe
+                         && (!window || (m_main.m_preview && window == m_main.m_preview.get()));
     if (inLoupe && (loupeCropAndZoomKey(event) || loupeKeyCodeKey(event) || loupeLetterKey(event)))
         return true;
     if (!inLoupe && gridKey(event, window))
@@ -71,67 +78,67 @@ bool MainController::handleKey(const QKeyEvent &event, const QWidget *window)
     return generalKey(event, inLoupe);
 }
 
-bool MainController::loupeCropAndZoomKey(const QKeyEvent &event)
+bool CullKeys::loupeCropAndZoomKey(const QKeyEvent &event)
 {
-    if (cropKey(event.key(), event.text()))
+    if (m_main.cropKey(event.key(), event.text()))
         return true;
     if (isLeftOrRight(event.key()) && m_zHeld) {
-        cycleZoomTarget(event.key() == Qt::Key_Right ? 1 : -1);
+        m_main.cycleZoomTarget(event.key() == Qt::Key_Right ? 1 : -1);
         return true;
     }
     // Holding Z keeps one zoom; its repeats would toggle it back and forth.
     return event.key() == Qt::Key_Z && event.isAutoRepeat();
 }
 
-bool MainController::loupeKeyCodeKey(const QKeyEvent &event)
+bool CullKeys::loupeKeyCodeKey(const QKeyEvent &event)
 {
     // Until the preview's strip steps are in, the loupe steps through the visible positions.
-    const int last = numberOfItems() - 1;
+    const int last = m_main.numberOfItems() - 1;
     switch (event.key()) {
     case Qt::Key_Escape:
-        if (preview()->isBare())
-            preview()->setBare(false);
+        if (m_main.preview()->isBare())
+            m_main.preview()->setBare(false);
         else
-            showGrid();
+            m_main.showGrid();
         return true;
     case Qt::Key_Home:
-        step(-m_position);
+        m_main.step(-m_main.m_position);
         return true;
     case Qt::Key_End:
-        step(last - m_position);
+        m_main.step(last - m_main.m_position);
         return true;
     case Qt::Key_Left:
     case Qt::Key_Right:
-        step(event.key() == Qt::Key_Right ? 1 : -1);
+        m_main.step(event.key() == Qt::Key_Right ? 1 : -1);
         return true;
     case Qt::Key_Up:
     case Qt::Key_Down: {
         const int delta = event.key() == Qt::Key_Down ? 1 : -1;
-        if (m_library->isStacked())
+        if (m_main.m_library->isStacked())
             cycle(delta);
         else
-            step(delta);
+            m_main.step(delta);
         return true;
     }
     case Qt::Key_Tab:
-        if (preview()->layout() == PreviewLayout::Single)
+        if (m_main.preview()->layout() == PreviewLayout::Single)
             return false;
-        swapWithReference();
+        m_main.swapWithReference();
         return true;
     case Qt::Key_Space:
-        if (!preview()->pane()->showsMedia())
+        if (!m_main.preview()->pane()->showsMedia())
             return false;
-        preview()->pane()->togglePlayback();
+        m_main.preview()->pane()->togglePlayback();
         return true;
     default:
         return false;
     }
 }
 
-bool MainController::loupeLetterKey(const QKeyEvent &event)
+bool CullKeys::loupeLetterKey(const QKeyEvent &event)
 {
     const QString letter = event.text().toLower();
-    PreviewWindow *window = preview();
+    PreviewWindow *window = m_main.preview();
     if (letter == QStringLiteral("f")) {
         if (event.modifiers() & Qt::ShiftModifier)
             window->setBare(!window->isBare());
@@ -144,39 +151,39 @@ bool MainController::loupeLetterKey(const QKeyEvent &event)
         return true;
     }
     if (letter == QStringLiteral("v") || letter == QStringLiteral("h")) {
-        setPreviewLayout(letter == QStringLiteral("v") ? PreviewLayout::Portraits : PreviewLayout::Landscapes);
+        m_main.setPreviewLayout(letter == QStringLiteral("v") ? PreviewLayout::Portraits : PreviewLayout::Landscapes);
         return true;
     }
     if (letter == QStringLiteral("g") || letter == QStringLiteral("/")) {
-        copyToReference();
+        m_main.copyToReference();
         return true;
     }
     if (letter == QStringLiteral("l")) {
-        toggleLockScrolling();
+        m_main.toggleLockScrolling();
         return true;
     }
     if (letter == QStringLiteral("c")) {
-        turnCropTool(!window->pane()->cropTool());
+        m_main.turnCropTool(!window->pane()->cropTool());
         return true;
     }
     if (letter == QStringLiteral("p")) {
-        toggleCropPreview();
+        m_main.toggleCropPreview();
         return true;
     }
     if (letter == QStringLiteral("b")) {
-        setClippingSegment(clippingSegment() == 0 ? 1 : 0);
-        refreshClipping();
+        m_main.setClippingSegment(m_main.clippingSegment() == 0 ? 1 : 0);
+        m_main.refreshClipping();
         return true;
     }
     return false;
 }
 
-bool MainController::gridKey(const QKeyEvent &event, const QWidget *window)
+bool CullKeys::gridKey(const QKeyEvent &event, const QWidget *window)
 {
     if (isLeftOrRight(event.key())) {
         // Only while the grid has the keyboard: elsewhere in the window the arrows are the
         // other controls' own.
-        if (!m_grid || window != m_grid->window() || !m_grid->hasFocus())
+        if (!m_main.m_grid || window != m_main.m_grid->window() || !m_main.m_grid->hasFocus())
             return false;
         stepSheetSelection(event.key() == Qt::Key_Right ? 1 : -1, event.modifiers() & Qt::ShiftModifier);
         return true;
@@ -192,18 +199,18 @@ bool MainController::gridKey(const QKeyEvent &event, const QWidget *window)
     return false;
 }
 
-bool MainController::generalKey(const QKeyEvent &event, bool inLoupe)
+bool CullKeys::generalKey(const QKeyEvent &event, bool inLoupe)
 {
     const QString text = event.text();
     if (text.isEmpty())
         return false;
     const QChar key = text.front();
     if (key == u'i' || key == u'I') {
-        showInfo();
+        m_main.showInfo();
         return true;
     }
     if (key == u'e') {
-        editPhotos(std::nullopt, true);
+        m_main.editPhotos(std::nullopt, true);
         return true;
     }
     if (targets().isEmpty())
@@ -218,12 +225,12 @@ bool MainController::generalKey(const QKeyEvent &event, bool inLoupe)
         setTag(std::nullopt, true);
         return true;
     }
-    const bool zoomed = inLoupe && preview()->pane()->zoomed();
+    const bool zoomed = inLoupe && m_main.preview()->pane()->zoomed();
     if (key == u'+' || key == u'=' || key == u'-') {
         const int direction = key == u'-' ? -1 : 1;
         if (zoomed) {
             // The loupe's own zoom step, as its pane asks for one.
-            if (LoupeView *pane = preview()->pane(); pane->onZoomStep)
+            if (LoupeView *pane = m_main.preview()->pane(); pane->onZoomStep)
                 pane->onZoomStep(direction, std::nullopt);
         } else {
             setTag(direction > 0, true);
@@ -245,7 +252,7 @@ bool MainController::generalKey(const QKeyEvent &event, bool inLoupe)
         if (!inLoupe)
             return false;
         if (zoomed && key != u'*')
-            zoomOutOnZUp = true;
+            m_main.zoomOutOnZUp = true;
         else
             toggleZoomByKey();
         return true;
@@ -253,53 +260,60 @@ bool MainController::generalKey(const QKeyEvent &event, bool inLoupe)
     return false;
 }
 
-void MainController::keyReleased(const QKeyEvent &event)
+void CullKeys::keyReleased(const QKeyEvent &event)
 {
     if (event.key() != Qt::Key_Z || event.isAutoRepeat())
         return;
     m_zHeld = false;
-    if (!zoomOutOnZUp)
+    if (!m_main.zoomOutOnZUp)
         return;
-    zoomOutOnZUp = false;
-    if (m_mode == Mode::loupe && preview()->pane()->zoomed())
+    m_main.zoomOutOnZUp = false;
+    if (m_main.m_mode == MainController::Mode::loupe && m_main.preview()->pane()->zoomed())
         toggleZoomByKey();
 }
 
-void MainController::cropModifiersChanged(Qt::KeyboardModifiers modifiers)
+void CullKeys::cropModifiersChanged(Qt::KeyboardModifiers modifiers)
 {
     // Only the moment Shift is let go matters: a crop it had freed takes its shape again.
-    if (m_mode != Mode::loupe || !m_preview || (modifiers & Qt::ShiftModifier))
+    if (m_main.m_mode != MainController::Mode::loupe || !m_main.m_preview || (modifiers & Qt::ShiftModifier))
         return;
-    LoupeView *pane = m_preview->pane();
+    LoupeView *pane = m_main.m_preview->pane();
     if (!pane->cropTool() || !pane->shiftFreesCrop() || !pane->cropAspect())
         return;
     if (!pane->reapplyCropDrag(modifiers))
-        fitCropToShape();
+        m_main.fitCropToShape();
 }
 
-void MainController::toggleZoomByKey()
+void CullKeys::toggleZoomByKey()
 {
     // The loupe's zoom toggle: out to the fitted picture, or in at the smart-zoom target.
-    if (preview()->pane()->zoomed())
-        leaveZoom();
+    if (m_main.preview()->pane()->zoomed())
+        m_main.leaveZoom();
     else
-        zoomToTarget();
+        m_main.zoomToTarget();
 }
 
-void MainController::openLoupeAtSelection()
+void CullKeys::openLoupeAtSelection()
 {
-    const QList<int> selected = m_grid ? m_grid->selectedItems() : QList<int>();
-    const int position = selected.isEmpty() ? m_position : *std::min_element(selected.cbegin(), selected.cend());
-    if (position >= 0 && position < numberOfItems())
-        showLoupe(position);
+    const QList<int> selected = m_main.m_grid ? m_main.m_grid->selectedItems() : QList<int>();
+    const int position = selected.isEmpty() ? m_main.m_position : *std::min_element(selected.cbegin(), selected.cend());
+    if (position >= 0 && position < m_main.numberOfItems())
+        m_main.showLoupe(position);
 }
 
-void MainController::flipLoupeCursor()
+void CullKeys::flipLoupeCursor()
 {
-    if (!m_grid)
+    if (!m_main.m_grid)
         return;
-    const bool on = !m_grid->loupeCursor();
-    m_grid->setLoupeCursor(on);
-    if (m_toolbar)
-        m_toolbar->cursorMode()->setSelectedSegment(on ? 1 : 0);
+    const bool on = !m_main.m_grid->loupeCursor();
+    m_main.m_grid->setLoupeCursor(on);
+    if (m_main.m_toolbar)
+        m_main.m_toolbar->cursorMode()->setSelectedSegment(on ? 1 : 0);
 }
+
+// The controller's forwarders, until their callers reach the role.
+
+bool MainController::handleKey(const QKeyEvent &event, const QWidget *window) { return m_cullKeys->handleKey(event, window); }
+void MainController::keyReleased(const QKeyEvent &event) { m_cullKeys->keyReleased(event); }
+void MainController::cropModifiersChanged(Qt::KeyboardModifiers modifiers) { m_cullKeys->cropModifiersChanged(modifiers); }
+bool MainController::zHeld() const { return m_cullKeys->zHeld(); }

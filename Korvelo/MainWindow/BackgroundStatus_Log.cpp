@@ -1,0 +1,18 @@
+#include "Korvelo/MainWindow/BackgroundStatus.h"
+
+#include "Korvelo/BackupActivity/BackupLogWindow.h"
+#include "Korvelo/MainWindow/MainController.h"
+#include "KorveloCore/Projects/ProjectStore.h"
+
+#include <QMainWindow>
+
+void BackgroundStatus::showBackupLog()
+{
+    auto *log = new BackupLogWindow(ProjectStore::all(), ProjectStore::current(), m_main.m_window.get());
+    log->setAttribute(Qt::WA_DeleteOnClose);
+    log->open();
+}
+
+// The controller's forwarders, until their callers reach the role.
+
+void MainController::showBackupLog() { m_backgroundStatus->showBackupLog(); }

@@ -1,0 +1,74 @@
+// The grid's selection as the user changes it, and the current photo (and the loupe) going
+// with it.
+#include "Korvelo/MainWindow/CullKeys.h"
+
+#include "Korvelo/ContactSheet/Grid/GridView.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/CullPace.h"
+#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetStatus.h"
+#include "Korvelo/PreviewWindow/PreviewWindow.h"
+
+#include <QApplication>
+
+#include <algorithm>
+
+bool CullKeys::previewKey() const
+{
+    if (m_main.m_mode != MainController::Mode::loupe)
+        return false;
+    const QWidget *active = QApplication::activeWindow();
+    return !active || (m_main.m_preview && active == m_main.m_preview.get());
+}
+
+void CullKeys::didSelectItems(const QSet<int> &items)
+{
+    m_main.dropSelection.reset();
+    if (!items.isEmpty()) {
+        const int highest = *std::max_element(items.begin(), items.end());
+        if (m_main.m_mode == MainController::Mode::grid || highest == m_main.m_position)
+            m_main.m_position = highest;
+        else
+            previewFollowSheet(highest);
+        m_main.cullPace().noteCullPosition(highest);
+    }
+    m_main.sheetStatus().updateStatus();
+}
+
+void CullKeys::didDeselectItems(const QSet<int> &)
+{
+    m_main.dropSelection.reset();
+    m_main.sheetStatus().updateStatus();
+}
+
+void CullKeys::previewFollowSheet(int position)
+{
+    if (!m_main.m_library || position < 0 || position >= m_main.numberOfItems()) {
+        m_main.m_position = position;
+        return;
+    }
+    m_main.m_library->browsing();
+    m_main.m_direction = position < m_main.m_position ? -1 : 1;
+    m_main.m_position = position;
+    m_main.m_member = 0;
+    m_main.m_cycling = 0;
+    m_main.m_seenInStack = {0};
+    m_main.m_currentPhoto = m_main.m_library->visible().at(position);
+    m_main.rebuildStrip();
+    m_main.moveKeepingZoom();
+}
+
+void CullKeys::stepSheetSelection(int delta, bool extend)
+{
+    // The grid's own arrow keys take the same step, so the delegate calls above do the rest.
+    if (m_main.m_grid)
+        m_main.m_grid->stepSelection(delta, extend);
+}
+
+// The controller's forwarders, until their callers reach the role.
+
+bool MainController::previewKey() const { return m_cullKeys->previewKey(); }
+void MainController::didSelectItems(const QSet<int> &items) { m_cullKeys->didSelectItems(items); }
+void MainController::didDeselectItems(const QSet<int> &items) { m_cullKeys->didDeselectItems(items); }
+void MainController::previewFollowSheet(int position) { m_cullKeys->previewFollowSheet(position); }
+void MainController::stepSheetSelection(int delta, bool extend) { m_cullKeys->stepSheetSelection(delta, extend); }

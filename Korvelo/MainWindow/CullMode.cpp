@@ -1,0 +1,76 @@
+// Whether a sheet is culled in stacks or one by one.
+#include "Korvelo/MainWindow/CullMode.h"
+
+#include "Korvelo/MainWindow/MainController.h"
+#include "Platform/Defaults.h"
+
+#include <QCheckBox>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+const QString cullModeKey = QStringLiteral("cullMode");
+const QString cullModeDefaultKey = QStringLiteral("cullModeDefault");
+const QString stacksWord = QStringLiteral("stacks");
+const QString singleWord = QStringLiteral("single");
+
+} // namespace
+
+CullMode::CullMode(MainController &main)
+    : m_main(main)
+{
+}
+
+std::optional<bool> CullMode::savedMode(const QString &key)
+{
+    const QVariant value = Defaults::standard().dictionaryValue(cullModeKey).value_or(QVariantMap()).value(key);
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value.toString() == stacksWord;
+}
+
+void CullMode::saveMode(const QString &key, bool stacked)
+{
+    QVariantMap modes = Defaults::standard().dictionaryValue(cullModeKey).value_or(QVariantMap());
+    modes.insert(key, stacked ? stacksWord : singleWord);
+    Defaults::standard().setValue(cullModeKey, modes);
+}
+
+std::optional<bool> CullMode::cullModeDefault()
+{
+    const std::optional<QString> value = Defaults::standard().stringValue(cullModeDefaultKey);
+    if (value == stacksWord)
+        return true;
+    if (value == singleWord)
+        return false;
+    return std::nullopt;
+}
+
+bool CullMode::askMode(const QString &name)
+{
+    QMessageBox box(m_main.m_window.get());
+    box.setWindowModality(Qt::WindowModal);
+    box.setIcon(QMessageBox::Question);
+    box.setText(QStringLiteral("How do you want to cull ") + name + QStringLiteral("?"));
+    box.setInformativeText(
+        QStringLiteral("In Stacks groups near-identical frames: ← → move between stacks, ↑ ↓ go through each stack."));
+    QPushButton *stacks = box.addButton(QStringLiteral("In Stacks"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("One by One"), QMessageBox::RejectRole);
+    box.setDefaultButton(stacks);
+    auto *dontAsk = new QCheckBox(QStringLiteral("Don't ask again"));
+    box.setCheckBox(dontAsk);
+    box.exec();
+    const bool inStacks = box.clickedButton() == stacks;
+    if (dontAsk->isChecked())
+        Defaults::standard().setValue(cullModeDefaultKey, inStacks ? stacksWord : singleWord);
+    return inStacks;
+}
+
+// The controller's forwarders, until their callers reach the role.
+
+std::optional<bool> MainController::savedMode(const QString &key) { return CullMode::savedMode(key); }
+void MainController::saveMode(const QString &key, bool stacked) { CullMode::saveMode(key, stacked); }
+std::optional<bool> MainController::cullModeDefault() { return CullMode::cullModeDefault(); }
+bool MainController::askMode(const QString &name) { return m_cullMode->askMode(name); }

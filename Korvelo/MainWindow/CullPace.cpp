@@ -1,0 +1,108 @@
+// The pace of culling in the loupe.
+#include "Korvelo/MainWindow/CullPace.h"
+
+#include "Korvelo/MainWindow/MainController.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr int keptMoves = 51;
+constexpr int jumpPositions = 10; // a move farther than this leaves the place culled
+constexpr int backWithin = 3;     // coming this close to the place left ends the jump
+constexpr double longestGap = 120;
+constexpr int fewestGaps = 10;
+
+// Every stored move time moved by the time since the last one, so a pause counts as no
+// time spent culling.
+void shiftOverPause(QList<QDateTime> &moves, const QDateTime &now)
+{
+    if (moves.isEmpty())
+        return;
+    const qint64 pause = moves.last().msecsTo(now);
+    for (QDateTime &time : moves)
+        time = time.addMSecs(pause);
+}
+
+} // namespace
+
+CullPace::CullPace(MainController &main)
+    : m_main(main)
+{
+}
+
+void CullPace::noteCullPosition(int position)
+{
+    if (m_main.m_lastCullPosition) {
+        if (!m_main.m_jumpedFrom) {
+            if (std::abs(position - *m_main.m_lastCullPosition) > jumpPositions)
+                m_main.m_jumpedFrom = *m_main.m_lastCullPosition;
+        } else if (std::abs(position - *m_main.m_jumpedFrom) < backWithin) {
+            m_main.m_jumpedFrom.reset();
+        }
+    }
+    m_main.m_lastCullPosition = position;
+}
+
+void CullPace::noteMove()
+{
+    const qint64 key = qint64(m_main.m_position) * 1000 + m_main.m_member;
+    if (key == m_main.m_lastMoveKey)
+        return;
+    m_main.m_lastMoveKey = key;
+    const QDateTime at = m_main.now();
+    if (m_main.m_lastCullPosition) {
+        const int jump = std::abs(m_main.m_position - *m_main.m_lastCullPosition);
+        noteCullPosition(m_main.m_position);
+        if (jump > jumpPositions && !m_main.m_moveTimes.isEmpty()) {
+            shiftOverPause(m_main.m_moveTimes, at);
+            return;
+        }
+    } else {
+        noteCullPosition(m_main.m_position);
+    }
+    m_main.m_moveTimes.append(at);
+    if (m_main.m_moveTimes.size() > keptMoves)
+        m_main.m_moveTimes.remove(0, m_main.m_moveTimes.size() - keptMoves);
+}
+
+void CullPace::pausePace()
+{
+    shiftOverPause(m_main.m_moveTimes, m_main.now());
+}
+
+std::optional<QString> CullPace::timeLeft(const QList<QDateTime> &moves, int remaining)
+{
+    if (remaining <= 0)
+        return std::nullopt;
+    double sum = 0;
+    int gaps = 0;
+    for (qsizetype i = 1; i < moves.size(); ++i) {
+        const double gap = double(moves[i - 1].msecsTo(moves[i])) / 1000;
+        if (gap > longestGap)
+            continue;
+        sum += gap;
+        ++gaps;
+    }
+    if (gaps < fewestGaps)
+        return std::nullopt;
+    const double seconds = sum / gaps * remaining;
+    if (seconds < 60)
+        return QStringLiteral("under a minute left");
+    const long minutes = std::lround(seconds / 60);
+    if (minutes <= 59)
+        return QStringLiteral("about %1 min left").arg(minutes);
+    const long hours = minutes / 60;
+    const long rest = ((minutes % 60) + 2) / 5 * 5;
+    if (rest == 0 || rest == 60)
+        return QStringLiteral("about %1 h left").arg(rest == 60 ? hours + 1 : hours);
+    return QStringLiteral("about %1 h %2 min left").arg(hours).arg(rest);
+}
+
+// The controller's forwarders, until their callers reach the role.
+
+void MainController::noteCullPosition(int position) { m_cullPace->noteCullPosition(position); }
+void MainController::noteMove() { m_cullPace->noteMove(); }
+void MainController::pausePace() { m_cullPace->pausePace(); }
+std::optional<QString> MainController::timeLeft(const QList<QDateTime> &moves, int remaining) { return CullPace::timeLeft(moves, remaining); }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class MainController;
+
+// The status line below the sheet: what is selected and how big it is, what shows of how
+// much, whether a filter hides photos, the folder's other files and a lone photo's path;
+// and the refresh of one photo's cell.
+//
+// Threads: main thread only.
+class SheetStatus : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SheetStatus(MainController &main);
+
+    // Runs after every change of selection, filter, sort, grouping or shown tab.
+    void updateStatus();
+    // Rebuilds the status line below the sheet (and the backup part first).
+    void refreshStatus();
+    // The status line's text for the shown sheet, its parts joined by "  ·  ".
+    QString statusLine();
+    // The photo with this index changed: its cell repaints, and so does the loupe's or the
+    // reference pane's picture when it shows the photo.
+    void photoChanged(int index);
+
+private:
+    MainController &m_main;
+};
