@@ -43,7 +43,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -60,8 +59,8 @@ class FindModel;
 class HostedWindow;
 class ImagePipeline;
 class Library;
+class LoupeTools;
 class LoupeView;
-class OperationQueue;
 class Orientation;
 class PreviewWindow;
 class ProjectPanelModel;
@@ -155,36 +154,28 @@ public:
     QList<int> insideColors(int position) const;
 
     // ---- Loupe tools --------------------------------------------------------------------
-    // The bar and exposure read-ahead (MainController_LoupeInfo.cpp), zoom targets
-    // (_ZoomTargets.cpp), the face strip (_FaceStrip.cpp), crop and straighten (_Crop.cpp).
+    // The bar and exposure read-ahead, zoom targets and the face strip (LoupeTools), crop
+    // and straighten (MainController_Crop.cpp).
 
     // The preview window whose pane is the loupe, made on first use and kept.
     PreviewWindow *preview();
     // Shows the stack at a visible position in the loupe on one of its members.
     void showInLoupe(int position, int member);
 
-    // Fills the loupe bar (name and place, exposure, badges) and the stack panel.
+    LoupeTools &loupeTools() const { return *m_loupeTools; }
     void updateLoupeInfo();
-    // Reads the readouts of `including` and the next five stacks in the background.
     void prefetchExposures(const std::optional<QString> &including);
-    // The cached readout, else one built from the photo's facts, else empty after asking
-    // for a read.
     QString exposureText(const QString &url);
-    // Readouts by file path; an empty text was read and has nothing to show.
-    const QHash<QString, QString> &exposures() const { return m_exposures; }
-    // The paths of the batch being read.
-    const QSet<QString> &exposuresReading() const { return m_exposuresReading; }
+    const QHash<QString, QString> &exposures() const;
+    const QSet<QString> &exposuresReading() const;
     // Reads a file's readout on the exposure queue; tests count or hold the reads.
     std::function<QString(const QString &path)> readExposure;
     // The badge line (stars, colour class, rejection) as rich text, at a point size, with
     // the colour-class name; the application shell installs it, none leaves the field empty.
     std::function<QString(const Photo &photo, double size, bool includeLabelName)> badgeLine;
 
-    // "zoomPriority" as the words "last", "face" and "centre", each at least once.
     static QStringList zoomOrder();
-    // Where a zoom on a photo may go, as fractions of the picture, in zoom order.
     QList<QPointF> zoomTargets(const QString &url);
-    // Steps through the current photo's targets while Z is held (-1 Left, +1 Right).
     void cycleZoomTarget(int step);
     void smartZoomToggled();
     // The photo whose targets are being stepped through, and the target shown.
@@ -193,44 +184,24 @@ public:
         QString url;
         int index = 0;
     };
-    const std::optional<ZoomCycle> &zoomCycle() const { return m_zoomCycle; }
+    const std::optional<ZoomCycle> &zoomCycle() const;
     // Where the user last zoomed on each photo, as fractions.
     QHash<QString, QPointF> lastZoomSpot;
     // Set when Z is pressed on a zoomed picture: Z's release then zooms out.
     bool zoomOutOnZUp = false;
     // The zoom factor, 1 being one photo pixel per screen pixel.
     double zoomAmount = 1;
-    // Z while not zoomed: smart zoom goes to the first target and moves to the largest
-    // face when detection ends late; otherwise the followed face's centre or the middle.
     void zoomToTarget();
-    // Zooms so that `fraction` of the picture lies under the click or the loupe's centre,
-    // from the held full image or the loupe preview at once, sharper when the full load ends.
     void zoomIn(QPointF fraction, std::optional<QPointF> atClick);
-    // The full-size load's arrival for `url`.
-    void fullImageArrived(const QString &url, const QImage &image);
-    // The width the zoom amount refers to when `picture` is a smaller preview of the photo;
-    // none when the picture counts as full size.
     std::optional<double> fullWidth(int photo, QSizeF picture) const;
-    // Follow face: locks the face under a zooming click, or releases the lock on a miss.
     void lockFaceAt(QPointF fraction);
-    // Follow face: finds the locked face again on the new current photo and zooms to it.
     void followLockedFace();
-    const std::optional<IdentifiedFace> &lockedFace() const { return m_lockedFace; }
-    // The followed person's face centre in the current photo; the people scan sets it.
-    std::function<std::optional<QPointF>()> personFaceCentre;
+    const std::optional<IdentifiedFace> &lockedFace() const;
 
-    // The preview's face finder (made on first use with one that sees no faces).
     FaceFinder &faces();
-    void setFaceFinder(std::unique_ptr<FaceFinder> finder) { m_faces = std::move(finder); }
-    // Fills the side panel's face strip with the current stack's frames around the current
-    // one, the followed face cut from each.
+    void setFaceFinder(std::unique_ptr<FaceFinder> finder);
     void refreshFaceStrip();
-    // The face strip's pick: shows the stack member in that cell, keeping the zoom.
     void pickFaceCell(int cell);
-    int faceGeneration() const { return m_faceGeneration; }
-    // The first frame of the strip's window, in the stack.
-    int faceWindowStart() const { return m_faceWindowStart; }
-    // The window of at most 12 frames around `current` in a stack of `count`: its start.
     static int faceWindow(int count, int current);
 
     // Crop tool keys: Return and Enter apply, Esc puts the crop back, X turns it.
@@ -302,29 +273,18 @@ public:
     // standard label and value lines; the file name alone without capture facts.
     QString infoText(const Photo &photo, const std::optional<PhotoInfo> &info);
 
-    // The eleven zoom amounts steps move along, 0.25 to 8.
-    static const QList<double> &zoomLadder();
-    // "zoomAmount" when it is a ladder amount, else 1.
     static double storedZoomAmount();
-    // The fitted picture's pixel width over the photo's width as shown; none without
-    // capture facts or a fitted picture.
     std::optional<double> fitScale();
-    // One step in (1 or more) or out along the ladder; from fit, to the amount just beyond
-    // the fit scale.
     void zoomStep(int step, std::optional<QPointF> at);
     void presetZoom(double amount);
     void setZoomAmount(double amount);
-    // Back to the whole picture, restoring the amount from before a run of steps.
     void zoomToFit();
     void zoomSliderMoved();
     void zoomModeChanged();
     void zoomClicked(QPointF fraction);
-    // Stores "keepZoom", "lockScrolling" and "followFace" from the side panel.
     void lockToggled();
-    void rememberZoomSpot();
-    // Shows the new current photo, keeping the zoom centre or the followed face when asked.
     void moveKeepingZoom();
-    std::optional<double> amountBeforeSteps() const { return m_amountBeforeSteps; }
+    std::optional<double> amountBeforeSteps() const;
 
     // The toolbar's layout control, and the layouts and full view of the preview window.
     void previewLayoutChanged();
@@ -344,11 +304,6 @@ private:
     void showBestPicture(const QString &url);
     void jumpTo(int position);
     QList<int> ringPhotos() const;
-    std::optional<double> shownPixelWidth(int photo);
-    bool zoomedOrPending() const;
-    QPointF faceOrMiddle() const;
-    std::optional<QPointF> clickFor(std::optional<QPointF> fraction);
-    void takeZoomAmount(double amount);
     QString zoomPercentText();
     int stripPlace() const;
     void wireLoupe();
@@ -356,7 +311,6 @@ private:
     QList<int> m_stripPositions;
     bool m_stripSelectedOnly = false;
     bool m_returningFromPreview = false;
-    std::optional<double> m_amountBeforeSteps;
 
 public:
     // ---- Rotation and clipping (MainController_Rotate.cpp, MainController_Clipping.cpp) --
@@ -1396,13 +1350,6 @@ private:
         QRectF rect;
         double angle = 0;
     };
-    void mergeExposures(const QList<std::pair<QString, QString>> &read, const std::optional<QString> &wanted);
-    void trimThumbsSoon();
-    void showZoomedPicture(const QImage &picture, QPointF fraction, std::optional<QPointF> atClick);
-    void zoomToLateFace(const QString &url);
-    void faceStripReference(int generation, const FaceFinder::Found &found, const QList<QString> &window, int current);
-    void faceStripFrame(int generation, int cell, bool isCurrent, const IdentifiedFace &reference,
-                        const FaceFinder::Found &found);
     std::optional<QString> currentURL() const;
     void turnCropTool(bool on);
     void cropShapeChosen();
@@ -1410,21 +1357,13 @@ private:
     ShownCrop shownCrop(int photo);
     void turnCropQuarter();
 
+    friend class LoupeTools;
+    // Declared before the preview window so that they go after it: its views call into them.
+    std::unique_ptr<LoupeTools> m_loupeTools;
     std::unique_ptr<PreviewWindow> m_preview;
-    QHash<QString, QString> m_exposures;
-    QSet<QString> m_exposuresReading;
-    std::unique_ptr<OperationQueue> m_exposureQueue;
-    // The batches not yet finished; each state is 0 waiting, 1 started, 2 cancelled.
-    QList<std::shared_ptr<std::atomic<int>>> m_exposureBatches;
-    bool m_thumbDropPending = false;
-    std::optional<ZoomCycle> m_zoomCycle;
     std::optional<QPointF> m_zoomPendingAt;
     std::optional<std::pair<QString, QImage>> m_heldFull;
     std::optional<QString> m_fullLoading;
-    std::optional<IdentifiedFace> m_lockedFace;
-    std::unique_ptr<FaceFinder> m_faces;
-    int m_faceGeneration = 0;
-    int m_faceWindowStart = 0;
     std::optional<Crop> m_copiedCrop;
     std::optional<ShownCrop> m_straightenBase;
     std::optional<std::pair<QString, std::optional<Crop>>> m_cropSessionStart;
