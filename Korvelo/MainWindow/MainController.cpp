@@ -6,6 +6,7 @@
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
 #include "Korvelo/MainWindow/LoupeTools.h"
+#include "Korvelo/MainWindow/SheetMagnifier.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
 #include "Korvelo/MetadataWindows/CredentialsModel.h"
 #include "Korvelo/MetadataWindows/SpotlightSearch.h"
@@ -22,6 +23,7 @@
 MainController::MainController(QObject *parent)
     : QObject(parent)
     , m_loupeTools(std::make_unique<LoupeTools>(*this))
+    , m_sheetMagnifier(std::make_unique<SheetMagnifier>(*this))
     , m_thumbOffer(new ThumbOfferBar)
 {
     zoomAmount = storedZoomAmount();

@@ -73,6 +73,7 @@ class QTimer;
 class QUndoStack;
 class SheetContainer;
 class SheetLoupe;
+class SheetMagnifier;
 class SheetStatusBar;
 class SheetTabBar;
 class SheetToolbar;
@@ -797,27 +798,17 @@ private:
     std::optional<std::pair<QString, QImage>> m_referenceFull;
 
 public:
-    // ---- In-sheet magnifier and Lightroom edits (MainController_Magnifier.cpp) ----------
+    // ---- In-sheet magnifier and Lightroom edits (SheetMagnifier) -------------------------
 
-    // The grid's loupe press on a cell: the magnifier shows the stack's top photo at one
-    // image pixel per screen pixel around `fraction`, from the preview at hand (stretched
-    // to the photo's size) until the full image has loaded.
+    SheetMagnifier &sheetMagnifier() const { return *m_sheetMagnifier; }
     void sheetLoupeBegin(int position, QPointF fraction);
-    // The file the magnifier shows while the loupe press lasts.
-    const std::optional<QString> &sheetLoupeURL() const { return m_sheetLoupeURL; }
-    // Shows photos with their Lightroom edits or as shot, stored as "showLightroomEdits",
-    // and reloads every picture on show (a zoom keeps its centre).
+    const std::optional<QString> &sheetLoupeURL() const;
     void setShowEdits(bool on);
-    // The side panel's checkbox, and the sheet toolbar's toggle.
     void showEditsToggled();
     void toggleShowEdits();
 
 private:
     void wireMagnifier();
-    void loadSheetLoupeFull(const QString &url);
-    // Alt+Ctrl+E during a loupe press switches the edits display.
-    void sheetLoupeKey(const QKeyEvent &event);
-    std::optional<QString> m_sheetLoupeURL;
 
 public:
     // ---- Folder changes, drops and pastes, file commands and the time strip -------------
@@ -1358,8 +1349,10 @@ private:
     void turnCropQuarter();
 
     friend class LoupeTools;
+    friend class SheetMagnifier;
     // Declared before the preview window so that they go after it: its views call into them.
     std::unique_ptr<LoupeTools> m_loupeTools;
+    std::unique_ptr<SheetMagnifier> m_sheetMagnifier;
     std::unique_ptr<PreviewWindow> m_preview;
     std::optional<QPointF> m_zoomPendingAt;
     std::optional<std::pair<QString, QImage>> m_heldFull;

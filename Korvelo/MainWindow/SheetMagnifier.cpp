@@ -1,11 +1,13 @@
 // The in-sheet magnifier, which shows a pressed thumbnail's photo at one image pixel per
 // screen pixel, and the switch between photos as shot and their Lightroom edits, which
 // reloads every picture on show.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetMagnifier.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/KeyButton.h"
@@ -30,43 +32,48 @@ bool isLandscape(QSize size)
 
 } // namespace
 
-void MainController::wireMagnifier()
+SheetMagnifier::SheetMagnifier(MainController &main)
+    : m_main(main)
 {
-    const QPointer<MainController> self(this);
-    m_grid->onLoupeBegin = [self](int item, QPointF fraction) {
+}
+
+void SheetMagnifier::wireMagnifier()
+{
+    const QPointer<SheetMagnifier> self(this);
+    m_main.m_grid->onLoupeBegin = [self](int item, QPointF fraction) {
         if (self)
             self->sheetLoupeBegin(item, fraction);
     };
-    m_grid->onLoupeDrag = [self](QPointF movement) {
+    m_main.m_grid->onLoupeDrag = [self](QPointF movement) {
         if (self)
-            self->m_sheetLoupe->pan(movement);
+            self->m_main.m_sheetLoupe->pan(movement);
     };
-    m_grid->onLoupeEnd = [self] {
+    m_main.m_grid->onLoupeEnd = [self] {
         if (!self)
             return;
         self->m_sheetLoupeURL.reset();
-        self->m_sheetLoupe->hide();
+        self->m_main.m_sheetLoupe->hide();
     };
-    m_grid->onLoupeKey = [self](QKeyEvent *event) {
+    m_main.m_grid->onLoupeKey = [self](QKeyEvent *event) {
         if (self)
             self->sheetLoupeKey(*event);
     };
-    connect(m_toolbar->showEdits(), &KeyButton::clicked, this, &MainController::toggleShowEdits);
+    connect(m_main.m_toolbar->showEdits(), &KeyButton::clicked, this, &SheetMagnifier::toggleShowEdits);
 }
 
-void MainController::sheetLoupeBegin(int position, QPointF fraction)
+void SheetMagnifier::sheetLoupeBegin(int position, QPointF fraction)
 {
-    if (!m_library || position < 0 || position >= numberOfItems())
+    if (!m_main.m_library || position < 0 || position >= m_main.numberOfItems())
         return;
-    const std::span<const int> stack = m_library->groups().at(position);
+    const std::span<const int> stack = m_main.m_library->groups().at(position);
     if (stack.empty())
         return;
     const int photo = stack.front();
-    const QString url = m_library->photos().at(photo).url();
-    const std::optional<PhotoInfo> &info = m_library->infos().value(photo);
-    QImage picture = m_pipeline ? m_pipeline->loupeImage(url) : QImage();
-    if (picture.isNull() && m_pipeline)
-        picture = m_pipeline->thumbImage(url);
+    const QString url = m_main.m_library->photos().at(photo).url();
+    const std::optional<PhotoInfo> &info = m_main.m_library->infos().value(photo);
+    QImage picture = m_main.m_pipeline ? m_main.m_pipeline->loupeImage(url) : QImage();
+    if (picture.isNull() && m_main.m_pipeline)
+        picture = m_main.m_pipeline->thumbImage(url);
 
     const QSize facts = info ? QSize(int(info->width), int(info->height)) : QSize(0, 0);
     QSize size = info && info->width >= leastFactsWidth ? facts
@@ -75,59 +82,66 @@ void MainController::sheetLoupeBegin(int position, QPointF fraction)
     // Facts in the sensor's orientation describe a turned photo: the picture shows it.
     if (!picture.isNull() && !size.isEmpty() && isLandscape(picture.size()) != isLandscape(size))
         size.transpose();
-    m_sheetLoupe->show(picture, size, fraction);
+    m_main.m_sheetLoupe->show(picture, size, fraction);
     m_sheetLoupeURL = url;
     loadSheetLoupeFull(url);
 }
 
-void MainController::loadSheetLoupeFull(const QString &url)
+void SheetMagnifier::loadSheetLoupeFull(const QString &url)
 {
-    if (!m_pipeline)
+    if (!m_main.m_pipeline)
         return;
-    QPointer<MainController> self(this);
-    m_pipeline->loadFull(url, [self, url](const QImage &image) {
+    QPointer<SheetMagnifier> self(this);
+    m_main.m_pipeline->loadFull(url, [self, url](const QImage &image) {
         // A release before the image came, or a press on another photo since, leaves it.
         if (self && !image.isNull() && self->m_sheetLoupeURL == url)
-            self->m_sheetLoupe->replaceImage(image);
+            self->m_main.m_sheetLoupe->replaceImage(image);
     });
 }
 
-void MainController::sheetLoupeKey(const QKeyEvent &event)
+void SheetMagnifier::sheetLoupeKey(const QKeyEvent &event)
 {
     const Qt::KeyboardModifiers held = event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (held == (Qt::ControlModifier | Qt::AltModifier) && event.key() == Qt::Key_E)
-        setShowEdits(!showEditsOn());
+        setShowEdits(!MainController::showEditsOn());
 }
 
-void MainController::setShowEdits(bool on)
+void SheetMagnifier::setShowEdits(bool on)
 {
     Defaults::standard().setValue(QStringLiteral("showLightroomEdits"), on);
-    if (m_pipeline)
-        m_pipeline->setShowEdits(on);
-    preview()->side()->showEdits()->setChecked(on);
-    if (m_toolbar)
-        SheetToolbar::setKey(m_toolbar->showEdits(), on);
-    m_heldFull.reset();
-    m_referenceFull.reset();
+    if (m_main.m_pipeline)
+        m_main.m_pipeline->setShowEdits(on);
+    m_main.preview()->side()->showEdits()->setChecked(on);
+    if (m_main.m_toolbar)
+        SheetToolbar::setKey(m_main.m_toolbar->showEdits(), on);
+    m_main.m_heldFull.reset();
+    m_main.m_referenceFull.reset();
     if (m_sheetLoupeURL)
         loadSheetLoupeFull(*m_sheetLoupeURL);
-    if (m_mode != Mode::loupe)
+    if (m_main.m_mode != MainController::Mode::loupe)
         return;
-    LoupeView *pane = preview()->pane();
+    LoupeView *pane = m_main.preview()->pane();
     const std::optional<QPointF> centre = pane->zoomed() ? pane->zoomCentreFraction() : std::nullopt;
     if (centre)
-        zoomIn(*centre, std::nullopt);
+        m_main.loupeTools().zoomIn(*centre, std::nullopt);
     else
-        refreshLoupe();
-    refreshReference();
+        m_main.refreshLoupe();
+    m_main.refreshReference();
 }
 
-void MainController::showEditsToggled()
+void SheetMagnifier::showEditsToggled()
 {
-    setShowEdits(preview()->side()->showEdits()->isChecked());
+    setShowEdits(m_main.preview()->side()->showEdits()->isChecked());
 }
 
-void MainController::toggleShowEdits()
+void SheetMagnifier::toggleShowEdits()
 {
-    setShowEdits(!showEditsOn());
+    setShowEdits(!MainController::showEditsOn());
 }
+
+void MainController::wireMagnifier() { m_sheetMagnifier->wireMagnifier(); }
+void MainController::sheetLoupeBegin(int position, QPointF fraction) { m_sheetMagnifier->sheetLoupeBegin(position, fraction); }
+const std::optional<QString> &MainController::sheetLoupeURL() const { return m_sheetMagnifier->sheetLoupeURL(); }
+void MainController::setShowEdits(bool on) { m_sheetMagnifier->setShowEdits(on); }
+void MainController::showEditsToggled() { m_sheetMagnifier->showEditsToggled(); }
+void MainController::toggleShowEdits() { m_sheetMagnifier->toggleShowEdits(); }
