@@ -5,6 +5,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
+#include "Korvelo/MainWindow/LoupeClipping.h"
 #include "Korvelo/MainWindow/LoupeTools.h"
 #include "Korvelo/MainWindow/SheetMagnifier.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
@@ -23,6 +24,7 @@
 MainController::MainController(QObject *parent)
     : QObject(parent)
     , m_loupeTools(std::make_unique<LoupeTools>(*this))
+    , m_loupeClipping(std::make_unique<LoupeClipping>(*this))
     , m_sheetMagnifier(std::make_unique<SheetMagnifier>(*this))
     , m_thumbOffer(new ThumbOfferBar)
 {

@@ -59,6 +59,7 @@ class FindModel;
 class HostedWindow;
 class ImagePipeline;
 class Library;
+class LoupeClipping;
 class LoupeTools;
 class LoupeView;
 class Orientation;
@@ -314,7 +315,7 @@ private:
     bool m_returningFromPreview = false;
 
 public:
-    // ---- Rotation and clipping (MainController_Rotate.cpp, MainController_Clipping.cpp) --
+    // ---- Rotation (MainController_Rotate.cpp) and clipping (LoupeClipping) --------------
 
     // Turns each photo from its orientation to transform(orientation), as one undo step
     // "Rotate"; beeps without a sheet or photos.
@@ -324,16 +325,12 @@ public:
     void previewRotateCW() { rotateSelection(true); }
     void previewRotateCCW() { rotateSelection(false); }
 
-    // The loupe's clipping control: 0 off, 1 highlights, 2 shadows, 3 both.
-    // The side panel's control holds it.
+    LoupeClipping &loupeClipping() const { return *m_loupeClipping; }
     int clippingSegment() const;
     void setClippingSegment(int segment);
-    // The control's action.
-    void clippingChanged() { refreshClipping(); }
-    // Computes the overlay of the picture the loupe shows in the background.
+    void clippingChanged();
     void refreshClipping();
-    // The overlay the loupe's clipping layer shows; null while hidden.
-    const QImage &clippingOverlay() const { return m_clippingOverlay; }
+    const QImage &clippingOverlay() const;
 
     // ---- Variable contexts (MainController_Contexts.cpp) --------------------------------
 
@@ -1289,8 +1286,6 @@ private:
     void fitThumbsTo(QSize box);
     // Called by the library for each photo turned.
     void rotated(int index, std::optional<qint64> exif);
-    void applyClipping(const QString &url, int segment, const QImage &overlay);
-    // New clipping levels in the settings mark the loupe's picture again.
     void wireClipping();
 
 
@@ -1348,10 +1343,12 @@ private:
     ShownCrop shownCrop(int photo);
     void turnCropQuarter();
 
+    friend class LoupeClipping;
     friend class LoupeTools;
     friend class SheetMagnifier;
     // Declared before the preview window so that they go after it: its views call into them.
     std::unique_ptr<LoupeTools> m_loupeTools;
+    std::unique_ptr<LoupeClipping> m_loupeClipping;
     std::unique_ptr<SheetMagnifier> m_sheetMagnifier;
     std::unique_ptr<PreviewWindow> m_preview;
     std::optional<QPointF> m_zoomPendingAt;
@@ -1412,9 +1409,6 @@ private:
     ImagePixmaps m_thumbPixmaps;
     ImagePixmaps m_fittedPixmaps;
     QSet<QString> m_sentToLiveRequests;
-
-    // Clipping.
-    QImage m_clippingOverlay;
 
     // Thumbnail offer.
     QPointer<ThumbOfferBar> m_thumbOffer; // deleted with the controller unless a container took it
