@@ -16,6 +16,9 @@
 #include "Korvelo/MainWindow/SheetStatus.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/TimeStripControl.h"
+#include "Korvelo/MainWindow/LoupeClipping.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
+#include "Korvelo/MainWindow/SheetMagnifier.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
 #include "Korvelo/MetadataWindows/CredentialsModel.h"
 #include "Korvelo/MetadataWindows/SpotlightSearch.h"
@@ -40,6 +43,9 @@ MainController::MainController(QObject *parent)
     , m_cullPace(std::make_unique<CullPace>(*this))
     , m_sheetStatus(std::make_unique<SheetStatus>(*this))
     , m_backgroundStatus(std::make_unique<BackgroundStatus>(*this))
+    , m_loupeTools(std::make_unique<LoupeTools>(*this))
+    , m_loupeClipping(std::make_unique<LoupeClipping>(*this))
+    , m_sheetMagnifier(std::make_unique<SheetMagnifier>(*this))
     , m_thumbOffer(new ThumbOfferBar)
 {
     m_previewWiring = std::make_unique<PreviewWiring>(*this);

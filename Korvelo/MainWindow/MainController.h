@@ -43,7 +43,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -66,8 +65,9 @@ class FolderChanges;
 class HostedWindow;
 class ImagePipeline;
 class Library;
+class LoupeClipping;
+class LoupeTools;
 class LoupeView;
-class OperationQueue;
 class Orientation;
 class PhotoRotation;
 class PreviewWindow;
@@ -85,6 +85,7 @@ class ReferencePhoto;
 class SheetContainer;
 class SheetLoupe;
 class SheetStatus;
+class SheetMagnifier;
 class SheetStatusBar;
 class SheetTabBar;
 class SheetTabs;
@@ -168,35 +169,28 @@ public:
     QList<int> insideColors(int position) const;
 
     // ---- Loupe tools --------------------------------------------------------------------
-    // The bar and exposure read-ahead (MainController_LoupeInfo.cpp), zoom targets
+    // The bar and exposure read-ahead, zoom targets and the face strip (LoupeTools), crop
+    // and straighten (MainController_Crop.cpp).
     // (_ZoomTargets.cpp), the face strip (_FaceStrip.cpp), crop and straighten (CropTool.cpp).
 
     // The preview window whose pane is the loupe, made on first use and kept.
     PreviewWindow *preview();
     void showInLoupe(int position, int member);
 
-    // Fills the loupe bar (name and place, exposure, badges) and the stack panel.
+    LoupeTools &loupeTools() const { return *m_loupeTools; }
     void updateLoupeInfo();
-    // Reads the readouts of `including` and the next five stacks in the background.
     void prefetchExposures(const std::optional<QString> &including);
-    // The cached readout, else one built from the photo's facts, else empty after asking
-    // for a read.
     QString exposureText(const QString &url);
-    // Readouts by file path; an empty text was read and has nothing to show.
-    const QHash<QString, QString> &exposures() const { return m_exposures; }
-    // The paths of the batch being read.
-    const QSet<QString> &exposuresReading() const { return m_exposuresReading; }
+    const QHash<QString, QString> &exposures() const;
+    const QSet<QString> &exposuresReading() const;
     // Reads a file's readout on the exposure queue; tests count or hold the reads.
     std::function<QString(const QString &path)> readExposure;
     // The badge line (stars, colour class, rejection) as rich text, at a point size, with
     // the colour-class name; the application shell installs it, none leaves the field empty.
     std::function<QString(const Photo &photo, double size, bool includeLabelName)> badgeLine;
 
-    // "zoomPriority" as the words "last", "face" and "centre", each at least once.
     static QStringList zoomOrder();
-    // Where a zoom on a photo may go, as fractions of the picture, in zoom order.
     QList<QPointF> zoomTargets(const QString &url);
-    // Steps through the current photo's targets while Z is held (-1 Left, +1 Right).
     void cycleZoomTarget(int step);
     void smartZoomToggled();
     // The photo whose targets are being stepped through, and the target shown.
@@ -205,44 +199,24 @@ public:
         QString url;
         int index = 0;
     };
-    const std::optional<ZoomCycle> &zoomCycle() const { return m_zoomCycle; }
+    const std::optional<ZoomCycle> &zoomCycle() const;
     // Where the user last zoomed on each photo, as fractions.
     QHash<QString, QPointF> lastZoomSpot;
     // Set when Z is pressed on a zoomed picture: Z's release then zooms out.
     bool zoomOutOnZUp = false;
     // The zoom factor, 1 being one photo pixel per screen pixel.
     double zoomAmount = 1;
-    // Z while not zoomed: smart zoom goes to the first target and moves to the largest
-    // face when detection ends late; otherwise the followed face's centre or the middle.
     void zoomToTarget();
-    // Zooms so that `fraction` of the picture lies under the click or the loupe's centre,
-    // from the held full image or the loupe preview at once, sharper when the full load ends.
     void zoomIn(QPointF fraction, std::optional<QPointF> atClick);
-    // The full-size load's arrival for `url`.
-    void fullImageArrived(const QString &url, const QImage &image);
-    // The width the zoom amount refers to when `picture` is a smaller preview of the photo;
-    // none when the picture counts as full size.
     std::optional<double> fullWidth(int photo, QSizeF picture) const;
-    // Follow face: locks the face under a zooming click, or releases the lock on a miss.
     void lockFaceAt(QPointF fraction);
-    // Follow face: finds the locked face again on the new current photo and zooms to it.
     void followLockedFace();
-    const std::optional<IdentifiedFace> &lockedFace() const { return m_lockedFace; }
-    // The followed person's face centre in the current photo; the people scan sets it.
-    std::function<std::optional<QPointF>()> personFaceCentre;
+    const std::optional<IdentifiedFace> &lockedFace() const;
 
-    // The preview's face finder (made on first use with one that sees no faces).
     FaceFinder &faces();
-    void setFaceFinder(std::unique_ptr<FaceFinder> finder) { m_faces = std::move(finder); }
-    // Fills the side panel's face strip with the current stack's frames around the current
-    // one, the followed face cut from each.
+    void setFaceFinder(std::unique_ptr<FaceFinder> finder);
     void refreshFaceStrip();
-    // The face strip's pick: shows the stack member in that cell, keeping the zoom.
     void pickFaceCell(int cell);
-    int faceGeneration() const { return m_faceGeneration; }
-    // The first frame of the strip's window, in the stack.
-    int faceWindowStart() const { return m_faceWindowStart; }
-    // The window of at most 12 frames around `current` in a stack of `count`: its start.
     static int faceWindow(int count, int current);
 
     // The crop tool (CropTool.cpp), and its forwarders.
@@ -289,48 +263,32 @@ public:
     void refreshPreviewChrome();
     QString infoText(const Photo &photo, const std::optional<PhotoInfo> &info);
 
-    // The eleven zoom amounts steps move along, 0.25 to 8.
-    static const QList<double> &zoomLadder();
-    // "zoomAmount" when it is a ladder amount, else 1.
     static double storedZoomAmount();
-    // The fitted picture's pixel width over the photo's width as shown; none without
-    // capture facts or a fitted picture.
     std::optional<double> fitScale();
-    // One step in (1 or more) or out along the ladder; from fit, to the amount just beyond
-    // the fit scale.
     void zoomStep(int step, std::optional<QPointF> at);
     void presetZoom(double amount);
     void setZoomAmount(double amount);
-    // Back to the whole picture, restoring the amount from before a run of steps.
     void zoomToFit();
     void zoomSliderMoved();
     void zoomModeChanged();
     void zoomClicked(QPointF fraction);
-    // Stores "keepZoom", "lockScrolling" and "followFace" from the side panel.
     void lockToggled();
-    void rememberZoomSpot();
-    // Shows the new current photo, keeping the zoom centre or the followed face when asked.
     void moveKeepingZoom();
-    std::optional<double> amountBeforeSteps() const { return m_amountBeforeSteps; }
+    std::optional<double> amountBeforeSteps() const;
 
     void setPreviewLayout(PreviewLayout layout);
 
 private:
     friend class PreviewWiring;
     void leaveLoupe();
-    std::optional<double> shownPixelWidth(int photo);
-    bool zoomedOrPending() const;
-    QPointF faceOrMiddle() const;
-    std::optional<QPointF> clickFor(std::optional<QPointF> fraction);
-    void takeZoomAmount(double amount);
     void wireLoupe();
 
     // Declared before m_preview: it outlives the preview window, whose callbacks reach it.
     std::unique_ptr<PreviewWiring> m_previewWiring;
-    std::optional<double> m_amountBeforeSteps;
 
 public:
     // ---- Rotation and clipping (PhotoRotation.cpp, MainController_Clipping.cpp) ---------
+    // ---- Rotation (MainController_Rotate.cpp) and clipping (LoupeClipping) --------------
 
     // Photo rotation and its forwarders.
     PhotoRotation &photoRotation() const { return *m_photoRotation; }
@@ -346,16 +304,12 @@ private:
 
 public:
 
-    // The loupe's clipping control: 0 off, 1 highlights, 2 shadows, 3 both.
-    // The side panel's control holds it.
+    LoupeClipping &loupeClipping() const { return *m_loupeClipping; }
     int clippingSegment() const;
     void setClippingSegment(int segment);
-    // The control's action.
-    void clippingChanged() { refreshClipping(); }
-    // Computes the overlay of the picture the loupe shows in the background.
+    void clippingChanged();
     void refreshClipping();
-    // The overlay the loupe's clipping layer shows; null while hidden.
-    const QImage &clippingOverlay() const { return m_clippingOverlay; }
+    const QImage &clippingOverlay() const;
 
     // ---- Variable contexts (MainController_Contexts.cpp) --------------------------------
 
@@ -709,27 +663,17 @@ private:
     std::optional<std::pair<QString, QImage>> m_referenceFull;
 
 public:
-    // ---- In-sheet magnifier and Lightroom edits (MainController_Magnifier.cpp) ----------
+    // ---- In-sheet magnifier and Lightroom edits (SheetMagnifier) -------------------------
 
-    // The grid's loupe press on a cell: the magnifier shows the stack's top photo at one
-    // image pixel per screen pixel around `fraction`, from the preview at hand (stretched
-    // to the photo's size) until the full image has loaded.
+    SheetMagnifier &sheetMagnifier() const { return *m_sheetMagnifier; }
     void sheetLoupeBegin(int position, QPointF fraction);
-    // The file the magnifier shows while the loupe press lasts.
-    const std::optional<QString> &sheetLoupeURL() const { return m_sheetLoupeURL; }
-    // Shows photos with their Lightroom edits or as shot, stored as "showLightroomEdits",
-    // and reloads every picture on show (a zoom keeps its centre).
+    const std::optional<QString> &sheetLoupeURL() const;
     void setShowEdits(bool on);
-    // The side panel's checkbox, and the sheet toolbar's toggle.
     void showEditsToggled();
     void toggleShowEdits();
 
 private:
     void wireMagnifier();
-    void loadSheetLoupeFull(const QString &url);
-    // Alt+Ctrl+E during a loupe press switches the edits display.
-    void sheetLoupeKey(const QKeyEvent &event);
-    std::optional<QString> m_sheetLoupeURL;
 
 public:
     // ---- Folder changes, drops and pastes, file commands (FolderChanges.h) and the time
@@ -1130,8 +1074,6 @@ private:
     void thumbReady(const QString &file);
     // The grid's picture box changed: the pipeline fits thumbnails to it from now on.
     void fitThumbsTo(QSize box);
-    void applyClipping(const QString &url, int segment, const QImage &overlay);
-    // New clipping levels in the settings mark the loupe's picture again.
     void wireClipping();
 
 
@@ -1169,32 +1111,21 @@ private:
     void refreshToolbar();
 
     // Loupe tools.
-    void mergeExposures(const QList<std::pair<QString, QString>> &read, const std::optional<QString> &wanted);
-    void trimThumbsSoon();
-    void showZoomedPicture(const QImage &picture, QPointF fraction, std::optional<QPointF> atClick);
-    void zoomToLateFace(const QString &url);
-    void faceStripReference(int generation, const FaceFinder::Found &found, const QList<QString> &window, int current);
-    void faceStripFrame(int generation, int cell, bool isCurrent, const IdentifiedFace &reference,
-                        const FaceFinder::Found &found);
     std::optional<QString> currentURL() const;
     void turnCropTool(bool on);
     void wirePreview();
 
+    friend class LoupeClipping;
+    friend class LoupeTools;
+    friend class SheetMagnifier;
+    // Declared before the preview window so that they go after it: its views call into them.
+    std::unique_ptr<LoupeTools> m_loupeTools;
+    std::unique_ptr<LoupeClipping> m_loupeClipping;
+    std::unique_ptr<SheetMagnifier> m_sheetMagnifier;
     std::unique_ptr<PreviewWindow> m_preview;
-    QHash<QString, QString> m_exposures;
-    QSet<QString> m_exposuresReading;
-    std::unique_ptr<OperationQueue> m_exposureQueue;
-    // The batches not yet finished; each state is 0 waiting, 1 started, 2 cancelled.
-    QList<std::shared_ptr<std::atomic<int>>> m_exposureBatches;
-    bool m_thumbDropPending = false;
-    std::optional<ZoomCycle> m_zoomCycle;
     std::optional<QPointF> m_zoomPendingAt;
     std::optional<std::pair<QString, QImage>> m_heldFull;
     std::optional<QString> m_fullLoading;
-    std::optional<IdentifiedFace> m_lockedFace;
-    std::unique_ptr<FaceFinder> m_faces;
-    int m_faceGeneration = 0;
-    int m_faceWindowStart = 0;
 
     // The window and its views, which it owns; they live as long as the controller.
     std::unique_ptr<QMainWindow> m_window;
@@ -1260,9 +1191,6 @@ private:
     ImagePixmaps m_thumbPixmaps;
     ImagePixmaps m_fittedPixmaps;
     QSet<QString> m_sentToLiveRequests;
-
-    // Clipping.
-    QImage m_clippingOverlay;
 
     // Thumbnail offer.
     QPointer<ThumbOfferBar> m_thumbOffer; // deleted with the controller unless a container took it

@@ -1,12 +1,14 @@
 // The loupe's clipping overlay, computed on a worker from the picture already in memory and
 // shown only while its photo and segment are still the ones on screen.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/LoupeClipping.h"
 
 #include "Korvelo/ContactSheet/Grid/ClippingLevels.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/MainWindow/ClippingOverlay.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
@@ -21,9 +23,14 @@ constexpr int userInitiated = 1;
 
 } // namespace
 
-void MainController::wireClipping()
+LoupeClipping::LoupeClipping(MainController &main)
+    : m_main(main)
 {
-    QPointer<MainController> self(this);
+}
+
+void LoupeClipping::wireClipping()
+{
+    QPointer<LoupeClipping> self(this);
     Notifications::center().observe(
         ClippingLevels::changed, this,
         [self](const Notification &) {
@@ -33,25 +40,26 @@ void MainController::wireClipping()
         Notifications::Delivery::MainThread);
 }
 
-int MainController::clippingSegment() const
+int LoupeClipping::clippingSegment() const
 {
-    return m_preview ? std::max(0, m_preview->side()->clipping()->selectedSegment()) : ClippingOverlay::off;
+    return m_main.m_preview ? std::max(0, m_main.m_preview->side()->clipping()->selectedSegment()) : ClippingOverlay::off;
 }
 
-void MainController::setClippingSegment(int segment)
+void LoupeClipping::setClippingSegment(int segment)
 {
-    preview()->side()->clipping()->setSelectedSegment(segment);
+    m_main.preview()->side()->clipping()->setSelectedSegment(segment);
 }
 
-void MainController::refreshClipping()
+void LoupeClipping::refreshClipping()
 {
     const int segment = clippingSegment();
-    const std::optional<QString> url = m_mode == Mode::loupe ? currentURL() : std::nullopt;
+    const std::optional<QString> url =
+        m_main.m_mode == MainController::Mode::loupe ? m_main.loupeTools().currentURL() : std::nullopt;
     QImage picture;
-    if (segment != ClippingOverlay::off && url && m_pipeline) {
-        picture = m_pipeline->loupeImage(*url);
+    if (segment != ClippingOverlay::off && url && m_main.m_pipeline) {
+        picture = m_main.m_pipeline->loupeImage(*url);
         if (picture.isNull())
-            picture = m_pipeline->thumbImage(*url);
+            picture = m_main.m_pipeline->thumbImage(*url);
     }
     if (picture.isNull()) {
         applyClipping({}, segment, {});
@@ -61,7 +69,7 @@ void MainController::refreshClipping()
     const int shadow = ClippingLevels::shadow();
     // The result is always posted, never applied inside this call even when the worker is
     // done first, so the caller may change the segment before any result counts.
-    QtConcurrent::task([self = QPointer<MainController>(this), url = *url, picture, highlight, shadow, segment] {
+    QtConcurrent::task([self = QPointer<LoupeClipping>(this), url = *url, picture, highlight, shadow, segment] {
         const QImage overlay = ClippingOverlay::make(picture, highlight, shadow, segment);
         QMetaObject::invokeMethod(
             self, [self, url, segment, overlay] {
@@ -74,13 +82,22 @@ void MainController::refreshClipping()
         .spawn();
 }
 
-void MainController::applyClipping(const QString &url, int segment, const QImage &overlay)
+void LoupeClipping::applyClipping(const QString &url, int segment, const QImage &overlay)
 {
     // A result for a photo or a segment no longer on screen would mark the wrong pixels.
-    const bool current = url.isEmpty() || (m_mode == Mode::loupe && currentURL() == url && segment == clippingSegment());
+    const bool current = url.isEmpty()
+                         || (m_main.m_mode == MainController::Mode::loupe && m_main.loupeTools().currentURL() == url
+                             && segment == clippingSegment());
     if (current) {
         m_clippingOverlay = overlay;
-        preview()->pane()->showClipping(overlay);
+        m_main.preview()->pane()->showClipping(overlay);
     }
-    emit clippingDone();
+    emit m_main.clippingDone();
 }
+
+void MainController::wireClipping() { m_loupeClipping->wireClipping(); }
+int MainController::clippingSegment() const { return m_loupeClipping->clippingSegment(); }
+void MainController::setClippingSegment(int segment) { m_loupeClipping->setClippingSegment(segment); }
+void MainController::clippingChanged() { m_loupeClipping->clippingChanged(); }
+void MainController::refreshClipping() { m_loupeClipping->refreshClipping(); }
+const QImage &MainController::clippingOverlay() const { return m_loupeClipping->clippingOverlay(); }

@@ -1,7 +1,7 @@
 // Where a zoom in the loupe goes (the spot last zoomed on, the faces, the middle, in the
 // user's order), stepping through those targets, the zoomed picture made sharp when the
 // full-size image arrives, and the face lock by which the zoom follows one person.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
@@ -32,20 +32,20 @@ double area(const QRectF &box)
 
 } // namespace
 
-std::optional<QString> MainController::currentURL() const
+std::optional<QString> LoupeTools::currentURL() const
 {
-    const std::optional<int> current = currentPhotoIndex();
+    const std::optional<int> current = m_main.currentPhotoIndex();
     if (!current)
         return std::nullopt;
-    return m_library->photos().at(*current).url();
+    return m_main.m_library->photos().at(*current).url();
 }
 
-QStringList MainController::zoomOrder()
+QStringList LoupeTools::zoomOrder()
 {
     return ZoomPriority::stored();
 }
 
-QList<QPointF> MainController::zoomTargets(const QString &url)
+QList<QPointF> LoupeTools::zoomTargets(const QString &url)
 {
     QList<QPointF> targets;
     const auto offered = [&targets](QPointF point) {
@@ -55,7 +55,7 @@ QList<QPointF> MainController::zoomTargets(const QString &url)
     };
     for (const QString &word : zoomOrder()) {
         if (word == lastWord) {
-            if (const auto spot = lastZoomSpot.constFind(url); spot != lastZoomSpot.constEnd())
+            if (const auto spot = m_main.lastZoomSpot.constFind(url); spot != m_main.lastZoomSpot.constEnd())
                 targets.append(*spot);
         } else if (word == faceWord) {
             if (const std::optional<QPointF> person = personFaceCentre ? personFaceCentre() : std::nullopt)
@@ -73,7 +73,7 @@ QList<QPointF> MainController::zoomTargets(const QString &url)
     return targets;
 }
 
-void MainController::cycleZoomTarget(int step)
+void LoupeTools::cycleZoomTarget(int step)
 {
     const std::optional<QString> url = currentURL();
     if (!url)
@@ -84,7 +84,7 @@ void MainController::cycleZoomTarget(int step)
     const QList<QPointF> targets = zoomTargets(*url);
     if (targets.isEmpty())
         return;
-    zoomOutOnZUp = false;
+    m_main.zoomOutOnZUp = false;
     // The first step forward shows the first target, the first step back the last.
     int index = m_zoomCycle && m_zoomCycle->url == *url ? m_zoomCycle->index + step : (step > 0 ? step - 1 : step);
     const int count = int(targets.size());
@@ -95,12 +95,12 @@ void MainController::cycleZoomTarget(int step)
     zoomIn(targets.at(index), std::nullopt);
 }
 
-void MainController::smartZoomToggled()
+void LoupeTools::smartZoomToggled()
 {
-    Defaults::standard().setValue(QStringLiteral("smartZoom"), preview()->side()->smartZoom()->isChecked());
+    Defaults::standard().setValue(QStringLiteral("smartZoom"), m_main.preview()->side()->smartZoom()->isChecked());
 }
 
-void MainController::zoomToTarget()
+void LoupeTools::zoomToTarget()
 {
     const std::optional<QString> url = currentURL();
     if (!url)
@@ -116,68 +116,68 @@ void MainController::zoomToTarget()
     zoomIn(targets.value(0, middle), std::nullopt);
     m_zoomCycle = ZoomCycle{*url, 0};
     const QStringList order = zoomOrder();
-    const QString used = lastZoomSpot.contains(*url) ? lastWord : centreWord;
+    const QString used = m_main.lastZoomSpot.contains(*url) ? lastWord : centreWord;
     if (faces().cached(*url) || person || order.indexOf(faceWord) > order.indexOf(used))
         return;
-    QPointer<MainController> self(this);
+    QPointer<LoupeTools> self(this);
     faces().find(*url, [self, url = *url](const FaceFinder::Found &) {
         if (self)
             self->zoomToLateFace(url);
     });
 }
 
-void MainController::zoomToLateFace(const QString &url)
+void LoupeTools::zoomToLateFace(const QString &url)
 {
     // Once the user stepped to another target, faces found late change nothing.
-    if (!preview()->pane()->zoomed() || !m_zoomCycle || m_zoomCycle->url != url || m_zoomCycle->index != 0
+    if (!m_main.preview()->pane()->zoomed() || !m_zoomCycle || m_zoomCycle->url != url || m_zoomCycle->index != 0
         || currentURL() != url)
         return;
     zoomIn(zoomTargets(url).value(0, middle), std::nullopt);
 }
 
-void MainController::zoomIn(QPointF fraction, std::optional<QPointF> atClick)
+void LoupeTools::zoomIn(QPointF fraction, std::optional<QPointF> atClick)
 {
     const std::optional<QString> url = currentURL();
-    if (!url || m_mode != Mode::loupe || preview()->pane()->showsMedia())
+    if (!url || m_main.m_mode != Mode::loupe || m_main.preview()->pane()->showsMedia())
         return;
-    m_zoomPendingAt = fraction;
-    const bool held = m_heldFull && m_heldFull->first == *url;
-    const QImage picture = held ? m_heldFull->second : m_pipeline ? m_pipeline->loupeImage(*url) : QImage();
+    m_main.m_zoomPendingAt = fraction;
+    const bool held = m_main.m_heldFull && m_main.m_heldFull->first == *url;
+    const QImage picture = held ? m_main.m_heldFull->second : m_main.m_pipeline ? m_main.m_pipeline->loupeImage(*url) : QImage();
     if (!picture.isNull()) {
         showZoomedPicture(picture, fraction, atClick);
-        refreshPreviewChrome();
+        m_main.refreshPreviewChrome();
     }
-    mirrorZoom(fraction);
-    if (!m_pipeline || m_fullLoading == *url || (held && m_pipeline->fullIsFinal(*url)))
+    m_main.mirrorZoom(fraction);
+    if (!m_main.m_pipeline || m_main.m_fullLoading == *url || (held && m_main.m_pipeline->fullIsFinal(*url)))
         return;
-    m_fullLoading = *url;
-    QPointer<MainController> self(this);
-    m_pipeline->loadFull(*url, [self, url = *url](const QImage &image) {
+    m_main.m_fullLoading = *url;
+    QPointer<LoupeTools> self(this);
+    m_main.m_pipeline->loadFull(*url, [self, url = *url](const QImage &image) {
         if (self)
             self->fullImageArrived(url, image);
     });
 }
 
-void MainController::showZoomedPicture(const QImage &picture, QPointF fraction, std::optional<QPointF> atClick)
+void LoupeTools::showZoomedPicture(const QImage &picture, QPointF fraction, std::optional<QPointF> atClick)
 {
-    m_zoomPendingAt.reset();
-    LoupeView *loupe = preview()->pane();
-    const std::optional<int> current = currentPhotoIndex();
+    m_main.m_zoomPendingAt.reset();
+    LoupeView *loupe = m_main.preview()->pane();
+    const std::optional<int> current = m_main.currentPhotoIndex();
     const std::optional<double> full = current ? fullWidth(*current, picture.size()) : std::nullopt;
     const double factor = full ? *full / picture.width() : 1;
-    loupe->showZoomed(picture, zoomAmount, factor, fraction, atClick.value_or(loupe->centre()));
+    loupe->showZoomed(picture, m_main.zoomAmount, factor, fraction, atClick.value_or(loupe->centre()));
 }
 
-void MainController::fullImageArrived(const QString &url, const QImage &image)
+void LoupeTools::fullImageArrived(const QString &url, const QImage &image)
 {
-    if (m_fullLoading == url)
-        m_fullLoading.reset();
+    if (m_main.m_fullLoading == url)
+        m_main.m_fullLoading.reset();
     // The full image of a photo the user has left is not kept.
-    if (image.isNull() || currentURL() != url || m_mode != Mode::loupe)
+    if (image.isNull() || currentURL() != url || m_main.m_mode != Mode::loupe)
         return;
-    m_heldFull = std::pair{url, image};
-    LoupeView *loupe = preview()->pane();
-    const std::optional<QPointF> pending = m_zoomPendingAt;
+    m_main.m_heldFull = std::pair{url, image};
+    LoupeView *loupe = m_main.preview()->pane();
+    const std::optional<QPointF> pending = m_main.m_zoomPendingAt;
     if (loupe->zoomed()) {
         // Redrawn around the same spot, so the view does not jump.
         if (const std::optional<QPointF> centre = loupe->zoomCentreFraction()) {
@@ -189,11 +189,11 @@ void MainController::fullImageArrived(const QString &url, const QImage &image)
         showZoomedPicture(image, *pending, std::nullopt);
 }
 
-std::optional<double> MainController::fullWidth(int photo, QSizeF picture) const
+std::optional<double> LoupeTools::fullWidth(int photo, QSizeF picture) const
 {
     // Edited RAW sizes come from the RAW renderer once it is built in; until then the
     // photo's own facts give the full size.
-    const std::optional<PhotoInfo> &info = m_library->infos().value(photo);
+    const std::optional<PhotoInfo> &info = m_main.m_library->infos().value(photo);
     if (!info || info->width <= 0 || info->height <= 0)
         return std::nullopt;
     const bool pictureLandscape = picture.width() > picture.height();
@@ -205,12 +205,12 @@ std::optional<double> MainController::fullWidth(int photo, QSizeF picture) const
     return std::nullopt;
 }
 
-void MainController::lockFaceAt(QPointF fraction)
+void LoupeTools::lockFaceAt(QPointF fraction)
 {
     const std::optional<QString> url = currentURL();
     if (!url)
         return;
-    QPointer<MainController> self(this);
+    QPointer<LoupeTools> self(this);
     faces().find(*url, [self, url = *url, fraction](const FaceFinder::Found &found) {
         if (!self || self->currentURL() != url)
             return;
@@ -219,14 +219,14 @@ void MainController::lockFaceAt(QPointF fraction)
     });
 }
 
-void MainController::followLockedFace()
+void LoupeTools::followLockedFace()
 {
     const std::optional<QString> url = currentURL();
-    if (!url || !m_lockedFace || !preview()->side()->followFace()->isChecked())
+    if (!url || !m_lockedFace || !m_main.preview()->side()->followFace()->isChecked())
         return;
-    QPointer<MainController> self(this);
+    QPointer<LoupeTools> self(this);
     faces().find(*url, [self, url = *url](const FaceFinder::Found &found) {
-        if (!self || self->currentURL() != url || !self->preview()->pane()->zoomed() || !self->m_lockedFace)
+        if (!self || self->currentURL() != url || !self->m_main.preview()->pane()->zoomed() || !self->m_lockedFace)
             return;
         // Without a match the lock stays on the face it had.
         if (const std::optional<int> match = self->faces().match(*self->m_lockedFace, found.faces)) {

@@ -1,7 +1,7 @@
 // The loupe's zoom model: the stored amount and its ladder, steps, presets, the slider,
 // going back to fit, click-to-zoom, the side panel's options and moving to another photo
 // while keeping the zoom.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/Loupe/LoupeView.h"
@@ -30,68 +30,68 @@ constexpr qsizetype mostSpots = 2000;
 
 } // namespace
 
-const QList<double> &MainController::zoomLadder()
+const QList<double> &LoupeTools::zoomLadder()
 {
     return PreviewSidePanel::zoomPresets();
 }
 
-double MainController::storedZoomAmount()
+double LoupeTools::storedZoomAmount()
 {
     const std::optional<double> stored = Defaults::standard().doubleValue(amountKey);
     return stored && zoomLadder().contains(*stored) ? *stored : 1;
 }
 
-void MainController::takeZoomAmount(double amount)
+void LoupeTools::takeZoomAmount(double amount)
 {
-    zoomAmount = amount;
-    preview()->side()->showAmount(amount);
+    m_main.zoomAmount = amount;
+    m_main.preview()->side()->showAmount(amount);
     Defaults::standard().setValue(amountKey, amount);
 }
 
-std::optional<double> MainController::fitScale()
+std::optional<double> LoupeTools::fitScale()
 {
-    const std::optional<int> current = currentPhotoIndex();
+    const std::optional<int> current = m_main.currentPhotoIndex();
     if (!current)
         return std::nullopt;
     const std::optional<double> shown = shownPixelWidth(*current);
-    const std::optional<double> fitted = preview()->pane()->fittedPixelWidth();
+    const std::optional<double> fitted = m_main.preview()->pane()->fittedPixelWidth();
     if (!shown || !fitted)
         return std::nullopt;
     return *fitted / *shown;
 }
 
-std::optional<double> MainController::shownPixelWidth(int photo)
+std::optional<double> LoupeTools::shownPixelWidth(int photo)
 {
-    const std::optional<PhotoInfo> &info = m_library->infos().value(photo);
+    const std::optional<PhotoInfo> &info = m_main.m_library->infos().value(photo);
     if (!info || info->width < 1)
         return std::nullopt;
     // The pane fits the picture as it is shown: a quarter turn shows the sensor's height
     // across.
-    const qint64 width = shownOrientation(photo).swapsSides() ? info->height : info->width;
+    const qint64 width = m_main.shownOrientation(photo).swapsSides() ? info->height : info->width;
     return width >= 1 ? std::optional<double>(double(width)) : std::nullopt;
 }
 
-std::optional<QPointF> MainController::clickFor(std::optional<QPointF> fraction)
+std::optional<QPointF> LoupeTools::clickFor(std::optional<QPointF> fraction)
 {
     // A zoom at a point keeps that image point under the pointer that asked for it.
-    return fraction ? preview()->pane()->lastClick() : std::nullopt;
+    return fraction ? m_main.preview()->pane()->lastClick() : std::nullopt;
 }
 
-QPointF MainController::faceOrMiddle() const
+QPointF LoupeTools::faceOrMiddle() const
 {
     // The followed person's face leads a zoom from fit; without one, the middle.
     const std::optional<QPointF> face = personFaceCentre ? personFaceCentre() : std::nullopt;
     return face.value_or(middle);
 }
 
-bool MainController::zoomedOrPending() const
+bool LoupeTools::zoomedOrPending() const
 {
-    return m_zoomPendingAt || (m_preview && m_preview->pane()->zoomed());
+    return m_main.m_zoomPendingAt || (m_main.m_preview && m_main.m_preview->pane()->zoomed());
 }
 
-void MainController::zoomStep(int step, std::optional<QPointF> at)
+void LoupeTools::zoomStep(int step, std::optional<QPointF> at)
 {
-    if (m_mode != Mode::loupe || preview()->pane()->showsMedia())
+    if (m_main.m_mode != Mode::loupe || m_main.preview()->pane()->showsMedia())
         return;
     const QList<double> &ladder = zoomLadder();
     if (!zoomedOrPending()) {
@@ -111,90 +111,90 @@ void MainController::zoomStep(int step, std::optional<QPointF> at)
                     break;
                 }
         }
-        m_amountBeforeSteps = zoomAmount;
+        m_amountBeforeSteps = m_main.zoomAmount;
         takeZoomAmount(*amount);
         zoomIn(at.value_or(faceOrMiddle()), clickFor(at));
         return;
     }
-    int index = int(ladder.indexOf(zoomAmount));
+    int index = int(ladder.indexOf(m_main.zoomAmount));
     if (index < 0) {
-        index = step < 1 ? int(std::find_if(ladder.cbegin(), ladder.cend(), [this](double rung) { return rung > zoomAmount; })
+        index = step < 1 ? int(std::find_if(ladder.cbegin(), ladder.cend(), [this](double rung) { return rung > m_main.zoomAmount; })
                                - ladder.cbegin())
-                         : int(std::find_if(ladder.crbegin(), ladder.crend(), [this](double rung) { return rung < zoomAmount; })
+                         : int(std::find_if(ladder.crbegin(), ladder.crend(), [this](double rung) { return rung < m_main.zoomAmount; })
                                .base() - ladder.cbegin()) - 1;
     }
     const int target = index + (step < 1 ? -1 : 1) * std::max(1, std::abs(step));
     if (target < 0 || target > ladderTop)
         return;
     if (!m_amountBeforeSteps)
-        m_amountBeforeSteps = zoomAmount;
+        m_amountBeforeSteps = m_main.zoomAmount;
     takeZoomAmount(ladder.at(target));
-    zoomIn(at.value_or(preview()->pane()->zoomCentreFraction().value_or(middle)), clickFor(at));
+    zoomIn(at.value_or(m_main.preview()->pane()->zoomCentreFraction().value_or(middle)), clickFor(at));
 }
 
-void MainController::presetZoom(double amount)
+void LoupeTools::presetZoom(double amount)
 {
     m_amountBeforeSteps.reset();
-    if (preview()->pane()->zoomed()) {
+    if (m_main.preview()->pane()->zoomed()) {
         setZoomAmount(amount);
         return;
     }
-    const bool wasIdle = !m_zoomPendingAt;
+    const bool wasIdle = !m_main.m_zoomPendingAt;
     setZoomAmount(amount);
-    if (wasIdle && m_mode == Mode::loupe)
+    if (wasIdle && m_main.m_mode == Mode::loupe)
         zoomIn(faceOrMiddle(), std::nullopt);
 }
 
-void MainController::setZoomAmount(double amount)
+void LoupeTools::setZoomAmount(double amount)
 {
     takeZoomAmount(amount);
-    LoupeView *pane = preview()->pane();
+    LoupeView *pane = m_main.preview()->pane();
     if (pane->zoomed())
         if (const std::optional<QPointF> centre = pane->zoomCentreFraction()) {
             zoomIn(*centre, std::nullopt);
             return;
         }
-    refreshPreviewChrome();
+    m_main.refreshPreviewChrome();
 }
 
-void MainController::zoomToFit()
+void LoupeTools::zoomToFit()
 {
-    m_zoomPendingAt.reset();
-    preview()->pane()->showFitted();
-    mirrorEndZoom();
+    m_main.m_zoomPendingAt.reset();
+    m_main.preview()->pane()->showFitted();
+    m_main.mirrorEndZoom();
     if (m_amountBeforeSteps)
         takeZoomAmount(*m_amountBeforeSteps);
     m_amountBeforeSteps.reset();
-    refreshPreviewChrome();
+    m_main.refreshPreviewChrome();
 }
 
-void MainController::zoomSliderMoved()
+void LoupeTools::zoomSliderMoved()
 {
     const bool wasIdle = !zoomedOrPending();
-    const int value = std::clamp(preview()->side()->zoomSlider()->value(), 0, ladderTop);
+    const int value = std::clamp(m_main.preview()->side()->zoomSlider()->value(), 0, ladderTop);
     setZoomAmount(zoomLadder().at(value));
-    if (wasIdle && m_mode == Mode::loupe)
+    if (wasIdle && m_main.m_mode == Mode::loupe)
         zoomIn(faceOrMiddle(), std::nullopt);
 }
 
-void MainController::zoomModeChanged()
+void LoupeTools::zoomModeChanged()
 {
-    if (preview()->side()->zoomMode()->selectedSegment() == 1)
+    if (m_main.preview()->side()->zoomMode()->selectedSegment() == 1)
         presetZoom(1);
     else
         zoomToFit();
 }
 
-void MainController::zoomClicked(QPointF fraction)
+void LoupeTools::zoomClicked(QPointF fraction)
 {
     zoomIn(fraction, clickFor(fraction));
-    if (preview()->side()->followFace()->isChecked())
+    if (m_main.preview()->side()->followFace()->isChecked())
         lockFaceAt(fraction);
 }
 
-void MainController::lockToggled()
+void LoupeTools::lockToggled()
 {
-    PreviewSidePanel *side = preview()->side();
+    PreviewSidePanel *side = m_main.preview()->side();
     Defaults &defaults = Defaults::standard();
     defaults.setValue(QStringLiteral("keepZoom"), side->keepZoom()->isChecked());
     defaults.setValue(QStringLiteral("lockScrolling"), side->lockScrolling()->isChecked());
@@ -203,9 +203,9 @@ void MainController::lockToggled()
         m_lockedFace.reset();
 }
 
-void MainController::rememberZoomSpot()
+void LoupeTools::rememberZoomSpot()
 {
-    LoupeView *pane = preview()->pane();
+    LoupeView *pane = m_main.preview()->pane();
     // The zoomed picture's own photo: on a move the current photo has changed already.
     const std::optional<QString> url = pane->shownURL().isEmpty() ? currentURL() : std::optional(pane->shownURL());
     if (!url || !pane->zoomed())
@@ -213,17 +213,17 @@ void MainController::rememberZoomSpot()
     const std::optional<QPointF> centre = pane->zoomCentreFraction();
     if (!centre)
         return;
-    lastZoomSpot.insert(*url, *centre);
-    if (lastZoomSpot.size() > mostSpots)
-        lastZoomSpot.clear();
+    m_main.lastZoomSpot.insert(*url, *centre);
+    if (m_main.lastZoomSpot.size() > mostSpots)
+        m_main.lastZoomSpot.clear();
 }
 
-void MainController::moveKeepingZoom()
+void LoupeTools::moveKeepingZoom()
 {
-    LoupeView *pane = preview()->pane();
-    PreviewSidePanel *side = preview()->side();
+    LoupeView *pane = m_main.preview()->pane();
+    PreviewSidePanel *side = m_main.preview()->side();
     const bool wasZoomed = pane->zoomed();
-    const std::optional<QPointF> pending = std::exchange(m_zoomPendingAt, std::nullopt);
+    const std::optional<QPointF> pending = std::exchange(m_main.m_zoomPendingAt, std::nullopt);
     std::optional<QPointF> kept;
     if (side->keepZoom()->isChecked())
         kept = wasZoomed ? pane->zoomCentreFraction() : pending;
@@ -232,7 +232,7 @@ void MainController::moveKeepingZoom()
         rememberZoomSpot();
     const std::optional<IdentifiedFace> followed = followFace && wasZoomed ? m_lockedFace : std::nullopt;
     pane->showFitted();
-    refreshLoupe();
+    m_main.refreshLoupe();
     if (!followed) {
         m_lockedFace.reset();
         if (wasZoomed && followFace && personFaceCentre)

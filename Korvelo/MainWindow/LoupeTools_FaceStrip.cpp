@@ -1,6 +1,6 @@
 // The side panel's face strip: one person's face cut from each frame around the current
 // one of a stack, so the frame where that face looks best can be picked.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/PreviewWindow/FaceStripView.h"
@@ -19,27 +19,27 @@ double area(const QRectF &box)
 
 } // namespace
 
-FaceFinder &MainController::faces()
+FaceFinder &LoupeTools::faces()
 {
     if (!m_faces)
         m_faces = std::make_unique<FaceFinder>();
     return *m_faces;
 }
 
-int MainController::faceWindow(int count, int current)
+int LoupeTools::faceWindow(int count, int current)
 {
     return std::max(0, std::min(count - windowFrames, current - framesBefore));
 }
 
-void MainController::refreshFaceStrip()
+void LoupeTools::refreshFaceStrip()
 {
     // Callbacks of every earlier refresh see the generation moved on and do nothing.
     const int generation = ++m_faceGeneration;
     const std::optional<QString> url = currentURL();
-    if (m_mode != Mode::loupe || !url || !preview()->panelsShown())
+    if (m_main.m_mode != Mode::loupe || !url || !m_main.preview()->panelsShown())
         return;
-    FaceStripView *strip = preview()->side()->faces();
-    const std::span<const int> stack = m_library->groups().at(m_position);
+    FaceStripView *strip = m_main.preview()->side()->faces();
+    const std::span<const int> stack = m_main.m_library->groups().at(m_main.m_position);
     if (stack.size() < 2) {
         strip->setCells({});
         strip->setNote(QStringLiteral("Faces in a stack show here, side by side."));
@@ -47,34 +47,34 @@ void MainController::refreshFaceStrip()
     }
     strip->setNote({});
     const int count = int(stack.size());
-    const int current = std::min(m_member, count - 1);
+    const int current = std::min(m_main.m_member, count - 1);
     m_faceWindowStart = faceWindow(count, current);
     QList<QString> window;
     for (int frame = m_faceWindowStart; frame < std::min(count, m_faceWindowStart + windowFrames); ++frame)
-        window.append(m_library->photos().at(stack[size_t(frame)]).url());
-    QPointer<MainController> self(this);
+        window.append(m_main.m_library->photos().at(stack[size_t(frame)]).url());
+    QPointer<LoupeTools> self(this);
     faces().find(*url, [self, generation, window, current](const FaceFinder::Found &found) {
         if (self)
             self->faceStripReference(generation, found, window, current);
     });
 }
 
-void MainController::pickFaceCell(int cell)
+void LoupeTools::pickFaceCell(int cell)
 {
-    if (!m_library || m_position < 0 || m_position >= numberOfItems())
+    if (!m_main.m_library || m_main.m_position < 0 || m_main.m_position >= m_main.numberOfItems())
         return;
-    const int count = int(m_library->groups().at(m_position).size());
-    const int member = faceWindow(count, std::min(m_member, count - 1)) + cell;
+    const int count = int(m_main.m_library->groups().at(m_main.m_position).size());
+    const int member = faceWindow(count, std::min(m_main.m_member, count - 1)) + cell;
     if (cell >= 0 && member < count)
-        selectInStack(member);
+        m_main.selectInStack(member);
 }
 
-void MainController::faceStripReference(int generation, const FaceFinder::Found &found, const QList<QString> &window,
-                                        int current)
+void LoupeTools::faceStripReference(int generation, const FaceFinder::Found &found, const QList<QString> &window,
+                                    int current)
 {
     if (generation != m_faceGeneration)
         return;
-    FaceStripView *strip = preview()->side()->faces();
+    FaceStripView *strip = m_main.preview()->side()->faces();
     std::optional<IdentifiedFace> reference;
     if (m_lockedFace)
         if (const std::optional<int> match = faces().match(*m_lockedFace, found.faces))
@@ -94,7 +94,7 @@ void MainController::faceStripReference(int generation, const FaceFinder::Found 
         cells.append({QImage(), QString::number(frame + 1), frame == current, frame == 0});
     }
     strip->setCells(cells);
-    QPointer<MainController> self(this);
+    QPointer<LoupeTools> self(this);
     for (int cell = 0; cell < int(window.size()); ++cell) {
         const bool isCurrent = m_faceWindowStart + cell == current;
         faces().find(window[cell], [self, generation, cell, isCurrent, face = *reference](const FaceFinder::Found &frame) {
@@ -104,8 +104,8 @@ void MainController::faceStripReference(int generation, const FaceFinder::Found 
     }
 }
 
-void MainController::faceStripFrame(int generation, int cell, bool isCurrent, const IdentifiedFace &reference,
-                                    const FaceFinder::Found &found)
+void LoupeTools::faceStripFrame(int generation, int cell, bool isCurrent, const IdentifiedFace &reference,
+                                const FaceFinder::Found &found)
 {
     if (generation != m_faceGeneration)
         return;
@@ -114,7 +114,7 @@ void MainController::faceStripFrame(int generation, int cell, bool isCurrent, co
         face = reference;
     else if (const std::optional<int> match = faces().match(reference, found.faces))
         face = found.faces.at(*match);
-    FaceStripView *strip = preview()->side()->faces();
+    FaceStripView *strip = m_main.preview()->side()->faces();
     QList<FaceStripView::Cell> cells = strip->cells();
     if (cell >= cells.size())
         return;

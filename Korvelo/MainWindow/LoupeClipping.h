@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+class MainController;
+
+// The loupe's clipping overlay: the highlights and shadows past the clipping levels marked
+// over the picture the loupe shows.
+//
+// Threads: main thread only; the overlay is computed on a worker and applied here.
+class LoupeClipping : public QObject
+{
+public:
+    explicit LoupeClipping(MainController &main);
+
+    // New clipping levels in the settings mark the loupe's picture again.
+    void wireClipping();
+    // The loupe's clipping control: 0 off, 1 highlights, 2 shadows, 3 both.
+    // The side panel's control holds it.
+    int clippingSegment() const;
+    void setClippingSegment(int segment);
+    // The control's action.
+    void clippingChanged() { refreshClipping(); }
+    // Computes the overlay of the picture the loupe shows in the background.
+    void refreshClipping();
+    // The overlay the loupe's clipping layer shows; null while hidden.
+    const QImage &clippingOverlay() const { return m_clippingOverlay; }
+
+private:
+    void applyClipping(const QString &url, int segment, const QImage &overlay);
+
+    MainController &m_main;
+    QImage m_clippingOverlay;
+};

@@ -1,0 +1,215 @@
+// The loupe bar (name and place, exposure readout, badges), the stack panel beside it, and
+// the readouts read ahead of the user so that stepping through a sheet shows them at once.
+#include "Korvelo/MainWindow/LoupeTools.h"
+
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
+#include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Korvelo/SheetChrome/StackPanel.h"
+#include "KorveloCore/Photos/Exposure.h"
+#include "Platform/OperationQueue.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <thread>
+
+namespace {
+
+// Stacks read ahead of the current one.
+constexpr int readAhead = 5;
+// Bursts of refreshes trim the thumbnail loads once.
+constexpr int thumbTrimDelayMs = 400;
+constexpr auto trafficPoll = std::chrono::milliseconds(30);
+
+enum BatchState { waiting, started, cancelled };
+
+QString readExposureOf(const QString &path)
+{
+    const std::optional<Exposure> exposure = Exposure::read(path);
+    return exposure ? exposure->text() : QString();
+}
+
+} // namespace
+
+LoupeTools::LoupeTools(MainController &main)
+    : m_main(main)
+{
+}
+
+LoupeTools::~LoupeTools() = default;
+
+void LoupeTools::updateLoupeInfo()
+{
+    const std::optional<int> current = m_main.currentPhotoIndex();
+    if (!m_main.m_library || !current)
+        return;
+    trimThumbsSoon();
+    const Photo &photo = m_main.m_library->photos().at(*current);
+    const PhotoGroups &groups = m_main.m_library->groups();
+    LoupeView *loupe = m_main.preview()->pane();
+    loupe->showInfo(QFileInfo(photo.url()).fileName() + QStringLiteral("    %1 / %2").arg(m_main.m_position + 1).arg(groups.size()),
+                    exposureText(photo.url()), m_main.badgeLine ? m_main.badgeLine(photo, 14, true) : QString());
+    // A readout found in the cache asks for no read, so the stacks ahead are kept read here:
+    // otherwise every sixth step would wait for its readout.
+    prefetchExposures(std::nullopt);
+
+    const std::span<const int> stack = groups.at(m_main.m_position);
+    QList<QString> urls;
+    for (const int index : stack) {
+        const QString &url = m_main.m_library->photos().at(index).url();
+        urls.append(url);
+        // A held thumbnail counts as used, so the trim keeps the stack's frames.
+        if (m_main.m_pipeline && m_main.m_pipeline->thumbImage(url).isNull())
+            m_main.m_pipeline->requestThumb(url);
+    }
+    const bool seenAll = stack.size() >= 2 && m_main.m_seenInStack.size() >= stack.size();
+    QPointer<LoupeTools> self(this);
+    loupe->stackPanel()->update(urls, std::min(m_main.m_member, int(stack.size()) - 1), seenAll,
+                                [self](const QString &url) -> std::optional<QImage> {
+                                    if (!self || !self->m_main.m_pipeline)
+                                        return std::nullopt;
+                                    const QImage thumb = self->m_main.m_pipeline->thumbImage(url);
+                                    return thumb.isNull() ? std::nullopt : std::optional<QImage>(thumb);
+                                });
+    loupe->layOut();
+}
+
+void LoupeTools::trimThumbsSoon()
+{
+    if (m_thumbDropPending)
+        return;
+    m_thumbDropPending = true;
+    QPointer<LoupeTools> self(this);
+    QTimer::singleShot(thumbTrimDelayMs, this, [self] {
+        if (!self)
+            return;
+        self->m_thumbDropPending = false;
+        self->m_main.dropThumbsOutOfView();
+    });
+}
+
+QString LoupeTools::exposureText(const QString &url)
+{
+    if (const auto cached = m_exposures.constFind(url); cached != m_exposures.constEnd())
+        return *cached;
+    if (m_main.m_library) {
+        const QList<Photo> &photos = m_main.m_library->photos();
+        for (qsizetype index = 0; index < photos.size(); ++index) {
+            if (photos[index].url() != url)
+                continue;
+            if (const std::optional<PhotoInfo> &info = m_main.m_library->infos().value(index)) {
+                Exposure exposure = info->exposure;
+                exposure.focalLength = info->focalLength;
+                const QString model = info->model.trimmed();
+                exposure.camera = model.isEmpty() ? std::nullopt : std::optional<QString>(model);
+                const QString text = exposure.text();
+                m_exposures.insert(url, text);
+                return text;
+            }
+            break;
+        }
+    }
+    prefetchExposures(url);
+    return {};
+}
+
+void LoupeTools::prefetchExposures(const std::optional<QString> &including)
+{
+    if (!m_main.m_library)
+        return;
+    QStringList candidates;
+    if (including)
+        candidates.append(*including);
+    const PhotoGroups &groups = m_main.m_library->groups();
+    for (int position = m_main.m_position + 1; position < std::min(m_main.m_position + 1 + readAhead, int(groups.size())); ++position)
+        candidates.append(m_main.m_library->photos().at(groups.first(position)).url());
+    QStringList batch;
+    for (const QString &url : std::as_const(candidates))
+        if (!m_exposures.contains(url) && !m_exposuresReading.contains(url) && !batch.contains(url))
+            batch.append(url);
+    if (batch.isEmpty())
+        return;
+
+    // Only the newest batch may wait: the earlier ones that have not started never will.
+    for (const auto &state : std::as_const(m_exposureBatches)) {
+        int expected = waiting;
+        state->compare_exchange_strong(expected, cancelled);
+    }
+    m_exposureBatches.clear();
+    m_exposuresReading = QSet<QString>(batch.cbegin(), batch.cend());
+    if (!m_exposureQueue)
+        m_exposureQueue = std::make_unique<OperationQueue>(QStringLiteral("exposures"), 2, 5);
+    auto state = std::make_shared<std::atomic<int>>(waiting);
+    m_exposureBatches.append(state);
+    const bool onNetwork = m_main.m_library->onNetwork();
+    const auto read = m_main.readExposure ? m_main.readExposure : readExposureOf;
+    QPointer<LoupeTools> self(this);
+    m_exposureQueue->add([self, state, batch, onNetwork, read, including] {
+        int expected = waiting;
+        if (!state->compare_exchange_strong(expected, started))
+            return;
+        // On a network sheet the pictures the user waits for go first.
+        while (onNetwork && PictureTraffic::count() >= 1)
+            std::this_thread::sleep_for(trafficPoll);
+        QList<std::pair<QString, QString>> results;
+        for (const QString &url : batch)
+            results.append({url, read(url)});
+        QMetaObject::invokeMethod(qApp, [self, results, including] {
+            if (self)
+                self->mergeExposures(results, including);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void LoupeTools::mergeExposures(const QList<std::pair<QString, QString>> &read, const std::optional<QString> &wanted)
+{
+    for (const auto &[url, text] : read) {
+        if (!m_exposures.contains(url))
+            m_exposures.insert(url, text);
+        m_exposuresReading.remove(url);
+    }
+    if (!wanted || m_main.m_mode != Mode::loupe || !m_main.m_library)
+        return;
+    const std::optional<int> current = m_main.currentPhotoIndex();
+    if (current && m_main.m_library->photos().at(*current).url() == *wanted)
+        updateLoupeInfo();
+}
+
+const QHash<QString, QString> &MainController::exposures() const { return m_loupeTools->exposures(); }
+const QSet<QString> &MainController::exposuresReading() const { return m_loupeTools->exposuresReading(); }
+void MainController::updateLoupeInfo() { m_loupeTools->updateLoupeInfo(); }
+void MainController::prefetchExposures(const std::optional<QString> &including) { m_loupeTools->prefetchExposures(including); }
+QString MainController::exposureText(const QString &url) { return m_loupeTools->exposureText(url); }
+std::optional<QString> MainController::currentURL() const { return m_loupeTools->currentURL(); }
+QStringList MainController::zoomOrder() { return LoupeTools::zoomOrder(); }
+QList<QPointF> MainController::zoomTargets(const QString &url) { return m_loupeTools->zoomTargets(url); }
+void MainController::cycleZoomTarget(int step) { m_loupeTools->cycleZoomTarget(step); }
+void MainController::smartZoomToggled() { m_loupeTools->smartZoomToggled(); }
+const std::optional<MainController::ZoomCycle> &MainController::zoomCycle() const { return m_loupeTools->zoomCycle(); }
+void MainController::zoomToTarget() { m_loupeTools->zoomToTarget(); }
+void MainController::zoomIn(QPointF fraction, std::optional<QPointF> atClick) { m_loupeTools->zoomIn(fraction, atClick); }
+std::optional<double> MainController::fullWidth(int photo, QSizeF picture) const { return m_loupeTools->fullWidth(photo, picture); }
+void MainController::lockFaceAt(QPointF fraction) { m_loupeTools->lockFaceAt(fraction); }
+void MainController::followLockedFace() { m_loupeTools->followLockedFace(); }
+const std::optional<IdentifiedFace> &MainController::lockedFace() const { return m_loupeTools->lockedFace(); }
+FaceFinder &MainController::faces() { return m_loupeTools->faces(); }
+void MainController::setFaceFinder(std::unique_ptr<FaceFinder> finder) { m_loupeTools->setFaceFinder(std::move(finder)); }
+void MainController::refreshFaceStrip() { m_loupeTools->refreshFaceStrip(); }
+void MainController::pickFaceCell(int cell) { m_loupeTools->pickFaceCell(cell); }
+int MainController::faceWindow(int count, int current) { return LoupeTools::faceWindow(count, current); }
+double MainController::storedZoomAmount() { return LoupeTools::storedZoomAmount(); }
+std::optional<double> MainController::fitScale() { return m_loupeTools->fitScale(); }
+void MainController::zoomStep(int step, std::optional<QPointF> at) { m_loupeTools->zoomStep(step, at); }
+void MainController::presetZoom(double amount) { m_loupeTools->presetZoom(amount); }
+void MainController::setZoomAmount(double amount) { m_loupeTools->setZoomAmount(amount); }
+void MainController::zoomToFit() { m_loupeTools->zoomToFit(); }
+void MainController::zoomSliderMoved() { m_loupeTools->zoomSliderMoved(); }
+void MainController::zoomModeChanged() { m_loupeTools->zoomModeChanged(); }
+void MainController::zoomClicked(QPointF fraction) { m_loupeTools->zoomClicked(fraction); }
+void MainController::lockToggled() { m_loupeTools->lockToggled(); }
+void MainController::moveKeepingZoom() { m_loupeTools->moveKeepingZoom(); }
+std::optional<double> MainController::amountBeforeSteps() const { return m_loupeTools->amountBeforeSteps(); }

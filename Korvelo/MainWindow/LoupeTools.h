@@ -1,0 +1,145 @@
+#pragma once
+
+#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/PreviewWindow/FaceFinder.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QSet>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class OperationQueue;
+
+// The loupe's tools: the bar under the picture with the exposure readouts read ahead of
+// the user (LoupeTools.cpp), where a zoom goes and the face lock it follows
+// (LoupeTools_ZoomTargets.cpp), the zoom amount and its ladder (LoupeTools_Zoom.cpp), and
+// the side panel's face strip (LoupeTools_FaceStrip.cpp).
+//
+// Threads: main thread only; readouts are read on a queue of their own and merged here.
+class LoupeTools : public QObject
+{
+public:
+    using Mode = MainController::Mode;
+    using ZoomCycle = MainController::ZoomCycle;
+
+    explicit LoupeTools(MainController &main);
+    ~LoupeTools() override;
+
+    // Fills the loupe bar (name and place, exposure, badges) and the stack panel.
+    void updateLoupeInfo();
+    // Reads the readouts of `including` and the next five stacks in the background.
+    void prefetchExposures(const std::optional<QString> &including);
+    // The cached readout, else one built from the photo's facts, else empty after asking
+    // for a read.
+    QString exposureText(const QString &url);
+    // Readouts by file path; an empty text was read and has nothing to show.
+    const QHash<QString, QString> &exposures() const { return m_exposures; }
+    // The paths of the batch being read.
+    const QSet<QString> &exposuresReading() const { return m_exposuresReading; }
+
+    // The current photo's file; none without one.
+    std::optional<QString> currentURL() const;
+    // "zoomPriority" as the words "last", "face" and "centre", each at least once.
+    static QStringList zoomOrder();
+    // Where a zoom on a photo may go, as fractions of the picture, in zoom order.
+    QList<QPointF> zoomTargets(const QString &url);
+    // Steps through the current photo's targets while Z is held (-1 Left, +1 Right).
+    void cycleZoomTarget(int step);
+    void smartZoomToggled();
+    const std::optional<ZoomCycle> &zoomCycle() const { return m_zoomCycle; }
+    // Z while not zoomed: smart zoom goes to the first target and moves to the largest
+    // face when detection ends late; otherwise the followed face's centre or the middle.
+    void zoomToTarget();
+    // Zooms so that `fraction` of the picture lies under the click or the loupe's centre,
+    // from the held full image or the loupe preview at once, sharper when the full load ends.
+    void zoomIn(QPointF fraction, std::optional<QPointF> atClick);
+    // The width the zoom amount refers to when `picture` is a smaller preview of the photo;
+    // none when the picture counts as full size.
+    std::optional<double> fullWidth(int photo, QSizeF picture) const;
+    // Follow face: locks the face under a zooming click, or releases the lock on a miss.
+    void lockFaceAt(QPointF fraction);
+    // Follow face: finds the locked face again on the new current photo and zooms to it.
+    void followLockedFace();
+    const std::optional<IdentifiedFace> &lockedFace() const { return m_lockedFace; }
+    // The followed person's face centre in the current photo; the people scan sets it.
+    std::function<std::optional<QPointF>()> personFaceCentre;
+
+    // The preview's face finder (made on first use with one that sees no faces).
+    FaceFinder &faces();
+    void setFaceFinder(std::unique_ptr<FaceFinder> finder) { m_faces = std::move(finder); }
+    // Fills the side panel's face strip with the current stack's frames around the current
+    // one, the followed face cut from each.
+    void refreshFaceStrip();
+    // The face strip's pick: shows the stack member in that cell, keeping the zoom.
+    void pickFaceCell(int cell);
+    int faceGeneration() const { return m_faceGeneration; }
+    // The first frame of the strip's window, in the stack.
+    int faceWindowStart() const { return m_faceWindowStart; }
+    // The window of at most 12 frames around `current` in a stack of `count`: its start.
+    static int faceWindow(int count, int current);
+
+    // The eleven zoom amounts steps move along, 0.25 to 8.
+    static const QList<double> &zoomLadder();
+    // "zoomAmount" when it is a ladder amount, else 1.
+    static double storedZoomAmount();
+    // The fitted picture's pixel width over the photo's width as shown; none without
+    // capture facts or a fitted picture.
+    std::optional<double> fitScale();
+    // One step in (1 or more) or out along the ladder; from fit, to the amount just beyond
+    // the fit scale.
+    void zoomStep(int step, std::optional<QPointF> at);
+    void presetZoom(double amount);
+    void setZoomAmount(double amount);
+    // Back to the whole picture, restoring the amount from before a run of steps.
+    void zoomToFit();
+    void zoomSliderMoved();
+    void zoomModeChanged();
+    void zoomClicked(QPointF fraction);
+    // Stores "keepZoom", "lockScrolling" and "followFace" from the side panel.
+    void lockToggled();
+    // Shows the new current photo, keeping the zoom centre or the followed face when asked.
+    void moveKeepingZoom();
+    std::optional<double> amountBeforeSteps() const { return m_amountBeforeSteps; }
+
+private:
+    void mergeExposures(const QList<std::pair<QString, QString>> &read, const std::optional<QString> &wanted);
+    void trimThumbsSoon();
+    void showZoomedPicture(const QImage &picture, QPointF fraction, std::optional<QPointF> atClick);
+    void zoomToLateFace(const QString &url);
+    // The full-size load's arrival for `url`.
+    void fullImageArrived(const QString &url, const QImage &image);
+    void faceStripReference(int generation, const FaceFinder::Found &found, const QList<QString> &window, int current);
+    void faceStripFrame(int generation, int cell, bool isCurrent, const IdentifiedFace &reference,
+                        const FaceFinder::Found &found);
+    std::optional<double> shownPixelWidth(int photo);
+    bool zoomedOrPending() const;
+    QPointF faceOrMiddle() const;
+    std::optional<QPointF> clickFor(std::optional<QPointF> fraction);
+    void takeZoomAmount(double amount);
+    void rememberZoomSpot();
+
+    MainController &m_main;
+    QHash<QString, QString> m_exposures;
+    QSet<QString> m_exposuresReading;
+    std::unique_ptr<OperationQueue> m_exposureQueue;
+    // The batches not yet finished; each state is 0 waiting, 1 started, 2 cancelled.
+    QList<std::shared_ptr<std::atomic<int>>> m_exposureBatches;
+    bool m_thumbDropPending = false;
+    std::optional<ZoomCycle> m_zoomCycle;
+    std::optional<IdentifiedFace> m_lockedFace;
+    std::unique_ptr<FaceFinder> m_faces;
+    int m_faceGeneration = 0;
+    int m_faceWindowStart = 0;
+    std::optional<double> m_amountBeforeSteps;
+};

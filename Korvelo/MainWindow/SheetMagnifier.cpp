@@ -1,0 +1,147 @@
+// The in-sheet magnifier, which shows a pressed thumbnail's photo at one image pixel per
+// screen pixel, and the switch between photos as shot and their Lightroom edits, which
+// reloads every picture on show.
+#include "Korvelo/MainWindow/SheetMagnifier.h"
+
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
+#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/PreviewWindow/PreviewSidePanel.h"
+#include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Korvelo/SheetChrome/KeyButton.h"
+#include "Korvelo/SheetChrome/SheetLoupe.h"
+#include "Korvelo/SheetChrome/SheetToolbar.h"
+#include "Platform/Defaults.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+
+namespace {
+
+// Capture facts this narrow describe a preview rather than the photo.
+constexpr qint64 leastFactsWidth = 100;
+// Until the full image comes, a preview without facts stands in at this many times its size.
+constexpr int previewStretch = 8;
+
+bool isLandscape(QSize size)
+{
+    return size.width() > size.height();
+}
+
+} // namespace
+
+SheetMagnifier::SheetMagnifier(MainController &main)
+    : m_main(main)
+{
+}
+
+void SheetMagnifier::wireMagnifier()
+{
+    const QPointer<SheetMagnifier> self(this);
+    m_main.m_grid->onLoupeBegin = [self](int item, QPointF fraction) {
+        if (self)
+            self->sheetLoupeBegin(item, fraction);
+    };
+    m_main.m_grid->onLoupeDrag = [self](QPointF movement) {
+        if (self)
+            self->m_main.m_sheetLoupe->pan(movement);
+    };
+    m_main.m_grid->onLoupeEnd = [self] {
+        if (!self)
+            return;
+        self->m_sheetLoupeURL.reset();
+        self->m_main.m_sheetLoupe->hide();
+    };
+    m_main.m_grid->onLoupeKey = [self](QKeyEvent *event) {
+        if (self)
+            self->sheetLoupeKey(*event);
+    };
+    connect(m_main.m_toolbar->showEdits(), &KeyButton::clicked, this, &SheetMagnifier::toggleShowEdits);
+}
+
+void SheetMagnifier::sheetLoupeBegin(int position, QPointF fraction)
+{
+    if (!m_main.m_library || position < 0 || position >= m_main.numberOfItems())
+        return;
+    const std::span<const int> stack = m_main.m_library->groups().at(position);
+    if (stack.empty())
+        return;
+    const int photo = stack.front();
+    const QString url = m_main.m_library->photos().at(photo).url();
+    const std::optional<PhotoInfo> &info = m_main.m_library->infos().value(photo);
+    QImage picture = m_main.m_pipeline ? m_main.m_pipeline->loupeImage(url) : QImage();
+    if (picture.isNull() && m_main.m_pipeline)
+        picture = m_main.m_pipeline->thumbImage(url);
+
+    const QSize facts = info ? QSize(int(info->width), int(info->height)) : QSize(0, 0);
+    QSize size = info && info->width >= leastFactsWidth ? facts
+                 : !picture.isNull()                    ? picture.size() * previewStretch
+                                                        : facts;
+    // Facts in the sensor's orientation describe a turned photo: the picture shows it.
+    if (!picture.isNull() && !size.isEmpty() && isLandscape(picture.size()) != isLandscape(size))
+        size.transpose();
+    m_main.m_sheetLoupe->show(picture, size, fraction);
+    m_sheetLoupeURL = url;
+    loadSheetLoupeFull(url);
+}
+
+void SheetMagnifier::loadSheetLoupeFull(const QString &url)
+{
+    if (!m_main.m_pipeline)
+        return;
+    QPointer<SheetMagnifier> self(this);
+    m_main.m_pipeline->loadFull(url, [self, url](const QImage &image) {
+        // A release before the image came, or a press on another photo since, leaves it.
+        if (self && !image.isNull() && self->m_sheetLoupeURL == url)
+            self->m_main.m_sheetLoupe->replaceImage(image);
+    });
+}
+
+void SheetMagnifier::sheetLoupeKey(const QKeyEvent &event)
+{
+    const Qt::KeyboardModifiers held = event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (held == (Qt::ControlModifier | Qt::AltModifier) && event.key() == Qt::Key_E)
+        setShowEdits(!MainController::showEditsOn());
+}
+
+void SheetMagnifier::setShowEdits(bool on)
+{
+    Defaults::standard().setValue(QStringLiteral("showLightroomEdits"), on);
+    if (m_main.m_pipeline)
+        m_main.m_pipeline->setShowEdits(on);
+    m_main.preview()->side()->showEdits()->setChecked(on);
+    if (m_main.m_toolbar)
+        SheetToolbar::setKey(m_main.m_toolbar->showEdits(), on);
+    m_main.m_heldFull.reset();
+    m_main.m_referenceFull.reset();
+    if (m_sheetLoupeURL)
+        loadSheetLoupeFull(*m_sheetLoupeURL);
+    if (m_main.m_mode != MainController::Mode::loupe)
+        return;
+    LoupeView *pane = m_main.preview()->pane();
+    const std::optional<QPointF> centre = pane->zoomed() ? pane->zoomCentreFraction() : std::nullopt;
+    if (centre)
+        m_main.loupeTools().zoomIn(*centre, std::nullopt);
+    else
+        m_main.refreshLoupe();
+    m_main.refreshReference();
+}
+
+void SheetMagnifier::showEditsToggled()
+{
+    setShowEdits(m_main.preview()->side()->showEdits()->isChecked());
+}
+
+void SheetMagnifier::toggleShowEdits()
+{
+    setShowEdits(!MainController::showEditsOn());
+}
+
+void MainController::wireMagnifier() { m_sheetMagnifier->wireMagnifier(); }
+void MainController::sheetLoupeBegin(int position, QPointF fraction) { m_sheetMagnifier->sheetLoupeBegin(position, fraction); }
+const std::optional<QString> &MainController::sheetLoupeURL() const { return m_sheetMagnifier->sheetLoupeURL(); }
+void MainController::setShowEdits(bool on) { m_sheetMagnifier->setShowEdits(on); }
+void MainController::showEditsToggled() { m_sheetMagnifier->showEditsToggled(); }
+void MainController::toggleShowEdits() { m_sheetMagnifier->toggleShowEdits(); }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QPointF>
+#include <QString>
+
+#include <optional>
+
+class MainController;
+class QKeyEvent;
+
+// The in-sheet magnifier, which shows a pressed thumbnail's photo at one image pixel per
+// screen pixel, and the switch between photos as shot and their Lightroom edits.
+//
+// Threads: main thread only.
+class SheetMagnifier : public QObject
+{
+public:
+    explicit SheetMagnifier(MainController &main);
+
+    // Connects the grid's loupe press and the sheet toolbar's edits toggle; once, at creation.
+    void wireMagnifier();
+    // The grid's loupe press on a cell: the magnifier shows the stack's top photo at one
+    // image pixel per screen pixel around `fraction`, from the preview at hand (stretched
+    // to the photo's size) until the full image has loaded.
+    void sheetLoupeBegin(int position, QPointF fraction);
+    // The file the magnifier shows while the loupe press lasts.
+    const std::optional<QString> &sheetLoupeURL() const { return m_sheetLoupeURL; }
+    // Shows photos with their Lightroom edits or as shot, stored as "showLightroomEdits",
+    // and reloads every picture on show (a zoom keeps its centre).
+    void setShowEdits(bool on);
+    // The side panel's checkbox, and the sheet toolbar's toggle.
+    void showEditsToggled();
+    void toggleShowEdits();
+
+private:
+    void loadSheetLoupeFull(const QString &url);
+    // Alt+Ctrl+E during a loupe press switches the edits display.
+    void sheetLoupeKey(const QKeyEvent &event);
+
+    MainController &m_main;
+    std::optional<QString> m_sheetLoupeURL;
+};
