@@ -5,10 +5,12 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
+#include "Korvelo/MainWindow/MetadataPanels.h"
+#include "Korvelo/MainWindow/PanelWindows.h"
+#include "Korvelo/MainWindow/SettingsPanels.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
 #include "Korvelo/MetadataWindows/CredentialsModel.h"
 #include "Korvelo/MetadataWindows/SpotlightSearch.h"
-#include "Korvelo/MetadataWindows/TemplateWindows.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Platform/DesktopSearch.h"
@@ -27,10 +29,13 @@ MainController::MainController(QObject *parent)
     editorApps = [this] { return editorChoices(); };
     preferredEditor = [] { return chosenEditor(); };
     showCustomSorts = [this] { openCustomSorts(); };
+    m_panelWindows = std::make_unique<PanelWindows>(*this);
+    m_metadataPanels = std::make_unique<MetadataPanels>(*this);
     setUpThumbOffer();
     buildWindow();
     setUpToolbar();
-    observePairJPEGSetting();
+    m_settingsPanels = std::make_unique<SettingsPanels>(*this);
+    m_settingsPanels->observePairJPEGSetting();
     connect(this, &MainController::preferencesRequested, this, &MainController::showPreferences);
 }
 
@@ -39,7 +44,7 @@ MainController::~MainController()
     // The window's views call back into the controller: they go first.
     m_window.reset();
     qDeleteAll(panels);
-    delete m_infoWindow;
+    m_metadataPanels.reset();
     if (m_thumbOffer && !m_thumbOffer->parent())
         delete m_thumbOffer;
 }

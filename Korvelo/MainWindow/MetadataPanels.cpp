@@ -1,8 +1,10 @@
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/MetadataPanels.h"
 
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MetadataWindows/CodeReplacementsView.h"
 #include "Korvelo/MetadataWindows/CustomSortsView.h"
 #include "Korvelo/MetadataWindows/KeywordStore.h"
@@ -10,10 +12,10 @@
 #include "Korvelo/MetadataWindows/SequenceView.h"
 #include "Korvelo/MetadataWindows/StructuredKeywordsPanel.h"
 #include "Korvelo/MetadataWindows/UserVariablesView.h"
+#include "Korvelo/MetadataWindows/TemplateWindows.h"
 #include "KorveloCore/Metadata/Templates/CodeReplacements.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
 
-#include <QGuiApplication>
 #include <QPointer>
 
 namespace {
@@ -34,91 +36,78 @@ QString merged(const QString &text, const QStringList &adding)
 
 } // namespace
 
-void MainController::showCodeReplacements()
+MetadataPanels::MetadataPanels(MainController &main)
+    : m_main(main)
 {
-    showPanel(QStringLiteral("codes"), QStringLiteral("Code Replacements"), QSize(720, 360),
-              [](std::function<void()> close) {
-                  return new CodeReplacementsView(CodeReplacements::shared(), std::move(close), true);
-              });
 }
 
-void MainController::showSequence()
+MetadataPanels::~MetadataPanels()
 {
-    showPanel(QStringLiteral("seqn"), QStringLiteral("Set Sequence Variable"), QSize(460, 170),
-              [](std::function<void()> close) {
-                  return new SequenceView(SequenceNumber::current().text(), std::move(close));
-              });
+    delete m_infoWindow;
 }
 
-void MainController::showUserVariables()
+void MetadataPanels::showCodeReplacements()
 {
-    showPanel(QStringLiteral("user"), QStringLiteral("User/Client Variables"), QSize(720, 520),
-              [](std::function<void()> close) {
-                  return new UserVariablesView(Variables::userVariables(), std::move(close));
-              });
+    m_main.panelWindows().showPanel(QStringLiteral("codes"), QStringLiteral("Code Replacements"), QSize(720, 360),
+                                    [](std::function<void()> close) {
+                                        return new CodeReplacementsView(CodeReplacements::shared(), std::move(close), true);
+                                    });
 }
 
-void MainController::showKeywords()
+void MetadataPanels::showSequence()
+{
+    m_main.panelWindows().showPanel(QStringLiteral("seqn"), QStringLiteral("Set Sequence Variable"), QSize(460, 170),
+                                    [](std::function<void()> close) {
+                                        return new SequenceView(SequenceNumber::current().text(), std::move(close));
+                                    });
+}
+
+void MetadataPanels::showUserVariables()
+{
+    m_main.panelWindows().showPanel(QStringLiteral("user"), QStringLiteral("User/Client Variables"), QSize(720, 520),
+                                    [](std::function<void()> close) {
+                                        return new UserVariablesView(Variables::userVariables(), std::move(close));
+                                    });
+}
+
+void MetadataPanels::showKeywords()
 {
     showKeywordPanel(QStringLiteral("keywords"), QStringLiteral("Keywords"), QSize(320, 520),
                      [] { return new KeywordsPanel(KeywordStore::shared()); });
 }
 
-void MainController::showStructuredKeywords()
+void MetadataPanels::showStructuredKeywords()
 {
     showKeywordPanel(QStringLiteral("structured"), QStringLiteral("Structured Keywords"), QSize(380, 560),
                      [] { return new StructuredKeywordsPanel(KeywordStore::shared()); });
 }
 
-void MainController::showKeywordPanel(const QString &key, const QString &title, QSize size,
+void MetadataPanels::showKeywordPanel(const QString &key, const QString &title, QSize size,
                                       const std::function<QWidget *()> &makePanel)
 {
-    QPointer<MainController> self(this);
+    QPointer<MetadataPanels> self(this);
     KeywordStore::shared().add = [self](const QStringList &keywords, const std::optional<QString> &hierarchy) {
         if (self)
             self->addKeywords(keywords, hierarchy, std::nullopt);
     };
-    showPanel(key, title, size, [&makePanel](std::function<void()>) { return makePanel(); });
-    floatOverSheet(key);
+    m_main.panelWindows().showPanel(key, title, size, [&makePanel](std::function<void()>) { return makePanel(); });
+    m_main.panelWindows().floatOverSheet(key);
 }
 
-void MainController::openCustomSorts()
+void MetadataPanels::openCustomSorts()
 {
-    QPointer<MainController> self(this);
-    showPanel(QStringLiteral("customSorts"), QStringLiteral("Custom Sorts"), QSize(640, 420),
-              [self](std::function<void()> close) {
-                  return new CustomSortsView(CustomSort::all(), std::move(close), [self](const QList<CustomSort> &sorts) {
-                      if (self)
-                          self->customSortsEdited(sorts);
-                  });
-              });
+    QPointer<MetadataPanels> self(this);
+    m_main.panelWindows().showPanel(QStringLiteral("customSorts"), QStringLiteral("Custom Sorts"), QSize(640, 420),
+                                    [self](std::function<void()> close) {
+                                        return new CustomSortsView(CustomSort::all(), std::move(close),
+                                                                   [self](const QList<CustomSort> &sorts) {
+                                                                       if (self)
+                                                                           self->m_main.customSortsEdited(sorts);
+                                                                   });
+                                    });
 }
 
-void MainController::floatOverSheet(const QString &key)
-{
-    HostedWindow *window = panels.value(key);
-    if (!window || window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-        return;
-    // Changing the flags unmaps the window: it is shown again at once.
-    window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    window->setWindowFlag(Qt::Tool, true);
-    window->showWindow();
-    // Out of the way while the user works in another application, back when they return.
-    QPointer<HostedWindow> floating(window);
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, window, [floating](Qt::ApplicationState state) {
-        if (!floating)
-            return;
-        if (state == Qt::ApplicationActive && floating->property("hiddenWhileInactive").toBool()) {
-            floating->setProperty("hiddenWhileInactive", false);
-            floating->show();
-        } else if (state != Qt::ApplicationActive && floating->isVisible()) {
-            floating->setProperty("hiddenWhileInactive", true);
-            floating->hide();
-        }
-    });
-}
-
-void MainController::addKeywords(const QStringList &keywords, const std::optional<QString> &hierarchy,
+void MetadataPanels::addKeywords(const QStringList &keywords, const std::optional<QString> &hierarchy,
                                  const std::optional<QList<int>> &to)
 {
     // The open Info window is being edited: the keywords join its form, which its own
@@ -129,14 +118,14 @@ void MainController::addKeywords(const QStringList &keywords, const std::optiona
             info->setValue(hierarchyField, merged(info->values().value(hierarchyField), {*hierarchy}));
         return;
     }
-    const QList<int> photos = !m_library ? QList<int>{} : to ? *to : opPhotos();
+    const QList<int> photos = !m_main.m_library ? QList<int>{} : to ? *to : m_main.opPhotos();
     if (photos.isEmpty()) {
-        showBanner(QStringLiteral("Select the photos to add keywords to."), false, false);
+        m_main.showBanner(QStringLiteral("Select the photos to add keywords to."), false, false);
         return;
     }
     QHash<int, IPTC::Changes> changes;
     for (int photo : photos) {
-        const IPTC::Values values = m_library->readMetadata(photo);
+        const IPTC::Values values = m_main.m_library->readMetadata(photo);
         IPTC::Changes change{{keywordsField, IPTC::Value(merged(values.value(keywordsField), keywords))}};
         if (hierarchy)
             change.insert(hierarchyField, IPTC::Value(merged(values.value(hierarchyField), {*hierarchy})));
@@ -146,5 +135,19 @@ void MainController::addKeywords(const QStringList &keywords, const std::optiona
                                .arg(keywords.join(QStringLiteral(", ")))
                                .arg(photos.size())
                                .arg(photos.size() == 1 ? "" : "s");
-    m_library->writeMetadata(photos, [changes](int photo) { return changes.value(photo); }, bannerWhenWritten(banner));
+    m_main.m_library->writeMetadata(photos, [changes](int photo) { return changes.value(photo); },
+                                    m_main.bannerWhenWritten(banner));
+}
+
+// The controller's entry points, kept while their callers move to MetadataPanels.
+void MainController::showCodeReplacements() { return m_metadataPanels->showCodeReplacements(); }
+void MainController::showSequence() { return m_metadataPanels->showSequence(); }
+void MainController::showUserVariables() { return m_metadataPanels->showUserVariables(); }
+void MainController::showKeywords() { return m_metadataPanels->showKeywords(); }
+void MainController::showStructuredKeywords() { return m_metadataPanels->showStructuredKeywords(); }
+void MainController::openCustomSorts() { return m_metadataPanels->openCustomSorts(); }
+void MainController::addKeywords(const QStringList &keywords, const std::optional<QString> &hierarchy,
+                                 const std::optional<QList<int>> &to)
+{
+    return m_metadataPanels->addKeywords(keywords, hierarchy, to);
 }
