@@ -19,10 +19,12 @@
 #include "Korvelo/MainWindow/LoupeClipping.h"
 #include "Korvelo/MainWindow/LoupeTools.h"
 #include "Korvelo/MainWindow/SheetMagnifier.h"
+#include "Korvelo/MainWindow/MetadataPanels.h"
+#include "Korvelo/MainWindow/PanelWindows.h"
+#include "Korvelo/MainWindow/SettingsPanels.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
 #include "Korvelo/MetadataWindows/CredentialsModel.h"
 #include "Korvelo/MetadataWindows/SpotlightSearch.h"
-#include "Korvelo/MetadataWindows/TemplateWindows.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/ReferencePhoto.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
@@ -55,6 +57,8 @@ MainController::MainController(QObject *parent)
     editorApps = [this] { return editorChoices(); };
     preferredEditor = [] { return chosenEditor(); };
     showCustomSorts = [this] { openCustomSorts(); };
+    m_panelWindows = std::make_unique<PanelWindows>(*this);
+    m_metadataPanels = std::make_unique<MetadataPanels>(*this);
     setUpThumbOffer();
     m_sheetTabs = std::make_unique<SheetTabs>(*this);
     m_cropTool = std::make_unique<CropTool>(*this);
@@ -63,7 +67,8 @@ MainController::MainController(QObject *parent)
     m_projectsAndPeople = std::make_unique<ProjectsAndPeople>(*this);
     buildWindow();
     setUpToolbar();
-    observePairJPEGSetting();
+    m_settingsPanels = std::make_unique<SettingsPanels>(*this);
+    m_settingsPanels->observePairJPEGSetting();
     connect(this, &MainController::preferencesRequested, this, &MainController::showPreferences);
 }
 
@@ -72,7 +77,7 @@ MainController::~MainController()
     // The window's views call back into the controller: they go first.
     m_window.reset();
     qDeleteAll(panels);
-    delete m_infoWindow;
+    m_metadataPanels.reset();
     if (m_thumbOffer && !m_thumbOffer->parent())
         delete m_thumbOffer;
 }

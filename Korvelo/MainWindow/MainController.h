@@ -68,8 +68,10 @@ class Library;
 class LoupeClipping;
 class LoupeTools;
 class LoupeView;
+class MetadataPanels;
 class Orientation;
 class PhotoRotation;
+class PanelWindows;
 class PreviewWindow;
 class PreviewWiring;
 class ProjectPanelModel;
@@ -82,6 +84,7 @@ class QMainWindow;
 class QTimer;
 class QUndoStack;
 class ReferencePhoto;
+class SettingsPanels;
 class SheetContainer;
 class SheetLoupe;
 class SheetStatus;
@@ -705,114 +708,58 @@ public:
     std::function<void(const QStringList &paths)> showItems;
     void refreshTimeStrip();
 
-    // ---- Panels (MainController_Panels.cpp) ---------------------------------------------
+    // ---- Panels: the role PanelWindows; the function here forwards to it ----------------
+    PanelWindows &panelWindows() const { return *m_panelWindows; }
 
     // The tool windows kept by a short key, each deleted when it closes: asking again makes
     // a fresh one, whose frame comes back from its saved place.
     QHash<QString, HostedWindow *> panels;
-    // Brings the panel kept under `key` forward as it was left, or makes it: `makeView`
-    // gets the action that closes the panel; its frame is saved as "KV" followed by `key`.
     HostedWindow *showPanel(const QString &key, const QString &title, QSize size,
                             const std::function<QWidget *(std::function<void()> close)> &makeView);
 
-    // ---- Settings window (MainController_Preferences.cpp) -------------------------------
+    // ---- Settings window and keyboard shortcuts: the role SettingsPanels; the functions
+    //      here forward to it ---------------------------------------------------------------
+    SettingsPanels &settingsPanels() const { return *m_settingsPanels; }
 
-    // The settings command (also preferencesRequested()): opens the settings window, the
-    // "settings" panel, or brings it forward; it shows the page "prefsPane" names.
     void showPreferences();
     // The settings window's autostart switch (OpenAtLoginToggle), which the application
     // shell sets; unset leaves its spot empty.
     std::function<QWidget *()> makeLoginToggle;
-    // Follows "KorveloPreviewPairJPEGChanged" for the controller's life: the pipeline takes
-    // the shown sheet's RAW+JPEG pairs afresh and forgets its pictures, and the grid (and
-    // the loupe) load them again from the right source. Called once, at creation.
-    void observePairJPEGSetting();
-    // ---- Panels opened from the sheet (MainController_PanelCommands.cpp) -----------------
 
-    // Each shows its panel through showPanel(): an open one comes forward as it was left.
+    // ---- Metadata panels, the Info window and templates: the role MetadataPanels; the
+    //      functions here forward to it ---------------------------------------------------
+    MetadataPanels &metadataPanels() const { return *m_metadataPanels; }
+
     void showCodeReplacements();
     void showSequence();
     void showUserVariables();
-    // The two keyword panels float over the sheet; their add action puts the chosen
-    // keywords on the operation photos.
     void showKeywords();
     void showStructuredKeywords();
-    // Either keyword panel: the store's add action aimed at the sheet, then the panel shown
-    // and floated.
-    void showKeywordPanel(const QString &key, const QString &title, QSize size,
-                          const std::function<QWidget *()> &makePanel);
-    // The Custom Sorts panel (what showCustomSorts runs); saving goes through
-    // customSortsEdited().
     void openCustomSorts();
-    // The panel kept under `key` stays above the other windows and hides while another
-    // application is active.
-    void floatOverSheet(const QString &key);
-    // Adds `keywords` (and the Lightroom `hierarchy`) to the photos at `to`, else to the
-    // open Info window's form, else to the operation photos: each value joins the list
-    // unless held there in any case.
     void addKeywords(const QStringList &keywords, const std::optional<QString> &hierarchy,
                      const std::optional<QList<int>> &to);
-
-    // ---- Info window (MainController_InfoWindow.cpp) ------------------------------------
-
-    // Opens a fresh "Metadata (IPTC) Info" window, closing the open one: on two or more
-    // operation photos from the first, else on the visible photos from the operation
-    // photo, the current one or the first. Nothing without a sheet or a visible photo.
     void showInfo();
-    // The window the last showInfo() opened (kept when closed), or null.
     HostedWindow *infoWindow() const;
-    // The grid follows the photo the Info window shows (`photo` indexes the sheet's
-    // photos): selected alone with `select`, and scrolled into view. Nothing in the loupe
-    // or when the photo isn't visible.
-    void followInfo(int photo, bool select);
-    // The upload after an Info save of the photo at that index; the upload sheet installs
-    // it. Unset, the Info window offers no upload.
-    std::function<void(int photo)> uploadAfterInfoSave;
-
-private:
-    // A model on `items` from `start`, its actions on the shown sheet (held weakly); the
-    // grid follows the photo shown when `selectShown`.
-    InfoModel *makeInfoModel(const QList<InfoModel::Item> &items, int start, bool selectShown);
-    // The Info window's model while the window is on screen, else null.
-    InfoModel *shownInfoModel() const;
-    QPointer<HostedWindow> m_infoWindow;
-
-public:
-    // ---- Template windows (MainController_TemplatePanel.cpp) ----------------------------
-
-    // Shows the global template's window, made once: applying puts the template on the
-    // operation photos, and its photo values are the first selected photo's.
     void showTemplate();
-    // The ingest's own template window (`local`), else the global one.
     void showIngestTemplate(bool local);
-    // The template window of `project`, one per project folder.
     void showProjectTemplate(const Project &project);
-    // The template windows, made with their actions at the first use.
     TemplateWindows &templateWindows();
-    // The values of the first sheet-action photo, else of the current photo; none without.
-    std::optional<IPTC::Values> firstSelectedMetadata();
+    void applyTemplateToPhotos(const MetadataTemplate &metadataTemplate, const std::optional<QList<int>> &ids);
+    void applyTemplateKey();
 
 private:
-    std::unique_ptr<TemplateWindows> m_templateWindows;
+    // The tool windows, the metadata windows and the settings window; they read the
+    // members here as the controller's own.
+    friend class PanelWindows;
+    friend class MetadataPanels;
+    friend class SettingsPanels;
+    std::unique_ptr<PanelWindows> m_panelWindows;
+    std::unique_ptr<MetadataPanels> m_metadataPanels;
+    std::unique_ptr<SettingsPanels> m_settingsPanels;
 
 public:
-    // ---- Applying templates (MainController_ApplyTemplate.cpp) --------------------------
+    // ---- One photo's variable context (MainController_Contexts.cpp) --------------------
 
-    // Puts `metadataTemplate` on the photos at `ids`, else the operation photos: each
-    // photo's fields with its variables and codes filled in and a sequence number of its
-    // own where the fields use "{seqn}" (the stored number moves on by as many), written
-    // as one undo step; then its rating, colour class and tag. Reports in a banner, or in
-    // an alert listing the photos that could not be written.
-    void applyTemplateToPhotos(const MetadataTemplate &metadataTemplate, const std::optional<QList<int>> &ids);
-    // Apply Metadata Template: fills the Info window's form while that window is active,
-    // else applies the global template to the operation photos.
-    void applyTemplateKey();
-    // The fields `metadataTemplate` changes on a photo holding `existing`, its variables
-    // filled in against `context` (one photo's), which gets `seq`'s text when an applied
-    // field uses "{seqn}"; `seq` then moves on by one.
-    static QMap<QString, std::optional<QString>> templateChanges(const MetadataTemplate &metadataTemplate,
-                                                                 const IPTC::Values &existing,
-                                                                 Variables::Context context, SequenceNumber &seq);
     // The variable context of one photo of `library` on its own (index 1 of 1), with the
     // values its files hold now: callers that need the queued writes in wait for them.
     static Variables::Context photoContext(Library &library, int photo);
@@ -941,9 +888,7 @@ private:
 
 public:
 
-    // ---- Keyboard shortcuts (MainController_Shortcuts.cpp) -------------------------------
-
-    // The "Keyboard Shortcuts" panel over the main window's menu bar, with its Done button.
+    // ---- Keyboard shortcuts: forwarded to SettingsPanels --------------------------------
     void showShortcuts();
 
     // ---- Home screen (MainController_Home.cpp) -------------------------------------------

@@ -1,14 +1,18 @@
 // The settings window, and what the main window does when a setting of it changes.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SettingsPanels.h"
 
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/MetadataPanels.h"
+#include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/SettingsWindow/PreferencesView.h"
 #include "Platform/Notifications.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPointer>
 
 namespace {
 
@@ -17,46 +21,55 @@ constexpr QSize settingsSize(920, 620);
 
 } // namespace
 
-void MainController::showPreferences()
+SettingsPanels::SettingsPanels(MainController &main)
+    : m_main(main)
+{
+}
+
+void SettingsPanels::showPreferences()
 {
     // A window open already follows "prefsPane" by itself: it comes forward on that page.
-    QPointer<MainController> self(this);
-    showPanel(settingsPanel, tr("Settings"), settingsSize, [self](const std::function<void()> &) -> QWidget * {
+    QPointer<SettingsPanels> self(this);
+    m_main.panelWindows().showPanel(settingsPanel, tr("Settings"), settingsSize, [self](const std::function<void()> &) -> QWidget * {
         PreferencesView::Services services;
         // Tests answer through the controller's runner; otherwise the window asks, modal to itself.
-        if (self && self->m_alertRunner)
-            services.runAlert = self->m_alertRunner;
+        if (self && self->m_main.m_alertRunner)
+            services.runAlert = self->m_main.m_alertRunner;
         services.sendCommand = [self](const QString &command) {
             if (!self)
                 return;
             if (command == QLatin1String("showShortcuts:"))
                 self->showShortcuts();
             else if (command == QLatin1String("setCodes:"))
-                self->showCodeReplacements();
+                self->m_main.metadataPanels().showCodeReplacements();
         };
         if (self) {
-            services.makeLoginToggle = self->makeLoginToggle;
+            services.makeLoginToggle = self->m_main.makeLoginToggle;
             // menuWidget(), not menuBar(), which would make an empty bar when there is none.
-            services.menu = qobject_cast<QMenuBar *>(self->window()->menuWidget());
+            services.menu = qobject_cast<QMenuBar *>(self->m_main.window()->menuWidget());
         }
         return new PreferencesView(std::move(services));
     });
 }
 
-void MainController::observePairJPEGSetting()
+void SettingsPanels::observePairJPEGSetting()
 {
-    QPointer<MainController> self(this);
+    QPointer<SettingsPanels> self(this);
     Notifications::center().observe(
         SettingsPages::pairJPEGChanged, this,
         [self](const Notification &) {
             if (!self)
                 return;
-            self->m_pipeline->setPairJPEG(self->m_library ? self->m_library->pairJPEGMap() : QHash<QString, QString>());
+            MainController &main = self->m_main;
+            main.m_pipeline->setPairJPEG(main.m_library ? main.m_library->pairJPEGMap() : QHash<QString, QString>());
             // Every picture may have come from the other file of its pair.
-            self->m_pipeline->reset();
-            self->m_grid->reloadData();
-            if (self->m_mode == Mode::loupe)
-                self->refreshLoupe();
+            main.m_pipeline->reset();
+            main.m_grid->reloadData();
+            if (main.m_mode == MainController::Mode::loupe)
+                main.refreshLoupe();
         },
         Notifications::Delivery::MainThread);
 }
+
+// The controller's entry point, kept while its callers move to SettingsPanels.
+void MainController::showPreferences() { return m_settingsPanels->showPreferences(); }

@@ -1,27 +1,28 @@
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/MetadataPanels.h"
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MetadataWindows/CullChoice.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
 
 #include <QPointer>
 
-void MainController::applyTemplateToPhotos(const MetadataTemplate &metadataTemplate,
+void MetadataPanels::applyTemplateToPhotos(const MetadataTemplate &metadataTemplate,
                                            const std::optional<QList<int>> &ids)
 {
-    if (!m_library)
+    if (!m_main.m_library)
         return;
-    const QList<int> photos = ids ? *ids : opPhotos();
+    const QList<int> photos = ids ? *ids : m_main.opPhotos();
     if (photos.isEmpty()) {
         Beep::sound();
-        showBanner(QStringLiteral("Select the photos to apply the template to."), false, false);
+        m_main.showBanner(QStringLiteral("Select the photos to apply the template to."), false, false);
         return;
     }
     if (metadataTemplate.isEmpty()) {
-        showBanner(QStringLiteral("The Metadata Template has no ticked fields."), false, false);
+        m_main.showBanner(QStringLiteral("The Metadata Template has no ticked fields."), false, false);
         return;
     }
     // Every photo takes a number when the fields use one, so the run's numbers are taken
@@ -29,25 +30,26 @@ void MainController::applyTemplateToPhotos(const MetadataTemplate &metadataTempl
     SequenceNumber seq =
         metadataTemplate.usesSequence() ? SequenceNumber::take(photos.size()) : SequenceNumber::current();
     QHash<int, IPTC::Changes> changes;
-    m_library->waitForWrites();
+    m_main.m_library->waitForWrites();
     for (int photo : photos) {
-        Variables::Context context = photoContext(*m_library, photo);
+        Variables::Context context = MainController::photoContext(*m_main.m_library, photo);
         const IPTC::Values existing = context.iptc;
         changes.insert(photo, IPTC::typed(templateChanges(metadataTemplate, existing, std::move(context), seq)));
     }
-    QPointer<MainController> self(this);
-    const QString banner = QStringLiteral("Template applied to ") + counted(photos.size(), QStringLiteral("photo"));
+    QPointer<MetadataPanels> self(this);
+    const QString banner =
+        QStringLiteral("Template applied to ") + MainController::counted(photos.size(), QStringLiteral("photo"));
     auto report = [self, banner](const QStringList &failures) {
         if (self)
-            self->reportBatch(failures, QStringLiteral("The template couldn't be saved to some photos"), banner);
+            self->m_main.reportBatch(failures, QStringLiteral("The template couldn't be saved to some photos"), banner);
     };
-    m_library->writeMetadata(photos, [changes](int photo) { return changes.value(photo); }, report);
+    m_main.m_library->writeMetadata(photos, [changes](int photo) { return changes.value(photo); }, report);
     const CullChoice marks{metadataTemplate.rating, metadataTemplate.colorClass, metadataTemplate.tagged};
     if (!marks.isEmpty())
-        m_library->update(photos, [marks](Photo &photo) { marks.applyTo(photo); });
+        m_main.m_library->update(photos, [marks](Photo &photo) { marks.applyTo(photo); });
 }
 
-void MainController::applyTemplateKey()
+void MetadataPanels::applyTemplateKey()
 {
     InfoModel *info = shownInfoModel();
     if (info && m_infoWindow->isActiveWindow())
@@ -56,7 +58,7 @@ void MainController::applyTemplateKey()
         applyTemplateToPhotos(MetadataTemplate::global(), std::nullopt);
 }
 
-QMap<QString, std::optional<QString>> MainController::templateChanges(const MetadataTemplate &metadataTemplate,
+QMap<QString, std::optional<QString>> MetadataPanels::templateChanges(const MetadataTemplate &metadataTemplate,
                                                                       const IPTC::Values &existing,
                                                                       Variables::Context context, SequenceNumber &seq)
 {
@@ -66,3 +68,11 @@ QMap<QString, std::optional<QString>> MainController::templateChanges(const Meta
     }
     return metadataTemplate.changes(existing, &context);
 }
+
+// The controller's entry points, kept while their callers move to MetadataPanels.
+void MainController::applyTemplateToPhotos(const MetadataTemplate &metadataTemplate,
+                                           const std::optional<QList<int>> &ids)
+{
+    return m_metadataPanels->applyTemplateToPhotos(metadataTemplate, ids);
+}
+void MainController::applyTemplateKey() { return m_metadataPanels->applyTemplateKey(); }

@@ -1,8 +1,9 @@
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/MetadataPanels.h"
 
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MetadataWindows/InfoModel.h"
 #include "Korvelo/MetadataWindows/InfoView.h"
 #include "KorveloCore/Metadata/Templates/CodeReplacements.h"
@@ -42,34 +43,34 @@ InfoModel::Changes expandTyped(const InfoModel::Changes &changes, Library &libra
 
 } // namespace
 
-HostedWindow *MainController::infoWindow() const
+HostedWindow *MetadataPanels::infoWindow() const
 {
     return m_infoWindow;
 }
 
-void MainController::showInfo()
+void MetadataPanels::showInfo()
 {
-    if (!m_library)
+    if (!m_main.m_library)
         return;
-    const QList<int> visible = m_library->visible();
-    const QList<int> operation = opPhotos();
+    const QList<int> visible = m_main.m_library->visible();
+    const QList<int> operation = m_main.opPhotos();
     const bool onOperation = operation.size() >= 2;
     const QList<int> photos = onOperation ? operation : visible;
     if (photos.isEmpty())
         return;
-    const std::optional<int> wanted = operation.size() == 1 ? std::optional(operation.first()) : m_currentPhoto;
+    const std::optional<int> wanted = operation.size() == 1 ? std::optional(operation.first()) : m_main.m_currentPhoto;
     const int start = onOperation || !wanted ? 0 : std::max<int>(0, photos.indexOf(*wanted));
 
     QList<InfoModel::Item> items;
     for (int index : photos)
-        items.append({index, m_library->photos().at(index)});
+        items.append({index, m_main.m_library->photos().at(index)});
     InfoModel *model = makeInfoModel(items, start, !onOperation);
 
     if (m_infoWindow) {
         m_infoWindow->close();
         m_infoWindow->deleteLater();
     }
-    QPointer<MainController> self(this);
+    QPointer<MetadataPanels> self(this);
     auto close = [self] {
         if (self && self->m_infoWindow)
             self->m_infoWindow->close();
@@ -80,10 +81,10 @@ void MainController::showInfo()
     m_infoWindow->showWindow();
 }
 
-InfoModel *MainController::makeInfoModel(const QList<InfoModel::Item> &items, int start, bool selectShown)
+InfoModel *MetadataPanels::makeInfoModel(const QList<InfoModel::Item> &items, int start, bool selectShown)
 {
-    QPointer<MainController> self(this);
-    const std::weak_ptr<Library> weak = m_library;
+    QPointer<MetadataPanels> self(this);
+    const std::weak_ptr<Library> weak = m_main.m_library;
     // The window writes to the sheet it was opened on: once that is closed there is no
     // photo left to save into, which the user is told rather than left guessing.
     auto sheetOf = [self, weak](int index) -> std::shared_ptr<Library> {
@@ -91,7 +92,7 @@ InfoModel *MainController::makeInfoModel(const QList<InfoModel::Item> &items, in
         if (library && index < library->photos().size())
             return library;
         if (self)
-            self->showBanner(QStringLiteral("The Info window's sheet was closed: nothing was saved."), false, false);
+            self->m_main.showBanner(QStringLiteral("The Info window's sheet was closed: nothing was saved."), false, false);
         return nullptr;
     };
     // The photo's own values as the files hold them now: waiting for the sheet's queued
@@ -113,7 +114,7 @@ InfoModel *MainController::makeInfoModel(const QList<InfoModel::Item> &items, in
             return;
         if (!changes.isEmpty()) {
             const IPTC::Changes values = IPTC::typed(expandTyped(changes, *library, index));
-            library->writeMetadata({index}, [values](int) { return values; }, self->bannerWhenWritten(std::nullopt));
+            library->writeMetadata({index}, [values](int) { return values; }, self->m_main.bannerWhenWritten(std::nullopt));
         }
         if (!cull.isEmpty())
             library->update({index}, [cull](Photo &photo) { cull.applyTo(photo); });
@@ -127,32 +128,32 @@ InfoModel *MainController::makeInfoModel(const QList<InfoModel::Item> &items, in
         library->waitForWrites();
         InfoModel::Values applied = values;
         const QMap<QString, std::optional<QString>> changes =
-            templateChanges(MetadataTemplate::global(), values, photoContext(*library, index), seq);
+            templateChanges(MetadataTemplate::global(), values, MainController::photoContext(*library, index), seq);
         for (auto change = changes.cbegin(); change != changes.cend(); ++change)
             applied.insert(change.key(), change.value().value_or(QString()));
         return applied;
     };
     auto thumb = [self](const QString &url) {
-        if (!self || !self->m_pipeline)
+        if (!self || !self->m_main.m_pipeline)
             return QImage();
-        const QImage held = self->m_pipeline->thumbImage(url);
+        const QImage held = self->m_main.m_pipeline->thumbImage(url);
         if (held.isNull())
-            self->m_pipeline->requestThumb(url);
+            self->m_main.m_pipeline->requestThumb(url);
         return held;
     };
     auto *model = new InfoModel(items, start, read, save, applyTemplate, thumb);
     model->orientation = [self](const QString &url) -> std::optional<int> {
-        if (!self || !self->m_pipeline)
+        if (!self || !self->m_main.m_pipeline)
             return std::nullopt;
-        const auto found = self->m_pipeline->orientations().constFind(url);
-        return found != self->m_pipeline->orientations().cend() ? std::optional(*found) : std::nullopt;
+        const auto found = self->m_main.m_pipeline->orientations().constFind(url);
+        return found != self->m_main.m_pipeline->orientations().cend() ? std::optional(*found) : std::nullopt;
     };
     // Asked at every keystroke, for the codes typed: the files as they are, without waiting.
     model->context = [self, weak](int index) -> std::optional<Variables::Context> {
         const std::shared_ptr<Library> library = weak.lock();
         if (!self || !library || index >= library->photos().size())
             return std::nullopt;
-        return photoContext(*library, index);
+        return MainController::photoContext(*library, index);
     };
     if (uploadAfterInfoSave)
         model->upload = [self](int index) {
@@ -160,30 +161,34 @@ InfoModel *MainController::makeInfoModel(const QList<InfoModel::Item> &items, in
                 self->uploadAfterInfoSave(index);
         };
     model->onShow = [self, weak, selectShown](int index) {
-        if (self && weak.lock() == self->m_library)
+        if (self && weak.lock() == self->m_main.m_library)
             self->followInfo(index, selectShown);
     };
     return model;
 }
 
-InfoModel *MainController::shownInfoModel() const
+InfoModel *MetadataPanels::shownInfoModel() const
 {
     return m_infoWindow && m_infoWindow->isVisible() ? m_infoWindow->findChild<InfoModel *>() : nullptr;
 }
 
-void MainController::followInfo(int photo, bool select)
+void MetadataPanels::followInfo(int photo, bool select)
 {
-    if (!m_library || !m_grid || m_mode == Mode::loupe)
+    if (!m_main.m_library || !m_main.m_grid || m_main.m_mode == MainController::Mode::loupe)
         return;
-    const int position = int(m_library->visible().indexOf(photo));
+    const int position = int(m_main.m_library->visible().indexOf(photo));
     if (position < 0)
         return;
     if (select) {
-        if (m_grid->selectedItems() != QList<int>{position})
-            m_grid->setSelection({position});
+        if (m_main.m_grid->selectedItems() != QList<int>{position})
+            m_main.m_grid->setSelection({position});
         // The grid's own handling of a pick: the current position follows, a drop's
         // selection is forgotten and the status line is redone.
-        didSelectItems({position});
+        m_main.didSelectItems({position});
     }
-    m_grid->scrollToItem(position);
+    m_main.m_grid->scrollToItem(position);
 }
+
+// The controller's entry points, kept while their callers move to MetadataPanels.
+HostedWindow *MainController::infoWindow() const { return m_metadataPanels->infoWindow(); }
+void MainController::showInfo() { return m_metadataPanels->showInfo(); }

@@ -1,0 +1,59 @@
+#include "Korvelo/MainWindow/MetadataPanels.h"
+
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MetadataWindows/TemplateWindows.h"
+#include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+TemplateWindows &MetadataPanels::templateWindows()
+{
+    if (m_templateWindows)
+        return *m_templateWindows;
+    m_templateWindows = std::make_unique<TemplateWindows>();
+    QPointer<MetadataPanels> self(this);
+    m_templateWindows->onApply = [self] {
+        if (self)
+            self->applyTemplateToPhotos(MetadataTemplate::global(), std::nullopt);
+    };
+    m_templateWindows->selectedPhotoValues = [self]() -> std::optional<TemplateModel::Values> {
+        return self ? self->firstSelectedMetadata() : std::nullopt;
+    };
+    return *m_templateWindows;
+}
+
+void MetadataPanels::showTemplate()
+{
+    templateWindows().showGlobal();
+}
+
+void MetadataPanels::showIngestTemplate(bool local)
+{
+    templateWindows().showIngest(local);
+}
+
+void MetadataPanels::showProjectTemplate(const Project &project)
+{
+    templateWindows().showProject(project.folder, project.name);
+}
+
+std::optional<IPTC::Values> MetadataPanels::firstSelectedMetadata()
+{
+    if (!m_main.m_library)
+        return std::nullopt;
+    const QList<int> action = m_main.actionPhotos();
+    const std::optional<int> photo =
+        action.isEmpty() ? m_main.currentPhotoIndex() : std::optional(*std::min_element(action.cbegin(), action.cend()));
+    if (!photo)
+        return std::nullopt;
+    return m_main.m_library->readMetadata(*photo);
+}
+
+// The controller's entry points, kept while their callers move to MetadataPanels.
+TemplateWindows &MainController::templateWindows() { return m_metadataPanels->templateWindows(); }
+void MainController::showTemplate() { return m_metadataPanels->showTemplate(); }
+void MainController::showIngestTemplate(bool local) { return m_metadataPanels->showIngestTemplate(local); }
+void MainController::showProjectTemplate(const Project &project) { return m_metadataPanels->showProjectTemplate(project); }

@@ -1,0 +1,70 @@
+#include "Korvelo/MainWindow/PanelWindows.h"
+
+#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/MainWindow/MainController.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+
+PanelWindows::PanelWindows(MainController &main)
+    : m_main(main)
+{
+}
+
+HostedWindow *PanelWindows::showPanel(const QString &key, const QString &title, QSize size,
+                                      const std::function<QWidget *(std::function<void()> close)> &makeView)
+{
+    if (HostedWindow *kept = m_main.panels.value(key)) {
+        kept->showWindow();
+        return kept;
+    }
+    // The view may keep its close action after the window is gone: it closes only a window
+    // still kept under the key.
+    QPointer<PanelWindows> self(this);
+    auto close = [self, key] {
+        if (self)
+            if (HostedWindow *window = self->m_main.panels.value(key))
+                window->close();
+    };
+    auto *window = new HostedWindow(title, size, QStringLiteral("KV") + key, makeView(close));
+    window->onClose = [self, key] {
+        if (!self)
+            return;
+        if (HostedWindow *closed = self->m_main.panels.take(key))
+            closed->deleteLater();
+    };
+    m_main.panels.insert(key, window);
+    window->showWindow();
+    return window;
+}
+
+void PanelWindows::floatOverSheet(const QString &key)
+{
+    HostedWindow *window = m_main.panels.value(key);
+    if (!window || window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        return;
+    // Changing the flags unmaps the window: it is shown again at once.
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    window->setWindowFlag(Qt::Tool, true);
+    window->showWindow();
+    // Out of the way while the user works in another application, back when they return.
+    QPointer<HostedWindow> floating(window);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, window, [floating](Qt::ApplicationState state) {
+        if (!floating)
+            return;
+        if (state == Qt::ApplicationActive && floating->property("hiddenWhileInactive").toBool()) {
+            floating->setProperty("hiddenWhileInactive", false);
+            floating->show();
+        } else if (state != Qt::ApplicationActive && floating->isVisible()) {
+            floating->setProperty("hiddenWhileInactive", true);
+            floating->hide();
+        }
+    });
+}
+
+// The controller's entry point, kept while its callers move to PanelWindows.
+HostedWindow *MainController::showPanel(const QString &key, const QString &title, QSize size,
+                                        const std::function<QWidget *(std::function<void()> close)> &makeView)
+{
+    return m_panelWindows->showPanel(key, title, size, makeView);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+class HostedWindow;
+class MainController;
+class QWidget;
+
+// The tool windows the main window keeps by a short key: made at the first asking and
+// brought forward after, some floated over the sheet. The windows are kept in the
+// controller's `panels`: the controller deletes those still open when it goes.
+//
+// Threads: main thread only.
+class PanelWindows : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PanelWindows(MainController &main);
+
+    // Brings the panel kept under `key` forward as it was left, or makes it: `makeView`
+    // gets the action that closes the panel; its frame is saved as "KV" followed by `key`.
+    HostedWindow *showPanel(const QString &key, const QString &title, QSize size,
+                            const std::function<QWidget *(std::function<void()> close)> &makeView);
+    // The panel kept under `key` stays above the other windows and hides while another
+    // application is active.
+    void floatOverSheet(const QString &key);
+
+private:
+    MainController &m_main;
+};

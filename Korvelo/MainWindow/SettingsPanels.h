@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+
+class MainController;
+
+// The settings window and the keyboard shortcuts panel, both kept as panels of the main
+// window (SettingsPanels.cpp, SettingsPanels_Shortcuts.cpp), and what the main window does
+// when a setting of that window changes.
+//
+// Threads: main thread only.
+class SettingsPanels : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SettingsPanels(MainController &main);
+
+    // The settings command (also preferencesRequested()): opens the settings window, the
+    // "settings" panel, or brings it forward; it shows the page "prefsPane" names.
+    void showPreferences();
+    // Follows "KorveloPreviewPairJPEGChanged" for the controller's life: the pipeline takes
+    // the shown sheet's RAW+JPEG pairs afresh and forgets its pictures, and the grid (and
+    // the loupe) load them again from the right source. Called once, at creation.
+    void observePairJPEGSetting();
+
+    // The "Keyboard Shortcuts" panel over the main window's menu bar, with its Done button.
+    void showShortcuts();
+
+private:
+    MainController &m_main;
+};

@@ -1,0 +1,21 @@
+#include "Korvelo/MainWindow/SettingsPanels.h"
+
+#include "Korvelo/KeyboardShortcuts/KeyboardShortcutsView.h"
+#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/PanelWindows.h"
+
+#include <QMainWindow>
+#include <QMenuBar>
+
+void SettingsPanels::showShortcuts()
+{
+    // menuWidget(), not menuBar(), which would make an empty bar when there is none.
+    auto *menu = qobject_cast<QMenuBar *>(m_main.window()->menuWidget());
+    m_main.panelWindows().showPanel(QStringLiteral("shortcuts"), tr("Keyboard Shortcuts"), QSize(760, 560),
+                                    [menu](std::function<void()> close) {
+                                        return new KeyboardShortcutsView(menu, std::move(close), true);
+                                    });
+}
+
+// The controller's entry point, kept while its callers move to SettingsPanels.
+void MainController::showShortcuts() { return m_settingsPanels->showShortcuts(); }
