@@ -5,6 +5,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
 #include "Korvelo/MetadataWindows/CredentialsModel.h"
 #include "Korvelo/MetadataWindows/SpotlightSearch.h"
@@ -20,6 +21,7 @@
 
 MainController::MainController(QObject *parent)
     : QObject(parent)
+    , m_sheetTargets(std::make_unique<SheetTargets>(*this))
     , m_thumbOffer(new ThumbOfferBar)
 {
     zoomAmount = storedZoomAmount();
