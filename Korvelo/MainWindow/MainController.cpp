@@ -22,6 +22,7 @@
 #include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MainWindow/SettingsPanels.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
 #include "Korvelo/MetadataWindows/CredentialsModel.h"
 #include "Korvelo/MetadataWindows/SpotlightSearch.h"
@@ -48,6 +49,7 @@ MainController::MainController(QObject *parent)
     , m_loupeTools(std::make_unique<LoupeTools>(*this))
     , m_loupeClipping(std::make_unique<LoupeClipping>(*this))
     , m_sheetMagnifier(std::make_unique<SheetMagnifier>(*this))
+    , m_sheetTargets(std::make_unique<SheetTargets>(*this))
     , m_thumbOffer(new ThumbOfferBar)
 {
     m_previewWiring = std::make_unique<PreviewWiring>(*this);

@@ -92,6 +92,7 @@ class SheetMagnifier;
 class SheetStatusBar;
 class SheetTabBar;
 class SheetTabs;
+class SheetTargets;
 class SheetToolbar;
 class Sidebar;
 class SidebarSplitView;
@@ -157,14 +158,11 @@ public:
     // Standardised paths of the photos sent as live requests.
     QSet<QString> &sentToLiveRequests() { return m_sentToLiveRequests; }
 
-    // The photo indices of every member of the selected cells.
+    // Operation targets (SheetTargets.cpp).
     QList<int> selectedPhotos() const;
-    // The photo indices a sheet action applies to: the shown photo of each selected cell
-    // while stacks show, else every member.
     QList<int> actionPhotos() const;
-    // The photo indices an operation acts on: the current photo in the loupe, else the
-    // action photos in visible order.
     QList<int> opPhotos() const;
+
     // The highest rating among a stack's members other than the one on show.
     int insideRating(int position) const;
     // The distinct classes of a stack's other members, without none and the shown
@@ -314,16 +312,9 @@ public:
     void refreshClipping();
     const QImage &clippingOverlay() const;
 
-    // ---- Variable contexts (MainController_Contexts.cpp) --------------------------------
+    // ---- Variable contexts (SheetTargets_Contexts.cpp) ----------------------------------
 
-    // The contexts that template variables of renames, copies, exports, sharing and mail
-    // are expanded against, one per position of the shown sheet, in order: the photo's
-    // facts (read now when the background read has not brought them yet), its cull
-    // values, its IPTC values once every queued write has reached its files, and its
-    // place in the batch (index from 1, total). Blocks on the sheet's write queue; a
-    // sheet must be shown unless `positions` is empty.
     QList<Variables::Context> contexts(const QList<int> &positions) const;
-    // The same for any sheet's Library.
     static QList<Variables::Context> contexts(Library &library, const QList<int> &positions);
 
     // ---- Thumbnail offer and commands (MainController_ThumbOffer.cpp) -------------------
@@ -388,35 +379,32 @@ public:
 
 
 
-    // ---- Selection and operation targets (MainController_Targets.cpp) -------------------
-    // A cell is one visible group of the sheet; its first member is the photo it shows.
+    // ---- Selection and operation targets (SheetTargets.cpp) ----------------------------
+    // Which photos a command acts on, the Select menu and the photos' variable contexts
+    // are the role SheetTargets; the functions here forward to it.
+    SheetTargets &sheetTargets() const { return *m_sheetTargets; }
 
-    // The sheet shows stacks now: stacked, and the filter doesn't narrow or stacks stay
-    // while filtering.
     bool isStacked() const;
-    // The known project (its folder listed under "projects") that holds the sheet.
     std::optional<Project> projectHere() const;
-    // The Select menu. Select All and Select Others do nothing while previewKey();
-    // Select Others, Select Tagged and selectWhere leave the loupe for the grid.
     void selectAll();
     void selectOthers();
     void selectTagged();
-    // The cells whose shown photo passes `test`; beeps when none does.
     void selectWhere(const std::function<bool(const Photo &)> &test);
-    // The cells holding a photo listed under "transferredPaths"; the loupe stays.
     void selectTransferred();
-    // Forgets the transferred marks of the operation photos, or of the whole sheet when
-    // none is chosen.
     void clearTransferred();
-    // The tests of Select by Rating (tag 6 "Any Rating", 0 "Unrated", 1 to 5) and Select
-    // by Color Class (tag 9 "Any Color Class", 0 "No Color Class", 1 to 8), Select
-    // Rotated and Select Cropped.
     static std::function<bool(const Photo &)> ratingTest(int tag);
     static std::function<bool(const Photo &)> classTest(int tag);
     static bool isRotated(const Photo &photo);
     static bool isCropped(const Photo &photo);
 
     // ---- Status line and backup status (SheetStatus, BackgroundStatus) ----------------
+private:
+    // It reads the sheet and grid members here as the controller's own. Declared ahead of
+    // the window and sheet members so it outlives any of them whose teardown calls back.
+    friend class SheetTargets;
+    std::unique_ptr<SheetTargets> m_sheetTargets;
+
+public:
 
     SheetStatus &sheetStatus() const { return *m_sheetStatus; }
     BackgroundStatus &backgroundStatus() const { return *m_backgroundStatus; }
@@ -760,8 +748,7 @@ private:
 public:
     // ---- One photo's variable context (MainController_Contexts.cpp) --------------------
 
-    // The variable context of one photo of `library` on its own (index 1 of 1), with the
-    // values its files hold now: callers that need the queued writes in wait for them.
+    // Variable contexts (SheetTargets_Contexts.cpp).
     static Variables::Context photoContext(Library &library, int photo);
 
     // ---- Content Credentials panel (MainController_Credentials.cpp) ---------------------

@@ -1,15 +1,17 @@
+// The variable contexts of the shown sheet's photos, which templates are expanded against.
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 
-QList<Variables::Context> MainController::contexts(const QList<int> &positions) const
+QList<Variables::Context> SheetTargets::contexts(const QList<int> &positions) const
 {
     if (positions.isEmpty())
         return {};
-    Q_ASSERT(m_library);
-    return contexts(*m_library, positions);
+    Q_ASSERT(m_main.m_library);
+    return contexts(*m_main.m_library, positions);
 }
 
-QList<Variables::Context> MainController::contexts(Library &library, const QList<int> &positions)
+QList<Variables::Context> SheetTargets::contexts(Library &library, const QList<int> &positions)
 {
     QList<Variables::Context> contexts;
     // Once is enough: only this thread queues writes, and it is busy here. A caption
@@ -25,7 +27,7 @@ QList<Variables::Context> MainController::contexts(Library &library, const QList
     return contexts;
 }
 
-Variables::Context MainController::photoContext(Library &library, int photo)
+Variables::Context SheetTargets::photoContext(Library &library, int photo)
 {
     const Photo &shown = library.photos().at(photo);
     const std::optional<PhotoInfo> &loaded = library.infos().at(photo);
@@ -33,4 +35,18 @@ Variables::Context MainController::photoContext(Library &library, int photo)
                                shown.colorClass(), shown.isTagged());
     context.iptc = IPTC::read(shown);
     return context;
+}
+
+// The controller's entry points, kept while their callers move to SheetTargets.
+QList<Variables::Context> MainController::contexts(const QList<int> &positions) const
+{
+    return m_sheetTargets->contexts(positions);
+}
+QList<Variables::Context> MainController::contexts(Library &library, const QList<int> &positions)
+{
+    return SheetTargets::contexts(library, positions);
+}
+Variables::Context MainController::photoContext(Library &library, int photo)
+{
+    return SheetTargets::photoContext(library, photo);
 }

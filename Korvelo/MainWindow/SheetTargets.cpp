@@ -1,0 +1,231 @@
+// Which photos a command acts on, and the Select menu's changes of the grid selection.
+#include "Korvelo/MainWindow/SheetTargets.h"
+
+#include "Korvelo/Common/Beep.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MainController.h"
+#include "Platform/Defaults.h"
+
+namespace {
+
+const QString transferredKey = QStringLiteral("transferredPaths");
+
+QSet<QString> transferredPaths()
+{
+    const QStringList paths = Defaults::standard().stringListValue(transferredKey).value_or(QStringList());
+    return QSet<QString>(paths.cbegin(), paths.cend());
+}
+
+} // namespace
+
+SheetTargets::SheetTargets(MainController &main)
+    : m_main(main)
+{
+}
+
+QList<int> SheetTargets::opPhotos() const
+{
+    if (m_main.previewKey()) {
+        const std::optional<int> current = m_main.currentPhotoIndex();
+        return current ? QList<int>{*current} : QList<int>{};
+    }
+    // actionPhotos() lists a photo once however the cells hold it.
+    return actionPhotos();
+}
+
+QList<int> SheetTargets::actionPhotos() const
+{
+    if (!m_main.m_library || !m_main.m_grid)
+        return {};
+    const PhotoGroups &groups = m_main.m_library->groups();
+    const bool stacks = isStacked();
+    QList<int> photos;
+    QSet<int> seen;
+    const auto add = [&](int photo) {
+        if (!seen.contains(photo)) {
+            seen.insert(photo);
+            photos.append(photo);
+        }
+    };
+    for (int cell : m_main.m_grid->selectedItems()) {
+        if (cell < 0 || cell >= groups.size())
+            continue;
+        if (stacks) {
+            add(groups.first(cell));
+            continue;
+        }
+        for (int photo : groups.at(cell))
+            add(photo);
+    }
+    return photos;
+}
+
+QList<int> SheetTargets::selectedPhotos() const
+{
+    QList<int> photos;
+    if (!m_main.m_library || !m_main.m_grid)
+        return photos;
+    const PhotoGroups &groups = m_main.m_library->groups();
+    for (int cell : m_main.m_grid->selectedItems())
+        if (cell >= 0 && cell < groups.size())
+            for (int photo : groups.at(cell))
+                photos.append(photo);
+    return photos;
+}
+
+bool SheetTargets::isStacked() const
+{
+    const Library *library = m_main.m_library.get();
+    return library && library->isStacked() && (!library->filter().narrows() || library->stackWhileFiltering());
+}
+
+std::optional<Project> SheetTargets::projectHere() const
+{
+    if (!m_main.m_library || m_main.m_library->folders().isEmpty())
+        return std::nullopt;
+    std::optional<Project> project = Project::containing(m_main.m_library->folders().first());
+    if (!project)
+        return std::nullopt;
+    const QStringList known = Defaults::standard().stringListValue(QStringLiteral("projects")).value_or(QStringList());
+    if (!known.contains(project->folder))
+        return std::nullopt;
+    return project;
+}
+
+void SheetTargets::selectCells(const QSet<int> &cells)
+{
+    m_main.m_grid->setSelection(cells);
+    m_main.updateStatus();
+}
+
+void SheetTargets::selectAll()
+{
+    if (m_main.previewKey() || !m_main.m_library)
+        return;
+    QSet<int> cells;
+    const qsizetype count = m_main.m_library->groups().size();
+    cells.reserve(count);
+    for (int cell = 0; cell < count; ++cell)
+        cells.insert(cell);
+    selectCells(cells);
+}
+
+void SheetTargets::selectOthers()
+{
+    if (m_main.previewKey() || !m_main.m_library)
+        return;
+    if (m_main.m_mode == MainController::Mode::loupe)
+        m_main.showGrid();
+    QSet<int> cells;
+    const qsizetype count = m_main.m_library->groups().size();
+    for (int cell = 0; cell < count; ++cell)
+        if (!m_main.m_grid->isSelected(cell))
+            cells.insert(cell);
+    selectCells(cells);
+}
+
+void SheetTargets::selectWhere(const std::function<bool(const Photo &)> &test)
+{
+    if (m_main.previewKey() || !m_main.m_library)
+        return;
+    if (m_main.m_mode == MainController::Mode::loupe)
+        m_main.showGrid();
+    QSet<int> cells;
+    const PhotoGroups &groups = m_main.m_library->groups();
+    for (int cell = 0; cell < groups.size(); ++cell)
+        if (test(m_main.m_library->photos().at(groups.first(cell))))
+            cells.insert(cell);
+    m_main.m_grid->setSelection(cells);
+    if (cells.isEmpty())
+        Beep::sound();
+    m_main.updateStatus();
+}
+
+void SheetTargets::selectTagged()
+{
+    if (!m_main.m_library)
+        return;
+    if (m_main.m_mode == MainController::Mode::loupe)
+        m_main.showGrid();
+    QSet<int> cells;
+    const PhotoGroups &groups = m_main.m_library->groups();
+    for (int cell = 0; cell < groups.size(); ++cell)
+        if (m_main.m_library->photos().at(groups.first(cell)).isTagged())
+            cells.insert(cell);
+    selectCells(cells);
+}
+
+void SheetTargets::selectTransferred()
+{
+    if (!m_main.m_library)
+        return;
+    const QSet<QString> transferred = transferredPaths();
+    QSet<int> cells;
+    const PhotoGroups &groups = m_main.m_library->groups();
+    for (int cell = 0; cell < groups.size(); ++cell)
+        for (int photo : groups.at(cell))
+            if (transferred.contains(m_main.m_library->photos().at(photo).url())) {
+                cells.insert(cell);
+                break;
+            }
+    selectCells(cells);
+}
+
+void SheetTargets::clearTransferred()
+{
+    if (!m_main.m_library)
+        return;
+    QList<int> photos = opPhotos();
+    if (photos.isEmpty())
+        for (int photo = 0; photo < m_main.m_library->photos().size(); ++photo)
+            photos.append(photo);
+    QSet<QString> transferred = transferredPaths();
+    for (int photo : photos)
+        transferred.remove(m_main.m_library->photos().at(photo).url());
+    Defaults::standard().setValue(transferredKey, QStringList(transferred.cbegin(), transferred.cend()));
+    m_main.m_grid->reloadItems(m_main.m_grid->visibleItems());
+}
+
+std::function<bool(const Photo &)> SheetTargets::ratingTest(int tag)
+{
+    constexpr int anyRating = 6;
+    if (tag == anyRating)
+        return [](const Photo &photo) { return photo.rating() >= 1; };
+    return [tag](const Photo &photo) { return photo.rating() == tag; };
+}
+
+std::function<bool(const Photo &)> SheetTargets::classTest(int tag)
+{
+    constexpr int anyClass = 9;
+    if (tag == anyClass)
+        return [](const Photo &photo) { return photo.colorClass() >= 1; };
+    return [tag](const Photo &photo) { return photo.colorClass() == tag; };
+}
+
+bool SheetTargets::isRotated(const Photo &photo)
+{
+    return photo.orientation() && *photo.orientation() != 1;
+}
+
+bool SheetTargets::isCropped(const Photo &photo)
+{
+    return photo.crop().has_value();
+}
+
+// The controller's entry points, kept while their callers move to SheetTargets.
+QList<int> MainController::selectedPhotos() const { return m_sheetTargets->selectedPhotos(); }
+QList<int> MainController::actionPhotos() const { return m_sheetTargets->actionPhotos(); }
+QList<int> MainController::opPhotos() const { return m_sheetTargets->opPhotos(); }
+bool MainController::isStacked() const { return m_sheetTargets->isStacked(); }
+std::optional<Project> MainController::projectHere() const { return m_sheetTargets->projectHere(); }
+void MainController::selectCells(const QSet<int> &cells) { return m_sheetTargets->selectCells(cells); }
+void MainController::selectAll() { return m_sheetTargets->selectAll(); }
+void MainController::selectOthers() { return m_sheetTargets->selectOthers(); }
+void MainController::selectTagged() { return m_sheetTargets->selectTagged(); }
+void MainController::selectWhere(const std::function<bool(const Photo &)> &test) { return m_sheetTargets->selectWhere(test); }
+void MainController::selectTransferred() { return m_sheetTargets->selectTransferred(); }
+void MainController::clearTransferred() { return m_sheetTargets->clearTransferred(); }
+std::function<bool(const Photo &)> MainController::ratingTest(int tag) { return SheetTargets::ratingTest(tag); }
+std::function<bool(const Photo &)> MainController::classTest(int tag) { return SheetTargets::classTest(tag); }
+bool MainController::isRotated(const Photo &photo) { return SheetTargets::isRotated(photo); }
+bool MainController::isCropped(const Photo &photo) { return SheetTargets::isCropped(photo); }

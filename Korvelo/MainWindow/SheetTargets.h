@@ -1,0 +1,79 @@
+#pragma once
+
+#include "KorveloCore/Metadata/Templates/Variables.h"
+#include "KorveloCore/Projects/Project.h"
+
+#include <QList>
+#include <QSet>
+
+#include <functional>
+#include <optional>
+
+class Library;
+class MainController;
+class Photo;
+
+// Which photos of the shown sheet a command acts on and the Select menu's changes of the
+// grid selection (SheetTargets.cpp); the variable contexts of the sheet's photos that
+// templates are expanded against (SheetTargets_Contexts.cpp). A cell is one visible group
+// of the sheet; its first member is the photo it shows.
+//
+// Threads: main thread only.
+class SheetTargets
+{
+public:
+    explicit SheetTargets(MainController &main);
+
+    // The photo indices of every member of the selected cells.
+    QList<int> selectedPhotos() const;
+    // The photo indices a sheet action applies to: the shown photo of each selected cell
+    // while stacks show, else every member.
+    QList<int> actionPhotos() const;
+    // The photo indices an operation acts on: the current photo in the loupe, else the
+    // action photos in visible order.
+    QList<int> opPhotos() const;
+
+    // The sheet shows stacks now: stacked, and the filter doesn't narrow or stacks stay
+    // while filtering.
+    bool isStacked() const;
+    // The known project (its folder listed under "projects") that holds the sheet.
+    std::optional<Project> projectHere() const;
+
+    // Makes `cells` the grid's selection; the status line follows.
+    void selectCells(const QSet<int> &cells);
+    // The Select menu. Select All and Select Others do nothing while previewKey();
+    // Select Others, Select Tagged and selectWhere leave the loupe for the grid.
+    void selectAll();
+    void selectOthers();
+    void selectTagged();
+    // The cells whose shown photo passes `test`; beeps when none does.
+    void selectWhere(const std::function<bool(const Photo &)> &test);
+    // The cells holding a photo listed under "transferredPaths"; the loupe stays.
+    void selectTransferred();
+    // Forgets the transferred marks of the operation photos, or of the whole sheet when
+    // none is chosen.
+    void clearTransferred();
+    // The tests of Select by Rating (tag 6 "Any Rating", 0 "Unrated", 1 to 5) and Select
+    // by Color Class (tag 9 "Any Color Class", 0 "No Color Class", 1 to 8), Select
+    // Rotated and Select Cropped.
+    static std::function<bool(const Photo &)> ratingTest(int tag);
+    static std::function<bool(const Photo &)> classTest(int tag);
+    static bool isRotated(const Photo &photo);
+    static bool isCropped(const Photo &photo);
+
+    // The contexts that template variables of renames, copies, exports, sharing and mail
+    // are expanded against, one per position of the shown sheet, in order: the photo's
+    // facts (read now when the background read has not brought them yet), its cull
+    // values, its IPTC values once every queued write has reached its files, and its
+    // place in the batch (index from 1, total). Blocks on the sheet's write queue; a
+    // sheet must be shown unless `positions` is empty.
+    QList<Variables::Context> contexts(const QList<int> &positions) const;
+    // The same for any sheet's Library.
+    static QList<Variables::Context> contexts(Library &library, const QList<int> &positions);
+    // The variable context of one photo of `library` on its own (index 1 of 1), with the
+    // values its files hold now: callers that need the queued writes in wait for them.
+    static Variables::Context photoContext(Library &library, int photo);
+
+private:
+    MainController &m_main;
+};
