@@ -5,6 +5,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
 #include "Korvelo/MetadataWindows/CredentialsModel.h"
 #include "Korvelo/MetadataWindows/SpotlightSearch.h"
@@ -22,6 +23,7 @@ MainController::MainController(QObject *parent)
     : QObject(parent)
     , m_thumbOffer(new ThumbOfferBar)
 {
+    m_sheetDataSource = std::make_unique<SheetDataSource>(*this);
     zoomAmount = storedZoomAmount();
     badgeLine = Badges::line;
     editorApps = [this] { return editorChoices(); };
@@ -75,5 +77,5 @@ void MainController::setPipeline(ImagePipeline *pipeline)
             self->loupeImageArrived(file);
     });
     if (m_grid)
-        fitThumbsTo(m_grid->pictureBox());
+        m_sheetDataSource->fitThumbsTo(m_grid->pictureBox());
 }

@@ -2,7 +2,6 @@
 
 #include "Korvelo/Common/Alert.h"
 #include "Korvelo/Common/ImagePixmaps.h"
-#include "Korvelo/ContactSheet/Grid/GridDataSource.h"
 #include "Korvelo/ContactSheet/Grid/GridDelegate.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
@@ -73,6 +72,7 @@ class QMainWindow;
 class QTimer;
 class QUndoStack;
 class SheetContainer;
+class SheetDataSource;
 class SheetLoupe;
 class SheetStatusBar;
 class SheetTabBar;
@@ -91,9 +91,15 @@ class WindowRoot;
 // MainController_<Topic>.cpp.
 //
 // Threads: main thread only.
-class MainController : public QObject, public GridDataSource, public GridDelegate
+class MainController : public QObject, public GridDelegate
 {
     Q_OBJECT
+
+    friend class SheetDataSource;
+
+    // The roles, declared before the other members so that they are destroyed after them:
+    // a member's teardown that calls back into the controller still finds every role.
+    std::unique_ptr<SheetDataSource> m_sheetDataSource;
 
 public:
     explicit MainController(QObject *parent = nullptr);
@@ -113,28 +119,17 @@ public:
     // The photo the loupe shows, by index into the sheet's photos.
     std::optional<int> currentPhoto() const { return m_currentPhoto; }
 
-    // ---- Grid data source (MainController_DataSource.cpp) -------------------------------
+    // ---- Grid data source (SheetDataSource) ---------------------------------------------
 
     // The contact sheet the controller fills and answers for; not owned.
     GridView *grid() const { return m_grid; }
+    // What the grid shows: the shown sheet's cells, their label lines and thumbnails.
+    SheetDataSource &sheetDataSource() const { return *m_sheetDataSource; }
+
     void setGrid(GridView *grid);
-
-    int numberOfItems() const override;
-    void fillCell(int item, PMCellView &cell) override;
-    // A miss asks the pipeline for the thumbnail; its arrival repaints the cell.
-    QPixmap thumbnail(int item) override;
-    // The pipeline's copy fitted to the grid's picture box, turned into a pixmap once per
-    // copy rather than on every paint.
-    QPixmap fittedThumbnail(int item, QSize pixels, qreal ratio) override;
-
-    // The label lines under the photo with this index, one per template of
-    // "thumbnailLabels".
+    int numberOfItems() const;
+    QPixmap thumbnail(int item);
     QStringList labelLines(int index);
-    // The photo's IPTC values for its labels, read again only when the file holding its
-    // metadata changed since the last read.
-    QMap<QString, QString> labelIPTC(const Photo &photo);
-    // Cancels the thumbnail loads of cells that left the view; called when the grid
-    // scrolls.
     void dropThumbsOutOfView();
 
     // Standardised paths of the photos sent as live requests.
@@ -148,11 +143,7 @@ public:
     // The photo indices an operation acts on: the current photo in the loupe, else the
     // action photos in visible order.
     QList<int> opPhotos() const;
-    // The highest rating among a stack's members other than the one on show.
     int insideRating(int position) const;
-    // The distinct classes of a stack's other members, without none and the shown
-    // photo's own, ascending.
-    QList<int> insideColors(int position) const;
 
     // ---- Loupe tools --------------------------------------------------------------------
     // The bar and exposure read-ahead (MainController_LoupeInfo.cpp), zoom targets
@@ -783,7 +774,6 @@ private:
     // Members that the preview strip and the loupe's moves fill in; minimal here.
     void rebuildStrip();
     void step(int delta);
-    // The shown photo of each selected cell, in cell order.
     QList<int> shownPhotosOfSelection() const;
     // Changes the targets at once, or once the user agreed to change every photo showing;
     // `what` begins the question.
@@ -1335,13 +1325,8 @@ private:
     void leaveZoom();
     void layOutLoupeOverlays();
 
-    // Cell callbacks.
-    QList<int> cellTargets(int index, bool option) const;
-    void cellRotate(int index, bool clockwise);
-    void cellInfo(int item, int index);
+    // The grid's data source.
     void thumbReady(const QString &file);
-    // The grid's picture box changed: the pipeline fits thumbnails to it from now on.
-    void fitThumbsTo(QSize box);
     // Called by the library for each photo turned.
     void rotated(int index, std::optional<qint64> exif);
     void applyClipping(const QString &url, int segment, const QImage &overlay);
@@ -1466,15 +1451,6 @@ private:
     QImage m_fullImage;   // the loupe's full-size picture
     bool m_zoomPending = false;
 
-    // Label lines: a photo's IPTC values with the modification time of the file they were
-    // read from (none when it could not be read), by photo path. Entries are replaced,
-    // never removed.
-    struct LabelIPTC
-    {
-        std::optional<QDateTime> stamp;
-        QMap<QString, QString> values;
-    };
-    QHash<QString, LabelIPTC> m_labelIPTCCache;
     // The pipeline's thumbnails and its copies fitted to the grid's picture box, by photo
     // path, each turned into a pixmap once.
     ImagePixmaps m_thumbPixmaps;
