@@ -6,6 +6,7 @@
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/ThumbnailOffer.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
 #include "Korvelo/MetadataWindows/CredentialsModel.h"
 #include "Korvelo/MetadataWindows/SpotlightSearch.h"
@@ -24,12 +25,13 @@ MainController::MainController(QObject *parent)
     , m_thumbOffer(new ThumbOfferBar)
 {
     m_sheetDataSource = std::make_unique<SheetDataSource>(*this);
+    m_thumbnailOffer = std::make_unique<ThumbnailOffer>(*this);
     zoomAmount = storedZoomAmount();
     badgeLine = Badges::line;
     editorApps = [this] { return editorChoices(); };
     preferredEditor = [] { return chosenEditor(); };
     showCustomSorts = [this] { openCustomSorts(); };
-    setUpThumbOffer();
+    m_thumbnailOffer->setUpThumbOffer();
     buildWindow();
     setUpToolbar();
     observePairJPEGSetting();

@@ -83,6 +83,7 @@ class SigningCertificate;
 class SpotlightSearch;
 class TemplateWindows;
 class StackWaitSheet;
+class ThumbnailOffer;
 class TimeStrip;
 class WindowRoot;
 
@@ -96,10 +97,12 @@ class MainController : public QObject, public GridDelegate
     Q_OBJECT
 
     friend class SheetDataSource;
+    friend class ThumbnailOffer;
 
     // The roles, declared before the other members so that they are destroyed after them:
     // a member's teardown that calls back into the controller still finds every role.
     std::unique_ptr<SheetDataSource> m_sheetDataSource;
+    std::unique_ptr<ThumbnailOffer> m_thumbnailOffer;
 
 public:
     explicit MainController(QObject *parent = nullptr);
@@ -383,11 +386,10 @@ public:
     // The same for any sheet's Library.
     static QList<Variables::Context> contexts(Library &library, const QList<int> &positions);
 
-    // ---- Thumbnail offer and commands (MainController_ThumbOffer.cpp) -------------------
+    // ---- Thumbnail offer and commands (ThumbnailOffer) ----------------------------------
 
-    // "thumbOfferOn": whether a network sheet may be offered its thumbnails; true unless
-    // a Boolean false is stored.
-    static bool thumbOfferOn();
+    // The offer to build a network sheet's thumbnails, and the builds it starts.
+    ThumbnailOffer &thumbnailOffer() const { return *m_thumbnailOffer; }
     // The offer bar, made with the controller; the owner places it over the grid.
     ThumbOfferBar *thumbOffer() const { return m_thumbOffer; }
     // The picture loader whose orientation overrides key the shown sheet's thumbnails;
@@ -396,20 +398,8 @@ public:
     // Its arrived thumbnails repaint their cells.
     void setPipeline(ImagePipeline *pipeline);
 
-    // Hides the bar and connects its buttons. Called once, at creation.
-    void setUpThumbOffer();
-    // Decides afresh whether the shown sheet gets the offer; called each time a sheet tab
-    // is shown, after the pipeline took the sheet's maps. The missing thumbnails are
-    // looked up in the background and the bar shows later, if at all.
     void updateThumbOffer();
-    // The bar's buttons.
-    void thumbOfferBuild();
-    void thumbOfferNotNow();
-    void thumbOfferNever();
-    // Starts building once the cache is known to have room; otherwise asks the user
-    // whether to build what fits, open the caching settings or cancel.
     void startThumbBuild(const QList<ThumbItem> &items, const QString &key, const QString &title);
-    // The navigator's "Build Thumbnails" for folders, alone or with their subfolders.
     void buildThumbnails(const QStringList &folders, bool recursive);
 
     // ---- Banner (MainController_Banner.cpp) ---------------------------------------------
@@ -1463,9 +1453,6 @@ private:
     // Thumbnail offer.
     QPointer<ThumbOfferBar> m_thumbOffer; // deleted with the controller unless a container took it
     ImagePipeline *m_pipeline = nullptr;
-    QList<ThumbItem> m_thumbOfferPending;
-    std::optional<QString> m_thumbOfferKey;
-    QSet<QString> m_thumbOfferAnswered; // answered sheet keys, for this run only
 
     // Banner.
     Banner m_banner;
