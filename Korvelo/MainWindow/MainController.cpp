@@ -6,6 +6,7 @@
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/SheetToolbarCommands.h"
 #include "Korvelo/MainWindow/ThumbnailOffer.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
 #include "Korvelo/MetadataWindows/CredentialsModel.h"
@@ -26,6 +27,7 @@ MainController::MainController(QObject *parent)
 {
     m_sheetDataSource = std::make_unique<SheetDataSource>(*this);
     m_thumbnailOffer = std::make_unique<ThumbnailOffer>(*this);
+    m_sheetToolbarCommands = std::make_unique<SheetToolbarCommands>(*this);
     zoomAmount = storedZoomAmount();
     badgeLine = Badges::line;
     editorApps = [this] { return editorChoices(); };
@@ -33,7 +35,7 @@ MainController::MainController(QObject *parent)
     showCustomSorts = [this] { openCustomSorts(); };
     m_thumbnailOffer->setUpThumbOffer();
     buildWindow();
-    setUpToolbar();
+    m_sheetToolbarCommands->setUpToolbar();
     observePairJPEGSetting();
     connect(this, &MainController::preferencesRequested, this, &MainController::showPreferences);
 }

@@ -77,6 +77,7 @@ class SheetLoupe;
 class SheetStatusBar;
 class SheetTabBar;
 class SheetToolbar;
+class SheetToolbarCommands;
 class Sidebar;
 class SidebarSplitView;
 class SigningCertificate;
@@ -97,12 +98,14 @@ class MainController : public QObject, public GridDelegate
     Q_OBJECT
 
     friend class SheetDataSource;
+    friend class SheetToolbarCommands;
     friend class ThumbnailOffer;
 
     // The roles, declared before the other members so that they are destroyed after them:
     // a member's teardown that calls back into the controller still finds every role.
     std::unique_ptr<SheetDataSource> m_sheetDataSource;
     std::unique_ptr<ThumbnailOffer> m_thumbnailOffer;
+    std::unique_ptr<SheetToolbarCommands> m_sheetToolbarCommands;
 
 public:
     explicit MainController(QObject *parent = nullptr);
@@ -496,35 +499,16 @@ public:
     };
     BackgroundSources backgroundSources;
 
-    // ---- Sheet toolbar, filter, sort and grouping (MainController_Toolbar.cpp) ----------
+    // ---- Sheet toolbar, filter, sort and grouping (SheetToolbarCommands) ----------------
 
-    // Connects the toolbar's controls and the status bar's "Show All"; once, at creation.
-    void setUpToolbar();
-    // The toolbar's actions.
-    void cursorModeChanged();
-    void sizeChanged();
-    void sortChanged();
-    void viewChanged();
-    void stackModeChanged();
-    void lockFilterChanged(bool lockedOnly);
-    void widgetsToggled();
-    void showAllPhotos();
-    void starsChanged(const QSet<int> &stars);
-    void classesChanged(const QSet<int> &classes);
-    // Called after every filter change; the toolbar set-up points it at refreshToolbar().
-    std::function<void()> onFilterChanged;
+    // The toolbar's controls and the filter, sort and stacking commands of the shown sheet.
+    SheetToolbarCommands &sheetToolbarCommands() const { return *m_sheetToolbarCommands; }
     // The "Edit Custom Sorts…" item; the constructor points it at openCustomSorts().
     std::function<void()> showCustomSorts;
-    // The panel's change handler: stores the edited sorts; a sheet sorted by one takes its
-    // new definition, or capture time when it was deleted.
+
     void customSortsEdited(const QList<CustomSort> &sorts);
-    // Rebuilds the positions and the grid around photo `keeping` (none: the first cell),
-    // keeping the selected photos selected in the grid. After the sheet's groups changed,
-    // `selected` are the photos selectedPhotos() gave before: the grid's cells then stand
-    // for other photos.
-    void regroup(std::optional<int> keeping) { regroup(keeping, selectedPhotos()); }
+    void regroup(std::optional<int> keeping);
     void regroup(std::optional<int> keeping, const QList<int> &selected);
-    // Sorting and stacking commands of the toolbar and the menus.
     void setSort(SortMethod sort, bool reverse);
     void setCustomSort(const QString &name, bool reverse);
     void setStacked(bool on, bool remember);
@@ -1356,7 +1340,6 @@ private:
     bool isCurrent(const std::weak_ptr<Library> &library) const;
     void infoReady();
     std::optional<int> currentPhotoIndex() const;
-    // Puts position and member on the photo; false when no group holds it.
     bool placeCurrent(int photo);
     void metadataReady(const std::shared_ptr<Library> &library);
     void stackProgress();

@@ -1,6 +1,8 @@
 // The sheet toolbar's controls and what each does to the shown sheet: filters, sort,
 // stacks, thumbnail size and the pointer's tool, each change ending in a regroup around the
 // current photo.
+#include "Korvelo/MainWindow/SheetToolbarCommands.h"
+
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/Common/ColorClassSwatches.h"
@@ -32,22 +34,27 @@ constexpr auto stacksAskedWait = std::chrono::milliseconds(400);
 
 } // namespace
 
-void MainController::setUpToolbar()
+SheetToolbarCommands::SheetToolbarCommands(MainController &main)
+    : m_main(main)
 {
-    SheetToolbar *bar = m_toolbar;
-    connect(bar->cursorMode(), &SegmentedControl::activated, this, &MainController::cursorModeChanged);
+}
+
+void SheetToolbarCommands::setUpToolbar()
+{
+    SheetToolbar *bar = m_main.toolbar();
+    connect(bar->cursorMode(), &SegmentedControl::activated, this, &SheetToolbarCommands::cursorModeChanged);
     bar->sizeSlider()->setValue(int(Defaults::standard().doubleValue(thumbSizeKey).value_or(defaultThumbSize)));
-    connect(bar->sizeSlider(), &QSlider::valueChanged, this, &MainController::sizeChanged);
-    connect(bar->sortPopup(), &QComboBox::activated, this, &MainController::sortChanged);
-    connect(bar->reverse(), &QCheckBox::clicked, this, &MainController::sortChanged);
-    connect(bar->viewPopup(), &QComboBox::activated, this, &MainController::viewChanged);
-    connect(bar->stackMode(), &SegmentedControl::activated, this, &MainController::stackModeChanged);
-    connect(bar->starsOn(), &QCheckBox::clicked, this, &MainController::widgetsToggled);
-    connect(bar->classesOn(), &QCheckBox::clicked, this, &MainController::widgetsToggled);
+    connect(bar->sizeSlider(), &QSlider::valueChanged, this, &SheetToolbarCommands::sizeChanged);
+    connect(bar->sortPopup(), &QComboBox::activated, this, &SheetToolbarCommands::sortChanged);
+    connect(bar->reverse(), &QCheckBox::clicked, this, &SheetToolbarCommands::sortChanged);
+    connect(bar->viewPopup(), &QComboBox::activated, this, &SheetToolbarCommands::viewChanged);
+    connect(bar->stackMode(), &SegmentedControl::activated, this, &SheetToolbarCommands::stackModeChanged);
+    connect(bar->starsOn(), &QCheckBox::clicked, this, &SheetToolbarCommands::widgetsToggled);
+    connect(bar->classesOn(), &QCheckBox::clicked, this, &SheetToolbarCommands::widgetsToggled);
     connect(bar->lockedOnly(), &KeyButton::clicked, this, [this] { lockFilterChanged(true); });
     connect(bar->unlockedOnly(), &KeyButton::clicked, this, [this] { lockFilterChanged(false); });
-    SheetToolbar::setKey(bar->showEdits(), showEditsOn());
-    const QPointer<MainController> self(this);
+    SheetToolbar::setKey(bar->showEdits(), MainController::showEditsOn());
+    const QPointer<SheetToolbarCommands> self(this);
     bar->stars()->onChange = [self](const QSet<int> &stars) {
         if (self)
             self->starsChanged(stars);
@@ -56,18 +63,18 @@ void MainController::setUpToolbar()
         if (self)
             self->classesChanged(classes);
     };
-    m_timeStrip->onChange = [self](const std::optional<TimeStrip::Range> &range) {
+    m_main.timeStrip()->onChange = [self](const std::optional<TimeStrip::Range> &range) {
         if (self)
             self->changeFilter([&](SheetFilter &filter) { filter.time = range; });
     };
-    onFilterChanged = [self] {
+    m_onFilterChanged = [self] {
         if (self)
             self->refreshToolbar();
     };
-    connect(m_statusBar->showAll(), &QPushButton::clicked, this, &MainController::showAllPhotos);
-    onStatusChanged = [self] {
+    connect(m_main.statusBar()->showAll(), &QPushButton::clicked, this, &SheetToolbarCommands::showAllPhotos);
+    m_main.onStatusChanged = [self] {
         if (self)
-            self->refreshStatus();
+            self->m_main.refreshStatus();
     };
     Notifications::center().observe(
         ColorClassSwatches::changed, this,
@@ -79,61 +86,62 @@ void MainController::setUpToolbar()
     sizeChanged();
 }
 
-void MainController::refreshToolbar()
+void SheetToolbarCommands::refreshToolbar()
 {
-    if (!m_library)
+    if (!m_main.library())
         return;
-    const Library &library = *m_library;
-    m_toolbar->show(library.filter(), library.sort(), library.isReversed(), isStacked(), library.person().has_value(),
-                    library.customName());
+    const Library &library = *m_main.library();
+    m_main.toolbar()->show(library.filter(), library.sort(), library.isReversed(), m_main.isStacked(),
+                           library.person().has_value(), library.customName());
 }
 
-void MainController::changeFilter(const std::function<void(SheetFilter &)> &change)
+void SheetToolbarCommands::changeFilter(const std::function<void(SheetFilter &)> &change)
 {
-    if (!m_library)
+    if (!m_main.library())
         return;
-    const std::optional<int> current = currentPhotoIndex();
-    const QList<int> selected = selectedPhotos();
-    SheetFilter filter = m_library->filter();
+    const std::optional<int> current = m_main.currentPhotoIndex();
+    const QList<int> selected = m_main.selectedPhotos();
+    SheetFilter filter = m_main.library()->filter();
     change(filter);
-    m_library->setFilter(filter);
-    if (onFilterChanged)
-        onFilterChanged();
-    if (!m_library->groups().isEmpty()) {
+    m_main.library()->setFilter(filter);
+    if (m_onFilterChanged)
+        m_onFilterChanged();
+    if (!m_main.library()->groups().isEmpty()) {
         regroup(current, selected);
     } else {
-        rebuildPositions();
-        m_grid->reloadData();
-        if (m_mode == Mode::loupe)
-            showGrid();
+        m_main.rebuildPositions();
+        m_main.grid()->reloadData();
+        if (m_main.mode() == MainController::Mode::loupe)
+            m_main.showGrid();
     }
-    updateStatus();
+    m_main.updateStatus();
 }
 
-void MainController::starsChanged(const QSet<int> &stars)
+void SheetToolbarCommands::starsChanged(const QSet<int> &stars)
 {
     changeFilter([&](SheetFilter &filter) { filter.stars = stars; });
 }
 
-void MainController::classesChanged(const QSet<int> &classes)
+void SheetToolbarCommands::classesChanged(const QSet<int> &classes)
 {
     changeFilter([&](SheetFilter &filter) { filter.classes = classes; });
 }
 
-void MainController::widgetsToggled()
+void SheetToolbarCommands::widgetsToggled()
 {
     changeFilter([this](SheetFilter &filter) {
-        filter.starsOn = m_toolbar->starsOn()->isChecked();
-        filter.classesOn = m_toolbar->classesOn()->isChecked();
+        filter.starsOn = m_main.toolbar()->starsOn()->isChecked();
+        filter.classesOn = m_main.toolbar()->classesOn()->isChecked();
     });
 }
 
-void MainController::viewChanged()
+void SheetToolbarCommands::viewChanged()
 {
-    const std::optional<SheetFilter::View> view = SheetFilter::viewFromString(m_toolbar->viewPopup()->currentText());
+    const std::optional<SheetFilter::View> view =
+        SheetFilter::viewFromString(m_main.toolbar()->viewPopup()->currentText());
     if (!view)
         return;
-    const QList<int> selected = selectedPhotos();
+    const QList<int> selected = m_main.selectedPhotos();
     changeFilter([&](SheetFilter &filter) {
         filter.view = *view;
         if (*view == SheetFilter::View::selected)
@@ -141,18 +149,19 @@ void MainController::viewChanged()
     });
 }
 
-void MainController::lockFilterChanged(bool lockedOnly)
+void SheetToolbarCommands::lockFilterChanged(bool lockedOnly)
 {
     changeFilter([lockedOnly](SheetFilter &filter) {
         filter.locked = filter.locked == lockedOnly ? std::nullopt : std::optional(lockedOnly);
     });
     // Without a sheet the button still shows the state it had, not the one it was given.
     refreshToolbar();
-    SheetToolbar::setKey(m_toolbar->lockedOnly(), m_library && m_library->filter().locked == true);
-    SheetToolbar::setKey(m_toolbar->unlockedOnly(), m_library && m_library->filter().locked == false);
+    const std::shared_ptr<Library> &library = m_main.library();
+    SheetToolbar::setKey(m_main.toolbar()->lockedOnly(), library && library->filter().locked == true);
+    SheetToolbar::setKey(m_main.toolbar()->unlockedOnly(), library && library->filter().locked == false);
 }
 
-void MainController::showAllPhotos()
+void SheetToolbarCommands::showAllPhotos()
 {
     changeFilter([](SheetFilter &filter) {
         filter.view = SheetFilter::View::all;
@@ -162,20 +171,20 @@ void MainController::showAllPhotos()
         filter.locked.reset();
         filter.time.reset();
     });
-    m_timeStrip->resetRange();
-    m_timeStrip->update();
+    m_main.timeStrip()->resetRange();
+    m_main.timeStrip()->update();
 }
 
-void MainController::sortChanged()
+void SheetToolbarCommands::sortChanged()
 {
-    const QString title = m_toolbar->sortPopup()->currentText();
+    const QString title = m_main.toolbar()->sortPopup()->currentText();
     if (title == SheetToolbar::editCustomSortsTitle()) {
         refreshToolbar();
-        if (showCustomSorts)
-            showCustomSorts();
+        if (m_main.showCustomSorts)
+            m_main.showCustomSorts();
         return;
     }
-    const bool reverse = m_toolbar->reverse()->isChecked();
+    const bool reverse = m_main.toolbar()->reverse()->isChecked();
     if (const std::optional<SortMethod> method = SortMethods::fromString(title); method && *method != SortMethod::custom) {
         setSort(*method, reverse);
         return;
@@ -185,124 +194,129 @@ void MainController::sortChanged()
         setCustomSort(title, reverse);
 }
 
-void MainController::customSortsEdited(const QList<CustomSort> &sorts)
+void SheetToolbarCommands::customSortsEdited(const QList<CustomSort> &sorts)
 {
     CustomSort::setAll(sorts);
-    if (m_library && m_library->sort() == SortMethod::custom) {
-        const std::optional<QString> name = m_library->customName();
+    if (m_main.library() && m_main.library()->sort() == SortMethod::custom) {
+        const std::optional<QString> name = m_main.library()->customName();
         const bool kept = name && std::any_of(sorts.cbegin(), sorts.cend(), [&](const CustomSort &sort) { return sort.name == *name; });
         if (kept)
-            setCustomSort(*name, m_library->isReversed());
+            setCustomSort(*name, m_main.library()->isReversed());
         else
-            setSort(SortMethod::captureTime, m_library->isReversed());
+            setSort(SortMethod::captureTime, m_main.library()->isReversed());
     }
     refreshToolbar();
 }
 
-void MainController::setSort(SortMethod sort, bool reverse)
+void SheetToolbarCommands::setSort(SortMethod sort, bool reverse)
 {
-    if (!m_library)
+    if (!m_main.library())
         return;
-    const std::optional<int> current = currentPhotoIndex();
-    const QList<int> selected = selectedPhotos();
+    const std::optional<int> current = m_main.currentPhotoIndex();
+    const QList<int> selected = m_main.selectedPhotos();
     if (sort == SortMethod::random)
-        m_library->reshuffle();
-    m_library->setSort(sort);
-    m_library->setReversed(reverse);
+        m_main.library()->reshuffle();
+    m_main.library()->setSort(sort);
+    m_main.library()->setReversed(reverse);
     regroup(current, selected);
 }
 
-void MainController::setCustomSort(const QString &name, bool reverse)
+void SheetToolbarCommands::setCustomSort(const QString &name, bool reverse)
 {
-    if (!m_library)
+    if (!m_main.library())
         return;
-    const std::optional<int> current = currentPhotoIndex();
-    const QList<int> selected = selectedPhotos();
-    m_library->setContextFor(contextFor(m_library));
-    m_library->setCustomName(name);
-    m_library->setSort(SortMethod::custom);
-    m_library->setReversed(reverse);
+    const std::optional<int> current = m_main.currentPhotoIndex();
+    const QList<int> selected = m_main.selectedPhotos();
+    m_main.library()->setContextFor(MainController::contextFor(m_main.library()));
+    m_main.library()->setCustomName(name);
+    m_main.library()->setSort(SortMethod::custom);
+    m_main.library()->setReversed(reverse);
     regroup(current, selected);
     refreshToolbar();
 }
 
-void MainController::stackModeChanged()
+void SheetToolbarCommands::stackModeChanged()
 {
-    const bool stacks = m_toolbar->stackMode()->selectedSegment() == 0;
-    if (stacks != isStacked())
+    const bool stacks = m_main.toolbar()->stackMode()->selectedSegment() == 0;
+    if (stacks != m_main.isStacked())
         toggleStacksShown();
 }
 
-void MainController::setStacked(bool on, bool remember)
+void SheetToolbarCommands::setStacked(bool on, bool remember)
 {
-    if (!m_library || m_library->isStacked() == on)
+    if (!m_main.library() || m_main.library()->isStacked() == on)
         return;
-    const std::optional<int> current = currentPhotoIndex();
-    const QList<int> selected = selectedPhotos();
+    const std::optional<int> current = m_main.currentPhotoIndex();
+    const QList<int> selected = m_main.selectedPhotos();
     if (remember)
-        saveMode(m_library->key(), on);
-    m_library->setStacked(on);
+        MainController::saveMode(m_main.library()->key(), on);
+    m_main.library()->setStacked(on);
     if (on) {
-        m_library->startStacking();
-        if (!quiet)
-            waitForStacksSoon(m_library, stacksAskedWait);
+        m_main.library()->startStacking();
+        if (!m_main.quiet)
+            m_main.waitForStacksSoon(m_main.library(), stacksAskedWait);
     }
     regroup(current, selected);
 }
 
-void MainController::toggleStacksShown()
+void SheetToolbarCommands::toggleStacksShown()
 {
-    if (!m_library)
+    if (!m_main.library())
         return;
-    if (!m_library->filter().narrows()) {
-        setStacked(!m_library->isStacked(), true);
-    } else if (m_library->isStacked()) {
-        const std::optional<int> current = currentPhotoIndex();
-        const QList<int> selected = selectedPhotos();
-        m_library->setStackWhileFiltering(!m_library->stackWhileFiltering());
+    if (!m_main.library()->filter().narrows()) {
+        setStacked(!m_main.library()->isStacked(), true);
+    } else if (m_main.library()->isStacked()) {
+        const std::optional<int> current = m_main.currentPhotoIndex();
+        const QList<int> selected = m_main.selectedPhotos();
+        m_main.library()->setStackWhileFiltering(!m_main.library()->stackWhileFiltering());
         regroup(current, selected);
     } else {
-        m_library->setStackWhileFiltering(true);
+        m_main.library()->setStackWhileFiltering(true);
         setStacked(true, false);
     }
     refreshToolbar();
-    updateStatus();
+    m_main.updateStatus();
 }
 
-void MainController::cursorModeChanged()
+void SheetToolbarCommands::cursorModeChanged()
 {
-    const bool loupe = m_toolbar->cursorMode()->selectedSegment() == 1;
-    m_grid->setLoupeCursor(loupe);
-    m_toolbar->cursorMode()->setSelectedSegment(loupe ? 1 : 0);
+    const bool loupe = m_main.toolbar()->cursorMode()->selectedSegment() == 1;
+    m_main.grid()->setLoupeCursor(loupe);
+    m_main.toolbar()->cursorMode()->setSelectedSegment(loupe ? 1 : 0);
 }
 
-void MainController::sizeChanged()
+void SheetToolbarCommands::sizeChanged()
 {
-    const int size = m_toolbar->sizeSlider()->value();
+    const int size = m_main.toolbar()->sizeSlider()->value();
     Defaults::standard().setValue(thumbSizeKey, size);
-    m_grid->setTargetWidth(size);
-    m_grid->setLabelLines(int(ThumbnailLabels::stored().size()));
-    m_grid->fitCells();
+    m_main.grid()->setTargetWidth(size);
+    m_main.grid()->setLabelLines(int(ThumbnailLabels::stored().size()));
+    m_main.grid()->fitCells();
 }
 
-void MainController::regroup(std::optional<int> keeping, const QList<int> &selected)
+void SheetToolbarCommands::regroup(std::optional<int> keeping)
 {
-    if (!m_library)
+    regroup(keeping, m_main.selectedPhotos());
+}
+
+void SheetToolbarCommands::regroup(std::optional<int> keeping, const QList<int> &selected)
+{
+    if (!m_main.library())
         return;
-    rebuildPositions();
+    m_main.rebuildPositions();
     refreshToolbar();
     if (!keeping || !placeCurrent(*keeping)) {
-        m_position = 0;
-        m_member = 0;
+        m_main.m_position = 0;
+        m_main.m_member = 0;
     }
-    updateTitle();
-    m_grid->reloadData();
-    if (m_mode == Mode::loupe) {
-        refreshLoupe();
+    m_main.updateTitle();
+    m_main.grid()->reloadData();
+    if (m_main.mode() == MainController::Mode::loupe) {
+        m_main.refreshLoupe();
         return;
     }
     const QSet<int> photos(selected.cbegin(), selected.cend());
-    const PhotoGroups &groups = m_library->groups();
+    const PhotoGroups &groups = m_main.library()->groups();
     QSet<int> cells;
     for (qsizetype cell = 0; cell < groups.size(); ++cell)
         for (int photo : groups.at(cell))
@@ -310,20 +324,45 @@ void MainController::regroup(std::optional<int> keeping, const QList<int> &selec
                 cells.insert(int(cell));
                 break;
             }
-    m_grid->setSelection(cells);
-    updateStatus();
+    m_main.grid()->setSelection(cells);
+    m_main.updateStatus();
 }
 
-bool MainController::placeCurrent(int photo)
+bool SheetToolbarCommands::placeCurrent(int photo)
 {
-    const PhotoGroups &groups = m_library->groups();
+    const PhotoGroups &groups = m_main.library()->groups();
     for (qsizetype position = 0; position < groups.size(); ++position) {
         const std::span<const int> members = groups.at(position);
         if (const auto found = std::ranges::find(members, photo); found != members.end()) {
-            m_position = int(position);
-            m_member = int(found - members.begin());
+            m_main.m_position = int(position);
+            m_main.m_member = int(found - members.begin());
             return true;
         }
     }
     return false;
 }
+
+// The controller's entry points into the toolbar commands, kept for callers not yet moved
+// over.
+void MainController::customSortsEdited(const QList<CustomSort> &sorts)
+{
+    m_sheetToolbarCommands->customSortsEdited(sorts);
+}
+void MainController::regroup(std::optional<int> keeping) { m_sheetToolbarCommands->regroup(keeping); }
+void MainController::regroup(std::optional<int> keeping, const QList<int> &selected)
+{
+    m_sheetToolbarCommands->regroup(keeping, selected);
+}
+void MainController::setSort(SortMethod sort, bool reverse) { m_sheetToolbarCommands->setSort(sort, reverse); }
+void MainController::setCustomSort(const QString &name, bool reverse)
+{
+    m_sheetToolbarCommands->setCustomSort(name, reverse);
+}
+void MainController::setStacked(bool on, bool remember) { m_sheetToolbarCommands->setStacked(on, remember); }
+void MainController::toggleStacksShown() { m_sheetToolbarCommands->toggleStacksShown(); }
+void MainController::refreshToolbar() { m_sheetToolbarCommands->refreshToolbar(); }
+void MainController::changeFilter(const std::function<void(SheetFilter &)> &change)
+{
+    m_sheetToolbarCommands->changeFilter(change);
+}
+bool MainController::placeCurrent(int photo) { return m_sheetToolbarCommands->placeCurrent(photo); }
