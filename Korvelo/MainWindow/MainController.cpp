@@ -23,6 +23,9 @@
 #include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MainWindow/SettingsPanels.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/SheetToolbarCommands.h"
+#include "Korvelo/MainWindow/ThumbnailOffer.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
 #include "Korvelo/MetadataWindows/CredentialsModel.h"
 #include "Korvelo/MetadataWindows/SpotlightSearch.h"
@@ -54,6 +57,9 @@ MainController::MainController(QObject *parent)
 {
     m_previewWiring = std::make_unique<PreviewWiring>(*this);
     m_reference = std::make_unique<ReferencePhoto>(*this);
+    m_sheetDataSource = std::make_unique<SheetDataSource>(*this);
+    m_thumbnailOffer = std::make_unique<ThumbnailOffer>(*this);
+    m_sheetToolbarCommands = std::make_unique<SheetToolbarCommands>(*this);
     zoomAmount = storedZoomAmount();
     badgeLine = Badges::line;
     editorApps = [this] { return editorChoices(); };
@@ -61,14 +67,14 @@ MainController::MainController(QObject *parent)
     showCustomSorts = [this] { openCustomSorts(); };
     m_panelWindows = std::make_unique<PanelWindows>(*this);
     m_metadataPanels = std::make_unique<MetadataPanels>(*this);
-    setUpThumbOffer();
+    m_thumbnailOffer->setUpThumbOffer();
     m_sheetTabs = std::make_unique<SheetTabs>(*this);
     m_cropTool = std::make_unique<CropTool>(*this);
     m_photoRotation = std::make_unique<PhotoRotation>(*this);
     // Before the window: building it wires the navigator's project rows.
     m_projectsAndPeople = std::make_unique<ProjectsAndPeople>(*this);
     buildWindow();
-    setUpToolbar();
+    m_sheetToolbarCommands->setUpToolbar();
     m_settingsPanels = std::make_unique<SettingsPanels>(*this);
     m_settingsPanels->observePairJPEGSetting();
     connect(this, &MainController::preferencesRequested, this, &MainController::showPreferences);
@@ -115,5 +121,5 @@ void MainController::setPipeline(ImagePipeline *pipeline)
             self->loupeImageArrived(file);
     });
     if (m_grid)
-        fitThumbsTo(m_grid->pictureBox());
+        m_sheetDataSource->fitThumbsTo(m_grid->pictureBox());
 }

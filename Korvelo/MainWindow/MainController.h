@@ -2,7 +2,6 @@
 
 #include "Korvelo/Common/Alert.h"
 #include "Korvelo/Common/ImagePixmaps.h"
-#include "Korvelo/ContactSheet/Grid/GridDataSource.h"
 #include "Korvelo/ContactSheet/Grid/GridDelegate.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
@@ -86,6 +85,7 @@ class QUndoStack;
 class ReferencePhoto;
 class SettingsPanels;
 class SheetContainer;
+class SheetDataSource;
 class SheetLoupe;
 class SheetStatus;
 class SheetMagnifier;
@@ -94,12 +94,14 @@ class SheetTabBar;
 class SheetTabs;
 class SheetTargets;
 class SheetToolbar;
+class SheetToolbarCommands;
 class Sidebar;
 class SidebarSplitView;
 class SigningCertificate;
 class SpotlightSearch;
 class TemplateWindows;
 class StackWaitSheet;
+class ThumbnailOffer;
 class TimeStrip;
 class TimeStripControl;
 class WindowRoot;
@@ -109,9 +111,19 @@ class WindowRoot;
 // MainController_<Topic>.cpp.
 //
 // Threads: main thread only.
-class MainController : public QObject, public GridDataSource, public GridDelegate
+class MainController : public QObject, public GridDelegate
 {
     Q_OBJECT
+
+    friend class SheetDataSource;
+    friend class SheetToolbarCommands;
+    friend class ThumbnailOffer;
+
+    // The roles, declared before the other members so that they are destroyed after them:
+    // a member's teardown that calls back into the controller still finds every role.
+    std::unique_ptr<SheetDataSource> m_sheetDataSource;
+    std::unique_ptr<ThumbnailOffer> m_thumbnailOffer;
+    std::unique_ptr<SheetToolbarCommands> m_sheetToolbarCommands;
 
 public:
     explicit MainController(QObject *parent = nullptr);
@@ -131,28 +143,17 @@ public:
     // The photo the loupe shows, by index into the sheet's photos.
     std::optional<int> currentPhoto() const { return m_currentPhoto; }
 
-    // ---- Grid data source (MainController_DataSource.cpp) -------------------------------
+    // ---- Grid data source (SheetDataSource) ---------------------------------------------
 
     // The contact sheet the controller fills and answers for; not owned.
     GridView *grid() const { return m_grid; }
+    // What the grid shows: the shown sheet's cells, their label lines and thumbnails.
+    SheetDataSource &sheetDataSource() const { return *m_sheetDataSource; }
+
     void setGrid(GridView *grid);
-
-    int numberOfItems() const override;
-    void fillCell(int item, PMCellView &cell) override;
-    // A miss asks the pipeline for the thumbnail; its arrival repaints the cell.
-    QPixmap thumbnail(int item) override;
-    // The pipeline's copy fitted to the grid's picture box, turned into a pixmap once per
-    // copy rather than on every paint.
-    QPixmap fittedThumbnail(int item, QSize pixels, qreal ratio) override;
-
-    // The label lines under the photo with this index, one per template of
-    // "thumbnailLabels".
+    int numberOfItems() const;
+    QPixmap thumbnail(int item);
     QStringList labelLines(int index);
-    // The photo's IPTC values for its labels, read again only when the file holding its
-    // metadata changed since the last read.
-    QMap<QString, QString> labelIPTC(const Photo &photo);
-    // Cancels the thumbnail loads of cells that left the view; called when the grid
-    // scrolls.
     void dropThumbsOutOfView();
 
     // Standardised paths of the photos sent as live requests.
@@ -163,11 +164,7 @@ public:
     QList<int> actionPhotos() const;
     QList<int> opPhotos() const;
 
-    // The highest rating among a stack's members other than the one on show.
     int insideRating(int position) const;
-    // The distinct classes of a stack's other members, without none and the shown
-    // photo's own, ascending.
-    QList<int> insideColors(int position) const;
 
     // ---- Loupe tools --------------------------------------------------------------------
     // The bar and exposure read-ahead, zoom targets and the face strip (LoupeTools), crop
@@ -317,11 +314,10 @@ public:
     QList<Variables::Context> contexts(const QList<int> &positions) const;
     static QList<Variables::Context> contexts(Library &library, const QList<int> &positions);
 
-    // ---- Thumbnail offer and commands (MainController_ThumbOffer.cpp) -------------------
+    // ---- Thumbnail offer and commands (ThumbnailOffer) ----------------------------------
 
-    // "thumbOfferOn": whether a network sheet may be offered its thumbnails; true unless
-    // a Boolean false is stored.
-    static bool thumbOfferOn();
+    // The offer to build a network sheet's thumbnails, and the builds it starts.
+    ThumbnailOffer &thumbnailOffer() const { return *m_thumbnailOffer; }
     // The offer bar, made with the controller; the owner places it over the grid.
     ThumbOfferBar *thumbOffer() const { return m_thumbOffer; }
     // The picture loader whose orientation overrides key the shown sheet's thumbnails;
@@ -330,20 +326,8 @@ public:
     // Its arrived thumbnails repaint their cells.
     void setPipeline(ImagePipeline *pipeline);
 
-    // Hides the bar and connects its buttons. Called once, at creation.
-    void setUpThumbOffer();
-    // Decides afresh whether the shown sheet gets the offer; called each time a sheet tab
-    // is shown, after the pipeline took the sheet's maps. The missing thumbnails are
-    // looked up in the background and the bar shows later, if at all.
     void updateThumbOffer();
-    // The bar's buttons.
-    void thumbOfferBuild();
-    void thumbOfferNotNow();
-    void thumbOfferNever();
-    // Starts building once the cache is known to have room; otherwise asks the user
-    // whether to build what fits, open the caching settings or cancel.
     void startThumbBuild(const QList<ThumbItem> &items, const QString &key, const QString &title);
-    // The navigator's "Build Thumbnails" for folders, alone or with their subfolders.
     void buildThumbnails(const QStringList &folders, bool recursive);
 
     // ---- Banner (MainController_Banner.cpp) ---------------------------------------------
@@ -430,35 +414,16 @@ public:
     };
     BackgroundSources backgroundSources;
 
-    // ---- Sheet toolbar, filter, sort and grouping (MainController_Toolbar.cpp) ----------
+    // ---- Sheet toolbar, filter, sort and grouping (SheetToolbarCommands) ----------------
 
-    // Connects the toolbar's controls and the status bar's "Show All"; once, at creation.
-    void setUpToolbar();
-    // The toolbar's actions.
-    void cursorModeChanged();
-    void sizeChanged();
-    void sortChanged();
-    void viewChanged();
-    void stackModeChanged();
-    void lockFilterChanged(bool lockedOnly);
-    void widgetsToggled();
-    void showAllPhotos();
-    void starsChanged(const QSet<int> &stars);
-    void classesChanged(const QSet<int> &classes);
-    // Called after every filter change; the toolbar set-up points it at refreshToolbar().
-    std::function<void()> onFilterChanged;
+    // The toolbar's controls and the filter, sort and stacking commands of the shown sheet.
+    SheetToolbarCommands &sheetToolbarCommands() const { return *m_sheetToolbarCommands; }
     // The "Edit Custom Sorts…" item; the constructor points it at openCustomSorts().
     std::function<void()> showCustomSorts;
-    // The panel's change handler: stores the edited sorts; a sheet sorted by one takes its
-    // new definition, or capture time when it was deleted.
+
     void customSortsEdited(const QList<CustomSort> &sorts);
-    // Rebuilds the positions and the grid around photo `keeping` (none: the first cell),
-    // keeping the selected photos selected in the grid. After the sheet's groups changed,
-    // `selected` are the photos selectedPhotos() gave before: the grid's cells then stand
-    // for other photos.
-    void regroup(std::optional<int> keeping) { regroup(keeping, selectedPhotos()); }
+    void regroup(std::optional<int> keeping);
     void regroup(std::optional<int> keeping, const QList<int> &selected);
-    // Sorting and stacking commands of the toolbar and the menus.
     void setSort(SortMethod sort, bool reverse);
     void setCustomSort(const QString &name, bool reverse);
     void setStacked(bool on, bool remember);
@@ -622,7 +587,6 @@ private:
     // Members that the preview strip and the loupe's moves fill in; minimal here.
     void rebuildStrip();
     void step(int delta);
-    // The shown photo of each selected cell, in cell order.
     QList<int> shownPhotosOfSelection() const;
 
     int m_cycling = 0;
@@ -999,13 +963,8 @@ private:
     void refreshLoupe();
     void leaveZoom();
 
-    // Cell callbacks.
-    QList<int> cellTargets(int index, bool option) const;
-    void cellRotate(int index, bool clockwise);
-    void cellInfo(int item, int index);
+    // The grid's data source.
     void thumbReady(const QString &file);
-    // The grid's picture box changed: the pipeline fits thumbnails to it from now on.
-    void fitThumbsTo(QSize box);
     void wireClipping();
 
 
@@ -1033,7 +992,6 @@ private:
     bool isCurrent(const std::weak_ptr<Library> &library) const;
     void infoReady();
     std::optional<int> currentPhotoIndex() const;
-    // Puts position and member on the photo; false when no group holds it.
     bool placeCurrent(int photo);
     void metadataReady(const std::shared_ptr<Library> &library);
     void stackProgress();
@@ -1109,15 +1067,6 @@ private:
     QImage m_fullImage;   // the loupe's full-size picture
     bool m_zoomPending = false;
 
-    // Label lines: a photo's IPTC values with the modification time of the file they were
-    // read from (none when it could not be read), by photo path. Entries are replaced,
-    // never removed.
-    struct LabelIPTC
-    {
-        std::optional<QDateTime> stamp;
-        QMap<QString, QString> values;
-    };
-    QHash<QString, LabelIPTC> m_labelIPTCCache;
     // The pipeline's thumbnails and its copies fitted to the grid's picture box, by photo
     // path, each turned into a pixmap once.
     ImagePixmaps m_thumbPixmaps;
@@ -1127,9 +1076,6 @@ private:
     // Thumbnail offer.
     QPointer<ThumbOfferBar> m_thumbOffer; // deleted with the controller unless a container took it
     ImagePipeline *m_pipeline = nullptr;
-    QList<ThumbItem> m_thumbOfferPending;
-    std::optional<QString> m_thumbOfferKey;
-    QSet<QString> m_thumbOfferAnswered; // answered sheet keys, for this run only
 
     // Banner.
     Banner m_banner;

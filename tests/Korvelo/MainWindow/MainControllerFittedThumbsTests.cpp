@@ -3,6 +3,7 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Grid/PMCellView.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/Fixtures.h"
 
@@ -10,17 +11,27 @@
 
 namespace {
 
-// The real controller, noting the fitted pixmaps it hands the grid while it paints.
-class WatchedController : public MainController
+// The controller's real data source, noting the fitted pixmaps it hands the grid while it
+// paints.
+class WatchedDataSource : public GridDataSource
 {
 public:
+    explicit WatchedDataSource(GridDataSource &source)
+        : source(source)
+    {
+    }
+
+    int numberOfItems() const override { return source.numberOfItems(); }
+    void fillCell(int item, PMCellView &cell) override { source.fillCell(item, cell); }
+    QPixmap thumbnail(int item) override { return source.thumbnail(item); }
     QPixmap fittedThumbnail(int item, QSize pixels, qreal ratio) override
     {
-        QPixmap pixmap = MainController::fittedThumbnail(item, pixels, ratio);
+        QPixmap pixmap = source.fittedThumbnail(item, pixels, ratio);
         handed[item] = {pixels, pixmap.isNull() ? 0 : pixmap.cacheKey()};
         return pixmap;
     }
 
+    GridDataSource &source;
     QHash<int, std::pair<QSize, qint64>> handed; // the target asked for, the pixmap's cache key
 };
 
@@ -38,6 +49,7 @@ protected:
         grid.setLabelLines(1); // the default label template
         controller.setPipeline(&pipeline);
         controller.setGrid(&grid);
+        grid.setDataSource(&watched);
         controller.setLibrary(open());
         grid.reloadData();
         grid.show();
@@ -66,7 +78,8 @@ protected:
 
     ImagePipeline pipeline;
     GridView grid;
-    WatchedController controller;
+    MainController controller;
+    WatchedDataSource watched{controller.sheetDataSource()};
 };
 
 } // namespace
@@ -77,23 +90,23 @@ TEST_F(MainControllerFittedThumbs, PaintingDrawsThePipelinesFittedCopyMadeIntoAP
     QHash<int, qint64> first;
     for (int item : {0, 1}) {
         SCOPED_TRACE(item);
-        ASSERT_TRUE(controller.handed.contains(item));
-        const auto [pixels, key] = controller.handed.value(item);
+        ASSERT_TRUE(watched.handed.contains(item));
+        const auto [pixels, key] = watched.handed.value(item);
         EXPECT_EQ(pixels, target(item));
         EXPECT_EQ(pipeline.fittedThumbImage(url(item)).size(), pixels) << "the pipeline fits to the grid's box";
         EXPECT_NE(key, 0) << "a fitted copy was handed over";
         first[item] = key;
     }
-    controller.handed.clear();
+    watched.handed.clear();
     paint();
     for (int item : {0, 1})
-        EXPECT_EQ(controller.handed.value(item).second, first.value(item)) << "the same pixmap, not a new conversion";
+        EXPECT_EQ(watched.handed.value(item).second, first.value(item)) << "the same pixmap, not a new conversion";
 }
 
 TEST_F(MainControllerFittedThumbs, ANewCellSizeGivesThePipelineTheNewBox)
 {
     paint();
-    const qint64 before = controller.handed.value(0).second;
+    const qint64 before = watched.handed.value(0).second;
     const QSize oldBox = grid.pictureBox();
     grid.setTargetWidth(150);
     grid.fitCells();
@@ -104,9 +117,9 @@ TEST_F(MainControllerFittedThumbs, ANewCellSizeGivesThePipelineTheNewBox)
     pipeline.forget(url(0));
     load(0);
     EXPECT_EQ(pipeline.fittedThumbImage(url(0)).size(), target(0));
-    controller.handed.clear();
+    watched.handed.clear();
     paint();
-    EXPECT_EQ(controller.handed.value(0).first, target(0));
-    EXPECT_NE(controller.handed.value(0).second, 0);
-    EXPECT_NE(controller.handed.value(0).second, before);
+    EXPECT_EQ(watched.handed.value(0).first, target(0));
+    EXPECT_NE(watched.handed.value(0).second, 0);
+    EXPECT_NE(watched.handed.value(0).second, before);
 }

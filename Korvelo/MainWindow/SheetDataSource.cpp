@@ -1,5 +1,7 @@
 // The contact sheet's data source: one cell per visible entry of the shown sheet, with its
 // label lines and the buttons inside it.
+#include "Korvelo/MainWindow/SheetDataSource.h"
+
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/Common/ThumbnailLabels.h"
@@ -13,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -51,38 +54,43 @@ std::optional<QString> cellDuration(const Photo &photo, const std::optional<Phot
 
 } // namespace
 
-void MainController::setGrid(GridView *grid)
+SheetDataSource::SheetDataSource(MainController &main)
+    : m_main(main)
 {
-    m_grid = grid;
+}
+
+void SheetDataSource::setGrid(GridView *grid)
+{
+    m_main.m_grid = grid;
     grid->setDataSource(this);
-    grid->setDelegate(this);
-    connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, &MainController::dropThumbsOutOfView);
-    QPointer<MainController> self(this);
+    grid->setDelegate(&m_main);
+    connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, &SheetDataSource::dropThumbsOutOfView);
+    QPointer<SheetDataSource> self(this);
     grid->onPictureBoxChanged = [self](QSize box) {
         if (self)
             self->fitThumbsTo(box);
     };
-    grid->onContextMenu = [self](std::optional<int> item) { return self ? self->gridMenu(item) : nullptr; };
+    grid->onContextMenu = [self](std::optional<int> item) { return self ? self->m_main.gridMenu(item) : nullptr; };
     fitThumbsTo(grid->pictureBox());
 }
 
-void MainController::fitThumbsTo(QSize box)
+void SheetDataSource::fitThumbsTo(QSize box)
 {
-    m_fittedPixmaps.clear();
-    if (m_pipeline)
-        m_pipeline->setThumbFit(box);
+    m_main.m_fittedPixmaps.clear();
+    if (m_main.pipeline())
+        m_main.pipeline()->setThumbFit(box);
 }
 
-int MainController::numberOfItems() const
+int SheetDataSource::numberOfItems() const
 {
-    return m_library ? int(m_library->visible().size()) : 0;
+    return m_main.library() ? int(m_main.library()->visible().size()) : 0;
 }
 
-void MainController::fillCell(int item, PMCellView &cell)
+void SheetDataSource::fillCell(int item, PMCellView &cell)
 {
-    if (!m_library)
+    if (!m_main.library())
         return;
-    const std::shared_ptr<Library> library = m_library;
+    const std::shared_ptr<Library> library = m_main.library();
     const int index = library->visible().at(item);
     const Photo &photo = library->photos().at(index);
     const std::optional<PhotoInfo> &info = library->infos().at(index);
@@ -99,7 +107,7 @@ void MainController::fillCell(int item, PMCellView &cell)
     cell.stackCount = int(library->groups().at(item).size());
     cell.duration = cellDuration(photo, info);
 
-    QPointer<MainController> self(this);
+    QPointer<SheetDataSource> self(this);
     const std::weak_ptr<Library> sheet = library;
     cell.onTag = [self, sheet, index](bool option) {
         const std::shared_ptr<Library> library = sheet.lock();
@@ -123,7 +131,7 @@ void MainController::fillCell(int item, PMCellView &cell)
     };
     cell.onPreview = [self, item] {
         if (self)
-            self->showLoupe(item);
+            self->m_main.showLoupe(item);
     };
     cell.onRotate = [self, index](bool clockwise) {
         if (self)
@@ -139,48 +147,50 @@ void MainController::fillCell(int item, PMCellView &cell)
     cell.credentials = library->credentials().contains(photo.url())
                            ? std::optional<Provenance::Report>(library->credentials().value(photo.url()))
                            : std::nullopt;
-    cell.sent = !m_sentToLiveRequests.isEmpty() && m_sentToLiveRequests.contains(QDir::cleanPath(photo.url()));
+    const QSet<QString> &sent = m_main.sentToLiveRequests();
+    cell.sent = !sent.isEmpty() && sent.contains(QDir::cleanPath(photo.url()));
 }
 
-QPixmap MainController::thumbnail(int item)
+QPixmap SheetDataSource::thumbnail(int item)
 {
-    if (!m_library || !m_pipeline)
+    if (!m_main.library() || !m_main.pipeline())
         return {};
-    const QString url = m_library->photos().at(m_library->visible().at(item)).url();
-    const QImage thumb = m_pipeline->thumbImage(url);
+    const QString url = m_main.library()->photos().at(m_main.library()->visible().at(item)).url();
+    const QImage thumb = m_main.pipeline()->thumbImage(url);
     if (thumb.isNull()) {
-        m_pipeline->requestThumb(url);
+        m_main.pipeline()->requestThumb(url);
         return {};
     }
-    m_thumbPixmaps.prune(m_pipeline->thumbCount() + 200, [this](const QString &file) { return m_pipeline->thumbImage(file); });
-    return m_thumbPixmaps.pixmap(url, thumb, thumb.devicePixelRatio());
+    m_main.m_thumbPixmaps.prune(m_main.pipeline()->thumbCount() + 200,
+                                [this](const QString &file) { return m_main.pipeline()->thumbImage(file); });
+    return m_main.m_thumbPixmaps.pixmap(url, thumb, thumb.devicePixelRatio());
 }
 
-QPixmap MainController::fittedThumbnail(int item, QSize pixels, qreal ratio)
+QPixmap SheetDataSource::fittedThumbnail(int item, QSize pixels, qreal ratio)
 {
-    if (!m_library || !m_pipeline)
+    if (!m_main.library() || !m_main.pipeline())
         return {};
-    const QString url = m_library->photos().at(m_library->visible().at(item)).url();
-    const QImage image = m_pipeline->fittedThumbImage(url);
+    const QString url = m_main.library()->photos().at(m_main.library()->visible().at(item)).url();
+    const QImage image = m_main.pipeline()->fittedThumbImage(url);
     if (image.isNull() || image.size() != pixels) {
-        m_fittedPixmaps.forget(url);
+        m_main.m_fittedPixmaps.forget(url);
         return {};
     }
-    m_fittedPixmaps.prune(m_pipeline->thumbCount() + 200,
-                          [this](const QString &file) { return m_pipeline->fittedThumbImage(file); });
-    return m_fittedPixmaps.pixmap(url, image, ratio);
+    m_main.m_fittedPixmaps.prune(m_main.pipeline()->thumbCount() + 200,
+                                 [this](const QString &file) { return m_main.pipeline()->fittedThumbImage(file); });
+    return m_main.m_fittedPixmaps.pixmap(url, image, ratio);
 }
 
-QStringList MainController::labelLines(int index)
+QStringList SheetDataSource::labelLines(int index)
 {
-    if (!m_library)
+    if (!m_main.library())
         return {};
     const QStringList templates = ThumbnailLabels::stored();
-    const std::optional<PhotoInfo> &info = m_library->infos().at(index);
+    const std::optional<PhotoInfo> &info = m_main.library()->infos().at(index);
     // As many lines before the facts arrive as after, so cells keep their height.
     if (!info)
         return QStringList(templates.size(), QString());
-    const Photo &photo = m_library->photos().at(index);
+    const Photo &photo = m_main.library()->photos().at(index);
     Variables::Context context(photo.url(), *info, photo.rating(), photo.colorClass(), photo.isTagged());
     if (std::any_of(templates.begin(), templates.end(), [](const QString &text) { return Variables::usesIPTC(text); }))
         context.iptc = labelIPTC(photo);
@@ -190,7 +200,7 @@ QStringList MainController::labelLines(int index)
     return lines;
 }
 
-QMap<QString, QString> MainController::labelIPTC(const Photo &photo)
+QMap<QString, QString> SheetDataSource::labelIPTC(const Photo &photo)
 {
     const QString file = IPTC::embedsMetadata(photo.url()) ? photo.url() : photo.sidecar();
     const QFileInfo fileInfo(file);
@@ -203,85 +213,95 @@ QMap<QString, QString> MainController::labelIPTC(const Photo &photo)
     return values;
 }
 
-void MainController::dropThumbsOutOfView()
+void SheetDataSource::dropThumbsOutOfView()
 {
-    if (!m_library || !m_pipeline || !m_grid)
+    if (!m_main.library() || !m_main.pipeline() || !m_main.grid())
         return;
     QSet<QString> keep;
-    const QList<int> visible = m_library->visible();
-    for (int item : m_grid->visibleItems())
-        keep.insert(m_library->photos().at(visible.at(item)).url());
-    m_pipeline->cancelThumbs(keep);
+    const QList<int> visible = m_main.library()->visible();
+    for (int item : m_main.grid()->visibleItems())
+        keep.insert(m_main.library()->photos().at(visible.at(item)).url());
+    m_main.pipeline()->cancelThumbs(keep);
 }
 
-void MainController::thumbReady(const QString &file)
+void SheetDataSource::thumbReady(const QString &file)
 {
-    if (!m_library || !m_grid)
+    if (!m_main.library() || !m_main.grid())
         return;
-    const QList<int> visible = m_library->visible();
+    const QList<int> visible = m_main.library()->visible();
     QList<int> items;
     for (int item = 0; item < visible.size(); ++item) {
-        if (m_library->photos().at(visible[item]).url() == file)
+        if (m_main.library()->photos().at(visible[item]).url() == file)
             items.append(item);
     }
     if (!items.isEmpty())
-        m_grid->reloadItems(items);
+        m_main.grid()->reloadItems(items);
 }
 
-QList<int> MainController::cellTargets(int index, bool option) const
+QList<int> SheetDataSource::cellTargets(int index, bool option) const
 {
     if (!option)
         return {index};
-    QList<int> targets = actionPhotos();
+    QList<int> targets = m_main.actionPhotos();
     if (!targets.contains(index))
         targets.append(index);
     return targets;
 }
 
-void MainController::cellRotate(int index, bool clockwise)
+void SheetDataSource::cellRotate(int index, bool clockwise)
 {
-    const QList<int> action = actionPhotos();
-    rotate(action.contains(index) ? action : QList<int>{index},
-           [clockwise](Orientation orientation) { return orientation.rotated(clockwise); });
+    const QList<int> action = m_main.actionPhotos();
+    m_main.rotate(action.contains(index) ? action : QList<int>{index},
+                  [clockwise](Orientation orientation) { return orientation.rotated(clockwise); });
 }
 
-void MainController::cellInfo(int item, int index)
+void SheetDataSource::cellInfo(int item, int index)
 {
-    if (m_grid && !selectedPhotos().contains(index))
-        m_grid->setSelection({item});
-    showInfo();
+    if (m_main.grid() && !m_main.selectedPhotos().contains(index))
+        m_main.grid()->setSelection({item});
+    m_main.showInfo();
 }
 
-QList<int> MainController::shownPhotosOfSelection() const
+QList<int> SheetDataSource::shownPhotosOfSelection() const
 {
     QList<int> photos;
-    if (!m_library || !m_grid)
+    if (!m_main.library() || !m_main.grid())
         return photos;
-    const QList<int> visible = m_library->visible();
-    for (int item : m_grid->selectedItems())
+    const QList<int> visible = m_main.library()->visible();
+    for (int item : m_main.grid()->selectedItems())
         photos.append(visible.at(item));
     return photos;
 }
 
-int MainController::insideRating(int position) const
+int SheetDataSource::insideRating(int position) const
 {
     // One group's span, not members(), which builds every group's list on each call.
-    const std::span<const int> members = m_library->groups().at(position);
+    const std::span<const int> members = m_main.library()->groups().at(position);
     int highest = 0;
     for (int member : members.subspan(1))
-        highest = std::max(highest, int(m_library->photos().at(member).rating()));
+        highest = std::max(highest, int(m_main.library()->photos().at(member).rating()));
     return highest;
 }
 
-QList<int> MainController::insideColors(int position) const
+QList<int> SheetDataSource::insideColors(int position) const
 {
-    const std::span<const int> members = m_library->groups().at(position);
-    const qint64 own = m_library->photos().at(members.front()).colorClass();
+    const std::span<const int> members = m_main.library()->groups().at(position);
+    const qint64 own = m_main.library()->photos().at(members.front()).colorClass();
     std::set<int> classes;
     for (int member : members.subspan(1)) {
-        const qint64 colorClass = m_library->photos().at(member).colorClass();
+        const qint64 colorClass = m_main.library()->photos().at(member).colorClass();
         if (colorClass != 0 && colorClass != own)
             classes.insert(int(colorClass));
     }
     return QList<int>(classes.begin(), classes.end());
 }
+
+// The controller's entry points into the data source, kept for callers not yet moved over.
+void MainController::setGrid(GridView *grid) { m_sheetDataSource->setGrid(grid); }
+int MainController::numberOfItems() const { return m_sheetDataSource->numberOfItems(); }
+QPixmap MainController::thumbnail(int item) { return m_sheetDataSource->thumbnail(item); }
+QStringList MainController::labelLines(int index) { return m_sheetDataSource->labelLines(index); }
+void MainController::dropThumbsOutOfView() { m_sheetDataSource->dropThumbsOutOfView(); }
+int MainController::insideRating(int position) const { return m_sheetDataSource->insideRating(position); }
+void MainController::thumbReady(const QString &file) { m_sheetDataSource->thumbReady(file); }
+QList<int> MainController::shownPhotosOfSelection() const { return m_sheetDataSource->shownPhotosOfSelection(); }

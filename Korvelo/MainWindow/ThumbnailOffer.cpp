@@ -1,3 +1,5 @@
+#include "Korvelo/MainWindow/ThumbnailOffer.h"
+
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
@@ -16,15 +18,15 @@
 namespace {
 
 // Looks up in the background which items have no cached thumbnail yet and hands them to
-// `found` on the main thread, unless the controller is gone by then.
-void lookUpMissing(MainController *controller, const QList<ThumbItem> &items, QThread::Priority priority,
+// `found` on the main thread, unless the offer is gone by then.
+void lookUpMissing(ThumbnailOffer *offer, const QList<ThumbItem> &items, QThread::Priority priority,
                    std::function<void(const QList<ThumbItem> &)> found)
 {
     QThreadPool::globalInstance()->start(
-        [controller = QPointer(controller), items, found = std::move(found)] {
+        [offer = QPointer(offer), items, found = std::move(found)] {
             QList<ThumbItem> missing = ThumbBuilder::missing(items, ThumbBuilder::pixels, PictureSources::standard());
-            MainThread::post([controller, found, missing = std::move(missing)] {
-                if (controller)
+            MainThread::post([offer, found, missing = std::move(missing)] {
+                if (offer)
                     found(missing);
             });
         },
@@ -44,91 +46,98 @@ void hideBar(ThumbOfferBar *bar)
 
 } // namespace
 
-bool MainController::thumbOfferOn()
+ThumbnailOffer::ThumbnailOffer(MainController &main)
+    : m_main(main)
+{
+}
+
+bool ThumbnailOffer::thumbOfferOn()
 {
     return Defaults::standard().boolValue(QStringLiteral("thumbOfferOn")).value_or(true);
 }
 
-void MainController::setUpThumbOffer()
+void ThumbnailOffer::setUpThumbOffer()
 {
-    hideBar(m_thumbOffer);
-    connect(m_thumbOffer->build(), &QPushButton::clicked, this, &MainController::thumbOfferBuild);
-    connect(m_thumbOffer->notNow(), &QPushButton::clicked, this, &MainController::thumbOfferNotNow);
-    connect(m_thumbOffer->never(), &QPushButton::clicked, this, &MainController::thumbOfferNever);
+    hideBar(m_main.thumbOffer());
+    connect(m_main.thumbOffer()->build(), &QPushButton::clicked, this, &ThumbnailOffer::thumbOfferBuild);
+    connect(m_main.thumbOffer()->notNow(), &QPushButton::clicked, this, &ThumbnailOffer::thumbOfferNotNow);
+    connect(m_main.thumbOffer()->never(), &QPushButton::clicked, this, &ThumbnailOffer::thumbOfferNever);
 }
 
-void MainController::updateThumbOffer()
+void ThumbnailOffer::updateThumbOffer()
 {
-    hideBar(m_thumbOffer);
+    hideBar(m_main.thumbOffer());
     m_thumbOfferPending.clear();
     m_thumbOfferKey.reset();
-    if (!m_library || !m_library->onNetwork() || !thumbOfferOn() || ThumbCache::policy() == ThumbCache::Policy::Off)
+    const std::shared_ptr<Library> &library = m_main.library();
+    if (!library || !library->onNetwork() || !thumbOfferOn() || ThumbCache::policy() == ThumbCache::Policy::Off)
         return;
-    const QString key = m_library->key();
+    const QString key = library->key();
     if (m_thumbOfferAnswered.contains(key) || ThumbBuilder::shared().isRunning(key))
         return;
 
-    const QHash<QString, int> orientations = m_pipeline ? m_pipeline->orientations() : QHash<QString, int>();
+    const ImagePipeline *pipeline = m_main.pipeline();
+    const QHash<QString, int> orientations = pipeline ? pipeline->orientations() : QHash<QString, int>();
     QList<ThumbItem> items;
-    items.reserve(m_library->photos().size());
-    for (const Photo &photo : m_library->photos()) {
+    items.reserve(library->photos().size());
+    for (const Photo &photo : library->photos()) {
         const auto found = orientations.constFind(photo.url());
         items.append(itemOf(photo, found == orientations.constEnd() ? std::nullopt : std::optional<int>(*found)));
     }
-    const bool plural = m_library->folders().size() >= 2 || m_library->isRecursive();
+    const bool plural = library->folders().size() >= 2 || library->isRecursive();
     const qsizetype total = items.size();
 
     lookUpMissing(this, items, QThread::LowPriority, [this, key, total, plural](const QList<ThumbItem> &missing) {
         // The user may have moved on to another sheet, or answered, while the cache was asked.
-        if (!m_library || m_library->key() != key || m_thumbOfferAnswered.contains(key)
+        if (!m_main.library() || m_main.library()->key() != key || m_thumbOfferAnswered.contains(key)
             || missing.size() < ThumbOffer::leastMissing)
             return;
         m_thumbOfferPending = missing;
         m_thumbOfferKey = key;
         const QString text = ThumbOffer::sentence(missing.size(), total, plural);
-        m_thumbOffer->setText(text);
-        m_thumbOffer->setToolTip(text);
-        m_thumbOffer->show();
+        m_main.thumbOffer()->setText(text);
+        m_main.thumbOffer()->setToolTip(text);
+        m_main.thumbOffer()->show();
     });
 }
 
-void MainController::thumbOfferBuild()
+void ThumbnailOffer::thumbOfferBuild()
 {
-    hideBar(m_thumbOffer);
-    if (!m_thumbOfferKey || !m_library || m_library->key() != *m_thumbOfferKey)
+    hideBar(m_main.thumbOffer());
+    if (!m_thumbOfferKey || !m_main.library() || m_main.library()->key() != *m_thumbOfferKey)
         return;
     m_thumbOfferAnswered.insert(*m_thumbOfferKey);
-    startThumbBuild(m_thumbOfferPending, *m_thumbOfferKey, m_library->displayName());
+    startThumbBuild(m_thumbOfferPending, *m_thumbOfferKey, m_main.library()->displayName());
 }
 
-void MainController::thumbOfferNotNow()
+void ThumbnailOffer::thumbOfferNotNow()
 {
     if (m_thumbOfferKey)
         m_thumbOfferAnswered.insert(*m_thumbOfferKey);
-    hideBar(m_thumbOffer);
+    hideBar(m_main.thumbOffer());
 }
 
-void MainController::thumbOfferNever()
+void ThumbnailOffer::thumbOfferNever()
 {
     Defaults::standard().setValue(QStringLiteral("thumbOfferOn"), false);
-    hideBar(m_thumbOffer);
-    showBanner(ThumbOffer::neverAgain(), false, true);
+    hideBar(m_main.thumbOffer());
+    m_main.showBanner(ThumbOffer::neverAgain(), false, true);
 }
 
-void MainController::startThumbBuild(const QList<ThumbItem> &items, const QString &key, const QString &title)
+void ThumbnailOffer::startThumbBuild(const QList<ThumbItem> &items, const QString &key, const QString &title)
 {
     QThreadPool::globalInstance()->start(
-        [controller = QPointer(this), items, key, title] {
+        [offer = QPointer(this), items, key, title] {
             const ThumbOffer::Room room = ThumbOffer::room(ThumbCache::size().bytes, ThumbCache::limitGB(), items.size());
-            MainThread::post([controller, room, items, key, title] {
-                if (!controller)
+            MainThread::post([offer, room, items, key, title] {
+                if (!offer)
                     return;
                 if (room.fits()) {
                     ThumbBuilder::shared().build(items, key, title);
                     return;
                 }
                 const Alert alert = ThumbOffer::roomAlert(room, items.size());
-                MainController *self = controller;
+                MainController *self = &offer->m_main;
                 self->alertLater(alert, [self, buttons = alert.buttons, room, items, key, title](int answer) {
                     if (room.fit > 0 && answer == 0) {
                         ThumbBuilder::shared().build(items.first(room.fit), key, title);
@@ -142,11 +151,11 @@ void MainController::startThumbBuild(const QList<ThumbItem> &items, const QStrin
         QThread::HighPriority);
 }
 
-void MainController::buildThumbnails(const QStringList &folders, bool recursive)
+void ThumbnailOffer::buildThumbnails(const QStringList &folders, bool recursive)
 {
     QList<Photo> photos;
     if (recursive) {
-        std::optional<QList<Photo>> scanned = scanWithCancel(folders);
+        std::optional<QList<Photo>> scanned = m_main.scanWithCancel(folders);
         if (!scanned)
             return;
         photos = std::move(*scanned);
@@ -164,15 +173,26 @@ void MainController::buildThumbnails(const QStringList &folders, bool recursive)
     const qsizetype total = items.size();
     lookUpMissing(this, items, QThread::HighPriority, [this, title, key, total](const QList<ThumbItem> &missing) {
         if (total == 0) {
-            showBanner(ThumbOffer::noPhotos(title), false, true);
+            m_main.showBanner(ThumbOffer::noPhotos(title), false, true);
         } else if (missing.isEmpty()) {
-            showBanner(ThumbOffer::allKept(total, title), true, false);
+            m_main.showBanner(ThumbOffer::allKept(total, title), true, false);
         } else {
-            alertLater(ThumbOffer::buildQuestion(title, missing.size(), total),
+            m_main.alertLater(ThumbOffer::buildQuestion(title, missing.size(), total),
                        [this, missing, key, title](int answer) {
                            if (answer == 0)
                                startThumbBuild(missing, key, title);
                        });
         }
     });
+}
+
+// The controller's entry points into the offer, kept for callers not yet moved over.
+void MainController::updateThumbOffer() { m_thumbnailOffer->updateThumbOffer(); }
+void MainController::startThumbBuild(const QList<ThumbItem> &items, const QString &key, const QString &title)
+{
+    m_thumbnailOffer->startThumbBuild(items, key, title);
+}
+void MainController::buildThumbnails(const QStringList &folders, bool recursive)
+{
+    m_thumbnailOffer->buildThumbnails(folders, recursive);
 }

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Korvelo/ContactSheet/Grid/GridDataSource.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class GridView;
+class MainController;
+class Photo;
+
+// The contact sheet's data source: one cell per visible entry of the shown sheet, with
+// its label lines, its thumbnail and the buttons inside it. The controller stays the
+// grid's delegate.
+//
+// Threads: main thread only.
+class SheetDataSource : public QObject, public GridDataSource
+{
+    Q_OBJECT
+
+public:
+    explicit SheetDataSource(MainController &main);
+
+    // Makes `grid` the contact sheet the controller fills and answers for; not owned.
+    void setGrid(GridView *grid);
+
+    int numberOfItems() const override;
+    void fillCell(int item, PMCellView &cell) override;
+    // A miss asks the pipeline for the thumbnail; its arrival repaints the cell.
+    QPixmap thumbnail(int item) override;
+    // The pipeline's copy fitted to the grid's picture box, turned into a pixmap once per
+    // copy rather than on every paint.
+    QPixmap fittedThumbnail(int item, QSize pixels, qreal ratio) override;
+
+    // The label lines under the photo with this index, one per template of
+    // "thumbnailLabels".
+    QStringList labelLines(int index);
+    // The photo's IPTC values for its labels, read again only when the file holding its
+    // metadata changed since the last read.
+    QMap<QString, QString> labelIPTC(const Photo &photo);
+    // Cancels the thumbnail loads of cells that left the view; called when the grid
+    // scrolls.
+    void dropThumbsOutOfView();
+
+    // The highest rating among a stack's members other than the one on show.
+    int insideRating(int position) const;
+    // The distinct classes of a stack's other members, without none and the shown
+    // photo's own, ascending.
+    QList<int> insideColors(int position) const;
+
+    // The pipeline's delivery of a thumbnail: the cells showing its photo repaint.
+    void thumbReady(const QString &file);
+    // The grid's picture box changed: the pipeline fits thumbnails to it from now on.
+    void fitThumbsTo(QSize box);
+    // The shown photo of each selected cell, in cell order.
+    QList<int> shownPhotosOfSelection() const;
+
+private:
+    // Cell callbacks.
+    QList<int> cellTargets(int index, bool option) const;
+    void cellRotate(int index, bool clockwise);
+    void cellInfo(int item, int index);
+
+    MainController &m_main;
+
+    // Label lines: a photo's IPTC values with the modification time of the file they were
+    // read from (none when it could not be read), by photo path. Entries are replaced,
+    // never removed.
+    struct LabelIPTC
+    {
+        std::optional<QDateTime> stamp;
+        QMap<QString, QString> values;
+    };
+    QHash<QString, LabelIPTC> m_labelIPTCCache;
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Korvelo/ContactSheet/Library/SheetFilter.h"
+#include "Korvelo/ContactSheet/Library/SortMethod.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+struct CustomSort;
+class MainController;
+
+// The sheet toolbar's controls and what each does to the shown sheet: filters, sort,
+// stacks, thumbnail size and the pointer's tool, each change ending in a regroup around the
+// current photo. The View menu's filters and the sorting and stacking commands go the
+// same way.
+//
+// Threads: main thread only.
+class SheetToolbarCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SheetToolbarCommands(MainController &main);
+
+    // Connects the toolbar's controls and the status bar's "Show All"; once, at creation.
+    void setUpToolbar();
+    // The panel's change handler: stores the edited sorts; a sheet sorted by one takes its
+    // new definition, or capture time when it was deleted.
+    void customSortsEdited(const QList<CustomSort> &sorts);
+    // Rebuilds the positions and the grid around photo `keeping` (none: the first cell),
+    // keeping the selected photos selected in the grid. After the sheet's groups changed,
+    // `selected` are the photos selectedPhotos() gave before: the grid's cells then stand
+    // for other photos.
+    void regroup(std::optional<int> keeping);
+    void regroup(std::optional<int> keeping, const QList<int> &selected);
+    // Sorting and stacking commands of the toolbar and the menus.
+    void setSort(SortMethod sort, bool reverse);
+    void setCustomSort(const QString &name, bool reverse);
+    void setStacked(bool on, bool remember);
+    void toggleStacksShown();
+
+    // The toolbar shows the shown sheet's filter, sort and stacking.
+    void refreshToolbar();
+    // Changes the shown sheet's filter and regroups around the current photo.
+    void changeFilter(const std::function<void(SheetFilter &)> &change);
+    // Puts position and member on the photo; false when no group holds it.
+    bool placeCurrent(int photo);
+
+private:
+    // The toolbar's actions.
+    void cursorModeChanged();
+    void sizeChanged();
+    void sortChanged();
+    void viewChanged();
+    void stackModeChanged();
+    void lockFilterChanged(bool lockedOnly);
+    void widgetsToggled();
+    void showAllPhotos();
+    void starsChanged(const QSet<int> &stars);
+    void classesChanged(const QSet<int> &classes);
+    // Called after every filter change; the toolbar set-up points it at refreshToolbar().
+    std::function<void()> m_onFilterChanged;
+
+    MainController &m_main;
+};
