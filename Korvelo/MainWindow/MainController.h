@@ -436,6 +436,9 @@ public:
     // neither is a failure (red).
     void showBanner(const QString &message, bool good, bool info);
     static QColor bannerColor(bool good, bool info);
+    // The end of a metadata write while the controller lives: the failure lines joined by
+    // "; " in a red banner, else `banner` (when given) in a green one.
+    std::function<void(const QStringList &failures)> bannerWhenWritten(const std::optional<QString> &banner);
 
     // ---- Alerts (MainController_Alerts.cpp) ---------------------------------------------
 
@@ -443,6 +446,9 @@ public:
     // own runner; the standard one is Alert::runModal.
     using AlertRunner = std::function<int(const Alert &)>;
     void setAlertRunner(AlertRunner runner) { m_alertRunner = std::move(runner); }
+    // Runs `alert` now, through the installed runner or modally over the main window, and
+    // gives the index of the button pressed.
+    int runAlert(const Alert &alert);
     // Runs the alert, modal to the main window, from a block performed on the main event
     // loop, so that it never runs inside the caller's own work, and hands the answer to
     // `answered` while the controller still exists.
@@ -1095,9 +1101,6 @@ public:
     // user's order; and the entry "editorApp" names, while it exists.
     QList<EditorApp> editorChoices() const;
     static std::optional<EditorApp> chosenEditor();
-    // Runs `alert` now, through the installed runner or modally over the main window, and
-    // gives the index of the button pressed.
-    int runAlert(const Alert &alert);
 
     // ---- Upload, share and e-mail (MainController_Share.cpp) ----------------------------
 
@@ -1133,9 +1136,6 @@ public:
     // Paste Metadata Snapshot: every field of the snapshot is written into each operation
     // photo; fields the snapshot lacks stay as they are.
     void pasteSnapshot();
-    // The end of a metadata write while the controller lives: the failure lines joined by
-    // "; " in a red banner, else `banner` (when given) in a green one.
-    std::function<void(const QStringList &failures)> bannerWhenWritten(const std::optional<QString> &banner);
     // ---- Find and replace (MainController_Find.cpp) -------------------------------------
 
     // The Find panels' run (`replace` off: find): reads the panel's query once, searches

@@ -6,7 +6,6 @@
 
 #include <QFileInfo>
 #include <QIcon>
-#include <QMainWindow>
 #include <QThreadPool>
 
 namespace {
@@ -88,9 +87,4 @@ void MainController::editPhotos(const std::optional<QString> &app, bool single)
             for (const QString &file : files)
                 DesktopApps::openWithDefault(file);
     });
-}
-
-int MainController::runAlert(const Alert &alert)
-{
-    return m_alertRunner ? m_alertRunner(alert) : alert.runModal(m_window.get());
 }

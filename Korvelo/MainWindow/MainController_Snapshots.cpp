@@ -5,7 +5,6 @@
 #include "Korvelo/MetadataWindows/InfoModel.h"
 
 #include <QFileInfo>
-#include <QPointer>
 
 void MainController::takeSnapshot()
 {
@@ -37,17 +36,4 @@ void MainController::pasteSnapshot()
     const QString banner =
         QStringLiteral("Snapshot pasted onto %1 photo%2").arg(photos.size()).arg(photos.size() == 1 ? "" : "s");
     m_library->writeMetadata(photos, [changes](int) { return changes; }, bannerWhenWritten(banner));
-}
-
-std::function<void(const QStringList &)> MainController::bannerWhenWritten(const std::optional<QString> &banner)
-{
-    QPointer<MainController> self(this);
-    return [self, banner](const QStringList &failures) {
-        if (!self)
-            return;
-        if (!failures.isEmpty())
-            self->showBanner(failures.join(QStringLiteral("; ")), false, false);
-        else if (banner)
-            self->showBanner(*banner, true, false);
-    };
 }
