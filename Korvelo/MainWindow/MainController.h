@@ -1047,7 +1047,7 @@ public:
     // values its files hold now: callers that need the queued writes in wait for them.
     static Variables::Context photoContext(Library &library, int photo);
 
-    // ---- Content Credentials panel (MainController_Credentials.cpp) ---------------------
+    // ---- Content Credentials panel (SheetOutput_Credentials.cpp) ------------------------
 
     // Shows the "credentials" panel on the first operation photo, loading its report when
     // the panel holds another; beeps with no sheet or no operation photo.
@@ -1059,7 +1059,7 @@ private:
     std::unique_ptr<CredentialsModel> m_credentialsModel;
 
 public:
-    // ---- Search this computer (MainController_SearchComputer.cpp) ----------------------
+    // ---- Search this computer (FindCommands_SearchComputer.cpp) -------------------------
 
     // Searches this computer for `text` and shows the "spotlight" panel with the hits (an
     // open one comes forward); an empty text empties the list. The one search lives as
@@ -1076,7 +1076,7 @@ private:
     std::unique_ptr<SpotlightSearch> m_spotlight;
 
 public:
-    // ---- Content Credentials certificate pane (MainController_CredentialsCertificate.cpp)
+    // ---- Content Credentials certificate pane (SheetOutput_CredentialsCertificate.cpp) --
 
     // Shows the "credentialsCert" pane, which tells which certificate signs exports,
     // saves a signing request and installs the certificate that comes back; an open one
@@ -1087,7 +1087,7 @@ public:
     SigningCertificate *signingCertificate = nullptr;
 
 public:
-    // ---- Editing in other applications (MainController_EditIn.cpp) ---------------------
+    // ---- Editing in other applications (SheetOutput_EditIn.cpp) -------------------------
 
     // Opens the operation photos (with `single` only one: the current photo when among
     // them, else the first) in the application of the desktop entry `app`, which becomes
@@ -1102,7 +1102,7 @@ public:
     QList<EditorApp> editorChoices() const;
     static std::optional<EditorApp> chosenEditor();
 
-    // ---- Upload, share and e-mail (MainController_Share.cpp) ----------------------------
+    // ---- Upload, share and e-mail (SheetOutput_Share.cpp) -------------------------------
 
     // Renders, sends and offers what leaves the program (tests put a recording fake in).
     std::shared_ptr<OutputDelivery> delivery = std::make_shared<StandardDelivery>();
@@ -1127,7 +1127,7 @@ public:
     void emailSent(int sent, int messages, const std::optional<QString> &error, qsizetype photos,
                    const QStringList &recipients);
 
-    // ---- Metadata snapshots (MainController_Snapshots.cpp) ------------------------------
+    // ---- Metadata snapshots (SheetOutput_Snapshots.cpp) ---------------------------------
 
     // Take Metadata Snapshot: the first operation photo's IPTC values, read once its queued
     // writes have run, become the snapshot, the Info window's clipboard
@@ -1136,7 +1136,7 @@ public:
     // Paste Metadata Snapshot: every field of the snapshot is written into each operation
     // photo; fields the snapshot lacks stay as they are.
     void pasteSnapshot();
-    // ---- Find and replace (MainController_Find.cpp) -------------------------------------
+    // ---- Find and replace (FindCommands_Run.cpp, FindCommands_Panel.cpp) ----------------
 
     // The Find panels' run (`replace` off: find): reads the panel's query once, searches
     // the shown sheet's photos in the background and reports in the panel. A find selects
