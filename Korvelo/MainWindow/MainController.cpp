@@ -5,8 +5,8 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
+#include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
-#include "Korvelo/MetadataWindows/CredentialsModel.h"
 #include "Korvelo/MetadataWindows/SpotlightSearch.h"
 #include "Korvelo/MetadataWindows/TemplateWindows.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
@@ -24,8 +24,9 @@ MainController::MainController(QObject *parent)
 {
     zoomAmount = storedZoomAmount();
     badgeLine = Badges::line;
-    editorApps = [this] { return editorChoices(); };
-    preferredEditor = [] { return chosenEditor(); };
+    m_sheetOutput = std::make_unique<SheetOutput>(*this);
+    editorApps = [this] { return m_sheetOutput->editorChoices(); };
+    preferredEditor = [] { return SheetOutput::chosenEditor(); };
     showCustomSorts = [this] { openCustomSorts(); };
     setUpThumbOffer();
     buildWindow();

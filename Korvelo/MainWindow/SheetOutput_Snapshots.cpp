@@ -1,31 +1,32 @@
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetOutput.h"
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MetadataWindows/InfoModel.h"
 
 #include <QFileInfo>
 
-void MainController::takeSnapshot()
+void SheetOutput::takeSnapshot()
 {
-    if (!m_library)
+    if (!m_main.library())
         return;
-    const QList<int> photos = opPhotos();
+    const QList<int> photos = m_main.opPhotos();
     if (photos.isEmpty())
         return;
-    InfoModel::clipboard() = m_library->readMetadata(photos.first());
-    showBanner(QStringLiteral("Metadata snapshot taken from ") + m_library->photos().at(photos.first()).name(), true,
-               false);
+    InfoModel::clipboard() = m_main.library()->readMetadata(photos.first());
+    m_main.showBanner(QStringLiteral("Metadata snapshot taken from ") + m_main.library()->photos().at(photos.first()).name(),
+                      true, false);
 }
 
-void MainController::pasteSnapshot()
+void SheetOutput::pasteSnapshot()
 {
     const std::optional<IPTC::Values> &snapshot = InfoModel::clipboard();
-    if (!m_library || !snapshot || snapshot->isEmpty()) {
-        showBanner(QStringLiteral("Take a metadata snapshot first (Ctrl+Alt+C)."), false, false);
+    if (!m_main.library() || !snapshot || snapshot->isEmpty()) {
+        m_main.showBanner(QStringLiteral("Take a metadata snapshot first (Ctrl+Alt+C)."), false, false);
         return;
     }
-    const QList<int> photos = opPhotos();
+    const QList<int> photos = m_main.opPhotos();
     if (photos.isEmpty()) {
         Beep::sound();
         return;
@@ -35,5 +36,5 @@ void MainController::pasteSnapshot()
         changes.insert(field.key(), IPTC::Value(field.value()));
     const QString banner =
         QStringLiteral("Snapshot pasted onto %1 photo%2").arg(photos.size()).arg(photos.size() == 1 ? "" : "s");
-    m_library->writeMetadata(photos, [changes](int) { return changes; }, bannerWhenWritten(banner));
+    m_main.library()->writeMetadata(photos, [changes](int) { return changes; }, m_main.bannerWhenWritten(banner));
 }
