@@ -5,9 +5,9 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
+#include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
-#include "Korvelo/MetadataWindows/SpotlightSearch.h"
 #include "Korvelo/MetadataWindows/TemplateWindows.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
@@ -25,6 +25,7 @@ MainController::MainController(QObject *parent)
     zoomAmount = storedZoomAmount();
     badgeLine = Badges::line;
     m_sheetOutput = std::make_unique<SheetOutput>(*this);
+    m_findCommands = std::make_unique<FindCommands>(*this);
     editorApps = [this] { return m_sheetOutput->editorChoices(); };
     preferredEditor = [] { return SheetOutput::chosenEditor(); };
     showCustomSorts = [this] { openCustomSorts(); };

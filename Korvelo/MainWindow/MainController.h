@@ -56,6 +56,7 @@ class CommandAction;
 class CredentialsModel;
 class DesktopSearch;
 class EmptySheet;
+class FindCommands;
 class FindModel;
 class HostedWindow;
 class ImagePipeline;
@@ -81,7 +82,6 @@ class SheetToolbar;
 class Sidebar;
 class SidebarSplitView;
 class SigningCertificate;
-class SpotlightSearch;
 class TemplateWindows;
 class StackWaitSheet;
 class TimeStrip;
@@ -1048,11 +1048,13 @@ public:
     // values its files hold now: callers that need the queued writes in wait for them.
     static Variables::Context photoContext(Library &library, int photo);
 
-    // ---- Sheet output (SheetOutput.h) ---------------------------------------------------
+    // ---- Sheet output and find commands (SheetOutput.h, FindCommands.h) -----------------
 
     // Upload, share, e-mail, editing in other applications, the Content Credentials panels
     // and metadata snapshots.
     SheetOutput &sheetOutput() const { return *m_sheetOutput; }
+    // Find and replace, and search this computer.
+    FindCommands &findCommands() const { return *m_findCommands; }
 
     // ---- Content Credentials panel (SheetOutput_Credentials.cpp) ------------------------
 
@@ -1061,21 +1063,11 @@ public:
 
     // ---- Search this computer (FindCommands_SearchComputer.cpp) -------------------------
 
-    // Searches this computer for `text` and shows the "spotlight" panel with the hits (an
-    // open one comes forward); an empty text empties the list. The one search lives as
-    // long as the controller.
     void searchMyMac(const QString &text);
-    // Opens the folder holding `path` in a new tab and selects the grid position of the
-    // photo whose file, or companion JPEG, `path` is.
-    void openShowing(const QString &path);
     // The index searchMyMac() asks: Tracker's file miner unless set before the first
     // search.
     std::unique_ptr<DesktopSearch> desktopSearch;
 
-private:
-    std::unique_ptr<SpotlightSearch> m_spotlight;
-
-public:
     // ---- Content Credentials certificate pane (SheetOutput_CredentialsCertificate.cpp) --
 
     void showCredentialsCertificate();
@@ -1103,19 +1095,8 @@ public:
     void takeSnapshot();
     void pasteSnapshot();
 
-private:
-    friend class SheetOutput;
-    // Declared after the hook it reads (delivery), so that it is destroyed first.
-    std::unique_ptr<SheetOutput> m_sheetOutput;
-
-public:
     // ---- Find and replace (FindCommands_Run.cpp, FindCommands_Panel.cpp) ----------------
 
-    // The Find panels' run (`replace` off: find): reads the panel's query once, searches
-    // the shown sheet's photos in the background and reports in the panel. A find selects
-    // the grid positions holding a match (and, with switchToSelected, shows only the
-    // matches); a replace writes the changed fields through the sheet's write queue as
-    // one undo step. Returns at once; does nothing without a sheet.
     void runFind(FindModel &model, bool replace);
     // Text recognition on a photo outside any project, for finds that look in "Words in
     // Photos": its words, or none when no preview of it can be made. Called off the main
@@ -1126,15 +1107,15 @@ public:
     // scan has not read it. Called off the main thread. The project's face store installs
     // it; until then every project photo counts as not read for words yet.
     std::function<std::optional<QStringList>(const Project &project, const QString &path)> projectWords;
-    // Shows the Find panel ("find") or the Find and Replace panel ("replace") on the shown
-    // sheet. With `only`, the search is limited to those places: an open Find panel just
-    // ticks exactly them, keeping its text.
     void showFind(bool replace, const std::optional<QSet<QString>> &only);
 
 private:
-    // Selects every grid position holding a match, after narrowing the sheet to the
-    // matches when `onlyMatches`, and centres the first.
-    void showMatches(const QList<int> &matches, bool onlyMatches);
+    friend class FindCommands;
+    friend class SheetOutput;
+    // Declared after the hooks they read (desktopSearch, delivery), so that they are
+    // destroyed first.
+    std::unique_ptr<SheetOutput> m_sheetOutput;
+    std::unique_ptr<FindCommands> m_findCommands;
 
 public:
 
@@ -1239,7 +1220,6 @@ private:
     QSet<QString> m_pendingAdded;
     bool m_pendingOther = false;
     std::unique_ptr<QTimer> m_folderRescanTimer;
-    QPointer<FindModel> m_findModel; // the open Find panel's model; it lives with its panel
 
 public:
     // ---- Menu commands (MainController_MenuCommands.cpp) and the photo context menu
