@@ -26,9 +26,9 @@
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetToolbarCommands.h"
 #include "Korvelo/MainWindow/ThumbnailOffer.h"
+#include "Korvelo/MainWindow/FindCommands.h"
+#include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
-#include "Korvelo/MetadataWindows/CredentialsModel.h"
-#include "Korvelo/MetadataWindows/SpotlightSearch.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/ReferencePhoto.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
@@ -62,8 +62,10 @@ MainController::MainController(QObject *parent)
     m_sheetToolbarCommands = std::make_unique<SheetToolbarCommands>(*this);
     zoomAmount = storedZoomAmount();
     badgeLine = Badges::line;
-    editorApps = [this] { return editorChoices(); };
-    preferredEditor = [] { return chosenEditor(); };
+    m_sheetOutput = std::make_unique<SheetOutput>(*this);
+    m_findCommands = std::make_unique<FindCommands>(*this);
+    editorApps = [this] { return m_sheetOutput->editorChoices(); };
+    preferredEditor = [] { return SheetOutput::chosenEditor(); };
     showCustomSorts = [this] { openCustomSorts(); };
     m_panelWindows = std::make_unique<PanelWindows>(*this);
     m_metadataPanels = std::make_unique<MetadataPanels>(*this);

@@ -59,6 +59,7 @@ class CullMode;
 class CullPace;
 class DesktopSearch;
 class EmptySheet;
+class FindCommands;
 class FindModel;
 class FolderChanges;
 class HostedWindow;
@@ -89,6 +90,7 @@ class SheetDataSource;
 class SheetLoupe;
 class SheetStatus;
 class SheetMagnifier;
+class SheetOutput;
 class SheetStatusBar;
 class SheetTabBar;
 class SheetTabs;
@@ -98,7 +100,6 @@ class SheetToolbarCommands;
 class Sidebar;
 class SidebarSplitView;
 class SigningCertificate;
-class SpotlightSearch;
 class TemplateWindows;
 class StackWaitSheet;
 class ThumbnailOffer;
@@ -345,6 +346,9 @@ public:
     // neither is a failure (red).
     void showBanner(const QString &message, bool good, bool info);
     static QColor bannerColor(bool good, bool info);
+    // The end of a metadata write while the controller lives: the failure lines joined by
+    // "; " in a red banner, else `banner` (when given) in a green one.
+    std::function<void(const QStringList &failures)> bannerWhenWritten(const std::optional<QString> &banner);
 
     // ---- Alerts (MainController_Alerts.cpp) ---------------------------------------------
 
@@ -352,6 +356,9 @@ public:
     // own runner; the standard one is Alert::runModal.
     using AlertRunner = std::function<int(const Alert &)>;
     void setAlertRunner(AlertRunner runner) { m_alertRunner = std::move(runner); }
+    // Runs `alert` now, through the installed runner or modally over the main window, and
+    // gives the index of the button pressed.
+    int runAlert(const Alert &alert);
     // Runs the alert, modal to the main window, from a block performed on the main event
     // loop, so that it never runs inside the caller's own work, and hands the answer to
     // `answered` while the controller still exists.
@@ -715,108 +722,55 @@ public:
     // Variable contexts (SheetTargets_Contexts.cpp).
     static Variables::Context photoContext(Library &library, int photo);
 
-    // ---- Content Credentials panel (MainController_Credentials.cpp) ---------------------
+    // ---- Sheet output and find commands (SheetOutput.h, FindCommands.h) -----------------
 
-    // Shows the "credentials" panel on the first operation photo, loading its report when
-    // the panel holds another; beeps with no sheet or no operation photo.
+    // Upload, share, e-mail, editing in other applications, the Content Credentials panels
+    // and metadata snapshots.
+    SheetOutput &sheetOutput() const { return *m_sheetOutput; }
+    // Find and replace, and search this computer.
+    FindCommands &findCommands() const { return *m_findCommands; }
+
+    // ---- Content Credentials panel (SheetOutput_Credentials.cpp) ------------------------
+
     void showCredentials();
-    // The panel's model, made at the first showing and kept for the run; null before.
-    CredentialsModel *credentialsModel() const { return m_credentialsModel.get(); }
+    CredentialsModel *credentialsModel() const;
 
-private:
-    std::unique_ptr<CredentialsModel> m_credentialsModel;
+    // ---- Search this computer (FindCommands_SearchComputer.cpp) -------------------------
 
-public:
-    // ---- Search this computer (MainController_SearchComputer.cpp) ----------------------
-
-    // Searches this computer for `text` and shows the "spotlight" panel with the hits (an
-    // open one comes forward); an empty text empties the list. The one search lives as
-    // long as the controller.
     void searchMyMac(const QString &text);
-    // Opens the folder holding `path` in a new tab and selects the grid position of the
-    // photo whose file, or companion JPEG, `path` is.
-    void openShowing(const QString &path);
     // The index searchMyMac() asks: Tracker's file miner unless set before the first
     // search.
     std::unique_ptr<DesktopSearch> desktopSearch;
 
-private:
-    std::unique_ptr<SpotlightSearch> m_spotlight;
+    // ---- Content Credentials certificate pane (SheetOutput_CredentialsCertificate.cpp) --
 
-public:
-    // ---- Content Credentials certificate pane (MainController_CredentialsCertificate.cpp)
-
-    // Shows the "credentialsCert" pane, which tells which certificate signs exports,
-    // saves a signing request and installs the certificate that comes back; an open one
-    // only comes forward. Beeps while no signing identity is installed.
     void showCredentialsCertificate();
     // The program's Content Credentials signing identity. The signing half of the export
     // engine installs it; until then the pane cannot open.
     SigningCertificate *signingCertificate = nullptr;
 
-public:
-    // ---- Editing in other applications (MainController_EditIn.cpp) ---------------------
+    // ---- Editing in other applications (SheetOutput_EditIn.cpp) -------------------------
 
-    // Opens the operation photos (with `single` only one: the current photo when among
-    // them, else the first) in the application of the desktop entry `app`, which becomes
-    // "editorApp", or else in preferredEditor(); with neither, each file opens in its
-    // default application. Six photos or more ask first unless "editManyNoAsk" is set.
-    // The applications start on a background thread.
     void editPhotos(const std::optional<QString> &app, bool single);
-    // What editorApps and preferredEditor answer (wired by the constructor): the
-    // applications offered for the first operation photo, else the current photo, the
-    // preferred editor first, then the desktop's entries for the photo's type in the
-    // user's order; and the entry "editorApp" names, while it exists.
-    QList<EditorApp> editorChoices() const;
-    static std::optional<EditorApp> chosenEditor();
-    // Runs `alert` now, through the installed runner or modally over the main window, and
-    // gives the index of the button pressed.
-    int runAlert(const Alert &alert);
 
-    // ---- Upload, share and e-mail (MainController_Share.cpp) ----------------------------
+    // ---- Upload, share and e-mail (SheetOutput_Share.cpp) -------------------------------
 
     // Renders, sends and offers what leaves the program (tests put a recording fake in).
     std::shared_ptr<OutputDelivery> delivery = std::make_shared<StandardDelivery>();
-    // Upload: `ids`, else the operation photos, handed to presentUpload once the sheet's
-    // queued writes have reached their files.
     void uploadPhotos(const std::optional<QList<int>> &ids);
-    // The upload sheet and its upload; set by whoever builds them.
-    std::function<void(const QList<int> &photos)> presentUpload;
-    // Share: at most 50 photos (`ids`, else the operation photos) prepared in a new share
-    // folder by "shareSize" and "shareQuality" (JPEG, HEIF and videos at full size travel
-    // as they are), then offered through delivery.
     void sharePhotos(const std::optional<QList<int>> &ids);
     // "shareSize" "social" without explicit photos: the social-size road; set by its owner.
     std::function<void()> shareForSocial;
-    // E-mail: the photos at `ids` in `library` rendered by `settings` and sent through
-    // `account` in messages that fit MailBatches::limit (or one each with `separate`),
-    // after the account's secret is found in the keyring; a failed photo sends nothing.
     void sendEmail(const EmailSettings &settings, const QList<int> &ids, const std::shared_ptr<Library> &library,
                    const MailAccount &account);
-    // The end of an e-mail: an alert with `error` (saying how many of the messages went),
-    // else the done row and a green banner naming the recipients.
-    void emailSent(int sent, int messages, const std::optional<QString> &error, qsizetype photos,
-                   const QStringList &recipients);
 
-    // ---- Metadata snapshots (MainController_Snapshots.cpp) ------------------------------
+    // ---- Metadata snapshots (SheetOutput_Snapshots.cpp) ---------------------------------
 
-    // Take Metadata Snapshot: the first operation photo's IPTC values, read once its queued
-    // writes have run, become the snapshot, the Info window's clipboard
-    // (InfoModel::clipboard()). Nothing happens without a photo.
     void takeSnapshot();
-    // Paste Metadata Snapshot: every field of the snapshot is written into each operation
-    // photo; fields the snapshot lacks stay as they are.
     void pasteSnapshot();
-    // The end of a metadata write while the controller lives: the failure lines joined by
-    // "; " in a red banner, else `banner` (when given) in a green one.
-    std::function<void(const QStringList &failures)> bannerWhenWritten(const std::optional<QString> &banner);
-    // ---- Find and replace (MainController_Find.cpp) -------------------------------------
 
-    // The Find panels' run (`replace` off: find): reads the panel's query once, searches
-    // the shown sheet's photos in the background and reports in the panel. A find selects
-    // the grid positions holding a match (and, with switchToSelected, shows only the
-    // matches); a replace writes the changed fields through the sheet's write queue as
-    // one undo step. Returns at once; does nothing without a sheet.
+    // ---- Find and replace (FindCommands_Run.cpp, FindCommands_Panel.cpp) ----------------
+
     void runFind(FindModel &model, bool replace);
     // Text recognition on a photo outside any project, for finds that look in "Words in
     // Photos": its words, or none when no preview of it can be made. Called off the main
@@ -827,15 +781,15 @@ public:
     // scan has not read it. Called off the main thread. The project's face store installs
     // it; until then every project photo counts as not read for words yet.
     std::function<std::optional<QStringList>(const Project &project, const QString &path)> projectWords;
-    // Shows the Find panel ("find") or the Find and Replace panel ("replace") on the shown
-    // sheet. With `only`, the search is limited to those places: an open Find panel just
-    // ticks exactly them, keeping its text.
     void showFind(bool replace, const std::optional<QSet<QString>> &only);
 
 private:
-    // Selects every grid position holding a match, after narrowing the sheet to the
-    // matches when `onlyMatches`, and centres the first.
-    void showMatches(const QList<int> &matches, bool onlyMatches);
+    friend class FindCommands;
+    friend class SheetOutput;
+    // Declared after the hooks they read (desktopSearch, delivery), so that they are
+    // destroyed first.
+    std::unique_ptr<SheetOutput> m_sheetOutput;
+    std::unique_ptr<FindCommands> m_findCommands;
 
 public:
 
@@ -895,7 +849,6 @@ private:
     friend class TimeStripControl;
     std::unique_ptr<FolderChanges> m_folderChanges;
     std::unique_ptr<TimeStripControl> m_timeStripControl;
-    QPointer<FindModel> m_findModel; // the open Find panel's model; it lives with its panel
 
 public:
     // ---- Menu commands (MainController_MenuCommands.cpp) and the photo context menu

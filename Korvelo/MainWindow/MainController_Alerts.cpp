@@ -15,3 +15,8 @@ void MainController::alertLater(Alert alert, std::function<void(int)> answered)
         },
         Qt::QueuedConnection);
 }
+
+int MainController::runAlert(const Alert &alert)
+{
+    return m_alertRunner ? m_alertRunner(alert) : alert.runModal(m_window.get());
+}

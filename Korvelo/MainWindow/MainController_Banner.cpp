@@ -1,5 +1,6 @@
 #include "Korvelo/MainWindow/MainController.h"
 
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -32,4 +33,17 @@ void MainController::showBanner(const QString &message, bool good, bool info)
     });
     m_bannerTimer->start();
     emit bannerChanged();
+}
+
+std::function<void(const QStringList &)> MainController::bannerWhenWritten(const std::optional<QString> &banner)
+{
+    QPointer<MainController> self(this);
+    return [self, banner](const QStringList &failures) {
+        if (!self)
+            return;
+        if (!failures.isEmpty())
+            self->showBanner(failures.join(QStringLiteral("; ")), false, false);
+        else if (banner)
+            self->showBanner(*banner, true, false);
+    };
 }

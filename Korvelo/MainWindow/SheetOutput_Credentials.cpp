@@ -1,8 +1,9 @@
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetOutput.h"
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MetadataWindows/CredentialsModel.h"
 #include "Korvelo/MetadataWindows/CredentialsView.h"
 
@@ -14,9 +15,9 @@ const QString credentialsKey = QStringLiteral("credentials");
 
 } // namespace
 
-void MainController::showCredentials()
+void SheetOutput::showCredentials()
 {
-    const QList<int> photos = m_library ? opPhotos() : QList<int>{};
+    const QList<int> photos = m_main.library() ? m_main.opPhotos() : QList<int>{};
     if (photos.isEmpty()) {
         Beep::sound();
         return;
@@ -24,15 +25,15 @@ void MainController::showCredentials()
     if (!m_credentialsModel) {
         m_credentialsModel = std::make_unique<CredentialsModel>();
         // An open panel follows the selection; a closed one loads nothing.
-        QPointer<MainController> self(this);
-        onCredentialsPhoto = [self](const QString &photo) {
-            if (self && self->panels.contains(credentialsKey) && self->m_credentialsModel->needsLoad(photo))
+        QPointer<SheetOutput> self(this);
+        m_main.onCredentialsPhoto = [self](const QString &photo) {
+            if (self && self->m_main.panels.contains(credentialsKey) && self->m_credentialsModel->needsLoad(photo))
                 self->m_credentialsModel->load(photo);
         };
     }
     // Asked for again, the same photo is checked again: it may have been signed meanwhile.
-    m_credentialsModel->load(m_library->photos().at(photos.first()).url());
+    m_credentialsModel->load(m_main.library()->photos().at(photos.first()).url());
     CredentialsModel &model = *m_credentialsModel;
-    showPanel(credentialsKey, QStringLiteral("Content Credentials"), QSize(520, 440),
-              [&model](std::function<void()>) { return new CredentialsView(model); });
+    m_main.showPanel(credentialsKey, QStringLiteral("Content Credentials"), QSize(520, 440),
+                     [&model](std::function<void()>) { return new CredentialsView(model); });
 }

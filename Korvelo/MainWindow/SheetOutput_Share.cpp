@@ -1,8 +1,9 @@
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetOutput.h"
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MailBatches.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SendFolder.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Platform/Defaults.h"
@@ -27,8 +28,11 @@ TaskRow workingRow(const QString &title, double fraction)
     return TaskRow{.title = title, .fraction = fraction, .showsBar = true};
 }
 
-// Runs `step` on the main thread while the controller lives.
-void onMain(const QPointer<MainController> &self, std::function<void(MainController &)> step)
+// Shows how far a task has come in the navigator's task row; called from any thread.
+using Progress = std::function<void(double fraction)>;
+
+// Runs `step` on the main thread while the role lives.
+void onMain(const QPointer<SheetOutput> &self, std::function<void(SheetOutput &)> step)
 {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
@@ -37,13 +41,6 @@ void onMain(const QPointer<MainController> &self, std::function<void(MainControl
                 step(*self);
         },
         Qt::QueuedConnection);
-}
-
-void showProgress(const QPointer<MainController> &self, const QString &title, double fraction)
-{
-    onMain(self, [title, fraction](MainController &controller) {
-        controller.navigator()->setTasks({workingRow(title, fraction)});
-    });
 }
 
 // The long edge of shared photos by "shareSize"; none keeps their full size.
@@ -70,7 +67,7 @@ struct SharePrepared
 };
 
 SharePrepared prepareShare(OutputDelivery &delivery, const QList<Photo> &photos, const QList<IPTC::Values> &iptc,
-                           const QPointer<MainController> &self, const QString &title)
+                           const Progress &progress)
 {
     const QString size = Defaults::standard().stringValue(QStringLiteral("shareSize")).value_or(QStringLiteral("phone"));
     const double quality = Defaults::standard().doubleValue(QStringLiteral("shareQuality")).value_or(0.9);
@@ -91,7 +88,7 @@ SharePrepared prepareShare(OutputDelivery &delivery, const QList<Photo> &photos,
                 prepared.failed.append(photo.name());
             }
         }
-        showProgress(self, title, double(at + 1) / double(photos.size()));
+        progress(double(at + 1) / double(photos.size()));
     }
     return prepared;
 }
@@ -105,8 +102,7 @@ struct Attachment
 // Renders each photo into `folder`; the text of the first failure, or none.
 std::optional<QString> prepareAttachments(OutputDelivery &delivery, const EmailSettings &settings,
                                           const QList<Photo> &photos, const QList<Variables::Context> &contexts,
-                                          SendFolder &folder, QList<Attachment> &attachments,
-                                          const QPointer<MainController> &self, const QString &title)
+                                          SendFolder &folder, QList<Attachment> &attachments, const Progress &progress)
 {
     for (qsizetype at = 0; at < photos.size(); ++at) {
         const QString target = folder.jpegFor(QFileInfo(photos[at].url()).completeBaseName());
@@ -116,7 +112,7 @@ std::optional<QString> prepareAttachments(OutputDelivery &delivery, const EmailS
             return photos[at].name() + QStringLiteral(" couldn't be prepared: ") + QString::fromUtf8(error.what());
         }
         attachments.append({target, QFileInfo(target).size()});
-        showProgress(self, title, (double(at + 1) / 2) / double(photos.size()));
+        progress((double(at + 1) / 2) / double(photos.size()));
     }
     return std::nullopt;
 }
@@ -145,7 +141,7 @@ struct Sending
 
 Sending sendMessages(OutputDelivery &delivery, const EmailSettings &settings, const MailAccount &account,
                      const QStringList &recipients, const QList<Variables::Context> &contexts,
-                     const QList<Attachment> &attachments, const QPointer<MainController> &self, const QString &title)
+                     const QList<Attachment> &attachments, const Progress &progress)
 {
     const QList<QList<int>> groups = messageGroups(attachments, settings.separate);
     Sending sending;
@@ -165,133 +161,148 @@ Sending sendMessages(OutputDelivery &delivery, const EmailSettings &settings, co
         } catch (const std::exception &error) {
             sending.error = QString::fromUtf8(error.what());
         }
-        showProgress(self, title, 0.5 + (double(k + 1) / 2) / double(groups.size()));
+        progress(0.5 + (double(k + 1) / 2) / double(groups.size()));
     }
     return sending;
 }
 
 } // namespace
 
-void MainController::uploadPhotos(const std::optional<QList<int>> &ids)
+void SheetOutput::uploadPhotos(const std::optional<QList<int>> &ids)
 {
-    if (!m_library)
+    if (!m_main.library())
         return;
-    const QList<int> photos = ids ? *ids : opPhotos();
+    const QList<int> photos = ids ? *ids : m_main.opPhotos();
     if (photos.isEmpty()) {
         Beep::sound();
-        showBanner(QStringLiteral("Select the photos to upload."), false, false);
+        m_main.showBanner(QStringLiteral("Select the photos to upload."), false, false);
         return;
     }
     // Uploaded files carry the metadata typed just before.
-    m_library->waitForWrites();
+    m_main.library()->waitForWrites();
     if (presentUpload)
         presentUpload(photos);
 }
 
-void MainController::sharePhotos(const std::optional<QList<int>> &ids)
+void SheetOutput::sharePhotos(const std::optional<QList<int>> &ids)
 {
-    if (!m_library) {
+    if (!m_main.library()) {
         Beep::sound();
         return;
     }
-    if (!ids && shareForSocial && Defaults::standard().stringValue(QStringLiteral("shareSize")) == QStringLiteral("social")) {
-        shareForSocial();
+    if (!ids && m_main.shareForSocial
+        && Defaults::standard().stringValue(QStringLiteral("shareSize")) == QStringLiteral("social")) {
+        m_main.shareForSocial();
         return;
     }
-    const QList<int> positions = ids ? *ids : opPhotos();
+    const QList<int> positions = ids ? *ids : m_main.opPhotos();
     if (positions.isEmpty()) {
-        showBanner(QStringLiteral("Select the photos to share first."), false, false);
+        m_main.showBanner(QStringLiteral("Select the photos to share first."), false, false);
         return;
     }
     if (positions.size() > shareLimit) {
-        showBanner(QStringLiteral("Share up to %1 photos at a time (%2 are selected).").arg(shareLimit).arg(positions.size()),
-                   false, false);
+        m_main.showBanner(QStringLiteral("Share up to %1 photos at a time (%2 are selected).").arg(shareLimit).arg(positions.size()),
+                          false, false);
         return;
     }
     QList<Photo> photos;
     QList<IPTC::Values> iptc;
-    for (const Variables::Context &context : contexts(positions))
+    for (const Variables::Context &context : m_main.contexts(positions))
         iptc.append(context.iptc);
     for (int position : positions)
-        photos.append(m_library->photos().at(position));
-    const QString title = QStringLiteral("Preparing ") + counted(photos.size(), QStringLiteral("photo")) + QStringLiteral(" to share");
-    m_navigator->setTasks({workingRow(title, 0)});
-    const QPointer<MainController> self(this);
-    QThreadPool::globalInstance()->start([self, delivery = delivery, photos, iptc, title] {
-        const SharePrepared prepared = prepareShare(*delivery, photos, iptc, self, title);
-        onMain(self, [prepared, delivery](MainController &controller) {
-            controller.navigator()->setTasks({});
+        photos.append(m_main.library()->photos().at(position));
+    const QString title = QStringLiteral("Preparing ") + MainController::counted(photos.size(), QStringLiteral("photo"))
+        + QStringLiteral(" to share");
+    m_main.navigator()->setTasks({workingRow(title, 0)});
+    const QPointer<SheetOutput> self(this);
+    QThreadPool::globalInstance()->start([self, delivery = m_main.delivery, photos, iptc, progress = taskProgress(title)] {
+        const SharePrepared prepared = prepareShare(*delivery, photos, iptc, progress);
+        onMain(self, [prepared, delivery](SheetOutput &output) {
+            output.m_main.navigator()->setTasks({});
             if (!prepared.failed.isEmpty())
-                controller.showBanner((prepared.failed.size() == 1 ? prepared.failed.first()
-                                                                   : QStringLiteral("%1 photos").arg(prepared.failed.size()))
-                                          + QStringLiteral(" couldn't be prepared to share."),
-                                      false, false);
+                output.m_main.showBanner((prepared.failed.size() == 1 ? prepared.failed.first()
+                                                                      : QStringLiteral("%1 photos").arg(prepared.failed.size()))
+                                             + QStringLiteral(" couldn't be prepared to share."),
+                                         false, false);
             if (!prepared.files.isEmpty())
                 delivery->share(prepared.files);
         });
     });
 }
 
-void MainController::sendEmail(const EmailSettings &settings, const QList<int> &ids,
-                               const std::shared_ptr<Library> &library, const MailAccount &account)
+void SheetOutput::sendEmail(const EmailSettings &settings, const QList<int> &ids, const std::shared_ptr<Library> &library,
+                            const MailAccount &account)
 {
     const QString notSent = QStringLiteral("The email wasn't sent");
     if (account.provider == MailAccount::Provider::gmail && account.googleSignIn.value_or(false)) {
-        if (delivery->googleRefreshToken(account.address).value_or(QString()).isEmpty()) {
-            runAlert({notSent, QStringLiteral("Sign in with Google again: File › Send Photos via Email › Edit… › Sign in with Google."),
-                      {QStringLiteral("OK")}});
+        if (m_main.delivery->googleRefreshToken(account.address).value_or(QString()).isEmpty()) {
+            m_main.runAlert(
+                {notSent, QStringLiteral("Sign in with Google again: File › Send Photos via Email › Edit… › Sign in with Google."),
+                 {QStringLiteral("OK")}});
             return;
         }
-    } else if (delivery->appPassword(account.address).value_or(QString()).isEmpty()) {
-        runAlert({notSent,
-                  account.address
-                      + QStringLiteral(" has no app password saved on this computer. Add it in File › Send Photos via "
-                                       "Email › Edit…, then send again."),
-                  {QStringLiteral("OK")}});
+    } else if (m_main.delivery->appPassword(account.address).value_or(QString()).isEmpty()) {
+        m_main.runAlert({notSent,
+                         account.address
+                             + QStringLiteral(" has no app password saved on this computer. Add it in File › Send Photos "
+                                              "via Email › Edit…, then send again."),
+                         {QStringLiteral("OK")}});
         return;
     }
     QList<Photo> photos;
     for (int position : ids)
         photos.append(library->photos().at(position));
-    const QList<Variables::Context> photoContexts = contexts(*library, ids);
-    const QString title = QStringLiteral("Emailing ") + counted(photos.size(), QStringLiteral("photo"));
-    m_navigator->setTasks({workingRow(title, 0)});
-    const QPointer<MainController> self(this);
+    const QList<Variables::Context> photoContexts = MainController::contexts(*library, ids);
+    const QString title = QStringLiteral("Emailing ") + MainController::counted(photos.size(), QStringLiteral("photo"));
+    m_main.navigator()->setTasks({workingRow(title, 0)});
+    const QPointer<SheetOutput> self(this);
     const QStringList recipients = MailBatches::recipients(settings.to);
-    QThreadPool::globalInstance()->start([=, delivery = delivery] {
+    QThreadPool::globalInstance()->start([=, delivery = m_main.delivery, progress = taskProgress(title)] {
         Sending sending;
         if (std::optional<SendFolder> folder = SendFolder::make(QStringLiteral("Korvelo Email "))) {
             QList<Attachment> attachments;
-            sending.error = prepareAttachments(*delivery, settings, photos, photoContexts, *folder, attachments, self, title);
+            sending.error = prepareAttachments(*delivery, settings, photos, photoContexts, *folder, attachments, progress);
             if (!sending.error)
-                sending = sendMessages(*delivery, settings, account, recipients, photoContexts, attachments, self, title);
+                sending = sendMessages(*delivery, settings, account, recipients, photoContexts, attachments, progress);
             folder->remove();
         } else {
             sending.error = QStringLiteral("No folder could be made for the attachments.");
         }
-        onMain(self, [=](MainController &controller) {
-            controller.emailSent(sending.sent, sending.messages, sending.error, photos.size(), recipients);
+        onMain(self, [=](SheetOutput &output) {
+            output.emailSent(sending.sent, sending.messages, sending.error, photos.size(), recipients);
         });
     });
 }
 
-void MainController::emailSent(int sent, int messages, const std::optional<QString> &error, qsizetype photos,
-                               const QStringList &recipients)
+void SheetOutput::emailSent(int sent, int messages, const std::optional<QString> &error, qsizetype photos,
+                            const QStringList &recipients)
 {
-    m_navigator->setTasks({});
+    m_main.navigator()->setTasks({});
     if (error) {
-        runAlert({sent > 0 ? QStringLiteral("Sent %1 of %2 emails").arg(sent).arg(messages)
-                           : QStringLiteral("The email wasn't sent"),
-                  *error, {QStringLiteral("OK")}});
+        m_main.runAlert({sent > 0 ? QStringLiteral("Sent %1 of %2 emails").arg(sent).arg(messages)
+                                  : QStringLiteral("The email wasn't sent"),
+                         *error, {QStringLiteral("OK")}});
         return;
     }
-    const QString emailed = QStringLiteral("Emailed ") + counted(photos, QStringLiteral("photo")) + QStringLiteral(" to ")
+    const QString emailed = QStringLiteral("Emailed ") + MainController::counted(photos, QStringLiteral("photo"))
+        + QStringLiteral(" to ")
         + (recipients.size() == 1 ? recipients.first() : QStringLiteral("%1 people").arg(recipients.size()));
     const QString sentAt = QStringLiteral("sent ") + QLocale().toString(QTime::currentTime(), QLocale::ShortFormat);
-    m_navigator->setTasks({TaskRow{.title = emailed,
-                                   .fraction = 1,
-                                   .detail = messages >= 2 ? QStringLiteral("%1 emails · ").arg(messages) + sentAt : sentAt,
-                                   .key = QStringLiteral("email"),
-                                   .state = TaskRow::State::Done}});
-    showBanner(messages >= 2 ? emailed + QStringLiteral(" in %1 emails").arg(messages) : emailed, true, false);
+    m_main.navigator()->setTasks({TaskRow{.title = emailed,
+                                          .fraction = 1,
+                                          .detail = messages >= 2 ? QStringLiteral("%1 emails · ").arg(messages) + sentAt
+                                                                  : sentAt,
+                                          .key = QStringLiteral("email"),
+                                          .state = TaskRow::State::Done}});
+    m_main.showBanner(messages >= 2 ? emailed + QStringLiteral(" in %1 emails").arg(messages) : emailed, true, false);
+}
+
+std::function<void(double fraction)> SheetOutput::taskProgress(const QString &title)
+{
+    const QPointer<SheetOutput> self(this);
+    return [self, title](double fraction) {
+        onMain(self, [title, fraction](SheetOutput &output) {
+            output.m_main.navigator()->setTasks({workingRow(title, fraction)});
+        });
+    };
 }

@@ -1,12 +1,12 @@
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetOutput.h"
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "Platform/Defaults.h"
 
 #include <QFileInfo>
 #include <QIcon>
-#include <QMainWindow>
 #include <QThreadPool>
 
 namespace {
@@ -25,7 +25,7 @@ EditorApp editorApp(const DesktopApps::App &app)
 
 } // namespace
 
-std::optional<EditorApp> MainController::chosenEditor()
+std::optional<EditorApp> SheetOutput::chosenEditor()
 {
     const std::optional<QString> entry = Defaults::standard().stringValue(editorKey);
     if (!entry || entry->isEmpty())
@@ -34,12 +34,12 @@ std::optional<EditorApp> MainController::chosenEditor()
     return app ? std::optional(editorApp(*app)) : std::nullopt;
 }
 
-QList<EditorApp> MainController::editorChoices() const
+QList<EditorApp> SheetOutput::editorChoices() const
 {
-    if (!m_library)
+    if (!m_main.library())
         return {};
-    const QList<int> photos = opPhotos();
-    const std::optional<int> photo = photos.isEmpty() ? currentPhotoIndex() : std::optional<int>(photos.first());
+    const QList<int> photos = m_main.opPhotos();
+    const std::optional<int> photo = photos.isEmpty() ? m_main.currentPhotoIndex() : std::optional<int>(photos.first());
     if (!photo)
         return {};
     QList<EditorApp> apps;
@@ -47,23 +47,23 @@ QList<EditorApp> MainController::editorChoices() const
     if (preferred)
         apps.append(*preferred);
     const QString preferredEntry = preferred ? QFileInfo(preferred->path).canonicalFilePath() : QString();
-    for (const DesktopApps::App &app : DesktopApps::forFile(m_library->photos().at(*photo).url()))
+    for (const DesktopApps::App &app : DesktopApps::forFile(m_main.library()->photos().at(*photo).url()))
         if (QFileInfo(app.entry).canonicalFilePath() != preferredEntry)
             apps.append(editorApp(app));
     return apps;
 }
 
-void MainController::editPhotos(const std::optional<QString> &app, bool single)
+void SheetOutput::editPhotos(const std::optional<QString> &app, bool single)
 {
     if (app)
         Defaults::standard().setValue(editorKey, *app);
     const std::optional<EditorApp> preferred = chosenEditor();
     const std::optional<QString> editor = app ? app : preferred ? std::optional(preferred->path) : std::nullopt;
-    if (!m_library)
+    if (!m_main.library())
         return;
-    QList<int> photos = opPhotos();
+    QList<int> photos = m_main.opPhotos();
     if (single && photos.size() > 1) {
-        const std::optional<int> current = currentPhotoIndex();
+        const std::optional<int> current = m_main.currentPhotoIndex();
         photos = {current && photos.contains(*current) ? *current : photos.first()};
     }
     if (photos.isEmpty()) {
@@ -73,14 +73,14 @@ void MainController::editPhotos(const std::optional<QString> &app, bool single)
     if (photos.size() > quietCount && !Defaults::standard().boolValue(noAskKey).value_or(false)) {
         Alert alert{QStringLiteral("Open %1 photos in an editor?").arg(photos.size()), {},
                     {QStringLiteral("Open"), Alert::cancel}, QStringLiteral("Don't ask again")};
-        if (runAlert(alert) != 0)
+        if (m_main.runAlert(alert) != 0)
             return;
         if (*alert.ticked)
             Defaults::standard().setValue(noAskKey, true);
     }
     QStringList files;
     for (int photo : photos)
-        files.append(m_library->photos().at(photo).url());
+        files.append(m_main.library()->photos().at(photo).url());
     QThreadPool::globalInstance()->start([editor, files] {
         if (editor)
             DesktopApps::launch(*editor, files);
@@ -88,9 +88,4 @@ void MainController::editPhotos(const std::optional<QString> &app, bool single)
             for (const QString &file : files)
                 DesktopApps::openWithDefault(file);
     });
-}
-
-int MainController::runAlert(const Alert &alert)
-{
-    return m_alertRunner ? m_alertRunner(alert) : alert.runModal(m_window.get());
 }

@@ -1,14 +1,15 @@
 // The Find and Find and Replace panels, opened from the menus and the project panel.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/FindCommands.h"
 
 #include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MetadataWindows/FindModel.h"
 #include "Korvelo/MetadataWindows/FindView.h"
 
-void MainController::showFind(bool replace, const std::optional<QSet<QString>> &only)
+void FindCommands::showFind(bool replace, const std::optional<QSet<QString>> &only)
 {
     const QString key = replace ? QStringLiteral("replace") : QStringLiteral("find");
-    HostedWindow *open = panels.value(key);
+    HostedWindow *open = m_main.panels.value(key);
     if (only && open && !replace && m_findModel) {
         m_findModel->lookOnlyIn(*only);
         open->showWindow();
@@ -18,10 +19,10 @@ void MainController::showFind(bool replace, const std::optional<QSet<QString>> &
         open->showWindow();
         return;
     }
-    const QString title = replace ? tr("Find and Replace") : tr("Find");
+    const QString title = replace ? MainController::tr("Find and Replace") : MainController::tr("Find");
     const QSize size = replace ? QSize(560, 365) : QSize(560, 330);
-    QPointer<MainController> self(this);
-    showPanel(key, title, size, [self, replace, &only](const std::function<void()> &) -> QWidget * {
+    QPointer<FindCommands> self(this);
+    m_main.showPanel(key, title, size, [self, replace, &only](const std::function<void()> &) -> QWidget * {
         auto *model = new FindModel(replace);
         if (only)
             model->lookOnlyIn(*only);

@@ -2,11 +2,12 @@
 // thread, the photos' values (and, when asked, their words) are read and matched in the
 // background on copies, and the result comes back to the main thread to select, narrow
 // the sheet or queue the writes.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/FindCommands.h"
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MetadataWindows/FindModel.h"
 #include "KorveloCore/Analysis/FolderWords.h"
 #include "KorveloCore/Metadata/IPTC.h"
@@ -231,13 +232,13 @@ void writeReplacements(Library &library, const QMap<int, IPTC::Changes> &changes
 
 } // namespace
 
-void MainController::runFind(FindModel &model, bool replace)
+void FindCommands::runFind(FindModel &model, bool replace)
 {
-    if (!m_library)
+    if (!m_main.library())
         return;
-    const std::shared_ptr<Library> library = m_library;
+    const std::shared_ptr<Library> library = m_main.library();
     QList<Candidate> candidates;
-    for (const int index : candidateIndexes(*library, model.selectedOnly(), actionPhotos()))
+    for (const int index : candidateIndexes(*library, model.selectedOnly(), m_main.actionPhotos()))
         candidates.append(Candidate{.index = index, .photo = library->photos().at(index)});
     const FindQuery query = model.query();
     const QString replacement = model.replacement();
@@ -248,8 +249,8 @@ void MainController::runFind(FindModel &model, bool replace)
 
     std::optional<WordSources> sources;
     if (needsWords(query, replace))
-        sources = WordSources{.read = readPhotoWords, .project = projectWords, .root = FolderWords::root()};
-    const QPointer<MainController> self(this);
+        sources = WordSources{.read = m_main.readPhotoWords, .project = m_main.projectWords, .root = FolderWords::root()};
+    const QPointer<FindCommands> self(this);
     const QPointer<FindModel> panel(&model);
     const std::weak_ptr<Library> sheet = library;
     const Progress progress = [panel](const QString &line) {
@@ -270,7 +271,7 @@ void MainController::runFind(FindModel &model, bool replace)
                 if (panel)
                     panel->setBusy(false);
                 const std::shared_ptr<Library> shown = sheet.lock();
-                if (!self || !shown || self->m_library != shown)
+                if (!self || !shown || self->m_main.library() != shown)
                     return;
                 if (replace) {
                     writeReplacements(*shown, outcome.changes, panel);
@@ -287,20 +288,20 @@ void MainController::runFind(FindModel &model, bool replace)
     });
 }
 
-void MainController::showMatches(const QList<int> &matches, bool onlyMatches)
+void FindCommands::showMatches(const QList<int> &matches, bool onlyMatches)
 {
     const QSet<int> matching(matches.cbegin(), matches.cend());
     if (onlyMatches)
-        changeFilter([&](SheetFilter &filter) {
+        m_main.changeFilter([&](SheetFilter &filter) {
             filter.view = SheetFilter::View::selected;
             filter.selected = matching;
         });
     QSet<int> cells;
-    const QList<QList<int>> members = m_library->members();
+    const QList<QList<int>> members = m_main.library()->members();
     for (int cell = 0; cell < members.size(); ++cell)
         if (std::any_of(members[cell].cbegin(), members[cell].cend(), [&](int index) { return matching.contains(index); }))
             cells.insert(cell);
-    selectCells(cells);
+    m_main.selectCells(cells);
     if (!cells.isEmpty())
-        m_grid->centreOnItem(*std::min_element(cells.cbegin(), cells.cend()));
+        m_main.grid()->centreOnItem(*std::min_element(cells.cbegin(), cells.cend()));
 }

@@ -1,8 +1,9 @@
 // "Search this computer": the navigator's search field and "Find Folders and Photos on
 // this computer..." search the desktop's index; a chosen hit opens as a contact sheet.
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/FindCommands.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MetadataWindows/SpotlightResultsView.h"
 #include "Korvelo/MetadataWindows/SpotlightSearch.h"
 #include "Platform/TrackerSearch.h"
@@ -25,14 +26,14 @@ bool opensAsSheet(const QString &path)
 
 } // namespace
 
-void MainController::searchMyMac(const QString &text)
+void FindCommands::searchMyMac(const QString &text)
 {
     if (!m_spotlight) {
-        if (!desktopSearch)
-            desktopSearch = std::make_unique<TrackerSearch>();
-        m_spotlight = std::make_unique<SpotlightSearch>(*desktopSearch);
+        if (!m_main.desktopSearch)
+            m_main.desktopSearch = std::make_unique<TrackerSearch>();
+        m_spotlight = std::make_unique<SpotlightSearch>(*m_main.desktopSearch);
     }
-    QPointer<MainController> self(this);
+    QPointer<FindCommands> self(this);
     m_spotlight->onOpen = [self](const QString &path) {
         if (!self)
             return;
@@ -40,27 +41,28 @@ void MainController::searchMyMac(const QString &text)
             self->openShowing(path);
             return;
         }
-        self->m_window->raise();
-        self->m_window->activateWindow();
-        self->open({path}, false, true, false, false);
+        self->m_main.window()->raise();
+        self->m_main.window()->activateWindow();
+        self->m_main.open({path}, false, true, false, false);
     };
     m_spotlight->run(text);
     SpotlightSearch &search = *m_spotlight;
-    showPanel(QStringLiteral("spotlight"), QStringLiteral("Search this computer"), QSize(520, 560),
-              [&search](std::function<void()>) { return new SpotlightResultsView(search); });
+    m_main.showPanel(QStringLiteral("spotlight"), QStringLiteral("Search this computer"), QSize(520, 560),
+                     [&search](std::function<void()>) { return new SpotlightResultsView(search); });
 }
 
-void MainController::openShowing(const QString &path)
+void FindCommands::openShowing(const QString &path)
 {
-    m_window->raise();
-    m_window->activateWindow();
+    m_main.window()->raise();
+    m_main.window()->activateWindow();
     const QString folder = QFileInfo(path).path();
-    open({folder}, false, true, false, false);
+    m_main.open({folder}, false, true, false, false);
     // A folder that could not be opened leaves another sheet shown: it is not searched.
-    if (!m_library || m_library->key() != Library::key({folder}))
+    const std::shared_ptr<Library> &library = m_main.library();
+    if (!library || library->key() != Library::key({folder}))
         return;
     const QString wanted = QDir::cleanPath(path);
-    const QList<Photo> &photos = m_library->photos();
+    const QList<Photo> &photos = library->photos();
     auto isFile = [&](const Photo &photo) { return QDir::cleanPath(photo.url()) == wanted; };
     auto isCompanion = [&](const Photo &photo) {
         return photo.companionJPEG() && QDir::cleanPath(*photo.companionJPEG()) == wanted;
@@ -71,11 +73,11 @@ void MainController::openShowing(const QString &path)
     if (found == photos.cend())
         return;
     const int photo = int(found - photos.cbegin());
-    const QList<QList<int>> members = m_library->members();
+    const QList<QList<int>> members = library->members();
     const auto cell = std::find_if(members.cbegin(), members.cend(), [&](const QList<int> &group) { return group.contains(photo); });
     if (cell == members.cend())
         return;
     const int position = int(cell - members.cbegin());
-    m_grid->centreOnItem(position);
-    selectCells({position});
+    m_main.grid()->centreOnItem(position);
+    m_main.selectCells({position});
 }

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class FindModel;
+class MainController;
+class SpotlightSearch;
+
+// Finding photos: find and replace over the shown sheet through the Find panels, and
+// "Search this computer" through the desktop's index.
+//
+// Threads: main thread only; a find reads and matches the photos on the global pool and
+// reports back on the main thread while the role lives.
+class FindCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FindCommands(MainController &main);
+    ~FindCommands() override;
+
+    // ---- Find and replace (FindCommands_Run.cpp, FindCommands_Panel.cpp) ----------------
+
+    // The Find panels' run (`replace` off: find): reads the panel's query once, searches
+    // the shown sheet's photos in the background and reports in the panel. A find selects
+    // the grid positions holding a match (and, with switchToSelected, shows only the
+    // matches); a replace writes the changed fields through the sheet's write queue as
+    // one undo step. Returns at once; does nothing without a sheet.
+    void runFind(FindModel &model, bool replace);
+    // Shows the Find panel ("find") or the Find and Replace panel ("replace") on the shown
+    // sheet. With `only`, the search is limited to those places: an open Find panel just
+    // ticks exactly them, keeping its text.
+    void showFind(bool replace, const std::optional<QSet<QString>> &only);
+
+    // ---- Search this computer (FindCommands_SearchComputer.cpp) -------------------------
+
+    // Searches this computer for `text` and shows the "spotlight" panel with the hits (an
+    // open one comes forward); an empty text empties the list. The one search lives as
+    // long as the controller.
+    void searchMyMac(const QString &text);
+
+private:
+    // Opens the folder holding `path` in a new tab and selects the grid position of the
+    // photo whose file, or companion JPEG, `path` is.
+    void openShowing(const QString &path);
+    // Selects every grid position holding a match, after narrowing the sheet to the
+    // matches when `onlyMatches`, and centres the first.
+    void showMatches(const QList<int> &matches, bool onlyMatches);
+
+    MainController &m_main;
+    QPointer<FindModel> m_findModel; // the open Find panel's model; it lives with its panel
+    std::unique_ptr<SpotlightSearch> m_spotlight;
+};

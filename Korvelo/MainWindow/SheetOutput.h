@@ -1,0 +1,102 @@
+#pragma once
+
+#include "Korvelo/MainWindow/EditorApp.h"
+#include "Korvelo/MainWindow/EmailSettings.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct MailAccount;
+class CredentialsModel;
+class Library;
+class MainController;
+
+// What leaves the program from the shown sheet: uploads, shares and e-mails through the
+// controller's delivery, photos opened in other applications, the Content Credentials
+// panels and metadata snapshots.
+//
+// Threads: main thread only; renders and sends run on the global pool and report back on
+// the main thread while the role lives.
+class SheetOutput : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SheetOutput(MainController &main);
+    ~SheetOutput() override;
+
+    // ---- Upload, share and e-mail (SheetOutput_Share.cpp) -------------------------------
+
+    // Upload: `ids`, else the operation photos, handed to presentUpload once the sheet's
+    // queued writes have reached their files.
+    void uploadPhotos(const std::optional<QList<int>> &ids);
+    // The upload sheet and its upload; set by whoever builds them.
+    std::function<void(const QList<int> &photos)> presentUpload;
+    // Share: at most 50 photos (`ids`, else the operation photos) prepared in a new share
+    // folder by "shareSize" and "shareQuality" (JPEG, HEIF and videos at full size travel
+    // as they are), then offered through delivery.
+    void sharePhotos(const std::optional<QList<int>> &ids);
+    // E-mail: the photos at `ids` in `library` rendered by `settings` and sent through
+    // `account` in messages that fit MailBatches::limit (or one each with `separate`),
+    // after the account's secret is found in the keyring; a failed photo sends nothing.
+    void sendEmail(const EmailSettings &settings, const QList<int> &ids, const std::shared_ptr<Library> &library,
+                   const MailAccount &account);
+
+    // ---- Editing in other applications (SheetOutput_EditIn.cpp) -------------------------
+
+    // Opens the operation photos (with `single` only one: the current photo when among
+    // them, else the first) in the application of the desktop entry `app`, which becomes
+    // "editorApp", or else in preferredEditor(); with neither, each file opens in its
+    // default application. Six photos or more ask first unless "editManyNoAsk" is set.
+    // The applications start on a background thread.
+    void editPhotos(const std::optional<QString> &app, bool single);
+    // What editorApps and preferredEditor answer (wired by the constructor): the
+    // applications offered for the first operation photo, else the current photo, the
+    // preferred editor first, then the desktop's entries for the photo's type in the
+    // user's order; and the entry "editorApp" names, while it exists.
+    QList<EditorApp> editorChoices() const;
+    static std::optional<EditorApp> chosenEditor();
+
+    // ---- Content Credentials panel (SheetOutput_Credentials.cpp) ------------------------
+
+    // Shows the "credentials" panel on the first operation photo, loading its report when
+    // the panel holds another; beeps with no sheet or no operation photo.
+    void showCredentials();
+    // The panel's model, made at the first showing and kept for the run; null before.
+    CredentialsModel *credentialsModel() const { return m_credentialsModel.get(); }
+
+    // ---- Content Credentials certificate pane (SheetOutput_CredentialsCertificate.cpp) --
+
+    // Shows the "credentialsCert" pane, which tells which certificate signs exports,
+    // saves a signing request and installs the certificate that comes back; an open one
+    // only comes forward. Beeps while no signing identity is installed.
+    void showCredentialsCertificate();
+
+    // ---- Metadata snapshots (SheetOutput_Snapshots.cpp) ---------------------------------
+
+    // Take Metadata Snapshot: the first operation photo's IPTC values, read once its queued
+    // writes have run, become the snapshot, the Info window's clipboard
+    // (InfoModel::clipboard()). Nothing happens without a photo.
+    void takeSnapshot();
+    // Paste Metadata Snapshot: every field of the snapshot is written into each operation
+    // photo; fields the snapshot lacks stay as they are.
+    void pasteSnapshot();
+
+private:
+    // The end of an e-mail: an alert with `error` (saying how many of the messages went),
+    // else the done row and a green banner naming the recipients.
+    void emailSent(int sent, int messages, const std::optional<QString> &error, qsizetype photos,
+                   const QStringList &recipients);
+    // Shows the navigator's one task row `title` at a fraction done; callable from any
+    // thread, it reaches the navigator on the main thread while the role lives.
+    std::function<void(double fraction)> taskProgress(const QString &title);
+
+    MainController &m_main;
+    std::unique_ptr<CredentialsModel> m_credentialsModel;
+};

@@ -1,0 +1,18 @@
+// The pane that tells which certificate signs exported photos and installs the program's
+// own: opened from the menu, needing no sheet.
+#include "Korvelo/MainWindow/SheetOutput.h"
+
+#include "Korvelo/Common/Beep.h"
+#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MetadataWindows/CredentialsCertificateView.h"
+
+void SheetOutput::showCredentialsCertificate()
+{
+    if (!m_main.signingCertificate) {
+        Beep::sound();
+        return;
+    }
+    SigningCertificate &identity = *m_main.signingCertificate;
+    m_main.showPanel(QStringLiteral("credentialsCert"), QStringLiteral("Content Credentials Certificate"), QSize(480, 260),
+                     [&identity](std::function<void()>) { return new CredentialsCertificateView(identity); });
+}
