@@ -1,6 +1,8 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MetadataWindows/FindModel.h"
 #include "bench/BenchApplication.h"
 #include "bench/BenchDisk.h"
@@ -63,7 +65,7 @@ void BM_FindByFieldValues(benchmark::State &state)
     for (auto _ : state) {
         GridView grid;
         MainController controller;
-        controller.setGrid(&grid);
+        controller.sheetDataSource().setGrid(&grid);
         controller.setLibrary(Library::make({shoot().path()}, false));
         controller.library()->waitForMetadata();
         FindModel model(false);
@@ -81,7 +83,7 @@ void BM_FindByFieldValues(benchmark::State &state)
         clock.start();
         sinceTick.start();
         ticker.start();
-        controller.runFind(model, false);
+        controller.findCommands().runFind(model, false);
         BenchApplication::waitUntil([&] { return !model.isBusy(); });
         const qint64 elapsed = clock.elapsed();
         ticker.stop();

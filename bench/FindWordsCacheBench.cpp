@@ -1,6 +1,8 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MetadataWindows/FindModel.h"
 #include "bench/BenchApplication.h"
 #include "bench/BenchDisk.h"
@@ -37,7 +39,7 @@ void BM_SecondFindOverWords(benchmark::State &state)
         }
         GridView grid;
         MainController controller;
-        controller.setGrid(&grid);
+        controller.sheetDataSource().setGrid(&grid);
         controller.setLibrary(Library::make({shoot.path()}, false));
         std::atomic<int> reads = 0;
         controller.readPhotoWords = [&reads](const QString &) {
@@ -47,14 +49,14 @@ void BM_SecondFindOverWords(benchmark::State &state)
         FindModel model(false);
         model.setQuery(FindQuery{.text = "welcome", .fields = {FindQuery::wordsInPhotos}});
         model.setSwitchToSelected(false);
-        controller.runFind(model, false);
+        controller.findCommands().runFind(model, false);
         BenchApplication::waitUntil([&] { return !model.isBusy(); });
         reads = 0;
         state.ResumeTiming();
 
         QElapsedTimer clock;
         clock.start();
-        controller.runFind(model, false);
+        controller.findCommands().runFind(model, false);
         BenchApplication::waitUntil([&] { return !model.isBusy(); });
         state.counters["seconds"] = double(clock.elapsed()) / 1000;
         state.counters["reads"] = reads.load();

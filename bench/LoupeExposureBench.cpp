@@ -1,5 +1,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
 #include "bench/BenchApplication.h"
 #include "bench/BenchWidgets.h"
 
@@ -49,10 +51,10 @@ void BM_LoupeExposureReadAhead(benchmark::State &state)
         stepper.setInterval(stepInterval);
         QObject::connect(&stepper, &QTimer::timeout, [&] {
             const QString url = library.photos().at(library.members().at(position).first()).url();
-            controller.showInLoupe(position, 0);
-            const bool hit = controller.exposures().contains(url);
+            controller.previewWiring().showInLoupe(position, 0);
+            const bool hit = controller.loupeTools().exposures().contains(url);
             cached += hit ? 1 : 0;
-            controller.prefetchExposures(hit ? std::nullopt : std::optional(url));
+            controller.loupeTools().prefetchExposures(hit ? std::nullopt : std::optional(url));
             ++position;
         });
         stepper.start();

@@ -1,7 +1,9 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "bench/BenchApplication.h"
 #include "bench/BenchImages.h"
@@ -49,7 +51,7 @@ std::unique_ptr<MainController> loupeOnShoot()
     BenchApplication::waitUntil([&] { return !library->infos().isEmpty() && library->infos().first().has_value(); });
     controller->setLibrary(library);
     controller->preview()->pane()->resize(1600, 1000);
-    controller->showLoupe(0);
+    controller->previewWiring().showLoupe(0);
     BenchApplication::waitUntil([&] { return controller->preview()->pane()->shown() == LoupeView::Shown::full; });
     return controller;
 }
@@ -76,10 +78,10 @@ void BM_LoupeHoldingRight(benchmark::State &state)
         QObject::connect(&held, &QTimer::timeout, [&] {
             // The ring keeps the next photos' pictures loading ahead; a step whose picture
             // has not arrived yet is a step that fell behind.
-            const QList<QString> ahead = controller->ring();
+            const QList<QString> ahead = controller->previewWiring().ring();
             if (ahead.size() > 1 && pipeline.loupeImage(ahead.at(1)).isNull())
                 ++late;
-            slowest = std::max(slowest, BenchTiming::secondsOf([&] { controller->stepInPreview(1); }));
+            slowest = std::max(slowest, BenchTiming::secondsOf([&] { controller->previewWiring().stepInPreview(1); }));
             ++steps;
         });
         held.start();
@@ -106,7 +108,7 @@ void BM_LoupeZoomCold(benchmark::State &state)
         LoupeView *pane = controller->preview()->pane();
         const QString url = currentURL(*controller);
         const auto start = std::chrono::steady_clock::now();
-        controller->zoomStep(1, std::nullopt);
+        controller->loupeTools().zoomStep(1, std::nullopt);
         const bool drawnAtOnce = pane->zoomed();
         BenchApplication::waitUntil([&] { return controller->pipeline()->fullIsFinal(url) && pane->zoomed(); },
                                     std::chrono::seconds(10));

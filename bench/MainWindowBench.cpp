@@ -1,6 +1,9 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/SheetToolbarCommands.h"
 #include "Korvelo/SheetChrome/StarFilterControl.h"
 #include "Korvelo/SheetChrome/SheetToolbar.h"
 #include "Korvelo/Shell/EventMonitors.h"
@@ -82,11 +85,11 @@ void MainWindowFirstScreen(benchmark::State &state)
     for (auto _ : state) {
         MainController controller;
         controller.quiet = true;
-        controller.newTab();
+        controller.sheetTabs().newTab();
         controller.window()->show();
         BenchApplication::waitUntil([&] { return controller.window()->isVisible(); });
         const Clock::time_point start = Clock::now();
-        controller.open({folder}, false, false, false, false);
+        controller.sheetTabs().open({folder}, false, false, false, false);
         BenchApplication::waitUntil([&] { return firstScreenLoaded(controller); });
         controller.grid()->grab();
         const double milliseconds = millisecondsSince(start);
@@ -103,16 +106,16 @@ void MainWindowTabSwitch(benchmark::State &state)
     MainController controller;
     controller.quiet = true;
     controller.window()->show();
-    controller.open({photoFolder(QStringLiteral("left"))}, false, true, false, false);
+    controller.sheetTabs().open({photoFolder(QStringLiteral("left"))}, false, true, false, false);
     controller.grid()->setSelection({10, 2000});
     controller.grid()->verticalScrollBar()->setValue(controller.grid()->verticalScrollBar()->maximum() / 3);
-    controller.open({photoFolder(QStringLiteral("right"))}, false, true, false, false);
+    controller.sheetTabs().open({photoFolder(QStringLiteral("right"))}, false, true, false, false);
     controller.grid()->setSelection({4000});
     controller.grid()->verticalScrollBar()->setValue(controller.grid()->verticalScrollBar()->maximum());
     double total = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        controller.selectTab(1 - controller.currentTab);
+        controller.sheetTabs().selectTab(1 - controller.currentTab);
         controller.grid()->grab();
         const double milliseconds = millisecondsSince(start);
         total += milliseconds;
@@ -144,7 +147,7 @@ struct BigSheet
         BenchApplication::waitUntil([&] { return library->isMetadataReady(); });
         library->mergeMetadata();
         controller.setLibrary(library);
-        controller.regroup(std::nullopt);
+        controller.sheetToolbarCommands().regroup(std::nullopt);
     }
 };
 
@@ -155,7 +158,7 @@ void MainWindowSelectAll50000(benchmark::State &state)
     for (auto _ : state) {
         sheet.controller.grid()->setSelection({});
         const Clock::time_point start = Clock::now();
-        sheet.controller.selectAll();
+        sheet.controller.sheetTargets().selectAll();
         const double milliseconds = millisecondsSince(start);
         total += milliseconds;
         state.SetIterationTime(milliseconds / 1000);
@@ -193,7 +196,7 @@ void MainWindowRatingKey(benchmark::State &state)
     controller.quiet = true;
     EventMonitors monitors(controller, true);
     controller.window()->show();
-    controller.open({photoFolder(QStringLiteral("rating"))}, false, true, false, false);
+    controller.sheetTabs().open({photoFolder(QStringLiteral("rating"))}, false, true, false, false);
     // The sheet's background read ends first: a change waits for it, once, after opening.
     controller.library()->waitForMetadata();
     constexpr int item = 10;
@@ -231,7 +234,7 @@ void MainWindowFolderBurst(benchmark::State &state)
     }
     MainController controller;
     controller.quiet = true;
-    controller.open({sheet}, false, false, false, false);
+    controller.sheetTabs().open({sheet}, false, false, false, false);
     int applied = 0;
     QObject::connect(&controller, &MainController::folderChangesApplied, [&] { ++applied; });
     double total = 0;

@@ -111,7 +111,3 @@ void BackgroundStatus::refreshBackupStatus()
     }
     m_main.m_statusBar->relayout();
 }
-
-// The controller's forwarders, until their callers reach the role.
-
-void MainController::refreshBackupStatus() { m_backgroundStatus->refreshBackupStatus(); }

@@ -12,7 +12,3 @@ void BackgroundStatus::showBackupLog()
     log->setAttribute(Qt::WA_DeleteOnClose);
     log->open();
 }
-
-// The controller's forwarders, until their callers reach the role.
-
-void MainController::showBackupLog() { m_backgroundStatus->showBackupLog(); }

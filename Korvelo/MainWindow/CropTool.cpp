@@ -3,7 +3,9 @@
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/LoupeClipping.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/PreviewWindow/ClickToEditField.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
@@ -346,7 +348,7 @@ void CropTool::refreshCropAndClipping()
     loupe->layoutOverlays();
     side->setStraightenAngle(shown.angle);
     side->straightenValue()->setText(angleText(shown.angle));
-    m_main.refreshClipping();
+    m_main.loupeClipping().refreshClipping();
 }
 
 void CropTool::toggleCropPreview()
@@ -409,7 +411,7 @@ QList<int> CropTool::opPhotosForCrop() const
         const std::optional<int> current = m_main.currentPhotoIndex();
         return current ? QList<int>{*current} : QList<int>{};
     }
-    QList<int> photos = m_main.actionPhotos();
+    QList<int> photos = m_main.sheetTargets().actionPhotos();
     std::sort(photos.begin(), photos.end());
     return photos;
 }
@@ -441,23 +443,3 @@ void CropTool::cropPaste()
     m_main.m_library->setCrop(opPhotosForCrop(), m_copiedCrop);
     refreshCropAndClipping();
 }
-
-// ---- MainController's forwarders to the crop tool ------------------------------------
-
-bool MainController::cropKey(int key, const QString &text) { return m_cropTool->cropKey(key, text); }
-void MainController::cropToolToggled() { return m_cropTool->cropToolToggled(); }
-void MainController::turnCropTool(bool on) { return m_cropTool->turnCropTool(on); }
-void MainController::toggleCropPreview() { return m_cropTool->toggleCropPreview(); }
-void MainController::cropShapeChanged() { return m_cropTool->cropShapeChanged(); }
-void MainController::cropShieldToggled() { return m_cropTool->cropShieldToggled(); }
-void MainController::straightenSlid() { return m_cropTool->straightenSlid(); }
-void MainController::straightenTyped() { return m_cropTool->straightenTyped(); }
-void MainController::cropClear() { return m_cropTool->cropClear(); }
-void MainController::cropCopy() { return m_cropTool->cropCopy(); }
-void MainController::cropPaste() { return m_cropTool->cropPaste(); }
-void MainController::fitCropToShape() { return m_cropTool->fitCropToShape(); }
-void MainController::refreshCropAndClipping() { return m_cropTool->refreshCropAndClipping(); }
-void MainController::cropChanged(const QRectF &rect, double angle) { return m_cropTool->cropChanged(rect, angle); }
-Orientation MainController::shownOrientation(int photo) { return m_cropTool->shownOrientation(photo); }
-const std::optional<Crop> &MainController::copiedCrop() const { return m_cropTool->copiedCrop(); }
-std::optional<double> MainController::cropAspectOverride() const { return m_cropTool->cropAspectOverride(); }

@@ -6,7 +6,15 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/CropTool.h"
+#include "Korvelo/MainWindow/LoupeClipping.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/MetadataPanels.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/ReferencePhoto.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
@@ -80,10 +88,10 @@ bool CullKeys::handleKey(const QKeyEvent &event, const QWidget *window)
 
 bool CullKeys::loupeCropAndZoomKey(const QKeyEvent &event)
 {
-    if (m_main.cropKey(event.key(), event.text()))
+    if (m_main.cropTool().cropKey(event.key(), event.text()))
         return true;
     if (isLeftOrRight(event.key()) && m_zHeld) {
-        m_main.cycleZoomTarget(event.key() == Qt::Key_Right ? 1 : -1);
+        m_main.loupeTools().cycleZoomTarget(event.key() == Qt::Key_Right ? 1 : -1);
         return true;
     }
     // Holding Z keeps one zoom; its repeats would toggle it back and forth.
@@ -93,7 +101,7 @@ bool CullKeys::loupeCropAndZoomKey(const QKeyEvent &event)
 bool CullKeys::loupeKeyCodeKey(const QKeyEvent &event)
 {
     // Until the preview's strip steps are in, the loupe steps through the visible positions.
-    const int last = m_main.numberOfItems() - 1;
+    const int last = m_main.sheetDataSource().numberOfItems() - 1;
     switch (event.key()) {
     case Qt::Key_Escape:
         if (m_main.preview()->isBare())
@@ -102,14 +110,14 @@ bool CullKeys::loupeKeyCodeKey(const QKeyEvent &event)
             m_main.showGrid();
         return true;
     case Qt::Key_Home:
-        m_main.step(-m_main.m_position);
+        m_main.previewWiring().step(-m_main.m_position);
         return true;
     case Qt::Key_End:
-        m_main.step(last - m_main.m_position);
+        m_main.previewWiring().step(last - m_main.m_position);
         return true;
     case Qt::Key_Left:
     case Qt::Key_Right:
-        m_main.step(event.key() == Qt::Key_Right ? 1 : -1);
+        m_main.previewWiring().step(event.key() == Qt::Key_Right ? 1 : -1);
         return true;
     case Qt::Key_Up:
     case Qt::Key_Down: {
@@ -117,13 +125,13 @@ bool CullKeys::loupeKeyCodeKey(const QKeyEvent &event)
         if (m_main.m_library->isStacked())
             cycle(delta);
         else
-            m_main.step(delta);
+            m_main.previewWiring().step(delta);
         return true;
     }
     case Qt::Key_Tab:
         if (m_main.preview()->layout() == PreviewLayout::Single)
             return false;
-        m_main.swapWithReference();
+        m_main.reference().swapWithReference();
         return true;
     case Qt::Key_Space:
         if (!m_main.preview()->pane()->showsMedia())
@@ -151,28 +159,28 @@ bool CullKeys::loupeLetterKey(const QKeyEvent &event)
         return true;
     }
     if (letter == QStringLiteral("v") || letter == QStringLiteral("h")) {
-        m_main.setPreviewLayout(letter == QStringLiteral("v") ? PreviewLayout::Portraits : PreviewLayout::Landscapes);
+        m_main.previewWiring().setPreviewLayout(letter == QStringLiteral("v") ? PreviewLayout::Portraits : PreviewLayout::Landscapes);
         return true;
     }
     if (letter == QStringLiteral("g") || letter == QStringLiteral("/")) {
-        m_main.copyToReference();
+        m_main.reference().copyToReference();
         return true;
     }
     if (letter == QStringLiteral("l")) {
-        m_main.toggleLockScrolling();
+        m_main.reference().toggleLockScrolling();
         return true;
     }
     if (letter == QStringLiteral("c")) {
-        m_main.turnCropTool(!window->pane()->cropTool());
+        m_main.cropTool().turnCropTool(!window->pane()->cropTool());
         return true;
     }
     if (letter == QStringLiteral("p")) {
-        m_main.toggleCropPreview();
+        m_main.cropTool().toggleCropPreview();
         return true;
     }
     if (letter == QStringLiteral("b")) {
-        m_main.setClippingSegment(m_main.clippingSegment() == 0 ? 1 : 0);
-        m_main.refreshClipping();
+        m_main.loupeClipping().setClippingSegment(m_main.loupeClipping().clippingSegment() == 0 ? 1 : 0);
+        m_main.loupeClipping().refreshClipping();
         return true;
     }
     return false;
@@ -206,11 +214,11 @@ bool CullKeys::generalKey(const QKeyEvent &event, bool inLoupe)
         return false;
     const QChar key = text.front();
     if (key == u'i' || key == u'I') {
-        m_main.showInfo();
+        m_main.metadataPanels().showInfo();
         return true;
     }
     if (key == u'e') {
-        m_main.editPhotos(std::nullopt, true);
+        m_main.sheetOutput().editPhotos(std::nullopt, true);
         return true;
     }
     if (targets().isEmpty())
@@ -281,24 +289,24 @@ void CullKeys::cropModifiersChanged(Qt::KeyboardModifiers modifiers)
     if (!pane->cropTool() || !pane->shiftFreesCrop() || !pane->cropAspect())
         return;
     if (!pane->reapplyCropDrag(modifiers))
-        m_main.fitCropToShape();
+        m_main.cropTool().fitCropToShape();
 }
 
 void CullKeys::toggleZoomByKey()
 {
     // The loupe's zoom toggle: out to the fitted picture, or in at the smart-zoom target.
     if (m_main.preview()->pane()->zoomed())
-        m_main.leaveZoom();
+        m_main.previewWiring().leaveZoom();
     else
-        m_main.zoomToTarget();
+        m_main.loupeTools().zoomToTarget();
 }
 
 void CullKeys::openLoupeAtSelection()
 {
     const QList<int> selected = m_main.m_grid ? m_main.m_grid->selectedItems() : QList<int>();
     const int position = selected.isEmpty() ? m_main.m_position : *std::min_element(selected.cbegin(), selected.cend());
-    if (position >= 0 && position < m_main.numberOfItems())
-        m_main.showLoupe(position);
+    if (position >= 0 && position < m_main.sheetDataSource().numberOfItems())
+        m_main.previewWiring().showLoupe(position);
 }
 
 void CullKeys::flipLoupeCursor()
@@ -310,10 +318,3 @@ void CullKeys::flipLoupeCursor()
     if (m_main.m_toolbar)
         m_main.m_toolbar->cursorMode()->setSelectedSegment(on ? 1 : 0);
 }
-
-// The controller's forwarders, until their callers reach the role.
-
-bool MainController::handleKey(const QKeyEvent &event, const QWidget *window) { return m_cullKeys->handleKey(event, window); }
-void MainController::keyReleased(const QKeyEvent &event) { m_cullKeys->keyReleased(event); }
-void MainController::cropModifiersChanged(Qt::KeyboardModifiers modifiers) { m_cullKeys->cropModifiersChanged(modifiers); }
-bool MainController::zHeld() const { return m_cullKeys->zHeld(); }

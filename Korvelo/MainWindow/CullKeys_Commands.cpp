@@ -5,6 +5,8 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
 #include "KorveloCore/Photos/ColorClasses.h"
 #include "Platform/Defaults.h"
 
@@ -32,7 +34,7 @@ QList<int> CullKeys::targets() const
         const std::optional<int> current = m_main.currentPhotoIndex();
         return current ? QList<int>{*current} : QList<int>{};
     }
-    return m_main.shownPhotosOfSelection();
+    return m_main.sheetDataSource().shownPhotosOfSelection();
 }
 
 void CullKeys::setRating(int rating, bool fromKey)
@@ -94,7 +96,7 @@ bool CullKeys::wholeSheetByKey(const QList<int> &targets, const QString &what,
         return false;
     if (!fromKey && !MainController::pretendKeyForTest)
         return false;
-    if (m_main.m_grid->selectedItems().size() < m_main.numberOfItems())
+    if (m_main.m_grid->selectedItems().size() < m_main.sheetDataSource().numberOfItems())
         return false;
     if (MainController::pretendKeyForTest)
         return true;
@@ -113,12 +115,5 @@ void CullKeys::advanceIfWanted(Change change)
 {
     // Keys typed into the main window's loupe, or into another window, don't advance.
     if (previewKey() && Defaults::standard().boolValue(advanceSetting(change)).value_or(false))
-        m_main.step(1);
+        m_main.previewWiring().step(1);
 }
-
-// The controller's forwarders, until their callers reach the role.
-
-QList<int> MainController::targets() const { return m_cullKeys->targets(); }
-void MainController::setRating(int rating, bool fromKey) { m_cullKeys->setRating(rating, fromKey); }
-void MainController::setColorClass(int colorClass, bool fromKey) { m_cullKeys->setColorClass(colorClass, fromKey); }
-void MainController::setTag(std::optional<bool> tag, bool fromKey) { m_cullKeys->setTag(tag, fromKey); }

@@ -5,7 +5,10 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/CullPace.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetStatus.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 
@@ -43,7 +46,7 @@ void CullKeys::didDeselectItems(const QSet<int> &)
 
 void CullKeys::previewFollowSheet(int position)
 {
-    if (!m_main.m_library || position < 0 || position >= m_main.numberOfItems()) {
+    if (!m_main.m_library || position < 0 || position >= m_main.sheetDataSource().numberOfItems()) {
         m_main.m_position = position;
         return;
     }
@@ -54,8 +57,8 @@ void CullKeys::previewFollowSheet(int position)
     m_main.m_cycling = 0;
     m_main.m_seenInStack = {0};
     m_main.m_currentPhoto = m_main.m_library->visible().at(position);
-    m_main.rebuildStrip();
-    m_main.moveKeepingZoom();
+    m_main.previewWiring().rebuildStrip();
+    m_main.loupeTools().moveKeepingZoom();
 }
 
 void CullKeys::stepSheetSelection(int delta, bool extend)
@@ -65,10 +68,7 @@ void CullKeys::stepSheetSelection(int delta, bool extend)
         m_main.m_grid->stepSelection(delta, extend);
 }
 
-// The controller's forwarders, until their callers reach the role.
+// The controller is the grid's delegate; what a selection change means is the culling keys'.
 
-bool MainController::previewKey() const { return m_cullKeys->previewKey(); }
 void MainController::didSelectItems(const QSet<int> &items) { m_cullKeys->didSelectItems(items); }
 void MainController::didDeselectItems(const QSet<int> &items) { m_cullKeys->didDeselectItems(items); }
-void MainController::previewFollowSheet(int position) { m_cullKeys->previewFollowSheet(position); }
-void MainController::stepSheetSelection(int delta, bool extend) { m_cullKeys->stepSheetSelection(delta, extend); }

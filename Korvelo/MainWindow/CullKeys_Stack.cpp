@@ -3,6 +3,7 @@
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
 #include "Korvelo/MainWindow/MainController.h"
 
 void CullKeys::cycle(int delta)
@@ -22,5 +23,5 @@ void CullKeys::cycle(int delta)
     m_main.m_seenInStack.insert(member);
     m_main.m_cycling = delta < 1 ? -1 : 1;
     m_main.m_currentPhoto = m_main.currentPhotoIndex();
-    m_main.moveKeepingZoom();
+    m_main.loupeTools().moveKeepingZoom();
 }

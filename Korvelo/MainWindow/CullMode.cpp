@@ -67,10 +67,3 @@ bool CullMode::askMode(const QString &name)
         Defaults::standard().setValue(cullModeDefaultKey, inStacks ? stacksWord : singleWord);
     return inStacks;
 }
-
-// The controller's forwarders, until their callers reach the role.
-
-std::optional<bool> MainController::savedMode(const QString &key) { return CullMode::savedMode(key); }
-void MainController::saveMode(const QString &key, bool stacked) { CullMode::saveMode(key, stacked); }
-std::optional<bool> MainController::cullModeDefault() { return CullMode::cullModeDefault(); }
-bool MainController::askMode(const QString &name) { return m_cullMode->askMode(name); }

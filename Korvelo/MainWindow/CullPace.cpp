@@ -99,10 +99,3 @@ std::optional<QString> CullPace::timeLeft(const QList<QDateTime> &moves, int rem
         return QStringLiteral("about %1 h left").arg(rest == 60 ? hours + 1 : hours);
     return QStringLiteral("about %1 h %2 min left").arg(hours).arg(rest);
 }
-
-// The controller's forwarders, until their callers reach the role.
-
-void MainController::noteCullPosition(int position) { m_cullPace->noteCullPosition(position); }
-void MainController::noteMove() { m_cullPace->noteMove(); }
-void MainController::pausePace() { m_cullPace->pausePace(); }
-std::optional<QString> MainController::timeLeft(const QList<QDateTime> &moves, int remaining) { return CullPace::timeLeft(moves, remaining); }

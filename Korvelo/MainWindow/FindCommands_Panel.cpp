@@ -3,6 +3,7 @@
 
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MetadataWindows/FindModel.h"
 #include "Korvelo/MetadataWindows/FindView.h"
 
@@ -22,7 +23,7 @@ void FindCommands::showFind(bool replace, const std::optional<QSet<QString>> &on
     const QString title = replace ? MainController::tr("Find and Replace") : MainController::tr("Find");
     const QSize size = replace ? QSize(560, 365) : QSize(560, 330);
     QPointer<FindCommands> self(this);
-    m_main.showPanel(key, title, size, [self, replace, &only](const std::function<void()> &) -> QWidget * {
+    m_main.panelWindows().showPanel(key, title, size, [self, replace, &only](const std::function<void()> &) -> QWidget * {
         auto *model = new FindModel(replace);
         if (only)
             model->lookOnlyIn(*only);

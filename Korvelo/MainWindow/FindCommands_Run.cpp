@@ -8,6 +8,8 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/SheetToolbarCommands.h"
 #include "Korvelo/MetadataWindows/FindModel.h"
 #include "KorveloCore/Analysis/FolderWords.h"
 #include "KorveloCore/Metadata/IPTC.h"
@@ -238,7 +240,7 @@ void FindCommands::runFind(FindModel &model, bool replace)
         return;
     const std::shared_ptr<Library> library = m_main.library();
     QList<Candidate> candidates;
-    for (const int index : candidateIndexes(*library, model.selectedOnly(), m_main.actionPhotos()))
+    for (const int index : candidateIndexes(*library, model.selectedOnly(), m_main.sheetTargets().actionPhotos()))
         candidates.append(Candidate{.index = index, .photo = library->photos().at(index)});
     const FindQuery query = model.query();
     const QString replacement = model.replacement();
@@ -292,7 +294,7 @@ void FindCommands::showMatches(const QList<int> &matches, bool onlyMatches)
 {
     const QSet<int> matching(matches.cbegin(), matches.cend());
     if (onlyMatches)
-        m_main.changeFilter([&](SheetFilter &filter) {
+        m_main.sheetToolbarCommands().changeFilter([&](SheetFilter &filter) {
             filter.view = SheetFilter::View::selected;
             filter.selected = matching;
         });
@@ -301,7 +303,7 @@ void FindCommands::showMatches(const QList<int> &matches, bool onlyMatches)
     for (int cell = 0; cell < members.size(); ++cell)
         if (std::any_of(members[cell].cbegin(), members[cell].cend(), [&](int index) { return matching.contains(index); }))
             cells.insert(cell);
-    m_main.selectCells(cells);
+    m_main.sheetTargets().selectCells(cells);
     if (!cells.isEmpty())
         m_main.grid()->centreOnItem(*std::min_element(cells.cbegin(), cells.cend()));
 }

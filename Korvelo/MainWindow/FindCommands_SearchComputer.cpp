@@ -4,6 +4,9 @@
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/PanelWindows.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MetadataWindows/SpotlightResultsView.h"
 #include "Korvelo/MetadataWindows/SpotlightSearch.h"
 #include "Platform/TrackerSearch.h"
@@ -43,11 +46,11 @@ void FindCommands::searchMyMac(const QString &text)
         }
         self->m_main.window()->raise();
         self->m_main.window()->activateWindow();
-        self->m_main.open({path}, false, true, false, false);
+        self->m_main.sheetTabs().open({path}, false, true, false, false);
     };
     m_spotlight->run(text);
     SpotlightSearch &search = *m_spotlight;
-    m_main.showPanel(QStringLiteral("spotlight"), QStringLiteral("Search this computer"), QSize(520, 560),
+    m_main.panelWindows().showPanel(QStringLiteral("spotlight"), QStringLiteral("Search this computer"), QSize(520, 560),
                      [&search](std::function<void()>) { return new SpotlightResultsView(search); });
 }
 
@@ -56,7 +59,7 @@ void FindCommands::openShowing(const QString &path)
     m_main.window()->raise();
     m_main.window()->activateWindow();
     const QString folder = QFileInfo(path).path();
-    m_main.open({folder}, false, true, false, false);
+    m_main.sheetTabs().open({folder}, false, true, false, false);
     // A folder that could not be opened leaves another sheet shown: it is not searched.
     const std::shared_ptr<Library> &library = m_main.library();
     if (!library || library->key() != Library::key({folder}))
@@ -79,5 +82,5 @@ void FindCommands::openShowing(const QString &path)
         return;
     const int position = int(cell - members.cbegin());
     m_main.grid()->centreOnItem(position);
-    m_main.selectCells({position});
+    m_main.sheetTargets().selectCells({position});
 }

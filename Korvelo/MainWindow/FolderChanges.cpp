@@ -5,7 +5,11 @@
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/MainWindow/CullMode.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "KorveloCore/Metadata/OwnWrites.h"
 #include "KorveloCore/Photos/PhotoScanner.h"
 
@@ -70,7 +74,7 @@ void FolderChanges::folderChanged(const QSet<QString> &files)
                 m_main.m_pipeline->requestThumb(*photo);
             if (m_main.m_mode == MainController::Mode::loupe && m_main.m_currentPhoto
                 && library->photos().at(*m_main.m_currentPhoto).url() == *photo)
-                m_main.refreshLoupe();
+                m_main.previewWiring().refreshLoupe();
             if (!OwnWrites::recent(*photo, ownWriteSeconds))
                 changed.append(*photo);
         } else if (exists) {
@@ -121,7 +125,7 @@ void FolderChanges::applyFolderBurst(const std::weak_ptr<Library> &scheduledFor)
     if (m_main.m_mode == MainController::Mode::loupe)
         m_main.tabs[currentTab]->stale = true;
     else if (other)
-        m_main.rescan(std::nullopt);
+        m_main.sheetTabs().rescan(std::nullopt);
     else
         updateSheet(removed, added, std::nullopt);
     emit m_main.folderChangesApplied();
@@ -137,7 +141,7 @@ void FolderChanges::updateSheet(const QSet<QString> &removed, const QSet<QString
     old->waitForWrites();
     const std::shared_ptr<Library> derived = Library::derive(*old, removed, added);
     if (!derived) {
-        m_main.rescan(select);
+        m_main.sheetTabs().rescan(select);
         return;
     }
     m_main.install(m_main.wire(derived), old, select, true);
@@ -178,7 +182,7 @@ void FolderChanges::recheckNetworkListing(const std::shared_ptr<SheetTab> &tab)
                         if (main.tabs.indexOf(tab) != main.currentTab || main.m_mode == MainController::Mode::loupe)
                             tab->stale = true;
                         else
-                            main.rescan(std::nullopt);
+                            main.sheetTabs().rescan(std::nullopt);
                     },
                     Qt::QueuedConnection);
             });
@@ -198,13 +202,13 @@ void FolderChanges::driveMounted(const QString &volume)
             folders += own;
     }
     if (!folders.isEmpty())
-        m_main.ingestFinished(folders);
+        m_main.sheetTabs().ingestFinished(folders);
 }
 
 void FolderChanges::addFolders(const QStringList &folders)
 {
     if (m_main.currentTab < 0 || m_main.currentTab >= m_main.tabs.size() || !m_main.tabs[m_main.currentTab]->library) {
-        m_main.open(folders, true, false, false, false);
+        m_main.sheetTabs().open(folders, true, false, false, false);
         return;
     }
     const std::shared_ptr<Library> old = m_main.tabs[m_main.currentTab]->library;
@@ -221,7 +225,7 @@ void FolderChanges::addFolders(const QStringList &folders)
         return;
 
     QSet<QString> selected;
-    for (int photo : m_main.selectedPhotos())
+    for (int photo : m_main.sheetTargets().selectedPhotos())
         selected.insert(old->photos().at(photo).url());
     old->waitForWrites();
     const std::shared_ptr<Library> library = m_main.wire(Library::make(grown, old->isRecursive()));
@@ -234,7 +238,7 @@ void FolderChanges::addFolders(const QStringList &folders)
     library->setStacked(old->isStacked());
     if (library->isStacked())
         library->startStacking();
-    MainController::saveMode(library->key(), library->isStacked());
+    CullMode::saveMode(library->key(), library->isStacked());
 
     auto tab = std::make_shared<SheetTab>(library);
     for (qsizetype index = 0; index < library->photos().size(); ++index)
@@ -245,7 +249,7 @@ void FolderChanges::addFolders(const QStringList &folders)
     m_main.tabs[m_main.currentTab] = tab;
     m_main.show(tab, false);
     if (library->isStacked() && !m_main.quiet)
-        m_main.waitForStacksSoon(library, MainController::stacksOpenedWait);
+        m_main.sheetTabs().waitForStacksSoon(library, MainController::stacksOpenedWait);
 }
 
 void FolderChanges::folderMoved(const QString &old, const std::optional<QString> &now)
@@ -260,32 +264,11 @@ void FolderChanges::folderMoved(const QString &old, const std::optional<QString>
         if (path != oldPath && !path.startsWith(under))
             continue;
         const QString reopened = now ? QDir::cleanPath(*now) + path.mid(oldPath.size()) : QFileInfo(oldPath).path();
-        m_main.open({reopened}, false, false, false, false);
+        m_main.sheetTabs().open({reopened}, false, false, false, false);
         return;
     }
     const QList<Photo> &photos = library->photos();
     if (std::any_of(photos.cbegin(), photos.cend(),
                     [&](const Photo &photo) { return QDir::cleanPath(photo.url()).startsWith(under); }))
-        m_main.rescan(std::nullopt);
+        m_main.sheetTabs().rescan(std::nullopt);
 }
-
-void MainController::folderChanged(const QSet<QString> &files) { m_folderChanges->folderChanged(files); }
-void MainController::recheckNetworkListing(const std::shared_ptr<SheetTab> &tab) { m_folderChanges->recheckNetworkListing(tab); }
-void MainController::driveMounted(const QString &volume) { m_folderChanges->driveMounted(volume); }
-void MainController::addFolders(const QStringList &folders) { m_folderChanges->addFolders(folders); }
-void MainController::folderMoved(const QString &old, const std::optional<QString> &now) { m_folderChanges->folderMoved(old, now); }
-bool MainController::dropFiles(const QStringList &files) { return m_folderChanges->dropFiles(files); }
-void MainController::pasteFiles(const QString &folder) { m_folderChanges->pasteFiles(folder); }
-int MainController::pasteCount() { return FolderChanges::pasteCount(); }
-void MainController::performPhotoDrop(const QList<Photo> &photos, const QString &folder, bool move,
-                                      std::function<void()> done)
-{ m_folderChanges->performPhotoDrop(photos, folder, move, std::move(done)); }
-Qt::DropAction MainController::photoDropOperation(const QList<Photo> &photos, const QString &folder) const
-{ return m_folderChanges->photoDropOperation(photos, folder); }
-QList<Photo> MainController::photosInDrag(const QStringList &files) const { return m_folderChanges->photosInDrag(files); }
-void MainController::copyFiles() { m_folderChanges->copyFiles(); }
-void MainController::showInFileManager() { m_folderChanges->showInFileManager(); }
-void MainController::deletePhotos() { m_folderChanges->deletePhotos(); }
-void MainController::reportBatch(const QStringList &failures, const QString &alertMessage, const QString &banner)
-{ m_folderChanges->reportBatch(failures, alertMessage, banner); }
-QString MainController::counted(qsizetype count, const QString &noun) { return FolderChanges::counted(count, noun); }

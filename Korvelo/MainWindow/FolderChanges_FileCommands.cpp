@@ -7,6 +7,7 @@
 #include "Korvelo/Common/Chime.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Photos/ThumbCache.h"
 #include "Platform/Defaults.h"
@@ -49,7 +50,7 @@ void FolderChanges::copyFiles()
 {
     QStringList files;
     if (m_main.m_library)
-        for (int index : m_main.opPhotos())
+        for (int index : m_main.sheetTargets().opPhotos())
             files += FileOps::companions(m_main.m_library->photos().at(index), FileOps::Pairing::both, false);
     if (files.isEmpty()) {
         Beep::sound();
@@ -76,7 +77,7 @@ void FolderChanges::showInFileManager()
     if (!m_main.m_library)
         return;
     QStringList files;
-    for (int index : m_main.opPhotos())
+    for (int index : m_main.sheetTargets().opPhotos())
         files.append(m_main.m_library->photos().at(index).url());
     if (files.isEmpty())
         return;

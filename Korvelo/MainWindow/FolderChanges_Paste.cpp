@@ -5,6 +5,7 @@
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
@@ -129,7 +130,7 @@ void FolderChanges::pasteFiles(const QString &folder)
                             return QDir::cleanPath(own) == QDir::cleanPath(folder);
                         });
                         if (holds || m_main.m_library->isRecursive())
-                            m_main.rescan(destinations);
+                            m_main.sheetTabs().rescan(destinations);
                     }
                     const qsizetype pasted = count - failures.size();
                     QString banner = QStringLiteral("Pasted ") + counted(pasted, QStringLiteral("file")) + QStringLiteral(" into ") + folderName;

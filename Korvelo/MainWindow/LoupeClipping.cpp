@@ -94,10 +94,3 @@ void LoupeClipping::applyClipping(const QString &url, int segment, const QImage 
     }
     emit m_main.clippingDone();
 }
-
-void MainController::wireClipping() { m_loupeClipping->wireClipping(); }
-int MainController::clippingSegment() const { return m_loupeClipping->clippingSegment(); }
-void MainController::setClippingSegment(int segment) { m_loupeClipping->setClippingSegment(segment); }
-void MainController::clippingChanged() { m_loupeClipping->clippingChanged(); }
-void MainController::refreshClipping() { m_loupeClipping->refreshClipping(); }
-const QImage &MainController::clippingOverlay() const { return m_loupeClipping->clippingOverlay(); }

@@ -6,6 +6,7 @@
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/StackPanel.h"
 #include "KorveloCore/Photos/Exposure.h"
@@ -88,7 +89,7 @@ void LoupeTools::trimThumbsSoon()
         if (!self)
             return;
         self->m_thumbDropPending = false;
-        self->m_main.dropThumbsOutOfView();
+        self->m_main.sheetDataSource().dropThumbsOutOfView();
     });
 }
 
@@ -178,38 +179,3 @@ void LoupeTools::mergeExposures(const QList<std::pair<QString, QString>> &read, 
     if (current && m_main.m_library->photos().at(*current).url() == *wanted)
         updateLoupeInfo();
 }
-
-const QHash<QString, QString> &MainController::exposures() const { return m_loupeTools->exposures(); }
-const QSet<QString> &MainController::exposuresReading() const { return m_loupeTools->exposuresReading(); }
-void MainController::updateLoupeInfo() { m_loupeTools->updateLoupeInfo(); }
-void MainController::prefetchExposures(const std::optional<QString> &including) { m_loupeTools->prefetchExposures(including); }
-QString MainController::exposureText(const QString &url) { return m_loupeTools->exposureText(url); }
-std::optional<QString> MainController::currentURL() const { return m_loupeTools->currentURL(); }
-QStringList MainController::zoomOrder() { return LoupeTools::zoomOrder(); }
-QList<QPointF> MainController::zoomTargets(const QString &url) { return m_loupeTools->zoomTargets(url); }
-void MainController::cycleZoomTarget(int step) { m_loupeTools->cycleZoomTarget(step); }
-void MainController::smartZoomToggled() { m_loupeTools->smartZoomToggled(); }
-const std::optional<MainController::ZoomCycle> &MainController::zoomCycle() const { return m_loupeTools->zoomCycle(); }
-void MainController::zoomToTarget() { m_loupeTools->zoomToTarget(); }
-void MainController::zoomIn(QPointF fraction, std::optional<QPointF> atClick) { m_loupeTools->zoomIn(fraction, atClick); }
-std::optional<double> MainController::fullWidth(int photo, QSizeF picture) const { return m_loupeTools->fullWidth(photo, picture); }
-void MainController::lockFaceAt(QPointF fraction) { m_loupeTools->lockFaceAt(fraction); }
-void MainController::followLockedFace() { m_loupeTools->followLockedFace(); }
-const std::optional<IdentifiedFace> &MainController::lockedFace() const { return m_loupeTools->lockedFace(); }
-FaceFinder &MainController::faces() { return m_loupeTools->faces(); }
-void MainController::setFaceFinder(std::unique_ptr<FaceFinder> finder) { m_loupeTools->setFaceFinder(std::move(finder)); }
-void MainController::refreshFaceStrip() { m_loupeTools->refreshFaceStrip(); }
-void MainController::pickFaceCell(int cell) { m_loupeTools->pickFaceCell(cell); }
-int MainController::faceWindow(int count, int current) { return LoupeTools::faceWindow(count, current); }
-double MainController::storedZoomAmount() { return LoupeTools::storedZoomAmount(); }
-std::optional<double> MainController::fitScale() { return m_loupeTools->fitScale(); }
-void MainController::zoomStep(int step, std::optional<QPointF> at) { m_loupeTools->zoomStep(step, at); }
-void MainController::presetZoom(double amount) { m_loupeTools->presetZoom(amount); }
-void MainController::setZoomAmount(double amount) { m_loupeTools->setZoomAmount(amount); }
-void MainController::zoomToFit() { m_loupeTools->zoomToFit(); }
-void MainController::zoomSliderMoved() { m_loupeTools->zoomSliderMoved(); }
-void MainController::zoomModeChanged() { m_loupeTools->zoomModeChanged(); }
-void MainController::zoomClicked(QPointF fraction) { m_loupeTools->zoomClicked(fraction); }
-void MainController::lockToggled() { m_loupeTools->lockToggled(); }
-void MainController::moveKeepingZoom() { m_loupeTools->moveKeepingZoom(); }
-std::optional<double> MainController::amountBeforeSteps() const { return m_loupeTools->amountBeforeSteps(); }

@@ -3,6 +3,8 @@
 #include "Korvelo/MainWindow/LoupeTools.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/PreviewWindow/FaceStripView.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
@@ -61,12 +63,12 @@ void LoupeTools::refreshFaceStrip()
 
 void LoupeTools::pickFaceCell(int cell)
 {
-    if (!m_main.m_library || m_main.m_position < 0 || m_main.m_position >= m_main.numberOfItems())
+    if (!m_main.m_library || m_main.m_position < 0 || m_main.m_position >= m_main.sheetDataSource().numberOfItems())
         return;
     const int count = int(m_main.m_library->groups().at(m_main.m_position).size());
     const int member = faceWindow(count, std::min(m_main.m_member, count - 1)) + cell;
     if (cell >= 0 && member < count)
-        m_main.selectInStack(member);
+        m_main.previewWiring().selectInStack(member);
 }
 
 void LoupeTools::faceStripReference(int generation, const FaceFinder::Found &found, const QList<QString> &window,

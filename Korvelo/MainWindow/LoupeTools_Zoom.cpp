@@ -5,6 +5,9 @@
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/CropTool.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/ReferencePhoto.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
@@ -67,7 +70,7 @@ std::optional<double> LoupeTools::shownPixelWidth(int photo)
         return std::nullopt;
     // The pane fits the picture as it is shown: a quarter turn shows the sensor's height
     // across.
-    const qint64 width = m_main.shownOrientation(photo).swapsSides() ? info->height : info->width;
+    const qint64 width = m_main.cropTool().shownOrientation(photo).swapsSides() ? info->height : info->width;
     return width >= 1 ? std::optional<double>(double(width)) : std::nullopt;
 }
 
@@ -154,18 +157,18 @@ void LoupeTools::setZoomAmount(double amount)
             zoomIn(*centre, std::nullopt);
             return;
         }
-    m_main.refreshPreviewChrome();
+    m_main.previewWiring().refreshPreviewChrome();
 }
 
 void LoupeTools::zoomToFit()
 {
     m_main.m_zoomPendingAt.reset();
     m_main.preview()->pane()->showFitted();
-    m_main.mirrorEndZoom();
+    m_main.reference().mirrorEndZoom();
     if (m_amountBeforeSteps)
         takeZoomAmount(*m_amountBeforeSteps);
     m_amountBeforeSteps.reset();
-    m_main.refreshPreviewChrome();
+    m_main.previewWiring().refreshPreviewChrome();
 }
 
 void LoupeTools::zoomSliderMoved()
@@ -232,7 +235,7 @@ void LoupeTools::moveKeepingZoom()
         rememberZoomSpot();
     const std::optional<IdentifiedFace> followed = followFace && wasZoomed ? m_lockedFace : std::nullopt;
     pane->showFitted();
-    m_main.refreshLoupe();
+    m_main.previewWiring().refreshLoupe();
     if (!followed) {
         m_lockedFace.reset();
         if (wasZoomed && followFace && personFaceCentre)

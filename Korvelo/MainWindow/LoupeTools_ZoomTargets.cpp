@@ -7,6 +7,8 @@
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/Loupe/ZoomPriority.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/ReferencePhoto.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Platform/Defaults.h"
@@ -145,9 +147,9 @@ void LoupeTools::zoomIn(QPointF fraction, std::optional<QPointF> atClick)
     const QImage picture = held ? m_main.m_heldFull->second : m_main.m_pipeline ? m_main.m_pipeline->loupeImage(*url) : QImage();
     if (!picture.isNull()) {
         showZoomedPicture(picture, fraction, atClick);
-        m_main.refreshPreviewChrome();
+        m_main.previewWiring().refreshPreviewChrome();
     }
-    m_main.mirrorZoom(fraction);
+    m_main.reference().mirrorZoom(fraction);
     if (!m_main.m_pipeline || m_main.m_fullLoading == *url || (held && m_main.m_pipeline->fullIsFinal(*url)))
         return;
     m_main.m_fullLoading = *url;

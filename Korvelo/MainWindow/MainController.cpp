@@ -60,13 +60,13 @@ MainController::MainController(QObject *parent)
     m_sheetDataSource = std::make_unique<SheetDataSource>(*this);
     m_thumbnailOffer = std::make_unique<ThumbnailOffer>(*this);
     m_sheetToolbarCommands = std::make_unique<SheetToolbarCommands>(*this);
-    zoomAmount = storedZoomAmount();
+    zoomAmount = loupeTools().storedZoomAmount();
     badgeLine = Badges::line;
     m_sheetOutput = std::make_unique<SheetOutput>(*this);
     m_findCommands = std::make_unique<FindCommands>(*this);
     editorApps = [this] { return m_sheetOutput->editorChoices(); };
     preferredEditor = [] { return SheetOutput::chosenEditor(); };
-    showCustomSorts = [this] { openCustomSorts(); };
+    showCustomSorts = [this] { metadataPanels().openCustomSorts(); };
     m_panelWindows = std::make_unique<PanelWindows>(*this);
     m_metadataPanels = std::make_unique<MetadataPanels>(*this);
     m_thumbnailOffer->setUpThumbOffer();
@@ -79,7 +79,7 @@ MainController::MainController(QObject *parent)
     m_sheetToolbarCommands->setUpToolbar();
     m_settingsPanels = std::make_unique<SettingsPanels>(*this);
     m_settingsPanels->observePairJPEGSetting();
-    connect(this, &MainController::preferencesRequested, this, &MainController::showPreferences);
+    connect(this, &MainController::preferencesRequested, m_settingsPanels.get(), &SettingsPanels::showPreferences);
 }
 
 MainController::~MainController()
@@ -116,11 +116,11 @@ void MainController::setPipeline(ImagePipeline *pipeline)
     QPointer<MainController> self(this);
     pipeline->setOnThumbReady([self](const QString &file) {
         if (self)
-            self->thumbArrived(file);
+            self->previewWiring().thumbArrived(file);
     });
     pipeline->setOnLoupeReady([self](const QString &file) {
         if (self)
-            self->loupeImageArrived(file);
+            self->previewWiring().loupeImageArrived(file);
     });
     if (m_grid)
         m_sheetDataSource->fitThumbsTo(m_grid->pictureBox());

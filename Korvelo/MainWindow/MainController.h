@@ -151,21 +151,12 @@ public:
     // What the grid shows: the shown sheet's cells, their label lines and thumbnails.
     SheetDataSource &sheetDataSource() const { return *m_sheetDataSource; }
 
-    void setGrid(GridView *grid);
-    int numberOfItems() const;
-    QPixmap thumbnail(int item);
-    QStringList labelLines(int index);
-    void dropThumbsOutOfView();
 
     // Standardised paths of the photos sent as live requests.
     QSet<QString> &sentToLiveRequests() { return m_sentToLiveRequests; }
 
     // Operation targets (SheetTargets.cpp).
-    QList<int> selectedPhotos() const;
-    QList<int> actionPhotos() const;
-    QList<int> opPhotos() const;
 
-    int insideRating(int position) const;
 
     // ---- Loupe tools --------------------------------------------------------------------
     // The bar and exposure read-ahead, zoom targets and the face strip (LoupeTools), crop
@@ -174,68 +165,30 @@ public:
 
     // The preview window whose pane is the loupe, made on first use and kept.
     PreviewWindow *preview();
-    void showInLoupe(int position, int member);
 
     LoupeTools &loupeTools() const { return *m_loupeTools; }
-    void updateLoupeInfo();
-    void prefetchExposures(const std::optional<QString> &including);
-    QString exposureText(const QString &url);
-    const QHash<QString, QString> &exposures() const;
-    const QSet<QString> &exposuresReading() const;
     // Reads a file's readout on the exposure queue; tests count or hold the reads.
     std::function<QString(const QString &path)> readExposure;
     // The badge line (stars, colour class, rejection) as rich text, at a point size, with
     // the colour-class name; the application shell installs it, none leaves the field empty.
     std::function<QString(const Photo &photo, double size, bool includeLabelName)> badgeLine;
 
-    static QStringList zoomOrder();
-    QList<QPointF> zoomTargets(const QString &url);
-    void cycleZoomTarget(int step);
-    void smartZoomToggled();
     // The photo whose targets are being stepped through, and the target shown.
     struct ZoomCycle
     {
         QString url;
         int index = 0;
     };
-    const std::optional<ZoomCycle> &zoomCycle() const;
     // Where the user last zoomed on each photo, as fractions.
     QHash<QString, QPointF> lastZoomSpot;
     // Set when Z is pressed on a zoomed picture: Z's release then zooms out.
     bool zoomOutOnZUp = false;
     // The zoom factor, 1 being one photo pixel per screen pixel.
     double zoomAmount = 1;
-    void zoomToTarget();
-    void zoomIn(QPointF fraction, std::optional<QPointF> atClick);
-    std::optional<double> fullWidth(int photo, QSizeF picture) const;
-    void lockFaceAt(QPointF fraction);
-    void followLockedFace();
-    const std::optional<IdentifiedFace> &lockedFace() const;
 
-    FaceFinder &faces();
-    void setFaceFinder(std::unique_ptr<FaceFinder> finder);
-    void refreshFaceStrip();
-    void pickFaceCell(int cell);
-    static int faceWindow(int count, int current);
 
     // The crop tool (CropTool.cpp), and its forwarders.
     CropTool &cropTool() const { return *m_cropTool; }
-    bool cropKey(int key, const QString &text);
-    void cropToolToggled();
-    void toggleCropPreview();
-    void cropShapeChanged();
-    void cropShieldToggled();
-    void straightenSlid();
-    void straightenTyped();
-    void cropClear();
-    void cropCopy();
-    void cropPaste();
-    void fitCropToShape();
-    void refreshCropAndClipping();
-    void cropChanged(const QRectF &rect, double angle);
-    Orientation shownOrientation(int photo);
-    const std::optional<Crop> &copiedCrop() const;
-    std::optional<double> cropAspectOverride() const;
     // Asks for a custom shape's width and height; none when cancelled. Tests answer it.
     std::function<std::optional<std::pair<QString, QString>>()> askCustomShape;
 
@@ -250,37 +203,11 @@ public:
 
     // The preview window's loupe, film strip, read-outs, controls and layouts.
     PreviewWiring &previewWiring() const { return *m_previewWiring; }
-    void showLoupe(int position);
-    void loupeImageArrived(const QString &url);
-    void thumbArrived(const QString &url);
-    void stepInPreview(int delta);
-    void jumpToStripRow(int row);
-    void jumpInPreview(int position);
-    void selectInStack(int member);
-    const QList<int> &stripPositions() const;
-    QList<QString> ring() const;
-    void refreshPreviewChrome();
-    QString infoText(const Photo &photo, const std::optional<PhotoInfo> &info);
 
-    static double storedZoomAmount();
-    std::optional<double> fitScale();
-    void zoomStep(int step, std::optional<QPointF> at);
-    void presetZoom(double amount);
-    void setZoomAmount(double amount);
-    void zoomToFit();
-    void zoomSliderMoved();
-    void zoomModeChanged();
-    void zoomClicked(QPointF fraction);
-    void lockToggled();
-    void moveKeepingZoom();
-    std::optional<double> amountBeforeSteps() const;
 
-    void setPreviewLayout(PreviewLayout layout);
 
 private:
     friend class PreviewWiring;
-    void leaveLoupe();
-    void wireLoupe();
 
     // Declared before m_preview: it outlives the preview window, whose callbacks reach it.
     std::unique_ptr<PreviewWiring> m_previewWiring;
@@ -291,11 +218,6 @@ public:
 
     // Photo rotation and its forwarders.
     PhotoRotation &photoRotation() const { return *m_photoRotation; }
-    void rotate(const QList<int> &indexes, const std::function<Orientation(Orientation)> &transform);
-    void rotateSelection(bool clockwise);
-    void mirrorSelection(bool horizontal);
-    void previewRotateCW();
-    void previewRotateCCW();
 
 private:
     friend class PhotoRotation;
@@ -304,16 +226,9 @@ private:
 public:
 
     LoupeClipping &loupeClipping() const { return *m_loupeClipping; }
-    int clippingSegment() const;
-    void setClippingSegment(int segment);
-    void clippingChanged();
-    void refreshClipping();
-    const QImage &clippingOverlay() const;
 
     // ---- Variable contexts (SheetTargets_Contexts.cpp) ----------------------------------
 
-    QList<Variables::Context> contexts(const QList<int> &positions) const;
-    static QList<Variables::Context> contexts(Library &library, const QList<int> &positions);
 
     // ---- Thumbnail offer and commands (ThumbnailOffer) ----------------------------------
 
@@ -327,9 +242,6 @@ public:
     // Its arrived thumbnails repaint their cells.
     void setPipeline(ImagePipeline *pipeline);
 
-    void updateThumbOffer();
-    void startThumbBuild(const QList<ThumbItem> &items, const QString &key, const QString &title);
-    void buildThumbnails(const QStringList &folders, bool recursive);
 
     // ---- Banner (MainController_Banner.cpp) ---------------------------------------------
 
@@ -366,7 +278,6 @@ public:
 
     // ---- Scanning (SheetTabs_Scan.cpp) --------------------------------------------------
 
-    std::optional<QList<Photo>> scanWithCancel(const QStringList &folders);
 
 
 
@@ -375,18 +286,6 @@ public:
     // are the role SheetTargets; the functions here forward to it.
     SheetTargets &sheetTargets() const { return *m_sheetTargets; }
 
-    bool isStacked() const;
-    std::optional<Project> projectHere() const;
-    void selectAll();
-    void selectOthers();
-    void selectTagged();
-    void selectWhere(const std::function<bool(const Photo &)> &test);
-    void selectTransferred();
-    void clearTransferred();
-    static std::function<bool(const Photo &)> ratingTest(int tag);
-    static std::function<bool(const Photo &)> classTest(int tag);
-    static bool isRotated(const Photo &photo);
-    static bool isCropped(const Photo &photo);
 
     // ---- Status line and backup status (SheetStatus, BackgroundStatus) ----------------
 private:
@@ -399,15 +298,11 @@ public:
 
     SheetStatus &sheetStatus() const { return *m_sheetStatus; }
     BackgroundStatus &backgroundStatus() const { return *m_backgroundStatus; }
-    void updateStatus();
-    void refreshStatus();
-    QString statusLine();
     // Called by updateStatus(); the toolbar set-up points it at refreshStatus().
     std::function<void()> onStatusChanged;
     // Given the first operation photo's path by updateStatus(); set by whoever opens the
     // Content Credentials panel, which loads it while the panel shows and holds another file.
     std::function<void(const QString &photo)> onCredentialsPhoto;
-    void refreshBackupStatus();
     // Where the background rows of features not built into the window come from, wired
     // as their owners arrive; unset ones give no rows.
     struct BackgroundSources
@@ -428,13 +323,6 @@ public:
     // The "Edit Custom Sorts…" item; the constructor points it at openCustomSorts().
     std::function<void()> showCustomSorts;
 
-    void customSortsEdited(const QList<CustomSort> &sorts);
-    void regroup(std::optional<int> keeping);
-    void regroup(std::optional<int> keeping, const QList<int> &selected);
-    void setSort(SortMethod sort, bool reverse);
-    void setCustomSort(const QString &name, bool reverse);
-    void setStacked(bool on, bool remember);
-    void toggleStacksShown();
 
     // ---- Main window, sheet tabs and sessions -------------------------------------------
     // Construction (MainController_Window.cpp), showing a sheet (_Show.cpp), a library's
@@ -473,17 +361,7 @@ public:
     int position() const { return m_position; }
     int member() const { return m_member; }
 
-    void open(const QStringList &folders, bool ask, bool newTab, bool recursive, bool background);
-    void pickFolderForTab(bool newTab);
-    void newTab();
-    void selectTab(int index);
-    void closeTab(int index);
-    void closeOtherTabs(std::optional<int> keeping);
-    void rescan(const std::optional<QSet<QString>> &select);
-    void ingestFinished(const QStringList &folders);
-    bool currentTabIsUntitled() const;
 
-    void saveTabState();
     // Makes `tab` (already at currentTab) the shown sheet and brings the window in step.
     void show(const std::shared_ptr<SheetTab> &tab, bool keepPictures);
     // Puts `library` (wired) in place of the shown tab's `old` one, carrying the view
@@ -495,21 +373,13 @@ public:
     // A custom sort's reader of photo contexts, bound to `library` (weakly).
     static std::function<Variables::Context(int photo)> contextFor(const std::shared_ptr<Library> &library);
 
-    void refreshTabBar();
-    static QStringList tabTitles(const QList<const Library *> &libraries);
-    void setTitle(const QString &title);
-    void updateTitle();
-    void focusSheetSoon();
     // Back from the loupe to the contact sheet.
     void showGrid();
 
     // The Home screen covers the window while shown; a title set meanwhile waits.
     bool homeShown = false;
     std::optional<QString> titleBeforeHome;
-    void hideHome();
 
-    bool restoreSession();
-    void windowWillClose();
 
     // The filter a running review of the sheet narrowed away from, restored when the
     // review ends; a rescan of the same sheet keeps the review running.
@@ -519,16 +389,8 @@ public:
     void hideBanner();
 
     CullMode &cullMode() const { return *m_cullMode; }
-    static std::optional<bool> savedMode(const QString &key);
-    static void saveMode(const QString &key, bool stacked);
-    static std::optional<bool> cullModeDefault();
-    bool askMode(const QString &name);
 
     CullPace &cullPace() const { return *m_cullPace; }
-    void noteCullPosition(int position);
-    void noteMove();
-    void pausePace();
-    static std::optional<QString> timeLeft(const QList<QDateTime> &moves, int remaining);
     // The moves the pace counts, and the place a jump across the sheet left.
     const QList<QDateTime> &moveTimes() const { return m_moveTimes; }
     std::optional<int> jumpedFrom() const { return m_jumpedFrom; }
@@ -542,7 +404,6 @@ public:
     // The operation photos, or none after the "No photos selected" alert.
     std::optional<QList<int>> needPhotos(const QString &verb);
 
-    void showBackupLog();
 
     // ---- Dropped and handed-over files ---------------------------------------------------
 
@@ -554,7 +415,6 @@ public:
         QDateTime made;
     };
     std::optional<DropSelection> dropSelection;
-    void applyDropSelection();
 
     // ---- Selection, culling keys and advance (CullKeys) ---------------------------------
 
@@ -566,16 +426,9 @@ public:
     const QSet<int> &seenInStack() const { return m_seenInStack; }
 
     CullKeys &cullKeys() const { return *m_cullKeys; }
-    bool previewKey() const;
     // The grid's delegate: the selection changes go to the culling keys.
     void didSelectItems(const QSet<int> &items) override;
     void didDeselectItems(const QSet<int> &items) override;
-    void previewFollowSheet(int position);
-    void stepSheetSelection(int delta, bool extend);
-    QList<int> targets() const;
-    void setRating(int rating, bool fromKey);
-    void setColorClass(int colorClass, bool fromKey);
-    void setTag(std::optional<bool> tag, bool fromKey);
 
     // Set only by the built-in self-tests: every call counts as made from a key, and the
     // whole-sheet question takes the change over without asking or acting.
@@ -583,18 +436,11 @@ public:
 
     // ---- Culling keyboard (CullKeys) -----------------------------------------------------
 
-    bool handleKey(const QKeyEvent &event, const QWidget *window);
-    void keyReleased(const QKeyEvent &event);
-    void cropModifiersChanged(Qt::KeyboardModifiers modifiers);
-    bool zHeld() const;
     // When the culling keyboard last used a key; stamped by the key monitor.
     QDateTime lastKeyActivity;
 
 private:
     // Members that the preview strip and the loupe's moves fill in; minimal here.
-    void rebuildStrip();
-    void step(int delta);
-    QList<int> shownPhotosOfSelection() const;
 
     int m_cycling = 0;
     int m_direction = 1;
@@ -605,21 +451,11 @@ public:
 
     // The reference photo of the two-pane layouts and lock scrolling.
     ReferencePhoto &reference() const { return *m_reference; }
-    std::optional<int> referencePhoto();
-    void refreshReference();
-    void copyToReference();
-    void swapWithReference();
-    void zoomReference(QPointF fraction);
-    void mirrorPan(QPointF fraction, const LoupeView *from);
-    void mirrorZoom(QPointF fraction);
-    void mirrorEndZoom();
-    void toggleLockScrolling();
     // The full image held for zooming the reference pane, with its file.
     const std::optional<std::pair<QString, QImage>> &referenceFull() const { return m_referenceFull; }
 
 private:
     friend class ReferencePhoto;
-    void wireReference();
     // Declared before m_preview: it outlives the preview window, whose callbacks reach it.
     std::unique_ptr<ReferencePhoto> m_reference;
     std::optional<std::pair<QString, QImage>> m_referenceFull;
@@ -628,14 +464,8 @@ public:
     // ---- In-sheet magnifier and Lightroom edits (SheetMagnifier) -------------------------
 
     SheetMagnifier &sheetMagnifier() const { return *m_sheetMagnifier; }
-    void sheetLoupeBegin(int position, QPointF fraction);
-    const std::optional<QString> &sheetLoupeURL() const;
-    void setShowEdits(bool on);
-    void showEditsToggled();
-    void toggleShowEdits();
 
 private:
-    void wireMagnifier();
 
 public:
     // ---- Folder changes, drops and pastes, file commands (FolderChanges.h) and the time
@@ -644,28 +474,12 @@ public:
     FolderChanges &folderChanges() const { return *m_folderChanges; }
     TimeStripControl &timeStripControl() const { return *m_timeStripControl; }
 
-    void folderChanged(const QSet<QString> &files);
-    void recheckNetworkListing(const std::shared_ptr<SheetTab> &tab);
-    void driveMounted(const QString &volume);
-    void addFolders(const QStringList &folders);
-    void folderMoved(const QString &old, const std::optional<QString> &now);
-    bool dropFiles(const QStringList &files);
-    void pasteFiles(const QString &folder);
-    static int pasteCount();
-    void performPhotoDrop(const QList<Photo> &photos, const QString &folder, bool move,
-                          std::function<void()> done);
-    Qt::DropAction photoDropOperation(const QList<Photo> &photos, const QString &folder) const;
-    QList<Photo> photosInDrag(const QStringList &files) const;
-    void copyFiles();
-    void showInFileManager();
-    void deletePhotos();
     // Plays the trash sound after photos went to the Trash, unless "trashSound" holds
     // false; none plays the sound theme's (tests count the calls instead).
     std::function<void()> playTrashSound;
     // Shows the paths in a file manager; none uses FileManager::showItems (tests record
     // the paths instead).
     std::function<void(const QStringList &paths)> showItems;
-    void refreshTimeStrip();
 
     // ---- Panels: the role PanelWindows; the function here forwards to it ----------------
     PanelWindows &panelWindows() const { return *m_panelWindows; }
@@ -673,14 +487,11 @@ public:
     // The tool windows kept by a short key, each deleted when it closes: asking again makes
     // a fresh one, whose frame comes back from its saved place.
     QHash<QString, HostedWindow *> panels;
-    HostedWindow *showPanel(const QString &key, const QString &title, QSize size,
-                            const std::function<QWidget *(std::function<void()> close)> &makeView);
 
     // ---- Settings window and keyboard shortcuts: the role SettingsPanels; the functions
     //      here forward to it ---------------------------------------------------------------
     SettingsPanels &settingsPanels() const { return *m_settingsPanels; }
 
-    void showPreferences();
     // The settings window's autostart switch (OpenAtLoginToggle), which the application
     // shell sets; unset leaves its spot empty.
     std::function<QWidget *()> makeLoginToggle;
@@ -689,22 +500,6 @@ public:
     //      functions here forward to it ---------------------------------------------------
     MetadataPanels &metadataPanels() const { return *m_metadataPanels; }
 
-    void showCodeReplacements();
-    void showSequence();
-    void showUserVariables();
-    void showKeywords();
-    void showStructuredKeywords();
-    void openCustomSorts();
-    void addKeywords(const QStringList &keywords, const std::optional<QString> &hierarchy,
-                     const std::optional<QList<int>> &to);
-    void showInfo();
-    HostedWindow *infoWindow() const;
-    void showTemplate();
-    void showIngestTemplate(bool local);
-    void showProjectTemplate(const Project &project);
-    TemplateWindows &templateWindows();
-    void applyTemplateToPhotos(const MetadataTemplate &metadataTemplate, const std::optional<QList<int>> &ids);
-    void applyTemplateKey();
 
 private:
     // The tool windows, the metadata windows and the settings window; they read the
@@ -720,7 +515,6 @@ public:
     // ---- One photo's variable context (MainController_Contexts.cpp) --------------------
 
     // Variable contexts (SheetTargets_Contexts.cpp).
-    static Variables::Context photoContext(Library &library, int photo);
 
     // ---- Sheet output and find commands (SheetOutput.h, FindCommands.h) -----------------
 
@@ -732,46 +526,34 @@ public:
 
     // ---- Content Credentials panel (SheetOutput_Credentials.cpp) ------------------------
 
-    void showCredentials();
-    CredentialsModel *credentialsModel() const;
 
     // ---- Search this computer (FindCommands_SearchComputer.cpp) -------------------------
 
-    void searchMyMac(const QString &text);
     // The index searchMyMac() asks: Tracker's file miner unless set before the first
     // search.
     std::unique_ptr<DesktopSearch> desktopSearch;
 
     // ---- Content Credentials certificate pane (SheetOutput_CredentialsCertificate.cpp) --
 
-    void showCredentialsCertificate();
     // The program's Content Credentials signing identity. The signing half of the export
     // engine installs it; until then the pane cannot open.
     SigningCertificate *signingCertificate = nullptr;
 
     // ---- Editing in other applications (SheetOutput_EditIn.cpp) -------------------------
 
-    void editPhotos(const std::optional<QString> &app, bool single);
 
     // ---- Upload, share and e-mail (SheetOutput_Share.cpp) -------------------------------
 
     // Renders, sends and offers what leaves the program (tests put a recording fake in).
     std::shared_ptr<OutputDelivery> delivery = std::make_shared<StandardDelivery>();
-    void uploadPhotos(const std::optional<QList<int>> &ids);
-    void sharePhotos(const std::optional<QList<int>> &ids);
     // "shareSize" "social" without explicit photos: the social-size road; set by its owner.
     std::function<void()> shareForSocial;
-    void sendEmail(const EmailSettings &settings, const QList<int> &ids, const std::shared_ptr<Library> &library,
-                   const MailAccount &account);
 
     // ---- Metadata snapshots (SheetOutput_Snapshots.cpp) ---------------------------------
 
-    void takeSnapshot();
-    void pasteSnapshot();
 
     // ---- Find and replace (FindCommands_Run.cpp, FindCommands_Panel.cpp) ----------------
 
-    void runFind(FindModel &model, bool replace);
     // Text recognition on a photo outside any project, for finds that look in "Words in
     // Photos": its words, or none when no preview of it can be made. Called off the main
     // thread, concurrently, only for photos the folder's words cache lacks; what it gives
@@ -781,7 +563,6 @@ public:
     // scan has not read it. Called off the main thread. The project's face store installs
     // it; until then every project photo counts as not read for words yet.
     std::function<std::optional<QStringList>(const Project &project, const QString &path)> projectWords;
-    void showFind(bool replace, const std::optional<QSet<QString>> &only);
 
 private:
     friend class FindCommands;
@@ -794,7 +575,6 @@ private:
 public:
 
     // ---- Keyboard shortcuts: forwarded to SettingsPanels --------------------------------
-    void showShortcuts();
 
     // ---- Home screen (MainController_Home.cpp) -------------------------------------------
 
@@ -813,22 +593,10 @@ public:
     // The wedding project window, built apart.
     WeddingProjectSource weddingProjects;
     // Forwarders to projects and people.
-    void showPeople(const std::optional<Project> &project);
-    void showPeople(const QString &folder, bool recursive);
-    void openPerson(const Project &project, const PeopleGrouper::Person &person, const QString &scope, bool recursive);
-    void notThisPerson();
-    void showNewProject();
-    void showNewWeddingProject();
-    void openProjectView(const Project &project);
-    std::optional<Project> projectViewShowing() const;
-    ProjectPanelView *projectPanel() const;
-    ProjectPanelModel *projectPanelModel() const;
 
 private:
     friend class ProjectsAndPeople;
     // Forwarders to projects and people.
-    void wireProjectRows();
-    bool showsProjectPanel(const std::shared_ptr<SheetTab> &tab);
     std::unique_ptr<ProjectsAndPeople> m_projectsAndPeople;
     QPointer<ProjectPanelView> m_projectPanel;
     QPointer<ProjectPanelModel> m_projectPanelModel;
@@ -842,9 +610,6 @@ signals:
     void fileTaskFinished();
 
 private:
-    void reportBatch(const QStringList &failures, const QString &alertMessage, const QString &banner);
-    static QString counted(qsizetype count, const QString &noun);
-    void timeRangeChosen(const std::optional<SheetFilter::TimeRange> &range);
     friend class FolderChanges;
     friend class TimeStripControl;
     std::unique_ptr<FolderChanges> m_folderChanges;
@@ -912,13 +677,8 @@ signals:
 
 private:
     // Members the loupe and the sheet commands fill in; minimal here.
-    void photoChanged(int index);
-    void refreshLoupe();
-    void leaveZoom();
 
     // The grid's data source.
-    void thumbReady(const QString &file);
-    void wireClipping();
 
 
     // ---- Main window, sheet tabs and sessions (members) ----------------------------------
@@ -927,7 +687,6 @@ private:
     void wireSheetViews();
     void showBannerLabel();
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void waitForStacksSoon(const std::shared_ptr<Library> &library, std::chrono::milliseconds after);
     // A newly shown sheet whose stacking ends this soon needs no waiting sheet.
     static constexpr std::chrono::milliseconds stacksOpenedWait{1000};
     void showTab(const std::shared_ptr<SheetTab> &tab, bool keepPictures, bool sameSheet);
@@ -937,7 +696,6 @@ private:
     void handOverWatch(const std::shared_ptr<SheetTab> &tab);
     void handMapsToPipeline();
     void resetCulling();
-    void tabMenuAction(int index, const QString &title);
     void sidecarEdited(const QString &file);
     // Shows a sentence in a red banner as long as the controller lives (the backup helpers
     // call it on the main thread).
@@ -945,17 +703,13 @@ private:
     bool isCurrent(const std::weak_ptr<Library> &library) const;
     void infoReady();
     std::optional<int> currentPhotoIndex() const;
-    bool placeCurrent(int photo);
     void metadataReady(const std::shared_ptr<Library> &library);
     void stackProgress();
     void stacksReady();
     void holdPlace();
     void rebuildPositions();
-    void refreshToolbar();
 
     // Loupe tools.
-    std::optional<QString> currentURL() const;
-    void turnCropTool(bool on);
     void wirePreview();
 
     friend class LoupeClipping;
@@ -1038,6 +792,4 @@ private:
     AlertRunner m_alertRunner;
 
     // Status line, backup status and the toolbar's filter.
-    void changeFilter(const std::function<void(SheetFilter &)> &change);
-    void selectCells(const QSet<int> &cells);
 };

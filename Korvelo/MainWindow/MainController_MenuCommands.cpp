@@ -4,14 +4,20 @@
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/CullKeys.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/SheetStatus.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/SheetToolbarCommands.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
 #include "Korvelo/SheetChrome/SheetToolbar.h"
 
 void MainController::viewPhotos(SheetFilter::View view)
 {
-    const QList<int> selected = selectedPhotos();
-    changeFilter([&](SheetFilter &filter) {
+    const QList<int> selected = sheetTargets().selectedPhotos();
+    sheetToolbarCommands().changeFilter([&](SheetFilter &filter) {
         filter.view = view;
         if (view == SheetFilter::View::selected)
             filter.selected = QSet<int>(selected.cbegin(), selected.cend());
@@ -27,7 +33,7 @@ void MainController::viewRating(int tag)
         for (int rating = tag; rating <= 5; ++rating)
             stars.insert(rating);
     }
-    changeFilter([&](SheetFilter &filter) {
+    sheetToolbarCommands().changeFilter([&](SheetFilter &filter) {
         filter.starsOn = true;
         filter.stars = stars;
     });
@@ -35,7 +41,7 @@ void MainController::viewRating(int tag)
 
 void MainController::viewColorClass(int tag)
 {
-    changeFilter([tag](SheetFilter &filter) {
+    sheetToolbarCommands().changeFilter([tag](SheetFilter &filter) {
         filter.classesOn = true;
         filter.classes = tag == -1 ? SheetFilter::everyClass() : QSet<int>{tag};
     });
@@ -43,10 +49,10 @@ void MainController::viewColorClass(int tag)
 
 void MainController::deselectAll()
 {
-    if (previewKey())
+    if (cullKeys().previewKey())
         return;
     m_grid->setSelection({});
-    updateStatus();
+    sheetStatus().updateStatus();
 }
 
 int MainController::lowestSelectedCell() const
@@ -57,15 +63,15 @@ int MainController::lowestSelectedCell() const
 
 void MainController::previewSelection()
 {
-    if (previewKey())
+    if (cullKeys().previewKey())
         return;
-    showLoupe(lowestSelectedCell());
+    previewWiring().showLoupe(lowestSelectedCell());
 }
 
 void MainController::toggleBareFullScreen()
 {
     if (m_mode != Mode::loupe)
-        showLoupe(lowestSelectedCell());
+        previewWiring().showLoupe(lowestSelectedCell());
     preview()->setBare(!preview()->isBare());
 }
 
@@ -74,7 +80,7 @@ void MainController::cycleTab(int step)
     const int count = int(tabs.size());
     if (count < 2)
         return;
-    selectTab((currentTab + step % count + count) % count);
+    sheetTabs().selectTab((currentTab + step % count + count) % count);
 }
 
 void MainController::makeArrangement()
@@ -82,8 +88,8 @@ void MainController::makeArrangement()
     if (!m_library)
         return;
     m_library->setArrangement(m_library->currentOrder());
-    setSort(SortMethod::arrangement, false);
-    refreshToolbar();
+    sheetToolbarCommands().setSort(SortMethod::arrangement, false);
+    sheetToolbarCommands().refreshToolbar();
     showBanner(QStringLiteral("Arrangement made: drag photos to change the order"), true, false);
 }
 

@@ -6,22 +6,26 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/CullKeys.h"
+#include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/PhotoContextMenu.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 
 #include <QMenu>
 
 QMenu *MainController::photoMenu()
 {
-    return photoMenu(previewKey());
+    return photoMenu(cullKeys().previewKey());
 }
 
 QMenu *MainController::photoMenu(bool addressesLoupe)
 {
     PhotoContextMenu::Inputs inputs;
-    inputs.targets = int(targets().size());
+    inputs.targets = int(cullKeys().targets().size());
     inputs.addressesLoupe = addressesLoupe;
-    inputs.operationPhotos = int(opPhotos().size());
+    inputs.operationPhotos = int(sheetTargets().opPhotos().size());
     inputs.classes = ColorClasses::current();
     inputs.swatches = ColorClassSwatches::swatches();
     if (editorApps)
@@ -30,7 +34,7 @@ QMenu *MainController::photoMenu(bool addressesLoupe)
         inputs.preferredEditor = editor->path;
         inputs.preferredEditorName = editor->name;
     }
-    inputs.pasteCount = pasteCount();
+    inputs.pasteCount = folderChanges().pasteCount();
     if (m_library && m_library->person())
         inputs.person = m_library->person()->name;
     inputs.send = sendCommand;
@@ -43,9 +47,9 @@ QMenu *MainController::gridMenu(std::optional<int> item)
         m_grid->setSelection({*item});
         didSelectItems({*item});
     }
-    if (m_library && numberOfItems() > 0 && !m_grid->selectedItems().isEmpty())
+    if (m_library && sheetDataSource().numberOfItems() > 0 && !m_grid->selectedItems().isEmpty())
         return photoMenu();
-    return PhotoContextMenu::pasteOnly(pasteCount(), sendCommand);
+    return PhotoContextMenu::pasteOnly(folderChanges().pasteCount(), sendCommand);
 }
 
 QMenu *MainController::loupeMenu()

@@ -3,6 +3,12 @@
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/CropTool.h"
+#include "Korvelo/MainWindow/LoupeClipping.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/ReferencePhoto.h"
+#include "Korvelo/MainWindow/SheetMagnifier.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 
@@ -11,9 +17,9 @@ PreviewWindow *MainController::preview()
     if (!m_preview) {
         m_preview = std::make_unique<PreviewWindow>();
         wirePreview();
-        wireLoupe();
-        wireReference();
-        wireClipping();
+        previewWiring().wireLoupe();
+        reference().wireReference();
+        loupeClipping().wireClipping();
     }
     return m_preview.get();
 }
@@ -23,27 +29,27 @@ void MainController::wirePreview()
     QPointer<MainController> self(this);
     m_preview->pane()->onCropChanged = [self](QRectF rect, double angle) {
         if (self)
-            self->cropChanged(rect, angle);
+            self->cropTool().cropChanged(rect, angle);
     };
     using Action = PreviewSidePanel::Action;
     m_preview->side()->onAction = [self](Action action) {
         if (!self)
             return;
         switch (action) {
-        case Action::SmartZoomToggled: self->smartZoomToggled(); break;
-        case Action::CropToolToggled: self->cropToolToggled(); break;
-        case Action::CropShapeChanged: self->cropShapeChanged(); break;
-        case Action::CropClear: self->cropClear(); break;
-        case Action::CropCopy: self->cropCopy(); break;
-        case Action::CropPaste: self->cropPaste(); break;
-        case Action::CropShieldToggled: self->cropShieldToggled(); break;
-        case Action::StraightenSlid: self->straightenSlid(); break;
-        case Action::StraightenTyped: self->straightenTyped(); break;
-        case Action::ClippingChanged: self->clippingChanged(); break;
-        case Action::ZoomModeChanged: self->zoomModeChanged(); break;
-        case Action::ZoomSliderMoved: self->zoomSliderMoved(); break;
-        case Action::LockToggled: self->lockToggled(); break;
-        case Action::ShowEditsToggled: self->showEditsToggled(); break;
+        case Action::SmartZoomToggled: self->loupeTools().smartZoomToggled(); break;
+        case Action::CropToolToggled: self->cropTool().cropToolToggled(); break;
+        case Action::CropShapeChanged: self->cropTool().cropShapeChanged(); break;
+        case Action::CropClear: self->cropTool().cropClear(); break;
+        case Action::CropCopy: self->cropTool().cropCopy(); break;
+        case Action::CropPaste: self->cropTool().cropPaste(); break;
+        case Action::CropShieldToggled: self->cropTool().cropShieldToggled(); break;
+        case Action::StraightenSlid: self->cropTool().straightenSlid(); break;
+        case Action::StraightenTyped: self->cropTool().straightenTyped(); break;
+        case Action::ClippingChanged: self->loupeClipping().clippingChanged(); break;
+        case Action::ZoomModeChanged: self->loupeTools().zoomModeChanged(); break;
+        case Action::ZoomSliderMoved: self->loupeTools().zoomSliderMoved(); break;
+        case Action::LockToggled: self->loupeTools().lockToggled(); break;
+        case Action::ShowEditsToggled: self->sheetMagnifier().showEditsToggled(); break;
         }
     };
 }

@@ -4,6 +4,14 @@
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/ProjectsAndPeople.h"
+#include "Korvelo/MainWindow/SheetStatus.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/SheetToolbarCommands.h"
+#include "Korvelo/MainWindow/ThumbnailOffer.h"
+#include "Korvelo/MainWindow/TimeStripControl.h"
 #include "Korvelo/ProjectPanel/ProjectPanelModel.h"
 #include "Korvelo/ProjectPanel/ProjectPanelView.h"
 #include "Korvelo/SheetChrome/EmptySheet.h"
@@ -47,7 +55,7 @@ void MainController::showTab(const std::shared_ptr<SheetTab> &tab, bool keepPict
 {
     if (tab->stale && tab->library) {
         tab->stale = false;
-        QMetaObject::invokeMethod(this, [this] { rescan(std::nullopt); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { sheetTabs().rescan(std::nullopt); }, Qt::QueuedConnection);
     }
     hideBanner();
     if (m_library && m_library != tab->library)
@@ -61,7 +69,7 @@ void MainController::showTab(const std::shared_ptr<SheetTab> &tab, bool keepPict
     m_currentPhoto.reset();
     handOverWatch(tab);
     handMapsToPipeline();
-    updateThumbOffer();
+    thumbnailOffer().updateThumbOffer();
     m_position = tab->position;
     resetCulling();
     // A rescan of the sheet under review keeps the review: only another sheet ends it.
@@ -71,7 +79,7 @@ void MainController::showTab(const std::shared_ptr<SheetTab> &tab, bool keepPict
         showGrid();
 
     const bool untitled = !tab->library;
-    const bool panelShows = showsProjectPanel(tab);
+    const bool panelShows = projectsAndPeople().showsProjectPanel(tab);
     if (m_projectPanel)
         m_projectPanel->setVisible(panelShows);
     m_emptySheet->setHidden(!untitled || panelShows);
@@ -80,24 +88,24 @@ void MainController::showTab(const std::shared_ptr<SheetTab> &tab, bool keepPict
     m_sheet->relayout();
     if (untitled) {
         showUntitled(panelShows && m_projectPanelModel ? m_projectPanelModel->project().name : QStringLiteral("Open Folder"));
-        updateStatus();
+        sheetStatus().updateStatus();
         return;
     }
     rebuildPositions();
-    updateTitle();
-    refreshToolbar();
-    refreshTimeStrip();
-    refreshTabBar();
+    sheetTabs().updateTitle();
+    sheetToolbarCommands().refreshToolbar();
+    timeStripControl().refreshTimeStrip();
+    sheetTabs().refreshTabBar();
     m_grid->reloadData();
     restorePlace(*tab);
     m_grid->setFocus(Qt::OtherFocusReason);
-    updateStatus();
+    sheetStatus().updateStatus();
 }
 
 void MainController::showUntitled(const QString &title)
 {
     m_timeStrip->hide();
-    setTitle(title);
+    sheetTabs().setTitle(title);
     m_window->setWindowFilePath(QString());
     m_statusBar->progress()->hide();
     m_statusBar->progressLabel()->hide();
@@ -106,7 +114,7 @@ void MainController::showUntitled(const QString &title)
     m_statusBar->relayout();
     m_visiblePosition.clear();
     m_grid->reloadData();
-    refreshTabBar();
+    sheetTabs().refreshTabBar();
 }
 
 void MainController::handOverWatch(const std::shared_ptr<SheetTab> &tab)
@@ -175,19 +183,19 @@ void MainController::rebuildPositions()
 
 void MainController::showGrid()
 {
-    leaveLoupe();
+    previewWiring().leaveLoupe();
     if (currentTab >= 0 && currentTab < tabs.size() && tabs[currentTab]->stale && tabs[currentTab]->library) {
         tabs[currentTab]->stale = false;
-        rescan(std::nullopt);
+        sheetTabs().rescan(std::nullopt);
     }
-    focusSheetSoon();
+    sheetTabs().focusSheetSoon();
 }
 
 void MainController::install(const std::shared_ptr<Library> &library, const std::shared_ptr<Library> &old,
                              const std::optional<QSet<QString>> &select, bool keepPictures)
 {
     Q_ASSERT(currentTab >= 0 && currentTab < tabs.size());
-    const QList<int> selectedNow = selectedPhotos();
+    const QList<int> selectedNow = sheetTargets().selectedPhotos();
     const QSet<QString> chosen = select.value_or(pathsOf(*old, QSet<int>(selectedNow.cbegin(), selectedNow.cend())));
     const QPoint scroll(m_grid->horizontalScrollBar()->value(), m_grid->verticalScrollBar()->value());
 

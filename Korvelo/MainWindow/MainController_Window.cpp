@@ -5,6 +5,16 @@
 #include "Korvelo/ContactSheet/Grid/SheetLook.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/MainWindow/FindCommands.h"
+#include "Korvelo/MainWindow/FolderChanges.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/ProjectsAndPeople.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/SheetMagnifier.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/ThumbnailOffer.h"
+#include "Korvelo/MainWindow/TimeStripControl.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/Navigator/SidebarSplitView.h"
 #include "Korvelo/SheetChrome/EmptySheet.h"
@@ -84,7 +94,7 @@ void MainController::buildWindow()
 
     wireNavigator();
     m_sheet->setBody({grid, m_emptySheet, m_sheetLoupe});
-    setGrid(grid);
+    sheetDataSource().setGrid(grid);
     setPipeline(m_ownPipeline.get());
     wireSheetViews();
 
@@ -99,7 +109,7 @@ void MainController::buildWindow()
     m_bannerLabel->hide();
     grid->installEventFilter(this);
     connect(this, &MainController::bannerChanged, this, &MainController::showBannerLabel);
-    refreshTabBar();
+    sheetTabs().refreshTabBar();
 }
 
 void MainController::wireNavigator()
@@ -108,50 +118,50 @@ void MainController::wireNavigator()
     m_navigator->onOpen = [self](const QString &folder) {
         if (!self)
             return;
-        self->open({folder}, true, false, false, false);
-        self->focusSheetSoon();
+        self->sheetTabs().open({folder}, true, false, false, false);
+        self->sheetTabs().focusSheetSoon();
     };
     m_navigator->onOpenWith = [self](const QStringList &folders, bool newTab, bool withSubfolders) {
         if (!self)
             return;
-        self->open(folders, true, newTab, withSubfolders, false);
-        self->focusSheetSoon();
+        self->sheetTabs().open(folders, true, newTab, withSubfolders, false);
+        self->sheetTabs().focusSheetSoon();
     };
     m_navigator->onSearch = [self](const QString &text) {
         if (self)
-            self->searchMyMac(text);
+            self->findCommands().searchMyMac(text);
     };
     m_navigator->onBuildThumbnails = [self](const QStringList &folders, bool withSubfolders) {
         if (self)
-            self->buildThumbnails(folders, withSubfolders);
+            self->thumbnailOffer().buildThumbnails(folders, withSubfolders);
     };
     m_navigator->onFolderMoved = [self](const QString &folder, const std::optional<QString> &now) {
         if (self)
-            self->folderMoved(folder, now);
+            self->folderChanges().folderMoved(folder, now);
     };
     m_navigator->onAddToSheet = [self](const QStringList &folders) {
         if (self)
-            self->addFolders(folders);
+            self->folderChanges().addFolders(folders);
     };
     m_navigator->validatePhotoDrop = [self](const QMimeData *drag, const QString &folder) {
-        return self ? self->photoDropOperation(self->photosInDrag(localFiles(drag)), folder) : Qt::IgnoreAction;
+        return self ? self->folderChanges().photoDropOperation(self->folderChanges().photosInDrag(localFiles(drag)), folder) : Qt::IgnoreAction;
     };
     m_navigator->dropPhotos = [self](const QMimeData *drag, const QString &folder) {
         if (!self)
             return false;
-        const QList<Photo> photos = self->photosInDrag(localFiles(drag));
-        const Qt::DropAction action = self->photoDropOperation(photos, folder);
+        const QList<Photo> photos = self->folderChanges().photosInDrag(localFiles(drag));
+        const Qt::DropAction action = self->folderChanges().photoDropOperation(photos, folder);
         if (action == Qt::IgnoreAction)
             return false;
-        self->performPhotoDrop(photos, folder, action == Qt::MoveAction, nullptr);
+        self->folderChanges().performPhotoDrop(photos, folder, action == Qt::MoveAction, nullptr);
         return true;
     };
     m_navigator->onPasteInto = [self](const QString &folder) {
         if (self)
-            self->pasteFiles(folder);
+            self->folderChanges().pasteFiles(folder);
     };
-    m_navigator->pasteCount = &MainController::pasteCount;
-    wireProjectRows();
+    m_navigator->pasteCount = &FolderChanges::pasteCount;
+    projectsAndPeople().wireProjectRows();
 }
 
 void MainController::wireSheetViews()
@@ -159,50 +169,50 @@ void MainController::wireSheetViews()
     const QPointer<MainController> self(this);
     m_emptySheet->onDropFolder = [self](const QStringList &folders) {
         if (self)
-            self->open(folders, true, false, false, false);
+            self->sheetTabs().open(folders, true, false, false, false);
     };
     m_sheet->onDropFolders = [self](const QStringList &folders) {
         if (self)
-            self->addFolders(folders);
+            self->folderChanges().addFolders(folders);
     };
-    m_sheet->onDropFiles = [self](const QStringList &files) { return self && self->dropFiles(files); };
+    m_sheet->onDropFiles = [self](const QStringList &files) { return self && self->folderChanges().dropFiles(files); };
     m_timeStrip->onChange = [self](const std::optional<SheetFilter::TimeRange> &range) {
         if (self)
-            self->timeRangeChosen(range);
+            self->timeStripControl().timeRangeChosen(range);
     };
     m_sheetWatch.onChange = [self](const QSet<QString> &files) {
         if (self)
-            self->folderChanged(files);
+            self->folderChanges().folderChanged(files);
     };
-    connect(&Volumes::shared(), &Volumes::mounted, this, &MainController::driveMounted);
+    connect(&Volumes::shared(), &Volumes::mounted, m_folderChanges.get(), &FolderChanges::driveMounted);
     m_emptySheet->onOpenFolder = [self] {
         if (self)
-            self->pickFolderForTab(false);
+            self->sheetTabs().pickFolderForTab(false);
     };
     m_tabBar->onReselect = [self](int index) {
         if (self && index >= 0 && index < self->tabs.size() && !self->tabs[index]->library)
-            self->pickFolderForTab(false);
+            self->sheetTabs().pickFolderForTab(false);
     };
-    wireMagnifier();
+    sheetMagnifier().wireMagnifier();
     m_tabBar->onSelect = [self](int index) {
         if (self)
-            self->selectTab(index);
+            self->sheetTabs().selectTab(index);
     };
     m_tabBar->onClose = [self](int index) {
         if (self)
-            self->closeTab(index);
+            self->sheetTabs().closeTab(index);
     };
     m_tabBar->onNew = [self] {
         if (self)
-            self->newTab();
+            self->sheetTabs().newTab();
     };
     m_tabBar->onMenuAction = [self](int index, const QString &title) {
         if (self)
-            self->tabMenuAction(index, title);
+            self->sheetTabs().tabMenuAction(index, title);
     };
     m_grid->onDoubleClick = [self](int item) {
         if (self)
-            self->showLoupe(item);
+            self->previewWiring().showLoupe(item);
     };
     m_pipeline->setOnSidecarEdited([self](const QString &file) {
         if (self)
@@ -229,13 +239,13 @@ void MainController::sidecarEdited(const QString &file)
     if (m_visiblePosition.contains(file))
         m_pipeline->requestThumb(file);
     if (m_mode == Mode::loupe && m_currentPhoto && m_library->photos().at(*m_currentPhoto).url() == file)
-        refreshLoupe();
+        previewWiring().refreshLoupe();
 }
 
 bool MainController::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window.get() && event->type() == QEvent::Close)
-        windowWillClose();
+        sheetTabs().windowWillClose();
     else if (watched == m_grid && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         showBannerLabel();
     return QObject::eventFilter(watched, event);
@@ -282,7 +292,7 @@ void MainController::showError(const QString &title, const std::exception &error
 std::optional<QList<int>> MainController::needPhotos(const QString &verb)
 {
     if (m_library) {
-        const QList<int> photos = opPhotos();
+        const QList<int> photos = sheetTargets().opPhotos();
         if (!photos.isEmpty())
             return photos;
     }

@@ -5,6 +5,11 @@
 #include "Korvelo/BackupActivity/SidecarMirror.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/MainWindow/SheetStatus.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/SheetToolbarCommands.h"
+#include "Korvelo/MainWindow/TimeStripControl.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
 
 #include <QCoreApplication>
@@ -23,7 +28,7 @@ std::shared_ptr<Library> MainController::wire(std::shared_ptr<Library> library)
     // Each acts only while its sheet is the one shown; an error is told whichever it is.
     library->onPhotoChanged = [self = QPointer(this), weak](int index) {
         if (self && self->isCurrent(weak))
-            self->photoChanged(index);
+            self->sheetStatus().photoChanged(index);
     };
     library->onError = [self = QPointer(this)](const QString &message) {
         if (self)
@@ -47,7 +52,7 @@ std::shared_ptr<Library> MainController::wire(std::shared_ptr<Library> library)
     };
     library->onCredentials = [self = QPointer(this), weak](int index) {
         if (self && self->isCurrent(weak))
-            self->photoChanged(index);
+            self->sheetStatus().photoChanged(index);
     };
     library->onStacksReady = [self = QPointer(this), weak] {
         if (self && self->isCurrent(weak))
@@ -83,7 +88,7 @@ std::optional<int> MainController::currentPhotoIndex() const
 
 void MainController::holdPlace()
 {
-    const QList<int> selected = selectedPhotos();
+    const QList<int> selected = sheetTargets().selectedPhotos();
     m_heldSelection = QSet<int>(selected.cbegin(), selected.cend());
     m_heldCurrent = currentPhotoIndex();
 }
@@ -96,13 +101,13 @@ void MainController::stacksReady()
     }
     // Kept by holdPlace() before the stacks regrouped the sheet.
     const std::optional<QSet<int>> selected = std::exchange(m_heldSelection, std::nullopt);
-    regroup(std::exchange(m_heldCurrent, std::nullopt),
+    sheetToolbarCommands().regroup(std::exchange(m_heldCurrent, std::nullopt),
             selected ? QList<int>(selected->cbegin(), selected->cend()) : QList<int>());
 }
 
 void MainController::stackProgress()
 {
-    updateTitle();
+    sheetTabs().updateTitle();
     if (m_stackWait)
         m_stackWait->update(m_library->stackProgress(), int(m_library->photos().size()));
 }
@@ -122,10 +127,10 @@ void MainController::infoReady()
         m_heldSelection.reset();
     }
     if (m_heldCurrent)
-        placeCurrent(*m_heldCurrent);
+        sheetToolbarCommands().placeCurrent(*m_heldCurrent);
     m_heldCurrent.reset();
-    refreshTimeStrip();
-    applyDropSelection();
+    timeStripControl().refreshTimeStrip();
+    sheetTabs().applyDropSelection();
 }
 
 void MainController::metadataReady(const std::shared_ptr<Library> &library)
@@ -153,5 +158,5 @@ void MainController::metadataReady(const std::shared_ptr<Library> &library)
         if (const auto position = m_visiblePosition.constFind(url); position != m_visiblePosition.cend())
             items.insert(*position);
     m_grid->setSelection(items);
-    applyDropSelection();
+    sheetTabs().applyDropSelection();
 }

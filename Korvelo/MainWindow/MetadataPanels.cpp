@@ -5,6 +5,8 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/SheetToolbarCommands.h"
 #include "Korvelo/MetadataWindows/CodeReplacementsView.h"
 #include "Korvelo/MetadataWindows/CustomSortsView.h"
 #include "Korvelo/MetadataWindows/KeywordStore.h"
@@ -102,7 +104,7 @@ void MetadataPanels::openCustomSorts()
                                         return new CustomSortsView(CustomSort::all(), std::move(close),
                                                                    [self](const QList<CustomSort> &sorts) {
                                                                        if (self)
-                                                                           self->m_main.customSortsEdited(sorts);
+                                                                           self->m_main.sheetToolbarCommands().customSortsEdited(sorts);
                                                                    });
                                     });
 }
@@ -118,7 +120,7 @@ void MetadataPanels::addKeywords(const QStringList &keywords, const std::optiona
             info->setValue(hierarchyField, merged(info->values().value(hierarchyField), {*hierarchy}));
         return;
     }
-    const QList<int> photos = !m_main.m_library ? QList<int>{} : to ? *to : m_main.opPhotos();
+    const QList<int> photos = !m_main.m_library ? QList<int>{} : to ? *to : m_main.sheetTargets().opPhotos();
     if (photos.isEmpty()) {
         m_main.showBanner(QStringLiteral("Select the photos to add keywords to."), false, false);
         return;
@@ -137,17 +139,4 @@ void MetadataPanels::addKeywords(const QStringList &keywords, const std::optiona
                                .arg(photos.size() == 1 ? "" : "s");
     m_main.m_library->writeMetadata(photos, [changes](int photo) { return changes.value(photo); },
                                     m_main.bannerWhenWritten(banner));
-}
-
-// The controller's entry points, kept while their callers move to MetadataPanels.
-void MainController::showCodeReplacements() { return m_metadataPanels->showCodeReplacements(); }
-void MainController::showSequence() { return m_metadataPanels->showSequence(); }
-void MainController::showUserVariables() { return m_metadataPanels->showUserVariables(); }
-void MainController::showKeywords() { return m_metadataPanels->showKeywords(); }
-void MainController::showStructuredKeywords() { return m_metadataPanels->showStructuredKeywords(); }
-void MainController::openCustomSorts() { return m_metadataPanels->openCustomSorts(); }
-void MainController::addKeywords(const QStringList &keywords, const std::optional<QString> &hierarchy,
-                                 const std::optional<QList<int>> &to)
-{
-    return m_metadataPanels->addKeywords(keywords, hierarchy, to);
 }

@@ -3,7 +3,9 @@
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MetadataWindows/CullChoice.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
@@ -15,7 +17,7 @@ void MetadataPanels::applyTemplateToPhotos(const MetadataTemplate &metadataTempl
 {
     if (!m_main.m_library)
         return;
-    const QList<int> photos = ids ? *ids : m_main.opPhotos();
+    const QList<int> photos = ids ? *ids : m_main.sheetTargets().opPhotos();
     if (photos.isEmpty()) {
         Beep::sound();
         m_main.showBanner(QStringLiteral("Select the photos to apply the template to."), false, false);
@@ -32,16 +34,16 @@ void MetadataPanels::applyTemplateToPhotos(const MetadataTemplate &metadataTempl
     QHash<int, IPTC::Changes> changes;
     m_main.m_library->waitForWrites();
     for (int photo : photos) {
-        Variables::Context context = MainController::photoContext(*m_main.m_library, photo);
+        Variables::Context context = SheetTargets::photoContext(*m_main.m_library, photo);
         const IPTC::Values existing = context.iptc;
         changes.insert(photo, IPTC::typed(templateChanges(metadataTemplate, existing, std::move(context), seq)));
     }
     QPointer<MetadataPanels> self(this);
     const QString banner =
-        QStringLiteral("Template applied to ") + MainController::counted(photos.size(), QStringLiteral("photo"));
+        QStringLiteral("Template applied to ") + FolderChanges::counted(photos.size(), QStringLiteral("photo"));
     auto report = [self, banner](const QStringList &failures) {
         if (self)
-            self->m_main.reportBatch(failures, QStringLiteral("The template couldn't be saved to some photos"), banner);
+            self->m_main.folderChanges().reportBatch(failures, QStringLiteral("The template couldn't be saved to some photos"), banner);
     };
     m_main.m_library->writeMetadata(photos, [changes](int photo) { return changes.value(photo); }, report);
     const CullChoice marks{metadataTemplate.rating, metadataTemplate.colorClass, metadataTemplate.tagged};
@@ -68,11 +70,3 @@ QMap<QString, std::optional<QString>> MetadataPanels::templateChanges(const Meta
     }
     return metadataTemplate.changes(existing, &context);
 }
-
-// The controller's entry points, kept while their callers move to MetadataPanels.
-void MainController::applyTemplateToPhotos(const MetadataTemplate &metadataTemplate,
-                                           const std::optional<QList<int>> &ids)
-{
-    return m_metadataPanels->applyTemplateToPhotos(metadataTemplate, ids);
-}
-void MainController::applyTemplateKey() { return m_metadataPanels->applyTemplateKey(); }

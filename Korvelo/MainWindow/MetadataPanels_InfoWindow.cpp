@@ -4,6 +4,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MetadataWindows/InfoModel.h"
 #include "Korvelo/MetadataWindows/InfoView.h"
 #include "KorveloCore/Metadata/Templates/CodeReplacements.h"
@@ -33,7 +34,7 @@ InfoModel::Changes expandTyped(const InfoModel::Changes &changes, Library &libra
         if (change.value())
             texts.insert(change.key(), *change.value());
     library.waitForWrites();
-    const Variables::Context typed = MetadataTemplate::withTyped(MainController::photoContext(library, photo), texts);
+    const Variables::Context typed = MetadataTemplate::withTyped(SheetTargets::photoContext(library, photo), texts);
     InfoModel::Changes expanded = changes;
     for (auto change = expanded.begin(); change != expanded.end(); ++change)
         if (expands(change.value()))
@@ -53,7 +54,7 @@ void MetadataPanels::showInfo()
     if (!m_main.m_library)
         return;
     const QList<int> visible = m_main.m_library->visible();
-    const QList<int> operation = m_main.opPhotos();
+    const QList<int> operation = m_main.sheetTargets().opPhotos();
     const bool onOperation = operation.size() >= 2;
     const QList<int> photos = onOperation ? operation : visible;
     if (photos.isEmpty())
@@ -128,7 +129,7 @@ InfoModel *MetadataPanels::makeInfoModel(const QList<InfoModel::Item> &items, in
         library->waitForWrites();
         InfoModel::Values applied = values;
         const QMap<QString, std::optional<QString>> changes =
-            templateChanges(MetadataTemplate::global(), values, MainController::photoContext(*library, index), seq);
+            templateChanges(MetadataTemplate::global(), values, SheetTargets::photoContext(*library, index), seq);
         for (auto change = changes.cbegin(); change != changes.cend(); ++change)
             applied.insert(change.key(), change.value().value_or(QString()));
         return applied;
@@ -153,7 +154,7 @@ InfoModel *MetadataPanels::makeInfoModel(const QList<InfoModel::Item> &items, in
         const std::shared_ptr<Library> library = weak.lock();
         if (!self || !library || index >= library->photos().size())
             return std::nullopt;
-        return MainController::photoContext(*library, index);
+        return SheetTargets::photoContext(*library, index);
     };
     if (uploadAfterInfoSave)
         model->upload = [self](int index) {
@@ -188,7 +189,3 @@ void MetadataPanels::followInfo(int photo, bool select)
     }
     m_main.m_grid->scrollToItem(position);
 }
-
-// The controller's entry points, kept while their callers move to MetadataPanels.
-HostedWindow *MainController::infoWindow() const { return m_metadataPanels->infoWindow(); }
-void MainController::showInfo() { return m_metadataPanels->showInfo(); }

@@ -2,6 +2,7 @@
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MetadataWindows/TemplateWindows.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 
@@ -44,16 +45,10 @@ std::optional<IPTC::Values> MetadataPanels::firstSelectedMetadata()
 {
     if (!m_main.m_library)
         return std::nullopt;
-    const QList<int> action = m_main.actionPhotos();
+    const QList<int> action = m_main.sheetTargets().actionPhotos();
     const std::optional<int> photo =
         action.isEmpty() ? m_main.currentPhotoIndex() : std::optional(*std::min_element(action.cbegin(), action.cend()));
     if (!photo)
         return std::nullopt;
     return m_main.m_library->readMetadata(*photo);
 }
-
-// The controller's entry points, kept while their callers move to MetadataPanels.
-TemplateWindows &MainController::templateWindows() { return m_metadataPanels->templateWindows(); }
-void MainController::showTemplate() { return m_metadataPanels->showTemplate(); }
-void MainController::showIngestTemplate(bool local) { return m_metadataPanels->showIngestTemplate(local); }
-void MainController::showProjectTemplate(const Project &project) { return m_metadataPanels->showProjectTemplate(project); }

@@ -61,10 +61,3 @@ void PanelWindows::floatOverSheet(const QString &key)
         }
     });
 }
-
-// The controller's entry point, kept while its callers move to PanelWindows.
-HostedWindow *MainController::showPanel(const QString &key, const QString &title, QSize size,
-                                        const std::function<QWidget *(std::function<void()> close)> &makeView)
-{
-    return m_panelWindows->showPanel(key, title, size, makeView);
-}

@@ -4,6 +4,8 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "KorveloCore/Imaging/Orientation.h"
 #include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 
@@ -89,12 +91,12 @@ void PhotoRotation::rotate(const QList<int> &indexes, const std::function<Orient
 
 void PhotoRotation::rotateSelection(bool clockwise)
 {
-    rotate(m_main.opPhotos(), [clockwise](Orientation orientation) { return orientation.rotated(clockwise); });
+    rotate(m_main.sheetTargets().opPhotos(), [clockwise](Orientation orientation) { return orientation.rotated(clockwise); });
 }
 
 void PhotoRotation::mirrorSelection(bool horizontal)
 {
-    rotate(m_main.opPhotos(), [horizontal](Orientation orientation) {
+    rotate(m_main.sheetTargets().opPhotos(), [horizontal](Orientation orientation) {
         return horizontal ? orientation.mirroredHorizontally() : orientation.mirroredVertically();
     });
 }
@@ -111,18 +113,7 @@ void PhotoRotation::rotated(int index, std::optional<qint64> exif)
     if (m_main.m_mode == MainController::Mode::loupe && m_main.m_currentPhoto == index) {
         m_main.m_fullImage = QImage();
         m_main.m_zoomPending = false;
-        m_main.leaveZoom();
-        m_main.refreshLoupe();
+        m_main.previewWiring().leaveZoom();
+        m_main.previewWiring().refreshLoupe();
     }
 }
-
-// ---- MainController's forwarders to photo rotation -----------------------------------
-
-void MainController::rotate(const QList<int> &indexes, const std::function<Orientation(Orientation)> &transform)
-{
-    return m_photoRotation->rotate(indexes, transform);
-}
-void MainController::rotateSelection(bool clockwise) { return m_photoRotation->rotateSelection(clockwise); }
-void MainController::mirrorSelection(bool horizontal) { return m_photoRotation->mirrorSelection(horizontal); }
-void MainController::previewRotateCW() { return m_photoRotation->previewRotateCW(); }
-void MainController::previewRotateCCW() { return m_photoRotation->previewRotateCCW(); }

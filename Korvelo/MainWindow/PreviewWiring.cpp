@@ -4,8 +4,11 @@
 
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/PhotoRotation.h"
 #include "Korvelo/MainWindow/ReferencePhoto.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/PreviewWindow/FaceStripView.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewStrip.h"
@@ -46,8 +49,8 @@ void PreviewWiring::wireLoupe()
         case Tool::LayoutChanged: self->previewLayoutChanged(); break;
         case Tool::Restore: self->previewRestore(); break;
         case Tool::FullView: self->previewFullView(); break;
-        case Tool::RotateCCW: self->m_main.previewRotateCCW(); break;
-        case Tool::RotateCW: self->m_main.previewRotateCW(); break;
+        case Tool::RotateCCW: self->m_main.photoRotation().previewRotateCCW(); break;
+        case Tool::RotateCW: self->m_main.photoRotation().previewRotateCW(); break;
         case Tool::Swap: self->m_main.reference().swapWithReference(); break;
         default:
             if (self->onPreviewTool)
@@ -57,11 +60,11 @@ void PreviewWiring::wireLoupe()
     };
     window->side()->onFold = [self] {
         if (self)
-            self->m_main.refreshFaceStrip();
+            self->m_main.loupeTools().refreshFaceStrip();
     };
     window->side()->faces()->onPick = [self](int cell) {
         if (self)
-            self->m_main.pickFaceCell(cell);
+            self->m_main.loupeTools().pickFaceCell(cell);
     };
     window->side()->onInfoViewChanged = [self] {
         if (self)
@@ -81,23 +84,23 @@ void PreviewWiring::wireLoupe()
     LoupeView *pane = window->pane();
     pane->onZoomIn = [self](QPointF fraction) {
         if (self)
-            self->m_main.zoomClicked(fraction);
+            self->m_main.loupeTools().zoomClicked(fraction);
     };
     pane->onZoomOut = [self] {
         if (self)
-            self->m_main.zoomToFit();
+            self->m_main.loupeTools().zoomToFit();
     };
     pane->onZoomAmount = [self](std::optional<double> amount) {
         if (!self)
             return;
         if (amount)
-            self->m_main.presetZoom(*amount);
+            self->m_main.loupeTools().presetZoom(*amount);
         else
-            self->m_main.zoomToFit();
+            self->m_main.loupeTools().zoomToFit();
     };
     pane->onZoomStep = [self](int direction, std::optional<QPointF> fraction) {
         if (self)
-            self->m_main.zoomStep(direction, fraction);
+            self->m_main.loupeTools().zoomStep(direction, fraction);
     };
     pane->onWheelStep = [self](int direction) {
         if (self)
@@ -117,7 +120,7 @@ void PreviewWiring::wireLoupe()
     };
     strip->onScrolled = [self](const QStringList &) {
         if (self)
-            self->m_main.dropThumbsOutOfView();
+            self->m_main.sheetDataSource().dropThumbsOutOfView();
     };
     strip->onPick = [self](int row) {
         if (self)
@@ -157,8 +160,3 @@ void PreviewWiring::previewRestore()
 {
     m_main.preview()->setPanelsShown(true);
 }
-
-// ---- MainController's entry points, passed on until their callers use the role ------
-
-void MainController::wireLoupe() { m_previewWiring->wireLoupe(); }
-void MainController::setPreviewLayout(PreviewLayout layout) { m_previewWiring->setPreviewLayout(layout); }

@@ -6,6 +6,8 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/CullPace.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/PreviewWindow/HistogramView.h"
 #include "Korvelo/PreviewWindow/PreviewProgress.h"
@@ -40,7 +42,7 @@ QString PreviewWiring::zoomPercentText()
     LoupeView *pane = m_main.preview()->pane();
     if (pane->zoomed())
         return QString::number(std::lround(pane->zoomFactor() * 100)) + QLatin1Char('%');
-    const std::optional<double> scale = m_main.fitScale();
+    const std::optional<double> scale = m_main.loupeTools().fitScale();
     return scale ? QString::number(std::lround(*scale * 100)) + QLatin1Char('%') : QString();
 }
 
@@ -73,7 +75,7 @@ void PreviewWiring::refreshPreviewChrome()
 
     const qsizetype jumped = m_main.m_jumpedFrom ? m_stripPositions.indexOf(*m_main.m_jumpedFrom) : -1;
     const int done = jumped >= 0 ? int(jumped) + 1 : place;
-    window->progress()->set(place, count, MainController::timeLeft(m_main.m_moveTimes, count - done));
+    window->progress()->set(place, count, CullPace::timeLeft(m_main.m_moveTimes, count - done));
     window->strip()->setCurrent(std::max(0, int(m_stripPositions.indexOf(m_main.m_position))));
 
     if (!pane->zoomed())
@@ -133,12 +135,4 @@ QString PreviewWiring::infoText(const Photo &photo, const std::optional<PhotoInf
         if (!value.isEmpty())
             lines.append(label.leftJustified(labelWidth) + value);
     return lines.join(QLatin1Char('\n'));
-}
-
-// ---- MainController's entry points, passed on until their callers use the role ------
-
-void MainController::refreshPreviewChrome() { m_previewWiring->refreshPreviewChrome(); }
-QString MainController::infoText(const Photo &photo, const std::optional<PhotoInfo> &info)
-{
-    return m_previewWiring->infoText(photo, info);
 }

@@ -5,8 +5,14 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/CropTool.h"
+#include "Korvelo/MainWindow/CullKeys.h"
+#include "Korvelo/MainWindow/CullPace.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/ReferencePhoto.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/SheetStatus.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewStrip.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
@@ -18,7 +24,7 @@
 
 void PreviewWiring::showLoupe(int position)
 {
-    if (!m_main.m_library || position < 0 || position >= m_main.numberOfItems())
+    if (!m_main.m_library || position < 0 || position >= m_main.sheetDataSource().numberOfItems())
         return;
     m_main.m_member = 0;
     m_main.m_seenInStack = {0};
@@ -71,14 +77,14 @@ void PreviewWiring::leaveLoupe()
         m_main.m_window->raise();
         m_main.m_window->activateWindow();
     }
-    if (fromLoupe && m_main.m_library && m_main.numberOfItems() > 0 && m_returningFromPreview)
+    if (fromLoupe && m_main.m_library && m_main.sheetDataSource().numberOfItems() > 0 && m_returningFromPreview)
         selectInGrid(m_main.m_position);
     m_returningFromPreview = false;
     if (fromLoupe) {
         QPointer<PreviewWiring> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self)
-                self->m_main.dropThumbsOutOfView();
+                self->m_main.sheetDataSource().dropThumbsOutOfView();
         });
     }
 }
@@ -97,7 +103,7 @@ void PreviewWiring::refreshLoupe()
     if (!m_main.m_library || !current)
         return;
     m_main.m_currentPhoto = current;
-    m_main.noteMove();
+    m_main.cullPace().noteMove();
     const Photo &photo = m_main.m_library->photos().at(*current);
     const QString &url = photo.url();
     PreviewWindow *window = m_main.preview();
@@ -108,7 +114,7 @@ void PreviewWiring::refreshLoupe()
     pane->showVideo(isVideo && !is360 ? std::optional<QString>(url) : std::nullopt);
     pane->show360(is360 ? QStringList{url} + photo.extraFiles() : QStringList());
     showBestPicture(url);
-    m_main.updateLoupeInfo();
+    m_main.loupeTools().updateLoupeInfo();
     if (m_main.m_pipeline) {
         QList<QString> kept;
         for (const int index : ringPhotos())
@@ -118,8 +124,8 @@ void PreviewWiring::refreshLoupe()
     }
     refreshPreviewChrome();
     followInGrid();
-    m_main.refreshFaceStrip();
-    m_main.refreshCropAndClipping();
+    m_main.loupeTools().refreshFaceStrip();
+    m_main.cropTool().refreshCropAndClipping();
 }
 
 void PreviewWiring::showBestPicture(const QString &url)
@@ -143,7 +149,7 @@ void PreviewWiring::loupeImageArrived(const QString &url)
 {
     if (m_main.m_mode == MainController::Mode::loupe)
         m_main.reference().loupeImageArrived(url);
-    if (m_main.m_mode != MainController::Mode::loupe || m_main.currentURL() != url || !m_main.m_pipeline)
+    if (m_main.m_mode != MainController::Mode::loupe || m_main.loupeTools().currentURL() != url || !m_main.m_pipeline)
         return;
     const QImage picture = m_main.m_pipeline->loupeImage(url);
     if (picture.isNull())
@@ -153,13 +159,13 @@ void PreviewWiring::loupeImageArrived(const QString &url)
     if (onLoupeShown)
         onLoupeShown(url);
     if (m_main.m_zoomPendingAt && !pane->zoomed())
-        m_main.zoomIn(*m_main.m_zoomPendingAt, std::nullopt);
+        m_main.loupeTools().zoomIn(*m_main.m_zoomPendingAt, std::nullopt);
     refreshPreviewChrome();
 }
 
 void PreviewWiring::thumbArrived(const QString &url)
 {
-    m_main.thumbReady(url);
+    m_main.sheetDataSource().thumbReady(url);
     const auto found = m_main.m_visiblePosition.constFind(url);
     if (m_main.m_mode != MainController::Mode::loupe || !m_main.m_pipeline || !m_main.m_preview
         || found == m_main.m_visiblePosition.constEnd())
@@ -170,25 +176,25 @@ void PreviewWiring::thumbArrived(const QString &url)
     const QImage thumb = m_main.m_pipeline->thumbImage(url);
     m_main.preview()->pane()->stackPanel()->updateImage(url,
                                                         thumb.isNull() ? std::nullopt : std::optional<QImage>(thumb));
-    if (m_main.currentURL() == url && m_main.preview()->pane()->shown() != LoupeView::Shown::full)
+    if (m_main.loupeTools().currentURL() == url && m_main.preview()->pane()->shown() != LoupeView::Shown::full)
         refreshLoupe();
 }
 
 void PreviewWiring::step(int delta)
 {
     const int target = m_main.m_position + delta;
-    if (target >= 0 && target < m_main.numberOfItems())
-        m_main.previewFollowSheet(target);
+    if (target >= 0 && target < m_main.sheetDataSource().numberOfItems())
+        m_main.cullKeys().previewFollowSheet(target);
 }
 
 void PreviewWiring::followInGrid()
 {
     if (m_main.m_mode != MainController::Mode::loupe || !m_main.m_grid || m_main.m_position < 0
-        || m_main.m_position >= m_main.numberOfItems())
+        || m_main.m_position >= m_main.sheetDataSource().numberOfItems())
         return;
     if (m_main.m_grid->selectedItems().size() <= 1 && m_main.m_grid->selectedItems() != QList<int>{m_main.m_position}) {
         m_main.m_grid->setSelection({m_main.m_position});
-        m_main.updateStatus();
+        m_main.sheetStatus().updateStatus();
     }
     m_main.m_grid->scrollToItem(m_main.m_position);
 }
@@ -211,14 +217,3 @@ void PreviewWiring::layOutLoupeOverlays()
 {
     m_main.preview()->pane()->layoutOverlays();
 }
-
-// ---- MainController's entry points, passed on until their callers use the role ------
-
-void MainController::showLoupe(int position) { m_previewWiring->showLoupe(position); }
-void MainController::showInLoupe(int position, int member) { m_previewWiring->showInLoupe(position, member); }
-void MainController::leaveLoupe() { m_previewWiring->leaveLoupe(); }
-void MainController::refreshLoupe() { m_previewWiring->refreshLoupe(); }
-void MainController::loupeImageArrived(const QString &url) { m_previewWiring->loupeImageArrived(url); }
-void MainController::thumbArrived(const QString &url) { m_previewWiring->thumbArrived(url); }
-void MainController::step(int delta) { m_previewWiring->step(delta); }
-void MainController::leaveZoom() { m_previewWiring->leaveZoom(); }

@@ -4,7 +4,10 @@
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/SheetStatus.h"
 #include "Korvelo/PreviewWindow/PreviewStrip.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Platform/Defaults.h"
@@ -54,7 +57,7 @@ void PreviewWiring::jumpToStripRow(int row)
 
 void PreviewWiring::jumpInPreview(int position)
 {
-    if (!m_main.m_library || position < 0 || position >= m_main.numberOfItems())
+    if (!m_main.m_library || position < 0 || position >= m_main.sheetDataSource().numberOfItems())
         return;
     m_main.m_lastCullPosition = position;
     m_main.m_lastMoveKey = qint64(position) * 1000;
@@ -68,12 +71,12 @@ void PreviewWiring::jumpTo(int position)
     m_main.m_member = 0;
     m_main.m_cycling = 0;
     m_main.m_seenInStack = {0};
-    m_main.moveKeepingZoom();
+    m_main.loupeTools().moveKeepingZoom();
 }
 
 void PreviewWiring::selectInStack(int member)
 {
-    if (!m_main.m_library || m_main.m_position < 0 || m_main.m_position >= m_main.numberOfItems())
+    if (!m_main.m_library || m_main.m_position < 0 || m_main.m_position >= m_main.sheetDataSource().numberOfItems())
         return;
     const qsizetype count = qsizetype(m_main.m_library->groups().at(m_main.m_position).size());
     if (member < 0 || member >= count)
@@ -81,7 +84,7 @@ void PreviewWiring::selectInStack(int member)
     m_main.m_cycling = member < m_main.m_member ? -1 : 1;
     m_main.m_member = member;
     m_main.m_seenInStack.insert(member);
-    m_main.moveKeepingZoom();
+    m_main.loupeTools().moveKeepingZoom();
 }
 
 void PreviewWiring::previewSelect()
@@ -91,7 +94,7 @@ void PreviewWiring::previewSelect()
     QList<int> selected = m_main.m_grid->selectedItems();
     selected.append(m_main.m_position);
     m_main.m_grid->setSelection(QSet<int>(selected.cbegin(), selected.cend()));
-    m_main.updateStatus();
+    m_main.sheetStatus().updateStatus();
     rebuildStrip();
 }
 
@@ -102,7 +105,7 @@ void PreviewWiring::previewDeselect()
     QSet<int> selected(m_main.m_grid->selectedItems().cbegin(), m_main.m_grid->selectedItems().cend());
     selected.remove(m_main.m_position);
     m_main.m_grid->setSelection(selected);
-    m_main.updateStatus();
+    m_main.sheetStatus().updateStatus();
     rebuildStrip();
 }
 
@@ -115,7 +118,7 @@ void PreviewWiring::rebuildStrip()
         return;
     }
     const QList<int> selected = m_main.m_grid ? m_main.m_grid->selectedItems() : QList<int>();
-    const int count = m_main.numberOfItems();
+    const int count = m_main.sheetDataSource().numberOfItems();
     if (m_stripSelectedOnly && !selected.isEmpty()) {
         for (const int position : selected)
             if (position < count)
@@ -142,13 +145,13 @@ PreviewStrip::Item PreviewWiring::stripItem(int position) const
     item.colorClass = int(photo.colorClass());
     item.tagged = photo.isTagged();
     item.stackCount = int(m_main.m_library->groups().at(position).size());
-    item.insideRating = m_main.insideRating(position);
+    item.insideRating = m_main.sheetDataSource().insideRating(position);
     return item;
 }
 
 QList<int> PreviewWiring::ringPhotos() const
 {
-    if (!m_main.m_library || m_main.m_position < 0 || m_main.m_position >= m_main.numberOfItems())
+    if (!m_main.m_library || m_main.m_position < 0 || m_main.m_position >= m_main.sheetDataSource().numberOfItems())
         return {};
     const PhotoGroups &groups = m_main.m_library->groups();
     const std::span<const int> stack = groups.at(m_main.m_position);
@@ -192,13 +195,3 @@ QList<QString> PreviewWiring::ring() const
         urls.append(m_main.m_library->photos().at(photo).url());
     return urls;
 }
-
-// ---- MainController's entry points, passed on until their callers use the role ------
-
-void MainController::stepInPreview(int delta) { m_previewWiring->stepInPreview(delta); }
-void MainController::jumpToStripRow(int row) { m_previewWiring->jumpToStripRow(row); }
-void MainController::jumpInPreview(int position) { m_previewWiring->jumpInPreview(position); }
-void MainController::selectInStack(int member) { m_previewWiring->selectInStack(member); }
-void MainController::rebuildStrip() { m_previewWiring->rebuildStrip(); }
-const QList<int> &MainController::stripPositions() const { return m_previewWiring->stripPositions(); }
-QList<QString> MainController::ring() const { return m_previewWiring->ring(); }

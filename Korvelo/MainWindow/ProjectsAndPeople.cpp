@@ -1,7 +1,9 @@
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 
 #include "Korvelo/ContactSheet/Grid/Finish.h"
+#include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/ProjectPanel/ProjectPanelModel.h"
 #include "Korvelo/ProjectPanel/ProjectPanelView.h"
@@ -64,7 +66,7 @@ void ProjectsAndPeople::wireProjectRows()
         if (Finish::on())
             self->openProjectView(project);
         else
-            self->m_main.open(project.existingRaws(), false, true, true, false);
+            self->m_main.sheetTabs().open(project.existingRaws(), false, true, true, false);
     };
     m_main.m_navigator->onLeaveProject = [self] {
         if (self)
@@ -126,7 +128,7 @@ void ProjectsAndPeople::showEditProject(const Project &project)
 
 void ProjectsAndPeople::showNewWeddingProject()
 {
-    m_main.hideHome();
+    m_main.sheetTabs().hideHome();
     if (!m_main.weddingProjects.makeView)
         return;
     const QPointer<ProjectsAndPeople> self(this);
@@ -135,7 +137,7 @@ void ProjectsAndPeople::showNewWeddingProject()
                      const auto made = [self](const Project &project) {
                          ProjectStore::setCurrent(project);
                          if (self)
-                             self->m_main.open({project.raws()}, false, true, true, false);
+                             self->m_main.sheetTabs().open({project.raws()}, false, true, true, false);
                      };
                      return m_main.weddingProjects.makeView(std::nullopt, std::move(close), made);
                  });
@@ -143,9 +145,9 @@ void ProjectsAndPeople::showNewWeddingProject()
 
 void ProjectsAndPeople::openProjectView(const Project &project)
 {
-    m_main.hideHome();
-    if (!m_main.currentTabIsUntitled())
-        m_main.newTab();
+    m_main.sheetTabs().hideHome();
+    if (!m_main.sheetTabs().currentTabIsUntitled())
+        m_main.sheetTabs().newTab();
     // Built after the new tab: showing it builds the panel of the project the navigator
     // was still inside.
     makeProjectPanel(project);
@@ -208,7 +210,7 @@ void ProjectsAndPeople::makeProjectPanel(const Project &project)
     const QPointer<ProjectsAndPeople> self(this);
     model->open = [self](const QString &folder, bool withSubfolders) {
         if (self)
-            self->m_main.open({folder}, false, false, withSubfolders, false);
+            self->m_main.sheetTabs().open({folder}, false, false, withSubfolders, false);
     };
     model->findPeople = [self, project] {
         if (self)
@@ -217,8 +219,8 @@ void ProjectsAndPeople::makeProjectPanel(const Project &project)
     model->findWords = [self, project] {
         if (!self)
             return;
-        self->m_main.open(project.existingRaws(), false, false, true, false);
-        self->m_main.showFind(false, QSet<QString>{FindQuery::wordsInPhotos});
+        self->m_main.sheetTabs().open(project.existingRaws(), false, false, true, false);
+        self->m_main.findCommands().showFind(false, QSet<QString>{FindQuery::wordsInPhotos});
     };
     model->close = [self] {
         if (self)
@@ -246,31 +248,3 @@ bool ProjectsAndPeople::showsProjectPanel(const std::shared_ptr<SheetTab> &tab)
     }
     return m_projectViewTab.lock() == tab && m_main.m_projectPanel;
 }
-
-// ---- MainController's forwarders to projects and people ------------------------------
-
-void MainController::wireProjectRows() { return m_projectsAndPeople->wireProjectRows(); }
-void MainController::showNewProject() { return m_projectsAndPeople->showNewProject(); }
-void MainController::showNewWeddingProject() { return m_projectsAndPeople->showNewWeddingProject(); }
-void MainController::openProjectView(const Project &project) { return m_projectsAndPeople->openProjectView(project); }
-std::optional<Project> MainController::projectViewShowing() const { return m_projectsAndPeople->projectViewShowing(); }
-ProjectPanelView *MainController::projectPanel() const { return m_projectsAndPeople->projectPanel(); }
-ProjectPanelModel *MainController::projectPanelModel() const { return m_projectsAndPeople->projectPanelModel(); }
-bool MainController::showsProjectPanel(const std::shared_ptr<SheetTab> &tab)
-{
-    return m_projectsAndPeople->showsProjectPanel(tab);
-}
-void MainController::showPeople(const std::optional<Project> &project)
-{
-    return m_projectsAndPeople->showPeople(project);
-}
-void MainController::showPeople(const QString &folder, bool recursive)
-{
-    return m_projectsAndPeople->showPeople(folder, recursive);
-}
-void MainController::openPerson(const Project &project, const PeopleGrouper::Person &person, const QString &scope,
-                                bool recursive)
-{
-    return m_projectsAndPeople->openPerson(project, person, scope, recursive);
-}
-void MainController::notThisPerson() { return m_projectsAndPeople->notThisPerson(); }

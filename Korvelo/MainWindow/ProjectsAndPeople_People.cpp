@@ -2,6 +2,7 @@
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/Navigator/FolderRoots.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Volumes.h"
@@ -75,7 +76,7 @@ void ProjectsAndPeople::showPeople(const std::optional<Project> &given)
             QStringLiteral("Open a folder of photos (or a project) first, then choose Find People."), false, false);
     if (!m_main.peopleWindows.available || !m_main.peopleWindows.available())
         return m_main.showBanner(noFaceModel, false, false);
-    m_main.showPanel(peopleKey(*project), QStringLiteral("People \u00B7 ") + project->name, peopleSize,
+    m_main.panelWindows().showPanel(peopleKey(*project), QStringLiteral("People \u00B7 ") + project->name, peopleSize,
                      [this, project = *project](std::function<void()> close) {
                          return m_main.peopleWindows.makeView(project, std::nullopt, true, std::move(close),
                                                               personOpener(this, project));
@@ -96,7 +97,7 @@ void ProjectsAndPeople::showPeople(const QString &folder, bool recursive)
         return m_main.showBanner(noFaceModel, false, false);
     const QString title = QStringLiteral("People \u00B7 ") + folderTitle(folder)
                           + (recursive ? QStringLiteral(" and subfolders") : QString());
-    m_main.showPanel(peopleKey(*project, folder, recursive), title, peopleSize,
+    m_main.panelWindows().showPanel(peopleKey(*project, folder, recursive), title, peopleSize,
                      [this, project = *project, folder, recursive](std::function<void()> close) {
                          return m_main.peopleWindows.makeView(project, folder, recursive, std::move(close),
                                                               personOpener(this, project));

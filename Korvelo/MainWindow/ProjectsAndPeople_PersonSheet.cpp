@@ -2,7 +2,10 @@
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/CullKeys.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/SheetToolbarCommands.h"
 
 #include <QDir>
 #include <QMainWindow>
@@ -40,7 +43,7 @@ void ProjectsAndPeople::openPerson(const Project &project, const PeopleGrouper::
         faceSizes.insert(path, std::max(double(face.size), faceSizes.value(path, 0)));
     }
 
-    m_main.saveTabState();
+    m_main.sheetTabs().saveTabState();
     const std::shared_ptr<Library> library = m_main.wire(Library::make({scope}, recursive));
     library->setStacked(false);
     library->setTitle(QStringLiteral("People \u203A ") + person.name.value_or(QStringLiteral("Person")));
@@ -50,7 +53,7 @@ void ProjectsAndPeople::openPerson(const Project &project, const PeopleGrouper::
     library->setReversed(false);
 
     const auto tab = std::make_shared<SheetTab>(library);
-    if (m_main.currentTabIsUntitled()) {
+    if (m_main.sheetTabs().currentTabIsUntitled()) {
         m_main.tabs[m_main.currentTab] = tab;
     } else {
         m_main.tabs.append(tab);
@@ -63,7 +66,7 @@ void ProjectsAndPeople::openPerson(const Project &project, const PeopleGrouper::
         if (personPaths.contains(QDir::cleanPath(library->photos().at(index).url())))
             shown.insert(int(index));
     library->setPersonPhotos(shown);
-    m_main.changeFilter([&shown](SheetFilter &filter) {
+    m_main.sheetToolbarCommands().changeFilter([&shown](SheetFilter &filter) {
         filter.view = SheetFilter::View::selected;
         filter.selected = shown;
     });
@@ -76,7 +79,7 @@ void ProjectsAndPeople::notThisPerson()
 {
     if (!m_main.m_library || !m_main.m_library->person())
         return;
-    const QList<int> chosen = m_main.targets();
+    const QList<int> chosen = m_main.cullKeys().targets();
     if (chosen.isEmpty())
         return;
     const Library::PersonLink link = *m_main.m_library->person();
@@ -107,7 +110,7 @@ void ProjectsAndPeople::notThisPerson()
     if (m_main.peopleWindows.recordNotThis)
         m_main.peopleWindows.recordNotThis(project, notThis);
 
-    m_main.changeFilter([&chosen](SheetFilter &filter) {
+    m_main.sheetToolbarCommands().changeFilter([&chosen](SheetFilter &filter) {
         if (filter.selected.isEmpty())
             return;
         for (int photo : chosen)

@@ -6,6 +6,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
@@ -95,7 +96,7 @@ void ReferencePhoto::refreshReference()
     else if (!thumb.isNull())
         reference->setImage(thumb, url, LoupeView::Shown::thumb);
     reference->showInfo(
-        QFileInfo(url).fileName() + QStringLiteral("    Reference"), m_main.exposureText(url),
+        QFileInfo(url).fileName() + QStringLiteral("    Reference"), m_main.loupeTools().exposureText(url),
         m_main.badgeLine ? m_main.badgeLine(m_main.m_library->photos().at(*photo), 14, true) : QString());
     // A zoom on the previous reference would show the old frame under the new name.
     if (reference->zoomed() && !(m_main.m_referenceFull && m_main.m_referenceFull->first == url))
@@ -134,7 +135,7 @@ void ReferencePhoto::swapWithReference()
         m_main.m_member = member;
         m_main.m_cycling = 0;
         m_main.m_seenInStack = {member};
-        m_main.moveKeepingZoom();
+        m_main.loupeTools().moveKeepingZoom();
         refreshReference();
         return;
     }
@@ -185,7 +186,7 @@ void ReferencePhoto::placeReference(const QImage &image, QPointF fraction, QPoin
         return;
     // A preview smaller than the photo is stretched to the photo's size, as in the main
     // pane, so that both panes show the same amount.
-    const std::optional<double> full = m_main.fullWidth(*photo, image.size());
+    const std::optional<double> full = m_main.loupeTools().fullWidth(*photo, image.size());
     m_main.preview()->reference()->showZoomed(image, m_main.zoomAmount, full ? *full / image.width() : 1, fraction,
                                               anchor);
 }
@@ -228,18 +229,5 @@ void ReferencePhoto::toggleLockScrolling()
 {
     QCheckBox *lock = m_main.preview()->side()->lockScrolling();
     lock->setChecked(!lock->isChecked());
-    m_main.lockToggled();
+    m_main.loupeTools().lockToggled();
 }
-
-// ---- MainController's entry points, passed on until their callers use the role ------
-
-void MainController::wireReference() { m_reference->wireReference(); }
-std::optional<int> MainController::referencePhoto() { return m_reference->referencePhoto(); }
-void MainController::refreshReference() { m_reference->refreshReference(); }
-void MainController::copyToReference() { m_reference->copyToReference(); }
-void MainController::swapWithReference() { m_reference->swapWithReference(); }
-void MainController::zoomReference(QPointF fraction) { m_reference->zoomReference(fraction); }
-void MainController::mirrorPan(QPointF fraction, const LoupeView *from) { m_reference->mirrorPan(fraction, from); }
-void MainController::mirrorZoom(QPointF fraction) { m_reference->mirrorZoom(fraction); }
-void MainController::mirrorEndZoom() { m_reference->mirrorEndZoom(); }
-void MainController::toggleLockScrolling() { m_reference->toggleLockScrolling(); }

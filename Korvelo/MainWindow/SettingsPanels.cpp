@@ -7,6 +7,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/SettingsWindow/PreferencesView.h"
 #include "Platform/Notifications.h"
 
@@ -66,10 +67,7 @@ void SettingsPanels::observePairJPEGSetting()
             main.m_pipeline->reset();
             main.m_grid->reloadData();
             if (main.m_mode == MainController::Mode::loupe)
-                main.refreshLoupe();
+                main.previewWiring().refreshLoupe();
         },
         Notifications::Delivery::MainThread);
 }
-
-// The controller's entry point, kept while its callers move to SettingsPanels.
-void MainController::showPreferences() { return m_settingsPanels->showPreferences(); }

@@ -16,6 +16,3 @@ void SettingsPanels::showShortcuts()
                                         return new KeyboardShortcutsView(menu, std::move(close), true);
                                     });
 }
-
-// The controller's entry point, kept while its callers move to SettingsPanels.
-void MainController::showShortcuts() { return m_settingsPanels->showShortcuts(); }

@@ -9,6 +9,10 @@
 #include "Korvelo/ContactSheet/Grid/PMCellView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/MainWindow/MetadataPanels.h"
+#include "Korvelo/MainWindow/PhotoRotation.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "KorveloCore/Imaging/Orientation.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "Platform/Defaults.h"
@@ -131,7 +135,7 @@ void SheetDataSource::fillCell(int item, PMCellView &cell)
     };
     cell.onPreview = [self, item] {
         if (self)
-            self->m_main.showLoupe(item);
+            self->m_main.previewWiring().showLoupe(item);
     };
     cell.onRotate = [self, index](bool clockwise) {
         if (self)
@@ -242,7 +246,7 @@ QList<int> SheetDataSource::cellTargets(int index, bool option) const
 {
     if (!option)
         return {index};
-    QList<int> targets = m_main.actionPhotos();
+    QList<int> targets = m_main.sheetTargets().actionPhotos();
     if (!targets.contains(index))
         targets.append(index);
     return targets;
@@ -250,16 +254,16 @@ QList<int> SheetDataSource::cellTargets(int index, bool option) const
 
 void SheetDataSource::cellRotate(int index, bool clockwise)
 {
-    const QList<int> action = m_main.actionPhotos();
-    m_main.rotate(action.contains(index) ? action : QList<int>{index},
+    const QList<int> action = m_main.sheetTargets().actionPhotos();
+    m_main.photoRotation().rotate(action.contains(index) ? action : QList<int>{index},
                   [clockwise](Orientation orientation) { return orientation.rotated(clockwise); });
 }
 
 void SheetDataSource::cellInfo(int item, int index)
 {
-    if (m_main.grid() && !m_main.selectedPhotos().contains(index))
+    if (m_main.grid() && !m_main.sheetTargets().selectedPhotos().contains(index))
         m_main.grid()->setSelection({item});
-    m_main.showInfo();
+    m_main.metadataPanels().showInfo();
 }
 
 QList<int> SheetDataSource::shownPhotosOfSelection() const
@@ -295,13 +299,3 @@ QList<int> SheetDataSource::insideColors(int position) const
     }
     return QList<int>(classes.begin(), classes.end());
 }
-
-// The controller's entry points into the data source, kept for callers not yet moved over.
-void MainController::setGrid(GridView *grid) { m_sheetDataSource->setGrid(grid); }
-int MainController::numberOfItems() const { return m_sheetDataSource->numberOfItems(); }
-QPixmap MainController::thumbnail(int item) { return m_sheetDataSource->thumbnail(item); }
-QStringList MainController::labelLines(int index) { return m_sheetDataSource->labelLines(index); }
-void MainController::dropThumbsOutOfView() { m_sheetDataSource->dropThumbsOutOfView(); }
-int MainController::insideRating(int position) const { return m_sheetDataSource->insideRating(position); }
-void MainController::thumbReady(const QString &file) { m_sheetDataSource->thumbReady(file); }
-QList<int> MainController::shownPhotosOfSelection() const { return m_sheetDataSource->shownPhotosOfSelection(); }

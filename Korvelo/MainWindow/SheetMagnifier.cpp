@@ -8,6 +8,9 @@
 #include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/MainWindow/LoupeTools.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/ReferencePhoto.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/KeyButton.h"
@@ -63,7 +66,7 @@ void SheetMagnifier::wireMagnifier()
 
 void SheetMagnifier::sheetLoupeBegin(int position, QPointF fraction)
 {
-    if (!m_main.m_library || position < 0 || position >= m_main.numberOfItems())
+    if (!m_main.m_library || position < 0 || position >= m_main.sheetDataSource().numberOfItems())
         return;
     const std::span<const int> stack = m_main.m_library->groups().at(position);
     if (stack.empty())
@@ -125,8 +128,8 @@ void SheetMagnifier::setShowEdits(bool on)
     if (centre)
         m_main.loupeTools().zoomIn(*centre, std::nullopt);
     else
-        m_main.refreshLoupe();
-    m_main.refreshReference();
+        m_main.previewWiring().refreshLoupe();
+    m_main.reference().refreshReference();
 }
 
 void SheetMagnifier::showEditsToggled()
@@ -138,10 +141,3 @@ void SheetMagnifier::toggleShowEdits()
 {
     setShowEdits(!MainController::showEditsOn());
 }
-
-void MainController::wireMagnifier() { m_sheetMagnifier->wireMagnifier(); }
-void MainController::sheetLoupeBegin(int position, QPointF fraction) { m_sheetMagnifier->sheetLoupeBegin(position, fraction); }
-const std::optional<QString> &MainController::sheetLoupeURL() const { return m_sheetMagnifier->sheetLoupeURL(); }
-void MainController::setShowEdits(bool on) { m_sheetMagnifier->setShowEdits(on); }
-void MainController::showEditsToggled() { m_sheetMagnifier->showEditsToggled(); }
-void MainController::toggleShowEdits() { m_sheetMagnifier->toggleShowEdits(); }

@@ -4,6 +4,8 @@
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/PanelWindows.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MetadataWindows/CredentialsModel.h"
 #include "Korvelo/MetadataWindows/CredentialsView.h"
 
@@ -17,7 +19,7 @@ const QString credentialsKey = QStringLiteral("credentials");
 
 void SheetOutput::showCredentials()
 {
-    const QList<int> photos = m_main.library() ? m_main.opPhotos() : QList<int>{};
+    const QList<int> photos = m_main.library() ? m_main.sheetTargets().opPhotos() : QList<int>{};
     if (photos.isEmpty()) {
         Beep::sound();
         return;
@@ -34,6 +36,6 @@ void SheetOutput::showCredentials()
     // Asked for again, the same photo is checked again: it may have been signed meanwhile.
     m_credentialsModel->load(m_main.library()->photos().at(photos.first()).url());
     CredentialsModel &model = *m_credentialsModel;
-    m_main.showPanel(credentialsKey, QStringLiteral("Content Credentials"), QSize(520, 440),
+    m_main.panelWindows().showPanel(credentialsKey, QStringLiteral("Content Credentials"), QSize(520, 440),
                      [&model](std::function<void()>) { return new CredentialsView(model); });
 }

@@ -4,6 +4,7 @@
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MetadataWindows/CredentialsCertificateView.h"
 
 void SheetOutput::showCredentialsCertificate()
@@ -13,6 +14,6 @@ void SheetOutput::showCredentialsCertificate()
         return;
     }
     SigningCertificate &identity = *m_main.signingCertificate;
-    m_main.showPanel(QStringLiteral("credentialsCert"), QStringLiteral("Content Credentials Certificate"), QSize(480, 260),
+    m_main.panelWindows().showPanel(QStringLiteral("credentialsCert"), QStringLiteral("Content Credentials Certificate"), QSize(480, 260),
                      [&identity](std::function<void()>) { return new CredentialsCertificateView(identity); });
 }

@@ -3,6 +3,7 @@
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "Platform/Defaults.h"
 
 #include <QFileInfo>
@@ -38,7 +39,7 @@ QList<EditorApp> SheetOutput::editorChoices() const
 {
     if (!m_main.library())
         return {};
-    const QList<int> photos = m_main.opPhotos();
+    const QList<int> photos = m_main.sheetTargets().opPhotos();
     const std::optional<int> photo = photos.isEmpty() ? m_main.currentPhotoIndex() : std::optional<int>(photos.first());
     if (!photo)
         return {};
@@ -61,7 +62,7 @@ void SheetOutput::editPhotos(const std::optional<QString> &app, bool single)
     const std::optional<QString> editor = app ? app : preferred ? std::optional(preferred->path) : std::nullopt;
     if (!m_main.library())
         return;
-    QList<int> photos = m_main.opPhotos();
+    QList<int> photos = m_main.sheetTargets().opPhotos();
     if (single && photos.size() > 1) {
         const std::optional<int> current = m_main.currentPhotoIndex();
         photos = {current && photos.contains(*current) ? *current : photos.first()};

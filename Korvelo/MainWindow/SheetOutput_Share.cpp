@@ -2,9 +2,11 @@
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/MailBatches.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SendFolder.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Platform/Defaults.h"
 
@@ -172,7 +174,7 @@ void SheetOutput::uploadPhotos(const std::optional<QList<int>> &ids)
 {
     if (!m_main.library())
         return;
-    const QList<int> photos = ids ? *ids : m_main.opPhotos();
+    const QList<int> photos = ids ? *ids : m_main.sheetTargets().opPhotos();
     if (photos.isEmpty()) {
         Beep::sound();
         m_main.showBanner(QStringLiteral("Select the photos to upload."), false, false);
@@ -195,7 +197,7 @@ void SheetOutput::sharePhotos(const std::optional<QList<int>> &ids)
         m_main.shareForSocial();
         return;
     }
-    const QList<int> positions = ids ? *ids : m_main.opPhotos();
+    const QList<int> positions = ids ? *ids : m_main.sheetTargets().opPhotos();
     if (positions.isEmpty()) {
         m_main.showBanner(QStringLiteral("Select the photos to share first."), false, false);
         return;
@@ -207,11 +209,11 @@ void SheetOutput::sharePhotos(const std::optional<QList<int>> &ids)
     }
     QList<Photo> photos;
     QList<IPTC::Values> iptc;
-    for (const Variables::Context &context : m_main.contexts(positions))
+    for (const Variables::Context &context : m_main.sheetTargets().contexts(positions))
         iptc.append(context.iptc);
     for (int position : positions)
         photos.append(m_main.library()->photos().at(position));
-    const QString title = QStringLiteral("Preparing ") + MainController::counted(photos.size(), QStringLiteral("photo"))
+    const QString title = QStringLiteral("Preparing ") + FolderChanges::counted(photos.size(), QStringLiteral("photo"))
         + QStringLiteral(" to share");
     m_main.navigator()->setTasks({workingRow(title, 0)});
     const QPointer<SheetOutput> self(this);
@@ -252,8 +254,8 @@ void SheetOutput::sendEmail(const EmailSettings &settings, const QList<int> &ids
     QList<Photo> photos;
     for (int position : ids)
         photos.append(library->photos().at(position));
-    const QList<Variables::Context> photoContexts = MainController::contexts(*library, ids);
-    const QString title = QStringLiteral("Emailing ") + MainController::counted(photos.size(), QStringLiteral("photo"));
+    const QList<Variables::Context> photoContexts = SheetTargets::contexts(*library, ids);
+    const QString title = QStringLiteral("Emailing ") + FolderChanges::counted(photos.size(), QStringLiteral("photo"));
     m_main.navigator()->setTasks({workingRow(title, 0)});
     const QPointer<SheetOutput> self(this);
     const QStringList recipients = MailBatches::recipients(settings.to);
@@ -284,7 +286,7 @@ void SheetOutput::emailSent(int sent, int messages, const std::optional<QString>
                          *error, {QStringLiteral("OK")}});
         return;
     }
-    const QString emailed = QStringLiteral("Emailed ") + MainController::counted(photos, QStringLiteral("photo"))
+    const QString emailed = QStringLiteral("Emailed ") + FolderChanges::counted(photos, QStringLiteral("photo"))
         + QStringLiteral(" to ")
         + (recipients.size() == 1 ? recipients.first() : QStringLiteral("%1 people").arg(recipients.size()));
     const QString sentAt = QStringLiteral("sent ") + QLocale().toString(QTime::currentTime(), QLocale::ShortFormat);

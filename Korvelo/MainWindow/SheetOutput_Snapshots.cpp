@@ -3,6 +3,7 @@
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MetadataWindows/InfoModel.h"
 
 #include <QFileInfo>
@@ -11,7 +12,7 @@ void SheetOutput::takeSnapshot()
 {
     if (!m_main.library())
         return;
-    const QList<int> photos = m_main.opPhotos();
+    const QList<int> photos = m_main.sheetTargets().opPhotos();
     if (photos.isEmpty())
         return;
     InfoModel::clipboard() = m_main.library()->readMetadata(photos.first());
@@ -26,7 +27,7 @@ void SheetOutput::pasteSnapshot()
         m_main.showBanner(QStringLiteral("Take a metadata snapshot first (Ctrl+Alt+C)."), false, false);
         return;
     }
-    const QList<int> photos = m_main.opPhotos();
+    const QList<int> photos = m_main.sheetTargets().opPhotos();
     if (photos.isEmpty()) {
         Beep::sound();
         return;

@@ -8,6 +8,10 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/BackgroundStatus.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/ProjectsAndPeople.h"
+#include "Korvelo/MainWindow/ReferencePhoto.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/SheetChrome/MiddleElidedLabel.h"
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
 #include "Platform/NumberText.h"
@@ -63,7 +67,7 @@ void SheetStatus::updateStatus()
     if (m_main.onStatusChanged)
         m_main.onStatusChanged();
     if (m_main.onCredentialsPhoto && m_main.m_library)
-        if (const QList<int> photos = m_main.opPhotos(); !photos.isEmpty())
+        if (const QList<int> photos = m_main.sheetTargets().opPhotos(); !photos.isEmpty())
             m_main.onCredentialsPhoto(m_main.m_library->photos().at(photos.first()).url());
 }
 
@@ -80,16 +84,16 @@ void SheetStatus::refreshStatus()
 QString SheetStatus::statusLine()
 {
     if (!m_main.m_library) {
-        const std::optional<Project> project = m_main.projectViewShowing();
+        const std::optional<Project> project = m_main.projectsAndPeople().projectViewShowing();
         return project ? project->name + QStringLiteral(" \u00B7 choose a folder to open, or put a card in")
                        : QStringLiteral("No folder open");
     }
     const Library &library = *m_main.m_library;
     const PhotoGroups &groups = library.groups();
-    const bool stacks = m_main.isStacked();
+    const bool stacks = m_main.sheetTargets().isStacked();
     QStringList parts;
 
-    const QList<int> action = m_main.actionPhotos();
+    const QList<int> action = m_main.sheetTargets().actionPhotos();
     if (action.isEmpty()) {
         parts.append(QStringLiteral("Nothing selected"));
     } else {
@@ -160,14 +164,7 @@ void SheetStatus::photoChanged(int index)
     if (m_main.m_mode != MainController::Mode::loupe)
         return;
     if (position == m_main.m_position)
-        m_main.refreshLoupe();
-    if (m_main.referencePhoto() == index)
-        m_main.refreshReference();
+        m_main.previewWiring().refreshLoupe();
+    if (m_main.reference().referencePhoto() == index)
+        m_main.reference().refreshReference();
 }
-
-// The controller's forwarders, until their callers reach the role.
-
-void MainController::updateStatus() { m_sheetStatus->updateStatus(); }
-void MainController::refreshStatus() { m_sheetStatus->refreshStatus(); }
-QString MainController::statusLine() { return m_sheetStatus->statusLine(); }
-void MainController::photoChanged(int index) { m_sheetStatus->photoChanged(index); }

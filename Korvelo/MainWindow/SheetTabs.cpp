@@ -5,6 +5,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/SheetChrome/SheetContainer.h"
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
 #include "Korvelo/SheetChrome/SheetTabBar.h"
@@ -85,7 +86,7 @@ void SheetTabs::saveTabState()
     if (m_main.currentTab < 0 || m_main.currentTab >= m_main.tabs.size() || !m_main.m_library)
         return;
     SheetTab &tab = *m_main.tabs[m_main.currentTab];
-    const QList<int> selected = m_main.selectedPhotos();
+    const QList<int> selected = m_main.sheetTargets().selectedPhotos();
     tab.selected = QSet<int>(selected.cbegin(), selected.cend());
     tab.scroll = QPoint(m_main.m_grid->horizontalScrollBar()->value(), m_main.m_grid->verticalScrollBar()->value());
     tab.position = m_main.m_position;
@@ -230,21 +231,3 @@ void SheetTabs::hideHome()
         m_main.m_window->setWindowTitle(*m_main.titleBeforeHome);
     m_main.m_grid->setFocus(Qt::OtherFocusReason);
 }
-
-// The controller's entry points, kept while their callers move to SheetTabs.
-QStringList MainController::tabTitles(const QList<const Library *> &libraries)
-{
-    return SheetTabs::tabTitles(libraries);
-}
-bool MainController::currentTabIsUntitled() const { return m_sheetTabs->currentTabIsUntitled(); }
-void MainController::saveTabState() { return m_sheetTabs->saveTabState(); }
-void MainController::selectTab(int index) { return m_sheetTabs->selectTab(index); }
-void MainController::newTab() { return m_sheetTabs->newTab(); }
-void MainController::closeTab(int index) { return m_sheetTabs->closeTab(index); }
-void MainController::closeOtherTabs(std::optional<int> keeping) { return m_sheetTabs->closeOtherTabs(keeping); }
-void MainController::tabMenuAction(int index, const QString &title) { return m_sheetTabs->tabMenuAction(index, title); }
-void MainController::refreshTabBar() { return m_sheetTabs->refreshTabBar(); }
-void MainController::setTitle(const QString &title) { return m_sheetTabs->setTitle(title); }
-void MainController::updateTitle() { return m_sheetTabs->updateTitle(); }
-void MainController::focusSheetSoon() { return m_sheetTabs->focusSheetSoon(); }
-void MainController::hideHome() { return m_sheetTabs->hideHome(); }

@@ -42,6 +42,3 @@ void SheetTabs::applyDropSelection()
     m_main.m_grid->setSelection(items);
     m_main.m_grid->centreOnItem(first);
 }
-
-// The controller's entry points, kept while their callers move to SheetTabs.
-void MainController::applyDropSelection() { return m_sheetTabs->applyDropSelection(); }

@@ -3,6 +3,8 @@
 #include "Korvelo/MainWindow/SheetTabs.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/CullMode.h"
+#include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
 #include "KorveloCore/Ingest/CardScanner.h"
@@ -114,7 +116,7 @@ void SheetTabs::open(const QStringList &folders, bool ask, bool newTab, bool rec
     const std::shared_ptr<Library> library = m_main.wire(Library::make(folders, subfolders, std::move(scanned)));
     chooseCullMode(*library, ask);
     const auto tab = std::make_shared<SheetTab>(library);
-    m_main.recheckNetworkListing(tab);
+    m_main.folderChanges().recheckNetworkListing(tab);
     if (!placeTab(tab, newTab, background))
         return;
     Defaults::standard().setValue(lastFolderKey, first);
@@ -153,18 +155,18 @@ bool SheetTabs::placeTab(const std::shared_ptr<SheetTab> &tab, bool newTab, bool
 void SheetTabs::chooseCullMode(Library &library, bool ask)
 {
     const QString &key = library.key();
-    if (const std::optional<bool> saved = MainController::savedMode(key)) {
+    if (const std::optional<bool> saved = CullMode::savedMode(key)) {
         library.setStacked(*saved);
     } else if (Project::containing(library.folders().first())) {
         library.setStacked(true);
-        MainController::saveMode(key, true);
-    } else if (const std::optional<bool> chosen = MainController::cullModeDefault()) {
+        CullMode::saveMode(key, true);
+    } else if (const std::optional<bool> chosen = CullMode::cullModeDefault()) {
         library.setStacked(*chosen);
-        MainController::saveMode(key, *chosen);
+        CullMode::saveMode(key, *chosen);
     } else if (ask && !m_main.quiet && library.photos().size() >= 2) {
-        const bool stacked = m_main.askMode(library.displayName());
+        const bool stacked = m_main.cullMode().askMode(library.displayName());
         library.setStacked(stacked);
-        MainController::saveMode(key, stacked);
+        CullMode::saveMode(key, stacked);
     }
     if (library.isStacked())
         library.startStacking();
@@ -281,17 +283,4 @@ void SheetTabs::pickFolderForTab(bool newTab)
             self->open(chosen, true, newTab, recursive, false);
     });
     dialog->open();
-}
-
-// The controller's entry points, kept while their callers move to SheetTabs.
-void MainController::open(const QStringList &folders, bool ask, bool newTab, bool recursive, bool background)
-{
-    return m_sheetTabs->open(folders, ask, newTab, recursive, background);
-}
-void MainController::pickFolderForTab(bool newTab) { return m_sheetTabs->pickFolderForTab(newTab); }
-void MainController::rescan(const std::optional<QSet<QString>> &select) { return m_sheetTabs->rescan(select); }
-void MainController::ingestFinished(const QStringList &folders) { return m_sheetTabs->ingestFinished(folders); }
-void MainController::waitForStacksSoon(const std::shared_ptr<Library> &library, std::chrono::milliseconds after)
-{
-    return m_sheetTabs->waitForStacksSoon(library, after);
 }

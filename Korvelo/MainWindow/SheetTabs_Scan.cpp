@@ -88,9 +88,3 @@ std::optional<QList<Photo>> SheetTabs::scanWithCancel(const QStringList &folders
         return std::nullopt;
     return watcher.result();
 }
-
-// The controller's entry points, kept while their callers move to SheetTabs.
-std::optional<QList<Photo>> MainController::scanWithCancel(const QStringList &folders)
-{
-    return m_sheetTabs->scanWithCancel(folders);
-}

@@ -78,7 +78,3 @@ void SheetTabs::windowWillClose()
         if (tab->library)
             tab->library->waitForWrites();
 }
-
-// The controller's entry points, kept while their callers move to SheetTabs.
-bool MainController::restoreSession() { return m_sheetTabs->restoreSession(); }
-void MainController::windowWillClose() { return m_sheetTabs->windowWillClose(); }

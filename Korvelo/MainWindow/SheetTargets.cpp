@@ -3,7 +3,9 @@
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/CullKeys.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetStatus.h"
 #include "Platform/Defaults.h"
 
 namespace {
@@ -25,7 +27,7 @@ SheetTargets::SheetTargets(MainController &main)
 
 QList<int> SheetTargets::opPhotos() const
 {
-    if (m_main.previewKey()) {
+    if (m_main.cullKeys().previewKey()) {
         const std::optional<int> current = m_main.currentPhotoIndex();
         return current ? QList<int>{*current} : QList<int>{};
     }
@@ -95,12 +97,12 @@ std::optional<Project> SheetTargets::projectHere() const
 void SheetTargets::selectCells(const QSet<int> &cells)
 {
     m_main.m_grid->setSelection(cells);
-    m_main.updateStatus();
+    m_main.sheetStatus().updateStatus();
 }
 
 void SheetTargets::selectAll()
 {
-    if (m_main.previewKey() || !m_main.m_library)
+    if (m_main.cullKeys().previewKey() || !m_main.m_library)
         return;
     QSet<int> cells;
     const qsizetype count = m_main.m_library->groups().size();
@@ -112,7 +114,7 @@ void SheetTargets::selectAll()
 
 void SheetTargets::selectOthers()
 {
-    if (m_main.previewKey() || !m_main.m_library)
+    if (m_main.cullKeys().previewKey() || !m_main.m_library)
         return;
     if (m_main.m_mode == MainController::Mode::loupe)
         m_main.showGrid();
@@ -126,7 +128,7 @@ void SheetTargets::selectOthers()
 
 void SheetTargets::selectWhere(const std::function<bool(const Photo &)> &test)
 {
-    if (m_main.previewKey() || !m_main.m_library)
+    if (m_main.cullKeys().previewKey() || !m_main.m_library)
         return;
     if (m_main.m_mode == MainController::Mode::loupe)
         m_main.showGrid();
@@ -138,7 +140,7 @@ void SheetTargets::selectWhere(const std::function<bool(const Photo &)> &test)
     m_main.m_grid->setSelection(cells);
     if (cells.isEmpty())
         Beep::sound();
-    m_main.updateStatus();
+    m_main.sheetStatus().updateStatus();
 }
 
 void SheetTargets::selectTagged()
@@ -211,21 +213,3 @@ bool SheetTargets::isCropped(const Photo &photo)
 {
     return photo.crop().has_value();
 }
-
-// The controller's entry points, kept while their callers move to SheetTargets.
-QList<int> MainController::selectedPhotos() const { return m_sheetTargets->selectedPhotos(); }
-QList<int> MainController::actionPhotos() const { return m_sheetTargets->actionPhotos(); }
-QList<int> MainController::opPhotos() const { return m_sheetTargets->opPhotos(); }
-bool MainController::isStacked() const { return m_sheetTargets->isStacked(); }
-std::optional<Project> MainController::projectHere() const { return m_sheetTargets->projectHere(); }
-void MainController::selectCells(const QSet<int> &cells) { return m_sheetTargets->selectCells(cells); }
-void MainController::selectAll() { return m_sheetTargets->selectAll(); }
-void MainController::selectOthers() { return m_sheetTargets->selectOthers(); }
-void MainController::selectTagged() { return m_sheetTargets->selectTagged(); }
-void MainController::selectWhere(const std::function<bool(const Photo &)> &test) { return m_sheetTargets->selectWhere(test); }
-void MainController::selectTransferred() { return m_sheetTargets->selectTransferred(); }
-void MainController::clearTransferred() { return m_sheetTargets->clearTransferred(); }
-std::function<bool(const Photo &)> MainController::ratingTest(int tag) { return SheetTargets::ratingTest(tag); }
-std::function<bool(const Photo &)> MainController::classTest(int tag) { return SheetTargets::classTest(tag); }
-bool MainController::isRotated(const Photo &photo) { return SheetTargets::isRotated(photo); }
-bool MainController::isCropped(const Photo &photo) { return SheetTargets::isCropped(photo); }

@@ -36,17 +36,3 @@ Variables::Context SheetTargets::photoContext(Library &library, int photo)
     context.iptc = IPTC::read(shown);
     return context;
 }
-
-// The controller's entry points, kept while their callers move to SheetTargets.
-QList<Variables::Context> MainController::contexts(const QList<int> &positions) const
-{
-    return m_sheetTargets->contexts(positions);
-}
-QList<Variables::Context> MainController::contexts(Library &library, const QList<int> &positions)
-{
-    return SheetTargets::contexts(library, positions);
-}
-Variables::Context MainController::photoContext(Library &library, int photo)
-{
-    return SheetTargets::photoContext(library, photo);
-}

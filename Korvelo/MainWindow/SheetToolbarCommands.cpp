@@ -3,6 +3,7 @@
 // current photo.
 #include "Korvelo/MainWindow/SheetToolbarCommands.h"
 
+#include "Korvelo/MainWindow/CullMode.h"
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/Common/ColorClassSwatches.h"
@@ -10,6 +11,10 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/SheetStatus.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/SheetChrome/ClassFilterControl.h"
 #include "Korvelo/SheetChrome/KeyButton.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
@@ -74,7 +79,7 @@ void SheetToolbarCommands::setUpToolbar()
     connect(m_main.statusBar()->showAll(), &QPushButton::clicked, this, &SheetToolbarCommands::showAllPhotos);
     m_main.onStatusChanged = [self] {
         if (self)
-            self->m_main.refreshStatus();
+            self->m_main.sheetStatus().refreshStatus();
     };
     Notifications::center().observe(
         ColorClassSwatches::changed, this,
@@ -91,7 +96,7 @@ void SheetToolbarCommands::refreshToolbar()
     if (!m_main.library())
         return;
     const Library &library = *m_main.library();
-    m_main.toolbar()->show(library.filter(), library.sort(), library.isReversed(), m_main.isStacked(),
+    m_main.toolbar()->show(library.filter(), library.sort(), library.isReversed(), m_main.sheetTargets().isStacked(),
                            library.person().has_value(), library.customName());
 }
 
@@ -100,7 +105,7 @@ void SheetToolbarCommands::changeFilter(const std::function<void(SheetFilter &)>
     if (!m_main.library())
         return;
     const std::optional<int> current = m_main.currentPhotoIndex();
-    const QList<int> selected = m_main.selectedPhotos();
+    const QList<int> selected = m_main.sheetTargets().selectedPhotos();
     SheetFilter filter = m_main.library()->filter();
     change(filter);
     m_main.library()->setFilter(filter);
@@ -114,7 +119,7 @@ void SheetToolbarCommands::changeFilter(const std::function<void(SheetFilter &)>
         if (m_main.mode() == MainController::Mode::loupe)
             m_main.showGrid();
     }
-    m_main.updateStatus();
+    m_main.sheetStatus().updateStatus();
 }
 
 void SheetToolbarCommands::starsChanged(const QSet<int> &stars)
@@ -141,7 +146,7 @@ void SheetToolbarCommands::viewChanged()
         SheetFilter::viewFromString(m_main.toolbar()->viewPopup()->currentText());
     if (!view)
         return;
-    const QList<int> selected = m_main.selectedPhotos();
+    const QList<int> selected = m_main.sheetTargets().selectedPhotos();
     changeFilter([&](SheetFilter &filter) {
         filter.view = *view;
         if (*view == SheetFilter::View::selected)
@@ -213,7 +218,7 @@ void SheetToolbarCommands::setSort(SortMethod sort, bool reverse)
     if (!m_main.library())
         return;
     const std::optional<int> current = m_main.currentPhotoIndex();
-    const QList<int> selected = m_main.selectedPhotos();
+    const QList<int> selected = m_main.sheetTargets().selectedPhotos();
     if (sort == SortMethod::random)
         m_main.library()->reshuffle();
     m_main.library()->setSort(sort);
@@ -226,7 +231,7 @@ void SheetToolbarCommands::setCustomSort(const QString &name, bool reverse)
     if (!m_main.library())
         return;
     const std::optional<int> current = m_main.currentPhotoIndex();
-    const QList<int> selected = m_main.selectedPhotos();
+    const QList<int> selected = m_main.sheetTargets().selectedPhotos();
     m_main.library()->setContextFor(MainController::contextFor(m_main.library()));
     m_main.library()->setCustomName(name);
     m_main.library()->setSort(SortMethod::custom);
@@ -238,7 +243,7 @@ void SheetToolbarCommands::setCustomSort(const QString &name, bool reverse)
 void SheetToolbarCommands::stackModeChanged()
 {
     const bool stacks = m_main.toolbar()->stackMode()->selectedSegment() == 0;
-    if (stacks != m_main.isStacked())
+    if (stacks != m_main.sheetTargets().isStacked())
         toggleStacksShown();
 }
 
@@ -247,14 +252,14 @@ void SheetToolbarCommands::setStacked(bool on, bool remember)
     if (!m_main.library() || m_main.library()->isStacked() == on)
         return;
     const std::optional<int> current = m_main.currentPhotoIndex();
-    const QList<int> selected = m_main.selectedPhotos();
+    const QList<int> selected = m_main.sheetTargets().selectedPhotos();
     if (remember)
-        MainController::saveMode(m_main.library()->key(), on);
+        CullMode::saveMode(m_main.library()->key(), on);
     m_main.library()->setStacked(on);
     if (on) {
         m_main.library()->startStacking();
         if (!m_main.quiet)
-            m_main.waitForStacksSoon(m_main.library(), stacksAskedWait);
+            m_main.sheetTabs().waitForStacksSoon(m_main.library(), stacksAskedWait);
     }
     regroup(current, selected);
 }
@@ -267,7 +272,7 @@ void SheetToolbarCommands::toggleStacksShown()
         setStacked(!m_main.library()->isStacked(), true);
     } else if (m_main.library()->isStacked()) {
         const std::optional<int> current = m_main.currentPhotoIndex();
-        const QList<int> selected = m_main.selectedPhotos();
+        const QList<int> selected = m_main.sheetTargets().selectedPhotos();
         m_main.library()->setStackWhileFiltering(!m_main.library()->stackWhileFiltering());
         regroup(current, selected);
     } else {
@@ -275,7 +280,7 @@ void SheetToolbarCommands::toggleStacksShown()
         setStacked(true, false);
     }
     refreshToolbar();
-    m_main.updateStatus();
+    m_main.sheetStatus().updateStatus();
 }
 
 void SheetToolbarCommands::cursorModeChanged()
@@ -296,7 +301,7 @@ void SheetToolbarCommands::sizeChanged()
 
 void SheetToolbarCommands::regroup(std::optional<int> keeping)
 {
-    regroup(keeping, m_main.selectedPhotos());
+    regroup(keeping, m_main.sheetTargets().selectedPhotos());
 }
 
 void SheetToolbarCommands::regroup(std::optional<int> keeping, const QList<int> &selected)
@@ -309,10 +314,10 @@ void SheetToolbarCommands::regroup(std::optional<int> keeping, const QList<int> 
         m_main.m_position = 0;
         m_main.m_member = 0;
     }
-    m_main.updateTitle();
+    m_main.sheetTabs().updateTitle();
     m_main.grid()->reloadData();
     if (m_main.mode() == MainController::Mode::loupe) {
-        m_main.refreshLoupe();
+        m_main.previewWiring().refreshLoupe();
         return;
     }
     const QSet<int> photos(selected.cbegin(), selected.cend());
@@ -325,7 +330,7 @@ void SheetToolbarCommands::regroup(std::optional<int> keeping, const QList<int> 
                 break;
             }
     m_main.grid()->setSelection(cells);
-    m_main.updateStatus();
+    m_main.sheetStatus().updateStatus();
 }
 
 bool SheetToolbarCommands::placeCurrent(int photo)
@@ -341,28 +346,3 @@ bool SheetToolbarCommands::placeCurrent(int photo)
     }
     return false;
 }
-
-// The controller's entry points into the toolbar commands, kept for callers not yet moved
-// over.
-void MainController::customSortsEdited(const QList<CustomSort> &sorts)
-{
-    m_sheetToolbarCommands->customSortsEdited(sorts);
-}
-void MainController::regroup(std::optional<int> keeping) { m_sheetToolbarCommands->regroup(keeping); }
-void MainController::regroup(std::optional<int> keeping, const QList<int> &selected)
-{
-    m_sheetToolbarCommands->regroup(keeping, selected);
-}
-void MainController::setSort(SortMethod sort, bool reverse) { m_sheetToolbarCommands->setSort(sort, reverse); }
-void MainController::setCustomSort(const QString &name, bool reverse)
-{
-    m_sheetToolbarCommands->setCustomSort(name, reverse);
-}
-void MainController::setStacked(bool on, bool remember) { m_sheetToolbarCommands->setStacked(on, remember); }
-void MainController::toggleStacksShown() { m_sheetToolbarCommands->toggleStacksShown(); }
-void MainController::refreshToolbar() { m_sheetToolbarCommands->refreshToolbar(); }
-void MainController::changeFilter(const std::function<void(SheetFilter &)> &change)
-{
-    m_sheetToolbarCommands->changeFilter(change);
-}
-bool MainController::placeCurrent(int photo) { return m_sheetToolbarCommands->placeCurrent(photo); }

@@ -6,6 +6,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOffer.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "KorveloCore/Photos/PhotoScanner.h"
 #include "KorveloCore/Photos/ThumbCache.h"
 #include "Platform/Defaults.h"
@@ -155,7 +156,7 @@ void ThumbnailOffer::buildThumbnails(const QStringList &folders, bool recursive)
 {
     QList<Photo> photos;
     if (recursive) {
-        std::optional<QList<Photo>> scanned = m_main.scanWithCancel(folders);
+        std::optional<QList<Photo>> scanned = m_main.sheetTabs().scanWithCancel(folders);
         if (!scanned)
             return;
         photos = std::move(*scanned);
@@ -184,15 +185,4 @@ void ThumbnailOffer::buildThumbnails(const QStringList &folders, bool recursive)
                        });
         }
     });
-}
-
-// The controller's entry points into the offer, kept for callers not yet moved over.
-void MainController::updateThumbOffer() { m_thumbnailOffer->updateThumbOffer(); }
-void MainController::startThumbBuild(const QList<ThumbItem> &items, const QString &key, const QString &title)
-{
-    m_thumbnailOffer->startThumbBuild(items, key, title);
-}
-void MainController::buildThumbnails(const QStringList &folders, bool recursive)
-{
-    m_thumbnailOffer->buildThumbnails(folders, recursive);
 }

@@ -4,6 +4,9 @@
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetStatus.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/SheetToolbarCommands.h"
 #include "Korvelo/SheetChrome/SheetContainer.h"
 #include "Korvelo/SheetChrome/TimeStrip.h"
 
@@ -45,14 +48,11 @@ void TimeStripControl::timeRangeChosen(const std::optional<SheetFilter::TimeRang
     if (!m_main.m_library)
         return;
     const std::optional<int> current = m_main.currentPhotoIndex();
-    const QList<int> selected = m_main.selectedPhotos();
+    const QList<int> selected = m_main.sheetTargets().selectedPhotos();
     SheetFilter filter = m_main.m_library->filter();
     filter.time = range;
     m_main.m_library->setFilter(filter);
-    m_main.regroup(current, selected);
-    m_main.updateStatus();
+    m_main.sheetToolbarCommands().regroup(current, selected);
+    m_main.sheetStatus().updateStatus();
     refreshTimeStrip();
 }
-
-void MainController::refreshTimeStrip() { m_timeStripControl->refreshTimeStrip(); }
-void MainController::timeRangeChosen(const std::optional<SheetFilter::TimeRange> &range) { m_timeStripControl->timeRangeChosen(range); }

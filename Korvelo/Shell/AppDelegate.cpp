@@ -6,6 +6,10 @@
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
+#include "Korvelo/MainWindow/BackgroundStatus.h"
+#include "Korvelo/MainWindow/MetadataPanels.h"
+#include "Korvelo/MainWindow/ProjectsAndPeople.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/Shell/ClipboardText.h"
 #include "Korvelo/Shell/KeychainSelfTest.h"
@@ -46,9 +50,9 @@ AppDelegate::AppDelegate(QStringList arguments, QObject *parent)
         if (showIngest)
             showIngest({{}, project, false, false});
     };
-    projectViewShowing = [this] { return m_main.projectViewShowing(); };
-    apartWindows.newProject = [this] { m_main.showNewProject(); };
-    apartWindows.newWeddingProject = [this] { m_main.showNewWeddingProject(); };
+    projectViewShowing = [this] { return m_main.projectsAndPeople().projectViewShowing(); };
+    apartWindows.newProject = [this] { m_main.projectsAndPeople().showNewProject(); };
+    apartWindows.newWeddingProject = [this] { m_main.projectsAndPeople().showNewWeddingProject(); };
 }
 
 AppDelegate::~AppDelegate()
@@ -107,10 +111,10 @@ void AppDelegate::installServices()
     LibraryServices::setCurrent(LibraryServices::standIns());
     ProjectStore::addForgetting(m_backupForgetting);
     m_main.makeLoginToggle = [] { return new OpenAtLoginToggle; };
-    IngestModel::openSequence = [this] { m_main.showSequence(); };
-    IngestModel::openCodeReplacements = [this] { m_main.showCodeReplacements(); };
-    IngestModel::openTemplate = [this](bool local) { m_main.showIngestTemplate(local); };
-    IngestModel::openProjectTemplate = [this](const Project &project) { m_main.showProjectTemplate(project); };
+    IngestModel::openSequence = [this] { m_main.metadataPanels().showSequence(); };
+    IngestModel::openCodeReplacements = [this] { m_main.metadataPanels().showCodeReplacements(); };
+    IngestModel::openTemplate = [this](bool local) { m_main.metadataPanels().showIngestTemplate(local); };
+    IngestModel::openProjectTemplate = [this](const Project &project) { m_main.metadataPanels().showProjectTemplate(project); };
 }
 
 // The backups and project mirrors pick up where the last run left them, and again
@@ -142,11 +146,11 @@ void AppDelegate::wireTasks()
         }
         BackupActivity::shared().dismiss(key);
         ThumbBuilder::shared().dismiss(key);
-        m_main.refreshBackupStatus();
+        m_main.backgroundStatus().refreshBackupStatus();
     };
-    navigator->onShowLog = [this] { m_main.showBackupLog(); };
+    navigator->onShowLog = [this] { m_main.backgroundStatus().showBackupLog(); };
     // No ingest window yet whose run could come forward instead.
-    navigator->onOpenTask = [this] { m_main.showBackupLog(); };
+    navigator->onOpenTask = [this] { m_main.backgroundStatus().showBackupLog(); };
 }
 
 void AppDelegate::listenForTestHooks()
@@ -158,7 +162,7 @@ void AppDelegate::listenForTestHooks()
             showIngest({{path}, std::nullopt, false, false});
     };
     m_testHooks->openFolder = [this](const QString &path, bool recursive) {
-        m_main.open({path}, false, false, recursive, false);
+        m_main.sheetTabs().open({path}, false, false, recursive, false);
     };
     m_testHooks->spaceSaverDrop = [](const QStringList &paths) {
         QVariantList urls;
@@ -173,7 +177,7 @@ void AppDelegate::listenForTestHooks()
 void AppDelegate::wireNotifications()
 {
     BackupActivity::shared().start();
-    BackupActivity::shared().onChange = [this] { m_main.refreshBackupStatus(); };
+    BackupActivity::shared().onChange = [this] { m_main.backgroundStatus().refreshBackupStatus(); };
     wireTasks();
     Notifications &center = Notifications::center();
     center.observe(
@@ -184,10 +188,10 @@ void AppDelegate::wireNotifications()
                 const QUrl url = folder.toUrl();
                 folders.append(url.isLocalFile() ? url.toLocalFile() : folder.toString());
             }
-            m_main.ingestFinished(folders);
+            m_main.sheetTabs().ingestFinished(folders);
         },
         Notifications::Delivery::MainThread);
     for (const QString &name : {ThumbBuilder::changed, BackupQueue::changed})
         center.observe(
-            name, this, [this](const Notification &) { m_main.refreshBackupStatus(); }, Notifications::Delivery::MainThread);
+            name, this, [this](const Notification &) { m_main.backgroundStatus().refreshBackupStatus(); }, Notifications::Delivery::MainThread);
 }

@@ -1,5 +1,6 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Shell/CardFolders.h"
 #include "KorveloCore/Ingest/CardMountAction.h"
 #include "KorveloCore/Ingest/CardScanner.h"
@@ -29,5 +30,5 @@ void AppDelegate::cardMounted(const QString &mountPoint)
     const CardFolders::Opening opening = CardFolders::opening(*base, action);
     // The first folder fills an untitled tab; each further one has a tab of its own.
     for (const QString &folder : opening.folders)
-        m_main.open({folder}, false, !m_main.currentTabIsUntitled(), opening.recursive, false);
+        m_main.sheetTabs().open({folder}, false, !m_main.sheetTabs().currentTabIsUntitled(), opening.recursive, false);
 }

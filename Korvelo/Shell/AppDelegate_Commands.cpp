@@ -7,7 +7,19 @@
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/Common/CommandAction.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/CullKeys.h"
 #include "Korvelo/MainWindow/EditInMenu.h"
+#include "Korvelo/MainWindow/FindCommands.h"
+#include "Korvelo/MainWindow/FolderChanges.h"
+#include "Korvelo/MainWindow/MetadataPanels.h"
+#include "Korvelo/MainWindow/PhotoRotation.h"
+#include "Korvelo/MainWindow/ProjectsAndPeople.h"
+#include "Korvelo/MainWindow/SettingsPanels.h"
+#include "Korvelo/MainWindow/SheetMagnifier.h"
+#include "Korvelo/MainWindow/SheetOutput.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/SheetToolbarCommands.h"
 #include "Korvelo/MetadataWindows/FindModel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/Shell/AppInfo.h"
@@ -66,117 +78,117 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         {"hide", [](AppDelegate &d, Item) { d.hideWindows(); }},
         {"terminate", [](AppDelegate &d, Item) { d.requestQuit(); }},
         // File menu
-        {"newTab", [](AppDelegate &d, Item) { d.bringForward(); d.m_main.newTab(); }},
+        {"newTab", [](AppDelegate &d, Item) { d.bringForward(); d.m_main.sheetTabs().newTab(); }},
         {"openFolder", [](AppDelegate &d, Item) {
             if (!d.m_main.window()->isVisible())
                 d.bringForward();
-            d.m_main.pickFolderForTab(true);
+            d.m_main.sheetTabs().pickFolderForTab(true);
         }},
         {"closeTab", [](AppDelegate &d, Item) { d.closeWindowOrTab(); }},
-        {"closeOtherTabs", [](AppDelegate &d, Item) { d.m_main.closeOtherTabs(std::nullopt); }},
+        {"closeOtherTabs", [](AppDelegate &d, Item) { d.m_main.sheetTabs().closeOtherTabs(std::nullopt); }},
         {"newProject", [](AppDelegate &d, Item) {
             if (!d.m_main.window()->isVisible())
                 d.bringForward();
-            d.m_main.showNewProject();
+            d.m_main.projectsAndPeople().showNewProject();
         }},
         {"newWeddingProject", [](AppDelegate &d, Item) {
             if (!d.m_main.window()->isVisible())
                 d.bringForward();
-            d.m_main.showNewWeddingProject();
+            d.m_main.projectsAndPeople().showNewWeddingProject();
         }},
         {"openIngest", [](AppDelegate &d, Item) {
             if (d.showIngest)
                 d.showIngest({});
         }},
         {"ingestFromSelection", [](AppDelegate &d, Item) { d.ingestFromSelection(); }},
-        {"deletePhotos", [](AppDelegate &d, Item) { d.m_main.deletePhotos(); }},
+        {"deletePhotos", [](AppDelegate &d, Item) { d.m_main.folderChanges().deletePhotos(); }},
         {"spaceSaverDropper", [](AppDelegate &d, Item) {
             if (d.showSpaceSaver)
                 d.showSpaceSaver();
         }},
         {"pageSetup", [](AppDelegate &d, Item) { d.pageSetup(); }},
-        {"sharePhotos", [](AppDelegate &d, Item) { d.m_main.sharePhotos(std::nullopt); }},
-        {"uploadPhotos", [](AppDelegate &d, Item) { d.m_main.uploadPhotos(std::nullopt); }},
+        {"sharePhotos", [](AppDelegate &d, Item) { d.m_main.sheetOutput().sharePhotos(std::nullopt); }},
+        {"uploadPhotos", [](AppDelegate &d, Item) { d.m_main.sheetOutput().uploadPhotos(std::nullopt); }},
         // Edit menu
         {"undoChange", [](AppDelegate &d, Item) { d.undoChange(false); }},
         {"redoChange", [](AppDelegate &d, Item) { d.undoChange(true); }},
         {"cut", [](AppDelegate &, Item) { FocusedText::perform(FocusedText::Edit::cut); }},
-        {"takeSnapshot", [](AppDelegate &d, Item) { d.m_main.takeSnapshot(); }},
+        {"takeSnapshot", [](AppDelegate &d, Item) { d.m_main.sheetOutput().takeSnapshot(); }},
         // Find menu
-        {"find", [](AppDelegate &d, Item) { d.m_main.showFind(false, std::nullopt); }},
-        {"findReplace", [](AppDelegate &d, Item) { d.m_main.showFind(true, std::nullopt); }},
-        {"findWords", [](AppDelegate &d, Item) { d.m_main.showFind(false, QSet<QString>{FindQuery::wordsInPhotos}); }},
-        {"findKeywords", [](AppDelegate &d, Item) { d.m_main.showFind(false, QSet<QString>{QStringLiteral("Keywords")}); }},
-        {"findMetadata", [](AppDelegate &d, Item) { d.m_main.showFind(false, FindModel::metadataPlaces()); }},
-        {"showPeople", [](AppDelegate &d, Item) { d.m_main.showPeople(std::optional<Project>()); }},
-        {"findFilenames", [](AppDelegate &d, Item) { d.m_main.showFind(false, QSet<QString>{FindQuery::filename}); }},
-        {"pasteSnapshot", [](AppDelegate &d, Item) { d.m_main.pasteSnapshot(); }},
-        {"setCodes", [](AppDelegate &d, Item) { d.m_main.showCodeReplacements(); }},
-        {"setSequence", [](AppDelegate &d, Item) { d.m_main.showSequence(); }},
-        {"setUserVariables", [](AppDelegate &d, Item) { d.m_main.showUserVariables(); }},
-        {"showInfo", [](AppDelegate &d, Item) { d.m_main.showInfo(); }},
-        {"showTemplate", [](AppDelegate &d, Item) { d.m_main.showTemplate(); }},
-        {"applyTemplate", [](AppDelegate &d, Item) { d.m_main.applyTemplateKey(); }},
-        {"showIngestTemplate", [](AppDelegate &d, Item) { d.m_main.showIngestTemplate(true); }},
+        {"find", [](AppDelegate &d, Item) { d.m_main.findCommands().showFind(false, std::nullopt); }},
+        {"findReplace", [](AppDelegate &d, Item) { d.m_main.findCommands().showFind(true, std::nullopt); }},
+        {"findWords", [](AppDelegate &d, Item) { d.m_main.findCommands().showFind(false, QSet<QString>{FindQuery::wordsInPhotos}); }},
+        {"findKeywords", [](AppDelegate &d, Item) { d.m_main.findCommands().showFind(false, QSet<QString>{QStringLiteral("Keywords")}); }},
+        {"findMetadata", [](AppDelegate &d, Item) { d.m_main.findCommands().showFind(false, FindModel::metadataPlaces()); }},
+        {"showPeople", [](AppDelegate &d, Item) { d.m_main.projectsAndPeople().showPeople(std::optional<Project>()); }},
+        {"findFilenames", [](AppDelegate &d, Item) { d.m_main.findCommands().showFind(false, QSet<QString>{FindQuery::filename}); }},
+        {"pasteSnapshot", [](AppDelegate &d, Item) { d.m_main.sheetOutput().pasteSnapshot(); }},
+        {"setCodes", [](AppDelegate &d, Item) { d.m_main.metadataPanels().showCodeReplacements(); }},
+        {"setSequence", [](AppDelegate &d, Item) { d.m_main.metadataPanels().showSequence(); }},
+        {"setUserVariables", [](AppDelegate &d, Item) { d.m_main.metadataPanels().showUserVariables(); }},
+        {"showInfo", [](AppDelegate &d, Item) { d.m_main.metadataPanels().showInfo(); }},
+        {"showTemplate", [](AppDelegate &d, Item) { d.m_main.metadataPanels().showTemplate(); }},
+        {"applyTemplate", [](AppDelegate &d, Item) { d.m_main.metadataPanels().applyTemplateKey(); }},
+        {"showIngestTemplate", [](AppDelegate &d, Item) { d.m_main.metadataPanels().showIngestTemplate(true); }},
         {"showProjectTemplate", [](AppDelegate &d, Item) {
-            if (const std::optional<Project> project = d.m_main.projectHere())
-                d.m_main.showProjectTemplate(*project);
+            if (const std::optional<Project> project = d.m_main.sheetTargets().projectHere())
+                d.m_main.metadataPanels().showProjectTemplate(*project);
             else
                 Beep::sound();
         }},
-        {"showCredentials", [](AppDelegate &d, Item) { d.m_main.showCredentials(); }},
-        {"showCredentialsCertificate", [](AppDelegate &d, Item) { d.m_main.showCredentialsCertificate(); }},
-        {"findOnMac", [](AppDelegate &d, Item) { d.m_main.searchMyMac(QString()); }},
-        {"showKeywords", [](AppDelegate &d, Item) { d.m_main.showKeywords(); }},
-        {"showStructured", [](AppDelegate &d, Item) { d.m_main.showStructuredKeywords(); }},
-        {"editPhotos", [](AppDelegate &d, Item) { d.m_main.editPhotos(std::nullopt, false); }},
-        {"editWith", [](AppDelegate &d, Item item) { d.m_main.editPhotos(EditInMenu::applicationOf(item), false); }},
+        {"showCredentials", [](AppDelegate &d, Item) { d.m_main.sheetOutput().showCredentials(); }},
+        {"showCredentialsCertificate", [](AppDelegate &d, Item) { d.m_main.sheetOutput().showCredentialsCertificate(); }},
+        {"findOnMac", [](AppDelegate &d, Item) { d.m_main.findCommands().searchMyMac(QString()); }},
+        {"showKeywords", [](AppDelegate &d, Item) { d.m_main.metadataPanels().showKeywords(); }},
+        {"showStructured", [](AppDelegate &d, Item) { d.m_main.metadataPanels().showStructuredKeywords(); }},
+        {"editPhotos", [](AppDelegate &d, Item) { d.m_main.sheetOutput().editPhotos(std::nullopt, false); }},
+        {"editWith", [](AppDelegate &d, Item item) { d.m_main.sheetOutput().editPhotos(EditInMenu::applicationOf(item), false); }},
         {"copy", [](AppDelegate &d, Item) { d.copyFiles(); }},
-        {"copyFiles", [](AppDelegate &d, Item) { d.m_main.copyFiles(); }},
+        {"copyFiles", [](AppDelegate &d, Item) { d.m_main.folderChanges().copyFiles(); }},
         {"paste", [](AppDelegate &d, Item) { d.pasteFiles(); }},
-        {"showInFinder", [](AppDelegate &d, Item) { d.m_main.showInFileManager(); }},
+        {"showInFinder", [](AppDelegate &d, Item) { d.m_main.folderChanges().showInFileManager(); }},
         {"selectAllPhotos", [](AppDelegate &d, Item) { d.selectAllPhotos(); }},
         {"deselectAllPhotos", [](AppDelegate &d, Item) { d.m_main.deselectAll(); }},
-        {"selectTagged", [](AppDelegate &d, Item) { d.m_main.selectTagged(); }},
-        {"selectOthers", [](AppDelegate &d, Item) { d.m_main.selectOthers(); }},
-        {"selectByRating", [](AppDelegate &d, Item item) { d.m_main.selectWhere(MainController::ratingTest(item.tag())); }},
-        {"selectByClass", [](AppDelegate &d, Item item) { d.m_main.selectWhere(MainController::classTest(item.tag())); }},
-        {"selectRotated", [](AppDelegate &d, Item) { d.m_main.selectWhere(&MainController::isRotated); }},
-        {"selectCropped", [](AppDelegate &d, Item) { d.m_main.selectWhere(&MainController::isCropped); }},
-        {"selectTransferred", [](AppDelegate &d, Item) { d.m_main.selectTransferred(); }},
-        {"clearTransferred", [](AppDelegate &d, Item) { d.m_main.clearTransferred(); }},
+        {"selectTagged", [](AppDelegate &d, Item) { d.m_main.sheetTargets().selectTagged(); }},
+        {"selectOthers", [](AppDelegate &d, Item) { d.m_main.sheetTargets().selectOthers(); }},
+        {"selectByRating", [](AppDelegate &d, Item item) { d.m_main.sheetTargets().selectWhere(SheetTargets::ratingTest(item.tag())); }},
+        {"selectByClass", [](AppDelegate &d, Item item) { d.m_main.sheetTargets().selectWhere(SheetTargets::classTest(item.tag())); }},
+        {"selectRotated", [](AppDelegate &d, Item) { d.m_main.sheetTargets().selectWhere(&SheetTargets::isRotated); }},
+        {"selectCropped", [](AppDelegate &d, Item) { d.m_main.sheetTargets().selectWhere(&SheetTargets::isCropped); }},
+        {"selectTransferred", [](AppDelegate &d, Item) { d.m_main.sheetTargets().selectTransferred(); }},
+        {"clearTransferred", [](AppDelegate &d, Item) { d.m_main.sheetTargets().clearTransferred(); }},
         {"setAutocomplete", [](AppDelegate &d, Item) { d.chooseAutocompleteFile(); }},
         {"reloadCodes", [](AppDelegate &, Item) { CodeReplacements::shared().reload(true); }},
         // Image menu
-        {"notThisPerson", [](AppDelegate &d, Item) { d.m_main.notThisPerson(); }},
-        {"rotateCCW", [](AppDelegate &d, Item) { d.m_main.rotateSelection(false); }},
-        {"rotateCW", [](AppDelegate &d, Item) { d.m_main.rotateSelection(true); }},
-        {"mirrorH", [](AppDelegate &d, Item) { d.m_main.mirrorSelection(true); }},
-        {"mirrorV", [](AppDelegate &d, Item) { d.m_main.mirrorSelection(false); }},
+        {"notThisPerson", [](AppDelegate &d, Item) { d.m_main.projectsAndPeople().notThisPerson(); }},
+        {"rotateCCW", [](AppDelegate &d, Item) { d.m_main.photoRotation().rotateSelection(false); }},
+        {"rotateCW", [](AppDelegate &d, Item) { d.m_main.photoRotation().rotateSelection(true); }},
+        {"mirrorH", [](AppDelegate &d, Item) { d.m_main.photoRotation().mirrorSelection(true); }},
+        {"mirrorV", [](AppDelegate &d, Item) { d.m_main.photoRotation().mirrorSelection(false); }},
         // Only a key asks before changing every photo showing; a mouse choice never does.
-        {"tagPhotos", [](AppDelegate &d, Item) { d.m_main.setTag(true, CommandAction::triggeredByKey()); }},
-        {"untagPhotos", [](AppDelegate &d, Item) { d.m_main.setTag(false, CommandAction::triggeredByKey()); }},
-        {"setClass", [](AppDelegate &d, Item item) { d.m_main.setColorClass(item.tag(), CommandAction::triggeredByKey()); }},
-        {"setRating", [](AppDelegate &d, Item item) { d.m_main.setRating(item.tag(), CommandAction::triggeredByKey()); }},
+        {"tagPhotos", [](AppDelegate &d, Item) { d.m_main.cullKeys().setTag(true, CommandAction::triggeredByKey()); }},
+        {"untagPhotos", [](AppDelegate &d, Item) { d.m_main.cullKeys().setTag(false, CommandAction::triggeredByKey()); }},
+        {"setClass", [](AppDelegate &d, Item item) { d.m_main.cullKeys().setColorClass(item.tag(), CommandAction::triggeredByKey()); }},
+        {"setRating", [](AppDelegate &d, Item item) { d.m_main.cullKeys().setRating(item.tag(), CommandAction::triggeredByKey()); }},
         {"preview", [](AppDelegate &d, Item) { d.m_main.previewSelection(); }},
         // View menu
-        {"toggleStacks", [](AppDelegate &d, Item) { d.m_main.toggleStacksShown(); }},
+        {"toggleStacks", [](AppDelegate &d, Item) { d.m_main.sheetToolbarCommands().toggleStacksShown(); }},
         {"viewAll", [](AppDelegate &d, Item) { d.m_main.viewPhotos(SheetFilter::View::all); }},
         {"viewSelected", [](AppDelegate &d, Item) { d.m_main.viewPhotos(SheetFilter::View::selected); }},
         {"viewTagged", [](AppDelegate &d, Item) { d.m_main.viewPhotos(SheetFilter::View::tagged); }},
         {"viewUntagged", [](AppDelegate &d, Item) { d.m_main.viewPhotos(SheetFilter::View::untagged); }},
         {"viewRating", [](AppDelegate &d, Item item) { d.m_main.viewRating(item.tag()); }},
         {"viewColorClass", [](AppDelegate &d, Item item) { d.m_main.viewColorClass(item.tag()); }},
-        {"rescan", [](AppDelegate &d, Item) { d.m_main.rescan(std::nullopt); }},
+        {"rescan", [](AppDelegate &d, Item) { d.m_main.sheetTabs().rescan(std::nullopt); }},
         {"makeArrangement", [](AppDelegate &d, Item) { d.m_main.makeArrangement(); }},
         {"editCustomSorts", [](AppDelegate &d, Item) {
             if (d.m_main.showCustomSorts)
                 d.m_main.showCustomSorts();
         }},
         {"toggleSimpleMenus", [](AppDelegate &d, Item) { d.toggleSimpleMenus(); }},
-        {"showShortcuts", [](AppDelegate &d, Item) { d.m_main.showShortcuts(); }},
+        {"showShortcuts", [](AppDelegate &d, Item) { d.m_main.settingsPanels().showShortcuts(); }},
         {"showHome", [](AppDelegate &d, Item) { d.showHome(); }},
-        {"toggleLightroomEdits", [](AppDelegate &d, Item) { d.m_main.toggleShowEdits(); }},
+        {"toggleLightroomEdits", [](AppDelegate &d, Item) { d.m_main.sheetMagnifier().toggleShowEdits(); }},
         {"cursorLoupe", [](AppDelegate &d, Item) { d.m_main.setCursorMode(true); }},
         {"cursorSelection", [](AppDelegate &d, Item) { d.m_main.setCursorMode(false); }},
         // Window menu
@@ -216,10 +228,10 @@ void AppDelegate::closeWindowOrTab()
     QWidget *active = QApplication::activeWindow();
     if (active && active != m_main.window() && !qobject_cast<PreviewWindow *>(active) && closable(*active)) {
         active->close();
-    } else if (m_main.previewKey()) {
+    } else if (m_main.cullKeys().previewKey()) {
         m_main.showGrid();
     } else {
-        m_main.closeTab(m_main.currentTab);
+        m_main.sheetTabs().closeTab(m_main.currentTab);
     }
 }
 
@@ -227,8 +239,8 @@ void AppDelegate::ingestFromSelection()
 {
     QStringList files;
     if (const std::shared_ptr<Library> &library = m_main.library()) {
-        QList<int> photos = m_main.previewKey() ? m_main.opPhotos() : m_main.selectedPhotos();
-        if (!m_main.previewKey())
+        QList<int> photos = m_main.cullKeys().previewKey() ? m_main.sheetTargets().opPhotos() : m_main.sheetTargets().selectedPhotos();
+        if (!m_main.cullKeys().previewKey())
             std::sort(photos.begin(), photos.end());
         for (int index : photos)
             if (index >= 0 && index < library->photos().size())
@@ -258,13 +270,13 @@ void AppDelegate::undoChange(bool redo)
 void AppDelegate::selectAllPhotos()
 {
     if (!FocusedText::perform(FocusedText::Edit::selectAll))
-        m_main.selectAll();
+        m_main.sheetTargets().selectAll();
 }
 
 void AppDelegate::copyFiles()
 {
     if (!FocusedText::perform(FocusedText::Edit::copy))
-        m_main.copyFiles();
+        m_main.folderChanges().copyFiles();
 }
 
 void AppDelegate::pasteFiles()
@@ -277,7 +289,7 @@ void AppDelegate::pasteFiles()
         m_main.showBanner(QStringLiteral("Open the folder to paste into first."), false, false);
         return;
     }
-    m_main.pasteFiles(library->folders().first());
+    m_main.folderChanges().pasteFiles(library->folders().first());
 }
 
 void AppDelegate::showAbout()

@@ -2,6 +2,8 @@
 
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/Shell/IngestModeChoice.h"
 
 #include <QDateTime>
@@ -19,7 +21,7 @@ void AppDelegate::openCopiedFolders(const QStringList &folders, bool recursive)
     const QDateTime lastKey = m_main.lastKeyActivity;
     const bool culling = m_main.library() && lastKey.isValid()
                          && lastKey.secsTo(QDateTime::currentDateTimeUtc()) < cullingPauseSeconds;
-    m_main.open(folders, true, true, recursive, culling);
+    m_main.sheetTabs().open(folders, true, true, recursive, culling);
     if (!culling)
         bringForward();
 }
@@ -38,7 +40,7 @@ void AppDelegate::openIngestWindow(const IngestRequest &request)
                 self->openCopiedFolders(folders, recursive);
         });
     }
-    IngestModeChoice::apply(m_ingest->model(), request, wasVisible, [this] { return m_main.projectHere(); });
+    IngestModeChoice::apply(m_ingest->model(), request, wasVisible, [this] { return m_main.sheetTargets().projectHere(); });
     m_ingest->show();
     m_ingest->raise();
     m_ingest->activateWindow();

@@ -1,6 +1,7 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include <QMainWindow>
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Shell/LaunchArguments.h"
 #include "Korvelo/Shell/OpenedPaths.h"
 #include "Korvelo/Shell/PluginInstaller.h"
@@ -76,11 +77,11 @@ void AppDelegate::launch(bool testRun)
             showIngest({*sources, std::nullopt, false, false});
         const std::optional<QString> last = Defaults::standard().stringValue(QStringLiteral("lastFolder"));
         if (last && QFileInfo::exists(*last))
-            m_main.open({*last}, true, false, false, false);
+            m_main.sheetTabs().open({*last}, true, false, false, false);
     } else if (SelfTestDispatch::start(*this, m_arguments, selfTests)) {
         // The test goes on through timers and ends the process itself.
     } else if (const std::optional<QString> folder = LaunchArguments::folderArgument(m_arguments)) {
-        m_main.open({*folder}, true, false, false, false);
+        m_main.sheetTabs().open({*folder}, true, false, false, false);
     } else if (!m_quietUntilReopen) {
         startup();
     }
@@ -101,19 +102,19 @@ void AppDelegate::startup()
     m_main.sessionSettled = true;
     const QString operation = Defaults::standard().stringValue(QStringLiteral("startupOperation")).value_or(QString());
     if (operation == QLatin1String("empty")) {
-        m_main.newTab();
+        m_main.sheetTabs().newTab();
     } else if (operation == QLatin1String("open")) {
-        m_main.newTab();
+        m_main.sheetTabs().newTab();
         if (!m_main.window()->isVisible())
             bringForward();
-        m_main.pickFolderForTab(true);
+        m_main.sheetTabs().pickFolderForTab(true);
     } else if (operation == QLatin1String("ingest")) {
-        m_main.newTab();
+        m_main.sheetTabs().newTab();
         if (showIngest)
             showIngest({});
-    } else if (!m_main.restoreSession() && !m_openedFolder) {
+    } else if (!m_main.sheetTabs().restoreSession() && !m_openedFolder) {
         // The folders asked for while launching fill the window instead.
-        m_main.newTab();
+        m_main.sheetTabs().newTab();
     }
 }
 
@@ -123,16 +124,16 @@ void AppDelegate::openDropped(const QStringList &paths)
     bringForward();
     const OpenedPaths::Sheets sheets = OpenedPaths::sort(paths);
     for (const QString &folder : sheets.folders)
-        m_main.open({folder}, true, true, false, false);
+        m_main.sheetTabs().open({folder}, true, true, false, false);
     for (const OpenedPaths::FileGroup &group : sheets.files) {
-        m_main.open({group.folder}, true, true, false, false);
+        m_main.sheetTabs().open({group.folder}, true, true, false, false);
         if (!m_main.library())
             continue;
         m_main.dropSelection = MainController::DropSelection{m_main.library(), group.selection,
                                                              QDateTime::currentDateTimeUtc()};
         if (m_main.mode() == MainController::Mode::loupe)
             m_main.showGrid();
-        m_main.applyDropSelection();
+        m_main.sheetTabs().applyDropSelection();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include <QMainWindow>
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Shell/ApplicationBus.h"
 #include "Korvelo/Shell/QuitQuestion.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
@@ -39,7 +40,7 @@ void AppDelegate::reopen()
         return;
     bringForward();
     if (m_main.tabs.isEmpty())
-        m_main.newTab();
+        m_main.sheetTabs().newTab();
 }
 
 void AppDelegate::openURLs(const QStringList &urls)
@@ -85,7 +86,7 @@ void AppDelegate::requestQuit()
 
 void AppDelegate::willQuit()
 {
-    m_main.windowWillClose();
+    m_main.sheetTabs().windowWillClose();
     Housekeeping::stop();
     Defaults::standard().sync();
 }

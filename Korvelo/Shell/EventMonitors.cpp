@@ -1,5 +1,6 @@
 #include "Korvelo/Shell/EventMonitors.h"
 
+#include "Korvelo/MainWindow/CullKeys.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 
@@ -55,7 +56,7 @@ bool EventMonitors::eventFilter(QObject *watched, QEvent *event)
         return m_keys && keyDown(widget, static_cast<QKeyEvent *>(event));
     case QEvent::KeyRelease:
         modifierKey(static_cast<QKeyEvent *>(event), false);
-        m_main->keyReleased(*static_cast<QKeyEvent *>(event));
+        m_main->cullKeys().keyReleased(*static_cast<QKeyEvent *>(event));
         return false;
     case QEvent::MouseButtonPress:
         return metaClick(widget, static_cast<QMouseEvent *>(event));
@@ -77,7 +78,7 @@ bool EventMonitors::keyDown(QWidget *widget, QKeyEvent *event)
     QWidget *window = widget->window();
     if (window != m_main->window() && !qobject_cast<PreviewWindow *>(window))
         return false;
-    const bool taken = m_main->handleKey(*event, window);
+    const bool taken = m_main->cullKeys().handleKey(*event, window);
     if (taken)
         m_main->lastKeyActivity = QDateTime::currentDateTimeUtc();
     if (!press) {
@@ -94,7 +95,7 @@ void EventMonitors::modifierKey(QKeyEvent *event, bool pressed)
     // Whether the key's own modifier is in its event differs between platforms; the state
     // after the change is what the crop tool needs.
     if (const std::optional<Qt::KeyboardModifier> modifier = modifierOfKey(event->key()))
-        m_main->cropModifiersChanged(pressed ? event->modifiers() | *modifier : event->modifiers() & ~*modifier);
+        m_main->cullKeys().cropModifiersChanged(pressed ? event->modifiers() | *modifier : event->modifiers() & ~*modifier);
 }
 
 bool EventMonitors::metaClick(QWidget *widget, QMouseEvent *event)

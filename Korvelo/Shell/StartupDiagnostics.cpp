@@ -1,7 +1,11 @@
 #include "Korvelo/Shell/StartupDiagnostics.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/CullKeys.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/Shell/AutoCull.h"
 #include "Korvelo/Shell/HangWatch.h"
 
@@ -103,10 +107,10 @@ void scanProject(MainController &main, const People &people, const QString &fold
 
 void openInLoupe(MainController &main, const People &people)
 {
-    main.selectAll();
-    if (!main.previewKey()) {
+    main.sheetTargets().selectAll();
+    if (!main.cullKeys().previewKey()) {
         const QList<int> selected = main.grid() ? main.grid()->selectedItems() : QList<int>();
-        main.showLoupe(selected.isEmpty() ? main.position() : selected.first());
+        main.previewWiring().showLoupe(selected.isEmpty() ? main.position() : selected.first());
     }
     note(QStringLiteral("preview opened"));
     if (const std::optional<QString> project = variable("KV_PEOPLE_SCAN"))
@@ -116,7 +120,7 @@ void openInLoupe(MainController &main, const People &people)
 void timedOpen(MainController &main, const People &people, const QString &folder)
 {
     later(main, openDelay, [people, folder](MainController &shown) {
-        shown.open({folder}, false, true, true, false);
+        shown.sheetTabs().open({folder}, false, true, true, false);
         later(shown, loupeDelay, [people](MainController &opened) { openInLoupe(opened, people); });
     });
 }

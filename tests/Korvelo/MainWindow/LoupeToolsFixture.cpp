@@ -1,6 +1,7 @@
 #include "tests/Korvelo/MainWindow/LoupeToolsFixture.h"
 
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Platform/Defaults.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Wait.h"
@@ -25,7 +26,7 @@ void LoupeToolsTest::SetUp()
     for (const QString &key : toolKeys)
         Defaults::standard().remove(key);
     MainController::undo().clear();
-    controller.setGrid(&grid);
+    controller.sheetDataSource().setGrid(&grid);
 }
 
 void LoupeToolsTest::TearDown()

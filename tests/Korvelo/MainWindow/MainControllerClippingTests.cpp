@@ -6,6 +6,8 @@
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/MainWindow/ClippingOverlay.h"
+#include "Korvelo/MainWindow/LoupeClipping.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Platform/Defaults.h"
 #include "Platform/Notifications.h"
@@ -34,7 +36,7 @@ protected:
                 ramp.setPixel(x, y, qRgb(x, x, x));
         ASSERT_TRUE(ramp.save(QDir(folder()).filePath("Ramp.jpg"), "JPEG", 100));
         controller.setPipeline(&pipeline);
-        controller.setGrid(&grid);
+        controller.sheetDataSource().setGrid(&grid);
         controller.setLibrary(open());
         grid.reloadData();
         grid.cell(0).onPreview();
@@ -48,7 +50,7 @@ protected:
     void refresh()
     {
         QSignalSpy done(&controller, &MainController::clippingDone);
-        controller.refreshClipping();
+        controller.loupeClipping().refreshClipping();
         ASSERT_TRUE(done.count() > 0 || done.wait(20000));
     }
     const QImage &shown() { return controller.preview()->pane()->clipping(); }
@@ -63,7 +65,7 @@ protected:
 
 TEST_F(MainControllerClipping, TheLoupeMarksExactlyThePixelsAtOrBeyondTheLevels)
 {
-    controller.setClippingSegment(ClippingOverlay::both);
+    controller.loupeClipping().setClippingSegment(ClippingOverlay::both);
     refresh();
     const QImage overlay = shown();
     ASSERT_EQ(overlay.size(), picture.size());
@@ -80,16 +82,16 @@ TEST_F(MainControllerClipping, TheLoupeMarksExactlyThePixelsAtOrBeyondTheLevels)
         }
     EXPECT_GT(reds, 0);
     EXPECT_GT(blues, 0);
-    EXPECT_EQ(controller.clippingOverlay(), overlay);
+    EXPECT_EQ(controller.loupeClipping().clippingOverlay(), overlay);
 }
 
 TEST_F(MainControllerClipping, SwitchingToShadowsWhileHighlightsAreComputedShowsOnlyShadows)
 {
-    controller.setClippingSegment(ClippingOverlay::highlights);
+    controller.loupeClipping().setClippingSegment(ClippingOverlay::highlights);
     QSignalSpy done(&controller, &MainController::clippingDone);
-    controller.refreshClipping();
-    controller.setClippingSegment(ClippingOverlay::shadows);
-    controller.refreshClipping();
+    controller.loupeClipping().refreshClipping();
+    controller.loupeClipping().setClippingSegment(ClippingOverlay::shadows);
+    controller.loupeClipping().refreshClipping();
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 2; }, 20000));
     EXPECT_EQ(shown(), ClippingOverlay::make(picture, 252, 3, ClippingOverlay::shadows));
     EXPECT_EQ(shown().pixel(0, 0), blue);
@@ -98,28 +100,28 @@ TEST_F(MainControllerClipping, SwitchingToShadowsWhileHighlightsAreComputedShows
 
 TEST_F(MainControllerClipping, ALateResultForAnotherSegmentIsDropped)
 {
-    controller.setClippingSegment(ClippingOverlay::both);
+    controller.loupeClipping().setClippingSegment(ClippingOverlay::both);
     QSignalSpy done(&controller, &MainController::clippingDone);
-    controller.refreshClipping();
-    controller.setClippingSegment(ClippingOverlay::off);
+    controller.loupeClipping().refreshClipping();
+    controller.loupeClipping().setClippingSegment(ClippingOverlay::off);
     ASSERT_TRUE(done.count() > 0 || done.wait(20000));
     EXPECT_TRUE(shown().isNull());
 }
 
 TEST_F(MainControllerClipping, OffHidesTheOverlay)
 {
-    controller.setClippingSegment(ClippingOverlay::highlights);
+    controller.loupeClipping().setClippingSegment(ClippingOverlay::highlights);
     refresh();
     ASSERT_FALSE(shown().isNull());
-    controller.setClippingSegment(ClippingOverlay::off);
+    controller.loupeClipping().setClippingSegment(ClippingOverlay::off);
     refresh();
     EXPECT_TRUE(shown().isNull());
-    EXPECT_TRUE(controller.clippingOverlay().isNull());
+    EXPECT_TRUE(controller.loupeClipping().clippingOverlay().isNull());
 }
 
 TEST_F(MainControllerClipping, NewLevelsMarkThePictureAgain)
 {
-    controller.setClippingSegment(ClippingOverlay::highlights);
+    controller.loupeClipping().setClippingSegment(ClippingOverlay::highlights);
     refresh();
     ASSERT_EQ(shown().pixel(200, 0), 0u);
     QSignalSpy done(&controller, &MainController::clippingDone);

@@ -1,6 +1,7 @@
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "tests/support/Fixtures.h"
 
 namespace {
@@ -24,7 +25,7 @@ TEST_F(MainControllerContexts, OnePerPositionWithTheQueuedCaptionAndFactsReadIfS
     library->update({2}, [](Photo &photo) { photo.setRating(4); });
     library->writeMetadata({2}, [&](int) { return IPTC::Changes{{caption, IPTC::Value("Typed just now")}}; });
 
-    const QList<Variables::Context> contexts = controller.contexts({2, 0, 1});
+    const QList<Variables::Context> contexts = controller.sheetTargets().contexts({2, 0, 1});
     ASSERT_EQ(contexts.size(), 3);
     QStringList names;
     for (qsizetype at = 0; at < contexts.size(); ++at) {
@@ -38,5 +39,5 @@ TEST_F(MainControllerContexts, OnePerPositionWithTheQueuedCaptionAndFactsReadIfS
     ASSERT_FALSE(library->infos().at(0).has_value());
     ASSERT_TRUE(contexts[1].info.captureDate.has_value()) << "read from the file";
     EXPECT_EQ(contexts[1].info.captureDate->date(), QDate(2024, 6, 15));
-    EXPECT_TRUE(controller.contexts({}).isEmpty());
+    EXPECT_TRUE(controller.sheetTargets().contexts({}).isEmpty());
 }

@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MetadataWindows/CredentialsCertificateView.h"
 #include "Korvelo/MetadataWindows/SigningCertificate.h"
 #include "Platform/Defaults.h"
@@ -49,7 +50,7 @@ protected:
 TEST_F(MainControllerCertificatePane, OpensWithoutASheetOnceAndTellsTheInstalledCertificateAtEachOpening)
 {
     controller.signingCertificate = &identity;
-    controller.showCredentialsCertificate();
+    controller.sheetOutput().showCredentialsCertificate();
     ASSERT_NE(pane(), nullptr);
     EXPECT_EQ(pane()->windowTitle(), "Content Credentials Certificate");
     EXPECT_EQ(pane()->autosaveName(), "KVcredentialsCert");
@@ -58,13 +59,13 @@ TEST_F(MainControllerCertificatePane, OpensWithoutASheetOnceAndTellsTheInstalled
 
     identity.installed = SigningCertificate::Source::production;
     HostedWindow *open = pane();
-    controller.showCredentialsCertificate();
+    controller.sheetOutput().showCredentialsCertificate();
     EXPECT_EQ(pane(), open) << "brought forward unchanged";
     EXPECT_TRUE(showsTestCertificate());
 
     open->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    controller.showCredentialsCertificate();
+    controller.sheetOutput().showCredentialsCertificate();
     ASSERT_NE(pane(), nullptr);
     EXPECT_FALSE(showsTestCertificate()) << "a fresh pane asks again";
     EXPECT_EQ(beeps, 0);
@@ -72,7 +73,7 @@ TEST_F(MainControllerCertificatePane, OpensWithoutASheetOnceAndTellsTheInstalled
 
 TEST_F(MainControllerCertificatePane, WithoutASigningIdentityItBeeps)
 {
-    controller.showCredentialsCertificate();
+    controller.sheetOutput().showCredentialsCertificate();
     EXPECT_EQ(pane(), nullptr);
     EXPECT_EQ(beeps, 1);
 }

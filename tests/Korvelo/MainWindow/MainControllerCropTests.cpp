@@ -1,6 +1,8 @@
 #include "tests/Korvelo/MainWindow/LoupeToolsFixture.h"
 
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/CropTool.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/PreviewWindow/ClickToEditField.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
@@ -21,7 +23,7 @@ protected:
     {
         LoupeToolsTest::SetUp();
         showSheet({1, 1, 1}, {300, 200});
-        controller.showInLoupe(0, 0);
+        controller.previewWiring().showInLoupe(0, 0);
         loupe()->resize(900, 700);
         loupe()->setImage(QImage(300, 200, QImage::Format_RGB32), url(0), LoupeView::Shown::full);
     }
@@ -33,12 +35,12 @@ protected:
     void turnTool(bool on)
     {
         side()->cropTool()->setChecked(on);
-        controller.cropToolToggled();
+        controller.cropTool().cropToolToggled();
     }
     void chooseShape(const QString &title)
     {
         side()->cropShape()->setCurrentIndex(side()->cropShape()->findText(title));
-        controller.cropShapeChanged();
+        controller.cropTool().cropShapeChanged();
     }
     // The angle the photo's crop is shown turned by; 0 without a crop.
     double shownAngle(int photo) const
@@ -58,27 +60,27 @@ protected:
 TEST_F(MainControllerCrop, EscPutsBackTheCropTheToolStartedWithAndStoresNothingWhenNothingChanged)
 {
     turnTool(true);
-    controller.cropChanged(QRectF(0.1, 0.1, 0.5, 0.5), 0);
+    controller.cropTool().cropChanged(QRectF(0.1, 0.1, 0.5, 0.5), 0);
     ASSERT_TRUE(crop(0));
-    EXPECT_TRUE(controller.cropKey(Qt::Key_Escape, {}));
+    EXPECT_TRUE(controller.cropTool().cropKey(Qt::Key_Escape, {}));
     EXPECT_FALSE(crop(0)) << "a new crop is cleared again";
     EXPECT_FALSE(loupe()->cropTool());
     EXPECT_FALSE(side()->cropTool()->isChecked());
 
     const int steps = MainController::undo().count();
     turnTool(true);
-    EXPECT_TRUE(controller.cropKey(Qt::Key_Escape, {}));
+    EXPECT_TRUE(controller.cropTool().cropKey(Qt::Key_Escape, {}));
     EXPECT_EQ(MainController::undo().count(), steps) << "nothing changed, nothing stored";
-    EXPECT_FALSE(controller.cropKey(Qt::Key_Escape, {})) << "the tool is off";
+    EXPECT_FALSE(controller.cropTool().cropKey(Qt::Key_Escape, {})) << "the tool is off";
 }
 
 TEST_F(MainControllerCrop, ReturnAndEnterApplyAndOtherKeysAreLeft)
 {
     for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
         turnTool(true);
-        controller.cropChanged(QRectF(0.2, 0.2, 0.5, 0.5), 0);
-        EXPECT_FALSE(controller.cropKey(Qt::Key_A, QStringLiteral("a")));
-        EXPECT_TRUE(controller.cropKey(key, {}));
+        controller.cropTool().cropChanged(QRectF(0.2, 0.2, 0.5, 0.5), 0);
+        EXPECT_FALSE(controller.cropTool().cropKey(Qt::Key_A, QStringLiteral("a")));
+        EXPECT_TRUE(controller.cropTool().cropKey(key, {}));
         EXPECT_FALSE(loupe()->cropTool());
         EXPECT_TRUE(crop(0)) << "the crop stays";
     }
@@ -88,11 +90,11 @@ TEST_F(MainControllerCrop, XOnAThreeByTwoShapeSelectsTwoByThreeAndTurnsTheCrop)
 {
     turnTool(true);
     chooseShape(QStringLiteral("3:2"));
-    controller.cropChanged(QRectF(0.25, 0.25, 0.5, 0.5), 0);
-    EXPECT_TRUE(controller.cropKey(Qt::Key_X, QStringLiteral("X")));
+    controller.cropTool().cropChanged(QRectF(0.25, 0.25, 0.5, 0.5), 0);
+    EXPECT_TRUE(controller.cropTool().cropKey(Qt::Key_X, QStringLiteral("X")));
     EXPECT_EQ(side()->cropShape()->currentText(), "2:3");
     EXPECT_EQ(Defaults::standard().stringValue("cropShapeTitle"), "2:3");
-    EXPECT_FALSE(controller.cropAspectOverride());
+    EXPECT_FALSE(controller.cropTool().cropAspectOverride());
     EXPECT_NEAR(shownAspect(0), 2.0 / 3.0, 0.01);
 }
 
@@ -102,10 +104,10 @@ TEST_F(MainControllerCrop, XOnACustomShapeWithoutItsTurnSetsAnOverrideAndLeavesT
     turnTool(true);
     chooseShape(QStringLiteral("Custom Shape\u2026"));
     EXPECT_EQ(side()->cropShape()->currentText(), "7:5");
-    EXPECT_TRUE(controller.cropKey(Qt::Key_X, QStringLiteral("x")));
+    EXPECT_TRUE(controller.cropTool().cropKey(Qt::Key_X, QStringLiteral("x")));
     EXPECT_EQ(side()->cropShape()->currentText(), "7:5");
-    ASSERT_TRUE(controller.cropAspectOverride());
-    EXPECT_NEAR(*controller.cropAspectOverride(), 5.0 / 7.0, 1e-9);
+    ASSERT_TRUE(controller.cropTool().cropAspectOverride());
+    EXPECT_NEAR(*controller.cropTool().cropAspectOverride(), 5.0 / 7.0, 1e-9);
     EXPECT_NEAR(shownAspect(0), 5.0 / 7.0, 0.01);
 }
 
@@ -160,7 +162,7 @@ TEST_F(MainControllerCrop, TypedAnglesStraightenWithinLimitsAndOthersPutTheField
     for (const Case &row : cases) {
         const double before = shownAngle(0);
         side()->straightenValue()->setText(row.typed);
-        controller.straightenTyped();
+        controller.cropTool().straightenTyped();
         EXPECT_EQ(side()->straightenValue()->text(), row.shown) << qPrintable(row.typed);
         ASSERT_TRUE(!row.angle || crop(0)) << qPrintable(row.typed);
         EXPECT_NEAR(shownAngle(0), row.angle.value_or(before), 1e-6) << qPrintable(row.typed);
@@ -172,54 +174,54 @@ TEST_F(MainControllerCrop, ToolOnTheOriginalShapeKeepsTheProportionsOfTheCropThe
 {
     turnTool(true);
     chooseShape(QStringLiteral("Original"));
-    controller.cropChanged(QRectF(0.2, 0.1, 0.4, 0.6), 0); // 120 by 120 pixels
+    controller.cropTool().cropChanged(QRectF(0.2, 0.1, 0.4, 0.6), 0); // 120 by 120 pixels
     turnTool(false);
     turnTool(true);
-    ASSERT_TRUE(controller.cropAspectOverride());
-    EXPECT_NEAR(*controller.cropAspectOverride(), 1, 1e-9);
+    ASSERT_TRUE(controller.cropTool().cropAspectOverride());
+    EXPECT_NEAR(*controller.cropTool().cropAspectOverride(), 1, 1e-9);
     EXPECT_NEAR(*loupe()->cropAspect(), 1, 1e-9);
 }
 
 TEST_F(MainControllerCrop, WithEveryCropDisplayOffTheWholePictureShowsAndTheControlsStillShowTheAngle)
 {
     Defaults::standard().setValue("cropPreview", false);
-    controller.cropChanged(QRectF(0.1, 0.1, 0.6, 0.6), 4);
+    controller.cropTool().cropChanged(QRectF(0.1, 0.1, 0.6, 0.6), 4);
     EXPECT_FALSE(loupe()->cropRect());
     EXPECT_EQ(loupe()->cropAngle(), 0);
     EXPECT_EQ(side()->straightenValue()->text(), "4.0\u00B0");
     EXPECT_DOUBLE_EQ(side()->straightenAngle(), 4);
-    controller.toggleCropPreview();
+    controller.cropTool().toggleCropPreview();
     EXPECT_TRUE(loupe()->cropRect());
     EXPECT_EQ(loupe()->cropAngle(), 4);
 }
 
 TEST_F(MainControllerCrop, CopyThenPasteSetsTheCropOnTheSelectedPhotosAndInTheirXmp)
 {
-    controller.cropCopy();
-    EXPECT_FALSE(controller.copiedCrop());
+    controller.cropTool().cropCopy();
+    EXPECT_FALSE(controller.cropTool().copiedCrop());
     EXPECT_EQ(controller.banner().text, "  This photo has no crop to copy.");
 
-    controller.cropChanged(QRectF(0.1, 0.2, 0.5, 0.6), 1.5);
-    controller.cropCopy();
-    ASSERT_TRUE(controller.copiedCrop());
+    controller.cropTool().cropChanged(QRectF(0.1, 0.2, 0.5, 0.6), 1.5);
+    controller.cropTool().cropCopy();
+    ASSERT_TRUE(controller.cropTool().copiedCrop());
     EXPECT_EQ(controller.banner().text, "  Crop copied");
 
     controller.showGrid();
     grid.setSelection({1, 2});
-    controller.cropPaste();
+    controller.cropTool().cropPaste();
     Library &library = *controller.library();
     library.waitForWrites();
     for (int photo : {1, 2}) {
-        EXPECT_EQ(crop(photo), controller.copiedCrop()) << photo;
+        EXPECT_EQ(crop(photo), controller.cropTool().copiedCrop()) << photo;
         const std::optional<QString> xmp = LibraryServices::current().embeddedXMP(url(photo));
         ASSERT_TRUE(xmp) << photo;
         const std::optional<Crop> written = Crop::read(*xmp);
         ASSERT_TRUE(written) << photo;
-        EXPECT_NEAR(written->left, controller.copiedCrop()->left, 1e-5);
-        EXPECT_NEAR(written->angle, controller.copiedCrop()->angle, 1e-4);
+        EXPECT_NEAR(written->left, controller.cropTool().copiedCrop()->left, 1e-5);
+        EXPECT_NEAR(written->angle, controller.cropTool().copiedCrop()->angle, 1e-4);
     }
 
-    controller.cropClear();
+    controller.cropTool().cropClear();
     EXPECT_FALSE(crop(1));
     EXPECT_FALSE(crop(2));
     EXPECT_TRUE(crop(0)) << "not selected";

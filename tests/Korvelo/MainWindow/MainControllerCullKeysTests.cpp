@@ -6,6 +6,10 @@
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/CullKeys.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/SheetToolbarCommands.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Platform/Defaults.h"
 #include "tests/support/Wait.h"
@@ -40,10 +44,10 @@ protected:
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
         if (event->type() == QEvent::KeyRelease)
-            m_controller.keyReleased(*key);
+            m_controller.cullKeys().keyReleased(*key);
         if (event->type() != QEvent::KeyPress)
             return false;
-        taken = m_controller.handleKey(*key, static_cast<QWidget *>(watched)->window());
+        taken = m_controller.cullKeys().handleKey(*key, static_cast<QWidget *>(watched)->window());
         return *taken;
     }
 
@@ -81,7 +85,7 @@ protected:
     }
     void showPreview(int position)
     {
-        controller.showInLoupe(position, 0);
+        controller.previewWiring().showInLoupe(position, 0);
         PreviewWindow *preview = controller.preview();
         preview->show();
         preview->activateWindow();
@@ -224,7 +228,7 @@ TEST_F(MainControllerCullKeys, UpAndDownWalkAStacksFramesOnlyInAStackedSheet)
     EXPECT_EQ(controller.seenInStack(), (QSet<int>{0, 1, 2}));
     EXPECT_EQ(controller.position(), 0);
 
-    controller.setStacked(false, false);
+    controller.sheetToolbarCommands().setStacked(false, false);
     EXPECT_EQ(controller.currentPhoto(), 1) << "the photo stays the current one";
     EXPECT_EQ(controller.position(), 1);
     QTest::keyClick(preview, Qt::Key_Down);
@@ -267,14 +271,14 @@ TEST_F(MainControllerCullKeys, RightWhileZIsHeldWalksTheZoomTargetsAndTheZoomSta
     ASSERT_TRUE(Wait::until([&] { return pane->zoomed(); }));
 
     QTest::keyPress(preview, Qt::Key_Z);
-    EXPECT_TRUE(controller.zHeld());
+    EXPECT_TRUE(controller.cullKeys().zHeld());
     QTest::keyClick(preview, Qt::Key_Right);
     EXPECT_EQ(controller.position(), 0) << "the arrow walks the targets, not the photos";
-    ASSERT_TRUE(controller.zoomCycle());
+    ASSERT_TRUE(controller.loupeTools().zoomCycle());
     EXPECT_FALSE(controller.zoomOutOnZUp);
     QTest::keyRelease(preview, Qt::Key_Z);
     EXPECT_TRUE(pane->zoomed());
-    EXPECT_FALSE(controller.zHeld());
+    EXPECT_FALSE(controller.cullKeys().zHeld());
 
     QTest::keyClick(preview, Qt::Key_Right);
     EXPECT_EQ(controller.position(), 1) << "without Z the arrow steps";

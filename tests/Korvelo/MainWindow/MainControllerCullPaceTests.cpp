@@ -1,5 +1,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 
+#include "Korvelo/MainWindow/CullMode.h"
+#include "Korvelo/MainWindow/CullPace.h"
 #include "Platform/Defaults.h"
 
 #include <QApplication>
@@ -38,7 +40,7 @@ class TimeLeft : public testing::TestWithParam<Estimate>
 TEST_P(TimeLeft, RoundsAsTheProgressLineShowsIt)
 {
     const Estimate &row = GetParam();
-    EXPECT_EQ(MainController::timeLeft(movesEvery(row.gap, 11), row.remaining), row.text);
+    EXPECT_EQ(CullPace::timeLeft(movesEvery(row.gap, 11), row.remaining), row.text);
 }
 
 // 10 gaps of `gap` seconds times `remaining` photos.
@@ -57,13 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TimeLeftGaps, NeedTenUsableGapsAndLeaveOutLongPauses)
 {
-    EXPECT_EQ(MainController::timeLeft(movesEvery(4, 10), 100), std::nullopt);
+    EXPECT_EQ(CullPace::timeLeft(movesEvery(4, 10), 100), std::nullopt);
     QList<QDateTime> paused = movesEvery(4, 11);
     paused.append(paused.last().addSecs(300)); // the user stopped for five minutes
-    EXPECT_EQ(MainController::timeLeft(paused, 100), "about 7 min left");
+    EXPECT_EQ(CullPace::timeLeft(paused, 100), "about 7 min left");
 }
 
-class CullPace : public testing::Test
+class CullPaceMoves : public testing::Test
 {
 protected:
     MainController controller;
@@ -75,28 +77,28 @@ protected:
     }
 };
 
-TEST_F(CullPace, JumpsAwayShiftTheTimesAndComingBackEndsTheJump)
+TEST_F(CullPaceMoves, JumpsAwayShiftTheTimesAndComingBackEndsTheJump)
 {
-    controller.noteCullPosition(0);
-    controller.noteCullPosition(20);
+    controller.cullPace().noteCullPosition(0);
+    controller.cullPace().noteCullPosition(20);
     EXPECT_EQ(controller.jumpedFrom(), 0);
-    controller.noteCullPosition(25);
+    controller.cullPace().noteCullPosition(25);
     EXPECT_EQ(controller.jumpedFrom(), 0);
-    controller.noteCullPosition(2);
+    controller.cullPace().noteCullPosition(2);
     EXPECT_EQ(controller.jumpedFrom(), std::nullopt);
 }
 
-TEST_F(CullPace, TheSamePhotoAgainAddsNoMoveAndAPauseShiftsTheTimes)
+TEST_F(CullPaceMoves, TheSamePhotoAgainAddsNoMoveAndAPauseShiftsTheTimes)
 {
-    controller.noteMove();
-    controller.noteMove();
+    controller.cullPace().noteMove();
+    controller.cullPace().noteMove();
     EXPECT_EQ(controller.moveTimes().size(), 1);
     clock = clock.addSecs(30);
-    controller.pausePace();
+    controller.cullPace().pausePace();
     EXPECT_EQ(controller.moveTimes(), QList<QDateTime>{clock});
 }
 
-class CullMode : public testing::Test
+class CullModeChoice : public testing::Test
 {
 protected:
     void TearDown() override
@@ -123,30 +125,30 @@ protected:
     QString asked;
 };
 
-TEST_F(CullMode, RemembersPerSheetAndReadsOnlyTheTwoWords)
+TEST_F(CullModeChoice, RemembersPerSheetAndReadsOnlyTheTwoWords)
 {
-    EXPECT_EQ(MainController::savedMode("/a"), std::nullopt);
-    MainController::saveMode("/a", true);
-    MainController::saveMode("/b", false);
-    EXPECT_EQ(MainController::savedMode("/a"), true);
-    EXPECT_EQ(MainController::savedMode("/b"), false);
+    EXPECT_EQ(CullMode::savedMode("/a"), std::nullopt);
+    CullMode::saveMode("/a", true);
+    CullMode::saveMode("/b", false);
+    EXPECT_EQ(CullMode::savedMode("/a"), true);
+    EXPECT_EQ(CullMode::savedMode("/b"), false);
     Defaults::standard().setValue("cullMode", QVariantMap{{"/a", 3}});
-    EXPECT_EQ(MainController::savedMode("/a"), std::nullopt);
+    EXPECT_EQ(CullMode::savedMode("/a"), std::nullopt);
     Defaults::standard().setValue("cullModeDefault", "sometimes");
-    EXPECT_EQ(MainController::cullModeDefault(), std::nullopt);
+    EXPECT_EQ(CullMode::cullModeDefault(), std::nullopt);
 }
 
-TEST_F(CullMode, TheQuestionNamesTheSheetAndDontAskAgainSetsTheDefault)
+TEST_F(CullModeChoice, TheQuestionNamesTheSheetAndDontAskAgainSetsTheDefault)
 {
     MainController controller;
     answerWith("One by One", true);
-    EXPECT_FALSE(controller.askMode("Wedding"));
+    EXPECT_FALSE(controller.cullMode().askMode("Wedding"));
     EXPECT_EQ(asked, "How do you want to cull Wedding?");
-    EXPECT_EQ(MainController::cullModeDefault(), false);
+    EXPECT_EQ(CullMode::cullModeDefault(), false);
 
     answerWith("In Stacks", false);
-    EXPECT_TRUE(controller.askMode("Wedding"));
-    EXPECT_EQ(MainController::cullModeDefault(), false);
+    EXPECT_TRUE(controller.cullMode().askMode("Wedding"));
+    EXPECT_EQ(CullMode::cullModeDefault(), false);
 }
 
 } // namespace

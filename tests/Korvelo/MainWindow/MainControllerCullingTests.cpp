@@ -2,6 +2,9 @@
 // keeping the photo the user is on.
 #include "tests/Korvelo/MainWindow/LoupeToolsFixture.h"
 
+#include "Korvelo/MainWindow/CullMode.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/SheetToolbarCommands.h"
 #include "Platform/Defaults.h"
 
 namespace {
@@ -22,16 +25,16 @@ protected:
 TEST_F(MainControllerCulling, SortingKeepsTheCurrentPhotoAndTheRandomOrderIsDrawnAgainEachTime)
 {
     showSheet(QList<int>(12, 1));
-    controller.showInLoupe(2, 0);
-    controller.setSort(SortMethod::filename, true);
+    controller.previewWiring().showInLoupe(2, 0);
+    controller.sheetToolbarCommands().setSort(SortMethod::filename, true);
     EXPECT_EQ(controller.library()->sort(), SortMethod::filename);
     EXPECT_TRUE(controller.library()->isReversed());
     EXPECT_EQ(controller.position(), 9) << "the third of twelve, read backwards";
     EXPECT_EQ(controller.currentPhoto(), 2);
 
-    controller.setSort(SortMethod::random, false);
+    controller.sheetToolbarCommands().setSort(SortMethod::random, false);
     const QList<int> first = order();
-    controller.setSort(SortMethod::random, false);
+    controller.sheetToolbarCommands().setSort(SortMethod::random, false);
     EXPECT_NE(order(), first);
     EXPECT_EQ(order().at(controller.position()), 2);
 }
@@ -40,27 +43,27 @@ TEST_F(MainControllerCulling, TheStacksToggleIsRememberedForTheSheetOnlyWithoutA
 {
     showSheet({3, 1});
     const QString key = controller.library()->key();
-    controller.showInLoupe(0, 2);
-    controller.toggleStacksShown();
+    controller.previewWiring().showInLoupe(0, 2);
+    controller.sheetToolbarCommands().toggleStacksShown();
     EXPECT_FALSE(controller.library()->isStacked());
-    EXPECT_EQ(MainController::savedMode(key), false);
+    EXPECT_EQ(CullMode::savedMode(key), false);
     EXPECT_EQ(controller.position(), 2) << "the stack's third frame stays current";
-    controller.toggleStacksShown();
+    controller.sheetToolbarCommands().toggleStacksShown();
     EXPECT_TRUE(controller.library()->isStacked());
-    EXPECT_EQ(MainController::savedMode(key), true);
+    EXPECT_EQ(CullMode::savedMode(key), true);
     EXPECT_EQ(controller.position(), 0);
     EXPECT_EQ(controller.member(), 2);
 
-    controller.setStacked(false, true);
+    controller.sheetToolbarCommands().setStacked(false, true);
     SheetFilter fiveStars;
     fiveStars.stars = {5};
     controller.library()->setFilter(fiveStars);
     controller.library()->setStackWhileFiltering(false);
-    controller.toggleStacksShown();
+    controller.sheetToolbarCommands().toggleStacksShown();
     EXPECT_TRUE(controller.library()->isStacked());
     EXPECT_TRUE(controller.library()->stackWhileFiltering());
-    controller.toggleStacksShown();
+    controller.sheetToolbarCommands().toggleStacksShown();
     EXPECT_TRUE(controller.library()->isStacked()) << "under a filter the toggle flips stacking while filtering";
     EXPECT_FALSE(controller.library()->stackWhileFiltering());
-    EXPECT_EQ(MainController::savedMode(key), false) << "the filtered view's stacks are not the sheet's";
+    EXPECT_EQ(CullMode::savedMode(key), false) << "the filtered view's stacks are not the sheet's";
 }

@@ -2,6 +2,7 @@
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Grid/PMCellView.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
@@ -23,7 +24,7 @@ protected:
     {
         LibraryTest::SetUp();
         grid.resize(800, 600);
-        controller.setGrid(&grid);
+        controller.sheetDataSource().setGrid(&grid);
     }
     void TearDown() override
     {
@@ -59,15 +60,15 @@ protected:
 
 TEST_F(MainControllerDataSource, NoSheetHasNoCells)
 {
-    EXPECT_EQ(controller.numberOfItems(), 0);
-    EXPECT_TRUE(controller.labelLines(0).isEmpty());
+    EXPECT_EQ(controller.sheetDataSource().numberOfItems(), 0);
+    EXPECT_TRUE(controller.sheetDataSource().labelLines(0).isEmpty());
 }
 
 TEST_F(MainControllerDataSource, LabelTemplatesAndBadSettings)
 {
     raw(QStringLiteral("IMG_0101"));
     show(open());
-    ASSERT_EQ(controller.numberOfItems(), 1);
+    ASSERT_EQ(controller.sheetDataSource().numberOfItems(), 1);
     struct Row
     {
         const char *name;
@@ -145,7 +146,7 @@ TEST_F(MainControllerDataSource, OptionTagCoversTheSelectionAndTheClickedCell)
     for (const char *stem : {"A", "B", "C", "D"})
         raw(stem, {.tagged = QByteArray(stem) == "A" || QByteArray(stem) == "B"});
     show(open());
-    ASSERT_EQ(controller.numberOfItems(), 4);
+    ASSERT_EQ(controller.sheetDataSource().numberOfItems(), 4);
     grid.setSelection({0, 1, 2});
     grid.cell(3).onTag(true);
     for (int photo = 0; photo < 4; ++photo)
@@ -161,7 +162,7 @@ TEST_F(MainControllerDataSource, CellNameAndMarks)
     Fixtures::writeJpeg(folder(), "IMG_0101.jpg");
     Fixtures::writeJpeg(folder(), "IMG_0102.jpg");
     show(open());
-    ASSERT_EQ(controller.numberOfItems(), 2);
+    ASSERT_EQ(controller.sheetDataSource().numberOfItems(), 2);
     const QString second = controller.library()->photos().at(indexOf(*controller.library(), "IMG_0102.jpg")).url();
     Defaults::standard().setValue(QStringLiteral("transferredPaths"), QStringList{second});
     controller.sentToLiveRequests().insert(second);

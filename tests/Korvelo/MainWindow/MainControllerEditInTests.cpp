@@ -2,6 +2,9 @@
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/CullKeys.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/SheetOutput.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/Fixtures.h"
@@ -29,7 +32,7 @@ protected:
         LibraryTest::SetUp();
         Defaults::standard().remove(QStringLiteral("editorApp"));
         Defaults::standard().remove(QStringLiteral("editManyNoAsk"));
-        controller.setGrid(&grid);
+        controller.sheetDataSource().setGrid(&grid);
         controller.setAlertRunner([this](const Alert &alert) {
             asked.append(alert.message);
             *alert.ticked = tickDontAsk;
@@ -82,7 +85,7 @@ TEST_F(MainControllerEditIn, TheChosenEntryStartsOnceWithEveryFileAndIsOfferedFi
     ASSERT_TRUE(Wait::until([&] { return offered(); })) << "the desktop lists new entries as they appear";
     EXPECT_EQ(controller.editorApps().first().name, "Test Editor");
 
-    controller.editPhotos(entry, false);
+    controller.sheetOutput().editPhotos(entry, false);
     ASSERT_TRUE(Wait::until([&] { return !starts().isEmpty(); }));
     EXPECT_EQ(starts(), (QList<QStringList>{
                             {"--from", "Test Editor", "$HOME;", path("A.jpg"), path("B.jpg"), path("C.jpg")}}))
@@ -100,18 +103,18 @@ TEST_F(MainControllerEditIn, SixPhotosAskFirstAndDontAskAgainIsKept)
 {
     grid.setSelection({0, 1, 2, 3, 4, 5});
     answer = 1; // Cancel
-    controller.editPhotos(entry, false);
+    controller.sheetOutput().editPhotos(entry, false);
     EXPECT_EQ(asked, QStringList{"Open 6 photos in an editor?"});
 
     answer = 0;
     tickDontAsk = true;
-    controller.editPhotos(std::nullopt, false);
+    controller.sheetOutput().editPhotos(std::nullopt, false);
     ASSERT_TRUE(Wait::until([&] { return !starts().isEmpty(); }));
     EXPECT_EQ(starts().size(), 1) << "the cancelled request started nothing";
     EXPECT_EQ(starts().first().size(), 3 + 6) << "the preferred editor, with all six";
     EXPECT_EQ(Defaults::standard().boolValue("editManyNoAsk"), true);
 
-    controller.editPhotos(std::nullopt, false);
+    controller.sheetOutput().editPhotos(std::nullopt, false);
     EXPECT_EQ(asked.size(), 2) << "not asked again";
     ASSERT_TRUE(Wait::until([&] { return starts().size() == 2; }));
 }
@@ -121,7 +124,7 @@ TEST_F(MainControllerEditIn, TheEditKeyOpensOnePhotoAndAGoneEditorIsNoLongerPref
     grid.setSelection({1, 2, 4});
     Defaults::standard().setValue("editorApp", entry);
     const QKeyEvent e(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, QStringLiteral("e"));
-    EXPECT_TRUE(controller.handleKey(e, grid.window()));
+    EXPECT_TRUE(controller.cullKeys().handleKey(e, grid.window()));
     ASSERT_TRUE(Wait::until([&] { return !starts().isEmpty(); }));
     EXPECT_EQ(starts().first().mid(3), QStringList{path("B.jpg")});
 

@@ -1,5 +1,7 @@
 #include "tests/Korvelo/MainWindow/LoupeToolsFixture.h"
 
+#include "Korvelo/MainWindow/LoupeTools.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/PreviewWindow/FaceStripView.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
@@ -30,7 +32,7 @@ protected:
     void SetUp() override
     {
         LoupeToolsTest::SetUp();
-        controller.setFaceFinder(std::make_unique<FaceFinder>(identify, sameEmbedding));
+        controller.loupeTools().setFaceFinder(std::make_unique<FaceFinder>(identify, sameEmbedding));
     }
 
     FaceStripView *strip() { return controller.preview()->side()->faces(); }
@@ -71,15 +73,15 @@ TEST(MainControllerFaceWindow, TwelveFramesStartingFiveBeforeTheCurrentOneWithin
     };
     const QList<Case> cases = {{20, 14, 8}, {20, 7, 2}, {20, 1, 0}, {5, 4, 0}, {12, 11, 0}, {13, 12, 1}};
     for (const Case &row : cases)
-        EXPECT_EQ(MainController::faceWindow(row.count, row.current), row.start) << row.count << " " << row.current;
+        EXPECT_EQ(LoupeTools::faceWindow(row.count, row.current), row.start) << row.count << " " << row.current;
 }
 
 TEST_F(MainControllerFaceStrip, TheFifteenthOfTwentyShowsFramesNineToTwentyAndAFrameWithoutTheFaceSaysSo)
 {
     recolour(11, {64, 48}, Qt::red); // the 12th frame: the person turned away
     showSheet({20, 1});
-    controller.showInLoupe(0, 14);
-    controller.refreshFaceStrip();
+    controller.previewWiring().showInLoupe(0, 14);
+    controller.loupeTools().refreshFaceStrip();
     ASSERT_TRUE(Wait::until([&] { return filled(); }));
     QStringList expected = numbers(9, 20);
     expected[3] = QStringLiteral("12  not found");
@@ -96,17 +98,17 @@ TEST_F(MainControllerFaceStrip, TheFifteenthOfTwentyShowsFramesNineToTwentyAndAF
 TEST_F(MainControllerFaceStrip, ASinglePhotoAndAFrameWithoutFacesShowNotes)
 {
     recolour(2, {64, 48}, Qt::red);
-    controller.setFaceFinder(std::make_unique<FaceFinder>(
+    controller.loupeTools().setFaceFinder(std::make_unique<FaceFinder>(
         [](const QImage &picture) { return picture.pixelColor(0, 0).red() > 200 ? QList<IdentifiedFace>{} : QList{person}; },
         sameEmbedding));
     showSheet({1, 2});
-    controller.showInLoupe(0, 0);
-    controller.refreshFaceStrip();
+    controller.previewWiring().showInLoupe(0, 0);
+    controller.loupeTools().refreshFaceStrip();
     EXPECT_EQ(strip()->note(), "Faces in a stack show here, side by side.");
     EXPECT_TRUE(strip()->cells().isEmpty());
 
-    controller.showInLoupe(1, 1);
-    controller.refreshFaceStrip();
+    controller.previewWiring().showInLoupe(1, 1);
+    controller.loupeTools().refreshFaceStrip();
     ASSERT_TRUE(Wait::until([&] { return !strip()->note().isEmpty(); }));
     EXPECT_EQ(strip()->note(), "No faces found in this frame.");
     EXPECT_TRUE(strip()->cells().isEmpty());
@@ -115,12 +117,12 @@ TEST_F(MainControllerFaceStrip, ASinglePhotoAndAFrameWithoutFacesShowNotes)
 TEST_F(MainControllerFaceStrip, AnOlderRefreshNeverFillsTheStrip)
 {
     showSheet({12, 2});
-    controller.showInLoupe(0, 3);
-    controller.refreshFaceStrip(); // its detections are still running
-    controller.showInLoupe(1, 0);
-    controller.refreshFaceStrip();
+    controller.previewWiring().showInLoupe(0, 3);
+    controller.loupeTools().refreshFaceStrip(); // its detections are still running
+    controller.previewWiring().showInLoupe(1, 0);
+    controller.loupeTools().refreshFaceStrip();
     // The older refresh's own search ends too, and is dropped.
-    ASSERT_TRUE(Wait::until([&] { return filled() && controller.faces().cached(url(3)); }));
+    ASSERT_TRUE(Wait::until([&] { return filled() && controller.loupeTools().faces().cached(url(3)); }));
     EXPECT_EQ(labels(), numbers(1, 2));
     EXPECT_TRUE(strip()->cells().at(0).top);
     EXPECT_TRUE(strip()->cells().at(0).current);
@@ -129,22 +131,22 @@ TEST_F(MainControllerFaceStrip, AnOlderRefreshNeverFillsTheStrip)
 TEST_F(MainControllerFaceStrip, ALockedFaceLeadsTheStripAndAClickOnNoFaceGoesBackToTheLargest)
 {
     const IdentifiedFace guest{QRectF(0.7, 0.1, 0.1, 0.1), QList<float>{0, 0, 1}};
-    controller.setFaceFinder(std::make_unique<FaceFinder>(
+    controller.loupeTools().setFaceFinder(std::make_unique<FaceFinder>(
         [guest](const QImage &) { return QList<IdentifiedFace>{person, guest}; }, sameEmbedding));
     showSheet({3});
-    controller.showInLoupe(0, 1);
+    controller.previewWiring().showInLoupe(0, 1);
     const auto faceShown = [&](const IdentifiedFace &face) {
-        const std::optional<FaceFinder::Found> found = controller.faces().cached(url(0));
+        const std::optional<FaceFinder::Found> found = controller.loupeTools().faces().cached(url(0));
         return filled() && found && strip()->cells().at(0).image == FaceFinder::crop(found->image, face.box);
     };
 
-    controller.refreshFaceStrip();
+    controller.loupeTools().refreshFaceStrip();
     ASSERT_TRUE(Wait::until([&] { return faceShown(person); })) << "the largest face";
-    controller.lockFaceAt(guest.box.center());
+    controller.loupeTools().lockFaceAt(guest.box.center());
     ASSERT_TRUE(Wait::until([&] { return faceShown(guest); }));
-    EXPECT_EQ(controller.lockedFace()->embedding, guest.embedding);
-    controller.lockFaceAt({0.05, 0.95});
-    EXPECT_FALSE(controller.lockedFace());
+    EXPECT_EQ(controller.loupeTools().lockedFace()->embedding, guest.embedding);
+    controller.loupeTools().lockFaceAt({0.05, 0.95});
+    EXPECT_FALSE(controller.loupeTools().lockedFace());
     ASSERT_TRUE(Wait::until([&] { return faceShown(person); }));
 }
 
@@ -159,7 +161,7 @@ TEST_F(MainControllerFaceStrip, TheWindowFollowsTheCurrentFrameAndAPickedCellSho
     };
     for (const Row &row : {Row{0, 1, 12}, Row{10, 6, 17}, Row{19, 9, 20}}) {
         SCOPED_TRACE(row.current);
-        controller.showInLoupe(0, row.current);
+        controller.previewWiring().showInLoupe(0, row.current);
         ASSERT_EQ(controller.member(), row.current);
         ASSERT_TRUE(Wait::until([&] { return filled() && labels().first() == QString::number(row.first); }));
         EXPECT_EQ(labels(), numbers(row.first, row.last));

@@ -1,6 +1,8 @@
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/FolderChanges.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/SheetChrome/SheetContainer.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
@@ -91,7 +93,7 @@ TEST_F(MainControllerFileIntake, ADropAsksAboutClashesAndAFailedReplaceKeepsTheO
     write(from + "/TWIN.JPG", "other frame"); // same size, other contents
     write(from + "/OLD.JPG", QByteArray(400 * 1024, 'x'));
     write(from + "/NEW.JPG", "new");
-    controller.open({sheet}, false, false, false, false);
+    controller.sheetTabs().open({sheet}, false, false, false, false);
     answers = {{"“SAME.JPG”", 0}, {"A different “TWIN.JPG”", 0}, {"A different “OLD.JPG”", 1}};
 
     ASSERT_TRUE(finishes([&] {
@@ -121,7 +123,7 @@ TEST_F(MainControllerFileIntake, ADropOnTheSheetCopiesFilesAndAddsFolders)
     write(folder() + "/sheet/A.JPG", "a");
     write(folder() + "/in/B.JPG", "b");
     write(folder() + "/more/C.JPG", "c");
-    controller.open({folder() + "/sheet"}, false, false, false, false);
+    controller.sheetTabs().open({folder() + "/sheet"}, false, false, false, false);
     const auto drop = [&](const QString &path) {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path)});
@@ -145,10 +147,10 @@ TEST_F(MainControllerFileIntake, ReplaceSendsTheOldFileToTheTrashOnlyOnceTheNewO
 {
     write(folder() + "/sheet/A.JPG", "old");
     write(folder() + "/in/A.JPG", "newer");
-    controller.open({folder() + "/sheet"}, false, false, false, false);
+    controller.sheetTabs().open({folder() + "/sheet"}, false, false, false, false);
     answers = {{"A different", 1}};
 
-    ASSERT_TRUE(finishes([&] { controller.dropFiles({folder() + "/in/A.JPG"}); }));
+    ASSERT_TRUE(finishes([&] { controller.folderChanges().dropFiles({folder() + "/in/A.JPG"}); }));
     EXPECT_EQ(read(folder() + "/sheet/A.JPG"), "newer");
     EXPECT_EQ(everything(folder() + "/sheet"), QStringList{"A.JPG"});
     EXPECT_EQ(read(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/A.JPG"), "old");
@@ -164,10 +166,10 @@ TEST_F(MainControllerFileIntake, DroppedFilesOfOneNameTakeFreeNames)
     write(folder() + "/x/img.jpg", "one");
     write(folder() + "/y/IMG.JPG", "two");
     write(folder() + "/z/README", "notes");
-    controller.open({folder() + "/sheet"}, false, false, false, false);
+    controller.sheetTabs().open({folder() + "/sheet"}, false, false, false, false);
 
     ASSERT_TRUE(finishes([&] {
-        controller.dropFiles({folder() + "/x/img.jpg", folder() + "/y/IMG.JPG", folder() + "/z/README"});
+        controller.folderChanges().dropFiles({folder() + "/x/img.jpg", folder() + "/y/IMG.JPG", folder() + "/z/README"});
     }));
     EXPECT_EQ(everything(folder() + "/sheet"), (QStringList{"A.JPG", "IMG-A.JPG", "README", "README-A", "img.jpg"}));
     EXPECT_EQ(controller.banner().text, "  Copied 3 files into sheet");
@@ -177,12 +179,12 @@ TEST_F(MainControllerFileIntake, FilesAlreadyInTheFolderCopyNothing)
 {
     write(folder() + "/sheet/A.JPG", "photo");
     write(folder() + "/in/A.JPG", "photo");
-    controller.open({folder() + "/sheet"}, false, false, false, false);
+    controller.sheetTabs().open({folder() + "/sheet"}, false, false, false, false);
 
-    EXPECT_TRUE(controller.dropFiles({folder() + "/sheet/A.JPG"}));
+    EXPECT_TRUE(controller.folderChanges().dropFiles({folder() + "/sheet/A.JPG"}));
     EXPECT_EQ(controller.banner().text, "  Those files are already in sheet.");
     answers = {{"“A.JPG”", 0}};
-    EXPECT_TRUE(controller.dropFiles({folder() + "/in/A.JPG"}));
+    EXPECT_TRUE(controller.folderChanges().dropFiles({folder() + "/in/A.JPG"}));
     EXPECT_TRUE(alerts.last().checkBox.isEmpty()) << "one file: nothing to do for the rest";
     EXPECT_EQ(controller.banner().text, "  Already in sheet: nothing to copy.");
 }
@@ -192,17 +194,17 @@ TEST_F(MainControllerFileIntake, CopyFilesThenPasteGivesThePairAndSidecarOneFree
     for (const char *name : {"IMG_1.CR3", "IMG_1.JPG", "IMG_1.XMP"})
         write(folder() + "/shoot/" + name, name);
     write(folder() + "/album/IMG_1.JPG", "another");
-    controller.open({folder() + "/shoot"}, false, false, false, false);
+    controller.sheetTabs().open({folder() + "/shoot"}, false, false, false, false);
     controller.grid()->setSelection({0});
 
-    controller.copyFiles();
+    controller.folderChanges().copyFiles();
     EXPECT_EQ(controller.banner().text, "  Copied 3 files. Paste them in the File Manager with Ctrl+V.");
     const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
     EXPECT_EQ(copied->urls().size(), 3);
     EXPECT_TRUE(copied->data("x-special/gnome-copied-files").startsWith("copy\nfile://"));
-    EXPECT_EQ(MainController::pasteCount(), 3);
+    EXPECT_EQ(FolderChanges::pasteCount(), 3);
 
-    ASSERT_TRUE(finishes([&] { controller.pasteFiles(folder() + "/album"); }));
+    ASSERT_TRUE(finishes([&] { controller.folderChanges().pasteFiles(folder() + "/album"); }));
     EXPECT_EQ(everything(folder() + "/album"), (QStringList{"IMG_1-A.CR3", "IMG_1-A.JPG", "IMG_1-A.XMP", "IMG_1.JPG"}));
     EXPECT_EQ(read(folder() + "/album/IMG_1-A.XMP"), "IMG_1.XMP");
     EXPECT_EQ(controller.banner().text, "  Pasted 3 files into album (3 got -A, -B… as the name was taken)");
@@ -213,7 +215,7 @@ TEST_F(MainControllerFileIntake, PastingNothingSaysHowToCopy)
     auto *folders = new QMimeData;
     folders->setUrls({QUrl::fromLocalFile(folder())});
     QGuiApplication::clipboard()->setMimeData(folders);
-    controller.pasteFiles(folder());
+    controller.folderChanges().pasteFiles(folder());
     EXPECT_EQ(controller.banner().text, "  Nothing to paste. Copy photos first (right-click › Copy Files, or Ctrl+C).");
 }
 
@@ -221,18 +223,18 @@ TEST_F(MainControllerFileIntake, MoveToTrashTakesThePairWithItsSidecarAndTheShee
 {
     for (const char *name : {"IMG_1.CR3", "IMG_1.JPG", "IMG_1.XMP", "IMG_2.CR3"})
         write(folder() + "/shoot/" + name, name);
-    controller.open({folder() + "/shoot"}, false, false, false, false);
+    controller.sheetTabs().open({folder() + "/shoot"}, false, false, false, false);
     controller.grid()->setSelection({0});
     int sounds = 0;
     controller.playTrashSound = [&] { ++sounds; };
 
     answers = {{"Move", 1}};
-    controller.deletePhotos();
+    controller.folderChanges().deletePhotos();
     EXPECT_EQ(alerts.last().message, "Move \"IMG_1.CR3\" to the Trash?");
     EXPECT_EQ(everything(folder() + "/shoot").size(), 4) << "Cancel changes nothing";
 
     answers = {{"Move", 0}};
-    controller.deletePhotos();
+    controller.folderChanges().deletePhotos();
     EXPECT_EQ(everything(folder() + "/shoot"), QStringList{"IMG_2.CR3"});
     const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/";
     for (const char *name : {"IMG_1.CR3", "IMG_1.JPG", "IMG_1.XMP"})
@@ -253,13 +255,13 @@ TEST_F(MainControllerFileIntake, PhotosOnAVolumeWithoutATrashAreDeletedOnlyAfter
     if (!card.remountReadOnly())
         GTEST_SKIP() << card.reason().toStdString();
     Defaults::standard().setValue("neverWarnDelete", true);
-    controller.open({card.path()}, false, false, false, false);
+    controller.sheetTabs().open({card.path()}, false, false, false, false);
     controller.grid()->setSelection({0});
     int sounds = 0;
     controller.playTrashSound = [&] { ++sounds; };
 
     answers = {{"Delete", 1}};
-    controller.deletePhotos();
+    controller.folderChanges().deletePhotos();
     ASSERT_EQ(alerts.size(), 1) << "no first question with neverWarnDelete";
     EXPECT_EQ(alerts[0].message, "Delete \"IMG_1.CR3\" immediately?");
     EXPECT_EQ(everything(card.path()), (QStringList{"IMG_1.CR3", "IMG_1.XMP"}));
@@ -271,13 +273,13 @@ TEST_F(MainControllerFileIntake, ShowInFileManagerSelectsThePhotosOwnFiles)
 {
     for (const char *name : {"IMG_1.CR3", "IMG_1.JPG", "IMG_2.CR3"})
         write(folder() + "/shoot/" + name, name);
-    controller.open({folder() + "/shoot"}, false, false, false, false);
+    controller.sheetTabs().open({folder() + "/shoot"}, false, false, false, false);
     QStringList shown;
     controller.showItems = [&](const QStringList &paths) { shown = paths; };
-    controller.showInFileManager();
+    controller.folderChanges().showInFileManager();
     EXPECT_TRUE(shown.isEmpty()) << "nothing selected";
     controller.grid()->setSelection({0, 1});
-    controller.showInFileManager();
+    controller.folderChanges().showInFileManager();
     shown.sort();
     EXPECT_EQ(shown, (QStringList{folder() + "/shoot/IMG_1.CR3", folder() + "/shoot/IMG_2.CR3"}));
 }
@@ -287,13 +289,13 @@ TEST_F(MainControllerFileIntake, PhotosDraggedOntoAFolderOfTheSameVolumeMoveWith
     for (const char *name : {"IMG_1.CR3", "IMG_1.JPG", "IMG_1.XMP", "IMG_2.CR3"})
         write(folder() + "/shoot/" + name, name);
     QDir().mkpath(folder() + "/picks");
-    controller.open({folder() + "/shoot"}, false, false, false, false);
-    const QList<Photo> dragged = controller.photosInDrag({folder() + "/shoot/IMG_1.CR3", folder() + "/elsewhere.CR3"});
+    controller.sheetTabs().open({folder() + "/shoot"}, false, false, false, false);
+    const QList<Photo> dragged = controller.folderChanges().photosInDrag({folder() + "/shoot/IMG_1.CR3", folder() + "/elsewhere.CR3"});
     ASSERT_EQ(dragged.size(), 1);
-    EXPECT_EQ(controller.photoDropOperation(dragged, folder() + "/shoot"), Qt::IgnoreAction);
-    EXPECT_EQ(controller.photoDropOperation(dragged, folder() + "/picks"), Qt::MoveAction);
+    EXPECT_EQ(controller.folderChanges().photoDropOperation(dragged, folder() + "/shoot"), Qt::IgnoreAction);
+    EXPECT_EQ(controller.folderChanges().photoDropOperation(dragged, folder() + "/picks"), Qt::MoveAction);
 
-    ASSERT_TRUE(finishes([&] { controller.performPhotoDrop(dragged, folder() + "/picks", true, nullptr); }));
+    ASSERT_TRUE(finishes([&] { controller.folderChanges().performPhotoDrop(dragged, folder() + "/picks", true, nullptr); }));
     EXPECT_EQ(everything(folder() + "/picks"), (QStringList{"IMG_1.CR3", "IMG_1.JPG", "IMG_1.XMP"}));
     EXPECT_EQ(shownNames(*controller.library()), QStringList{"IMG_2.CR3"});
     EXPECT_EQ(controller.banner().text, "  1 photo moved to picks (verified)");

@@ -1,6 +1,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MetadataWindows/FindModel.h"
 #include "Platform/Defaults.h"
 
@@ -25,7 +26,7 @@ struct FindPanels : testing::Test
 
 TEST_F(FindPanels, AskingAgainForSomePlacesTicksExactlyThoseAndKeepsTheText)
 {
-    controller.showFind(false, std::nullopt);
+    controller.findCommands().showFind(false, std::nullopt);
     HostedWindow *panel = controller.panels.value(QStringLiteral("find"));
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->windowTitle(), "Find");
@@ -35,7 +36,7 @@ TEST_F(FindPanels, AskingAgainForSomePlacesTicksExactlyThoseAndKeepsTheText)
     query.text = QStringLiteral("beach");
     model->setQuery(query);
 
-    controller.showFind(false, QSet<QString>{QStringLiteral("Keywords")});
+    controller.findCommands().showFind(false, QSet<QString>{QStringLiteral("Keywords")});
     EXPECT_EQ(controller.panels.value(QStringLiteral("find")), panel) << "one window";
     EXPECT_EQ(model->query().fields, QSet<QString>{QStringLiteral("Keywords")});
     EXPECT_EQ(model->query().text, "beach");
@@ -44,8 +45,8 @@ TEST_F(FindPanels, AskingAgainForSomePlacesTicksExactlyThoseAndKeepsTheText)
 
 TEST_F(FindPanels, FindAndReplaceIsAPanelOfItsOwn)
 {
-    controller.showFind(false, std::nullopt);
-    controller.showFind(true, std::nullopt);
+    controller.findCommands().showFind(false, std::nullopt);
+    controller.findCommands().showFind(true, std::nullopt);
     HostedWindow *replace = controller.panels.value(QStringLiteral("replace"));
     ASSERT_TRUE(replace);
     EXPECT_NE(replace, controller.panels.value(QStringLiteral("find")));

@@ -2,6 +2,9 @@
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
+#include "Korvelo/MainWindow/FindCommands.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MetadataWindows/FindModel.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Projects/Project.h"
@@ -34,7 +37,7 @@ protected:
         photo("IMG_2", {.description = "First dance"});
         photo("IMG_3", {.description = "Cake on the beach"});
         grid.resize(800, 600);
-        controller.setGrid(&grid);
+        controller.sheetDataSource().setGrid(&grid);
         controller.setLibrary(open());
         grid.reloadData();
         controller.readPhotoWords = [this](const QString &path) {
@@ -60,7 +63,7 @@ protected:
     // Runs the panel's query and waits for its last report.
     QString run(FindModel &model, bool replace)
     {
-        model.run = [this](FindModel &panel, bool asReplace) { controller.runFind(panel, asReplace); };
+        model.run = [this](FindModel &panel, bool asReplace) { controller.findCommands().runFind(panel, asReplace); };
         model.start(replace);
         EXPECT_TRUE(model.isBusy());
         EXPECT_TRUE(Wait::until([&] {
@@ -80,7 +83,7 @@ protected:
     QStringList selectedNames() const
     {
         QStringList names;
-        for (const int index : controller.selectedPhotos())
+        for (const int index : controller.sheetTargets().selectedPhotos())
             names.append(controller.library()->photos().at(index).url().section('/', -1));
         return names;
     }

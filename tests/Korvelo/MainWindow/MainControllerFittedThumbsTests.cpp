@@ -48,7 +48,7 @@ protected:
         grid.resize(800, 600);
         grid.setLabelLines(1); // the default label template
         controller.setPipeline(&pipeline);
-        controller.setGrid(&grid);
+        controller.sheetDataSource().setGrid(&grid);
         grid.setDataSource(&watched);
         controller.setLibrary(open());
         grid.reloadData();
@@ -64,7 +64,7 @@ protected:
     // Asks for the item's thumbnail and waits until it and its fitted copy are held.
     void load(int item)
     {
-        controller.thumbnail(item);
+        controller.sheetDataSource().thumbnail(item);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !pipeline.fittedThumbImage(url(item)).isNull(); }, 20000));
     }
 

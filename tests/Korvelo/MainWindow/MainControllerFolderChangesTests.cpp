@@ -1,6 +1,11 @@
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/FolderChanges.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/TimeStripControl.h"
 #include "Korvelo/SheetChrome/TimeStrip.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
@@ -24,14 +29,14 @@ protected:
         LibraryTest::TearDown();
     }
 
-    void open(const QString &path, bool newTab = false) { controller.open({path}, false, newTab, false, false); }
+    void open(const QString &path, bool newTab = false) { controller.sheetTabs().open({path}, false, newTab, false, false); }
 
     QStringList shown() const { return shownNames(*controller.library()); }
 
     QStringList selectedNames() const
     {
         QStringList names;
-        for (int photo : controller.selectedPhotos())
+        for (int photo : controller.sheetTargets().selectedPhotos())
             names.append(QFileInfo(controller.library()->photos().at(photo).url()).fileName());
         names.sort();
         return names;
@@ -72,7 +77,7 @@ TEST_F(MainControllerFolderChanges, ATabLeftInTheBackgroundCatchesUpWhenShown)
 
     ASSERT_TRUE(QFile::remove(folder() + "/one/A.CR3"));
     touch("one/F.CR3", "raw");
-    controller.selectTab(0);
+    controller.sheetTabs().selectTab(0);
 
     EXPECT_TRUE(Wait::until([&] { return shown() == QStringList{"B.CR3", "F.CR3"}; })) << shown().join(", ").toStdString();
 }
@@ -82,7 +87,7 @@ TEST_F(MainControllerFolderChanges, ChangesWhileTheLoupeShowsWaitUntilTheGridRet
     raw("A");
     raw("B");
     open(folder());
-    controller.showInLoupe(0, 0);
+    controller.previewWiring().showInLoupe(0, 0);
     ASSERT_EQ(controller.mode(), MainController::Mode::loupe);
     QSignalSpy applied(&controller, &MainController::folderChangesApplied);
 
@@ -99,13 +104,13 @@ TEST_F(MainControllerFolderChanges, FoldersJoinTheSheetOnceAndFaceSizeSortBecome
     open(folder() + "/one");
     controller.library()->setSort(SortMethod::faceSize);
 
-    controller.addFolders({folder() + "/two", folder() + "/one/"});
+    controller.folderChanges().addFolders({folder() + "/two", folder() + "/one/"});
     EXPECT_EQ(controller.library()->folders(), (QStringList{folder() + "/one", folder() + "/two"}));
     EXPECT_EQ(controller.library()->sort(), SortMethod::captureTime);
     EXPECT_EQ(shown(), (QStringList{"A.CR3", "B.CR3"}));
 
     const std::shared_ptr<Library> grown = controller.library();
-    controller.addFolders({folder() + "/two"});
+    controller.folderChanges().addFolders({folder() + "/two"});
     EXPECT_EQ(controller.library(), grown) << "a folder already shown changes nothing";
 }
 
@@ -118,7 +123,7 @@ TEST_F(MainControllerFolderChanges, AMountedDriveRereadsOnlyTheSheetThatOpenedEm
     const std::shared_ptr<Library> full = controller.library();
     raw("drive/empty/B");
 
-    controller.driveMounted(folder() + "/drive");
+    controller.folderChanges().driveMounted(folder() + "/drive");
     EXPECT_EQ(controller.library(), full);
     EXPECT_TRUE(controller.tabs[0]->stale);
     EXPECT_FALSE(controller.tabs[1]->stale);
@@ -139,15 +144,15 @@ TEST_F(MainControllerFolderChanges, TheTimeStripShowsForSheetsSpanningAnHour)
         raw(day + "/B", {}, last);
         open(folder() + "/" + day, true);
         ASSERT_TRUE(Wait::until([&] { return controller.library()->infos().at(1).has_value(); }));
-        controller.refreshTimeStrip();
+        controller.timeStripControl().refreshTimeStrip();
         EXPECT_EQ(!controller.timeStrip()->isHidden(), wanted) << last.toStdString();
     }
     SheetFilter filter = controller.library()->filter();
     filter.time = SheetFilter::TimeRange{QDateTime::fromString("2024-06-15T10:00:00Z", Qt::ISODate),
                                          QDateTime::fromString("2024-06-15T10:15:00Z", Qt::ISODate)};
-    controller.selectTab(0);
+    controller.sheetTabs().selectTab(0);
     controller.library()->setFilter(filter);
-    controller.refreshTimeStrip();
+    controller.timeStripControl().refreshTimeStrip();
     EXPECT_FALSE(controller.timeStrip()->isHidden());
 }
 

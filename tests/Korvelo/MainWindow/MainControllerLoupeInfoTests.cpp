@@ -1,6 +1,8 @@
 #include "tests/Korvelo/MainWindow/LoupeToolsFixture.h"
 
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/StackPanel.h"
 #include "KorveloCore/Photos/Exposure.h"
@@ -59,8 +61,8 @@ protected:
     // Shows a stack member and lets the loupe's own read of the stacks ahead end.
     void showSettled(int position, int member)
     {
-        controller.showInLoupe(position, member);
-        ASSERT_TRUE(Wait::until([&] { return controller.exposuresReading().isEmpty(); }));
+        controller.previewWiring().showInLoupe(position, member);
+        ASSERT_TRUE(Wait::until([&] { return controller.loupeTools().exposuresReading().isEmpty(); }));
     }
 };
 
@@ -68,30 +70,30 @@ protected:
 
 TEST_F(MainControllerLoupeInfo, TheBarNamesThePhotoAndItsStackAmongTheStacksAndShowsTheReadout)
 {
-    controller.showInLoupe(0, 0);
-    controller.updateLoupeInfo();
+    controller.previewWiring().showInLoupe(0, 0);
+    controller.loupeTools().updateLoupeInfo();
     EXPECT_EQ(loupe()->nameField()->text(), "IMG_000.JPG    1 / 4");
-    const QString readout = controller.exposures().value(url(0));
-    EXPECT_TRUE(controller.exposures().contains(url(0))) << "built from the photo's facts and kept";
+    const QString readout = controller.loupeTools().exposures().value(url(0));
+    EXPECT_TRUE(controller.loupeTools().exposures().contains(url(0))) << "built from the photo's facts and kept";
     EXPECT_EQ(loupe()->exposureField()->text(), readout);
-    EXPECT_EQ(controller.exposuresReading(), (QSet<QString>{url(3), url(6), url(8)}))
+    EXPECT_EQ(controller.loupeTools().exposuresReading(), (QSet<QString>{url(3), url(6), url(8)}))
         << "a readout found asks for none, but the stacks ahead are read all the same";
 
-    controller.showInLoupe(3, 1);
-    controller.updateLoupeInfo();
+    controller.previewWiring().showInLoupe(3, 1);
+    controller.loupeTools().updateLoupeInfo();
     EXPECT_EQ(loupe()->nameField()->text(), "IMG_009.JPG    4 / 4");
 }
 
 TEST_F(MainControllerLoupeInfo, TheStackPanelGetsTheFramesAndIsSeenAllOnlyOnceEveryFrameWasViewed)
 {
     for (int member : {0, 1}) {
-        controller.showInLoupe(0, member);
-        controller.updateLoupeInfo();
+        controller.previewWiring().showInLoupe(0, member);
+        controller.loupeTools().updateLoupeInfo();
         EXPECT_FALSE(loupe()->stackPanel()->isHidden()) << "a stack of three";
     }
     EXPECT_EQ(controller.seenInStack().size(), 2);
-    controller.showInLoupe(0, 2);
-    controller.updateLoupeInfo();
+    controller.previewWiring().showInLoupe(0, 2);
+    controller.loupeTools().updateLoupeInfo();
     EXPECT_EQ(controller.seenInStack().size(), 3);
     EXPECT_TRUE(loupe()->stackPanel()->label()->text().contains("3")) << qPrintable(loupe()->stackPanel()->label()->text());
 }
@@ -102,22 +104,22 @@ TEST_F(MainControllerLoupeInfo, ReadsTheWantedPhotoAndTheTopsOfTheNextFiveStacks
         const std::optional<Exposure> exposure = Exposure::read(path);
         return exposure ? exposure->text() : QString();
     };
-    controller.showInLoupe(0, 0);
-    EXPECT_EQ(controller.exposuresReading(), (QSet<QString>{url(3), url(6), url(8)})) << "the loupe reads ahead";
-    ASSERT_TRUE(Wait::until([&] { return controller.exposuresReading().isEmpty(); }));
-    controller.prefetchExposures(url(1));
-    EXPECT_EQ(controller.exposuresReading(), QSet<QString>{url(1)}) << "what was read is not read again";
-    ASSERT_TRUE(Wait::until([&] { return controller.exposuresReading().isEmpty(); }));
+    controller.previewWiring().showInLoupe(0, 0);
+    EXPECT_EQ(controller.loupeTools().exposuresReading(), (QSet<QString>{url(3), url(6), url(8)})) << "the loupe reads ahead";
+    ASSERT_TRUE(Wait::until([&] { return controller.loupeTools().exposuresReading().isEmpty(); }));
+    controller.loupeTools().prefetchExposures(url(1));
+    EXPECT_EQ(controller.loupeTools().exposuresReading(), QSet<QString>{url(1)}) << "what was read is not read again";
+    ASSERT_TRUE(Wait::until([&] { return controller.loupeTools().exposuresReading().isEmpty(); }));
     for (int photo : {1, 3, 6, 8})
-        EXPECT_EQ(controller.exposures().value(url(photo)), Exposure::read(url(photo))->text()) << photo;
-    EXPECT_FALSE(controller.exposures().contains(url(2)));
+        EXPECT_EQ(controller.loupeTools().exposures().value(url(photo)), Exposure::read(url(photo))->text()) << photo;
+    EXPECT_FALSE(controller.loupeTools().exposures().contains(url(2)));
 
-    controller.prefetchExposures(url(3));
-    EXPECT_TRUE(controller.exposuresReading().isEmpty()) << "everything named was read";
+    controller.loupeTools().prefetchExposures(url(3));
+    EXPECT_TRUE(controller.loupeTools().exposuresReading().isEmpty()) << "everything named was read";
 
-    controller.showInLoupe(3, 0);
-    controller.prefetchExposures(std::nullopt);
-    EXPECT_TRUE(controller.exposuresReading().isEmpty()) << "the last stack has nothing ahead";
+    controller.previewWiring().showInLoupe(3, 0);
+    controller.loupeTools().prefetchExposures(std::nullopt);
+    EXPECT_TRUE(controller.loupeTools().exposuresReading().isEmpty()) << "the last stack has nothing ahead";
 }
 
 TEST_F(MainControllerLoupeInfo, ABatchSteppedPastIsCancelledAndReadAgainWhenNamed)
@@ -125,24 +127,24 @@ TEST_F(MainControllerLoupeInfo, ABatchSteppedPastIsCancelledAndReadAgainWhenName
     showSettled(0, 0);
     HeldReads held;
     controller.readExposure = held.reader();
-    controller.prefetchExposures(url(1)); // takes one worker
+    controller.loupeTools().prefetchExposures(url(1)); // takes one worker
     ASSERT_TRUE(held.waitForStarted(1));
-    controller.prefetchExposures(url(2)); // takes the other
+    controller.loupeTools().prefetchExposures(url(2)); // takes the other
     ASSERT_TRUE(held.waitForStarted(2));
-    controller.prefetchExposures(url(4)); // waits
-    controller.prefetchExposures(url(5)); // replaces the waiting batch
-    EXPECT_EQ(controller.exposuresReading(), QSet<QString>{url(5)});
+    controller.loupeTools().prefetchExposures(url(4)); // waits
+    controller.loupeTools().prefetchExposures(url(5)); // replaces the waiting batch
+    EXPECT_EQ(controller.loupeTools().exposuresReading(), QSet<QString>{url(5)});
     held.release.set_value();
     ASSERT_TRUE(Wait::until([&] {
-        return controller.exposures().contains(url(1)) && controller.exposures().contains(url(2))
-               && controller.exposures().contains(url(5));
+        return controller.loupeTools().exposures().contains(url(1)) && controller.loupeTools().exposures().contains(url(2))
+               && controller.loupeTools().exposures().contains(url(5));
     }));
-    EXPECT_FALSE(controller.exposures().contains(url(4)));
+    EXPECT_FALSE(controller.loupeTools().exposures().contains(url(4)));
     EXPECT_EQ(held.count(url(4)), 0);
 
-    controller.prefetchExposures(url(4));
-    ASSERT_TRUE(Wait::until([&] { return controller.exposures().contains(url(4)); }));
-    EXPECT_EQ(controller.exposures().value(url(4)), "read IMG_004.JPG");
+    controller.loupeTools().prefetchExposures(url(4));
+    ASSERT_TRUE(Wait::until([&] { return controller.loupeTools().exposures().contains(url(4)); }));
+    EXPECT_EQ(controller.loupeTools().exposures().value(url(4)), "read IMG_004.JPG");
 }
 
 TEST_F(MainControllerLoupeInfo, AReadoutArrivingForAPhotoNotShownLeavesTheBar)
@@ -151,9 +153,9 @@ TEST_F(MainControllerLoupeInfo, AReadoutArrivingForAPhotoNotShownLeavesTheBar)
     const QString shown = loupe()->exposureField()->text();
     HeldReads held;
     controller.readExposure = held.reader();
-    controller.prefetchExposures(url(5));
+    controller.loupeTools().prefetchExposures(url(5));
     ASSERT_TRUE(held.waitForStarted(1));
     held.release.set_value();
-    ASSERT_TRUE(Wait::until([&] { return controller.exposures().value(url(5)) == "read IMG_005.JPG"; }));
+    ASSERT_TRUE(Wait::until([&] { return controller.loupeTools().exposures().value(url(5)) == "read IMG_005.JPG"; }));
     EXPECT_EQ(loupe()->exposureField()->text(), shown);
 }

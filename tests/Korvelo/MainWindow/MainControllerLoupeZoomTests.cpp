@@ -2,6 +2,8 @@
 
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Platform/Defaults.h"
@@ -51,9 +53,9 @@ protected:
     void showAt(int position)
     {
         if (controller.mode() == MainController::Mode::loupe)
-            controller.jumpInPreview(position);
+            controller.previewWiring().jumpInPreview(position);
         else
-            controller.showLoupe(position);
+            controller.previewWiring().showLoupe(position);
         ASSERT_TRUE(Wait::until([&] { return pane()->shown() == LoupeView::Shown::full && pane()->shownURL() == url(position); }));
     }
 
@@ -95,18 +97,18 @@ TEST_F(MainControllerLoupeZoom, StepsFromFitLandJustBeyondTheFitScaleOfThePictur
         const Case &c = cases[index];
         showAt(index);
         setPictureArea(c.area);
-        ASSERT_TRUE(controller.fitScale().has_value()) << c.name;
-        EXPECT_DOUBLE_EQ(*controller.fitScale(), c.fit) << c.name;
-        controller.refreshPreviewChrome();
+        ASSERT_TRUE(controller.loupeTools().fitScale().has_value()) << c.name;
+        EXPECT_DOUBLE_EQ(*controller.loupeTools().fitScale(), c.fit) << c.name;
+        controller.previewWiring().refreshPreviewChrome();
         EXPECT_EQ(pane()->zoomLabel()->text(), QStringLiteral("Fit (%1%)").arg(c.fit * 100)) << c.name;
 
-        controller.zoomStep(1, std::nullopt);
+        controller.loupeTools().zoomStep(1, std::nullopt);
         EXPECT_EQ(controller.zoomAmount, c.stepIn) << c.name;
         EXPECT_TRUE(pane()->zoomed()) << c.name;
-        controller.zoomToFit();
-        controller.zoomStep(-1, std::nullopt);
+        controller.loupeTools().zoomToFit();
+        controller.loupeTools().zoomStep(-1, std::nullopt);
         EXPECT_EQ(controller.zoomAmount, c.stepOut) << c.name;
-        controller.zoomToFit();
+        controller.loupeTools().zoomToFit();
     }
 }
 
@@ -115,16 +117,16 @@ TEST_F(MainControllerLoupeZoom, ThreeStepsInAndBackToFitRestoreTheAmount)
     writePhotos({1});
     showAt(0);
     setPictureArea({100, 500}); // fit 0.5
-    controller.setZoomAmount(3);
-    controller.zoomStep(1, std::nullopt);
-    controller.zoomStep(1, std::nullopt);
-    controller.zoomStep(1, std::nullopt);
+    controller.loupeTools().setZoomAmount(3);
+    controller.loupeTools().zoomStep(1, std::nullopt);
+    controller.loupeTools().zoomStep(1, std::nullopt);
+    controller.loupeTools().zoomStep(1, std::nullopt);
     EXPECT_EQ(controller.zoomAmount, 2) << "0.75, 1, 2";
     EXPECT_EQ(Defaults::standard().doubleValue("zoomAmount"), 2.0);
-    controller.zoomToFit();
+    controller.loupeTools().zoomToFit();
     EXPECT_FALSE(pane()->zoomed());
     EXPECT_EQ(controller.zoomAmount, 3);
-    EXPECT_FALSE(controller.amountBeforeSteps());
+    EXPECT_FALSE(controller.loupeTools().amountBeforeSteps());
 }
 
 TEST_F(MainControllerLoupeZoom, StepsWhileZoomedMoveAlongTheLadderAndStopAtItsEnds)
@@ -140,11 +142,11 @@ TEST_F(MainControllerLoupeZoom, StepsWhileZoomedMoveAlongTheLadderAndStopAtItsEn
     };
     const QList<Case> cases = {{1.5, 1, 2}, {1.5, -1, 1}, {8, 1, 8}, {0.25, -1, 0.25}, {0.5, 1, 0.75}};
     for (const Case &c : cases) {
-        controller.presetZoom(c.from);
+        controller.loupeTools().presetZoom(c.from);
         ASSERT_TRUE(pane()->zoomed());
-        controller.zoomStep(c.step, std::nullopt);
+        controller.loupeTools().zoomStep(c.step, std::nullopt);
         EXPECT_EQ(controller.zoomAmount, c.to) << c.from << " step " << c.step;
-        controller.zoomToFit();
+        controller.loupeTools().zoomToFit();
     }
 }
 
@@ -152,7 +154,7 @@ TEST_F(MainControllerLoupeZoom, AStoredAmountOffTheLadderStartsAtOne)
 {
     for (const auto &[stored, amount] : QList<std::pair<double, double>>{{1.5, 1}, {4, 4}, {0.25, 0.25}}) {
         Defaults::standard().setValue("zoomAmount", stored);
-        EXPECT_EQ(MainController::storedZoomAmount(), amount) << stored;
+        EXPECT_EQ(LoupeTools::storedZoomAmount(), amount) << stored;
     }
 }
 
@@ -163,12 +165,12 @@ TEST_F(MainControllerLoupeZoom, KeepZoomCarriesTheImageFractionToTheNextPhoto)
     // Zoomed at 2 the picture overfills the area both ways, so the spot is not clamped.
     setPictureArea({100, 70});
     const QPointF spot(0.3, 0.6);
-    controller.presetZoom(2);
-    controller.zoomIn(spot, std::nullopt);
+    controller.loupeTools().presetZoom(2);
+    controller.loupeTools().zoomIn(spot, std::nullopt);
     ASSERT_TRUE(pane()->zoomCentreFraction());
 
     controller.preview()->side()->keepZoom()->setChecked(true);
-    controller.lockToggled();
+    controller.loupeTools().lockToggled();
     EXPECT_EQ(Defaults::standard().boolValue("keepZoom"), true);
     showAt(1);
     ASSERT_TRUE(Wait::until([&] { return pane()->zoomed(); }));
@@ -179,7 +181,7 @@ TEST_F(MainControllerLoupeZoom, KeepZoomCarriesTheImageFractionToTheNextPhoto)
     EXPECT_NEAR(controller.lastZoomSpot.value(url(0)).x(), spot.x(), 0.01) << "the spot left is remembered";
 
     controller.preview()->side()->keepZoom()->setChecked(false);
-    controller.lockToggled();
+    controller.loupeTools().lockToggled();
     showAt(2);
     EXPECT_FALSE(pane()->zoomed()) << "without keep zoom the next photo shows at fit";
 }

@@ -4,6 +4,9 @@
 
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/SheetMagnifier.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/KeyButton.h"
@@ -47,8 +50,8 @@ TEST_F(MainControllerMagnifier, APreviewWithoutCaptureFactsIsStretchedEightfoldU
     // Facts this narrow are a preview's, not the photo's.
     showSheet({1}, {64, 48});
     const QImage picture = loupePicture(0);
-    controller.sheetLoupeBegin(0, {0.25, 0.5});
-    EXPECT_EQ(controller.sheetLoupeURL(), url(0));
+    controller.sheetMagnifier().sheetLoupeBegin(0, {0.25, 0.5});
+    EXPECT_EQ(controller.sheetMagnifier().sheetLoupeURL(), url(0));
     EXPECT_FALSE(loupe()->isHidden());
     EXPECT_EQ(loupe()->pictureRect().size(), QSizeF(picture.size() * 8) / scale);
     EXPECT_EQ(loupe()->centre().y(), 0.5);
@@ -67,7 +70,7 @@ TEST_F(MainControllerMagnifier, FactsInTheSensorsOrientationAreTurnedToTheTurned
     ASSERT_TRUE(Wait::until([&] { return controller.library()->infos().value(0).has_value(); }));
     const QImage picture = loupePicture(0);
     ASSERT_GT(picture.height(), picture.width()) << "the preview shows the photo upright";
-    controller.sheetLoupeBegin(0, {0.5, 0.5});
+    controller.sheetMagnifier().sheetLoupeBegin(0, {0.5, 0.5});
     EXPECT_EQ(loupe()->pictureRect().size(), QSizeF(480, 640) / scale);
 }
 
@@ -76,14 +79,14 @@ TEST_F(MainControllerMagnifier, TheEditsDisplayIsStoredAndShownOnEveryControl)
     showSheet({1});
     for (const bool on : {false, true}) {
         SCOPED_TRACE(on);
-        controller.setShowEdits(on);
+        controller.sheetMagnifier().setShowEdits(on);
         EXPECT_EQ(Defaults::standard().boolValue("showLightroomEdits"), on);
         EXPECT_EQ(MainController::showEditsOn(), on);
         EXPECT_EQ(controller.pipeline()->showEdits(), on);
         EXPECT_EQ(controller.preview()->side()->showEdits()->isChecked(), on);
         EXPECT_EQ(controller.toolbar()->showEdits()->isOn(), on);
     }
-    controller.toggleShowEdits();
+    controller.sheetMagnifier().toggleShowEdits();
     EXPECT_FALSE(MainController::showEditsOn()) << "the toolbar's toggle turns the stored setting";
 }
 
@@ -99,10 +102,10 @@ TEST_F(MainControllerMagnifier, ReleasedBeforeTheFullImageCameTheMagnifierStaysH
 
     own.grid()->onLoupeBegin(0, {0.5, 0.5});
     EXPECT_FALSE(own.sheetLoupe()->isHidden());
-    EXPECT_EQ(own.sheetLoupeURL(), url(0));
+    EXPECT_EQ(own.sheetMagnifier().sheetLoupeURL(), url(0));
     own.grid()->onLoupeEnd();
     EXPECT_TRUE(own.sheetLoupe()->isHidden());
-    EXPECT_FALSE(own.sheetLoupeURL());
+    EXPECT_FALSE(own.sheetMagnifier().sheetLoupeURL());
     // A later request of the same file is answered after the magnifier's own.
     bool answered = false;
     own.pipeline()->loadFull(url(0), [&answered](const QImage &) { answered = true; });
@@ -114,15 +117,15 @@ TEST_F(MainControllerMagnifier, ReleasedBeforeTheFullImageCameTheMagnifierStaysH
 TEST_F(MainControllerMagnifier, SwitchingTheEditsDisplayWhileZoomedKeepsTheCentre)
 {
     showSheet({1}, {640, 480});
-    controller.showLoupe(0);
+    controller.previewWiring().showLoupe(0);
     ASSERT_TRUE(Wait::until([&] { return !controller.pipeline()->loupeImage(url(0)).isNull(); }));
     controller.zoomAmount = 4;
-    controller.zoomIn({0.3, 0.4}, std::nullopt);
+    controller.loupeTools().zoomIn({0.3, 0.4}, std::nullopt);
     ASSERT_TRUE(Wait::until([&] { return controller.pipeline()->fullIsFinal(url(0)); }));
     LoupeView *pane = controller.preview()->pane();
     const QPointF centre = *pane->zoomCentreFraction();
 
-    controller.setShowEdits(false);
+    controller.sheetMagnifier().setShowEdits(false);
     ASSERT_TRUE(Wait::until([&] { return controller.pipeline()->fullIsFinal(url(0)); })) << "loaded again";
     ASSERT_TRUE(pane->zoomed());
     EXPECT_NEAR(pane->zoomCentreFraction()->x(), centre.x(), 0.001);

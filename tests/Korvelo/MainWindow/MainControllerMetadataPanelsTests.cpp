@@ -3,6 +3,9 @@
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MetadataPanels.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MetadataWindows/CredentialsModel.h"
 #include "Korvelo/MetadataWindows/InfoModel.h"
 #include "Korvelo/MetadataWindows/TemplateWindows.h"
@@ -34,7 +37,7 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        controller.setGrid(&grid);
+        controller.sheetDataSource().setGrid(&grid);
         Fixtures::writeSidecar(folder(), "IMG_2.xmp",
                                {.title = "Old title", .description = "First dance", .keywords = {"beach", "Sunset"}});
         for (const QString stem : {"IMG_1", "IMG_2", "IMG_3"})
@@ -65,8 +68,8 @@ protected:
     InfoModel &openInfo(const QSet<int> &selected)
     {
         grid.setSelection(selected);
-        controller.showInfo();
-        HostedWindow *window = controller.infoWindow();
+        controller.metadataPanels().showInfo();
+        HostedWindow *window = controller.metadataPanels().infoWindow();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window));
         return *window->findChild<InfoModel *>();
@@ -74,7 +77,7 @@ protected:
     void applyGlobal(const MetadataTemplate &metadataTemplate)
     {
         MetadataTemplate::setGlobal(metadataTemplate);
-        controller.applyTemplateKey();
+        controller.metadataPanels().applyTemplateKey();
     }
 
     GridView grid;
@@ -84,8 +87,8 @@ protected:
 TEST_F(MainControllerMetadataPanels, InfoStepsThroughTheSheetFromTheSelectedPhotoAndWritesOnlyWhatChanged)
 {
     grid.setSelection({1});
-    controller.showInfo();
-    HostedWindow *window = controller.infoWindow();
+    controller.metadataPanels().showInfo();
+    HostedWindow *window = controller.metadataPanels().infoWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Metadata (IPTC) Info");
     EXPECT_EQ(window->autosaveName(), "KVInfo");
@@ -107,46 +110,46 @@ TEST_F(MainControllerMetadataPanels, InfoStepsThroughTheSheetFromTheSelectedPhot
     EXPECT_EQ(controller.library()->photos().at(photo).colorClass(), colorClass) << "left alone";
     EXPECT_EQ(grid.selectedItems(), QList<int>{2}) << "the sheet follows the photo shown";
 
-    controller.showInfo();
-    EXPECT_NE(controller.infoWindow(), window) << "each opening replaces the window";
-    EXPECT_EQ(controller.infoWindow()->findChild<InfoModel *>()->items().size(), 3);
-    controller.infoWindow()->close();
+    controller.metadataPanels().showInfo();
+    EXPECT_NE(controller.metadataPanels().infoWindow(), window) << "each opening replaces the window";
+    EXPECT_EQ(controller.metadataPanels().infoWindow()->findChild<InfoModel *>()->items().size(), 3);
+    controller.metadataPanels().infoWindow()->close();
 }
 
 TEST_F(MainControllerMetadataPanels, TheTemplateWindowIsMadeOnceAndReadsTheFirstSelectedPhoto)
 {
-    controller.showTemplate();
-    HostedWindow *window = controller.templateWindows().globalWindow();
+    controller.metadataPanels().showTemplate();
+    HostedWindow *window = controller.metadataPanels().templateWindows().globalWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Metadata (IPTC) Template");
     EXPECT_EQ(window->autosaveName(), "KVTemplate");
     EXPECT_TRUE(window->isVisible());
     window->close();
-    controller.showTemplate();
-    EXPECT_EQ(controller.templateWindows().globalWindow(), window) << "closing only hides it";
+    controller.metadataPanels().showTemplate();
+    EXPECT_EQ(controller.metadataPanels().templateWindows().globalWindow(), window) << "closing only hides it";
     EXPECT_TRUE(window->isVisible());
 
-    EXPECT_EQ(controller.templateWindows().selectedPhotoValues()->value(caption), "")
+    EXPECT_EQ(controller.metadataPanels().templateWindows().selectedPhotoValues()->value(caption), "")
         << "nothing selected: the current photo's";
     grid.setSelection({1, 2});
-    EXPECT_EQ(controller.templateWindows().selectedPhotoValues()->value(caption), "First dance");
+    EXPECT_EQ(controller.metadataPanels().templateWindows().selectedPhotoValues()->value(caption), "First dance");
     window->close();
 }
 
 TEST_F(MainControllerMetadataPanels, TheIngestAndProjectTemplatesOpenTheirOwnWindows)
 {
-    TemplateWindows &windows = controller.templateWindows();
-    controller.showIngestTemplate(false);
+    TemplateWindows &windows = controller.metadataPanels().templateWindows();
+    controller.metadataPanels().showIngestTemplate(false);
     EXPECT_EQ(windows.ingestWindow(), nullptr) << "not local: the global template";
     ASSERT_NE(windows.globalWindow(), nullptr);
-    controller.showIngestTemplate(true);
+    controller.metadataPanels().showIngestTemplate(true);
     ASSERT_NE(windows.ingestWindow(), nullptr);
     EXPECT_EQ(windows.ingestWindow()->windowTitle(), "Ingest Template (Local)");
 
     Project gala;
     gala.name = QStringLiteral("Gala");
     gala.folder = folder();
-    controller.showProjectTemplate(gala);
+    controller.metadataPanels().showProjectTemplate(gala);
     HostedWindow *project = windows.projectWindow(folder());
     ASSERT_NE(project, nullptr);
     EXPECT_EQ(project->windowTitle(), "Project Template · Gala");
@@ -157,25 +160,25 @@ TEST_F(MainControllerMetadataPanels, TheIngestAndProjectTemplatesOpenTheirOwnWin
 
 TEST_F(MainControllerMetadataPanels, CredentialsLoadTheFirstOperationPhotoIntoTheOnePanel)
 {
-    controller.showCredentials();
+    controller.sheetOutput().showCredentials();
     EXPECT_FALSE(controller.panels.contains(QStringLiteral("credentials"))) << "nothing selected: a beep only";
 
     grid.setSelection({0});
-    controller.showCredentials();
+    controller.sheetOutput().showCredentials();
     HostedWindow *window = controller.panels.value(QStringLiteral("credentials"));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Content Credentials");
     EXPECT_EQ(window->view()->size(), QSize(520, 440));
-    EXPECT_EQ(controller.credentialsModel()->path(), url(controller.library()->visible().at(0)));
+    EXPECT_EQ(controller.sheetOutput().credentialsModel()->path(), url(controller.library()->visible().at(0)));
 
     grid.setSelection({2});
-    controller.showCredentials();
+    controller.sheetOutput().showCredentials();
     EXPECT_EQ(controller.panels.value(QStringLiteral("credentials")), window);
-    EXPECT_EQ(controller.credentialsModel()->path(), url(controller.library()->visible().at(2)));
+    EXPECT_EQ(controller.sheetOutput().credentialsModel()->path(), url(controller.library()->visible().at(2)));
 
-    ASSERT_TRUE(Wait::until([&] { return controller.credentialsModel()->report().has_value(); }));
-    controller.showCredentials();
-    EXPECT_FALSE(controller.credentialsModel()->report()) << "asked again, the same photo is checked again";
+    ASSERT_TRUE(Wait::until([&] { return controller.sheetOutput().credentialsModel()->report().has_value(); }));
+    controller.sheetOutput().showCredentials();
+    EXPECT_FALSE(controller.sheetOutput().credentialsModel()->report()) << "asked again, the same photo is checked again";
 }
 
 TEST_F(MainControllerMetadataPanels, ATemplateWithTheSequenceGivesEachPhotoTheNextNumberInOneUndoStep)
@@ -199,12 +202,12 @@ TEST_F(MainControllerMetadataPanels, ATemplateWithTheSequenceGivesEachPhotoTheNe
     // The Info window's fill shows the next number without taking it.
     InfoModel &info = openInfo({0});
     for (int fill = 0; fill < 2; ++fill) {
-        controller.applyTemplateKey();
+        controller.metadataPanels().applyTemplateKey();
         EXPECT_EQ(info.values().value(caption), "Frame A0010") << "fill " << fill;
     }
     EXPECT_EQ(SequenceNumber::current().text(), "A0010");
     EXPECT_EQ(sidecarValues(0).value(caption), "Frame A0007") << "filling the form writes nothing";
-    controller.infoWindow()->close();
+    controller.metadataPanels().infoWindow()->close();
 }
 
 TEST_F(MainControllerMetadataPanels, ATemplateOfMarksAloneLeavesTheTextAndAnEmptyOneIsRefused)
@@ -224,7 +227,7 @@ TEST_F(MainControllerMetadataPanels, ATemplateOfMarksAloneLeavesTheTextAndAnEmpt
     EXPECT_EQ(controller.banner().color, MainController::bannerColor(false, false));
 
     grid.setSelection({});
-    controller.applyTemplateToPhotos(starred, std::nullopt);
+    controller.metadataPanels().applyTemplateToPhotos(starred, std::nullopt);
     EXPECT_EQ(controller.banner().text.trimmed(), "Select the photos to apply the template to.");
 }
 
@@ -241,7 +244,7 @@ TEST_F(MainControllerMetadataPanels, PhotosTheTemplateCouldNotReachAreListedInAn
     grid.setSelection({0, 1, 2});
     // The card was pulled: the folder and everything in it are gone.
     ASSERT_TRUE(QDir(folder()).removeRecursively());
-    controller.applyTemplateToPhotos(captioned, std::nullopt);
+    controller.metadataPanels().applyTemplateToPhotos(captioned, std::nullopt);
     ASSERT_TRUE(Wait::until([&] { return shown.has_value(); }));
     EXPECT_EQ(shown->message, "The template couldn't be saved to some photos");
     const QStringList lines = shown->informative.split(QLatin1Char('\n'));
@@ -276,7 +279,7 @@ TEST_F(MainControllerMetadataPanels, AnInfoSaveExpandsCodesAndVariablesOnlyWhere
     for (const Case &each : cases)
         EXPECT_EQ(stored.contains(each.field) ? std::optional(stored.value(each.field)) : std::nullopt, each.stored)
             << each.field.toStdString();
-    controller.infoWindow()->close();
+    controller.metadataPanels().infoWindow()->close();
     CodeReplacements::shared().setFiles({});
     CodeReplacements::shared().reload(true);
 }
@@ -291,45 +294,45 @@ TEST_F(MainControllerMetadataPanels, AnInfoSaveAfterItsSheetClosedSavesNothingAn
     info.commit();
     EXPECT_EQ(controller.banner().text.trimmed(), "The Info window's sheet was closed: nothing was saved.");
     EXPECT_EQ(TestFiles::contents(sidecar), before);
-    controller.infoWindow()->close();
+    controller.metadataPanels().infoWindow()->close();
 }
 
 TEST_F(MainControllerMetadataPanels, TheArrowKeysOfTheInfoWindowMoveTheSelectionOnlyWhenOpenedOnOnePhoto)
 {
     InfoModel &info = openInfo({0});
-    QTest::keyClick(controller.infoWindow(), Qt::Key_Right);
+    QTest::keyClick(controller.metadataPanels().infoWindow(), Qt::Key_Right);
     EXPECT_EQ(info.shown().index, photoAt(1));
     EXPECT_EQ(grid.selectedItems(), QList<int>{1});
 
     info.setValue(caption, QStringLiteral("Unsaved"));
     info.alertRunner = [](const Alert &) { return 2; };
-    QTest::keyClick(controller.infoWindow(), Qt::Key_Left);
+    QTest::keyClick(controller.metadataPanels().infoWindow(), Qt::Key_Left);
     EXPECT_EQ(info.shown().index, photoAt(1)) << "Cancel stays";
     info.alertRunner = [](const Alert &) { return 0; };
-    QTest::keyClick(controller.infoWindow(), Qt::Key_Left);
+    QTest::keyClick(controller.metadataPanels().infoWindow(), Qt::Key_Left);
     EXPECT_EQ(grid.selectedItems(), QList<int>{0});
     EXPECT_EQ(controller.library()->readMetadata(photoAt(1)).value(caption), "Unsaved") << "Save saved first";
 
     InfoModel &several = openInfo({0, 2});
-    QTest::keyClick(controller.infoWindow(), Qt::Key_Right);
+    QTest::keyClick(controller.metadataPanels().infoWindow(), Qt::Key_Right);
     EXPECT_EQ(several.shown().index, photoAt(2));
     EXPECT_EQ(grid.selectedItems(), (QList<int>{0, 2})) << "opened on several photos the selection stays";
-    controller.infoWindow()->close();
+    controller.metadataPanels().infoWindow()->close();
 }
 
 TEST_F(MainControllerMetadataPanels, KeywordsJoinThePhotoOnceIgnoringCaseOrOnlyTheOpenInfoForm)
 {
     grid.setSelection({1});
     for (const auto &[adding, expected] : {std::pair("Beach", "beach, Sunset"), std::pair("Dunes", "beach, Sunset, Dunes")}) {
-        controller.addKeywords({QString::fromUtf8(adding)}, std::nullopt, std::nullopt);
+        controller.metadataPanels().addKeywords({QString::fromUtf8(adding)}, std::nullopt, std::nullopt);
         EXPECT_EQ(controller.library()->readMetadata(photoAt(1)).value(keywords), expected) << adding;
     }
 
     InfoModel &info = openInfo({1});
-    controller.addKeywords({QStringLiteral("Shells")}, std::nullopt, std::nullopt);
+    controller.metadataPanels().addKeywords({QStringLiteral("Shells")}, std::nullopt, std::nullopt);
     EXPECT_EQ(info.values().value(keywords), "beach, Sunset, Dunes, Shells");
     EXPECT_EQ(controller.library()->readMetadata(photoAt(1)).value(keywords), "beach, Sunset, Dunes");
-    controller.infoWindow()->close();
+    controller.metadataPanels().infoWindow()->close();
 }
 
 } // namespace

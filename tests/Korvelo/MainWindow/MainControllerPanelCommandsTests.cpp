@@ -4,6 +4,9 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MetadataPanels.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/SheetToolbarCommands.h"
 #include "Korvelo/MetadataWindows/CustomSortsView.h"
 #include "Korvelo/MetadataWindows/KeywordStore.h"
 #include "KorveloCore/Metadata/IPTC.h"
@@ -23,7 +26,7 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        controller.setGrid(&grid);
+        controller.sheetDataSource().setGrid(&grid);
     }
     void TearDown() override
     {
@@ -47,7 +50,7 @@ protected:
 
 struct PanelCase
 {
-    void (MainController::*command)();
+    void (MetadataPanels::*command)();
     const char *key;
     const char *title;
     QSize size;
@@ -57,15 +60,15 @@ struct PanelCase
 TEST_F(MainControllerPanelCommands, EachCommandKeepsOneWindowUnderItsKeyWithItsTitleAndFrameName)
 {
     const PanelCase cases[] = {
-        {&MainController::showCodeReplacements, "codes", "Code Replacements", {720, 360}, false},
-        {&MainController::showSequence, "seqn", "Set Sequence Variable", {460, 170}, false},
-        {&MainController::showUserVariables, "user", "User/Client Variables", {720, 520}, false},
-        {&MainController::showKeywords, "keywords", "Keywords", {320, 520}, true},
-        {&MainController::showStructuredKeywords, "structured", "Structured Keywords", {380, 560}, true},
-        {&MainController::openCustomSorts, "customSorts", "Custom Sorts", {640, 420}, false},
+        {&MetadataPanels::showCodeReplacements, "codes", "Code Replacements", {720, 360}, false},
+        {&MetadataPanels::showSequence, "seqn", "Set Sequence Variable", {460, 170}, false},
+        {&MetadataPanels::showUserVariables, "user", "User/Client Variables", {720, 520}, false},
+        {&MetadataPanels::showKeywords, "keywords", "Keywords", {320, 520}, true},
+        {&MetadataPanels::showStructuredKeywords, "structured", "Structured Keywords", {380, 560}, true},
+        {&MetadataPanels::openCustomSorts, "customSorts", "Custom Sorts", {640, 420}, false},
     };
     for (const PanelCase &panel : cases) {
-        (controller.*panel.command)();
+        (controller.metadataPanels().*panel.command)();
         HostedWindow *window = controller.panels.value(QString::fromLatin1(panel.key));
         ASSERT_NE(window, nullptr) << panel.key;
         EXPECT_EQ(window->windowTitle(), panel.title);
@@ -74,7 +77,7 @@ TEST_F(MainControllerPanelCommands, EachCommandKeepsOneWindowUnderItsKeyWithItsT
         EXPECT_TRUE(window->isVisible()) << panel.key;
         EXPECT_EQ(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), panel.floats) << panel.key;
         QWidget *view = window->view();
-        (controller.*panel.command)();
+        (controller.metadataPanels().*panel.command)();
         EXPECT_EQ(controller.panels.value(QString::fromLatin1(panel.key)), window) << panel.key;
         EXPECT_EQ(window->view(), view) << "an open panel is not rebuilt";
         EXPECT_TRUE(window->isVisible()) << panel.key;
@@ -90,7 +93,7 @@ TEST_F(MainControllerPanelCommands, SavingAnEmptyCustomSortListPutsACustomSorted
     byName.name = QStringLiteral("By name");
     byName.primary = QStringLiteral("{filename}");
     CustomSort::setAll({byName});
-    controller.setCustomSort(byName.name, true);
+    controller.sheetToolbarCommands().setCustomSort(byName.name, true);
     controller.showCustomSorts();
     auto *view = qobject_cast<CustomSortsView *>(controller.panels.value(QStringLiteral("customSorts"))->view());
     ASSERT_NE(view, nullptr);
@@ -110,7 +113,7 @@ TEST_F(MainControllerPanelCommands, TheKeywordPanelsAddToTheOperationPhotosWitho
     raw(QStringLiteral("IMG_2"));
     raw(QStringLiteral("IMG_3"));
     show(open());
-    controller.showStructuredKeywords();
+    controller.metadataPanels().showStructuredKeywords();
     grid.setSelection({0, 1});
     KeywordStore::shared().apply({"wedding", "Rings"}, QStringLiteral("Wedding|Ceremony|Rings"));
     ASSERT_TRUE(Wait::until([&] { return controller.banner().text.contains("Added"); }));
@@ -122,7 +125,7 @@ TEST_F(MainControllerPanelCommands, TheKeywordPanelsAddToTheOperationPhotosWitho
     EXPECT_TRUE(library.readMetadata(2).isEmpty()) << "not selected";
 
     grid.setSelection({});
-    controller.addKeywords({"Rings"}, std::nullopt, std::nullopt);
+    controller.metadataPanels().addKeywords({"Rings"}, std::nullopt, std::nullopt);
     EXPECT_EQ(controller.banner().text.trimmed(), "Select the photos to add keywords to.");
 }
 

@@ -1,6 +1,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/MainWindow/PanelWindows.h"
 #include "Platform/Defaults.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,7 @@ struct PanelsFixture : testing::Test
 
     HostedWindow *show()
     {
-        return controller.showPanel(QStringLiteral("codes"), QStringLiteral("Code Replacements"), QSize(720, 360),
+        return controller.panelWindows().showPanel(QStringLiteral("codes"), QStringLiteral("Code Replacements"), QSize(720, 360),
                                     [this](std::function<void()> close) {
                                         closeAction = std::move(close);
                                         ++viewsMade;

@@ -1,6 +1,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "tests/support/TmpfsMount.h"
 
@@ -46,8 +47,8 @@ protected:
 TEST_F(MainControllerPeople, AFolderInNoProjectOpensOneWindowOfItsOwn)
 {
     const QString folder = drive.filePath("Day 1/Ceremony");
-    controller.showPeople(folder, true);
-    controller.showPeople(folder, true);
+    controller.projectsAndPeople().showPeople(folder, true);
+    controller.projectsAndPeople().showPeople(folder, true);
 
     ASSERT_EQ(controller.panels.size(), 1);
     const QString key = controller.panels.keys().first();
@@ -63,15 +64,15 @@ TEST_F(MainControllerPeople, AFolderInNoProjectOpensOneWindowOfItsOwn)
 TEST_F(MainControllerPeople, FindPeopleRefusesWithABanner)
 {
     faceModel = false;
-    controller.showPeople(drive.filePath("Day 1"), false);
+    controller.projectsAndPeople().showPeople(drive.filePath("Day 1"), false);
     EXPECT_EQ(bannerText(), "People isn't available: the face model is missing from the app.");
 
-    controller.showPeople(std::nullopt);
+    controller.projectsAndPeople().showPeople(std::nullopt);
     EXPECT_EQ(bannerText(), "Open a folder of photos (or a project) first, then choose Find People.");
 
     faceModel = true;
     ASSERT_TRUE(drive.remountReadOnly()) << drive.reason().toStdString();
-    controller.showPeople(drive.filePath("Day 1"), true);
+    controller.projectsAndPeople().showPeople(drive.filePath("Day 1"), true);
     EXPECT_EQ(bannerText(), "People reads photos once they're copied to your computer or a drive, not on a memory "
                             "card: ingest the card, then choose Find People on that folder.");
     EXPECT_TRUE(controller.panels.isEmpty());

@@ -2,6 +2,8 @@
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/ProjectsAndPeople.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 
 #include <QDir>
@@ -21,7 +23,7 @@ protected:
             raw(stem);
         project.name = "Wedding";
         project.folder = folder();
-        controller.newTab();
+        controller.sheetTabs().newTab();
         controller.peopleWindows.people = [this](const QString &projectFolder) {
             return projectFolder == QDir::cleanPath(folder()) ? QList<PeopleGrouper::Person>{anna}
                                                                : QList<PeopleGrouper::Person>{};
@@ -37,7 +39,7 @@ protected:
         return {path, index, {}, 0, size};
     }
 
-    void openAnna() { controller.openPerson(project, anna, folder(), false); }
+    void openAnna() { controller.projectsAndPeople().openPerson(project, anna, folder(), false); }
 
     QStringList shown() const { return shownNames(*controller.library()); }
 
@@ -76,7 +78,7 @@ TEST_F(MainControllerPersonSheet, APersonOpensAsASheetOfTheirPhotosLargestFaceFi
         chosen = std::move(open);
         return new QLabel("people");
     };
-    controller.showPeople(project);
+    controller.projectsAndPeople().showPeople(project);
     ASSERT_TRUE(chosen);
     chosen(anna, folder(), false);
 
@@ -102,7 +104,7 @@ TEST_F(MainControllerPersonSheet, NotThisPersonTakesTheTargetsOutOfThePerson)
 {
     openAnna();
     select({"A.CR3"});
-    controller.notThisPerson();
+    controller.projectsAndPeople().notThisPerson();
     EXPECT_EQ(recorded, (QHash<QString, QString>{{"A.CR3#0", "B.CR3#0"}, {"A.CR3#1", "B.CR3#0"}}));
     EXPECT_EQ(shown(), (QStringList{"B.CR3", "C.CR3"}));
     EXPECT_EQ(regroups, QStringList{folder()});
@@ -112,7 +114,7 @@ TEST_F(MainControllerPersonSheet, NotThisPersonTakesTheTargetsOutOfThePerson)
     anna.name.reset();
     openAnna();
     select({"A.CR3", "B.CR3", "C.CR3"});
-    controller.notThisPerson();
+    controller.projectsAndPeople().notThisPerson();
     EXPECT_EQ(recorded.value("C.CR3#0"), "A.CR3#0");
     EXPECT_EQ(recorded.size(), 4);
     EXPECT_EQ(controller.banner().text.trimmed(), "3 photos taken out of this person.");
@@ -122,17 +124,17 @@ TEST_F(MainControllerPersonSheet, NotThisPersonTakesTheTargetsOutOfThePerson)
 // nothing is stored and nothing said.
 TEST_F(MainControllerPersonSheet, NotThisPersonNeedsAPersonSheetTargetsAndPeople)
 {
-    controller.open({folder()}, false, false, false, false);
+    controller.sheetTabs().open({folder()}, false, false, false, false);
     select({"A.CR3"});
-    controller.notThisPerson();
+    controller.projectsAndPeople().notThisPerson();
 
     openAnna();
     controller.grid()->setSelection({});
-    controller.notThisPerson();
+    controller.projectsAndPeople().notThisPerson();
 
     controller.peopleWindows.people = [](const QString &) { return QList<PeopleGrouper::Person>{}; };
     select({"A.CR3"});
-    controller.notThisPerson();
+    controller.projectsAndPeople().notThisPerson();
 
     EXPECT_TRUE(recorded.isEmpty());
     EXPECT_TRUE(regroups.isEmpty());

@@ -3,6 +3,7 @@
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/MainWindow/SettingsPanels.h"
 #include "Korvelo/SettingsWindow/PreferencesView.h"
 #include "Korvelo/SettingsWindow/SettingsSidebar.h"
 #include "Platform/Defaults.h"
@@ -31,7 +32,7 @@ PreferencesView *settingsView(MainController &controller)
 TEST(MainControllerPreferences, TheCommandTwiceOpensOneWindowAndAReopenedOneStartsFresh)
 {
     MainController controller;
-    controller.showPreferences();
+    controller.settingsPanels().showPreferences();
     HostedWindow *first = controller.panels.value(QStringLiteral("settings"));
     ASSERT_TRUE(first);
     emit controller.preferencesRequested();
@@ -53,7 +54,7 @@ TEST(MainControllerPreferences, TheCommandTwiceOpensOneWindowAndAReopenedOneStar
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(closed.isNull());
 
-    controller.showPreferences();
+    controller.settingsPanels().showPreferences();
     PreferencesView *again = settingsView(controller);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->currentPage(), SettingsPage::files) << "the remembered page";
@@ -64,14 +65,14 @@ TEST(MainControllerPreferences, TheCommandTwiceOpensOneWindowAndAReopenedOneStar
 TEST(MainControllerPreferences, AStoredPageBringsTheOpenWindowForwardOnIt)
 {
     MainController controller;
-    controller.showPreferences();
+    controller.settingsPanels().showPreferences();
     PreferencesView *view = settingsView(controller);
     ASSERT_TRUE(view);
     EXPECT_EQ(view->currentPage(), SettingsPage::general);
     controller.panels.value(QStringLiteral("settings"))->hide();
 
     Defaults::standard().setValue(SettingsPages::paneKey, QStringLiteral("Caching"));
-    controller.showPreferences();
+    controller.settingsPanels().showPreferences();
     EXPECT_EQ(settingsView(controller), view) << "the same window";
     EXPECT_TRUE(controller.panels.value(QStringLiteral("settings"))->isVisible());
     EXPECT_EQ(view->currentPage(), SettingsPage::caching);
@@ -87,7 +88,7 @@ TEST(MainControllerPreferences, ResetsAskThroughTheControllersAlerts)
         return 0;
     });
     Defaults::standard().setValue(QStringLiteral("startupOperation"), QStringLiteral("empty"));
-    controller.showPreferences();
+    controller.settingsPanels().showPreferences();
     settingsView(controller)->askReset();
     EXPECT_EQ(asked, QStringList({"Reset General?"}));
     EXPECT_FALSE(Defaults::standard().contains(QStringLiteral("startupOperation")));
@@ -97,7 +98,7 @@ TEST(MainControllerPreferences, TheShortcutsPageOpensTheEditorInItsOwnWindowToo)
 {
     Defaults::standard().setValue(SettingsPages::paneKey, QStringLiteral("Keyboard Shortcuts"));
     MainController controller;
-    controller.showPreferences();
+    controller.settingsPanels().showPreferences();
     PreferencesView *view = settingsView(controller);
     ASSERT_TRUE(view);
     QPushButton *own = nullptr;

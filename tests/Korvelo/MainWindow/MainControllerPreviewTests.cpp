@@ -3,6 +3,8 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewStrip.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
@@ -65,7 +67,7 @@ TEST_F(MainControllerPreview, ShowingOutsideTheSheetDoesNothing)
 {
     showSheet({1, 1});
     for (const int position : {-1, 2}) {
-        controller.showLoupe(position);
+        controller.previewWiring().showLoupe(position);
         EXPECT_EQ(controller.mode(), MainController::Mode::grid) << position;
     }
 }
@@ -73,50 +75,50 @@ TEST_F(MainControllerPreview, ShowingOutsideTheSheetDoesNothing)
 TEST_F(MainControllerPreview, StepsFollowTheStripAndWrapOnlyWhenAsked)
 {
     showSheet({1, 1, 1, 1});
-    controller.showLoupe(3);
-    EXPECT_EQ(controller.stripPositions(), (QList<int>{0, 1, 2, 3}));
+    controller.previewWiring().showLoupe(3);
+    EXPECT_EQ(controller.previewWiring().stripPositions(), (QList<int>{0, 1, 2, 3}));
     EXPECT_EQ(controller.preview()->strip()->current(), 3);
 
-    controller.stepInPreview(1);
+    controller.previewWiring().stepInPreview(1);
     EXPECT_EQ(shownFile(), url(3)) << "past the end without wrapping";
     Defaults::standard().setValue("wrapAround", true);
-    controller.stepInPreview(1);
+    controller.previewWiring().stepInPreview(1);
     EXPECT_EQ(shownFile(), url(0));
     EXPECT_EQ(controller.grid()->selectedItems(), QList<int>{0}) << "the grid follows";
     EXPECT_EQ(controller.preview()->strip()->current(), 0);
-    controller.stepInPreview(-1);
+    controller.previewWiring().stepInPreview(-1);
     EXPECT_EQ(shownFile(), url(3));
 
     // A strip of the selection skips the positions between; with nothing selected it lists all.
     grid.setSelection({0, 2});
     controller.preview()->strip()->onSelectedOnly(true);
-    EXPECT_EQ(controller.stripPositions(), (QList<int>{0, 2}));
-    controller.jumpToStripRow(0);
-    controller.stepInPreview(1);
+    EXPECT_EQ(controller.previewWiring().stripPositions(), (QList<int>{0, 2}));
+    controller.previewWiring().jumpToStripRow(0);
+    controller.previewWiring().stepInPreview(1);
     EXPECT_EQ(shownFile(), url(2));
     grid.setSelection({});
     controller.preview()->strip()->onSelectedOnly(true);
-    EXPECT_EQ(controller.stripPositions().size(), 4);
+    EXPECT_EQ(controller.previewWiring().stripPositions().size(), 4);
 }
 
 TEST_F(MainControllerPreview, TheRingKeepsNeighboursNearestFirstAndEachFileOnce)
 {
     // Positions 0, 1, 2 (a stack of photos 2, 3, 4), 3, 4, 5 (photos 5, 6, 7).
     showSheet({1, 1, 3, 1, 1, 1});
-    controller.showLoupe(2);
-    EXPECT_EQ(controller.ring(), urls({2, 5, 1, 6, 0, 7, 3}));
-    controller.selectInStack(2);
-    EXPECT_EQ(controller.ring(), urls({4, 2, 3, 5, 1, 6, 0, 7})) << "cycling reads the stack ahead first";
-    controller.jumpInPreview(0);
-    EXPECT_EQ(controller.ring(), urls({0, 1, 2, 5, 6, 7})) << "a single photo adds no members";
+    controller.previewWiring().showLoupe(2);
+    EXPECT_EQ(controller.previewWiring().ring(), urls({2, 5, 1, 6, 0, 7, 3}));
+    controller.previewWiring().selectInStack(2);
+    EXPECT_EQ(controller.previewWiring().ring(), urls({4, 2, 3, 5, 1, 6, 0, 7})) << "cycling reads the stack ahead first";
+    controller.previewWiring().jumpInPreview(0);
+    EXPECT_EQ(controller.previewWiring().ring(), urls({0, 1, 2, 5, 6, 7})) << "a single photo adds no members";
 }
 
 TEST_F(MainControllerPreview, BackToTheGridReleasesThePicturesAndSelectsThePosition)
 {
     showSheet({1, 1, 1});
-    controller.showLoupe(1);
+    controller.previewWiring().showLoupe(1);
     ASSERT_TRUE(Wait::until([&] { return pane()->shown() == LoupeView::Shown::full; }));
-    controller.zoomIn({0.5, 0.5}, std::nullopt);
+    controller.loupeTools().zoomIn({0.5, 0.5}, std::nullopt);
     ASSERT_TRUE(pane()->zoomed());
 
     controller.showGrid();
@@ -125,7 +127,7 @@ TEST_F(MainControllerPreview, BackToTheGridReleasesThePicturesAndSelectsThePosit
     EXPECT_EQ(grid.selectedItems(), QList<int>{1});
     for (int photo = 0; photo < 3; ++photo)
         EXPECT_TRUE(controller.pipeline()->loupeImage(url(photo)).isNull()) << photo;
-    controller.zoomIn({0.5, 0.5}, std::nullopt);
+    controller.loupeTools().zoomIn({0.5, 0.5}, std::nullopt);
     EXPECT_FALSE(pane()->zoomed()) << "no zoom outside the loupe";
 }
 
@@ -134,15 +136,15 @@ TEST_F(MainControllerPreview, TheChromeNamesThePhotoItsSizeZoomAndPlaceAndItsFac
     writeExposed(0, 3);
     writeExposed(1, -1);
     showSheet({1, 1, 1});
-    controller.showLoupe(0);
+    controller.previewWiring().showLoupe(0);
     ASSERT_TRUE(Wait::until([&] { return pane()->shown() == LoupeView::Shown::full; }));
 
     const qint64 kilobytes = QFileInfo(url(0)).size() / 1024;
-    const QString percent = QString::number(std::lround(*controller.fitScale() * 100)) + "%";
+    const QString percent = QString::number(std::lround(*controller.loupeTools().fitScale() * 100)) + "%";
     EXPECT_EQ(controller.preview()->windowTitle(),
               QStringLiteral("Preview for IMG_000.JPG (64 x 48 %1K) %2 (1 of 3)").arg(kilobytes).arg(percent));
     EXPECT_EQ(pane()->zoomLabel()->text(), "Fit (" + percent + ")");
-    EXPECT_EQ(controller.exposureText(url(0)), "1/250 s    f/2.8    ISO 800    35 mm    Canon EOS R5");
+    EXPECT_EQ(controller.loupeTools().exposureText(url(0)), "1/250 s    f/2.8    ISO 800    35 mm    Canon EOS R5");
     const QString badges = pane()->badgeField()->text();
     EXPECT_TRUE(badges.contains(">★★★<") && badges.contains(">☆☆<")) << qPrintable(badges);
 
@@ -153,11 +155,11 @@ TEST_F(MainControllerPreview, TheChromeNamesThePhotoItsSizeZoomAndPlaceAndItsFac
     EXPECT_TRUE(info.startsWith("Date      ")) << qPrintable(info);
 
     Defaults::standard().setValue("infoText", "{model}\r\n{lens}");
-    EXPECT_EQ(controller.infoText(controller.library()->photos().at(0), controller.library()->infos().at(0)),
+    EXPECT_EQ(controller.previewWiring().infoText(controller.library()->photos().at(0), controller.library()->infos().at(0)),
               "Canon EOS R5\nNot available");
-    EXPECT_EQ(controller.infoText(controller.library()->photos().at(0), std::nullopt), "IMG_000.JPG");
+    EXPECT_EQ(controller.previewWiring().infoText(controller.library()->photos().at(0), std::nullopt), "IMG_000.JPG");
 
-    controller.stepInPreview(1);
+    controller.previewWiring().stepInPreview(1);
     EXPECT_TRUE(pane()->badgeField()->text().contains("Rejected"));
     EXPECT_TRUE(controller.preview()->windowTitle().endsWith("(2 of 3)"));
 }

@@ -3,6 +3,9 @@
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/ProjectsAndPeople.h"
+#include "Korvelo/MainWindow/SheetStatus.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/ProjectPanel/ProjectPanelModel.h"
 #include "Korvelo/ProjectPanel/ProjectPanelView.h"
@@ -35,7 +38,7 @@ protected:
         project.folder = root.filePath("Wedding");
         // The store knows a project by its file.
         project.save();
-        controller.newTab();
+        controller.sheetTabs().newTab();
         controller.onWantIngest = [this](const std::optional<Project> &wanted) {
             ingests.append(wanted ? wanted->folder : "none");
         };
@@ -69,7 +72,7 @@ protected:
 
     bool panelShows() const
     {
-        return controller.projectPanel() && !controller.projectPanel()->isHidden()
+        return controller.projectsAndPeople().projectPanel() && !controller.projectsAndPeople().projectPanel()->isHidden()
                && controller.emptySheet()->isHidden();
     }
 
@@ -93,7 +96,7 @@ TEST_F(MainControllerProjects, AProjectShowsAsAPanelOverAnUntitledTab)
         SCOPED_TRACE(sheetShowing ? "over a sheet" : "in the untitled tab");
         if (sheetShowing) {
             navigator().onLeaveProject();
-            controller.open({root.filePath("Loose")}, false, false, false, false);
+            controller.sheetTabs().open({root.filePath("Loose")}, false, false, false, false);
         }
         const qsizetype tabs = controller.tabs.size();
         navigator().onOpenProject(project);
@@ -101,10 +104,10 @@ TEST_F(MainControllerProjects, AProjectShowsAsAPanelOverAnUntitledTab)
         EXPECT_EQ(controller.tabs.size(), tabs + (sheetShowing ? 1 : 0));
         EXPECT_TRUE(panelShows());
         EXPECT_EQ(controller.window()->windowTitle(), "Ada & Ben");
-        EXPECT_EQ(controller.statusLine(), "Ada & Ben \u00B7 choose a folder to open, or put a card in");
+        EXPECT_EQ(controller.sheetStatus().statusLine(), "Ada & Ben \u00B7 choose a folder to open, or put a card in");
         ASSERT_TRUE(navigator().focusedProject());
         EXPECT_EQ(navigator().focusedProject()->folder, project.folder);
-        ASSERT_TRUE(controller.projectViewShowing());
+        ASSERT_TRUE(controller.projectsAndPeople().projectViewShowing());
         EXPECT_EQ(ProjectStore::current()->folder, project.folder);
     }
 }
@@ -114,20 +117,20 @@ TEST_F(MainControllerProjects, AProjectShowsAsAPanelOverAnUntitledTab)
 TEST_F(MainControllerProjects, LeavingTheProjectBringsBackTheEmptySheet)
 {
     navigator().onOpenProject(project);
-    controller.newTab(); // the panel follows to the untitled tab shown
-    controller.open({root.filePath("Loose")}, false, false, false, false);
-    EXPECT_FALSE(controller.projectViewShowing());
-    EXPECT_TRUE(controller.projectPanel()->isHidden());
-    controller.selectTab(0);
+    controller.sheetTabs().newTab(); // the panel follows to the untitled tab shown
+    controller.sheetTabs().open({root.filePath("Loose")}, false, false, false, false);
+    EXPECT_FALSE(controller.projectsAndPeople().projectViewShowing());
+    EXPECT_TRUE(controller.projectsAndPeople().projectPanel()->isHidden());
+    controller.sheetTabs().selectTab(0);
     EXPECT_TRUE(panelShows());
 
     navigator().onLeaveProject();
     EXPECT_EQ(controller.tabs.size(), 2);
-    EXPECT_FALSE(controller.projectPanel());
+    EXPECT_FALSE(controller.projectsAndPeople().projectPanel());
     EXPECT_FALSE(controller.emptySheet()->isHidden());
     EXPECT_FALSE(navigator().isProjectEntered());
     EXPECT_EQ(controller.window()->windowTitle(), "Open Folder");
-    EXPECT_FALSE(controller.projectViewShowing());
+    EXPECT_FALSE(controller.projectsAndPeople().projectViewShowing());
 }
 
 // The panel's requests: a folder replaces the project tab's content; Find Words opens the
@@ -139,21 +142,21 @@ TEST_F(MainControllerProjects, ThePanelOpensFoldersFindWordsAndPeople)
                                 [](const Project &, const std::optional<QString> &, bool, std::function<void()>,
                                    PeopleWindowSource::OpenPerson) { return new QLabel("people"); }};
     navigator().onOpenProject(project);
-    controller.projectPanelModel()->open(root.filePath("Wedding/Day 1"), true);
+    controller.projectsAndPeople().projectPanelModel()->open(root.filePath("Wedding/Day 1"), true);
     EXPECT_EQ(controller.tabs.size(), 1);
     EXPECT_EQ(shownSheet(), root.filePath("Wedding/Day 1") + "+r");
 
     project.folder = root.filePath("Nowhere");
     navigator().onLeaveProject();
-    controller.newTab();
+    controller.sheetTabs().newTab();
     navigator().onOpenProject(project);
-    controller.projectPanelModel()->findWords();
+    controller.projectsAndPeople().projectPanelModel()->findWords();
     EXPECT_EQ(shownSheet(), root.filePath("Nowhere") + "+r");
     EXPECT_TRUE(controller.panels.contains("find"));
 
-    controller.newTab();
+    controller.sheetTabs().newTab();
     navigator().onOpenProject(project);
-    controller.projectPanelModel()->findPeople();
+    controller.projectsAndPeople().projectPanelModel()->findPeople();
     EXPECT_TRUE(controller.panels.contains("people-" + root.filePath("Nowhere")));
 }
 
@@ -163,7 +166,7 @@ TEST_F(MainControllerProjects, OtherProjectRowsOpenSheetsAndTheIngestWindow)
 {
     Finish::set(false);
     navigator().onOpenProject(project);
-    EXPECT_FALSE(controller.projectPanel());
+    EXPECT_FALSE(controller.projectsAndPeople().projectPanel());
     EXPECT_EQ(shownSheet(), root.filePath("Wedding") + "+r");
 
     ProjectStore::setCurrent(std::nullopt);
@@ -219,7 +222,7 @@ TEST_F(MainControllerProjects, ANewProjectGoesOnToTheIngestWindow)
     delete sheet;
 
     controller.onWantIngest = nullptr;
-    controller.showNewProject();
+    controller.projectsAndPeople().showNewProject();
     emit qobject_cast<NewProjectView *>(sheets().first())->created(project);
     EXPECT_EQ(ingests.size(), 1);
 }
@@ -228,9 +231,9 @@ TEST_F(MainControllerProjects, ANewProjectGoesOnToTheIngestWindow)
 // its RAW folder with subfolders in a new tab; the view's close ends the sheet.
 TEST_F(MainControllerProjects, ANewWeddingSeasonOpensItsRawFolder)
 {
-    controller.open({root.filePath("Loose")}, false, false, false, false);
+    controller.sheetTabs().open({root.filePath("Loose")}, false, false, false, false);
     controller.showHome(new QWidget);
-    controller.showNewWeddingProject();
+    controller.projectsAndPeople().showNewWeddingProject();
     EXPECT_FALSE(controller.homeShown);
     ASSERT_EQ(sheets().size(), 1);
     EXPECT_EQ(sheets().first()->size(), QSize(720, 680));

@@ -6,6 +6,10 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/CullKeys.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/ReferencePhoto.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Platform/Defaults.h"
@@ -39,7 +43,7 @@ protected:
 
     PreviewWindow *preview() { return controller.preview(); }
     LoupeView *reference() { return controller.preview()->reference(); }
-    QString referenceURL() { return controller.library()->photos().at(*controller.referencePhoto()).url(); }
+    QString referenceURL() { return controller.library()->photos().at(*controller.reference().referencePhoto()).url(); }
 };
 
 } // namespace
@@ -47,33 +51,33 @@ protected:
 TEST_F(MainControllerReference, CopyingInTheSingleLayoutGoesSideBySideAndNamesTheReference)
 {
     showSheet({1, 1, 1});
-    controller.showLoupe(1);
+    controller.previewWiring().showLoupe(1);
     ASSERT_EQ(preview()->layout(), PreviewLayout::Single);
-    EXPECT_FALSE(controller.referencePhoto()) << "one pane chooses none";
+    EXPECT_FALSE(controller.reference().referencePhoto()) << "one pane chooses none";
 
-    controller.copyToReference();
+    controller.reference().copyToReference();
     EXPECT_EQ(preview()->layout(), PreviewLayout::Portraits);
-    ASSERT_TRUE(controller.referencePhoto());
+    ASSERT_TRUE(controller.reference().referencePhoto());
     EXPECT_EQ(referenceURL(), url(1));
     EXPECT_EQ(reference()->nameField()->text(), "IMG_001.JPG    Reference");
     EXPECT_TRUE(Wait::until([&] { return reference()->shownURL() == url(1); })) << "its picture arrives";
 
-    controller.stepInPreview(1);
+    controller.previewWiring().stepInPreview(1);
     EXPECT_EQ(referenceURL(), url(1)) << "moving on keeps the reference";
-    controller.setPreviewLayout(PreviewLayout::Single);
-    controller.setPreviewLayout(PreviewLayout::Landscapes);
+    controller.previewWiring().setPreviewLayout(PreviewLayout::Single);
+    controller.previewWiring().setPreviewLayout(PreviewLayout::Landscapes);
     EXPECT_EQ(referenceURL(), url(1)) << "a layout switch keeps a chosen reference";
 }
 
 TEST_F(MainControllerReference, SwappingShowsTheReferenceInItsStackAndTakesTheCurrentPhoto)
 {
     showSheet({2, 3});
-    controller.showInLoupe(0, 1);
-    controller.setPreviewLayout(PreviewLayout::Portraits);
+    controller.previewWiring().showInLoupe(0, 1);
+    controller.previewWiring().setPreviewLayout(PreviewLayout::Portraits);
     EXPECT_EQ(referenceURL(), url(1)) << "two panes take the current photo when none is chosen";
 
-    controller.showInLoupe(1, 2);
-    controller.swapWithReference();
+    controller.previewWiring().showInLoupe(1, 2);
+    controller.reference().swapWithReference();
     EXPECT_EQ(controller.position(), 0);
     EXPECT_EQ(controller.member(), 1);
     EXPECT_EQ(controller.seenInStack(), QSet<int>{1});
@@ -85,29 +89,29 @@ TEST_F(MainControllerReference, SwappingShowsTheReferenceInItsStackAndTakesTheCu
 TEST_F(MainControllerReference, WithLockScrollingOffZoomingOnePaneLeavesTheOther)
 {
     showSheet({1, 1}, {640, 480});
-    controller.showLoupe(0);
+    controller.previewWiring().showLoupe(0);
     preview()->side()->lockScrolling()->setChecked(false);
-    controller.setPreviewLayout(PreviewLayout::Portraits);
+    controller.previewWiring().setPreviewLayout(PreviewLayout::Portraits);
     ASSERT_TRUE(Wait::until([&] { return !controller.pipeline()->loupeImage(url(0)).isNull(); }));
-    controller.zoomIn({0.3, 0.4}, std::nullopt);
+    controller.loupeTools().zoomIn({0.3, 0.4}, std::nullopt);
     ASSERT_TRUE(preview()->pane()->zoomed());
     EXPECT_FALSE(reference()->zoomed());
 
-    controller.zoomReference({0.6, 0.6});
+    controller.reference().zoomReference({0.6, 0.6});
     ASSERT_TRUE(Wait::until([&] { return reference()->zoomed(); })) << "the full image arrives";
     const std::optional<QPointF> mainCentre = preview()->pane()->zoomCentreFraction();
-    controller.mirrorPan({0.1, 0.1}, reference());
+    controller.reference().mirrorPan({0.1, 0.1}, reference());
     EXPECT_EQ(preview()->pane()->zoomCentreFraction(), mainCentre);
-    controller.zoomToFit();
+    controller.loupeTools().zoomToFit();
     EXPECT_TRUE(reference()->zoomed()) << "the main pane's fit is its own";
 }
 
 TEST_F(MainControllerReference, ANewLibraryKeepsTheReferenceByItsFileAndForgetsAFileGone)
 {
     showSheet({1, 1, 1});
-    controller.showLoupe(2);
-    controller.copyToReference();
-    ASSERT_EQ(*controller.referencePhoto(), 2);
+    controller.previewWiring().showLoupe(2);
+    controller.reference().copyToReference();
+    ASSERT_EQ(*controller.reference().referencePhoto(), 2);
 
     // A file that comes first moves every index on by one.
     Fixtures::writeJpeg(folder(), "A.JPG");
@@ -115,36 +119,36 @@ TEST_F(MainControllerReference, ANewLibraryKeepsTheReferenceByItsFileAndForgetsA
     grid.reloadData();
     ASSERT_EQ(controller.library()->photos().size(), 4);
     ASSERT_NE(controller.library()->photos().at(2).url(), url(2)) << "the indices moved";
-    ASSERT_TRUE(controller.referencePhoto());
+    ASSERT_TRUE(controller.reference().referencePhoto());
     EXPECT_EQ(referenceURL(), url(2));
 
     QFile::remove(url(2));
     controller.setLibrary(open());
-    EXPECT_FALSE(controller.referencePhoto()) << "the file is gone from the sheet";
-    controller.swapWithReference();
-    EXPECT_FALSE(controller.referencePhoto());
+    EXPECT_FALSE(controller.reference().referencePhoto()) << "the file is gone from the sheet";
+    controller.reference().swapWithReference();
+    EXPECT_FALSE(controller.reference().referencePhoto());
 }
 
 TEST_F(MainControllerReference, TheLoupeKeysChooseTheLayoutTheReferenceTheLockAndSwap)
 {
     showSheet({1, 1, 1});
-    controller.showLoupe(0);
+    controller.previewWiring().showLoupe(0);
     const auto press = [&](Qt::Key key, const QString &text) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
-        return controller.handleKey(event, preview());
+        return controller.cullKeys().handleKey(event, preview());
     };
     EXPECT_FALSE(press(Qt::Key_Tab, "\t")) << "one pane leaves Tab to the window";
 
     EXPECT_TRUE(press(Qt::Key_H, "h"));
     EXPECT_EQ(preview()->layout(), PreviewLayout::Landscapes);
     EXPECT_EQ(referenceURL(), url(0));
-    controller.showLoupe(2);
+    controller.previewWiring().showLoupe(2);
     EXPECT_TRUE(press(Qt::Key_Slash, "/"));
     EXPECT_EQ(referenceURL(), url(2));
     EXPECT_TRUE(press(Qt::Key_V, "v"));
     EXPECT_EQ(preview()->layout(), PreviewLayout::Portraits);
 
-    controller.showLoupe(1);
+    controller.previewWiring().showLoupe(1);
     EXPECT_TRUE(press(Qt::Key_Tab, "\t"));
     EXPECT_EQ(controller.position(), 2);
     EXPECT_EQ(referenceURL(), url(1));

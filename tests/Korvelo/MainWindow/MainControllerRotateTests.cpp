@@ -2,6 +2,8 @@
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Grid/PMCellView.h"
+#include "Korvelo/MainWindow/PhotoRotation.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
 #include "KorveloCore/Imaging/Orientation.h"
 #include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
@@ -18,7 +20,7 @@ protected:
     {
         LibraryTest::SetUp();
         MainController::undo().clear();
-        controller.setGrid(&grid);
+        controller.sheetDataSource().setGrid(&grid);
         raw(QStringLiteral("IMG_0101"));
         raw(QStringLiteral("IMG_0102"));
         show(open());
@@ -58,7 +60,7 @@ protected:
 TEST_F(MainControllerRotate, FourClockwiseTurnsBringThePhotoBackAndEachIsInTheSidecar)
 {
     for (int turn = 1; turn <= 4; ++turn) {
-        controller.rotateSelection(true);
+        controller.photoRotation().rotateSelection(true);
         EXPECT_EQ(orientation(0), Orientation(turn, false)) << turn;
         EXPECT_EQ(written(0), Orientation(turn, false).exif()) << turn;
     }
@@ -70,8 +72,8 @@ TEST_F(MainControllerRotate, FourClockwiseTurnsBringThePhotoBackAndEachIsInTheSi
 
 TEST_F(MainControllerRotate, OneUndoAfterTwoRotationsUndoesOnlyTheSecondAndRedoTurnsAgain)
 {
-    controller.rotateSelection(true);
-    controller.rotateSelection(true);
+    controller.photoRotation().rotateSelection(true);
+    controller.photoRotation().rotateSelection(true);
     MainController::undo().undo();
     EXPECT_EQ(orientation(0), Orientation(1, false));
     EXPECT_EQ(written(0), Orientation(1, false).exif());
@@ -82,7 +84,7 @@ TEST_F(MainControllerRotate, OneUndoAfterTwoRotationsUndoesOnlyTheSecondAndRedoT
 
 TEST_F(MainControllerRotate, UndoAfterTheSheetChangedDoesNothing)
 {
-    controller.rotateSelection(false);
+    controller.photoRotation().rotateSelection(false);
     const std::shared_ptr<Library> first = controller.library();
     first->waitForWrites();
     show(open());
@@ -94,15 +96,15 @@ TEST_F(MainControllerRotate, UndoAfterTheSheetChangedDoesNothing)
 
 TEST_F(MainControllerRotate, MirroringAQuarterTurnGivesAMirroredThreeQuarters)
 {
-    controller.rotateSelection(true);
-    controller.mirrorSelection(true);
+    controller.photoRotation().rotateSelection(true);
+    controller.photoRotation().mirrorSelection(true);
     EXPECT_EQ(orientation(0), Orientation(3, true));
 }
 
 TEST_F(MainControllerRotate, NothingSelectedTurnsNothing)
 {
     grid.setSelection({});
-    controller.rotateSelection(true);
+    controller.photoRotation().rotateSelection(true);
     EXPECT_EQ(orientation(0), Orientation(0, false));
     EXPECT_EQ(MainController::undo().count(), 0);
 }

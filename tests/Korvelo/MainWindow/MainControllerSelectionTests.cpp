@@ -2,6 +2,8 @@
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
+#include "Korvelo/MainWindow/CullKeys.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
@@ -29,7 +31,7 @@ protected:
             return int(alert.buttons.indexOf(answer));
         });
         grid.resize(800, 600);
-        controller.setGrid(&grid);
+        controller.sheetDataSource().setGrid(&grid);
     }
     void TearDown() override
     {
@@ -47,7 +49,7 @@ protected:
         grid.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
         grid.reloadData();
-        ASSERT_EQ(controller.numberOfItems(), count);
+        ASSERT_EQ(controller.sheetDataSource().numberOfItems(), count);
     }
 
     QSet<int> selection() const
@@ -58,7 +60,7 @@ protected:
     void selectAll()
     {
         QSet<int> all;
-        for (int item = 0; item < controller.numberOfItems(); ++item)
+        for (int item = 0; item < controller.sheetDataSource().numberOfItems(); ++item)
             all.insert(item);
         grid.setSelection(all);
     }
@@ -135,7 +137,7 @@ TEST_F(MainControllerSelection, TheCurrentPositionFollowsKeyStepsAndTheLastStepS
     EXPECT_FALSE(controller.dropSelection) << "a selection change by the user discards it";
 
     for (int i = 0; i < 53; ++i)
-        controller.stepSheetSelection(1, false);
+        controller.cullKeys().stepSheetSelection(1, false);
     EXPECT_EQ(selection(), QSet<int>{59});
     EXPECT_EQ(controller.position(), 59);
     EXPECT_GT(grid.verticalScrollBar()->value(), 0);
@@ -168,7 +170,7 @@ TEST_F(MainControllerSelection, AKeyForEveryPhotoShowingAsksFirst)
     showSheet(120);
     selectAll();
 
-    controller.setRating(3, true);
+    controller.cullKeys().setRating(3, true);
     ASSERT_TRUE(Wait::until([&] { return !alerts.isEmpty(); }));
     EXPECT_EQ(alerts.first().message, "Give 3 stars to all 120 photos?");
     EXPECT_EQ(alerts.first().informative, "Every photo showing is selected.");
@@ -177,13 +179,13 @@ TEST_F(MainControllerSelection, AKeyForEveryPhotoShowingAsksFirst)
     EXPECT_EQ(controller.library()->photos().at(119).rating(), 0);
 
     answer = QStringLiteral("Set for All 120");
-    controller.setRating(3, true);
+    controller.cullKeys().setRating(3, true);
     ASSERT_TRUE(Wait::until([&] { return alerts.size() == 2; }));
     ASSERT_TRUE(Wait::until([&] { return controller.library()->photos().at(119).rating() == 3; }));
     for (int item : {0, 57, 119})
         EXPECT_EQ(ratingOnDisk(item), 3) << item;
 
-    controller.setRating(5, false);
+    controller.cullKeys().setRating(5, false);
     EXPECT_EQ(controller.library()->photos().at(0).rating(), 5) << "a menu command changes at once";
     QCoreApplication::processEvents();
     EXPECT_EQ(alerts.size(), 2) << "and asks nothing";
@@ -199,12 +201,12 @@ TEST_F(MainControllerSelection, WhatTheQuestionSaysForEachCommand)
         QString message;
     };
     const QList<Row> rows = {
-        {[&] { controller.setRating(1, true); }, "Give 1 star to all 3 photos?"},
-        {[&] { controller.setRating(0, true); }, "Clear the stars of all 3 photos?"},
-        {[&] { controller.setColorClass(2, true); }, "Set the colour class Yellow on all 3 photos?"},
-        {[&] { controller.setColorClass(0, true); }, "Clear the colour class of all 3 photos?"},
-        {[&] { controller.setTag(std::nullopt, true); }, "Tag all 3 photos?"},
-        {[&] { controller.setTag(false, true); }, "Untag all 3 photos?"},
+        {[&] { controller.cullKeys().setRating(1, true); }, "Give 1 star to all 3 photos?"},
+        {[&] { controller.cullKeys().setRating(0, true); }, "Clear the stars of all 3 photos?"},
+        {[&] { controller.cullKeys().setColorClass(2, true); }, "Set the colour class Yellow on all 3 photos?"},
+        {[&] { controller.cullKeys().setColorClass(0, true); }, "Clear the colour class of all 3 photos?"},
+        {[&] { controller.cullKeys().setTag(std::nullopt, true); }, "Tag all 3 photos?"},
+        {[&] { controller.cullKeys().setTag(false, true); }, "Untag all 3 photos?"},
     };
     for (const Row &row : rows) {
         alerts.clear();
@@ -215,7 +217,7 @@ TEST_F(MainControllerSelection, WhatTheQuestionSaysForEachCommand)
 
     controller.library()->update({0, 1, 2}, [](Photo &photo) { photo.setTagged(true); });
     alerts.clear();
-    controller.setTag(std::nullopt, true);
+    controller.cullKeys().setTag(std::nullopt, true);
     ASSERT_TRUE(Wait::until([&] { return !alerts.isEmpty(); }));
     EXPECT_EQ(alerts.first().message, "Untag all 3 photos?") << "a toggle when every target is tagged";
 }
@@ -226,7 +228,7 @@ TEST_F(MainControllerSelection, OnlyAKeyForEveryPhotoShowingAsks)
     const auto asks = [&](const QSet<int> &selected, int rating, bool fromKey) {
         grid.setSelection(selected);
         alerts.clear();
-        controller.setRating(rating, fromKey);
+        controller.cullKeys().setRating(rating, fromKey);
         QCoreApplication::processEvents();
         return !alerts.isEmpty();
     };
@@ -253,7 +255,7 @@ TEST_F(MainControllerSelection, AKeyInThePreviewWindowChangesItsPhotoAloneAndSte
     activate(*controller.preview());
     const int current = controller.library()->visible().at(1);
 
-    controller.setRating(4, true);
+    controller.cullKeys().setRating(4, true);
     QCoreApplication::processEvents();
     EXPECT_TRUE(alerts.isEmpty());
     EXPECT_EQ(controller.library()->photos().at(current).rating(), 4);
@@ -261,13 +263,13 @@ TEST_F(MainControllerSelection, AKeyInThePreviewWindowChangesItsPhotoAloneAndSte
     EXPECT_EQ(controller.position(), 1) << "advancing is off while unset";
 
     Defaults::standard().setValue(advanceTagKey, true);
-    controller.setTag(true, true);
+    controller.cullKeys().setTag(true, true);
     EXPECT_TRUE(controller.library()->photos().at(current).isTagged());
     EXPECT_EQ(controller.position(), 2);
     EXPECT_EQ(controller.currentPhoto(), controller.library()->visible().at(2));
 
     Defaults::standard().setValue(advanceTagKey, QStringLiteral("yes"));
-    controller.setTag(true, true);
+    controller.cullKeys().setTag(true, true);
     EXPECT_EQ(controller.position(), 2) << "a setting that is not a Boolean reads as off";
     controller.library()->waitForWrites();
 }
@@ -277,13 +279,13 @@ TEST_F(MainControllerSelection, ChangesInTheGridOrTheMainWindowDoNotStep)
     showSheet(5);
     Defaults::standard().setValue(advanceTagKey, true);
     grid.setSelection({1});
-    controller.setTag(true, true);
+    controller.cullKeys().setTag(true, true);
     EXPECT_EQ(controller.mode(), MainController::Mode::grid);
     EXPECT_EQ(grid.selectedItems(), QList<int>{1}) << "tagging in the grid does not step";
 
     showLoupe(1);
     activate(grid);
-    controller.setTag(false, true);
+    controller.cullKeys().setTag(false, true);
     EXPECT_EQ(controller.position(), 1) << "the main window's loupe does not step";
     controller.library()->waitForWrites();
 }

@@ -3,6 +3,8 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MailBatches.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
@@ -70,7 +72,7 @@ protected:
         LibraryTest::SetUp();
         Defaults::standard().remove(QStringLiteral("shareSize"));
         controller.delivery = delivery;
-        controller.setGrid(&grid);
+        controller.sheetDataSource().setGrid(&grid);
         controller.setAlertRunner([this](const Alert &alert) {
             alerts.append(alert.message + QStringLiteral(" | ") + alert.informative);
             return 0;
@@ -126,7 +128,7 @@ TEST_F(MainControllerShare, FourPhotosOverTheLimitGoInTwoNumberedEmailsWithEvery
     showFourWithOneStemTwice();
     const EmailSettings settings{.to = QStringLiteral("ann@example.com"), .subject = QStringLiteral("Wedding"),
                                  .body = QStringLiteral("Hello"), .longEdge = 2048};
-    controller.sendEmail(settings, {0, 1, 2, 3}, controller.library(), account);
+    controller.sheetOutput().sendEmail(settings, {0, 1, 2, 3}, controller.library(), account);
     ASSERT_TRUE(Wait::until([&] { return bannerSays("Emailed") || !alerts.isEmpty(); }));
     ASSERT_TRUE(alerts.isEmpty()) << alerts.join('\n').toStdString();
     EXPECT_EQ(controller.banner().text.trimmed(), "Emailed 4 photos to ann@example.com in 2 emails");
@@ -154,7 +156,7 @@ TEST_F(MainControllerShare, SeparateEmailsCarryNoNumberingAndAFailedDeliveryRepo
     showFourWithOneStemTwice();
     EmailSettings settings{.to = QStringLiteral("ann@example.com bob@example.com"), .subject = QStringLiteral("{filename}"),
                            .separate = true};
-    controller.sendEmail(settings, {1, 2}, controller.library(), account);
+    controller.sheetOutput().sendEmail(settings, {1, 2}, controller.library(), account);
     ASSERT_TRUE(Wait::until([&] { return bannerSays("Emailed"); }));
     EXPECT_EQ(controller.banner().text.trimmed(), "Emailed 2 photos to 2 people in 2 emails");
     ASSERT_EQ(delivery->mails.size(), 2);
@@ -167,18 +169,18 @@ TEST_F(MainControllerShare, MissingCredentialsOrAnUnpreparablePhotoSendNothing)
     showFourWithOneStemTwice();
     const EmailSettings settings{.to = QStringLiteral("ann@example.com"), .subject = QStringLiteral("Wedding")};
     delivery->password.reset();
-    controller.sendEmail(settings, {0}, controller.library(), account);
+    controller.sheetOutput().sendEmail(settings, {0}, controller.library(), account);
     EXPECT_EQ(alerts, QStringList{"The email wasn't sent | me@example.com has no app password saved on this computer. "
                                   "Add it in File › Send Photos via Email › Edit…, then send again."});
     const MailAccount google{MailAccount::Provider::gmail, QStringLiteral("me@gmail.com"), true};
-    controller.sendEmail(settings, {0}, controller.library(), google);
+    controller.sheetOutput().sendEmail(settings, {0}, controller.library(), google);
     EXPECT_TRUE(alerts.last().endsWith("Sign in with Google again: File › Send Photos via Email › Edit… › Sign in with Google."));
     EXPECT_TRUE(delivery->edges.isEmpty()) << "nothing was prepared";
 
     delivery->password = QStringLiteral("app-password");
     delivery->unrenderable = {QStringLiteral("C.jpg")};
     alerts.clear();
-    controller.sendEmail(settings, {0, 1, 2, 3}, controller.library(), account);
+    controller.sheetOutput().sendEmail(settings, {0, 1, 2, 3}, controller.library(), account);
     ASSERT_TRUE(Wait::until([&] { return !alerts.isEmpty(); }));
     EXPECT_EQ(alerts.first(), "The email wasn't sent | C.jpg couldn't be prepared: damaged file");
     EXPECT_TRUE(delivery->mails.isEmpty());
@@ -188,7 +190,7 @@ TEST_F(MainControllerShare, SharedPhotosArePreparedInAPrivateFolderEachUnderANam
 {
     showFourWithOneStemTwice();
     grid.setSelection({0, 1, 2, 3});
-    controller.sharePhotos(std::nullopt);
+    controller.sheetOutput().sharePhotos(std::nullopt);
     EXPECT_TRUE(controller.navigator()->tasks().first().title == "Preparing 4 photos to share");
     ASSERT_TRUE(Wait::until([&] { return !delivery->shared.isEmpty(); }));
     const QStringList files = delivery->shared.first();
@@ -206,15 +208,15 @@ TEST_F(MainControllerShare, FullSizeSharesJpegsAsTheyAreAndTooManyOrNoneAreRefus
 {
     showFourWithOneStemTwice();
     Defaults::standard().setValue(QStringLiteral("shareSize"), QStringLiteral("full"));
-    controller.sharePhotos(QList<int>{1});
+    controller.sheetOutput().sharePhotos(QList<int>{1});
     ASSERT_TRUE(Wait::until([&] { return !delivery->shared.isEmpty(); }));
     EXPECT_EQ(delivery->shared.first(), QStringList{controller.library()->photos().at(1).url()});
     EXPECT_TRUE(delivery->edges.isEmpty());
 
-    controller.sharePhotos(QList<int>(51, 0));
+    controller.sheetOutput().sharePhotos(QList<int>(51, 0));
     EXPECT_EQ(controller.banner().text.trimmed(), "Share up to 50 photos at a time (51 are selected).");
     grid.setSelection({});
-    controller.sharePhotos(std::nullopt);
+    controller.sheetOutput().sharePhotos(std::nullopt);
     EXPECT_EQ(controller.banner().text.trimmed(), "Select the photos to share first.");
     EXPECT_EQ(delivery->shared.size(), 1);
 }

@@ -2,6 +2,7 @@
 
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/SheetChrome/SheetTabBar.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Projects/Project.h"
@@ -40,7 +41,7 @@ protected:
 
     void open(const QString &path, bool newTab = false, bool recursive = false)
     {
-        controller.open({path}, false, newTab, recursive, false);
+        controller.sheetTabs().open({path}, false, newTab, recursive, false);
     }
 
     const Library &shown() const { return *controller.library(); }
@@ -62,8 +63,8 @@ TEST_F(MainControllerSheets, SubfoldersAreReadOnlyWhenTheTopLevelHoldsNoPhoto)
     EXPECT_EQ(shownNames(shown()), QStringList{"A.CR3"});
 
     raw("B");
-    controller.closeOtherTabs(std::nullopt);
-    controller.closeTab(0);
+    controller.sheetTabs().closeOtherTabs(std::nullopt);
+    controller.sheetTabs().closeTab(0);
     open(folder());
     EXPECT_FALSE(shown().isRecursive());
     EXPECT_EQ(shownNames(shown()), QStringList{"B.CR3"});
@@ -100,12 +101,12 @@ TEST_F(MainControllerSheets, ClosingTabsKeepsTheRightOneCurrentAndLeavesAnUntitl
         raw(day);
         open(folder() + "/" + QString(day).section('/', 0, 0), true);
     }
-    controller.selectTab(1);
-    controller.closeTab(0);
+    controller.sheetTabs().selectTab(1);
+    controller.sheetTabs().closeTab(0);
     EXPECT_EQ(controller.currentTab, 0);
     EXPECT_EQ(QFileInfo(shown().folders().first()).fileName(), "d2");
-    controller.closeTab(1);
-    controller.closeTab(0);
+    controller.sheetTabs().closeTab(1);
+    controller.sheetTabs().closeTab(0);
     ASSERT_EQ(controller.tabs.size(), 1);
     EXPECT_FALSE(controller.library());
     EXPECT_EQ(controller.window()->windowTitle(), "Open Folder");
@@ -130,7 +131,7 @@ TEST_F(MainControllerSheets, ACustomOrderSurvivesARescan)
     controller.library()->setSort(SortMethod::custom);
     ASSERT_EQ(shownNames(shown()), (QStringList{"B.CR3", "C.CR3", "A.CR3"}));
 
-    controller.rescan(std::nullopt);
+    controller.sheetTabs().rescan(std::nullopt);
     ASSERT_TRUE(metadataArrived());
     controller.library()->setReversed(false); // sorts again once the ratings are in
     EXPECT_EQ(shownNames(shown()), (QStringList{"B.CR3", "C.CR3", "A.CR3"}));
@@ -143,9 +144,9 @@ TEST_F(MainControllerSheets, AReviewGoesOnAcrossARescanAndEndsWithAnotherTab)
     open(folder() + "/day1");
     open(folder() + "/day2", true);
     controller.reviewSaved = SheetFilter();
-    controller.rescan(std::nullopt);
+    controller.sheetTabs().rescan(std::nullopt);
     EXPECT_TRUE(controller.reviewSaved);
-    controller.selectTab(0);
+    controller.sheetTabs().selectTab(0);
     EXPECT_FALSE(controller.reviewSaved);
 }
 
@@ -157,7 +158,7 @@ TEST_F(MainControllerSheets, RescanKeepsTheSelectionByFileAndDropsVanishedPhotos
     open(folder());
     controller.grid()->setSelection({0, 2});
     QFile::remove(folder() + "/C.CR3");
-    controller.rescan(std::nullopt);
+    controller.sheetTabs().rescan(std::nullopt);
     EXPECT_EQ(controller.grid()->selectedItems(), QList<int>{0});
     EXPECT_EQ(shownNames(shown()), (QStringList{"A.CR3", "B.CR3"}));
 }
@@ -216,8 +217,8 @@ TEST_F(MainControllerSheets, AnIngestMarksTheTabsInsideOrAroundItsFoldersButNotA
     open(folder() + "/Day 1");
     open(folder() + "/Day 10", true);
     open(folder() + "/Day 2/Ceremony", true);
-    controller.selectTab(0);
-    controller.ingestFinished({folder() + "/Day 1", folder() + "/Day 2"});
+    controller.sheetTabs().selectTab(0);
+    controller.sheetTabs().ingestFinished({folder() + "/Day 1", folder() + "/Day 2"});
     EXPECT_FALSE(controller.tabs[1]->stale);
     EXPECT_TRUE(controller.tabs[2]->stale);
 }
@@ -226,11 +227,11 @@ TEST_F(MainControllerSheets, ASessionOfTheWrongShapeRestoresNothing)
 {
     for (const QVariant &value : {QVariant("not a list"), QVariant(QVariantList{1, 2}), QVariant(QStringList{"", "\n"})}) {
         Defaults::standard().setValue("sessionTabs", value);
-        EXPECT_FALSE(controller.restoreSession());
+        EXPECT_FALSE(controller.sheetTabs().restoreSession());
     }
     Defaults::standard().setValue("sessionTabs", QStringList{folder() + "/missing", "+sub " + folder()});
     Defaults::standard().setValue("sessionCurrentTab", "three");
-    EXPECT_TRUE(controller.restoreSession());
+    EXPECT_TRUE(controller.sheetTabs().restoreSession());
     EXPECT_EQ(controller.tabs.size(), 1);
     Defaults::standard().remove("sessionTabs");
     Defaults::standard().remove("sessionCurrentTab");
@@ -242,14 +243,14 @@ TEST_F(MainControllerSheets, TheWindowNamesAOneFolderSheetsFolderAndWaitsForTheH
     raw("day2/B");
     open(folder() + "/day1");
     EXPECT_EQ(controller.window()->windowFilePath(), folder() + "/day1");
-    controller.open({folder() + "/day1", folder() + "/day2"}, false, false, false, false);
+    controller.sheetTabs().open({folder() + "/day1", folder() + "/day2"}, false, false, false, false);
     EXPECT_EQ(controller.window()->windowTitle(), "day1 + day2");
     EXPECT_EQ(controller.window()->windowFilePath(), "");
 
     controller.homeShown = true;
-    controller.setTitle("Later");
+    controller.sheetTabs().setTitle("Later");
     EXPECT_EQ(controller.window()->windowTitle(), "day1 + day2");
-    controller.hideHome();
+    controller.sheetTabs().hideHome();
     EXPECT_EQ(controller.window()->windowTitle(), "Later");
     EXPECT_FALSE(controller.homeShown);
 }
@@ -270,7 +271,7 @@ TEST_F(MainControllerSheets, TheTabBarsCallbacksAndMenuActOnTheirTab)
     open(folder() + "/day1");
     controller.tabBar()->onNew();
     ASSERT_EQ(controller.tabs.size(), 2);
-    EXPECT_TRUE(controller.currentTabIsUntitled());
+    EXPECT_TRUE(controller.sheetTabs().currentTabIsUntitled());
     open(folder() + "/day2", true); // takes over the untitled tab
     ASSERT_EQ(controller.tabs.size(), 2);
     controller.tabBar()->onSelect(0);
@@ -281,13 +282,13 @@ TEST_F(MainControllerSheets, TheTabBarsCallbacksAndMenuActOnTheirTab)
     ASSERT_EQ(controller.tabs.size(), 1);
     EXPECT_EQ(QFileInfo(shown().folders().first()).fileName(), "day1");
     controller.tabBar()->onClose(0);
-    EXPECT_TRUE(controller.currentTabIsUntitled());
+    EXPECT_TRUE(controller.sheetTabs().currentTabIsUntitled());
 }
 
 // The folder dialog keeps "Include subfolders" whatever its answer; a cancel opens nothing.
 TEST_F(MainControllerSheets, ACancelledFolderDialogOpensNothingButKeepsTheSubfolderChoice)
 {
-    controller.newTab();
+    controller.sheetTabs().newTab();
     controller.tabBar()->onReselect(0); // a click on the untitled tab asks for a folder
     auto *dialog = controller.window()->findChild<QFileDialog *>();
     ASSERT_TRUE(dialog);
@@ -298,7 +299,7 @@ TEST_F(MainControllerSheets, ACancelledFolderDialogOpensNothingButKeepsTheSubfol
     subfolders->setChecked(true);
     dialog->reject();
     EXPECT_EQ(Defaults::standard().boolValue("openPickerSubfolders"), true);
-    EXPECT_TRUE(controller.currentTabIsUntitled());
+    EXPECT_TRUE(controller.sheetTabs().currentTabIsUntitled());
     Defaults::standard().remove("openPickerSubfolders");
 }
 

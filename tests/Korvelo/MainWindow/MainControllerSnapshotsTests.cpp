@@ -1,6 +1,8 @@
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MetadataWindows/InfoModel.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
@@ -21,7 +23,7 @@ protected:
     {
         LibraryTest::SetUp();
         InfoModel::clipboard().reset();
-        controller.setGrid(&grid);
+        controller.sheetDataSource().setGrid(&grid);
     }
     void TearDown() override
     {
@@ -61,12 +63,12 @@ TEST_F(MainControllerSnapshots, OnePhotosCaptionGoesIntoThreeSidecarsAndTheBanne
     }
     show(open());
     grid.setSelection({0});
-    controller.takeSnapshot();
+    controller.sheetOutput().takeSnapshot();
     EXPECT_EQ(controller.banner().text.trimmed(), "Metadata snapshot taken from IMG_1.NEF");
     EXPECT_EQ(controller.banner().color, MainController::bannerColor(true, false));
 
     grid.setSelection({1, 2, 3});
-    controller.pasteSnapshot();
+    controller.sheetOutput().pasteSnapshot();
     ASSERT_TRUE(Wait::until([&] { return controller.banner().text.contains("pasted"); }));
     EXPECT_EQ(controller.banner().text.trimmed(), "Snapshot pasted onto 3 photos");
     EXPECT_EQ(controller.banner().color, MainController::bannerColor(true, false));
@@ -85,9 +87,9 @@ TEST_F(MainControllerSnapshots, FieldsTheSnapshotLacksStayOnThePhotosPastedOnto)
     show(open());
     controller.library()->writeMetadata({1}, [](int) { return IPTC::Changes{{city, IPTC::Value("Lyon")}}; });
     grid.setSelection({0});
-    controller.takeSnapshot();
+    controller.sheetOutput().takeSnapshot();
     grid.setSelection({1});
-    controller.pasteSnapshot();
+    controller.sheetOutput().pasteSnapshot();
     ASSERT_TRUE(Wait::until([&] { return controller.banner().text.contains("pasted onto 1 photo"); }));
     EXPECT_FALSE(controller.banner().text.contains("photos"));
     EXPECT_EQ(sidecarValues(1).value(caption), "Toast");
@@ -98,14 +100,14 @@ TEST_F(MainControllerSnapshots, PastingBeforeAnySnapshotAsksForOneInRed)
 {
     raw(QStringLiteral("IMG_1"));
     const QString redText = QStringLiteral("Take a metadata snapshot first (Ctrl+Alt+C).");
-    controller.pasteSnapshot();
+    controller.sheetOutput().pasteSnapshot();
     EXPECT_EQ(controller.banner().text.trimmed(), redText) << "no sheet";
     show(open());
     grid.setSelection({0});
-    controller.pasteSnapshot();
+    controller.sheetOutput().pasteSnapshot();
     EXPECT_EQ(controller.banner().text.trimmed(), redText);
     EXPECT_EQ(controller.banner().color, MainController::bannerColor(false, false));
     InfoModel::clipboard() = IPTC::Values{};
-    controller.pasteSnapshot();
+    controller.sheetOutput().pasteSnapshot();
     EXPECT_EQ(controller.banner().text.trimmed(), redText) << "an empty snapshot";
 }

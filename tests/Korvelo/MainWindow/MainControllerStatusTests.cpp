@@ -5,6 +5,11 @@
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/BackgroundStatus.h"
+#include "Korvelo/MainWindow/SheetStatus.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/SheetToolbarCommands.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/SheetChrome/KeyButton.h"
@@ -83,7 +88,7 @@ protected:
 
     void openSheet()
     {
-        controller.open({folder()}, false, false, false, false);
+        controller.sheetTabs().open({folder()}, false, false, false, false);
         ASSERT_TRUE(Wait::until([this] { return controller.library()->isMetadataReady(); }));
         controller.library()->mergeMetadata();
     }
@@ -135,11 +140,11 @@ TEST_F(MainControllerStatus, OneSelectedPhotoShowsItsPathAndAFolderItsOtherFile)
     touch(QStringLiteral("notes.txt"), "x");
     openSheet();
     ASSERT_TRUE(Wait::until([this] {
-        controller.refreshStatus();
+        controller.sheetStatus().refreshStatus();
         return controller.library()->otherFiles().has_value();
     }));
     controller.grid()->setSelection({1});
-    controller.updateStatus();
+    controller.sheetStatus().updateStatus();
     const QString path = controller.library()->photos().at(controller.library()->visible().at(1)).url();
     EXPECT_EQ(statusText(), QStringLiteral("1 selected (0.0 MB)  \u00B7  All 3 photos showing  \u00B7  1 other file in the folder  \u00B7  ")
                                 + path);
@@ -176,8 +181,8 @@ TEST_F(MainControllerStatus, DeletingTheCustomSortInUseFallsBackToCaptureTimeKee
     CustomSort byName;
     byName.name = QStringLiteral("By name");
     byName.primary = QStringLiteral("{filename}");
-    controller.customSortsEdited({byName});
-    controller.setCustomSort(byName.name, true);
+    controller.sheetToolbarCommands().customSortsEdited({byName});
+    controller.sheetToolbarCommands().setCustomSort(byName.name, true);
     EXPECT_EQ(shownNames(*controller.library()), (QStringList{"B.CR3", "A.CR3"}));
 
     QComboBox *popup = controller.toolbar()->sortPopup();
@@ -190,7 +195,7 @@ TEST_F(MainControllerStatus, DeletingTheCustomSortInUseFallsBackToCaptureTimeKee
     EXPECT_TRUE(panelOpened);
     EXPECT_EQ(popup->currentText(), byName.name) << "the pop-up goes back to the sort in use";
 
-    controller.customSortsEdited({});
+    controller.sheetToolbarCommands().customSortsEdited({});
     EXPECT_EQ(controller.library()->sort(), SortMethod::captureTime);
     EXPECT_TRUE(controller.library()->isReversed());
 }
@@ -256,15 +261,15 @@ TEST_F(MainControllerStatus, ASelectedStackIsToldApartFromSinglePhotos)
     EXPECT_EQ(selectedNames(), chosen) << "the photo stays selected as its cell moves";
 
     controller.grid()->setSelection({0, 1, 2});
-    controller.updateStatus();
+    controller.sheetStatus().updateStatus();
     EXPECT_TRUE(statusText().startsWith(QStringLiteral("3 selected (top of a stack of 5 and unstacked, 0.0 MB)  \u00B7  ")))
         << statusText().toStdString();
     EXPECT_TRUE(statusText().contains(QStringLiteral("4 showing (some in stacks) from 8 photos")));
-    EXPECT_EQ(controller.opPhotos().size(), 3) << "a stack acts through the photo it shows";
-    EXPECT_EQ(controller.selectedPhotos().size(), 7);
+    EXPECT_EQ(controller.sheetTargets().opPhotos().size(), 3) << "a stack acts through the photo it shows";
+    EXPECT_EQ(controller.sheetTargets().selectedPhotos().size(), 7);
 
     controller.grid()->setSelection({0});
-    controller.selectOthers();
+    controller.sheetTargets().selectOthers();
     EXPECT_EQ(controller.grid()->selectedItems(), (QList<int>{1, 2, 3}));
 }
 
@@ -275,23 +280,23 @@ TEST_F(MainControllerStatus, TheSelectMenuSelectsByRatingTagAndTransferAndBeepsW
     raw(QStringLiteral("C"), XMP::Fields{5, 0, true});
     openSheet();
 
-    controller.selectWhere(MainController::ratingTest(0));
+    controller.sheetTargets().selectWhere(SheetTargets::ratingTest(0));
     EXPECT_EQ(selectedNames(), QStringList{"A.CR3"});
-    controller.selectWhere(MainController::ratingTest(6));
+    controller.sheetTargets().selectWhere(SheetTargets::ratingTest(6));
     EXPECT_EQ(selectedNames(), (QStringList{"B.CR3", "C.CR3"}));
-    controller.selectTagged();
+    controller.sheetTargets().selectTagged();
     EXPECT_EQ(selectedNames(), QStringList{"C.CR3"});
     Defaults::standard().setValue(QStringLiteral("transferredPaths"),
                                   QStringList{folder() + "/B.CR3", QStringLiteral("/elsewhere/X.CR3")});
-    controller.selectTransferred();
+    controller.sheetTargets().selectTransferred();
     EXPECT_EQ(selectedNames(), QStringList{"B.CR3"});
     EXPECT_EQ(beeps, 0);
 
-    controller.selectWhere(MainController::ratingTest(4));
+    controller.sheetTargets().selectWhere(SheetTargets::ratingTest(4));
     EXPECT_TRUE(controller.grid()->selectedItems().isEmpty());
     EXPECT_EQ(beeps, 1);
 
-    controller.clearTransferred();
+    controller.sheetTargets().clearTransferred();
     EXPECT_EQ(Defaults::standard().stringListValue(QStringLiteral("transferredPaths")),
               QStringList{QStringLiteral("/elsewhere/X.CR3")})
         << "with nothing selected the whole sheet's marks go, other sheets' stay";
@@ -311,7 +316,7 @@ TEST_F(MainControllerStatus, TheBannerCoversTheTopOfTheGridUntilAnotherTabShows)
     EXPECT_EQ(banner->geometry().top(), controller.grid()->geometry().top());
     EXPECT_EQ(banner->height(), 30);
 
-    controller.newTab();
+    controller.sheetTabs().newTab();
     EXPECT_TRUE(banner->isHidden());
 }
 
@@ -329,18 +334,18 @@ TEST_F(MainControllerStatus, BackgroundRowsChangeOnlyWhenWhatTheyShowChanges)
     int changes = 0;
     QObject::connect(controller.navigator(), &Sidebar::tasksChanged, [&] { ++changes; });
 
-    controller.refreshBackupStatus();
+    controller.backgroundStatus().refreshBackupStatus();
     EXPECT_EQ(changes, 1);
     people.state = TaskRow::State::Done;
-    controller.refreshBackupStatus();
+    controller.backgroundStatus().refreshBackupStatus();
     EXPECT_EQ(changes, 1) << "a change of state alone redraws nothing";
 
     lightroomJobs = 2;
     seen = QDateTime::currentDateTimeUtc().addSecs(-10);
-    controller.refreshBackupStatus();
+    controller.backgroundStatus().refreshBackupStatus();
     EXPECT_EQ(changes, 1) << "the plug-in reported a moment ago";
     seen.reset();
-    controller.refreshBackupStatus();
+    controller.backgroundStatus().refreshBackupStatus();
     ASSERT_EQ(controller.navigator()->background().size(), 2);
     EXPECT_EQ(controller.navigator()->background().last().title, QStringLiteral("2 waiting for Lightroom"));
     EXPECT_EQ(controller.navigator()->background().last().detail, QStringLiteral("Sent when you open the event's catalogue"));
@@ -371,17 +376,17 @@ TEST_F(MainControllerStatus, ABackupDriveGivesARowOnlyWhenUnpluggedOrDone)
     project.save();
     Project::forgetLookups();
     touch(QStringLiteral("Gala/IMG_1.CR3"));
-    controller.open({project.folder}, false, false, false, false);
+    controller.sheetTabs().open({project.folder}, false, false, false, false);
     const auto label = [this] { return controller.statusBar()->backupLabel()->text(); };
 
     queue->hold();
     queue->add({job});
-    controller.refreshBackupStatus();
+    controller.backgroundStatus().refreshBackupStatus();
     EXPECT_TRUE(controller.navigator()->background().isEmpty());
     EXPECT_EQ(label(), QStringLiteral("Syncing 1 change to KvBackup\u2026"));
 
     ASSERT_TRUE(drive->unmount());
-    controller.refreshBackupStatus();
+    controller.backgroundStatus().refreshBackupStatus();
     ASSERT_EQ(controller.navigator()->background().size(), 1);
     EXPECT_EQ(controller.navigator()->background().first().title,
               QStringLiteral("Backup drive KvBackup not plugged in: 1 change waiting"));
@@ -391,7 +396,7 @@ TEST_F(MainControllerStatus, ABackupDriveGivesARowOnlyWhenUnpluggedOrDone)
     ASSERT_TRUE(drive->mountAgain());
     queue->release();
     queue->waitUntilIdle();
-    controller.refreshBackupStatus();
+    controller.backgroundStatus().refreshBackupStatus();
     const std::optional<QDateTime> done = queue->state(mountPoint).lastBackedUp;
     ASSERT_TRUE(done);
     ASSERT_EQ(controller.navigator()->background().size(), 1);

@@ -1,6 +1,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "tests/support/ImageFiles.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ QStringList titlesOf(const QList<QStringList> &sheets)
         libraries.append(folders.isEmpty() ? nullptr : Library::make(folders, false, QList<Photo>()));
         pointers.append(libraries.last().get());
     }
-    return MainController::tabTitles(pointers);
+    return SheetTabs::tabTitles(pointers);
 }
 
 TEST(TabTitles, SameNamesGainEnclosingFoldersUntilTheyDiffer)

@@ -2,6 +2,7 @@
 
 #include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOffer.h"
+#include "Korvelo/MainWindow/ThumbnailOffer.h"
 #include "KorveloCore/Photos/ThumbCache.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "Platform/Defaults.h"
@@ -82,7 +83,7 @@ protected:
     void show(const std::shared_ptr<Library> &library)
     {
         controller.setLibrary(library);
-        controller.updateThumbOffer();
+        controller.thumbnailOffer().updateThumbOffer();
         settle();
     }
 
@@ -172,15 +173,15 @@ TEST_F(ThumbOfferController, LateOfferForASheetNoLongerShownIsDropped)
     const auto other = open({photos("Local", 30, local.path())}, false);
 
     controller.setLibrary(network);
-    controller.updateThumbOffer();
+    controller.thumbnailOffer().updateThumbOffer();
     controller.setLibrary(other);
     settle();
     EXPECT_FALSE(offered());
 
     controller.setLibrary(network);
-    controller.updateThumbOffer();
+    controller.thumbnailOffer().updateThumbOffer();
     controller.setLibrary(nullptr);
-    controller.updateThumbOffer();
+    controller.thumbnailOffer().updateThumbOffer();
     settle();
     EXPECT_FALSE(offered()) << "no sheet";
 }
@@ -260,7 +261,7 @@ TEST_F(ThumbOfferController, RoomAlertBuildsWhatFitsOrOpensTheSettings)
     const auto ask = [&](const QString &pressed, const QString &key) {
         answer = pressed;
         alerts.clear();
-        controller.startThumbBuild(items, key, "Big");
+        controller.thumbnailOffer().startThumbBuild(items, key, "Big");
         EXPECT_TRUE(Wait::until([&] { return !alerts.isEmpty(); }));
     };
 
@@ -288,14 +289,14 @@ TEST_F(ThumbOfferController, NavigatorCommandSaysWhatItFindsOrAsks)
 {
     const QString empty = QFileInfo(folder() + "/Empty").absoluteFilePath();
     ASSERT_TRUE(QDir().mkpath(empty));
-    controller.buildThumbnails({empty}, false);
+    controller.thumbnailOffer().buildThumbnails({empty}, false);
     settle();
     EXPECT_EQ(controller.banner().text, "  No photos in Empty.");
     EXPECT_EQ(controller.banner().color, MainController::bannerColor(false, true));
 
     const QString kept = photos("Kept", 3);
     cache(*open({kept}, false), 3);
-    controller.buildThumbnails({kept}, false);
+    controller.thumbnailOffer().buildThumbnails({kept}, false);
     settle();
     EXPECT_EQ(controller.banner().text, "  All 3 photos in Kept already have their thumbnails kept.");
     EXPECT_EQ(controller.banner().color, MainController::bannerColor(true, false));
@@ -306,7 +307,7 @@ TEST_F(ThumbOfferController, NavigatorCommandSaysWhatItFindsOrAsks)
     photos("Season/June", 3);
     cache(*open({season}, false), 1);
     answer = ThumbOffer::buildThumbnails;
-    controller.buildThumbnails({season}, true);
+    controller.thumbnailOffer().buildThumbnails({season}, true);
     ASSERT_TRUE(Wait::until([&] { return !alerts.isEmpty(); }));
     EXPECT_EQ(alerts[0].message, "Build thumbnails for 4 photos?");
     EXPECT_TRUE(alerts[0].informative.startsWith("Season and subfolders: ")) << qPrintable(alerts[0].informative);

@@ -2,6 +2,8 @@
 
 #include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Platform/Defaults.h"
 #include "tests/support/Wait.h"
@@ -18,18 +20,18 @@ protected:
     void SetUp() override
     {
         LoupeToolsTest::SetUp();
-        controller.setFaceFinder(std::make_unique<FaceFinder>([](const QImage &) {
+        controller.loupeTools().setFaceFinder(std::make_unique<FaceFinder>([](const QImage &) {
             return QList<IdentifiedFace>{small, medium, large};
         }));
         showSheet({1, 1}, {1600, 1200});
-        controller.showInLoupe(0, 0);
+        controller.previewWiring().showInLoupe(0, 0);
         controller.preview()->pane()->resize(400, 300);
     }
 
     void findFaces(const QString &file)
     {
         bool found = false;
-        controller.faces().find(file, [&found](const FaceFinder::Found &) { found = true; });
+        controller.loupeTools().faces().find(file, [&found](const FaceFinder::Found &) { found = true; });
         ASSERT_TRUE(Wait::until([&found] { return found; }));
     }
     // Puts the loupe preview in the pipeline, so a zoom shows at once.
@@ -65,7 +67,7 @@ TEST_F(MainControllerZoomTargets, TheOrderKeepsTheUsersKnownWordsAndAppendsTheMi
     for (const Case &row : cases) {
         if (row.stored)
             Defaults::standard().setValue("zoomPriority", *row.stored);
-        EXPECT_EQ(MainController::zoomOrder(), row.order) << qPrintable(row.stored.value_or("unset"));
+        EXPECT_EQ(LoupeTools::zoomOrder(), row.order) << qPrintable(row.stored.value_or("unset"));
     }
 }
 
@@ -73,7 +75,7 @@ TEST_F(MainControllerZoomTargets, TargetsFollowTheOrderLargestFaceFirstAndSkipFa
 {
     findFaces(url(0));
     controller.lastZoomSpot.insert(url(0), QPointF(0.31, 0.30));
-    const QList<QPointF> targets = controller.zoomTargets(url(0));
+    const QList<QPointF> targets = controller.loupeTools().zoomTargets(url(0));
     ASSERT_EQ(targets.size(), 4);
     EXPECT_EQ(targets[0], QPointF(0.31, 0.30));
     EXPECT_TRUE(near(targets[1], {0.40, 0.60}));
@@ -81,20 +83,20 @@ TEST_F(MainControllerZoomTargets, TargetsFollowTheOrderLargestFaceFirstAndSkipFa
     EXPECT_EQ(targets[3], QPointF(0.5, 0.5));
 
     Defaults::standard().setValue("zoomPriority", "centre,centre");
-    EXPECT_EQ(controller.zoomTargets(url(1)), (QList<QPointF>{{0.5, 0.5}, {0.5, 0.5}})) << "no faces looked for yet";
+    EXPECT_EQ(controller.loupeTools().zoomTargets(url(1)), (QList<QPointF>{{0.5, 0.5}, {0.5, 0.5}})) << "no faces looked for yet";
 }
 
 TEST_F(MainControllerZoomTargets, TheFirstStepBackShowsTheLastTargetAndStepsWrap)
 {
     findFaces(url(0));
     holdPreview();
-    controller.cycleZoomTarget(-1);
-    ASSERT_TRUE(controller.zoomCycle());
-    EXPECT_EQ(controller.zoomCycle()->index, 3) << "three faces, then the middle";
+    controller.loupeTools().cycleZoomTarget(-1);
+    ASSERT_TRUE(controller.loupeTools().zoomCycle());
+    EXPECT_EQ(controller.loupeTools().zoomCycle()->index, 3) << "three faces, then the middle";
     EXPECT_FALSE(controller.zoomOutOnZUp);
     EXPECT_TRUE(near(zoomedAt(), {0.5, 0.5}));
-    controller.cycleZoomTarget(1);
-    EXPECT_EQ(controller.zoomCycle()->index, 0);
+    controller.loupeTools().cycleZoomTarget(1);
+    EXPECT_EQ(controller.loupeTools().zoomCycle()->index, 0);
     EXPECT_TRUE(near(zoomedAt(), {0.40, 0.60}));
 }
 
@@ -104,13 +106,13 @@ TEST_F(MainControllerZoomTargets, SmartZoomMovesToALateFaceOnlyWhileNobodySteppe
     Defaults::standard().setValue("zoomPriority", "face,centre,last");
     holdPreview();
     for (const bool step : {false, true}) {
-        controller.setFaceFinder(std::make_unique<FaceFinder>([](const QImage &) { return QList<IdentifiedFace>{large}; }));
+        controller.loupeTools().setFaceFinder(std::make_unique<FaceFinder>([](const QImage &) { return QList<IdentifiedFace>{large}; }));
         controller.lastZoomSpot.insert(url(0), QPointF(0.35, 0.45));
-        controller.zoomToTarget();
+        controller.loupeTools().zoomToTarget();
         EXPECT_TRUE(near(zoomedAt(), {0.5, 0.5})) << "at once, before faces are known";
         if (step)
-            controller.cycleZoomTarget(1);
-        ASSERT_TRUE(Wait::until([&] { return controller.faces().cached(url(0)).has_value(); }));
+            controller.loupeTools().cycleZoomTarget(1);
+        ASSERT_TRUE(Wait::until([&] { return controller.loupeTools().faces().cached(url(0)).has_value(); }));
         EXPECT_TRUE(near(zoomedAt(), step ? QPointF(0.35, 0.45) : QPointF(0.40, 0.60))) << step;
     }
 }
@@ -129,16 +131,16 @@ TEST_F(MainControllerZoomTargets, APictureWithinTenPercentOfTheFullWidthCountsAs
         {{600, 800}, 1200}, // a portrait preview of a landscape photo: its width lies along the height
     };
     for (const Case &row : cases)
-        EXPECT_EQ(controller.fullWidth(0, row.picture), row.full) << row.picture.width();
+        EXPECT_EQ(controller.loupeTools().fullWidth(0, row.picture), row.full) << row.picture.width();
 }
 
 TEST_F(MainControllerZoomTargets, AClickOnAFaceLocksItAndAClickMissingEveryFaceReleasesIt)
 {
-    controller.lockFaceAt({0.41, 0.62});
-    ASSERT_TRUE(Wait::until([&] { return controller.lockedFace().has_value(); }));
-    EXPECT_EQ(controller.lockedFace()->box, large.box);
-    controller.lockFaceAt({0.95, 0.05});
-    EXPECT_FALSE(controller.lockedFace()) << "cached: answered at once";
+    controller.loupeTools().lockFaceAt({0.41, 0.62});
+    ASSERT_TRUE(Wait::until([&] { return controller.loupeTools().lockedFace().has_value(); }));
+    EXPECT_EQ(controller.loupeTools().lockedFace()->box, large.box);
+    controller.loupeTools().lockFaceAt({0.95, 0.05});
+    EXPECT_FALSE(controller.loupeTools().lockedFace()) << "cached: answered at once";
 }
 
 
@@ -146,7 +148,7 @@ TEST_F(MainControllerZoomTargets, TheZoomFollowsTheLockedFaceToTheNextPhoto)
 {
     const IdentifiedFace bride{QRectF(0.60, 0.30, 0.10, 0.10), QList<float>{1}};
     const IdentifiedFace groom{QRectF(0.30, 0.50, 0.20, 0.20), QList<float>{2}};
-    controller.setFaceFinder(std::make_unique<FaceFinder>(
+    controller.loupeTools().setFaceFinder(std::make_unique<FaceFinder>(
         [&](const QImage &) { return QList<IdentifiedFace>{bride, groom}; },
         [](const IdentifiedFace &face, const QList<IdentifiedFace> &faces) -> std::optional<int> {
             for (int index = 0; index < int(faces.size()); ++index)
@@ -158,12 +160,12 @@ TEST_F(MainControllerZoomTargets, TheZoomFollowsTheLockedFaceToTheNextPhoto)
     ASSERT_TRUE(Wait::until([&] {
         return !controller.pipeline()->loupeImage(url(0)).isNull() && !controller.pipeline()->loupeImage(url(1)).isNull();
     }));
-    controller.zoomIn({0.5, 0.5}, std::nullopt);
-    controller.lockFaceAt(bride.box.center());
-    ASSERT_TRUE(Wait::until([&] { return controller.lockedFace().has_value(); }));
+    controller.loupeTools().zoomIn({0.5, 0.5}, std::nullopt);
+    controller.loupeTools().lockFaceAt(bride.box.center());
+    ASSERT_TRUE(Wait::until([&] { return controller.loupeTools().lockedFace().has_value(); }));
 
-    controller.showInLoupe(1, 0);
-    controller.followLockedFace();
+    controller.previewWiring().showInLoupe(1, 0);
+    controller.loupeTools().followLockedFace();
     ASSERT_TRUE(Wait::until([&] { return near(zoomedAt(), bride.box.center()); }));
-    EXPECT_EQ(controller.lockedFace()->embedding, bride.embedding);
+    EXPECT_EQ(controller.loupeTools().lockedFace()->embedding, bride.embedding);
 }

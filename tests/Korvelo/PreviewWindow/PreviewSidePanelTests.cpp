@@ -1,6 +1,7 @@
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 
 #include "Korvelo/Common/Snapshots.h"
+#include "Korvelo/MainWindow/CropTool.h"
 #include "Korvelo/PreviewWindow/ClickToEditField.h"
 #include "Korvelo/PreviewWindow/FaceStripView.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"

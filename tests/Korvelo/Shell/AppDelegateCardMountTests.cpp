@@ -1,6 +1,8 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/ProjectsAndPeople.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Defaults.h"
 #include "tests/support/ImageFiles.h"
@@ -23,7 +25,7 @@ protected:
     {
         ASSERT_TRUE(card.isMounted()) << card.reason().toStdString();
         delegate.showIngest = [this](const IngestRequest &request) { ingests.append(request); };
-        delegate.main().newTab(); // as a launched window has
+        delegate.main().sheetTabs().newTab(); // as a launched window has
     }
 
     void TearDown() override
@@ -103,11 +105,11 @@ TEST_F(AppDelegateCardMount, EachChoiceOpensTheCardItsWay)
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
-        delegate.main().closeOtherTabs(std::nullopt);
-        delegate.main().closeTab(0);
+        delegate.main().sheetTabs().closeOtherTabs(std::nullopt);
+        delegate.main().sheetTabs().closeTab(0);
         ASSERT_EQ(sheets(), QStringList{""});
         if (row.sheetShowing)
-            delegate.main().open({card.filePath("Elsewhere")}, false, false, false, false);
+            delegate.main().sheetTabs().open({card.filePath("Elsewhere")}, false, false, false, false);
         ingests.clear();
         put(row.action);
 
@@ -149,8 +151,8 @@ TEST_F(AppDelegateCardMount, ACardThatIsNotSplitInFoldersOpensWhole)
             else if (!file.fileName().isEmpty())
                 TestFiles::put(file.filePath(), "notes");
         }
-        delegate.main().closeOtherTabs(std::nullopt);
-        delegate.main().closeTab(0);
+        delegate.main().sheetTabs().closeOtherTabs(std::nullopt);
+        delegate.main().sheetTabs().closeTab(0);
         put(row.action);
 
         delegate.cardMounted(card.path());
@@ -188,7 +190,7 @@ TEST_F(AppDelegateCardMount, OnlyCardsCountAndAShownProjectTakesTheCard)
     Project project;
     project.name = "Ada & Ben";
     project.folder = card.filePath("Project");
-    delegate.main().openProjectView(project);
+    delegate.main().projectsAndPeople().openProjectView(project);
     delegate.cardMounted(card.path());
     ASSERT_EQ(ingests.size(), 1);
     ASSERT_TRUE(ingests[0].project);

@@ -1,5 +1,6 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/SheetChrome/WindowRoot.h"
 #include "Korvelo/Shell/HomeTileView.h"
 #include "Korvelo/Shell/HomeView.h"
@@ -62,7 +63,7 @@ TEST_F(AppDelegateHome, TheHomeScreenCoversTheWindowWithEightTiles)
     EXPECT_EQ(main().window()->windowTitle(), "Korvelo");
 
     delegate.showHome();
-    main().hideHome();
+    main().sheetTabs().hideHome();
     EXPECT_EQ(main().window()->windowTitle(), "Wedding");
 }
 
@@ -72,7 +73,7 @@ TEST_F(AppDelegateHome, ClassicViewRestoresTheStoredTitle)
     for (const bool tabOpen : {false, true}) {
         SCOPED_TRACE(tabOpen ? "a tab open" : "no tab");
         if (tabOpen)
-            main().newTab();
+            main().sheetTabs().newTab();
         const qsizetype tabs = main().tabs.size();
         const QString title = main().window()->windowTitle();
         delegate.showHome();
@@ -118,7 +119,7 @@ TEST_F(AppDelegateHome, SomeTilesLeaveTheScreenUp)
         click(row.tile);
         EXPECT_EQ(opened, QStringList{row.opens});
         EXPECT_EQ(main().homeShown, row.staysUp);
-        main().hideHome();
+        main().sheetTabs().hideHome();
     }
     EXPECT_EQ(Defaults::standard().stringValue("prefsPane"), "Most Used");
 }

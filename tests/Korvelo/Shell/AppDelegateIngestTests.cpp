@@ -1,6 +1,7 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "Platform/Defaults.h"
 #include "tests/support/ImageFiles.h"
 
@@ -38,7 +39,7 @@ TEST(AppDelegateIngest, CopiedFoldersWaitBehindWhileAKeyWasUsedLately)
         AppDelegate delegate({"/usr/bin/korvelo"});
         MainController &main = delegate.main();
         if (row.sheetOpen)
-            main.open({root.filePath("culling")}, false, false, false, false);
+            main.sheetTabs().open({root.filePath("culling")}, false, false, false, false);
         if (row.lastKeySecondsAgo)
             main.lastKeyActivity = QDateTime::currentDateTimeUtc().addSecs(-*row.lastKeySecondsAgo);
         const int tabsBefore = int(main.tabs.size());

@@ -4,6 +4,10 @@
 #include "Korvelo/Common/CommandAction.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/CullKeys.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Shell/MainMenu.h"
 #include "Korvelo/Shell/SimpleMenus.h"
 #include "Platform/Defaults.h"
@@ -100,7 +104,7 @@ TEST_F(MenuCommands, ViewFiltersFollowTheItemsTags)
     }
     choose({"View", "Tagged"});
     EXPECT_EQ(filter().view, SheetFilter::View::tagged);
-    EXPECT_EQ(delegate.main().numberOfItems(), 0);
+    EXPECT_EQ(delegate.main().sheetDataSource().numberOfItems(), 0);
 }
 
 // Paste Files without a sheet says where to paste; Ingest From Selection without a
@@ -119,7 +123,7 @@ TEST_F(MenuCommands, CommandsWithoutWhatTheyNeedSaySo)
     choose({"Edit", "Paste Files"});
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(delegate.main().banner().text.trimmed(), QStringLiteral("Open the folder to paste into first."));
-    delegate.main().newTab();
+    delegate.main().sheetTabs().newTab();
     choose({"Window", "Select Next Tab"});
     EXPECT_EQ(delegate.main().currentTab, 0);
 }
@@ -157,13 +161,13 @@ TEST_F(MenuCommands, SimpleMenusToggleStoresTheModeAndTrimsTheMenu)
 TEST_F(MenuCommands, TheLoupeKeepsTheSelectionAndCloseReturnsToTheSheet)
 {
     showSheet(3);
-    delegate.main().newTab();
-    delegate.main().open({folder()}, false, false, false, false);
+    delegate.main().sheetTabs().newTab();
+    delegate.main().sheetTabs().open({folder()}, false, false, false, false);
     GridView *grid = delegate.main().grid();
     grid->setSelection({0, 1});
-    delegate.main().showLoupe(0);
+    delegate.main().previewWiring().showLoupe(0);
     ASSERT_EQ(delegate.main().mode(), MainController::Mode::loupe);
-    ASSERT_TRUE(delegate.main().previewKey());
+    ASSERT_TRUE(delegate.main().cullKeys().previewKey());
 
     choose({"Edit", "Deselect All"});
     EXPECT_EQ(grid->selectedItems(), QList<int>({0, 1}));
@@ -181,7 +185,7 @@ TEST_F(MenuCommands, TheLoupesMenuCountsOnePhoto)
     EXPECT_FALSE(delegate.main().loupeMenu()) << "no sheet, no photo";
     showSheet(3);
     delegate.main().grid()->setSelection({0, 1, 2});
-    delegate.main().showLoupe(1);
+    delegate.main().previewWiring().showLoupe(1);
     const std::unique_ptr<QMenu> menu(delegate.main().loupeMenu());
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("1 photo"));

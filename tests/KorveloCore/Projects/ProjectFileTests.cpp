@@ -1,5 +1,6 @@
 #include "KorveloCore/Projects/Project.h"
 
+#include "Korvelo/MainWindow/ReferencePhoto.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>

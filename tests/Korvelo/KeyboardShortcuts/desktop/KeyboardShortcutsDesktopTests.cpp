@@ -5,6 +5,7 @@
 
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/KeyboardShortcuts/MenuShortcuts.h"
+#include "Korvelo/MainWindow/SettingsPanels.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/KeyboardShortcuts/BuiltMenu.h"
 
@@ -33,7 +34,7 @@ protected:
             QObject::connect(command.item, &QAction::triggered, [this, path = command.path] { ran.append(path); });
         }
         main->show();
-        controller->showShortcuts();
+        controller->settingsPanels().showShortcuts();
         panel = controller->panels.value(QStringLiteral("shortcuts"));
         ASSERT_TRUE(panel);
         activate(*panel);
@@ -83,7 +84,7 @@ TEST_F(KeyboardShortcutsDesktop, ThePanelIsKeptUnderItsKey)
 {
     EXPECT_EQ(panel->windowTitle(), QStringLiteral("Keyboard Shortcuts"));
     EXPECT_EQ(panel->autosaveName(), QStringLiteral("KVshortcuts"));
-    controller->showShortcuts();
+    controller->settingsPanels().showShortcuts();
     EXPECT_EQ(controller->panels.value(QStringLiteral("shortcuts")), panel);
     click(QStringLiteral("Done"));
     EXPECT_FALSE(controller->panels.contains(QStringLiteral("shortcuts")));

@@ -3,6 +3,10 @@
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/CullKeys.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/EmptySheet.h"
 #include "Korvelo/SheetChrome/SheetTabBar.h"
@@ -58,7 +62,7 @@ protected:
     static std::unique_ptr<MainController> shownController()
     {
         auto controller = std::make_unique<MainController>();
-        controller->newTab();
+        controller->sheetTabs().newTab();
         controller->window()->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
         return controller;
@@ -110,7 +114,7 @@ TEST_F(MainWindowDesktop, AFolderOpenedFromTheEmptySheetBecomesATabAndOpeningItA
     chooseInDialog(photos);
     ASSERT_TRUE(Wait::until([&] { return controller->library() != nullptr; }));
     EXPECT_EQ(question, "How do you want to cull Ceremony?");
-    EXPECT_EQ(controller->numberOfItems(), 300);
+    EXPECT_EQ(controller->sheetDataSource().numberOfItems(), 300);
     EXPECT_TRUE(controller->grid()->isVisible());
     EXPECT_FALSE(controller->emptySheet()->isVisible());
     EXPECT_FALSE(controller->grid()->visibleItems().isEmpty());
@@ -119,7 +123,7 @@ TEST_F(MainWindowDesktop, AFolderOpenedFromTheEmptySheetBecomesATabAndOpeningItA
     EXPECT_EQ(Defaults::standard().stringValue("lastFolder"), photos);
     EXPECT_TRUE(TestFiles::contents(RecentDocuments::file()).contains(QUrl::fromLocalFile(photos).toEncoded()));
 
-    controller->newTab();
+    controller->sheetTabs().newTab();
     ASSERT_EQ(controller->currentTab, 1);
     QTest::mouseClick(controller->emptySheet()->openButton(), Qt::LeftButton);
     chooseInDialog(photos);
@@ -134,9 +138,9 @@ TEST_F(MainWindowDesktop, PhotosDeletedAndAddedByAnotherProgramShowAfterOneUpdat
 {
     const QString photos = jpegs("Reception", 40);
     const std::unique_ptr<MainController> controller = shownController();
-    controller->open({photos}, false, false, false, false);
+    controller->sheetTabs().open({photos}, false, false, false, false);
     controller->grid()->setSelection({10});
-    const QString chosen = controller->library()->photos().at(controller->selectedPhotos().first()).url();
+    const QString chosen = controller->library()->photos().at(controller->sheetTargets().selectedPhotos().first()).url();
     int updates = 0;
     QObject::connect(controller.get(), &MainController::folderChangesApplied, [&] { ++updates; });
 
@@ -144,9 +148,9 @@ TEST_F(MainWindowDesktop, PhotosDeletedAndAddedByAnotherProgramShowAfterOneUpdat
     ASSERT_EQ(QProcess::execute("sh", {"-c", "cd '" + photos + "' && " + script}), 0);
 
     ASSERT_TRUE(Wait::until([&] { return updates == 1; }));
-    EXPECT_EQ(controller->numberOfItems(), 40);
+    EXPECT_EQ(controller->sheetDataSource().numberOfItems(), 40);
     EXPECT_TRUE(controller->grid()->isVisible());
-    const QList<int> selected = controller->selectedPhotos();
+    const QList<int> selected = controller->sheetTargets().selectedPhotos();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(controller->library()->photos().at(selected.first()).url(), chosen);
     QStringList names;
@@ -161,29 +165,29 @@ TEST_F(MainWindowDesktop, TabsKeepTheirSelectionAndScrollAndAClosedTabKeepsItsRa
     const QString first = raws("First", 400);
     const QString second = raws("Second", 400);
     const std::unique_ptr<MainController> controller = shownController();
-    controller->open({first}, false, false, false, false);
+    controller->sheetTabs().open({first}, false, false, false, false);
     controller->grid()->setSelection({3, 250});
     controller->grid()->verticalScrollBar()->setValue(controller->grid()->verticalScrollBar()->maximum() / 2);
     const QPoint firstScroll = scrollOf(*controller);
     ASSERT_GT(firstScroll.y(), 0);
 
-    controller->open({second}, false, true, false, false);
+    controller->sheetTabs().open({second}, false, true, false, false);
     EXPECT_EQ(scrollOf(*controller), QPoint(0, 0));
     EXPECT_TRUE(controller->grid()->selectedItems().isEmpty());
     controller->grid()->setSelection({7});
     controller->grid()->verticalScrollBar()->setValue(controller->grid()->verticalScrollBar()->maximum());
     const QPoint secondScroll = scrollOf(*controller);
 
-    controller->selectTab(0);
+    controller->sheetTabs().selectTab(0);
     EXPECT_EQ(controller->grid()->selectedItems(), (QList<int>{3, 250}));
     EXPECT_EQ(scrollOf(*controller), firstScroll);
-    controller->selectTab(1);
+    controller->sheetTabs().selectTab(1);
     EXPECT_EQ(controller->grid()->selectedItems(), QList<int>{7});
     EXPECT_EQ(scrollOf(*controller), secondScroll);
 
     const std::shared_ptr<Library> library = controller->library();
     library->update(QList<int>{7}, [](Photo &photo) { photo.setRating(3); });
-    controller->closeTab(1);
+    controller->sheetTabs().closeTab(1);
     const QStringList sidecars = QDir(second).entryList({"*.XMP"});
     ASSERT_EQ(sidecars, QStringList{"IMG_0008.XMP"});
     EXPECT_TRUE(TestFiles::contents(second + "/IMG_0008.XMP").contains("xmp:Rating=\"3\""));
@@ -198,15 +202,15 @@ TEST_F(MainWindowDesktop, ASavedSessionComesBackInOrderOnTheSheetShownSkippingAR
     const QString gone = jpegs("Gone", 3);
     {
         const std::unique_ptr<MainController> controller = shownController();
-        controller->open({one}, false, false, false, false);
-        controller->newTab();
-        controller->selectTab(0);
-        controller->open({nested}, false, true, true, false);
-        controller->open({three}, false, true, false, false);
-        controller->open({gone}, false, true, false, false);
+        controller->sheetTabs().open({one}, false, false, false, false);
+        controller->sheetTabs().newTab();
+        controller->sheetTabs().selectTab(0);
+        controller->sheetTabs().open({nested}, false, true, true, false);
+        controller->sheetTabs().open({three}, false, true, false, false);
+        controller->sheetTabs().open({gone}, false, true, false, false);
         // An untitled tab before the shown one: it is not saved, and must not shift the
         // sheet that comes back.
-        controller->selectTab(2);
+        controller->sheetTabs().selectTab(2);
         ASSERT_EQ(controller->tabBar()->titles(),
                   (QStringList{"One", "Open Folder", "Nested + subfolders", "Three", "Gone"}));
         controller->window()->close();
@@ -214,11 +218,11 @@ TEST_F(MainWindowDesktop, ASavedSessionComesBackInOrderOnTheSheetShownSkippingAR
     ASSERT_TRUE(QDir(gone).removeRecursively());
 
     const std::unique_ptr<MainController> controller = shownController();
-    ASSERT_TRUE(controller->restoreSession());
+    ASSERT_TRUE(controller->sheetTabs().restoreSession());
     EXPECT_EQ(controller->tabBar()->titles(), (QStringList{"One", "Nested + subfolders", "Three"}));
     EXPECT_EQ(controller->currentTab, 1);
     EXPECT_TRUE(controller->library()->isRecursive());
-    EXPECT_EQ(controller->numberOfItems(), 2);
+    EXPECT_EQ(controller->sheetDataSource().numberOfItems(), 2);
 }
 
 // While the loupe shows, the commands address its one photo only when the preview window is
@@ -227,7 +231,7 @@ TEST_F(MainWindowDesktop, TheLoupeTakesTheCommandsOnlyWhileThePreviewWindowIsAct
 {
     auto controller = shownController();
     controller->quiet = true;
-    controller->open({jpegs("loupe", 3)}, false, false, false, false);
+    controller->sheetTabs().open({jpegs("loupe", 3)}, false, false, false, false);
     ASSERT_TRUE(Wait::until([&] { return controller->library()->isMetadataReady(); }));
     const QList<int> shown = controller->library()->visible();
     controller->grid()->setSelection({1, 2});
@@ -236,20 +240,20 @@ TEST_F(MainWindowDesktop, TheLoupeTakesTheCommandsOnlyWhileThePreviewWindowIsAct
 
     controller->window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
-    EXPECT_FALSE(controller->previewKey());
-    EXPECT_EQ(controller->targets(), (QList<int>{shown[1], shown[2]}));
+    EXPECT_FALSE(controller->cullKeys().previewKey());
+    EXPECT_EQ(controller->cullKeys().targets(), (QList<int>{shown[1], shown[2]}));
 
     QWidget *preview = controller->preview();
     preview->show();
     preview->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
-    EXPECT_TRUE(controller->previewKey());
-    EXPECT_EQ(controller->targets(), QList<int>{shown[0]});
-    EXPECT_EQ(controller->opPhotos(), QList<int>{shown[0]});
-    controller->selectAll();
+    EXPECT_TRUE(controller->cullKeys().previewKey());
+    EXPECT_EQ(controller->cullKeys().targets(), QList<int>{shown[0]});
+    EXPECT_EQ(controller->sheetTargets().opPhotos(), QList<int>{shown[0]});
+    controller->sheetTargets().selectAll();
     EXPECT_EQ(controller->grid()->selectedItems(), (QList<int>{1, 2})) << "Select All leaves the grid alone";
 
-    controller->selectTagged();
+    controller->sheetTargets().selectTagged();
     EXPECT_EQ(controller->mode(), MainController::Mode::grid) << "Select Tagged leaves the loupe, whichever window is active";
     EXPECT_TRUE(controller->grid()->selectedItems().isEmpty());
 }

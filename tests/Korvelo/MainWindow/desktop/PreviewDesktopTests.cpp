@@ -5,6 +5,10 @@
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/PreviewWindow/PreviewStrip.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Platform/Defaults.h"
@@ -37,11 +41,11 @@ protected:
                              .fileName());
         }
         controller = std::make_unique<MainController>();
-        controller->newTab();
+        controller->sheetTabs().newTab();
         controller->window()->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
-        controller->open({root.path()}, false, false, false, false);
-        ASSERT_TRUE(Wait::until([&] { return controller->library() && controller->numberOfItems() == photoCount; }));
+        controller->sheetTabs().open({root.path()}, false, false, false, false);
+        ASSERT_TRUE(Wait::until([&] { return controller->library() && controller->sheetDataSource().numberOfItems() == photoCount; }));
         // The title's pixel size comes from the facts read in the background.
         ASSERT_TRUE(Wait::until([&] {
             const QList<std::optional<PhotoInfo>> &infos = controller->library()->infos();
@@ -75,19 +79,19 @@ TEST_F(PreviewDesktop, ADoubleClickedPhotoOpensInTheKeyPreviewAndTheArrowsMoveTh
     EXPECT_TRUE(title.endsWith("(2 of 5)")) << qPrintable(title);
 
     for (int step = 0; step < 3; ++step)
-        controller->stepInPreview(1);
+        controller->previewWiring().stepInPreview(1);
     EXPECT_EQ(current(), names[4]);
     EXPECT_EQ(preview->strip()->current(), 4);
     EXPECT_EQ(grid->selectedItems(), QList<int>{4});
     EXPECT_TRUE(preview->windowTitle().endsWith("(5 of 5)"));
 
     Defaults::standard().setValue("wrapAround", true);
-    controller->stepInPreview(1);
+    controller->previewWiring().stepInPreview(1);
     EXPECT_EQ(current(), names[0]) << "next on the last row wraps to the first";
     EXPECT_EQ(grid->selectedItems(), QList<int>{0});
 
     const QString shown = controller->library()->photos().at(*controller->currentPhoto()).url();
-    controller->zoomIn({0.5, 0.5}, std::nullopt);
+    controller->loupeTools().zoomIn({0.5, 0.5}, std::nullopt);
     ASSERT_TRUE(Wait::until([&] { return controller->pipeline()->fullIsFinal(shown); })) << "the full picture is held";
 
     controller->showGrid();

@@ -6,6 +6,11 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/ReferencePhoto.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/Shell/EventMonitors.h"
@@ -50,11 +55,11 @@ protected:
         }
         controller = std::make_unique<MainController>();
         monitors = std::make_unique<EventMonitors>(*controller, true);
-        controller->newTab();
+        controller->sheetTabs().newTab();
         controller->window()->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
-        controller->open({root.path()}, false, false, false, false);
-        ASSERT_TRUE(Wait::until([&] { return controller->library() && controller->numberOfItems() == photoCount; }));
+        controller->sheetTabs().open({root.path()}, false, false, false, false);
+        ASSERT_TRUE(Wait::until([&] { return controller->library() && controller->sheetDataSource().numberOfItems() == photoCount; }));
     }
     void TearDown() override
     {
@@ -64,7 +69,7 @@ protected:
 
     QString referenceFile()
     {
-        const std::optional<int> photo = controller->referencePhoto();
+        const std::optional<int> photo = controller->reference().referencePhoto();
         return photo ? QFileInfo(controller->library()->photos().at(*photo).url()).fileName() : QString();
     }
     void type(Qt::Key key)
@@ -82,7 +87,7 @@ protected:
 
 TEST_F(ReferenceDesktop, VThenGMirrorsZoomsOntoTheReferenceAndARescanKeepsItsFile)
 {
-    controller->showLoupe(2);
+    controller->previewWiring().showLoupe(2);
     PreviewWindow *preview = controller->preview();
     ASSERT_TRUE(Wait::until([&] { return QApplication::activeWindow() == preview; }));
     LoupeView *pane = preview->pane();
@@ -90,7 +95,7 @@ TEST_F(ReferenceDesktop, VThenGMirrorsZoomsOntoTheReferenceAndARescanKeepsItsFil
 
     type(Qt::Key_V);
     ASSERT_EQ(preview->layout(), PreviewLayout::Portraits);
-    controller->stepInPreview(1);
+    controller->previewWiring().stepInPreview(1);
     type(Qt::Key_G);
     EXPECT_EQ(referenceFile(), "IMG_0004.JPG") << "G takes the current photo";
     EXPECT_EQ(reference->nameField()->text(), "IMG_0004.JPG    Reference");
@@ -101,7 +106,7 @@ TEST_F(ReferenceDesktop, VThenGMirrorsZoomsOntoTheReferenceAndARescanKeepsItsFil
     const QString shown = controller->library()->photos().at(*controller->currentPhoto()).url();
     ASSERT_TRUE(Wait::until([&] { return !controller->pipeline()->loupeImage(shown).isNull(); }));
     controller->zoomAmount = 4;
-    controller->zoomIn({0.3, 0.4}, std::nullopt);
+    controller->loupeTools().zoomIn({0.3, 0.4}, std::nullopt);
     ASSERT_TRUE(pane->zoomed());
     ASSERT_TRUE(Wait::until([&] { return reference->zoomed(); })) << "the reference's full image loads";
     EXPECT_TRUE(near(reference->zoomCentreFraction(), pane->zoomCentreFraction()));
@@ -119,15 +124,15 @@ TEST_F(ReferenceDesktop, VThenGMirrorsZoomsOntoTheReferenceAndARescanKeepsItsFil
     EXPECT_FALSE(pane->zoomed());
 
     // A file that comes first moves every index; the reference stays on its file.
-    const int before = *controller->referencePhoto();
+    const int before = *controller->reference().referencePhoto();
     Fixtures::writeJpeg(root.path(), "IMG_0000.JPG");
-    controller->rescan(std::nullopt);
-    ASSERT_TRUE(Wait::until([&] { return controller->numberOfItems() == photoCount + 1; }));
+    controller->sheetTabs().rescan(std::nullopt);
+    ASSERT_TRUE(Wait::until([&] { return controller->sheetDataSource().numberOfItems() == photoCount + 1; }));
     EXPECT_EQ(referenceFile(), "IMG_0004.JPG");
-    EXPECT_NE(*controller->referencePhoto(), before) << "the rescan moved the indices";
+    EXPECT_NE(*controller->reference().referencePhoto(), before) << "the rescan moved the indices";
 
     QFile::remove(QDir(root.path()).filePath("IMG_0004.JPG"));
-    controller->rescan(std::nullopt);
-    ASSERT_TRUE(Wait::until([&] { return controller->numberOfItems() == photoCount; }));
-    EXPECT_FALSE(controller->referencePhoto()) << "a file gone from the sheet is no reference";
+    controller->sheetTabs().rescan(std::nullopt);
+    ASSERT_TRUE(Wait::until([&] { return controller->sheetDataSource().numberOfItems() == photoCount; }));
+    EXPECT_FALSE(controller->reference().referencePhoto()) << "a file gone from the sheet is no reference";
 }

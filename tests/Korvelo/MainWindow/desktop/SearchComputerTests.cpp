@@ -4,6 +4,8 @@
 
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/FindCommands.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "Platform/Defaults.h"
 #include "Platform/TrackerSearch.h"
 #include "tests/support/TestFiles.h"
@@ -89,7 +91,7 @@ protected:
 
 TEST_F(SearchComputer, AHitOpensAsASheetAndAPhotoHitIsSelectedInItsFolder)
 {
-    controller.searchMyMac("bride");
+    controller.findCommands().searchMyMac("bride");
     ASSERT_NE(panel(), nullptr);
     EXPECT_EQ(panel()->windowTitle(), "Search this computer");
     EXPECT_EQ(panel()->autosaveName(), "KVspotlight");
@@ -101,7 +103,7 @@ TEST_F(SearchComputer, AHitOpensAsASheetAndAPhotoHitIsSelectedInItsFolder)
     hits()->item(2)->setSelected(true);
     button("Open Contact Sheet")->click();
     EXPECT_EQ(controller.library()->key(), Library::key({folder() + "/Bride Sunset"}));
-    EXPECT_EQ(names(controller.selectedPhotos()), QStringList{"IMG_2.NEF"});
+    EXPECT_EQ(names(controller.sheetTargets().selectedPhotos()), QStringList{"IMG_2.NEF"});
 
     const qsizetype tabs = controller.tabs.size();
     emit hits()->itemDoubleClicked(hits()->item(0));
@@ -112,10 +114,10 @@ TEST_F(SearchComputer, AHitOpensAsASheetAndAPhotoHitIsSelectedInItsFolder)
 
 TEST_F(SearchComputer, AskingAgainWithNoTextEmptiesTheOpenPanel)
 {
-    controller.searchMyMac("sunset");
+    controller.findCommands().searchMyMac("sunset");
     HostedWindow *open = panel();
     ASSERT_TRUE(Wait::until([&] { return says("1 folder, 1 photo"); }));
-    controller.searchMyMac(QString());
+    controller.findCommands().searchMyMac(QString());
     EXPECT_EQ(panel(), open) << "one window";
     EXPECT_EQ(hits()->count(), 0);
     EXPECT_TRUE(says("Type a folder name, a file name or words in the captions and keywords."));

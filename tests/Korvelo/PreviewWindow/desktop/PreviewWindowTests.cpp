@@ -1,6 +1,7 @@
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/ReferencePhoto.h"
 #include "Korvelo/PreviewWindow/PreviewBody.h"
 #include "Korvelo/PreviewWindow/PreviewProgress.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"

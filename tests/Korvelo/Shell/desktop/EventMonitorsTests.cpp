@@ -7,6 +7,8 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
 
@@ -36,10 +38,10 @@ protected:
             alerts.append(alert);
             return int(alert.buttons.indexOf(answer));
         });
-        controller.newTab();
-        controller.open({folder.path()}, false, false, false, false);
+        controller.sheetTabs().newTab();
+        controller.sheetTabs().open({folder.path()}, false, false, false, false);
         ASSERT_TRUE(controller.library());
-        ASSERT_EQ(controller.numberOfItems(), count);
+        ASSERT_EQ(controller.sheetDataSource().numberOfItems(), count);
         QMainWindow *window = controller.window();
         window->show();
         window->activateWindow();
@@ -50,7 +52,7 @@ protected:
     void selectAll()
     {
         QSet<int> all;
-        for (int item = 0; item < controller.numberOfItems(); ++item)
+        for (int item = 0; item < controller.sheetDataSource().numberOfItems(); ++item)
             all.insert(item);
         grid()->setSelection(all);
     }

@@ -6,6 +6,9 @@
 #include "Korvelo/Common/CommandAction.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/CullKeys.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/Shell/EventMonitors.h"
 #include "Korvelo/Shell/MainMenu.h"
@@ -56,9 +59,9 @@ protected:
     // focused.
     void showTabs(const QStringList &folders)
     {
-        main().newTab();
+        main().sheetTabs().newTab();
         for (const QString &path : folders)
-            main().open({path}, false, &path != &folders.first(), false, false);
+            main().sheetTabs().open({path}, false, &path != &folders.first(), false, false);
         ASSERT_TRUE(main().library());
         QMainWindow *window = main().window();
         window->show();
@@ -70,7 +73,7 @@ protected:
     void selectAll()
     {
         QSet<int> all;
-        for (int item = 0; item < main().numberOfItems(); ++item)
+        for (int item = 0; item < main().sheetDataSource().numberOfItems(); ++item)
             all.insert(item);
         grid()->setSelection(all);
     }
@@ -114,12 +117,12 @@ TEST_F(MainMenuDesktop, F3ShowsOnlyTaggedPhotos)
 {
     showTabs({folder(QStringLiteral("event"), 5)});
     grid()->setSelection({0, 2});
-    main().setTag(true, false);
+    main().cullKeys().setTag(true, false);
     press(QStringLiteral("F3"));
-    ASSERT_TRUE(Wait::until([&] { return main().numberOfItems() == 2; }));
+    ASSERT_TRUE(Wait::until([&] { return main().sheetDataSource().numberOfItems() == 2; }));
     EXPECT_EQ(main().library()->filter().view, SheetFilter::View::tagged);
     press(QStringLiteral("F1"));
-    EXPECT_TRUE(Wait::until([&] { return main().numberOfItems() == 5; }));
+    EXPECT_TRUE(Wait::until([&] { return main().sheetDataSource().numberOfItems() == 5; }));
 }
 
 // Meta+3 with every photo selected asks first, as a key does; Ctrl+Z takes the ratings
@@ -219,7 +222,7 @@ TEST_F(MainMenuDesktop, ContextMenuRatingNeverAsks)
 // Without a sheet the main menu's "Edit in" offers only the disabled "Select a photo first".
 TEST_F(MainMenuDesktop, EditInWithoutASheetHasOnlyADisabledEntry)
 {
-    main().newTab();
+    main().sheetTabs().newTab();
     QMenu *editIn = nullptr;
     for (QAction *action : MainMenu::menu(*delegate.menuBar(), QStringLiteral("Image"))->actions())
         if (action->menu() && action->text() == QStringLiteral("Edit in"))

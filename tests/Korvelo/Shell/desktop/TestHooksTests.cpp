@@ -3,6 +3,7 @@
 #include "Korvelo/Shell/TestHooks.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/Shell/AppDelegate.h"
 #include "Platform/Notifications.h"
 #include "tests/support/Fixtures.h"
@@ -101,7 +102,7 @@ TEST(TestHooks, AnOpenFolderHookOpensTheFolderInTheRunningWindow)
     send("openFolder", "string:" + folder.path());
     ASSERT_TRUE(Wait::until([&] { return delegate.main().library() != nullptr; }));
     EXPECT_EQ(delegate.main().library()->folders(), QStringList{folder.path()});
-    EXPECT_EQ(delegate.main().numberOfItems(), 1);
+    EXPECT_EQ(delegate.main().sheetDataSource().numberOfItems(), 1);
     EXPECT_EQ(dropped, (QVariantList{QUrl::fromLocalFile("/x/a.jpg"), QUrl::fromLocalFile("/x/b.jpg")}));
     delegate.willQuit();
 }
