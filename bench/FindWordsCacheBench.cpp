@@ -42,7 +42,7 @@ void BM_SecondFindOverWords(benchmark::State &state)
         controller.sheetDataSource().setGrid(&grid);
         controller.setLibrary(Library::make({shoot.path()}, false));
         std::atomic<int> reads = 0;
-        controller.readPhotoWords = [&reads](const QString &) {
+        controller.findCommands().readPhotoWords = [&reads](const QString &) {
             ++reads;
             return std::optional<QStringList>(QStringList{"Welcome"});
         };

@@ -74,7 +74,7 @@ void BackgroundStatus::refreshBackupStatus()
     const std::shared_ptr<Library> &library = m_main.m_library;
     const std::optional<Project> project =
         library && !library->folders().isEmpty() ? Project::containing(library->folders().first()) : std::nullopt;
-    const MainController::BackgroundSources &sources = m_main.backgroundSources;
+    const BackgroundStatus::BackgroundSources &sources = backgroundSources;
     if (project && sources.unbatchedLiveRequests) {
         if (const int unbatched = sources.unbatchedLiveRequests(Project::standardised(project->home.value_or(project->folder)));
             unbatched > 0)

@@ -1,5 +1,14 @@
 #pragma once
 
+#include "Korvelo/Common/TaskRow.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
 class MainController;
 
 // The backup part of the status line and the navigator's background task rows: each
@@ -10,6 +19,19 @@ class MainController;
 class BackgroundStatus
 {
 public:
+    // Where the background rows of features not built into the window come from, wired
+    // as their owners arrive; unset ones give no rows.
+    struct BackgroundSources
+    {
+        std::function<QList<TaskRow>()> peopleScanner;
+        // Live-request photos of the project at this home folder not yet in a batch.
+        std::function<int(const QString &projectHome)> unbatchedLiveRequests;
+        // Job files waiting for the Lightroom plug-in, and when it last reported.
+        std::function<int()> lightroomWaiting;
+        std::function<std::optional<QDateTime>()> lightroomSeen;
+    };
+    BackgroundSources backgroundSources;
+
     explicit BackgroundStatus(MainController &main);
 
     // Rebuilds the navigator's background rows (redrawn only when a title, detail or

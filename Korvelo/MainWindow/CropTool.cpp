@@ -288,7 +288,7 @@ void CropTool::addCustomCropShape()
 {
     PreviewSidePanel *side = m_main.preview()->side();
     const QString returnTo = Defaults::standard().stringValue(cropShapeTitleKey).value_or(QStringLiteral("Original"));
-    const auto answer = m_main.askCustomShape ? m_main.askCustomShape() : askForShape(m_main.preview());
+    const auto answer = askCustomShape ? askCustomShape() : askForShape(m_main.preview());
     const std::optional<double> width = answer ? typedNumber(answer->first) : std::nullopt;
     const std::optional<double> height = answer ? typedNumber(answer->second) : std::nullopt;
     if (!width || !height || *width <= 0 || *height <= 0) {

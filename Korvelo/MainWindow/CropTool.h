@@ -22,6 +22,8 @@ class Orientation;
 class CropTool
 {
 public:
+    // Asks for a custom shape's width and height; none when cancelled. Tests answer it.
+    std::function<std::optional<std::pair<QString, QString>>()> askCustomShape;
     explicit CropTool(MainController &main);
 
     // Crop tool keys: Return and Enter apply, Esc puts the crop back, X turns it.

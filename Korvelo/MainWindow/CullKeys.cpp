@@ -260,7 +260,7 @@ bool CullKeys::generalKey(const QKeyEvent &event, bool inLoupe)
         if (!inLoupe)
             return false;
         if (zoomed && key != u'*')
-            m_main.zoomOutOnZUp = true;
+            m_main.loupeTools().zoomOutOnZUp = true;
         else
             toggleZoomByKey();
         return true;
@@ -273,9 +273,9 @@ void CullKeys::keyReleased(const QKeyEvent &event)
     if (event.key() != Qt::Key_Z || event.isAutoRepeat())
         return;
     m_zHeld = false;
-    if (!m_main.zoomOutOnZUp)
+    if (!m_main.loupeTools().zoomOutOnZUp)
         return;
-    m_main.zoomOutOnZUp = false;
+    m_main.loupeTools().zoomOutOnZUp = false;
     if (m_main.m_mode == MainController::Mode::loupe && m_main.preview()->pane()->zoomed())
         toggleZoomByKey();
 }

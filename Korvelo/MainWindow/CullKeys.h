@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -26,6 +27,11 @@ class CullKeys : public QObject
     Q_OBJECT
 
 public:
+    // When the culling keyboard last used a key; stamped by the key monitor.
+    QDateTime lastKeyActivity;
+    // Set only by the built-in self-tests: every call counts as made from a key, and the
+    // whole-sheet question takes the change over without asking or acting.
+    static inline bool pretendKeyForTest = false;
     explicit CullKeys(MainController &main);
 
     // The culling keyboard: a key pressed in `window` (the main window, the preview window,

@@ -94,11 +94,11 @@ bool CullKeys::wholeSheetByKey(const QList<int> &targets, const QString &what,
 {
     if (previewKey() || targets.size() <= 1 || !m_main.m_library || !m_main.m_grid)
         return false;
-    if (!fromKey && !MainController::pretendKeyForTest)
+    if (!fromKey && !pretendKeyForTest)
         return false;
     if (m_main.m_grid->selectedItems().size() < m_main.sheetDataSource().numberOfItems())
         return false;
-    if (MainController::pretendKeyForTest)
+    if (pretendKeyForTest)
         return true;
     const QString count = QLocale().toString(targets.size());
     const Alert alert{what + QStringLiteral(" all ") + count + QStringLiteral(" photos?"),

@@ -10,6 +10,7 @@
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetStatus.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 
 #include <QApplication>
@@ -26,7 +27,7 @@ bool CullKeys::previewKey() const
 
 void CullKeys::didSelectItems(const QSet<int> &items)
 {
-    m_main.dropSelection.reset();
+    m_main.sheetTabs().dropSelection.reset();
     if (!items.isEmpty()) {
         const int highest = *std::max_element(items.begin(), items.end());
         if (m_main.m_mode == MainController::Mode::grid || highest == m_main.m_position)
@@ -40,7 +41,7 @@ void CullKeys::didSelectItems(const QSet<int> &items)
 
 void CullKeys::didDeselectItems(const QSet<int> &)
 {
-    m_main.dropSelection.reset();
+    m_main.sheetTabs().dropSelection.reset();
     m_main.sheetStatus().updateStatus();
 }
 

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "KorveloCore/Projects/Project.h"
+#include "Platform/DesktopSearch.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,6 +28,18 @@ class FindCommands : public QObject
     Q_OBJECT
 
 public:
+    // The words the people scan of `project` stored for a photo (by path); none while the
+    // scan has not read it. Called off the main thread. The project's face store installs
+    // it; until then every project photo counts as not read for words yet.
+    std::function<std::optional<QStringList>(const Project &project, const QString &path)> projectWords;
+    // Text recognition on a photo outside any project, for finds that look in "Words in
+    // Photos": its words, or none when no preview of it can be made. Called off the main
+    // thread, concurrently, only for photos the folder's words cache lacks; what it gives
+    // is cached. Photo analysis installs it; until then such photos have no words.
+    std::function<std::optional<QStringList>(const QString &path)> readPhotoWords;
+    // The index searchMyMac() asks: Tracker's file miner unless set before the first
+    // search.
+    std::unique_ptr<DesktopSearch> desktopSearch;
     explicit FindCommands(MainController &main);
     ~FindCommands() override;
 

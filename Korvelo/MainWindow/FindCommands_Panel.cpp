@@ -10,7 +10,7 @@
 void FindCommands::showFind(bool replace, const std::optional<QSet<QString>> &only)
 {
     const QString key = replace ? QStringLiteral("replace") : QStringLiteral("find");
-    HostedWindow *open = m_main.panels.value(key);
+    HostedWindow *open = m_main.panelWindows().panels.value(key);
     if (only && open && !replace && m_findModel) {
         m_findModel->lookOnlyIn(*only);
         open->showWindow();

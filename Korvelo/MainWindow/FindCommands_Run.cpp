@@ -251,7 +251,7 @@ void FindCommands::runFind(FindModel &model, bool replace)
 
     std::optional<WordSources> sources;
     if (needsWords(query, replace))
-        sources = WordSources{.read = m_main.readPhotoWords, .project = m_main.projectWords, .root = FolderWords::root()};
+        sources = WordSources{.read = readPhotoWords, .project = projectWords, .root = FolderWords::root()};
     const QPointer<FindCommands> self(this);
     const QPointer<FindModel> panel(&model);
     const std::weak_ptr<Library> sheet = library;

@@ -32,9 +32,9 @@ bool opensAsSheet(const QString &path)
 void FindCommands::searchMyMac(const QString &text)
 {
     if (!m_spotlight) {
-        if (!m_main.desktopSearch)
-            m_main.desktopSearch = std::make_unique<TrackerSearch>();
-        m_spotlight = std::make_unique<SpotlightSearch>(*m_main.desktopSearch);
+        if (!desktopSearch)
+            desktopSearch = std::make_unique<TrackerSearch>();
+        m_spotlight = std::make_unique<SpotlightSearch>(*desktopSearch);
     }
     QPointer<FindCommands> self(this);
     m_spotlight->onOpen = [self](const QString &path) {

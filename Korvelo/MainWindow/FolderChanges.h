@@ -27,6 +27,12 @@ struct SheetTab;
 class FolderChanges : public QObject
 {
 public:
+    // Shows the paths in a file manager; none uses FileManager::showItems (tests record
+    // the paths instead).
+    std::function<void(const QStringList &paths)> showItems;
+    // Plays the trash sound after photos went to the Trash, unless "trashSound" holds
+    // false; none plays the sound theme's (tests count the calls instead).
+    std::function<void()> playTrashSound;
     explicit FolderChanges(MainController &main);
     ~FolderChanges() override;
 

@@ -81,8 +81,8 @@ void FolderChanges::showInFileManager()
         files.append(m_main.m_library->photos().at(index).url());
     if (files.isEmpty())
         return;
-    if (m_main.showItems)
-        m_main.showItems(files);
+    if (showItems)
+        showItems(files);
     else
         FileManager::showItems(files);
 }
@@ -134,7 +134,7 @@ void FolderChanges::deletePhotos()
     try {
         const QList<Photo> left = FileOps::trash(photos);
         if (left.size() < count && trashSoundOn())
-            m_main.playTrashSound ? m_main.playTrashSound() : Chime::play(Chime::trash);
+            playTrashSound ? playTrashSound() : Chime::play(Chime::trash);
         bool deleteLeft = !left.isEmpty() && network;
         if (!left.isEmpty() && !network) {
             const bool single = left.size() == 1;

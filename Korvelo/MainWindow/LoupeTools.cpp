@@ -53,7 +53,7 @@ void LoupeTools::updateLoupeInfo()
     const PhotoGroups &groups = m_main.m_library->groups();
     LoupeView *loupe = m_main.preview()->pane();
     loupe->showInfo(QFileInfo(photo.url()).fileName() + QStringLiteral("    %1 / %2").arg(m_main.m_position + 1).arg(groups.size()),
-                    exposureText(photo.url()), m_main.badgeLine ? m_main.badgeLine(photo, 14, true) : QString());
+                    exposureText(photo.url()), badgeLine ? badgeLine(photo, 14, true) : QString());
     // A readout found in the cache asks for no read, so the stacks ahead are kept read here:
     // otherwise every sixth step would wait for its readout.
     prefetchExposures(std::nullopt);
@@ -147,7 +147,7 @@ void LoupeTools::prefetchExposures(const std::optional<QString> &including)
     auto state = std::make_shared<std::atomic<int>>(waiting);
     m_exposureBatches.append(state);
     const bool onNetwork = m_main.m_library->onNetwork();
-    const auto read = m_main.readExposure ? m_main.readExposure : readExposureOf;
+    const auto read = readExposure ? readExposure : readExposureOf;
     QPointer<LoupeTools> self(this);
     m_exposureQueue->add([self, state, batch, onNetwork, read, including] {
         int expected = waiting;

@@ -30,8 +30,25 @@ class OperationQueue;
 class LoupeTools : public QObject
 {
 public:
+    // The badge line (stars, colour class, rejection) as rich text, at a point size, with
+    // the colour-class name; the application shell installs it, none leaves the field empty.
+    std::function<QString(const Photo &photo, double size, bool includeLabelName)> badgeLine;
+    // Reads a file's readout on the exposure queue; tests count or hold the reads.
+    std::function<QString(const QString &path)> readExposure;
+    // The zoom factor, 1 being one photo pixel per screen pixel.
+    double zoomAmount = 1;
+    // Set when Z is pressed on a zoomed picture: Z's release then zooms out.
+    bool zoomOutOnZUp = false;
+    // Where the user last zoomed on each photo, as fractions.
+    QHash<QString, QPointF> lastZoomSpot;
+    // The photo whose targets are being stepped through, and the target shown.
+    struct ZoomCycle
+    {
+        QString url;
+        int index = 0;
+    };
     using Mode = MainController::Mode;
-    using ZoomCycle = MainController::ZoomCycle;
+    using ZoomCycle = LoupeTools::ZoomCycle;
 
     explicit LoupeTools(MainController &main);
     ~LoupeTools() override;

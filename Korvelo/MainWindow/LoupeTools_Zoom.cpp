@@ -46,7 +46,7 @@ double LoupeTools::storedZoomAmount()
 
 void LoupeTools::takeZoomAmount(double amount)
 {
-    m_main.zoomAmount = amount;
+    zoomAmount = amount;
     m_main.preview()->side()->showAmount(amount);
     Defaults::standard().setValue(amountKey, amount);
 }
@@ -114,23 +114,23 @@ void LoupeTools::zoomStep(int step, std::optional<QPointF> at)
                     break;
                 }
         }
-        m_amountBeforeSteps = m_main.zoomAmount;
+        m_amountBeforeSteps = zoomAmount;
         takeZoomAmount(*amount);
         zoomIn(at.value_or(faceOrMiddle()), clickFor(at));
         return;
     }
-    int index = int(ladder.indexOf(m_main.zoomAmount));
+    int index = int(ladder.indexOf(zoomAmount));
     if (index < 0) {
-        index = step < 1 ? int(std::find_if(ladder.cbegin(), ladder.cend(), [this](double rung) { return rung > m_main.zoomAmount; })
+        index = step < 1 ? int(std::find_if(ladder.cbegin(), ladder.cend(), [this](double rung) { return rung > zoomAmount; })
                                - ladder.cbegin())
-                         : int(std::find_if(ladder.crbegin(), ladder.crend(), [this](double rung) { return rung < m_main.zoomAmount; })
+                         : int(std::find_if(ladder.crbegin(), ladder.crend(), [this](double rung) { return rung < zoomAmount; })
                                .base() - ladder.cbegin()) - 1;
     }
     const int target = index + (step < 1 ? -1 : 1) * std::max(1, std::abs(step));
     if (target < 0 || target > ladderTop)
         return;
     if (!m_amountBeforeSteps)
-        m_amountBeforeSteps = m_main.zoomAmount;
+        m_amountBeforeSteps = zoomAmount;
     takeZoomAmount(ladder.at(target));
     zoomIn(at.value_or(m_main.preview()->pane()->zoomCentreFraction().value_or(middle)), clickFor(at));
 }
@@ -216,9 +216,9 @@ void LoupeTools::rememberZoomSpot()
     const std::optional<QPointF> centre = pane->zoomCentreFraction();
     if (!centre)
         return;
-    m_main.lastZoomSpot.insert(*url, *centre);
-    if (m_main.lastZoomSpot.size() > mostSpots)
-        m_main.lastZoomSpot.clear();
+    lastZoomSpot.insert(*url, *centre);
+    if (lastZoomSpot.size() > mostSpots)
+        lastZoomSpot.clear();
 }
 
 void LoupeTools::moveKeepingZoom()

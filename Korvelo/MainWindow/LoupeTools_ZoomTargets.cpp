@@ -57,7 +57,7 @@ QList<QPointF> LoupeTools::zoomTargets(const QString &url)
     };
     for (const QString &word : zoomOrder()) {
         if (word == lastWord) {
-            if (const auto spot = m_main.lastZoomSpot.constFind(url); spot != m_main.lastZoomSpot.constEnd())
+            if (const auto spot = lastZoomSpot.constFind(url); spot != lastZoomSpot.constEnd())
                 targets.append(*spot);
         } else if (word == faceWord) {
             if (const std::optional<QPointF> person = personFaceCentre ? personFaceCentre() : std::nullopt)
@@ -86,7 +86,7 @@ void LoupeTools::cycleZoomTarget(int step)
     const QList<QPointF> targets = zoomTargets(*url);
     if (targets.isEmpty())
         return;
-    m_main.zoomOutOnZUp = false;
+    zoomOutOnZUp = false;
     // The first step forward shows the first target, the first step back the last.
     int index = m_zoomCycle && m_zoomCycle->url == *url ? m_zoomCycle->index + step : (step > 0 ? step - 1 : step);
     const int count = int(targets.size());
@@ -118,7 +118,7 @@ void LoupeTools::zoomToTarget()
     zoomIn(targets.value(0, middle), std::nullopt);
     m_zoomCycle = ZoomCycle{*url, 0};
     const QStringList order = zoomOrder();
-    const QString used = m_main.lastZoomSpot.contains(*url) ? lastWord : centreWord;
+    const QString used = lastZoomSpot.contains(*url) ? lastWord : centreWord;
     if (faces().cached(*url) || person || order.indexOf(faceWord) > order.indexOf(used))
         return;
     QPointer<LoupeTools> self(this);
@@ -167,7 +167,7 @@ void LoupeTools::showZoomedPicture(const QImage &picture, QPointF fraction, std:
     const std::optional<int> current = m_main.currentPhotoIndex();
     const std::optional<double> full = current ? fullWidth(*current, picture.size()) : std::nullopt;
     const double factor = full ? *full / picture.width() : 1;
-    loupe->showZoomed(picture, m_main.zoomAmount, factor, fraction, atClick.value_or(loupe->centre()));
+    loupe->showZoomed(picture, zoomAmount, factor, fraction, atClick.value_or(loupe->centre()));
 }
 
 void LoupeTools::fullImageArrived(const QString &url, const QImage &image)

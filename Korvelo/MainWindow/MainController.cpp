@@ -60,13 +60,13 @@ MainController::MainController(QObject *parent)
     m_sheetDataSource = std::make_unique<SheetDataSource>(*this);
     m_thumbnailOffer = std::make_unique<ThumbnailOffer>(*this);
     m_sheetToolbarCommands = std::make_unique<SheetToolbarCommands>(*this);
-    zoomAmount = loupeTools().storedZoomAmount();
-    badgeLine = Badges::line;
+    loupeTools().zoomAmount = loupeTools().storedZoomAmount();
+    loupeTools().badgeLine = Badges::line;
     m_sheetOutput = std::make_unique<SheetOutput>(*this);
     m_findCommands = std::make_unique<FindCommands>(*this);
-    editorApps = [this] { return m_sheetOutput->editorChoices(); };
-    preferredEditor = [] { return SheetOutput::chosenEditor(); };
-    showCustomSorts = [this] { metadataPanels().openCustomSorts(); };
+    sheetOutput().editorApps = [this] { return m_sheetOutput->editorChoices(); };
+    sheetOutput().preferredEditor = [] { return SheetOutput::chosenEditor(); };
+    sheetToolbarCommands().showCustomSorts = [this] { metadataPanels().openCustomSorts(); };
     m_panelWindows = std::make_unique<PanelWindows>(*this);
     m_metadataPanels = std::make_unique<MetadataPanels>(*this);
     m_thumbnailOffer->setUpThumbOffer();
@@ -86,7 +86,7 @@ MainController::~MainController()
 {
     // The window's views call back into the controller: they go first.
     m_window.reset();
-    qDeleteAll(panels);
+    qDeleteAll(panelWindows().panels);
     m_metadataPanels.reset();
     if (m_thumbOffer && !m_thumbOffer->parent())
         delete m_thumbOffer;

@@ -167,30 +167,11 @@ public:
     PreviewWindow *preview();
 
     LoupeTools &loupeTools() const { return *m_loupeTools; }
-    // Reads a file's readout on the exposure queue; tests count or hold the reads.
-    std::function<QString(const QString &path)> readExposure;
-    // The badge line (stars, colour class, rejection) as rich text, at a point size, with
-    // the colour-class name; the application shell installs it, none leaves the field empty.
-    std::function<QString(const Photo &photo, double size, bool includeLabelName)> badgeLine;
 
-    // The photo whose targets are being stepped through, and the target shown.
-    struct ZoomCycle
-    {
-        QString url;
-        int index = 0;
-    };
-    // Where the user last zoomed on each photo, as fractions.
-    QHash<QString, QPointF> lastZoomSpot;
-    // Set when Z is pressed on a zoomed picture: Z's release then zooms out.
-    bool zoomOutOnZUp = false;
-    // The zoom factor, 1 being one photo pixel per screen pixel.
-    double zoomAmount = 1;
 
 
     // The crop tool (CropTool.cpp), and its forwarders.
     CropTool &cropTool() const { return *m_cropTool; }
-    // Asks for a custom shape's width and height; none when cancelled. Tests answer it.
-    std::function<std::optional<std::pair<QString, QString>>()> askCustomShape;
 
 private:
     friend class CropTool;
@@ -298,30 +279,11 @@ public:
 
     SheetStatus &sheetStatus() const { return *m_sheetStatus; }
     BackgroundStatus &backgroundStatus() const { return *m_backgroundStatus; }
-    // Called by updateStatus(); the toolbar set-up points it at refreshStatus().
-    std::function<void()> onStatusChanged;
-    // Given the first operation photo's path by updateStatus(); set by whoever opens the
-    // Content Credentials panel, which loads it while the panel shows and holds another file.
-    std::function<void(const QString &photo)> onCredentialsPhoto;
-    // Where the background rows of features not built into the window come from, wired
-    // as their owners arrive; unset ones give no rows.
-    struct BackgroundSources
-    {
-        std::function<QList<TaskRow>()> peopleScanner;
-        // Live-request photos of the project at this home folder not yet in a batch.
-        std::function<int(const QString &projectHome)> unbatchedLiveRequests;
-        // Job files waiting for the Lightroom plug-in, and when it last reported.
-        std::function<int()> lightroomWaiting;
-        std::function<std::optional<QDateTime>()> lightroomSeen;
-    };
-    BackgroundSources backgroundSources;
 
     // ---- Sheet toolbar, filter, sort and grouping (SheetToolbarCommands) ----------------
 
     // The toolbar's controls and the filter, sort and stacking commands of the shown sheet.
     SheetToolbarCommands &sheetToolbarCommands() const { return *m_sheetToolbarCommands; }
-    // The "Edit Custom Sorts…" item; the constructor points it at openCustomSorts().
-    std::function<void()> showCustomSorts;
 
 
     // ---- Main window, sheet tabs and sessions -------------------------------------------
@@ -407,14 +369,6 @@ public:
 
     // ---- Dropped and handed-over files ---------------------------------------------------
 
-    // Files dropped or handed over to open, selected once they show in `library`.
-    struct DropSelection
-    {
-        std::shared_ptr<Library> library;
-        QSet<QString> paths;
-        QDateTime made;
-    };
-    std::optional<DropSelection> dropSelection;
 
     // ---- Selection, culling keys and advance (CullKeys) ---------------------------------
 
@@ -430,14 +384,9 @@ public:
     void didSelectItems(const QSet<int> &items) override;
     void didDeselectItems(const QSet<int> &items) override;
 
-    // Set only by the built-in self-tests: every call counts as made from a key, and the
-    // whole-sheet question takes the change over without asking or acting.
-    static inline bool pretendKeyForTest = false;
 
     // ---- Culling keyboard (CullKeys) -----------------------------------------------------
 
-    // When the culling keyboard last used a key; stamped by the key monitor.
-    QDateTime lastKeyActivity;
 
 private:
     // Members that the preview strip and the loupe's moves fill in; minimal here.
@@ -474,27 +423,15 @@ public:
     FolderChanges &folderChanges() const { return *m_folderChanges; }
     TimeStripControl &timeStripControl() const { return *m_timeStripControl; }
 
-    // Plays the trash sound after photos went to the Trash, unless "trashSound" holds
-    // false; none plays the sound theme's (tests count the calls instead).
-    std::function<void()> playTrashSound;
-    // Shows the paths in a file manager; none uses FileManager::showItems (tests record
-    // the paths instead).
-    std::function<void(const QStringList &paths)> showItems;
 
     // ---- Panels: the role PanelWindows; the function here forwards to it ----------------
     PanelWindows &panelWindows() const { return *m_panelWindows; }
 
-    // The tool windows kept by a short key, each deleted when it closes: asking again makes
-    // a fresh one, whose frame comes back from its saved place.
-    QHash<QString, HostedWindow *> panels;
 
     // ---- Settings window and keyboard shortcuts: the role SettingsPanels; the functions
     //      here forward to it ---------------------------------------------------------------
     SettingsPanels &settingsPanels() const { return *m_settingsPanels; }
 
-    // The settings window's autostart switch (OpenAtLoginToggle), which the application
-    // shell sets; unset leaves its spot empty.
-    std::function<QWidget *()> makeLoginToggle;
 
     // ---- Metadata panels, the Info window and templates: the role MetadataPanels; the
     //      functions here forward to it ---------------------------------------------------
@@ -529,40 +466,21 @@ public:
 
     // ---- Search this computer (FindCommands_SearchComputer.cpp) -------------------------
 
-    // The index searchMyMac() asks: Tracker's file miner unless set before the first
-    // search.
-    std::unique_ptr<DesktopSearch> desktopSearch;
 
     // ---- Content Credentials certificate pane (SheetOutput_CredentialsCertificate.cpp) --
 
-    // The program's Content Credentials signing identity. The signing half of the export
-    // engine installs it; until then the pane cannot open.
-    SigningCertificate *signingCertificate = nullptr;
 
     // ---- Editing in other applications (SheetOutput_EditIn.cpp) -------------------------
 
 
     // ---- Upload, share and e-mail (SheetOutput_Share.cpp) -------------------------------
 
-    // Renders, sends and offers what leaves the program (tests put a recording fake in).
-    std::shared_ptr<OutputDelivery> delivery = std::make_shared<StandardDelivery>();
-    // "shareSize" "social" without explicit photos: the social-size road; set by its owner.
-    std::function<void()> shareForSocial;
 
     // ---- Metadata snapshots (SheetOutput_Snapshots.cpp) ---------------------------------
 
 
     // ---- Find and replace (FindCommands_Run.cpp, FindCommands_Panel.cpp) ----------------
 
-    // Text recognition on a photo outside any project, for finds that look in "Words in
-    // Photos": its words, or none when no preview of it can be made. Called off the main
-    // thread, concurrently, only for photos the folder's words cache lacks; what it gives
-    // is cached. Photo analysis installs it; until then such photos have no words.
-    std::function<std::optional<QStringList>(const QString &path)> readPhotoWords;
-    // The words the people scan of `project` stored for a photo (by path); none while the
-    // scan has not read it. Called off the main thread. The project's face store installs
-    // it; until then every project photo counts as not read for words yet.
-    std::function<std::optional<QStringList>(const Project &project, const QString &path)> projectWords;
 
 private:
     friend class FindCommands;
@@ -586,12 +504,6 @@ public:
     // ---- Projects and people (ProjectsAndPeople.cpp, _People.cpp, _PersonSheet.cpp) ------
 
     ProjectsAndPeople &projectsAndPeople() const { return *m_projectsAndPeople; }
-    // The People window's view and the face model; unset, the face model counts as missing.
-    PeopleWindowSource peopleWindows;
-    // Asks the application for the ingest window for a project (none: it chooses one).
-    std::function<void(const std::optional<Project> &project)> onWantIngest;
-    // The wedding project window, built apart.
-    WeddingProjectSource weddingProjects;
     // Forwarders to projects and people.
 
 private:
@@ -656,11 +568,6 @@ public:
     QMenu *loupeMenu();
     // Where the context menus' items go: the shell answers them like the main menu's.
     std::function<void(CommandAction &item)> sendCommand;
-    // The applications that can open the first operation photo (or the current one), best
-    // first, and the preferred editor, for the "Edit in" menus and the Edit item; wired by
-    // whoever opens photos in other applications. Unset, no application is listed.
-    std::function<QList<EditorApp>()> editorApps;
-    std::function<std::optional<EditorApp>()> preferredEditor;
 
 private:
     QMenu *photoMenu(bool addressesLoupe);

@@ -10,6 +10,7 @@
 #include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/PhotoContextMenu.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 
@@ -28,9 +29,9 @@ QMenu *MainController::photoMenu(bool addressesLoupe)
     inputs.operationPhotos = int(sheetTargets().opPhotos().size());
     inputs.classes = ColorClasses::current();
     inputs.swatches = ColorClassSwatches::swatches();
-    if (editorApps)
-        inputs.editors = editorApps();
-    if (const std::optional<EditorApp> editor = preferredEditor ? preferredEditor() : std::nullopt) {
+    if (sheetOutput().editorApps)
+        inputs.editors = sheetOutput().editorApps();
+    if (const std::optional<EditorApp> editor = sheetOutput().preferredEditor ? sheetOutput().preferredEditor() : std::nullopt) {
         inputs.preferredEditor = editor->path;
         inputs.preferredEditorName = editor->name;
     }

@@ -14,7 +14,7 @@ PanelWindows::PanelWindows(MainController &main)
 HostedWindow *PanelWindows::showPanel(const QString &key, const QString &title, QSize size,
                                       const std::function<QWidget *(std::function<void()> close)> &makeView)
 {
-    if (HostedWindow *kept = m_main.panels.value(key)) {
+    if (HostedWindow *kept = panels.value(key)) {
         kept->showWindow();
         return kept;
     }
@@ -23,24 +23,24 @@ HostedWindow *PanelWindows::showPanel(const QString &key, const QString &title, 
     QPointer<PanelWindows> self(this);
     auto close = [self, key] {
         if (self)
-            if (HostedWindow *window = self->m_main.panels.value(key))
+            if (HostedWindow *window = self->panels.value(key))
                 window->close();
     };
     auto *window = new HostedWindow(title, size, QStringLiteral("KV") + key, makeView(close));
     window->onClose = [self, key] {
         if (!self)
             return;
-        if (HostedWindow *closed = self->m_main.panels.take(key))
+        if (HostedWindow *closed = self->panels.take(key))
             closed->deleteLater();
     };
-    m_main.panels.insert(key, window);
+    panels.insert(key, window);
     window->showWindow();
     return window;
 }
 
 void PanelWindows::floatOverSheet(const QString &key)
 {
-    HostedWindow *window = m_main.panels.value(key);
+    HostedWindow *window = panels.value(key);
     if (!window || window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
         return;
     // Changing the flags unmaps the window: it is shown again at once.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -20,6 +21,9 @@ class PanelWindows : public QObject
     Q_OBJECT
 
 public:
+    // The tool windows kept by a short key, each deleted when it closes: asking again makes
+    // a fresh one, whose frame comes back from its saved place.
+    QHash<QString, HostedWindow *> panels;
     explicit PanelWindows(MainController &main);
 
     // Brings the panel kept under `key` forward as it was left, or makes it: `makeView`

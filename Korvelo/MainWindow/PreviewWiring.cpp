@@ -79,7 +79,7 @@ void PreviewWiring::wireLoupe()
             self->refreshPreviewChrome();
         },
         Notifications::Delivery::MainThread);
-    window->side()->showAmount(m_main.zoomAmount);
+    window->side()->showAmount(m_main.loupeTools().zoomAmount);
 
     LoupeView *pane = window->pane();
     pane->onZoomIn = [self](QPointF fraction) {

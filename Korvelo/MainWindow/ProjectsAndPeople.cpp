@@ -80,8 +80,8 @@ void ProjectsAndPeople::wireProjectRows()
         if (!self)
             return;
         ProjectStore::setCurrent(project);
-        if (self->m_main.onWantIngest)
-            self->m_main.onWantIngest(project);
+        if (self->onWantIngest)
+            self->onWantIngest(project);
     };
     m_main.m_navigator->onEditProject = [self](const Project &project) {
         if (self)
@@ -104,8 +104,8 @@ void ProjectsAndPeople::showNewProject()
     const QPointer<ProjectsAndPeople> self(this);
     // A new project leads straight to the ingest window for it.
     connect(sheet, &NewProjectView::created, this, [self](const Project &project) {
-        if (self && self->m_main.onWantIngest)
-            self->m_main.onWantIngest(project);
+        if (self && self->onWantIngest)
+            self->onWantIngest(project);
     });
 }
 
@@ -113,10 +113,10 @@ void ProjectsAndPeople::showEditProject(const Project &project)
 {
     // What becomes of the edited project is the editor's business: nothing follows here.
     if (project.wedding.value_or(false)) {
-        if (m_main.weddingProjects.makeView)
+        if (weddingProjects.makeView)
             presentSheet(m_main.m_window.get(), QStringLiteral("Edit Project"), editWeddingSize,
                          [this, project](std::function<void()> close) {
-                             return m_main.weddingProjects.makeView(project, std::move(close),
+                             return weddingProjects.makeView(project, std::move(close),
                                                                     [](const Project &) {});
                          });
         return;
@@ -129,7 +129,7 @@ void ProjectsAndPeople::showEditProject(const Project &project)
 void ProjectsAndPeople::showNewWeddingProject()
 {
     m_main.sheetTabs().hideHome();
-    if (!m_main.weddingProjects.makeView)
+    if (!weddingProjects.makeView)
         return;
     const QPointer<ProjectsAndPeople> self(this);
     presentSheet(m_main.m_window.get(), QStringLiteral("New Wedding Project"), newWeddingSize,
@@ -139,7 +139,7 @@ void ProjectsAndPeople::showNewWeddingProject()
                          if (self)
                              self->m_main.sheetTabs().open({project.raws()}, false, true, true, false);
                      };
-                     return m_main.weddingProjects.makeView(std::nullopt, std::move(close), made);
+                     return weddingProjects.makeView(std::nullopt, std::move(close), made);
                  });
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "Korvelo/MainWindow/PeopleWindowSource.h"
+#include "Korvelo/MainWindow/WeddingProjectSource.h"
 #include "KorveloCore/Analysis/PeopleGrouper.h"
 #include "KorveloCore/Projects/Project.h"
 
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,6 +28,12 @@ class ProjectsAndPeople : public QObject
     Q_OBJECT
 
 public:
+    // Asks the application for the ingest window for a project (none: it chooses one).
+    std::function<void(const std::optional<Project> &project)> onWantIngest;
+    // The wedding project window, built apart.
+    WeddingProjectSource weddingProjects;
+    // The People window's view and the face model; unset, the face model counts as missing.
+    PeopleWindowSource peopleWindows;
     explicit ProjectsAndPeople(MainController &main);
 
     // ---- Project windows and the project view (ProjectsAndPeople.cpp) --------------------

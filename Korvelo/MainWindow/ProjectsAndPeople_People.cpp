@@ -74,11 +74,11 @@ void ProjectsAndPeople::showPeople(const std::optional<Project> &given)
     if (!project)
         return m_main.showBanner(
             QStringLiteral("Open a folder of photos (or a project) first, then choose Find People."), false, false);
-    if (!m_main.peopleWindows.available || !m_main.peopleWindows.available())
+    if (!peopleWindows.available || !peopleWindows.available())
         return m_main.showBanner(noFaceModel, false, false);
     m_main.panelWindows().showPanel(peopleKey(*project), QStringLiteral("People \u00B7 ") + project->name, peopleSize,
                      [this, project = *project](std::function<void()> close) {
-                         return m_main.peopleWindows.makeView(project, std::nullopt, true, std::move(close),
+                         return peopleWindows.makeView(project, std::nullopt, true, std::move(close),
                                                               personOpener(this, project));
                      });
 }
@@ -93,13 +93,13 @@ void ProjectsAndPeople::showPeople(const QString &folder, bool recursive)
             false, false);
     if (!project)
         project = Project::loose(folder);
-    if (!m_main.peopleWindows.available || !m_main.peopleWindows.available())
+    if (!peopleWindows.available || !peopleWindows.available())
         return m_main.showBanner(noFaceModel, false, false);
     const QString title = QStringLiteral("People \u00B7 ") + folderTitle(folder)
                           + (recursive ? QStringLiteral(" and subfolders") : QString());
     m_main.panelWindows().showPanel(peopleKey(*project, folder, recursive), title, peopleSize,
                      [this, project = *project, folder, recursive](std::function<void()> close) {
-                         return m_main.peopleWindows.makeView(project, folder, recursive, std::move(close),
+                         return peopleWindows.makeView(project, folder, recursive, std::move(close),
                                                               personOpener(this, project));
                      });
 }

@@ -87,7 +87,7 @@ void ProjectsAndPeople::notThisPerson()
     for (int photo : chosen)
         takenOut.insert(relativeToRoot(link.projectFolder, m_main.m_library->photos().at(photo).url()));
 
-    const PeopleWindowSource &windows = m_main.peopleWindows;
+    const PeopleWindowSource &windows = peopleWindows;
     const QList<PeopleGrouper::Person> people =
         windows.people ? windows.people(link.projectFolder) : QList<PeopleGrouper::Person>();
     const auto person = std::find_if(people.cbegin(), people.cend(),
@@ -107,8 +107,8 @@ void ProjectsAndPeople::notThisPerson()
         if (takenOut.contains(face.path))
             notThis.insert(face.key(), anchor);
     const Project project = Project::containing(link.projectFolder).value_or(Project::loose(link.projectFolder));
-    if (m_main.peopleWindows.recordNotThis)
-        m_main.peopleWindows.recordNotThis(project, notThis);
+    if (peopleWindows.recordNotThis)
+        peopleWindows.recordNotThis(project, notThis);
 
     m_main.sheetToolbarCommands().changeFilter([&chosen](SheetFilter &filter) {
         if (filter.selected.isEmpty())
@@ -116,8 +116,8 @@ void ProjectsAndPeople::notThisPerson()
         for (int photo : chosen)
             filter.selected.remove(photo);
     });
-    if (m_main.peopleWindows.regroup)
-        m_main.peopleWindows.regroup(project);
+    if (peopleWindows.regroup)
+        peopleWindows.regroup(project);
     const qsizetype count = chosen.size();
     m_main.showBanner(QString::number(count) + (count == 1 ? QStringLiteral(" photo") : QStringLiteral(" photos"))
                           + QStringLiteral(" taken out of ") + link.name.value_or(QStringLiteral("this person"))

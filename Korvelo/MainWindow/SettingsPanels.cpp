@@ -45,7 +45,7 @@ void SettingsPanels::showPreferences()
                 self->m_main.metadataPanels().showCodeReplacements();
         };
         if (self) {
-            services.makeLoginToggle = self->m_main.makeLoginToggle;
+            services.makeLoginToggle = self->makeLoginToggle;
             // menuWidget(), not menuBar(), which would make an empty bar when there is none.
             services.menu = qobject_cast<QMenuBar *>(self->m_main.window()->menuWidget());
         }

@@ -14,6 +14,9 @@ class SettingsPanels : public QObject
     Q_OBJECT
 
 public:
+    // The settings window's autostart switch (OpenAtLoginToggle), which the application
+    // shell sets; unset leaves its spot empty.
+    std::function<QWidget *()> makeLoginToggle;
     explicit SettingsPanels(MainController &main);
 
     // The settings command (also preferencesRequested()): opens the settings window, the

@@ -2,6 +2,8 @@
 
 #include "Korvelo/MainWindow/EditorApp.h"
 #include "Korvelo/MainWindow/EmailSettings.h"
+#include "Korvelo/MainWindow/OutputDelivery.h"
+#include "Korvelo/MainWindow/StandardDelivery.h"
 
 #include <QList>
 #include <QObject>
@@ -16,6 +18,7 @@ struct MailAccount;
 class CredentialsModel;
 class Library;
 class MainController;
+class SigningCertificate;
 
 // What leaves the program from the shown sheet: uploads, shares and e-mails through the
 // controller's delivery, photos opened in other applications, the Content Credentials
@@ -28,6 +31,18 @@ class SheetOutput : public QObject
     Q_OBJECT
 
 public:
+    std::function<std::optional<EditorApp>()> preferredEditor;
+    // The applications that can open the first operation photo (or the current one), best
+    // first, and the preferred editor, for the "Edit in" menus and the Edit item; wired by
+    // whoever opens photos in other applications. Unset, no application is listed.
+    std::function<QList<EditorApp>()> editorApps;
+    // "shareSize" "social" without explicit photos: the social-size road; set by its owner.
+    std::function<void()> shareForSocial;
+    // Renders, sends and offers what leaves the program (tests put a recording fake in).
+    std::shared_ptr<OutputDelivery> delivery = std::make_shared<StandardDelivery>();
+    // The program's Content Credentials signing identity. The signing half of the export
+    // engine installs it; until then the pane cannot open.
+    SigningCertificate *signingCertificate = nullptr;
     explicit SheetOutput(MainController &main);
     ~SheetOutput() override;
 

@@ -5,6 +5,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
+#include "Korvelo/MainWindow/SheetStatus.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MetadataWindows/CredentialsModel.h"
 #include "Korvelo/MetadataWindows/CredentialsView.h"
@@ -28,8 +29,8 @@ void SheetOutput::showCredentials()
         m_credentialsModel = std::make_unique<CredentialsModel>();
         // An open panel follows the selection; a closed one loads nothing.
         QPointer<SheetOutput> self(this);
-        m_main.onCredentialsPhoto = [self](const QString &photo) {
-            if (self && self->m_main.panels.contains(credentialsKey) && self->m_credentialsModel->needsLoad(photo))
+        m_main.sheetStatus().onCredentialsPhoto = [self](const QString &photo) {
+            if (self && self->m_main.panelWindows().panels.contains(credentialsKey) && self->m_credentialsModel->needsLoad(photo))
                 self->m_credentialsModel->load(photo);
         };
     }

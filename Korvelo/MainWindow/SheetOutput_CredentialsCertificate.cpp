@@ -9,11 +9,11 @@
 
 void SheetOutput::showCredentialsCertificate()
 {
-    if (!m_main.signingCertificate) {
+    if (!signingCertificate) {
         Beep::sound();
         return;
     }
-    SigningCertificate &identity = *m_main.signingCertificate;
+    SigningCertificate &identity = *signingCertificate;
     m_main.panelWindows().showPanel(QStringLiteral("credentialsCert"), QStringLiteral("Content Credentials Certificate"), QSize(480, 260),
                      [&identity](std::function<void()>) { return new CredentialsCertificateView(identity); });
 }

@@ -192,9 +192,9 @@ void SheetOutput::sharePhotos(const std::optional<QList<int>> &ids)
         Beep::sound();
         return;
     }
-    if (!ids && m_main.shareForSocial
+    if (!ids && shareForSocial
         && Defaults::standard().stringValue(QStringLiteral("shareSize")) == QStringLiteral("social")) {
-        m_main.shareForSocial();
+        shareForSocial();
         return;
     }
     const QList<int> positions = ids ? *ids : m_main.sheetTargets().opPhotos();
@@ -217,7 +217,7 @@ void SheetOutput::sharePhotos(const std::optional<QList<int>> &ids)
         + QStringLiteral(" to share");
     m_main.navigator()->setTasks({workingRow(title, 0)});
     const QPointer<SheetOutput> self(this);
-    QThreadPool::globalInstance()->start([self, delivery = m_main.delivery, photos, iptc, progress = taskProgress(title)] {
+    QThreadPool::globalInstance()->start([self, delivery = delivery, photos, iptc, progress = taskProgress(title)] {
         const SharePrepared prepared = prepareShare(*delivery, photos, iptc, progress);
         onMain(self, [prepared, delivery](SheetOutput &output) {
             output.m_main.navigator()->setTasks({});
@@ -237,13 +237,13 @@ void SheetOutput::sendEmail(const EmailSettings &settings, const QList<int> &ids
 {
     const QString notSent = QStringLiteral("The email wasn't sent");
     if (account.provider == MailAccount::Provider::gmail && account.googleSignIn.value_or(false)) {
-        if (m_main.delivery->googleRefreshToken(account.address).value_or(QString()).isEmpty()) {
+        if (delivery->googleRefreshToken(account.address).value_or(QString()).isEmpty()) {
             m_main.runAlert(
                 {notSent, QStringLiteral("Sign in with Google again: File › Send Photos via Email › Edit… › Sign in with Google."),
                  {QStringLiteral("OK")}});
             return;
         }
-    } else if (m_main.delivery->appPassword(account.address).value_or(QString()).isEmpty()) {
+    } else if (delivery->appPassword(account.address).value_or(QString()).isEmpty()) {
         m_main.runAlert({notSent,
                          account.address
                              + QStringLiteral(" has no app password saved on this computer. Add it in File › Send Photos "
@@ -259,7 +259,7 @@ void SheetOutput::sendEmail(const EmailSettings &settings, const QList<int> &ids
     m_main.navigator()->setTasks({workingRow(title, 0)});
     const QPointer<SheetOutput> self(this);
     const QStringList recipients = MailBatches::recipients(settings.to);
-    QThreadPool::globalInstance()->start([=, delivery = m_main.delivery, progress = taskProgress(title)] {
+    QThreadPool::globalInstance()->start([=, delivery = delivery, progress = taskProgress(title)] {
         Sending sending;
         if (std::optional<SendFolder> folder = SendFolder::make(QStringLiteral("Korvelo Email "))) {
             QList<Attachment> attachments;

@@ -64,11 +64,11 @@ SheetStatus::SheetStatus(MainController &main)
 
 void SheetStatus::updateStatus()
 {
-    if (m_main.onStatusChanged)
-        m_main.onStatusChanged();
-    if (m_main.onCredentialsPhoto && m_main.m_library)
+    if (onStatusChanged)
+        onStatusChanged();
+    if (onCredentialsPhoto && m_main.m_library)
         if (const QList<int> photos = m_main.sheetTargets().opPhotos(); !photos.isEmpty())
-            m_main.onCredentialsPhoto(m_main.m_library->photos().at(photos.first()).url());
+            onCredentialsPhoto(m_main.m_library->photos().at(photos.first()).url());
 }
 
 void SheetStatus::refreshStatus()

@@ -15,6 +15,11 @@ class SheetStatus : public QObject
     Q_OBJECT
 
 public:
+    // Given the first operation photo's path by updateStatus(); set by whoever opens the
+    // Content Credentials panel, which loads it while the panel shows and holds another file.
+    std::function<void(const QString &photo)> onCredentialsPhoto;
+    // Called by updateStatus(); the toolbar set-up points it at refreshStatus().
+    std::function<void()> onStatusChanged;
     explicit SheetStatus(MainController &main);
 
     // Runs after every change of selection, filter, sort, grouping or shown tab.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -27,6 +28,15 @@ class SheetTabs : public QObject
     Q_OBJECT
 
 public:
+    // Files dropped or handed over to open, selected once they show in `library`.
+    struct DropSelection
+    {
+        std::shared_ptr<Library> library;
+        QSet<QString> paths;
+        QDateTime made;
+    };
+    std::optional<DropSelection> dropSelection;
+
     explicit SheetTabs(MainController &main);
 
     // Makes `folders` a sheet: reuses a tab showing the same folders, else builds a new

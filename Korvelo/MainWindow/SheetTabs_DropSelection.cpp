@@ -18,7 +18,6 @@ constexpr qint64 dropSelectionLifetimeSeconds = 20;
 // the selection stays pending until it expires.
 void SheetTabs::applyDropSelection()
 {
-    std::optional<MainController::DropSelection> &dropSelection = m_main.dropSelection;
     if (!dropSelection || !m_main.m_library || dropSelection->library != m_main.m_library || !m_main.m_grid)
         return;
     if (dropSelection->made.secsTo(QDateTime::currentDateTimeUtc()) > dropSelectionLifetimeSeconds) {

@@ -77,7 +77,7 @@ void SheetToolbarCommands::setUpToolbar()
             self->refreshToolbar();
     };
     connect(m_main.statusBar()->showAll(), &QPushButton::clicked, this, &SheetToolbarCommands::showAllPhotos);
-    m_main.onStatusChanged = [self] {
+    m_main.sheetStatus().onStatusChanged = [self] {
         if (self)
             self->m_main.sheetStatus().refreshStatus();
     };
@@ -185,8 +185,8 @@ void SheetToolbarCommands::sortChanged()
     const QString title = m_main.toolbar()->sortPopup()->currentText();
     if (title == SheetToolbar::editCustomSortsTitle()) {
         refreshToolbar();
-        if (m_main.showCustomSorts)
-            m_main.showCustomSorts();
+        if (showCustomSorts)
+            showCustomSorts();
         return;
     }
     const bool reverse = m_main.toolbar()->reverse()->isChecked();

@@ -25,6 +25,8 @@ class SheetToolbarCommands : public QObject
     Q_OBJECT
 
 public:
+    // The "Edit Custom Sorts…" item; the constructor points it at openCustomSorts().
+    std::function<void()> showCustomSorts;
     explicit SheetToolbarCommands(MainController &main);
 
     // Connects the toolbar's controls and the status bar's "Show All"; once, at creation.

@@ -9,6 +9,7 @@
 #include "Korvelo/MainWindow/BackgroundStatus.h"
 #include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
+#include "Korvelo/MainWindow/SettingsPanels.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/Shell/ClipboardText.h"
@@ -46,7 +47,7 @@ AppDelegate::AppDelegate(QStringList arguments, QObject *parent)
         if (m_ingest)
             m_ingest->model().addSelection(files);
     };
-    m_main.onWantIngest = [this](const std::optional<Project> &project) {
+    m_main.projectsAndPeople().onWantIngest = [this](const std::optional<Project> &project) {
         if (showIngest)
             showIngest({{}, project, false, false});
     };
@@ -110,7 +111,7 @@ void AppDelegate::installServices()
     NamingVariables::install();
     LibraryServices::setCurrent(LibraryServices::standIns());
     ProjectStore::addForgetting(m_backupForgetting);
-    m_main.makeLoginToggle = [] { return new OpenAtLoginToggle; };
+    m_main.settingsPanels().makeLoginToggle = [] { return new OpenAtLoginToggle; };
     IngestModel::openSequence = [this] { m_main.metadataPanels().showSequence(); };
     IngestModel::openCodeReplacements = [this] { m_main.metadataPanels().showCodeReplacements(); };
     IngestModel::openTemplate = [this](bool local) { m_main.metadataPanels().showIngestTemplate(local); };

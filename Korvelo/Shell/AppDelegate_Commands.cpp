@@ -182,8 +182,8 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         {"rescan", [](AppDelegate &d, Item) { d.m_main.sheetTabs().rescan(std::nullopt); }},
         {"makeArrangement", [](AppDelegate &d, Item) { d.m_main.makeArrangement(); }},
         {"editCustomSorts", [](AppDelegate &d, Item) {
-            if (d.m_main.showCustomSorts)
-                d.m_main.showCustomSorts();
+            if (d.m_main.sheetToolbarCommands().showCustomSorts)
+                d.m_main.sheetToolbarCommands().showCustomSorts();
         }},
         {"toggleSimpleMenus", [](AppDelegate &d, Item) { d.toggleSimpleMenus(); }},
         {"showShortcuts", [](AppDelegate &d, Item) { d.m_main.settingsPanels().showShortcuts(); }},
@@ -334,8 +334,8 @@ void AppDelegate::hideWindows()
 
 void AppDelegate::fillEditIn(QMenu &menu)
 {
-    const std::optional<EditorApp> preferred = m_main.preferredEditor ? m_main.preferredEditor() : std::nullopt;
-    EditInMenu::fill(menu, m_main.editorApps ? m_main.editorApps() : QList<EditorApp>{},
+    const std::optional<EditorApp> preferred = m_main.sheetOutput().preferredEditor ? m_main.sheetOutput().preferredEditor() : std::nullopt;
+    EditInMenu::fill(menu, m_main.sheetOutput().editorApps ? m_main.sheetOutput().editorApps() : QList<EditorApp>{},
                      preferred ? std::optional(preferred->path) : std::nullopt, QStringLiteral("Select a photo first"),
                      [this](CommandAction &item) { perform(item); });
 }

@@ -2,6 +2,7 @@
 
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
+#include "Korvelo/MainWindow/CullKeys.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/Shell/IngestModeChoice.h"
@@ -18,7 +19,7 @@ constexpr qint64 cullingPauseSeconds = 60;
 
 void AppDelegate::openCopiedFolders(const QStringList &folders, bool recursive)
 {
-    const QDateTime lastKey = m_main.lastKeyActivity;
+    const QDateTime lastKey = m_main.cullKeys().lastKeyActivity;
     const bool culling = m_main.library() && lastKey.isValid()
                          && lastKey.secsTo(QDateTime::currentDateTimeUtc()) < cullingPauseSeconds;
     m_main.sheetTabs().open(folders, true, true, recursive, culling);

@@ -129,7 +129,7 @@ void AppDelegate::openDropped(const QStringList &paths)
         m_main.sheetTabs().open({group.folder}, true, true, false, false);
         if (!m_main.library())
             continue;
-        m_main.dropSelection = MainController::DropSelection{m_main.library(), group.selection,
+        m_main.sheetTabs().dropSelection = SheetTabs::DropSelection{m_main.library(), group.selection,
                                                              QDateTime::currentDateTimeUtc()};
         if (m_main.mode() == MainController::Mode::loupe)
             m_main.showGrid();

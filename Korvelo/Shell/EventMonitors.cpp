@@ -80,7 +80,7 @@ bool EventMonitors::keyDown(QWidget *widget, QKeyEvent *event)
         return false;
     const bool taken = m_main->cullKeys().handleKey(*event, window);
     if (taken)
-        m_main->lastKeyActivity = QDateTime::currentDateTimeUtc();
+        m_main->cullKeys().lastKeyActivity = QDateTime::currentDateTimeUtc();
     if (!press) {
         m_asked = Asked{event->key(), event->timestamp(), taken};
         // An accepted override keeps the key from the menus' shortcuts.

@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MetadataWindows/CredentialsCertificateView.h"
 #include "Korvelo/MetadataWindows/SigningCertificate.h"
@@ -31,13 +32,13 @@ protected:
     void SetUp() override { Beep::setListener([this] { ++beeps; }); }
     void TearDown() override
     {
-        for (HostedWindow *window : controller.panels)
+        for (HostedWindow *window : controller.panelWindows().panels)
             window->close();
         Beep::setListener({});
         Defaults::standard().remove(QStringLiteral("KVcredentialsCert"));
     }
 
-    HostedWindow *pane() const { return controller.panels.value(QStringLiteral("credentialsCert")); }
+    HostedWindow *pane() const { return controller.panelWindows().panels.value(QStringLiteral("credentialsCert")); }
     bool showsTestCertificate() const { return pane()->findChild<CredentialsCertificateView *>()->isTest(); }
 
     MainController controller;
@@ -49,7 +50,7 @@ protected:
 
 TEST_F(MainControllerCertificatePane, OpensWithoutASheetOnceAndTellsTheInstalledCertificateAtEachOpening)
 {
-    controller.signingCertificate = &identity;
+    controller.sheetOutput().signingCertificate = &identity;
     controller.sheetOutput().showCredentialsCertificate();
     ASSERT_NE(pane(), nullptr);
     EXPECT_EQ(pane()->windowTitle(), "Content Credentials Certificate");

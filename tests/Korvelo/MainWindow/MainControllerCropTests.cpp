@@ -100,7 +100,7 @@ TEST_F(MainControllerCrop, XOnAThreeByTwoShapeSelectsTwoByThreeAndTurnsTheCrop)
 
 TEST_F(MainControllerCrop, XOnACustomShapeWithoutItsTurnSetsAnOverrideAndLeavesTheMenu)
 {
-    controller.askCustomShape = [] { return std::pair{QStringLiteral("7"), QStringLiteral("5")}; };
+    controller.cropTool().askCustomShape = [] { return std::pair{QStringLiteral("7"), QStringLiteral("5")}; };
     turnTool(true);
     chooseShape(QStringLiteral("Custom Shape\u2026"));
     EXPECT_EQ(side()->cropShape()->currentText(), "7:5");
@@ -132,7 +132,7 @@ TEST_F(MainControllerCrop, ACustomShapeIsAddedOnceAndOnlyWhenBothSidesArePositiv
         {"zero", "0", "2", "2.5:1", 2},
     };
     for (const Case &row : cases) {
-        controller.askCustomShape = [row] { return std::pair{row.width, row.height}; };
+        controller.cropTool().askCustomShape = [row] { return std::pair{row.width, row.height}; };
         chooseShape(QStringLiteral("Custom Shape\u2026"));
         EXPECT_EQ(side()->cropShape()->currentText(), row.selected) << row.name;
         EXPECT_EQ(PreviewSidePanel::customShapes().size(), row.shapes) << row.name;

@@ -63,7 +63,7 @@ protected:
     QString path(const QString &name) const { return QDir(folder()).filePath(name); }
     bool offered() const
     {
-        const QList<EditorApp> apps = controller.editorApps();
+        const QList<EditorApp> apps = controller.sheetOutput().editorApps();
         return std::any_of(apps.cbegin(), apps.cend(), [&](const EditorApp &app) { return app.path == entry; });
     }
 
@@ -83,7 +83,7 @@ TEST_F(MainControllerEditIn, TheChosenEntryStartsOnceWithEveryFileAndIsOfferedFi
 {
     grid.setSelection({0, 1, 2});
     ASSERT_TRUE(Wait::until([&] { return offered(); })) << "the desktop lists new entries as they appear";
-    EXPECT_EQ(controller.editorApps().first().name, "Test Editor");
+    EXPECT_EQ(controller.sheetOutput().editorApps().first().name, "Test Editor");
 
     controller.sheetOutput().editPhotos(entry, false);
     ASSERT_TRUE(Wait::until([&] { return !starts().isEmpty(); }));
@@ -91,8 +91,8 @@ TEST_F(MainControllerEditIn, TheChosenEntryStartsOnceWithEveryFileAndIsOfferedFi
                             {"--from", "Test Editor", "$HOME;", path("A.jpg"), path("B.jpg"), path("C.jpg")}}))
         << "no shell read the Exec line";
     EXPECT_EQ(Defaults::standard().stringValue("editorApp"), entry);
-    EXPECT_EQ(controller.preferredEditor()->path, entry);
-    const QList<EditorApp> apps = controller.editorApps();
+    EXPECT_EQ(controller.sheetOutput().preferredEditor()->path, entry);
+    const QList<EditorApp> apps = controller.sheetOutput().editorApps();
     EXPECT_EQ(apps.first().path, entry);
     EXPECT_EQ(std::count_if(apps.cbegin(), apps.cend(), [&](const EditorApp &app) { return app.path == entry; }), 1)
         << "listed once";
@@ -129,5 +129,5 @@ TEST_F(MainControllerEditIn, TheEditKeyOpensOnePhotoAndAGoneEditorIsNoLongerPref
     EXPECT_EQ(starts().first().mid(3), QStringList{path("B.jpg")});
 
     Defaults::standard().setValue("editorApp", tools.filePath("gone.desktop"));
-    EXPECT_FALSE(controller.preferredEditor().has_value());
+    EXPECT_FALSE(controller.sheetOutput().preferredEditor().has_value());
 }

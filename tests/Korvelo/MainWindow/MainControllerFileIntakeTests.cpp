@@ -226,7 +226,7 @@ TEST_F(MainControllerFileIntake, MoveToTrashTakesThePairWithItsSidecarAndTheShee
     controller.sheetTabs().open({folder() + "/shoot"}, false, false, false, false);
     controller.grid()->setSelection({0});
     int sounds = 0;
-    controller.playTrashSound = [&] { ++sounds; };
+    controller.folderChanges().playTrashSound = [&] { ++sounds; };
 
     answers = {{"Move", 1}};
     controller.folderChanges().deletePhotos();
@@ -258,7 +258,7 @@ TEST_F(MainControllerFileIntake, PhotosOnAVolumeWithoutATrashAreDeletedOnlyAfter
     controller.sheetTabs().open({card.path()}, false, false, false, false);
     controller.grid()->setSelection({0});
     int sounds = 0;
-    controller.playTrashSound = [&] { ++sounds; };
+    controller.folderChanges().playTrashSound = [&] { ++sounds; };
 
     answers = {{"Delete", 1}};
     controller.folderChanges().deletePhotos();
@@ -275,7 +275,7 @@ TEST_F(MainControllerFileIntake, ShowInFileManagerSelectsThePhotosOwnFiles)
         write(folder() + "/shoot/" + name, name);
     controller.sheetTabs().open({folder() + "/shoot"}, false, false, false, false);
     QStringList shown;
-    controller.showItems = [&](const QStringList &paths) { shown = paths; };
+    controller.folderChanges().showItems = [&](const QStringList &paths) { shown = paths; };
     controller.folderChanges().showInFileManager();
     EXPECT_TRUE(shown.isEmpty()) << "nothing selected";
     controller.grid()->setSelection({0, 1});

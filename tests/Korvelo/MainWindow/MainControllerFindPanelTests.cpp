@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/MainWindow/FindCommands.h"
+#include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MetadataWindows/FindModel.h"
 #include "Platform/Defaults.h"
 
@@ -27,7 +28,7 @@ struct FindPanels : testing::Test
 TEST_F(FindPanels, AskingAgainForSomePlacesTicksExactlyThoseAndKeepsTheText)
 {
     controller.findCommands().showFind(false, std::nullopt);
-    HostedWindow *panel = controller.panels.value(QStringLiteral("find"));
+    HostedWindow *panel = controller.panelWindows().panels.value(QStringLiteral("find"));
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->windowTitle(), "Find");
     FindModel *model = modelOf(panel);
@@ -37,7 +38,7 @@ TEST_F(FindPanels, AskingAgainForSomePlacesTicksExactlyThoseAndKeepsTheText)
     model->setQuery(query);
 
     controller.findCommands().showFind(false, QSet<QString>{QStringLiteral("Keywords")});
-    EXPECT_EQ(controller.panels.value(QStringLiteral("find")), panel) << "one window";
+    EXPECT_EQ(controller.panelWindows().panels.value(QStringLiteral("find")), panel) << "one window";
     EXPECT_EQ(model->query().fields, QSet<QString>{QStringLiteral("Keywords")});
     EXPECT_EQ(model->query().text, "beach");
     EXPECT_TRUE(model->run) << "the panel's searches run on the shown sheet";
@@ -47,9 +48,9 @@ TEST_F(FindPanels, FindAndReplaceIsAPanelOfItsOwn)
 {
     controller.findCommands().showFind(false, std::nullopt);
     controller.findCommands().showFind(true, std::nullopt);
-    HostedWindow *replace = controller.panels.value(QStringLiteral("replace"));
+    HostedWindow *replace = controller.panelWindows().panels.value(QStringLiteral("replace"));
     ASSERT_TRUE(replace);
-    EXPECT_NE(replace, controller.panels.value(QStringLiteral("find")));
+    EXPECT_NE(replace, controller.panelWindows().panels.value(QStringLiteral("find")));
     EXPECT_EQ(replace->windowTitle(), "Find and Replace");
     ASSERT_TRUE(modelOf(replace));
     EXPECT_TRUE(modelOf(replace)->replaceMode());

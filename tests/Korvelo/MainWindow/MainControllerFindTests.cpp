@@ -40,7 +40,7 @@ protected:
         controller.sheetDataSource().setGrid(&grid);
         controller.setLibrary(open());
         grid.reloadData();
-        controller.readPhotoWords = [this](const QString &path) {
+        controller.findCommands().readPhotoWords = [this](const QString &path) {
             ++wordReads;
             return wordsIn(path);
         };
@@ -179,7 +179,7 @@ TEST_F(MainControllerFind, ProjectPhotosTakeThePeopleScansWordsAndAreNeverRead)
     model.setSwitchToSelected(false);
     EXPECT_EQ(run(model, false), FindModel::found(0, 3)) << "no scan has read them yet";
 
-    controller.projectWords = [](const Project &in, const QString &path) -> std::optional<QStringList> {
+    controller.findCommands().projectWords = [](const Project &in, const QString &path) -> std::optional<QStringList> {
         EXPECT_EQ(in.name, "Gala");
         if (path.endsWith("IMG_3.NEF"))
             return std::nullopt;

@@ -100,7 +100,7 @@ TEST_F(MainControllerLoupeInfo, TheStackPanelGetsTheFramesAndIsSeenAllOnlyOnceEv
 
 TEST_F(MainControllerLoupeInfo, ReadsTheWantedPhotoAndTheTopsOfTheNextFiveStacksOnce)
 {
-    controller.readExposure = [](const QString &path) {
+    controller.loupeTools().readExposure = [](const QString &path) {
         const std::optional<Exposure> exposure = Exposure::read(path);
         return exposure ? exposure->text() : QString();
     };
@@ -126,7 +126,7 @@ TEST_F(MainControllerLoupeInfo, ABatchSteppedPastIsCancelledAndReadAgainWhenName
 {
     showSettled(0, 0);
     HeldReads held;
-    controller.readExposure = held.reader();
+    controller.loupeTools().readExposure = held.reader();
     controller.loupeTools().prefetchExposures(url(1)); // takes one worker
     ASSERT_TRUE(held.waitForStarted(1));
     controller.loupeTools().prefetchExposures(url(2)); // takes the other
@@ -152,7 +152,7 @@ TEST_F(MainControllerLoupeInfo, AReadoutArrivingForAPhotoNotShownLeavesTheBar)
     showSettled(1, 1);
     const QString shown = loupe()->exposureField()->text();
     HeldReads held;
-    controller.readExposure = held.reader();
+    controller.loupeTools().readExposure = held.reader();
     controller.loupeTools().prefetchExposures(url(5));
     ASSERT_TRUE(held.waitForStarted(1));
     held.release.set_value();

@@ -4,6 +4,7 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MetadataPanels.h"
+#include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MetadataWindows/CredentialsModel.h"
@@ -47,7 +48,7 @@ protected:
     }
     void TearDown() override
     {
-        for (HostedWindow *window : controller.panels)
+        for (HostedWindow *window : controller.panelWindows().panels)
             window->close();
         for (const QString key : {"KVInfo", "KVTemplate", "KVIngestTemplate", "KVcredentials", "seqn", "metadataTemplate",
                                   "codeReplacementFiles", "codeReplacementDelimiter"})
@@ -161,11 +162,11 @@ TEST_F(MainControllerMetadataPanels, TheIngestAndProjectTemplatesOpenTheirOwnWin
 TEST_F(MainControllerMetadataPanels, CredentialsLoadTheFirstOperationPhotoIntoTheOnePanel)
 {
     controller.sheetOutput().showCredentials();
-    EXPECT_FALSE(controller.panels.contains(QStringLiteral("credentials"))) << "nothing selected: a beep only";
+    EXPECT_FALSE(controller.panelWindows().panels.contains(QStringLiteral("credentials"))) << "nothing selected: a beep only";
 
     grid.setSelection({0});
     controller.sheetOutput().showCredentials();
-    HostedWindow *window = controller.panels.value(QStringLiteral("credentials"));
+    HostedWindow *window = controller.panelWindows().panels.value(QStringLiteral("credentials"));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Content Credentials");
     EXPECT_EQ(window->view()->size(), QSize(520, 440));
@@ -173,7 +174,7 @@ TEST_F(MainControllerMetadataPanels, CredentialsLoadTheFirstOperationPhotoIntoTh
 
     grid.setSelection({2});
     controller.sheetOutput().showCredentials();
-    EXPECT_EQ(controller.panels.value(QStringLiteral("credentials")), window);
+    EXPECT_EQ(controller.panelWindows().panels.value(QStringLiteral("credentials")), window);
     EXPECT_EQ(controller.sheetOutput().credentialsModel()->path(), url(controller.library()->visible().at(2)));
 
     ASSERT_TRUE(Wait::until([&] { return controller.sheetOutput().credentialsModel()->report().has_value(); }));

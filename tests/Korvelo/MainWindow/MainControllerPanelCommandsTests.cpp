@@ -5,6 +5,7 @@
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MetadataPanels.h"
+#include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetToolbarCommands.h"
 #include "Korvelo/MetadataWindows/CustomSortsView.h"
@@ -30,7 +31,7 @@ protected:
     }
     void TearDown() override
     {
-        for (HostedWindow *window : controller.panels)
+        for (HostedWindow *window : controller.panelWindows().panels)
             window->close();
         for (const QString key : {"codes", "seqn", "user", "keywords", "structured", "customSorts"})
             Defaults::standard().remove(QStringLiteral("KV") + key);
@@ -69,7 +70,7 @@ TEST_F(MainControllerPanelCommands, EachCommandKeepsOneWindowUnderItsKeyWithItsT
     };
     for (const PanelCase &panel : cases) {
         (controller.metadataPanels().*panel.command)();
-        HostedWindow *window = controller.panels.value(QString::fromLatin1(panel.key));
+        HostedWindow *window = controller.panelWindows().panels.value(QString::fromLatin1(panel.key));
         ASSERT_NE(window, nullptr) << panel.key;
         EXPECT_EQ(window->windowTitle(), panel.title);
         EXPECT_EQ(window->autosaveName(), QStringLiteral("KV") + panel.key);
@@ -78,7 +79,7 @@ TEST_F(MainControllerPanelCommands, EachCommandKeepsOneWindowUnderItsKeyWithItsT
         EXPECT_EQ(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), panel.floats) << panel.key;
         QWidget *view = window->view();
         (controller.metadataPanels().*panel.command)();
-        EXPECT_EQ(controller.panels.value(QString::fromLatin1(panel.key)), window) << panel.key;
+        EXPECT_EQ(controller.panelWindows().panels.value(QString::fromLatin1(panel.key)), window) << panel.key;
         EXPECT_EQ(window->view(), view) << "an open panel is not rebuilt";
         EXPECT_TRUE(window->isVisible()) << panel.key;
     }
@@ -94,8 +95,8 @@ TEST_F(MainControllerPanelCommands, SavingAnEmptyCustomSortListPutsACustomSorted
     byName.primary = QStringLiteral("{filename}");
     CustomSort::setAll({byName});
     controller.sheetToolbarCommands().setCustomSort(byName.name, true);
-    controller.showCustomSorts();
-    auto *view = qobject_cast<CustomSortsView *>(controller.panels.value(QStringLiteral("customSorts"))->view());
+    controller.sheetToolbarCommands().showCustomSorts();
+    auto *view = qobject_cast<CustomSortsView *>(controller.panelWindows().panels.value(QStringLiteral("customSorts"))->view());
     ASSERT_NE(view, nullptr);
     for (const CustomSort &sort : QList<CustomSort>(view->sorts()))
         view->removeSort(sort.id);
@@ -103,7 +104,7 @@ TEST_F(MainControllerPanelCommands, SavingAnEmptyCustomSortListPutsACustomSorted
     EXPECT_TRUE(CustomSort::all().isEmpty());
     EXPECT_EQ(controller.library()->sort(), SortMethod::captureTime);
     EXPECT_TRUE(controller.library()->isReversed());
-    EXPECT_FALSE(controller.panels.contains(QStringLiteral("customSorts"))) << "Save closes the panel";
+    EXPECT_FALSE(controller.panelWindows().panels.contains(QStringLiteral("customSorts"))) << "Save closes the panel";
 }
 
 TEST_F(MainControllerPanelCommands, TheKeywordPanelsAddToTheOperationPhotosWithoutDoublingAKeyword)

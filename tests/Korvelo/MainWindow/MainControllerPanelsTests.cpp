@@ -45,7 +45,7 @@ TEST_F(PanelsFixture, AClosedPanelIsForgottenAndComesBackFreshWhereItWasLeft)
     QPointer<HostedWindow> first = show();
     first->setGeometry(60, 70, 500, 300);
     closeAction();
-    EXPECT_FALSE(controller.panels.contains(QStringLiteral("codes")));
+    EXPECT_FALSE(controller.panelWindows().panels.contains(QStringLiteral("codes")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
 

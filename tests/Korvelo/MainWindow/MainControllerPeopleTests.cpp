@@ -1,6 +1,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "tests/support/TmpfsMount.h"
@@ -22,7 +23,7 @@ protected:
         ASSERT_TRUE(drive.isMounted()) << drive.reason().toStdString();
         QDir().mkpath(drive.filePath("Day 1/Ceremony"));
         ProjectStore::setCurrent(std::nullopt);
-        controller.peopleWindows = {[this] { return faceModel; },
+        controller.projectsAndPeople().peopleWindows = {[this] { return faceModel; },
                                     [this](const Project &project, const std::optional<QString> &folder, bool recursive,
                                            std::function<void()>, PeopleWindowSource::OpenPerson) {
                                         made.append(QStringList{project.folder, folder.value_or("whole"),
@@ -50,11 +51,11 @@ TEST_F(MainControllerPeople, AFolderInNoProjectOpensOneWindowOfItsOwn)
     controller.projectsAndPeople().showPeople(folder, true);
     controller.projectsAndPeople().showPeople(folder, true);
 
-    ASSERT_EQ(controller.panels.size(), 1);
-    const QString key = controller.panels.keys().first();
+    ASSERT_EQ(controller.panelWindows().panels.size(), 1);
+    const QString key = controller.panelWindows().panels.keys().first();
     EXPECT_TRUE(key.startsWith("people-")) << key.toStdString();
     EXPECT_TRUE(key.endsWith("|" + folder + "|r")) << key.toStdString();
-    EXPECT_EQ(controller.panels.value(key)->windowTitle(), "People \u00B7 Day 1 \u203A Ceremony and subfolders");
+    EXPECT_EQ(controller.panelWindows().panels.value(key)->windowTitle(), "People \u00B7 Day 1 \u203A Ceremony and subfolders");
     ASSERT_EQ(made.size(), 1);
     EXPECT_TRUE(made[0].endsWith(folder + " r")) << made[0].toStdString();
 }
@@ -75,6 +76,6 @@ TEST_F(MainControllerPeople, FindPeopleRefusesWithABanner)
     controller.projectsAndPeople().showPeople(drive.filePath("Day 1"), true);
     EXPECT_EQ(bannerText(), "People reads photos once they're copied to your computer or a drive, not on a memory "
                             "card: ingest the card, then choose Find People on that folder.");
-    EXPECT_TRUE(controller.panels.isEmpty());
+    EXPECT_TRUE(controller.panelWindows().panels.isEmpty());
     EXPECT_TRUE(made.isEmpty());
 }

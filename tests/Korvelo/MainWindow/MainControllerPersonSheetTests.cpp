@@ -24,14 +24,14 @@ protected:
         project.name = "Wedding";
         project.folder = folder();
         controller.sheetTabs().newTab();
-        controller.peopleWindows.people = [this](const QString &projectFolder) {
+        controller.projectsAndPeople().peopleWindows.people = [this](const QString &projectFolder) {
             return projectFolder == QDir::cleanPath(folder()) ? QList<PeopleGrouper::Person>{anna}
                                                                : QList<PeopleGrouper::Person>{};
         };
-        controller.peopleWindows.recordNotThis = [this](const Project &, const QHash<QString, QString> &edits) {
+        controller.projectsAndPeople().peopleWindows.recordNotThis = [this](const Project &, const QHash<QString, QString> &edits) {
             recorded.insert(edits);
         };
-        controller.peopleWindows.regroup = [this](const Project &regrouped) { regroups.append(regrouped.folder); };
+        controller.projectsAndPeople().peopleWindows.regroup = [this](const Project &regrouped) { regroups.append(regrouped.folder); };
     }
 
     static PeopleGrouper::FaceRef face(const QString &path, int index, float size)
@@ -72,8 +72,8 @@ protected:
 TEST_F(MainControllerPersonSheet, APersonOpensAsASheetOfTheirPhotosLargestFaceFirst)
 {
     PeopleWindowSource::OpenPerson chosen;
-    controller.peopleWindows.available = [] { return true; };
-    controller.peopleWindows.makeView = [&chosen](const Project &, const std::optional<QString> &, bool,
+    controller.projectsAndPeople().peopleWindows.available = [] { return true; };
+    controller.projectsAndPeople().peopleWindows.makeView = [&chosen](const Project &, const std::optional<QString> &, bool,
                                                   std::function<void()>, PeopleWindowSource::OpenPerson open) {
         chosen = std::move(open);
         return new QLabel("people");
@@ -132,7 +132,7 @@ TEST_F(MainControllerPersonSheet, NotThisPersonNeedsAPersonSheetTargetsAndPeople
     controller.grid()->setSelection({});
     controller.projectsAndPeople().notThisPerson();
 
-    controller.peopleWindows.people = [](const QString &) { return QList<PeopleGrouper::Person>{}; };
+    controller.projectsAndPeople().peopleWindows.people = [](const QString &) { return QList<PeopleGrouper::Person>{}; };
     select({"A.CR3"});
     controller.projectsAndPeople().notThisPerson();
 

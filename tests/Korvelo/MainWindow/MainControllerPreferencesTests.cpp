@@ -3,6 +3,7 @@
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MainWindow/SettingsPanels.h"
 #include "Korvelo/SettingsWindow/PreferencesView.h"
 #include "Korvelo/SettingsWindow/SettingsSidebar.h"
@@ -23,7 +24,7 @@ namespace {
 
 PreferencesView *settingsView(MainController &controller)
 {
-    HostedWindow *window = controller.panels.value(QStringLiteral("settings"));
+    HostedWindow *window = controller.panelWindows().panels.value(QStringLiteral("settings"));
     return window ? qobject_cast<PreferencesView *>(window->view()) : nullptr;
 }
 
@@ -33,11 +34,11 @@ TEST(MainControllerPreferences, TheCommandTwiceOpensOneWindowAndAReopenedOneStar
 {
     MainController controller;
     controller.settingsPanels().showPreferences();
-    HostedWindow *first = controller.panels.value(QStringLiteral("settings"));
+    HostedWindow *first = controller.panelWindows().panels.value(QStringLiteral("settings"));
     ASSERT_TRUE(first);
     emit controller.preferencesRequested();
-    EXPECT_EQ(controller.panels.size(), 1);
-    EXPECT_EQ(controller.panels.value(QStringLiteral("settings")), first);
+    EXPECT_EQ(controller.panelWindows().panels.size(), 1);
+    EXPECT_EQ(controller.panelWindows().panels.value(QStringLiteral("settings")), first);
     EXPECT_EQ(first->windowTitle(), "Settings");
     EXPECT_EQ(first->autosaveName(), "KVsettings");
     EXPECT_TRUE(first->isVisible());
@@ -50,7 +51,7 @@ TEST(MainControllerPreferences, TheCommandTwiceOpensOneWindowAndAReopenedOneStar
 
     QPointer<HostedWindow> closed = first;
     first->close();
-    EXPECT_FALSE(controller.panels.contains(QStringLiteral("settings")));
+    EXPECT_FALSE(controller.panelWindows().panels.contains(QStringLiteral("settings")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(closed.isNull());
 
@@ -69,12 +70,12 @@ TEST(MainControllerPreferences, AStoredPageBringsTheOpenWindowForwardOnIt)
     PreferencesView *view = settingsView(controller);
     ASSERT_TRUE(view);
     EXPECT_EQ(view->currentPage(), SettingsPage::general);
-    controller.panels.value(QStringLiteral("settings"))->hide();
+    controller.panelWindows().panels.value(QStringLiteral("settings"))->hide();
 
     Defaults::standard().setValue(SettingsPages::paneKey, QStringLiteral("Caching"));
     controller.settingsPanels().showPreferences();
     EXPECT_EQ(settingsView(controller), view) << "the same window";
-    EXPECT_TRUE(controller.panels.value(QStringLiteral("settings"))->isVisible());
+    EXPECT_TRUE(controller.panelWindows().panels.value(QStringLiteral("settings"))->isVisible());
     EXPECT_EQ(view->currentPage(), SettingsPage::caching);
     EXPECT_FALSE(view->showsResults());
 }
@@ -107,8 +108,8 @@ TEST(MainControllerPreferences, TheShortcutsPageOpensTheEditorInItsOwnWindowToo)
             own = button;
     ASSERT_TRUE(own);
     own->click();
-    EXPECT_TRUE(controller.panels.contains(QStringLiteral("shortcuts")));
-    EXPECT_TRUE(controller.panels.value(QStringLiteral("settings"))->isVisible()) << "the settings window stays open";
+    EXPECT_TRUE(controller.panelWindows().panels.contains(QStringLiteral("shortcuts")));
+    EXPECT_TRUE(controller.panelWindows().panels.value(QStringLiteral("settings"))->isVisible()) << "the settings window stays open";
 }
 
 namespace {

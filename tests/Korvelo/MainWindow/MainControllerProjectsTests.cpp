@@ -3,6 +3,7 @@
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/MainWindow/SheetStatus.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
@@ -39,10 +40,10 @@ protected:
         // The store knows a project by its file.
         project.save();
         controller.sheetTabs().newTab();
-        controller.onWantIngest = [this](const std::optional<Project> &wanted) {
+        controller.projectsAndPeople().onWantIngest = [this](const std::optional<Project> &wanted) {
             ingests.append(wanted ? wanted->folder : "none");
         };
-        controller.weddingProjects.makeView = [this](const std::optional<Project> &editing, std::function<void()> close,
+        controller.projectsAndPeople().weddingProjects.makeView = [this](const std::optional<Project> &editing, std::function<void()> close,
                                                      std::function<void(const Project &)> created) {
             weddings.append(editing ? editing->name : "new");
             closeWedding = std::move(close);
@@ -138,7 +139,7 @@ TEST_F(MainControllerProjects, LeavingTheProjectBringsBackTheEmptySheet)
 // Find People opens the project's People window.
 TEST_F(MainControllerProjects, ThePanelOpensFoldersFindWordsAndPeople)
 {
-    controller.peopleWindows = {[] { return true; },
+    controller.projectsAndPeople().peopleWindows = {[] { return true; },
                                 [](const Project &, const std::optional<QString> &, bool, std::function<void()>,
                                    PeopleWindowSource::OpenPerson) { return new QLabel("people"); }};
     navigator().onOpenProject(project);
@@ -152,12 +153,12 @@ TEST_F(MainControllerProjects, ThePanelOpensFoldersFindWordsAndPeople)
     navigator().onOpenProject(project);
     controller.projectsAndPeople().projectPanelModel()->findWords();
     EXPECT_EQ(shownSheet(), root.filePath("Nowhere") + "+r");
-    EXPECT_TRUE(controller.panels.contains("find"));
+    EXPECT_TRUE(controller.panelWindows().panels.contains("find"));
 
     controller.sheetTabs().newTab();
     navigator().onOpenProject(project);
     controller.projectsAndPeople().projectPanelModel()->findPeople();
-    EXPECT_TRUE(controller.panels.contains("people-" + root.filePath("Nowhere")));
+    EXPECT_TRUE(controller.panelWindows().panels.contains("people-" + root.filePath("Nowhere")));
 }
 
 // With the new look off a project opens its RAW folders with subfolders in a new tab;
@@ -221,7 +222,7 @@ TEST_F(MainControllerProjects, ANewProjectGoesOnToTheIngestWindow)
     EXPECT_EQ(ingests, QStringList{project.folder});
     delete sheet;
 
-    controller.onWantIngest = nullptr;
+    controller.projectsAndPeople().onWantIngest = nullptr;
     controller.projectsAndPeople().showNewProject();
     emit qobject_cast<NewProjectView *>(sheets().first())->created(project);
     EXPECT_EQ(ingests.size(), 1);

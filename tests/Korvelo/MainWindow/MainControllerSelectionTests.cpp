@@ -4,6 +4,7 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/MainWindow/CullKeys.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
@@ -131,10 +132,10 @@ TEST_F(MainControllerSelection, TheCurrentPositionFollowsKeyStepsAndTheLastStepS
 {
     showSheet(60);
     grid.setSelection({3, 4, 5});
-    controller.dropSelection = MainController::DropSelection{controller.library(), {folder()}, QDateTime::currentDateTimeUtc()};
+    controller.sheetTabs().dropSelection = SheetTabs::DropSelection{controller.library(), {folder()}, QDateTime::currentDateTimeUtc()};
     QTest::keyClick(&grid, Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(controller.position(), 6);
-    EXPECT_FALSE(controller.dropSelection) << "a selection change by the user discards it";
+    EXPECT_FALSE(controller.sheetTabs().dropSelection) << "a selection change by the user discards it";
 
     for (int i = 0; i < 53; ++i)
         controller.cullKeys().stepSheetSelection(1, false);
@@ -240,9 +241,9 @@ TEST_F(MainControllerSelection, OnlyAKeyForEveryPhotoShowingAsks)
     EXPECT_FALSE(asks({0, 1, 2, 3}, 2, false)) << "a menu command";
     EXPECT_EQ(ratingOf(3), 2);
 
-    MainController::pretendKeyForTest = true;
+    CullKeys::pretendKeyForTest = true;
     EXPECT_FALSE(asks({0, 1, 2, 3}, 4, false)) << "a self-test's key takes the change over without asking";
-    MainController::pretendKeyForTest = false;
+    CullKeys::pretendKeyForTest = false;
     EXPECT_EQ(ratingOf(3), 2) << "and without acting";
     controller.library()->waitForWrites();
 }

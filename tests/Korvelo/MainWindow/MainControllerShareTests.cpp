@@ -71,7 +71,7 @@ protected:
     {
         LibraryTest::SetUp();
         Defaults::standard().remove(QStringLiteral("shareSize"));
-        controller.delivery = delivery;
+        controller.sheetOutput().delivery = delivery;
         controller.sheetDataSource().setGrid(&grid);
         controller.setAlertRunner([this](const Alert &alert) {
             alerts.append(alert.message + QStringLiteral(" | ") + alert.informative);

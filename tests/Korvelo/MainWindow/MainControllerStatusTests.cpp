@@ -189,7 +189,7 @@ TEST_F(MainControllerStatus, DeletingTheCustomSortInUseFallsBackToCaptureTimeKee
     const int edit = popup->findText(SheetToolbar::editCustomSortsTitle());
     ASSERT_GE(edit, 0);
     bool panelOpened = false;
-    controller.showCustomSorts = [&] { panelOpened = true; };
+    controller.sheetToolbarCommands().showCustomSorts = [&] { panelOpened = true; };
     popup->setCurrentIndex(edit);
     emit popup->activated(edit);
     EXPECT_TRUE(panelOpened);
@@ -326,11 +326,11 @@ TEST_F(MainControllerStatus, BackgroundRowsChangeOnlyWhenWhatTheyShowChanges)
 {
     TaskRow people;
     people.title = QStringLiteral("Finding people");
-    controller.backgroundSources.peopleScanner = [&] { return QList<TaskRow>{people}; };
+    controller.backgroundStatus().backgroundSources.peopleScanner = [&] { return QList<TaskRow>{people}; };
     int lightroomJobs = 0;
     std::optional<QDateTime> seen;
-    controller.backgroundSources.lightroomWaiting = [&] { return lightroomJobs; };
-    controller.backgroundSources.lightroomSeen = [&] { return seen; };
+    controller.backgroundStatus().backgroundSources.lightroomWaiting = [&] { return lightroomJobs; };
+    controller.backgroundStatus().backgroundSources.lightroomSeen = [&] { return seen; };
     int changes = 0;
     QObject::connect(controller.navigator(), &Sidebar::tasksChanged, [&] { ++changes; });
 

@@ -74,7 +74,7 @@ TEST_F(MainControllerZoomTargets, TheOrderKeepsTheUsersKnownWordsAndAppendsTheMi
 TEST_F(MainControllerZoomTargets, TargetsFollowTheOrderLargestFaceFirstAndSkipFacesOnASpotOffered)
 {
     findFaces(url(0));
-    controller.lastZoomSpot.insert(url(0), QPointF(0.31, 0.30));
+    controller.loupeTools().lastZoomSpot.insert(url(0), QPointF(0.31, 0.30));
     const QList<QPointF> targets = controller.loupeTools().zoomTargets(url(0));
     ASSERT_EQ(targets.size(), 4);
     EXPECT_EQ(targets[0], QPointF(0.31, 0.30));
@@ -93,7 +93,7 @@ TEST_F(MainControllerZoomTargets, TheFirstStepBackShowsTheLastTargetAndStepsWrap
     controller.loupeTools().cycleZoomTarget(-1);
     ASSERT_TRUE(controller.loupeTools().zoomCycle());
     EXPECT_EQ(controller.loupeTools().zoomCycle()->index, 3) << "three faces, then the middle";
-    EXPECT_FALSE(controller.zoomOutOnZUp);
+    EXPECT_FALSE(controller.loupeTools().zoomOutOnZUp);
     EXPECT_TRUE(near(zoomedAt(), {0.5, 0.5}));
     controller.loupeTools().cycleZoomTarget(1);
     EXPECT_EQ(controller.loupeTools().zoomCycle()->index, 0);
@@ -107,7 +107,7 @@ TEST_F(MainControllerZoomTargets, SmartZoomMovesToALateFaceOnlyWhileNobodySteppe
     holdPreview();
     for (const bool step : {false, true}) {
         controller.loupeTools().setFaceFinder(std::make_unique<FaceFinder>([](const QImage &) { return QList<IdentifiedFace>{large}; }));
-        controller.lastZoomSpot.insert(url(0), QPointF(0.35, 0.45));
+        controller.loupeTools().lastZoomSpot.insert(url(0), QPointF(0.35, 0.45));
         controller.loupeTools().zoomToTarget();
         EXPECT_TRUE(near(zoomedAt(), {0.5, 0.5})) << "at once, before faces are known";
         if (step)

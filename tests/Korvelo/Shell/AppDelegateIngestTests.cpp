@@ -1,6 +1,7 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/CullKeys.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Platform/Defaults.h"
 #include "tests/support/ImageFiles.h"
@@ -41,7 +42,7 @@ TEST(AppDelegateIngest, CopiedFoldersWaitBehindWhileAKeyWasUsedLately)
         if (row.sheetOpen)
             main.sheetTabs().open({root.filePath("culling")}, false, false, false, false);
         if (row.lastKeySecondsAgo)
-            main.lastKeyActivity = QDateTime::currentDateTimeUtc().addSecs(-*row.lastKeySecondsAgo);
+            main.cullKeys().lastKeyActivity = QDateTime::currentDateTimeUtc().addSecs(-*row.lastKeySecondsAgo);
         const int tabsBefore = int(main.tabs.size());
 
         delegate.openCopiedFolders({root.filePath("copied")}, false);

@@ -1,6 +1,7 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
+#include "Korvelo/MainWindow/BackgroundStatus.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "Platform/Defaults.h"
@@ -35,7 +36,7 @@ TEST(AppDelegateStartup, BuilderAndBackupNewsRefreshTheBackgroundRows)
     AppDelegate delegate({QStringLiteral("/usr/bin/korvelo"), QStringLiteral("--autotest")});
     delegate.didFinishLaunching();
     TaskRow row;
-    delegate.main().backgroundSources.peopleScanner = [&] { return QList<TaskRow>{row}; };
+    delegate.main().backgroundStatus().backgroundSources.peopleScanner = [&] { return QList<TaskRow>{row}; };
     for (const QString &name : {ThumbBuilder::changed, BackupQueue::changed}) {
         SCOPED_TRACE(name.toStdString());
         row.title = name;

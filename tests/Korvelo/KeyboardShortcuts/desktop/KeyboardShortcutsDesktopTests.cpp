@@ -5,6 +5,7 @@
 
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/KeyboardShortcuts/MenuShortcuts.h"
+#include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MainWindow/SettingsPanels.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/KeyboardShortcuts/BuiltMenu.h"
@@ -35,7 +36,7 @@ protected:
         }
         main->show();
         controller->settingsPanels().showShortcuts();
-        panel = controller->panels.value(QStringLiteral("shortcuts"));
+        panel = controller->panelWindows().panels.value(QStringLiteral("shortcuts"));
         ASSERT_TRUE(panel);
         activate(*panel);
     }
@@ -85,9 +86,9 @@ TEST_F(KeyboardShortcutsDesktop, ThePanelIsKeptUnderItsKey)
     EXPECT_EQ(panel->windowTitle(), QStringLiteral("Keyboard Shortcuts"));
     EXPECT_EQ(panel->autosaveName(), QStringLiteral("KVshortcuts"));
     controller->settingsPanels().showShortcuts();
-    EXPECT_EQ(controller->panels.value(QStringLiteral("shortcuts")), panel);
+    EXPECT_EQ(controller->panelWindows().panels.value(QStringLiteral("shortcuts")), panel);
     click(QStringLiteral("Done"));
-    EXPECT_FALSE(controller->panels.contains(QStringLiteral("shortcuts")));
+    EXPECT_FALSE(controller->panelWindows().panels.contains(QStringLiteral("shortcuts")));
 }
 
 TEST_F(KeyboardShortcutsDesktop, ARecordedShortcutRunsItsNewCommand)
@@ -146,7 +147,7 @@ TEST_F(KeyboardShortcutsDesktop, ASavedSetIsUsedAgainAfterResettingAll)
 
     activate(*panel);
     type(*panel, Qt::Key_Return);
-    EXPECT_FALSE(controller->panels.contains(QStringLiteral("shortcuts")));
+    EXPECT_FALSE(controller->panelWindows().panels.contains(QStringLiteral("shortcuts")));
 }
 
 } // namespace

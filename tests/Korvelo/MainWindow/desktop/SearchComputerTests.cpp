@@ -5,6 +5,7 @@
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/FindCommands.h"
+#include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Platform/Defaults.h"
 #include "Platform/TrackerSearch.h"
@@ -36,11 +37,11 @@ protected:
                                      .arg(folderRecord(folder() + "/Bride Sunset"), folderRecord(folder() + "/Bride Party"),
                                           photoRecord(photo, "The bride at sunset"))))
             << index.failure().toStdString();
-        controller.desktopSearch = std::make_unique<TrackerSearch>(index.service);
+        controller.findCommands().desktopSearch = std::make_unique<TrackerSearch>(index.service);
     }
     void TearDown() override
     {
-        for (HostedWindow *window : controller.panels)
+        for (HostedWindow *window : controller.panelWindows().panels)
             window->close();
         Defaults::standard().remove(QStringLiteral("KVspotlight"));
     }
@@ -58,7 +59,7 @@ protected:
             .arg(iri(path), QFileInfo(path).fileName(), caption);
     }
 
-    HostedWindow *panel() const { return controller.panels.value(QStringLiteral("spotlight")); }
+    HostedWindow *panel() const { return controller.panelWindows().panels.value(QStringLiteral("spotlight")); }
     QListWidget *hits() const { return panel()->findChild<QListWidget *>(); }
     QPushButton *button(const QString &name) const
     {

@@ -6,6 +6,7 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
+#include "Korvelo/MainWindow/CullKeys.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
@@ -94,7 +95,7 @@ TEST_F(EventMonitorsDesktop, ThreeOnASelectedCellWritesItsSidecarOnce)
     EXPECT_EQ(onDisk(2).rating(), 3);
     EXPECT_TRUE(sidecarWritten(2));
     EXPECT_FALSE(sidecarWritten(1));
-    EXPECT_GE(controller.lastKeyActivity, before) << "a used key is stamped";
+    EXPECT_GE(controller.cullKeys().lastKeyActivity, before) << "a used key is stamped";
     EXPECT_EQ(MainController::undo().undoText(), "Rating") << "one change, one undo step";
 }
 
@@ -127,12 +128,12 @@ TEST_F(EventMonitorsDesktop, KeysWithCtrlOrAltAreTheMenus)
         controller.window()->addAction(action.get());
         QObject::connect(action.get(), &QAction::triggered, [&] { ++fired; });
     }
-    const QDateTime before = controller.lastKeyActivity;
+    const QDateTime before = controller.cullKeys().lastKeyActivity;
     QTest::keyClick(grid(), Qt::Key_3, Qt::ControlModifier);
     QTest::keyClick(grid(), Qt::Key_3, Qt::AltModifier);
     EXPECT_EQ(fired, 2);
     EXPECT_EQ(onDisk(0).rating(), 0);
-    EXPECT_EQ(controller.lastKeyActivity, before) << "a key passed on leaves no stamp";
+    EXPECT_EQ(controller.cullKeys().lastKeyActivity, before) << "a key passed on leaves no stamp";
 }
 
 TEST_F(EventMonitorsDesktop, KeysOfOtherWindowsAndOfSelfTestRunsPassOn)
