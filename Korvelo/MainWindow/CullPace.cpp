@@ -34,42 +34,42 @@ CullPace::CullPace(MainController &main)
 
 void CullPace::noteCullPosition(int position)
 {
-    if (m_main.m_lastCullPosition) {
-        if (!m_main.m_jumpedFrom) {
-            if (std::abs(position - *m_main.m_lastCullPosition) > jumpPositions)
-                m_main.m_jumpedFrom = *m_main.m_lastCullPosition;
-        } else if (std::abs(position - *m_main.m_jumpedFrom) < backWithin) {
-            m_main.m_jumpedFrom.reset();
+    if (m_lastCullPosition) {
+        if (!m_jumpedFrom) {
+            if (std::abs(position - *m_lastCullPosition) > jumpPositions)
+                m_jumpedFrom = *m_lastCullPosition;
+        } else if (std::abs(position - *m_jumpedFrom) < backWithin) {
+            m_jumpedFrom.reset();
         }
     }
-    m_main.m_lastCullPosition = position;
+    m_lastCullPosition = position;
 }
 
 void CullPace::noteMove()
 {
     const qint64 key = qint64(m_main.m_position) * 1000 + m_main.m_member;
-    if (key == m_main.m_lastMoveKey)
+    if (key == m_lastMoveKey)
         return;
-    m_main.m_lastMoveKey = key;
-    const QDateTime at = m_main.now();
-    if (m_main.m_lastCullPosition) {
-        const int jump = std::abs(m_main.m_position - *m_main.m_lastCullPosition);
+    m_lastMoveKey = key;
+    const QDateTime at = now();
+    if (m_lastCullPosition) {
+        const int jump = std::abs(m_main.m_position - *m_lastCullPosition);
         noteCullPosition(m_main.m_position);
-        if (jump > jumpPositions && !m_main.m_moveTimes.isEmpty()) {
-            shiftOverPause(m_main.m_moveTimes, at);
+        if (jump > jumpPositions && !m_moveTimes.isEmpty()) {
+            shiftOverPause(m_moveTimes, at);
             return;
         }
     } else {
         noteCullPosition(m_main.m_position);
     }
-    m_main.m_moveTimes.append(at);
-    if (m_main.m_moveTimes.size() > keptMoves)
-        m_main.m_moveTimes.remove(0, m_main.m_moveTimes.size() - keptMoves);
+    m_moveTimes.append(at);
+    if (m_moveTimes.size() > keptMoves)
+        m_moveTimes.remove(0, m_moveTimes.size() - keptMoves);
 }
 
 void CullPace::pausePace()
 {
-    shiftOverPause(m_main.m_moveTimes, m_main.now());
+    shiftOverPause(m_moveTimes, now());
 }
 
 std::optional<QString> CullPace::timeLeft(const QList<QDateTime> &moves, int remaining)
@@ -98,4 +98,18 @@ std::optional<QString> CullPace::timeLeft(const QList<QDateTime> &moves, int rem
     if (rest == 0 || rest == 60)
         return QStringLiteral("about %1 h left").arg(rest == 60 ? hours + 1 : hours);
     return QStringLiteral("about %1 h %2 min left").arg(hours).arg(rest);
+}
+
+void CullPace::reset()
+{
+    m_jumpedFrom.reset();
+    m_lastCullPosition.reset();
+    m_moveTimes.clear();
+    m_lastMoveKey = -1;
+}
+
+void CullPace::noteJumpTo(int position)
+{
+    m_lastCullPosition = position;
+    m_lastMoveKey = qint64(position) * 1000;
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class MainController;
@@ -22,7 +23,22 @@ public:
     void noteMove();
     void pausePace();
     static std::optional<QString> timeLeft(const QList<QDateTime> &moves, int remaining);
+    // A new sheet starts with no pace.
+    void reset();
+    // A jump the user asked for: the place it lands on is where culling goes on, and the
+    // jump is no move.
+    void noteJumpTo(int position);
+
+    // The moves the pace counts, and the place a jump across the sheet left.
+    const QList<QDateTime> &moveTimes() const { return m_moveTimes; }
+    std::optional<int> jumpedFrom() const { return m_jumpedFrom; }
+    // The clock the pace reads; tests set their own.
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
 
 private:
     MainController &m_main;
+    std::optional<int> m_jumpedFrom;
+    std::optional<int> m_lastCullPosition;
+    QList<QDateTime> m_moveTimes;
+    qint64 m_lastMoveKey = -1;
 };

@@ -10,29 +10,29 @@
 #include "Korvelo/MainWindow/CullKeys.h"
 #include "Korvelo/MainWindow/CullMode.h"
 #include "Korvelo/MainWindow/CullPace.h"
+#include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
-#include "Korvelo/MainWindow/PhotoRotation.h"
-#include "Korvelo/MainWindow/ProjectsAndPeople.h"
-#include "Korvelo/MainWindow/SheetStatus.h"
-#include "Korvelo/MainWindow/SheetTabs.h"
-#include "Korvelo/MainWindow/TimeStripControl.h"
 #include "Korvelo/MainWindow/LoupeClipping.h"
 #include "Korvelo/MainWindow/LoupeTools.h"
-#include "Korvelo/MainWindow/SheetMagnifier.h"
 #include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
+#include "Korvelo/MainWindow/PhotoRotation.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/ProjectsAndPeople.h"
+#include "Korvelo/MainWindow/ReferencePhoto.h"
 #include "Korvelo/MainWindow/SettingsPanels.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/SheetMagnifier.h"
+#include "Korvelo/MainWindow/SheetOutput.h"
+#include "Korvelo/MainWindow/SheetStatus.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/SheetToolbarCommands.h"
 #include "Korvelo/MainWindow/ThumbnailOffer.h"
-#include "Korvelo/MainWindow/FindCommands.h"
-#include "Korvelo/MainWindow/SheetOutput.h"
-#include "Korvelo/SheetChrome/StackWaitSheet.h"
-#include "Korvelo/MainWindow/PreviewWiring.h"
-#include "Korvelo/MainWindow/ReferencePhoto.h"
+#include "Korvelo/MainWindow/TimeStripControl.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Korvelo/SheetChrome/StackWaitSheet.h"
 #include "Platform/DesktopSearch.h"
 #include "Platform/OperationQueue.h"
 
@@ -42,42 +42,41 @@
 
 MainController::MainController(QObject *parent)
     : QObject(parent)
-    , m_folderChanges(std::make_unique<FolderChanges>(*this))
-    , m_timeStripControl(std::make_unique<TimeStripControl>(*this))
+    , m_sheetDataSource(std::make_unique<SheetDataSource>(*this))
+    , m_thumbnailOffer(std::make_unique<ThumbnailOffer>(*this))
+    , m_sheetToolbarCommands(std::make_unique<SheetToolbarCommands>(*this))
+    , m_sheetTargets(std::make_unique<SheetTargets>(*this))
+    , m_sheetTabs(std::make_unique<SheetTabs>(*this))
+    , m_sheetStatus(std::make_unique<SheetStatus>(*this))
+    , m_backgroundStatus(std::make_unique<BackgroundStatus>(*this))
     , m_cullKeys(std::make_unique<CullKeys>(*this))
     , m_cullMode(std::make_unique<CullMode>(*this))
     , m_cullPace(std::make_unique<CullPace>(*this))
-    , m_sheetStatus(std::make_unique<SheetStatus>(*this))
-    , m_backgroundStatus(std::make_unique<BackgroundStatus>(*this))
+    , m_previewWiring(std::make_unique<PreviewWiring>(*this))
+    , m_reference(std::make_unique<ReferencePhoto>(*this))
     , m_loupeTools(std::make_unique<LoupeTools>(*this))
     , m_loupeClipping(std::make_unique<LoupeClipping>(*this))
     , m_sheetMagnifier(std::make_unique<SheetMagnifier>(*this))
-    , m_sheetTargets(std::make_unique<SheetTargets>(*this))
+    , m_cropTool(std::make_unique<CropTool>(*this))
+    , m_photoRotation(std::make_unique<PhotoRotation>(*this))
+    , m_folderChanges(std::make_unique<FolderChanges>(*this))
+    , m_timeStripControl(std::make_unique<TimeStripControl>(*this))
+    , m_panelWindows(std::make_unique<PanelWindows>(*this))
+    , m_metadataPanels(std::make_unique<MetadataPanels>(*this))
+    , m_settingsPanels(std::make_unique<SettingsPanels>(*this))
+    , m_sheetOutput(std::make_unique<SheetOutput>(*this))
+    , m_findCommands(std::make_unique<FindCommands>(*this))
+    , m_projectsAndPeople(std::make_unique<ProjectsAndPeople>(*this))
     , m_thumbOffer(new ThumbOfferBar)
 {
-    m_previewWiring = std::make_unique<PreviewWiring>(*this);
-    m_reference = std::make_unique<ReferencePhoto>(*this);
-    m_sheetDataSource = std::make_unique<SheetDataSource>(*this);
-    m_thumbnailOffer = std::make_unique<ThumbnailOffer>(*this);
-    m_sheetToolbarCommands = std::make_unique<SheetToolbarCommands>(*this);
-    loupeTools().zoomAmount = loupeTools().storedZoomAmount();
-    loupeTools().badgeLine = Badges::line;
-    m_sheetOutput = std::make_unique<SheetOutput>(*this);
-    m_findCommands = std::make_unique<FindCommands>(*this);
-    sheetOutput().editorApps = [this] { return m_sheetOutput->editorChoices(); };
-    sheetOutput().preferredEditor = [] { return SheetOutput::chosenEditor(); };
-    sheetToolbarCommands().showCustomSorts = [this] { metadataPanels().openCustomSorts(); };
-    m_panelWindows = std::make_unique<PanelWindows>(*this);
-    m_metadataPanels = std::make_unique<MetadataPanels>(*this);
+    m_loupeTools->zoomAmount = LoupeTools::storedZoomAmount();
+    m_loupeTools->badgeLine = Badges::line;
+    m_sheetOutput->editorApps = [this] { return m_sheetOutput->editorChoices(); };
+    m_sheetOutput->preferredEditor = [] { return SheetOutput::chosenEditor(); };
+    m_sheetToolbarCommands->showCustomSorts = [this] { m_metadataPanels->openCustomSorts(); };
     m_thumbnailOffer->setUpThumbOffer();
-    m_sheetTabs = std::make_unique<SheetTabs>(*this);
-    m_cropTool = std::make_unique<CropTool>(*this);
-    m_photoRotation = std::make_unique<PhotoRotation>(*this);
-    // Before the window: building it wires the navigator's project rows.
-    m_projectsAndPeople = std::make_unique<ProjectsAndPeople>(*this);
     buildWindow();
     m_sheetToolbarCommands->setUpToolbar();
-    m_settingsPanels = std::make_unique<SettingsPanels>(*this);
     m_settingsPanels->observePairJPEGSetting();
     connect(this, &MainController::preferencesRequested, m_settingsPanels.get(), &SettingsPanels::showPreferences);
 }

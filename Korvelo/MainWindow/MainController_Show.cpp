@@ -4,6 +4,7 @@
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/MainWindow/CullPace.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/MainWindow/SheetStatus.h"
@@ -148,10 +149,7 @@ void MainController::handMapsToPipeline()
 void MainController::resetCulling()
 {
     m_member = 0;
-    m_jumpedFrom.reset();
-    m_lastCullPosition.reset();
-    m_moveTimes.clear();
-    m_lastMoveKey = -1;
+    m_cullPace->reset();
     m_sentToLiveRequests.clear();
 }
 

@@ -73,9 +73,9 @@ void PreviewWiring::refreshPreviewChrome()
                                .arg(place)
                                .arg(count));
 
-    const qsizetype jumped = m_main.m_jumpedFrom ? m_stripPositions.indexOf(*m_main.m_jumpedFrom) : -1;
+    const qsizetype jumped = m_main.cullPace().jumpedFrom() ? m_stripPositions.indexOf(*m_main.cullPace().jumpedFrom()) : -1;
     const int done = jumped >= 0 ? int(jumped) + 1 : place;
-    window->progress()->set(place, count, CullPace::timeLeft(m_main.m_moveTimes, count - done));
+    window->progress()->set(place, count, CullPace::timeLeft(m_main.cullPace().moveTimes(), count - done));
     window->strip()->setCurrent(std::max(0, int(m_stripPositions.indexOf(m_main.m_position))));
 
     if (!pane->zoomed())

@@ -4,6 +4,7 @@
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/MainWindow/CullPace.h"
 #include "Korvelo/MainWindow/LoupeTools.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
@@ -59,8 +60,7 @@ void PreviewWiring::jumpInPreview(int position)
 {
     if (!m_main.m_library || position < 0 || position >= m_main.sheetDataSource().numberOfItems())
         return;
-    m_main.m_lastCullPosition = position;
-    m_main.m_lastMoveKey = qint64(position) * 1000;
+    m_main.cullPace().noteJumpTo(position);
     jumpTo(position);
 }
 

@@ -5,6 +5,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Platform/Defaults.h"
+#include "Platform/DesktopApps.h"
 
 #include <QFileInfo>
 #include <QIcon>

@@ -73,7 +73,7 @@ protected:
 
     void SetUp() override
     {
-        controller.now = [this] { return clock; };
+        controller.cullPace().now = [this] { return clock; };
     }
 };
 
@@ -81,21 +81,21 @@ TEST_F(CullPaceMoves, JumpsAwayShiftTheTimesAndComingBackEndsTheJump)
 {
     controller.cullPace().noteCullPosition(0);
     controller.cullPace().noteCullPosition(20);
-    EXPECT_EQ(controller.jumpedFrom(), 0);
+    EXPECT_EQ(controller.cullPace().jumpedFrom(), 0);
     controller.cullPace().noteCullPosition(25);
-    EXPECT_EQ(controller.jumpedFrom(), 0);
+    EXPECT_EQ(controller.cullPace().jumpedFrom(), 0);
     controller.cullPace().noteCullPosition(2);
-    EXPECT_EQ(controller.jumpedFrom(), std::nullopt);
+    EXPECT_EQ(controller.cullPace().jumpedFrom(), std::nullopt);
 }
 
 TEST_F(CullPaceMoves, TheSamePhotoAgainAddsNoMoveAndAPauseShiftsTheTimes)
 {
     controller.cullPace().noteMove();
     controller.cullPace().noteMove();
-    EXPECT_EQ(controller.moveTimes().size(), 1);
+    EXPECT_EQ(controller.cullPace().moveTimes().size(), 1);
     clock = clock.addSecs(30);
     controller.cullPace().pausePace();
-    EXPECT_EQ(controller.moveTimes(), QList<QDateTime>{clock});
+    EXPECT_EQ(controller.cullPace().moveTimes(), QList<QDateTime>{clock});
 }
 
 class CullModeChoice : public testing::Test

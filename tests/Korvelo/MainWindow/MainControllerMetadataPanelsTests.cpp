@@ -13,6 +13,7 @@
 #include "KorveloCore/Metadata/Templates/CodeReplacements.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
+#include "KorveloCore/Projects/Project.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/Fixtures.h"
