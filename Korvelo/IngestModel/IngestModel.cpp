@@ -2,6 +2,8 @@
 
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/IngestRun.h"
+#include "KorveloCore/Projects/ProjectStore.h"
+#include "Platform/Defaults.h"
 #include "Platform/FileEvents.h"
 #include "Platform/Notifications.h"
 #include "Platform/Volumes.h"
@@ -39,7 +41,11 @@ IngestModel::IngestModel(const QStringList &extraSources, QObject *parent)
         }
         assign(m_preparing, progress, &IngestModel::preparingChanged);
     });
-    loadOptions();
+    connect(&m_options, &IngestOptions::followUp, this, &IngestModel::followOptions);
+    m_clockWanted->on = m_options.clockSync();
+    m_project = ProjectStore::current();
+    const auto ledger = Defaults::standard().stringValue(Keys::ledger);
+    m_ledger = std::make_shared<IngestLedger>(ledger && !ledger->isEmpty() ? *ledger : IngestLedger::defaultURL());
     if (const auto limit = limitFromEnvironment())
         testLimit = limit;
     Notifications::center().observe(

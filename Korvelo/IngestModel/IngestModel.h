@@ -2,6 +2,7 @@
 
 #include "Korvelo/IngestModel/ClockSearch.h"
 #include "Korvelo/IngestModel/IngestServices.h"
+#include "Korvelo/IngestModel/IngestOptions.h"
 #include "Korvelo/IngestModel/IngestSettingsBuilder.h"
 #include "Korvelo/IngestModel/IngestSource.h"
 #include "Korvelo/IngestModel/Replanning.h"
@@ -59,9 +60,9 @@ class IngestModel : public QObject
     Q_OBJECT
 
 public:
-    enum class ContactSheets { never, during, after };
+    using ContactSheets = IngestOptions::ContactSheets;
     enum class SourceKind { cards, folders };
-    enum class TemplateSource { local, global };
+    using TemplateSource = IngestOptions::TemplateSource;
     enum class OffDateChoice { leave, copy, copyOpen };
 
     using TextMap = QMap<QString, QString>;
@@ -102,47 +103,13 @@ public:
 
     Q_PROPERTY(Sources sources READ sources NOTIFY sourcesChanged)
     Q_PROPERTY(QString job READ job WRITE setJob NOTIFY jobChanged)
-    Q_PROPERTY(QString renameTemplate READ renameTemplate WRITE setRenameTemplate NOTIFY renameTemplateChanged)
-    Q_PROPERTY(QString primary READ primary WRITE setPrimary NOTIFY primaryChanged)
-    Q_PROPERTY(QString backup READ backup WRITE setBackup NOTIFY backupChanged)
-    Q_PROPERTY(SourceStructure pmStructure READ pmStructure WRITE setPmStructure NOTIFY pmStructureChanged)
-    Q_PROPERTY(CopyInto pmCopyInto READ pmCopyInto WRITE setPmCopyInto NOTIFY pmCopyIntoChanged)
-    Q_PROPERTY(QString pmFolderName READ pmFolderName WRITE setPmFolderName NOTIFY pmFolderNameChanged)
-    Q_PROPERTY(bool pmPhotoDates READ pmPhotoDates WRITE setPmPhotoDates NOTIFY pmPhotoDatesChanged)
-    Q_PROPERTY(QString pmFolderSequence READ pmFolderSequence WRITE setPmFolderSequence NOTIFY pmFolderSequenceChanged)
-    Q_PROPERTY(bool pmMergeDisks READ pmMergeDisks WRITE setPmMergeDisks NOTIFY pmMergeDisksChanged)
-    Q_PROPERTY(bool pmDiskFolderOnlyForSeveral READ pmDiskFolderOnlyForSeveral WRITE setPmDiskFolderOnlyForSeveral
-                   NOTIFY pmDiskFolderOnlyForSeveralChanged)
-    Q_PROPERTY(int pmMinRating READ pmMinRating WRITE setPmMinRating NOTIFY pmMinRatingChanged)
-    Q_PROPERTY(LockFilter pmLockFilter READ pmLockFilter WRITE setPmLockFilter NOTIFY pmLockFilterChanged)
-    Q_PROPERTY(bool pmRename READ pmRename WRITE setPmRename NOTIFY pmRenameChanged)
-    Q_PROPERTY(bool pmSecondary READ pmSecondary WRITE setPmSecondary NOTIFY pmSecondaryChanged)
-    Q_PROPERTY(ContactSheets pmContactSheets READ pmContactSheets WRITE setPmContactSheets NOTIFY pmContactSheetsChanged)
-    Q_PROPERTY(bool pmSheetsInBackground READ pmSheetsInBackground WRITE setPmSheetsInBackground
-                   NOTIFY pmSheetsInBackgroundChanged)
-    Q_PROPERTY(bool liveIngest READ liveIngest WRITE setLiveIngest NOTIFY liveIngestChanged)
-    Q_PROPERTY(bool pmAutoIngest READ pmAutoIngest WRITE setPmAutoIngest NOTIFY pmAutoIngestChanged)
     Q_PROPERTY(SourceKind pmSourceKind READ pmSourceKind WRITE setPmSourceKind NOTIFY pmSourceKindChanged)
-    Q_PROPERTY(bool clockSync READ clockSync WRITE setClockSync NOTIFY clockSyncChanged)
     Q_PROPERTY(ClockOffsets clockOffsets READ clockOffsets WRITE setClockOffsets NOTIFY clockOffsetsChanged)
-    Q_PROPERTY(bool prepareStacks READ prepareStacks WRITE setPrepareStacks NOTIFY prepareStacksChanged)
-    Q_PROPERTY(bool applyTemplate READ applyTemplate WRITE setApplyTemplate NOTIFY applyTemplateChanged)
-    Q_PROPERTY(TemplateSource templateSource READ templateSource WRITE setTemplateSource NOTIFY templateSourceChanged)
-    Q_PROPERTY(Layout layout READ layout WRITE setLayout NOTIFY layoutChanged)
-    Q_PROPERTY(bool cardFolders READ cardFolders WRITE setCardFolders NOTIFY cardFoldersChanged)
-    Q_PROPERTY(bool incremental READ incremental WRITE setIncremental NOTIFY incrementalChanged)
-    Q_PROPERTY(bool incrementalHistory READ incrementalHistory WRITE setIncrementalHistory
-                   NOTIFY incrementalHistoryChanged)
-    Q_PROPERTY(Filter filter READ filter WRITE setFilter NOTIFY filterChanged)
-    Q_PROPERTY(bool ejectWhenDone READ ejectWhenDone WRITE setEjectWhenDone NOTIFY ejectWhenDoneChanged)
     Q_PROPERTY(MaybeText templating READ templating NOTIFY templatingChanged)
     Q_PROPERTY(MaybeText backupStatus READ backupStatus NOTIFY backupStatusChanged)
     Q_PROPERTY(MaybeProject project READ project WRITE setProject NOTIFY projectChanged)
     Q_PROPERTY(bool classic READ classic WRITE setClassic NOTIFY classicChanged)
     Q_PROPERTY(bool copyAll READ copyAll WRITE setCopyAll NOTIFY copyAllChanged)
-    Q_PROPERTY(bool projectRename READ projectRename WRITE setProjectRename NOTIFY projectRenameChanged)
-    Q_PROPERTY(QString projectRenameTemplate READ projectRenameTemplate WRITE setProjectRenameTemplate
-                   NOTIFY projectRenameTemplateChanged)
     Q_PROPERTY(OffDateChoices offDateChoices READ offDateChoices WRITE setOffDateChoices NOTIFY offDateChoicesChanged)
     Q_PROPERTY(TextMap batchNotes READ batchNotes WRITE setBatchNotes NOTIFY batchNotesChanged)
     Q_PROPERTY(TextMap batchTarget READ batchTarget WRITE setBatchTarget NOTIFY batchTargetChanged)
@@ -155,8 +122,6 @@ public:
     Q_PROPERTY(QString logURL READ logURL NOTIFY logURLChanged)
     Q_PROPERTY(int hiddenMounted READ hiddenMounted NOTIFY hiddenMountedChanged)
     Q_PROPERTY(MaybeSettings settings READ settings NOTIFY settingsChanged)
-    Q_PROPERTY(bool openCopiedWhenDone READ openCopiedWhenDone WRITE setOpenCopiedWhenDone
-                   NOTIFY openCopiedWhenDoneChanged)
 
     // ---- Settings keys ------------------------------------------------------------------
     struct Keys
@@ -165,13 +130,7 @@ public:
         static inline const QString ledger = QStringLiteral("ingestLedger");
         static inline const QString unfinishedBatches = QStringLiteral("unfinishedBatches");
         static inline const QString batchNotesRecent = QStringLiteral("batchNotesRecent");
-        static inline const QString templateSource = QStringLiteral("ingestTemplateSource");
     };
-    // The settings keys of the folder ingest, in the order a snapshot lists them.
-    static const QStringList &pmKeys();
-    // Posted with no sender by reloadPMSettings(): the ingest-local template may have
-    // changed under its editor.
-    static inline const QString localTemplateChanged = QStringLiteral("KorveloIngestLocalTemplateChanged");
 
     // ---- Type-wide ------------------------------------------------------------------------
     // The planner keeps only this many copies per card; "KV_INGEST_LIMIT" sets it.
@@ -204,75 +163,18 @@ public:
     int hiddenMounted() const { return m_hiddenMounted; }
 
     // ---- Options --------------------------------------------------------------------------
+    // The saved options; the ingest windows read and set them there and follow their
+    // change signals. The choices below belong to this ingest alone and are not saved.
+    IngestOptions &options() { return m_options; }
+    const IngestOptions &options() const { return m_options; }
     const QString &job() const { return m_job; }
     void setJob(const QString &job);
-    const QString &renameTemplate() const { return m_template; }
-    void setRenameTemplate(const QString &text);
-    // Absolute folder paths; empty when none is set.
-    const QString &primary() const { return m_primary; }
-    void setPrimary(const QString &path);
-    const QString &backup() const { return m_backup; }
-    void setBackup(const QString &path);
-    SourceStructure pmStructure() const { return m_pmStructure; }
-    void setPmStructure(SourceStructure structure);
-    CopyInto pmCopyInto() const { return m_pmCopyInto; }
-    void setPmCopyInto(CopyInto copyInto);
-    const QString &pmFolderName() const { return m_pmFolderName; }
-    void setPmFolderName(const QString &name);
-    bool pmUseFolderSequence() const;
-    void setPmUseFolderSequence(bool on);
-    bool pmPhotoDates() const { return m_pmPhotoDates; }
-    void setPmPhotoDates(bool on);
-    const QString &pmFolderSequence() const { return m_pmFolderSequence; }
-    void setPmFolderSequence(const QString &text);
-    bool pmMergeDisks() const { return m_pmMergeDisks; }
-    void setPmMergeDisks(bool on);
-    bool pmDiskFolderOnlyForSeveral() const { return m_pmDiskFolderOnlyForSeveral; }
-    void setPmDiskFolderOnlyForSeveral(bool on);
-    int pmMinRating() const { return m_pmMinRating; }
-    void setPmMinRating(int stars);
-    LockFilter pmLockFilter() const { return m_pmLockFilter; }
-    void setPmLockFilter(LockFilter filter);
-    bool pmRename() const { return m_pmRename; }
-    void setPmRename(bool on);
-    bool pmSecondary() const { return m_pmSecondary; }
-    void setPmSecondary(bool on);
-    ContactSheets pmContactSheets() const { return m_pmContactSheets; }
-    void setPmContactSheets(ContactSheets when);
-    bool pmSheetsInBackground() const { return m_pmSheetsInBackground; }
-    void setPmSheetsInBackground(bool on);
-    bool liveIngest() const { return m_liveIngest; }
-    void setLiveIngest(bool on);
     // Live Ingest can work here: outside project mode, listing folders.
     bool liveAvailable() const;
-    bool pmAutoIngest() const { return m_pmAutoIngest; }
-    void setPmAutoIngest(bool on);
     SourceKind pmSourceKind() const { return m_pmSourceKind; }
     void setPmSourceKind(SourceKind kind);
-    bool clockSync() const { return m_clockSync; }
-    void setClockSync(bool on);
     const ClockOffsets &clockOffsets() const { return m_clockOffsets; }
     void setClockOffsets(const ClockOffsets &offsets);
-    bool prepareStacks() const { return m_prepareStacks; }
-    void setPrepareStacks(bool on);
-    bool applyTemplate() const { return m_applyTemplate; }
-    void setApplyTemplate(bool on);
-    TemplateSource templateSource() const { return m_templateSource; }
-    void setTemplateSource(TemplateSource source);
-    Layout layout() const { return m_layout; }
-    void setLayout(Layout layout);
-    bool cardFolders() const { return m_cardFolders; }
-    void setCardFolders(bool on);
-    bool incremental() const { return m_incremental; }
-    void setIncremental(bool on);
-    bool incrementalHistory() const { return m_incrementalHistory; }
-    void setIncrementalHistory(bool on);
-    Filter filter() const { return m_filter; }
-    void setFilter(Filter filter);
-    bool ejectWhenDone() const { return m_ejectWhenDone; }
-    void setEjectWhenDone(bool on);
-    bool openCopiedWhenDone() const { return m_openCopiedWhenDone; }
-    void setOpenCopiedWhenDone(bool on);
     bool classic() const { return m_classic; }
     void setClassic(bool on);
     bool copyAll() const { return m_copyAll; }
@@ -288,8 +190,6 @@ public:
     const MaybeText &templating() const { return m_templating; }
     const MaybeText &backupStatus() const { return m_backupStatus; }
 
-    // The folder-ingest settings back from the user's settings, each through its setter.
-    void reloadPMSettings();
     // Prepares the window for the next ingest after a finished one.
     void reset();
 
@@ -298,10 +198,6 @@ public:
     bool forWedding() const { return m_project && m_project->wedding == true; }
     void setProject(const MaybeProject &project);
     bool projectMode() const;
-    bool projectRename() const { return m_projectRename; }
-    void setProjectRename(bool on);
-    const QString &projectRenameTemplate() const { return m_projectRenameTemplate; }
-    void setProjectRenameTemplate(const QString &text);
     MetadataTemplate ingestTemplate() const;
     bool projectApplyTemplate() const;
     void setProjectApplyTemplate(bool on);
@@ -411,21 +307,13 @@ public:
     static QStringList clockKeys(const QList<SourceFile> &files);
     static QMap<QString, QString> unfinishedBatches();
     static void setRecentNotes(const QStringList &notes);
-    static void migrateFolderSequence();
-    static QVariantMap currentPMSettings();
-    static void writePMSettings(const QVariantMap &values);
-    static TemplateSource firstTemplateSource();
     // The file-system UUID of the drive mounted at `url`, else the mount folder's name.
     static QString driveID(const QString &url);
     static bool isInside(const QString &path, const QString &folder);
 
-    static QString toString(ContactSheets when);
     static QString toString(SourceKind kind);
-    static QString toString(TemplateSource source);
     static QString toString(OffDateChoice choice);
-    static std::optional<ContactSheets> contactSheetsFromString(const QString &text);
     static std::optional<SourceKind> sourceKindFromString(const QString &text);
-    static std::optional<TemplateSource> templateSourceFromString(const QString &text);
     static std::optional<OffDateChoice> offDateChoiceFromString(const QString &text);
 
     // ---- Card facts, the folder preview, settings snapshots ------------------------------
@@ -435,13 +323,6 @@ public:
     Q_PROPERTY(WeddingCards weddingCards READ weddingCards NOTIFY weddingCardsChanged)
     Q_PROPERTY(MaybeClockProgress clockSearch READ clockSearch NOTIFY clockSearchChanged)
     static inline const QString speedKey = QStringLiteral("ingestSpeedMBs");
-    // The folder-ingest settings as a binary property list; none when a stored value has
-    // no property-list form.
-    static std::optional<QByteArray> ingestSnapshotData();
-    // Writes a snapshot's settings back (keys it lacks are removed, keys outside the set
-    // ignored) and reloads the options. False, and nothing changed, when `data` is no
-    // binary property list of a dictionary.
-    bool restoreSnapshot(const QByteArray &data);
     // The last measured copy speed in megabytes per second; 120 when none is stored.
     static double speed();
     // Whether the drive of `url` is plugged in; a folder on this computer always is.
@@ -450,43 +331,13 @@ public:
 signals:
     void sourcesChanged();
     void jobChanged();
-    void renameTemplateChanged();
-    void primaryChanged();
-    void backupChanged();
-    void pmStructureChanged();
-    void pmCopyIntoChanged();
-    void pmFolderNameChanged();
-    void pmPhotoDatesChanged();
-    void pmFolderSequenceChanged();
-    void pmMergeDisksChanged();
-    void pmDiskFolderOnlyForSeveralChanged();
-    void pmMinRatingChanged();
-    void pmLockFilterChanged();
-    void pmRenameChanged();
-    void pmSecondaryChanged();
-    void pmContactSheetsChanged();
-    void pmSheetsInBackgroundChanged();
-    void liveIngestChanged();
-    void pmAutoIngestChanged();
     void pmSourceKindChanged();
-    void clockSyncChanged();
     void clockOffsetsChanged();
-    void prepareStacksChanged();
-    void applyTemplateChanged();
-    void templateSourceChanged();
-    void layoutChanged();
-    void cardFoldersChanged();
-    void incrementalChanged();
-    void incrementalHistoryChanged();
-    void filterChanged();
-    void ejectWhenDoneChanged();
     void templatingChanged();
     void backupStatusChanged();
     void projectChanged();
     void classicChanged();
     void copyAllChanged();
-    void projectRenameChanged();
-    void projectRenameTemplateChanged();
     void projectApplyTemplateChanged();
     void offDateChoicesChanged();
     void batchNotesChanged();
@@ -498,7 +349,6 @@ signals:
     void logURLChanged();
     void hiddenMountedChanged();
     void settingsChanged();
-    void openCopiedWhenDoneChanged();
     void offDatesChanged();
     void treeChanged();
     void batchesChanged();
@@ -510,15 +360,10 @@ signals:
     void startNow();
 
 private:
-    enum class After { replan, replanSoon, nothing };
-
-    void loadOptions();
+    void followOptions(IngestOptions::Follow follow);
     void observeDrives();
     template <typename T>
     bool assign(T &member, const T &value, void (IngestModel::*changed)());
-    template <typename T>
-    void changeOption(T &member, const T &value, void (IngestModel::*changed)(), const QString &key, After after);
-    void follow(After after);
     LockFilter lockFilterNow() const;
     IngestSettingsBuilder::Options currentOptions() const;
     void read(const QString &url, const std::optional<QSet<QString>> &only);
@@ -538,45 +383,16 @@ private:
     QStringList emptyFileWarnings() const;
     bool refuseBackupTarget(const QString &target, const Project &home) const;
 
+    IngestOptions m_options;
     Sources m_sources;
     QString m_job;
-    QString m_template;
-    QString m_primary;
-    QString m_backup;
-    SourceStructure m_pmStructure = SourceStructure::ignore;
-    CopyInto m_pmCopyInto = CopyInto::direct;
-    QString m_pmFolderName;
-    bool m_pmPhotoDates = false;
-    QString m_pmFolderSequence;
-    bool m_pmMergeDisks = true;
-    bool m_pmDiskFolderOnlyForSeveral = false;
-    int m_pmMinRating = 0;
-    LockFilter m_pmLockFilter = LockFilter::both;
-    bool m_pmRename = false;
-    bool m_pmSecondary = false;
-    ContactSheets m_pmContactSheets = ContactSheets::after;
-    bool m_pmSheetsInBackground = false;
-    bool m_liveIngest = false;
-    bool m_pmAutoIngest = false;
     SourceKind m_pmSourceKind = SourceKind::cards;
-    bool m_clockSync = false;
     ClockOffsets m_clockOffsets;
-    bool m_prepareStacks = true;
-    bool m_applyTemplate = false;
-    TemplateSource m_templateSource = TemplateSource::local;
-    Layout m_layout = Layout::job;
-    bool m_cardFolders = false;
-    bool m_incremental = true;
-    bool m_incrementalHistory = false;
-    Filter m_filter = Filter::all;
-    bool m_ejectWhenDone = false;
     MaybeText m_templating;
     MaybeText m_backupStatus;
     MaybeProject m_project;
     bool m_classic = false;
     bool m_copyAll = false;
-    bool m_projectRename = false;
-    QString m_projectRenameTemplate;
     OffDateChoices m_offDateChoices;
     TextMap m_batchNotes;
     TextMap m_batchTarget;
@@ -603,7 +419,6 @@ private:
     QMap<QString, Replanning::DriveFacts> m_drives; // of the last published plan
     QMap<QString, QString> m_cardDrives;
     QMap<QString, QSet<QString>> m_cardsHolding; // destination → the chosen cards it lies on
-    bool m_reloading = false; // reloadPMSettings() is reading the options back
     MaybeClockProgress m_clockSearch;
     quint64 m_clockGeneration = 0;
     // What a clock search's workers read to learn they are no longer wanted: written on
@@ -614,7 +429,6 @@ private:
         std::atomic<bool> on = false;
     };
     std::shared_ptr<ClockWanted> m_clockWanted = std::make_shared<ClockWanted>();
-    bool m_openCopiedWhenDone = true;
     quint64 m_volumeGeneration = 0;
     FolderChooser m_chooseFolder;
     Alert m_alert;

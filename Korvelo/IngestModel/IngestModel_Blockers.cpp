@@ -77,12 +77,12 @@ QStringList IngestModel::destinationBlockers() const
     QStringList list;
     if (projectMode())
         return list;
-    if (m_primary.isEmpty())
+    if (m_options.primary().isEmpty())
         list.append(QStringLiteral("Choose where to copy to."));
-    else if (standardised(m_primary) == QLatin1String("/"))
+    else if (standardised(m_options.primary()) == QLatin1String("/"))
         list.append(QStringLiteral("Choose where to copy to: not the top of the system disk."));
-    for (const auto &[label, path] : {std::pair{QStringLiteral("Copy to"), m_primary},
-                                      std::pair{QStringLiteral("Backup to"), m_backup}}) {
+    for (const auto &[label, path] : {std::pair{QStringLiteral("Copy to"), m_options.primary()},
+                                      std::pair{QStringLiteral("Backup to"), m_options.backup()}}) {
         if (path.isEmpty())
             continue;
         if (const auto *facts = drive(path); facts && facts->holdsMounts) {
@@ -127,10 +127,12 @@ QStringList IngestModel::computeBlockers(const QMap<QString, qint64> &free) cons
     for (const QString &camera : unnamedCameras())
         list.append(QStringLiteral("Whose camera is %1? Its name becomes the photographer's folder.").arg(camera));
     if (!projectMode())
-        appendIf(list, unknownIn(m_template));
-    if (projectMode() && m_projectRename)
-        appendIf(list, unknownIn(m_projectRenameTemplate));
-    if (!projectMode() && !m_primary.isEmpty() && !m_backup.isEmpty() && standardised(m_primary) == standardised(m_backup))
+        appendIf(list, unknownIn(m_options.renameTemplate()));
+    if (projectMode() && m_options.projectRename())
+        appendIf(list, unknownIn(m_options.projectRenameTemplate()));
+    const QString &primary = m_options.primary();
+    const QString &backup = m_options.backup();
+    if (!projectMode() && !primary.isEmpty() && !backup.isEmpty() && standardised(primary) == standardised(backup))
         list.append(QStringLiteral("Copy to and Backup to are the same folder."));
     if (m_settings) {
         const std::int64_t needed = plannedBytes(m_plans);
@@ -155,7 +157,7 @@ QStringList IngestModel::computeBlockers(const QMap<QString, qint64> &free) cons
         else if (!unread(true))
             list.append(QStringLiteral("Nothing to copy from the chosen cards."));
     }
-    if (m_clockSync && m_clockSearch) {
+    if (m_options.clockSync() && m_clockSearch) {
         const QLocale locale;
         list.append(QStringLiteral("Finding each camera's clock shot… %1 of %2 photos looked at")
                         .arg(locale.toString(m_clockSearch->done), locale.toString(m_clockSearch->total)));
@@ -203,7 +205,7 @@ QStringList IngestModel::computeWarnings() const
             list.append(QStringLiteral("The backup drive (%1) isn't connected: photos are copied to this computer now "
                                        "and backed up once it's plugged back in. Don't format the cards until then.")
                             .arg(facts->driveName));
-    const QString primary = m_settings ? m_settings->primary : m_primary;
+    const QString primary = m_settings ? m_settings->primary : m_options.primary();
     if (!primary.isEmpty() && m_settings && m_settings->backup) {
         const auto *p = drive(primary);
         const auto *b = drive(*m_settings->backup);
@@ -211,7 +213,7 @@ QStringList IngestModel::computeWarnings() const
             list.append(QStringLiteral("Backup is on the same drive as Copy to."));
     }
     list += emptyFileWarnings();
-    if (m_clockSync && !m_clockSearch)
+    if (m_options.clockSync() && !m_clockSearch)
         for (const QString &key : clockCameras())
             if (!m_clockOffsets.value(key))
                 list.append(QStringLiteral("No clock shot in %1's first or last 40 frames: its photos keep the camera's "

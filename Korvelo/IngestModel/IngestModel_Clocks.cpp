@@ -39,7 +39,7 @@ ClockSearch::Photos IngestModel::clockPhotos(bool everything) const
 
 void IngestModel::findClocks(bool everything)
 {
-    if (!m_clockSync || m_running) {
+    if (!m_options.clockSync() || m_running) {
         setClockProgress(std::nullopt);
         return;
     }
@@ -61,7 +61,7 @@ void IngestModel::findClocks(bool everything)
         const auto isCancelled = [wanted, generation] { return !wanted->on || wanted->generation != generation; };
         const auto progress = [self, generation](int done, int total) {
             MainThread::post([self, generation, done, total] {
-                if (self && self->m_clockGeneration == generation && self->m_clockSync)
+                if (self && self->m_clockGeneration == generation && self->m_options.clockSync())
                     self->setClockProgress(ClockProgress{done, total});
             });
         };
@@ -75,7 +75,7 @@ void IngestModel::findClocks(bool everything)
 
 void IngestModel::landClocks(quint64 generation, const ClockSearch::Photos &photos, const ClockSearch::Results &found)
 {
-    if (generation != m_clockGeneration || !m_clockSync)
+    if (generation != m_clockGeneration || !m_options.clockSync())
         return;
     const std::shared_ptr<const ClockSearch> search = ClockSearch::installed();
     for (auto key = photos.cbegin(); key != photos.cend(); ++key) {

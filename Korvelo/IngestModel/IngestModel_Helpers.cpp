@@ -27,18 +27,9 @@ Defaults &settingsStore()
     return Defaults::standard();
 }
 
-constexpr RawValues<IngestModel::ContactSheets, 3> contactSheetTexts({{
-    {IngestModel::ContactSheets::never, u"Never open Contact Sheets"},
-    {IngestModel::ContactSheets::during, u"Open Contact Sheets during Ingest"},
-    {IngestModel::ContactSheets::after, u"Open Contact Sheets after Ingest"},
-}});
 constexpr RawValues<IngestModel::SourceKind, 2> sourceKindTexts({{
     {IngestModel::SourceKind::cards, u"Cards"},
     {IngestModel::SourceKind::folders, u"Folders or Drives"},
-}});
-constexpr RawValues<IngestModel::TemplateSource, 2> templateSourceTexts({{
-    {IngestModel::TemplateSource::local, u"Use Local Template"},
-    {IngestModel::TemplateSource::global, u"Use Global Template"},
 }});
 constexpr RawValues<IngestModel::OffDateChoice, 3> offDateTexts({{
     {IngestModel::OffDateChoice::leave, u"Leave on card"},
@@ -74,12 +65,6 @@ std::optional<dev_t> deviceOf(QString path)
     }
 }
 
-bool readableTemplate(const QString &key)
-{
-    const auto data = Defaults::standard().dataValue(key);
-    const QJsonDocument document = data ? QJsonDocument::fromJson(*data) : QJsonDocument();
-    return document.isObject() && MetadataTemplate::fromJson(document.object()).has_value();
-}
 
 } // namespace
 
@@ -176,73 +161,10 @@ void IngestModel::setRecentNotes(const QStringList &notes)
     settingsStore().setValue(Keys::batchNotesRecent, notes.mid(0, 12));
 }
 
-void IngestModel::migrateFolderSequence()
-{
-    Defaults &store = settingsStore();
-    const QString seqOn = QStringLiteral("ingestPMFolderSeqOn");
-    const QString seq = QStringLiteral("ingestPMFolderSeq");
-    const QString seqText = QStringLiteral("ingestPMFolderSeqText");
-    if (store.contains(seqOn) || store.contains(seq)) {
-        const qint64 number = std::max<qint64>(1, store.integerValue(seq).value_or(1));
-        store.setValue(seqText, QString::asprintf("%02lld", static_cast<long long>(number)));
-        const QString nameKey = QStringLiteral("ingestPMFolderName");
-        const QString name = store.stringValue(nameKey).value_or(QString());
-        if (store.boolValue(seqOn).value_or(false) && !name.isEmpty() && !PMFolders::hasSequence(name))
-            store.setValue(nameKey, name + QStringLiteral("{iseq}"));
-        store.remove(seqOn);
-        store.remove(seq);
-    } else if (!store.contains(seqText)) {
-        store.setValue(seqText, QStringLiteral("01"));
-    }
-}
 
-const QStringList &IngestModel::pmKeys()
-{
-    static const QStringList keys = {
-        QStringLiteral("ingestPMStructure"),        QStringLiteral("ingestPMCopyInto"),
-        QStringLiteral("ingestPMFolderName"),       QStringLiteral("ingestPMFolderSeqOn"),
-        QStringLiteral("ingestPMFolderSeq"),        QStringLiteral("ingestPMFolderSeqText"),
-        QStringLiteral("ingestPMMerge"),            QStringLiteral("ingestPMDiskFolderSeveral"),
-        QStringLiteral("ingestPMMinRating"),        QStringLiteral("ingestPMLock"),
-        QStringLiteral("ingestPMRename"),           QStringLiteral("ingestPMSecondary"),
-        QStringLiteral("ingestPMSheets"),           QStringLiteral("ingestPMSheetsBackground"),
-        QStringLiteral("ingestPMAuto"),             QStringLiteral("ingestPrimary"),
-        QStringLiteral("ingestBackup"),             QStringLiteral("ingestTemplate"),
-        QStringLiteral("ingestFilter"),             QStringLiteral("ingestIncremental"),
-        QStringLiteral("ingestIncrementalHistory"), QStringLiteral("ingestEject"),
-        QStringLiteral("ingestApplyTemplate"),      QStringLiteral("ingestPrepareStacks"),
-        QStringLiteral("ingestPMPhotoDates"),       QStringLiteral("ingestTemplateSource"),
-        MetadataTemplate::ingestLocalKey,
-    };
-    return keys;
-}
 
-QVariantMap IngestModel::currentPMSettings()
-{
-    QVariantMap values;
-    for (const QString &key : pmKeys())
-        if (settingsStore().contains(key))
-            values.insert(key, settingsStore().value(key));
-    return values;
-}
 
-void IngestModel::writePMSettings(const QVariantMap &values)
-{
-    for (const QString &key : pmKeys())
-        settingsStore().setValue(key, values.value(key));
-}
 
-IngestModel::TemplateSource IngestModel::firstTemplateSource()
-{
-    Defaults &store = settingsStore();
-    if (!store.stringValue(Keys::templateSource)) {
-        if (!readableTemplate(MetadataTemplate::ingestLocalKey))
-            MetadataTemplate::setIngestLocal(MetadataTemplate::global());
-        store.setValue(Keys::templateSource, toString(TemplateSource::local));
-    }
-    return templateSourceFromString(store.stringValue(Keys::templateSource).value_or(QString()))
-        .value_or(TemplateSource::local);
-}
 
 // The identity of the drive that holds `url`, whichever of its folders `url` is, so a card
 // hidden by its base folder stays hidden when its mount point is listed.
@@ -271,25 +193,15 @@ bool IngestModel::isInside(const QString &path, const QString &folder)
     return innerDevice && innerDevice == deviceOf(outer);
 }
 
-QString IngestModel::toString(ContactSheets when) { return contactSheetTexts.toString(when); }
 QString IngestModel::toString(SourceKind kind) { return sourceKindTexts.toString(kind); }
-QString IngestModel::toString(TemplateSource source) { return templateSourceTexts.toString(source); }
 QString IngestModel::toString(OffDateChoice choice) { return offDateTexts.toString(choice); }
 
-std::optional<IngestModel::ContactSheets> IngestModel::contactSheetsFromString(const QString &text)
-{
-    return contactSheetTexts.fromString(text);
-}
 
 std::optional<IngestModel::SourceKind> IngestModel::sourceKindFromString(const QString &text)
 {
     return sourceKindTexts.fromString(text);
 }
 
-std::optional<IngestModel::TemplateSource> IngestModel::templateSourceFromString(const QString &text)
-{
-    return templateSourceTexts.fromString(text);
-}
 
 std::optional<IngestModel::OffDateChoice> IngestModel::offDateChoiceFromString(const QString &text)
 {

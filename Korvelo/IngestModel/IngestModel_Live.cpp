@@ -30,7 +30,7 @@ void IngestModel::startLive()
     for (const IngestSource &source : std::as_const(m_sources))
         if (source.selected && !source.isVolume && !source.only)
             folders.append(source.url);
-    if (!m_liveIngest || !liveAvailable() || folders.isEmpty())
+    if (!m_options.liveIngest() || !liveAvailable() || folders.isEmpty())
         return;
     m_liveFolders = folders;
     m_liveWatch = std::make_unique<FileEvents>(FileEvents::Scope::Contents);

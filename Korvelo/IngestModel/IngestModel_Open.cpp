@@ -69,7 +69,7 @@ void IngestModel::openInKorvelo()
         || (settings->pm && (settings->pm->structure != SourceStructure::ignore || !settings->pm->mergeDisks));
     if (m_onOpenInKorvelo)
         m_onOpenInKorvelo(IngestPlanner::jobFolders(m_run ? m_run->plans() : m_plans, *settings), recursive);
-    if (m_pmSheetsInBackground && bringToFront)
+    if (m_options.pmSheetsInBackground() && bringToFront)
         MainThread::post([] {
             if (bringToFront)
                 bringToFront();

@@ -94,7 +94,8 @@ MetadataTemplate IngestModel::ingestTemplate() const
 {
     if (projectMode())
         return MetadataTemplate::stored(MetadataTemplate::projectKey(m_project->folder));
-    return m_templateSource == TemplateSource::global ? MetadataTemplate::global() : MetadataTemplate::ingestLocal();
+    return m_options.templateSource() == TemplateSource::global ? MetadataTemplate::global()
+                                                                 : MetadataTemplate::ingestLocal();
 }
 
 bool IngestModel::projectApplyTemplate() const
@@ -130,7 +131,7 @@ std::optional<QString> IngestModel::templateSummary() const
 
 QMap<QString, QString> IngestModel::nameIPTC() const
 {
-    if (!(projectMode() ? projectApplyTemplate() : m_applyTemplate))
+    if (!(projectMode() ? projectApplyTemplate() : m_options.applyTemplate()))
         return {};
     const MetadataTemplate metadata = ingestTemplate();
     QMap<QString, QString> names;
@@ -142,13 +143,13 @@ QMap<QString, QString> IngestModel::nameIPTC() const
 
 std::optional<QString> IngestModel::projectRenameExample() const
 {
-    if (!projectMode() || !m_projectRename)
+    if (!projectMode() || !m_options.projectRename())
         return std::nullopt;
     for (const IngestSource &source : chosen()) {
         for (const SourceFile &file : *source.files) {
             if (!isExampleFile(file))
                 continue;
-            const QString name = RenameTemplate(m_projectRenameTemplate)
+            const QString name = RenameTemplate(m_options.projectRenameTemplate())
                                      .render(file, 1, m_project->name, std::nullopt, std::nullopt, {});
             return name + QLatin1Char('.') + file.ext();
         }

@@ -60,8 +60,8 @@ Replanning::Snapshot IngestModel::snapshot() const
             return choices.value(key, defaultChoice(key, project)) != OffDateChoice::leave;
         };
     }
-    appendSet(snapshot.folders, m_primary);
-    appendSet(snapshot.folders, m_backup);
+    appendSet(snapshot.folders, m_options.primary());
+    appendSet(snapshot.folders, m_options.backup());
     if (m_project) {
         appendSet(snapshot.folders, m_project->folder);
         appendSet(snapshot.folders, m_project->copyTo.value_or(QString()));

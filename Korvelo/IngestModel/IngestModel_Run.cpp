@@ -90,7 +90,7 @@ void IngestModel::startRun()
         source.progress.reset();
     emit sourcesChanged();
     run->start();
-    if (!projectMode() && m_pmContactSheets == ContactSheets::during)
+    if (!projectMode() && m_options.pmContactSheets() == ContactSheets::during)
         QTimer::singleShot(3000, this, [this] {
             // What is copied so far shows while the rest comes in.
             if (m_running)
@@ -100,7 +100,7 @@ void IngestModel::startRun()
 
 bool IngestModel::templateWanted() const
 {
-    return (projectMode() ? projectApplyTemplate() : m_applyTemplate) && !ingestTemplate().isEmpty();
+    return (projectMode() ? projectApplyTemplate() : m_options.applyTemplate()) && !ingestTemplate().isEmpty();
 }
 
 std::shared_ptr<SidecarMarks> IngestModel::sidecarMarks(const IngestSettings &settings, const Sources &chosen) const
@@ -150,7 +150,7 @@ void IngestModel::installCopyCallbacks(IngestRun &run, const RunStart &start)
 void IngestModel::startPreparing(IngestRun &run, const RunStart &start)
 {
     m_preparer.reset();
-    if (!m_prepareStacks)
+    if (!m_options.prepareStacks())
         return;
     const int processors = QThread::idealThreadCount();
     const bool faces = projectMode() && Defaults::standard().boolValue(QStringLiteral("peopleAfterIngest")).value_or(true)
@@ -269,7 +269,7 @@ void IngestModel::takeProgress(const Sources &chosen, int card, const SourceProg
     if (!source.isVolume)
         return;
     // A card with a backup is ejected once that backup is done; one without, at the end.
-    if (previous == State::backingUp && progress.state == State::done && m_ejectWhenDone && !source.ejected)
+    if (previous == State::backingUp && progress.state == State::done && m_options.ejectWhenDone() && !source.ejected)
         eject(source);
     const bool wasChecked = previous == State::backingUp || previous == State::done;
     if (!wasChecked && (progress.state == State::backingUp || progress.state == State::done))

@@ -137,7 +137,7 @@ void IngestModel::noteStarProblems()
 void IngestModel::announceEnd()
 {
     Chime::play(incomplete() ? Chime::basso : Chime::glass);
-    if (!m_ejectWhenDone)
+    if (!m_options.ejectWhenDone())
         return;
     for (const IngestSource &source : Sources(m_sources))
         if (source.isVolume && !source.ejected && source.progress
@@ -151,7 +151,7 @@ void IngestModel::openAfterRun()
         const bool copiedAny = std::any_of(m_sources.cbegin(), m_sources.cend(), [](const IngestSource &source) {
             return source.progress && source.progress->filesDone >= 1;
         });
-        if (copiedAny && m_openCopiedWhenDone)
+        if (copiedAny && m_options.openCopiedWhenDone())
             afterTemplate([self = QPointer<IngestModel>(this)] {
                 if (self)
                     self->openCopied();
@@ -160,12 +160,12 @@ void IngestModel::openAfterRun()
     }
     if (m_liveRound)
         return;
-    if (m_pmContactSheets == ContactSheets::after && !incomplete())
+    if (m_options.pmContactSheets() == ContactSheets::after && !incomplete())
         afterTemplate([self = QPointer<IngestModel>(this)] {
             if (self)
                 self->openInKorvelo();
         });
-    else if (m_pmContactSheets == ContactSheets::during)
+    else if (m_options.pmContactSheets() == ContactSheets::during)
         openInKorvelo();
 }
 
@@ -282,11 +282,11 @@ void IngestModel::postIngested(const RunStart &start)
 void IngestModel::advanceFolderSequence(const IngestSettings &settings)
 {
     const bool foldersUseIt = settings.pm && settings.pm->usesSequence();
-    const bool namesUseIt = m_pmRename && PMFolders::hasSequence(settings.renameTemplate.text());
+    const bool namesUseIt = m_options.pmRename() && PMFolders::hasSequence(settings.renameTemplate.text());
     if (!foldersUseIt && !namesUseIt)
         return;
     const int by = m_sequenceDisks < 1 ? 0 : (settings.pm && !settings.pm->mergeDisks ? m_sequenceDisks : 1);
-    setPmFolderSequence(PMFolders::advanceSequence(m_pmFolderSequence, by));
+    m_options.setPmFolderSequence(PMFolders::advanceSequence(m_options.pmFolderSequence(), by));
 }
 
 namespace {

@@ -6,20 +6,7 @@
 #include "Platform/Defaults.h"
 #include "Platform/Volumes.h"
 
-std::optional<QByteArray> IngestModel::ingestSnapshotData()
-{
-    return PropertyList::encodeBinary(currentPMSettings());
-}
 
-bool IngestModel::restoreSnapshot(const QByteArray &data)
-{
-    const std::optional<QVariantMap> settings = PropertyList::decodeBinary(data);
-    if (!settings)
-        return false;
-    writePMSettings(*settings);
-    reloadPMSettings();
-    return true;
-}
 
 double IngestModel::speed()
 {

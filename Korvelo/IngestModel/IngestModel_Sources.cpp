@@ -40,7 +40,7 @@ int IngestModel::indexOf(const QString &url) const
 
 IngestModel::LockFilter IngestModel::lockFilterNow() const
 {
-    return projectMode() ? LockFilter::both : m_pmLockFilter;
+    return projectMode() ? LockFilter::both : m_options.pmLockFilter();
 }
 
 void IngestModel::addSource(const QString &url, bool isVolume, const std::optional<QSet<QString>> &only)
@@ -208,7 +208,7 @@ void IngestModel::applyRead(const QString &url, LockFilter filter, const QList<S
     emit sourcesChanged();
     replan();
     findClocks(false);
-    if (m_sources[index].isVolume && !projectMode() && m_pmAutoIngest && !m_running && !m_finished)
+    if (m_sources[index].isVolume && !projectMode() && m_options.pmAutoIngest() && !m_running && !m_finished)
         requestStart();
     if (!m_sources[index].isVolume)
         startLiveRoundWhenRead();
@@ -248,7 +248,8 @@ std::optional<QString> IngestModel::preview() const
         if (plan.copies.isEmpty())
             continue;
         const PlannedCopy &copy = plan.copies.first();
-        QStringList parts{m_primary.isEmpty() ? QStringLiteral("Copy to") : QFileInfo(m_primary).fileName()};
+        const QString &primary = m_options.primary();
+        QStringList parts{primary.isEmpty() ? QStringLiteral("Copy to") : QFileInfo(primary).fileName()};
         parts += copy.name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
         return QFileInfo(copy.source.url).fileName() + QStringLiteral("  →  ") + parts.join(QStringLiteral(" › "));
     }

@@ -105,7 +105,7 @@ std::optional<QString> IngestModel::problemText(const Sources &sources, const QS
 // by its name; the system disk, or no backup folder, is "The backup drive".
 QString IngestModel::backupDriveName() const
 {
-    const QString folder = projectMode() ? m_project->backupPath.value_or(QString()) : m_backup;
+    const QString folder = projectMode() ? m_project->backupPath.value_or(QString()) : m_options.backup();
     const QString fallback = QStringLiteral("The backup drive");
     if (folder.isEmpty())
         return fallback;

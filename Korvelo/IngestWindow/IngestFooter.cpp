@@ -76,10 +76,12 @@ IngestFooter::IngestFooter(IngestModel &model, QWidget *parent) : QWidget(parent
 
     for (auto changed : {&IngestModel::runningChanged, &IngestModel::finishedChanged, &IngestModel::blockersChanged,
                          &IngestModel::plansChanged, &IngestModel::projectChanged, &IngestModel::sourcesChanged,
-                         &IngestModel::backupStatusChanged, &IngestModel::leftOnCardsChanged, &IngestModel::logURLChanged,
-                         &IngestModel::prepareStacksChanged, &IngestModel::settingsChanged,
-                         &IngestModel::starWarningChanged, &IngestModel::preparingChanged})
+                         &IngestModel::backupStatusChanged, &IngestModel::leftOnCardsChanged,
+                         &IngestModel::logURLChanged, &IngestModel::settingsChanged, &IngestModel::starWarningChanged,
+                         &IngestModel::preparingChanged})
         connect(&m_model, changed, this, &IngestFooter::refresh);
+    for (auto changed : {&IngestOptions::prepareStacksChanged})
+        connect(&m_model.options(), changed, this, &IngestFooter::refresh);
     refresh();
 }
 
@@ -97,7 +99,7 @@ FooterText::Facts IngestFooter::facts() const
     facts.blockers = m_model.blockers();
     facts.summary = FooterText::summary(m_model.newFiles(), m_model.newBytes(), IngestModel::speed(), m_model.project());
     facts.timeLeft = m_model.timeLeftText();
-    facts.prepareStacks = m_model.prepareStacks();
+    facts.prepareStacks = m_model.options().prepareStacks();
     facts.incomplete = m_model.incomplete();
     facts.preparing = m_model.preparingText();
     facts.starWarning = m_model.starWarning();

@@ -44,8 +44,8 @@ PMBottomBar::PMBottomBar(IngestModel &model, QWidget *parent)
     , m_variablesList(new VariablesList(
           [this](const QString &token) {
               // Appended as typed at the end of the rename field, which turns renaming on.
-              m_model.setRenameTemplate(m_model.renameTemplate() + token);
-              m_model.setPmRename(true);
+              m_model.options().setRenameTemplate(m_model.options().renameTemplate() + token);
+              m_model.options().setPmRename(true);
           },
           this))
     , m_jobPopover(new JobPopover(model, this))
@@ -117,9 +117,11 @@ PMBottomBar::PMBottomBar(IngestModel &model, QWidget *parent)
         connect(&m_model, changed, this, &PMBottomBar::refresh);
     for (auto changed : {&IngestModel::runningChanged, &IngestModel::sourcesChanged, &IngestModel::plansChanged,
                          &IngestModel::liveStatusChanged, &IngestModel::pmSourceKindChanged,
-                         &IngestModel::primaryChanged, &IngestModel::backupChanged, &IngestModel::pmSecondaryChanged,
-                         &IngestModel::incrementalChanged, &IngestModel::preparingChanged})
+                         &IngestModel::preparingChanged})
         connect(&m_model, changed, this, &PMBottomBar::refreshSummary);
+    for (auto changed : {&IngestOptions::primaryChanged, &IngestOptions::backupChanged,
+                         &IngestOptions::pmSecondaryChanged, &IngestOptions::incrementalChanged})
+        connect(&m_model.options(), changed, this, &PMBottomBar::refreshSummary);
     refresh();
     refreshSummary();
 }
@@ -172,7 +174,7 @@ void PMBottomBar::fillProjectMenu()
 
 void PMBottomBar::saveSnapshot(const QString &name)
 {
-    if (const std::optional<QByteArray> data = IngestModel::ingestSnapshotData())
+    if (const std::optional<QByteArray> data = IngestOptions::ingestSnapshotData())
         Snapshots::saveData(*data, name, Snapshots::Kind::Ingest);
 }
 
@@ -180,7 +182,7 @@ void PMBottomBar::applySnapshot(const QString &name)
 {
     const QMap<QString, QByteArray> saved = Snapshots::all(Snapshots::Kind::Ingest);
     if (saved.contains(name))
-        m_model.restoreSnapshot(saved.value(name));
+        m_model.options().restoreSnapshot(saved.value(name));
 }
 
 QPushButton *PMBottomBar::button(const QString &text) const

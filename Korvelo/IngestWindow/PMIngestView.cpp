@@ -123,9 +123,10 @@ PMIngestView::PMIngestView(IngestModel &model, QWidget *parent)
     for (auto changed : {&IngestModel::runningChanged, &IngestModel::finishedChanged, &IngestModel::blockersChanged,
                          &IngestModel::warningsChanged})
         connect(&m_model, changed, this, &PMIngestView::refreshMessages);
-    for (auto changed : {&IngestModel::sourcesChanged, &IngestModel::runningChanged, &IngestModel::finishedChanged,
-                         &IngestModel::backupChanged})
+    for (auto changed : {&IngestModel::sourcesChanged, &IngestModel::runningChanged, &IngestModel::finishedChanged})
         connect(&m_model, changed, this, &PMIngestView::refreshProblem);
+    for (auto changed : {&IngestOptions::backupChanged})
+        connect(&m_model.options(), changed, this, &PMIngestView::refreshProblem);
     refreshRunState();
     refreshMessages();
     refreshProblem();
@@ -170,15 +171,15 @@ void PMIngestView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // What Cancel puts back: the settings as they were when the view came on screen.
     if (!event->spontaneous())
-        m_snapshot = IngestModel::currentPMSettings();
+        m_snapshot = IngestOptions::currentPMSettings();
 }
 
 void PMIngestView::cancel()
 {
-    IngestModel::writePMSettings(m_snapshot);
+    IngestOptions::writePMSettings(m_snapshot);
     // The window and its model stay to be shown again: the model must hold the settings
     // put back, or it would show, copy with and store again the ones cancelled.
-    m_model.reloadPMSettings();
+    m_model.options().reload();
     emit closeWanted();
 }
 

@@ -17,10 +17,10 @@ bool someSourceChosen(const IngestModel &model)
 
 QString destinations(const IngestModel &model)
 {
-    QString text = model.primary().isEmpty() ? QStringLiteral("(no destination)")
-                                             : VolumeNames::shared().name(model.primary());
-    if (model.pmSecondary() && !model.backup().isEmpty())
-        text += QStringLiteral(" and ") + VolumeNames::shared().name(model.backup());
+    QString text = model.options().primary().isEmpty() ? QStringLiteral("(no destination)")
+                                             : VolumeNames::shared().name(model.options().primary());
+    if (model.options().pmSecondary() && !model.options().backup().isEmpty())
+        text += QStringLiteral(" and ") + VolumeNames::shared().name(model.options().backup());
     return text;
 }
 
@@ -43,7 +43,8 @@ QString PMSummary::text(const IngestModel &model)
     if (model.newFiles() < 1)
         return QStringLiteral("Nothing new to copy");
     const int photos = model.newPhotos();
-    return GroupedNumber::text(photos) + QLatin1Char(' ') + (model.incremental() ? QStringLiteral("new ") : QString())
+    return GroupedNumber::text(photos) + QLatin1Char(' ')
+        + (model.options().incremental() ? QStringLiteral("new ") : QString())
            + QStringLiteral("photo") + (photos == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" \u00B7 ")
            + gb(model.newBytes()) + QStringLiteral(" \u2192 ") + destinations(model);
 }

@@ -99,7 +99,7 @@ TEST_F(CardContainment, aLinkedDestinationIsRefusedAsTheCardBeingCopied)
     ASSERT_TRUE(QFile::link(card.path(), m_base + "/Linked"));
     IngestModel model;
     model.setPmSourceKind(IngestModel::SourceKind::folders);
-    model.setPrimary(m_base + "/Linked/Jobs");
+    model.options().setPrimary(m_base + "/Linked/Jobs");
     ASSERT_TRUE(readAndPlanned(model, {card.path()}));
     const QString refusal = QStringLiteral("Copy to is on %1, the card being copied: choose a folder on this computer "
                                            "or on another drive.")
@@ -108,7 +108,7 @@ TEST_F(CardContainment, aLinkedDestinationIsRefusedAsTheCardBeingCopied)
     EXPECT_TRUE(Wait::until([&] { return model.blockers().contains(refusal); }))
         << model.blockers().join('\n').toStdString();
 
-    model.setPrimary(m_base + "/Jobs");
+    model.options().setPrimary(m_base + "/Jobs");
     ASSERT_TRUE(settled(model));
     EXPECT_FALSE(model.blockers().contains(refusal));
 }

@@ -19,9 +19,9 @@ protected:
     {
         auto model = std::make_unique<IngestModel>();
         model->setPmSourceKind(IngestModel::SourceKind::folders);
-        model->setPrimary(primary);
-        model->setBackup(backup);
-        model->setPmSecondary(!backup.isEmpty());
+        model->options().setPrimary(primary);
+        model->options().setBackup(backup);
+        model->options().setPmSecondary(!backup.isEmpty());
         EXPECT_TRUE(readAndPlanned(*model, cards));
         return model;
     }
@@ -78,7 +78,7 @@ TEST_F(IngestBlockers, whatStopsAStartIsSaidPlainly)
     };
     for (const auto &c : cases) {
         auto model = folderModel({cardFolder}, c.primary, c.backup);
-        model->setRenameTemplate(c.renameTemplate);
+        model->options().setRenameTemplate(c.renameTemplate);
         ASSERT_TRUE(settled(*model));
         EXPECT_TRUE(model->blockers().contains(c.blocker)) << model->blockers().join('\n').toStdString();
         EXPECT_FALSE(model->warnings().contains("Backup is on the same drive as Copy to."));
@@ -200,13 +200,13 @@ TEST_F(IngestBlockers, theClockSearchShowsItsProgressAndSwitchingOffStoresNothin
     auto clocks = std::make_shared<GatedClocks>();
     ClockSearch::install(clocks);
     auto model = folderModel({card()}, m_base + "/Dest");
-    model->setClockSync(true);
+    model->options().setClockSync(true);
     ASSERT_TRUE(Wait::until([&] { return model->clockSearch() == IngestModel::ClockProgress{1234, 5000}; }));
     model->replan();
     EXPECT_TRUE(Wait::until([&] {
         return model->blockers().contains("Finding each camera's clock shot… 1,234 of 5,000 photos looked at");
     }));
-    model->setClockSync(false);
+    model->options().setClockSync(false);
     EXPECT_FALSE(model->clockSearch());
     ASSERT_TRUE(settled(*model));
     EXPECT_TRUE(model->clockOffsets().isEmpty());
@@ -219,7 +219,7 @@ TEST_F(IngestBlockers, aCameraWithoutClockShotIsNamedInTheWarnings)
     clocks->finds = false;
     ClockSearch::install(clocks);
     auto model = folderModel({card()}, m_base + "/Dest");
-    model->setClockSync(true);
+    model->options().setClockSync(true);
     ASSERT_TRUE(Wait::until([&] { return !model->clockSearch() && !model->clockOffsets().isEmpty(); }));
     ASSERT_TRUE(settled(*model));
     ASSERT_EQ(model->clockMissing().size(), 1);
@@ -236,7 +236,7 @@ TEST_F(IngestBlockers, aSecondCardOfASearchedCameraSearchesNothing)
     clocks->gate.release(10);
     ClockSearch::install(clocks);
     auto model = folderModel({card("ONE")}, m_base + "/Dest");
-    model->setClockSync(true);
+    model->options().setClockSync(true);
     ASSERT_TRUE(Wait::until([&] { return !model->clockSearch() && !model->clockOffsets().isEmpty(); }));
     ASSERT_EQ(model->clockOffsets().size(), 1);
     EXPECT_EQ(model->clockOffsets().first(), 30.0);

@@ -61,10 +61,10 @@ TEST_F(IngestFolders, keptCardFoldersAreStrippedFromTheFoldersOfCopies)
     for (const auto &c : cases) {
         IngestModel model;
         model.setPmSourceKind(IngestModel::SourceKind::folders);
-        model.setPrimary(m_base + "/Dest");
-        model.setPmCopyInto(IngestModel::CopyInto::named);
-        model.setPmFolderName("Job");
-        model.setPmStructure(c.structure);
+        model.options().setPrimary(m_base + "/Dest");
+        model.options().setPmCopyInto(IngestModel::CopyInto::named);
+        model.options().setPmFolderName("Job");
+        model.options().setPmStructure(c.structure);
         ASSERT_TRUE(readAndPlanned(model, {card}));
         ASSERT_TRUE(model.settings());
         EXPECT_EQ(relative(model.copiedFolders(*model.settings())), c.folders) << int(c.structure);

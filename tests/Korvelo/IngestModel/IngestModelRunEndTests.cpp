@@ -195,9 +195,9 @@ TEST_F(IngestRunEnd, theFolderSequenceMovesOnOnlyAfterACompleteRun)
         fillCard(card.path(), 30);
         IngestModel model;
         folderIngest(model, m_base + "/Dest-" + row.name, m_base + "/Backup-" + row.name);
-        model.setPmCopyInto(IngestModel::CopyInto::named);
-        model.setPmFolderName("Job {iseq}");
-        model.setPmFolderSequence("01");
+        model.options().setPmCopyInto(IngestModel::CopyInto::named);
+        model.options().setPmFolderName("Job {iseq}");
+        model.options().setPmFolderSequence("01");
         ASSERT_TRUE(readAndPlanned(model, {card.path()}));
         ASSERT_TRUE(model.blockers().isEmpty()) << model.blockers().join('\n').toStdString();
         std::optional<IngestRunFaults::Scope> pull;
@@ -206,7 +206,7 @@ TEST_F(IngestRunEnd, theFolderSequenceMovesOnOnlyAfterACompleteRun)
         model.requestStart();
         ASSERT_TRUE(finished(model)) << row.name;
         EXPECT_EQ(model.incomplete(), row.pulled) << row.name;
-        EXPECT_EQ(model.pmFolderSequence(), row.after) << row.name;
+        EXPECT_EQ(model.options().pmFolderSequence(), row.after) << row.name;
     }
 }
 
@@ -224,9 +224,9 @@ TEST_F(IngestRunEnd, twoIngestsInARowNumberEachPhotoOnceThroughTheTemplate)
     for (int ingest = 0; ingest < 2; ++ingest) {
         IngestModel model;
         model.setPmSourceKind(IngestModel::SourceKind::folders);
-        model.setPrimary(dest);
-        model.setApplyTemplate(true);
-        model.setTemplateSource(IngestModel::TemplateSource::local);
+        model.options().setPrimary(dest);
+        model.options().setApplyTemplate(true);
+        model.options().setTemplateSource(IngestModel::TemplateSource::local);
         ASSERT_TRUE(readAndPlanned(model, {fillCard(m_base + QString("/Card%1").arg(ingest), 3, ingest * 3)}));
         QObject::connect(&model, &IngestModel::finishedChanged, &model, [&] {
             if (model.isFinished())

@@ -84,7 +84,7 @@ TEST_F(IngestModelRun, twoWindowsOnOneQueueKeepItHeldUntilBothRunsHaveEnded)
     for (IngestModel *model : {&first, &second}) {
         const QString name = model == &first ? "A" : "B";
         folderIngest(*model, m_base + "/Dest" + name, m_base + "/Backup" + name);
-        model->setPmRename(false);
+        model->options().setPmRename(false);
         ASSERT_TRUE(readAndPlanned(*model, {fillCard(m_base + "/Card" + name, 8)}));
         ASSERT_TRUE(model->blockers().isEmpty()) << model->blockers().join('\n').toStdString();
     }
@@ -140,7 +140,7 @@ TEST_F(IngestModelRun, aBlockerStartsNothingAndLeavesTheSequenceNumber)
 {
     IngestModel model;
     folderIngest(model, m_base + "/Dest", m_base + "/Backup");
-    model.setRenameTemplate("{seqn}{nosuchthing}");
+    model.options().setRenameTemplate("{seqn}{nosuchthing}");
     ASSERT_TRUE(readAndPlanned(model, {fillCard(m_base + "/Card", 2)}));
     ASSERT_FALSE(model.blockers().isEmpty());
     emit model.startNow();

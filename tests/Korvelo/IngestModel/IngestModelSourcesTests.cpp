@@ -167,7 +167,7 @@ TEST_F(IngestSources, aCardReadAgainWhenTheLockFilterChanges)
     plug({card("CARD")});
     IngestModel model;
     ASSERT_TRUE(allRead(model, 1));
-    model.setPmLockFilter(IngestModel::LockFilter::locked);
+    model.options().setPmLockFilter(IngestModel::LockFilter::locked);
     ASSERT_TRUE(Wait::until([&] {
         const IngestSource &source = model.sources().first();
         return source.files && source.readFor == IngestModel::LockFilter::locked;
@@ -178,7 +178,7 @@ TEST_F(IngestSources, aCardReadAgainWhenTheLockFilterChanges)
 TEST_F(IngestSources, withAutomaticIngestAReadCardAsksForAStart)
 {
     IngestModel model;
-    model.setPmAutoIngest(true);
+    model.options().setPmAutoIngest(true);
     QSignalSpy started(&model, &IngestModel::startNow);
     plug({card("AUTO")});
     ASSERT_TRUE(allRead(model, 1));

@@ -132,9 +132,9 @@ TEST_F(IngestStatus, theWaitingBackupsDriveIsNamedByItsMount)
     IngestModel::ignoreVolumes = true;
     IngestModel model;
     EXPECT_EQ(model.backupDriveName(), "The backup drive");
-    model.setBackup(onSystemDisk.path());
+    model.options().setBackup(onSystemDisk.path());
     EXPECT_EQ(model.backupDriveName(), "The backup drive");
-    model.setBackup(drive.path() + "/Backups");
+    model.options().setBackup(drive.path() + "/Backups");
     EXPECT_EQ(model.backupDriveName(), QFileInfo(drive.path()).fileName());
     IngestModel::ignoreVolumes = false;
 }

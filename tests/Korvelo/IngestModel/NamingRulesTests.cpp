@@ -231,10 +231,11 @@ TEST(IngestModelOptionTexts, everyEnumerationListsItsCasesWithTheirTexts)
     EXPECT_EQ(M::toString(M::OffDateChoice::leave), "Leave on card");
     EXPECT_EQ(M::toString(M::OffDateChoice::copy), "Copy, don't open");
     EXPECT_EQ(M::toString(M::OffDateChoice::copyOpen), "Copy and open");
-    EXPECT_EQ(M::toString(M::TemplateSource::global), "Use Global Template");
+    EXPECT_EQ(IngestOptions::toString(IngestOptions::TemplateSource::global), "Use Global Template");
     EXPECT_EQ(M::toString(M::SourceKind::folders), "Folders or Drives");
-    EXPECT_EQ(M::contactSheetsFromString("Open Contact Sheets during Ingest"), M::ContactSheets::during);
-    EXPECT_EQ(M::contactSheetsFromString("never"), std::nullopt);
+    EXPECT_EQ(IngestOptions::contactSheetsFromString("Open Contact Sheets during Ingest"),
+              IngestOptions::ContactSheets::during);
+    EXPECT_EQ(IngestOptions::contactSheetsFromString("never"), std::nullopt);
     EXPECT_EQ(IngestSettings::toString(IngestSettings::Filter::raw), "RAW only");
     EXPECT_EQ(IngestSettings::toString(IngestSettings::LockFilter::unlocked), "Copy Unlocked Photos Only");
     EXPECT_EQ(PMFolders::toString(PMFolders::CopyInto::datedNamed), "into dated folder then folder with name");

@@ -64,11 +64,11 @@ protected:
     void folderIngest(IngestModel &model, const QString &primary, const QString &backup)
     {
         model.setPmSourceKind(IngestModel::SourceKind::folders);
-        model.setPrimary(primary);
-        model.setBackup(backup);
-        model.setPmSecondary(true);
-        model.setPmRename(true);
-        model.setRenameTemplate(QStringLiteral("{seqn}"));
+        model.options().setPrimary(primary);
+        model.options().setBackup(backup);
+        model.options().setPmSecondary(true);
+        model.options().setPmRename(true);
+        model.options().setRenameTemplate(QStringLiteral("{seqn}"));
     }
 
     // Names every camera of the plan, so a project ingest can file the photos.

@@ -82,7 +82,7 @@ protected:
     void ingest(IngestModel &model, const QString &card)
     {
         model.setPmSourceKind(IngestModel::SourceKind::cards);
-        model.setPrimary(m_base + "/Dest");
+        model.options().setPrimary(m_base + "/Dest");
         model.addSource(card, true, std::nullopt);
         ASSERT_TRUE(allRead(model, 1));
         ASSERT_TRUE(settled(model));

@@ -18,8 +18,8 @@ protected:
         m_settling = std::make_unique<QSignalSpy>(m_model.get(), &IngestModel::liveSettling);
         m_folder = fillCard(m_base + "/Tether", 2);
         m_model->setPmSourceKind(IngestModel::SourceKind::folders);
-        m_model->setPrimary(m_base + "/Dest");
-        m_model->setLiveIngest(true);
+        m_model->options().setPrimary(m_base + "/Dest");
+        m_model->options().setLiveIngest(true);
         ASSERT_TRUE(readAndPlanned(*m_model, {m_folder}));
         m_model->requestStart();
         ASSERT_TRUE(finished(*m_model));
@@ -103,7 +103,7 @@ TEST_F(IngestLive, aWatchedFolderThatVanishesStartsNothing)
 
 TEST_F(IngestLive, switchingOffClearsTheStatusAndTheWatchAtOnce)
 {
-    m_model->setLiveIngest(false);
+    m_model->options().setLiveIngest(false);
     EXPECT_FALSE(m_model->isLiveWatching());
     EXPECT_FALSE(m_model->liveStatus());
     EXPECT_FALSE(m_model->isLiveSettling());
