@@ -101,28 +101,6 @@ public:
     // Tells the user something went wrong: the message and the informative text.
     using Alert = std::function<void(const QString &message, const QString &informative)>;
 
-    Q_PROPERTY(Sources sources READ sources NOTIFY sourcesChanged)
-    Q_PROPERTY(QString job READ job WRITE setJob NOTIFY jobChanged)
-    Q_PROPERTY(SourceKind pmSourceKind READ pmSourceKind WRITE setPmSourceKind NOTIFY pmSourceKindChanged)
-    Q_PROPERTY(ClockOffsets clockOffsets READ clockOffsets WRITE setClockOffsets NOTIFY clockOffsetsChanged)
-    Q_PROPERTY(MaybeText templating READ templating NOTIFY templatingChanged)
-    Q_PROPERTY(MaybeText backupStatus READ backupStatus NOTIFY backupStatusChanged)
-    Q_PROPERTY(MaybeProject project READ project WRITE setProject NOTIFY projectChanged)
-    Q_PROPERTY(bool classic READ classic WRITE setClassic NOTIFY classicChanged)
-    Q_PROPERTY(bool copyAll READ copyAll WRITE setCopyAll NOTIFY copyAllChanged)
-    Q_PROPERTY(OffDateChoices offDateChoices READ offDateChoices WRITE setOffDateChoices NOTIFY offDateChoicesChanged)
-    Q_PROPERTY(TextMap batchNotes READ batchNotes WRITE setBatchNotes NOTIFY batchNotesChanged)
-    Q_PROPERTY(TextMap batchTarget READ batchTarget WRITE setBatchTarget NOTIFY batchTargetChanged)
-    Q_PROPERTY(QSet<QString> leftOutFolders READ leftOutFolders WRITE setLeftOutFolders NOTIFY leftOutFoldersChanged)
-    Q_PROPERTY(Plans plans READ plans NOTIFY plansChanged)
-    Q_PROPERTY(QStringList blockers READ blockers NOTIFY blockersChanged)
-    Q_PROPERTY(QStringList warnings READ warnings NOTIFY warningsChanged)
-    Q_PROPERTY(bool running READ isRunning NOTIFY runningChanged)
-    Q_PROPERTY(bool finished READ isFinished NOTIFY finishedChanged)
-    Q_PROPERTY(QString logURL READ logURL NOTIFY logURLChanged)
-    Q_PROPERTY(int hiddenMounted READ hiddenMounted NOTIFY hiddenMountedChanged)
-    Q_PROPERTY(MaybeSettings settings READ settings NOTIFY settingsChanged)
-
     // ---- Settings keys ------------------------------------------------------------------
     struct Keys
     {
@@ -317,11 +295,6 @@ public:
     static std::optional<OffDateChoice> offDateChoiceFromString(const QString &text);
 
     // ---- Card facts, the folder preview, settings snapshots ------------------------------
-    Q_PROPERTY(FolderTree tree READ tree NOTIFY treeChanged)
-    Q_PROPERTY(OffDates offDates READ offDates NOTIFY offDatesChanged)
-    Q_PROPERTY(Batches batches READ batches NOTIFY batchesChanged)
-    Q_PROPERTY(WeddingCards weddingCards READ weddingCards NOTIFY weddingCardsChanged)
-    Q_PROPERTY(MaybeClockProgress clockSearch READ clockSearch NOTIFY clockSearchChanged)
     static inline const QString speedKey = QStringLiteral("ingestSpeedMBs");
     // The last measured copy speed in megabytes per second; 120 when none is stored.
     static double speed();

@@ -34,38 +34,6 @@ public:
     // found afresh).
     enum class Follow { replan, replanSoon, nothing, rereadSources, liveSwitched, restartClocks };
 
-    Q_PROPERTY(QString renameTemplate READ renameTemplate WRITE setRenameTemplate NOTIFY renameTemplateChanged)
-    Q_PROPERTY(QString primary READ primary WRITE setPrimary NOTIFY primaryChanged)
-    Q_PROPERTY(QString backup READ backup WRITE setBackup NOTIFY backupChanged)
-    Q_PROPERTY(SourceStructure pmStructure READ pmStructure WRITE setPmStructure NOTIFY pmStructureChanged)
-    Q_PROPERTY(CopyInto pmCopyInto READ pmCopyInto WRITE setPmCopyInto NOTIFY pmCopyIntoChanged)
-    Q_PROPERTY(QString pmFolderName READ pmFolderName WRITE setPmFolderName NOTIFY pmFolderNameChanged)
-    Q_PROPERTY(bool pmPhotoDates READ pmPhotoDates WRITE setPmPhotoDates NOTIFY pmPhotoDatesChanged)
-    Q_PROPERTY(QString pmFolderSequence READ pmFolderSequence WRITE setPmFolderSequence NOTIFY pmFolderSequenceChanged)
-    Q_PROPERTY(bool pmMergeDisks READ pmMergeDisks WRITE setPmMergeDisks NOTIFY pmMergeDisksChanged)
-    Q_PROPERTY(bool pmDiskFolderOnlyForSeveral READ pmDiskFolderOnlyForSeveral WRITE setPmDiskFolderOnlyForSeveral NOTIFY pmDiskFolderOnlyForSeveralChanged)
-    Q_PROPERTY(int pmMinRating READ pmMinRating WRITE setPmMinRating NOTIFY pmMinRatingChanged)
-    Q_PROPERTY(LockFilter pmLockFilter READ pmLockFilter WRITE setPmLockFilter NOTIFY pmLockFilterChanged)
-    Q_PROPERTY(bool pmRename READ pmRename WRITE setPmRename NOTIFY pmRenameChanged)
-    Q_PROPERTY(bool pmSecondary READ pmSecondary WRITE setPmSecondary NOTIFY pmSecondaryChanged)
-    Q_PROPERTY(ContactSheets pmContactSheets READ pmContactSheets WRITE setPmContactSheets NOTIFY pmContactSheetsChanged)
-    Q_PROPERTY(bool pmSheetsInBackground READ pmSheetsInBackground WRITE setPmSheetsInBackground NOTIFY pmSheetsInBackgroundChanged)
-    Q_PROPERTY(bool liveIngest READ liveIngest WRITE setLiveIngest NOTIFY liveIngestChanged)
-    Q_PROPERTY(bool pmAutoIngest READ pmAutoIngest WRITE setPmAutoIngest NOTIFY pmAutoIngestChanged)
-    Q_PROPERTY(bool clockSync READ clockSync WRITE setClockSync NOTIFY clockSyncChanged)
-    Q_PROPERTY(bool prepareStacks READ prepareStacks WRITE setPrepareStacks NOTIFY prepareStacksChanged)
-    Q_PROPERTY(bool applyTemplate READ applyTemplate WRITE setApplyTemplate NOTIFY applyTemplateChanged)
-    Q_PROPERTY(TemplateSource templateSource READ templateSource WRITE setTemplateSource NOTIFY templateSourceChanged)
-    Q_PROPERTY(Layout layout READ layout WRITE setLayout NOTIFY layoutChanged)
-    Q_PROPERTY(bool cardFolders READ cardFolders WRITE setCardFolders NOTIFY cardFoldersChanged)
-    Q_PROPERTY(bool incremental READ incremental WRITE setIncremental NOTIFY incrementalChanged)
-    Q_PROPERTY(bool incrementalHistory READ incrementalHistory WRITE setIncrementalHistory NOTIFY incrementalHistoryChanged)
-    Q_PROPERTY(Filter filter READ filter WRITE setFilter NOTIFY filterChanged)
-    Q_PROPERTY(bool ejectWhenDone READ ejectWhenDone WRITE setEjectWhenDone NOTIFY ejectWhenDoneChanged)
-    Q_PROPERTY(bool projectRename READ projectRename WRITE setProjectRename NOTIFY projectRenameChanged)
-    Q_PROPERTY(QString projectRenameTemplate READ projectRenameTemplate WRITE setProjectRenameTemplate NOTIFY projectRenameTemplateChanged)
-    Q_PROPERTY(bool openCopiedWhenDone READ openCopiedWhenDone WRITE setOpenCopiedWhenDone NOTIFY openCopiedWhenDoneChanged)
-
     static inline const QString templateSourceKey = QStringLiteral("ingestTemplateSource");
     // Posted with no sender by reload(): the ingest-local template may have changed under
     // its editor.
