@@ -1,10 +1,11 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 
+#include "Korvelo/IngestModel/LiveIngest.h"
+
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/IngestRun.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Defaults.h"
-#include "Platform/FileEvents.h"
 #include "Platform/Notifications.h"
 #include "Platform/Volumes.h"
 
@@ -29,9 +30,7 @@ IngestModel::IngestModel(const QStringList &extraSources, QObject *parent)
     m_replanTimer.setInterval(400);
     connect(&m_replanTimer, &QTimer::timeout, this, &IngestModel::replan);
     connect(this, &IngestModel::startNow, this, &IngestModel::startRun);
-    m_liveTimer.setSingleShot(true);
-    m_liveTimer.setInterval(liveSettleMs);
-    connect(&m_liveTimer, &QTimer::timeout, this, &IngestModel::liveSettled);
+    m_live = std::make_unique<LiveIngest>(*this);
     m_prepTimer.setInterval(500);
     connect(&m_prepTimer, &QTimer::timeout, this, [this] {
         std::optional<Preparing> progress;

@@ -30,7 +30,7 @@
 #include <optional>
 
 class BackupHold;
-class FileEvents;
+class LiveIngest;
 class IngestRun;
 class SidecarMarks;
 
@@ -458,8 +458,6 @@ public:
     static std::function<void(const Project &project)> openProjectTemplate;
     // Posted at the end of every run; "folders" lists the folders it copied into.
     static inline const QString ingested = QStringLiteral("Korvelo.ingested");
-    // Live Ingest waits this long after the last change before it reads the folders again.
-    static constexpr int liveSettleMs = 3000;
 
     const LeftOnCards &leftOnCards() const { return m_leftOnCards; }
     // Planned copies that are not XMP sidecars.
@@ -486,15 +484,9 @@ public:
     // the program quits before they are copied.
     const MaybeText &journalWarning() const { return m_journalWarning; }
 
-    const MaybeText &liveStatus() const { return m_liveStatus; }
-    bool isLiveWatching() const { return m_liveWatch != nullptr; }
-    const QStringList &liveFolders() const { return m_liveFolders; }
-    int liveCopied() const { return m_liveCopied; }
-    bool liveRound() const { return m_liveRound; }
-    bool isLiveSettling() const { return m_liveTimer.isActive(); }
-    // Ends watching; the window calls it as it closes.
-    void stopLive();
-    void updateLiveStatus();
+    // Live Ingest, which watches the folders after an ingest of folders.
+    LiveIngest &live() { return *m_live; }
+    const LiveIngest &live() const { return *m_live; }
 
     // ---- While and after a run -----------------------------------------------------------
     // Each card's copy failures, then its backup failures, card by card.
@@ -527,11 +519,6 @@ public:
 signals:
     void leftOnCardsChanged();
     void journalWarningChanged();
-    void liveStatusChanged();
-    // A watched folder changed and the settle time began again.
-    void liveSettling();
-    // Live Ingest began a round: the folders are read again and ingested.
-    void liveRoundStarted();
     void starWarningChanged();
     void preparingChanged();
     void videoReportsWrittenChanged();
@@ -590,11 +577,6 @@ private:
     void scanPeople();
     bool counts(const PlannedCopy &copy) const;
     QStringList ownFolderRoots() const;
-    void startLive();
-    void liveChanged();
-    void liveSettled();
-    void liveRunEnded();
-    void startLiveRoundWhenRead();
 
     std::shared_ptr<IngestRun> m_run;
     std::shared_ptr<Copied> m_copied = std::make_shared<Copied>();
@@ -614,12 +596,7 @@ private:
     int m_sequenceDisks = 0;
     std::optional<ShownRun> m_shownRun;
     MaybeText m_journalWarning;
-    std::unique_ptr<FileEvents> m_liveWatch;
-    QTimer m_liveTimer;
-    QStringList m_liveFolders;
-    int m_liveCopied = 0;
-    bool m_liveRound = false;
-    MaybeText m_liveStatus;
+    std::unique_ptr<LiveIngest> m_live;
 };
 
 // Announces a change only when there is one; used by every setter.

@@ -2,6 +2,8 @@
 // saved options, and the reset between two ingests.
 #include "Korvelo/IngestModel/IngestModel.h"
 
+#include "Korvelo/IngestModel/LiveIngest.h"
+
 #include <algorithm>
 
 void IngestModel::followOptions(IngestOptions::Follow follow)
@@ -28,7 +30,7 @@ void IngestModel::followOptions(IngestOptions::Follow follow)
     case Follow::liveSwitched:
         // Switching on starts nothing now: watching begins when the window's next ingest ends.
         if (!m_options.liveIngest())
-            stopLive();
+            m_live->stop();
         break;
     case Follow::restartClocks:
         m_clockWanted->on = m_options.clockSync();

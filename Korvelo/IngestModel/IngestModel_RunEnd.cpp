@@ -7,6 +7,7 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 
 #include "Korvelo/Common/Chime.h"
+#include "Korvelo/IngestModel/LiveIngest.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/IngestLogging.h"
 #include "KorveloCore/Ingest/IngestPlanner.h"
@@ -42,7 +43,7 @@ void IngestModel::finishRun(const RunStart &start, const std::optional<QString> 
     if (!incomplete())
         advanceFolderSequence(start.settings);
     openAfterRun();
-    liveRunEnded();
+    m_live->runEnded();
     recordRun();
 }
 
@@ -158,7 +159,7 @@ void IngestModel::openAfterRun()
             });
         return;
     }
-    if (m_liveRound)
+    if (m_live->isRound())
         return;
     if (m_options.pmContactSheets() == ContactSheets::after && !incomplete())
         afterTemplate([self = QPointer<IngestModel>(this)] {

@@ -2,6 +2,7 @@
 // files chosen on a contact sheet; each read in the background, its list applied here.
 #include "Korvelo/IngestModel/IngestModel.h"
 
+#include "Korvelo/IngestModel/LiveIngest.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "Platform/Defaults.h"
 #include "Platform/MainThread.h"
@@ -211,7 +212,7 @@ void IngestModel::applyRead(const QString &url, LockFilter filter, const QList<S
     if (m_sources[index].isVolume && !projectMode() && m_options.pmAutoIngest() && !m_running && !m_finished)
         requestStart();
     if (!m_sources[index].isVolume)
-        startLiveRoundWhenRead();
+        m_live->startRoundWhenRead();
     refreshInfo(url);
 }
 

@@ -1,6 +1,7 @@
 #include "Korvelo/IngestWindow/IngestWindow.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestModel/LiveIngest.h"
 #include "Korvelo/IngestWindow/IngestModeSwitch.h"
 #include "Korvelo/IngestWindow/IngestWizardView.h"
 #include "Korvelo/IngestWindow/NewProjectSheet.h"
@@ -188,13 +189,13 @@ bool IngestWindow::mayClose()
             return false;
         if (m_model->run())
             m_model->run()->cancel();
-        m_model->stopLive();
+        m_model->live().stop();
         return true;
     }
-    if (m_model->liveStatus()) {
+    if (m_model->live().status()) {
         if (alertRunner(watchingAlert) != stopAndClose)
             return false;
-        m_model->stopLive();
+        m_model->live().stop();
     }
     return true;
 }
@@ -206,7 +207,7 @@ void IngestWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    m_model->stopLive();
+    m_model->live().stop();
     saveFrame();
     event->accept();
 }

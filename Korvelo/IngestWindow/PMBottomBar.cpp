@@ -3,6 +3,7 @@
 #include "Korvelo/Common/SnapshotMenu.h"
 #include "Korvelo/Common/Snapshots.h"
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestModel/LiveIngest.h"
 #include "Korvelo/IngestWindow/JobPopover.h"
 #include "Korvelo/IngestWindow/PMSummary.h"
 #include "Korvelo/IngestWindow/PopUnder.h"
@@ -116,9 +117,9 @@ PMBottomBar::PMBottomBar(IngestModel &model, QWidget *parent)
                          &IngestModel::logURLChanged})
         connect(&m_model, changed, this, &PMBottomBar::refresh);
     for (auto changed : {&IngestModel::runningChanged, &IngestModel::sourcesChanged, &IngestModel::plansChanged,
-                         &IngestModel::liveStatusChanged, &IngestModel::pmSourceKindChanged,
-                         &IngestModel::preparingChanged})
+                         &IngestModel::pmSourceKindChanged, &IngestModel::preparingChanged})
         connect(&m_model, changed, this, &PMBottomBar::refreshSummary);
+    connect(&m_model.live(), &LiveIngest::statusChanged, this, &PMBottomBar::refreshSummary);
     for (auto changed : {&IngestOptions::primaryChanged, &IngestOptions::backupChanged,
                          &IngestOptions::pmSecondaryChanged, &IngestOptions::incrementalChanged})
         connect(&m_model.options(), changed, this, &PMBottomBar::refreshSummary);

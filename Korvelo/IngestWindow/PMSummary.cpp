@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/GroupedNumber.h"
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestModel/LiveIngest.h"
 #include "KorveloCore/Ingest/VolumeNames.h"
 
 namespace {
@@ -35,8 +36,8 @@ QString PMSummary::text(const IngestModel &model)
                 parts << *part;
         return parts.join(QStringLiteral(" \u00B7 "));
     }
-    if (model.liveStatus())
-        return *model.liveStatus();
+    if (model.live().status())
+        return *model.live().status();
     if (!someSourceChosen(model))
         return model.pmSourceKind() == IngestModel::SourceKind::folders ? QStringLiteral("Add a folder or a drive")
                                                                        : QStringLiteral("Insert a card");
