@@ -132,9 +132,6 @@ public:
     void refreshVolumes();
     // Hides a card's drive from ingest until the hidden drives are brought back.
     void hide(const IngestSource &source);
-    // The mount point of the drive that holds `url` when that drive has a top-level
-    // "DCIM" folder; none on the system disk.
-    static std::optional<QString> cardDrive(const QString &url);
     // Where the first planned copy goes: "IMG_1.CR3  →  Dest › Day 1 › IMG_1.CR3".
     std::optional<QString> preview() const;
     void setSourceSelected(const QString &url, bool selected);
@@ -277,17 +274,8 @@ public:
     QStringList unnamedCameras() const;
 
     // ---- Type-wide helpers ------------------------------------------------------------
-    static QString owner(const SourceFile &file);
-    static QString cameraFolder(const SourceFile &file);
-    static QString cameraFolder(const SourceFile &file, const QString &owner, const std::optional<QString> &label);
-    static int nextBatch(const QString &folder, const QString &key);
-    static std::optional<int> cardNumber(const QString &name, const QString &word);
-    static QStringList clockKeys(const QList<SourceFile> &files);
     static QMap<QString, QString> unfinishedBatches();
     static void setRecentNotes(const QStringList &notes);
-    // The file-system UUID of the drive mounted at `url`, else the mount folder's name.
-    static QString driveID(const QString &url);
-    static bool isInside(const QString &path, const QString &folder);
 
     static QString toString(SourceKind kind);
     static QString toString(OffDateChoice choice);
@@ -298,8 +286,6 @@ public:
     static inline const QString speedKey = QStringLiteral("ingestSpeedMBs");
     // The last measured copy speed in megabytes per second; 120 when none is stored.
     static double speed();
-    // Whether the drive of `url` is plugged in; a folder on this computer always is.
-    static bool backupDriveConnected(const QString &url);
 
 signals:
     void sourcesChanged();

@@ -3,6 +3,7 @@
 // worker, and only the newest result is published.
 #include "Korvelo/IngestModel/IngestModel.h"
 
+#include "Korvelo/IngestModel/IngestNames.h"
 #include "KorveloCore/Projects/CameraOwners.h"
 
 #include <cmath>
@@ -44,7 +45,7 @@ QList<SourceFile> IngestModel::correctedFiles(const IngestSource &source) const
     QList<SourceFile> files = source.files.value_or(QList<SourceFile>());
     if (!m_options.clockSync() || m_clockOffsets.isEmpty())
         return files;
-    const QStringList keys = clockKeys(files);
+    const QStringList keys = IngestNames::clockKeys(files);
     for (int i = 0; i < files.size(); ++i) {
         const std::optional<double> offset = m_clockOffsets.value(keys[i]);
         // Below a hundredth of a second a clock shot cannot tell; NaN is no offset.

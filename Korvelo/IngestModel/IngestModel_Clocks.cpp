@@ -4,6 +4,7 @@
 // of it from atomics, so it never waits on the main thread (nor the main thread on it).
 #include "Korvelo/IngestModel/IngestModel.h"
 
+#include "Korvelo/IngestModel/IngestNames.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Projects/CameraOwners.h"
 #include "Platform/MainThread.h"
@@ -23,7 +24,7 @@ ClockSearch::Photos IngestModel::clockPhotos(bool everything) const
     ClockSearch::Photos photos;
     for (const IngestSource &source : chosen()) {
         const QList<SourceFile> &files = *source.files;
-        const QStringList keys = clockKeys(files);
+        const QStringList keys = IngestNames::clockKeys(files);
         for (int i = 0; i < files.size(); ++i) {
             const auto searched = m_clockOffsets.constFind(keys[i]);
             // With `everything` the cameras without offset are searched again, never
@@ -100,7 +101,7 @@ QStringList IngestModel::clockCameras() const
     for (const SourcePlan &plan : m_plans)
         for (const PlannedCopy &copy : plan.copies)
             planned.append(copy.source);
-    const QStringList keys = clockKeys(planned);
+    const QStringList keys = IngestNames::clockKeys(planned);
     QStringList cameras;
     for (auto key = m_clockOffsets.cbegin(); key != m_clockOffsets.cend(); ++key)
         if (keys.contains(key.key()))
@@ -127,7 +128,7 @@ QList<IngestModel::MissingClock> IngestModel::clockMissing() const
 {
     QMap<QString, int> counts;
     for (const IngestSource &source : chosen())
-        for (const QString &key : clockKeys(*source.files))
+        for (const QString &key : IngestNames::clockKeys(*source.files))
             ++counts[key];
     QList<MissingClock> missing;
     for (const QString &key : clockCameras())

@@ -3,6 +3,7 @@
 // up, and each card's facts.
 #include "Korvelo/IngestModel/IngestModel.h"
 
+#include "Korvelo/IngestModel/IngestDrives.h"
 #include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Projects/ProjectStore.h"
@@ -251,5 +252,5 @@ void IngestModel::changeBackup()
 // part of the project (each photo twice) and mirrored into itself.
 bool IngestModel::refuseBackupTarget(const QString &target, const Project &home) const
 {
-    return isInside(target, home.copyFolder()) || isInside(target, home.root());
+    return IngestDrives::isInside(target, home.copyFolder()) || IngestDrives::isInside(target, home.root());
 }

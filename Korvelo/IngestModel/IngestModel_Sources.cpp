@@ -2,6 +2,7 @@
 // files chosen on a contact sheet; each read in the background, its list applied here.
 #include "Korvelo/IngestModel/IngestModel.h"
 
+#include "Korvelo/IngestModel/IngestDrives.h"
 #include "Korvelo/IngestModel/LiveIngest.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "Platform/Defaults.h"
@@ -125,7 +126,7 @@ void IngestModel::refreshVolumes()
             if (!CardScanner::isCard(mountPoint))
                 continue;
             cards.append(mountPoint);
-            if (!hidden.contains(driveID(mountPoint)))
+            if (!hidden.contains(IngestDrives::driveID(mountPoint)))
                 visible.append(mountPoint);
         }
         MainThread::post([self, generation, cards, visible] {
@@ -175,7 +176,7 @@ void IngestModel::hide(const IngestSource &source)
     if (!source.isVolume || source.progress)
         return;
     QStringList hidden = hiddenDrives();
-    const QString id = driveID(source.url);
+    const QString id = IngestDrives::driveID(source.url);
     if (!hidden.contains(id))
         hidden.append(id);
     Defaults::standard().setValue(Keys::hiddenDrives, hidden);
@@ -233,15 +234,6 @@ void IngestModel::rescan(const IngestSource &source)
     read(source.url, source.only);
 }
 
-std::optional<QString> IngestModel::cardDrive(const QString &url)
-{
-    const Drive drive = Volumes::shared().drive(url);
-    if (!drive.mounted || drive.mountPoint.isEmpty() || drive.mountPoint == QLatin1String("/"))
-        return std::nullopt;
-    if (!QFileInfo(drive.mountPoint + QStringLiteral("/DCIM")).isDir())
-        return std::nullopt;
-    return drive.mountPoint;
-}
 
 std::optional<QString> IngestModel::preview() const
 {

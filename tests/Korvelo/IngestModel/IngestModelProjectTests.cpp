@@ -1,5 +1,6 @@
 #include "tests/Korvelo/IngestModel/IngestModelFixture.h"
 
+#include "Korvelo/IngestModel/IngestNames.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "tests/support/Fixtures.h"
@@ -80,7 +81,7 @@ TEST_P(ClockCorrections, moveTheLocalCaptureTimeOrLeaveIt)
     model.addSource(shots(), false, std::nullopt);
     ASSERT_TRUE(allRead(model, 1));
     model.options().setClockSync(true);
-    const QString key = IngestModel::clockKeys(*model.sources().first().files).first();
+    const QString key = IngestNames::clockKeys(*model.sources().first().files).first();
     model.setClockOffsets({{key, GetParam().offset}});
     const QList<SourceFile> files = model.correctedFiles(model.sources().first());
     ASSERT_EQ(files.size(), 1);

@@ -1,5 +1,6 @@
 #include "tests/Korvelo/IngestModel/IngestModelFixture.h"
 
+#include "Korvelo/IngestModel/IngestDrives.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
@@ -75,8 +76,8 @@ TEST_F(IngestSources, anInsertedCardJoinsIsReadAndGetsItsFacts)
     ASSERT_TRUE(Wait::until([&] { return model.sources().first().info.has_value(); }));
     EXPECT_EQ(model.sources().first().info->cameras.size(), 1);
     EXPECT_EQ(model.sources().first().info->missing, 0);
-    EXPECT_EQ(IngestModel::cardDrive(eos + "/DCIM/100CANON/IMG_0001.JPG"), eos);
-    EXPECT_FALSE(IngestModel::cardDrive(m_root.path()));
+    EXPECT_EQ(IngestDrives::cardDrive(eos + "/DCIM/100CANON/IMG_0001.JPG"), eos);
+    EXPECT_FALSE(IngestDrives::cardDrive(m_root.path()));
 
     plug({});
     EXPECT_TRUE(Wait::until([&] { return model.sources().isEmpty(); }));

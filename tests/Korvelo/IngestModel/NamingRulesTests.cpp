@@ -1,5 +1,6 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 
+#include "Korvelo/IngestModel/IngestNames.h"
 #include "KorveloCore/Projects/CameraOwners.h"
 #include "tests/Korvelo/IngestModel/IngestModelFixture.h"
 #include "tests/support/ScopedTimeZone.h"
@@ -56,13 +57,13 @@ TEST_F(NamingRules, ownersAndCameraFolders)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(IngestModel::owner(c.file), c.owner);
-        EXPECT_EQ(IngestModel::cameraFolder(c.file), c.plainFolder);
+        EXPECT_EQ(IngestNames::owner(c.file), c.owner);
+        EXPECT_EQ(IngestNames::cameraFolder(c.file), c.plainFolder);
     }
-    EXPECT_EQ(IngestModel::cameraFolder(shot("Canon EOS R5", "SN-ANNA-1234"), "Anna", QString("Camera B")),
+    EXPECT_EQ(IngestNames::cameraFolder(shot("Canon EOS R5", "SN-ANNA-1234"), "Anna", QString("Camera B")),
               "Anna Camera B (R5 1234)");
-    EXPECT_EQ(IngestModel::cameraFolder(shot("", "model:"), "Anna", std::nullopt), "Anna Camera A (Camera)");
-    EXPECT_EQ(IngestModel::cameraFolder(shot("", ""), "A/B: C", QString("X")), "A-B- C X (Camera)");
+    EXPECT_EQ(IngestNames::cameraFolder(shot("", "model:"), "Anna", std::nullopt), "Anna Camera A (Camera)");
+    EXPECT_EQ(IngestNames::cameraFolder(shot("", ""), "A/B: C", QString("X")), "A-B- C X (Camera)");
 }
 
 TEST_F(NamingRules, cardNumbers)
@@ -88,7 +89,7 @@ TEST_F(NamingRules, cardNumbers)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
-        EXPECT_EQ(IngestModel::cardNumber(c.name, "Card"), c.number);
+        EXPECT_EQ(IngestNames::cardNumber(c.name, "Card"), c.number);
     }
 }
 
@@ -117,9 +118,9 @@ TEST_F(NamingRules, nextBatchCountsEveryEntryWithALeadingNumber)
             ASSERT_TRUE(QDir().mkpath(project.path() + "/Day 1/" + folder));
         for (const QString &file : c.files)
             TestFiles::put(project.path() + "/Day 1/" + file, "x");
-        EXPECT_EQ(IngestModel::nextBatch(project.path(), "Day 1"), c.next);
+        EXPECT_EQ(IngestNames::nextBatch(project.path(), "Day 1"), c.next);
     }
-    EXPECT_EQ(IngestModel::nextBatch("/nonexistent-korvelo-project", "Day 1"), 1);
+    EXPECT_EQ(IngestNames::nextBatch("/nonexistent-korvelo-project", "Day 1"), 1);
 }
 
 TEST_F(NamingRules, clockKeysFollowTheCardsMainCamera)
@@ -131,11 +132,11 @@ TEST_F(NamingRules, clockKeysFollowTheCardsMainCamera)
         card.append(shot("R6", "B"));
     for (int i = 0; i < 5; ++i)
         card.append(shot("R5", ""));
-    const QStringList keys = IngestModel::clockKeys(card);
+    const QStringList keys = IngestNames::clockKeys(card);
     EXPECT_EQ(keys.count("A"), 305);
     EXPECT_EQ(keys.count("B"), 20);
-    EXPECT_EQ(IngestModel::clockKeys({shot("X100V", ""), shot("Z 6", "")}), QStringList({"X100V", "Z 6"}));
-    EXPECT_TRUE(IngestModel::clockKeys({}).isEmpty());
+    EXPECT_EQ(IngestNames::clockKeys({shot("X100V", ""), shot("Z 6", "")}), QStringList({"X100V", "Z 6"}));
+    EXPECT_TRUE(IngestNames::clockKeys({}).isEmpty());
 }
 
 TEST_F(NamingRules, rememberedBatchesNotesAndSpeedReadWrongTypesAsUnset)

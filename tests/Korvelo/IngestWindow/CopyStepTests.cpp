@@ -1,6 +1,7 @@
 #include "Korvelo/IngestWindow/CopyStep.h"
 
 #include "Korvelo/IngestModel/CardDoneNotice.h"
+#include "Korvelo/IngestModel/IngestNames.h"
 #include "Korvelo/IngestWindow/IngestVariablesMenu.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
 #include "Korvelo/IngestWindow/IngestWizardView.h"
@@ -111,7 +112,7 @@ TEST_F(CopyStepTest, eachCameraReadsItsClockAndTheSearchOffersEveryPhoto)
     m_step->clockSync()->click();
     ASSERT_TRUE(model().options().clockSync());
     ASSERT_TRUE(settled(model()));
-    const QString key = IngestModel::clockKeys(*model().sources().first().files).first();
+    const QString key = IngestNames::clockKeys(*model().sources().first().files).first();
     const QString camera = model().clockCameraName(key) + ": ";
     const struct
     {
