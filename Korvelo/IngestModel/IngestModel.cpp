@@ -1,5 +1,6 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 
+#include "Korvelo/IngestModel/ChangeSignal.h"
 #include "Korvelo/IngestModel/LiveIngest.h"
 
 #include "KorveloCore/Ingest/BackupQueue.h"
@@ -38,7 +39,7 @@ IngestModel::IngestModel(const QStringList &extraSources, QObject *parent)
             const auto [done, total] = m_preparer->progress();
             progress = Preparing{done, total};
         }
-        assign(m_preparing, progress, &IngestModel::preparingChanged);
+        ChangeSignal::assign(*this, m_preparing, progress, &IngestModel::preparingChanged);
     });
     connect(&m_options, &IngestOptions::followUp, this, &IngestModel::followOptions);
     m_clockWanted->on = m_options.clockSync();

@@ -321,8 +321,6 @@ signals:
 private:
     void followOptions(IngestOptions::Follow follow);
     void observeDrives();
-    template <typename T>
-    bool assign(T &member, const T &value, void (IngestModel::*changed)());
     LockFilter lockFilterNow() const;
     IngestSettingsBuilder::Options currentOptions() const;
     void read(const QString &url, const std::optional<QSet<QString>> &only);
@@ -584,17 +582,6 @@ private:
     MaybeText m_journalWarning;
     std::unique_ptr<LiveIngest> m_live;
 };
-
-// Announces a change only when there is one; used by every setter.
-template <typename T>
-bool IngestModel::assign(T &member, const T &value, void (IngestModel::*changed)())
-{
-    if (member == value)
-        return false;
-    member = value;
-    emit(this->*changed)();
-    return true;
-}
 
 // A byte count in decimal units: "%.0f MB" below 1,000,000,000 bytes, else "%.1f GB".
 QString gb(qint64 bytes);

@@ -2,6 +2,7 @@
 // saved options, and the reset between two ingests.
 #include "Korvelo/IngestModel/IngestModel.h"
 
+#include "Korvelo/IngestModel/ChangeSignal.h"
 #include "Korvelo/IngestModel/LiveIngest.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ void IngestModel::followOptions(IngestOptions::Follow follow)
         break;
     case Follow::restartClocks:
         m_clockWanted->on = m_options.clockSync();
-        assign(m_clockOffsets, ClockOffsets(), &IngestModel::clockOffsetsChanged);
+        ChangeSignal::assign(*this, m_clockOffsets, ClockOffsets(), &IngestModel::clockOffsetsChanged);
         findClocks(false);
         replan();
         break;
@@ -50,55 +51,55 @@ bool IngestModel::liveAvailable() const
 
 void IngestModel::setJob(const QString &value)
 {
-    assign(m_job, value, &IngestModel::jobChanged);
+    ChangeSignal::assign(*this, m_job, value, &IngestModel::jobChanged);
     replan();
 }
 
 void IngestModel::setClassic(bool value)
 {
-    assign(m_classic, value, &IngestModel::classicChanged);
+    ChangeSignal::assign(*this, m_classic, value, &IngestModel::classicChanged);
     replan();
 }
 
 void IngestModel::setCopyAll(bool value)
 {
-    assign(m_copyAll, value, &IngestModel::copyAllChanged);
+    ChangeSignal::assign(*this, m_copyAll, value, &IngestModel::copyAllChanged);
     replan();
 }
 
 void IngestModel::setPmSourceKind(SourceKind value)
 {
-    assign(m_pmSourceKind, value, &IngestModel::pmSourceKindChanged);
+    ChangeSignal::assign(*this, m_pmSourceKind, value, &IngestModel::pmSourceKindChanged);
     replan();
 }
 
 void IngestModel::setClockOffsets(const ClockOffsets &value)
 {
-    assign(m_clockOffsets, value, &IngestModel::clockOffsetsChanged);
+    ChangeSignal::assign(*this, m_clockOffsets, value, &IngestModel::clockOffsetsChanged);
     replan();
 }
 
 void IngestModel::setOffDateChoices(const OffDateChoices &value)
 {
-    assign(m_offDateChoices, value, &IngestModel::offDateChoicesChanged);
+    ChangeSignal::assign(*this, m_offDateChoices, value, &IngestModel::offDateChoicesChanged);
     replan();
 }
 
 void IngestModel::setBatchNotes(const TextMap &value)
 {
-    assign(m_batchNotes, value, &IngestModel::batchNotesChanged);
+    ChangeSignal::assign(*this, m_batchNotes, value, &IngestModel::batchNotesChanged);
     replanSoon();
 }
 
 void IngestModel::setBatchTarget(const TextMap &value)
 {
-    assign(m_batchTarget, value, &IngestModel::batchTargetChanged);
+    ChangeSignal::assign(*this, m_batchTarget, value, &IngestModel::batchTargetChanged);
     replan();
 }
 
 void IngestModel::setLeftOutFolders(const QSet<QString> &value)
 {
-    if (assign(m_leftOutFolders, value, &IngestModel::leftOutFoldersChanged))
+    if (ChangeSignal::assign(*this, m_leftOutFolders, value, &IngestModel::leftOutFoldersChanged))
         replan();
 }
 
@@ -106,8 +107,8 @@ void IngestModel::setLeftOutFolders(const QSet<QString> &value)
 
 void IngestModel::reset()
 {
-    assign(m_finished, false, &IngestModel::finishedChanged);
-    assign(m_logURL, QString(), &IngestModel::logURLChanged);
+    ChangeSignal::assign(*this, m_finished, false, &IngestModel::finishedChanged);
+    ChangeSignal::assign(*this, m_logURL, QString(), &IngestModel::logURLChanged);
     setCopyAll(false);
     m_shownRun.reset();
     const bool hadChosenFiles = std::any_of(m_sources.cbegin(), m_sources.cend(), [](const auto &s) { return s.only; });
@@ -131,6 +132,6 @@ void IngestModel::reset()
 
 void IngestModel::setRunState(bool running, bool finished)
 {
-    assign(m_running, running, &IngestModel::runningChanged);
-    assign(m_finished, finished, &IngestModel::finishedChanged);
+    ChangeSignal::assign(*this, m_running, running, &IngestModel::runningChanged);
+    ChangeSignal::assign(*this, m_finished, finished, &IngestModel::finishedChanged);
 }

@@ -4,6 +4,7 @@
 // of it from atomics, so it never waits on the main thread (nor the main thread on it).
 #include "Korvelo/IngestModel/IngestModel.h"
 
+#include "Korvelo/IngestModel/ChangeSignal.h"
 #include "Korvelo/IngestModel/IngestNames.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Projects/CameraOwners.h"
@@ -92,7 +93,7 @@ void IngestModel::landClocks(quint64 generation, const ClockSearch::Photos &phot
 
 void IngestModel::setClockProgress(const MaybeClockProgress &progress)
 {
-    assign(m_clockSearch, progress, &IngestModel::clockSearchChanged);
+    ChangeSignal::assign(*this, m_clockSearch, progress, &IngestModel::clockSearchChanged);
 }
 
 QStringList IngestModel::clockCameras() const

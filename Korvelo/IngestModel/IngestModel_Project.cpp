@@ -3,6 +3,7 @@
 // up, and each card's facts.
 #include "Korvelo/IngestModel/IngestModel.h"
 
+#include "Korvelo/IngestModel/ChangeSignal.h"
 #include "Korvelo/IngestModel/IngestDrives.h"
 #include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Metadata/IPTC.h"
@@ -85,7 +86,7 @@ void IngestModel::projectChangedFrom(const MaybeProject &previous)
     }
     const auto folderOf = [](const MaybeProject &p) { return p ? std::optional<QString>(p->folder) : std::nullopt; };
     if (folderOf(previous) != folderOf(m_project))
-        assign(m_leftOutFolders, QSet<QString>(), &IngestModel::leftOutFoldersChanged);
+        ChangeSignal::assign(*this, m_leftOutFolders, QSet<QString>(), &IngestModel::leftOutFoldersChanged);
     replan();
     for (const IngestSource &source : Sources(m_sources))
         refreshInfo(source.url);

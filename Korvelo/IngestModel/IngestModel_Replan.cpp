@@ -4,6 +4,7 @@
 // when no newer replan has started and no run has begun.
 #include "Korvelo/IngestModel/IngestModel.h"
 
+#include "Korvelo/IngestModel/ChangeSignal.h"
 #include "Platform/MainThread.h"
 
 #include <QPointer>
@@ -94,11 +95,11 @@ void IngestModel::publish(const Replanning::Result &result)
     m_cardsHolding = result.cardsHolding;
     emit offDatesChanged();
     emit plansChanged();
-    assign(m_tree, result.tree, &IngestModel::treeChanged);
-    assign(m_batches, result.batches, &IngestModel::batchesChanged);
-    assign(m_weddingCards, result.weddingCards, &IngestModel::weddingCardsChanged);
-    assign(m_blockers, computeBlockers(result.free), &IngestModel::blockersChanged);
-    assign(m_warnings, computeWarnings(), &IngestModel::warningsChanged);
+    ChangeSignal::assign(*this, m_tree, result.tree, &IngestModel::treeChanged);
+    ChangeSignal::assign(*this, m_batches, result.batches, &IngestModel::batchesChanged);
+    ChangeSignal::assign(*this, m_weddingCards, result.weddingCards, &IngestModel::weddingCardsChanged);
+    ChangeSignal::assign(*this, m_blockers, computeBlockers(result.free), &IngestModel::blockersChanged);
+    ChangeSignal::assign(*this, m_warnings, computeWarnings(), &IngestModel::warningsChanged);
     emit settingsChanged();
     // A start asked for while a card is read again (another lock filter) waits for the
     // plan made once it is read: starting now would copy without it.

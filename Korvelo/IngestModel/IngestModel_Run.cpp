@@ -6,6 +6,7 @@
 
 #include "Korvelo/IngestModel/BackupHold.h"
 #include "Korvelo/IngestModel/CardDoneNotice.h"
+#include "Korvelo/IngestModel/ChangeSignal.h"
 #include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/IngestRun.h"
@@ -60,7 +61,7 @@ void IngestModel::startRun()
                    chosen(),      templateWanted(), projectMode(),               m_project};
     m_lastCopiedFolders = projectMode() ? copiedFolders(settings) : QStringList();
     m_nothingToCull = projectMode() && m_lastCopiedFolders.isEmpty() && start.newFiles > 0;
-    assign(m_leftOnCards, computeLeftOnCards(start.chosen), &IngestModel::leftOnCardsChanged);
+    ChangeSignal::assign(*this, m_leftOnCards, computeLeftOnCards(start.chosen), &IngestModel::leftOnCardsChanged);
     recordBatches(start.unfinished);
     recordNotes();
 
@@ -84,7 +85,7 @@ void IngestModel::startRun()
 
     m_run = run;
     m_shownRun = ShownRun{m_tree, start.newFiles, m_batches, m_weddingCards};
-    assign(m_journalWarning, MaybeText(), &IngestModel::journalWarningChanged);
+    ChangeSignal::assign(*this, m_journalWarning, MaybeText(), &IngestModel::journalWarningChanged);
     setRunState(true, false);
     for (IngestSource &source : m_sources)
         source.progress.reset();
@@ -169,7 +170,7 @@ void IngestModel::startPreparing(IngestRun &run, const RunStart &start)
         if (stackWanted(copy.name, rawStems))
             preparer->add(primary);
     };
-    assign(m_preparing, std::optional<Preparing>(Preparing{}), &IngestModel::preparingChanged);
+    ChangeSignal::assign(*this, m_preparing, std::optional<Preparing>(Preparing{}), &IngestModel::preparingChanged);
     m_prepTimer.start();
 }
 

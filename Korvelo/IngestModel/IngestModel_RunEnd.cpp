@@ -7,6 +7,7 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 
 #include "Korvelo/Common/Chime.h"
+#include "Korvelo/IngestModel/ChangeSignal.h"
 #include "Korvelo/IngestModel/LiveIngest.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/IngestLogging.h"
@@ -32,7 +33,7 @@ void IngestModel::finishRun(const RunStart &start, const std::optional<QString> 
     makeOwnFolders();
     noteStarProblems();
     noteJournalFailures();
-    assign(m_logURL, log.value_or(QString()), &IngestModel::logURLChanged);
+    ChangeSignal::assign(*this, m_logURL, log.value_or(QString()), &IngestModel::logURLChanged);
     setRunState(false, true);
     setCopyAll(false);
     replan();
@@ -71,7 +72,8 @@ void IngestModel::writeVideoReports(const RunStart &start)
         const IngestServices::VideoReport report = write(plans, hashes, settings.primary, settings.backup, started);
         MainThread::post([self, written = report.written] {
             if (self)
-                self->assign(self->m_videoReportsWritten, written, &IngestModel::videoReportsWrittenChanged);
+                ChangeSignal::assign(*self, self->m_videoReportsWritten, written,
+                                     &IngestModel::videoReportsWrittenChanged);
         });
     });
 }
@@ -92,15 +94,17 @@ void IngestModel::applyTemplateToCopies()
         return;
     m_templateRunning = true;
     const MetadataTemplate metadata = ingestTemplate();
-    assign(m_templating, MaybeText(QStringLiteral("Applying template to %1 files").arg(files.size())),
-           &IngestModel::templatingChanged);
+    ChangeSignal::assign(*this, m_templating,
+                         MaybeText(QStringLiteral("Applying template to %1 files").arg(files.size())),
+                         &IngestModel::templatingChanged);
     const QList<CopiesTemplate::Numbered> numbered = CopiesTemplate::number(files, seqn, metadata.usesSequence());
     QThreadPool::globalInstance()->start([self = QPointer<IngestModel>(this), metadata, numbered] {
         const QStringList failures = CopiesTemplate::apply(metadata, numbered);
         MainThread::post([self, failures] {
             if (!self)
                 return;
-            self->assign(self->m_templating, CopiesTemplate::failureSummary(failures), &IngestModel::templatingChanged);
+            ChangeSignal::assign(*self, self->m_templating, CopiesTemplate::failureSummary(failures),
+                                 &IngestModel::templatingChanged);
             self->m_templateRunning = false;
             for (const std::function<void()> &action : std::exchange(self->m_afterTemplate, {}))
                 action();
@@ -132,7 +136,7 @@ void IngestModel::noteStarProblems()
             + QStringLiteral(". The stars are still in the RAW files.");
         qCWarning(lcIngest).noquote() << QStringLiteral("Korvelo ingest: %1").arg(*warning);
     }
-    assign(m_starWarning, warning, &IngestModel::starWarningChanged);
+    ChangeSignal::assign(*this, m_starWarning, warning, &IngestModel::starWarningChanged);
 }
 
 void IngestModel::announceEnd()
@@ -230,7 +234,7 @@ void IngestModel::scanPeople()
             return;
         self->m_prepTimer.stop();
         self->m_preparer.reset();
-        self->assign(self->m_preparing, std::optional<Preparing>(), &IngestModel::preparingChanged);
+        ChangeSignal::assign(*self, self->m_preparing, std::optional<Preparing>(), &IngestModel::preparingChanged);
         if (scanAfter)
             self->m_services.peopleScan(*project);
     });
@@ -306,7 +310,8 @@ void IngestModel::noteJournalFailures()
     // The run lists a backup the journal refused among its card's backup failures, with
     // the journal's own error, which names the journal.
     if (const std::optional<QString> sidecars = m_marks ? m_marks->journalFailure() : std::nullopt) {
-        assign(m_journalWarning, MaybeText(journalWarningText(*sidecars)), &IngestModel::journalWarningChanged);
+        ChangeSignal::assign(*this, m_journalWarning, MaybeText(journalWarningText(*sidecars)),
+                             &IngestModel::journalWarningChanged);
         return;
     }
     const QString journal = BackupQueue::shared()->url();
@@ -319,7 +324,8 @@ void IngestModel::noteJournalFailures()
             if (!failure.contains(journal))
                 continue;
             const QString error = failure.mid(failure.indexOf(QStringLiteral(": ")) + 2);
-            assign(m_journalWarning, MaybeText(journalWarningText(error)), &IngestModel::journalWarningChanged);
+            ChangeSignal::assign(*this, m_journalWarning, MaybeText(journalWarningText(error)),
+                                 &IngestModel::journalWarningChanged);
             return;
         }
     }

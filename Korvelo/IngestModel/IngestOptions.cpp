@@ -2,6 +2,7 @@
 // the moment they change, then replanned at once, after a pause in typing, or not at all.
 #include "Korvelo/IngestModel/IngestOptions.h"
 
+#include "Korvelo/IngestModel/ChangeSignal.h"
 #include "KorveloCore/Ingest/PMFolders.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Support/PropertyList.h"
@@ -209,10 +210,7 @@ template <typename T>
 void IngestOptions::change(T &member, const T &value, void (IngestOptions::*changed)(), const QString &key,
                            Follow follow)
 {
-    if (member != value) {
-        member = value;
-        emit(this->*changed)();
-    }
+    ChangeSignal::assign(*this, member, value, changed);
     if (!m_reloading)
         store().setValue(key, storedForm(member));
     emit followUp(follow);
