@@ -1,10 +1,9 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 
-#include "Korvelo/IngestModel/ChangeSignal.h"
+#include "Korvelo/IngestModel/IngestRunner.h"
 #include "Korvelo/IngestModel/LiveIngest.h"
 
 #include "KorveloCore/Ingest/BackupQueue.h"
-#include "KorveloCore/Ingest/IngestRun.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Defaults.h"
 #include "Platform/Notifications.h"
@@ -30,17 +29,8 @@ IngestModel::IngestModel(const QStringList &extraSources, QObject *parent)
     m_replanTimer.setSingleShot(true);
     m_replanTimer.setInterval(400);
     connect(&m_replanTimer, &QTimer::timeout, this, &IngestModel::replan);
-    connect(this, &IngestModel::startNow, this, &IngestModel::startRun);
+    m_runner = std::make_unique<IngestRunner>(*this);
     m_live = std::make_unique<LiveIngest>(*this);
-    m_prepTimer.setInterval(500);
-    connect(&m_prepTimer, &QTimer::timeout, this, [this] {
-        std::optional<Preparing> progress;
-        if (m_preparer) {
-            const auto [done, total] = m_preparer->progress();
-            progress = Preparing{done, total};
-        }
-        ChangeSignal::assign(*this, m_preparing, progress, &IngestModel::preparingChanged);
-    });
     connect(&m_options, &IngestOptions::followUp, this, &IngestModel::followOptions);
     m_clockWanted->on = m_options.clockSync();
     m_project = ProjectStore::current();
@@ -64,6 +54,12 @@ IngestModel::IngestModel(const QStringList &extraSources, QObject *parent)
 IngestModel::~IngestModel()
 {
     m_clockWanted->on = false; // a search still running stops at its next photo
+}
+
+void IngestModel::alert(const QString &message, const QString &informative) const
+{
+    if (m_alert)
+        m_alert(message, informative);
 }
 
 void IngestModel::observeDrives()

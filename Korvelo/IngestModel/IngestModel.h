@@ -1,12 +1,10 @@
 #pragma once
 
 #include "Korvelo/IngestModel/ClockSearch.h"
-#include "Korvelo/IngestModel/IngestServices.h"
 #include "Korvelo/IngestModel/IngestOptions.h"
 #include "Korvelo/IngestModel/IngestSettingsBuilder.h"
 #include "Korvelo/IngestModel/IngestSource.h"
 #include "Korvelo/IngestModel/Replanning.h"
-#include "KorveloCore/Ingest/CopiesTemplate.h"
 #include "KorveloCore/Ingest/IngestLedger.h"
 #include "KorveloCore/Ingest/IngestSettings.h"
 #include "KorveloCore/Ingest/SourcePlan.h"
@@ -26,13 +24,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
-class BackupHold;
+class IngestRunner;
 class LiveIngest;
-class IngestRun;
-class SidecarMarks;
 
 // The state behind one ingest window, before and apart from any window: the sources to copy
 // from (cards that join when inserted, folders, files chosen on a contact sheet), the
@@ -54,7 +49,9 @@ class SidecarMarks;
 // snapshot here, and the settings, the plan, its folder tree, free space, batches and the
 // facts of the drives involved are made on a worker (Replanning), so a slow or unplugged
 // drive never holds the window. Only the newest plan is published, never during a run.
-// Further parts (Live Ingest, the run) live in further IngestModel_<Topic>.cpp files.
+//
+// The model owns the run (IngestRunner), which starts when a start request's plan is
+// published, and Live Ingest (LiveIngest), which starts further ingests of watched folders.
 class IngestModel : public QObject
 {
     Q_OBJECT
@@ -115,6 +112,18 @@ public:
     static std::optional<int> testLimit;
     // Tests switch it on so that no mounted drive joins an ingest.
     static bool ignoreVolumes;
+    // Installed by the ingest window: closes it, and brings it back to the front.
+    static std::function<void()> closeWindow;
+    static std::function<void()> bringToFront;
+    // Installed by the application at start-up: the main window's Set Sequence Variable
+    // and Code Replacements panels and its template windows (the ingest's own template
+    // with `local`, else the global one; a project's), which the ingest window's buttons open.
+    static std::function<void()> openSequence;
+    static std::function<void()> openCodeReplacements;
+    static std::function<void(bool local)> openTemplate;
+    static std::function<void(const Project &project)> openProjectTemplate;
+    // Posted at the end of every run; "folders" lists the folders it copied into.
+    static inline const QString ingested = QStringLiteral("Korvelo.ingested");
 
     explicit IngestModel(const QStringList &extraSources = {}, QObject *parent = nullptr);
     ~IngestModel() override;
@@ -162,7 +171,6 @@ public:
     void setBatchTarget(const TextMap &targets);
     const QSet<QString> &leftOutFolders() const { return m_leftOutFolders; }
     void setLeftOutFolders(const QSet<QString> &folders);
-    const MaybeText &templating() const { return m_templating; }
     const MaybeText &backupStatus() const { return m_backupStatus; }
 
     // Prepares the window for the next ingest after a finished one.
@@ -223,14 +231,35 @@ public:
     const FolderTree &tree() const { return m_tree; }
     // Includes or leaves out one folder of the tree.
     void setFolder(const QString &path, bool included);
+    // A start request is waiting for the next plan.
+    bool startWhenPlanned() const { return m_startWhenPlanned; }
+    // Planned copies that are not XMP sidecars.
+    int newPhotos() const;
+    qint64 newBytes() const;
+    int alreadyCopied() const;
+
+    // ---- The run and Live Ingest ----------------------------------------------------------
+    // The run, which starts on startNow(), and what it leaves for the windows to show.
+    IngestRunner &runner() { return *m_runner; }
+    const IngestRunner &runner() const { return *m_runner; }
+    // Live Ingest, which watches the folders after an ingest of folders.
+    LiveIngest &live() { return *m_live; }
+    const LiveIngest &live() const { return *m_live; }
     bool isRunning() const { return m_running; }
     bool isFinished() const { return m_finished; }
     const QString &logURL() const { return m_logURL; }
-    const IngestLedger &ledger() const { return *m_ledger; }
-    // The run sets these as it starts and ends; the card handling reads them.
+    // Shared with the card-facts workers and the runs.
+    const std::shared_ptr<IngestLedger> &ledger() const { return m_ledger; }
+    // The runner's writes as a run starts, reports and ends; each announces its change.
     void setRunState(bool running, bool finished);
-    // A start request is waiting for the next plan.
-    bool startWhenPlanned() const { return m_startWhenPlanned; }
+    void setLogURL(const QString &url);
+    void clearProgress();
+    void setProgress(int index, const SourceProgress &progress);
+    void setEjected(int index);
+    // The index of the source at `url`, or -1.
+    int indexOf(const QString &url) const;
+    // Tells the user through the window's alert, when one is installed.
+    void alert(const QString &message, const QString &informative) const;
 
     // ---- Batches and wedding cards ----------------------------------------------------
     const Batches &batches() const { return m_batches; }
@@ -292,7 +321,6 @@ signals:
     void jobChanged();
     void pmSourceKindChanged();
     void clockOffsetsChanged();
-    void templatingChanged();
     void backupStatusChanged();
     void projectChanged();
     void classicChanged();
@@ -327,7 +355,6 @@ private:
     void rescan(const IngestSource &source);
     void applyRead(const QString &url, LockFilter filter, const QList<SourceFile> &files);
     void applyVolumes(const QStringList &cards, const QStringList &visible);
-    int indexOf(const QString &url) const;
     void projectChangedFrom(const MaybeProject &previous);
     Replanning::Snapshot snapshot() const;
     void publish(const Replanning::Result &result);
@@ -345,7 +372,6 @@ private:
     QString m_job;
     SourceKind m_pmSourceKind = SourceKind::cards;
     ClockOffsets m_clockOffsets;
-    MaybeText m_templating;
     MaybeText m_backupStatus;
     MaybeProject m_project;
     bool m_classic = false;
@@ -360,7 +386,7 @@ private:
     bool m_running = false;
     bool m_finished = false;
     QString m_logURL;
-    std::shared_ptr<IngestLedger> m_ledger; // shared with the card-facts workers
+    std::shared_ptr<IngestLedger> m_ledger;
     int m_hiddenMounted = 0;
     MaybeSettings m_settings;
     quint64 m_planGeneration = 0;
@@ -389,197 +415,7 @@ private:
     quint64 m_volumeGeneration = 0;
     FolderChooser m_chooseFolder;
     Alert m_alert;
-    // ==== The run, the folders it fills, Live Ingest =====================================
-    // IngestModel_Run.cpp starts a run, IngestModel_RunEnd.cpp ends it, IngestModel_Counters.cpp
-    // counts it, IngestModel_Folders.cpp names and makes its folders, IngestModel_Live.cpp
-    // ingests again as new files settle in watched folders.
-public:
-    // What stays on a card and why ("other dates", "folders unticked").
-    struct LeftOnCard
-    {
-        QString card;
-        int photos = 0;
-        QString why;
-        friend bool operator==(const LeftOnCard &, const LeftOnCard &) = default;
-    };
-    using LeftOnCards = QList<LeftOnCard>;
-    // What the windows keep showing while a run is under way: the plan it started from.
-    struct ShownRun
-    {
-        FolderTree tree;
-        int newFiles = 0;
-        Batches batches;
-        WeddingCards weddingCards;
-    };
-    // What a run's copy threads hand back, under `lock`: the copies the template is
-    // applied to afterwards, their planned sequence texts, and the sidecar writes that
-    // failed.
-    struct Copied
-    {
-        std::mutex lock;
-        QList<CopiesTemplate::Copy> files; // every verified copy, in each destination
-        QMap<QString, QString> seqn;       // planned name → its sequence text
-        QStringList starProblems;          // "IMG_0001.CR3: sidecar has no stars"
-    };
-    // Stack preparation progress: files prepared, files handed over.
-    struct Preparing
-    {
-        int done = 0;
-        int total = 0;
-        friend bool operator==(const Preparing &, const Preparing &) = default;
-    };
-    // Opens folders in the main window's contact sheet, with their subfolders when asked.
-    using OpenInKorvelo = std::function<void(const QStringList &folders, bool recursive)>;
-    // Installed by the ingest window: closes it, and brings it back to the front.
-    static std::function<void()> closeWindow;
-    static std::function<void()> bringToFront;
-    // Installed by the application at start-up: the main window's Set Sequence Variable
-    // and Code Replacements panels and its template windows (the ingest's own template
-    // with `local`, else the global one; a project's), which the ingest window's buttons open.
-    static std::function<void()> openSequence;
-    static std::function<void()> openCodeReplacements;
-    static std::function<void(bool local)> openTemplate;
-    static std::function<void(const Project &project)> openProjectTemplate;
-    // Posted at the end of every run; "folders" lists the folders it copied into.
-    static inline const QString ingested = QStringLiteral("Korvelo.ingested");
-
-    const LeftOnCards &leftOnCards() const { return m_leftOnCards; }
-    // Planned copies that are not XMP sidecars.
-    int newPhotos() const;
-    qint64 newBytes() const;
-    int alreadyCopied() const;
-    // The running ingest's time-left line, or none.
-    std::optional<QString> timeLeftText() const;
-    // The same from the cards' progress at `now`; cards backing up or failed don't count.
-    static std::optional<QString> timeLeftText(const QList<SourceProgress> &cards, const QDateTime &now);
-    // The folders below the destination that receive the copies to be opened afterwards,
-    // in the order first met.
-    QStringList copiedFolders(const IngestSettings &settings) const;
-    // Makes the project's own folders inside the folders the plan copies into, on its main
-    // and backup roots; never below a drive that is not plugged in. Failures are skipped.
-    void makeOwnFolders();
-    const QStringList &lastCopiedFolders() const { return m_lastCopiedFolders; }
-    bool nothingToCull() const { return m_nothingToCull; }
-    int sequenceDisks() const { return m_sequenceDisks; }
-    const std::optional<ShownRun> &shownRun() const { return m_shownRun; }
-    const std::shared_ptr<IngestRun> &run() const { return m_run; }
-    std::shared_ptr<Copied> copied() const { return m_copied; }
-    // Backups of the last run that the backup journal could not record: they are lost if
-    // the program quits before they are copied.
-    const MaybeText &journalWarning() const { return m_journalWarning; }
-
-    // Live Ingest, which watches the folders after an ingest of folders.
-    LiveIngest &live() { return *m_live; }
-    const LiveIngest &live() const { return *m_live; }
-
-    // ---- While and after a run -----------------------------------------------------------
-    // Each card's copy failures, then its backup failures, card by card.
-    QStringList failures() const;
-    QList<IngestSource> removedCards() const;
-    // Something is not finished: failures, a card taken out or stopped, backups waiting.
-    bool incomplete() const;
-    // What is not finished, in sentences; none when all is.
-    std::optional<QString> problemText() const;
-    const std::optional<Preparing> &preparing() const { return m_preparing; }
-    std::optional<QString> preparingText() const;
-    // The backup folder's drive by name, or the one remembered for it while unplugged;
-    // "The backup drive" on the system disk or without a backup folder.
-    QString backupDriveName() const;
-    // The same from given cards and, for the waiting backups, the backup drive's name.
-    static QStringList failures(const Sources &sources);
-    static bool incomplete(const Sources &sources);
-    static std::optional<QString> problemText(const Sources &sources, const QString &backupDrive);
-    static std::optional<QString> preparingText(const std::optional<Preparing> &preparing);
-    // The sidecar writes of the last run that failed, in one paragraph.
-    const MaybeText &starWarning() const { return m_starWarning; }
-    const QStringList &videoReportsWritten() const { return m_videoReportsWritten; }
-    bool isTemplateRunning() const { return m_templateRunning; }
-    // Unmounts and ejects a card; a refusal is shown in an alert and the card stays.
-    void eject(const IngestSource &source);
-    void openCopied();
-    void openInKorvelo();
-    void setOnOpenInKorvelo(OpenInKorvelo open) { m_onOpenInKorvelo = std::move(open); }
-
-signals:
-    void leftOnCardsChanged();
-    void journalWarningChanged();
-    void starWarningChanged();
-    void preparingChanged();
-    void videoReportsWrittenChanged();
-    // A card was ejected, or refused to be (`refusal` says why).
-    void ejectEnded(const QString &url, const std::optional<QString> &refusal);
-
-private:
-    // What the end of a run needs of its start.
-    struct RunStart
-    {
-        IngestSettings settings;
-        Plans plans;
-        QDateTime started;
-        int newFiles = 0;
-        QMap<QString, QString> unfinished;
-        Sources chosen;
-        bool applyTemplate = false;
-        // The mode the run was started in, and its project: the run ends by its rules.
-        bool projectMode = false;
-        MaybeProject project = {};
-    };
-    void startRun();
-    bool claimSequence(const IngestSettings &settings);
-    std::shared_ptr<BackupHold> holdBackups(IngestRun &run) const;
-    LeftOnCards computeLeftOnCards(const Sources &chosen) const;
-    QMap<QString, QString> unfinishedMap() const;
-    void recordBatches(const QMap<QString, QString> &unfinished) const;
-    void recordNotes() const;
-    void takeProgress(const Sources &chosen, int card, const SourceProgress &progress);
-    void showCardDone(const IngestSource &source, const SourceProgress &progress);
-    std::shared_ptr<SidecarMarks> sidecarMarks(const IngestSettings &settings, const Sources &chosen) const;
-    void installCopyCallbacks(IngestRun &run, const RunStart &start);
-    void startPreparing(IngestRun &run, const RunStart &start);
-    bool templateWanted() const;
-    void ejected(const QString &url, const std::optional<QString> &refusal);
-    void finishRun(const RunStart &start, const std::optional<QString> &log);
-    void keepStartMode(const RunStart &start);
-    bool runComplete(const RunStart &start) const;
-    void forgetBatches(const QMap<QString, QString> &unfinished) const;
-    void postIngested(const RunStart &start);
-    void advanceFolderSequence(const IngestSettings &settings);
-    void noteJournalFailures();
-    // The end of a run: video reports, stack threads and the metadata template; sidecar
-    // problems; the chime and ejecting; opening copies and contact sheets; the measured
-    // speed, the project's record and the people scan.
-    void finishCopies(const RunStart &start);
-    void writeVideoReports(const RunStart &start);
-    void applyTemplateToCopies();
-    void noteStarProblems();
-    void announceEnd();
-    void openAfterRun();
-    void afterTemplate(const std::function<void()> &action);
-    void recordRun();
-    void recordSpeed() const;
-    void markProjectIngested();
-    void scanPeople();
-    bool counts(const PlannedCopy &copy) const;
-    QStringList ownFolderRoots() const;
-
-    std::shared_ptr<IngestRun> m_run;
-    std::shared_ptr<Copied> m_copied = std::make_shared<Copied>();
-    std::shared_ptr<SidecarMarks> m_marks;
-    IngestServices m_services = IngestServices::current();
-    std::shared_ptr<IngestServices::StackPreparation> m_preparer;
-    QTimer m_prepTimer;
-    std::optional<Preparing> m_preparing;
-    MaybeText m_starWarning;
-    QStringList m_videoReportsWritten;
-    bool m_templateRunning = false;
-    QList<std::function<void()>> m_afterTemplate;
-    OpenInKorvelo m_onOpenInKorvelo;
-    LeftOnCards m_leftOnCards;
-    QStringList m_lastCopiedFolders;
-    bool m_nothingToCull = false;
-    int m_sequenceDisks = 0;
-    std::optional<ShownRun> m_shownRun;
-    MaybeText m_journalWarning;
+    std::unique_ptr<IngestRunner> m_runner;
     std::unique_ptr<LiveIngest> m_live;
 };
 

@@ -3,6 +3,7 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 
 #include "Korvelo/IngestModel/ChangeSignal.h"
+#include "Korvelo/IngestModel/IngestRunner.h"
 #include "Korvelo/IngestModel/LiveIngest.h"
 
 #include <algorithm>
@@ -110,7 +111,7 @@ void IngestModel::reset()
     ChangeSignal::assign(*this, m_finished, false, &IngestModel::finishedChanged);
     ChangeSignal::assign(*this, m_logURL, QString(), &IngestModel::logURLChanged);
     setCopyAll(false);
-    m_shownRun.reset();
+    m_runner->forgetShownRun();
     const bool hadChosenFiles = std::any_of(m_sources.cbegin(), m_sources.cend(), [](const auto &s) { return s.only; });
     Sources kept;
     for (const IngestSource &source : m_sources)
@@ -134,4 +135,9 @@ void IngestModel::setRunState(bool running, bool finished)
 {
     ChangeSignal::assign(*this, m_running, running, &IngestModel::runningChanged);
     ChangeSignal::assign(*this, m_finished, finished, &IngestModel::finishedChanged);
+}
+
+void IngestModel::setLogURL(const QString &url)
+{
+    ChangeSignal::assign(*this, m_logURL, url, &IngestModel::logURLChanged);
 }

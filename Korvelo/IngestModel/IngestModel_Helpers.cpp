@@ -1,5 +1,5 @@
-// The model's type-wide helpers: the record of unfinished batches and recent notes, and the
-// texts of its enumerations.
+// The model's type-wide helpers: the record of unfinished batches and recent notes, the
+// texts of its enumerations, and the hooks the window and the application install.
 #include "Korvelo/IngestModel/IngestModel.h"
 
 #include "KorveloCore/Support/RawValues.h"
@@ -26,6 +26,12 @@ constexpr RawValues<IngestModel::OffDateChoice, 3> offDateTexts({{
 
 std::optional<int> IngestModel::testLimit;
 bool IngestModel::ignoreVolumes = false;
+std::function<void()> IngestModel::closeWindow;
+std::function<void()> IngestModel::bringToFront;
+std::function<void()> IngestModel::openSequence;
+std::function<void()> IngestModel::openCodeReplacements;
+std::function<void(bool local)> IngestModel::openTemplate;
+std::function<void(const Project &project)> IngestModel::openProjectTemplate;
 
 QMap<QString, QString> IngestModel::unfinishedBatches()
 {

@@ -196,8 +196,7 @@ void IngestModel::changeCopyTo()
     try {
         location = home.makeLocation(*chosenFolder);
     } catch (const Project::Failure &failure) {
-        if (m_alert)
-            m_alert(couldNotUse, QString::fromUtf8(failure.what()));
+        alert(couldNotUse, QString::fromUtf8(failure.what()));
         return;
     }
     QStringList locations = home.locations.value_or(QStringList());
@@ -233,14 +232,12 @@ void IngestModel::changeBackup()
     const QString target = Project::standardised(
         QFileInfo(chosenPath).fileName() == name ? chosenPath : chosenPath + QLatin1Char('/') + name);
     if (refuseBackupTarget(target, home)) {
-        if (m_alert)
-            m_alert(QStringLiteral("The backup can't be the project's own folder"), QString());
+        alert(QStringLiteral("The backup can't be the project's own folder"), QString());
         return;
     }
     if (const int error = DurableFolders::make(target)) {
         qCWarning(ingestModelLog) << "backup folder" << target << "could not be made:" << SystemError::describe(error);
-        if (m_alert)
-            m_alert(couldNotUse, SystemError::describe(error));
+        alert(couldNotUse, SystemError::describe(error));
         return;
     }
     Volumes::shared().rememberDriveOf(target);

@@ -40,6 +40,25 @@ int IngestModel::indexOf(const QString &url) const
     return -1;
 }
 
+void IngestModel::clearProgress()
+{
+    for (IngestSource &source : m_sources)
+        source.progress.reset();
+    emit sourcesChanged();
+}
+
+void IngestModel::setProgress(int index, const SourceProgress &progress)
+{
+    m_sources[index].progress = progress;
+    emit sourcesChanged();
+}
+
+void IngestModel::setEjected(int index)
+{
+    m_sources[index].ejected = true;
+    emit sourcesChanged();
+}
+
 IngestModel::LockFilter IngestModel::lockFilterNow() const
 {
     return projectMode() ? LockFilter::both : m_options.pmLockFilter();

@@ -1,6 +1,7 @@
 #include "Korvelo/IngestWindow/IngestWindow.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestModel/IngestRunner.h"
 #include "Korvelo/IngestModel/LiveIngest.h"
 #include "Korvelo/IngestWindow/IngestModeSwitch.h"
 #include "Korvelo/IngestWindow/IngestWizardView.h"
@@ -187,8 +188,8 @@ bool IngestWindow::mayClose()
     if (m_model->isRunning()) {
         if (alertRunner(copyingAlert) != stopAndClose)
             return false;
-        if (m_model->run())
-            m_model->run()->cancel();
+        if (m_model->runner().run())
+            m_model->runner().run()->cancel();
         m_model->live().stop();
         return true;
     }

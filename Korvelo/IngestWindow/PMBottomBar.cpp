@@ -3,6 +3,7 @@
 #include "Korvelo/Common/SnapshotMenu.h"
 #include "Korvelo/Common/Snapshots.h"
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestModel/IngestRunner.h"
 #include "Korvelo/IngestModel/LiveIngest.h"
 #include "Korvelo/IngestWindow/JobPopover.h"
 #include "Korvelo/IngestWindow/PMSummary.h"
@@ -90,11 +91,11 @@ PMBottomBar::PMBottomBar(IngestModel &model, QWidget *parent)
 
     connect(m_log, &QPushButton::clicked, this,
             [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_model.logURL())); });
-    connect(m_openCopied, &QPushButton::clicked, &m_model, &IngestModel::openInKorvelo);
+    connect(m_openCopied, &QPushButton::clicked, &m_model.runner(), &IngestRunner::openInKorvelo);
     connect(m_done, &QPushButton::clicked, &m_model, &IngestModel::reset);
     connect(m_stop, &QPushButton::clicked, this, [this] {
-        if (m_model.run())
-            m_model.run()->cancel();
+        if (m_model.runner().run())
+            m_model.runner().run()->cancel();
     });
     connect(m_close, &QPushButton::clicked, this, &PMBottomBar::closeWanted);
     connect(m_cancel, &QPushButton::clicked, this, &PMBottomBar::cancelWanted);
@@ -117,8 +118,9 @@ PMBottomBar::PMBottomBar(IngestModel &model, QWidget *parent)
                          &IngestModel::logURLChanged})
         connect(&m_model, changed, this, &PMBottomBar::refresh);
     for (auto changed : {&IngestModel::runningChanged, &IngestModel::sourcesChanged, &IngestModel::plansChanged,
-                         &IngestModel::pmSourceKindChanged, &IngestModel::preparingChanged})
+                         &IngestModel::pmSourceKindChanged})
         connect(&m_model, changed, this, &PMBottomBar::refreshSummary);
+    connect(&m_model.runner(), &IngestRunner::preparingChanged, this, &PMBottomBar::refreshSummary);
     connect(&m_model.live(), &LiveIngest::statusChanged, this, &PMBottomBar::refreshSummary);
     for (auto changed : {&IngestOptions::primaryChanged, &IngestOptions::backupChanged,
                          &IngestOptions::pmSecondaryChanged, &IngestOptions::incrementalChanged})

@@ -1,6 +1,7 @@
 #include "Korvelo/IngestWindow/PMIngestView.h"
 
 #include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/IngestModel/IngestRunner.h"
 #include "Korvelo/IngestWindow/IngestModeSwitch.h"
 #include "Korvelo/IngestWindow/PMAfterSection.h"
 #include "Korvelo/IngestWindow/PMBottomBar.h"
@@ -134,7 +135,7 @@ PMIngestView::PMIngestView(IngestModel &model, QWidget *parent)
 
 void PMIngestView::refreshProblem()
 {
-    const std::optional<QString> problem = m_model.problemText();
+    const std::optional<QString> problem = m_model.runner().problemText();
     m_problem->setText(problem.value_or(QString()));
     m_problem->setVisible(problem.has_value());
 }

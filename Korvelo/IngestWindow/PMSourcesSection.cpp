@@ -1,5 +1,6 @@
 #include "Korvelo/IngestWindow/PMSourcesSection.h"
 
+#include "Korvelo/IngestModel/IngestRunner.h"
 #include "Korvelo/IngestWindow/IncrementalPanel.h"
 #include "Korvelo/IngestWindow/PMSourceRow.h"
 
@@ -188,7 +189,7 @@ void PMSourcesSection::pressSecond()
     if (m_model.pmSourceKind() == Kind::cards) {
         for (const IngestSource &source : shown())
             if (source.selected && source.isVolume && !source.ejected)
-                m_model.eject(source);
+                m_model.runner().eject(source);
         return;
     }
     m_model.removeChosenFolders();

@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/GroupedNumber.h"
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestModel/IngestRunner.h"
 #include "Korvelo/IngestModel/LiveIngest.h"
 #include "KorveloCore/Ingest/VolumeNames.h"
 
@@ -31,7 +32,7 @@ QString PMSummary::text(const IngestModel &model)
 {
     if (model.isRunning()) {
         QStringList parts;
-        for (const std::optional<QString> &part : {model.timeLeftText(), model.preparingText()})
+        for (const std::optional<QString> &part : {model.runner().timeLeftText(), model.runner().preparingText()})
             if (part)
                 parts << *part;
         return parts.join(QStringLiteral(" \u00B7 "));

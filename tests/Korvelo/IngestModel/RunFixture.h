@@ -3,6 +3,7 @@
 #include "tests/Korvelo/IngestModel/ReplanFixture.h"
 
 #include "Korvelo/Common/Chime.h"
+#include "Korvelo/IngestModel/IngestRunner.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/IngestRunFaults.h"
 #include "KorveloCore/Projects/CameraOwners.h"
