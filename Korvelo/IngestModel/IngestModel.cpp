@@ -1,5 +1,6 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 
+#include "Korvelo/IngestModel/CameraClocks.h"
 #include "Korvelo/IngestModel/IngestRunner.h"
 #include "Korvelo/IngestModel/LiveIngest.h"
 
@@ -26,13 +27,13 @@ std::optional<int> limitFromEnvironment()
 IngestModel::IngestModel(const QStringList &extraSources, QObject *parent)
     : QObject(parent)
 {
+    m_clocks = std::make_unique<CameraClocks>(*this);
     m_replanTimer.setSingleShot(true);
     m_replanTimer.setInterval(400);
     connect(&m_replanTimer, &QTimer::timeout, this, &IngestModel::replan);
     m_runner = std::make_unique<IngestRunner>(*this);
     m_live = std::make_unique<LiveIngest>(*this);
     connect(&m_options, &IngestOptions::followUp, this, &IngestModel::followOptions);
-    m_clockWanted->on = m_options.clockSync();
     m_project = ProjectStore::current();
     const auto ledger = Defaults::standard().stringValue(Keys::ledger);
     m_ledger = std::make_shared<IngestLedger>(ledger && !ledger->isEmpty() ? *ledger : IngestLedger::defaultURL());
@@ -51,10 +52,7 @@ IngestModel::IngestModel(const QStringList &extraSources, QObject *parent)
     observeDrives();
 }
 
-IngestModel::~IngestModel()
-{
-    m_clockWanted->on = false; // a search still running stops at its next photo
-}
+IngestModel::~IngestModel() = default;
 
 void IngestModel::alert(const QString &message, const QString &informative) const
 {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Korvelo/IngestModel/ClockSearch.h"
 #include "Korvelo/IngestModel/IngestOptions.h"
 #include "Korvelo/IngestModel/IngestSettingsBuilder.h"
 #include "Korvelo/IngestModel/IngestSource.h"
@@ -21,11 +20,11 @@
 #include <QTimer>
 #include <QVariantMap>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class CameraClocks;
 class IngestRunner;
 class LiveIngest;
 
@@ -64,7 +63,6 @@ public:
 
     using TextMap = QMap<QString, QString>;
     using OffDateChoices = QMap<QString, OffDateChoice>;
-    using ClockOffsets = QMap<QString, std::optional<double>>;
     using Sources = QList<IngestSource>;
     using Plans = QList<SourcePlan>;
     using MaybeSettings = std::optional<IngestSettings>;
@@ -78,21 +76,6 @@ public:
     using OffDates = Replanning::OffDates;
     using Batches = QList<BatchSummary::Batch>;
     using WeddingCards = QList<BatchSummary::WeddingCard>;
-    // A running clock search: photos looked at, photos to look at.
-    struct ClockProgress
-    {
-        int done = 0;
-        int total = 0;
-        friend bool operator==(const ClockProgress &, const ClockProgress &) = default;
-    };
-    using MaybeClockProgress = std::optional<ClockProgress>;
-    // A camera without clock shot and how many files of the chosen cards it took.
-    struct MissingClock
-    {
-        QString key;
-        int photos = 0;
-        friend bool operator==(const MissingClock &, const MissingClock &) = default;
-    };
     // Asks the user for a folder: the button's text and the message; none when cancelled.
     using FolderChooser = std::function<std::optional<QString>(const QString &button, const QString &message)>;
     // Tells the user something went wrong: the message and the informative text.
@@ -157,8 +140,6 @@ public:
     bool liveAvailable() const;
     SourceKind pmSourceKind() const { return m_pmSourceKind; }
     void setPmSourceKind(SourceKind kind);
-    const ClockOffsets &clockOffsets() const { return m_clockOffsets; }
-    void setClockOffsets(const ClockOffsets &offsets);
     bool classic() const { return m_classic; }
     void setClassic(bool on);
     bool copyAll() const { return m_copyAll; }
@@ -285,14 +266,9 @@ public:
     static OffDateChoice defaultChoice(const QString &key, const Project &project);
 
     // ---- Camera clocks ------------------------------------------------------------------
-    // Looks for clock shots of the cameras without offset yet (with `everything` through
-    // all their photos, else their first and last 40) on the chosen cards.
-    void findClocks(bool everything);
-    const MaybeClockProgress &clockSearch() const { return m_clockSearch; }
-    quint64 clockGeneration() const { return m_clockGeneration; }
-    QStringList clockCameras() const;
-    QString clockCameraName(const QString &key) const;
-    QList<MissingClock> clockMissing() const;
+    // Each camera's clock offset, which the card's files are corrected by, and its search.
+    CameraClocks &clocks() { return *m_clocks; }
+    const CameraClocks &clocks() const { return *m_clocks; }
 
     // ---- Blockers and warnings ------------------------------------------------------------
     // What stops a start, and what deserves a look, of the last published plan.
@@ -320,7 +296,6 @@ signals:
     void sourcesChanged();
     void jobChanged();
     void pmSourceKindChanged();
-    void clockOffsetsChanged();
     void backupStatusChanged();
     void projectChanged();
     void classicChanged();
@@ -342,7 +317,6 @@ signals:
     void weddingCardsChanged();
     void blockersChanged();
     void warningsChanged();
-    void clockSearchChanged();
     // A start request's plan is published: the run starts now unless a blocker holds it.
     void startNow();
 
@@ -358,9 +332,6 @@ private:
     void projectChangedFrom(const MaybeProject &previous);
     Replanning::Snapshot snapshot() const;
     void publish(const Replanning::Result &result);
-    ClockSearch::Photos clockPhotos(bool everything) const;
-    void landClocks(quint64 generation, const ClockSearch::Photos &photos, const ClockSearch::Results &found);
-    void setClockProgress(const MaybeClockProgress &progress);
     const Replanning::DriveFacts *drive(const QString &folder) const;
     QStringList destinationBlockers() const;
     QStringList projectBlockers() const;
@@ -371,7 +342,6 @@ private:
     Sources m_sources;
     QString m_job;
     SourceKind m_pmSourceKind = SourceKind::cards;
-    ClockOffsets m_clockOffsets;
     MaybeText m_backupStatus;
     MaybeProject m_project;
     bool m_classic = false;
@@ -402,19 +372,10 @@ private:
     QMap<QString, Replanning::DriveFacts> m_drives; // of the last published plan
     QMap<QString, QString> m_cardDrives;
     QMap<QString, QSet<QString>> m_cardsHolding; // destination → the chosen cards it lies on
-    MaybeClockProgress m_clockSearch;
-    quint64 m_clockGeneration = 0;
-    // What a clock search's workers read to learn they are no longer wanted: written on
-    // the main thread, so a search never waits on it.
-    struct ClockWanted
-    {
-        std::atomic<quint64> generation = 0;
-        std::atomic<bool> on = false;
-    };
-    std::shared_ptr<ClockWanted> m_clockWanted = std::make_shared<ClockWanted>();
     quint64 m_volumeGeneration = 0;
     FolderChooser m_chooseFolder;
     Alert m_alert;
+    std::unique_ptr<CameraClocks> m_clocks;
     std::unique_ptr<IngestRunner> m_runner;
     std::unique_ptr<LiveIngest> m_live;
 };

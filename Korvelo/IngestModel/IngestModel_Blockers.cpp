@@ -3,6 +3,7 @@
 // drive facts gathered with it on the worker: nothing here waits on a drive.
 #include "Korvelo/IngestModel/IngestModel.h"
 
+#include "Korvelo/IngestModel/CameraClocks.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Ingest/RenameTemplate.h"
 #include "KorveloCore/Projects/CameraOwners.h"
@@ -157,10 +158,10 @@ QStringList IngestModel::computeBlockers(const QMap<QString, qint64> &free) cons
         else if (!unread(true))
             list.append(QStringLiteral("Nothing to copy from the chosen cards."));
     }
-    if (m_options.clockSync() && m_clockSearch) {
+    if (const auto &search = m_clocks->search(); m_options.clockSync() && search) {
         const QLocale locale;
         list.append(QStringLiteral("Finding each camera's clock shot… %1 of %2 photos looked at")
-                        .arg(locale.toString(m_clockSearch->done), locale.toString(m_clockSearch->total)));
+                        .arg(locale.toString(search->done), locale.toString(search->total)));
     }
     return list;
 }
@@ -213,12 +214,12 @@ QStringList IngestModel::computeWarnings() const
             list.append(QStringLiteral("Backup is on the same drive as Copy to."));
     }
     list += emptyFileWarnings();
-    if (m_options.clockSync() && !m_clockSearch)
-        for (const QString &key : clockCameras())
-            if (!m_clockOffsets.value(key))
+    if (m_options.clockSync() && !m_clocks->search())
+        for (const QString &key : m_clocks->cameras())
+            if (!m_clocks->offsets().value(key))
                 list.append(QStringLiteral("No clock shot in %1's first or last 40 frames: its photos keep the camera's "
                                            "own time.")
-                                .arg(clockCameraName(key)));
+                                .arg(m_clocks->cameraName(key)));
     return list;
 }
 

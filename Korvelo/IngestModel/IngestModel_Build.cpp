@@ -3,6 +3,7 @@
 // worker, and only the newest result is published.
 #include "Korvelo/IngestModel/IngestModel.h"
 
+#include "Korvelo/IngestModel/CameraClocks.h"
 #include "Korvelo/IngestModel/IngestNames.h"
 #include "KorveloCore/Projects/CameraOwners.h"
 
@@ -43,11 +44,12 @@ IngestModel::Sources IngestModel::chosen() const
 QList<SourceFile> IngestModel::correctedFiles(const IngestSource &source) const
 {
     QList<SourceFile> files = source.files.value_or(QList<SourceFile>());
-    if (!m_options.clockSync() || m_clockOffsets.isEmpty())
+    const CameraClocks::Offsets &offsets = m_clocks->offsets();
+    if (!m_options.clockSync() || offsets.isEmpty())
         return files;
     const QStringList keys = IngestNames::clockKeys(files);
     for (int i = 0; i < files.size(); ++i) {
-        const std::optional<double> offset = m_clockOffsets.value(keys[i]);
+        const std::optional<double> offset = offsets.value(keys[i]);
         // Below a hundredth of a second a clock shot cannot tell; NaN is no offset.
         if (offset && !std::isnan(*offset) && std::abs(*offset) >= 0.01)
             files[i].captureDate = corrected(files[i].captureDate, *offset);

@@ -2,6 +2,7 @@
 // saved options, and the reset between two ingests.
 #include "Korvelo/IngestModel/IngestModel.h"
 
+#include "Korvelo/IngestModel/CameraClocks.h"
 #include "Korvelo/IngestModel/ChangeSignal.h"
 #include "Korvelo/IngestModel/IngestRunner.h"
 #include "Korvelo/IngestModel/LiveIngest.h"
@@ -35,10 +36,7 @@ void IngestModel::followOptions(IngestOptions::Follow follow)
             m_live->stop();
         break;
     case Follow::restartClocks:
-        m_clockWanted->on = m_options.clockSync();
-        ChangeSignal::assign(*this, m_clockOffsets, ClockOffsets(), &IngestModel::clockOffsetsChanged);
-        findClocks(false);
-        replan();
+        m_clocks->restart();
         break;
     }
 }
@@ -71,12 +69,6 @@ void IngestModel::setCopyAll(bool value)
 void IngestModel::setPmSourceKind(SourceKind value)
 {
     ChangeSignal::assign(*this, m_pmSourceKind, value, &IngestModel::pmSourceKindChanged);
-    replan();
-}
-
-void IngestModel::setClockOffsets(const ClockOffsets &value)
-{
-    ChangeSignal::assign(*this, m_clockOffsets, value, &IngestModel::clockOffsetsChanged);
     replan();
 }
 

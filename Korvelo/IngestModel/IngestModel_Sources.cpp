@@ -2,6 +2,7 @@
 // files chosen on a contact sheet; each read in the background, its list applied here.
 #include "Korvelo/IngestModel/IngestModel.h"
 
+#include "Korvelo/IngestModel/CameraClocks.h"
 #include "Korvelo/IngestModel/IngestDrives.h"
 #include "Korvelo/IngestModel/LiveIngest.h"
 #include "KorveloCore/Ingest/CardScanner.h"
@@ -228,7 +229,7 @@ void IngestModel::applyRead(const QString &url, LockFilter filter, const QList<S
     m_sources[index].readFor = filter;
     emit sourcesChanged();
     replan();
-    findClocks(false);
+    m_clocks->find(false);
     if (m_sources[index].isVolume && !projectMode() && m_options.pmAutoIngest() && !m_running && !m_finished)
         requestStart();
     if (!m_sources[index].isVolume)

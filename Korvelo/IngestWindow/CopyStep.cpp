@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/GroupedNumber.h"
 #include "Korvelo/Common/ShownText.h"
+#include "Korvelo/IngestModel/CameraClocks.h"
 #include "Korvelo/IngestModel/CardDoneNotice.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestWindow/IngestVariablesMenu.h"
@@ -204,7 +205,7 @@ void CopyStep::buildClocks(QVBoxLayout *column)
     m_clockLines = indented(m_clockBox);
     m_search = new QPushButton;
     m_search->setFont(PMFonts::caption(font()));
-    connect(m_search, &QPushButton::clicked, this, [this] { m_model.findClocks(true); });
+    connect(m_search, &QPushButton::clicked, this, [this] { m_model.clocks().find(true); });
     auto *searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(indent, 0, 0, 0);
     searchRow->addWidget(m_search);
@@ -232,9 +233,10 @@ void CopyStep::connectModel()
            {&IngestOptions::openCopiedWhenDoneChanged, &IngestOptions::ejectWhenDoneChanged,
             &IngestOptions::prepareStacksChanged});
     follow(&CopyStep::refreshClocks,
-           {&IngestModel::clockOffsetsChanged, &IngestModel::clockSearchChanged, &IngestModel::plansChanged,
-            &IngestModel::runningChanged, &IngestModel::finishedChanged},
+           {&IngestModel::plansChanged, &IngestModel::runningChanged, &IngestModel::finishedChanged},
            {&IngestOptions::clockSyncChanged});
+    for (auto changed : {&CameraClocks::offsetsChanged, &CameraClocks::searchChanged})
+        connect(&m_model.clocks(), changed, this, &CopyStep::refreshClocks);
 }
 
 void CopyStep::openTemplate()
@@ -309,21 +311,21 @@ void CopyStep::refreshClocks()
     m_clockSync->setChecked(on);
     qDeleteAll(clockLines());
     m_clockBox->setVisible(on);
-    const bool searchable = on && !m_model.clockSearch() && !m_model.isRunning() && !m_model.isFinished();
-    const QList<IngestModel::MissingClock> missing =
-        searchable ? m_model.clockMissing() : QList<IngestModel::MissingClock>();
+    const CameraClocks &clocks = m_model.clocks();
+    const bool searchable = on && !clocks.search() && !m_model.isRunning() && !m_model.isFinished();
+    const QList<CameraClocks::Missing> missing = searchable ? clocks.missing() : QList<CameraClocks::Missing>();
     m_search->setVisible(!missing.isEmpty());
     if (!on)
         return;
-    for (const QString &key : m_model.clockCameras()) {
-        const std::optional<double> offset = m_model.clockOffsets().value(key);
+    for (const QString &key : clocks.cameras()) {
+        const std::optional<double> offset = clocks.offsets().value(key);
         QLabel *line = caption(this);
-        setCaption(line, ShownText::visible(m_model.clockCameraName(key)) + QStringLiteral(": ") + clockState(offset),
+        setCaption(line, ShownText::visible(clocks.cameraName(key)) + QStringLiteral(": ") + clockState(offset),
                    hasOffset(offset) ? secondary : warning);
         m_clockLines->addWidget(line);
     }
     int photos = 0;
-    for (const IngestModel::MissingClock &camera : missing)
+    for (const CameraClocks::Missing &camera : missing)
         photos += camera.photos;
     m_search->setText(searchTitle(photos));
     m_search->setAccessibleName(m_search->text());

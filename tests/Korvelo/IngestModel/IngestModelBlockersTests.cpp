@@ -1,5 +1,6 @@
 #include "tests/Korvelo/IngestModel/ReplanFixture.h"
 
+#include "Korvelo/IngestModel/CameraClocks.h"
 #include "KorveloCore/Ingest/IngestPlanner.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
@@ -201,15 +202,15 @@ TEST_F(IngestBlockers, theClockSearchShowsItsProgressAndSwitchingOffStoresNothin
     ClockSearch::install(clocks);
     auto model = folderModel({card()}, m_base + "/Dest");
     model->options().setClockSync(true);
-    ASSERT_TRUE(Wait::until([&] { return model->clockSearch() == IngestModel::ClockProgress{1234, 5000}; }));
+    ASSERT_TRUE(Wait::until([&] { return model->clocks().search() == CameraClocks::Progress{1234, 5000}; }));
     model->replan();
     EXPECT_TRUE(Wait::until([&] {
         return model->blockers().contains("Finding each camera's clock shot… 1,234 of 5,000 photos looked at");
     }));
     model->options().setClockSync(false);
-    EXPECT_FALSE(model->clockSearch());
+    EXPECT_FALSE(model->clocks().search());
     ASSERT_TRUE(settled(*model));
-    EXPECT_TRUE(model->clockOffsets().isEmpty());
+    EXPECT_TRUE(model->clocks().offsets().isEmpty());
     ClockSearch::install(nullptr);
 }
 
@@ -220,10 +221,10 @@ TEST_F(IngestBlockers, aCameraWithoutClockShotIsNamedInTheWarnings)
     ClockSearch::install(clocks);
     auto model = folderModel({card()}, m_base + "/Dest");
     model->options().setClockSync(true);
-    ASSERT_TRUE(Wait::until([&] { return !model->clockSearch() && !model->clockOffsets().isEmpty(); }));
+    ASSERT_TRUE(Wait::until([&] { return !model->clocks().search() && !model->clocks().offsets().isEmpty(); }));
     ASSERT_TRUE(settled(*model));
-    ASSERT_EQ(model->clockMissing().size(), 1);
-    EXPECT_EQ(model->clockMissing().first().photos, 1);
+    ASSERT_EQ(model->clocks().missing().size(), 1);
+    EXPECT_EQ(model->clocks().missing().first().photos, 1);
     EXPECT_TRUE(model->warnings().contains(
         "No clock shot in Canon EOS R5's first or last 40 frames: its photos keep the camera's own time."))
         << model->warnings().join('\n').toStdString();
@@ -237,9 +238,9 @@ TEST_F(IngestBlockers, aSecondCardOfASearchedCameraSearchesNothing)
     ClockSearch::install(clocks);
     auto model = folderModel({card("ONE")}, m_base + "/Dest");
     model->options().setClockSync(true);
-    ASSERT_TRUE(Wait::until([&] { return !model->clockSearch() && !model->clockOffsets().isEmpty(); }));
-    ASSERT_EQ(model->clockOffsets().size(), 1);
-    EXPECT_EQ(model->clockOffsets().first(), 30.0);
+    ASSERT_TRUE(Wait::until([&] { return !model->clocks().search() && !model->clocks().offsets().isEmpty(); }));
+    ASSERT_EQ(model->clocks().offsets().size(), 1);
+    EXPECT_EQ(model->clocks().offsets().first(), 30.0);
     ASSERT_TRUE(readAndPlanned(*model, {card("TWO")}));
     EXPECT_EQ(clocks->calls, 1);
     ASSERT_TRUE(readAndPlanned(*model, {shots("THREE", {"2024:06:14 10:00:00"}, "Nikon Z 9")}));

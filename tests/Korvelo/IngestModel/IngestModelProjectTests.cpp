@@ -1,5 +1,6 @@
 #include "tests/Korvelo/IngestModel/IngestModelFixture.h"
 
+#include "Korvelo/IngestModel/CameraClocks.h"
 #include "Korvelo/IngestModel/IngestNames.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Projects/ProjectStore.h"
@@ -82,7 +83,7 @@ TEST_P(ClockCorrections, moveTheLocalCaptureTimeOrLeaveIt)
     ASSERT_TRUE(allRead(model, 1));
     model.options().setClockSync(true);
     const QString key = IngestNames::clockKeys(*model.sources().first().files).first();
-    model.setClockOffsets({{key, GetParam().offset}});
+    model.clocks().setOffsets({{key, GetParam().offset}});
     const QList<SourceFile> files = model.correctedFiles(model.sources().first());
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(files.first().captureDate.toLocalTime().time(), GetParam().local);

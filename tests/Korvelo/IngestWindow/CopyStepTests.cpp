@@ -1,5 +1,6 @@
 #include "Korvelo/IngestWindow/CopyStep.h"
 
+#include "Korvelo/IngestModel/CameraClocks.h"
 #include "Korvelo/IngestModel/CardDoneNotice.h"
 #include "Korvelo/IngestModel/IngestNames.h"
 #include "Korvelo/IngestWindow/IngestVariablesMenu.h"
@@ -113,7 +114,7 @@ TEST_F(CopyStepTest, eachCameraReadsItsClockAndTheSearchOffersEveryPhoto)
     ASSERT_TRUE(model().options().clockSync());
     ASSERT_TRUE(settled(model()));
     const QString key = IngestNames::clockKeys(*model().sources().first().files).first();
-    const QString camera = model().clockCameraName(key) + ": ";
+    const QString camera = model().clocks().cameraName(key) + ": ";
     const struct
     {
         const char *name;
@@ -128,7 +129,7 @@ TEST_F(CopyStepTest, eachCameraReadsItsClockAndTheSearchOffersEveryPhoto)
         {"no clock shot", std::nullopt, "no clock shot found", true},
     };
     for (const auto &c : cases) {
-        model().setClockOffsets({{key, c.offset}});
+        model().clocks().setOffsets({{key, c.offset}});
         const QList<QLabel *> lines = m_step->clockLines();
         ASSERT_EQ(lines.size(), 1) << c.name;
         EXPECT_EQ(lines.first()->text(), camera + c.state) << c.name;
