@@ -3,6 +3,7 @@
 #include "Korvelo/IngestModel/IngestOptions.h"
 #include "Korvelo/IngestModel/IngestSettingsBuilder.h"
 #include "Korvelo/IngestModel/IngestSource.h"
+#include "Korvelo/IngestModel/PlanChecks.h"
 #include "Korvelo/IngestModel/Replanning.h"
 #include "KorveloCore/Ingest/IngestLedger.h"
 #include "KorveloCore/Ingest/IngestSettings.h"
@@ -274,9 +275,7 @@ public:
     // What stops a start, and what deserves a look, of the last published plan.
     const QStringList &blockers() const { return m_blockers; }
     const QStringList &warnings() const { return m_warnings; }
-    QStringList computeBlockers(const QMap<QString, qint64> &free) const;
-    QStringList computeWarnings() const;
-    QStringList unnamedCameras() const;
+    const PlanChecks &checks() const { return m_checks; }
 
     // ---- Type-wide helpers ------------------------------------------------------------
     static QMap<QString, QString> unfinishedBatches();
@@ -332,10 +331,6 @@ private:
     void projectChangedFrom(const MaybeProject &previous);
     Replanning::Snapshot snapshot() const;
     void publish(const Replanning::Result &result);
-    const Replanning::DriveFacts *drive(const QString &folder) const;
-    QStringList destinationBlockers() const;
-    QStringList projectBlockers() const;
-    QStringList emptyFileWarnings() const;
     bool refuseBackupTarget(const QString &target, const Project &home) const;
 
     IngestOptions m_options;
@@ -369,9 +364,7 @@ private:
     WeddingCards m_weddingCards;
     QStringList m_blockers;
     QStringList m_warnings;
-    QMap<QString, Replanning::DriveFacts> m_drives; // of the last published plan
-    QMap<QString, QString> m_cardDrives;
-    QMap<QString, QSet<QString>> m_cardsHolding; // destination → the chosen cards it lies on
+    PlanChecks m_checks{*this};
     quint64 m_volumeGeneration = 0;
     FolderChooser m_chooseFolder;
     Alert m_alert;

@@ -171,9 +171,9 @@ TEST_F(IngestBlockers, aFullDestinationSaysWhatIsNeededAndAnUnpluggedOneNothing)
     EXPECT_TRUE(model->blockers().contains(QStringLiteral("Not enough space on %1: needs %2, has %3.")
                                                .arg(name, gb(needed), gb(IngestPlanner::freeSpace(drive.path())))))
         << model->blockers().join('\n').toStdString();
-    EXPECT_TRUE(model->computeBlockers({{drive.path() + "/Jobs", needed}}).filter("Not enough space").isEmpty());
+    EXPECT_TRUE(model->checks().blockers({{drive.path() + "/Jobs", needed}}).filter("Not enough space").isEmpty());
     ASSERT_TRUE(drive.unmount());
-    EXPECT_TRUE(model->computeBlockers(free).filter("Not enough space").isEmpty());
+    EXPECT_TRUE(model->checks().blockers(free).filter("Not enough space").isEmpty());
     drive.mountAgain();
 }
 
