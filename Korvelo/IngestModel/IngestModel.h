@@ -11,7 +11,6 @@
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Projects/Project.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -19,7 +18,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -35,10 +33,9 @@ class LiveIngest;
 // works from. Both ingest layouts observe the same model through its change signals and
 // write the options back through its setters.
 //
-// Options outlive the window: each is read from the user's settings when the model is made
-// and written back the moment it changes, so the next window starts with the last values.
-// A change then replans at once, replans 0.4 s after the last change (typed texts), or
-// only stores, as each setter says.
+// The saved options are IngestOptions, which outlive the window; the model follows each
+// change as the option asks (replan at once, 0.4 s after the last change, or not at all).
+// The choices here belong to this ingest alone.
 //
 // Threads: the model lives on the main thread; every member is called there and every
 // signal is emitted there. Reading cards and folders, the card facts and the folder
@@ -50,8 +47,10 @@ class LiveIngest;
 // facts of the drives involved are made on a worker (Replanning), so a slow or unplugged
 // drive never holds the window. Only the newest plan is published, never during a run.
 //
-// The model owns the run (IngestRunner), which starts when a start request's plan is
-// published, and Live Ingest (LiveIngest), which starts further ingests of watched folders.
+// The model owns the parts that read it: the camera clocks (CameraClocks), whose offsets
+// correct the cards' files; the checks of each published plan (PlanChecks); the run
+// (IngestRunner), which starts when a start request's plan is published; and Live Ingest
+// (LiveIngest), which starts further ingests of watched folders.
 class IngestModel : public QObject
 {
     Q_OBJECT
@@ -285,11 +284,6 @@ public:
     static QString toString(OffDateChoice choice);
     static std::optional<SourceKind> sourceKindFromString(const QString &text);
     static std::optional<OffDateChoice> offDateChoiceFromString(const QString &text);
-
-    // ---- Card facts, the folder preview, settings snapshots ------------------------------
-    static inline const QString speedKey = QStringLiteral("ingestSpeedMBs");
-    // The last measured copy speed in megabytes per second; 120 when none is stored.
-    static double speed();
 
 signals:
     void sourcesChanged();

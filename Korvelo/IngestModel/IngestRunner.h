@@ -68,6 +68,10 @@ public:
     // Opens folders in the main window's contact sheet, with their subfolders when asked.
     using OpenInKorvelo = std::function<void(const QStringList &folders, bool recursive)>;
 
+    static inline const QString speedKey = QStringLiteral("ingestSpeedMBs");
+    // The last measured copy speed in megabytes per second; 120 when none is stored.
+    static double speed();
+
     explicit IngestRunner(IngestModel &model);
 
     const std::shared_ptr<IngestRun> &run() const { return m_run; }

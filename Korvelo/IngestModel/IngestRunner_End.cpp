@@ -204,7 +204,12 @@ void IngestRunner::recordSpeed() const
     if (!start || !end || *end <= *start || bytes <= 500'000'000)
         return;
     const double seconds = double(start->msecsTo(*end)) / 1000.0;
-    Defaults::standard().setValue(IngestModel::speedKey, double(bytes) / 1'000'000.0 / seconds);
+    Defaults::standard().setValue(speedKey, double(bytes) / 1'000'000.0 / seconds);
+}
+
+double IngestRunner::speed()
+{
+    return Defaults::standard().doubleValue(speedKey).value_or(120.0);
 }
 
 void IngestRunner::markProjectIngested()

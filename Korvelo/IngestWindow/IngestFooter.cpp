@@ -100,7 +100,8 @@ FooterText::Facts IngestFooter::facts() const
     FooterText::Facts facts;
     facts.state = stateOf(m_model);
     facts.blockers = m_model.blockers();
-    facts.summary = FooterText::summary(m_model.newFiles(), m_model.newBytes(), IngestModel::speed(), m_model.project());
+    facts.summary =
+        FooterText::summary(m_model.newFiles(), m_model.newBytes(), IngestRunner::speed(), m_model.project());
     const IngestRunner &runner = m_model.runner();
     facts.timeLeft = runner.timeLeftText();
     facts.prepareStacks = m_model.options().prepareStacks();

@@ -1,6 +1,7 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 
 #include "Korvelo/IngestModel/IngestNames.h"
+#include "Korvelo/IngestModel/IngestRunner.h"
 #include "KorveloCore/Projects/CameraOwners.h"
 #include "tests/Korvelo/IngestModel/IngestModelFixture.h"
 #include "tests/support/ScopedTimeZone.h"
@@ -160,11 +161,11 @@ TEST_F(NamingRules, rememberedBatchesNotesAndSpeedReadWrongTypesAsUnset)
         store.setValue("unfinishedBatches", c.batches);
         store.setValue("ingestSpeedMBs", c.speed);
         EXPECT_TRUE(IngestModel::unfinishedBatches().isEmpty());
-        EXPECT_EQ(IngestModel::speed(), 120.0);
+        EXPECT_EQ(IngestRunner::speed(), 120.0);
         EXPECT_EQ(store.value("unfinishedBatches"), c.batches) << "read, never overwritten";
     }
     store.setValue("ingestSpeedMBs", 87.5);
-    EXPECT_EQ(IngestModel::speed(), 87.5);
+    EXPECT_EQ(IngestRunner::speed(), 87.5);
 
     QStringList notes;
     for (int i = 1; i <= 13; ++i)
