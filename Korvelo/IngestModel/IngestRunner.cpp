@@ -33,11 +33,6 @@ std::optional<QString> IngestRunner::timeLeftText() const
     return RunStatus::timeLeftText(cards, QDateTime::currentDateTime());
 }
 
-QStringList IngestRunner::failures() const
-{
-    return RunStatus::failures(m_model.sources());
-}
-
 bool IngestRunner::incomplete() const
 {
     return RunStatus::incomplete(m_model.sources());

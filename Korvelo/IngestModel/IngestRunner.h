@@ -85,15 +85,10 @@ public:
     // Makes the project's own folders inside the folders the plan copies into, on its main
     // and backup roots; never below a drive that is not plugged in. Failures are skipped.
     void makeOwnFolders();
-    const QStringList &lastCopiedFolders() const { return m_lastCopiedFolders; }
-    bool nothingToCull() const { return m_nothingToCull; }
-    int sequenceDisks() const { return m_sequenceDisks; }
 
     // ---- While and after a run -----------------------------------------------------------
     // The running ingest's time-left line, or none.
     std::optional<QString> timeLeftText() const;
-    // Each card's copy failures, then its backup failures, card by card.
-    QStringList failures() const;
     // Something is not finished: failures, a card taken out or stopped, backups waiting.
     bool incomplete() const;
     // What is not finished, in sentences; none when all is.
