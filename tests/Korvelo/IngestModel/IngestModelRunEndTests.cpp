@@ -76,7 +76,8 @@ protected:
 
     bool templateDone(const IngestModel &model)
     {
-        return Wait::until([&] { return model.isFinished() && !model.runner().isTemplateRunning(); }, std::chrono::seconds(60));
+        return Wait::until([&] { return model.isFinished() && !model.runner().isTemplateRunning(); },
+                           std::chrono::seconds(60));
     }
 
     QStringList m_chimes;
