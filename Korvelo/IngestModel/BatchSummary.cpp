@@ -1,6 +1,7 @@
 #include "Korvelo/IngestModel/BatchSummary.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestModel/IngestNames.h"
 #include "KorveloCore/Ingest/FolderPlan.h"
 
 #include <QCollator>
@@ -59,7 +60,7 @@ QList<BatchSummary::Batch> planBatches(const QList<SourcePlan> &plans, const QSt
             if (parts.size() <= levels + 1)
                 continue;
             const QString day = key->isEmpty() ? QStringLiteral("Batches") : QString(*key).replace(u'/', QStringLiteral(" · "));
-            collect(list, roots, *key, FolderPlan::safe(IngestModel::owner(copy.source)), day, parts[levels]);
+            collect(list, roots, *key, FolderPlan::safe(IngestNames::owner(copy.source)), day, parts[levels]);
         }
     }
     return list;
@@ -91,7 +92,7 @@ QString BatchSummary::next(const QStringList &roots, const QString &key)
 {
     int number = 1;
     for (const QString &root : roots)
-        number = std::max(number, IngestModel::nextBatch(root, key));
+        number = std::max(number, IngestNames::nextBatch(root, key));
     return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
 }
 

@@ -1,8 +1,12 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 
+#include "Korvelo/IngestModel/CameraClocks.h"
+#include "Korvelo/IngestModel/IngestRunner.h"
+#include "Korvelo/IngestModel/LiveIngest.h"
+
 #include "KorveloCore/Ingest/BackupQueue.h"
-#include "KorveloCore/Ingest/IngestRun.h"
-#include "Platform/FileEvents.h"
+#include "KorveloCore/Projects/ProjectStore.h"
+#include "Platform/Defaults.h"
 #include "Platform/Notifications.h"
 #include "Platform/Volumes.h"
 
@@ -23,23 +27,16 @@ std::optional<int> limitFromEnvironment()
 IngestModel::IngestModel(const QStringList &extraSources, QObject *parent)
     : QObject(parent)
 {
+    m_clocks = std::make_unique<CameraClocks>(*this);
     m_replanTimer.setSingleShot(true);
     m_replanTimer.setInterval(400);
     connect(&m_replanTimer, &QTimer::timeout, this, &IngestModel::replan);
-    connect(this, &IngestModel::startNow, this, &IngestModel::startRun);
-    m_liveTimer.setSingleShot(true);
-    m_liveTimer.setInterval(liveSettleMs);
-    connect(&m_liveTimer, &QTimer::timeout, this, &IngestModel::liveSettled);
-    m_prepTimer.setInterval(500);
-    connect(&m_prepTimer, &QTimer::timeout, this, [this] {
-        std::optional<Preparing> progress;
-        if (m_preparer) {
-            const auto [done, total] = m_preparer->progress();
-            progress = Preparing{done, total};
-        }
-        assign(m_preparing, progress, &IngestModel::preparingChanged);
-    });
-    loadOptions();
+    m_runner = std::make_unique<IngestRunner>(*this);
+    m_live = std::make_unique<LiveIngest>(*this);
+    connect(&m_options, &IngestOptions::followUp, this, &IngestModel::followOptions);
+    m_project = ProjectStore::current();
+    const auto ledger = Defaults::standard().stringValue(Keys::ledger);
+    m_ledger = std::make_shared<IngestLedger>(ledger && !ledger->isEmpty() ? *ledger : IngestLedger::defaultURL());
     if (const auto limit = limitFromEnvironment())
         testLimit = limit;
     Notifications::center().observe(
@@ -55,9 +52,12 @@ IngestModel::IngestModel(const QStringList &extraSources, QObject *parent)
     observeDrives();
 }
 
-IngestModel::~IngestModel()
+IngestModel::~IngestModel() = default;
+
+void IngestModel::alert(const QString &message, const QString &informative) const
 {
-    m_clockWanted->on = false; // a search still running stops at its next photo
+    if (m_alert)
+        m_alert(message, informative);
 }
 
 void IngestModel::observeDrives()

@@ -1,18 +1,16 @@
 #pragma once
 
-#include "Korvelo/IngestModel/ClockSearch.h"
-#include "Korvelo/IngestModel/IngestServices.h"
+#include "Korvelo/IngestModel/IngestOptions.h"
 #include "Korvelo/IngestModel/IngestSettingsBuilder.h"
 #include "Korvelo/IngestModel/IngestSource.h"
+#include "Korvelo/IngestModel/PlanChecks.h"
 #include "Korvelo/IngestModel/Replanning.h"
-#include "KorveloCore/Ingest/CopiesTemplate.h"
 #include "KorveloCore/Ingest/IngestLedger.h"
 #include "KorveloCore/Ingest/IngestSettings.h"
 #include "KorveloCore/Ingest/SourcePlan.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Projects/Project.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -20,18 +18,14 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-#include <QVariantMap>
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
-class BackupHold;
-class FileEvents;
-class IngestRun;
-class SidecarMarks;
+class CameraClocks;
+class IngestRunner;
+class LiveIngest;
 
 // The state behind one ingest window, before and apart from any window: the sources to copy
 // from (cards that join when inserted, folders, files chosen on a contact sheet), the
@@ -39,10 +33,9 @@ class SidecarMarks;
 // works from. Both ingest layouts observe the same model through its change signals and
 // write the options back through its setters.
 //
-// Options outlive the window: each is read from the user's settings when the model is made
-// and written back the moment it changes, so the next window starts with the last values.
-// A change then replans at once, replans 0.4 s after the last change (typed texts), or
-// only stores, as each setter says.
+// The saved options are IngestOptions, which outlive the window; the model follows each
+// change as the option asks (replan at once, 0.4 s after the last change, or not at all).
+// The choices here belong to this ingest alone.
 //
 // Threads: the model lives on the main thread; every member is called there and every
 // signal is emitted there. Reading cards and folders, the card facts and the folder
@@ -53,20 +46,23 @@ class SidecarMarks;
 // snapshot here, and the settings, the plan, its folder tree, free space, batches and the
 // facts of the drives involved are made on a worker (Replanning), so a slow or unplugged
 // drive never holds the window. Only the newest plan is published, never during a run.
-// Further parts (Live Ingest, the run) live in further IngestModel_<Topic>.cpp files.
+//
+// The model owns the parts that read it: the camera clocks (CameraClocks), whose offsets
+// correct the cards' files; the checks of each published plan (PlanChecks); the run
+// (IngestRunner), which starts when a start request's plan is published; and Live Ingest
+// (LiveIngest), which starts further ingests of watched folders.
 class IngestModel : public QObject
 {
     Q_OBJECT
 
 public:
-    enum class ContactSheets { never, during, after };
+    using ContactSheets = IngestOptions::ContactSheets;
     enum class SourceKind { cards, folders };
-    enum class TemplateSource { local, global };
+    using TemplateSource = IngestOptions::TemplateSource;
     enum class OffDateChoice { leave, copy, copyOpen };
 
     using TextMap = QMap<QString, QString>;
     using OffDateChoices = QMap<QString, OffDateChoice>;
-    using ClockOffsets = QMap<QString, std::optional<double>>;
     using Sources = QList<IngestSource>;
     using Plans = QList<SourcePlan>;
     using MaybeSettings = std::optional<IngestSettings>;
@@ -80,83 +76,10 @@ public:
     using OffDates = Replanning::OffDates;
     using Batches = QList<BatchSummary::Batch>;
     using WeddingCards = QList<BatchSummary::WeddingCard>;
-    // A running clock search: photos looked at, photos to look at.
-    struct ClockProgress
-    {
-        int done = 0;
-        int total = 0;
-        friend bool operator==(const ClockProgress &, const ClockProgress &) = default;
-    };
-    using MaybeClockProgress = std::optional<ClockProgress>;
-    // A camera without clock shot and how many files of the chosen cards it took.
-    struct MissingClock
-    {
-        QString key;
-        int photos = 0;
-        friend bool operator==(const MissingClock &, const MissingClock &) = default;
-    };
     // Asks the user for a folder: the button's text and the message; none when cancelled.
     using FolderChooser = std::function<std::optional<QString>(const QString &button, const QString &message)>;
     // Tells the user something went wrong: the message and the informative text.
     using Alert = std::function<void(const QString &message, const QString &informative)>;
-
-    Q_PROPERTY(Sources sources READ sources NOTIFY sourcesChanged)
-    Q_PROPERTY(QString job READ job WRITE setJob NOTIFY jobChanged)
-    Q_PROPERTY(QString renameTemplate READ renameTemplate WRITE setRenameTemplate NOTIFY renameTemplateChanged)
-    Q_PROPERTY(QString primary READ primary WRITE setPrimary NOTIFY primaryChanged)
-    Q_PROPERTY(QString backup READ backup WRITE setBackup NOTIFY backupChanged)
-    Q_PROPERTY(SourceStructure pmStructure READ pmStructure WRITE setPmStructure NOTIFY pmStructureChanged)
-    Q_PROPERTY(CopyInto pmCopyInto READ pmCopyInto WRITE setPmCopyInto NOTIFY pmCopyIntoChanged)
-    Q_PROPERTY(QString pmFolderName READ pmFolderName WRITE setPmFolderName NOTIFY pmFolderNameChanged)
-    Q_PROPERTY(bool pmPhotoDates READ pmPhotoDates WRITE setPmPhotoDates NOTIFY pmPhotoDatesChanged)
-    Q_PROPERTY(QString pmFolderSequence READ pmFolderSequence WRITE setPmFolderSequence NOTIFY pmFolderSequenceChanged)
-    Q_PROPERTY(bool pmMergeDisks READ pmMergeDisks WRITE setPmMergeDisks NOTIFY pmMergeDisksChanged)
-    Q_PROPERTY(bool pmDiskFolderOnlyForSeveral READ pmDiskFolderOnlyForSeveral WRITE setPmDiskFolderOnlyForSeveral
-                   NOTIFY pmDiskFolderOnlyForSeveralChanged)
-    Q_PROPERTY(int pmMinRating READ pmMinRating WRITE setPmMinRating NOTIFY pmMinRatingChanged)
-    Q_PROPERTY(LockFilter pmLockFilter READ pmLockFilter WRITE setPmLockFilter NOTIFY pmLockFilterChanged)
-    Q_PROPERTY(bool pmRename READ pmRename WRITE setPmRename NOTIFY pmRenameChanged)
-    Q_PROPERTY(bool pmSecondary READ pmSecondary WRITE setPmSecondary NOTIFY pmSecondaryChanged)
-    Q_PROPERTY(ContactSheets pmContactSheets READ pmContactSheets WRITE setPmContactSheets NOTIFY pmContactSheetsChanged)
-    Q_PROPERTY(bool pmSheetsInBackground READ pmSheetsInBackground WRITE setPmSheetsInBackground
-                   NOTIFY pmSheetsInBackgroundChanged)
-    Q_PROPERTY(bool liveIngest READ liveIngest WRITE setLiveIngest NOTIFY liveIngestChanged)
-    Q_PROPERTY(bool pmAutoIngest READ pmAutoIngest WRITE setPmAutoIngest NOTIFY pmAutoIngestChanged)
-    Q_PROPERTY(SourceKind pmSourceKind READ pmSourceKind WRITE setPmSourceKind NOTIFY pmSourceKindChanged)
-    Q_PROPERTY(bool clockSync READ clockSync WRITE setClockSync NOTIFY clockSyncChanged)
-    Q_PROPERTY(ClockOffsets clockOffsets READ clockOffsets WRITE setClockOffsets NOTIFY clockOffsetsChanged)
-    Q_PROPERTY(bool prepareStacks READ prepareStacks WRITE setPrepareStacks NOTIFY prepareStacksChanged)
-    Q_PROPERTY(bool applyTemplate READ applyTemplate WRITE setApplyTemplate NOTIFY applyTemplateChanged)
-    Q_PROPERTY(TemplateSource templateSource READ templateSource WRITE setTemplateSource NOTIFY templateSourceChanged)
-    Q_PROPERTY(Layout layout READ layout WRITE setLayout NOTIFY layoutChanged)
-    Q_PROPERTY(bool cardFolders READ cardFolders WRITE setCardFolders NOTIFY cardFoldersChanged)
-    Q_PROPERTY(bool incremental READ incremental WRITE setIncremental NOTIFY incrementalChanged)
-    Q_PROPERTY(bool incrementalHistory READ incrementalHistory WRITE setIncrementalHistory
-                   NOTIFY incrementalHistoryChanged)
-    Q_PROPERTY(Filter filter READ filter WRITE setFilter NOTIFY filterChanged)
-    Q_PROPERTY(bool ejectWhenDone READ ejectWhenDone WRITE setEjectWhenDone NOTIFY ejectWhenDoneChanged)
-    Q_PROPERTY(MaybeText templating READ templating NOTIFY templatingChanged)
-    Q_PROPERTY(MaybeText backupStatus READ backupStatus NOTIFY backupStatusChanged)
-    Q_PROPERTY(MaybeProject project READ project WRITE setProject NOTIFY projectChanged)
-    Q_PROPERTY(bool classic READ classic WRITE setClassic NOTIFY classicChanged)
-    Q_PROPERTY(bool copyAll READ copyAll WRITE setCopyAll NOTIFY copyAllChanged)
-    Q_PROPERTY(bool projectRename READ projectRename WRITE setProjectRename NOTIFY projectRenameChanged)
-    Q_PROPERTY(QString projectRenameTemplate READ projectRenameTemplate WRITE setProjectRenameTemplate
-                   NOTIFY projectRenameTemplateChanged)
-    Q_PROPERTY(OffDateChoices offDateChoices READ offDateChoices WRITE setOffDateChoices NOTIFY offDateChoicesChanged)
-    Q_PROPERTY(TextMap batchNotes READ batchNotes WRITE setBatchNotes NOTIFY batchNotesChanged)
-    Q_PROPERTY(TextMap batchTarget READ batchTarget WRITE setBatchTarget NOTIFY batchTargetChanged)
-    Q_PROPERTY(QSet<QString> leftOutFolders READ leftOutFolders WRITE setLeftOutFolders NOTIFY leftOutFoldersChanged)
-    Q_PROPERTY(Plans plans READ plans NOTIFY plansChanged)
-    Q_PROPERTY(QStringList blockers READ blockers NOTIFY blockersChanged)
-    Q_PROPERTY(QStringList warnings READ warnings NOTIFY warningsChanged)
-    Q_PROPERTY(bool running READ isRunning NOTIFY runningChanged)
-    Q_PROPERTY(bool finished READ isFinished NOTIFY finishedChanged)
-    Q_PROPERTY(QString logURL READ logURL NOTIFY logURLChanged)
-    Q_PROPERTY(int hiddenMounted READ hiddenMounted NOTIFY hiddenMountedChanged)
-    Q_PROPERTY(MaybeSettings settings READ settings NOTIFY settingsChanged)
-    Q_PROPERTY(bool openCopiedWhenDone READ openCopiedWhenDone WRITE setOpenCopiedWhenDone
-                   NOTIFY openCopiedWhenDoneChanged)
 
     // ---- Settings keys ------------------------------------------------------------------
     struct Keys
@@ -165,19 +88,25 @@ public:
         static inline const QString ledger = QStringLiteral("ingestLedger");
         static inline const QString unfinishedBatches = QStringLiteral("unfinishedBatches");
         static inline const QString batchNotesRecent = QStringLiteral("batchNotesRecent");
-        static inline const QString templateSource = QStringLiteral("ingestTemplateSource");
     };
-    // The settings keys of the folder ingest, in the order a snapshot lists them.
-    static const QStringList &pmKeys();
-    // Posted with no sender by reloadPMSettings(): the ingest-local template may have
-    // changed under its editor.
-    static inline const QString localTemplateChanged = QStringLiteral("KorveloIngestLocalTemplateChanged");
 
     // ---- Type-wide ------------------------------------------------------------------------
     // The planner keeps only this many copies per card; "KV_INGEST_LIMIT" sets it.
     static std::optional<int> testLimit;
     // Tests switch it on so that no mounted drive joins an ingest.
     static bool ignoreVolumes;
+    // Installed by the ingest window: closes it, and brings it back to the front.
+    static std::function<void()> closeWindow;
+    static std::function<void()> bringToFront;
+    // Installed by the application at start-up: the main window's Set Sequence Variable
+    // and Code Replacements panels and its template windows (the ingest's own template
+    // with `local`, else the global one; a project's), which the ingest window's buttons open.
+    static std::function<void()> openSequence;
+    static std::function<void()> openCodeReplacements;
+    static std::function<void(bool local)> openTemplate;
+    static std::function<void(const Project &project)> openProjectTemplate;
+    // Posted at the end of every run; "folders" lists the folders it copied into.
+    static inline const QString ingested = QStringLiteral("Korvelo.ingested");
 
     explicit IngestModel(const QStringList &extraSources = {}, QObject *parent = nullptr);
     ~IngestModel() override;
@@ -195,84 +124,22 @@ public:
     void refreshVolumes();
     // Hides a card's drive from ingest until the hidden drives are brought back.
     void hide(const IngestSource &source);
-    // The mount point of the drive that holds `url` when that drive has a top-level
-    // "DCIM" folder; none on the system disk.
-    static std::optional<QString> cardDrive(const QString &url);
     // Where the first planned copy goes: "IMG_1.CR3  →  Dest › Day 1 › IMG_1.CR3".
     std::optional<QString> preview() const;
     void setSourceSelected(const QString &url, bool selected);
     int hiddenMounted() const { return m_hiddenMounted; }
 
     // ---- Options --------------------------------------------------------------------------
+    // The saved options; the ingest windows read and set them there and follow their
+    // change signals. The choices below belong to this ingest alone and are not saved.
+    IngestOptions &options() { return m_options; }
+    const IngestOptions &options() const { return m_options; }
     const QString &job() const { return m_job; }
     void setJob(const QString &job);
-    const QString &renameTemplate() const { return m_template; }
-    void setRenameTemplate(const QString &text);
-    // Absolute folder paths; empty when none is set.
-    const QString &primary() const { return m_primary; }
-    void setPrimary(const QString &path);
-    const QString &backup() const { return m_backup; }
-    void setBackup(const QString &path);
-    SourceStructure pmStructure() const { return m_pmStructure; }
-    void setPmStructure(SourceStructure structure);
-    CopyInto pmCopyInto() const { return m_pmCopyInto; }
-    void setPmCopyInto(CopyInto copyInto);
-    const QString &pmFolderName() const { return m_pmFolderName; }
-    void setPmFolderName(const QString &name);
-    bool pmUseFolderSequence() const;
-    void setPmUseFolderSequence(bool on);
-    bool pmPhotoDates() const { return m_pmPhotoDates; }
-    void setPmPhotoDates(bool on);
-    const QString &pmFolderSequence() const { return m_pmFolderSequence; }
-    void setPmFolderSequence(const QString &text);
-    bool pmMergeDisks() const { return m_pmMergeDisks; }
-    void setPmMergeDisks(bool on);
-    bool pmDiskFolderOnlyForSeveral() const { return m_pmDiskFolderOnlyForSeveral; }
-    void setPmDiskFolderOnlyForSeveral(bool on);
-    int pmMinRating() const { return m_pmMinRating; }
-    void setPmMinRating(int stars);
-    LockFilter pmLockFilter() const { return m_pmLockFilter; }
-    void setPmLockFilter(LockFilter filter);
-    bool pmRename() const { return m_pmRename; }
-    void setPmRename(bool on);
-    bool pmSecondary() const { return m_pmSecondary; }
-    void setPmSecondary(bool on);
-    ContactSheets pmContactSheets() const { return m_pmContactSheets; }
-    void setPmContactSheets(ContactSheets when);
-    bool pmSheetsInBackground() const { return m_pmSheetsInBackground; }
-    void setPmSheetsInBackground(bool on);
-    bool liveIngest() const { return m_liveIngest; }
-    void setLiveIngest(bool on);
     // Live Ingest can work here: outside project mode, listing folders.
     bool liveAvailable() const;
-    bool pmAutoIngest() const { return m_pmAutoIngest; }
-    void setPmAutoIngest(bool on);
     SourceKind pmSourceKind() const { return m_pmSourceKind; }
     void setPmSourceKind(SourceKind kind);
-    bool clockSync() const { return m_clockSync; }
-    void setClockSync(bool on);
-    const ClockOffsets &clockOffsets() const { return m_clockOffsets; }
-    void setClockOffsets(const ClockOffsets &offsets);
-    bool prepareStacks() const { return m_prepareStacks; }
-    void setPrepareStacks(bool on);
-    bool applyTemplate() const { return m_applyTemplate; }
-    void setApplyTemplate(bool on);
-    TemplateSource templateSource() const { return m_templateSource; }
-    void setTemplateSource(TemplateSource source);
-    Layout layout() const { return m_layout; }
-    void setLayout(Layout layout);
-    bool cardFolders() const { return m_cardFolders; }
-    void setCardFolders(bool on);
-    bool incremental() const { return m_incremental; }
-    void setIncremental(bool on);
-    bool incrementalHistory() const { return m_incrementalHistory; }
-    void setIncrementalHistory(bool on);
-    Filter filter() const { return m_filter; }
-    void setFilter(Filter filter);
-    bool ejectWhenDone() const { return m_ejectWhenDone; }
-    void setEjectWhenDone(bool on);
-    bool openCopiedWhenDone() const { return m_openCopiedWhenDone; }
-    void setOpenCopiedWhenDone(bool on);
     bool classic() const { return m_classic; }
     void setClassic(bool on);
     bool copyAll() const { return m_copyAll; }
@@ -285,11 +152,8 @@ public:
     void setBatchTarget(const TextMap &targets);
     const QSet<QString> &leftOutFolders() const { return m_leftOutFolders; }
     void setLeftOutFolders(const QSet<QString> &folders);
-    const MaybeText &templating() const { return m_templating; }
     const MaybeText &backupStatus() const { return m_backupStatus; }
 
-    // The folder-ingest settings back from the user's settings, each through its setter.
-    void reloadPMSettings();
     // Prepares the window for the next ingest after a finished one.
     void reset();
 
@@ -298,10 +162,6 @@ public:
     bool forWedding() const { return m_project && m_project->wedding == true; }
     void setProject(const MaybeProject &project);
     bool projectMode() const;
-    bool projectRename() const { return m_projectRename; }
-    void setProjectRename(bool on);
-    const QString &projectRenameTemplate() const { return m_projectRenameTemplate; }
-    void setProjectRenameTemplate(const QString &text);
     MetadataTemplate ingestTemplate() const;
     bool projectApplyTemplate() const;
     void setProjectApplyTemplate(bool on);
@@ -352,14 +212,35 @@ public:
     const FolderTree &tree() const { return m_tree; }
     // Includes or leaves out one folder of the tree.
     void setFolder(const QString &path, bool included);
+    // A start request is waiting for the next plan.
+    bool startWhenPlanned() const { return m_startWhenPlanned; }
+    // Planned copies that are not XMP sidecars.
+    int newPhotos() const;
+    qint64 newBytes() const;
+    int alreadyCopied() const;
+
+    // ---- The run and Live Ingest ----------------------------------------------------------
+    // The run, which starts on startNow(), and what it leaves for the windows to show.
+    IngestRunner &runner() { return *m_runner; }
+    const IngestRunner &runner() const { return *m_runner; }
+    // Live Ingest, which watches the folders after an ingest of folders.
+    LiveIngest &live() { return *m_live; }
+    const LiveIngest &live() const { return *m_live; }
     bool isRunning() const { return m_running; }
     bool isFinished() const { return m_finished; }
     const QString &logURL() const { return m_logURL; }
-    const IngestLedger &ledger() const { return *m_ledger; }
-    // The run sets these as it starts and ends; the card handling reads them.
+    // Shared with the card-facts workers and the runs.
+    const std::shared_ptr<IngestLedger> &ledger() const { return m_ledger; }
+    // The runner's writes as a run starts, reports and ends; each announces its change.
     void setRunState(bool running, bool finished);
-    // A start request is waiting for the next plan.
-    bool startWhenPlanned() const { return m_startWhenPlanned; }
+    void setLogURL(const QString &url);
+    void clearProgress();
+    void setProgress(int index, const SourceProgress &progress);
+    void setEjected(int index);
+    // The index of the source at `url`, or -1.
+    int indexOf(const QString &url) const;
+    // Tells the user through the window's alert, when one is installed.
+    void alert(const QString &message, const QString &informative) const;
 
     // ---- Batches and wedding cards ----------------------------------------------------
     const Batches &batches() const { return m_batches; }
@@ -385,108 +266,33 @@ public:
     static OffDateChoice defaultChoice(const QString &key, const Project &project);
 
     // ---- Camera clocks ------------------------------------------------------------------
-    // Looks for clock shots of the cameras without offset yet (with `everything` through
-    // all their photos, else their first and last 40) on the chosen cards.
-    void findClocks(bool everything);
-    const MaybeClockProgress &clockSearch() const { return m_clockSearch; }
-    quint64 clockGeneration() const { return m_clockGeneration; }
-    QStringList clockCameras() const;
-    QString clockCameraName(const QString &key) const;
-    QList<MissingClock> clockMissing() const;
+    // Each camera's clock offset, which the card's files are corrected by, and its search.
+    CameraClocks &clocks() { return *m_clocks; }
+    const CameraClocks &clocks() const { return *m_clocks; }
 
     // ---- Blockers and warnings ------------------------------------------------------------
     // What stops a start, and what deserves a look, of the last published plan.
     const QStringList &blockers() const { return m_blockers; }
     const QStringList &warnings() const { return m_warnings; }
-    QStringList computeBlockers(const QMap<QString, qint64> &free) const;
-    QStringList computeWarnings() const;
-    QStringList unnamedCameras() const;
+    const PlanChecks &checks() const { return m_checks; }
 
     // ---- Type-wide helpers ------------------------------------------------------------
-    static QString owner(const SourceFile &file);
-    static QString cameraFolder(const SourceFile &file);
-    static QString cameraFolder(const SourceFile &file, const QString &owner, const std::optional<QString> &label);
-    static int nextBatch(const QString &folder, const QString &key);
-    static std::optional<int> cardNumber(const QString &name, const QString &word);
-    static QStringList clockKeys(const QList<SourceFile> &files);
     static QMap<QString, QString> unfinishedBatches();
     static void setRecentNotes(const QStringList &notes);
-    static void migrateFolderSequence();
-    static QVariantMap currentPMSettings();
-    static void writePMSettings(const QVariantMap &values);
-    static TemplateSource firstTemplateSource();
-    // The file-system UUID of the drive mounted at `url`, else the mount folder's name.
-    static QString driveID(const QString &url);
-    static bool isInside(const QString &path, const QString &folder);
 
-    static QString toString(ContactSheets when);
     static QString toString(SourceKind kind);
-    static QString toString(TemplateSource source);
     static QString toString(OffDateChoice choice);
-    static std::optional<ContactSheets> contactSheetsFromString(const QString &text);
     static std::optional<SourceKind> sourceKindFromString(const QString &text);
-    static std::optional<TemplateSource> templateSourceFromString(const QString &text);
     static std::optional<OffDateChoice> offDateChoiceFromString(const QString &text);
-
-    // ---- Card facts, the folder preview, settings snapshots ------------------------------
-    Q_PROPERTY(FolderTree tree READ tree NOTIFY treeChanged)
-    Q_PROPERTY(OffDates offDates READ offDates NOTIFY offDatesChanged)
-    Q_PROPERTY(Batches batches READ batches NOTIFY batchesChanged)
-    Q_PROPERTY(WeddingCards weddingCards READ weddingCards NOTIFY weddingCardsChanged)
-    Q_PROPERTY(MaybeClockProgress clockSearch READ clockSearch NOTIFY clockSearchChanged)
-    static inline const QString speedKey = QStringLiteral("ingestSpeedMBs");
-    // The folder-ingest settings as a binary property list; none when a stored value has
-    // no property-list form.
-    static std::optional<QByteArray> ingestSnapshotData();
-    // Writes a snapshot's settings back (keys it lacks are removed, keys outside the set
-    // ignored) and reloads the options. False, and nothing changed, when `data` is no
-    // binary property list of a dictionary.
-    bool restoreSnapshot(const QByteArray &data);
-    // The last measured copy speed in megabytes per second; 120 when none is stored.
-    static double speed();
-    // Whether the drive of `url` is plugged in; a folder on this computer always is.
-    static bool backupDriveConnected(const QString &url);
 
 signals:
     void sourcesChanged();
     void jobChanged();
-    void renameTemplateChanged();
-    void primaryChanged();
-    void backupChanged();
-    void pmStructureChanged();
-    void pmCopyIntoChanged();
-    void pmFolderNameChanged();
-    void pmPhotoDatesChanged();
-    void pmFolderSequenceChanged();
-    void pmMergeDisksChanged();
-    void pmDiskFolderOnlyForSeveralChanged();
-    void pmMinRatingChanged();
-    void pmLockFilterChanged();
-    void pmRenameChanged();
-    void pmSecondaryChanged();
-    void pmContactSheetsChanged();
-    void pmSheetsInBackgroundChanged();
-    void liveIngestChanged();
-    void pmAutoIngestChanged();
     void pmSourceKindChanged();
-    void clockSyncChanged();
-    void clockOffsetsChanged();
-    void prepareStacksChanged();
-    void applyTemplateChanged();
-    void templateSourceChanged();
-    void layoutChanged();
-    void cardFoldersChanged();
-    void incrementalChanged();
-    void incrementalHistoryChanged();
-    void filterChanged();
-    void ejectWhenDoneChanged();
-    void templatingChanged();
     void backupStatusChanged();
     void projectChanged();
     void classicChanged();
     void copyAllChanged();
-    void projectRenameChanged();
-    void projectRenameTemplateChanged();
     void projectApplyTemplateChanged();
     void offDateChoicesChanged();
     void batchNotesChanged();
@@ -498,85 +304,37 @@ signals:
     void logURLChanged();
     void hiddenMountedChanged();
     void settingsChanged();
-    void openCopiedWhenDoneChanged();
     void offDatesChanged();
     void treeChanged();
     void batchesChanged();
     void weddingCardsChanged();
     void blockersChanged();
     void warningsChanged();
-    void clockSearchChanged();
     // A start request's plan is published: the run starts now unless a blocker holds it.
     void startNow();
 
 private:
-    enum class After { replan, replanSoon, nothing };
-
-    void loadOptions();
+    void followOptions(IngestOptions::Follow follow);
     void observeDrives();
-    template <typename T>
-    bool assign(T &member, const T &value, void (IngestModel::*changed)());
-    template <typename T>
-    void changeOption(T &member, const T &value, void (IngestModel::*changed)(), const QString &key, After after);
-    void follow(After after);
     LockFilter lockFilterNow() const;
     IngestSettingsBuilder::Options currentOptions() const;
     void read(const QString &url, const std::optional<QSet<QString>> &only);
     void rescan(const IngestSource &source);
     void applyRead(const QString &url, LockFilter filter, const QList<SourceFile> &files);
     void applyVolumes(const QStringList &cards, const QStringList &visible);
-    int indexOf(const QString &url) const;
     void projectChangedFrom(const MaybeProject &previous);
     Replanning::Snapshot snapshot() const;
     void publish(const Replanning::Result &result);
-    ClockSearch::Photos clockPhotos(bool everything) const;
-    void landClocks(quint64 generation, const ClockSearch::Photos &photos, const ClockSearch::Results &found);
-    void setClockProgress(const MaybeClockProgress &progress);
-    const Replanning::DriveFacts *drive(const QString &folder) const;
-    QStringList destinationBlockers() const;
-    QStringList projectBlockers() const;
-    QStringList emptyFileWarnings() const;
     bool refuseBackupTarget(const QString &target, const Project &home) const;
 
+    IngestOptions m_options;
     Sources m_sources;
     QString m_job;
-    QString m_template;
-    QString m_primary;
-    QString m_backup;
-    SourceStructure m_pmStructure = SourceStructure::ignore;
-    CopyInto m_pmCopyInto = CopyInto::direct;
-    QString m_pmFolderName;
-    bool m_pmPhotoDates = false;
-    QString m_pmFolderSequence;
-    bool m_pmMergeDisks = true;
-    bool m_pmDiskFolderOnlyForSeveral = false;
-    int m_pmMinRating = 0;
-    LockFilter m_pmLockFilter = LockFilter::both;
-    bool m_pmRename = false;
-    bool m_pmSecondary = false;
-    ContactSheets m_pmContactSheets = ContactSheets::after;
-    bool m_pmSheetsInBackground = false;
-    bool m_liveIngest = false;
-    bool m_pmAutoIngest = false;
     SourceKind m_pmSourceKind = SourceKind::cards;
-    bool m_clockSync = false;
-    ClockOffsets m_clockOffsets;
-    bool m_prepareStacks = true;
-    bool m_applyTemplate = false;
-    TemplateSource m_templateSource = TemplateSource::local;
-    Layout m_layout = Layout::job;
-    bool m_cardFolders = false;
-    bool m_incremental = true;
-    bool m_incrementalHistory = false;
-    Filter m_filter = Filter::all;
-    bool m_ejectWhenDone = false;
-    MaybeText m_templating;
     MaybeText m_backupStatus;
     MaybeProject m_project;
     bool m_classic = false;
     bool m_copyAll = false;
-    bool m_projectRename = false;
-    QString m_projectRenameTemplate;
     OffDateChoices m_offDateChoices;
     TextMap m_batchNotes;
     TextMap m_batchTarget;
@@ -587,7 +345,7 @@ private:
     bool m_running = false;
     bool m_finished = false;
     QString m_logURL;
-    std::shared_ptr<IngestLedger> m_ledger; // shared with the card-facts workers
+    std::shared_ptr<IngestLedger> m_ledger;
     int m_hiddenMounted = 0;
     MaybeSettings m_settings;
     quint64 m_planGeneration = 0;
@@ -600,251 +358,14 @@ private:
     WeddingCards m_weddingCards;
     QStringList m_blockers;
     QStringList m_warnings;
-    QMap<QString, Replanning::DriveFacts> m_drives; // of the last published plan
-    QMap<QString, QString> m_cardDrives;
-    QMap<QString, QSet<QString>> m_cardsHolding; // destination → the chosen cards it lies on
-    bool m_reloading = false; // reloadPMSettings() is reading the options back
-    MaybeClockProgress m_clockSearch;
-    quint64 m_clockGeneration = 0;
-    // What a clock search's workers read to learn they are no longer wanted: written on
-    // the main thread, so a search never waits on it.
-    struct ClockWanted
-    {
-        std::atomic<quint64> generation = 0;
-        std::atomic<bool> on = false;
-    };
-    std::shared_ptr<ClockWanted> m_clockWanted = std::make_shared<ClockWanted>();
-    bool m_openCopiedWhenDone = true;
+    PlanChecks m_checks{*this};
     quint64 m_volumeGeneration = 0;
     FolderChooser m_chooseFolder;
     Alert m_alert;
-    // ==== The run, the folders it fills, Live Ingest =====================================
-    // IngestModel_Run.cpp starts a run, IngestModel_RunEnd.cpp ends it, IngestModel_Counters.cpp
-    // counts it, IngestModel_Folders.cpp names and makes its folders, IngestModel_Live.cpp
-    // ingests again as new files settle in watched folders.
-public:
-    // What stays on a card and why ("other dates", "folders unticked").
-    struct LeftOnCard
-    {
-        QString card;
-        int photos = 0;
-        QString why;
-        friend bool operator==(const LeftOnCard &, const LeftOnCard &) = default;
-    };
-    using LeftOnCards = QList<LeftOnCard>;
-    // What the windows keep showing while a run is under way: the plan it started from.
-    struct ShownRun
-    {
-        FolderTree tree;
-        int newFiles = 0;
-        Batches batches;
-        WeddingCards weddingCards;
-    };
-    // What a run's copy threads hand back, under `lock`: the copies the template is
-    // applied to afterwards, their planned sequence texts, and the sidecar writes that
-    // failed.
-    struct Copied
-    {
-        std::mutex lock;
-        QList<CopiesTemplate::Copy> files; // every verified copy, in each destination
-        QMap<QString, QString> seqn;       // planned name → its sequence text
-        QStringList starProblems;          // "IMG_0001.CR3: sidecar has no stars"
-    };
-    // Stack preparation progress: files prepared, files handed over.
-    struct Preparing
-    {
-        int done = 0;
-        int total = 0;
-        friend bool operator==(const Preparing &, const Preparing &) = default;
-    };
-    // Opens folders in the main window's contact sheet, with their subfolders when asked.
-    using OpenInKorvelo = std::function<void(const QStringList &folders, bool recursive)>;
-    // Installed by the ingest window: closes it, and brings it back to the front.
-    static std::function<void()> closeWindow;
-    static std::function<void()> bringToFront;
-    // Installed by the application at start-up: the main window's Set Sequence Variable
-    // and Code Replacements panels and its template windows (the ingest's own template
-    // with `local`, else the global one; a project's), which the ingest window's buttons open.
-    static std::function<void()> openSequence;
-    static std::function<void()> openCodeReplacements;
-    static std::function<void(bool local)> openTemplate;
-    static std::function<void(const Project &project)> openProjectTemplate;
-    // Posted at the end of every run; "folders" lists the folders it copied into.
-    static inline const QString ingested = QStringLiteral("Korvelo.ingested");
-    // Live Ingest waits this long after the last change before it reads the folders again.
-    static constexpr int liveSettleMs = 3000;
-
-    const LeftOnCards &leftOnCards() const { return m_leftOnCards; }
-    // Planned copies that are not XMP sidecars.
-    int newPhotos() const;
-    qint64 newBytes() const;
-    int alreadyCopied() const;
-    // The running ingest's time-left line, or none.
-    std::optional<QString> timeLeftText() const;
-    // The same from the cards' progress at `now`; cards backing up or failed don't count.
-    static std::optional<QString> timeLeftText(const QList<SourceProgress> &cards, const QDateTime &now);
-    // The folders below the destination that receive the copies to be opened afterwards,
-    // in the order first met.
-    QStringList copiedFolders(const IngestSettings &settings) const;
-    // Makes the project's own folders inside the folders the plan copies into, on its main
-    // and backup roots; never below a drive that is not plugged in. Failures are skipped.
-    void makeOwnFolders();
-    const QStringList &lastCopiedFolders() const { return m_lastCopiedFolders; }
-    bool nothingToCull() const { return m_nothingToCull; }
-    int sequenceDisks() const { return m_sequenceDisks; }
-    const std::optional<ShownRun> &shownRun() const { return m_shownRun; }
-    const std::shared_ptr<IngestRun> &run() const { return m_run; }
-    std::shared_ptr<Copied> copied() const { return m_copied; }
-    // Backups of the last run that the backup journal could not record: they are lost if
-    // the program quits before they are copied.
-    const MaybeText &journalWarning() const { return m_journalWarning; }
-
-    const MaybeText &liveStatus() const { return m_liveStatus; }
-    bool isLiveWatching() const { return m_liveWatch != nullptr; }
-    const QStringList &liveFolders() const { return m_liveFolders; }
-    int liveCopied() const { return m_liveCopied; }
-    bool liveRound() const { return m_liveRound; }
-    bool isLiveSettling() const { return m_liveTimer.isActive(); }
-    // Ends watching; the window calls it as it closes.
-    void stopLive();
-    void updateLiveStatus();
-
-    // ---- While and after a run -----------------------------------------------------------
-    // Each card's copy failures, then its backup failures, card by card.
-    QStringList failures() const;
-    QList<IngestSource> removedCards() const;
-    // Something is not finished: failures, a card taken out or stopped, backups waiting.
-    bool incomplete() const;
-    // What is not finished, in sentences; none when all is.
-    std::optional<QString> problemText() const;
-    const std::optional<Preparing> &preparing() const { return m_preparing; }
-    std::optional<QString> preparingText() const;
-    // The backup folder's drive by name, or the one remembered for it while unplugged;
-    // "The backup drive" on the system disk or without a backup folder.
-    QString backupDriveName() const;
-    // The same from given cards and, for the waiting backups, the backup drive's name.
-    static QStringList failures(const Sources &sources);
-    static bool incomplete(const Sources &sources);
-    static std::optional<QString> problemText(const Sources &sources, const QString &backupDrive);
-    static std::optional<QString> preparingText(const std::optional<Preparing> &preparing);
-    // The sidecar writes of the last run that failed, in one paragraph.
-    const MaybeText &starWarning() const { return m_starWarning; }
-    const QStringList &videoReportsWritten() const { return m_videoReportsWritten; }
-    bool isTemplateRunning() const { return m_templateRunning; }
-    // Unmounts and ejects a card; a refusal is shown in an alert and the card stays.
-    void eject(const IngestSource &source);
-    void openCopied();
-    void openInKorvelo();
-    void setOnOpenInKorvelo(OpenInKorvelo open) { m_onOpenInKorvelo = std::move(open); }
-
-signals:
-    void leftOnCardsChanged();
-    void journalWarningChanged();
-    void liveStatusChanged();
-    // A watched folder changed and the settle time began again.
-    void liveSettling();
-    // Live Ingest began a round: the folders are read again and ingested.
-    void liveRoundStarted();
-    void starWarningChanged();
-    void preparingChanged();
-    void videoReportsWrittenChanged();
-    // A card was ejected, or refused to be (`refusal` says why).
-    void ejectEnded(const QString &url, const std::optional<QString> &refusal);
-
-private:
-    // What the end of a run needs of its start.
-    struct RunStart
-    {
-        IngestSettings settings;
-        Plans plans;
-        QDateTime started;
-        int newFiles = 0;
-        QMap<QString, QString> unfinished;
-        Sources chosen;
-        bool applyTemplate = false;
-        // The mode the run was started in, and its project: the run ends by its rules.
-        bool projectMode = false;
-        MaybeProject project = {};
-    };
-    void startRun();
-    bool claimSequence(const IngestSettings &settings);
-    std::shared_ptr<BackupHold> holdBackups(IngestRun &run) const;
-    LeftOnCards computeLeftOnCards(const Sources &chosen) const;
-    QMap<QString, QString> unfinishedMap() const;
-    void recordBatches(const QMap<QString, QString> &unfinished) const;
-    void recordNotes() const;
-    void takeProgress(const Sources &chosen, int card, const SourceProgress &progress);
-    void showCardDone(const IngestSource &source, const SourceProgress &progress);
-    std::shared_ptr<SidecarMarks> sidecarMarks(const IngestSettings &settings, const Sources &chosen) const;
-    void installCopyCallbacks(IngestRun &run, const RunStart &start);
-    void startPreparing(IngestRun &run, const RunStart &start);
-    bool templateWanted() const;
-    void ejected(const QString &url, const std::optional<QString> &refusal);
-    void finishRun(const RunStart &start, const std::optional<QString> &log);
-    void keepStartMode(const RunStart &start);
-    bool runComplete(const RunStart &start) const;
-    void forgetBatches(const QMap<QString, QString> &unfinished) const;
-    void postIngested(const RunStart &start);
-    void advanceFolderSequence(const IngestSettings &settings);
-    void noteJournalFailures();
-    // The end of a run: video reports, stack threads and the metadata template; sidecar
-    // problems; the chime and ejecting; opening copies and contact sheets; the measured
-    // speed, the project's record and the people scan.
-    void finishCopies(const RunStart &start);
-    void writeVideoReports(const RunStart &start);
-    void applyTemplateToCopies();
-    void noteStarProblems();
-    void announceEnd();
-    void openAfterRun();
-    void afterTemplate(const std::function<void()> &action);
-    void recordRun();
-    void recordSpeed() const;
-    void markProjectIngested();
-    void scanPeople();
-    bool counts(const PlannedCopy &copy) const;
-    QStringList ownFolderRoots() const;
-    void startLive();
-    void liveChanged();
-    void liveSettled();
-    void liveRunEnded();
-    void startLiveRoundWhenRead();
-
-    std::shared_ptr<IngestRun> m_run;
-    std::shared_ptr<Copied> m_copied = std::make_shared<Copied>();
-    std::shared_ptr<SidecarMarks> m_marks;
-    IngestServices m_services = IngestServices::current();
-    std::shared_ptr<IngestServices::StackPreparation> m_preparer;
-    QTimer m_prepTimer;
-    std::optional<Preparing> m_preparing;
-    MaybeText m_starWarning;
-    QStringList m_videoReportsWritten;
-    bool m_templateRunning = false;
-    QList<std::function<void()>> m_afterTemplate;
-    OpenInKorvelo m_onOpenInKorvelo;
-    LeftOnCards m_leftOnCards;
-    QStringList m_lastCopiedFolders;
-    bool m_nothingToCull = false;
-    int m_sequenceDisks = 0;
-    std::optional<ShownRun> m_shownRun;
-    MaybeText m_journalWarning;
-    std::unique_ptr<FileEvents> m_liveWatch;
-    QTimer m_liveTimer;
-    QStringList m_liveFolders;
-    int m_liveCopied = 0;
-    bool m_liveRound = false;
-    MaybeText m_liveStatus;
+    std::unique_ptr<CameraClocks> m_clocks;
+    std::unique_ptr<IngestRunner> m_runner;
+    std::unique_ptr<LiveIngest> m_live;
 };
-
-// Announces a change only when there is one; used by every setter.
-template <typename T>
-bool IngestModel::assign(T &member, const T &value, void (IngestModel::*changed)())
-{
-    if (member == value)
-        return false;
-    member = value;
-    emit(this->*changed)();
-    return true;
-}
 
 // A byte count in decimal units: "%.0f MB" below 1,000,000,000 bytes, else "%.1f GB".
 QString gb(qint64 bytes);

@@ -3,6 +3,8 @@
 // worker, and only the newest result is published.
 #include "Korvelo/IngestModel/IngestModel.h"
 
+#include "Korvelo/IngestModel/CameraClocks.h"
+#include "Korvelo/IngestModel/IngestNames.h"
 #include "KorveloCore/Projects/CameraOwners.h"
 
 #include <cmath>
@@ -42,11 +44,12 @@ IngestModel::Sources IngestModel::chosen() const
 QList<SourceFile> IngestModel::correctedFiles(const IngestSource &source) const
 {
     QList<SourceFile> files = source.files.value_or(QList<SourceFile>());
-    if (!m_clockSync || m_clockOffsets.isEmpty())
+    const CameraClocks::Offsets &offsets = m_clocks->offsets();
+    if (!m_options.clockSync() || offsets.isEmpty())
         return files;
-    const QStringList keys = clockKeys(files);
+    const QStringList keys = IngestNames::clockKeys(files);
     for (int i = 0; i < files.size(); ++i) {
-        const std::optional<double> offset = m_clockOffsets.value(keys[i]);
+        const std::optional<double> offset = offsets.value(keys[i]);
         // Below a hundredth of a second a clock shot cannot tell; NaN is no offset.
         if (offset && !std::isnan(*offset) && std::abs(*offset) >= 0.01)
             files[i].captureDate = corrected(files[i].captureDate, *offset);
@@ -57,28 +60,28 @@ QList<SourceFile> IngestModel::correctedFiles(const IngestSource &source) const
 IngestSettingsBuilder::Options IngestModel::currentOptions() const
 {
     IngestSettingsBuilder::Options options;
-    options.layout = m_layout;
-    options.cardFolders = m_cardFolders;
-    options.incremental = m_incremental;
-    options.incrementalHistory = m_incrementalHistory;
-    options.filter = m_filter;
+    options.layout = m_options.layout();
+    options.cardFolders = m_options.cardFolders();
+    options.incremental = m_options.incremental();
+    options.incrementalHistory = m_options.incrementalHistory();
+    options.filter = m_options.filter();
     options.projectMode = projectMode();
-    options.liveForcesIncremental = m_liveIngest && liveAvailable();
+    options.liveForcesIncremental = m_options.liveIngest() && liveAvailable();
     options.nameIPTC = nameIPTC();
-    options.pm.structure = m_pmStructure;
-    options.pm.copyInto = m_pmCopyInto;
-    options.pm.folderName = m_pmFolderName;
-    const PMFolders::Sequence sequence = PMFolders::parseSequence(m_pmFolderSequence);
+    options.pm.structure = m_options.pmStructure();
+    options.pm.copyInto = m_options.pmCopyInto();
+    options.pm.folderName = m_options.pmFolderName();
+    const PMFolders::Sequence sequence = PMFolders::parseSequence(m_options.pmFolderSequence());
     options.pm.sequenceStart = sequence.start;
     options.pm.sequenceDigits = sequence.digits;
-    options.pm.mergeDisks = m_pmMergeDisks;
-    options.pm.diskFolderOnlyForSeveral = m_pmDiskFolderOnlyForSeveral;
-    options.pm.photoDates = m_pmPhotoDates;
+    options.pm.mergeDisks = m_options.pmMergeDisks();
+    options.pm.diskFolderOnlyForSeveral = m_options.pmDiskFolderOnlyForSeveral();
+    options.pm.photoDates = m_options.pmPhotoDates();
     options.pm.today = QDateTime::currentDateTimeUtc();
-    options.lockFilter = m_pmLockFilter;
-    options.minCameraRating = m_pmMinRating;
-    options.secondary = m_pmSecondary;
-    options.rename = m_pmRename;
+    options.lockFilter = m_options.pmLockFilter();
+    options.minCameraRating = m_options.pmMinRating();
+    options.secondary = m_options.pmSecondary();
+    options.rename = m_options.pmRename();
     options.seqn = SequenceNumber::current();
     return options;
 }
@@ -88,12 +91,12 @@ IngestSettingsBuilder::Input IngestModel::buildInput() const
     IngestSettingsBuilder::Input input;
     if (projectMode())
         input.project = m_project;
-    input.primary = m_primary;
-    input.backup = m_backup;
+    input.primary = m_options.primary();
+    input.backup = m_options.backup();
     input.job = m_job;
-    input.renameTemplate = m_template;
-    input.projectRename = m_projectRename;
-    input.projectRenameTemplate = m_projectRenameTemplate;
+    input.renameTemplate = m_options.renameTemplate();
+    input.projectRename = m_options.projectRename();
+    input.projectRenameTemplate = m_options.projectRenameTemplate();
     input.copyAll = m_copyAll;
     input.batchNotes = m_batchNotes;
     input.batchTarget = m_batchTarget;

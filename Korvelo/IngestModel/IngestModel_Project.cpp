@@ -3,6 +3,8 @@
 // up, and each card's facts.
 #include "Korvelo/IngestModel/IngestModel.h"
 
+#include "Korvelo/IngestModel/ChangeSignal.h"
+#include "Korvelo/IngestModel/IngestDrives.h"
 #include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Projects/ProjectStore.h"
@@ -84,7 +86,7 @@ void IngestModel::projectChangedFrom(const MaybeProject &previous)
     }
     const auto folderOf = [](const MaybeProject &p) { return p ? std::optional<QString>(p->folder) : std::nullopt; };
     if (folderOf(previous) != folderOf(m_project))
-        assign(m_leftOutFolders, QSet<QString>(), &IngestModel::leftOutFoldersChanged);
+        ChangeSignal::assign(*this, m_leftOutFolders, QSet<QString>(), &IngestModel::leftOutFoldersChanged);
     replan();
     for (const IngestSource &source : Sources(m_sources))
         refreshInfo(source.url);
@@ -94,7 +96,8 @@ MetadataTemplate IngestModel::ingestTemplate() const
 {
     if (projectMode())
         return MetadataTemplate::stored(MetadataTemplate::projectKey(m_project->folder));
-    return m_templateSource == TemplateSource::global ? MetadataTemplate::global() : MetadataTemplate::ingestLocal();
+    return m_options.templateSource() == TemplateSource::global ? MetadataTemplate::global()
+                                                                 : MetadataTemplate::ingestLocal();
 }
 
 bool IngestModel::projectApplyTemplate() const
@@ -130,7 +133,7 @@ std::optional<QString> IngestModel::templateSummary() const
 
 QMap<QString, QString> IngestModel::nameIPTC() const
 {
-    if (!(projectMode() ? projectApplyTemplate() : m_applyTemplate))
+    if (!(projectMode() ? projectApplyTemplate() : m_options.applyTemplate()))
         return {};
     const MetadataTemplate metadata = ingestTemplate();
     QMap<QString, QString> names;
@@ -142,13 +145,13 @@ QMap<QString, QString> IngestModel::nameIPTC() const
 
 std::optional<QString> IngestModel::projectRenameExample() const
 {
-    if (!projectMode() || !m_projectRename)
+    if (!projectMode() || !m_options.projectRename())
         return std::nullopt;
     for (const IngestSource &source : chosen()) {
         for (const SourceFile &file : *source.files) {
             if (!isExampleFile(file))
                 continue;
-            const QString name = RenameTemplate(m_projectRenameTemplate)
+            const QString name = RenameTemplate(m_options.projectRenameTemplate())
                                      .render(file, 1, m_project->name, std::nullopt, std::nullopt, {});
             return name + QLatin1Char('.') + file.ext();
         }
@@ -193,8 +196,7 @@ void IngestModel::changeCopyTo()
     try {
         location = home.makeLocation(*chosenFolder);
     } catch (const Project::Failure &failure) {
-        if (m_alert)
-            m_alert(couldNotUse, QString::fromUtf8(failure.what()));
+        alert(couldNotUse, QString::fromUtf8(failure.what()));
         return;
     }
     QStringList locations = home.locations.value_or(QStringList());
@@ -230,14 +232,12 @@ void IngestModel::changeBackup()
     const QString target = Project::standardised(
         QFileInfo(chosenPath).fileName() == name ? chosenPath : chosenPath + QLatin1Char('/') + name);
     if (refuseBackupTarget(target, home)) {
-        if (m_alert)
-            m_alert(QStringLiteral("The backup can't be the project's own folder"), QString());
+        alert(QStringLiteral("The backup can't be the project's own folder"), QString());
         return;
     }
     if (const int error = DurableFolders::make(target)) {
         qCWarning(ingestModelLog) << "backup folder" << target << "could not be made:" << SystemError::describe(error);
-        if (m_alert)
-            m_alert(couldNotUse, SystemError::describe(error));
+        alert(couldNotUse, SystemError::describe(error));
         return;
     }
     Volumes::shared().rememberDriveOf(target);
@@ -250,5 +250,5 @@ void IngestModel::changeBackup()
 // part of the project (each photo twice) and mirrored into itself.
 bool IngestModel::refuseBackupTarget(const QString &target, const Project &home) const
 {
-    return isInside(target, home.copyFolder()) || isInside(target, home.root());
+    return IngestDrives::isInside(target, home.copyFolder()) || IngestDrives::isInside(target, home.root());
 }

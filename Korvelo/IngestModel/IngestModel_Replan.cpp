@@ -4,6 +4,7 @@
 // when no newer replan has started and no run has begun.
 #include "Korvelo/IngestModel/IngestModel.h"
 
+#include "Korvelo/IngestModel/ChangeSignal.h"
 #include "Platform/MainThread.h"
 
 #include <QPointer>
@@ -60,8 +61,8 @@ Replanning::Snapshot IngestModel::snapshot() const
             return choices.value(key, defaultChoice(key, project)) != OffDateChoice::leave;
         };
     }
-    appendSet(snapshot.folders, m_primary);
-    appendSet(snapshot.folders, m_backup);
+    appendSet(snapshot.folders, m_options.primary());
+    appendSet(snapshot.folders, m_options.backup());
     if (m_project) {
         appendSet(snapshot.folders, m_project->folder);
         appendSet(snapshot.folders, m_project->copyTo.value_or(QString()));
@@ -89,16 +90,14 @@ void IngestModel::publish(const Replanning::Result &result)
     m_offDates = result.offDates;
     m_leftOutPhotos = result.leftOutPhotos;
     m_plans = result.plans;
-    m_drives = result.drives;
-    m_cardDrives = result.cardDrives;
-    m_cardsHolding = result.cardsHolding;
+    m_checks.setDrives(result);
     emit offDatesChanged();
     emit plansChanged();
-    assign(m_tree, result.tree, &IngestModel::treeChanged);
-    assign(m_batches, result.batches, &IngestModel::batchesChanged);
-    assign(m_weddingCards, result.weddingCards, &IngestModel::weddingCardsChanged);
-    assign(m_blockers, computeBlockers(result.free), &IngestModel::blockersChanged);
-    assign(m_warnings, computeWarnings(), &IngestModel::warningsChanged);
+    ChangeSignal::assign(*this, m_tree, result.tree, &IngestModel::treeChanged);
+    ChangeSignal::assign(*this, m_batches, result.batches, &IngestModel::batchesChanged);
+    ChangeSignal::assign(*this, m_weddingCards, result.weddingCards, &IngestModel::weddingCardsChanged);
+    ChangeSignal::assign(*this, m_blockers, m_checks.blockers(result.free), &IngestModel::blockersChanged);
+    ChangeSignal::assign(*this, m_warnings, m_checks.warnings(), &IngestModel::warningsChanged);
     emit settingsChanged();
     // A start asked for while a card is read again (another lock filter) waits for the
     // plan made once it is read: starting now would copy without it.

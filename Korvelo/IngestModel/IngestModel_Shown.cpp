@@ -3,11 +3,13 @@
 // new to copy or the window is reset.
 #include "Korvelo/IngestModel/IngestModel.h"
 
+#include "Korvelo/IngestModel/IngestRunner.h"
+
 namespace {
 
-const IngestModel::ShownRun *savedRun(const IngestModel &model)
+const IngestRunner::ShownRun *savedRun(const IngestModel &model)
 {
-    const auto &run = model.shownRun();
+    const auto &run = model.runner().shownRun();
     return run && (model.isRunning() || model.newFiles() == 0) ? &*run : nullptr;
 }
 
@@ -15,24 +17,24 @@ const IngestModel::ShownRun *savedRun(const IngestModel &model)
 
 const IngestModel::Batches &IngestModel::shownBatches() const
 {
-    const ShownRun *run = savedRun(*this);
+    const IngestRunner::ShownRun *run = savedRun(*this);
     return run ? run->batches : m_batches;
 }
 
 const IngestModel::WeddingCards &IngestModel::shownWeddingCards() const
 {
-    const ShownRun *run = savedRun(*this);
+    const IngestRunner::ShownRun *run = savedRun(*this);
     return run ? run->weddingCards : m_weddingCards;
 }
 
 const FolderTree &IngestModel::shownTree() const
 {
-    const ShownRun *run = savedRun(*this);
+    const IngestRunner::ShownRun *run = savedRun(*this);
     return run ? run->tree : m_tree;
 }
 
 int IngestModel::shownNewFiles() const
 {
-    const ShownRun *run = savedRun(*this);
+    const IngestRunner::ShownRun *run = savedRun(*this);
     return run ? run->newFiles : newFiles();
 }

@@ -2,6 +2,9 @@
 // files chosen on a contact sheet; each read in the background, its list applied here.
 #include "Korvelo/IngestModel/IngestModel.h"
 
+#include "Korvelo/IngestModel/CameraClocks.h"
+#include "Korvelo/IngestModel/IngestDrives.h"
+#include "Korvelo/IngestModel/LiveIngest.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "Platform/Defaults.h"
 #include "Platform/MainThread.h"
@@ -38,9 +41,28 @@ int IngestModel::indexOf(const QString &url) const
     return -1;
 }
 
+void IngestModel::clearProgress()
+{
+    for (IngestSource &source : m_sources)
+        source.progress.reset();
+    emit sourcesChanged();
+}
+
+void IngestModel::setProgress(int index, const SourceProgress &progress)
+{
+    m_sources[index].progress = progress;
+    emit sourcesChanged();
+}
+
+void IngestModel::setEjected(int index)
+{
+    m_sources[index].ejected = true;
+    emit sourcesChanged();
+}
+
 IngestModel::LockFilter IngestModel::lockFilterNow() const
 {
-    return projectMode() ? LockFilter::both : m_pmLockFilter;
+    return projectMode() ? LockFilter::both : m_options.pmLockFilter();
 }
 
 void IngestModel::addSource(const QString &url, bool isVolume, const std::optional<QSet<QString>> &only)
@@ -124,7 +146,7 @@ void IngestModel::refreshVolumes()
             if (!CardScanner::isCard(mountPoint))
                 continue;
             cards.append(mountPoint);
-            if (!hidden.contains(driveID(mountPoint)))
+            if (!hidden.contains(IngestDrives::driveID(mountPoint)))
                 visible.append(mountPoint);
         }
         MainThread::post([self, generation, cards, visible] {
@@ -174,7 +196,7 @@ void IngestModel::hide(const IngestSource &source)
     if (!source.isVolume || source.progress)
         return;
     QStringList hidden = hiddenDrives();
-    const QString id = driveID(source.url);
+    const QString id = IngestDrives::driveID(source.url);
     if (!hidden.contains(id))
         hidden.append(id);
     Defaults::standard().setValue(Keys::hiddenDrives, hidden);
@@ -207,11 +229,11 @@ void IngestModel::applyRead(const QString &url, LockFilter filter, const QList<S
     m_sources[index].readFor = filter;
     emit sourcesChanged();
     replan();
-    findClocks(false);
-    if (m_sources[index].isVolume && !projectMode() && m_pmAutoIngest && !m_running && !m_finished)
+    m_clocks->find(false);
+    if (m_sources[index].isVolume && !projectMode() && m_options.pmAutoIngest() && !m_running && !m_finished)
         requestStart();
     if (!m_sources[index].isVolume)
-        startLiveRoundWhenRead();
+        m_live->startRoundWhenRead();
     refreshInfo(url);
 }
 
@@ -232,15 +254,6 @@ void IngestModel::rescan(const IngestSource &source)
     read(source.url, source.only);
 }
 
-std::optional<QString> IngestModel::cardDrive(const QString &url)
-{
-    const Drive drive = Volumes::shared().drive(url);
-    if (!drive.mounted || drive.mountPoint.isEmpty() || drive.mountPoint == QLatin1String("/"))
-        return std::nullopt;
-    if (!QFileInfo(drive.mountPoint + QStringLiteral("/DCIM")).isDir())
-        return std::nullopt;
-    return drive.mountPoint;
-}
 
 std::optional<QString> IngestModel::preview() const
 {
@@ -248,7 +261,8 @@ std::optional<QString> IngestModel::preview() const
         if (plan.copies.isEmpty())
             continue;
         const PlannedCopy &copy = plan.copies.first();
-        QStringList parts{m_primary.isEmpty() ? QStringLiteral("Copy to") : QFileInfo(m_primary).fileName()};
+        const QString &primary = m_options.primary();
+        QStringList parts{primary.isEmpty() ? QStringLiteral("Copy to") : QFileInfo(primary).fileName()};
         parts += copy.name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
         return QFileInfo(copy.source.url).fileName() + QStringLiteral("  →  ") + parts.join(QStringLiteral(" › "));
     }

@@ -2,6 +2,7 @@
 
 #include "Korvelo/IngestModel/BatchSummary.h"
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestModel/IngestNames.h"
 
 
 #include <algorithm>
@@ -84,7 +85,7 @@ void ProjectSettingsBuild::countBatches(const std::function<std::optional<QStrin
                 continue;
             int next = 1;
             for (const QString &raws : m_raws)
-                next = std::max(next, IngestModel::nextBatch(raws, *batchKey));
+                next = std::max(next, IngestNames::nextBatch(raws, *batchKey));
             m_snapshot->counters.insert(*batchKey, next);
         }
     }
@@ -133,7 +134,7 @@ const SourceFile &ProjectSettingsBuild::Snapshot::who(const SourceFile &file, in
 
 QString ProjectSettingsBuild::Snapshot::ownerOf(const SourceFile &file, int card) const
 {
-    return FolderPlan::safe(IngestModel::owner(who(file, card)));
+    return FolderPlan::safe(IngestNames::owner(who(file, card)));
 }
 
 QString ProjectSettingsBuild::Snapshot::day(const QDateTime &date, const QString &owner) const
@@ -166,9 +167,9 @@ QString ProjectSettingsBuild::Snapshot::plainFolder(const SourceFile &file, int 
     const QString dayFolder = day(file.captureDate, owner);
     const QString batchFolder = batch(plainKey(file, card));
     if (!photographerFirst)
-        return QStringList{dayFolder, batchFolder, owner, IngestModel::cameraFolder(camera)}.join(QLatin1Char('/'));
+        return QStringList{dayFolder, batchFolder, owner, IngestNames::cameraFolder(camera)}.join(QLatin1Char('/'));
     const auto label = labels.constFind(camera.serial);
     const auto cameraLabel = label == labels.cend() ? std::nullopt : std::optional<QString>(*label);
-    return QStringList{dayFolder, owner, batchFolder, IngestModel::cameraFolder(camera, owner, cameraLabel)}.join(
+    return QStringList{dayFolder, owner, batchFolder, IngestNames::cameraFolder(camera, owner, cameraLabel)}.join(
         QLatin1Char('/'));
 }

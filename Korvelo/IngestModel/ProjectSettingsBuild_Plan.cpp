@@ -3,6 +3,7 @@
 #include "Korvelo/IngestModel/ProjectSettingsBuild.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestModel/IngestNames.h"
 #include "KorveloCore/Metadata/CameraRating.h"
 
 #include <QFileInfo>
@@ -112,7 +113,7 @@ FolderPlan::Photo ProjectSettingsBuild::Snapshot::planPhoto(const SourceFile &fi
     photo.day = day(file.captureDate, owner);
     photo.owner = owner;
     photo.batch = batch;
-    photo.camera = IngestModel::cameraFolder(camera, owner,
+    photo.camera = IngestNames::cameraFolder(camera, owner,
                                              label == labels.cend() ? std::nullopt : std::optional<QString>(*label));
     photo.card = cardNumber;
     photo.cardIngest = 1;

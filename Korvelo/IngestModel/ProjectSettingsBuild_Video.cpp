@@ -3,6 +3,7 @@
 #include "Korvelo/IngestModel/ProjectSettingsBuild.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestModel/IngestNames.h"
 
 #include <algorithm>
 
@@ -51,7 +52,7 @@ void ProjectSettingsBuild::videoRolls(IngestSettings &settings, IngestSettingsBu
         const auto earliest = std::min_element(videos.cbegin(), videos.cend(), [](const auto &a, const auto &b) {
             return a.captureDate < b.captureDate;
         });
-        const QString owner = FolderPlan::safe(IngestModel::owner(first));
+        const QString owner = FolderPlan::safe(IngestNames::owner(first));
         const QString serialNumber = first.serial.startsWith(QStringLiteral("model:")) ? QString() : first.serial;
         rolls.insert(card, QStringList{video->root(), m_snapshot->day(earliest->captureDate, owner), owner,
                                        FolderPlan::safe(video->cameraFolder(letter, first.camera, serialNumber)), roll}

@@ -3,6 +3,7 @@
 #include "Korvelo/IngestModel/ProjectSettingsBuild.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestModel/IngestNames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,7 +37,7 @@ void ProjectSettingsBuild::wedding(IngestSettings &settings)
         if (files.isEmpty())
             continue;
         const SourceFile identity = m_snapshot->identity.value(card, files.first());
-        const QString owner = FolderPlan::safe(IngestModel::owner(identity));
+        const QString owner = FolderPlan::safe(IngestNames::owner(identity));
         m_snapshot->cardOwners.insert(card, owner);
         QList<RelativeFile> relative;
         QStringList shoots;
@@ -52,7 +53,7 @@ void ProjectSettingsBuild::wedding(IngestSettings &settings)
             if (!used.contains(shoot)) {
                 QSet<int> &numbers = used[shoot];
                 for (const QString &dir : dirs)
-                    numbers.insert(*IngestModel::cardNumber(QFileInfo(dir).fileName(), QStringLiteral("Card")));
+                    numbers.insert(*IngestNames::cardNumber(QFileInfo(dir).fileName(), QStringLiteral("Card")));
             }
             const auto earlier = std::find_if(dirs.cbegin(), dirs.cend(), [&](const QString &dir) {
                 if (!dir.endsWith(QStringLiteral(" - ") + owner))
@@ -83,7 +84,7 @@ QStringList ProjectSettingsBuild::cardDirs(const QString &shoot)
     QStringList dirs;
     const auto keepCards = [&](const QString &folder) {
         for (const QString &name : m_listings.entries(folder))
-            if (IngestModel::cardNumber(name, QStringLiteral("Card")))
+            if (IngestNames::cardNumber(name, QStringLiteral("Card")))
                 dirs.append(folder + QLatin1Char('/') + name);
     };
     for (const QString &raws : m_raws) {
@@ -98,7 +99,7 @@ QStringList ProjectSettingsBuild::cardDirs(const QString &shoot)
 
 QString ProjectSettingsBuild::Snapshot::weddingFolder(const SourceFile &file, int card) const
 {
-    const QString owner = cardOwners.value(card, FolderPlan::safe(IngestModel::owner(file)));
+    const QString owner = cardOwners.value(card, FolderPlan::safe(IngestNames::owner(file)));
     const QString dayFolder = day(file.captureDate, owner);
     const QString shoot = dayFolder.section(QLatin1Char('/'), 0, 0);
     const QString name = weddingCards.value(QString::number(card) + QLatin1Char('|') + shoot,

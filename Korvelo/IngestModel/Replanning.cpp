@@ -1,5 +1,6 @@
 #include "Korvelo/IngestModel/Replanning.h"
 
+#include "Korvelo/IngestModel/IngestDrives.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Ingest/IngestPlanner.h"
@@ -154,11 +155,11 @@ Replanning::Result Replanning::run(const Snapshot &snapshot)
         if (!folder.isEmpty())
             result.drives.insert(folder, driveFacts(folder));
     for (const QString &source : snapshot.selected)
-        if (const auto drive = IngestModel::cardDrive(source))
+        if (const auto drive = IngestDrives::cardDrive(source))
             result.cardDrives.insert(source, *drive);
     for (const QString &folder : std::as_const(folders))
         for (const QString &card : std::as_const(result.cardDrives))
-            if (!folder.isEmpty() && IngestModel::isInside(folder, card))
+            if (!folder.isEmpty() && IngestDrives::isInside(folder, card))
                 result.cardsHolding[folder].insert(card);
     return result;
 }

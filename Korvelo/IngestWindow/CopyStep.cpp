@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/GroupedNumber.h"
 #include "Korvelo/Common/ShownText.h"
+#include "Korvelo/IngestModel/CameraClocks.h"
 #include "Korvelo/IngestModel/CardDoneNotice.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestWindow/IngestVariablesMenu.h"
@@ -128,17 +129,20 @@ void CopyStep::buildCopyChoice(QVBoxLayout *column)
 void CopyStep::buildRename(QVBoxLayout *column)
 {
     m_rename = toggle(QStringLiteral("Rename the photos on the way in"));
-    connect(m_rename, &QCheckBox::clicked, &m_model, &IngestModel::setProjectRename);
+    connect(m_rename, &QCheckBox::clicked, &m_model.options(), &IngestOptions::setProjectRename);
 
     m_template = new QLineEdit;
     m_template->setPlaceholderText(QStringLiteral("{job_}_{original}"));
     m_template->setAccessibleName(QStringLiteral("Rename template"));
     m_template->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_template->setFixedWidth(260);
-    connect(m_template, &QLineEdit::textEdited, &m_model, &IngestModel::setProjectRenameTemplate);
+    connect(m_template, &QLineEdit::textEdited, &m_model.options(), &IngestOptions::setProjectRenameTemplate);
     // Appended, not put at the caret: the setter runs as for typing, so the plan follows.
     m_variables = new IngestVariablesMenu(
-        [this](const QString &token) { m_model.setProjectRenameTemplate(m_model.projectRenameTemplate() + token); });
+        [this](const QString &token) {
+            IngestOptions &options = m_model.options();
+            options.setProjectRenameTemplate(options.projectRenameTemplate() + token);
+        });
     auto *row = new QHBoxLayout;
     row->setSpacing(6);
     row->addWidget(m_template, 0, Qt::AlignVCenter);
@@ -180,16 +184,16 @@ void CopyStep::buildToggles(QVBoxLayout *column)
     m_cardDone = toggle(QStringLiteral("Show when each card is safe to remove"));
     m_stacks = toggle(QStringLiteral("Prepare stacks while copying"));
     m_clockSync = toggle(QStringLiteral("Cameras photographed the Camera Clock"));
-    connect(m_open, &QCheckBox::clicked, &m_model, &IngestModel::setOpenCopiedWhenDone);
-    connect(m_eject, &QCheckBox::clicked, &m_model, &IngestModel::setEjectWhenDone);
+    connect(m_open, &QCheckBox::clicked, &m_model.options(), &IngestOptions::setOpenCopiedWhenDone);
+    connect(m_eject, &QCheckBox::clicked, &m_model.options(), &IngestOptions::setEjectWhenDone);
     // The notice is the program's setting, read as each card finishes; nothing in the
     // model announces it, so the step redraws itself.
     connect(m_cardDone, &QCheckBox::clicked, this, [this](bool on) {
         Defaults::standard().setValue(CardDoneNotice::settingKey, on);
         refreshToggles();
     });
-    connect(m_stacks, &QCheckBox::clicked, &m_model, &IngestModel::setPrepareStacks);
-    connect(m_clockSync, &QCheckBox::clicked, &m_model, &IngestModel::setClockSync);
+    connect(m_stacks, &QCheckBox::clicked, &m_model.options(), &IngestOptions::setPrepareStacks);
+    connect(m_clockSync, &QCheckBox::clicked, &m_model.options(), &IngestOptions::setClockSync);
     for (QCheckBox *box : {m_open, m_eject, m_cardDone, m_stacks, m_clockSync})
         column->addWidget(box);
 }
@@ -201,7 +205,7 @@ void CopyStep::buildClocks(QVBoxLayout *column)
     m_clockLines = indented(m_clockBox);
     m_search = new QPushButton;
     m_search->setFont(PMFonts::caption(font()));
-    connect(m_search, &QPushButton::clicked, this, [this] { m_model.findClocks(true); });
+    connect(m_search, &QPushButton::clicked, this, [this] { m_model.clocks().find(true); });
     auto *searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(indent, 0, 0, 0);
     searchRow->addWidget(m_search);
@@ -214,19 +218,25 @@ void CopyStep::buildClocks(QVBoxLayout *column)
 // the sources, many times a second, and the clock lines read every planned file.
 void CopyStep::connectModel()
 {
-    const auto follow = [this](auto refresher, std::initializer_list<void (IngestModel::*)()> changes) {
+    const auto follow = [this](auto refresher, std::initializer_list<void (IngestModel::*)()> changes,
+                               std::initializer_list<void (IngestOptions::*)()> optionChanges = {}) {
         for (auto changed : changes)
             connect(&m_model, changed, this, refresher);
+        for (auto changed : optionChanges)
+            connect(&m_model.options(), changed, this, refresher);
     };
     follow(&CopyStep::refreshChoice, {&IngestModel::copyAllChanged});
-    follow(&CopyStep::refreshRename, {&IngestModel::projectRenameChanged, &IngestModel::projectRenameTemplateChanged,
-                                      &IngestModel::projectChanged, &IngestModel::sourcesChanged});
+    follow(&CopyStep::refreshRename, {&IngestModel::projectChanged, &IngestModel::sourcesChanged},
+           {&IngestOptions::projectRenameChanged, &IngestOptions::projectRenameTemplateChanged});
     follow(&CopyStep::refreshTemplate, {&IngestModel::projectApplyTemplateChanged, &IngestModel::projectChanged});
-    follow(&CopyStep::refreshToggles, {&IngestModel::openCopiedWhenDoneChanged, &IngestModel::ejectWhenDoneChanged,
-                                       &IngestModel::prepareStacksChanged});
+    follow(&CopyStep::refreshToggles, {},
+           {&IngestOptions::openCopiedWhenDoneChanged, &IngestOptions::ejectWhenDoneChanged,
+            &IngestOptions::prepareStacksChanged});
     follow(&CopyStep::refreshClocks,
-           {&IngestModel::clockSyncChanged, &IngestModel::clockOffsetsChanged, &IngestModel::clockSearchChanged,
-            &IngestModel::plansChanged, &IngestModel::runningChanged, &IngestModel::finishedChanged});
+           {&IngestModel::plansChanged, &IngestModel::runningChanged, &IngestModel::finishedChanged},
+           {&IngestOptions::clockSyncChanged});
+    for (auto changed : {&CameraClocks::offsetsChanged, &CameraClocks::searchChanged})
+        connect(&m_model.clocks(), changed, this, &CopyStep::refreshClocks);
 }
 
 void CopyStep::openTemplate()
@@ -257,19 +267,19 @@ void CopyStep::refreshChoice()
 
 void CopyStep::refreshToggles()
 {
-    m_open->setChecked(m_model.openCopiedWhenDone());
-    m_eject->setChecked(m_model.ejectWhenDone());
+    m_open->setChecked(m_model.options().openCopiedWhenDone());
+    m_eject->setChecked(m_model.options().ejectWhenDone());
     m_cardDone->setChecked(CardDoneNotice::on());
-    m_stacks->setChecked(m_model.prepareStacks());
+    m_stacks->setChecked(m_model.options().prepareStacks());
 }
 
 void CopyStep::refreshRename()
 {
-    m_rename->setChecked(m_model.projectRename());
-    m_renameBox->setVisible(m_model.projectRename());
+    m_rename->setChecked(m_model.options().projectRename());
+    m_renameBox->setVisible(m_model.options().projectRename());
     // Only when it differs, so the caret stays where the user is typing.
-    if (m_template->text() != m_model.projectRenameTemplate())
-        m_template->setText(m_model.projectRenameTemplate());
+    if (m_template->text() != m_model.options().projectRenameTemplate())
+        m_template->setText(m_model.options().projectRenameTemplate());
     const std::optional<QString> example = m_model.projectRenameExample();
     setCaption(m_renameHelp,
                example ? QStringLiteral("e.g. ") + ShownText::visible(*example)
@@ -297,25 +307,25 @@ void CopyStep::refreshTemplate()
 // A handful of cameras at most: the lines are made afresh at each redraw.
 void CopyStep::refreshClocks()
 {
-    const bool on = m_model.clockSync();
+    const bool on = m_model.options().clockSync();
     m_clockSync->setChecked(on);
     qDeleteAll(clockLines());
     m_clockBox->setVisible(on);
-    const bool searchable = on && !m_model.clockSearch() && !m_model.isRunning() && !m_model.isFinished();
-    const QList<IngestModel::MissingClock> missing =
-        searchable ? m_model.clockMissing() : QList<IngestModel::MissingClock>();
+    const CameraClocks &clocks = m_model.clocks();
+    const bool searchable = on && !clocks.search() && !m_model.isRunning() && !m_model.isFinished();
+    const QList<CameraClocks::Missing> missing = searchable ? clocks.missing() : QList<CameraClocks::Missing>();
     m_search->setVisible(!missing.isEmpty());
     if (!on)
         return;
-    for (const QString &key : m_model.clockCameras()) {
-        const std::optional<double> offset = m_model.clockOffsets().value(key);
+    for (const QString &key : clocks.cameras()) {
+        const std::optional<double> offset = clocks.offsets().value(key);
         QLabel *line = caption(this);
-        setCaption(line, ShownText::visible(m_model.clockCameraName(key)) + QStringLiteral(": ") + clockState(offset),
+        setCaption(line, ShownText::visible(clocks.cameraName(key)) + QStringLiteral(": ") + clockState(offset),
                    hasOffset(offset) ? secondary : warning);
         m_clockLines->addWidget(line);
     }
     int photos = 0;
-    for (const IngestModel::MissingClock &camera : missing)
+    for (const CameraClocks::Missing &camera : missing)
         photos += camera.photos;
     m_search->setText(searchTitle(photos));
     m_search->setAccessibleName(m_search->text());

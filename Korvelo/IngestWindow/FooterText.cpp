@@ -1,6 +1,7 @@
 #include "Korvelo/IngestWindow/FooterText.h"
 
 #include "Korvelo/Common/GroupedNumber.h"
+#include "Korvelo/IngestModel/IngestModel.h"
 #include "KorveloCore/Ingest/FolderPlan.h"
 
 #include <QFileInfo>
@@ -52,7 +53,7 @@ QString destination(const Project &project)
 
 } // namespace
 
-QString FooterText::leftOnCardText(const IngestModel::LeftOnCard &left)
+QString FooterText::leftOnCardText(const IngestRunner::LeftOnCard &left)
 {
     return GroupedNumber::text(left.photos) + QStringLiteral(" photo")
         + (left.photos == 1 ? QStringLiteral(" was") : QStringLiteral("s were")) + QStringLiteral(" left on ") + left.card
@@ -75,7 +76,7 @@ QList<Line> FooterText::lines(const Facts &facts)
         addResult(lines, facts);
         if (facts.starWarning)
             lines.append({*facts.starWarning, Style::orange});
-        for (const IngestModel::LeftOnCard &left : facts.leftOnCards)
+        for (const IngestRunner::LeftOnCard &left : facts.leftOnCards)
             lines.append({leftOnCardText(left), Style::orange});
     }
     if (facts.preparing)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestModel/IngestRunner.h"
 
 #include <QList>
 #include <QString>
@@ -27,7 +27,7 @@ struct Facts
     bool backedUp = false;  // the run copied to a backup destination as well
     std::optional<QString> backupStatus;
     std::optional<QString> starWarning;
-    IngestModel::LeftOnCards leftOnCards;
+    IngestRunner::LeftOnCards leftOnCards;
 };
 
 struct Line
@@ -45,6 +45,6 @@ QList<Line> lines(const Facts &facts);
 QString summary(int newFiles, qint64 newBytes, double speed, const std::optional<Project> &project);
 
 // "3 photos were left on EOS_DIGITAL (other dates). Don't format it until they're safe elsewhere."
-QString leftOnCardText(const IngestModel::LeftOnCard &left);
+QString leftOnCardText(const IngestRunner::LeftOnCard &left);
 
 } // namespace FooterText

@@ -40,8 +40,8 @@ IncrementalPanel::IncrementalPanel(IngestModel &model, QWidget *parent)
     m_history->setFont(PMFonts::caption(font()));
     m_history->setToolTip(tr("Skips every photo Korvelo has ingested before, even if its copy has since been moved or "
                              "deleted. Off: a photo whose copy has gone is copied again, so a deleted copy can't be lost."));
-    connect(m_toggle, &QCheckBox::toggled, &m_model, &IngestModel::setIncremental);
-    connect(m_history, &QCheckBox::toggled, &m_model, &IngestModel::setIncrementalHistory);
+    connect(m_toggle, &QCheckBox::toggled, &m_model.options(), &IngestOptions::setIncremental);
+    connect(m_history, &QCheckBox::toggled, &m_model.options(), &IngestOptions::setIncrementalHistory);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -54,9 +54,10 @@ IncrementalPanel::IncrementalPanel(IngestModel &model, QWidget *parent)
     line->addWidget(m_toggle, 0, Qt::AlignTop);
     line->addLayout(texts, 1);
 
-    for (auto changed : {&IngestModel::incrementalChanged, &IngestModel::incrementalHistoryChanged,
-                         &IngestModel::plansChanged, &IngestModel::sourcesChanged, &IngestModel::pmSourceKindChanged})
+    for (auto changed : {&IngestModel::plansChanged, &IngestModel::sourcesChanged, &IngestModel::pmSourceKindChanged})
         connect(&m_model, changed, this, &IncrementalPanel::refresh);
+    for (auto changed : {&IngestOptions::incrementalChanged, &IngestOptions::incrementalHistoryChanged})
+        connect(&m_model.options(), changed, this, &IncrementalPanel::refresh);
     refresh();
 }
 
@@ -94,17 +95,17 @@ bool IncrementalPanel::chosen() const
 
 void IncrementalPanel::refresh()
 {
-    const bool on = m_model.incremental();
+    const bool on = m_model.options().incremental();
     {
         const QSignalBlocker quietToggle(m_toggle);
         const QSignalBlocker quietHistory(m_history);
         m_toggle->setChecked(on);
-        m_history->setChecked(m_model.incrementalHistory());
+        m_history->setChecked(m_model.options().incrementalHistory());
     }
     m_title->setText(on ? tr("Incremental Ingest: copy new photos only")
                         : tr("Incremental Ingest is off: everything is copied again"));
-    m_detail->setText(detail(chosen(), on, m_model.incrementalHistory(), m_model.newPhotos(), m_model.newFiles(),
-                             m_model.alreadyCopied()));
+    m_detail->setText(detail(chosen(), on, m_model.options().incrementalHistory(), m_model.newPhotos(),
+                             m_model.newFiles(), m_model.alreadyCopied()));
     QPalette palette = m_detail->palette();
     palette.setColor(QPalette::WindowText, on ? palette.color(QPalette::PlaceholderText) : SystemColors::orange());
     m_detail->setPalette(palette);
@@ -125,18 +126,18 @@ QString IncrementalPanel::detailShown() const
 void IncrementalPanel::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        m_model.setIncremental(!m_model.incremental());
+        m_model.options().setIncremental(!m_model.options().incremental());
 }
 
 void IncrementalPanel::paintEvent(QPaintEvent *)
 {
-    const QColor tint = m_model.incremental() ? SystemColors::green() : SystemColors::orange();
+    const QColor tint = m_model.options().incremental() ? SystemColors::green() : SystemColors::orange();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 10, 10);
     QColor fill = tint;
-    fill.setAlphaF(m_model.incremental() ? 0.1 : 0.14);
+    fill.setAlphaF(m_model.options().incremental() ? 0.1 : 0.14);
     painter.fillPath(shape, fill);
     QColor edge = tint;
     edge.setAlphaF(0.55);

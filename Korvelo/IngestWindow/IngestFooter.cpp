@@ -1,6 +1,7 @@
 #include "Korvelo/IngestWindow/IngestFooter.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestModel/IngestRunner.h"
 #include "KorveloCore/Ingest/IngestRun.h"
 
 #include <QDesktopServices>
@@ -65,21 +66,25 @@ IngestFooter::IngestFooter(IngestModel &model, QWidget *parent) : QWidget(parent
         layout->addWidget(each);
 
     connect(m_log, &QPushButton::clicked, this, [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_model.logURL())); });
-    connect(m_openCopied, &QPushButton::clicked, &m_model, &IngestModel::openCopied);
-    connect(m_openProject, &QPushButton::clicked, &m_model, &IngestModel::openInKorvelo);
+    connect(m_openCopied, &QPushButton::clicked, &m_model.runner(), &IngestRunner::openCopied);
+    connect(m_openProject, &QPushButton::clicked, &m_model.runner(), &IngestRunner::openInKorvelo);
     connect(m_done, &QPushButton::clicked, &m_model, &IngestModel::reset);
     connect(m_stop, &QPushButton::clicked, this, [this] {
-        if (m_model.run())
-            m_model.run()->cancel();
+        if (m_model.runner().run())
+            m_model.runner().run()->cancel();
     });
     connect(m_start, &QPushButton::clicked, &m_model, &IngestModel::requestStart);
 
     for (auto changed : {&IngestModel::runningChanged, &IngestModel::finishedChanged, &IngestModel::blockersChanged,
                          &IngestModel::plansChanged, &IngestModel::projectChanged, &IngestModel::sourcesChanged,
-                         &IngestModel::backupStatusChanged, &IngestModel::leftOnCardsChanged, &IngestModel::logURLChanged,
-                         &IngestModel::prepareStacksChanged, &IngestModel::settingsChanged,
-                         &IngestModel::starWarningChanged, &IngestModel::preparingChanged})
+                         &IngestModel::backupStatusChanged, &IngestModel::logURLChanged,
+                         &IngestModel::settingsChanged})
         connect(&m_model, changed, this, &IngestFooter::refresh);
+    for (auto changed :
+         {&IngestRunner::leftOnCardsChanged, &IngestRunner::starWarningChanged, &IngestRunner::preparingChanged})
+        connect(&m_model.runner(), changed, this, &IngestFooter::refresh);
+    for (auto changed : {&IngestOptions::prepareStacksChanged})
+        connect(&m_model.options(), changed, this, &IngestFooter::refresh);
     refresh();
 }
 
@@ -95,18 +100,20 @@ FooterText::Facts IngestFooter::facts() const
     FooterText::Facts facts;
     facts.state = stateOf(m_model);
     facts.blockers = m_model.blockers();
-    facts.summary = FooterText::summary(m_model.newFiles(), m_model.newBytes(), IngestModel::speed(), m_model.project());
-    facts.timeLeft = m_model.timeLeftText();
-    facts.prepareStacks = m_model.prepareStacks();
-    facts.incomplete = m_model.incomplete();
-    facts.preparing = m_model.preparingText();
-    facts.starWarning = m_model.starWarning();
+    facts.summary =
+        FooterText::summary(m_model.newFiles(), m_model.newBytes(), IngestRunner::speed(), m_model.project());
+    const IngestRunner &runner = m_model.runner();
+    facts.timeLeft = runner.timeLeftText();
+    facts.prepareStacks = m_model.options().prepareStacks();
+    facts.incomplete = runner.incomplete();
+    facts.preparing = runner.preparingText();
+    facts.starWarning = runner.starWarning();
     facts.backingUp = std::any_of(m_model.sources().cbegin(), m_model.sources().cend(), [](const IngestSource &source) {
         return source.progress && source.progress->state == SourceProgress::State::backingUp;
     });
     facts.backedUp = backedUp(m_model);
     facts.backupStatus = m_model.backupStatus();
-    facts.leftOnCards = m_model.leftOnCards();
+    facts.leftOnCards = runner.leftOnCards();
     return facts;
 }
 

@@ -1,6 +1,8 @@
 #include "Korvelo/IngestWindow/IngestWindow.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestModel/IngestRunner.h"
+#include "Korvelo/IngestModel/LiveIngest.h"
 #include "Korvelo/IngestWindow/IngestModeSwitch.h"
 #include "Korvelo/IngestWindow/IngestWizardView.h"
 #include "Korvelo/IngestWindow/NewProjectSheet.h"
@@ -186,15 +188,15 @@ bool IngestWindow::mayClose()
     if (m_model->isRunning()) {
         if (alertRunner(copyingAlert) != stopAndClose)
             return false;
-        if (m_model->run())
-            m_model->run()->cancel();
-        m_model->stopLive();
+        if (m_model->runner().run())
+            m_model->runner().run()->cancel();
+        m_model->live().stop();
         return true;
     }
-    if (m_model->liveStatus()) {
+    if (m_model->live().status()) {
         if (alertRunner(watchingAlert) != stopAndClose)
             return false;
-        m_model->stopLive();
+        m_model->live().stop();
     }
     return true;
 }
@@ -206,7 +208,7 @@ void IngestWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    m_model->stopLive();
+    m_model->live().stop();
     saveFrame();
     event->accept();
 }

@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/ShownText.h"
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestModel/IngestRunner.h"
 #include "Korvelo/IngestWindow/BatchStep.h"
 #include "Korvelo/IngestWindow/CamerasView.h"
 #include "Korvelo/IngestWindow/CardsStep.h"
@@ -77,14 +78,14 @@ IngestWizardView::IngestWizardView(IngestModel &model, QWidget *parent) : QWidge
     connect(&m_model, &IngestModel::runningChanged, this, &IngestWizardView::refresh);
     connect(&m_model, &IngestModel::projectChanged, this, &IngestWizardView::refresh);
     for (auto changed : {&IngestModel::sourcesChanged, &IngestModel::runningChanged, &IngestModel::finishedChanged})
-        connect(&m_model, changed, this, [this] { showProblem(m_model.problemText()); });
+        connect(&m_model, changed, this, [this] { showProblem(m_model.runner().problemText()); });
     connect(m_cardsStep, &CardsStep::ejectRequested, this, [this](const QString &url) {
         for (const IngestSource &source : m_model.sources())
             if (source.url == url)
-                m_model.eject(source);
+                m_model.runner().eject(source);
     });
     refresh();
-    showProblem(m_model.problemText());
+    showProblem(m_model.runner().problemText());
 }
 
 QWidget *IngestWizardView::leftColumn()

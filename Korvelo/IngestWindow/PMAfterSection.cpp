@@ -21,14 +21,14 @@ PMAfterSection::PMAfterSection(IngestModel &model, QWidget *parent)
     setAccessibleName(tr("Afterwards"));
     using Sheets = IngestModel::ContactSheets;
     for (Sheets when : {Sheets::never, Sheets::during, Sheets::after})
-        m_sheets->addItem(IngestModel::toString(when), int(when));
+        m_sheets->addItem(IngestOptions::toString(when), int(when));
     m_stacks->setToolTip(tr("Korvelo: stacks are ready when the sheet opens"));
 
     connect(m_sheets, &QComboBox::activated, this,
-            [this](int index) { m_model.setPmContactSheets(Sheets(m_sheets->itemData(index).toInt())); });
-    connect(m_background, &QCheckBox::clicked, &m_model, &IngestModel::setPmSheetsInBackground);
-    connect(m_eject, &QCheckBox::clicked, &m_model, &IngestModel::setEjectWhenDone);
-    connect(m_stacks, &QCheckBox::clicked, &m_model, &IngestModel::setPrepareStacks);
+            [this](int index) { m_model.options().setPmContactSheets(Sheets(m_sheets->itemData(index).toInt())); });
+    connect(m_background, &QCheckBox::clicked, &m_model.options(), &IngestOptions::setPmSheetsInBackground);
+    connect(m_eject, &QCheckBox::clicked, &m_model.options(), &IngestOptions::setEjectWhenDone);
+    connect(m_stacks, &QCheckBox::clicked, &m_model.options(), &IngestOptions::setPrepareStacks);
     // The notice is the program's setting, not the ingest's: it is stored as it is and
     // not part of the window's snapshot.
     connect(m_cardDone, &QCheckBox::clicked, this,
@@ -46,17 +46,17 @@ PMAfterSection::PMAfterSection(IngestModel &model, QWidget *parent)
     stack->addWidget(new PMRow(tr("Open"), m_sheets));
     stack->addWidget(new PMRow(QString(), checks));
 
-    for (auto changed : {&IngestModel::pmContactSheetsChanged, &IngestModel::pmSheetsInBackgroundChanged,
-                         &IngestModel::ejectWhenDoneChanged, &IngestModel::prepareStacksChanged})
-        connect(&m_model, changed, this, &PMAfterSection::refresh);
+    for (auto changed : {&IngestOptions::pmContactSheetsChanged, &IngestOptions::pmSheetsInBackgroundChanged,
+                         &IngestOptions::ejectWhenDoneChanged, &IngestOptions::prepareStacksChanged})
+        connect(&m_model.options(), changed, this, &PMAfterSection::refresh);
     refresh();
 }
 
 void PMAfterSection::refresh()
 {
-    m_sheets->setCurrentIndex(m_sheets->findData(int(m_model.pmContactSheets())));
-    m_background->setChecked(m_model.pmSheetsInBackground());
-    m_eject->setChecked(m_model.ejectWhenDone());
+    m_sheets->setCurrentIndex(m_sheets->findData(int(m_model.options().pmContactSheets())));
+    m_background->setChecked(m_model.options().pmSheetsInBackground());
+    m_eject->setChecked(m_model.options().ejectWhenDone());
     m_cardDone->setChecked(CardDoneNotice::on());
-    m_stacks->setChecked(m_model.prepareStacks());
+    m_stacks->setChecked(m_model.options().prepareStacks());
 }

@@ -3,6 +3,8 @@
 #include "Korvelo/Common/SnapshotMenu.h"
 #include "Korvelo/Common/Snapshots.h"
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestModel/IngestRunner.h"
+#include "Korvelo/IngestModel/LiveIngest.h"
 #include "Korvelo/IngestWindow/JobPopover.h"
 #include "Korvelo/IngestWindow/PMSummary.h"
 #include "Korvelo/IngestWindow/PopUnder.h"
@@ -44,8 +46,8 @@ PMBottomBar::PMBottomBar(IngestModel &model, QWidget *parent)
     , m_variablesList(new VariablesList(
           [this](const QString &token) {
               // Appended as typed at the end of the rename field, which turns renaming on.
-              m_model.setRenameTemplate(m_model.renameTemplate() + token);
-              m_model.setPmRename(true);
+              m_model.options().setRenameTemplate(m_model.options().renameTemplate() + token);
+              m_model.options().setPmRename(true);
           },
           this))
     , m_jobPopover(new JobPopover(model, this))
@@ -89,11 +91,11 @@ PMBottomBar::PMBottomBar(IngestModel &model, QWidget *parent)
 
     connect(m_log, &QPushButton::clicked, this,
             [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_model.logURL())); });
-    connect(m_openCopied, &QPushButton::clicked, &m_model, &IngestModel::openInKorvelo);
+    connect(m_openCopied, &QPushButton::clicked, &m_model.runner(), &IngestRunner::openInKorvelo);
     connect(m_done, &QPushButton::clicked, &m_model, &IngestModel::reset);
     connect(m_stop, &QPushButton::clicked, this, [this] {
-        if (m_model.run())
-            m_model.run()->cancel();
+        if (m_model.runner().run())
+            m_model.runner().run()->cancel();
     });
     connect(m_close, &QPushButton::clicked, this, &PMBottomBar::closeWanted);
     connect(m_cancel, &QPushButton::clicked, this, &PMBottomBar::cancelWanted);
@@ -116,10 +118,13 @@ PMBottomBar::PMBottomBar(IngestModel &model, QWidget *parent)
                          &IngestModel::logURLChanged})
         connect(&m_model, changed, this, &PMBottomBar::refresh);
     for (auto changed : {&IngestModel::runningChanged, &IngestModel::sourcesChanged, &IngestModel::plansChanged,
-                         &IngestModel::liveStatusChanged, &IngestModel::pmSourceKindChanged,
-                         &IngestModel::primaryChanged, &IngestModel::backupChanged, &IngestModel::pmSecondaryChanged,
-                         &IngestModel::incrementalChanged, &IngestModel::preparingChanged})
+                         &IngestModel::pmSourceKindChanged})
         connect(&m_model, changed, this, &PMBottomBar::refreshSummary);
+    connect(&m_model.runner(), &IngestRunner::preparingChanged, this, &PMBottomBar::refreshSummary);
+    connect(&m_model.live(), &LiveIngest::statusChanged, this, &PMBottomBar::refreshSummary);
+    for (auto changed : {&IngestOptions::primaryChanged, &IngestOptions::backupChanged,
+                         &IngestOptions::pmSecondaryChanged, &IngestOptions::incrementalChanged})
+        connect(&m_model.options(), changed, this, &PMBottomBar::refreshSummary);
     refresh();
     refreshSummary();
 }
@@ -172,7 +177,7 @@ void PMBottomBar::fillProjectMenu()
 
 void PMBottomBar::saveSnapshot(const QString &name)
 {
-    if (const std::optional<QByteArray> data = IngestModel::ingestSnapshotData())
+    if (const std::optional<QByteArray> data = IngestOptions::ingestSnapshotData())
         Snapshots::saveData(*data, name, Snapshots::Kind::Ingest);
 }
 
@@ -180,7 +185,7 @@ void PMBottomBar::applySnapshot(const QString &name)
 {
     const QMap<QString, QByteArray> saved = Snapshots::all(Snapshots::Kind::Ingest);
     if (saved.contains(name))
-        m_model.restoreSnapshot(saved.value(name));
+        m_model.options().restoreSnapshot(saved.value(name));
 }
 
 QPushButton *PMBottomBar::button(const QString &text) const

@@ -12,17 +12,17 @@ PMDestinationsSection::PMDestinationsSection(IngestModel &model, IngestModel::Fo
     , m_chooseFolder(chooseFolder)
     , m_primary(new PMDestinationRow(tr("Primary"), false, [this] {
         if (const auto folder = choose(tr("Primary Destination")))
-            m_model.setPrimary(*folder);
+            m_model.options().setPrimary(*folder);
     }))
     , m_secondary(new PMDestinationRow(
           tr("Secondary"), true,
           [this] {
               if (const auto folder = choose(tr("Secondary Destination"))) {
-                  m_model.setBackup(*folder);
-                  m_model.setPmSecondary(true);
+                  m_model.options().setBackup(*folder);
+                  m_model.options().setPmSecondary(true);
               }
           },
-          [this](bool on) { m_model.setPmSecondary(on); }))
+          [this](bool on) { m_model.options().setPmSecondary(on); }))
 {
     setAccessibleName(tr("Destination Folder Roots"));
     auto *stack = new QVBoxLayout(this);
@@ -30,8 +30,9 @@ PMDestinationsSection::PMDestinationsSection(IngestModel &model, IngestModel::Fo
     stack->setSpacing(6);
     stack->addWidget(m_primary);
     stack->addWidget(m_secondary);
-    for (auto changed : {&IngestModel::primaryChanged, &IngestModel::backupChanged, &IngestModel::pmSecondaryChanged})
-        connect(&m_model, changed, this, &PMDestinationsSection::refresh);
+    for (auto changed : {&IngestOptions::primaryChanged, &IngestOptions::backupChanged,
+                         &IngestOptions::pmSecondaryChanged})
+        connect(&m_model.options(), changed, this, &PMDestinationsSection::refresh);
     refresh();
 }
 
@@ -49,6 +50,6 @@ std::optional<QString> PMDestinationsSection::choose(const QString &message)
 
 void PMDestinationsSection::refresh()
 {
-    m_primary->setDestination(m_model.primary(), true);
-    m_secondary->setDestination(m_model.backup(), m_model.pmSecondary());
+    m_primary->setDestination(m_model.options().primary(), true);
+    m_secondary->setDestination(m_model.options().backup(), m_model.options().pmSecondary());
 }

@@ -61,21 +61,21 @@ PMFilesSection::PMFilesSection(IngestModel &model, QWidget *parent)
         m_rating->addItem(ratingText(stars), stars);
     m_rating->setToolTip(tr("The stars given in the camera. A RAW+JPEG pair is copied together when either has them."));
     connect(m_lock, &QComboBox::activated, this,
-            [this](int index) { m_model.setPmLockFilter(LockFilter(m_lock->itemData(index).toInt())); });
+            [this](int index) { m_model.options().setPmLockFilter(LockFilter(m_lock->itemData(index).toInt())); });
     connect(m_kind, &QComboBox::activated, this,
-            [this](int index) { m_model.setFilter(Filter(m_kind->itemData(index).toInt())); });
+            [this](int index) { m_model.options().setFilter(Filter(m_kind->itemData(index).toInt())); });
     connect(m_rating, &QComboBox::activated, this,
-            [this](int index) { m_model.setPmMinRating(m_rating->itemData(index).toInt()); });
+            [this](int index) { m_model.options().setPmMinRating(m_rating->itemData(index).toInt()); });
 
     m_templateButton->setAccessibleName(m_templateButton->text());
-    connect(m_apply, &QCheckBox::clicked, &m_model, &IngestModel::setApplyTemplate);
+    connect(m_apply, &QCheckBox::clicked, &m_model.options(), &IngestOptions::setApplyTemplate);
     connect(m_templateButton, &QPushButton::clicked, this, [this] {
         if (openTemplate)
-            openTemplate(m_model.templateSource() == Source::local);
+            openTemplate(m_model.options().templateSource() == Source::local);
     });
     auto *sources = new QHBoxLayout;
     for (Source source : {Source::local, Source::global}) {
-        auto *radio = new QRadioButton(IngestModel::toString(source));
+        auto *radio = new QRadioButton(IngestOptions::toString(source));
         radio->setAccessibleName(radio->text());
         radio->setToolTip(tr("Local: this Ingest's own template (your global one isn't changed). Global: the one used "
                              "everywhere."));
@@ -83,7 +83,8 @@ PMFilesSection::PMFilesSection(IngestModel &model, QWidget *parent)
         sources->addWidget(radio);
     }
     sources->addStretch(1);
-    connect(m_source, &QButtonGroup::idClicked, this, [this](int id) { m_model.setTemplateSource(Source(id)); });
+    connect(m_source, &QButtonGroup::idClicked, this,
+            [this](int id) { m_model.options().setTemplateSource(Source(id)); });
 
     m_rename->setAccessibleName(tr("Rename"));
     m_template->setAccessibleName(tr("Rename as"));
@@ -91,8 +92,8 @@ PMFilesSection::PMFilesSection(IngestModel &model, QWidget *parent)
     m_template->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     auto *sequence = new QPushButton(tr("Set {seqn} var\u2026"));
     sequence->setAccessibleName(sequence->text());
-    connect(m_rename, &QCheckBox::clicked, &m_model, &IngestModel::setPmRename);
-    connect(m_template, &QLineEdit::textEdited, &m_model, &IngestModel::setRenameTemplate);
+    connect(m_rename, &QCheckBox::clicked, &m_model.options(), &IngestOptions::setPmRename);
+    connect(m_template, &QLineEdit::textEdited, &m_model.options(), &IngestOptions::setRenameTemplate);
     connect(sequence, &QPushButton::clicked, this, [this] {
         if (openSequence)
             openSequence();
@@ -129,11 +130,13 @@ PMFilesSection::PMFilesSection(IngestModel &model, QWidget *parent)
     stack->addWidget(new PMRow(tr("Rename as"), holding(renameLine)));
     stack->addWidget(new PMRow(QString(), m_example));
 
-    for (auto changed : {&IngestModel::pmLockFilterChanged, &IngestModel::filterChanged,
-                         &IngestModel::pmMinRatingChanged, &IngestModel::applyTemplateChanged,
-                         &IngestModel::templateSourceChanged, &IngestModel::pmRenameChanged,
-                         &IngestModel::renameTemplateChanged, &IngestModel::plansChanged})
+    for (auto changed : {&IngestModel::plansChanged})
         connect(&m_model, changed, this, &PMFilesSection::refresh);
+    for (auto changed : {&IngestOptions::pmLockFilterChanged, &IngestOptions::filterChanged,
+                         &IngestOptions::pmMinRatingChanged, &IngestOptions::applyTemplateChanged,
+                         &IngestOptions::templateSourceChanged, &IngestOptions::pmRenameChanged,
+                         &IngestOptions::renameTemplateChanged})
+        connect(&m_model.options(), changed, this, &PMFilesSection::refresh);
     refresh();
 }
 
@@ -148,17 +151,17 @@ QString PMFilesSection::ratingText(int stars)
 
 void PMFilesSection::refresh()
 {
-    choose(m_lock, int(m_model.pmLockFilter()));
-    choose(m_kind, int(m_model.filter()));
-    choose(m_rating, m_model.pmMinRating());
-    m_apply->setChecked(m_model.applyTemplate());
-    m_source->button(int(m_model.templateSource()))->setChecked(true);
-    m_rename->setChecked(m_model.pmRename());
-    if (m_template->text() != m_model.renameTemplate())
-        m_template->setText(m_model.renameTemplate());
-    m_template->setEnabled(m_model.pmRename());
+    choose(m_lock, int(m_model.options().pmLockFilter()));
+    choose(m_kind, int(m_model.options().filter()));
+    choose(m_rating, m_model.options().pmMinRating());
+    m_apply->setChecked(m_model.options().applyTemplate());
+    m_source->button(int(m_model.options().templateSource()))->setChecked(true);
+    m_rename->setChecked(m_model.options().pmRename());
+    if (m_template->text() != m_model.options().renameTemplate())
+        m_template->setText(m_model.options().renameTemplate());
+    m_template->setEnabled(m_model.options().pmRename());
     const std::optional<QString> preview = m_model.preview();
-    m_example->setText(m_model.pmRename() && preview ? *preview
+    m_example->setText(m_model.options().pmRename() && preview ? *preview
                                                       : QStringLiteral("Sequence = ") + SequenceNumber::current().text());
 }
 

@@ -71,17 +71,17 @@ PMFoldersSection::PMFoldersSection(IngestModel &model, QWidget *parent)
                                     "single card's photos go straight into the destination."));
 
     connect(m_structure, &QComboBox::activated, this, [this](int index) {
-        m_model.setPmStructure(IngestSettings::SourceStructure(m_structure->itemData(index).toInt()));
+        m_model.options().setPmStructure(IngestSettings::SourceStructure(m_structure->itemData(index).toInt()));
     });
     connect(m_copyInto, &QComboBox::activated, this, [this](int index) {
-        m_model.setPmCopyInto(IngestSettings::CopyInto(m_copyInto->itemData(index).toInt()));
+        m_model.options().setPmCopyInto(IngestSettings::CopyInto(m_copyInto->itemData(index).toInt()));
     });
-    connect(m_name, &QLineEdit::textEdited, &m_model, &IngestModel::setPmFolderName);
-    connect(m_sequence, &QLineEdit::textEdited, &m_model, &IngestModel::setPmFolderSequence);
-    connect(m_useSequence, &QCheckBox::clicked, &m_model, &IngestModel::setPmUseFolderSequence);
-    connect(m_photoDates, &QCheckBox::clicked, &m_model, &IngestModel::setPmPhotoDates);
-    connect(m_merge, &QCheckBox::clicked, &m_model, &IngestModel::setPmMergeDisks);
-    connect(m_onlyForSeveral, &QCheckBox::clicked, &m_model, &IngestModel::setPmDiskFolderOnlyForSeveral);
+    connect(m_name, &QLineEdit::textEdited, &m_model.options(), &IngestOptions::setPmFolderName);
+    connect(m_sequence, &QLineEdit::textEdited, &m_model.options(), &IngestOptions::setPmFolderSequence);
+    connect(m_useSequence, &QCheckBox::clicked, &m_model.options(), &IngestOptions::setPmUseFolderSequence);
+    connect(m_photoDates, &QCheckBox::clicked, &m_model.options(), &IngestOptions::setPmPhotoDates);
+    connect(m_merge, &QCheckBox::clicked, &m_model.options(), &IngestOptions::setPmMergeDisks);
+    connect(m_onlyForSeveral, &QCheckBox::clicked, &m_model.options(), &IngestOptions::setPmDiskFolderOnlyForSeveral);
 
     auto *sequenceLine = new QHBoxLayout;
     sequenceLine->setSpacing(8);
@@ -107,36 +107,36 @@ PMFoldersSection::PMFoldersSection(IngestModel &model, QWidget *parent)
     stack->addWidget(new PMRow(QString(), holding(mergeStack)));
     stack->addWidget(m_severalRow);
 
-    for (auto changed : {&IngestModel::pmStructureChanged, &IngestModel::pmCopyIntoChanged,
-                         &IngestModel::pmFolderNameChanged, &IngestModel::pmFolderSequenceChanged,
-                         &IngestModel::pmPhotoDatesChanged, &IngestModel::pmMergeDisksChanged,
-                         &IngestModel::pmDiskFolderOnlyForSeveralChanged})
-        connect(&m_model, changed, this, &PMFoldersSection::refresh);
+    for (auto changed : {&IngestOptions::pmStructureChanged, &IngestOptions::pmCopyIntoChanged,
+                         &IngestOptions::pmFolderNameChanged, &IngestOptions::pmFolderSequenceChanged,
+                         &IngestOptions::pmPhotoDatesChanged, &IngestOptions::pmMergeDisksChanged,
+                         &IngestOptions::pmDiskFolderOnlyForSeveralChanged})
+        connect(&m_model.options(), changed, this, &PMFoldersSection::refresh);
     refresh();
 }
 
 void PMFoldersSection::refresh()
 {
-    m_structure->setCurrentIndex(m_structure->findData(int(m_model.pmStructure())));
-    m_copyInto->setCurrentIndex(m_copyInto->findData(int(m_model.pmCopyInto())));
-    const bool named = PMFolders::needsName(m_model.pmCopyInto());
+    m_structure->setCurrentIndex(m_structure->findData(int(m_model.options().pmStructure())));
+    m_copyInto->setCurrentIndex(m_copyInto->findData(int(m_model.options().pmCopyInto())));
+    const bool named = PMFolders::needsName(m_model.options().pmCopyInto());
     for (PMRow *row : m_nameRows)
         row->setVisible(named);
-    showText(m_name, m_model.pmFolderName());
-    showText(m_sequence, m_model.pmFolderSequence());
-    const bool sequenced = m_model.pmUseFolderSequence();
+    showText(m_name, m_model.options().pmFolderName());
+    showText(m_sequence, m_model.options().pmFolderSequence());
+    const bool sequenced = m_model.options().pmUseFolderSequence();
     m_useSequence->setChecked(sequenced);
     m_sequence->setEnabled(sequenced);
-    const bool merged = m_model.pmMergeDisks();
+    const bool merged = m_model.options().pmMergeDisks();
     m_sequenceNote->setText(!sequenced ? QString()
                             : merged   ? tr("one number for the whole ingest")
                                        : tr("each card gets the next number"));
-    m_photoDates->setChecked(m_model.pmPhotoDates());
+    m_photoDates->setChecked(m_model.options().pmPhotoDates());
     m_merge->setChecked(merged);
     m_mergeNote->setText(merged ? tr("Every card's photos go into the same folder.")
                                 : tr("Each card's photos go into a folder named after the card."));
     m_severalRow->setVisible(!merged);
-    m_onlyForSeveral->setChecked(m_model.pmDiskFolderOnlyForSeveral());
+    m_onlyForSeveral->setChecked(m_model.options().pmDiskFolderOnlyForSeveral());
 }
 
 bool PMFoldersSection::nameRowsShown() const

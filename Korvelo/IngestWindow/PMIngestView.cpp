@@ -1,6 +1,7 @@
 #include "Korvelo/IngestWindow/PMIngestView.h"
 
 #include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/IngestModel/IngestRunner.h"
 #include "Korvelo/IngestWindow/IngestModeSwitch.h"
 #include "Korvelo/IngestWindow/PMAfterSection.h"
 #include "Korvelo/IngestWindow/PMBottomBar.h"
@@ -123,9 +124,10 @@ PMIngestView::PMIngestView(IngestModel &model, QWidget *parent)
     for (auto changed : {&IngestModel::runningChanged, &IngestModel::finishedChanged, &IngestModel::blockersChanged,
                          &IngestModel::warningsChanged})
         connect(&m_model, changed, this, &PMIngestView::refreshMessages);
-    for (auto changed : {&IngestModel::sourcesChanged, &IngestModel::runningChanged, &IngestModel::finishedChanged,
-                         &IngestModel::backupChanged})
+    for (auto changed : {&IngestModel::sourcesChanged, &IngestModel::runningChanged, &IngestModel::finishedChanged})
         connect(&m_model, changed, this, &PMIngestView::refreshProblem);
+    for (auto changed : {&IngestOptions::backupChanged})
+        connect(&m_model.options(), changed, this, &PMIngestView::refreshProblem);
     refreshRunState();
     refreshMessages();
     refreshProblem();
@@ -133,7 +135,7 @@ PMIngestView::PMIngestView(IngestModel &model, QWidget *parent)
 
 void PMIngestView::refreshProblem()
 {
-    const std::optional<QString> problem = m_model.problemText();
+    const std::optional<QString> problem = m_model.runner().problemText();
     m_problem->setText(problem.value_or(QString()));
     m_problem->setVisible(problem.has_value());
 }
@@ -170,15 +172,15 @@ void PMIngestView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // What Cancel puts back: the settings as they were when the view came on screen.
     if (!event->spontaneous())
-        m_snapshot = IngestModel::currentPMSettings();
+        m_snapshot = IngestOptions::currentPMSettings();
 }
 
 void PMIngestView::cancel()
 {
-    IngestModel::writePMSettings(m_snapshot);
+    IngestOptions::writePMSettings(m_snapshot);
     // The window and its model stay to be shown again: the model must hold the settings
     // put back, or it would show, copy with and store again the ones cancelled.
-    m_model.reloadPMSettings();
+    m_model.options().reload();
     emit closeWanted();
 }
 

@@ -148,7 +148,7 @@ void PMSourceRow::showProgress(const SourceProgress &progress)
 void PMSourceRow::showPlan(const SourcePlan &plan)
 {
     const int fresh = photoCopies(plan);
-    const QString word = m_model.incremental() ? QStringLiteral(" new") : QStringLiteral(" to copy");
+    const QString word = m_model.options().incremental() ? QStringLiteral(" new") : QStringLiteral(" to copy");
     m_status->addWidget(
         new PMBadge(GroupedNumber::text(fresh) + word, fresh > 0 ? SystemColors::green() : SystemColors::grey()));
     if (plan.alreadyCopied >= 1)

@@ -1,5 +1,6 @@
 #include "Korvelo/IngestWindow/PMSourcesSection.h"
 
+#include "Korvelo/IngestModel/IngestRunner.h"
 #include "Korvelo/IngestWindow/IncrementalPanel.h"
 #include "Korvelo/IngestWindow/PMSourceRow.h"
 
@@ -83,9 +84,9 @@ PMSourcesSection::PMSourcesSection(IngestModel &model, IngestModel::FolderChoose
     connect(m_second, &QPushButton::clicked, this, &PMSourcesSection::pressSecond);
     connect(m_switch, &QCheckBox::toggled, this, [this](bool on) {
         if (m_model.pmSourceKind() == Kind::cards)
-            m_model.setPmAutoIngest(on);
+            m_model.options().setPmAutoIngest(on);
         else
-            m_model.setLiveIngest(on);
+            m_model.options().setLiveIngest(on);
     });
 
     auto *stack = new QVBoxLayout(this);
@@ -96,11 +97,14 @@ PMSourcesSection::PMSourcesSection(IngestModel &model, IngestModel::FolderChoose
     stack->addWidget(m_incremental);
 
     for (auto changed : {&IngestModel::sourcesChanged, &IngestModel::plansChanged, &IngestModel::pmSourceKindChanged,
-                         &IngestModel::incrementalChanged, &IngestModel::runningChanged})
+                         &IngestModel::runningChanged})
         connect(&m_model, changed, this, &PMSourcesSection::refreshRows);
-    for (auto changed : {&IngestModel::sourcesChanged, &IngestModel::pmSourceKindChanged,
-                         &IngestModel::pmAutoIngestChanged, &IngestModel::liveIngestChanged})
+    for (auto changed : {&IngestOptions::incrementalChanged})
+        connect(&m_model.options(), changed, this, &PMSourcesSection::refreshRows);
+    for (auto changed : {&IngestModel::sourcesChanged, &IngestModel::pmSourceKindChanged})
         connect(&m_model, changed, this, &PMSourcesSection::refreshControls);
+    for (auto changed : {&IngestOptions::pmAutoIngestChanged, &IngestOptions::liveIngestChanged})
+        connect(&m_model.options(), changed, this, &PMSourcesSection::refreshControls);
     refreshRows();
     refreshControls();
 }
@@ -161,7 +165,7 @@ void PMSourcesSection::refreshControls()
     const QSignalBlocker quiet(m_switch);
     m_switch->setText(cards ? tr("Auto Ingest") : tr("Live Ingest"));
     m_switch->setAccessibleName(m_switch->text());
-    m_switch->setChecked(cards ? m_model.pmAutoIngest() : m_model.liveIngest());
+    m_switch->setChecked(cards ? m_model.options().pmAutoIngest() : m_model.options().liveIngest());
     m_switch->setToolTip(cards ? tr("Start copying as soon as a card is put in")
                                : tr("After copying, keep watching these folders (a camera's FTP or Wi-Fi folder, say) "
                                     "and copy new photos as they arrive, renamed and with the template, as Photo "
@@ -185,7 +189,7 @@ void PMSourcesSection::pressSecond()
     if (m_model.pmSourceKind() == Kind::cards) {
         for (const IngestSource &source : shown())
             if (source.selected && source.isVolume && !source.ejected)
-                m_model.eject(source);
+                m_model.runner().eject(source);
         return;
     }
     m_model.removeChosenFolders();

@@ -2,6 +2,8 @@
 
 #include "Korvelo/Common/GroupedNumber.h"
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestModel/IngestRunner.h"
+#include "Korvelo/IngestModel/LiveIngest.h"
 #include "KorveloCore/Ingest/VolumeNames.h"
 
 namespace {
@@ -17,10 +19,10 @@ bool someSourceChosen(const IngestModel &model)
 
 QString destinations(const IngestModel &model)
 {
-    QString text = model.primary().isEmpty() ? QStringLiteral("(no destination)")
-                                             : VolumeNames::shared().name(model.primary());
-    if (model.pmSecondary() && !model.backup().isEmpty())
-        text += QStringLiteral(" and ") + VolumeNames::shared().name(model.backup());
+    QString text = model.options().primary().isEmpty() ? QStringLiteral("(no destination)")
+                                             : VolumeNames::shared().name(model.options().primary());
+    if (model.options().pmSecondary() && !model.options().backup().isEmpty())
+        text += QStringLiteral(" and ") + VolumeNames::shared().name(model.options().backup());
     return text;
 }
 
@@ -30,20 +32,21 @@ QString PMSummary::text(const IngestModel &model)
 {
     if (model.isRunning()) {
         QStringList parts;
-        for (const std::optional<QString> &part : {model.timeLeftText(), model.preparingText()})
+        for (const std::optional<QString> &part : {model.runner().timeLeftText(), model.runner().preparingText()})
             if (part)
                 parts << *part;
         return parts.join(QStringLiteral(" \u00B7 "));
     }
-    if (model.liveStatus())
-        return *model.liveStatus();
+    if (model.live().status())
+        return *model.live().status();
     if (!someSourceChosen(model))
         return model.pmSourceKind() == IngestModel::SourceKind::folders ? QStringLiteral("Add a folder or a drive")
                                                                        : QStringLiteral("Insert a card");
     if (model.newFiles() < 1)
         return QStringLiteral("Nothing new to copy");
     const int photos = model.newPhotos();
-    return GroupedNumber::text(photos) + QLatin1Char(' ') + (model.incremental() ? QStringLiteral("new ") : QString())
+    return GroupedNumber::text(photos) + QLatin1Char(' ')
+        + (model.options().incremental() ? QStringLiteral("new ") : QString())
            + QStringLiteral("photo") + (photos == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" \u00B7 ")
            + gb(model.newBytes()) + QStringLiteral(" \u2192 ") + destinations(model);
 }

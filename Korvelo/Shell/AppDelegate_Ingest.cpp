@@ -1,6 +1,7 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestModel/IngestRunner.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
 #include "Korvelo/MainWindow/CullKeys.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
@@ -36,7 +37,7 @@ void AppDelegate::openIngestWindow(const IngestRequest &request)
     } else {
         m_ingest = new IngestWindow(request.extraSources);
         const QPointer<AppDelegate> self(this);
-        m_ingest->model().setOnOpenInKorvelo([self](const QStringList &folders, bool recursive) {
+        m_ingest->model().runner().setOnOpenInKorvelo([self](const QStringList &folders, bool recursive) {
             if (self)
                 self->openCopiedFolders(folders, recursive);
         });

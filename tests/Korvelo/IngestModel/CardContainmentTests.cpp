@@ -1,5 +1,6 @@
 #include "tests/Korvelo/IngestModel/ReplanFixture.h"
 
+#include "Korvelo/IngestModel/IngestDrives.h"
 #include "tests/support/BackupTestMount.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TmpfsMount.h"
@@ -52,7 +53,7 @@ TEST_F(CardContainment, pathsAreComparedAsTheDiskResolvesThem)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(IngestModel::isInside(c.path, c.folder), c.inside);
+        EXPECT_EQ(IngestDrives::isInside(c.path, c.folder), c.inside);
     }
 }
 
@@ -63,12 +64,12 @@ TEST_F(CardContainment, aDestinationLinkedOrBoundOntoAMountedCardIsOnTheCard)
         GTEST_SKIP() << card.reason().toStdString();
     makeCard(card);
     ASSERT_TRUE(QFile::link(card.path(), m_base + "/Linked"));
-    EXPECT_TRUE(IngestModel::isInside(m_base + "/Linked/Jobs", card.path()));
-    EXPECT_FALSE(IngestModel::isInside(m_base + "/Jobs", card.path()));
+    EXPECT_TRUE(IngestDrives::isInside(m_base + "/Linked/Jobs", card.path()));
+    EXPECT_FALSE(IngestDrives::isInside(m_base + "/Jobs", card.path()));
 
     const auto bound = BackupTestMount::bind(card.path() + "/DCIM", m_base + "/Bound");
     ASSERT_TRUE(bound) << "a bind mount needs the same rights as the tmpfs had";
-    EXPECT_TRUE(IngestModel::isInside(bound->path() + "/Jobs", card.path())) << "the same file system, reached elsewhere";
+    EXPECT_TRUE(IngestDrives::isInside(bound->path() + "/Jobs", card.path())) << "the same file system, reached elsewhere";
 }
 
 // A drive without a file-system UUID (a tmpfs) is known by its mount point's name, from
@@ -80,13 +81,13 @@ TEST_F(CardContainment, aDriveIsKnownByItsMountFromAnyOfItsFolders)
         GTEST_SKIP() << card.reason().toStdString();
     makeCard(card);
     const QString name = QFileInfo(card.path()).fileName();
-    EXPECT_EQ(IngestModel::driveID(card.path()), name);
-    EXPECT_EQ(IngestModel::driveID(card.path() + "/DCIM/100CANON"), name);
-    EXPECT_TRUE(IngestModel::backupDriveConnected(card.path() + "/Backup"));
-    EXPECT_TRUE(IngestModel::backupDriveConnected(m_base + "/Backup")) << "a folder on this computer";
+    EXPECT_EQ(IngestDrives::driveID(card.path()), name);
+    EXPECT_EQ(IngestDrives::driveID(card.path() + "/DCIM/100CANON"), name);
+    EXPECT_TRUE(IngestDrives::backupDriveConnected(card.path() + "/Backup"));
+    EXPECT_TRUE(IngestDrives::backupDriveConnected(m_base + "/Backup")) << "a folder on this computer";
     Volumes::shared().rememberDriveOf(card.path() + "/Backup");
     ASSERT_TRUE(card.unmount());
-    EXPECT_FALSE(IngestModel::backupDriveConnected(card.path() + "/Backup"));
+    EXPECT_FALSE(IngestDrives::backupDriveConnected(card.path() + "/Backup"));
     Defaults::standard().remove(Volumes::rememberedDrivesKey);
 }
 
@@ -99,7 +100,7 @@ TEST_F(CardContainment, aLinkedDestinationIsRefusedAsTheCardBeingCopied)
     ASSERT_TRUE(QFile::link(card.path(), m_base + "/Linked"));
     IngestModel model;
     model.setPmSourceKind(IngestModel::SourceKind::folders);
-    model.setPrimary(m_base + "/Linked/Jobs");
+    model.options().setPrimary(m_base + "/Linked/Jobs");
     ASSERT_TRUE(readAndPlanned(model, {card.path()}));
     const QString refusal = QStringLiteral("Copy to is on %1, the card being copied: choose a folder on this computer "
                                            "or on another drive.")
@@ -108,7 +109,7 @@ TEST_F(CardContainment, aLinkedDestinationIsRefusedAsTheCardBeingCopied)
     EXPECT_TRUE(Wait::until([&] { return model.blockers().contains(refusal); }))
         << model.blockers().join('\n').toStdString();
 
-    model.setPrimary(m_base + "/Jobs");
+    model.options().setPrimary(m_base + "/Jobs");
     ASSERT_TRUE(settled(model));
     EXPECT_FALSE(model.blockers().contains(refusal));
 }

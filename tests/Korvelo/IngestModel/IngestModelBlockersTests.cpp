@@ -1,5 +1,6 @@
 #include "tests/Korvelo/IngestModel/ReplanFixture.h"
 
+#include "Korvelo/IngestModel/CameraClocks.h"
 #include "KorveloCore/Ingest/IngestPlanner.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
@@ -19,9 +20,9 @@ protected:
     {
         auto model = std::make_unique<IngestModel>();
         model->setPmSourceKind(IngestModel::SourceKind::folders);
-        model->setPrimary(primary);
-        model->setBackup(backup);
-        model->setPmSecondary(!backup.isEmpty());
+        model->options().setPrimary(primary);
+        model->options().setBackup(backup);
+        model->options().setPmSecondary(!backup.isEmpty());
         EXPECT_TRUE(readAndPlanned(*model, cards));
         return model;
     }
@@ -78,7 +79,7 @@ TEST_F(IngestBlockers, whatStopsAStartIsSaidPlainly)
     };
     for (const auto &c : cases) {
         auto model = folderModel({cardFolder}, c.primary, c.backup);
-        model->setRenameTemplate(c.renameTemplate);
+        model->options().setRenameTemplate(c.renameTemplate);
         ASSERT_TRUE(settled(*model));
         EXPECT_TRUE(model->blockers().contains(c.blocker)) << model->blockers().join('\n').toStdString();
         EXPECT_FALSE(model->warnings().contains("Backup is on the same drive as Copy to."));
@@ -170,9 +171,9 @@ TEST_F(IngestBlockers, aFullDestinationSaysWhatIsNeededAndAnUnpluggedOneNothing)
     EXPECT_TRUE(model->blockers().contains(QStringLiteral("Not enough space on %1: needs %2, has %3.")
                                                .arg(name, gb(needed), gb(IngestPlanner::freeSpace(drive.path())))))
         << model->blockers().join('\n').toStdString();
-    EXPECT_TRUE(model->computeBlockers({{drive.path() + "/Jobs", needed}}).filter("Not enough space").isEmpty());
+    EXPECT_TRUE(model->checks().blockers({{drive.path() + "/Jobs", needed}}).filter("Not enough space").isEmpty());
     ASSERT_TRUE(drive.unmount());
-    EXPECT_TRUE(model->computeBlockers(free).filter("Not enough space").isEmpty());
+    EXPECT_TRUE(model->checks().blockers(free).filter("Not enough space").isEmpty());
     drive.mountAgain();
 }
 
@@ -200,16 +201,16 @@ TEST_F(IngestBlockers, theClockSearchShowsItsProgressAndSwitchingOffStoresNothin
     auto clocks = std::make_shared<GatedClocks>();
     ClockSearch::install(clocks);
     auto model = folderModel({card()}, m_base + "/Dest");
-    model->setClockSync(true);
-    ASSERT_TRUE(Wait::until([&] { return model->clockSearch() == IngestModel::ClockProgress{1234, 5000}; }));
+    model->options().setClockSync(true);
+    ASSERT_TRUE(Wait::until([&] { return model->clocks().search() == CameraClocks::Progress{1234, 5000}; }));
     model->replan();
     EXPECT_TRUE(Wait::until([&] {
         return model->blockers().contains("Finding each camera's clock shot… 1,234 of 5,000 photos looked at");
     }));
-    model->setClockSync(false);
-    EXPECT_FALSE(model->clockSearch());
+    model->options().setClockSync(false);
+    EXPECT_FALSE(model->clocks().search());
     ASSERT_TRUE(settled(*model));
-    EXPECT_TRUE(model->clockOffsets().isEmpty());
+    EXPECT_TRUE(model->clocks().offsets().isEmpty());
     ClockSearch::install(nullptr);
 }
 
@@ -219,11 +220,11 @@ TEST_F(IngestBlockers, aCameraWithoutClockShotIsNamedInTheWarnings)
     clocks->finds = false;
     ClockSearch::install(clocks);
     auto model = folderModel({card()}, m_base + "/Dest");
-    model->setClockSync(true);
-    ASSERT_TRUE(Wait::until([&] { return !model->clockSearch() && !model->clockOffsets().isEmpty(); }));
+    model->options().setClockSync(true);
+    ASSERT_TRUE(Wait::until([&] { return !model->clocks().search() && !model->clocks().offsets().isEmpty(); }));
     ASSERT_TRUE(settled(*model));
-    ASSERT_EQ(model->clockMissing().size(), 1);
-    EXPECT_EQ(model->clockMissing().first().photos, 1);
+    ASSERT_EQ(model->clocks().missing().size(), 1);
+    EXPECT_EQ(model->clocks().missing().first().photos, 1);
     EXPECT_TRUE(model->warnings().contains(
         "No clock shot in Canon EOS R5's first or last 40 frames: its photos keep the camera's own time."))
         << model->warnings().join('\n').toStdString();
@@ -236,10 +237,10 @@ TEST_F(IngestBlockers, aSecondCardOfASearchedCameraSearchesNothing)
     clocks->gate.release(10);
     ClockSearch::install(clocks);
     auto model = folderModel({card("ONE")}, m_base + "/Dest");
-    model->setClockSync(true);
-    ASSERT_TRUE(Wait::until([&] { return !model->clockSearch() && !model->clockOffsets().isEmpty(); }));
-    ASSERT_EQ(model->clockOffsets().size(), 1);
-    EXPECT_EQ(model->clockOffsets().first(), 30.0);
+    model->options().setClockSync(true);
+    ASSERT_TRUE(Wait::until([&] { return !model->clocks().search() && !model->clocks().offsets().isEmpty(); }));
+    ASSERT_EQ(model->clocks().offsets().size(), 1);
+    EXPECT_EQ(model->clocks().offsets().first(), 30.0);
     ASSERT_TRUE(readAndPlanned(*model, {card("TWO")}));
     EXPECT_EQ(clocks->calls, 1);
     ASSERT_TRUE(readAndPlanned(*model, {shots("THREE", {"2024:06:14 10:00:00"}, "Nikon Z 9")}));

@@ -1,4 +1,4 @@
-#include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestModel/RunStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -48,5 +48,5 @@ TEST(IngestTimeLeft, readsAsTheWindowShowsIt)
         {"no card has begun", {SourceProgress{.bytesTotal = 10}}, std::nullopt},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(IngestModel::timeLeftText(c.cards, now), c.text) << c.what;
+        EXPECT_EQ(RunStatus::timeLeftText(c.cards, now), c.text) << c.what;
 }

@@ -28,7 +28,7 @@ protected:
 
     static QStringList settingsKeys()
     {
-        QStringList keys = IngestModel::pmKeys();
+        QStringList keys = IngestOptions::pmKeys();
         keys << "ingestLive" << "ingestClockSync" << "ingestLayout" << "ingestCardFolders" << "ingestProjectRename"
              << "ingestProjectRenameTemplate" << "projectOpenWhenDone" << "ingestHiddenDrives" << "ingestLedger"
              << "cameraOwners" << "cameraLabels" << "unfinishedBatches" << "batchNotesRecent" << "currentProject";

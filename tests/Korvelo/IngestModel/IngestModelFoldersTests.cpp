@@ -61,13 +61,13 @@ TEST_F(IngestFolders, keptCardFoldersAreStrippedFromTheFoldersOfCopies)
     for (const auto &c : cases) {
         IngestModel model;
         model.setPmSourceKind(IngestModel::SourceKind::folders);
-        model.setPrimary(m_base + "/Dest");
-        model.setPmCopyInto(IngestModel::CopyInto::named);
-        model.setPmFolderName("Job");
-        model.setPmStructure(c.structure);
+        model.options().setPrimary(m_base + "/Dest");
+        model.options().setPmCopyInto(IngestModel::CopyInto::named);
+        model.options().setPmFolderName("Job");
+        model.options().setPmStructure(c.structure);
         ASSERT_TRUE(readAndPlanned(model, {card}));
         ASSERT_TRUE(model.settings());
-        EXPECT_EQ(relative(model.copiedFolders(*model.settings())), c.folders) << int(c.structure);
+        EXPECT_EQ(relative(model.runner().copiedFolders(*model.settings())), c.folders) << int(c.structure);
     }
 }
 
@@ -88,7 +88,7 @@ TEST_F(IngestFolders, inAProjectOffDatePhotosCountOnlyWhenSetToCopyAndOpen)
         model.setOffDateChoices({{"2024-06-20", c.choice}});
         ASSERT_TRUE(readAndPlanned(model, {source}));
         ASSERT_TRUE(model.settings());
-        EXPECT_EQ(relative(model.copiedFolders(*model.settings())), c.folders);
+        EXPECT_EQ(relative(model.runner().copiedFolders(*model.settings())), c.folders);
     }
 }
 
@@ -103,7 +103,7 @@ TEST_F(IngestFolders, ownFoldersAreMadeOnTheMainAndTheBackupRootButNeverWhereThe
         model.setProject(p);
         ASSERT_TRUE(readAndPlanned(model, {source}));
         QDir().mkpath(p.folder + "/Day 1/Edits/kept");
-        model.makeOwnFolders();
+        model.runner().makeOwnFolders();
         EXPECT_TRUE(QFileInfo(p.folder + "/Day 1/Edits/kept").isDir()) << "an existing folder is left as it is";
         EXPECT_EQ(QFileInfo(root + "/Day 1/Edits").isDir(), root == backup) << root.toStdString();
     }
@@ -117,6 +117,6 @@ TEST_F(IngestFolders, aPlanWithoutOwnFoldersMakesNone)
     p.folderPlan->inside.clear();
     model.setProject(p);
     ASSERT_TRUE(readAndPlanned(model, {card(2, 0)}));
-    model.makeOwnFolders();
+    model.runner().makeOwnFolders();
     EXPECT_FALSE(QFileInfo::exists(p.folder + "/Day 1"));
 }

@@ -11,22 +11,22 @@ using Model = IngestModel;
 TEST_F(IngestModelFixture, emptySettingsGiveTheDefaults)
 {
     Model model;
-    EXPECT_EQ(model.renameTemplate(), "{original}");
-    EXPECT_EQ(model.pmFolderSequence(), "01");
-    EXPECT_TRUE(model.pmMergeDisks());
-    EXPECT_TRUE(model.incremental());
-    EXPECT_TRUE(model.prepareStacks());
-    EXPECT_TRUE(model.openCopiedWhenDone());
-    EXPECT_EQ(model.pmContactSheets(), Model::ContactSheets::after);
-    EXPECT_EQ(model.pmLockFilter(), Model::LockFilter::both);
-    EXPECT_EQ(model.pmStructure(), Model::SourceStructure::ignore);
-    EXPECT_EQ(model.pmCopyInto(), Model::CopyInto::direct);
-    EXPECT_EQ(model.layout(), Model::Layout::job);
-    EXPECT_EQ(model.filter(), Model::Filter::all);
-    EXPECT_EQ(model.projectRenameTemplate(), "{job_}_{original}");
-    EXPECT_FALSE(model.pmSecondary());
-    EXPECT_TRUE(model.primary().isEmpty());
-    EXPECT_EQ(model.templateSource(), Model::TemplateSource::local);
+    EXPECT_EQ(model.options().renameTemplate(), "{original}");
+    EXPECT_EQ(model.options().pmFolderSequence(), "01");
+    EXPECT_TRUE(model.options().pmMergeDisks());
+    EXPECT_TRUE(model.options().incremental());
+    EXPECT_TRUE(model.options().prepareStacks());
+    EXPECT_TRUE(model.options().openCopiedWhenDone());
+    EXPECT_EQ(model.options().pmContactSheets(), Model::ContactSheets::after);
+    EXPECT_EQ(model.options().pmLockFilter(), Model::LockFilter::both);
+    EXPECT_EQ(model.options().pmStructure(), Model::SourceStructure::ignore);
+    EXPECT_EQ(model.options().pmCopyInto(), Model::CopyInto::direct);
+    EXPECT_EQ(model.options().layout(), Model::Layout::job);
+    EXPECT_EQ(model.options().filter(), Model::Filter::all);
+    EXPECT_EQ(model.options().projectRenameTemplate(), "{job_}_{original}");
+    EXPECT_FALSE(model.options().pmSecondary());
+    EXPECT_TRUE(model.options().primary().isEmpty());
+    EXPECT_EQ(model.options().templateSource(), Model::TemplateSource::local);
     EXPECT_EQ(Defaults::standard().stringValue("ingestTemplateSource"), "Use Local Template");
     EXPECT_FALSE(model.settings());
 }
@@ -53,29 +53,29 @@ TEST_P(StoredValues, readAsTheTableSays)
 INSTANTIATE_TEST_SUITE_P(
     IngestModel, StoredValues,
     testing::Values(
-        StoredValue{"mergeAsText", "ingestPMMerge", "no", [](const Model &m) { return m.pmMergeDisks(); }},
-        StoredValue{"incrementalAsNumber", "ingestIncremental", qint64(0), [](const Model &m) { return m.incremental(); }},
+        StoredValue{"mergeAsText", "ingestPMMerge", "no", [](const Model &m) { return m.options().pmMergeDisks(); }},
+        StoredValue{"incrementalAsNumber", "ingestIncremental", qint64(0), [](const Model &m) { return m.options().incremental(); }},
         StoredValue{"stacksAsList", "ingestPrepareStacks", QVariantList{false},
-                    [](const Model &m) { return m.prepareStacks(); }},
-        StoredValue{"unknownLayout", "ingestLayout", "Somewhere", [](const Model &m) { return m.layout() == Model::Layout::job; }},
+                    [](const Model &m) { return m.options().prepareStacks(); }},
+        StoredValue{"unknownLayout", "ingestLayout", "Somewhere", [](const Model &m) { return m.options().layout() == Model::Layout::job; }},
         StoredValue{"filterInAnotherCase", "ingestFilter", "raw only",
-                    [](const Model &m) { return m.filter() == Model::Filter::all; }},
-        StoredValue{"templateAsNumber", "ingestTemplate", qint64(4), [](const Model &m) { return m.renameTemplate() == "{original}"; }},
-        StoredValue{"primaryAsNumber", "ingestPrimary", qint64(4), [](const Model &m) { return m.primary().isEmpty(); }},
-        StoredValue{"relativePrimary", "ingestPrimary", "Pictures", [](const Model &m) { return m.primary().isEmpty(); }},
-        StoredValue{"negativeRatingKept", "ingestPMMinRating", qint64(-2), [](const Model &m) { return m.pmMinRating() == -2; }},
-        StoredValue{"ratingAsText", "ingestPMMinRating", "3", [](const Model &m) { return m.pmMinRating() == 0; }},
+                    [](const Model &m) { return m.options().filter() == Model::Filter::all; }},
+        StoredValue{"templateAsNumber", "ingestTemplate", qint64(4), [](const Model &m) { return m.options().renameTemplate() == "{original}"; }},
+        StoredValue{"primaryAsNumber", "ingestPrimary", qint64(4), [](const Model &m) { return m.options().primary().isEmpty(); }},
+        StoredValue{"relativePrimary", "ingestPrimary", "Pictures", [](const Model &m) { return m.options().primary().isEmpty(); }},
+        StoredValue{"negativeRatingKept", "ingestPMMinRating", qint64(-2), [](const Model &m) { return m.options().pmMinRating() == -2; }},
+        StoredValue{"ratingAsText", "ingestPMMinRating", "3", [](const Model &m) { return m.options().pmMinRating() == 0; }},
         StoredValue{"lockRawValue", "ingestPMLock", IngestSettings::toString(IngestSettings::LockFilter::locked),
-                    [](const Model &m) { return m.pmLockFilter() == Model::LockFilter::locked; }},
+                    [](const Model &m) { return m.options().pmLockFilter() == Model::LockFilter::locked; }},
         StoredValue{"sheetsUnknown", "ingestPMSheets", "Sometimes",
-                    [](const Model &m) { return m.pmContactSheets() == Model::ContactSheets::after; }},
+                    [](const Model &m) { return m.options().pmContactSheets() == Model::ContactSheets::after; }},
         StoredValue{"templateSourceGlobal", "ingestTemplateSource", "Use Global Template",
-                    [](const Model &m) { return m.templateSource() == Model::TemplateSource::global; }},
+                    [](const Model &m) { return m.options().templateSource() == Model::TemplateSource::global; }},
         StoredValue{"templateSourceUnknown", "ingestTemplateSource", "Use Some Template",
-                    [](const Model &m) { return m.templateSource() == Model::TemplateSource::local; }},
-        StoredValue{"secondaryFollowsBackup", "ingestBackup", "/srv/backup", [](const Model &m) { return m.pmSecondary(); }},
+                    [](const Model &m) { return m.options().templateSource() == Model::TemplateSource::local; }},
+        StoredValue{"secondaryFollowsBackup", "ingestBackup", "/srv/backup", [](const Model &m) { return m.options().pmSecondary(); }},
         StoredValue{"oldSequenceMigrated", "ingestPMFolderSeq", qint64(7),
-                    [](const Model &m) { return m.pmFolderSequence() == "07"; }}),
+                    [](const Model &m) { return m.options().pmFolderSequence() == "07"; }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(IngestModelFixture, aStoredSecondaryOffWinsOverABackup)
@@ -83,8 +83,8 @@ TEST_F(IngestModelFixture, aStoredSecondaryOffWinsOverABackup)
     Defaults::standard().setValue("ingestBackup", "/srv/backup");
     Defaults::standard().setValue("ingestPMSecondary", false);
     Model model;
-    EXPECT_FALSE(model.pmSecondary());
-    EXPECT_EQ(model.backup(), "/srv/backup");
+    EXPECT_FALSE(model.options().pmSecondary());
+    EXPECT_EQ(model.options().backup(), "/srv/backup");
 }
 
 enum class Then { replan, replanSoon, nothing };
@@ -131,39 +131,39 @@ TEST_P(OptionChanges, storeTheirKeyThenReplanAsTheTableSays)
 INSTANTIATE_TEST_SUITE_P(
     IngestModel, OptionChanges,
     testing::Values(
-        OptionChange{"template", [](Model &m) { m.setRenameTemplate("{date}"); }, "ingestTemplate", "{date}", Then::replan},
-        OptionChange{"primary", [](Model &m) { m.setPrimary("/srv/photos/"); }, "ingestPrimary", "/srv/photos", Then::replan},
-        OptionChange{"primaryRemoved", [](Model &m) { m.setPrimary(""); }, "ingestPrimary", QVariant(), Then::replan},
-        OptionChange{"structure", [](Model &m) { m.setPmStructure(Model::SourceStructure::preserve); },
+        OptionChange{"template", [](Model &m) { m.options().setRenameTemplate("{date}"); }, "ingestTemplate", "{date}", Then::replan},
+        OptionChange{"primary", [](Model &m) { m.options().setPrimary("/srv/photos/"); }, "ingestPrimary", "/srv/photos", Then::replan},
+        OptionChange{"primaryRemoved", [](Model &m) { m.options().setPrimary(""); }, "ingestPrimary", QVariant(), Then::replan},
+        OptionChange{"structure", [](Model &m) { m.options().setPmStructure(Model::SourceStructure::preserve); },
                      "ingestPMStructure", PMFolders::toString(PMFolders::SourceStructure::preserve), Then::replan},
-        OptionChange{"folderName", [](Model &m) { m.setPmFolderName("{job}"); }, "ingestPMFolderName", "{job}",
+        OptionChange{"folderName", [](Model &m) { m.options().setPmFolderName("{job}"); }, "ingestPMFolderName", "{job}",
                      Then::replanSoon},
-        OptionChange{"merge", [](Model &m) { m.setPmMergeDisks(false); }, "ingestPMMerge", false, Then::replan},
-        OptionChange{"minRating", [](Model &m) { m.setPmMinRating(3); }, "ingestPMMinRating", qint64(3), Then::replan},
-        OptionChange{"lock", [](Model &m) { m.setPmLockFilter(Model::LockFilter::unlocked); }, "ingestPMLock",
+        OptionChange{"merge", [](Model &m) { m.options().setPmMergeDisks(false); }, "ingestPMMerge", false, Then::replan},
+        OptionChange{"minRating", [](Model &m) { m.options().setPmMinRating(3); }, "ingestPMMinRating", qint64(3), Then::replan},
+        OptionChange{"lock", [](Model &m) { m.options().setPmLockFilter(Model::LockFilter::unlocked); }, "ingestPMLock",
                      IngestSettings::toString(IngestSettings::LockFilter::unlocked), Then::replan},
-        OptionChange{"sheets", [](Model &m) { m.setPmContactSheets(Model::ContactSheets::never); }, "ingestPMSheets",
+        OptionChange{"sheets", [](Model &m) { m.options().setPmContactSheets(Model::ContactSheets::never); }, "ingestPMSheets",
                      "Never open Contact Sheets", Then::nothing},
-        OptionChange{"sheetsBackground", [](Model &m) { m.setPmSheetsInBackground(true); },
+        OptionChange{"sheetsBackground", [](Model &m) { m.options().setPmSheetsInBackground(true); },
                      "ingestPMSheetsBackground", true, Then::nothing},
-        OptionChange{"auto", [](Model &m) { m.setPmAutoIngest(true); }, "ingestPMAuto", true, Then::nothing},
-        OptionChange{"applyTemplate", [](Model &m) { m.setApplyTemplate(true); }, "ingestApplyTemplate", true,
+        OptionChange{"auto", [](Model &m) { m.options().setPmAutoIngest(true); }, "ingestPMAuto", true, Then::nothing},
+        OptionChange{"applyTemplate", [](Model &m) { m.options().setApplyTemplate(true); }, "ingestApplyTemplate", true,
                      Then::nothing},
-        OptionChange{"prepareStacks", [](Model &m) { m.setPrepareStacks(false); }, "ingestPrepareStacks", false,
+        OptionChange{"prepareStacks", [](Model &m) { m.options().setPrepareStacks(false); }, "ingestPrepareStacks", false,
                      Then::nothing},
-        OptionChange{"eject", [](Model &m) { m.setEjectWhenDone(true); }, "ingestEject", true, Then::nothing},
-        OptionChange{"templateSource", [](Model &m) { m.setTemplateSource(Model::TemplateSource::global); },
+        OptionChange{"eject", [](Model &m) { m.options().setEjectWhenDone(true); }, "ingestEject", true, Then::nothing},
+        OptionChange{"templateSource", [](Model &m) { m.options().setTemplateSource(Model::TemplateSource::global); },
                      "ingestTemplateSource", "Use Global Template", Then::nothing},
-        OptionChange{"openWhenDone", [](Model &m) { m.setOpenCopiedWhenDone(false); }, "projectOpenWhenDone", false,
+        OptionChange{"openWhenDone", [](Model &m) { m.options().setOpenCopiedWhenDone(false); }, "projectOpenWhenDone", false,
                      Then::nothing},
-        OptionChange{"clockSync", [](Model &m) { m.setClockSync(true); }, "ingestClockSync", true, Then::replan},
-        OptionChange{"layout", [](Model &m) { m.setLayout(Model::Layout::dated); }, "ingestLayout",
+        OptionChange{"clockSync", [](Model &m) { m.options().setClockSync(true); }, "ingestClockSync", true, Then::replan},
+        OptionChange{"layout", [](Model &m) { m.options().setLayout(Model::Layout::dated); }, "ingestLayout",
                      IngestSettings::toString(IngestSettings::Layout::dated), Then::replan},
-        OptionChange{"filter", [](Model &m) { m.setFilter(Model::Filter::jpeg); }, "ingestFilter",
+        OptionChange{"filter", [](Model &m) { m.options().setFilter(Model::Filter::jpeg); }, "ingestFilter",
                      IngestSettings::toString(IngestSettings::Filter::jpeg), Then::replan},
-        OptionChange{"projectRename", [](Model &m) { m.setProjectRename(true); }, "ingestProjectRename", true,
+        OptionChange{"projectRename", [](Model &m) { m.options().setProjectRename(true); }, "ingestProjectRename", true,
                      Then::replan},
-        OptionChange{"projectRenameTemplate", [](Model &m) { m.setProjectRenameTemplate("{job}"); },
+        OptionChange{"projectRenameTemplate", [](Model &m) { m.options().setProjectRenameTemplate("{job}"); },
                      "ingestProjectRenameTemplate", "{job}", Then::replanSoon}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -182,37 +182,37 @@ TEST_F(IngestModelFixture, batchNotesReplanAfterTheLastChangeOnly)
 TEST_F(IngestModelFixture, theFolderSequenceIsSwitchedOnOnce)
 {
     Model model;
-    model.setPmFolderName("{job}");
-    model.setPmUseFolderSequence(true);
-    model.setPmUseFolderSequence(true);
-    EXPECT_EQ(model.pmFolderName(), "{job}{iseq}");
-    model.setPmUseFolderSequence(false);
-    EXPECT_FALSE(model.pmUseFolderSequence());
-    EXPECT_EQ(Defaults::standard().stringValue("ingestPMFolderName"), model.pmFolderName());
+    model.options().setPmFolderName("{job}");
+    model.options().setPmUseFolderSequence(true);
+    model.options().setPmUseFolderSequence(true);
+    EXPECT_EQ(model.options().pmFolderName(), "{job}{iseq}");
+    model.options().setPmUseFolderSequence(false);
+    EXPECT_FALSE(model.options().pmUseFolderSequence());
+    EXPECT_EQ(Defaults::standard().stringValue("ingestPMFolderName"), model.options().pmFolderName());
 }
 
 TEST_F(IngestModelFixture, reloadTakesTheStoredFolderSettingsAndAlwaysTellsTheTemplateEditor)
 {
     Model model;
     int told = 0;
-    Notifications::center().observe(IngestModel::localTemplateChanged, &model, [&](const Notification &) { ++told; });
-    model.reloadPMSettings();
+    Notifications::center().observe(IngestOptions::localTemplateChanged, &model, [&](const Notification &) { ++told; });
+    model.options().reload();
     EXPECT_EQ(told, 1);
     Defaults::standard().setValue("ingestPMRename", true);
     Defaults::standard().setValue("ingestBackup", "/srv/backup");
-    model.reloadPMSettings();
+    model.options().reload();
     EXPECT_EQ(told, 2);
-    EXPECT_TRUE(model.pmRename());
-    EXPECT_EQ(model.backup(), "/srv/backup");
+    EXPECT_TRUE(model.options().pmRename());
+    EXPECT_EQ(model.options().backup(), "/srv/backup");
 }
 
 TEST_F(IngestModelFixture, aSnapshotOfTheFolderSettingsPutsBackWhatWasThere)
 {
     Defaults::standard().setValue("ingestPMRename", true);
-    const QVariantMap snapshot = IngestModel::currentPMSettings();
+    const QVariantMap snapshot = IngestOptions::currentPMSettings();
     Defaults::standard().setValue("ingestPMRename", false);
     Defaults::standard().setValue("ingestPMMerge", false);
-    IngestModel::writePMSettings(snapshot);
+    IngestOptions::writePMSettings(snapshot);
     EXPECT_EQ(Defaults::standard().boolValue("ingestPMRename"), true);
     EXPECT_FALSE(Defaults::standard().contains("ingestPMMerge"));
 }

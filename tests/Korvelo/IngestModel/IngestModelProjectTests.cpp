@@ -1,5 +1,7 @@
 #include "tests/Korvelo/IngestModel/IngestModelFixture.h"
 
+#include "Korvelo/IngestModel/CameraClocks.h"
+#include "Korvelo/IngestModel/IngestNames.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "tests/support/Fixtures.h"
@@ -79,9 +81,9 @@ TEST_P(ClockCorrections, moveTheLocalCaptureTimeOrLeaveIt)
     model.setPmSourceKind(IngestModel::SourceKind::folders);
     model.addSource(shots(), false, std::nullopt);
     ASSERT_TRUE(allRead(model, 1));
-    model.setClockSync(true);
-    const QString key = IngestModel::clockKeys(*model.sources().first().files).first();
-    model.setClockOffsets({{key, GetParam().offset}});
+    model.options().setClockSync(true);
+    const QString key = IngestNames::clockKeys(*model.sources().first().files).first();
+    model.clocks().setOffsets({{key, GetParam().offset}});
     const QList<SourceFile> files = model.correctedFiles(model.sources().first());
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(files.first().captureDate.toLocalTime().time(), GetParam().local);
@@ -202,11 +204,11 @@ TEST_F(IngestProject, templatesFollowTheModeAndOfferOnlyPlainValuesToNames)
     model.setProject(m_project);
     model.setClassic(true);
     EXPECT_FALSE(model.projectMode());
-    model.setTemplateSource(IngestModel::TemplateSource::global);
+    model.options().setTemplateSource(IngestModel::TemplateSource::global);
     const QStringList filled{fields[2].id, fields[3].id, fields[4].id, fields[5].id};
     EXPECT_EQ(model.templateSummary(), filled.join(", ") + " and 2 more");
     EXPECT_TRUE(model.nameIPTC().isEmpty());
-    model.setApplyTemplate(true);
+    model.options().setApplyTemplate(true);
     EXPECT_FALSE(model.nameIPTC().contains(fields[2].id));
     EXPECT_EQ(model.nameIPTC().value(fields[3].id), "v3");
     EXPECT_FALSE(model.projectRenameExample());
@@ -216,8 +218,8 @@ TEST_F(IngestProject, theRenameExampleUsesTheFirstPhotoOfTheChosenSources)
 {
     IngestModel model;
     model.setProject(m_project);
-    model.setProjectRename(true);
-    model.setProjectRenameTemplate("{job}_{original}");
+    model.options().setProjectRename(true);
+    model.options().setProjectRenameTemplate("{job}_{original}");
     model.addSource(shots(), false, std::nullopt);
     ASSERT_TRUE(allRead(model, 1));
     EXPECT_EQ(model.projectRenameExample(), "Summit_IMG_0001.JPG");

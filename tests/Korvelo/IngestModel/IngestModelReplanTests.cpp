@@ -52,7 +52,7 @@ TEST_F(IngestReplan, twoQuickReplansPublishOnlyTheSecond)
 {
     IngestModel model;
     model.setPmSourceKind(IngestModel::SourceKind::folders);
-    model.setPrimary(m_base + "/Dest");
+    model.options().setPrimary(m_base + "/Dest");
     ASSERT_TRUE(readAndPlanned(model, {shots("CARD", {"2024:06:14 10:00:00"})}));
     QSignalSpy published(&model, &IngestModel::plansChanged);
     model.replan();
@@ -78,7 +78,7 @@ TEST_F(IngestReplan, aStartRequestWaitingOnARescanStartsFromTheRescansPlan)
 {
     IngestModel model;
     model.setPmSourceKind(IngestModel::SourceKind::folders);
-    model.setPmLockFilter(IngestSettings::LockFilter::unlocked);
+    model.options().setPmLockFilter(IngestSettings::LockFilter::unlocked);
     ASSERT_TRUE(readAndPlanned(model, {shots("CARD", {"2024:06:14 10:00:00", "2024:06:14 11:00:00"})}));
     QSignalSpy started(&model, &IngestModel::startNow);
     // Project mode reads every file, locked or not: the card is read again.
@@ -102,8 +102,8 @@ TEST_F(IngestReplan, theTestLimitKeepsTheFirstCopiesAndANegativeOneIsIgnored)
         IngestModel::testLimit = c.limit;
         IngestModel model;
         model.setPmSourceKind(IngestModel::SourceKind::folders);
-        model.setPrimary(m_base + "/Dest");
-        model.setPmCopyInto(IngestModel::CopyInto::dated);
+        model.options().setPrimary(m_base + "/Dest");
+        model.options().setPmCopyInto(IngestModel::CopyInto::dated);
         ASSERT_TRUE(readAndPlanned(model, {card}));
         EXPECT_EQ(model.newFiles(), c.planned) << c.limit.value_or(99);
         EXPECT_EQ(model.tree().rows.size(), 1) << "the tree shows every folder";
@@ -128,7 +128,7 @@ TEST_F(IngestReplan, offDatePhotosNearTheProjectStayAndFarOnesWaitForAChoiceOnEv
     const QString second = shots("CARD2", {"2024:06:09 13:00:00", "2024:06:09 14:00:00"});
     IngestModel model;
     model.setProject(project());
-    model.setPrimary(m_base + "/Dest");
+    model.options().setPrimary(m_base + "/Dest");
     ASSERT_TRUE(readAndPlanned(model, {first, second}));
 
     using Days = QList<Replanning::OffDate>;
@@ -228,8 +228,8 @@ TEST_F(IngestReplan, thePreviewShowsWhereTheFirstCopyGoes)
 {
     IngestModel model;
     model.setPmSourceKind(IngestModel::SourceKind::folders);
-    model.setPrimary(m_base + "/Dest");
-    model.setPmCopyInto(IngestModel::CopyInto::dated);
+    model.options().setPrimary(m_base + "/Dest");
+    model.options().setPmCopyInto(IngestModel::CopyInto::dated);
     ASSERT_TRUE(readAndPlanned(model, {shots("CARD", {"2024:06:14 10:00:00"})}));
     const QString folder = model.tree().rows.value(0).name;
     EXPECT_EQ(model.preview(), "IMG_0001.JPG  →  Dest › " + folder + " › IMG_0001.JPG");

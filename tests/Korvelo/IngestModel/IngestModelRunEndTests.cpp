@@ -76,7 +76,8 @@ protected:
 
     bool templateDone(const IngestModel &model)
     {
-        return Wait::until([&] { return model.isFinished() && !model.isTemplateRunning(); }, std::chrono::seconds(60));
+        return Wait::until([&] { return model.isFinished() && !model.runner().isTemplateRunning(); },
+                           std::chrono::seconds(60));
     }
 
     QStringList m_chimes;
@@ -137,11 +138,11 @@ TEST_F(IngestRunEnd, starsAndLocksReachTheProjectsSidecarsAndTheirBackupsAndARef
         EXPECT_EQ(TestFiles::contents(backup), TestFiles::contents(written)) << backup.toStdString();
     }
     EXPECT_EQ(TestFiles::contents(refused), "CAMERA SIDECAR v1");
-    ASSERT_TRUE(model.starWarning());
-    EXPECT_TRUE(model.starWarning()->startsWith(
+    ASSERT_TRUE(model.runner().starWarning());
+    EXPECT_TRUE(model.runner().starWarning()->startsWith(
         "1 photo's camera stars, lock or clock fix didn't reach the sidecar: DSC_0003.NEF: "))
-        << model.starWarning()->toStdString();
-    EXPECT_TRUE(model.starWarning()->endsWith(". The stars are still in the RAW files."));
+        << model.runner().starWarning()->toStdString();
+    EXPECT_TRUE(model.runner().starWarning()->endsWith(". The stars are still in the RAW files."));
     ASSERT_TRUE(chimed());
     EXPECT_EQ(m_chimes, QStringList{"complete"});
 }
@@ -172,8 +173,8 @@ TEST_F(IngestRunEnd, aCardPulledMidRunChimesTheWarningKeepsItsBatchAndSaysWhy)
     ASSERT_TRUE(chimed());
     EXPECT_EQ(m_chimes, QStringList{"dialog-warning"});
     EXPECT_TRUE(IngestModel::unfinishedBatches().contains(batch));
-    EXPECT_TRUE(model.incomplete());
-    const std::optional<QString> text = model.problemText();
+    EXPECT_TRUE(model.runner().incomplete());
+    const std::optional<QString> text = model.runner().problemText();
     ASSERT_TRUE(text);
     EXPECT_TRUE(text->startsWith(QFileInfo(card.path()).fileName() + " was taken out after ")) << text->toStdString();
     EXPECT_TRUE(text->contains(" of 30 photos. Put it back in to copy the rest."));
@@ -195,9 +196,9 @@ TEST_F(IngestRunEnd, theFolderSequenceMovesOnOnlyAfterACompleteRun)
         fillCard(card.path(), 30);
         IngestModel model;
         folderIngest(model, m_base + "/Dest-" + row.name, m_base + "/Backup-" + row.name);
-        model.setPmCopyInto(IngestModel::CopyInto::named);
-        model.setPmFolderName("Job {iseq}");
-        model.setPmFolderSequence("01");
+        model.options().setPmCopyInto(IngestModel::CopyInto::named);
+        model.options().setPmFolderName("Job {iseq}");
+        model.options().setPmFolderSequence("01");
         ASSERT_TRUE(readAndPlanned(model, {card.path()}));
         ASSERT_TRUE(model.blockers().isEmpty()) << model.blockers().join('\n').toStdString();
         std::optional<IngestRunFaults::Scope> pull;
@@ -205,8 +206,8 @@ TEST_F(IngestRunEnd, theFolderSequenceMovesOnOnlyAfterACompleteRun)
             pull.emplace(pullAfterFirstCopy(card));
         model.requestStart();
         ASSERT_TRUE(finished(model)) << row.name;
-        EXPECT_EQ(model.incomplete(), row.pulled) << row.name;
-        EXPECT_EQ(model.pmFolderSequence(), row.after) << row.name;
+        EXPECT_EQ(model.runner().incomplete(), row.pulled) << row.name;
+        EXPECT_EQ(model.options().pmFolderSequence(), row.after) << row.name;
     }
 }
 
@@ -224,9 +225,9 @@ TEST_F(IngestRunEnd, twoIngestsInARowNumberEachPhotoOnceThroughTheTemplate)
     for (int ingest = 0; ingest < 2; ++ingest) {
         IngestModel model;
         model.setPmSourceKind(IngestModel::SourceKind::folders);
-        model.setPrimary(dest);
-        model.setApplyTemplate(true);
-        model.setTemplateSource(IngestModel::TemplateSource::local);
+        model.options().setPrimary(dest);
+        model.options().setApplyTemplate(true);
+        model.options().setTemplateSource(IngestModel::TemplateSource::local);
         ASSERT_TRUE(readAndPlanned(model, {fillCard(m_base + QString("/Card%1").arg(ingest), 3, ingest * 3)}));
         QObject::connect(&model, &IngestModel::finishedChanged, &model, [&] {
             if (model.isFinished())
@@ -234,7 +235,7 @@ TEST_F(IngestRunEnd, twoIngestsInARowNumberEachPhotoOnceThroughTheTemplate)
         });
         model.requestStart();
         ASSERT_TRUE(templateDone(model));
-        EXPECT_EQ(model.templating(), std::nullopt);
+        EXPECT_EQ(model.runner().templating(), std::nullopt);
     }
     EXPECT_EQ(renameTook, (QStringList{"0004", "0009"}));
     EXPECT_EQ(SequenceNumber::current().text(), "0011");

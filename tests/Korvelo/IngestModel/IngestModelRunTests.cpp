@@ -84,7 +84,7 @@ TEST_F(IngestModelRun, twoWindowsOnOneQueueKeepItHeldUntilBothRunsHaveEnded)
     for (IngestModel *model : {&first, &second}) {
         const QString name = model == &first ? "A" : "B";
         folderIngest(*model, m_base + "/Dest" + name, m_base + "/Backup" + name);
-        model->setPmRename(false);
+        model->options().setPmRename(false);
         ASSERT_TRUE(readAndPlanned(*model, {fillCard(m_base + "/Card" + name, 8)}));
         ASSERT_TRUE(model->blockers().isEmpty()) << model->blockers().join('\n').toStdString();
     }
@@ -140,12 +140,12 @@ TEST_F(IngestModelRun, aBlockerStartsNothingAndLeavesTheSequenceNumber)
 {
     IngestModel model;
     folderIngest(model, m_base + "/Dest", m_base + "/Backup");
-    model.setRenameTemplate("{seqn}{nosuchthing}");
+    model.options().setRenameTemplate("{seqn}{nosuchthing}");
     ASSERT_TRUE(readAndPlanned(model, {fillCard(m_base + "/Card", 2)}));
     ASSERT_FALSE(model.blockers().isEmpty());
     emit model.startNow();
     EXPECT_FALSE(model.isRunning());
-    EXPECT_FALSE(model.run());
+    EXPECT_FALSE(model.runner().run());
     EXPECT_EQ(SequenceNumber::current().text(), "0001");
 }
 
@@ -166,8 +166,8 @@ TEST_F(IngestModelRun, aJournalThatCannotBeWrittenEndsVerifiedWithOneWarningNami
     EXPECT_FALSE(model.isRunning());
     EXPECT_EQ(filesBelow(m_base + "/Dest").size(), 4);
     EXPECT_EQ(model.sources().first().progress->copied, 4);
-    ASSERT_TRUE(model.journalWarning());
-    EXPECT_TRUE(model.journalWarning()->contains(journal)) << model.journalWarning()->toStdString();
+    ASSERT_TRUE(model.runner().journalWarning());
+    EXPECT_TRUE(model.runner().journalWarning()->contains(journal)) << model.runner().journalWarning()->toStdString();
 }
 
 TEST_F(IngestModelRun, aCardPulledMidRunStillEndsTheRunWithItsLog)
@@ -216,8 +216,8 @@ TEST_F(IngestModelRun, whatStaysOnTheCardIsToldWithItsReason)
     ASSERT_TRUE(model.blockers().isEmpty()) << model.blockers().join('\n').toStdString();
     model.requestStart();
     ASSERT_TRUE(finished(model));
-    const IngestModel::LeftOnCards expected{{"Card", 3, "other dates"}, {"Card", 2, "folders unticked"}};
-    EXPECT_EQ(model.leftOnCards(), expected);
+    const IngestRunner::LeftOnCards expected{{"Card", 3, "other dates"}, {"Card", 2, "folders unticked"}};
+    EXPECT_EQ(model.runner().leftOnCards(), expected);
     EXPECT_EQ(model.sources().first().progress->copied, 2);
 }
 
@@ -258,7 +258,7 @@ TEST_F(IngestModelRun, aProjectThatKeepsItsBackupTogetherLeavesTheSharedQueueAlo
     ASSERT_TRUE(model.blockers().isEmpty()) << model.blockers().join('\n').toStdString();
     emit model.startNow();
     ASSERT_TRUE(model.isRunning());
-    EXPECT_FALSE(model.run()->backupQueue);
+    EXPECT_FALSE(model.runner().run()->backupQueue);
     EXPECT_FALSE(m_queue->isHeld());
     ASSERT_TRUE(finished(model));
     EXPECT_EQ(filesBelow(*together.backupPath).size(), 2);

@@ -1,5 +1,6 @@
 #include "tests/Korvelo/IngestModel/IngestModelFixture.h"
 
+#include "Korvelo/IngestModel/IngestDrives.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
@@ -75,8 +76,8 @@ TEST_F(IngestSources, anInsertedCardJoinsIsReadAndGetsItsFacts)
     ASSERT_TRUE(Wait::until([&] { return model.sources().first().info.has_value(); }));
     EXPECT_EQ(model.sources().first().info->cameras.size(), 1);
     EXPECT_EQ(model.sources().first().info->missing, 0);
-    EXPECT_EQ(IngestModel::cardDrive(eos + "/DCIM/100CANON/IMG_0001.JPG"), eos);
-    EXPECT_FALSE(IngestModel::cardDrive(m_root.path()));
+    EXPECT_EQ(IngestDrives::cardDrive(eos + "/DCIM/100CANON/IMG_0001.JPG"), eos);
+    EXPECT_FALSE(IngestDrives::cardDrive(m_root.path()));
 
     plug({});
     EXPECT_TRUE(Wait::until([&] { return model.sources().isEmpty(); }));
@@ -167,7 +168,7 @@ TEST_F(IngestSources, aCardReadAgainWhenTheLockFilterChanges)
     plug({card("CARD")});
     IngestModel model;
     ASSERT_TRUE(allRead(model, 1));
-    model.setPmLockFilter(IngestModel::LockFilter::locked);
+    model.options().setPmLockFilter(IngestModel::LockFilter::locked);
     ASSERT_TRUE(Wait::until([&] {
         const IngestSource &source = model.sources().first();
         return source.files && source.readFor == IngestModel::LockFilter::locked;
@@ -178,7 +179,7 @@ TEST_F(IngestSources, aCardReadAgainWhenTheLockFilterChanges)
 TEST_F(IngestSources, withAutomaticIngestAReadCardAsksForAStart)
 {
     IngestModel model;
-    model.setPmAutoIngest(true);
+    model.options().setPmAutoIngest(true);
     QSignalSpy started(&model, &IngestModel::startNow);
     plug({card("AUTO")});
     ASSERT_TRUE(allRead(model, 1));

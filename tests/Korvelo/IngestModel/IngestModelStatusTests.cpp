@@ -1,4 +1,5 @@
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestModel/IngestRunner.h"
 
 #include "tests/support/TmpfsMount.h"
 
@@ -107,20 +108,20 @@ TEST_F(IngestStatus, whatIsNotFinishedIsSaidInSentences)
          "cards."},
     };
     for (const Row &row : rows) {
-        EXPECT_EQ(IngestModel::incomplete(row.sources), row.incomplete) << row.name;
-        EXPECT_EQ(IngestModel::problemText(row.sources, drive), row.text) << row.name;
+        EXPECT_EQ(RunStatus::incomplete(row.sources), row.incomplete) << row.name;
+        EXPECT_EQ(RunStatus::problemText(row.sources, drive), row.text) << row.name;
     }
-    EXPECT_EQ(IngestModel::failures({card("A", failedFiles(3, 1))}).size(), 4);
-    EXPECT_TRUE(IngestModel::failures({card("A", failedFiles(3, 1))}).last().startsWith("Backup of"));
+    EXPECT_EQ(RunStatus::failures({card("A", failedFiles(3, 1))}).size(), 4);
+    EXPECT_TRUE(RunStatus::failures({card("A", failedFiles(3, 1))}).last().startsWith("Backup of"));
 }
 
 TEST_F(IngestStatus, stackPreparationReadsAsItKeepsUp)
 {
-    using P = IngestModel::Preparing;
-    EXPECT_EQ(IngestModel::preparingText(std::nullopt), std::nullopt);
-    EXPECT_EQ(IngestModel::preparingText(P{0, 0}), "Stacks: waiting for the first photos");
-    EXPECT_EQ(IngestModel::preparingText(P{1200, 4000}), "Stacks: 1,200 of 4,000 ready");
-    EXPECT_EQ(IngestModel::preparingText(P{40, 40}), "Stacks: 40 ready, keeping up with the copy");
+    using P = RunStatus::Preparing;
+    EXPECT_EQ(RunStatus::preparingText(std::nullopt), std::nullopt);
+    EXPECT_EQ(RunStatus::preparingText(P{0, 0}), "Stacks: waiting for the first photos");
+    EXPECT_EQ(RunStatus::preparingText(P{1200, 4000}), "Stacks: 1,200 of 4,000 ready");
+    EXPECT_EQ(RunStatus::preparingText(P{40, 40}), "Stacks: 40 ready, keeping up with the copy");
 }
 
 TEST_F(IngestStatus, theWaitingBackupsDriveIsNamedByItsMount)
@@ -131,10 +132,10 @@ TEST_F(IngestStatus, theWaitingBackupsDriveIsNamedByItsMount)
     QTemporaryDir onSystemDisk;
     IngestModel::ignoreVolumes = true;
     IngestModel model;
-    EXPECT_EQ(model.backupDriveName(), "The backup drive");
-    model.setBackup(onSystemDisk.path());
-    EXPECT_EQ(model.backupDriveName(), "The backup drive");
-    model.setBackup(drive.path() + "/Backups");
-    EXPECT_EQ(model.backupDriveName(), QFileInfo(drive.path()).fileName());
+    EXPECT_EQ(model.runner().backupDriveName(), "The backup drive");
+    model.options().setBackup(onSystemDisk.path());
+    EXPECT_EQ(model.runner().backupDriveName(), "The backup drive");
+    model.options().setBackup(drive.path() + "/Backups");
+    EXPECT_EQ(model.runner().backupDriveName(), QFileInfo(drive.path()).fileName());
     IngestModel::ignoreVolumes = false;
 }

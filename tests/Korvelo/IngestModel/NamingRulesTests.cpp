@@ -1,5 +1,7 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 
+#include "Korvelo/IngestModel/IngestNames.h"
+#include "Korvelo/IngestModel/IngestRunner.h"
 #include "KorveloCore/Projects/CameraOwners.h"
 #include "tests/Korvelo/IngestModel/IngestModelFixture.h"
 #include "tests/support/ScopedTimeZone.h"
@@ -56,13 +58,13 @@ TEST_F(NamingRules, ownersAndCameraFolders)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(IngestModel::owner(c.file), c.owner);
-        EXPECT_EQ(IngestModel::cameraFolder(c.file), c.plainFolder);
+        EXPECT_EQ(IngestNames::owner(c.file), c.owner);
+        EXPECT_EQ(IngestNames::cameraFolder(c.file), c.plainFolder);
     }
-    EXPECT_EQ(IngestModel::cameraFolder(shot("Canon EOS R5", "SN-ANNA-1234"), "Anna", QString("Camera B")),
+    EXPECT_EQ(IngestNames::cameraFolder(shot("Canon EOS R5", "SN-ANNA-1234"), "Anna", QString("Camera B")),
               "Anna Camera B (R5 1234)");
-    EXPECT_EQ(IngestModel::cameraFolder(shot("", "model:"), "Anna", std::nullopt), "Anna Camera A (Camera)");
-    EXPECT_EQ(IngestModel::cameraFolder(shot("", ""), "A/B: C", QString("X")), "A-B- C X (Camera)");
+    EXPECT_EQ(IngestNames::cameraFolder(shot("", "model:"), "Anna", std::nullopt), "Anna Camera A (Camera)");
+    EXPECT_EQ(IngestNames::cameraFolder(shot("", ""), "A/B: C", QString("X")), "A-B- C X (Camera)");
 }
 
 TEST_F(NamingRules, cardNumbers)
@@ -88,7 +90,7 @@ TEST_F(NamingRules, cardNumbers)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
-        EXPECT_EQ(IngestModel::cardNumber(c.name, "Card"), c.number);
+        EXPECT_EQ(IngestNames::cardNumber(c.name, "Card"), c.number);
     }
 }
 
@@ -117,9 +119,9 @@ TEST_F(NamingRules, nextBatchCountsEveryEntryWithALeadingNumber)
             ASSERT_TRUE(QDir().mkpath(project.path() + "/Day 1/" + folder));
         for (const QString &file : c.files)
             TestFiles::put(project.path() + "/Day 1/" + file, "x");
-        EXPECT_EQ(IngestModel::nextBatch(project.path(), "Day 1"), c.next);
+        EXPECT_EQ(IngestNames::nextBatch(project.path(), "Day 1"), c.next);
     }
-    EXPECT_EQ(IngestModel::nextBatch("/nonexistent-korvelo-project", "Day 1"), 1);
+    EXPECT_EQ(IngestNames::nextBatch("/nonexistent-korvelo-project", "Day 1"), 1);
 }
 
 TEST_F(NamingRules, clockKeysFollowTheCardsMainCamera)
@@ -131,11 +133,11 @@ TEST_F(NamingRules, clockKeysFollowTheCardsMainCamera)
         card.append(shot("R6", "B"));
     for (int i = 0; i < 5; ++i)
         card.append(shot("R5", ""));
-    const QStringList keys = IngestModel::clockKeys(card);
+    const QStringList keys = IngestNames::clockKeys(card);
     EXPECT_EQ(keys.count("A"), 305);
     EXPECT_EQ(keys.count("B"), 20);
-    EXPECT_EQ(IngestModel::clockKeys({shot("X100V", ""), shot("Z 6", "")}), QStringList({"X100V", "Z 6"}));
-    EXPECT_TRUE(IngestModel::clockKeys({}).isEmpty());
+    EXPECT_EQ(IngestNames::clockKeys({shot("X100V", ""), shot("Z 6", "")}), QStringList({"X100V", "Z 6"}));
+    EXPECT_TRUE(IngestNames::clockKeys({}).isEmpty());
 }
 
 TEST_F(NamingRules, rememberedBatchesNotesAndSpeedReadWrongTypesAsUnset)
@@ -159,11 +161,11 @@ TEST_F(NamingRules, rememberedBatchesNotesAndSpeedReadWrongTypesAsUnset)
         store.setValue("unfinishedBatches", c.batches);
         store.setValue("ingestSpeedMBs", c.speed);
         EXPECT_TRUE(IngestModel::unfinishedBatches().isEmpty());
-        EXPECT_EQ(IngestModel::speed(), 120.0);
+        EXPECT_EQ(IngestRunner::speed(), 120.0);
         EXPECT_EQ(store.value("unfinishedBatches"), c.batches) << "read, never overwritten";
     }
     store.setValue("ingestSpeedMBs", 87.5);
-    EXPECT_EQ(IngestModel::speed(), 87.5);
+    EXPECT_EQ(IngestRunner::speed(), 87.5);
 
     QStringList notes;
     for (int i = 1; i <= 13; ++i)
@@ -231,10 +233,11 @@ TEST(IngestModelOptionTexts, everyEnumerationListsItsCasesWithTheirTexts)
     EXPECT_EQ(M::toString(M::OffDateChoice::leave), "Leave on card");
     EXPECT_EQ(M::toString(M::OffDateChoice::copy), "Copy, don't open");
     EXPECT_EQ(M::toString(M::OffDateChoice::copyOpen), "Copy and open");
-    EXPECT_EQ(M::toString(M::TemplateSource::global), "Use Global Template");
+    EXPECT_EQ(IngestOptions::toString(IngestOptions::TemplateSource::global), "Use Global Template");
     EXPECT_EQ(M::toString(M::SourceKind::folders), "Folders or Drives");
-    EXPECT_EQ(M::contactSheetsFromString("Open Contact Sheets during Ingest"), M::ContactSheets::during);
-    EXPECT_EQ(M::contactSheetsFromString("never"), std::nullopt);
+    EXPECT_EQ(IngestOptions::contactSheetsFromString("Open Contact Sheets during Ingest"),
+              IngestOptions::ContactSheets::during);
+    EXPECT_EQ(IngestOptions::contactSheetsFromString("never"), std::nullopt);
     EXPECT_EQ(IngestSettings::toString(IngestSettings::Filter::raw), "RAW only");
     EXPECT_EQ(IngestSettings::toString(IngestSettings::LockFilter::unlocked), "Copy Unlocked Photos Only");
     EXPECT_EQ(PMFolders::toString(PMFolders::CopyInto::datedNamed), "into dated folder then folder with name");

@@ -3,6 +3,7 @@
 #include "tests/Korvelo/IngestModel/ReplanFixture.h"
 
 #include "Korvelo/Common/Chime.h"
+#include "Korvelo/IngestModel/IngestRunner.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/IngestRunFaults.h"
 #include "KorveloCore/Projects/CameraOwners.h"
@@ -64,11 +65,11 @@ protected:
     void folderIngest(IngestModel &model, const QString &primary, const QString &backup)
     {
         model.setPmSourceKind(IngestModel::SourceKind::folders);
-        model.setPrimary(primary);
-        model.setBackup(backup);
-        model.setPmSecondary(true);
-        model.setPmRename(true);
-        model.setRenameTemplate(QStringLiteral("{seqn}"));
+        model.options().setPrimary(primary);
+        model.options().setBackup(backup);
+        model.options().setPmSecondary(true);
+        model.options().setPmRename(true);
+        model.options().setRenameTemplate(QStringLiteral("{seqn}"));
     }
 
     // Names every camera of the plan, so a project ingest can file the photos.

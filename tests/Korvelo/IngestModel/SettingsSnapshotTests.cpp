@@ -66,24 +66,24 @@ TEST_F(SettingsSnapshot, restoringPutsBackEveryKeyAsTakenAndTheOptionsFollow)
 {
     store(everyKeySet());
     IngestModel model;
-    const std::optional<QByteArray> data = IngestModel::ingestSnapshotData();
+    const std::optional<QByteArray> data = IngestOptions::ingestSnapshotData();
     ASSERT_TRUE(data);
     EXPECT_TRUE(data->startsWith("bplist00"));
-    const QVariantMap taken = IngestModel::currentPMSettings();
+    const QVariantMap taken = IngestOptions::currentPMSettings();
     ASSERT_EQ(taken, everyKeySet());
 
-    model.setPmRename(false);
-    model.setPrimary("/elsewhere");
-    model.setPmContactSheets(IngestModel::ContactSheets::during);
+    model.options().setPmRename(false);
+    model.options().setPrimary("/elsewhere");
+    model.options().setPmContactSheets(IngestModel::ContactSheets::during);
     Defaults::standard().remove("ingestPMMinRating");
 
-    ASSERT_TRUE(model.restoreSnapshot(*data));
-    EXPECT_EQ(IngestModel::currentPMSettings(), taken);
-    EXPECT_TRUE(model.pmRename());
-    EXPECT_EQ(model.primary(), "/srv/photos/Jobs");
-    EXPECT_EQ(model.pmContactSheets(), IngestModel::ContactSheets::never);
-    EXPECT_EQ(model.pmMinRating(), 3);
-    EXPECT_EQ(model.templateSource(), IngestModel::TemplateSource::global);
+    ASSERT_TRUE(model.options().restoreSnapshot(*data));
+    EXPECT_EQ(IngestOptions::currentPMSettings(), taken);
+    EXPECT_TRUE(model.options().pmRename());
+    EXPECT_EQ(model.options().primary(), "/srv/photos/Jobs");
+    EXPECT_EQ(model.options().pmContactSheets(), IngestModel::ContactSheets::never);
+    EXPECT_EQ(model.options().pmMinRating(), 3);
+    EXPECT_EQ(model.options().templateSource(), IngestModel::TemplateSource::global);
 }
 
 TEST_F(SettingsSnapshot, allTwentySevenKeysAndTheirTypesCrossAPropertyList)
@@ -91,15 +91,15 @@ TEST_F(SettingsSnapshot, allTwentySevenKeysAndTheirTypesCrossAPropertyList)
     QVariantMap all = everyKeySet();
     all.insert("ingestPMFolderSeqOn", true);
     all.insert("ingestPMFolderSeq", qint64(-2));
-    ASSERT_EQ(all.size(), IngestModel::pmKeys().size());
+    ASSERT_EQ(all.size(), IngestOptions::pmKeys().size());
     store(all);
-    const std::optional<QVariantMap> decoded = PropertyList::decodeBinary(*IngestModel::ingestSnapshotData());
+    const std::optional<QVariantMap> decoded = PropertyList::decodeBinary(*IngestOptions::ingestSnapshotData());
     ASSERT_TRUE(decoded);
     EXPECT_EQ(*decoded, all);
-    IngestModel::writePMSettings({});
-    EXPECT_TRUE(IngestModel::currentPMSettings().isEmpty()) << "an empty snapshot removes every key";
-    IngestModel::writePMSettings(*decoded);
-    EXPECT_EQ(IngestModel::currentPMSettings(), all);
+    IngestOptions::writePMSettings({});
+    EXPECT_TRUE(IngestOptions::currentPMSettings().isEmpty()) << "an empty snapshot removes every key";
+    IngestOptions::writePMSettings(*decoded);
+    EXPECT_EQ(IngestOptions::currentPMSettings(), all);
 }
 
 TEST_F(SettingsSnapshot, keysTheSnapshotLacksAreRemovedAndOthersIgnored)
@@ -108,22 +108,22 @@ TEST_F(SettingsSnapshot, keysTheSnapshotLacksAreRemovedAndOthersIgnored)
     const QByteArray data = *PropertyList::encodeBinary(
         {{"ingestPMRename", true}, {"ingestLive", true}, {"somethingElse", "x"}});
     store(everyKeySet());
-    ASSERT_TRUE(model.restoreSnapshot(data));
+    ASSERT_TRUE(model.options().restoreSnapshot(data));
     // The folder sequence comes back through the migration that every reload runs.
-    EXPECT_EQ(IngestModel::currentPMSettings(),
+    EXPECT_EQ(IngestOptions::currentPMSettings(),
               (QVariantMap{{"ingestPMRename", true}, {"ingestPMFolderSeqText", "01"}}));
     EXPECT_FALSE(Defaults::standard().contains("ingestLive"));
     EXPECT_FALSE(Defaults::standard().contains("somethingElse"));
-    EXPECT_TRUE(model.pmMergeDisks());
-    EXPECT_FALSE(model.pmDiskFolderOnlyForSeveral());
-    EXPECT_EQ(model.primary(), "");
+    EXPECT_TRUE(model.options().pmMergeDisks());
+    EXPECT_FALSE(model.options().pmDiskFolderOnlyForSeveral());
+    EXPECT_EQ(model.options().primary(), "");
 }
 
 TEST_F(SettingsSnapshot, aBlobThatIsNoDictionaryChangesNothing)
 {
     store(everyKeySet());
     IngestModel model;
-    const QVariantMap before = IngestModel::currentPMSettings();
+    const QVariantMap before = IngestOptions::currentPMSettings();
     struct Case
     {
         const char *name;
@@ -138,9 +138,9 @@ TEST_F(SettingsSnapshot, aBlobThatIsNoDictionaryChangesNothing)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(model.restoreSnapshot(c.data));
-        EXPECT_EQ(IngestModel::currentPMSettings(), before);
-        EXPECT_TRUE(model.pmRename());
+        EXPECT_FALSE(model.options().restoreSnapshot(c.data));
+        EXPECT_EQ(IngestOptions::currentPMSettings(), before);
+        EXPECT_TRUE(model.options().pmRename());
     }
 }
 
@@ -150,14 +150,14 @@ TEST_F(SettingsSnapshot, aValueOfTheWrongTypeReadsAsTheDefaultAndStaysStored)
     Defaults::standard().setValue("ingestIncremental", "no");
     Defaults::standard().setValue("ingestPMSheets", "never");
     IngestModel model;
-    model.reloadPMSettings();
-    EXPECT_TRUE(model.pmMergeDisks());
-    EXPECT_TRUE(model.incremental());
-    EXPECT_EQ(model.pmContactSheets(), IngestModel::ContactSheets::after);
+    model.options().reload();
+    EXPECT_TRUE(model.options().pmMergeDisks());
+    EXPECT_TRUE(model.options().incremental());
+    EXPECT_EQ(model.options().pmContactSheets(), IngestModel::ContactSheets::after);
     EXPECT_EQ(Defaults::standard().value("ingestPMMerge"), QVariant(qint64(0)));
     EXPECT_EQ(Defaults::standard().value("ingestIncremental"), QVariant("no"));
     EXPECT_EQ(Defaults::standard().value("ingestPMSheets"), QVariant("never"));
-    model.setPmMergeDisks(false);
+    model.options().setPmMergeDisks(false);
     EXPECT_EQ(Defaults::standard().boolValue("ingestPMMerge"), false) << "until the user changes the option";
 }
 
@@ -182,11 +182,11 @@ TEST_F(SettingsSnapshot, theFolderSequenceMigratesOnce)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        IngestModel::writePMSettings(c.stored);
-        IngestModel::migrateFolderSequence();
-        EXPECT_EQ(IngestModel::currentPMSettings(), c.migrated);
-        IngestModel::migrateFolderSequence();
-        EXPECT_EQ(IngestModel::currentPMSettings(), c.migrated) << "a second run changes nothing";
+        IngestOptions::writePMSettings(c.stored);
+        IngestOptions::migrateFolderSequence();
+        EXPECT_EQ(IngestOptions::currentPMSettings(), c.migrated);
+        IngestOptions::migrateFolderSequence();
+        EXPECT_EQ(IngestOptions::currentPMSettings(), c.migrated) << "a second run changes nothing";
     }
 }
 

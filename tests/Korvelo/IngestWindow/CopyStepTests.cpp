@@ -1,6 +1,8 @@
 #include "Korvelo/IngestWindow/CopyStep.h"
 
+#include "Korvelo/IngestModel/CameraClocks.h"
 #include "Korvelo/IngestModel/CardDoneNotice.h"
+#include "Korvelo/IngestModel/IngestNames.h"
 #include "Korvelo/IngestWindow/IngestVariablesMenu.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
 #include "Korvelo/IngestWindow/IngestWizardView.h"
@@ -84,7 +86,7 @@ TEST_F(CopyStepTest, renamingShowsTheExampleAndAVariableGoesOnTheEnd)
 {
     EXPECT_FALSE(shown(m_step->renameTemplate())) << "renaming off hides the template";
     m_step->rename()->click();
-    ASSERT_TRUE(model().projectRename());
+    ASSERT_TRUE(model().options().projectRename());
     ASSERT_TRUE(shown(m_step->renameTemplate()));
     EXPECT_EQ(m_step->renameHelp()->text(), "{job_} is the project name with _ for spaces; {original} the camera's name")
         << "no file to make an example from";
@@ -96,7 +98,7 @@ TEST_F(CopyStepTest, renamingShowsTheExampleAndAVariableGoesOnTheEnd)
     QTest::keyClicks(m_step->renameTemplate(), "{job_}_");
     m_step->renameTemplate()->setCursorPosition(0);
     variable(m_step->variables()->menu(), "{original}")->trigger();
-    EXPECT_EQ(model().projectRenameTemplate(), "{job_}_{original}") << "appended, not at the caret";
+    EXPECT_EQ(model().options().projectRenameTemplate(), "{job_}_{original}") << "appended, not at the caret";
     EXPECT_EQ(m_step->renameTemplate()->text(), "{job_}_{original}");
     EXPECT_EQ(m_step->renameHelp()->text(), "e.g. Summit_IMG_0001.JPG  ·  {job_} is the project name with _ for spaces");
 
@@ -109,10 +111,10 @@ TEST_F(CopyStepTest, eachCameraReadsItsClockAndTheSearchOffersEveryPhoto)
 {
     addCard();
     m_step->clockSync()->click();
-    ASSERT_TRUE(model().clockSync());
+    ASSERT_TRUE(model().options().clockSync());
     ASSERT_TRUE(settled(model()));
-    const QString key = IngestModel::clockKeys(*model().sources().first().files).first();
-    const QString camera = model().clockCameraName(key) + ": ";
+    const QString key = IngestNames::clockKeys(*model().sources().first().files).first();
+    const QString camera = model().clocks().cameraName(key) + ": ";
     const struct
     {
         const char *name;
@@ -127,7 +129,7 @@ TEST_F(CopyStepTest, eachCameraReadsItsClockAndTheSearchOffersEveryPhoto)
         {"no clock shot", std::nullopt, "no clock shot found", true},
     };
     for (const auto &c : cases) {
-        model().setClockOffsets({{key, c.offset}});
+        model().clocks().setOffsets({{key, c.offset}});
         const QList<QLabel *> lines = m_step->clockLines();
         ASSERT_EQ(lines.size(), 1) << c.name;
         EXPECT_EQ(lines.first()->text(), camera + c.state) << c.name;

@@ -166,7 +166,7 @@ TEST_F(IngestWindowLayout, TheFolderLayoutsPanelButtonsOpenTheMainWindowsPanels)
     IngestModel::openTemplate = [&opened](bool local) { opened.append(local ? "local template" : "global template"); };
     IngestWindow window;
     ASSERT_TRUE(window.plainView());
-    window.model().setTemplateSource(IngestModel::TemplateSource::global);
+    window.model().options().setTemplateSource(IngestModel::TemplateSource::global);
     for (const QString name : {"Set {seqn} var\u2026", "Code Replacements and Hot Codes", "Metadata (IPTC) Template\u2026"}) {
         auto buttons = window.plainView()->findChildren<QAbstractButton *>();
         auto button = std::find_if(buttons.begin(), buttons.end(), [&name](QAbstractButton *b) { return b->accessibleName() == name; });
@@ -174,7 +174,7 @@ TEST_F(IngestWindowLayout, TheFolderLayoutsPanelButtonsOpenTheMainWindowsPanels)
         (*button)->click();
     }
     EXPECT_EQ(opened, QStringList({"sequence", "codes", "global template"}));
-    window.model().setTemplateSource(IngestModel::TemplateSource::local);
+    window.model().options().setTemplateSource(IngestModel::TemplateSource::local);
     IngestModel::openSequence = {};
     IngestModel::openCodeReplacements = {};
     IngestModel::openTemplate = {};

@@ -166,7 +166,7 @@ TEST_F(PMIngestWindow, CancelPutsBackTheSettingsTheWindowOpenedWithForTheNextIng
     open();
     m_window->hide();
     m_window->show(); // the settings Cancel returns to: both destinations chosen
-    const QVariantMap opened = IngestModel::currentPMSettings();
+    const QVariantMap opened = IngestOptions::currentPMSettings();
 
     TmpfsMount elsewhere(16'000'000);
     ASSERT_TRUE(elsewhere.isMounted());
@@ -174,13 +174,13 @@ TEST_F(PMIngestWindow, CancelPutsBackTheSettingsTheWindowOpenedWithForTheNextIng
     answer({elsewhere.path()});
     QTest::mouseClick(view()->destinations()->primaryRow()->chooseButton(), Qt::LeftButton);
     namedFoldersBySequence();
-    ASSERT_EQ(model().primary(), elsewhere.path());
+    ASSERT_EQ(model().options().primary(), elsewhere.path());
 
     QTest::mouseClick(bar()->button("Cancel"), Qt::LeftButton);
     EXPECT_FALSE(m_window->isVisible());
-    EXPECT_EQ(IngestModel::currentPMSettings(), opened);
-    EXPECT_EQ(model().primary(), m_primary.path()) << "the model holds the settings put back";
-    EXPECT_EQ(model().pmCopyInto(), IngestSettings::CopyInto::direct);
+    EXPECT_EQ(IngestOptions::currentPMSettings(), opened);
+    EXPECT_EQ(model().options().primary(), m_primary.path()) << "the model holds the settings put back";
+    EXPECT_EQ(model().options().pmCopyInto(), IngestSettings::CopyInto::direct);
 
     m_window->show();
     EXPECT_EQ(view()->destinations()->primaryRow()->pathShown(), m_primary.path());
@@ -188,7 +188,7 @@ TEST_F(PMIngestWindow, CancelPutsBackTheSettingsTheWindowOpenedWithForTheNextIng
     ingest();
     EXPECT_EQ(countBelow(elsewhere.path(), QDir::Files), 0);
     EXPECT_EQ(countBelow(m_primary.path(), QDir::Files), 4);
-    EXPECT_EQ(IngestModel::currentPMSettings(), opened) << "nothing cancelled was stored again";
+    EXPECT_EQ(IngestOptions::currentPMSettings(), opened) << "nothing cancelled was stored again";
 }
 
 TEST_F(PMIngestWindow, APresetSnapshotBringsBackEverySettingAndABrokenOneNothing)
@@ -197,16 +197,16 @@ TEST_F(PMIngestWindow, APresetSnapshotBringsBackEverySettingAndABrokenOneNothing
     namedFoldersBySequence();
     ASSERT_TRUE(settled(model()));
     // Every one of the window's settings stored, so the snapshot carries all of them.
-    QVariantMap every = IngestModel::currentPMSettings();
-    for (const QString &key : IngestModel::pmKeys())
+    QVariantMap every = IngestOptions::currentPMSettings();
+    for (const QString &key : IngestOptions::pmKeys())
         if (!every.contains(key))
             every.insert(key, key == "ingestLocalTemplate" ? QVariant(QByteArray("{}")) : QVariant(true));
-    IngestModel::writePMSettings(every);
-    model().reloadPMSettings();
-    const QVariantMap saved = IngestModel::currentPMSettings();
+    IngestOptions::writePMSettings(every);
+    model().options().reload();
+    const QVariantMap saved = IngestOptions::currentPMSettings();
     // The two settings of old versions are taken into the folder name and sequence as the
     // model reads them; the snapshot carries the other 25.
-    QStringList current = IngestModel::pmKeys();
+    QStringList current = IngestOptions::pmKeys();
     current.removeAll(QStringLiteral("ingestPMFolderSeqOn"));
     current.removeAll(QStringLiteral("ingestPMFolderSeq"));
     ASSERT_EQ(QSet<QString>(saved.keyBegin(), saved.keyEnd()), QSet<QString>(current.cbegin(), current.cend()));
@@ -219,15 +219,15 @@ TEST_F(PMIngestWindow, APresetSnapshotBringsBackEverySettingAndABrokenOneNothing
     QTest::mouseClick(view()->destinations()->primaryRow()->chooseButton(), Qt::LeftButton);
     QTest::mouseClick(view()->folders()->merge(), Qt::LeftButton);
     Defaults::standard().remove(QStringLiteral("ingestTemplate"));
-    const QVariantMap changed = IngestModel::currentPMSettings();
+    const QVariantMap changed = IngestOptions::currentPMSettings();
     ASSERT_NE(changed, saved);
 
     bar()->snapshots()->reload();
     bar()->snapshots()->pick(QStringLiteral("Broken"));
-    EXPECT_EQ(IngestModel::currentPMSettings(), changed) << "a snapshot that is no dictionary is ignored";
+    EXPECT_EQ(IngestOptions::currentPMSettings(), changed) << "a snapshot that is no dictionary is ignored";
     bar()->snapshots()->pick(QStringLiteral("Client"));
-    EXPECT_EQ(IngestModel::currentPMSettings(), saved);
-    EXPECT_EQ(model().primary(), m_primary.path());
+    EXPECT_EQ(IngestOptions::currentPMSettings(), saved);
+    EXPECT_EQ(model().options().primary(), m_primary.path());
     EXPECT_EQ(view()->destinations()->primaryRow()->pathShown(), m_primary.path());
 }
 

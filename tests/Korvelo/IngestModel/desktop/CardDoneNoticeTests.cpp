@@ -82,7 +82,7 @@ protected:
     void ingest(IngestModel &model, const QString &card)
     {
         model.setPmSourceKind(IngestModel::SourceKind::cards);
-        model.setPrimary(m_base + "/Dest");
+        model.options().setPrimary(m_base + "/Dest");
         model.addSource(card, true, std::nullopt);
         ASSERT_TRUE(allRead(model, 1));
         ASSERT_TRUE(settled(model));
@@ -141,7 +141,7 @@ TEST_F(CardDoneNoticeTest, aBusyCardGivesOneAlertAndStaysMounted)
     QFile open(card.path() + "/DCIM/100CANON/IMG_0001.JPG");
     ASSERT_TRUE(open.open(QIODevice::ReadOnly));
     bool ended = false;
-    QObject::connect(&model, &IngestModel::ejectEnded, &model, [&] { ended = true; });
+    QObject::connect(&model.runner(), &IngestRunner::ejectEnded, &model, [&] { ended = true; });
     server.press(uint(server.shown.size()), "eject");
     ASSERT_TRUE(Wait::until([&] { return ended; }));
     ASSERT_EQ(alerts.size(), 1);

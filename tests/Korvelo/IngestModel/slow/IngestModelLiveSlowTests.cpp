@@ -1,5 +1,6 @@
 // Live Ingest waits three seconds of quiet before each round: these tests wait on real
 // settle timers.
+#include "Korvelo/IngestModel/LiveIngest.h"
 #include "tests/Korvelo/IngestModel/RunFixture.h"
 
 #include <QDirIterator>
@@ -14,16 +15,16 @@ protected:
     {
         RunFixture::SetUp();
         m_model = std::make_unique<IngestModel>();
-        m_rounds = std::make_unique<QSignalSpy>(m_model.get(), &IngestModel::liveRoundStarted);
-        m_settling = std::make_unique<QSignalSpy>(m_model.get(), &IngestModel::liveSettling);
+        m_rounds = std::make_unique<QSignalSpy>(&m_model->live(), &LiveIngest::roundStarted);
+        m_settling = std::make_unique<QSignalSpy>(&m_model->live(), &LiveIngest::settling);
         m_folder = fillCard(m_base + "/Tether", 2);
         m_model->setPmSourceKind(IngestModel::SourceKind::folders);
-        m_model->setPrimary(m_base + "/Dest");
-        m_model->setLiveIngest(true);
+        m_model->options().setPrimary(m_base + "/Dest");
+        m_model->options().setLiveIngest(true);
         ASSERT_TRUE(readAndPlanned(*m_model, {m_folder}));
         m_model->requestStart();
         ASSERT_TRUE(finished(*m_model));
-        ASSERT_TRUE(m_model->isLiveWatching());
+        ASSERT_TRUE(m_model->live().isWatching());
         // The first check, three seconds after watching began, finds nothing new.
         ASSERT_TRUE(m_rounds->wait(10000));
         ASSERT_TRUE(settled(*m_model));
@@ -62,7 +63,7 @@ protected:
 
 TEST_F(IngestLive, photosArrivingOneAfterAnotherAreIngestedInOneRoundOnceTheySettle)
 {
-    EXPECT_EQ(m_model->liveStatus(), "Live Ingest is watching Tether. New photos are copied as they arrive.");
+    EXPECT_EQ(m_model->live().status(), "Live Ingest is watching Tether. New photos are copied as they arrive.");
     for (const QString name : {"NEW_1.JPG", "NEW_2.JPG", "NEW_3.JPG"}) {
         m_settling->clear();
         addPhoto(name);
@@ -71,10 +72,10 @@ TEST_F(IngestLive, photosArrivingOneAfterAnotherAreIngestedInOneRoundOnceTheySet
         EXPECT_EQ(m_rounds->count(), 1);
     }
     ASSERT_TRUE(m_rounds->wait(10000));
-    ASSERT_TRUE(Wait::until([&] { return m_model->liveCopied() == 3 && !m_model->liveRound(); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(Wait::until([&] { return m_model->live().copied() == 3 && !m_model->live().isRound(); }, std::chrono::seconds(30)));
     EXPECT_EQ(m_rounds->count(), 2);
     EXPECT_EQ(copies(), 5);
-    EXPECT_EQ(m_model->liveStatus(), "Live Ingest is watching Tether. 3 new photos copied so far.");
+    EXPECT_EQ(m_model->live().status(), "Live Ingest is watching Tether. 3 new photos copied so far.");
 }
 
 TEST_F(IngestLive, aChangeWhileARunCopiesWaitsForTheRunToEnd)
@@ -88,8 +89,8 @@ TEST_F(IngestLive, aChangeWhileARunCopiesWaitsForTheRunToEnd)
     EXPECT_EQ(m_rounds->count(), 1);
     m_model->setRunState(false, true);
     ASSERT_TRUE(m_rounds->wait(10000));
-    ASSERT_TRUE(Wait::until([&] { return m_model->liveCopied() == 1 && !m_model->liveRound(); }, std::chrono::seconds(30)));
-    EXPECT_EQ(m_model->liveStatus(), "Live Ingest is watching Tether. 1 new photo copied so far.");
+    ASSERT_TRUE(Wait::until([&] { return m_model->live().copied() == 1 && !m_model->live().isRound(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(m_model->live().status(), "Live Ingest is watching Tether. 1 new photo copied so far.");
 }
 
 TEST_F(IngestLive, aWatchedFolderThatVanishesStartsNothing)
@@ -103,9 +104,9 @@ TEST_F(IngestLive, aWatchedFolderThatVanishesStartsNothing)
 
 TEST_F(IngestLive, switchingOffClearsTheStatusAndTheWatchAtOnce)
 {
-    m_model->setLiveIngest(false);
-    EXPECT_FALSE(m_model->isLiveWatching());
-    EXPECT_FALSE(m_model->liveStatus());
-    EXPECT_FALSE(m_model->isLiveSettling());
-    EXPECT_TRUE(m_model->liveFolders().isEmpty());
+    m_model->options().setLiveIngest(false);
+    EXPECT_FALSE(m_model->live().isWatching());
+    EXPECT_FALSE(m_model->live().status());
+    EXPECT_FALSE(m_model->live().isSettling());
+    EXPECT_TRUE(m_model->live().folders().isEmpty());
 }

@@ -1,7 +1,8 @@
 // Where a run's copies land, as folders: the ones opened afterwards, and the project's own
 // folders made inside them once the copies are in.
-#include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestModel/IngestRunner.h"
 
+#include "Korvelo/IngestModel/IngestModel.h"
 #include "Platform/DurableFolders.h"
 #include "Platform/Volumes.h"
 
@@ -19,10 +20,10 @@ int componentCount(const QString &path)
 
 } // namespace
 
-QStringList IngestModel::copiedFolders(const IngestSettings &settings) const
+QStringList IngestRunner::copiedFolders(const IngestSettings &settings) const
 {
     QStringList folders;
-    for (const SourcePlan &plan : m_plans) {
+    for (const SourcePlan &plan : m_model.plans()) {
         const int rootDepth = componentCount(plan.root);
         for (const PlannedCopy &copy : plan.copies) {
             if (!counts(copy))
@@ -41,25 +42,26 @@ QStringList IngestModel::copiedFolders(const IngestSettings &settings) const
     return folders;
 }
 
-bool IngestModel::counts(const PlannedCopy &copy) const
+bool IngestRunner::counts(const PlannedCopy &copy) const
 {
-    if (!m_project || m_classic || m_project->dayFolder(copy.source.captureDate, std::nullopt))
+    const std::optional<Project> &project = m_model.project();
+    if (!project || m_model.classic() || project->dayFolder(copy.source.captureDate, std::nullopt))
         return true;
     const QString key = IngestSettings::offDateKey(copy.source.captureDate);
-    return m_offDateChoices.value(key, defaultChoice(key, *m_project)) == OffDateChoice::copyOpen;
+    return m_model.offDateChoice(key) == IngestModel::OffDateChoice::copyOpen;
 }
 
-void IngestModel::makeOwnFolders()
+void IngestRunner::makeOwnFolders()
 {
-    if (!projectMode() || !m_project->folderPlan)
+    if (!m_model.projectMode() || !m_model.project()->folderPlan)
         return;
-    const FolderPlan &plan = *m_project->folderPlan;
+    const FolderPlan &plan = *m_model.project()->folderPlan;
     const QStringList keys = plan.inside.keys();
     if (std::none_of(keys.cbegin(), keys.cend(), [](const QString &k) { return k.startsWith(QLatin1String("step:")); }))
         return;
     const QStringList tops = plan.parent ? QStringList{FolderPlan::safe(*plan.parent)} : QStringList();
     QSet<QString> dirs;
-    for (const SourcePlan &source : std::as_const(m_plans))
+    for (const SourcePlan &source : m_model.plans())
         for (const PlannedCopy &copy : source.copies)
             dirs.insert(copy.name.contains(QLatin1Char('/')) ? copy.name.section(QLatin1Char('/'), 0, -2) : QString());
     const QStringList roots = ownFolderRoots();
@@ -72,11 +74,12 @@ void IngestModel::makeOwnFolders()
     }
 }
 
-QStringList IngestModel::ownFolderRoots() const
+QStringList IngestRunner::ownFolderRoots() const
 {
-    QStringList candidates{m_project->copyTo.value_or(m_project->home.value_or(m_project->folder))};
-    if (m_project->backupPath)
-        candidates.append(*m_project->backupPath);
+    const Project &project = *m_model.project();
+    QStringList candidates{project.copyTo.value_or(project.home.value_or(project.folder))};
+    if (project.backupPath)
+        candidates.append(*project.backupPath);
     // Only roots that are there on a plugged-in drive. DurableFolders never makes the root
     // itself, so the folder of an unplugged drive is never re-made on the system disk.
     QStringList roots;

@@ -4,9 +4,12 @@
 // fresh plan, the batches of a complete run struck off, the chime and ejecting, the news
 // posted, the folder sequence moved on, the copies opened, Live Ingest carried on, and the
 // speed, the project's record and the people scan.
-#include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestModel/IngestRunner.h"
 
 #include "Korvelo/Common/Chime.h"
+#include "Korvelo/IngestModel/ChangeSignal.h"
+#include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestModel/LiveIngest.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/IngestLogging.h"
 #include "KorveloCore/Ingest/IngestPlanner.h"
@@ -24,17 +27,17 @@
 
 #include <algorithm>
 
-void IngestModel::finishRun(const RunStart &start, const std::optional<QString> &log)
+void IngestRunner::finishRun(const RunStart &start, const std::optional<QString> &log)
 {
     keepStartMode(start);
     finishCopies(start);
     makeOwnFolders();
     noteStarProblems();
     noteJournalFailures();
-    assign(m_logURL, log.value_or(QString()), &IngestModel::logURLChanged);
-    setRunState(false, true);
-    setCopyAll(false);
-    replan();
+    m_model.setLogURL(log.value_or(QString()));
+    m_model.setRunState(false, true);
+    m_model.setCopyAll(false);
+    m_model.replan();
     if (runComplete(start))
         forgetBatches(start.unfinished);
     announceEnd();
@@ -42,11 +45,11 @@ void IngestModel::finishRun(const RunStart &start, const std::optional<QString> 
     if (!incomplete())
         advanceFolderSequence(start.settings);
     openAfterRun();
-    liveRunEnded();
+    m_model.live().runEnded();
     recordRun();
 }
 
-void IngestModel::finishCopies(const RunStart &start)
+void IngestRunner::finishCopies(const RunStart &start)
 {
     writeVideoReports(start);
     if (m_preparer) {
@@ -57,20 +60,21 @@ void IngestModel::finishCopies(const RunStart &start)
         applyTemplateToCopies();
 }
 
-void IngestModel::writeVideoReports(const RunStart &start)
+void IngestRunner::writeVideoReports(const RunStart &start)
 {
     if (!m_run)
         return;
     const QHash<QString, quint64> hashes = m_run->xxh64Snapshot();
     if (hashes.isEmpty())
         return;
-    QThreadPool::globalInstance()->start([self = QPointer<IngestModel>(this), write = m_services.videoReports,
+    QThreadPool::globalInstance()->start([self = QPointer<IngestRunner>(this), write = m_services.videoReports,
                                           plans = start.plans, hashes, settings = start.settings,
                                           started = start.started] {
         const IngestServices::VideoReport report = write(plans, hashes, settings.primary, settings.backup, started);
         MainThread::post([self, written = report.written] {
             if (self)
-                self->assign(self->m_videoReportsWritten, written, &IngestModel::videoReportsWrittenChanged);
+                ChangeSignal::assign(*self, self->m_videoReportsWritten, written,
+                                     &IngestRunner::videoReportsWrittenChanged);
         });
     });
 }
@@ -78,7 +82,7 @@ void IngestModel::writeVideoReports(const RunStart &start)
 // Fresh sequence numbers are taken here, on the main thread and in one step, before the
 // work starts; nothing is stored back afterwards, so numbers a rename or another ingest
 // takes meanwhile are never handed out twice.
-void IngestModel::applyTemplateToCopies()
+void IngestRunner::applyTemplateToCopies()
 {
     QList<CopiesTemplate::Copy> files;
     QMap<QString, QString> seqn;
@@ -90,16 +94,18 @@ void IngestModel::applyTemplateToCopies()
     if (files.isEmpty())
         return;
     m_templateRunning = true;
-    const MetadataTemplate metadata = ingestTemplate();
-    assign(m_templating, MaybeText(QStringLiteral("Applying template to %1 files").arg(files.size())),
-           &IngestModel::templatingChanged);
+    const MetadataTemplate metadata = m_model.ingestTemplate();
+    ChangeSignal::assign(*this, m_templating,
+                         MaybeText(QStringLiteral("Applying template to %1 files").arg(files.size())),
+                         &IngestRunner::templatingChanged);
     const QList<CopiesTemplate::Numbered> numbered = CopiesTemplate::number(files, seqn, metadata.usesSequence());
-    QThreadPool::globalInstance()->start([self = QPointer<IngestModel>(this), metadata, numbered] {
+    QThreadPool::globalInstance()->start([self = QPointer<IngestRunner>(this), metadata, numbered] {
         const QStringList failures = CopiesTemplate::apply(metadata, numbered);
         MainThread::post([self, failures] {
             if (!self)
                 return;
-            self->assign(self->m_templating, CopiesTemplate::failureSummary(failures), &IngestModel::templatingChanged);
+            ChangeSignal::assign(*self, self->m_templating, CopiesTemplate::failureSummary(failures),
+                                 &IngestRunner::templatingChanged);
             self->m_templateRunning = false;
             for (const std::function<void()> &action : std::exchange(self->m_afterTemplate, {}))
                 action();
@@ -107,7 +113,7 @@ void IngestModel::applyTemplateToCopies()
     });
 }
 
-void IngestModel::afterTemplate(const std::function<void()> &action)
+void IngestRunner::afterTemplate(const std::function<void()> &action)
 {
     if (m_templateRunning)
         m_afterTemplate.append(action);
@@ -115,7 +121,7 @@ void IngestModel::afterTemplate(const std::function<void()> &action)
         action();
 }
 
-void IngestModel::noteStarProblems()
+void IngestRunner::noteStarProblems()
 {
     QStringList problems;
     {
@@ -131,57 +137,60 @@ void IngestModel::noteStarProblems()
             + QStringLiteral(". The stars are still in the RAW files.");
         qCWarning(lcIngest).noquote() << QStringLiteral("Korvelo ingest: %1").arg(*warning);
     }
-    assign(m_starWarning, warning, &IngestModel::starWarningChanged);
+    ChangeSignal::assign(*this, m_starWarning, warning, &IngestRunner::starWarningChanged);
 }
 
-void IngestModel::announceEnd()
+void IngestRunner::announceEnd()
 {
     Chime::play(incomplete() ? Chime::basso : Chime::glass);
-    if (!m_ejectWhenDone)
+    if (!m_model.options().ejectWhenDone())
         return;
-    for (const IngestSource &source : Sources(m_sources))
+    for (const IngestSource &source : QList<IngestSource>(m_model.sources()))
         if (source.isVolume && !source.ejected && source.progress
             && source.progress->state == SourceProgress::State::done)
             eject(source);
 }
 
-void IngestModel::openAfterRun()
+void IngestRunner::openAfterRun()
 {
-    if (projectMode()) {
-        const bool copiedAny = std::any_of(m_sources.cbegin(), m_sources.cend(), [](const IngestSource &source) {
+    if (m_model.projectMode()) {
+        const IngestModel::Sources &sources = m_model.sources();
+        const bool copiedAny = std::any_of(sources.cbegin(), sources.cend(), [](const IngestSource &source) {
             return source.progress && source.progress->filesDone >= 1;
         });
-        if (copiedAny && m_openCopiedWhenDone)
-            afterTemplate([self = QPointer<IngestModel>(this)] {
+        if (copiedAny && m_model.options().openCopiedWhenDone())
+            afterTemplate([self = QPointer<IngestRunner>(this)] {
                 if (self)
                     self->openCopied();
             });
         return;
     }
-    if (m_liveRound)
+    if (m_model.live().isRound())
         return;
-    if (m_pmContactSheets == ContactSheets::after && !incomplete())
-        afterTemplate([self = QPointer<IngestModel>(this)] {
+    using ContactSheets = IngestOptions::ContactSheets;
+    const ContactSheets sheets = m_model.options().pmContactSheets();
+    if (sheets == ContactSheets::after && !incomplete())
+        afterTemplate([self = QPointer<IngestRunner>(this)] {
             if (self)
                 self->openInKorvelo();
         });
-    else if (m_pmContactSheets == ContactSheets::during)
+    else if (sheets == ContactSheets::during)
         openInKorvelo();
 }
 
-void IngestModel::recordRun()
+void IngestRunner::recordRun()
 {
     recordSpeed();
     markProjectIngested();
     scanPeople();
 }
 
-void IngestModel::recordSpeed() const
+void IngestRunner::recordSpeed() const
 {
     qint64 bytes = 0;
     std::optional<QDateTime> start;
     std::optional<QDateTime> end;
-    for (const IngestSource &source : m_sources) {
+    for (const IngestSource &source : m_model.sources()) {
         if (!source.progress || source.progress->bytesDone <= 0)
             continue;
         const SourceProgress &progress = *source.progress;
@@ -198,11 +207,16 @@ void IngestModel::recordSpeed() const
     Defaults::standard().setValue(speedKey, double(bytes) / 1'000'000.0 / seconds);
 }
 
-void IngestModel::markProjectIngested()
+double IngestRunner::speed()
 {
-    if (!projectMode() || incomplete() || !m_project || m_project->ingested)
+    return Defaults::standard().doubleValue(speedKey).value_or(120.0);
+}
+
+void IngestRunner::markProjectIngested()
+{
+    if (!m_model.projectMode() || incomplete() || !m_model.project() || m_model.project()->ingested)
         return;
-    Project project = *m_project;
+    Project project = *m_model.project();
     project.ingested = true;
     try {
         ProjectStore::update(project);
@@ -211,25 +225,25 @@ void IngestModel::markProjectIngested()
         qCWarning(lcIngest) << "The project could not be marked ingested:" << failure.what();
         return;
     }
-    setProject(project);
+    m_model.setProject(project);
 }
 
-void IngestModel::scanPeople()
+void IngestRunner::scanPeople()
 {
-    const bool scan = projectMode() && m_project
+    const bool scan = m_model.projectMode() && m_model.project()
         && Defaults::standard().boolValue(QStringLiteral("peopleAfterIngest")).value_or(true);
     const bool facesDuring = m_preparer && m_preparer->collectsFaces();
     if (scan && !facesDuring)
-        m_services.peopleScan(*m_project);
+        m_services.peopleScan(*m_model.project());
     if (!m_preparer)
         return;
-    const std::optional<Project> project = scan ? m_project : std::nullopt;
-    m_preparer->finish([self = QPointer<IngestModel>(this), scanAfter = facesDuring && scan, project] {
+    const std::optional<Project> project = scan ? m_model.project() : std::nullopt;
+    m_preparer->finish([self = QPointer<IngestRunner>(this), scanAfter = facesDuring && scan, project] {
         if (!self)
             return;
         self->m_prepTimer.stop();
         self->m_preparer.reset();
-        self->assign(self->m_preparing, std::optional<Preparing>(), &IngestModel::preparingChanged);
+        ChangeSignal::assign(*self, self->m_preparing, std::optional<Preparing>(), &IngestRunner::preparingChanged);
         if (scanAfter)
             self->m_services.peopleScan(*project);
     });
@@ -238,55 +252,57 @@ void IngestModel::scanPeople()
 // A mode changed while copying would end the run by the other mode's rules: a project
 // marked ingested with nothing copied into it, no folder sequence moved on, the wrong
 // folders opened. The run ends in the mode it started in.
-void IngestModel::keepStartMode(const RunStart &start)
+void IngestRunner::keepStartMode(const RunStart &start)
 {
-    if (projectMode() == start.projectMode)
+    if (m_model.projectMode() == start.projectMode)
         return;
     if (!start.projectMode) {
-        setClassic(true);
+        m_model.setClassic(true);
         return;
     }
-    if (!m_project)
-        setProject(start.project);
-    setClassic(false);
+    if (!m_model.project())
+        m_model.setProject(start.project);
+    m_model.setClassic(false);
 }
 
-bool IngestModel::runComplete(const RunStart &start) const
+bool IngestRunner::runComplete(const RunStart &start) const
 {
     int copied = 0;
-    for (const IngestSource &source : m_sources)
+    for (const IngestSource &source : m_model.sources())
         if (source.progress)
             copied += source.progress->copied;
     return !incomplete() && copied >= start.newFiles;
 }
 
-void IngestModel::forgetBatches(const QMap<QString, QString> &unfinished) const
+void IngestRunner::forgetBatches(const QMap<QString, QString> &unfinished) const
 {
     if (unfinished.isEmpty())
         return;
     QVariantMap values;
-    const QMap<QString, QString> stored = unfinishedBatches();
+    const QMap<QString, QString> stored = IngestModel::unfinishedBatches();
     for (auto entry = stored.cbegin(); entry != stored.cend(); ++entry)
         if (!unfinished.contains(entry.key()))
             values.insert(entry.key(), entry.value());
-    Defaults::standard().setValue(Keys::unfinishedBatches, values);
+    Defaults::standard().setValue(IngestModel::Keys::unfinishedBatches, values);
 }
 
-void IngestModel::postIngested(const RunStart &start)
+// The news goes out from the model, as the windows know it.
+void IngestRunner::postIngested(const RunStart &start)
 {
-    const QStringList folders = projectMode() ? QStringList{m_project->folder}
-                                              : IngestPlanner::jobFolders(start.plans, start.settings);
-    Notifications::center().post(ingested, this, {{QStringLiteral("folders"), folders}});
+    const QStringList folders = m_model.projectMode() ? QStringList{m_model.project()->folder}
+                                                      : IngestPlanner::jobFolders(start.plans, start.settings);
+    Notifications::center().post(IngestModel::ingested, &m_model, {{QStringLiteral("folders"), folders}});
 }
 
-void IngestModel::advanceFolderSequence(const IngestSettings &settings)
+void IngestRunner::advanceFolderSequence(const IngestSettings &settings)
 {
+    IngestOptions &options = m_model.options();
     const bool foldersUseIt = settings.pm && settings.pm->usesSequence();
-    const bool namesUseIt = m_pmRename && PMFolders::hasSequence(settings.renameTemplate.text());
+    const bool namesUseIt = options.pmRename() && PMFolders::hasSequence(settings.renameTemplate.text());
     if (!foldersUseIt && !namesUseIt)
         return;
     const int by = m_sequenceDisks < 1 ? 0 : (settings.pm && !settings.pm->mergeDisks ? m_sequenceDisks : 1);
-    setPmFolderSequence(PMFolders::advanceSequence(m_pmFolderSequence, by));
+    options.setPmFolderSequence(PMFolders::advanceSequence(options.pmFolderSequence(), by));
 }
 
 namespace {
@@ -300,25 +316,27 @@ QString journalWarningText(const QString &error)
 
 } // namespace
 
-void IngestModel::noteJournalFailures()
+void IngestRunner::noteJournalFailures()
 {
     // The run lists a backup the journal refused among its card's backup failures, with
     // the journal's own error, which names the journal.
     if (const std::optional<QString> sidecars = m_marks ? m_marks->journalFailure() : std::nullopt) {
-        assign(m_journalWarning, MaybeText(journalWarningText(*sidecars)), &IngestModel::journalWarningChanged);
+        ChangeSignal::assign(*this, m_journalWarning, MaybeText(journalWarningText(*sidecars)),
+                             &IngestRunner::journalWarningChanged);
         return;
     }
     const QString journal = BackupQueue::shared()->url();
     if (journal.isEmpty())
         return;
-    for (const IngestSource &source : std::as_const(m_sources)) {
+    for (const IngestSource &source : m_model.sources()) {
         if (!source.progress)
             continue;
         for (const QString &failure : source.progress->backupFailures) {
             if (!failure.contains(journal))
                 continue;
             const QString error = failure.mid(failure.indexOf(QStringLiteral(": ")) + 2);
-            assign(m_journalWarning, MaybeText(journalWarningText(error)), &IngestModel::journalWarningChanged);
+            ChangeSignal::assign(*this, m_journalWarning, MaybeText(journalWarningText(error)),
+                                 &IngestRunner::journalWarningChanged);
             return;
         }
     }

@@ -1,12 +1,9 @@
-// What the windows say is not finished, read afresh from the cards' progress each time:
-// failed files, cards taken out or stopped, backups waiting for their drive, and the
-// stack preparation's progress.
-#include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestModel/RunStatus.h"
 
 #include "Korvelo/Common/GroupedNumber.h"
-#include "Platform/Volumes.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -17,12 +14,7 @@ QString plural(qint64 count)
 
 } // namespace
 
-QStringList IngestModel::failures() const
-{
-    return failures(m_sources);
-}
-
-QStringList IngestModel::failures(const Sources &sources)
+QStringList RunStatus::failures(const QList<IngestSource> &sources)
 {
     QStringList all;
     for (const IngestSource &source : sources)
@@ -33,9 +25,9 @@ QStringList IngestModel::failures(const Sources &sources)
 
 namespace {
 
-IngestModel::Sources removed(const IngestModel::Sources &sources)
+QList<IngestSource> removed(const QList<IngestSource> &sources)
 {
-    IngestModel::Sources removed;
+    QList<IngestSource> removed;
     std::copy_if(sources.cbegin(), sources.cend(), std::back_inserter(removed),
                  [](const IngestSource &source) { return source.progress && source.progress->removed; });
     return removed;
@@ -43,17 +35,7 @@ IngestModel::Sources removed(const IngestModel::Sources &sources)
 
 } // namespace
 
-QList<IngestSource> IngestModel::removedCards() const
-{
-    return removed(m_sources);
-}
-
-bool IngestModel::incomplete() const
-{
-    return incomplete(m_sources);
-}
-
-bool IngestModel::incomplete(const Sources &sources)
+bool RunStatus::incomplete(const QList<IngestSource> &sources)
 {
     return std::any_of(sources.cbegin(), sources.cend(), [](const IngestSource &source) {
         const auto &p = source.progress;
@@ -62,12 +44,7 @@ bool IngestModel::incomplete(const Sources &sources)
     });
 }
 
-std::optional<QString> IngestModel::problemText() const
-{
-    return problemText(m_sources, backupDriveName());
-}
-
-std::optional<QString> IngestModel::problemText(const Sources &sources, const QString &backupDrive)
+std::optional<QString> RunStatus::problemText(const QList<IngestSource> &sources, const QString &backupDrive)
 {
     QStringList sentences;
     for (const IngestSource &card : removed(sources))
@@ -101,26 +78,7 @@ std::optional<QString> IngestModel::problemText(const Sources &sources, const QS
     return sentences.join(QLatin1Char(' '));
 }
 
-// The drive that holds the backup folder, or the one remembered for it while unplugged,
-// by its name; the system disk, or no backup folder, is "The backup drive".
-QString IngestModel::backupDriveName() const
-{
-    const QString folder = projectMode() ? m_project->backupPath.value_or(QString()) : m_backup;
-    const QString fallback = QStringLiteral("The backup drive");
-    if (folder.isEmpty())
-        return fallback;
-    const Drive drive = Volumes::shared().drive(folder);
-    if (drive.mountPoint.isEmpty() || drive.mountPoint == QLatin1String("/"))
-        return fallback;
-    return drive.name();
-}
-
-std::optional<QString> IngestModel::preparingText() const
-{
-    return preparingText(m_preparing);
-}
-
-std::optional<QString> IngestModel::preparingText(const std::optional<Preparing> &preparing)
+std::optional<QString> RunStatus::preparingText(const std::optional<Preparing> &preparing)
 {
     if (!preparing)
         return std::nullopt;
@@ -131,4 +89,40 @@ std::optional<QString> IngestModel::preparingText(const std::optional<Preparing>
         return QStringLiteral("Stacks: ") + GroupedNumber::text(done) + QStringLiteral(" of ") + GroupedNumber::text(total)
             + QStringLiteral(" ready");
     return QStringLiteral("Stacks: ") + GroupedNumber::text(done) + QStringLiteral(" ready, keeping up with the copy");
+}
+
+std::optional<QString> RunStatus::timeLeftText(const QList<SourceProgress> &cards, const QDateTime &now)
+{
+    using State = SourceProgress::State;
+    qint64 done = 0;
+    qint64 total = 0;
+    std::optional<QDateTime> start;
+    for (const SourceProgress &card : cards) {
+        if (card.state != State::waiting && card.state != State::copying && card.state != State::done)
+            continue;
+        done += card.bytesDone;
+        total += card.bytesTotal;
+        if (card.started && (!start || *card.started < *start))
+            start = card.started;
+    }
+    if (total == 0 || !start)
+        return std::nullopt;
+    const double elapsed = double(start->msecsTo(now)) / 1000.0;
+    const int percent = int(double(done) / double(total) * 100.0);
+    if (elapsed <= 5.0 || done <= 50'000'000)
+        return QStringLiteral("Working out the time left… %1%").arg(percent);
+    const double rate = double(done) / elapsed;
+    const double remaining = double(total - done) / rate;
+    QString left;
+    if (remaining < 60)
+        left = QStringLiteral("Under a minute left");
+    else if (remaining < 3600)
+        left = QStringLiteral("About %1 minutes left").arg(qint64(std::ceil(remaining / 60.0)));
+    else {
+        const qint64 seconds = qint64(remaining);
+        left = QString::asprintf("About %lld h %02lld min left", seconds / 3600, (seconds % 3600) / 60);
+    }
+    const QString doneAround = now.addMSecs(qint64(remaining * 1000.0)).toString(QStringLiteral("HH:mm"));
+    return left + QStringLiteral(" (done around ") + doneAround + QStringLiteral(") · ") + QString::number(percent)
+        + QStringLiteral("% · ") + QString::number(qint64(rate / 1'000'000.0)) + QStringLiteral(" MB/s");
 }

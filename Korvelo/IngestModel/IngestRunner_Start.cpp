@@ -1,11 +1,13 @@
 // Starting a run: Start never copies from a stale plan, so this answers startNow(), which
 // the replan cycle emits once a start request's fresh plan is published. The run then gets
 // its sequence numbers, its hold on the backup queue and the callbacks that bring its
-// progress, its copies and its end back to the model.
-#include "Korvelo/IngestModel/IngestModel.h"
+// progress back into the model's sources, and its copies and its end back here.
+#include "Korvelo/IngestModel/IngestRunner.h"
 
 #include "Korvelo/IngestModel/BackupHold.h"
 #include "Korvelo/IngestModel/CardDoneNotice.h"
+#include "Korvelo/IngestModel/ChangeSignal.h"
+#include "Korvelo/IngestModel/IngestModel.h"
 #include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/IngestRun.h"
@@ -38,36 +40,38 @@ bool stackWanted(const QString &name, const QSet<QString> &rawStems)
 
 } // namespace
 
-void IngestModel::startRun()
+void IngestRunner::start()
 {
-    if (!m_blockers.isEmpty() || !m_settings)
+    if (!m_model.blockers().isEmpty() || !m_model.settings())
         return;
-    const IngestSettings settings = *m_settings;
+    const IngestSettings settings = *m_model.settings();
     if (!claimSequence(settings)) {
         // Another window or a rename took numbers since this plan read them: plan afresh
         // from the stored number, and start from that plan.
-        requestStart();
+        m_model.requestStart();
         return;
     }
-    if (projectMode() && m_pendingVideoRegistry) {
+    if (m_model.projectMode() && m_model.pendingVideoRegistry()) {
         try {
-            m_pendingVideoRegistry->save(m_project->folder);
+            m_model.pendingVideoRegistry()->save(m_model.project()->folder);
         } catch (...) {
             // The rolls are numbered again at the next ingest; the copies need nothing of it.
         }
     }
-    RunStart start{settings,      m_plans,        QDateTime::currentDateTime(), newFiles(), unfinishedMap(),
-                   chosen(),      templateWanted(), projectMode(),               m_project};
-    m_lastCopiedFolders = projectMode() ? copiedFolders(settings) : QStringList();
-    m_nothingToCull = projectMode() && m_lastCopiedFolders.isEmpty() && start.newFiles > 0;
-    assign(m_leftOnCards, computeLeftOnCards(start.chosen), &IngestModel::leftOnCardsChanged);
+    const QList<SourcePlan> &plans = m_model.plans();
+    RunStart start{settings,         plans,           QDateTime::currentDateTime(), m_model.newFiles(), unfinishedMap(),
+                   m_model.chosen(), templateWanted(), m_model.projectMode(),       m_model.project()};
+    m_lastCopiedFolders = m_model.projectMode() ? copiedFolders(settings) : QStringList();
+    m_nothingToCull = m_model.projectMode() && m_lastCopiedFolders.isEmpty() && start.newFiles > 0;
+    ChangeSignal::assign(*this, m_leftOnCards, computeLeftOnCards(start.chosen), &IngestRunner::leftOnCardsChanged);
     recordBatches(start.unfinished);
     recordNotes();
 
-    const std::shared_ptr<IngestRun> run = IngestRun::create(m_plans, settings, m_ledger);
-    m_sequenceDisks = int(std::count_if(m_plans.cbegin(), m_plans.cend(), [](const auto &p) { return !p.copies.isEmpty(); }));
+    const std::shared_ptr<IngestRun> run = IngestRun::create(plans, settings, m_model.ledger());
+    m_sequenceDisks =
+        int(std::count_if(plans.cbegin(), plans.cend(), [](const auto &p) { return !p.copies.isEmpty(); }));
     const std::shared_ptr<BackupHold> hold = holdBackups(*run);
-    const QPointer<IngestModel> self(this);
+    const QPointer<IngestRunner> self(this);
     run->onProgress = [self, chosen = start.chosen](int card, const SourceProgress &progress) {
         if (self)
             self->takeProgress(chosen, card, progress);
@@ -83,32 +87,32 @@ void IngestModel::startRun()
     startPreparing(*run, start);
 
     m_run = run;
-    m_shownRun = ShownRun{m_tree, start.newFiles, m_batches, m_weddingCards};
-    assign(m_journalWarning, MaybeText(), &IngestModel::journalWarningChanged);
-    setRunState(true, false);
-    for (IngestSource &source : m_sources)
-        source.progress.reset();
-    emit sourcesChanged();
+    m_shownRun = ShownRun{m_model.tree(), start.newFiles, m_model.batches(), m_model.weddingCards()};
+    ChangeSignal::assign(*this, m_journalWarning, MaybeText(), &IngestRunner::journalWarningChanged);
+    m_model.setRunState(true, false);
+    m_model.clearProgress();
     run->start();
-    if (!projectMode() && m_pmContactSheets == ContactSheets::during)
+    if (!m_model.projectMode() && m_model.options().pmContactSheets() == IngestOptions::ContactSheets::during)
         QTimer::singleShot(3000, this, [this] {
             // What is copied so far shows while the rest comes in.
-            if (m_running)
+            if (m_model.isRunning())
                 openInKorvelo();
         });
 }
 
-bool IngestModel::templateWanted() const
+bool IngestRunner::templateWanted() const
 {
-    return (projectMode() ? projectApplyTemplate() : m_applyTemplate) && !ingestTemplate().isEmpty();
+    const bool wanted = m_model.projectMode() ? m_model.projectApplyTemplate() : m_model.options().applyTemplate();
+    return wanted && !m_model.ingestTemplate().isEmpty();
 }
 
-std::shared_ptr<SidecarMarks> IngestModel::sidecarMarks(const IngestSettings &settings, const Sources &chosen) const
+std::shared_ptr<SidecarMarks> IngestRunner::sidecarMarks(const IngestSettings &settings,
+                                                         const QList<IngestSource> &chosen) const
 {
     SidecarMarks::Run marks;
     for (const IngestSource &source : chosen) {
         const QList<SourceFile> recorded = source.files.value_or(QList<SourceFile>());
-        const QList<SourceFile> corrected = correctedFiles(source);
+        const QList<SourceFile> corrected = m_model.correctedFiles(source);
         for (int i = 0; i < recorded.size(); ++i) {
             if (corrected[i].captureDate != recorded[i].captureDate)
                 marks.clockFixes.insert(recorded[i].url, corrected[i].captureDate);
@@ -119,12 +123,12 @@ std::shared_ptr<SidecarMarks> IngestModel::sidecarMarks(const IngestSettings &se
     marks.primary = settings.primary;
     marks.backup = settings.backup;
     marks.queue = BackupQueue::shared();
-    marks.ledger = m_ledger;
+    marks.ledger = m_model.ledger();
     return std::make_shared<SidecarMarks>(std::move(marks));
 }
 
 // The copy threads hold no model: what they learn goes into shared lists the end reads.
-void IngestModel::installCopyCallbacks(IngestRun &run, const RunStart &start)
+void IngestRunner::installCopyCallbacks(IngestRun &run, const RunStart &start)
 {
     m_copied = std::make_shared<Copied>();
     m_marks = sidecarMarks(start.settings, start.chosen);
@@ -147,13 +151,14 @@ void IngestModel::installCopyCallbacks(IngestRun &run, const RunStart &start)
     };
 }
 
-void IngestModel::startPreparing(IngestRun &run, const RunStart &start)
+void IngestRunner::startPreparing(IngestRun &run, const RunStart &start)
 {
     m_preparer.reset();
-    if (!m_prepareStacks)
+    if (!m_model.options().prepareStacks())
         return;
     const int processors = QThread::idealThreadCount();
-    const bool faces = projectMode() && Defaults::standard().boolValue(QStringLiteral("peopleAfterIngest")).value_or(true)
+    const bool faces = m_model.projectMode()
+        && Defaults::standard().boolValue(QStringLiteral("peopleAfterIngest")).value_or(true)
         && Defaults::standard().boolValue(QStringLiteral("peopleDuringIngest")).value_or(false);
     m_preparer = m_services.stackPreparer(processors > 7 ? processors / 4 : 2, faces);
     if (!m_preparer)
@@ -169,16 +174,16 @@ void IngestModel::startPreparing(IngestRun &run, const RunStart &start)
         if (stackWanted(copy.name, rawStems))
             preparer->add(primary);
     };
-    assign(m_preparing, std::optional<Preparing>(Preparing{}), &IngestModel::preparingChanged);
+    ChangeSignal::assign(*this, m_preparing, std::optional<Preparing>(Preparing{}), &IngestRunner::preparingChanged);
     m_prepTimer.start();
 }
 
-bool IngestModel::claimSequence(const IngestSettings &settings)
+bool IngestRunner::claimSequence(const IngestSettings &settings)
 {
     if (!settings.seqn)
         return true;
     QSet<QString> texts;
-    for (const SourcePlan &plan : std::as_const(m_plans))
+    for (const SourcePlan &plan : m_model.plans())
         for (const PlannedCopy &copy : plan.copies)
             if (copy.seqn)
                 texts.insert(*copy.seqn);
@@ -186,62 +191,59 @@ bool IngestModel::claimSequence(const IngestSettings &settings)
 }
 
 // None when the run writes its backups itself.
-std::shared_ptr<BackupHold> IngestModel::holdBackups(IngestRun &run) const
+std::shared_ptr<BackupHold> IngestRunner::holdBackups(IngestRun &run) const
 {
     // A plan that keeps the backup with the project writes both copies at once and leaves
     // the shared queue to others.
-    if (projectMode() && m_project->folderPlan && m_project->folderPlan->backupTogether)
+    const std::optional<Project> &project = m_model.project();
+    if (m_model.projectMode() && project->folderPlan && project->folderPlan->backupTogether)
         return nullptr;
     run.backupQueue = BackupQueue::shared();
     return std::make_shared<BackupHold>(run.backupQueue);
 }
 
-IngestModel::LeftOnCards IngestModel::computeLeftOnCards(const Sources &chosen) const
+IngestRunner::LeftOnCards IngestRunner::computeLeftOnCards(const QList<IngestSource> &chosen) const
 {
     LeftOnCards left;
     for (const IngestSource &source : chosen) {
         int otherDates = 0;
-        for (const Replanning::OffDate &day : m_offDates.value(source.url)) {
-            const auto stored = m_offDateChoices.constFind(day.key);
-            const OffDateChoice choice = stored != m_offDateChoices.cend() ? *stored
-                : m_project                                              ? defaultChoice(day.key, *m_project)
-                                                                         : OffDateChoice::leave;
-            if (choice == OffDateChoice::leave)
+        for (const Replanning::OffDate &day : m_model.offDates().value(source.url))
+            if (m_model.offDateChoice(day.key) == IngestModel::OffDateChoice::leave)
                 otherDates += day.photos;
-        }
         if (otherDates > 0)
             left.append({source.name(), otherDates, QStringLiteral("other dates")});
-        if (const int unticked = m_leftOutPhotos.value(source.url); unticked > 0)
+        if (const int unticked = m_model.leftOutPhotos().value(source.url); unticked > 0)
             left.append({source.name(), unticked, QStringLiteral("folders unticked")});
     }
     return left;
 }
 
-QMap<QString, QString> IngestModel::unfinishedMap() const
+QMap<QString, QString> IngestRunner::unfinishedMap() const
 {
     QMap<QString, QString> unfinished;
-    for (const BatchSummary::Batch &batch : m_batches)
-        unfinished.insert(unfinishedKey(batch.key), batch.into);
+    for (const BatchSummary::Batch &batch : m_model.batches())
+        unfinished.insert(m_model.unfinishedKey(batch.key), batch.into);
     return unfinished;
 }
 
-void IngestModel::recordBatches(const QMap<QString, QString> &unfinished) const
+void IngestRunner::recordBatches(const QMap<QString, QString> &unfinished) const
 {
     if (unfinished.isEmpty())
         return;
-    QMap<QString, QString> stored = unfinishedBatches();
+    QMap<QString, QString> stored = IngestModel::unfinishedBatches();
     stored.insert(unfinished);
     QVariantMap values;
     for (auto entry = stored.cbegin(); entry != stored.cend(); ++entry)
         values.insert(entry.key(), entry.value());
-    Defaults::standard().setValue(Keys::unfinishedBatches, values);
+    Defaults::standard().setValue(IngestModel::Keys::unfinishedBatches, values);
 }
 
-void IngestModel::recordNotes() const
+void IngestRunner::recordNotes() const
 {
-    QStringList recent = Defaults::standard().stringListValue(Keys::batchNotesRecent).value_or(QStringList());
+    QStringList recent =
+        Defaults::standard().stringListValue(IngestModel::Keys::batchNotesRecent).value_or(QStringList());
     bool changed = false;
-    for (const QString &value : m_batchNotes) {
+    for (const QString &value : m_model.batchNotes()) {
         const QString note = value.trimmed();
         if (note.isEmpty())
             continue;
@@ -250,41 +252,41 @@ void IngestModel::recordNotes() const
         changed = true;
     }
     if (changed)
-        setRecentNotes(recent);
+        IngestModel::setRecentNotes(recent);
 }
 
-void IngestModel::takeProgress(const Sources &chosen, int card, const SourceProgress &progress)
+void IngestRunner::takeProgress(const QList<IngestSource> &chosen, int card, const SourceProgress &progress)
 {
     if (card < 0 || card >= chosen.size())
         return;
-    const int index = indexOf(chosen[card].url);
+    const int index = m_model.indexOf(chosen[card].url);
     if (index < 0)
         return;
     using State = SourceProgress::State;
-    const std::optional<State> previous =
-        m_sources[index].progress ? std::optional<State>(m_sources[index].progress->state) : std::nullopt;
-    m_sources[index].progress = progress;
-    emit sourcesChanged();
-    const IngestSource &source = m_sources[index];
+    const std::optional<SourceProgress> &before = m_model.sources()[index].progress;
+    const std::optional<State> previous = before ? std::optional<State>(before->state) : std::nullopt;
+    m_model.setProgress(index, progress);
+    const IngestSource &source = m_model.sources()[index];
     if (!source.isVolume)
         return;
     // A card with a backup is ejected once that backup is done; one without, at the end.
-    if (previous == State::backingUp && progress.state == State::done && m_ejectWhenDone && !source.ejected)
+    const bool ejectNow = m_model.options().ejectWhenDone() && !source.ejected;
+    if (previous == State::backingUp && progress.state == State::done && ejectNow)
         eject(source);
     const bool wasChecked = previous == State::backingUp || previous == State::done;
     if (!wasChecked && (progress.state == State::backingUp || progress.state == State::done))
         showCardDone(source, progress);
 }
 
-void IngestModel::showCardDone(const IngestSource &source, const SourceProgress &progress)
+void IngestRunner::showCardDone(const IngestSource &source, const SourceProgress &progress)
 {
-    const QPointer<IngestModel> self(this);
+    const QPointer<IngestRunner> self(this);
     CardDoneNotice::show(QFileInfo(source.url).fileName(), progress.copied, source.ejected,
                          progress.state == SourceProgress::State::backingUp, [self, url = source.url] {
                              if (!self)
                                  return;
-                             const int index = self->indexOf(url);
-                             if (index >= 0 && !self->m_sources[index].ejected)
-                                 self->eject(self->m_sources[index]);
+                             const int index = self->m_model.indexOf(url);
+                             if (index >= 0 && !self->m_model.sources()[index].ejected)
+                                 self->eject(self->m_model.sources()[index]);
                          });
 }

@@ -1,0 +1,143 @@
+// Live Ingest: after an ingest of folders, the model goes on watching them; once new
+// photos have settled (no change for three seconds) it reads the folders again and starts
+// another ingest, which copies only what is new. Everything runs on the main thread.
+#include "Korvelo/IngestModel/LiveIngest.h"
+
+#include "Korvelo/IngestModel/IngestModel.h"
+
+#include "KorveloCore/Imaging/FileKinds.h"
+#include "Platform/FileEvents.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+// Photos and videos only: a sidecar, a hidden file or a program's "~" temporary never
+// starts a round.
+bool isNewPhoto(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char('~')))
+        return false;
+    return FileKinds::isPhotoExtension(QFileInfo(name).suffix().toLower());
+}
+
+} // namespace
+
+LiveIngest::LiveIngest(IngestModel &model)
+    : m_model(model)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(liveSettleMs);
+    connect(&m_timer, &QTimer::timeout, this, &LiveIngest::settled);
+}
+
+LiveIngest::~LiveIngest() = default;
+
+void LiveIngest::start()
+{
+    QStringList folders;
+    for (const IngestSource &source : m_model.sources())
+        if (source.selected && !source.isVolume && !source.only)
+            folders.append(source.url);
+    if (!m_model.options().liveIngest() || !m_model.liveAvailable() || folders.isEmpty())
+        return;
+    m_folders = folders;
+    m_watch = std::make_unique<FileEvents>(FileEvents::Scope::Contents);
+    m_watch->setLatency(500);
+    connect(m_watch.get(), &FileEvents::changed, this, [this](const QStringList &paths) {
+        if (std::any_of(paths.cbegin(), paths.cend(), isNewPhoto))
+            changed();
+    });
+    // Lost events may have been photos: look again.
+    connect(m_watch.get(), &FileEvents::overflowed, this, &LiveIngest::changed);
+    m_watch->watch(folders, true);
+    updateStatus();
+    // Files that arrived during the ingest that just ended are picked up by a first check.
+    changed();
+}
+
+void LiveIngest::changed()
+{
+    m_timer.start();
+    emit settling();
+}
+
+void LiveIngest::settled()
+{
+    if (!m_watch)
+        return;
+    if (m_model.isRunning()) {
+        // Checked again once the copying is over.
+        changed();
+        return;
+    }
+    m_round = true;
+    emit roundStarted();
+    m_model.reset();
+}
+
+void LiveIngest::startRoundWhenRead()
+{
+    if (!m_round || !m_watch || m_model.isRunning() || m_model.isFinished())
+        return;
+    const bool volumes = m_model.pmSourceKind() == IngestModel::SourceKind::cards;
+    const IngestModel::Sources &sources = m_model.sources();
+    const bool allRead = std::all_of(sources.cbegin(), sources.cend(), [&](const IngestSource &source) {
+        const bool counted = source.selected && (m_model.projectMode() || source.isVolume == volumes);
+        return !counted || source.files.has_value();
+    });
+    if (allRead)
+        m_model.requestStart();
+}
+
+void LiveIngest::runEnded()
+{
+    if (m_watch) {
+        for (const IngestSource &source : m_model.sources())
+            if (source.progress)
+                m_copied += source.progress->filesDone;
+        updateStatus();
+    } else {
+        m_copied = 0;
+        start();
+    }
+    m_round = false;
+}
+
+void LiveIngest::updateStatus()
+{
+    if (!m_watch)
+        return;
+    QStringList names;
+    for (const QString &folder : std::as_const(m_folders))
+        names.append(QFileInfo(folder).fileName());
+    QString status = QStringLiteral("Live Ingest is watching ") + names.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (m_copied < 1)
+        status += QStringLiteral(" New photos are copied as they arrive.");
+    else
+        status += QStringLiteral(" %1 new photo%2 copied so far.").arg(m_copied).arg(m_copied == 1 ? "" : "s");
+    setStatus(status);
+}
+
+void LiveIngest::setStatus(const std::optional<QString> &status)
+{
+    if (m_status == status)
+        return;
+    m_status = status;
+    emit statusChanged();
+}
+
+void LiveIngest::stop()
+{
+    if (m_watch) {
+        m_watch->stop();
+        m_watch.reset();
+    }
+    m_timer.stop();
+    m_folders.clear();
+    m_round = false;
+    setStatus(std::nullopt);
+}
