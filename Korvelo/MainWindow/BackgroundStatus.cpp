@@ -71,7 +71,7 @@ void BackgroundStatus::refreshBackupStatus()
     const QList<TaskRow> activity = BackupActivity::shared().rows();
     rows += activity.isEmpty() ? done : activity;
 
-    const std::shared_ptr<Library> &library = m_main.m_library;
+    const std::shared_ptr<Library> &library = m_main.library();
     const std::optional<Project> project =
         library && !library->folders().isEmpty() ? Project::containing(library->folders().first()) : std::nullopt;
     const BackgroundStatus::BackgroundSources &sources = backgroundSources;
@@ -91,10 +91,10 @@ void BackgroundStatus::refreshBackupStatus()
             rows.append(row(QString::number(waiting) + QStringLiteral(" waiting for Lightroom"), 0, TaskRow::State::Working,
                             QStringLiteral("Sent when you open the event's catalogue")));
     }
-    if (!sameRows(rows, m_main.m_navigator->background()))
-        m_main.m_navigator->setBackground(rows);
+    if (!sameRows(rows, m_main.navigator()->background()))
+        m_main.navigator()->setBackground(rows);
 
-    QLabel *label = m_main.m_statusBar->backupLabel();
+    QLabel *label = m_main.statusBar()->backupLabel();
     const QColor waitingColor = QColor::fromRgbF(0.82f, 0.82f, 0.82f);
     if (project && project->backupPath) {
         const QString drive = BackupQueue::drive(*project->backupPath);
@@ -109,5 +109,5 @@ void BackgroundStatus::refreshBackupStatus()
         palette.setColor(QPalette::WindowText, waitingColor);
         label->setPalette(palette);
     }
-    m_main.m_statusBar->relayout();
+    m_main.statusBar()->relayout();
 }

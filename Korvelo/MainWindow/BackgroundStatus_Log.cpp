@@ -8,7 +8,7 @@
 
 void BackgroundStatus::showBackupLog()
 {
-    auto *log = new BackupLogWindow(ProjectStore::all(), ProjectStore::current(), m_main.m_window.get());
+    auto *log = new BackupLogWindow(ProjectStore::all(), ProjectStore::current(), m_main.window());
     log->setAttribute(Qt::WA_DeleteOnClose);
     log->open();
 }

@@ -107,7 +107,7 @@ std::optional<double> CropTool::typedNumber(QString text)
 
 Orientation CropTool::shownOrientation(int photo)
 {
-    const Photo &shown = m_main.m_library->photos().at(photo);
+    const Photo &shown = m_main.library()->photos().at(photo);
     if (const std::optional<qint64> exif = shown.orientation())
         return Orientation::fromExif(*exif);
     auto cached = m_fileOrientations.constFind(shown.url());
@@ -118,10 +118,10 @@ Orientation CropTool::shownOrientation(int photo)
 
 QSizeF CropTool::cropPictureSize(int photo)
 {
-    if (m_main.m_mode == MainController::Mode::loupe && m_main.currentPhotoIndex() == photo)
+    if (m_main.mode() == MainController::Mode::loupe && m_main.currentPhotoIndex() == photo)
         if (const std::optional<QSizeF> size = m_main.preview()->pane()->pictureSize())
             return *size;
-    if (const std::optional<PhotoInfo> &info = m_main.m_library->infos().value(photo);
+    if (const std::optional<PhotoInfo> &info = m_main.library()->infos().value(photo);
         info && info->width > 0 && info->height > 0) {
         const QSizeF size(double(info->width), double(info->height));
         return shownOrientation(photo).swapsSides() ? size.transposed() : size;
@@ -131,7 +131,7 @@ QSizeF CropTool::cropPictureSize(int photo)
 
 CropTool::ShownCrop CropTool::shownCrop(int photo)
 {
-    const std::optional<Crop> &crop = m_main.m_library->photos().at(photo).crop();
+    const std::optional<Crop> &crop = m_main.library()->photos().at(photo).crop();
     if (!crop)
         return {wholePicture, 0};
     const Crop::Shown shown = crop->shown(shownOrientation(photo), cropPictureSize(photo));
@@ -146,9 +146,9 @@ void CropTool::cropChanged(const QRectF &rect, double angle)
     const bool whole = std::abs(rect.left()) < edgeSlack && std::abs(rect.top()) < edgeSlack
                        && std::abs(rect.right() - 1) < edgeSlack && std::abs(rect.bottom() - 1) < edgeSlack;
     if (whole && std::abs(angle) < angleSlack)
-        m_main.m_library->setCrop({*current}, std::nullopt);
+        m_main.library()->setCrop({*current}, std::nullopt);
     else
-        m_main.m_library->setCrop({*current},
+        m_main.library()->setCrop({*current},
                                   Crop::fromShown(rect, angle, shownOrientation(*current), cropPictureSize(*current)));
     refreshCropAndClipping();
 }
@@ -188,8 +188,8 @@ void CropTool::cropToolToggled()
     m_cropAspectOverride.reset();
     const std::optional<int> current = m_main.currentPhotoIndex();
     if (on && current) {
-        const std::optional<Crop> &crop = m_main.m_library->photos().at(*current).crop();
-        m_cropSessionStart = std::pair{m_main.m_library->photos().at(*current).url(), crop};
+        const std::optional<Crop> &crop = m_main.library()->photos().at(*current).crop();
+        m_cropSessionStart = std::pair{m_main.library()->photos().at(*current).url(), crop};
         // On the shape "Original" the tool keeps the proportions of the crop already there.
         const std::optional<CropShapeKind> kind = m_main.preview()->side()->selectedShapeKind();
         const std::optional<QSizeF> size = loupe->pictureSize();
@@ -217,9 +217,9 @@ bool CropTool::cropKey(int key, const QString &text)
         return true;
     }
     if (key == Qt::Key_Escape) {
-        if (m_cropSessionStart && m_cropSessionStart->first == m_main.m_library->photos().at(*current).url()
-            && m_cropSessionStart->second != m_main.m_library->photos().at(*current).crop())
-            m_main.m_library->setCrop({*current}, m_cropSessionStart->second);
+        if (m_cropSessionStart && m_cropSessionStart->first == m_main.library()->photos().at(*current).url()
+            && m_cropSessionStart->second != m_main.library()->photos().at(*current).crop())
+            m_main.library()->setCrop({*current}, m_cropSessionStart->second);
         turnCropTool(false);
         return true;
     }
@@ -332,7 +332,7 @@ void CropTool::fitCropToShape()
 void CropTool::refreshCropAndClipping()
 {
     const std::optional<int> current = m_main.currentPhotoIndex();
-    if (m_main.m_mode != MainController::Mode::loupe || !current)
+    if (m_main.mode() != MainController::Mode::loupe || !current)
         return;
     LoupeView *loupe = m_main.preview()->pane();
     PreviewSidePanel *side = m_main.preview()->side();
@@ -343,7 +343,7 @@ void CropTool::refreshCropAndClipping()
     m_straightenBase.reset();
     const ShownCrop shown = shownCrop(*current);
     loupe->setCropAngle(drawn ? shown.angle : 0);
-    const bool hasCrop = m_main.m_library->photos().at(*current).crop().has_value();
+    const bool hasCrop = m_main.library()->photos().at(*current).crop().has_value();
     loupe->setCropRect(drawn && hasCrop ? std::optional(shown.rect) : std::nullopt);
     loupe->layoutOverlays();
     side->setStraightenAngle(shown.angle);
@@ -368,7 +368,7 @@ void CropTool::cropShieldToggled()
 void CropTool::straighten(double angle, bool save)
 {
     const std::optional<int> current = m_main.currentPhotoIndex();
-    if (m_main.m_mode != MainController::Mode::loupe || !current)
+    if (m_main.mode() != MainController::Mode::loupe || !current)
         return;
     LoupeView *loupe = m_main.preview()->pane();
     if (!loupe->cropTool())
@@ -407,7 +407,7 @@ void CropTool::straightenTyped()
 
 QList<int> CropTool::opPhotosForCrop() const
 {
-    if (m_main.m_mode == MainController::Mode::loupe) {
+    if (m_main.mode() == MainController::Mode::loupe) {
         const std::optional<int> current = m_main.currentPhotoIndex();
         return current ? QList<int>{*current} : QList<int>{};
     }
@@ -418,16 +418,16 @@ QList<int> CropTool::opPhotosForCrop() const
 
 void CropTool::cropClear()
 {
-    if (!m_main.m_library)
+    if (!m_main.library())
         return;
-    m_main.m_library->setCrop(opPhotosForCrop(), std::nullopt);
+    m_main.library()->setCrop(opPhotosForCrop(), std::nullopt);
     refreshCropAndClipping();
 }
 
 void CropTool::cropCopy()
 {
     const std::optional<int> current = m_main.currentPhotoIndex();
-    m_copiedCrop = current ? m_main.m_library->photos().at(*current).crop() : std::nullopt;
+    m_copiedCrop = current ? m_main.library()->photos().at(*current).crop() : std::nullopt;
     if (m_copiedCrop)
         m_main.showBanner(QStringLiteral("Crop copied"), true, false);
     else
@@ -436,10 +436,10 @@ void CropTool::cropCopy()
 
 void CropTool::cropPaste()
 {
-    if (!m_main.m_library || !m_copiedCrop) {
+    if (!m_main.library() || !m_copiedCrop) {
         Beep::sound();
         return;
     }
-    m_main.m_library->setCrop(opPhotosForCrop(), m_copiedCrop);
+    m_main.library()->setCrop(opPhotosForCrop(), m_copiedCrop);
     refreshCropAndClipping();
 }

@@ -75,9 +75,9 @@ bool CullKeys::handleKey(const QKeyEvent &event, const QWidget *window)
     // Z's own presses and releases say whether it is held, whichever window has them.
     if (event.key() == Qt::Key_Z && !event.isAutoRepeat())
         m_zHeld = true;
-    if (!m_main.m_library || (event.modifiers() & menuModifiers) || editsText(window))
+    if (!m_main.library() || (event.modifiers() & menuModifiers) || editsText(window))
         return false;
-    const bool inLoupe = m_main.m_mode == MainController::Mode::loupe
+    const bool inLoupe = m_main.mode() == MainController::Mode::loupe
                          && (!window || (m_main.m_preview && window == m_main.m_preview.get()));
     if (inLoupe && (loupeCropAndZoomKey(event) || loupeKeyCodeKey(event) || loupeLetterKey(event)))
         return true;
@@ -110,10 +110,10 @@ bool CullKeys::loupeKeyCodeKey(const QKeyEvent &event)
             m_main.showGrid();
         return true;
     case Qt::Key_Home:
-        m_main.previewWiring().step(-m_main.m_position);
+        m_main.previewWiring().step(-m_main.position());
         return true;
     case Qt::Key_End:
-        m_main.previewWiring().step(last - m_main.m_position);
+        m_main.previewWiring().step(last - m_main.position());
         return true;
     case Qt::Key_Left:
     case Qt::Key_Right:
@@ -122,7 +122,7 @@ bool CullKeys::loupeKeyCodeKey(const QKeyEvent &event)
     case Qt::Key_Up:
     case Qt::Key_Down: {
         const int delta = event.key() == Qt::Key_Down ? 1 : -1;
-        if (m_main.m_library->isStacked())
+        if (m_main.library()->isStacked())
             cycle(delta);
         else
             m_main.previewWiring().step(delta);
@@ -191,7 +191,7 @@ bool CullKeys::gridKey(const QKeyEvent &event, const QWidget *window)
     if (isLeftOrRight(event.key())) {
         // Only while the grid has the keyboard: elsewhere in the window the arrows are the
         // other controls' own.
-        if (!m_main.m_grid || window != m_main.m_grid->window() || !m_main.m_grid->hasFocus())
+        if (!m_main.grid() || window != m_main.grid()->window() || !m_main.grid()->hasFocus())
             return false;
         stepSheetSelection(event.key() == Qt::Key_Right ? 1 : -1, event.modifiers() & Qt::ShiftModifier);
         return true;
@@ -276,14 +276,14 @@ void CullKeys::keyReleased(const QKeyEvent &event)
     if (!m_main.loupeTools().zoomOutOnZUp)
         return;
     m_main.loupeTools().zoomOutOnZUp = false;
-    if (m_main.m_mode == MainController::Mode::loupe && m_main.preview()->pane()->zoomed())
+    if (m_main.mode() == MainController::Mode::loupe && m_main.preview()->pane()->zoomed())
         toggleZoomByKey();
 }
 
 void CullKeys::cropModifiersChanged(Qt::KeyboardModifiers modifiers)
 {
     // Only the moment Shift is let go matters: a crop it had freed takes its shape again.
-    if (m_main.m_mode != MainController::Mode::loupe || !m_main.m_preview || (modifiers & Qt::ShiftModifier))
+    if (m_main.mode() != MainController::Mode::loupe || !m_main.m_preview || (modifiers & Qt::ShiftModifier))
         return;
     LoupeView *pane = m_main.m_preview->pane();
     if (!pane->cropTool() || !pane->shiftFreesCrop() || !pane->cropAspect())
@@ -303,18 +303,18 @@ void CullKeys::toggleZoomByKey()
 
 void CullKeys::openLoupeAtSelection()
 {
-    const QList<int> selected = m_main.m_grid ? m_main.m_grid->selectedItems() : QList<int>();
-    const int position = selected.isEmpty() ? m_main.m_position : *std::min_element(selected.cbegin(), selected.cend());
+    const QList<int> selected = m_main.grid() ? m_main.grid()->selectedItems() : QList<int>();
+    const int position = selected.isEmpty() ? m_main.position() : *std::min_element(selected.cbegin(), selected.cend());
     if (position >= 0 && position < m_main.sheetDataSource().numberOfItems())
         m_main.previewWiring().showLoupe(position);
 }
 
 void CullKeys::flipLoupeCursor()
 {
-    if (!m_main.m_grid)
+    if (!m_main.grid())
         return;
-    const bool on = !m_main.m_grid->loupeCursor();
-    m_main.m_grid->setLoupeCursor(on);
-    if (m_main.m_toolbar)
-        m_main.m_toolbar->cursorMode()->setSelectedSegment(on ? 1 : 0);
+    const bool on = !m_main.grid()->loupeCursor();
+    m_main.grid()->setLoupeCursor(on);
+    if (m_main.toolbar())
+        m_main.toolbar()->cursorMode()->setSelectedSegment(on ? 1 : 0);
 }

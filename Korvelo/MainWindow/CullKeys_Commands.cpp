@@ -56,8 +56,8 @@ void CullKeys::setTag(std::optional<bool> tag, bool fromKey)
 {
     if (!tag) {
         const QList<int> photos = targets();
-        tag = !m_main.m_library || photos.isEmpty() || !std::all_of(photos.begin(), photos.end(), [this](int index) {
-            return m_main.m_library->photos().at(index).isTagged();
+        tag = !m_main.library() || photos.isEmpty() || !std::all_of(photos.begin(), photos.end(), [this](int index) {
+            return m_main.library()->photos().at(index).isTagged();
         });
     }
     cullTargets(*tag ? QStringLiteral("Tag") : QStringLiteral("Untag"),
@@ -67,17 +67,17 @@ void CullKeys::setTag(std::optional<bool> tag, bool fromKey)
 void CullKeys::cullTargets(const QString &what, const std::function<void(Photo &)> &change, Change kind,
                            bool fromKey)
 {
-    if (!m_main.m_library)
+    if (!m_main.library())
         return;
     const QList<int> photos = targets();
     QStringList paths;
     for (int index : photos)
-        paths.append(m_main.m_library->photos().at(index).url());
+        paths.append(m_main.library()->photos().at(index).url());
     // The answer may come after the sheet was replaced: the photos are found again by path.
     const QPointer<CullKeys> self(this);
     const auto agreed = [self, paths, change, kind] {
-        if (self && self->m_main.m_library)
-            self->cull(self->m_main.m_library->positionsOf(paths), change, kind);
+        if (self && self->m_main.library())
+            self->cull(self->m_main.library()->positionsOf(paths), change, kind);
     };
     if (!wholeSheetByKey(photos, what, agreed, fromKey))
         cull(photos, change, kind);
@@ -85,18 +85,18 @@ void CullKeys::cullTargets(const QString &what, const std::function<void(Photo &
 
 void CullKeys::cull(const QList<int> &photos, const std::function<void(Photo &)> &change, Change kind)
 {
-    m_main.m_library->update(photos, change);
+    m_main.library()->update(photos, change);
     advanceIfWanted(kind);
 }
 
 bool CullKeys::wholeSheetByKey(const QList<int> &targets, const QString &what,
                                const std::function<void()> &then, bool fromKey)
 {
-    if (previewKey() || targets.size() <= 1 || !m_main.m_library || !m_main.m_grid)
+    if (previewKey() || targets.size() <= 1 || !m_main.library() || !m_main.grid())
         return false;
     if (!fromKey && !pretendKeyForTest)
         return false;
-    if (m_main.m_grid->selectedItems().size() < m_main.sheetDataSource().numberOfItems())
+    if (m_main.grid()->selectedItems().size() < m_main.sheetDataSource().numberOfItems())
         return false;
     if (pretendKeyForTest)
         return true;

@@ -19,7 +19,7 @@
 
 bool CullKeys::previewKey() const
 {
-    if (m_main.m_mode != MainController::Mode::loupe)
+    if (m_main.mode() != MainController::Mode::loupe)
         return false;
     const QWidget *active = QApplication::activeWindow();
     return !active || (m_main.m_preview && active == m_main.m_preview.get());
@@ -30,7 +30,7 @@ void CullKeys::didSelectItems(const QSet<int> &items)
     m_main.sheetTabs().dropSelection.reset();
     if (!items.isEmpty()) {
         const int highest = *std::max_element(items.begin(), items.end());
-        if (m_main.m_mode == MainController::Mode::grid || highest == m_main.m_position)
+        if (m_main.mode() == MainController::Mode::grid || highest == m_main.position())
             m_main.m_position = highest;
         else
             previewFollowSheet(highest);
@@ -47,17 +47,17 @@ void CullKeys::didDeselectItems(const QSet<int> &)
 
 void CullKeys::previewFollowSheet(int position)
 {
-    if (!m_main.m_library || position < 0 || position >= m_main.sheetDataSource().numberOfItems()) {
+    if (!m_main.library() || position < 0 || position >= m_main.sheetDataSource().numberOfItems()) {
         m_main.m_position = position;
         return;
     }
-    m_main.m_library->browsing();
-    m_main.m_direction = position < m_main.m_position ? -1 : 1;
+    m_main.library()->browsing();
+    m_main.m_direction = position < m_main.position() ? -1 : 1;
     m_main.m_position = position;
     m_main.m_member = 0;
     m_main.m_cycling = 0;
     m_main.m_seenInStack = {0};
-    m_main.m_currentPhoto = m_main.m_library->visible().at(position);
+    m_main.m_currentPhoto = m_main.library()->visible().at(position);
     m_main.previewWiring().rebuildStrip();
     m_main.loupeTools().moveKeepingZoom();
 }
@@ -65,8 +65,8 @@ void CullKeys::previewFollowSheet(int position)
 void CullKeys::stepSheetSelection(int delta, bool extend)
 {
     // The grid's own arrow keys take the same step, so the delegate calls above do the rest.
-    if (m_main.m_grid)
-        m_main.m_grid->stepSelection(delta, extend);
+    if (m_main.grid())
+        m_main.grid()->stepSelection(delta, extend);
 }
 
 // The controller is the grid's delegate; what a selection change means is the culling keys'.

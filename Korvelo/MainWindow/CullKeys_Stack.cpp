@@ -8,17 +8,17 @@
 
 void CullKeys::cycle(int delta)
 {
-    if (!m_main.m_library || m_main.m_mode != MainController::Mode::loupe)
+    if (!m_main.library() || m_main.mode() != MainController::Mode::loupe)
         return;
-    const PhotoGroups &groups = m_main.m_library->groups();
-    if (m_main.m_position < 0 || m_main.m_position >= groups.size() || groups.at(m_main.m_position).size() < 2)
+    const PhotoGroups &groups = m_main.library()->groups();
+    if (m_main.position() < 0 || m_main.position() >= groups.size() || groups.at(m_main.position()).size() < 2)
         return;
-    const int member = m_main.m_member + delta;
-    if (member < 0 || member >= int(groups.at(m_main.m_position).size())) {
+    const int member = m_main.member() + delta;
+    if (member < 0 || member >= int(groups.at(m_main.position()).size())) {
         Beep::sound();
         return;
     }
-    m_main.m_library->browsing();
+    m_main.library()->browsing();
     m_main.m_member = member;
     m_main.m_seenInStack.insert(member);
     m_main.m_cycling = delta < 1 ? -1 : 1;

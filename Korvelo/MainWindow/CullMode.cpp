@@ -50,7 +50,7 @@ std::optional<bool> CullMode::cullModeDefault()
 
 bool CullMode::askMode(const QString &name)
 {
-    QMessageBox box(m_main.m_window.get());
+    QMessageBox box(m_main.window());
     box.setWindowModality(Qt::WindowModal);
     box.setIcon(QMessageBox::Question);
     box.setText(QStringLiteral("How do you want to cull ") + name + QStringLiteral("?"));

@@ -52,7 +52,7 @@ FolderChanges::~FolderChanges() = default;
 
 void FolderChanges::folderChanged(const QSet<QString> &files)
 {
-    const std::shared_ptr<Library> &library = m_main.m_library;
+    const std::shared_ptr<Library> &library = m_main.library();
     if (!library)
         return;
     QHash<QString, QString> photoAt;
@@ -69,11 +69,11 @@ void FolderChanges::folderChanged(const QSet<QString> &files)
             m_pendingRemoved.insert(*photo);
             restart = true;
         } else if (photo != photoAt.cend()) {
-            m_main.m_pipeline->forget(*photo);
+            m_main.pipeline()->forget(*photo);
             if (m_main.m_visiblePosition.contains(*photo))
-                m_main.m_pipeline->requestThumb(*photo);
-            if (m_main.m_mode == MainController::Mode::loupe && m_main.m_currentPhoto
-                && library->photos().at(*m_main.m_currentPhoto).url() == *photo)
+                m_main.pipeline()->requestThumb(*photo);
+            if (m_main.mode() == MainController::Mode::loupe && m_main.currentPhoto()
+                && library->photos().at(*m_main.currentPhoto()).url() == *photo)
                 m_main.previewWiring().refreshLoupe();
             if (!OwnWrites::recent(*photo, ownWriteSeconds))
                 changed.append(*photo);
@@ -113,7 +113,7 @@ void FolderChanges::applyFolderBurst(const std::weak_ptr<Library> &scheduledFor)
     }
     // The program's own drops and copies patch the sheet themselves; their reports come too.
     QSet<QString> held;
-    for (const Photo &photo : m_main.m_library->photos())
+    for (const Photo &photo : m_main.library()->photos())
         held.insert(resolved(photo.url()));
     const auto stillHeld = [&](const QString &url) { return held.contains(resolved(url)); };
     removed.removeIf(std::not_fn(stillHeld));
@@ -122,7 +122,7 @@ void FolderChanges::applyFolderBurst(const std::weak_ptr<Library> &scheduledFor)
         emit m_main.folderChangesApplied();
         return;
     }
-    if (m_main.m_mode == MainController::Mode::loupe)
+    if (m_main.mode() == MainController::Mode::loupe)
         m_main.tabs[currentTab]->stale = true;
     else if (other)
         m_main.sheetTabs().rescan(std::nullopt);
@@ -147,7 +147,7 @@ void FolderChanges::updateSheet(const QSet<QString> &removed, const QSet<QString
     m_main.install(m_main.wire(derived), old, select, true);
     const QHash<QString, qint64> orientations = derived->orientationMap();
     for (auto it = orientations.cbegin(); it != orientations.cend(); ++it)
-        m_main.m_pipeline->setOrientation(it.key(), int(it.value()));
+        m_main.pipeline()->setOrientation(it.key(), int(it.value()));
 }
 
 void FolderChanges::recheckNetworkListing(const std::shared_ptr<SheetTab> &tab)
@@ -179,7 +179,7 @@ void FolderChanges::recheckNetworkListing(const std::shared_ptr<SheetTab> &tab)
                         if (!self || !stillHolds() || !self->m_main.tabs.contains(tab))
                             return;
                         MainController &main = self->m_main;
-                        if (main.tabs.indexOf(tab) != main.currentTab || main.m_mode == MainController::Mode::loupe)
+                        if (main.tabs.indexOf(tab) != main.currentTab || main.mode() == MainController::Mode::loupe)
                             tab->stale = true;
                         else
                             main.sheetTabs().rescan(std::nullopt);
@@ -244,7 +244,7 @@ void FolderChanges::addFolders(const QStringList &folders)
     for (qsizetype index = 0; index < library->photos().size(); ++index)
         if (selected.contains(library->photos()[index].url()))
             tab->selected.insert(int(index));
-    if (m_main.m_mode == MainController::Mode::loupe)
+    if (m_main.mode() == MainController::Mode::loupe)
         m_main.showGrid();
     m_main.tabs[m_main.currentTab] = tab;
     m_main.show(tab, false);
@@ -254,7 +254,7 @@ void FolderChanges::addFolders(const QStringList &folders)
 
 void FolderChanges::folderMoved(const QString &old, const std::optional<QString> &now)
 {
-    const std::shared_ptr<Library> &library = m_main.m_library;
+    const std::shared_ptr<Library> &library = m_main.library();
     if (!library)
         return;
     const QString oldPath = QDir::cleanPath(old);

@@ -95,9 +95,9 @@ std::optional<QString> runDropCopy(const DropCopy &copy)
 
 bool FolderChanges::dropFiles(const QStringList &dropped)
 {
-    if (!m_main.m_library || m_main.m_library->folders().isEmpty())
+    if (!m_main.library() || m_main.library()->folders().isEmpty())
         return false;
-    const QString folder = m_main.m_library->folders().first();
+    const QString folder = m_main.library()->folders().first();
     const QString folderName = QFileInfo(folder).fileName();
     QStringList sources;
     for (const QString &file : dropped)
@@ -113,7 +113,7 @@ bool FolderChanges::dropFiles(const QStringList &dropped)
             return *kept;
         if (sources.size() >= 2)
             alert.checkBox = QStringLiteral("Do the same for the rest");
-        const int pressed = m_main.m_alertRunner ? m_main.m_alertRunner(alert) : alert.runModal(m_main.m_window.get());
+        const int pressed = m_main.m_alertRunner ? m_main.m_alertRunner(alert) : alert.runModal(m_main.window());
         const Answer answer = meaning.value(pressed, skip);
         if (*alert.ticked)
             kept = answer;
@@ -177,7 +177,7 @@ bool FolderChanges::dropFiles(const QStringList &dropped)
                         if (QFileInfo::exists(destination))
                             arrived.insert(destination);
                     // Another sheet shown meanwhile must not take the folder's files in.
-                    if (m_main.m_library && m_main.m_library->folders().contains(folder))
+                    if (m_main.library() && m_main.library()->folders().contains(folder))
                         updateSheet({}, arrived, destinations);
                     const qsizetype copied = count - failures.size();
                     QString banner = QStringLiteral("Copied ") + counted(copied, QStringLiteral("file")) + QStringLiteral(" into ") + folderName;

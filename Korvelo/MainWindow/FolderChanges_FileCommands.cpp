@@ -49,9 +49,9 @@ bool trashSoundOn()
 void FolderChanges::copyFiles()
 {
     QStringList files;
-    if (m_main.m_library)
+    if (m_main.library())
         for (int index : m_main.sheetTargets().opPhotos())
-            files += FileOps::companions(m_main.m_library->photos().at(index), FileOps::Pairing::both, false);
+            files += FileOps::companions(m_main.library()->photos().at(index), FileOps::Pairing::both, false);
     if (files.isEmpty()) {
         Beep::sound();
         return;
@@ -74,11 +74,11 @@ void FolderChanges::copyFiles()
 
 void FolderChanges::showInFileManager()
 {
-    if (!m_main.m_library)
+    if (!m_main.library())
         return;
     QStringList files;
     for (int index : m_main.sheetTargets().opPhotos())
-        files.append(m_main.m_library->photos().at(index).url());
+        files.append(m_main.library()->photos().at(index).url());
     if (files.isEmpty())
         return;
     if (showItems)
@@ -92,16 +92,16 @@ void FolderChanges::deletePhotos()
     const std::optional<QList<int>> indices = m_main.needPhotos(QStringLiteral("delete"));
     if (!indices)
         return;
-    m_main.m_library->waitForWrites();
+    m_main.library()->waitForWrites();
     QList<Photo> photos;
     for (int index : *indices)
-        photos.append(m_main.m_library->photos().at(index));
+        photos.append(m_main.library()->photos().at(index));
     const qsizetype count = photos.size();
     const bool one = count == 1;
     const auto run = [this](const Alert &alert) {
         return m_main.m_alertRunner ? m_main.m_alertRunner(alert)
                : m_main.quiet       ? int(alert.buttons.indexOf(Alert::cancel))
-                                    : alert.runModal(m_main.m_window.get());
+                                    : alert.runModal(m_main.window());
     };
 
     const auto remote = std::find_if(photos.cbegin(), photos.cend(),

@@ -24,7 +24,7 @@ TaskRow progressRow(const QString &title, double fraction)
 void FolderChanges::runFileTask(const QString &title, QList<FileStep> steps,
                                  std::function<void(const QStringList &failures)> finished)
 {
-    m_main.m_navigator->setTasks({progressRow(title, 0)});
+    m_main.navigator()->setTasks({progressRow(title, 0)});
     const QPointer<FolderChanges> self(this);
     QThreadPool::globalInstance()->start([self, title, steps = std::move(steps), finished = std::move(finished)] {
         QStringList failures;
@@ -36,7 +36,7 @@ void FolderChanges::runFileTask(const QString &title, QList<FileStep> steps,
                 QCoreApplication::instance(),
                 [self, title, fraction] {
                     if (self)
-                        self->m_main.m_navigator->setTasks({progressRow(title, fraction)});
+                        self->m_main.navigator()->setTasks({progressRow(title, fraction)});
                 },
                 Qt::QueuedConnection);
         }
@@ -45,7 +45,7 @@ void FolderChanges::runFileTask(const QString &title, QList<FileStep> steps,
             [self, failures, finished] {
                 if (!self)
                     return;
-                self->m_main.m_navigator->setTasks({});
+                self->m_main.navigator()->setTasks({});
                 finished(failures);
                 emit self->m_main.fileTaskFinished();
             },
@@ -65,7 +65,7 @@ void FolderChanges::reportBatch(const QStringList &failures, const QString &aler
     else if (m_main.quiet)
         qWarning("Korvelo: %s: %s", qUtf8Printable(alert.message), qUtf8Printable(alert.informative));
     else
-        alert.runModal(m_main.m_window.get());
+        alert.runModal(m_main.window());
 }
 
 QString FolderChanges::counted(qsizetype count, const QString &noun)

@@ -123,13 +123,13 @@ void FolderChanges::pasteFiles(const QString &folder)
     const qsizetype count = plan.size();
     runFileTask(QStringLiteral("Pasting ") + counted(count, QStringLiteral("file")) + QStringLiteral(" into ") + folderName, steps,
                 [this, folder, folderName, destinations, count, already, renamed](const QStringList &failures) {
-                    m_main.m_navigator->showFolder(folder);
-                    if (m_main.m_library) {
-                        const QStringList &shown = m_main.m_library->folders();
+                    m_main.navigator()->showFolder(folder);
+                    if (m_main.library()) {
+                        const QStringList &shown = m_main.library()->folders();
                         const bool holds = std::any_of(shown.cbegin(), shown.cend(), [&](const QString &own) {
                             return QDir::cleanPath(own) == QDir::cleanPath(folder);
                         });
-                        if (holds || m_main.m_library->isRecursive())
+                        if (holds || m_main.library()->isRecursive())
                             m_main.sheetTabs().rescan(destinations);
                     }
                     const qsizetype pasted = count - failures.size();

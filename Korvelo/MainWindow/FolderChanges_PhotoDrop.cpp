@@ -35,7 +35,7 @@ std::optional<dev_t> deviceOf(const QString &path)
 QList<Photo> FolderChanges::photosInDrag(const QStringList &files) const
 {
     QList<Photo> photos;
-    const std::shared_ptr<Library> &library = m_main.m_library;
+    const std::shared_ptr<Library> &library = m_main.library();
     if (!library)
         return photos;
     QHash<QString, int> byPath;
@@ -60,8 +60,8 @@ Qt::DropAction FolderChanges::photoDropOperation(const QList<Photo> &photos, con
 void FolderChanges::performPhotoDrop(const QList<Photo> &dragged, const QString &folder, bool move,
                                       std::function<void()> done)
 {
-    if (m_main.m_library)
-        m_main.m_library->waitForWrites();
+    if (m_main.library())
+        m_main.library()->waitForWrites();
     QList<Photo> photos;
     for (const Photo &photo : dragged)
         if (!isIn(photo, folder))
@@ -86,7 +86,7 @@ void FolderChanges::performPhotoDrop(const QList<Photo> &dragged, const QString 
         });
     const qsizetype count = photos.size();
     // The photos are the shown sheet's: only that sheet lets them go.
-    const std::weak_ptr<Library> sheet = m_main.m_library;
+    const std::weak_ptr<Library> sheet = m_main.library();
     const QString verb = move ? QStringLiteral("moved") : QStringLiteral("copied");
     const QString title = (move ? QStringLiteral("Moving ") : QStringLiteral("Copying ")) + counted(count, QStringLiteral("photo"))
                           + QStringLiteral(" to ") + folderName;

@@ -54,12 +54,12 @@ void LoupeClipping::refreshClipping()
 {
     const int segment = clippingSegment();
     const std::optional<QString> url =
-        m_main.m_mode == MainController::Mode::loupe ? m_main.loupeTools().currentURL() : std::nullopt;
+        m_main.mode() == MainController::Mode::loupe ? m_main.loupeTools().currentURL() : std::nullopt;
     QImage picture;
-    if (segment != ClippingOverlay::off && url && m_main.m_pipeline) {
-        picture = m_main.m_pipeline->loupeImage(*url);
+    if (segment != ClippingOverlay::off && url && m_main.pipeline()) {
+        picture = m_main.pipeline()->loupeImage(*url);
         if (picture.isNull())
-            picture = m_main.m_pipeline->thumbImage(*url);
+            picture = m_main.pipeline()->thumbImage(*url);
     }
     if (picture.isNull()) {
         applyClipping({}, segment, {});
@@ -86,7 +86,7 @@ void LoupeClipping::applyClipping(const QString &url, int segment, const QImage 
 {
     // A result for a photo or a segment no longer on screen would mark the wrong pixels.
     const bool current = url.isEmpty()
-                         || (m_main.m_mode == MainController::Mode::loupe && m_main.loupeTools().currentURL() == url
+                         || (m_main.mode() == MainController::Mode::loupe && m_main.loupeTools().currentURL() == url
                              && segment == clippingSegment());
     if (current) {
         m_clippingOverlay = overlay;

@@ -46,34 +46,34 @@ LoupeTools::~LoupeTools() = default;
 void LoupeTools::updateLoupeInfo()
 {
     const std::optional<int> current = m_main.currentPhotoIndex();
-    if (!m_main.m_library || !current)
+    if (!m_main.library() || !current)
         return;
     trimThumbsSoon();
-    const Photo &photo = m_main.m_library->photos().at(*current);
-    const PhotoGroups &groups = m_main.m_library->groups();
+    const Photo &photo = m_main.library()->photos().at(*current);
+    const PhotoGroups &groups = m_main.library()->groups();
     LoupeView *loupe = m_main.preview()->pane();
-    loupe->showInfo(QFileInfo(photo.url()).fileName() + QStringLiteral("    %1 / %2").arg(m_main.m_position + 1).arg(groups.size()),
+    loupe->showInfo(QFileInfo(photo.url()).fileName() + QStringLiteral("    %1 / %2").arg(m_main.position() + 1).arg(groups.size()),
                     exposureText(photo.url()), badgeLine ? badgeLine(photo, 14, true) : QString());
     // A readout found in the cache asks for no read, so the stacks ahead are kept read here:
     // otherwise every sixth step would wait for its readout.
     prefetchExposures(std::nullopt);
 
-    const std::span<const int> stack = groups.at(m_main.m_position);
+    const std::span<const int> stack = groups.at(m_main.position());
     QList<QString> urls;
     for (const int index : stack) {
-        const QString &url = m_main.m_library->photos().at(index).url();
+        const QString &url = m_main.library()->photos().at(index).url();
         urls.append(url);
         // A held thumbnail counts as used, so the trim keeps the stack's frames.
-        if (m_main.m_pipeline && m_main.m_pipeline->thumbImage(url).isNull())
-            m_main.m_pipeline->requestThumb(url);
+        if (m_main.pipeline() && m_main.pipeline()->thumbImage(url).isNull())
+            m_main.pipeline()->requestThumb(url);
     }
-    const bool seenAll = stack.size() >= 2 && m_main.m_seenInStack.size() >= stack.size();
+    const bool seenAll = stack.size() >= 2 && m_main.seenInStack().size() >= stack.size();
     QPointer<LoupeTools> self(this);
-    loupe->stackPanel()->update(urls, std::min(m_main.m_member, int(stack.size()) - 1), seenAll,
+    loupe->stackPanel()->update(urls, std::min(m_main.member(), int(stack.size()) - 1), seenAll,
                                 [self](const QString &url) -> std::optional<QImage> {
-                                    if (!self || !self->m_main.m_pipeline)
+                                    if (!self || !self->m_main.pipeline())
                                         return std::nullopt;
-                                    const QImage thumb = self->m_main.m_pipeline->thumbImage(url);
+                                    const QImage thumb = self->m_main.pipeline()->thumbImage(url);
                                     return thumb.isNull() ? std::nullopt : std::optional<QImage>(thumb);
                                 });
     loupe->layOut();
@@ -97,12 +97,12 @@ QString LoupeTools::exposureText(const QString &url)
 {
     if (const auto cached = m_exposures.constFind(url); cached != m_exposures.constEnd())
         return *cached;
-    if (m_main.m_library) {
-        const QList<Photo> &photos = m_main.m_library->photos();
+    if (m_main.library()) {
+        const QList<Photo> &photos = m_main.library()->photos();
         for (qsizetype index = 0; index < photos.size(); ++index) {
             if (photos[index].url() != url)
                 continue;
-            if (const std::optional<PhotoInfo> &info = m_main.m_library->infos().value(index)) {
+            if (const std::optional<PhotoInfo> &info = m_main.library()->infos().value(index)) {
                 Exposure exposure = info->exposure;
                 exposure.focalLength = info->focalLength;
                 const QString model = info->model.trimmed();
@@ -120,14 +120,14 @@ QString LoupeTools::exposureText(const QString &url)
 
 void LoupeTools::prefetchExposures(const std::optional<QString> &including)
 {
-    if (!m_main.m_library)
+    if (!m_main.library())
         return;
     QStringList candidates;
     if (including)
         candidates.append(*including);
-    const PhotoGroups &groups = m_main.m_library->groups();
-    for (int position = m_main.m_position + 1; position < std::min(m_main.m_position + 1 + readAhead, int(groups.size())); ++position)
-        candidates.append(m_main.m_library->photos().at(groups.first(position)).url());
+    const PhotoGroups &groups = m_main.library()->groups();
+    for (int position = m_main.position() + 1; position < std::min(m_main.position() + 1 + readAhead, int(groups.size())); ++position)
+        candidates.append(m_main.library()->photos().at(groups.first(position)).url());
     QStringList batch;
     for (const QString &url : std::as_const(candidates))
         if (!m_exposures.contains(url) && !m_exposuresReading.contains(url) && !batch.contains(url))
@@ -146,7 +146,7 @@ void LoupeTools::prefetchExposures(const std::optional<QString> &including)
         m_exposureQueue = std::make_unique<OperationQueue>(QStringLiteral("exposures"), 2, 5);
     auto state = std::make_shared<std::atomic<int>>(waiting);
     m_exposureBatches.append(state);
-    const bool onNetwork = m_main.m_library->onNetwork();
+    const bool onNetwork = m_main.library()->onNetwork();
     const auto read = readExposure ? readExposure : readExposureOf;
     QPointer<LoupeTools> self(this);
     m_exposureQueue->add([self, state, batch, onNetwork, read, including] {
@@ -173,9 +173,9 @@ void LoupeTools::mergeExposures(const QList<std::pair<QString, QString>> &read, 
             m_exposures.insert(url, text);
         m_exposuresReading.remove(url);
     }
-    if (!wanted || m_main.m_mode != Mode::loupe || !m_main.m_library)
+    if (!wanted || m_main.mode() != Mode::loupe || !m_main.library())
         return;
     const std::optional<int> current = m_main.currentPhotoIndex();
-    if (current && m_main.m_library->photos().at(*current).url() == *wanted)
+    if (current && m_main.library()->photos().at(*current).url() == *wanted)
         updateLoupeInfo();
 }

@@ -65,7 +65,7 @@ std::optional<double> LoupeTools::fitScale()
 
 std::optional<double> LoupeTools::shownPixelWidth(int photo)
 {
-    const std::optional<PhotoInfo> &info = m_main.m_library->infos().value(photo);
+    const std::optional<PhotoInfo> &info = m_main.library()->infos().value(photo);
     if (!info || info->width < 1)
         return std::nullopt;
     // The pane fits the picture as it is shown: a quarter turn shows the sensor's height
@@ -94,7 +94,7 @@ bool LoupeTools::zoomedOrPending() const
 
 void LoupeTools::zoomStep(int step, std::optional<QPointF> at)
 {
-    if (m_main.m_mode != Mode::loupe || m_main.preview()->pane()->showsMedia())
+    if (m_main.mode() != Mode::loupe || m_main.preview()->pane()->showsMedia())
         return;
     const QList<double> &ladder = zoomLadder();
     if (!zoomedOrPending()) {
@@ -144,7 +144,7 @@ void LoupeTools::presetZoom(double amount)
     }
     const bool wasIdle = !m_main.m_zoomPendingAt;
     setZoomAmount(amount);
-    if (wasIdle && m_main.m_mode == Mode::loupe)
+    if (wasIdle && m_main.mode() == Mode::loupe)
         zoomIn(faceOrMiddle(), std::nullopt);
 }
 
@@ -176,7 +176,7 @@ void LoupeTools::zoomSliderMoved()
     const bool wasIdle = !zoomedOrPending();
     const int value = std::clamp(m_main.preview()->side()->zoomSlider()->value(), 0, ladderTop);
     setZoomAmount(zoomLadder().at(value));
-    if (wasIdle && m_main.m_mode == Mode::loupe)
+    if (wasIdle && m_main.mode() == Mode::loupe)
         zoomIn(faceOrMiddle(), std::nullopt);
 }
 

@@ -39,7 +39,7 @@ std::optional<QString> LoupeTools::currentURL() const
     const std::optional<int> current = m_main.currentPhotoIndex();
     if (!current)
         return std::nullopt;
-    return m_main.m_library->photos().at(*current).url();
+    return m_main.library()->photos().at(*current).url();
 }
 
 QStringList LoupeTools::zoomOrder()
@@ -140,21 +140,21 @@ void LoupeTools::zoomToLateFace(const QString &url)
 void LoupeTools::zoomIn(QPointF fraction, std::optional<QPointF> atClick)
 {
     const std::optional<QString> url = currentURL();
-    if (!url || m_main.m_mode != Mode::loupe || m_main.preview()->pane()->showsMedia())
+    if (!url || m_main.mode() != Mode::loupe || m_main.preview()->pane()->showsMedia())
         return;
     m_main.m_zoomPendingAt = fraction;
     const bool held = m_main.m_heldFull && m_main.m_heldFull->first == *url;
-    const QImage picture = held ? m_main.m_heldFull->second : m_main.m_pipeline ? m_main.m_pipeline->loupeImage(*url) : QImage();
+    const QImage picture = held ? m_main.m_heldFull->second : m_main.pipeline() ? m_main.pipeline()->loupeImage(*url) : QImage();
     if (!picture.isNull()) {
         showZoomedPicture(picture, fraction, atClick);
         m_main.previewWiring().refreshPreviewChrome();
     }
     m_main.reference().mirrorZoom(fraction);
-    if (!m_main.m_pipeline || m_main.m_fullLoading == *url || (held && m_main.m_pipeline->fullIsFinal(*url)))
+    if (!m_main.pipeline() || m_main.m_fullLoading == *url || (held && m_main.pipeline()->fullIsFinal(*url)))
         return;
     m_main.m_fullLoading = *url;
     QPointer<LoupeTools> self(this);
-    m_main.m_pipeline->loadFull(*url, [self, url = *url](const QImage &image) {
+    m_main.pipeline()->loadFull(*url, [self, url = *url](const QImage &image) {
         if (self)
             self->fullImageArrived(url, image);
     });
@@ -175,7 +175,7 @@ void LoupeTools::fullImageArrived(const QString &url, const QImage &image)
     if (m_main.m_fullLoading == url)
         m_main.m_fullLoading.reset();
     // The full image of a photo the user has left is not kept.
-    if (image.isNull() || currentURL() != url || m_main.m_mode != Mode::loupe)
+    if (image.isNull() || currentURL() != url || m_main.mode() != Mode::loupe)
         return;
     m_main.m_heldFull = std::pair{url, image};
     LoupeView *loupe = m_main.preview()->pane();
@@ -195,7 +195,7 @@ std::optional<double> LoupeTools::fullWidth(int photo, QSizeF picture) const
 {
     // Edited RAW sizes come from the RAW renderer once it is built in; until then the
     // photo's own facts give the full size.
-    const std::optional<PhotoInfo> &info = m_main.m_library->infos().value(photo);
+    const std::optional<PhotoInfo> &info = m_main.library()->infos().value(photo);
     if (!info || info->width <= 0 || info->height <= 0)
         return std::nullopt;
     const bool pictureLandscape = picture.width() > picture.height();

@@ -85,19 +85,13 @@ class MainController : public QObject, public GridDelegate
 {
     Q_OBJECT
 
-    // The roles still read the shown sheet's state below as their own; each is given the
-    // neighbours it talks to as their interfaces narrow.
-    friend class BackgroundStatus;
+    // The roles that still move where the user is, or hold the loupe's pictures, through
+    // the members below; the others use the public interface only.
     friend class CropTool;
     friend class CullKeys;
-    friend class CullMode;
-    friend class CullPace;
-    friend class FindCommands;
     friend class FolderChanges;
     friend class LoupeClipping;
     friend class LoupeTools;
-    friend class MetadataPanels;
-    friend class PanelWindows;
     friend class PhotoRotation;
     friend class PreviewWiring;
     friend class ProjectsAndPeople;
@@ -105,13 +99,9 @@ class MainController : public QObject, public GridDelegate
     friend class SettingsPanels;
     friend class SheetDataSource;
     friend class SheetMagnifier;
-    friend class SheetOutput;
     friend class SheetStatus;
     friend class SheetTabs;
-    friend class SheetTargets;
     friend class SheetToolbarCommands;
-    friend class ThumbnailOffer;
-    friend class TimeStripControl;
 
     // The roles, declared first so that they are destroyed last: the teardown of the window,
     // the preview window and the sheet calls back into them.
@@ -197,6 +187,8 @@ public:
     Mode mode() const { return m_mode; }
     // The photo the loupe shows, by index into the sheet's photos.
     std::optional<int> currentPhoto() const { return m_currentPhoto; }
+    // The photo at the current position and member, by index into the sheet's photos.
+    std::optional<int> currentPhotoIndex() const;
     // The grid position of the current photo and its member within that group's stack.
     int position() const { return m_position; }
     int member() const { return m_member; }
@@ -391,7 +383,6 @@ private:
     std::function<void(const QString &)> redBanner();
     bool isCurrent(const std::weak_ptr<Library> &library) const;
     void infoReady();
-    std::optional<int> currentPhotoIndex() const;
     void metadataReady(const std::shared_ptr<Library> &library);
     void stackProgress();
     void stacksReady();

@@ -120,14 +120,14 @@ void MetadataPanels::addKeywords(const QStringList &keywords, const std::optiona
             info->setValue(hierarchyField, merged(info->values().value(hierarchyField), {*hierarchy}));
         return;
     }
-    const QList<int> photos = !m_main.m_library ? QList<int>{} : to ? *to : m_main.sheetTargets().opPhotos();
+    const QList<int> photos = !m_main.library() ? QList<int>{} : to ? *to : m_main.sheetTargets().opPhotos();
     if (photos.isEmpty()) {
         m_main.showBanner(QStringLiteral("Select the photos to add keywords to."), false, false);
         return;
     }
     QHash<int, IPTC::Changes> changes;
     for (int photo : photos) {
-        const IPTC::Values values = m_main.m_library->readMetadata(photo);
+        const IPTC::Values values = m_main.library()->readMetadata(photo);
         IPTC::Changes change{{keywordsField, IPTC::Value(merged(values.value(keywordsField), keywords))}};
         if (hierarchy)
             change.insert(hierarchyField, IPTC::Value(merged(values.value(hierarchyField), {*hierarchy})));
@@ -137,6 +137,6 @@ void MetadataPanels::addKeywords(const QStringList &keywords, const std::optiona
                                .arg(keywords.join(QStringLiteral(", ")))
                                .arg(photos.size())
                                .arg(photos.size() == 1 ? "" : "s");
-    m_main.m_library->writeMetadata(photos, [changes](int photo) { return changes.value(photo); },
+    m_main.library()->writeMetadata(photos, [changes](int photo) { return changes.value(photo); },
                                     m_main.bannerWhenWritten(banner));
 }

@@ -15,7 +15,7 @@
 void MetadataPanels::applyTemplateToPhotos(const MetadataTemplate &metadataTemplate,
                                            const std::optional<QList<int>> &ids)
 {
-    if (!m_main.m_library)
+    if (!m_main.library())
         return;
     const QList<int> photos = ids ? *ids : m_main.sheetTargets().opPhotos();
     if (photos.isEmpty()) {
@@ -32,9 +32,9 @@ void MetadataPanels::applyTemplateToPhotos(const MetadataTemplate &metadataTempl
     SequenceNumber seq =
         metadataTemplate.usesSequence() ? SequenceNumber::take(photos.size()) : SequenceNumber::current();
     QHash<int, IPTC::Changes> changes;
-    m_main.m_library->waitForWrites();
+    m_main.library()->waitForWrites();
     for (int photo : photos) {
-        Variables::Context context = SheetTargets::photoContext(*m_main.m_library, photo);
+        Variables::Context context = SheetTargets::photoContext(*m_main.library(), photo);
         const IPTC::Values existing = context.iptc;
         changes.insert(photo, IPTC::typed(templateChanges(metadataTemplate, existing, std::move(context), seq)));
     }
@@ -45,10 +45,10 @@ void MetadataPanels::applyTemplateToPhotos(const MetadataTemplate &metadataTempl
         if (self)
             self->m_main.folderChanges().reportBatch(failures, QStringLiteral("The template couldn't be saved to some photos"), banner);
     };
-    m_main.m_library->writeMetadata(photos, [changes](int photo) { return changes.value(photo); }, report);
+    m_main.library()->writeMetadata(photos, [changes](int photo) { return changes.value(photo); }, report);
     const CullChoice marks{metadataTemplate.rating, metadataTemplate.colorClass, metadataTemplate.tagged};
     if (!marks.isEmpty())
-        m_main.m_library->update(photos, [marks](Photo &photo) { marks.applyTo(photo); });
+        m_main.library()->update(photos, [marks](Photo &photo) { marks.applyTo(photo); });
 }
 
 void MetadataPanels::applyTemplateKey()

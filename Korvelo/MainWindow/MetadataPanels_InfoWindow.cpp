@@ -51,20 +51,20 @@ HostedWindow *MetadataPanels::infoWindow() const
 
 void MetadataPanels::showInfo()
 {
-    if (!m_main.m_library)
+    if (!m_main.library())
         return;
-    const QList<int> visible = m_main.m_library->visible();
+    const QList<int> visible = m_main.library()->visible();
     const QList<int> operation = m_main.sheetTargets().opPhotos();
     const bool onOperation = operation.size() >= 2;
     const QList<int> photos = onOperation ? operation : visible;
     if (photos.isEmpty())
         return;
-    const std::optional<int> wanted = operation.size() == 1 ? std::optional(operation.first()) : m_main.m_currentPhoto;
+    const std::optional<int> wanted = operation.size() == 1 ? std::optional(operation.first()) : m_main.currentPhoto();
     const int start = onOperation || !wanted ? 0 : std::max<int>(0, photos.indexOf(*wanted));
 
     QList<InfoModel::Item> items;
     for (int index : photos)
-        items.append({index, m_main.m_library->photos().at(index)});
+        items.append({index, m_main.library()->photos().at(index)});
     InfoModel *model = makeInfoModel(items, start, !onOperation);
 
     if (m_infoWindow) {
@@ -85,7 +85,7 @@ void MetadataPanels::showInfo()
 InfoModel *MetadataPanels::makeInfoModel(const QList<InfoModel::Item> &items, int start, bool selectShown)
 {
     QPointer<MetadataPanels> self(this);
-    const std::weak_ptr<Library> weak = m_main.m_library;
+    const std::weak_ptr<Library> weak = m_main.library();
     // The window writes to the sheet it was opened on: once that is closed there is no
     // photo left to save into, which the user is told rather than left guessing.
     auto sheetOf = [self, weak](int index) -> std::shared_ptr<Library> {
@@ -135,19 +135,19 @@ InfoModel *MetadataPanels::makeInfoModel(const QList<InfoModel::Item> &items, in
         return applied;
     };
     auto thumb = [self](const QString &url) {
-        if (!self || !self->m_main.m_pipeline)
+        if (!self || !self->m_main.pipeline())
             return QImage();
-        const QImage held = self->m_main.m_pipeline->thumbImage(url);
+        const QImage held = self->m_main.pipeline()->thumbImage(url);
         if (held.isNull())
-            self->m_main.m_pipeline->requestThumb(url);
+            self->m_main.pipeline()->requestThumb(url);
         return held;
     };
     auto *model = new InfoModel(items, start, read, save, applyTemplate, thumb);
     model->orientation = [self](const QString &url) -> std::optional<int> {
-        if (!self || !self->m_main.m_pipeline)
+        if (!self || !self->m_main.pipeline())
             return std::nullopt;
-        const auto found = self->m_main.m_pipeline->orientations().constFind(url);
-        return found != self->m_main.m_pipeline->orientations().cend() ? std::optional(*found) : std::nullopt;
+        const auto found = self->m_main.pipeline()->orientations().constFind(url);
+        return found != self->m_main.pipeline()->orientations().cend() ? std::optional(*found) : std::nullopt;
     };
     // Asked at every keystroke, for the codes typed: the files as they are, without waiting.
     model->context = [self, weak](int index) -> std::optional<Variables::Context> {
@@ -162,7 +162,7 @@ InfoModel *MetadataPanels::makeInfoModel(const QList<InfoModel::Item> &items, in
                 self->uploadAfterInfoSave(index);
         };
     model->onShow = [self, weak, selectShown](int index) {
-        if (self && weak.lock() == self->m_main.m_library)
+        if (self && weak.lock() == self->m_main.library())
             self->followInfo(index, selectShown);
     };
     return model;
@@ -175,17 +175,17 @@ InfoModel *MetadataPanels::shownInfoModel() const
 
 void MetadataPanels::followInfo(int photo, bool select)
 {
-    if (!m_main.m_library || !m_main.m_grid || m_main.m_mode == MainController::Mode::loupe)
+    if (!m_main.library() || !m_main.grid() || m_main.mode() == MainController::Mode::loupe)
         return;
-    const int position = int(m_main.m_library->visible().indexOf(photo));
+    const int position = int(m_main.library()->visible().indexOf(photo));
     if (position < 0)
         return;
     if (select) {
-        if (m_main.m_grid->selectedItems() != QList<int>{position})
-            m_main.m_grid->setSelection({position});
+        if (m_main.grid()->selectedItems() != QList<int>{position})
+            m_main.grid()->setSelection({position});
         // The grid's own handling of a pick: the current position follows, a drop's
         // selection is forgotten and the status line is redone.
         m_main.didSelectItems({position});
     }
-    m_main.m_grid->scrollToItem(position);
+    m_main.grid()->scrollToItem(position);
 }

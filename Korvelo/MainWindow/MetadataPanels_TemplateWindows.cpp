@@ -43,12 +43,12 @@ void MetadataPanels::showProjectTemplate(const Project &project)
 
 std::optional<IPTC::Values> MetadataPanels::firstSelectedMetadata()
 {
-    if (!m_main.m_library)
+    if (!m_main.library())
         return std::nullopt;
     const QList<int> action = m_main.sheetTargets().actionPhotos();
     const std::optional<int> photo =
         action.isEmpty() ? m_main.currentPhotoIndex() : std::optional(*std::min_element(action.cbegin(), action.cend()));
     if (!photo)
         return std::nullopt;
-    return m_main.m_library->readMetadata(*photo);
+    return m_main.library()->readMetadata(*photo);
 }

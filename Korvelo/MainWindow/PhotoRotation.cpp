@@ -62,20 +62,20 @@ PhotoRotation::PhotoRotation(MainController &main)
 
 void PhotoRotation::rotate(const QList<int> &indexes, const std::function<Orientation(Orientation)> &transform)
 {
-    if (!m_main.m_library || indexes.isEmpty()) {
+    if (!m_main.library() || indexes.isEmpty()) {
         Beep::sound();
         return;
     }
     QList<std::pair<int, Orientation>> before;
     for (int index : indexes) {
-        const Photo &photo = m_main.m_library->photos().at(index);
+        const Photo &photo = m_main.library()->photos().at(index);
         before.append({index, Orientation::fromExif(photo.orientation().value_or(OrientationFiles::ofFile(photo.url())))});
     }
     QPointer<PhotoRotation> self(this);
-    const std::weak_ptr<Library> sheet = m_main.m_library;
+    const std::weak_ptr<Library> sheet = m_main.library();
     const auto shown = [self, sheet] {
         const std::shared_ptr<Library> library = sheet.lock();
-        return self && library && library == self->m_main.m_library;
+        return self && library && library == self->m_main.library();
     };
     const auto onRotated = [self](int index, std::optional<qint64> exif) {
         if (self)
@@ -103,14 +103,14 @@ void PhotoRotation::mirrorSelection(bool horizontal)
 
 void PhotoRotation::rotated(int index, std::optional<qint64> exif)
 {
-    if (!m_main.m_library)
+    if (!m_main.library())
         return;
-    const QString url = m_main.m_library->photos().at(index).url();
-    if (ImagePipeline *pipeline = m_main.m_pipeline) {
+    const QString url = m_main.library()->photos().at(index).url();
+    if (ImagePipeline *pipeline = m_main.pipeline()) {
         pipeline->setOrientation(url, exif ? std::optional<int>(int(*exif)) : std::nullopt);
         pipeline->requestThumb(url);
     }
-    if (m_main.m_mode == MainController::Mode::loupe && m_main.m_currentPhoto == index) {
+    if (m_main.mode() == MainController::Mode::loupe && m_main.currentPhoto() == index) {
         m_main.m_fullImage = QImage();
         m_main.m_zoomPending = false;
         m_main.previewWiring().leaveZoom();

@@ -33,7 +33,7 @@ void PreviewWiring::wireLoupe()
     QPointer<PreviewWiring> self(this);
     PreviewWindow *window = m_main.m_preview.get();
     window->onClose = [self] {
-        if (self && self->m_main.m_mode == MainController::Mode::loupe)
+        if (self && self->m_main.mode() == MainController::Mode::loupe)
             self->m_main.showGrid();
     };
     window->pane()->onContextMenu = [self] { return self ? self->m_main.loupeMenu() : nullptr; };
@@ -109,14 +109,14 @@ void PreviewWiring::wireLoupe()
 
     PreviewStrip *strip = window->strip();
     strip->image = [self](const QString &url) -> std::optional<QImage> {
-        if (!self || !self->m_main.m_pipeline)
+        if (!self || !self->m_main.pipeline())
             return std::nullopt;
-        const QImage thumb = self->m_main.m_pipeline->thumbImage(url);
+        const QImage thumb = self->m_main.pipeline()->thumbImage(url);
         return thumb.isNull() ? std::nullopt : std::optional<QImage>(thumb);
     };
     strip->request = [self](const QString &url) {
-        if (self && self->m_main.m_pipeline)
-            self->m_main.m_pipeline->requestThumb(url);
+        if (self && self->m_main.pipeline())
+            self->m_main.pipeline()->requestThumb(url);
     };
     strip->onScrolled = [self](const QStringList &) {
         if (self)

@@ -48,8 +48,8 @@ QString PreviewWiring::zoomPercentText()
 
 int PreviewWiring::stripPlace() const
 {
-    const qsizetype index = m_stripPositions.indexOf(m_main.m_position);
-    return index >= 0 ? int(index) + 1 : m_main.m_position + 1;
+    const qsizetype index = m_stripPositions.indexOf(m_main.position());
+    return index >= 0 ? int(index) + 1 : m_main.position() + 1;
 }
 
 void PreviewWiring::refreshPreviewChrome()
@@ -58,10 +58,10 @@ void PreviewWiring::refreshPreviewChrome()
     PreviewSidePanel *side = window->side();
     side->smartZoom()->setChecked(Defaults::standard().boolValue(QStringLiteral("smartZoom")).value_or(false));
     const std::optional<int> current = m_main.currentPhotoIndex();
-    if (!m_main.m_library || !current)
+    if (!m_main.library() || !current)
         return;
-    const Photo &photo = m_main.m_library->photos().at(*current);
-    const std::optional<PhotoInfo> &info = m_main.m_library->infos().value(*current);
+    const Photo &photo = m_main.library()->photos().at(*current);
+    const std::optional<PhotoInfo> &info = m_main.library()->infos().value(*current);
     LoupeView *pane = window->pane();
     const QString percent = zoomPercentText();
     const QString size = info ? QStringLiteral("%1 x %2 %3K").arg(info->width).arg(info->height).arg(info->fileSize / 1024)
@@ -76,7 +76,7 @@ void PreviewWiring::refreshPreviewChrome()
     const qsizetype jumped = m_main.cullPace().jumpedFrom() ? m_stripPositions.indexOf(*m_main.cullPace().jumpedFrom()) : -1;
     const int done = jumped >= 0 ? int(jumped) + 1 : place;
     window->progress()->set(place, count, CullPace::timeLeft(m_main.cullPace().moveTimes(), count - done));
-    window->strip()->setCurrent(std::max(0, int(m_stripPositions.indexOf(m_main.m_position))));
+    window->strip()->setCurrent(std::max(0, int(m_stripPositions.indexOf(m_main.position()))));
 
     if (!pane->zoomed())
         side->zoomMode()->setSelectedSegment(0);
@@ -89,9 +89,9 @@ void PreviewWiring::refreshPreviewChrome()
                                                 : QStringLiteral("Fit (%1)").arg(percent);
     pane->showZoomState(pane->zoomed(), pane->zoomFactor(), readout);
     side->info()->setText(infoText(photo, info));
-    if (m_main.m_pipeline) {
-        const QImage thumb = m_main.m_pipeline->thumbImage(photo.url());
-        side->histogram()->show(thumb.isNull() ? m_main.m_pipeline->loupeImage(photo.url()) : thumb);
+    if (m_main.pipeline()) {
+        const QImage thumb = m_main.pipeline()->thumbImage(photo.url());
+        side->histogram()->show(thumb.isNull() ? m_main.pipeline()->loupeImage(photo.url()) : thumb);
     }
 }
 
@@ -100,15 +100,15 @@ QString PreviewWiring::infoText(const Photo &photo, const std::optional<PhotoInf
     if (!info)
         return QFileInfo(photo.url()).fileName();
     const QString templ = Defaults::standard().stringValue(QStringLiteral("infoText")).value_or(QString());
-    if (!templ.isEmpty() && m_main.m_library) {
-        const QList<Photo> &photos = m_main.m_library->photos();
+    if (!templ.isEmpty() && m_main.library()) {
+        const QList<Photo> &photos = m_main.library()->photos();
         const auto found = std::find_if(photos.cbegin(), photos.cend(), [&](const Photo &p) { return p.url() == photo.url(); });
         if (found != photos.cend()) {
             const int index = int(found - photos.cbegin());
-            const std::optional<PhotoInfo> &loaded = m_main.m_library->infos().value(index);
+            const std::optional<PhotoInfo> &loaded = m_main.library()->infos().value(index);
             Variables::Context context(photo.url(), loaded ? *loaded : PhotoInfo::read(photo.url()), photo.rating(),
                                        photo.colorClass(), photo.isTagged());
-            context.iptc = m_main.m_library->readMetadata(index);
+            context.iptc = m_main.library()->readMetadata(index);
             QString text = templ;
             text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             return Variables::evaluate(text, context, QStringLiteral("Not available"));

@@ -24,7 +24,7 @@
 
 void PreviewWiring::showLoupe(int position)
 {
-    if (!m_main.m_library || position < 0 || position >= m_main.sheetDataSource().numberOfItems())
+    if (!m_main.library() || position < 0 || position >= m_main.sheetDataSource().numberOfItems())
         return;
     m_main.m_member = 0;
     m_main.m_seenInStack = {0};
@@ -34,8 +34,8 @@ void PreviewWiring::showLoupe(int position)
     m_main.m_mode = MainController::Mode::loupe;
     m_returningFromPreview = true;
     PreviewWindow *window = m_main.preview();
-    if (m_main.m_pipeline)
-        m_main.m_pipeline->keepLoupe(ring());
+    if (m_main.pipeline())
+        m_main.pipeline()->keepLoupe(ring());
     rebuildStrip();
     if (!m_main.quiet) {
         window->show();
@@ -49,15 +49,15 @@ void PreviewWiring::showLoupe(int position)
 
 void PreviewWiring::showInLoupe(int position, int member)
 {
-    if (m_main.m_mode != MainController::Mode::loupe || position != m_main.m_position)
+    if (m_main.mode() != MainController::Mode::loupe || position != m_main.position())
         showLoupe(position);
-    if (m_main.m_mode == MainController::Mode::loupe && member != m_main.m_member)
+    if (m_main.mode() == MainController::Mode::loupe && member != m_main.member())
         selectInStack(member);
 }
 
 void PreviewWiring::leaveLoupe()
 {
-    const bool fromLoupe = m_main.m_mode == MainController::Mode::loupe;
+    const bool fromLoupe = m_main.mode() == MainController::Mode::loupe;
     m_main.m_mode = MainController::Mode::grid;
     m_main.m_zoomPendingAt.reset();
     m_main.m_fullLoading.reset();
@@ -66,19 +66,19 @@ void PreviewWiring::leaveLoupe()
         m_main.m_preview->pane()->showVideo(std::nullopt);
         m_main.m_preview->pane()->show360({});
     }
-    if (m_main.m_pipeline)
-        m_main.m_pipeline->dropFull();
+    if (m_main.pipeline())
+        m_main.pipeline()->dropFull();
     m_main.m_heldFull.reset();
     if (m_main.m_preview && m_main.m_preview->isVisible())
         m_main.m_preview->hide();
-    if (m_main.m_pipeline)
-        m_main.m_pipeline->keepLoupe({});
+    if (m_main.pipeline())
+        m_main.pipeline()->keepLoupe({});
     if (!m_main.quiet && m_main.m_window) {
-        m_main.m_window->raise();
-        m_main.m_window->activateWindow();
+        m_main.window()->raise();
+        m_main.window()->activateWindow();
     }
-    if (fromLoupe && m_main.m_library && m_main.sheetDataSource().numberOfItems() > 0 && m_returningFromPreview)
-        selectInGrid(m_main.m_position);
+    if (fromLoupe && m_main.library() && m_main.sheetDataSource().numberOfItems() > 0 && m_returningFromPreview)
+        selectInGrid(m_main.position());
     m_returningFromPreview = false;
     if (fromLoupe) {
         QPointer<PreviewWiring> self(this);
@@ -91,20 +91,20 @@ void PreviewWiring::leaveLoupe()
 
 bool PreviewWiring::currentIs360(int photo) const
 {
-    if (m_main.m_library->photos().at(photo).is360())
+    if (m_main.library()->photos().at(photo).is360())
         return true;
-    const std::optional<PhotoInfo> &info = m_main.m_library->infos().value(photo);
+    const std::optional<PhotoInfo> &info = m_main.library()->infos().value(photo);
     return info && info->extra.value(QStringLiteral("projection")) == QStringLiteral("360");
 }
 
 void PreviewWiring::refreshLoupe()
 {
     const std::optional<int> current = m_main.currentPhotoIndex();
-    if (!m_main.m_library || !current)
+    if (!m_main.library() || !current)
         return;
     m_main.m_currentPhoto = current;
     m_main.cullPace().noteMove();
-    const Photo &photo = m_main.m_library->photos().at(*current);
+    const Photo &photo = m_main.library()->photos().at(*current);
     const QString &url = photo.url();
     PreviewWindow *window = m_main.preview();
     LoupeView *pane = window->pane();
@@ -115,12 +115,12 @@ void PreviewWiring::refreshLoupe()
     pane->show360(is360 ? QStringList{url} + photo.extraFiles() : QStringList());
     showBestPicture(url);
     m_main.loupeTools().updateLoupeInfo();
-    if (m_main.m_pipeline) {
+    if (m_main.pipeline()) {
         QList<QString> kept;
         for (const int index : ringPhotos())
-            if (!(is360 || isVideo) || !m_main.m_library->photos().at(index).isVideo())
-                kept.append(m_main.m_library->photos().at(index).url());
-        m_main.m_pipeline->keepLoupe(kept);
+            if (!(is360 || isVideo) || !m_main.library()->photos().at(index).isVideo())
+                kept.append(m_main.library()->photos().at(index).url());
+        m_main.pipeline()->keepLoupe(kept);
     }
     refreshPreviewChrome();
     followInGrid();
@@ -131,14 +131,14 @@ void PreviewWiring::refreshLoupe()
 void PreviewWiring::showBestPicture(const QString &url)
 {
     LoupeView *pane = m_main.preview()->pane();
-    const QImage loupe = m_main.m_pipeline ? m_main.m_pipeline->loupeImage(url) : QImage();
+    const QImage loupe = m_main.pipeline() ? m_main.pipeline()->loupeImage(url) : QImage();
     if (!loupe.isNull()) {
         pane->setImage(loupe, url, LoupeView::Shown::full);
         if (onLoupeShown)
             onLoupeShown(url);
         return;
     }
-    const QImage thumb = m_main.m_pipeline ? m_main.m_pipeline->thumbImage(url) : QImage();
+    const QImage thumb = m_main.pipeline() ? m_main.pipeline()->thumbImage(url) : QImage();
     if (!thumb.isNull())
         pane->setImage(thumb, url, LoupeView::Shown::thumb);
     else
@@ -147,11 +147,11 @@ void PreviewWiring::showBestPicture(const QString &url)
 
 void PreviewWiring::loupeImageArrived(const QString &url)
 {
-    if (m_main.m_mode == MainController::Mode::loupe)
+    if (m_main.mode() == MainController::Mode::loupe)
         m_main.reference().loupeImageArrived(url);
-    if (m_main.m_mode != MainController::Mode::loupe || m_main.loupeTools().currentURL() != url || !m_main.m_pipeline)
+    if (m_main.mode() != MainController::Mode::loupe || m_main.loupeTools().currentURL() != url || !m_main.pipeline())
         return;
-    const QImage picture = m_main.m_pipeline->loupeImage(url);
+    const QImage picture = m_main.pipeline()->loupeImage(url);
     if (picture.isNull())
         return;
     LoupeView *pane = m_main.preview()->pane();
@@ -167,13 +167,13 @@ void PreviewWiring::thumbArrived(const QString &url)
 {
     m_main.sheetDataSource().thumbReady(url);
     const auto found = m_main.m_visiblePosition.constFind(url);
-    if (m_main.m_mode != MainController::Mode::loupe || !m_main.m_pipeline || !m_main.m_preview
+    if (m_main.mode() != MainController::Mode::loupe || !m_main.pipeline() || !m_main.m_preview
         || found == m_main.m_visiblePosition.constEnd())
         return;
     m_main.m_preview->strip()->refreshPicture(url);
-    if (*found != m_main.m_position)
+    if (*found != m_main.position())
         return;
-    const QImage thumb = m_main.m_pipeline->thumbImage(url);
+    const QImage thumb = m_main.pipeline()->thumbImage(url);
     m_main.preview()->pane()->stackPanel()->updateImage(url,
                                                         thumb.isNull() ? std::nullopt : std::optional<QImage>(thumb));
     if (m_main.loupeTools().currentURL() == url && m_main.preview()->pane()->shown() != LoupeView::Shown::full)
@@ -182,29 +182,29 @@ void PreviewWiring::thumbArrived(const QString &url)
 
 void PreviewWiring::step(int delta)
 {
-    const int target = m_main.m_position + delta;
+    const int target = m_main.position() + delta;
     if (target >= 0 && target < m_main.sheetDataSource().numberOfItems())
         m_main.cullKeys().previewFollowSheet(target);
 }
 
 void PreviewWiring::followInGrid()
 {
-    if (m_main.m_mode != MainController::Mode::loupe || !m_main.m_grid || m_main.m_position < 0
-        || m_main.m_position >= m_main.sheetDataSource().numberOfItems())
+    if (m_main.mode() != MainController::Mode::loupe || !m_main.grid() || m_main.position() < 0
+        || m_main.position() >= m_main.sheetDataSource().numberOfItems())
         return;
-    if (m_main.m_grid->selectedItems().size() <= 1 && m_main.m_grid->selectedItems() != QList<int>{m_main.m_position}) {
-        m_main.m_grid->setSelection({m_main.m_position});
+    if (m_main.grid()->selectedItems().size() <= 1 && m_main.grid()->selectedItems() != QList<int>{m_main.position()}) {
+        m_main.grid()->setSelection({m_main.position()});
         m_main.sheetStatus().updateStatus();
     }
-    m_main.m_grid->scrollToItem(m_main.m_position);
+    m_main.grid()->scrollToItem(m_main.position());
 }
 
 void PreviewWiring::selectInGrid(int position)
 {
-    if (!m_main.m_grid)
+    if (!m_main.grid())
         return;
-    m_main.m_grid->setSelection({position});
-    m_main.m_grid->centreOnItem(position);
+    m_main.grid()->setSelection({position});
+    m_main.grid()->centreOnItem(position);
 }
 
 void PreviewWiring::leaveZoom()

@@ -32,7 +32,7 @@ int wrapped(int value, int count)
 
 void PreviewWiring::stepInPreview(int delta)
 {
-    const int index = int(m_stripPositions.indexOf(m_main.m_position));
+    const int index = int(m_stripPositions.indexOf(m_main.position()));
     if (m_stripPositions.isEmpty() || index < 0) {
         step(delta);
         return;
@@ -44,7 +44,7 @@ void PreviewWiring::stepInPreview(int delta)
             return;
         target = wrapped(target, count);
     }
-    step(m_stripPositions.at(target) - m_main.m_position);
+    step(m_stripPositions.at(target) - m_main.position());
 }
 
 void PreviewWiring::jumpToStripRow(int row)
@@ -52,13 +52,13 @@ void PreviewWiring::jumpToStripRow(int row)
     if (row < 0 || row >= m_stripPositions.size())
         return;
     const int target = m_stripPositions.at(row);
-    m_main.m_direction = target < m_main.m_position ? -1 : 1;
+    m_main.m_direction = target < m_main.position() ? -1 : 1;
     jumpTo(target);
 }
 
 void PreviewWiring::jumpInPreview(int position)
 {
-    if (!m_main.m_library || position < 0 || position >= m_main.sheetDataSource().numberOfItems())
+    if (!m_main.library() || position < 0 || position >= m_main.sheetDataSource().numberOfItems())
         return;
     m_main.cullPace().noteJumpTo(position);
     jumpTo(position);
@@ -66,7 +66,7 @@ void PreviewWiring::jumpInPreview(int position)
 
 void PreviewWiring::jumpTo(int position)
 {
-    m_main.m_library->browsing();
+    m_main.library()->browsing();
     m_main.m_position = position;
     m_main.m_member = 0;
     m_main.m_cycling = 0;
@@ -76,12 +76,12 @@ void PreviewWiring::jumpTo(int position)
 
 void PreviewWiring::selectInStack(int member)
 {
-    if (!m_main.m_library || m_main.m_position < 0 || m_main.m_position >= m_main.sheetDataSource().numberOfItems())
+    if (!m_main.library() || m_main.position() < 0 || m_main.position() >= m_main.sheetDataSource().numberOfItems())
         return;
-    const qsizetype count = qsizetype(m_main.m_library->groups().at(m_main.m_position).size());
+    const qsizetype count = qsizetype(m_main.library()->groups().at(m_main.position()).size());
     if (member < 0 || member >= count)
         return;
-    m_main.m_cycling = member < m_main.m_member ? -1 : 1;
+    m_main.m_cycling = member < m_main.member() ? -1 : 1;
     m_main.m_member = member;
     m_main.m_seenInStack.insert(member);
     m_main.loupeTools().moveKeepingZoom();
@@ -89,22 +89,22 @@ void PreviewWiring::selectInStack(int member)
 
 void PreviewWiring::previewSelect()
 {
-    if (!m_main.m_grid)
+    if (!m_main.grid())
         return;
-    QList<int> selected = m_main.m_grid->selectedItems();
-    selected.append(m_main.m_position);
-    m_main.m_grid->setSelection(QSet<int>(selected.cbegin(), selected.cend()));
+    QList<int> selected = m_main.grid()->selectedItems();
+    selected.append(m_main.position());
+    m_main.grid()->setSelection(QSet<int>(selected.cbegin(), selected.cend()));
     m_main.sheetStatus().updateStatus();
     rebuildStrip();
 }
 
 void PreviewWiring::previewDeselect()
 {
-    if (!m_main.m_grid)
+    if (!m_main.grid())
         return;
-    QSet<int> selected(m_main.m_grid->selectedItems().cbegin(), m_main.m_grid->selectedItems().cend());
-    selected.remove(m_main.m_position);
-    m_main.m_grid->setSelection(selected);
+    QSet<int> selected(m_main.grid()->selectedItems().cbegin(), m_main.grid()->selectedItems().cend());
+    selected.remove(m_main.position());
+    m_main.grid()->setSelection(selected);
     m_main.sheetStatus().updateStatus();
     rebuildStrip();
 }
@@ -113,11 +113,11 @@ void PreviewWiring::rebuildStrip()
 {
     PreviewStrip *strip = m_main.preview()->strip();
     m_stripPositions.clear();
-    if (!m_main.m_library) {
+    if (!m_main.library()) {
         strip->setItems({});
         return;
     }
-    const QList<int> selected = m_main.m_grid ? m_main.m_grid->selectedItems() : QList<int>();
+    const QList<int> selected = m_main.grid() ? m_main.grid()->selectedItems() : QList<int>();
     const int count = m_main.sheetDataSource().numberOfItems();
     if (m_stripSelectedOnly && !selected.isEmpty()) {
         for (const int position : selected)
@@ -132,31 +132,31 @@ void PreviewWiring::rebuildStrip()
     for (const int position : std::as_const(m_stripPositions))
         items.append(stripItem(position));
     strip->setItems(items);
-    strip->setCurrent(std::max(0, int(m_stripPositions.indexOf(m_main.m_position))));
+    strip->setCurrent(std::max(0, int(m_stripPositions.indexOf(m_main.position()))));
 }
 
 PreviewStrip::Item PreviewWiring::stripItem(int position) const
 {
-    const Photo &photo = m_main.m_library->photos().at(m_main.m_library->visible().at(position));
+    const Photo &photo = m_main.library()->photos().at(m_main.library()->visible().at(position));
     PreviewStrip::Item item;
     item.url = photo.url();
     item.name = QFileInfo(photo.url()).fileName();
     item.rating = int(photo.rating());
     item.colorClass = int(photo.colorClass());
     item.tagged = photo.isTagged();
-    item.stackCount = int(m_main.m_library->groups().at(position).size());
+    item.stackCount = int(m_main.library()->groups().at(position).size());
     item.insideRating = m_main.sheetDataSource().insideRating(position);
     return item;
 }
 
 QList<int> PreviewWiring::ringPhotos() const
 {
-    if (!m_main.m_library || m_main.m_position < 0 || m_main.m_position >= m_main.sheetDataSource().numberOfItems())
+    if (!m_main.library() || m_main.position() < 0 || m_main.position() >= m_main.sheetDataSource().numberOfItems())
         return {};
-    const PhotoGroups &groups = m_main.m_library->groups();
-    const std::span<const int> stack = groups.at(m_main.m_position);
+    const PhotoGroups &groups = m_main.library()->groups();
+    const std::span<const int> stack = groups.at(m_main.position());
     const int count = int(stack.size());
-    const int current = std::min(m_main.m_member, count - 1);
+    const int current = std::min(m_main.member(), count - 1);
     QList<int> ring;
     const auto add = [&ring](int photo) {
         if (!ring.contains(photo))
@@ -168,23 +168,23 @@ QList<int> PreviewWiring::ringPhotos() const
     };
     const auto addNear = [&] {
         for (int d = 1; d <= nearBoth; ++d) {
-            addPosition(m_main.m_position + d * m_main.m_direction);
-            addPosition(m_main.m_position - d * m_main.m_direction);
+            addPosition(m_main.position() + d * m_main.direction());
+            addPosition(m_main.position() - d * m_main.direction());
         }
     };
     add(stack[size_t(current)]);
-    if (m_main.m_cycling != 0 && count > 1) {
+    if (m_main.cycling() != 0 && count > 1) {
         for (int k = 1; k <= std::min(count - 1, cycleAhead); ++k)
-            add(stack[size_t(wrapped(m_main.m_member + k * m_main.m_cycling, count))]);
-        add(stack[size_t(wrapped(m_main.m_member - m_main.m_cycling, count))]);
+            add(stack[size_t(wrapped(m_main.member() + k * m_main.cycling(), count))]);
+        add(stack[size_t(wrapped(m_main.member() - m_main.cycling(), count))]);
         addNear();
         return ring;
     }
     addNear();
     if (count >= 2)
-        add(stack[size_t(wrapped(m_main.m_member + 1, count))]);
+        add(stack[size_t(wrapped(m_main.member() + 1, count))]);
     for (int d = nearBoth + 1; d <= farAhead; ++d)
-        addPosition(m_main.m_position + d * m_main.m_direction);
+        addPosition(m_main.position() + d * m_main.direction());
     return ring;
 }
 
@@ -192,6 +192,6 @@ QList<QString> PreviewWiring::ring() const
 {
     QList<QString> urls;
     for (const int photo : ringPhotos())
-        urls.append(m_main.m_library->photos().at(photo).url());
+        urls.append(m_main.library()->photos().at(photo).url());
     return urls;
 }

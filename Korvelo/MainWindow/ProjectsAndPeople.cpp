@@ -59,7 +59,7 @@ ProjectsAndPeople::ProjectsAndPeople(MainController &main)
 void ProjectsAndPeople::wireProjectRows()
 {
     const QPointer<ProjectsAndPeople> self(this);
-    m_main.m_navigator->onOpenProject = [self](const Project &project) {
+    m_main.navigator()->onOpenProject = [self](const Project &project) {
         if (!self)
             return;
         ProjectStore::setCurrent(project);
@@ -68,30 +68,30 @@ void ProjectsAndPeople::wireProjectRows()
         else
             self->m_main.sheetTabs().open(project.existingRaws(), false, true, true, false);
     };
-    m_main.m_navigator->onLeaveProject = [self] {
+    m_main.navigator()->onLeaveProject = [self] {
         if (self)
             self->closeProjectView();
     };
-    m_main.m_navigator->onNewProject = [self] {
+    m_main.navigator()->onNewProject = [self] {
         if (self)
             self->showNewProject();
     };
-    m_main.m_navigator->onIngestProject = [self](const Project &project) {
+    m_main.navigator()->onIngestProject = [self](const Project &project) {
         if (!self)
             return;
         ProjectStore::setCurrent(project);
         if (self->onWantIngest)
             self->onWantIngest(project);
     };
-    m_main.m_navigator->onEditProject = [self](const Project &project) {
+    m_main.navigator()->onEditProject = [self](const Project &project) {
         if (self)
             self->showEditProject(project);
     };
-    m_main.m_navigator->onPeople = [self](const Project &project) {
+    m_main.navigator()->onPeople = [self](const Project &project) {
         if (self)
             self->showPeople(project);
     };
-    m_main.m_navigator->onPeopleFolder = [self](const QString &folder, bool withSubfolders) {
+    m_main.navigator()->onPeopleFolder = [self](const QString &folder, bool withSubfolders) {
         if (self)
             self->showPeople(folder, withSubfolders);
     };
@@ -100,7 +100,7 @@ void ProjectsAndPeople::wireProjectRows()
 void ProjectsAndPeople::showNewProject()
 {
     NewProjectView *sheet =
-        NewProjectView::present(NewProjectForm::fromSettings(), newProjectSize, m_main.m_window.get());
+        NewProjectView::present(NewProjectForm::fromSettings(), newProjectSize, m_main.window());
     const QPointer<ProjectsAndPeople> self(this);
     // A new project leads straight to the ingest window for it.
     connect(sheet, &NewProjectView::created, this, [self](const Project &project) {
@@ -114,7 +114,7 @@ void ProjectsAndPeople::showEditProject(const Project &project)
     // What becomes of the edited project is the editor's business: nothing follows here.
     if (project.wedding.value_or(false)) {
         if (weddingProjects.makeView)
-            presentSheet(m_main.m_window.get(), QStringLiteral("Edit Project"), editWeddingSize,
+            presentSheet(m_main.window(), QStringLiteral("Edit Project"), editWeddingSize,
                          [this, project](std::function<void()> close) {
                              return weddingProjects.makeView(project, std::move(close),
                                                                     [](const Project &) {});
@@ -123,7 +123,7 @@ void ProjectsAndPeople::showEditProject(const Project &project)
     }
     NewProjectForm form = NewProjectForm::fromSettings();
     form.editing = project;
-    NewProjectView::present(std::move(form), editProjectSize, m_main.m_window.get());
+    NewProjectView::present(std::move(form), editProjectSize, m_main.window());
 }
 
 void ProjectsAndPeople::showNewWeddingProject()
@@ -132,7 +132,7 @@ void ProjectsAndPeople::showNewWeddingProject()
     if (!weddingProjects.makeView)
         return;
     const QPointer<ProjectsAndPeople> self(this);
-    presentSheet(m_main.m_window.get(), QStringLiteral("New Wedding Project"), newWeddingSize,
+    presentSheet(m_main.window(), QStringLiteral("New Wedding Project"), newWeddingSize,
                  [this, self](std::function<void()> close) {
                      const auto made = [self](const Project &project) {
                          ProjectStore::setCurrent(project);
@@ -152,16 +152,16 @@ void ProjectsAndPeople::openProjectView(const Project &project)
     // was still inside.
     makeProjectPanel(project);
     m_projectViewTab = m_main.tabs[m_main.currentTab];
-    m_main.m_navigator->enterProject(project);
+    m_main.navigator()->enterProject(project);
     m_main.show(m_main.tabs[m_main.currentTab], false);
-    m_main.m_sheet->relayout();
+    m_main.sheetContainer()->relayout();
 }
 
 void ProjectsAndPeople::closeProjectView()
 {
     dropProjectPanel();
     m_projectViewTab.reset();
-    m_main.m_navigator->leaveProject();
+    m_main.navigator()->leaveProject();
     if (m_main.currentTab >= 0 && m_main.currentTab < m_main.tabs.size())
         m_main.show(m_main.tabs[m_main.currentTab], false);
 }
@@ -174,11 +174,11 @@ void ProjectsAndPeople::dropProjectPanel()
         m_main.m_projectPanelModel->deleteLater();
     }
     if (m_main.m_projectPanel) {
-        QList<QWidget *> body = m_main.m_sheet->body();
+        QList<QWidget *> body = m_main.sheetContainer()->body();
         body.removeAll(m_main.m_projectPanel.data());
         m_main.m_projectPanel->hide();
         m_main.m_projectPanel->deleteLater();
-        m_main.m_sheet->setBody(body);
+        m_main.sheetContainer()->setBody(body);
     }
     m_main.m_projectPanel.clear();
     m_main.m_projectPanelModel.clear();
@@ -229,7 +229,7 @@ void ProjectsAndPeople::makeProjectPanel(const Project &project)
     m_main.m_projectPanelModel = model;
 
     m_main.m_projectPanel = new ProjectPanelView(model);
-    m_main.m_sheet->setBody(m_main.m_sheet->body() << m_main.m_projectPanel.data());
+    m_main.sheetContainer()->setBody(m_main.sheetContainer()->body() << m_main.m_projectPanel.data());
 }
 
 bool ProjectsAndPeople::showsProjectPanel(const std::shared_ptr<SheetTab> &tab)
@@ -239,7 +239,7 @@ bool ProjectsAndPeople::showsProjectPanel(const std::shared_ptr<SheetTab> &tab)
             m_projectViewTab.reset();
         return false;
     }
-    const std::optional<Project> &focused = m_main.m_navigator->focusedProject();
+    const std::optional<Project> &focused = m_main.navigator()->focusedProject();
     if (Finish::on() && focused && m_projectViewTab.lock() != tab) {
         const QPointer<ProjectPanelModel> &model = m_main.m_projectPanelModel;
         if (!m_main.m_projectPanel || !model || !sameFolder(model->project(), *focused))

@@ -60,7 +60,7 @@ PeopleWindowSource::OpenPerson personOpener(ProjectsAndPeople *people, const Pro
 
 void ProjectsAndPeople::showPeople(const std::optional<Project> &given)
 {
-    const std::shared_ptr<Library> &sheet = m_main.m_library;
+    const std::shared_ptr<Library> &sheet = m_main.library();
     const std::optional<QString> sheetFolder =
         sheet && !sheet->folders().isEmpty() ? std::optional(sheet->folders().first()) : std::nullopt;
     std::optional<Project> project = given;

@@ -70,22 +70,22 @@ void ProjectsAndPeople::openPerson(const Project &project, const PeopleGrouper::
         filter.view = SheetFilter::View::selected;
         filter.selected = shown;
     });
-    m_main.m_window->show();
-    m_main.m_window->raise();
-    m_main.m_window->activateWindow();
+    m_main.window()->show();
+    m_main.window()->raise();
+    m_main.window()->activateWindow();
 }
 
 void ProjectsAndPeople::notThisPerson()
 {
-    if (!m_main.m_library || !m_main.m_library->person())
+    if (!m_main.library() || !m_main.library()->person())
         return;
     const QList<int> chosen = m_main.cullKeys().targets();
     if (chosen.isEmpty())
         return;
-    const Library::PersonLink link = *m_main.m_library->person();
+    const Library::PersonLink link = *m_main.library()->person();
     QSet<QString> takenOut;
     for (int photo : chosen)
-        takenOut.insert(relativeToRoot(link.projectFolder, m_main.m_library->photos().at(photo).url()));
+        takenOut.insert(relativeToRoot(link.projectFolder, m_main.library()->photos().at(photo).url()));
 
     const PeopleWindowSource &windows = peopleWindows;
     const QList<PeopleGrouper::Person> people =

@@ -48,16 +48,16 @@ void ReferencePhoto::wireReference()
 
 std::optional<int> ReferencePhoto::referencePhoto()
 {
-    if (!m_reference || !m_main.m_library)
+    if (!m_reference || !m_main.library())
         return std::nullopt;
-    if (m_reference->library.lock() == m_main.m_library)
+    if (m_reference->library.lock() == m_main.library())
         return m_reference->index;
     // Another Library took the sheet's place: its indices name other photos, so the file
     // is looked up again; a file no longer on the sheet ends the choice.
-    const QList<Photo> &photos = m_main.m_library->photos();
+    const QList<Photo> &photos = m_main.library()->photos();
     for (int index = 0; index < int(photos.size()); ++index)
         if (photos[index].url() == m_reference->path) {
-            m_reference->library = m_main.m_library;
+            m_reference->library = m_main.library();
             m_reference->index = index;
             return index;
         }
@@ -68,11 +68,11 @@ std::optional<int> ReferencePhoto::referencePhoto()
 
 void ReferencePhoto::setReferencePhoto(std::optional<int> photo)
 {
-    if (!photo || !m_main.m_library || *photo < 0 || *photo >= m_main.m_library->photos().size()) {
+    if (!photo || !m_main.library() || *photo < 0 || *photo >= m_main.library()->photos().size()) {
         m_reference.reset();
         return;
     }
-    m_reference = Reference{m_main.m_library->photos().at(*photo).url(), m_main.m_library, *photo};
+    m_reference = Reference{m_main.library()->photos().at(*photo).url(), m_main.library(), *photo};
 }
 
 void ReferencePhoto::referenceLayoutChanged()
@@ -87,19 +87,19 @@ void ReferencePhoto::refreshReference()
     const std::optional<int> photo = referencePhoto();
     if (!photo || m_main.preview()->layout() == PreviewLayout::Single)
         return;
-    const QString &url = m_main.m_library->photos().at(*photo).url();
+    const QString &url = m_main.library()->photos().at(*photo).url();
     LoupeView *reference = m_main.preview()->reference();
-    const QImage loupe = m_main.m_pipeline ? m_main.m_pipeline->loupeImage(url) : QImage();
-    const QImage thumb = loupe.isNull() && m_main.m_pipeline ? m_main.m_pipeline->thumbImage(url) : QImage();
+    const QImage loupe = m_main.pipeline() ? m_main.pipeline()->loupeImage(url) : QImage();
+    const QImage thumb = loupe.isNull() && m_main.pipeline() ? m_main.pipeline()->thumbImage(url) : QImage();
     if (!loupe.isNull())
         reference->setImage(loupe, url, LoupeView::Shown::full);
     else if (!thumb.isNull())
         reference->setImage(thumb, url, LoupeView::Shown::thumb);
     reference->showInfo(
         QFileInfo(url).fileName() + QStringLiteral("    Reference"), m_main.loupeTools().exposureText(url),
-        m_main.loupeTools().badgeLine ? m_main.loupeTools().badgeLine(m_main.m_library->photos().at(*photo), 14, true) : QString());
+        m_main.loupeTools().badgeLine ? m_main.loupeTools().badgeLine(m_main.library()->photos().at(*photo), 14, true) : QString());
     // A zoom on the previous reference would show the old frame under the new name.
-    if (reference->zoomed() && !(m_main.m_referenceFull && m_main.m_referenceFull->first == url))
+    if (reference->zoomed() && !(m_main.referenceFull() && m_main.referenceFull()->first == url))
         reference->showFitted();
 }
 
@@ -123,7 +123,7 @@ void ReferencePhoto::swapWithReference()
     const std::optional<int> current = m_main.currentPhotoIndex();
     if (!photo || !current)
         return;
-    const PhotoGroups &groups = m_main.m_library->groups();
+    const PhotoGroups &groups = m_main.library()->groups();
     for (int position = 0; position < int(groups.size()); ++position) {
         const std::span<const int> stack = groups.at(position);
         const auto found = std::find(stack.begin(), stack.end(), *photo);
@@ -146,18 +146,18 @@ void ReferencePhoto::zoomReference(QPointF fraction)
     const std::optional<int> photo = referencePhoto();
     if (!photo)
         return;
-    const QString url = m_main.m_library->photos().at(*photo).url();
+    const QString url = m_main.library()->photos().at(*photo).url();
     LoupeView *reference = m_main.preview()->reference();
     const QPointF anchor = reference->lastClick().value_or(reference->centre());
-    if (m_main.m_referenceFull && m_main.m_referenceFull->first == url) {
-        placeReference(m_main.m_referenceFull->second, fraction, anchor);
-        if (!m_main.m_pipeline || m_main.m_pipeline->fullIsFinal(url))
+    if (m_main.referenceFull() && m_main.referenceFull()->first == url) {
+        placeReference(m_main.referenceFull()->second, fraction, anchor);
+        if (!m_main.pipeline() || m_main.pipeline()->fullIsFinal(url))
             return;
     }
-    if (!m_main.m_pipeline)
+    if (!m_main.pipeline())
         return;
     QPointer<ReferencePhoto> self(this);
-    m_main.m_pipeline->loadFull(url, [self, url, fraction, anchor](const QImage &image) {
+    m_main.pipeline()->loadFull(url, [self, url, fraction, anchor](const QImage &image) {
         if (self)
             self->referenceFullArrived(url, image, fraction, anchor);
     });
@@ -166,7 +166,7 @@ void ReferencePhoto::zoomReference(QPointF fraction)
 void ReferencePhoto::referenceFullArrived(const QString &url, const QImage &image, QPointF fraction, QPointF anchor)
 {
     const std::optional<int> photo = referencePhoto();
-    if (image.isNull() || !photo || m_main.m_library->photos().at(*photo).url() != url)
+    if (image.isNull() || !photo || m_main.library()->photos().at(*photo).url() != url)
         return;
     m_main.m_referenceFull = std::pair{url, image};
     LoupeView *reference = m_main.preview()->reference();

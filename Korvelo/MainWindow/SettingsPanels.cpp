@@ -62,11 +62,11 @@ void SettingsPanels::observePairJPEGSetting()
             if (!self)
                 return;
             MainController &main = self->m_main;
-            main.m_pipeline->setPairJPEG(main.m_library ? main.m_library->pairJPEGMap() : QHash<QString, QString>());
+            main.pipeline()->setPairJPEG(main.library() ? main.library()->pairJPEGMap() : QHash<QString, QString>());
             // Every picture may have come from the other file of its pair.
-            main.m_pipeline->reset();
-            main.m_grid->reloadData();
-            if (main.m_mode == MainController::Mode::loupe)
+            main.pipeline()->reset();
+            main.grid()->reloadData();
+            if (main.mode() == MainController::Mode::loupe)
                 main.previewWiring().refreshLoupe();
         },
         Notifications::Delivery::MainThread);

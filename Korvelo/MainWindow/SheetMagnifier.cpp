@@ -43,40 +43,40 @@ SheetMagnifier::SheetMagnifier(MainController &main)
 void SheetMagnifier::wireMagnifier()
 {
     const QPointer<SheetMagnifier> self(this);
-    m_main.m_grid->onLoupeBegin = [self](int item, QPointF fraction) {
+    m_main.grid()->onLoupeBegin = [self](int item, QPointF fraction) {
         if (self)
             self->sheetLoupeBegin(item, fraction);
     };
-    m_main.m_grid->onLoupeDrag = [self](QPointF movement) {
+    m_main.grid()->onLoupeDrag = [self](QPointF movement) {
         if (self)
-            self->m_main.m_sheetLoupe->pan(movement);
+            self->m_main.sheetLoupe()->pan(movement);
     };
-    m_main.m_grid->onLoupeEnd = [self] {
+    m_main.grid()->onLoupeEnd = [self] {
         if (!self)
             return;
         self->m_sheetLoupeURL.reset();
-        self->m_main.m_sheetLoupe->hide();
+        self->m_main.sheetLoupe()->hide();
     };
-    m_main.m_grid->onLoupeKey = [self](QKeyEvent *event) {
+    m_main.grid()->onLoupeKey = [self](QKeyEvent *event) {
         if (self)
             self->sheetLoupeKey(*event);
     };
-    connect(m_main.m_toolbar->showEdits(), &KeyButton::clicked, this, &SheetMagnifier::toggleShowEdits);
+    connect(m_main.toolbar()->showEdits(), &KeyButton::clicked, this, &SheetMagnifier::toggleShowEdits);
 }
 
 void SheetMagnifier::sheetLoupeBegin(int position, QPointF fraction)
 {
-    if (!m_main.m_library || position < 0 || position >= m_main.sheetDataSource().numberOfItems())
+    if (!m_main.library() || position < 0 || position >= m_main.sheetDataSource().numberOfItems())
         return;
-    const std::span<const int> stack = m_main.m_library->groups().at(position);
+    const std::span<const int> stack = m_main.library()->groups().at(position);
     if (stack.empty())
         return;
     const int photo = stack.front();
-    const QString url = m_main.m_library->photos().at(photo).url();
-    const std::optional<PhotoInfo> &info = m_main.m_library->infos().value(photo);
-    QImage picture = m_main.m_pipeline ? m_main.m_pipeline->loupeImage(url) : QImage();
-    if (picture.isNull() && m_main.m_pipeline)
-        picture = m_main.m_pipeline->thumbImage(url);
+    const QString url = m_main.library()->photos().at(photo).url();
+    const std::optional<PhotoInfo> &info = m_main.library()->infos().value(photo);
+    QImage picture = m_main.pipeline() ? m_main.pipeline()->loupeImage(url) : QImage();
+    if (picture.isNull() && m_main.pipeline())
+        picture = m_main.pipeline()->thumbImage(url);
 
     const QSize facts = info ? QSize(int(info->width), int(info->height)) : QSize(0, 0);
     QSize size = info && info->width >= leastFactsWidth ? facts
@@ -85,20 +85,20 @@ void SheetMagnifier::sheetLoupeBegin(int position, QPointF fraction)
     // Facts in the sensor's orientation describe a turned photo: the picture shows it.
     if (!picture.isNull() && !size.isEmpty() && isLandscape(picture.size()) != isLandscape(size))
         size.transpose();
-    m_main.m_sheetLoupe->show(picture, size, fraction);
+    m_main.sheetLoupe()->show(picture, size, fraction);
     m_sheetLoupeURL = url;
     loadSheetLoupeFull(url);
 }
 
 void SheetMagnifier::loadSheetLoupeFull(const QString &url)
 {
-    if (!m_main.m_pipeline)
+    if (!m_main.pipeline())
         return;
     QPointer<SheetMagnifier> self(this);
-    m_main.m_pipeline->loadFull(url, [self, url](const QImage &image) {
+    m_main.pipeline()->loadFull(url, [self, url](const QImage &image) {
         // A release before the image came, or a press on another photo since, leaves it.
         if (self && !image.isNull() && self->m_sheetLoupeURL == url)
-            self->m_main.m_sheetLoupe->replaceImage(image);
+            self->m_main.sheetLoupe()->replaceImage(image);
     });
 }
 
@@ -112,16 +112,16 @@ void SheetMagnifier::sheetLoupeKey(const QKeyEvent &event)
 void SheetMagnifier::setShowEdits(bool on)
 {
     Defaults::standard().setValue(QStringLiteral("showLightroomEdits"), on);
-    if (m_main.m_pipeline)
-        m_main.m_pipeline->setShowEdits(on);
+    if (m_main.pipeline())
+        m_main.pipeline()->setShowEdits(on);
     m_main.preview()->side()->showEdits()->setChecked(on);
-    if (m_main.m_toolbar)
-        SheetToolbar::setKey(m_main.m_toolbar->showEdits(), on);
+    if (m_main.toolbar())
+        SheetToolbar::setKey(m_main.toolbar()->showEdits(), on);
     m_main.m_heldFull.reset();
     m_main.m_referenceFull.reset();
     if (m_sheetLoupeURL)
         loadSheetLoupeFull(*m_sheetLoupeURL);
-    if (m_main.m_mode != MainController::Mode::loupe)
+    if (m_main.mode() != MainController::Mode::loupe)
         return;
     LoupeView *pane = m_main.preview()->pane();
     const std::optional<QPointF> centre = pane->zoomed() ? pane->zoomCentreFraction() : std::nullopt;

@@ -66,29 +66,29 @@ void SheetStatus::updateStatus()
 {
     if (onStatusChanged)
         onStatusChanged();
-    if (onCredentialsPhoto && m_main.m_library)
+    if (onCredentialsPhoto && m_main.library())
         if (const QList<int> photos = m_main.sheetTargets().opPhotos(); !photos.isEmpty())
-            onCredentialsPhoto(m_main.m_library->photos().at(photos.first()).url());
+            onCredentialsPhoto(m_main.library()->photos().at(photos.first()).url());
 }
 
 void SheetStatus::refreshStatus()
 {
     m_main.backgroundStatus().refreshBackupStatus();
     const QString line = statusLine();
-    m_main.m_statusBar->showAll()->setVisible(m_main.m_library && m_main.m_library->filter().narrows());
-    m_main.m_statusBar->text()->setText(line);
-    m_main.m_statusBar->text()->setToolTip(line);
-    m_main.m_statusBar->relayout();
+    m_main.statusBar()->showAll()->setVisible(m_main.library() && m_main.library()->filter().narrows());
+    m_main.statusBar()->text()->setText(line);
+    m_main.statusBar()->text()->setToolTip(line);
+    m_main.statusBar()->relayout();
 }
 
 QString SheetStatus::statusLine()
 {
-    if (!m_main.m_library) {
+    if (!m_main.library()) {
         const std::optional<Project> project = m_main.projectsAndPeople().projectViewShowing();
         return project ? project->name + QStringLiteral(" \u00B7 choose a folder to open, or put a card in")
                        : QStringLiteral("No folder open");
     }
-    const Library &library = *m_main.m_library;
+    const Library &library = *m_main.library();
     const PhotoGroups &groups = library.groups();
     const bool stacks = m_main.sheetTargets().isStacked();
     QStringList parts;
@@ -103,7 +103,7 @@ QString SheetStatus::statusLine()
                 bytes += info->fileSize;
         QList<qsizetype> groupSizes;
         if (stacks)
-            for (int cell : m_main.m_grid->selectedItems())
+            for (int cell : m_main.grid()->selectedItems())
                 if (cell >= 0 && cell < groups.size())
                     groupSizes.append(qsizetype(groups.at(cell).size()));
         const qsizetype selected = stacks ? groupSizes.size() : action.size();
@@ -132,11 +132,11 @@ QString SheetStatus::statusLine()
                          + QStringLiteral(" in the folder"));
     } else {
         // The count arrives later for this sheet alone; a replaced sheet's count is dropped.
-        m_main.m_library->onOtherFilesCounted = [self = QPointer(this), weak = std::weak_ptr<Library>(m_main.m_library)] {
+        m_main.library()->onOtherFilesCounted = [self = QPointer(this), weak = std::weak_ptr<Library>(m_main.library())] {
             if (self && self->m_main.isCurrent(weak))
                 self->refreshStatus();
         };
-        m_main.m_library->countOtherFiles();
+        m_main.library()->countOtherFiles();
     }
 
     if (action.size() == 1)
@@ -146,10 +146,10 @@ QString SheetStatus::statusLine()
 
 void SheetStatus::photoChanged(int index)
 {
-    if (!m_main.m_library || index < 0 || index >= m_main.m_library->photos().size())
+    if (!m_main.library() || index < 0 || index >= m_main.library()->photos().size())
         return;
-    const PhotoGroups &groups = m_main.m_library->groups();
-    int position = m_main.m_visiblePosition.value(m_main.m_library->photos().at(index).url(), -1);
+    const PhotoGroups &groups = m_main.library()->groups();
+    int position = m_main.m_visiblePosition.value(m_main.library()->photos().at(index).url(), -1);
     if (position < 0 || position >= groups.size()) {
         position = -1;
         for (qsizetype cell = 0; cell < groups.size() && position < 0; ++cell)
@@ -160,10 +160,10 @@ void SheetStatus::photoChanged(int index)
     }
     // A change inside a stack redraws the stack's cell with its top photo; the cell's
     // fields all come from fillCell() as it repaints, so the repaint is the refresh.
-    m_main.m_grid->reloadItems({position});
-    if (m_main.m_mode != MainController::Mode::loupe)
+    m_main.grid()->reloadItems({position});
+    if (m_main.mode() != MainController::Mode::loupe)
         return;
-    if (position == m_main.m_position)
+    if (position == m_main.position())
         m_main.previewWiring().refreshLoupe();
     if (m_main.reference().referencePhoto() == index)
         m_main.reference().refreshReference();

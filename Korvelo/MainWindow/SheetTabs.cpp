@@ -83,13 +83,13 @@ bool SheetTabs::currentTabIsUntitled() const
 
 void SheetTabs::saveTabState()
 {
-    if (m_main.currentTab < 0 || m_main.currentTab >= m_main.tabs.size() || !m_main.m_library)
+    if (m_main.currentTab < 0 || m_main.currentTab >= m_main.tabs.size() || !m_main.library())
         return;
     SheetTab &tab = *m_main.tabs[m_main.currentTab];
     const QList<int> selected = m_main.sheetTargets().selectedPhotos();
     tab.selected = QSet<int>(selected.cbegin(), selected.cend());
-    tab.scroll = QPoint(m_main.m_grid->horizontalScrollBar()->value(), m_main.m_grid->verticalScrollBar()->value());
-    tab.position = m_main.m_position;
+    tab.scroll = QPoint(m_main.grid()->horizontalScrollBar()->value(), m_main.grid()->verticalScrollBar()->value());
+    tab.position = m_main.position();
 }
 
 void SheetTabs::selectTab(int index)
@@ -115,15 +115,15 @@ void SheetTabs::closeTab(int index)
         return;
     if (const std::shared_ptr<Library> &library = m_main.tabs[index]->library)
         library->waitForWrites();
-    if (m_main.m_mode == MainController::Mode::loupe && index == m_main.currentTab)
+    if (m_main.mode() == MainController::Mode::loupe && index == m_main.currentTab)
         m_main.showGrid();
     m_main.tabs.removeAt(index);
     if (m_main.tabs.isEmpty()) {
         m_main.currentTab = -1;
         m_main.m_library.reset();
         m_main.m_currentPhoto.reset();
-        m_main.m_pipeline->reset();
-        m_main.m_grid->reloadData();
+        m_main.pipeline()->reset();
+        m_main.grid()->reloadData();
         newTab();
         return;
     }
@@ -176,11 +176,11 @@ void SheetTabs::refreshTabBar()
                 paths.append(abbreviatedHome(folder));
         toolTips.append(paths.join(QLatin1Char('\n')));
     }
-    m_main.m_tabBar->setTitles(tabTitles(libraries));
-    m_main.m_tabBar->setToolTips(toolTips);
-    m_main.m_tabBar->setSelected(std::max(m_main.currentTab, 0));
-    m_main.m_tabBar->setVisible(!m_main.tabs.isEmpty());
-    m_main.m_sheet->relayout();
+    m_main.tabBar()->setTitles(tabTitles(libraries));
+    m_main.tabBar()->setToolTips(toolTips);
+    m_main.tabBar()->setSelected(std::max(m_main.currentTab, 0));
+    m_main.tabBar()->setVisible(!m_main.tabs.isEmpty());
+    m_main.sheetContainer()->relayout();
 }
 
 void SheetTabs::setTitle(const QString &title)
@@ -189,19 +189,19 @@ void SheetTabs::setTitle(const QString &title)
         m_main.titleBeforeHome = title;
         return;
     }
-    m_main.m_window->setWindowTitle(title);
+    m_main.window()->setWindowTitle(title);
 }
 
 void SheetTabs::updateTitle()
 {
-    if (!m_main.m_library)
+    if (!m_main.library())
         return;
-    const Library &library = *m_main.m_library;
+    const Library &library = *m_main.library();
     setTitle(library.displayName());
-    m_main.m_window->setWindowFilePath(library.folders().size() == 1 ? library.folders().first() : QString());
+    m_main.window()->setWindowFilePath(library.folders().size() == 1 ? library.folders().first() : QString());
     const bool stacking = library.isStacked() && !library.stacksReady();
     const int photos = std::max(int(library.photos().size()), 1);
-    SheetStatusBar &statusBar = *m_main.m_statusBar;
+    SheetStatusBar &statusBar = *m_main.statusBar();
     statusBar.progress()->setVisible(stacking);
     statusBar.progressLabel()->setVisible(stacking);
     statusBar.progressLabel()->setText(
@@ -215,8 +215,8 @@ void SheetTabs::focusSheetSoon()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (m_main.m_library && m_main.m_mode == MainController::Mode::grid && !m_main.m_grid->isHidden())
-                m_main.m_grid->setFocus(Qt::OtherFocusReason);
+            if (m_main.library() && m_main.mode() == MainController::Mode::grid && !m_main.grid()->isHidden())
+                m_main.grid()->setFocus(Qt::OtherFocusReason);
         },
         Qt::QueuedConnection);
 }
@@ -228,6 +228,6 @@ void SheetTabs::hideHome()
     m_main.m_windowRoot->setOverlay(nullptr);
     m_main.homeShown = false;
     if (m_main.titleBeforeHome)
-        m_main.m_window->setWindowTitle(*m_main.titleBeforeHome);
-    m_main.m_grid->setFocus(Qt::OtherFocusReason);
+        m_main.window()->setWindowTitle(*m_main.titleBeforeHome);
+    m_main.grid()->setFocus(Qt::OtherFocusReason);
 }

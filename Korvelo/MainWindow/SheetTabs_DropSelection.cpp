@@ -18,14 +18,14 @@ constexpr qint64 dropSelectionLifetimeSeconds = 20;
 // the selection stays pending until it expires.
 void SheetTabs::applyDropSelection()
 {
-    if (!dropSelection || !m_main.m_library || dropSelection->library != m_main.m_library || !m_main.m_grid)
+    if (!dropSelection || !m_main.library() || dropSelection->library != m_main.library() || !m_main.grid())
         return;
     if (dropSelection->made.secsTo(QDateTime::currentDateTimeUtc()) > dropSelectionLifetimeSeconds) {
         dropSelection.reset();
         return;
     }
-    const PhotoGroups &groups = m_main.m_library->groups();
-    const QList<Photo> &photos = m_main.m_library->photos();
+    const PhotoGroups &groups = m_main.library()->groups();
+    const QList<Photo> &photos = m_main.library()->photos();
     QSet<int> items;
     int first = -1;
     for (qsizetype position = 0; position < groups.size(); ++position) {
@@ -38,6 +38,6 @@ void SheetTabs::applyDropSelection()
     }
     if (items.isEmpty())
         return;
-    m_main.m_grid->setSelection(items);
-    m_main.m_grid->centreOnItem(first);
+    m_main.grid()->setSelection(items);
+    m_main.grid()->centreOnItem(first);
 }

@@ -191,7 +191,7 @@ void SheetTabs::waitForStacksSoon(const std::shared_ptr<Library> &library, std::
 {
     QTimer::singleShot(after, this, [this, weak = std::weak_ptr<Library>(library)] {
         const std::shared_ptr<Library> library = weak.lock();
-        if (!library || library != m_main.m_library || library->stacksReady() || m_main.m_stackWait)
+        if (!library || library != m_main.library() || library->stacksReady() || m_main.m_stackWait)
             return;
         beginStackWait(library);
     });
@@ -199,7 +199,7 @@ void SheetTabs::waitForStacksSoon(const std::shared_ptr<Library> &library, std::
 
 void SheetTabs::beginStackWait(const std::shared_ptr<Library> &library)
 {
-    m_main.m_stackWait = std::make_unique<StackWaitSheet>(m_main.m_window.get(), library->displayName());
+    m_main.m_stackWait = std::make_unique<StackWaitSheet>(m_main.window(), library->displayName());
     m_main.m_stackWait->update(library->stackProgress(), int(library->photos().size()));
     m_main.m_stackWait->onDiveIn = [this] {
         // Deleted from the event loop: the dialog's own button is still on the stack.
@@ -238,7 +238,7 @@ void SheetTabs::ingestFinished(const QStringList &folders)
         });
         if (!affected)
             continue;
-        if (index == m_main.currentTab && m_main.m_mode == MainController::Mode::grid)
+        if (index == m_main.currentTab && m_main.mode() == MainController::Mode::grid)
             rescanShown = index;
         else
             m_main.tabs[index]->stale = true;
@@ -250,7 +250,7 @@ void SheetTabs::ingestFinished(const QStringList &folders)
 void SheetTabs::pickFolderForTab(bool newTab)
 {
     // Qt's own dialog: the desktop's folder dialogs return one folder only.
-    auto *dialog = new QFileDialog(m_main.m_window.get());
+    auto *dialog = new QFileDialog(m_main.window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setOption(QFileDialog::ShowDirsOnly);

@@ -72,7 +72,7 @@ bool SheetTabs::restoreSession()
 
 void SheetTabs::windowWillClose()
 {
-    Defaults::standard().setValue(frameKey, m_main.m_window->saveGeometry());
+    Defaults::standard().setValue(frameKey, m_main.window()->saveGeometry());
     saveSession();
     for (const std::shared_ptr<SheetTab> &tab : std::as_const(m_main.tabs))
         if (tab->library)

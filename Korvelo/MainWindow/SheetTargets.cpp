@@ -37,9 +37,9 @@ QList<int> SheetTargets::opPhotos() const
 
 QList<int> SheetTargets::actionPhotos() const
 {
-    if (!m_main.m_library || !m_main.m_grid)
+    if (!m_main.library() || !m_main.grid())
         return {};
-    const PhotoGroups &groups = m_main.m_library->groups();
+    const PhotoGroups &groups = m_main.library()->groups();
     const bool stacks = isStacked();
     QList<int> photos;
     QSet<int> seen;
@@ -49,7 +49,7 @@ QList<int> SheetTargets::actionPhotos() const
             photos.append(photo);
         }
     };
-    for (int cell : m_main.m_grid->selectedItems()) {
+    for (int cell : m_main.grid()->selectedItems()) {
         if (cell < 0 || cell >= groups.size())
             continue;
         if (stacks) {
@@ -65,10 +65,10 @@ QList<int> SheetTargets::actionPhotos() const
 QList<int> SheetTargets::selectedPhotos() const
 {
     QList<int> photos;
-    if (!m_main.m_library || !m_main.m_grid)
+    if (!m_main.library() || !m_main.grid())
         return photos;
-    const PhotoGroups &groups = m_main.m_library->groups();
-    for (int cell : m_main.m_grid->selectedItems())
+    const PhotoGroups &groups = m_main.library()->groups();
+    for (int cell : m_main.grid()->selectedItems())
         if (cell >= 0 && cell < groups.size())
             for (int photo : groups.at(cell))
                 photos.append(photo);
@@ -77,15 +77,15 @@ QList<int> SheetTargets::selectedPhotos() const
 
 bool SheetTargets::isStacked() const
 {
-    const Library *library = m_main.m_library.get();
+    const Library *library = m_main.library().get();
     return library && library->isStacked() && (!library->filter().narrows() || library->stackWhileFiltering());
 }
 
 std::optional<Project> SheetTargets::projectHere() const
 {
-    if (!m_main.m_library || m_main.m_library->folders().isEmpty())
+    if (!m_main.library() || m_main.library()->folders().isEmpty())
         return std::nullopt;
-    std::optional<Project> project = Project::containing(m_main.m_library->folders().first());
+    std::optional<Project> project = Project::containing(m_main.library()->folders().first());
     if (!project)
         return std::nullopt;
     const QStringList known = Defaults::standard().stringListValue(QStringLiteral("projects")).value_or(QStringList());
@@ -96,16 +96,16 @@ std::optional<Project> SheetTargets::projectHere() const
 
 void SheetTargets::selectCells(const QSet<int> &cells)
 {
-    m_main.m_grid->setSelection(cells);
+    m_main.grid()->setSelection(cells);
     m_main.sheetStatus().updateStatus();
 }
 
 void SheetTargets::selectAll()
 {
-    if (m_main.cullKeys().previewKey() || !m_main.m_library)
+    if (m_main.cullKeys().previewKey() || !m_main.library())
         return;
     QSet<int> cells;
-    const qsizetype count = m_main.m_library->groups().size();
+    const qsizetype count = m_main.library()->groups().size();
     cells.reserve(count);
     for (int cell = 0; cell < count; ++cell)
         cells.insert(cell);
@@ -114,30 +114,30 @@ void SheetTargets::selectAll()
 
 void SheetTargets::selectOthers()
 {
-    if (m_main.cullKeys().previewKey() || !m_main.m_library)
+    if (m_main.cullKeys().previewKey() || !m_main.library())
         return;
-    if (m_main.m_mode == MainController::Mode::loupe)
+    if (m_main.mode() == MainController::Mode::loupe)
         m_main.showGrid();
     QSet<int> cells;
-    const qsizetype count = m_main.m_library->groups().size();
+    const qsizetype count = m_main.library()->groups().size();
     for (int cell = 0; cell < count; ++cell)
-        if (!m_main.m_grid->isSelected(cell))
+        if (!m_main.grid()->isSelected(cell))
             cells.insert(cell);
     selectCells(cells);
 }
 
 void SheetTargets::selectWhere(const std::function<bool(const Photo &)> &test)
 {
-    if (m_main.cullKeys().previewKey() || !m_main.m_library)
+    if (m_main.cullKeys().previewKey() || !m_main.library())
         return;
-    if (m_main.m_mode == MainController::Mode::loupe)
+    if (m_main.mode() == MainController::Mode::loupe)
         m_main.showGrid();
     QSet<int> cells;
-    const PhotoGroups &groups = m_main.m_library->groups();
+    const PhotoGroups &groups = m_main.library()->groups();
     for (int cell = 0; cell < groups.size(); ++cell)
-        if (test(m_main.m_library->photos().at(groups.first(cell))))
+        if (test(m_main.library()->photos().at(groups.first(cell))))
             cells.insert(cell);
-    m_main.m_grid->setSelection(cells);
+    m_main.grid()->setSelection(cells);
     if (cells.isEmpty())
         Beep::sound();
     m_main.sheetStatus().updateStatus();
@@ -145,28 +145,28 @@ void SheetTargets::selectWhere(const std::function<bool(const Photo &)> &test)
 
 void SheetTargets::selectTagged()
 {
-    if (!m_main.m_library)
+    if (!m_main.library())
         return;
-    if (m_main.m_mode == MainController::Mode::loupe)
+    if (m_main.mode() == MainController::Mode::loupe)
         m_main.showGrid();
     QSet<int> cells;
-    const PhotoGroups &groups = m_main.m_library->groups();
+    const PhotoGroups &groups = m_main.library()->groups();
     for (int cell = 0; cell < groups.size(); ++cell)
-        if (m_main.m_library->photos().at(groups.first(cell)).isTagged())
+        if (m_main.library()->photos().at(groups.first(cell)).isTagged())
             cells.insert(cell);
     selectCells(cells);
 }
 
 void SheetTargets::selectTransferred()
 {
-    if (!m_main.m_library)
+    if (!m_main.library())
         return;
     const QSet<QString> transferred = transferredPaths();
     QSet<int> cells;
-    const PhotoGroups &groups = m_main.m_library->groups();
+    const PhotoGroups &groups = m_main.library()->groups();
     for (int cell = 0; cell < groups.size(); ++cell)
         for (int photo : groups.at(cell))
-            if (transferred.contains(m_main.m_library->photos().at(photo).url())) {
+            if (transferred.contains(m_main.library()->photos().at(photo).url())) {
                 cells.insert(cell);
                 break;
             }
@@ -175,17 +175,17 @@ void SheetTargets::selectTransferred()
 
 void SheetTargets::clearTransferred()
 {
-    if (!m_main.m_library)
+    if (!m_main.library())
         return;
     QList<int> photos = opPhotos();
     if (photos.isEmpty())
-        for (int photo = 0; photo < m_main.m_library->photos().size(); ++photo)
+        for (int photo = 0; photo < m_main.library()->photos().size(); ++photo)
             photos.append(photo);
     QSet<QString> transferred = transferredPaths();
     for (int photo : photos)
-        transferred.remove(m_main.m_library->photos().at(photo).url());
+        transferred.remove(m_main.library()->photos().at(photo).url());
     Defaults::standard().setValue(transferredKey, QStringList(transferred.cbegin(), transferred.cend()));
-    m_main.m_grid->reloadItems(m_main.m_grid->visibleItems());
+    m_main.grid()->reloadItems(m_main.grid()->visibleItems());
 }
 
 std::function<bool(const Photo &)> SheetTargets::ratingTest(int tag)

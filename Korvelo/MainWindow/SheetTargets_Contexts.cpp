@@ -7,8 +7,8 @@ QList<Variables::Context> SheetTargets::contexts(const QList<int> &positions) co
 {
     if (positions.isEmpty())
         return {};
-    Q_ASSERT(m_main.m_library);
-    return contexts(*m_main.m_library, positions);
+    Q_ASSERT(m_main.library());
+    return contexts(*m_main.library(), positions);
 }
 
 QList<Variables::Context> SheetTargets::contexts(Library &library, const QList<int> &positions)

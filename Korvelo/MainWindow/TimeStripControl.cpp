@@ -27,31 +27,31 @@ TimeStripControl::TimeStripControl(MainController &main)
 void TimeStripControl::refreshTimeStrip()
 {
     bool wanted = false;
-    if (m_main.m_library) {
+    if (m_main.library()) {
         QList<QDateTime> dates;
-        for (const std::optional<PhotoInfo> &info : m_main.m_library->infos())
+        for (const std::optional<PhotoInfo> &info : m_main.library()->infos())
             if (info && info->captureDate)
                 dates.append(*info->captureDate);
-        const std::optional<SheetFilter::TimeRange> &range = m_main.m_library->filter().time;
-        m_main.m_timeStrip->setDates(dates, range);
+        const std::optional<SheetFilter::TimeRange> &range = m_main.library()->filter().time;
+        m_main.timeStrip()->setDates(dates, range);
         const auto [earliest, latest] = std::minmax_element(dates.cbegin(), dates.cend());
         wanted = range || (!dates.isEmpty() && earliest->secsTo(*latest) >= shownFromSeconds);
     }
-    if (wanted == !m_main.m_timeStrip->isHidden())
+    if (wanted == !m_main.timeStrip()->isHidden())
         return;
-    m_main.m_timeStrip->setVisible(wanted);
-    m_main.m_sheet->relayout();
+    m_main.timeStrip()->setVisible(wanted);
+    m_main.sheetContainer()->relayout();
 }
 
 void TimeStripControl::timeRangeChosen(const std::optional<SheetFilter::TimeRange> &range)
 {
-    if (!m_main.m_library)
+    if (!m_main.library())
         return;
     const std::optional<int> current = m_main.currentPhotoIndex();
     const QList<int> selected = m_main.sheetTargets().selectedPhotos();
-    SheetFilter filter = m_main.m_library->filter();
+    SheetFilter filter = m_main.library()->filter();
     filter.time = range;
-    m_main.m_library->setFilter(filter);
+    m_main.library()->setFilter(filter);
     m_main.sheetToolbarCommands().regroup(current, selected);
     m_main.sheetStatus().updateStatus();
     refreshTimeStrip();
