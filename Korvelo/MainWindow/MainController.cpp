@@ -23,6 +23,7 @@
 #include "Korvelo/MainWindow/SettingsPanels.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetMagnifier.h"
+#include "Korvelo/MainWindow/SheetMenuCommands.h"
 #include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MainWindow/SheetStatus.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
@@ -67,6 +68,7 @@ MainController::MainController(QObject *parent)
     , m_sheetOutput(std::make_unique<SheetOutput>(*this))
     , m_findCommands(std::make_unique<FindCommands>(*this))
     , m_projectsAndPeople(std::make_unique<ProjectsAndPeople>(*this))
+    , m_sheetMenuCommands(std::make_unique<SheetMenuCommands>(*this))
     , m_thumbOffer(new ThumbOfferBar)
 {
     m_loupeTools->zoomAmount = LoupeTools::storedZoomAmount();

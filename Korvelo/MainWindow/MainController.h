@@ -57,6 +57,7 @@ class SheetContainer;
 class SheetDataSource;
 class SheetLoupe;
 class SheetMagnifier;
+class SheetMenuCommands;
 class SheetOutput;
 class SheetStatus;
 class SheetStatusBar;
@@ -130,6 +131,7 @@ class MainController : public QObject, public GridDelegate
     std::unique_ptr<SheetOutput> m_sheetOutput;
     std::unique_ptr<FindCommands> m_findCommands;
     std::unique_ptr<ProjectsAndPeople> m_projectsAndPeople;
+    std::unique_ptr<SheetMenuCommands> m_sheetMenuCommands;
 
 public:
     explicit MainController(QObject *parent = nullptr);
@@ -169,6 +171,8 @@ public:
     SheetOutput &sheetOutput() const { return *m_sheetOutput; }
     FindCommands &findCommands() const { return *m_findCommands; }
     ProjectsAndPeople &projectsAndPeople() const { return *m_projectsAndPeople; }
+    // The main menu's commands on the sheet and the window.
+    SheetMenuCommands &sheetMenuCommands() const { return *m_sheetMenuCommands; }
 
     // ---- The shown sheet and where the user is ---------------------------------------------
 
@@ -308,32 +312,7 @@ public:
     // The operation photos, or none after the "No photos selected" alert.
     std::optional<QList<int>> needPhotos(const QString &verb);
 
-    // ---- Menu commands (MainController_MenuCommands.cpp, _PhotoMenu.cpp) ------------------
-
-    // The View menu's filters, each with a sheet shown: the view (Selected shows the
-    // selection of that moment); the star filter by an item's tag (0 every rating, 5 five
-    // stars only, 1 to 4 that many or more); the class filter by tag (-1 every class, else
-    // that one class, 0 none).
-    void viewPhotos(SheetFilter::View view);
-    void viewRating(int tag);
-    void viewColorClass(int tag);
-    // Deselect All: empties the grid's selection, unless the keys address the loupe.
-    void deselectAll();
-    // The lowest selected cell, else the current position.
-    int lowestSelectedCell() const;
-    // Image › Preview...: the loupe at the lowest selected cell, unless the keys address
-    // the loupe already.
-    void previewSelection();
-    // Bare full screen: the loupe first (at the lowest selected cell), then the preview
-    // window's bare mode turned over.
-    void toggleBareFullScreen();
-    // Select Next or Previous Tab: `step` tabs on, wrapping at both ends; nothing with
-    // fewer than two tabs.
-    void cycleTab(int step);
-    // The sheet's present order becomes its arrangement and its sort.
-    void makeArrangement();
-    // The grid's pointer tool: the loupe (true) or selection; the toolbar's control follows.
-    void setCursorMode(bool loupe);
+    // ---- Context menus (MainController_PhotoMenu.cpp) ---------------------------------------
 
     // The right-click menu of photos, made afresh for each opening (the caller owns it).
     // Its items send their commands through sendCommand.

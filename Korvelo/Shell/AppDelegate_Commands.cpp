@@ -16,6 +16,7 @@
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/MainWindow/SettingsPanels.h"
 #include "Korvelo/MainWindow/SheetMagnifier.h"
+#include "Korvelo/MainWindow/SheetMenuCommands.h"
 #include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
@@ -148,7 +149,7 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         {"paste", [](AppDelegate &d, Item) { d.pasteFiles(); }},
         {"showInFinder", [](AppDelegate &d, Item) { d.m_main.folderChanges().showInFileManager(); }},
         {"selectAllPhotos", [](AppDelegate &d, Item) { d.selectAllPhotos(); }},
-        {"deselectAllPhotos", [](AppDelegate &d, Item) { d.m_main.deselectAll(); }},
+        {"deselectAllPhotos", [](AppDelegate &d, Item) { d.m_main.sheetMenuCommands().deselectAll(); }},
         {"selectTagged", [](AppDelegate &d, Item) { d.m_main.sheetTargets().selectTagged(); }},
         {"selectOthers", [](AppDelegate &d, Item) { d.m_main.sheetTargets().selectOthers(); }},
         {"selectByRating", [](AppDelegate &d, Item item) { d.m_main.sheetTargets().selectWhere(SheetTargets::ratingTest(item.tag())); }},
@@ -170,17 +171,17 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         {"untagPhotos", [](AppDelegate &d, Item) { d.m_main.cullKeys().setTag(false, CommandAction::triggeredByKey()); }},
         {"setClass", [](AppDelegate &d, Item item) { d.m_main.cullKeys().setColorClass(item.tag(), CommandAction::triggeredByKey()); }},
         {"setRating", [](AppDelegate &d, Item item) { d.m_main.cullKeys().setRating(item.tag(), CommandAction::triggeredByKey()); }},
-        {"preview", [](AppDelegate &d, Item) { d.m_main.previewSelection(); }},
+        {"preview", [](AppDelegate &d, Item) { d.m_main.sheetMenuCommands().previewSelection(); }},
         // View menu
         {"toggleStacks", [](AppDelegate &d, Item) { d.m_main.sheetToolbarCommands().toggleStacksShown(); }},
-        {"viewAll", [](AppDelegate &d, Item) { d.m_main.viewPhotos(SheetFilter::View::all); }},
-        {"viewSelected", [](AppDelegate &d, Item) { d.m_main.viewPhotos(SheetFilter::View::selected); }},
-        {"viewTagged", [](AppDelegate &d, Item) { d.m_main.viewPhotos(SheetFilter::View::tagged); }},
-        {"viewUntagged", [](AppDelegate &d, Item) { d.m_main.viewPhotos(SheetFilter::View::untagged); }},
-        {"viewRating", [](AppDelegate &d, Item item) { d.m_main.viewRating(item.tag()); }},
-        {"viewColorClass", [](AppDelegate &d, Item item) { d.m_main.viewColorClass(item.tag()); }},
+        {"viewAll", [](AppDelegate &d, Item) { d.m_main.sheetMenuCommands().viewPhotos(SheetFilter::View::all); }},
+        {"viewSelected", [](AppDelegate &d, Item) { d.m_main.sheetMenuCommands().viewPhotos(SheetFilter::View::selected); }},
+        {"viewTagged", [](AppDelegate &d, Item) { d.m_main.sheetMenuCommands().viewPhotos(SheetFilter::View::tagged); }},
+        {"viewUntagged", [](AppDelegate &d, Item) { d.m_main.sheetMenuCommands().viewPhotos(SheetFilter::View::untagged); }},
+        {"viewRating", [](AppDelegate &d, Item item) { d.m_main.sheetMenuCommands().viewRating(item.tag()); }},
+        {"viewColorClass", [](AppDelegate &d, Item item) { d.m_main.sheetMenuCommands().viewColorClass(item.tag()); }},
         {"rescan", [](AppDelegate &d, Item) { d.m_main.sheetTabs().rescan(std::nullopt); }},
-        {"makeArrangement", [](AppDelegate &d, Item) { d.m_main.makeArrangement(); }},
+        {"makeArrangement", [](AppDelegate &d, Item) { d.m_main.sheetMenuCommands().makeArrangement(); }},
         {"editCustomSorts", [](AppDelegate &d, Item) {
             if (d.m_main.sheetToolbarCommands().showCustomSorts)
                 d.m_main.sheetToolbarCommands().showCustomSorts();
@@ -189,8 +190,8 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         {"showShortcuts", [](AppDelegate &d, Item) { d.m_main.settingsPanels().showShortcuts(); }},
         {"showHome", [](AppDelegate &d, Item) { d.showHome(); }},
         {"toggleLightroomEdits", [](AppDelegate &d, Item) { d.m_main.sheetMagnifier().toggleShowEdits(); }},
-        {"cursorLoupe", [](AppDelegate &d, Item) { d.m_main.setCursorMode(true); }},
-        {"cursorSelection", [](AppDelegate &d, Item) { d.m_main.setCursorMode(false); }},
+        {"cursorLoupe", [](AppDelegate &d, Item) { d.m_main.sheetMenuCommands().setCursorMode(true); }},
+        {"cursorSelection", [](AppDelegate &d, Item) { d.m_main.sheetMenuCommands().setCursorMode(false); }},
         // Window menu
         {"performMiniaturize", [](AppDelegate &, Item) {
             if (QWidget *window = QApplication::activeWindow())
@@ -200,9 +201,9 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
             if (QWidget *window = QApplication::activeWindow())
                 toggleFullScreen(*window);
         }},
-        {"bareFullScreen", [](AppDelegate &d, Item) { d.m_main.toggleBareFullScreen(); }},
-        {"nextTab", [](AppDelegate &d, Item) { d.m_main.cycleTab(1); }},
-        {"previousTab", [](AppDelegate &d, Item) { d.m_main.cycleTab(-1); }},
+        {"bareFullScreen", [](AppDelegate &d, Item) { d.m_main.sheetMenuCommands().toggleBareFullScreen(); }},
+        {"nextTab", [](AppDelegate &d, Item) { d.m_main.sheetMenuCommands().cycleTab(1); }},
+        {"previousTab", [](AppDelegate &d, Item) { d.m_main.sheetMenuCommands().cycleTab(-1); }},
         // Help menu
         {"showWelcome", [](AppDelegate &, Item) { WelcomeWindow::show(); }},
         {"showGuide", [](AppDelegate &, Item) { AppInfo::openGuide(); }},
