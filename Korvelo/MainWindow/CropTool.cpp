@@ -6,6 +6,7 @@
 #include "Korvelo/MainWindow/LoupeClipping.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/PreviewWindow/ClickToEditField.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
@@ -429,9 +430,9 @@ void CropTool::cropCopy()
     const std::optional<int> current = m_main.currentPhotoIndex();
     m_copiedCrop = current ? m_main.library()->photos().at(*current).crop() : std::nullopt;
     if (m_copiedCrop)
-        m_main.showBanner(QStringLiteral("Crop copied"), true, false);
+        m_main.windowMessages().showBanner(QStringLiteral("Crop copied"), true, false);
     else
-        m_main.showBanner(QStringLiteral("This photo has no crop to copy."), false, false);
+        m_main.windowMessages().showBanner(QStringLiteral("This photo has no crop to copy."), false, false);
 }
 
 void CropTool::cropPaste()

@@ -7,6 +7,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "KorveloCore/Photos/ColorClasses.h"
 #include "Platform/Defaults.h"
 
@@ -104,7 +105,7 @@ bool CullKeys::wholeSheetByKey(const QList<int> &targets, const QString &what,
     const Alert alert{what + QStringLiteral(" all ") + count + QStringLiteral(" photos?"),
                       QStringLiteral("Every photo showing is selected."),
                       {QStringLiteral("Set for All ") + count, Alert::cancel}};
-    m_main.alertLater(alert, [then](int answer) {
+    m_main.windowMessages().alertLater(alert, [then](int answer) {
         if (answer == 0)
             then();
     });

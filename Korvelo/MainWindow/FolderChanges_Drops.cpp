@@ -4,6 +4,7 @@
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "Platform/ExclusiveRename.h"
@@ -113,7 +114,7 @@ bool FolderChanges::dropFiles(const QStringList &dropped)
             return *kept;
         if (sources.size() >= 2)
             alert.checkBox = QStringLiteral("Do the same for the rest");
-        const int pressed = m_main.m_alertRunner ? m_main.m_alertRunner(alert) : alert.runModal(m_main.window());
+        const int pressed = m_main.windowMessages().alertRunner() ? m_main.windowMessages().alertRunner()(alert) : alert.runModal(m_main.window());
         const Answer answer = meaning.value(pressed, skip);
         if (*alert.ticked)
             kept = answer;
@@ -156,7 +157,7 @@ bool FolderChanges::dropFiles(const QStringList &dropped)
     }
 
     if (plan.isEmpty()) {
-        m_main.showBanner(skippedSame + skippedDifferent == 0
+        m_main.windowMessages().showBanner(skippedSame + skippedDifferent == 0
                               ? QStringLiteral("Those files are already in ") + folderName + QLatin1Char('.')
                               : QStringLiteral("Already in ") + folderName + QStringLiteral(": nothing to copy."),
                           false, false);

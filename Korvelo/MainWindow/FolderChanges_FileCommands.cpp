@@ -8,6 +8,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Photos/ThumbCache.h"
 #include "Platform/Defaults.h"
@@ -67,7 +68,7 @@ void FolderChanges::copyFiles()
     // GNOME's file managers paste only what this target lists.
     data->setData(QStringLiteral("x-special/gnome-copied-files"), gnome);
     QGuiApplication::clipboard()->setMimeData(data);
-    m_main.showBanner(QStringLiteral("Copied ") + counted(files.size(), QStringLiteral("file"))
+    m_main.windowMessages().showBanner(QStringLiteral("Copied ") + counted(files.size(), QStringLiteral("file"))
                           + QStringLiteral(". Paste them in the File Manager with Ctrl+V."),
                       true, false);
 }
@@ -89,7 +90,7 @@ void FolderChanges::showInFileManager()
 
 void FolderChanges::deletePhotos()
 {
-    const std::optional<QList<int>> indices = m_main.needPhotos(QStringLiteral("delete"));
+    const std::optional<QList<int>> indices = m_main.sheetTargets().needPhotos(QStringLiteral("delete"));
     if (!indices)
         return;
     m_main.library()->waitForWrites();
@@ -99,7 +100,7 @@ void FolderChanges::deletePhotos()
     const qsizetype count = photos.size();
     const bool one = count == 1;
     const auto run = [this](const Alert &alert) {
-        return m_main.m_alertRunner ? m_main.m_alertRunner(alert)
+        return m_main.windowMessages().alertRunner() ? m_main.windowMessages().alertRunner()(alert)
                : m_main.quiet       ? int(alert.buttons.indexOf(Alert::cancel))
                                     : alert.runModal(m_main.window());
     };
@@ -129,7 +130,7 @@ void FolderChanges::deletePhotos()
     }
 
     const auto failed = [this](const std::exception &error) {
-        m_main.showError(QStringLiteral("Some photos couldn't be moved to the Trash"), error);
+        m_main.windowMessages().showError(QStringLiteral("Some photos couldn't be moved to the Trash"), error);
     };
     try {
         const QList<Photo> left = FileOps::trash(photos);

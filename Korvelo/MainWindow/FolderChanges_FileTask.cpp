@@ -3,6 +3,7 @@
 #include "Korvelo/MainWindow/FolderChanges.h"
 
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/Navigator/Sidebar.h"
 
 #include <QMainWindow>
@@ -56,12 +57,12 @@ void FolderChanges::runFileTask(const QString &title, QList<FileStep> steps,
 void FolderChanges::reportBatch(const QStringList &failures, const QString &alertMessage, const QString &banner)
 {
     if (failures.isEmpty()) {
-        m_main.showBanner(banner, true, false);
+        m_main.windowMessages().showBanner(banner, true, false);
         return;
     }
     const Alert alert{alertMessage, failures.mid(0, listedFailures).join(QLatin1Char('\n')), {QStringLiteral("OK")}};
-    if (m_main.m_alertRunner)
-        m_main.m_alertRunner(alert);
+    if (m_main.windowMessages().alertRunner())
+        m_main.windowMessages().alertRunner()(alert);
     else if (m_main.quiet)
         qWarning("Korvelo: %s: %s", qUtf8Printable(alert.message), qUtf8Printable(alert.informative));
     else

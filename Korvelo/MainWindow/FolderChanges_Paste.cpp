@@ -6,6 +6,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
@@ -88,7 +89,7 @@ void FolderChanges::pasteFiles(const QString &folder)
     const QStringList copied = copiedFiles();
     if (copied.isEmpty()) {
         Beep::sound();
-        m_main.showBanner(QStringLiteral("Nothing to paste. Copy photos first (right-click › Copy Files, or Ctrl+C)."),
+        m_main.windowMessages().showBanner(QStringLiteral("Nothing to paste. Copy photos first (right-click › Copy Files, or Ctrl+C)."),
                           false, false);
         return;
     }
@@ -99,7 +100,7 @@ void FolderChanges::pasteFiles(const QString &folder)
             paste.append(file);
     const qsizetype already = copied.size() - paste.size();
     if (paste.isEmpty()) {
-        m_main.showBanner(QStringLiteral("Those files are already in ") + folderName + QLatin1Char('.'), false, false);
+        m_main.windowMessages().showBanner(QStringLiteral("Those files are already in ") + folderName + QLatin1Char('.'), false, false);
         return;
     }
 

@@ -5,6 +5,7 @@
 #include "Korvelo/BackupActivity/BackupFollowUp.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "KorveloCore/Photos/FileOps.h"
 
 #include <QDir>
@@ -70,7 +71,7 @@ void FolderChanges::performPhotoDrop(const QList<Photo> &dragged, const QString 
     const FileOps::CopyOptions options{.pairing = FileOps::Pairing::both, .move = move, .overwrite = false, .copyWAV = true};
     auto taken = std::make_shared<QSet<QString>>();
     auto copied = std::make_shared<std::atomic<int>>(0);
-    const ProjectBackup::FailureHandler tell = m_main.redBanner();
+    const ProjectBackup::FailureHandler tell = m_main.windowMessages().redBanner();
     QList<FileStep> steps;
     for (const Photo &photo : photos)
         steps.append([=]() -> std::optional<QString> {

@@ -31,6 +31,7 @@
 #include "Korvelo/MainWindow/SheetToolbarCommands.h"
 #include "Korvelo/MainWindow/ThumbnailOffer.h"
 #include "Korvelo/MainWindow/TimeStripControl.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
@@ -69,6 +70,7 @@ MainController::MainController(QObject *parent)
     , m_findCommands(std::make_unique<FindCommands>(*this))
     , m_projectsAndPeople(std::make_unique<ProjectsAndPeople>(*this))
     , m_sheetMenuCommands(std::make_unique<SheetMenuCommands>(*this))
+    , m_windowMessages(std::make_unique<WindowMessages>(*this))
     , m_thumbOffer(new ThumbOfferBar)
 {
     m_loupeTools->zoomAmount = LoupeTools::storedZoomAmount();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Korvelo/Common/Alert.h"
 #include "Korvelo/Common/ImagePixmaps.h"
 #include "Korvelo/ContactSheet/Grid/GridDelegate.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
@@ -49,7 +48,6 @@ class ProjectsAndPeople;
 class QLabel;
 class QMainWindow;
 class QMenu;
-class QTimer;
 class QUndoStack;
 class ReferencePhoto;
 class SettingsPanels;
@@ -72,6 +70,7 @@ class StackWaitSheet;
 class ThumbnailOffer;
 class TimeStrip;
 class TimeStripControl;
+class WindowMessages;
 class WindowRoot;
 
 // The main window's controller. It builds the window and owns what belongs to the window
@@ -132,6 +131,7 @@ class MainController : public QObject, public GridDelegate
     std::unique_ptr<FindCommands> m_findCommands;
     std::unique_ptr<ProjectsAndPeople> m_projectsAndPeople;
     std::unique_ptr<SheetMenuCommands> m_sheetMenuCommands;
+    std::unique_ptr<WindowMessages> m_windowMessages;
 
 public:
     explicit MainController(QObject *parent = nullptr);
@@ -171,8 +171,9 @@ public:
     SheetOutput &sheetOutput() const { return *m_sheetOutput; }
     FindCommands &findCommands() const { return *m_findCommands; }
     ProjectsAndPeople &projectsAndPeople() const { return *m_projectsAndPeople; }
-    // The main menu's commands on the sheet and the window.
+    // The main menu's commands on the sheet and the window; the banner and alerts.
     SheetMenuCommands &sheetMenuCommands() const { return *m_sheetMenuCommands; }
+    WindowMessages &windowMessages() const { return *m_windowMessages; }
 
     // ---- The shown sheet and where the user is ---------------------------------------------
 
@@ -275,43 +276,6 @@ public:
     // comes back with hideHome(). Without a window root `home` is deleted and nothing shows.
     void showHome(QWidget *home);
 
-    // ---- Banner and alerts (MainController_Banner.cpp, _Alerts.cpp) --------------------------
-
-    // The one-line banner over the top of the grid.
-    struct Banner
-    {
-        QString text; // two spaces, then the message
-        QColor color;
-        bool shown = false;
-    };
-    const Banner &banner() const { return m_banner; }
-    // Shows `message` in place of any banner, writes it to the system log and hides it
-    // after 5 seconds when `good`, else 12. `info` (slate blue) wins over `good` (green);
-    // neither is a failure (red).
-    void showBanner(const QString &message, bool good, bool info);
-    static QColor bannerColor(bool good, bool info);
-    // Hides the banner and stops its timer.
-    void hideBanner();
-    // The end of a metadata write while the controller lives: the failure lines joined by
-    // "; " in a red banner, else `banner` (when given) in a green one.
-    std::function<void(const QStringList &failures)> bannerWhenWritten(const std::optional<QString> &banner);
-
-    // Runs a modal alert and gives the index of the button pressed. Tests install their
-    // own runner; the standard one is Alert::runModal.
-    using AlertRunner = std::function<int(const Alert &)>;
-    void setAlertRunner(AlertRunner runner) { m_alertRunner = std::move(runner); }
-    // Runs `alert` now, through the installed runner or modally over the main window, and
-    // gives the index of the button pressed.
-    int runAlert(const Alert &alert);
-    // Runs the alert, modal to the main window, from a block performed on the main event
-    // loop, so that it never runs inside the caller's own work, and hands the answer to
-    // `answered` while the controller still exists.
-    void alertLater(Alert alert, std::function<void(int)> answered);
-    // A warning alert whose informative text is the error's.
-    void showError(const QString &title, const std::exception &error);
-    // The operation photos, or none after the "No photos selected" alert.
-    std::optional<QList<int>> needPhotos(const QString &verb);
-
     // ---- Context menus (MainController_PhotoMenu.cpp) ---------------------------------------
 
     // The right-click menu of photos, made afresh for each opening (the caller owns it).
@@ -330,8 +294,6 @@ public:
 signals:
     // The user asked for the settings window, on the page "prefsPane" names.
     void preferencesRequested();
-    // banner() changed.
-    void bannerChanged();
     // A clipping overlay computation ended, applied or dropped as stale.
     void clippingDone();
     // A burst of folder changes was applied to the sheet, or dropped as stale.
@@ -357,9 +319,6 @@ private:
     void handMapsToPipeline();
     void resetCulling();
     void sidecarEdited(const QString &file);
-    // Shows a sentence in a red banner as long as the controller lives (the backup helpers
-    // call it on the main thread).
-    std::function<void(const QString &)> redBanner();
     bool isCurrent(const std::weak_ptr<Library> &library) const;
     void infoReady();
     void metadataReady(const std::shared_ptr<Library> &library);
@@ -418,8 +377,4 @@ private:
     ImagePixmaps m_thumbPixmaps;
     ImagePixmaps m_fittedPixmaps;
     QSet<QString> m_sentToLiveRequests;
-
-    Banner m_banner;
-    std::unique_ptr<QTimer> m_bannerTimer;
-    AlertRunner m_alertRunner;
 };

@@ -13,6 +13,7 @@
 #include "Korvelo/MainWindow/SheetToolbarCommands.h"
 #include "Korvelo/MainWindow/ThumbnailOffer.h"
 #include "Korvelo/MainWindow/TimeStripControl.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/ProjectPanel/ProjectPanelModel.h"
 #include "Korvelo/ProjectPanel/ProjectPanelView.h"
 #include "Korvelo/SheetChrome/EmptySheet.h"
@@ -58,7 +59,7 @@ void MainController::showTab(const std::shared_ptr<SheetTab> &tab, bool keepPict
         tab->stale = false;
         QMetaObject::invokeMethod(this, [this] { sheetTabs().rescan(std::nullopt); }, Qt::QueuedConnection);
     }
-    hideBanner();
+    windowMessages().hideBanner();
     if (m_library && m_library != tab->library)
         m_library->waitForWrites();
     if (!keepPictures) {

@@ -15,6 +15,7 @@
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/ThumbnailOffer.h"
 #include "Korvelo/MainWindow/TimeStripControl.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/Navigator/SidebarSplitView.h"
 #include "Korvelo/SheetChrome/EmptySheet.h"
@@ -108,7 +109,7 @@ void MainController::buildWindow()
     m_bannerLabel->setParent(m_sheet);
     m_bannerLabel->hide();
     grid->installEventFilter(this);
-    connect(this, &MainController::bannerChanged, this, &MainController::showBannerLabel);
+    connect(m_windowMessages.get(), &WindowMessages::bannerChanged, this, &MainController::showBannerLabel);
     sheetTabs().refreshTabBar();
 }
 
@@ -253,24 +254,17 @@ bool MainController::eventFilter(QObject *watched, QEvent *event)
 
 void MainController::showBannerLabel()
 {
-    m_bannerLabel->setText(m_banner.text);
+    m_bannerLabel->setText(m_windowMessages->banner().text);
     // A label's text reaches screen readers only as its name.
-    m_bannerLabel->setAccessibleName(m_banner.text.trimmed());
+    m_bannerLabel->setAccessibleName(m_windowMessages->banner().text.trimmed());
     QPalette palette = m_bannerLabel->palette();
-    palette.setColor(QPalette::Window, m_banner.color);
+    palette.setColor(QPalette::Window, m_windowMessages->banner().color);
     palette.setColor(QPalette::WindowText, Qt::white);
     m_bannerLabel->setPalette(palette);
     const QRect grid = m_grid->geometry();
     m_bannerLabel->setGeometry(grid.left(), grid.top(), grid.width(), bannerHeight);
-    m_bannerLabel->setVisible(m_banner.shown);
+    m_bannerLabel->setVisible(m_windowMessages->banner().shown);
     m_bannerLabel->raise();
-}
-
-void MainController::hideBanner()
-{
-    m_bannerTimer.reset();
-    m_banner.shown = false;
-    emit bannerChanged();
 }
 
 bool MainController::showEditsOn()
@@ -278,29 +272,3 @@ bool MainController::showEditsOn()
     return Defaults::standard().boolValue(QStringLiteral("showLightroomEdits")).value_or(true);
 }
 
-void MainController::showError(const QString &title, const std::exception &error)
-{
-    if (quiet) {
-        qWarning("Korvelo: %s: %s", qUtf8Printable(title), error.what());
-        return;
-    }
-    QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::Ok, m_window.get());
-    box.setInformativeText(QString::fromUtf8(error.what()));
-    box.exec();
-}
-
-std::optional<QList<int>> MainController::needPhotos(const QString &verb)
-{
-    if (m_library) {
-        const QList<int> photos = sheetTargets().opPhotos();
-        if (!photos.isEmpty())
-            return photos;
-    }
-    Alert alert{QStringLiteral("No photos selected"), QStringLiteral("Select the photos to ") + verb + QStringLiteral(" first."),
-                {QStringLiteral("OK")}};
-    if (m_alertRunner)
-        m_alertRunner(alert);
-    else if (!quiet)
-        alert.runModal();
-    return std::nullopt;
-}

@@ -10,6 +10,7 @@
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/SheetToolbarCommands.h"
 #include "Korvelo/MainWindow/TimeStripControl.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,7 @@ std::shared_ptr<Library> MainController::wire(std::shared_ptr<Library> library)
     library->setUndoStack(&undo(), [self] { return self ? self->m_library : nullptr; });
     // Every written sidecar follows to the backup of the project holding it (on the write
     // queue); a journal that refuses it is told in a red banner.
-    library->setOnSidecarWritten([tell = redBanner()](const QString &sidecar) {
+    library->setOnSidecarWritten([tell = windowMessages().redBanner()](const QString &sidecar) {
         SidecarMirror::sidecarWritten(sidecar, tell);
     });
     const std::weak_ptr<Library> weak = library;
@@ -32,7 +33,7 @@ std::shared_ptr<Library> MainController::wire(std::shared_ptr<Library> library)
     };
     library->onError = [self = QPointer(this)](const QString &message) {
         if (self)
-            self->showBanner(message, false, false);
+            self->windowMessages().showBanner(message, false, false);
     };
     library->onStackProgress = [self = QPointer(this), weak] {
         if (self && self->isCurrent(weak))
@@ -59,14 +60,6 @@ std::shared_ptr<Library> MainController::wire(std::shared_ptr<Library> library)
             self->stacksReady();
     };
     return library;
-}
-
-std::function<void(const QString &)> MainController::redBanner()
-{
-    return [self = QPointer(this)](const QString &sentence) {
-        if (self)
-            self->showBanner(sentence, false, false);
-    };
 }
 
 bool MainController::isCurrent(const std::weak_ptr<Library> &library) const
@@ -135,7 +128,7 @@ void MainController::infoReady()
 
 void MainController::metadataReady(const std::shared_ptr<Library> &library)
 {
-    SidecarMirror::catchUp(SidecarMirror::candidates(library->photos()), redBanner());
+    SidecarMirror::catchUp(SidecarMirror::candidates(library->photos()), windowMessages().redBanner());
     library->scanCredentials();
     if (library != m_library)
         return;

@@ -7,6 +7,7 @@
 #include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/SheetToolbarCommands.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/MetadataWindows/CodeReplacementsView.h"
 #include "Korvelo/MetadataWindows/CustomSortsView.h"
 #include "Korvelo/MetadataWindows/KeywordStore.h"
@@ -122,7 +123,7 @@ void MetadataPanels::addKeywords(const QStringList &keywords, const std::optiona
     }
     const QList<int> photos = !m_main.library() ? QList<int>{} : to ? *to : m_main.sheetTargets().opPhotos();
     if (photos.isEmpty()) {
-        m_main.showBanner(QStringLiteral("Select the photos to add keywords to."), false, false);
+        m_main.windowMessages().showBanner(QStringLiteral("Select the photos to add keywords to."), false, false);
         return;
     }
     QHash<int, IPTC::Changes> changes;
@@ -138,5 +139,5 @@ void MetadataPanels::addKeywords(const QStringList &keywords, const std::optiona
                                .arg(photos.size())
                                .arg(photos.size() == 1 ? "" : "s");
     m_main.library()->writeMetadata(photos, [changes](int photo) { return changes.value(photo); },
-                                    m_main.bannerWhenWritten(banner));
+                                    m_main.windowMessages().bannerWhenWritten(banner));
 }

@@ -6,6 +6,7 @@
 #include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/MetadataWindows/CullChoice.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
@@ -20,11 +21,11 @@ void MetadataPanels::applyTemplateToPhotos(const MetadataTemplate &metadataTempl
     const QList<int> photos = ids ? *ids : m_main.sheetTargets().opPhotos();
     if (photos.isEmpty()) {
         Beep::sound();
-        m_main.showBanner(QStringLiteral("Select the photos to apply the template to."), false, false);
+        m_main.windowMessages().showBanner(QStringLiteral("Select the photos to apply the template to."), false, false);
         return;
     }
     if (metadataTemplate.isEmpty()) {
-        m_main.showBanner(QStringLiteral("The Metadata Template has no ticked fields."), false, false);
+        m_main.windowMessages().showBanner(QStringLiteral("The Metadata Template has no ticked fields."), false, false);
         return;
     }
     // Every photo takes a number when the fields use one, so the run's numbers are taken

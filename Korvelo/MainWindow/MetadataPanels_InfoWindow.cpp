@@ -5,6 +5,7 @@
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/MetadataWindows/InfoModel.h"
 #include "Korvelo/MetadataWindows/InfoView.h"
 #include "KorveloCore/Metadata/Templates/CodeReplacements.h"
@@ -93,7 +94,7 @@ InfoModel *MetadataPanels::makeInfoModel(const QList<InfoModel::Item> &items, in
         if (library && index < library->photos().size())
             return library;
         if (self)
-            self->m_main.showBanner(QStringLiteral("The Info window's sheet was closed: nothing was saved."), false, false);
+            self->m_main.windowMessages().showBanner(QStringLiteral("The Info window's sheet was closed: nothing was saved."), false, false);
         return nullptr;
     };
     // The photo's own values as the files hold them now: waiting for the sheet's queued
@@ -115,7 +116,7 @@ InfoModel *MetadataPanels::makeInfoModel(const QList<InfoModel::Item> &items, in
             return;
         if (!changes.isEmpty()) {
             const IPTC::Changes values = IPTC::typed(expandTyped(changes, *library, index));
-            library->writeMetadata({index}, [values](int) { return values; }, self->m_main.bannerWhenWritten(std::nullopt));
+            library->writeMetadata({index}, [values](int) { return values; }, self->m_main.windowMessages().bannerWhenWritten(std::nullopt));
         }
         if (!cull.isEmpty())
             library->update({index}, [cull](Photo &photo) { cull.applyTo(photo); });

@@ -3,6 +3,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/Navigator/FolderRoots.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Volumes.h"
@@ -72,10 +73,10 @@ void ProjectsAndPeople::showPeople(const std::optional<Project> &given)
     if (!project)
         project = ProjectStore::current();
     if (!project)
-        return m_main.showBanner(
+        return m_main.windowMessages().showBanner(
             QStringLiteral("Open a folder of photos (or a project) first, then choose Find People."), false, false);
     if (!peopleWindows.available || !peopleWindows.available())
-        return m_main.showBanner(noFaceModel, false, false);
+        return m_main.windowMessages().showBanner(noFaceModel, false, false);
     m_main.panelWindows().showPanel(peopleKey(*project), QStringLiteral("People \u00B7 ") + project->name, peopleSize,
                      [this, project = *project](std::function<void()> close) {
                          return peopleWindows.makeView(project, std::nullopt, true, std::move(close),
@@ -87,14 +88,14 @@ void ProjectsAndPeople::showPeople(const QString &folder, bool recursive)
 {
     std::optional<Project> project = Project::containing(folder);
     if (!project && onCardOrReadOnly(folder))
-        return m_main.showBanner(
+        return m_main.windowMessages().showBanner(
             QStringLiteral("People reads photos once they're copied to your computer or a drive, not on a "
                            "memory card: ingest the card, then choose Find People on that folder."),
             false, false);
     if (!project)
         project = Project::loose(folder);
     if (!peopleWindows.available || !peopleWindows.available())
-        return m_main.showBanner(noFaceModel, false, false);
+        return m_main.windowMessages().showBanner(noFaceModel, false, false);
     const QString title = QStringLiteral("People \u00B7 ") + folderTitle(folder)
                           + (recursive ? QStringLiteral(" and subfolders") : QString());
     m_main.panelWindows().showPanel(peopleKey(*project, folder, recursive), title, peopleSize,

@@ -6,6 +6,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetToolbarCommands.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 
 #include <QDir>
 #include <QMainWindow>
@@ -119,7 +120,7 @@ void ProjectsAndPeople::notThisPerson()
     if (peopleWindows.regroup)
         peopleWindows.regroup(project);
     const qsizetype count = chosen.size();
-    m_main.showBanner(QString::number(count) + (count == 1 ? QStringLiteral(" photo") : QStringLiteral(" photos"))
+    m_main.windowMessages().showBanner(QString::number(count) + (count == 1 ? QStringLiteral(" photo") : QStringLiteral(" photos"))
                           + QStringLiteral(" taken out of ") + link.name.value_or(QStringLiteral("this person"))
                           + QLatin1Char('.'),
                       true, false);

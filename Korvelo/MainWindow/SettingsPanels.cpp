@@ -8,6 +8,7 @@
 #include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/SettingsWindow/PreferencesView.h"
 #include "Platform/Notifications.h"
 
@@ -34,8 +35,8 @@ void SettingsPanels::showPreferences()
     m_main.panelWindows().showPanel(settingsPanel, tr("Settings"), settingsSize, [self](const std::function<void()> &) -> QWidget * {
         PreferencesView::Services services;
         // Tests answer through the controller's runner; otherwise the window asks, modal to itself.
-        if (self && self->m_main.m_alertRunner)
-            services.runAlert = self->m_main.m_alertRunner;
+        if (self && self->m_main.windowMessages().alertRunner())
+            services.runAlert = self->m_main.windowMessages().alertRunner();
         services.sendCommand = [self](const QString &command) {
             if (!self)
                 return;

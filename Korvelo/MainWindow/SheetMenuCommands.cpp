@@ -12,6 +12,7 @@
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/SheetToolbarCommands.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
 #include "Korvelo/SheetChrome/SheetToolbar.h"
@@ -97,7 +98,7 @@ void SheetMenuCommands::makeArrangement()
     m_main.library()->setArrangement(m_main.library()->currentOrder());
     m_main.sheetToolbarCommands().setSort(SortMethod::arrangement, false);
     m_main.sheetToolbarCommands().refreshToolbar();
-    m_main.showBanner(QStringLiteral("Arrangement made: drag photos to change the order"), true, false);
+    m_main.windowMessages().showBanner(QStringLiteral("Arrangement made: drag photos to change the order"), true, false);
 }
 
 void SheetMenuCommands::setCursorMode(bool loupe)

@@ -4,6 +4,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Platform/Defaults.h"
 #include "Platform/DesktopApps.h"
 
@@ -75,7 +76,7 @@ void SheetOutput::editPhotos(const std::optional<QString> &app, bool single)
     if (photos.size() > quietCount && !Defaults::standard().boolValue(noAskKey).value_or(false)) {
         Alert alert{QStringLiteral("Open %1 photos in an editor?").arg(photos.size()), {},
                     {QStringLiteral("Open"), Alert::cancel}, QStringLiteral("Don't ask again")};
-        if (m_main.runAlert(alert) != 0)
+        if (m_main.windowMessages().runAlert(alert) != 0)
             return;
         if (*alert.ticked)
             Defaults::standard().setValue(noAskKey, true);

@@ -7,6 +7,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SendFolder.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Platform/Defaults.h"
 
@@ -177,7 +178,7 @@ void SheetOutput::uploadPhotos(const std::optional<QList<int>> &ids)
     const QList<int> photos = ids ? *ids : m_main.sheetTargets().opPhotos();
     if (photos.isEmpty()) {
         Beep::sound();
-        m_main.showBanner(QStringLiteral("Select the photos to upload."), false, false);
+        m_main.windowMessages().showBanner(QStringLiteral("Select the photos to upload."), false, false);
         return;
     }
     // Uploaded files carry the metadata typed just before.
@@ -199,11 +200,11 @@ void SheetOutput::sharePhotos(const std::optional<QList<int>> &ids)
     }
     const QList<int> positions = ids ? *ids : m_main.sheetTargets().opPhotos();
     if (positions.isEmpty()) {
-        m_main.showBanner(QStringLiteral("Select the photos to share first."), false, false);
+        m_main.windowMessages().showBanner(QStringLiteral("Select the photos to share first."), false, false);
         return;
     }
     if (positions.size() > shareLimit) {
-        m_main.showBanner(QStringLiteral("Share up to %1 photos at a time (%2 are selected).").arg(shareLimit).arg(positions.size()),
+        m_main.windowMessages().showBanner(QStringLiteral("Share up to %1 photos at a time (%2 are selected).").arg(shareLimit).arg(positions.size()),
                           false, false);
         return;
     }
@@ -222,7 +223,7 @@ void SheetOutput::sharePhotos(const std::optional<QList<int>> &ids)
         onMain(self, [prepared, delivery](SheetOutput &output) {
             output.m_main.navigator()->setTasks({});
             if (!prepared.failed.isEmpty())
-                output.m_main.showBanner((prepared.failed.size() == 1 ? prepared.failed.first()
+                output.m_main.windowMessages().showBanner((prepared.failed.size() == 1 ? prepared.failed.first()
                                                                       : QStringLiteral("%1 photos").arg(prepared.failed.size()))
                                              + QStringLiteral(" couldn't be prepared to share."),
                                          false, false);
@@ -238,13 +239,13 @@ void SheetOutput::sendEmail(const EmailSettings &settings, const QList<int> &ids
     const QString notSent = QStringLiteral("The email wasn't sent");
     if (account.provider == MailAccount::Provider::gmail && account.googleSignIn.value_or(false)) {
         if (delivery->googleRefreshToken(account.address).value_or(QString()).isEmpty()) {
-            m_main.runAlert(
+            m_main.windowMessages().runAlert(
                 {notSent, QStringLiteral("Sign in with Google again: File › Send Photos via Email › Edit… › Sign in with Google."),
                  {QStringLiteral("OK")}});
             return;
         }
     } else if (delivery->appPassword(account.address).value_or(QString()).isEmpty()) {
-        m_main.runAlert({notSent,
+        m_main.windowMessages().runAlert({notSent,
                          account.address
                              + QStringLiteral(" has no app password saved on this computer. Add it in File › Send Photos "
                                               "via Email › Edit…, then send again."),
@@ -281,7 +282,7 @@ void SheetOutput::emailSent(int sent, int messages, const std::optional<QString>
 {
     m_main.navigator()->setTasks({});
     if (error) {
-        m_main.runAlert({sent > 0 ? QStringLiteral("Sent %1 of %2 emails").arg(sent).arg(messages)
+        m_main.windowMessages().runAlert({sent > 0 ? QStringLiteral("Sent %1 of %2 emails").arg(sent).arg(messages)
                                   : QStringLiteral("The email wasn't sent"),
                          *error, {QStringLiteral("OK")}});
         return;
@@ -296,7 +297,7 @@ void SheetOutput::emailSent(int sent, int messages, const std::optional<QString>
                                                                   : sentAt,
                                           .key = QStringLiteral("email"),
                                           .state = TaskRow::State::Done}});
-    m_main.showBanner(messages >= 2 ? emailed + QStringLiteral(" in %1 emails").arg(messages) : emailed, true, false);
+    m_main.windowMessages().showBanner(messages >= 2 ? emailed + QStringLiteral(" in %1 emails").arg(messages) : emailed, true, false);
 }
 
 std::function<void(double fraction)> SheetOutput::taskProgress(const QString &title)

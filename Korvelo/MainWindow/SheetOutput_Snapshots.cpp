@@ -4,6 +4,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/MetadataWindows/InfoModel.h"
 
 #include <QFileInfo>
@@ -16,7 +17,7 @@ void SheetOutput::takeSnapshot()
     if (photos.isEmpty())
         return;
     InfoModel::clipboard() = m_main.library()->readMetadata(photos.first());
-    m_main.showBanner(QStringLiteral("Metadata snapshot taken from ") + m_main.library()->photos().at(photos.first()).name(),
+    m_main.windowMessages().showBanner(QStringLiteral("Metadata snapshot taken from ") + m_main.library()->photos().at(photos.first()).name(),
                       true, false);
 }
 
@@ -24,7 +25,7 @@ void SheetOutput::pasteSnapshot()
 {
     const std::optional<IPTC::Values> &snapshot = InfoModel::clipboard();
     if (!m_main.library() || !snapshot || snapshot->isEmpty()) {
-        m_main.showBanner(QStringLiteral("Take a metadata snapshot first (Ctrl+Alt+C)."), false, false);
+        m_main.windowMessages().showBanner(QStringLiteral("Take a metadata snapshot first (Ctrl+Alt+C)."), false, false);
         return;
     }
     const QList<int> photos = m_main.sheetTargets().opPhotos();
@@ -37,5 +38,5 @@ void SheetOutput::pasteSnapshot()
         changes.insert(field.key(), IPTC::Value(field.value()));
     const QString banner =
         QStringLiteral("Snapshot pasted onto %1 photo%2").arg(photos.size()).arg(photos.size() == 1 ? "" : "s");
-    m_main.library()->writeMetadata(photos, [changes](int) { return changes; }, m_main.bannerWhenWritten(banner));
+    m_main.library()->writeMetadata(photos, [changes](int) { return changes; }, m_main.windowMessages().bannerWhenWritten(banner));
 }

@@ -6,6 +6,7 @@
 #include "Korvelo/MainWindow/CullMode.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Ingest/IngestPlanner.h"
@@ -107,7 +108,7 @@ void SheetTabs::open(const QStringList &folders, bool ask, bool newTab, bool rec
     if (subfolders) {
         scanned = scanWithCancel(folders);
         if (!scanned) {
-            m_main.showBanner(QStringLiteral("Stopped reading ") + lastComponent(first) + QStringLiteral("'s folders."),
+            m_main.windowMessages().showBanner(QStringLiteral("Stopped reading ") + lastComponent(first) + QStringLiteral("'s folders."),
                               false, true);
             return;
         }
@@ -136,7 +137,7 @@ bool SheetTabs::placeTab(const std::shared_ptr<SheetTab> &tab, bool newTab, bool
     if (background && newTab && shownHasSheet) {
         tabs.append(tab);
         refreshTabBar();
-        m_main.showBanner(tab->library->displayName() + QStringLiteral(" is copied and ready in its own tab."), true,
+        m_main.windowMessages().showBanner(tab->library->displayName() + QStringLiteral(" is copied and ready in its own tab."), true,
                           false);
         return false;
     }
@@ -177,14 +178,14 @@ void SheetTabs::reportEmptySheet(const Library &library)
     const QString &first = library.folders().first();
     const std::optional<Project> project = Project::containing(first);
     if (project && !project->ingested)
-        m_main.showBanner(QStringLiteral("Nothing ingested into ") + project->name
+        m_main.windowMessages().showBanner(QStringLiteral("Nothing ingested into ") + project->name
                               + QStringLiteral(" yet. Put a card in to start."),
                           false, true);
     else if (CardScanner::cardBase(first) || hasDCIM(first))
-        m_main.showBanner(QStringLiteral("No photos on this card (") + library.displayName() + QStringLiteral(")."),
+        m_main.windowMessages().showBanner(QStringLiteral("No photos on this card (") + library.displayName() + QStringLiteral(")."),
                           false, false);
     else
-        m_main.showBanner(QStringLiteral("No photos in ") + library.displayName() + QStringLiteral("."), false, false);
+        m_main.windowMessages().showBanner(QStringLiteral("No photos in ") + library.displayName() + QStringLiteral("."), false, false);
 }
 
 void SheetTabs::waitForStacksSoon(const std::shared_ptr<Library> &library, std::chrono::milliseconds after)

@@ -6,6 +6,7 @@
 #include "Korvelo/MainWindow/CullKeys.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetStatus.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Platform/Defaults.h"
 
 namespace {
@@ -212,4 +213,20 @@ bool SheetTargets::isRotated(const Photo &photo)
 bool SheetTargets::isCropped(const Photo &photo)
 {
     return photo.crop().has_value();
+}
+
+std::optional<QList<int>> SheetTargets::needPhotos(const QString &verb)
+{
+    if (m_main.library()) {
+        const QList<int> photos = opPhotos();
+        if (!photos.isEmpty())
+            return photos;
+    }
+    Alert alert{QStringLiteral("No photos selected"), QStringLiteral("Select the photos to ") + verb + QStringLiteral(" first."),
+                {QStringLiteral("OK")}};
+    if (m_main.windowMessages().alertRunner())
+        m_main.windowMessages().alertRunner()(alert);
+    else if (!m_main.quiet)
+        alert.runModal();
+    return std::nullopt;
 }

@@ -74,6 +74,9 @@ public:
     // values its files hold now: callers that need the queued writes in wait for them.
     static Variables::Context photoContext(Library &library, int photo);
 
+    // The operation photos, or none after the "No photos selected" alert.
+    std::optional<QList<int>> needPhotos(const QString &verb);
+
 private:
     MainController &m_main;
 };

@@ -7,6 +7,7 @@
 #include "Korvelo/ContactSheet/Pictures/ThumbOffer.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "KorveloCore/Photos/PhotoScanner.h"
 #include "KorveloCore/Photos/ThumbCache.h"
 #include "Platform/Defaults.h"
@@ -122,7 +123,7 @@ void ThumbnailOffer::thumbOfferNever()
 {
     Defaults::standard().setValue(QStringLiteral("thumbOfferOn"), false);
     hideBar(m_main.thumbOffer());
-    m_main.showBanner(ThumbOffer::neverAgain(), false, true);
+    m_main.windowMessages().showBanner(ThumbOffer::neverAgain(), false, true);
 }
 
 void ThumbnailOffer::startThumbBuild(const QList<ThumbItem> &items, const QString &key, const QString &title)
@@ -139,7 +140,7 @@ void ThumbnailOffer::startThumbBuild(const QList<ThumbItem> &items, const QStrin
                 }
                 const Alert alert = ThumbOffer::roomAlert(room, items.size());
                 MainController *self = &offer->m_main;
-                self->alertLater(alert, [self, buttons = alert.buttons, room, items, key, title](int answer) {
+                self->windowMessages().alertLater(alert, [self, buttons = alert.buttons, room, items, key, title](int answer) {
                     if (room.fit > 0 && answer == 0) {
                         ThumbBuilder::shared().build(items.first(room.fit), key, title);
                     } else if (buttons.value(answer) == ThumbOffer::openSettings) {
@@ -174,11 +175,11 @@ void ThumbnailOffer::buildThumbnails(const QStringList &folders, bool recursive)
     const qsizetype total = items.size();
     lookUpMissing(this, items, QThread::HighPriority, [this, title, key, total](const QList<ThumbItem> &missing) {
         if (total == 0) {
-            m_main.showBanner(ThumbOffer::noPhotos(title), false, true);
+            m_main.windowMessages().showBanner(ThumbOffer::noPhotos(title), false, true);
         } else if (missing.isEmpty()) {
-            m_main.showBanner(ThumbOffer::allKept(total, title), true, false);
+            m_main.windowMessages().showBanner(ThumbOffer::allKept(total, title), true, false);
         } else {
-            m_main.alertLater(ThumbOffer::buildQuestion(title, missing.size(), total),
+            m_main.windowMessages().alertLater(ThumbOffer::buildQuestion(title, missing.size(), total),
                        [this, missing, key, title](int answer) {
                            if (answer == 0)
                                startThumbBuild(missing, key, title);

@@ -2,6 +2,7 @@
 
 #include "Korvelo/BackupActivity/BackupForgetting.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/Shell/EventMonitors.h"
 #include "Korvelo/Shell/IngestRequest.h"
 #include "Korvelo/Shell/SelfTestDispatch.h"
@@ -144,7 +145,7 @@ public:
     // (Ingest From Selection, after showIngest opened the window).
     std::function<void(const QStringList &files)> addSelectionToIngest;
     // Runs the quit question modally and gives the button pressed; tests install their own.
-    MainController::AlertRunner alertRunner;
+    WindowMessages::AlertRunner alertRunner;
 
     // ---- Self-tests and diagnostics built apart (SelfTestDispatch, StartupDiagnostics) ---
     // Unset starters pass their options over; unset people parts end their sequence.

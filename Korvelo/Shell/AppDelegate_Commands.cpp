@@ -21,6 +21,7 @@
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/SheetToolbarCommands.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/MetadataWindows/FindModel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/Shell/AppInfo.h"
@@ -287,7 +288,7 @@ void AppDelegate::pasteFiles()
     const std::shared_ptr<Library> &library = m_main.library();
     if (!library || library->folders().isEmpty()) {
         Beep::sound();
-        m_main.showBanner(QStringLiteral("Open the folder to paste into first."), false, false);
+        m_main.windowMessages().showBanner(QStringLiteral("Open the folder to paste into first."), false, false);
         return;
     }
     m_main.folderChanges().pasteFiles(library->folders().first());

@@ -3,6 +3,7 @@
 #include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/MainWindow/CropTool.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/PreviewWindow/ClickToEditField.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
@@ -199,12 +200,12 @@ TEST_F(MainControllerCrop, CopyThenPasteSetsTheCropOnTheSelectedPhotosAndInTheir
 {
     controller.cropTool().cropCopy();
     EXPECT_FALSE(controller.cropTool().copiedCrop());
-    EXPECT_EQ(controller.banner().text, "  This photo has no crop to copy.");
+    EXPECT_EQ(controller.windowMessages().banner().text, "  This photo has no crop to copy.");
 
     controller.cropTool().cropChanged(QRectF(0.1, 0.2, 0.5, 0.6), 1.5);
     controller.cropTool().cropCopy();
     ASSERT_TRUE(controller.cropTool().copiedCrop());
-    EXPECT_EQ(controller.banner().text, "  Crop copied");
+    EXPECT_EQ(controller.windowMessages().banner().text, "  Crop copied");
 
     controller.showGrid();
     grid.setSelection({1, 2});

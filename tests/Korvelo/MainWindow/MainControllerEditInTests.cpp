@@ -5,6 +5,7 @@
 #include "Korvelo/MainWindow/CullKeys.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetOutput.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/Fixtures.h"
@@ -33,7 +34,7 @@ protected:
         Defaults::standard().remove(QStringLiteral("editorApp"));
         Defaults::standard().remove(QStringLiteral("editManyNoAsk"));
         controller.sheetDataSource().setGrid(&grid);
-        controller.setAlertRunner([this](const Alert &alert) {
+        controller.windowMessages().setAlertRunner([this](const Alert &alert) {
             asked.append(alert.message);
             *alert.ticked = tickDontAsk;
             return answer;

@@ -3,6 +3,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/SheetChrome/SheetContainer.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
@@ -28,7 +29,7 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        controller.setAlertRunner([this](const Alert &alert) {
+        controller.windowMessages().setAlertRunner([this](const Alert &alert) {
             alerts.append(alert);
             for (const auto &[start, answer] : answers)
                 if (alert.message.startsWith(start))
@@ -154,7 +155,7 @@ TEST_F(MainControllerFileIntake, ReplaceSendsTheOldFileToTheTrashOnlyOnceTheNewO
     EXPECT_EQ(read(folder() + "/sheet/A.JPG"), "newer");
     EXPECT_EQ(everything(folder() + "/sheet"), QStringList{"A.JPG"});
     EXPECT_EQ(read(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/A.JPG"), "old");
-    EXPECT_EQ(controller.banner().text, "  Copied 1 file into sheet");
+    EXPECT_EQ(controller.windowMessages().banner().text, "  Copied 1 file into sheet");
 }
 
 // Names given in one drop are never given twice, whatever their case, and a file of no
@@ -172,7 +173,7 @@ TEST_F(MainControllerFileIntake, DroppedFilesOfOneNameTakeFreeNames)
         controller.folderChanges().dropFiles({folder() + "/x/img.jpg", folder() + "/y/IMG.JPG", folder() + "/z/README"});
     }));
     EXPECT_EQ(everything(folder() + "/sheet"), (QStringList{"A.JPG", "IMG-A.JPG", "README", "README-A", "img.jpg"}));
-    EXPECT_EQ(controller.banner().text, "  Copied 3 files into sheet");
+    EXPECT_EQ(controller.windowMessages().banner().text, "  Copied 3 files into sheet");
 }
 
 TEST_F(MainControllerFileIntake, FilesAlreadyInTheFolderCopyNothing)
@@ -182,11 +183,11 @@ TEST_F(MainControllerFileIntake, FilesAlreadyInTheFolderCopyNothing)
     controller.sheetTabs().open({folder() + "/sheet"}, false, false, false, false);
 
     EXPECT_TRUE(controller.folderChanges().dropFiles({folder() + "/sheet/A.JPG"}));
-    EXPECT_EQ(controller.banner().text, "  Those files are already in sheet.");
+    EXPECT_EQ(controller.windowMessages().banner().text, "  Those files are already in sheet.");
     answers = {{"“A.JPG”", 0}};
     EXPECT_TRUE(controller.folderChanges().dropFiles({folder() + "/in/A.JPG"}));
     EXPECT_TRUE(alerts.last().checkBox.isEmpty()) << "one file: nothing to do for the rest";
-    EXPECT_EQ(controller.banner().text, "  Already in sheet: nothing to copy.");
+    EXPECT_EQ(controller.windowMessages().banner().text, "  Already in sheet: nothing to copy.");
 }
 
 TEST_F(MainControllerFileIntake, CopyFilesThenPasteGivesThePairAndSidecarOneFreeStem)
@@ -198,7 +199,7 @@ TEST_F(MainControllerFileIntake, CopyFilesThenPasteGivesThePairAndSidecarOneFree
     controller.grid()->setSelection({0});
 
     controller.folderChanges().copyFiles();
-    EXPECT_EQ(controller.banner().text, "  Copied 3 files. Paste them in the File Manager with Ctrl+V.");
+    EXPECT_EQ(controller.windowMessages().banner().text, "  Copied 3 files. Paste them in the File Manager with Ctrl+V.");
     const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
     EXPECT_EQ(copied->urls().size(), 3);
     EXPECT_TRUE(copied->data("x-special/gnome-copied-files").startsWith("copy\nfile://"));
@@ -207,7 +208,7 @@ TEST_F(MainControllerFileIntake, CopyFilesThenPasteGivesThePairAndSidecarOneFree
     ASSERT_TRUE(finishes([&] { controller.folderChanges().pasteFiles(folder() + "/album"); }));
     EXPECT_EQ(everything(folder() + "/album"), (QStringList{"IMG_1-A.CR3", "IMG_1-A.JPG", "IMG_1-A.XMP", "IMG_1.JPG"}));
     EXPECT_EQ(read(folder() + "/album/IMG_1-A.XMP"), "IMG_1.XMP");
-    EXPECT_EQ(controller.banner().text, "  Pasted 3 files into album (3 got -A, -B… as the name was taken)");
+    EXPECT_EQ(controller.windowMessages().banner().text, "  Pasted 3 files into album (3 got -A, -B… as the name was taken)");
 }
 
 TEST_F(MainControllerFileIntake, PastingNothingSaysHowToCopy)
@@ -216,7 +217,7 @@ TEST_F(MainControllerFileIntake, PastingNothingSaysHowToCopy)
     folders->setUrls({QUrl::fromLocalFile(folder())});
     QGuiApplication::clipboard()->setMimeData(folders);
     controller.folderChanges().pasteFiles(folder());
-    EXPECT_EQ(controller.banner().text, "  Nothing to paste. Copy photos first (right-click › Copy Files, or Ctrl+C).");
+    EXPECT_EQ(controller.windowMessages().banner().text, "  Nothing to paste. Copy photos first (right-click › Copy Files, or Ctrl+C).");
 }
 
 TEST_F(MainControllerFileIntake, MoveToTrashTakesThePairWithItsSidecarAndTheSheetDropsIt)
@@ -298,7 +299,7 @@ TEST_F(MainControllerFileIntake, PhotosDraggedOntoAFolderOfTheSameVolumeMoveWith
     ASSERT_TRUE(finishes([&] { controller.folderChanges().performPhotoDrop(dragged, folder() + "/picks", true, nullptr); }));
     EXPECT_EQ(everything(folder() + "/picks"), (QStringList{"IMG_1.CR3", "IMG_1.JPG", "IMG_1.XMP"}));
     EXPECT_EQ(shownNames(*controller.library()), QStringList{"IMG_2.CR3"});
-    EXPECT_EQ(controller.banner().text, "  1 photo moved to picks (verified)");
+    EXPECT_EQ(controller.windowMessages().banner().text, "  1 photo moved to picks (verified)");
 }
 
 } // namespace

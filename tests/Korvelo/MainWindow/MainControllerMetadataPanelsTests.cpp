@@ -7,6 +7,7 @@
 #include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetOutput.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/MetadataWindows/CredentialsModel.h"
 #include "Korvelo/MetadataWindows/InfoModel.h"
 #include "Korvelo/MetadataWindows/TemplateWindows.h"
@@ -192,8 +193,8 @@ TEST_F(MainControllerMetadataPanels, ATemplateWithTheSequenceGivesEachPhotoTheNe
     const int undoSteps = MainController::undo().count();
     grid.setSelection({0, 1, 2});
     applyGlobal(numbered);
-    ASSERT_TRUE(Wait::until([&] { return !controller.banner().text.isEmpty(); }));
-    EXPECT_EQ(controller.banner().text.trimmed(), "Template applied to 3 photos");
+    ASSERT_TRUE(Wait::until([&] { return !controller.windowMessages().banner().text.isEmpty(); }));
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "Template applied to 3 photos");
     for (int item : {0, 1, 2}) {
         EXPECT_EQ(sidecarValues(item).value(caption), QStringLiteral("Frame A000%1").arg(7 + item)) << item;
         EXPECT_FALSE(sidecarValues(item).contains(headline)) << "unticked fields stay off";
@@ -218,25 +219,25 @@ TEST_F(MainControllerMetadataPanels, ATemplateOfMarksAloneLeavesTheTextAndAnEmpt
     starred.rating = 3;
     grid.setSelection({0, 1});
     applyGlobal(starred);
-    ASSERT_TRUE(Wait::until([&] { return !controller.banner().text.isEmpty(); }));
+    ASSERT_TRUE(Wait::until([&] { return !controller.windowMessages().banner().text.isEmpty(); }));
     for (int item : {0, 1})
         EXPECT_EQ(controller.library()->photos().at(photoAt(item)).rating(), 3) << item;
     EXPECT_EQ(controller.library()->readMetadata(photoAt(1)).value(caption), "First dance");
     EXPECT_EQ(controller.library()->readMetadata(photoAt(1)).value(title), "Old title");
 
     applyGlobal(MetadataTemplate());
-    EXPECT_EQ(controller.banner().text.trimmed(), "The Metadata Template has no ticked fields.");
-    EXPECT_EQ(controller.banner().color, MainController::bannerColor(false, false));
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "The Metadata Template has no ticked fields.");
+    EXPECT_EQ(controller.windowMessages().banner().color, WindowMessages::bannerColor(false, false));
 
     grid.setSelection({});
     controller.metadataPanels().applyTemplateToPhotos(starred, std::nullopt);
-    EXPECT_EQ(controller.banner().text.trimmed(), "Select the photos to apply the template to.");
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "Select the photos to apply the template to.");
 }
 
 TEST_F(MainControllerMetadataPanels, PhotosTheTemplateCouldNotReachAreListedInAnAlert)
 {
     std::optional<Alert> shown;
-    controller.setAlertRunner([&shown](const Alert &alert) {
+    controller.windowMessages().setAlertRunner([&shown](const Alert &alert) {
         shown = alert;
         return 0;
     });
@@ -294,7 +295,7 @@ TEST_F(MainControllerMetadataPanels, AnInfoSaveAfterItsSheetClosedSavesNothingAn
     controller.setLibrary(nullptr);
     info.setValue(caption, QStringLiteral("Too late"));
     info.commit();
-    EXPECT_EQ(controller.banner().text.trimmed(), "The Info window's sheet was closed: nothing was saved.");
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "The Info window's sheet was closed: nothing was saved.");
     EXPECT_EQ(TestFiles::contents(sidecar), before);
     controller.metadataPanels().infoWindow()->close();
 }

@@ -8,6 +8,7 @@
 #include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetToolbarCommands.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/MetadataWindows/CustomSortsView.h"
 #include "Korvelo/MetadataWindows/KeywordStore.h"
 #include "KorveloCore/Metadata/IPTC.h"
@@ -117,8 +118,8 @@ TEST_F(MainControllerPanelCommands, TheKeywordPanelsAddToTheOperationPhotosWitho
     controller.metadataPanels().showStructuredKeywords();
     grid.setSelection({0, 1});
     KeywordStore::shared().apply({"wedding", "Rings"}, QStringLiteral("Wedding|Ceremony|Rings"));
-    ASSERT_TRUE(Wait::until([&] { return controller.banner().text.contains("Added"); }));
-    EXPECT_EQ(controller.banner().text.trimmed(), "Added wedding, Rings to 2 photos");
+    ASSERT_TRUE(Wait::until([&] { return controller.windowMessages().banner().text.contains("Added"); }));
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "Added wedding, Rings to 2 photos");
     Library &library = *controller.library();
     EXPECT_EQ(library.readMetadata(0).value(keywordsField), "Wedding, Rings");
     EXPECT_EQ(library.readMetadata(1).value(keywordsField), "wedding, Rings");
@@ -127,7 +128,7 @@ TEST_F(MainControllerPanelCommands, TheKeywordPanelsAddToTheOperationPhotosWitho
 
     grid.setSelection({});
     controller.metadataPanels().addKeywords({"Rings"}, std::nullopt, std::nullopt);
-    EXPECT_EQ(controller.banner().text.trimmed(), "Select the photos to add keywords to.");
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "Select the photos to add keywords to.");
 }
 
 } // namespace

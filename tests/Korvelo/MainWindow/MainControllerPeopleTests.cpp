@@ -3,6 +3,7 @@
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "tests/support/TmpfsMount.h"
 
@@ -33,7 +34,7 @@ protected:
                                     }};
     }
 
-    QString bannerText() const { return controller.banner().text.trimmed(); }
+    QString bannerText() const { return controller.windowMessages().banner().text.trimmed(); }
 
     TmpfsMount drive{1 << 20};
     MainController controller;

@@ -4,6 +4,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 
 #include <QDir>
@@ -108,7 +109,7 @@ TEST_F(MainControllerPersonSheet, NotThisPersonTakesTheTargetsOutOfThePerson)
     EXPECT_EQ(recorded, (QHash<QString, QString>{{"A.CR3#0", "B.CR3#0"}, {"A.CR3#1", "B.CR3#0"}}));
     EXPECT_EQ(shown(), (QStringList{"B.CR3", "C.CR3"}));
     EXPECT_EQ(regroups, QStringList{folder()});
-    EXPECT_EQ(controller.banner().text.trimmed(), "1 photo taken out of Anna.");
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "1 photo taken out of Anna.");
 
     recorded.clear();
     anna.name.reset();
@@ -117,7 +118,7 @@ TEST_F(MainControllerPersonSheet, NotThisPersonTakesTheTargetsOutOfThePerson)
     controller.projectsAndPeople().notThisPerson();
     EXPECT_EQ(recorded.value("C.CR3#0"), "A.CR3#0");
     EXPECT_EQ(recorded.size(), 4);
-    EXPECT_EQ(controller.banner().text.trimmed(), "3 photos taken out of this person.");
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "3 photos taken out of this person.");
 }
 
 // Without a person sheet, without targets or without people scanned for the project,
@@ -138,5 +139,5 @@ TEST_F(MainControllerPersonSheet, NotThisPersonNeedsAPersonSheetTargetsAndPeople
 
     EXPECT_TRUE(recorded.isEmpty());
     EXPECT_TRUE(regroups.isEmpty());
-    EXPECT_TRUE(controller.banner().text.isEmpty());
+    EXPECT_TRUE(controller.windowMessages().banner().text.isEmpty());
 }

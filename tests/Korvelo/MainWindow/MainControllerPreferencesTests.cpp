@@ -5,6 +5,7 @@
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MainWindow/SettingsPanels.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/SettingsWindow/PreferencesView.h"
 #include "Korvelo/SettingsWindow/SettingsSidebar.h"
 #include "Platform/Defaults.h"
@@ -84,7 +85,7 @@ TEST(MainControllerPreferences, ResetsAskThroughTheControllersAlerts)
 {
     MainController controller;
     QStringList asked;
-    controller.setAlertRunner([&asked](const Alert &alert) {
+    controller.windowMessages().setAlertRunner([&asked](const Alert &alert) {
         asked.append(alert.message);
         return 0;
     });

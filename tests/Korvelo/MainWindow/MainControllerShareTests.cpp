@@ -5,6 +5,7 @@
 #include "Korvelo/MainWindow/MailBatches.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetOutput.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
@@ -73,7 +74,7 @@ protected:
         Defaults::standard().remove(QStringLiteral("shareSize"));
         controller.sheetOutput().delivery = delivery;
         controller.sheetDataSource().setGrid(&grid);
-        controller.setAlertRunner([this](const Alert &alert) {
+        controller.windowMessages().setAlertRunner([this](const Alert &alert) {
             alerts.append(alert.message + QStringLiteral(" | ") + alert.informative);
             return 0;
         });
@@ -94,7 +95,7 @@ protected:
         controller.setLibrary(open(true));
         grid.reloadData();
     }
-    bool bannerSays(const QString &start) const { return controller.banner().text.trimmed().startsWith(start); }
+    bool bannerSays(const QString &start) const { return controller.windowMessages().banner().text.trimmed().startsWith(start); }
 
     std::shared_ptr<RecordingDelivery> delivery = std::make_shared<RecordingDelivery>();
     GridView grid;
@@ -131,7 +132,7 @@ TEST_F(MainControllerShare, FourPhotosOverTheLimitGoInTwoNumberedEmailsWithEvery
     controller.sheetOutput().sendEmail(settings, {0, 1, 2, 3}, controller.library(), account);
     ASSERT_TRUE(Wait::until([&] { return bannerSays("Emailed") || !alerts.isEmpty(); }));
     ASSERT_TRUE(alerts.isEmpty()) << alerts.join('\n').toStdString();
-    EXPECT_EQ(controller.banner().text.trimmed(), "Emailed 4 photos to ann@example.com in 2 emails");
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "Emailed 4 photos to ann@example.com in 2 emails");
     ASSERT_EQ(delivery->mails.size(), 2);
     EXPECT_EQ(delivery->mails[0].subject, "Wedding (1 of 2)");
     EXPECT_EQ(delivery->mails[1].subject, "Wedding (2 of 2)");
@@ -158,7 +159,7 @@ TEST_F(MainControllerShare, SeparateEmailsCarryNoNumberingAndAFailedDeliveryRepo
                            .separate = true};
     controller.sheetOutput().sendEmail(settings, {1, 2}, controller.library(), account);
     ASSERT_TRUE(Wait::until([&] { return bannerSays("Emailed"); }));
-    EXPECT_EQ(controller.banner().text.trimmed(), "Emailed 2 photos to 2 people in 2 emails");
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "Emailed 2 photos to 2 people in 2 emails");
     ASSERT_EQ(delivery->mails.size(), 2);
     EXPECT_FALSE(delivery->mails[0].subject.contains(" of "));
     EXPECT_NE(delivery->mails[0].subject, delivery->mails[1].subject) << "each with its own photo's context";
@@ -214,9 +215,9 @@ TEST_F(MainControllerShare, FullSizeSharesJpegsAsTheyAreAndTooManyOrNoneAreRefus
     EXPECT_TRUE(delivery->edges.isEmpty());
 
     controller.sheetOutput().sharePhotos(QList<int>(51, 0));
-    EXPECT_EQ(controller.banner().text.trimmed(), "Share up to 50 photos at a time (51 are selected).");
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "Share up to 50 photos at a time (51 are selected).");
     grid.setSelection({});
     controller.sheetOutput().sharePhotos(std::nullopt);
-    EXPECT_EQ(controller.banner().text.trimmed(), "Select the photos to share first.");
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "Select the photos to share first.");
     EXPECT_EQ(delivery->shared.size(), 1);
 }

@@ -3,6 +3,7 @@
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/SheetChrome/SheetTabBar.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Projects/Project.h"
@@ -89,9 +90,9 @@ TEST_F(MainControllerSheets, TheSameFoldersReuseTheirTabUnlessTheSubfolderChoice
 TEST_F(MainControllerSheets, EmptySheetsOpenAndSayWhy)
 {
     open(subfolder("Nothing"));
-    EXPECT_EQ(controller.banner().text, "  No photos in Nothing.");
+    EXPECT_EQ(controller.windowMessages().banner().text, "  No photos in Nothing.");
     open(subfolder("DCIM"));
-    EXPECT_EQ(controller.banner().text, "  No photos on this card (DCIM).");
+    EXPECT_EQ(controller.windowMessages().banner().text, "  No photos on this card (DCIM).");
     EXPECT_EQ(controller.tabs.size(), 1);
 }
 
@@ -201,8 +202,8 @@ TEST_F(MainControllerSheets, ErrorsOfAnySheetReachTheBannerButOtherCallbacksOnly
     const std::shared_ptr<Library> first = controller.library();
     open(folder() + "/day2", true);
     first->onError("Couldn't save A.CR3: disk full");
-    EXPECT_EQ(controller.banner().text, "  Couldn't save A.CR3: disk full");
-    EXPECT_EQ(controller.banner().color, MainController::bannerColor(false, false));
+    EXPECT_EQ(controller.windowMessages().banner().text, "  Couldn't save A.CR3: disk full");
+    EXPECT_EQ(controller.windowMessages().banner().color, WindowMessages::bannerColor(false, false));
     controller.grid()->setSelection({0});
     first->onBeforeReorder();
     first->onInfoReady();

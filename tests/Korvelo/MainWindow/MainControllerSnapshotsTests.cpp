@@ -3,6 +3,7 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetOutput.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/MetadataWindows/InfoModel.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
@@ -64,14 +65,14 @@ TEST_F(MainControllerSnapshots, OnePhotosCaptionGoesIntoThreeSidecarsAndTheBanne
     show(open());
     grid.setSelection({0});
     controller.sheetOutput().takeSnapshot();
-    EXPECT_EQ(controller.banner().text.trimmed(), "Metadata snapshot taken from IMG_1.NEF");
-    EXPECT_EQ(controller.banner().color, MainController::bannerColor(true, false));
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "Metadata snapshot taken from IMG_1.NEF");
+    EXPECT_EQ(controller.windowMessages().banner().color, WindowMessages::bannerColor(true, false));
 
     grid.setSelection({1, 2, 3});
     controller.sheetOutput().pasteSnapshot();
-    ASSERT_TRUE(Wait::until([&] { return controller.banner().text.contains("pasted"); }));
-    EXPECT_EQ(controller.banner().text.trimmed(), "Snapshot pasted onto 3 photos");
-    EXPECT_EQ(controller.banner().color, MainController::bannerColor(true, false));
+    ASSERT_TRUE(Wait::until([&] { return controller.windowMessages().banner().text.contains("pasted"); }));
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "Snapshot pasted onto 3 photos");
+    EXPECT_EQ(controller.windowMessages().banner().color, WindowMessages::bannerColor(true, false));
     for (int item : {1, 2, 3}) {
         EXPECT_EQ(sidecarValues(item).value(caption), "First dance") << item;
         EXPECT_EQ(sidecarValues(item).value(QStringLiteral("Keywords")), "wedding, dance") << item;
@@ -90,8 +91,8 @@ TEST_F(MainControllerSnapshots, FieldsTheSnapshotLacksStayOnThePhotosPastedOnto)
     controller.sheetOutput().takeSnapshot();
     grid.setSelection({1});
     controller.sheetOutput().pasteSnapshot();
-    ASSERT_TRUE(Wait::until([&] { return controller.banner().text.contains("pasted onto 1 photo"); }));
-    EXPECT_FALSE(controller.banner().text.contains("photos"));
+    ASSERT_TRUE(Wait::until([&] { return controller.windowMessages().banner().text.contains("pasted onto 1 photo"); }));
+    EXPECT_FALSE(controller.windowMessages().banner().text.contains("photos"));
     EXPECT_EQ(sidecarValues(1).value(caption), "Toast");
     EXPECT_EQ(sidecarValues(1).value(city), "Lyon");
 }
@@ -101,13 +102,13 @@ TEST_F(MainControllerSnapshots, PastingBeforeAnySnapshotAsksForOneInRed)
     raw(QStringLiteral("IMG_1"));
     const QString redText = QStringLiteral("Take a metadata snapshot first (Ctrl+Alt+C).");
     controller.sheetOutput().pasteSnapshot();
-    EXPECT_EQ(controller.banner().text.trimmed(), redText) << "no sheet";
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), redText) << "no sheet";
     show(open());
     grid.setSelection({0});
     controller.sheetOutput().pasteSnapshot();
-    EXPECT_EQ(controller.banner().text.trimmed(), redText);
-    EXPECT_EQ(controller.banner().color, MainController::bannerColor(false, false));
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), redText);
+    EXPECT_EQ(controller.windowMessages().banner().color, WindowMessages::bannerColor(false, false));
     InfoModel::clipboard() = IPTC::Values{};
     controller.sheetOutput().pasteSnapshot();
-    EXPECT_EQ(controller.banner().text.trimmed(), redText) << "an empty snapshot";
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), redText) << "an empty snapshot";
 }

@@ -10,6 +10,7 @@
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/SheetToolbarCommands.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/SheetChrome/KeyButton.h"
@@ -308,7 +309,7 @@ TEST_F(MainControllerStatus, TheBannerCoversTheTopOfTheGridUntilAnotherTabShows)
     photos(1);
     openSheet();
     controller.window()->resize(1400, 900);
-    controller.showBanner(QStringLiteral("Saved"), true, true);
+    controller.windowMessages().showBanner(QStringLiteral("Saved"), true, true);
     const QLabel *banner = controller.bannerLabel();
     EXPECT_FALSE(banner->isHidden());
     EXPECT_EQ(banner->text(), QStringLiteral("  Saved"));

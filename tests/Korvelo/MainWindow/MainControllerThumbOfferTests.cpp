@@ -3,6 +3,7 @@
 #include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOffer.h"
 #include "Korvelo/MainWindow/ThumbnailOffer.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "KorveloCore/Photos/ThumbCache.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "Platform/Defaults.h"
@@ -41,7 +42,7 @@ protected:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         Volumes::shared().setFakeMounts(
             {fakeMount("/", "ext4"), fakeMount(QFileInfo(folder()).canonicalFilePath(), "nfs4")});
-        controller.setAlertRunner([this](const Alert &alert) {
+        controller.windowMessages().setAlertRunner([this](const Alert &alert) {
             alerts.append(alert);
             return int(alert.buttons.indexOf(answer));
         });
@@ -224,13 +225,13 @@ TEST_F(ThumbOfferController, NotNowAndDontAskAgain)
 
     show(second);
     ASSERT_TRUE(offered()) << "another sheet still gets it";
-    QSignalSpy banners(&controller, &MainController::bannerChanged);
+    QSignalSpy banners(&controller.windowMessages(), &WindowMessages::bannerChanged);
     controller.thumbOffer()->never()->click();
     EXPECT_FALSE(offered());
     EXPECT_EQ(Defaults::standard().value("thumbOfferOn"), QVariant(false));
-    EXPECT_EQ(controller.banner().text, "  " + ThumbOffer::neverAgain());
-    EXPECT_EQ(controller.banner().color, MainController::bannerColor(false, true));
-    EXPECT_TRUE(controller.banner().shown);
+    EXPECT_EQ(controller.windowMessages().banner().text, "  " + ThumbOffer::neverAgain());
+    EXPECT_EQ(controller.windowMessages().banner().color, WindowMessages::bannerColor(false, true));
+    EXPECT_TRUE(controller.windowMessages().banner().shown);
     EXPECT_EQ(banners.count(), 1);
     EXPECT_TRUE(ThumbOffer::neverAgain().endsWith("turned back on in Settings › Caching."));
 }
@@ -291,15 +292,15 @@ TEST_F(ThumbOfferController, NavigatorCommandSaysWhatItFindsOrAsks)
     ASSERT_TRUE(QDir().mkpath(empty));
     controller.thumbnailOffer().buildThumbnails({empty}, false);
     settle();
-    EXPECT_EQ(controller.banner().text, "  No photos in Empty.");
-    EXPECT_EQ(controller.banner().color, MainController::bannerColor(false, true));
+    EXPECT_EQ(controller.windowMessages().banner().text, "  No photos in Empty.");
+    EXPECT_EQ(controller.windowMessages().banner().color, WindowMessages::bannerColor(false, true));
 
     const QString kept = photos("Kept", 3);
     cache(*open({kept}, false), 3);
     controller.thumbnailOffer().buildThumbnails({kept}, false);
     settle();
-    EXPECT_EQ(controller.banner().text, "  All 3 photos in Kept already have their thumbnails kept.");
-    EXPECT_EQ(controller.banner().color, MainController::bannerColor(true, false));
+    EXPECT_EQ(controller.windowMessages().banner().text, "  All 3 photos in Kept already have their thumbnails kept.");
+    EXPECT_EQ(controller.windowMessages().banner().color, WindowMessages::bannerColor(true, false));
     EXPECT_FALSE(ThumbBuilder::shared().job("nav|" + kept));
     EXPECT_TRUE(alerts.isEmpty());
 
@@ -320,19 +321,19 @@ TEST_F(ThumbOfferController, NavigatorCommandSaysWhatItFindsOrAsks)
 
 TEST(MainControllerBanner, KindsColoursAndLog)
 {
-    EXPECT_EQ(MainController::bannerColor(true, true), QColor(58, 74, 92)) << "info wins over good";
-    EXPECT_EQ(MainController::bannerColor(false, true), QColor(58, 74, 92));
-    EXPECT_EQ(MainController::bannerColor(true, false), QColor(46, 125, 50));
-    EXPECT_EQ(MainController::bannerColor(false, false).red(), 255);
+    EXPECT_EQ(WindowMessages::bannerColor(true, true), QColor(58, 74, 92)) << "info wins over good";
+    EXPECT_EQ(WindowMessages::bannerColor(false, true), QColor(58, 74, 92));
+    EXPECT_EQ(WindowMessages::bannerColor(true, false), QColor(46, 125, 50));
+    EXPECT_EQ(WindowMessages::bannerColor(false, false).red(), 255);
 
     static QStringList logged;
     const QtMessageHandler previous = qInstallMessageHandler(
         [](QtMsgType, const QMessageLogContext &, const QString &message) { logged.append(message); });
     MainController controller;
-    controller.showBanner("Couldn't save IMG_1.JPG: disk full", false, false);
-    controller.showBanner("Copied 3 files", true, false);
+    controller.windowMessages().showBanner("Couldn't save IMG_1.JPG: disk full", false, false);
+    controller.windowMessages().showBanner("Copied 3 files", true, false);
     qInstallMessageHandler(previous);
     EXPECT_EQ(logged, QStringList({"Korvelo: Couldn't save IMG_1.JPG: disk full", "Korvelo: Copied 3 files"}));
-    EXPECT_EQ(controller.banner().text, "  Copied 3 files");
-    EXPECT_TRUE(controller.banner().shown);
+    EXPECT_EQ(controller.windowMessages().banner().text, "  Copied 3 files");
+    EXPECT_TRUE(controller.windowMessages().banner().shown);
 }

@@ -8,6 +8,7 @@
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/Shell/MainMenu.h"
 #include "Korvelo/Shell/SimpleMenus.h"
 #include "Platform/Defaults.h"
@@ -122,7 +123,7 @@ TEST_F(MenuCommands, CommandsWithoutWhatTheyNeedSaySo)
 
     choose({"Edit", "Paste Files"});
     EXPECT_EQ(beeps, 1);
-    EXPECT_EQ(delegate.main().banner().text.trimmed(), QStringLiteral("Open the folder to paste into first."));
+    EXPECT_EQ(delegate.main().windowMessages().banner().text.trimmed(), QStringLiteral("Open the folder to paste into first."));
     delegate.main().sheetTabs().newTab();
     choose({"Window", "Select Next Tab"});
     EXPECT_EQ(delegate.main().currentTab, 0);

@@ -10,6 +10,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
 
@@ -35,7 +36,7 @@ protected:
         for (int i = 0; i < count; ++i)
             TestFiles::put(folder.filePath(QStringLiteral("IMG_%1.CR3").arg(i, 3, 10, QChar(u'0'))), "raw");
         monitors = std::make_unique<EventMonitors>(controller, keys);
-        controller.setAlertRunner([this](const Alert &alert) {
+        controller.windowMessages().setAlertRunner([this](const Alert &alert) {
             alerts.append(alert);
             return int(alert.buttons.indexOf(answer));
         });

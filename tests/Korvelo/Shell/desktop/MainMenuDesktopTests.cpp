@@ -9,6 +9,7 @@
 #include "Korvelo/MainWindow/CullKeys.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/Shell/EventMonitors.h"
 #include "Korvelo/Shell/MainMenu.h"
@@ -36,7 +37,7 @@ protected:
     {
         ASSERT_TRUE(root.isValid());
         delegate.buildMenu();
-        main().setAlertRunner([this](const Alert &alert) {
+        main().windowMessages().setAlertRunner([this](const Alert &alert) {
             alerts.append(alert);
             return int(alert.buttons.indexOf(answer));
         });

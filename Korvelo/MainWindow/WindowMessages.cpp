@@ -1,5 +1,9 @@
+#include "Korvelo/MainWindow/WindowMessages.h"
+
 #include "Korvelo/MainWindow/MainController.h"
 
+#include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 
@@ -10,7 +14,12 @@ constexpr int otherSeconds = 12;
 
 } // namespace
 
-QColor MainController::bannerColor(bool good, bool info)
+WindowMessages::WindowMessages(MainController &main)
+    : m_main(main)
+{
+}
+
+QColor WindowMessages::bannerColor(bool good, bool info)
 {
     if (info)
         return QColor(58, 74, 92); // slate blue
@@ -19,7 +28,7 @@ QColor MainController::bannerColor(bool good, bool info)
     return QColor(255, 59, 48); // the desktop's red
 }
 
-void MainController::showBanner(const QString &message, bool good, bool info)
+void WindowMessages::showBanner(const QString &message, bool good, bool info)
 {
     qInfo("Korvelo: %s", qUtf8Printable(message));
     m_banner = {QStringLiteral("  ") + message, bannerColor(good, info), true};
@@ -35,9 +44,9 @@ void MainController::showBanner(const QString &message, bool good, bool info)
     emit bannerChanged();
 }
 
-std::function<void(const QStringList &)> MainController::bannerWhenWritten(const std::optional<QString> &banner)
+std::function<void(const QStringList &)> WindowMessages::bannerWhenWritten(const std::optional<QString> &banner)
 {
-    QPointer<MainController> self(this);
+    QPointer<WindowMessages> self(this);
     return [self, banner](const QStringList &failures) {
         if (!self)
             return;
@@ -46,4 +55,30 @@ std::function<void(const QStringList &)> MainController::bannerWhenWritten(const
         else if (banner)
             self->showBanner(*banner, true, false);
     };
+}
+
+void WindowMessages::hideBanner()
+{
+    m_bannerTimer.reset();
+    m_banner.shown = false;
+    emit bannerChanged();
+}
+
+std::function<void(const QString &)> WindowMessages::redBanner()
+{
+    return [self = QPointer(this)](const QString &sentence) {
+        if (self)
+            self->showBanner(sentence, false, false);
+    };
+}
+
+void WindowMessages::showError(const QString &title, const std::exception &error)
+{
+    if (m_main.quiet) {
+        qWarning("Korvelo: %s: %s", qUtf8Printable(title), error.what());
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::Ok, m_main.window());
+    box.setInformativeText(QString::fromUtf8(error.what()));
+    box.exec();
 }

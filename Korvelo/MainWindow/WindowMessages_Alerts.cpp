@@ -1,0 +1,24 @@
+#include "Korvelo/MainWindow/WindowMessages.h"
+
+#include "Korvelo/MainWindow/MainController.h"
+
+#include <QMainWindow>
+
+void WindowMessages::alertLater(Alert alert, std::function<void(int)> answered)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, alert = std::move(alert), answered = std::move(answered)] {
+            const QPointer<WindowMessages> self(this);
+            const int answer = m_alertRunner ? m_alertRunner(alert) : alert.runModal(m_main.window());
+            // The modal alert runs the event loop, in which the window may have gone.
+            if (self)
+                answered(answer);
+        },
+        Qt::QueuedConnection);
+}
+
+int WindowMessages::runAlert(const Alert &alert)
+{
+    return m_alertRunner ? m_alertRunner(alert) : alert.runModal(m_main.window());
+}
