@@ -16,6 +16,7 @@
 #include "Korvelo/MainWindow/LoupeTools.h"
 #include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
+#include "Korvelo/MainWindow/PhotoMenus.h"
 #include "Korvelo/MainWindow/PhotoRotation.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
@@ -71,6 +72,7 @@ MainController::MainController(QObject *parent)
     , m_projectsAndPeople(std::make_unique<ProjectsAndPeople>(*this))
     , m_sheetMenuCommands(std::make_unique<SheetMenuCommands>(*this))
     , m_windowMessages(std::make_unique<WindowMessages>(*this))
+    , m_photoMenus(std::make_unique<PhotoMenus>(*this))
     , m_thumbOffer(new ThumbOfferBar)
 {
     m_loupeTools->zoomAmount = LoupeTools::storedZoomAmount();

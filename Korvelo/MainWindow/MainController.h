@@ -25,7 +25,6 @@
 #include <optional>
 
 class BackgroundStatus;
-class CommandAction;
 class CropTool;
 class CullKeys;
 class CullMode;
@@ -39,6 +38,7 @@ class LoupeClipping;
 class LoupeTools;
 class MetadataPanels;
 class PanelWindows;
+class PhotoMenus;
 class PhotoRotation;
 class PreviewWindow;
 class PreviewWiring;
@@ -47,7 +47,6 @@ class ProjectPanelView;
 class ProjectsAndPeople;
 class QLabel;
 class QMainWindow;
-class QMenu;
 class QUndoStack;
 class ReferencePhoto;
 class SettingsPanels;
@@ -132,6 +131,7 @@ class MainController : public QObject, public GridDelegate
     std::unique_ptr<ProjectsAndPeople> m_projectsAndPeople;
     std::unique_ptr<SheetMenuCommands> m_sheetMenuCommands;
     std::unique_ptr<WindowMessages> m_windowMessages;
+    std::unique_ptr<PhotoMenus> m_photoMenus;
 
 public:
     explicit MainController(QObject *parent = nullptr);
@@ -174,6 +174,8 @@ public:
     // The main menu's commands on the sheet and the window; the banner and alerts.
     SheetMenuCommands &sheetMenuCommands() const { return *m_sheetMenuCommands; }
     WindowMessages &windowMessages() const { return *m_windowMessages; }
+    // The right-click menus of photos in the grid and the loupe.
+    PhotoMenus &photoMenus() const { return *m_photoMenus; }
 
     // ---- The shown sheet and where the user is ---------------------------------------------
 
@@ -276,21 +278,6 @@ public:
     // comes back with hideHome(). Without a window root `home` is deleted and nothing shows.
     void showHome(QWidget *home);
 
-    // ---- Context menus (MainController_PhotoMenu.cpp) ---------------------------------------
-
-    // The right-click menu of photos, made afresh for each opening (the caller owns it).
-    // Its items send their commands through sendCommand.
-    QMenu *photoMenu();
-    // The grid's context menu for a clicked cell (none: empty space): the clicked cell
-    // becomes the only selected one unless selected already; then the photo menu, or with
-    // no selection the paste item alone while files are on the clipboard, else none.
-    QMenu *gridMenu(std::optional<int> item);
-    // The loupe's context menu: the photo menu for the current photo, with the preview
-    // window made active first so that the commands address that photo; none without one.
-    QMenu *loupeMenu();
-    // Where the context menus' items go: the shell answers them like the main menu's.
-    std::function<void(CommandAction &item)> sendCommand;
-
 signals:
     // The user asked for the settings window, on the page "prefsPane" names.
     void preferencesRequested();
@@ -302,7 +289,6 @@ signals:
     void fileTaskFinished();
 
 private:
-    QMenu *photoMenu(bool addressesLoupe);
     void buildWindow();
     void wireNavigator();
     void wireSheetViews();

@@ -6,6 +6,7 @@
 #include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/MainWindow/LoupeTools.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/PhotoMenus.h"
 #include "Korvelo/MainWindow/PhotoRotation.h"
 #include "Korvelo/MainWindow/ReferencePhoto.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
@@ -36,7 +37,7 @@ void PreviewWiring::wireLoupe()
         if (self && self->m_main.mode() == MainController::Mode::loupe)
             self->m_main.showGrid();
     };
-    window->pane()->onContextMenu = [self] { return self ? self->m_main.loupeMenu() : nullptr; };
+    window->pane()->onContextMenu = [self] { return self ? self->m_main.photoMenus().loupeMenu() : nullptr; };
     using Tool = PreviewToolbar::Action;
     window->toolbar()->onAction = [self](Tool action) {
         if (!self)

@@ -10,6 +10,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/MainWindow/MetadataPanels.h"
+#include "Korvelo/MainWindow/PhotoMenus.h"
 #include "Korvelo/MainWindow/PhotoRotation.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
@@ -74,7 +75,7 @@ void SheetDataSource::setGrid(GridView *grid)
         if (self)
             self->fitThumbsTo(box);
     };
-    grid->onContextMenu = [self](std::optional<int> item) { return self ? self->m_main.gridMenu(item) : nullptr; };
+    grid->onContextMenu = [self](std::optional<int> item) { return self ? self->m_main.photoMenus().gridMenu(item) : nullptr; };
     fitThumbsTo(grid->pictureBox());
 }
 

@@ -4,6 +4,7 @@
 
 #include "Korvelo/Common/CommandAction.h"
 #include "Korvelo/KeyboardShortcuts/MenuShortcuts.h"
+#include "Korvelo/MainWindow/PhotoMenus.h"
 #include "Korvelo/Shell/FocusedText.h"
 #include "Korvelo/Shell/MainMenu.h"
 #include "Korvelo/Shell/SimpleMenus.h"
@@ -28,7 +29,7 @@ void AppDelegate::buildMenu()
                 self->fillEditIn(editIn);
         },
     };
-    m_main.sendCommand = inputs.send;
+    m_main.photoMenus().sendCommand = inputs.send;
     m_menuBar = MainMenu::build(inputs);
     m_main.window()->setMenuBar(m_menuBar);
     validateCut();

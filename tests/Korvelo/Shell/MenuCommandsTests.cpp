@@ -5,6 +5,7 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/CullKeys.h"
+#include "Korvelo/MainWindow/PhotoMenus.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
@@ -183,11 +184,11 @@ TEST_F(MenuCommands, TheLoupeKeepsTheSelectionAndCloseReturnsToTheSheet)
 // The loupe's right-click menu speaks for its one photo, whatever the sheet has selected.
 TEST_F(MenuCommands, TheLoupesMenuCountsOnePhoto)
 {
-    EXPECT_FALSE(delegate.main().loupeMenu()) << "no sheet, no photo";
+    EXPECT_FALSE(delegate.main().photoMenus().loupeMenu()) << "no sheet, no photo";
     showSheet(3);
     delegate.main().grid()->setSelection({0, 1, 2});
     delegate.main().previewWiring().showLoupe(1);
-    const std::unique_ptr<QMenu> menu(delegate.main().loupeMenu());
+    const std::unique_ptr<QMenu> menu(delegate.main().photoMenus().loupeMenu());
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("1 photo"));
 }

@@ -1,5 +1,7 @@
 // The right-click menus of the grid and the loupe: the photo menu with the moment's
 // header, Edit item and optional items.
+#include "Korvelo/MainWindow/PhotoMenus.h"
+
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/Common/ColorClassSwatches.h"
@@ -16,50 +18,55 @@
 
 #include <QMenu>
 
-QMenu *MainController::photoMenu()
+PhotoMenus::PhotoMenus(MainController &main)
+    : m_main(main)
 {
-    return photoMenu(cullKeys().previewKey());
 }
 
-QMenu *MainController::photoMenu(bool addressesLoupe)
+QMenu *PhotoMenus::photoMenu()
+{
+    return photoMenu(m_main.cullKeys().previewKey());
+}
+
+QMenu *PhotoMenus::photoMenu(bool addressesLoupe)
 {
     PhotoContextMenu::Inputs inputs;
-    inputs.targets = int(cullKeys().targets().size());
+    inputs.targets = int(m_main.cullKeys().targets().size());
     inputs.addressesLoupe = addressesLoupe;
-    inputs.operationPhotos = int(sheetTargets().opPhotos().size());
+    inputs.operationPhotos = int(m_main.sheetTargets().opPhotos().size());
     inputs.classes = ColorClasses::current();
     inputs.swatches = ColorClassSwatches::swatches();
-    if (sheetOutput().editorApps)
-        inputs.editors = sheetOutput().editorApps();
-    if (const std::optional<EditorApp> editor = sheetOutput().preferredEditor ? sheetOutput().preferredEditor() : std::nullopt) {
+    if (m_main.sheetOutput().editorApps)
+        inputs.editors = m_main.sheetOutput().editorApps();
+    if (const std::optional<EditorApp> editor = m_main.sheetOutput().preferredEditor ? m_main.sheetOutput().preferredEditor() : std::nullopt) {
         inputs.preferredEditor = editor->path;
         inputs.preferredEditorName = editor->name;
     }
-    inputs.pasteCount = folderChanges().pasteCount();
-    if (m_library && m_library->person())
-        inputs.person = m_library->person()->name;
+    inputs.pasteCount = m_main.folderChanges().pasteCount();
+    if (m_main.library() && m_main.library()->person())
+        inputs.person = m_main.library()->person()->name;
     inputs.send = sendCommand;
     return PhotoContextMenu::build(inputs);
 }
 
-QMenu *MainController::gridMenu(std::optional<int> item)
+QMenu *PhotoMenus::gridMenu(std::optional<int> item)
 {
-    if (item && !m_grid->isSelected(*item)) {
-        m_grid->setSelection({*item});
-        didSelectItems({*item});
+    if (item && !m_main.grid()->isSelected(*item)) {
+        m_main.grid()->setSelection({*item});
+        m_main.didSelectItems({*item});
     }
-    if (m_library && sheetDataSource().numberOfItems() > 0 && !m_grid->selectedItems().isEmpty())
+    if (m_main.library() && m_main.sheetDataSource().numberOfItems() > 0 && !m_main.grid()->selectedItems().isEmpty())
         return photoMenu();
-    return PhotoContextMenu::pasteOnly(folderChanges().pasteCount(), sendCommand);
+    return PhotoContextMenu::pasteOnly(m_main.folderChanges().pasteCount(), sendCommand);
 }
 
-QMenu *MainController::loupeMenu()
+QMenu *PhotoMenus::loupeMenu()
 {
-    if (!currentPhotoIndex())
+    if (!m_main.currentPhotoIndex())
         return nullptr;
     // The commands address the loupe's photo once its window is the active one.
-    preview()->raise();
-    preview()->activateWindow();
+    m_main.preview()->raise();
+    m_main.preview()->activateWindow();
     QMenu *menu = photoMenu(true);
     // The loupe leaves its menus to their owner.
     menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+class CommandAction;
+class MainController;
+class QMenu;
+
+// The right-click menus of photos: the grid's for a clicked cell, the loupe's for its photo,
+// each the photo menu with the moment's header, Edit item and optional items.
+//
+// Threads: main thread only.
+class PhotoMenus
+{
+public:
+    explicit PhotoMenus(MainController &main);
+
+    // The right-click menu of photos, made afresh for each opening (the caller owns it).
+    // Its items send their commands through sendCommand.
+    QMenu *photoMenu();
+    // The grid's context menu for a clicked cell (none: empty space): the clicked cell
+    // becomes the only selected one unless selected already; then the photo menu, or with
+    // no selection the paste item alone while files are on the clipboard, else none.
+    QMenu *gridMenu(std::optional<int> item);
+    // The loupe's context menu: the photo menu for the current photo, with the preview
+    // window made active first so that the commands address that photo; none without one.
+    QMenu *loupeMenu();
+    // Where the context menus' items go: the shell answers them like the main menu's.
+    std::function<void(CommandAction &item)> sendCommand;
+
+private:
+    QMenu *photoMenu(bool addressesLoupe);
+
+    MainController &m_main;
+};
