@@ -174,7 +174,7 @@ void MainWindowStarFilter50000(benchmark::State &state)
     for (int cell = 0; cell < BigSheet::count; cell += 50)
         selection.insert(cell);
     sheet.controller.grid()->setSelection(selection);
-    const std::function<void(const QSet<int> &)> starsChosen = sheet.controller.toolbar()->stars()->onChange;
+    const std::function<void(const QSet<int> &)> starsChosen = sheet.controller.views().toolbar->stars()->onChange;
     const QList<QSet<int>> choices{{0, 1, 2}, SheetFilter::everyStar()};
     double total = 0;
     int round = 0;

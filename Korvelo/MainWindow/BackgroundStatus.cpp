@@ -91,10 +91,10 @@ void BackgroundStatus::refreshBackupStatus()
             rows.append(row(QString::number(waiting) + QStringLiteral(" waiting for Lightroom"), 0, TaskRow::State::Working,
                             QStringLiteral("Sent when you open the event's catalogue")));
     }
-    if (!sameRows(rows, m_main.navigator()->background()))
-        m_main.navigator()->setBackground(rows);
+    if (!sameRows(rows, m_main.views().navigator->background()))
+        m_main.views().navigator->setBackground(rows);
 
-    QLabel *label = m_main.statusBar()->backupLabel();
+    QLabel *label = m_main.views().statusBar->backupLabel();
     const QColor waitingColor = QColor::fromRgbF(0.82f, 0.82f, 0.82f);
     if (project && project->backupPath) {
         const QString drive = BackupQueue::drive(*project->backupPath);
@@ -109,5 +109,5 @@ void BackgroundStatus::refreshBackupStatus()
         palette.setColor(QPalette::WindowText, waitingColor);
         label->setPalette(palette);
     }
-    m_main.statusBar()->relayout();
+    m_main.views().statusBar->relayout();
 }

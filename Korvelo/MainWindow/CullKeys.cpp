@@ -315,6 +315,6 @@ void CullKeys::flipLoupeCursor()
         return;
     const bool on = !m_main.grid()->loupeCursor();
     m_main.grid()->setLoupeCursor(on);
-    if (m_main.toolbar())
-        m_main.toolbar()->cursorMode()->setSelectedSegment(on ? 1 : 0);
+    if (m_main.views().toolbar)
+        m_main.views().toolbar->cursorMode()->setSelectedSegment(on ? 1 : 0);
 }

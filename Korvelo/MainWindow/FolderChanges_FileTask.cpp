@@ -25,7 +25,7 @@ TaskRow progressRow(const QString &title, double fraction)
 void FolderChanges::runFileTask(const QString &title, QList<FileStep> steps,
                                  std::function<void(const QStringList &failures)> finished)
 {
-    m_main.navigator()->setTasks({progressRow(title, 0)});
+    m_main.views().navigator->setTasks({progressRow(title, 0)});
     const QPointer<FolderChanges> self(this);
     QThreadPool::globalInstance()->start([self, title, steps = std::move(steps), finished = std::move(finished)] {
         QStringList failures;
@@ -37,7 +37,7 @@ void FolderChanges::runFileTask(const QString &title, QList<FileStep> steps,
                 QCoreApplication::instance(),
                 [self, title, fraction] {
                     if (self)
-                        self->m_main.navigator()->setTasks({progressRow(title, fraction)});
+                        self->m_main.views().navigator->setTasks({progressRow(title, fraction)});
                 },
                 Qt::QueuedConnection);
         }
@@ -46,7 +46,7 @@ void FolderChanges::runFileTask(const QString &title, QList<FileStep> steps,
             [self, failures, finished] {
                 if (!self)
                     return;
-                self->m_main.navigator()->setTasks({});
+                self->m_main.views().navigator->setTasks({});
                 finished(failures);
                 emit self->m_main.fileTaskFinished();
             },

@@ -124,7 +124,7 @@ void FolderChanges::pasteFiles(const QString &folder)
     const qsizetype count = plan.size();
     runFileTask(QStringLiteral("Pasting ") + counted(count, QStringLiteral("file")) + QStringLiteral(" into ") + folderName, steps,
                 [this, folder, folderName, destinations, count, already, renamed](const QStringList &failures) {
-                    m_main.navigator()->showFolder(folder);
+                    m_main.views().navigator->showFolder(folder);
                     if (m_main.library()) {
                         const QStringList &shown = m_main.library()->folders();
                         const bool holds = std::any_of(shown.cbegin(), shown.cend(), [&](const QString &own) {

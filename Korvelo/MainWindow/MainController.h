@@ -5,6 +5,7 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
+#include "Korvelo/MainWindow/MainWindowViews.h"
 #include "Korvelo/MainWindow/SheetTab.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"
 
@@ -29,7 +30,6 @@ class CropTool;
 class CullKeys;
 class CullMode;
 class CullPace;
-class EmptySheet;
 class FindCommands;
 class FolderChanges;
 class ImagePipeline;
@@ -45,32 +45,22 @@ class PreviewWiring;
 class ProjectPanelModel;
 class ProjectPanelView;
 class ProjectsAndPeople;
-class QLabel;
 class QMainWindow;
 class QUndoStack;
 class ReferencePhoto;
 class SettingsPanels;
-class SheetContainer;
 class SheetDataSource;
-class SheetLoupe;
 class SheetMagnifier;
 class SheetMenuCommands;
 class SheetOutput;
 class SheetStatus;
-class SheetStatusBar;
-class SheetTabBar;
 class SheetTabs;
 class SheetTargets;
-class SheetToolbar;
 class SheetToolbarCommands;
-class Sidebar;
-class SidebarSplitView;
 class StackWaitSheet;
 class ThumbnailOffer;
-class TimeStrip;
 class TimeStripControl;
 class WindowMessages;
-class WindowRoot;
 
 // The main window's controller. It builds the window and owns what belongs to the window
 // as a whole: the shown sheet and where the user is in it, the banner and alerts, the one
@@ -252,20 +242,10 @@ public:
 
     // ---- The window --------------------------------------------------------------------------
 
-    // The main window, built by the constructor and never shown by it: the navigator
-    // beside the sheet (tab bar, toolbar, time strip, offer bar, grid, empty sheet, sheet
-    // loupe, banner) above the status bar. Closing it keeps it and everything in it.
+    // The main window, built by the constructor and never shown by it, and its views.
+    // Closing it keeps it and everything in it.
     QMainWindow *window() const { return m_window.get(); }
-    SheetContainer *sheetContainer() const { return m_sheet; }
-    SheetTabBar *tabBar() const { return m_tabBar; }
-    SheetToolbar *toolbar() const { return m_toolbar; }
-    TimeStrip *timeStrip() const { return m_timeStrip; }
-    EmptySheet *emptySheet() const { return m_emptySheet; }
-    SheetLoupe *sheetLoupe() const { return m_sheetLoupe; }
-    SheetStatusBar *statusBar() const { return m_statusBar; }
-    Sidebar *navigator() const { return m_navigator; }
-    SidebarSplitView *sidebarSplit() const { return m_sidebarSplit; }
-    QLabel *bannerLabel() const { return m_bannerLabel; }
+    const MainWindowViews &views() const { return m_views; }
     SheetWatch &sheetWatch() { return m_sheetWatch; }
     // The offer bar, made with the controller; the owner places it over the grid.
     ThumbOfferBar *thumbOffer() const { return m_thumbOffer; }
@@ -326,17 +306,7 @@ private:
     // The window and its views, which it owns; they live as long as the controller.
     std::unique_ptr<QMainWindow> m_window;
     std::unique_ptr<ImagePipeline> m_ownPipeline;
-    SheetContainer *m_sheet = nullptr;
-    SheetTabBar *m_tabBar = nullptr;
-    SheetToolbar *m_toolbar = nullptr;
-    TimeStrip *m_timeStrip = nullptr;
-    EmptySheet *m_emptySheet = nullptr;
-    SheetLoupe *m_sheetLoupe = nullptr;
-    SheetStatusBar *m_statusBar = nullptr;
-    Sidebar *m_navigator = nullptr;
-    SidebarSplitView *m_sidebarSplit = nullptr;
-    WindowRoot *m_windowRoot = nullptr;
-    QLabel *m_bannerLabel = nullptr;
+    MainWindowViews m_views;
     QPointer<ThumbOfferBar> m_thumbOffer; // deleted with the controller unless a container took it
     QPointer<ProjectPanelView> m_projectPanel;
     QPointer<ProjectPanelModel> m_projectPanelModel;

@@ -6,13 +6,13 @@
 
 void MainController::showHome(QWidget *home)
 {
-    if (!m_windowRoot || m_window->centralWidget() != m_windowRoot) {
+    if (!m_views.windowRoot || m_window->centralWidget() != m_views.windowRoot) {
         delete home;
         return;
     }
     if (!homeShown)
         titleBeforeHome = m_window->windowTitle();
-    m_windowRoot->setOverlay(home);
+    m_views.windowRoot->setOverlay(home);
     homeShown = true;
     m_window->setWindowTitle(QStringLiteral("Korvelo"));
 }

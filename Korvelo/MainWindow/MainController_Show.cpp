@@ -84,10 +84,10 @@ void MainController::showTab(const std::shared_ptr<SheetTab> &tab, bool keepPict
     const bool panelShows = projectsAndPeople().showsProjectPanel(tab);
     if (m_projectPanel)
         m_projectPanel->setVisible(panelShows);
-    m_emptySheet->setHidden(!untitled || panelShows);
+    m_views.emptySheet->setHidden(!untitled || panelShows);
     m_grid->setHidden(untitled);
-    m_toolbar->setHidden(untitled);
-    m_sheet->relayout();
+    m_views.toolbar->setHidden(untitled);
+    m_views.sheet->relayout();
     if (untitled) {
         showUntitled(panelShows && m_projectPanelModel ? m_projectPanelModel->project().name : QStringLiteral("Open Folder"));
         sheetStatus().updateStatus();
@@ -106,14 +106,14 @@ void MainController::showTab(const std::shared_ptr<SheetTab> &tab, bool keepPict
 
 void MainController::showUntitled(const QString &title)
 {
-    m_timeStrip->hide();
+    m_views.timeStrip->hide();
     sheetTabs().setTitle(title);
     m_window->setWindowFilePath(QString());
-    m_statusBar->progress()->hide();
-    m_statusBar->progressLabel()->hide();
-    m_statusBar->progressLabel()->setText(QString());
-    m_statusBar->progress()->setValue(0);
-    m_statusBar->relayout();
+    m_views.statusBar->progress()->hide();
+    m_views.statusBar->progressLabel()->hide();
+    m_views.statusBar->progressLabel()->setText(QString());
+    m_views.statusBar->progress()->setValue(0);
+    m_views.statusBar->relayout();
     m_visiblePosition.clear();
     m_grid->reloadData();
     sheetTabs().refreshTabBar();

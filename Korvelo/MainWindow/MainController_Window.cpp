@@ -60,16 +60,16 @@ constexpr int bannerHeight = 30;
 void MainController::buildWindow()
 {
     m_ownPipeline = std::make_unique<ImagePipeline>();
-    m_timeStrip = new TimeStrip;
-    m_timeStrip->hide();
+    m_views.timeStrip = new TimeStrip;
+    m_views.timeStrip->hide();
     auto *grid = new GridView;
-    m_bannerLabel = new QLabel;
-    m_tabBar = new SheetTabBar;
-    m_sheetLoupe = new SheetLoupe;
-    m_emptySheet = new EmptySheet;
-    m_toolbar = new SheetToolbar;
-    m_navigator = new Sidebar(Sidebar::standardRoots(Volumes::shared()), &Volumes::shared());
-    m_statusBar = new SheetStatusBar;
+    m_views.bannerLabel = new QLabel;
+    m_views.tabBar = new SheetTabBar;
+    m_views.sheetLoupe = new SheetLoupe;
+    m_views.emptySheet = new EmptySheet;
+    m_views.toolbar = new SheetToolbar;
+    m_views.navigator = new Sidebar(Sidebar::standardRoots(Volumes::shared()), &Volumes::shared());
+    m_views.statusBar = new SheetStatusBar;
 
     m_window = std::make_unique<QMainWindow>();
     m_window->setWindowTitle(QStringLiteral("Korvelo"));
@@ -82,32 +82,32 @@ void MainController::buildWindow()
         m_window->restoreGeometry(*frame);
     m_window->installEventFilter(this);
 
-    m_sheet = new SheetContainer;
-    m_sheet->setTabs(m_tabBar);
-    m_sheet->setToolbar(m_toolbar);
-    m_sheet->setTimeStrip(m_timeStrip);
-    m_sheet->setOfferBar(m_thumbOffer);
+    m_views.sheet = new SheetContainer;
+    m_views.sheet->setTabs(m_views.tabBar);
+    m_views.sheet->setToolbar(m_views.toolbar);
+    m_views.sheet->setTimeStrip(m_views.timeStrip);
+    m_views.sheet->setOfferBar(m_thumbOffer);
 
-    m_sidebarSplit = new SidebarSplitView(m_navigator, m_sheet);
-    m_sidebarSplit->setAccessibleName(QStringLiteral("Navigator and sheet"));
-    m_windowRoot = new WindowRoot(m_sidebarSplit, m_statusBar);
-    m_window->setCentralWidget(m_windowRoot);
+    m_views.sidebarSplit = new SidebarSplitView(m_views.navigator, m_views.sheet);
+    m_views.sidebarSplit->setAccessibleName(QStringLiteral("Navigator and sheet"));
+    m_views.windowRoot = new WindowRoot(m_views.sidebarSplit, m_views.statusBar);
+    m_window->setCentralWidget(m_views.windowRoot);
 
     wireNavigator();
-    m_sheet->setBody({grid, m_emptySheet, m_sheetLoupe});
+    m_views.sheet->setBody({grid, m_views.emptySheet, m_views.sheetLoupe});
     sheetDataSource().setGrid(grid);
     setPipeline(m_ownPipeline.get());
     wireSheetViews();
 
-    QFont font = m_bannerLabel->font();
+    QFont font = m_views.bannerLabel->font();
     font.setPointSize(13);
     font.setWeight(QFont::DemiBold);
-    m_bannerLabel->setFont(font);
-    m_bannerLabel->setWordWrap(true);
-    m_bannerLabel->setAutoFillBackground(true);
-    m_bannerLabel->setAccessibleName(QStringLiteral("Banner"));
-    m_bannerLabel->setParent(m_sheet);
-    m_bannerLabel->hide();
+    m_views.bannerLabel->setFont(font);
+    m_views.bannerLabel->setWordWrap(true);
+    m_views.bannerLabel->setAutoFillBackground(true);
+    m_views.bannerLabel->setAccessibleName(QStringLiteral("Banner"));
+    m_views.bannerLabel->setParent(m_views.sheet);
+    m_views.bannerLabel->hide();
     grid->installEventFilter(this);
     connect(m_windowMessages.get(), &WindowMessages::bannerChanged, this, &MainController::showBannerLabel);
     sheetTabs().refreshTabBar();
@@ -116,38 +116,38 @@ void MainController::buildWindow()
 void MainController::wireNavigator()
 {
     const QPointer<MainController> self(this);
-    m_navigator->onOpen = [self](const QString &folder) {
+    m_views.navigator->onOpen = [self](const QString &folder) {
         if (!self)
             return;
         self->sheetTabs().open({folder}, true, false, false, false);
         self->sheetTabs().focusSheetSoon();
     };
-    m_navigator->onOpenWith = [self](const QStringList &folders, bool newTab, bool withSubfolders) {
+    m_views.navigator->onOpenWith = [self](const QStringList &folders, bool newTab, bool withSubfolders) {
         if (!self)
             return;
         self->sheetTabs().open(folders, true, newTab, withSubfolders, false);
         self->sheetTabs().focusSheetSoon();
     };
-    m_navigator->onSearch = [self](const QString &text) {
+    m_views.navigator->onSearch = [self](const QString &text) {
         if (self)
             self->findCommands().searchMyMac(text);
     };
-    m_navigator->onBuildThumbnails = [self](const QStringList &folders, bool withSubfolders) {
+    m_views.navigator->onBuildThumbnails = [self](const QStringList &folders, bool withSubfolders) {
         if (self)
             self->thumbnailOffer().buildThumbnails(folders, withSubfolders);
     };
-    m_navigator->onFolderMoved = [self](const QString &folder, const std::optional<QString> &now) {
+    m_views.navigator->onFolderMoved = [self](const QString &folder, const std::optional<QString> &now) {
         if (self)
             self->folderChanges().folderMoved(folder, now);
     };
-    m_navigator->onAddToSheet = [self](const QStringList &folders) {
+    m_views.navigator->onAddToSheet = [self](const QStringList &folders) {
         if (self)
             self->folderChanges().addFolders(folders);
     };
-    m_navigator->validatePhotoDrop = [self](const QMimeData *drag, const QString &folder) {
+    m_views.navigator->validatePhotoDrop = [self](const QMimeData *drag, const QString &folder) {
         return self ? self->folderChanges().photoDropOperation(self->folderChanges().photosInDrag(localFiles(drag)), folder) : Qt::IgnoreAction;
     };
-    m_navigator->dropPhotos = [self](const QMimeData *drag, const QString &folder) {
+    m_views.navigator->dropPhotos = [self](const QMimeData *drag, const QString &folder) {
         if (!self)
             return false;
         const QList<Photo> photos = self->folderChanges().photosInDrag(localFiles(drag));
@@ -157,27 +157,27 @@ void MainController::wireNavigator()
         self->folderChanges().performPhotoDrop(photos, folder, action == Qt::MoveAction, nullptr);
         return true;
     };
-    m_navigator->onPasteInto = [self](const QString &folder) {
+    m_views.navigator->onPasteInto = [self](const QString &folder) {
         if (self)
             self->folderChanges().pasteFiles(folder);
     };
-    m_navigator->pasteCount = &FolderChanges::pasteCount;
+    m_views.navigator->pasteCount = &FolderChanges::pasteCount;
     projectsAndPeople().wireProjectRows();
 }
 
 void MainController::wireSheetViews()
 {
     const QPointer<MainController> self(this);
-    m_emptySheet->onDropFolder = [self](const QStringList &folders) {
+    m_views.emptySheet->onDropFolder = [self](const QStringList &folders) {
         if (self)
             self->sheetTabs().open(folders, true, false, false, false);
     };
-    m_sheet->onDropFolders = [self](const QStringList &folders) {
+    m_views.sheet->onDropFolders = [self](const QStringList &folders) {
         if (self)
             self->folderChanges().addFolders(folders);
     };
-    m_sheet->onDropFiles = [self](const QStringList &files) { return self && self->folderChanges().dropFiles(files); };
-    m_timeStrip->onChange = [self](const std::optional<SheetFilter::TimeRange> &range) {
+    m_views.sheet->onDropFiles = [self](const QStringList &files) { return self && self->folderChanges().dropFiles(files); };
+    m_views.timeStrip->onChange = [self](const std::optional<SheetFilter::TimeRange> &range) {
         if (self)
             self->timeStripControl().timeRangeChosen(range);
     };
@@ -186,28 +186,28 @@ void MainController::wireSheetViews()
             self->folderChanges().folderChanged(files);
     };
     connect(&Volumes::shared(), &Volumes::mounted, m_folderChanges.get(), &FolderChanges::driveMounted);
-    m_emptySheet->onOpenFolder = [self] {
+    m_views.emptySheet->onOpenFolder = [self] {
         if (self)
             self->sheetTabs().pickFolderForTab(false);
     };
-    m_tabBar->onReselect = [self](int index) {
+    m_views.tabBar->onReselect = [self](int index) {
         if (self && index >= 0 && index < self->tabs.size() && !self->tabs[index]->library)
             self->sheetTabs().pickFolderForTab(false);
     };
     sheetMagnifier().wireMagnifier();
-    m_tabBar->onSelect = [self](int index) {
+    m_views.tabBar->onSelect = [self](int index) {
         if (self)
             self->sheetTabs().selectTab(index);
     };
-    m_tabBar->onClose = [self](int index) {
+    m_views.tabBar->onClose = [self](int index) {
         if (self)
             self->sheetTabs().closeTab(index);
     };
-    m_tabBar->onNew = [self] {
+    m_views.tabBar->onNew = [self] {
         if (self)
             self->sheetTabs().newTab();
     };
-    m_tabBar->onMenuAction = [self](int index, const QString &title) {
+    m_views.tabBar->onMenuAction = [self](int index, const QString &title) {
         if (self)
             self->sheetTabs().tabMenuAction(index, title);
     };
@@ -254,17 +254,17 @@ bool MainController::eventFilter(QObject *watched, QEvent *event)
 
 void MainController::showBannerLabel()
 {
-    m_bannerLabel->setText(m_windowMessages->banner().text);
+    m_views.bannerLabel->setText(m_windowMessages->banner().text);
     // A label's text reaches screen readers only as its name.
-    m_bannerLabel->setAccessibleName(m_windowMessages->banner().text.trimmed());
-    QPalette palette = m_bannerLabel->palette();
+    m_views.bannerLabel->setAccessibleName(m_windowMessages->banner().text.trimmed());
+    QPalette palette = m_views.bannerLabel->palette();
     palette.setColor(QPalette::Window, m_windowMessages->banner().color);
     palette.setColor(QPalette::WindowText, Qt::white);
-    m_bannerLabel->setPalette(palette);
+    m_views.bannerLabel->setPalette(palette);
     const QRect grid = m_grid->geometry();
-    m_bannerLabel->setGeometry(grid.left(), grid.top(), grid.width(), bannerHeight);
-    m_bannerLabel->setVisible(m_windowMessages->banner().shown);
-    m_bannerLabel->raise();
+    m_views.bannerLabel->setGeometry(grid.left(), grid.top(), grid.width(), bannerHeight);
+    m_views.bannerLabel->setVisible(m_windowMessages->banner().shown);
+    m_views.bannerLabel->raise();
 }
 
 bool MainController::showEditsOn()

@@ -59,7 +59,7 @@ ProjectsAndPeople::ProjectsAndPeople(MainController &main)
 void ProjectsAndPeople::wireProjectRows()
 {
     const QPointer<ProjectsAndPeople> self(this);
-    m_main.navigator()->onOpenProject = [self](const Project &project) {
+    m_main.views().navigator->onOpenProject = [self](const Project &project) {
         if (!self)
             return;
         ProjectStore::setCurrent(project);
@@ -68,30 +68,30 @@ void ProjectsAndPeople::wireProjectRows()
         else
             self->m_main.sheetTabs().open(project.existingRaws(), false, true, true, false);
     };
-    m_main.navigator()->onLeaveProject = [self] {
+    m_main.views().navigator->onLeaveProject = [self] {
         if (self)
             self->closeProjectView();
     };
-    m_main.navigator()->onNewProject = [self] {
+    m_main.views().navigator->onNewProject = [self] {
         if (self)
             self->showNewProject();
     };
-    m_main.navigator()->onIngestProject = [self](const Project &project) {
+    m_main.views().navigator->onIngestProject = [self](const Project &project) {
         if (!self)
             return;
         ProjectStore::setCurrent(project);
         if (self->onWantIngest)
             self->onWantIngest(project);
     };
-    m_main.navigator()->onEditProject = [self](const Project &project) {
+    m_main.views().navigator->onEditProject = [self](const Project &project) {
         if (self)
             self->showEditProject(project);
     };
-    m_main.navigator()->onPeople = [self](const Project &project) {
+    m_main.views().navigator->onPeople = [self](const Project &project) {
         if (self)
             self->showPeople(project);
     };
-    m_main.navigator()->onPeopleFolder = [self](const QString &folder, bool withSubfolders) {
+    m_main.views().navigator->onPeopleFolder = [self](const QString &folder, bool withSubfolders) {
         if (self)
             self->showPeople(folder, withSubfolders);
     };
@@ -152,16 +152,16 @@ void ProjectsAndPeople::openProjectView(const Project &project)
     // was still inside.
     makeProjectPanel(project);
     m_projectViewTab = m_main.tabs[m_main.currentTab];
-    m_main.navigator()->enterProject(project);
+    m_main.views().navigator->enterProject(project);
     m_main.show(m_main.tabs[m_main.currentTab], false);
-    m_main.sheetContainer()->relayout();
+    m_main.views().sheet->relayout();
 }
 
 void ProjectsAndPeople::closeProjectView()
 {
     dropProjectPanel();
     m_projectViewTab.reset();
-    m_main.navigator()->leaveProject();
+    m_main.views().navigator->leaveProject();
     if (m_main.currentTab >= 0 && m_main.currentTab < m_main.tabs.size())
         m_main.show(m_main.tabs[m_main.currentTab], false);
 }
@@ -174,11 +174,11 @@ void ProjectsAndPeople::dropProjectPanel()
         m_main.m_projectPanelModel->deleteLater();
     }
     if (m_main.m_projectPanel) {
-        QList<QWidget *> body = m_main.sheetContainer()->body();
+        QList<QWidget *> body = m_main.views().sheet->body();
         body.removeAll(m_main.m_projectPanel.data());
         m_main.m_projectPanel->hide();
         m_main.m_projectPanel->deleteLater();
-        m_main.sheetContainer()->setBody(body);
+        m_main.views().sheet->setBody(body);
     }
     m_main.m_projectPanel.clear();
     m_main.m_projectPanelModel.clear();
@@ -229,7 +229,7 @@ void ProjectsAndPeople::makeProjectPanel(const Project &project)
     m_main.m_projectPanelModel = model;
 
     m_main.m_projectPanel = new ProjectPanelView(model);
-    m_main.sheetContainer()->setBody(m_main.sheetContainer()->body() << m_main.m_projectPanel.data());
+    m_main.views().sheet->setBody(m_main.views().sheet->body() << m_main.m_projectPanel.data());
 }
 
 bool ProjectsAndPeople::showsProjectPanel(const std::shared_ptr<SheetTab> &tab)
@@ -239,7 +239,7 @@ bool ProjectsAndPeople::showsProjectPanel(const std::shared_ptr<SheetTab> &tab)
             m_projectViewTab.reset();
         return false;
     }
-    const std::optional<Project> &focused = m_main.navigator()->focusedProject();
+    const std::optional<Project> &focused = m_main.views().navigator->focusedProject();
     if (Finish::on() && focused && m_projectViewTab.lock() != tab) {
         const QPointer<ProjectPanelModel> &model = m_main.m_projectPanelModel;
         if (!m_main.m_projectPanel || !model || !sameFolder(model->project(), *focused))

@@ -49,19 +49,19 @@ void SheetMagnifier::wireMagnifier()
     };
     m_main.grid()->onLoupeDrag = [self](QPointF movement) {
         if (self)
-            self->m_main.sheetLoupe()->pan(movement);
+            self->m_main.views().sheetLoupe->pan(movement);
     };
     m_main.grid()->onLoupeEnd = [self] {
         if (!self)
             return;
         self->m_sheetLoupeURL.reset();
-        self->m_main.sheetLoupe()->hide();
+        self->m_main.views().sheetLoupe->hide();
     };
     m_main.grid()->onLoupeKey = [self](QKeyEvent *event) {
         if (self)
             self->sheetLoupeKey(*event);
     };
-    connect(m_main.toolbar()->showEdits(), &KeyButton::clicked, this, &SheetMagnifier::toggleShowEdits);
+    connect(m_main.views().toolbar->showEdits(), &KeyButton::clicked, this, &SheetMagnifier::toggleShowEdits);
 }
 
 void SheetMagnifier::sheetLoupeBegin(int position, QPointF fraction)
@@ -85,7 +85,7 @@ void SheetMagnifier::sheetLoupeBegin(int position, QPointF fraction)
     // Facts in the sensor's orientation describe a turned photo: the picture shows it.
     if (!picture.isNull() && !size.isEmpty() && isLandscape(picture.size()) != isLandscape(size))
         size.transpose();
-    m_main.sheetLoupe()->show(picture, size, fraction);
+    m_main.views().sheetLoupe->show(picture, size, fraction);
     m_sheetLoupeURL = url;
     loadSheetLoupeFull(url);
 }
@@ -98,7 +98,7 @@ void SheetMagnifier::loadSheetLoupeFull(const QString &url)
     m_main.pipeline()->loadFull(url, [self, url](const QImage &image) {
         // A release before the image came, or a press on another photo since, leaves it.
         if (self && !image.isNull() && self->m_sheetLoupeURL == url)
-            self->m_main.sheetLoupe()->replaceImage(image);
+            self->m_main.views().sheetLoupe->replaceImage(image);
     });
 }
 
@@ -115,8 +115,8 @@ void SheetMagnifier::setShowEdits(bool on)
     if (m_main.pipeline())
         m_main.pipeline()->setShowEdits(on);
     m_main.preview()->side()->showEdits()->setChecked(on);
-    if (m_main.toolbar())
-        SheetToolbar::setKey(m_main.toolbar()->showEdits(), on);
+    if (m_main.views().toolbar)
+        SheetToolbar::setKey(m_main.views().toolbar->showEdits(), on);
     m_main.m_heldFull.reset();
     m_main.m_referenceFull.reset();
     if (m_sheetLoupeURL)

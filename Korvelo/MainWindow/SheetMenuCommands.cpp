@@ -104,5 +104,5 @@ void SheetMenuCommands::makeArrangement()
 void SheetMenuCommands::setCursorMode(bool loupe)
 {
     m_main.grid()->setLoupeCursor(loupe);
-    m_main.toolbar()->cursorMode()->setSelectedSegment(loupe ? 1 : 0);
+    m_main.views().toolbar->cursorMode()->setSelectedSegment(loupe ? 1 : 0);
 }

@@ -216,12 +216,12 @@ void SheetOutput::sharePhotos(const std::optional<QList<int>> &ids)
         photos.append(m_main.library()->photos().at(position));
     const QString title = QStringLiteral("Preparing ") + FolderChanges::counted(photos.size(), QStringLiteral("photo"))
         + QStringLiteral(" to share");
-    m_main.navigator()->setTasks({workingRow(title, 0)});
+    m_main.views().navigator->setTasks({workingRow(title, 0)});
     const QPointer<SheetOutput> self(this);
     QThreadPool::globalInstance()->start([self, delivery = delivery, photos, iptc, progress = taskProgress(title)] {
         const SharePrepared prepared = prepareShare(*delivery, photos, iptc, progress);
         onMain(self, [prepared, delivery](SheetOutput &output) {
-            output.m_main.navigator()->setTasks({});
+            output.m_main.views().navigator->setTasks({});
             if (!prepared.failed.isEmpty())
                 output.m_main.windowMessages().showBanner((prepared.failed.size() == 1 ? prepared.failed.first()
                                                                       : QStringLiteral("%1 photos").arg(prepared.failed.size()))
@@ -257,7 +257,7 @@ void SheetOutput::sendEmail(const EmailSettings &settings, const QList<int> &ids
         photos.append(library->photos().at(position));
     const QList<Variables::Context> photoContexts = SheetTargets::contexts(*library, ids);
     const QString title = QStringLiteral("Emailing ") + FolderChanges::counted(photos.size(), QStringLiteral("photo"));
-    m_main.navigator()->setTasks({workingRow(title, 0)});
+    m_main.views().navigator->setTasks({workingRow(title, 0)});
     const QPointer<SheetOutput> self(this);
     const QStringList recipients = MailBatches::recipients(settings.to);
     QThreadPool::globalInstance()->start([=, delivery = delivery, progress = taskProgress(title)] {
@@ -280,7 +280,7 @@ void SheetOutput::sendEmail(const EmailSettings &settings, const QList<int> &ids
 void SheetOutput::emailSent(int sent, int messages, const std::optional<QString> &error, qsizetype photos,
                             const QStringList &recipients)
 {
-    m_main.navigator()->setTasks({});
+    m_main.views().navigator->setTasks({});
     if (error) {
         m_main.windowMessages().runAlert({sent > 0 ? QStringLiteral("Sent %1 of %2 emails").arg(sent).arg(messages)
                                   : QStringLiteral("The email wasn't sent"),
@@ -291,7 +291,7 @@ void SheetOutput::emailSent(int sent, int messages, const std::optional<QString>
         + QStringLiteral(" to ")
         + (recipients.size() == 1 ? recipients.first() : QStringLiteral("%1 people").arg(recipients.size()));
     const QString sentAt = QStringLiteral("sent ") + QLocale().toString(QTime::currentTime(), QLocale::ShortFormat);
-    m_main.navigator()->setTasks({TaskRow{.title = emailed,
+    m_main.views().navigator->setTasks({TaskRow{.title = emailed,
                                           .fraction = 1,
                                           .detail = messages >= 2 ? QStringLiteral("%1 emails · ").arg(messages) + sentAt
                                                                   : sentAt,
@@ -305,7 +305,7 @@ std::function<void(double fraction)> SheetOutput::taskProgress(const QString &ti
     const QPointer<SheetOutput> self(this);
     return [self, title](double fraction) {
         onMain(self, [title, fraction](SheetOutput &output) {
-            output.m_main.navigator()->setTasks({workingRow(title, fraction)});
+            output.m_main.views().navigator->setTasks({workingRow(title, fraction)});
         });
     };
 }

@@ -75,10 +75,10 @@ void SheetStatus::refreshStatus()
 {
     m_main.backgroundStatus().refreshBackupStatus();
     const QString line = statusLine();
-    m_main.statusBar()->showAll()->setVisible(m_main.library() && m_main.library()->filter().narrows());
-    m_main.statusBar()->text()->setText(line);
-    m_main.statusBar()->text()->setToolTip(line);
-    m_main.statusBar()->relayout();
+    m_main.views().statusBar->showAll()->setVisible(m_main.library() && m_main.library()->filter().narrows());
+    m_main.views().statusBar->text()->setText(line);
+    m_main.views().statusBar->text()->setToolTip(line);
+    m_main.views().statusBar->relayout();
 }
 
 QString SheetStatus::statusLine()

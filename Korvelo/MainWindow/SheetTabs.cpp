@@ -176,11 +176,11 @@ void SheetTabs::refreshTabBar()
                 paths.append(abbreviatedHome(folder));
         toolTips.append(paths.join(QLatin1Char('\n')));
     }
-    m_main.tabBar()->setTitles(tabTitles(libraries));
-    m_main.tabBar()->setToolTips(toolTips);
-    m_main.tabBar()->setSelected(std::max(m_main.currentTab, 0));
-    m_main.tabBar()->setVisible(!m_main.tabs.isEmpty());
-    m_main.sheetContainer()->relayout();
+    m_main.views().tabBar->setTitles(tabTitles(libraries));
+    m_main.views().tabBar->setToolTips(toolTips);
+    m_main.views().tabBar->setSelected(std::max(m_main.currentTab, 0));
+    m_main.views().tabBar->setVisible(!m_main.tabs.isEmpty());
+    m_main.views().sheet->relayout();
 }
 
 void SheetTabs::setTitle(const QString &title)
@@ -201,7 +201,7 @@ void SheetTabs::updateTitle()
     m_main.window()->setWindowFilePath(library.folders().size() == 1 ? library.folders().first() : QString());
     const bool stacking = library.isStacked() && !library.stacksReady();
     const int photos = std::max(int(library.photos().size()), 1);
-    SheetStatusBar &statusBar = *m_main.statusBar();
+    SheetStatusBar &statusBar = *m_main.views().statusBar;
     statusBar.progress()->setVisible(stacking);
     statusBar.progressLabel()->setVisible(stacking);
     statusBar.progressLabel()->setText(
@@ -223,9 +223,9 @@ void SheetTabs::focusSheetSoon()
 
 void SheetTabs::hideHome()
 {
-    if (!m_main.homeShown || !m_main.m_windowRoot)
+    if (!m_main.homeShown || !m_main.views().windowRoot)
         return;
-    m_main.m_windowRoot->setOverlay(nullptr);
+    m_main.views().windowRoot->setOverlay(nullptr);
     m_main.homeShown = false;
     if (m_main.titleBeforeHome)
         m_main.window()->setWindowTitle(*m_main.titleBeforeHome);

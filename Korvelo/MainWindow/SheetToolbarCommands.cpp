@@ -46,7 +46,7 @@ SheetToolbarCommands::SheetToolbarCommands(MainController &main)
 
 void SheetToolbarCommands::setUpToolbar()
 {
-    SheetToolbar *bar = m_main.toolbar();
+    SheetToolbar *bar = m_main.views().toolbar;
     connect(bar->cursorMode(), &SegmentedControl::activated, this, &SheetToolbarCommands::cursorModeChanged);
     bar->sizeSlider()->setValue(int(Defaults::standard().doubleValue(thumbSizeKey).value_or(defaultThumbSize)));
     connect(bar->sizeSlider(), &QSlider::valueChanged, this, &SheetToolbarCommands::sizeChanged);
@@ -68,7 +68,7 @@ void SheetToolbarCommands::setUpToolbar()
         if (self)
             self->classesChanged(classes);
     };
-    m_main.timeStrip()->onChange = [self](const std::optional<TimeStrip::Range> &range) {
+    m_main.views().timeStrip->onChange = [self](const std::optional<TimeStrip::Range> &range) {
         if (self)
             self->changeFilter([&](SheetFilter &filter) { filter.time = range; });
     };
@@ -76,7 +76,7 @@ void SheetToolbarCommands::setUpToolbar()
         if (self)
             self->refreshToolbar();
     };
-    connect(m_main.statusBar()->showAll(), &QPushButton::clicked, this, &SheetToolbarCommands::showAllPhotos);
+    connect(m_main.views().statusBar->showAll(), &QPushButton::clicked, this, &SheetToolbarCommands::showAllPhotos);
     m_main.sheetStatus().onStatusChanged = [self] {
         if (self)
             self->m_main.sheetStatus().refreshStatus();
@@ -96,7 +96,7 @@ void SheetToolbarCommands::refreshToolbar()
     if (!m_main.library())
         return;
     const Library &library = *m_main.library();
-    m_main.toolbar()->show(library.filter(), library.sort(), library.isReversed(), m_main.sheetTargets().isStacked(),
+    m_main.views().toolbar->show(library.filter(), library.sort(), library.isReversed(), m_main.sheetTargets().isStacked(),
                            library.person().has_value(), library.customName());
 }
 
@@ -135,15 +135,15 @@ void SheetToolbarCommands::classesChanged(const QSet<int> &classes)
 void SheetToolbarCommands::widgetsToggled()
 {
     changeFilter([this](SheetFilter &filter) {
-        filter.starsOn = m_main.toolbar()->starsOn()->isChecked();
-        filter.classesOn = m_main.toolbar()->classesOn()->isChecked();
+        filter.starsOn = m_main.views().toolbar->starsOn()->isChecked();
+        filter.classesOn = m_main.views().toolbar->classesOn()->isChecked();
     });
 }
 
 void SheetToolbarCommands::viewChanged()
 {
     const std::optional<SheetFilter::View> view =
-        SheetFilter::viewFromString(m_main.toolbar()->viewPopup()->currentText());
+        SheetFilter::viewFromString(m_main.views().toolbar->viewPopup()->currentText());
     if (!view)
         return;
     const QList<int> selected = m_main.sheetTargets().selectedPhotos();
@@ -162,8 +162,8 @@ void SheetToolbarCommands::lockFilterChanged(bool lockedOnly)
     // Without a sheet the button still shows the state it had, not the one it was given.
     refreshToolbar();
     const std::shared_ptr<Library> &library = m_main.library();
-    SheetToolbar::setKey(m_main.toolbar()->lockedOnly(), library && library->filter().locked == true);
-    SheetToolbar::setKey(m_main.toolbar()->unlockedOnly(), library && library->filter().locked == false);
+    SheetToolbar::setKey(m_main.views().toolbar->lockedOnly(), library && library->filter().locked == true);
+    SheetToolbar::setKey(m_main.views().toolbar->unlockedOnly(), library && library->filter().locked == false);
 }
 
 void SheetToolbarCommands::showAllPhotos()
@@ -176,20 +176,20 @@ void SheetToolbarCommands::showAllPhotos()
         filter.locked.reset();
         filter.time.reset();
     });
-    m_main.timeStrip()->resetRange();
-    m_main.timeStrip()->update();
+    m_main.views().timeStrip->resetRange();
+    m_main.views().timeStrip->update();
 }
 
 void SheetToolbarCommands::sortChanged()
 {
-    const QString title = m_main.toolbar()->sortPopup()->currentText();
+    const QString title = m_main.views().toolbar->sortPopup()->currentText();
     if (title == SheetToolbar::editCustomSortsTitle()) {
         refreshToolbar();
         if (showCustomSorts)
             showCustomSorts();
         return;
     }
-    const bool reverse = m_main.toolbar()->reverse()->isChecked();
+    const bool reverse = m_main.views().toolbar->reverse()->isChecked();
     if (const std::optional<SortMethod> method = SortMethods::fromString(title); method && *method != SortMethod::custom) {
         setSort(*method, reverse);
         return;
@@ -242,7 +242,7 @@ void SheetToolbarCommands::setCustomSort(const QString &name, bool reverse)
 
 void SheetToolbarCommands::stackModeChanged()
 {
-    const bool stacks = m_main.toolbar()->stackMode()->selectedSegment() == 0;
+    const bool stacks = m_main.views().toolbar->stackMode()->selectedSegment() == 0;
     if (stacks != m_main.sheetTargets().isStacked())
         toggleStacksShown();
 }
@@ -285,14 +285,14 @@ void SheetToolbarCommands::toggleStacksShown()
 
 void SheetToolbarCommands::cursorModeChanged()
 {
-    const bool loupe = m_main.toolbar()->cursorMode()->selectedSegment() == 1;
+    const bool loupe = m_main.views().toolbar->cursorMode()->selectedSegment() == 1;
     m_main.grid()->setLoupeCursor(loupe);
-    m_main.toolbar()->cursorMode()->setSelectedSegment(loupe ? 1 : 0);
+    m_main.views().toolbar->cursorMode()->setSelectedSegment(loupe ? 1 : 0);
 }
 
 void SheetToolbarCommands::sizeChanged()
 {
-    const int size = m_main.toolbar()->sizeSlider()->value();
+    const int size = m_main.views().toolbar->sizeSlider()->value();
     Defaults::standard().setValue(thumbSizeKey, size);
     m_main.grid()->setTargetWidth(size);
     m_main.grid()->setLabelLines(int(ThumbnailLabels::stored().size()));

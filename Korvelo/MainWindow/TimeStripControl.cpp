@@ -33,14 +33,14 @@ void TimeStripControl::refreshTimeStrip()
             if (info && info->captureDate)
                 dates.append(*info->captureDate);
         const std::optional<SheetFilter::TimeRange> &range = m_main.library()->filter().time;
-        m_main.timeStrip()->setDates(dates, range);
+        m_main.views().timeStrip->setDates(dates, range);
         const auto [earliest, latest] = std::minmax_element(dates.cbegin(), dates.cend());
         wanted = range || (!dates.isEmpty() && earliest->secsTo(*latest) >= shownFromSeconds);
     }
-    if (wanted == !m_main.timeStrip()->isHidden())
+    if (wanted == !m_main.views().timeStrip->isHidden())
         return;
-    m_main.timeStrip()->setVisible(wanted);
-    m_main.sheetContainer()->relayout();
+    m_main.views().timeStrip->setVisible(wanted);
+    m_main.views().sheet->relayout();
 }
 
 void TimeStripControl::timeRangeChosen(const std::optional<SheetFilter::TimeRange> &range)

@@ -138,7 +138,7 @@ void AppDelegate::startBackgroundWork()
 // owner (each ignores keys that are not its own), and the log answers for the list.
 void AppDelegate::wireTasks()
 {
-    Sidebar *navigator = m_main.navigator();
+    Sidebar *navigator = m_main.views().navigator;
     navigator->onDismissTask = [this, navigator](const QString &key) {
         if (key == QLatin1String("email")) {
             QList<TaskRow> rows = navigator->tasks();

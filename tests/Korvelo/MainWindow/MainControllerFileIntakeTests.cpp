@@ -98,7 +98,7 @@ TEST_F(MainControllerFileIntake, ADropAsksAboutClashesAndAFailedReplaceKeepsTheO
     answers = {{"“SAME.JPG”", 0}, {"A different “TWIN.JPG”", 0}, {"A different “OLD.JPG”", 1}};
 
     ASSERT_TRUE(finishes([&] {
-        EXPECT_TRUE(controller.sheetContainer()->onDropFiles(
+        EXPECT_TRUE(controller.views().sheet->onDropFiles(
             {from + "/SAME.JPG", from + "/TWIN.JPG", from + "/OLD.JPG", from + "/NEW.JPG", from + "/GONE.JPG"}));
     }));
 
@@ -131,7 +131,7 @@ TEST_F(MainControllerFileIntake, ADropOnTheSheetCopiesFilesAndAddsFolders)
         QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         event.ignore();
         // Straight to the container: the application delivers drops only from a drag.
-        static_cast<QObject *>(controller.sheetContainer())->event(&event);
+        static_cast<QObject *>(controller.views().sheet)->event(&event);
         return event.isAccepted();
     };
 

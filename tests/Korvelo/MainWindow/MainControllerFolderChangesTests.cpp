@@ -145,7 +145,7 @@ TEST_F(MainControllerFolderChanges, TheTimeStripShowsForSheetsSpanningAnHour)
         open(folder() + "/" + day, true);
         ASSERT_TRUE(Wait::until([&] { return controller.library()->infos().at(1).has_value(); }));
         controller.timeStripControl().refreshTimeStrip();
-        EXPECT_EQ(!controller.timeStrip()->isHidden(), wanted) << last.toStdString();
+        EXPECT_EQ(!controller.views().timeStrip->isHidden(), wanted) << last.toStdString();
     }
     SheetFilter filter = controller.library()->filter();
     filter.time = SheetFilter::TimeRange{QDateTime::fromString("2024-06-15T10:00:00Z", Qt::ISODate),
@@ -153,7 +153,7 @@ TEST_F(MainControllerFolderChanges, TheTimeStripShowsForSheetsSpanningAnHour)
     controller.sheetTabs().selectTab(0);
     controller.library()->setFilter(filter);
     controller.timeStripControl().refreshTimeStrip();
-    EXPECT_FALSE(controller.timeStrip()->isHidden());
+    EXPECT_FALSE(controller.views().timeStrip->isHidden());
 }
 
 } // namespace

@@ -40,7 +40,7 @@ protected:
         EXPECT_TRUE(Wait::until([&] { return !controller.pipeline()->loupeImage(url(photo)).isNull(); }));
         return controller.pipeline()->loupeImage(url(photo));
     }
-    SheetLoupe *loupe() { return controller.sheetLoupe(); }
+    SheetLoupe *loupe() { return controller.views().sheetLoupe; }
 };
 
 } // namespace
@@ -84,7 +84,7 @@ TEST_F(MainControllerMagnifier, TheEditsDisplayIsStoredAndShownOnEveryControl)
         EXPECT_EQ(MainController::showEditsOn(), on);
         EXPECT_EQ(controller.pipeline()->showEdits(), on);
         EXPECT_EQ(controller.preview()->side()->showEdits()->isChecked(), on);
-        EXPECT_EQ(controller.toolbar()->showEdits()->isOn(), on);
+        EXPECT_EQ(controller.views().toolbar->showEdits()->isOn(), on);
     }
     controller.sheetMagnifier().toggleShowEdits();
     EXPECT_FALSE(MainController::showEditsOn()) << "the toolbar's toggle turns the stored setting";
@@ -101,17 +101,17 @@ TEST_F(MainControllerMagnifier, ReleasedBeforeTheFullImageCameTheMagnifierStaysH
     ASSERT_TRUE(Wait::until([&] { return !own.pipeline()->loupeImage(url(0)).isNull(); }));
 
     own.grid()->onLoupeBegin(0, {0.5, 0.5});
-    EXPECT_FALSE(own.sheetLoupe()->isHidden());
+    EXPECT_FALSE(own.views().sheetLoupe->isHidden());
     EXPECT_EQ(own.sheetMagnifier().sheetLoupeURL(), url(0));
     own.grid()->onLoupeEnd();
-    EXPECT_TRUE(own.sheetLoupe()->isHidden());
+    EXPECT_TRUE(own.views().sheetLoupe->isHidden());
     EXPECT_FALSE(own.sheetMagnifier().sheetLoupeURL());
     // A later request of the same file is answered after the magnifier's own.
     bool answered = false;
     own.pipeline()->loadFull(url(0), [&answered](const QImage &) { answered = true; });
     ASSERT_TRUE(Wait::until([&] { return answered; }));
-    EXPECT_TRUE(own.sheetLoupe()->isHidden());
-    EXPECT_TRUE(own.sheetLoupe()->pictureRect().isEmpty());
+    EXPECT_TRUE(own.views().sheetLoupe->isHidden());
+    EXPECT_TRUE(own.views().sheetLoupe->pictureRect().isEmpty());
 }
 
 TEST_F(MainControllerMagnifier, SwitchingTheEditsDisplayWhileZoomedKeepsTheCentre)

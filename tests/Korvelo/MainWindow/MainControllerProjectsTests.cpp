@@ -60,7 +60,7 @@ protected:
             delete sheet;
     }
 
-    Sidebar &navigator() { return *controller.navigator(); }
+    Sidebar &navigator() { return *controller.views().navigator; }
 
     QList<QDialog *> sheets() const { return controller.window()->findChildren<QDialog *>(); }
 
@@ -74,7 +74,7 @@ protected:
     bool panelShows() const
     {
         return controller.projectsAndPeople().projectPanel() && !controller.projectsAndPeople().projectPanel()->isHidden()
-               && controller.emptySheet()->isHidden();
+               && controller.views().emptySheet->isHidden();
     }
 
     QTemporaryDir root;
@@ -128,7 +128,7 @@ TEST_F(MainControllerProjects, LeavingTheProjectBringsBackTheEmptySheet)
     navigator().onLeaveProject();
     EXPECT_EQ(controller.tabs.size(), 2);
     EXPECT_FALSE(controller.projectsAndPeople().projectPanel());
-    EXPECT_FALSE(controller.emptySheet()->isHidden());
+    EXPECT_FALSE(controller.views().emptySheet->isHidden());
     EXPECT_FALSE(navigator().isProjectEntered());
     EXPECT_EQ(controller.window()->windowTitle(), "Open Folder");
     EXPECT_FALSE(controller.projectsAndPeople().projectViewShowing());

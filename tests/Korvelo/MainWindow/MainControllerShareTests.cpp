@@ -145,8 +145,8 @@ TEST_F(MainControllerShare, FourPhotosOverTheLimitGoInTwoNumberedEmailsWithEvery
     EXPECT_EQ(names.filter(QRegularExpression("^A.*\\.jpg$")).size(), 2);
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(delivery->mails[0].attachments.first()).path()))
         << "the e-mail folder is removed";
-    ASSERT_EQ(controller.navigator()->tasks().size(), 1);
-    const TaskRow &done = controller.navigator()->tasks().first();
+    ASSERT_EQ(controller.views().navigator->tasks().size(), 1);
+    const TaskRow &done = controller.views().navigator->tasks().first();
     EXPECT_EQ(done.title, "Emailed 4 photos to ann@example.com");
     EXPECT_EQ(done.state, TaskRow::State::Done);
     EXPECT_TRUE(done.detail.value_or(QString()).startsWith("2 emails · sent "));
@@ -192,7 +192,7 @@ TEST_F(MainControllerShare, SharedPhotosArePreparedInAPrivateFolderEachUnderANam
     showFourWithOneStemTwice();
     grid.setSelection({0, 1, 2, 3});
     controller.sheetOutput().sharePhotos(std::nullopt);
-    EXPECT_TRUE(controller.navigator()->tasks().first().title == "Preparing 4 photos to share");
+    EXPECT_TRUE(controller.views().navigator->tasks().first().title == "Preparing 4 photos to share");
     ASSERT_TRUE(Wait::until([&] { return !delivery->shared.isEmpty(); }));
     const QStringList files = delivery->shared.first();
     ASSERT_EQ(files.size(), 4);
@@ -201,7 +201,7 @@ TEST_F(MainControllerShare, SharedPhotosArePreparedInAPrivateFolderEachUnderANam
     EXPECT_TRUE(shareFolder.fileName().startsWith("Korvelo Share "));
     EXPECT_EQ(shareFolder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), 0);
     EXPECT_EQ(delivery->edges, (QList<std::optional<int>>(4, 3000))) << "the phone size";
-    EXPECT_TRUE(controller.navigator()->tasks().isEmpty());
+    EXPECT_TRUE(controller.views().navigator->tasks().isEmpty());
     QDir(shareFolder.filePath()).removeRecursively();
 }
 

@@ -83,7 +83,7 @@ TEST_F(MainControllerSheets, TheSameFoldersReuseTheirTabUnlessTheSubfolderChoice
     EXPECT_EQ(controller.currentTab, 0);
     open(folder() + "/day1", true, true);
     EXPECT_EQ(controller.tabs.size(), 3);
-    EXPECT_EQ(controller.tabBar()->titles(),
+    EXPECT_EQ(controller.views().tabBar->titles(),
               (QStringList{"day1", "day2", "day1 + subfolders"}));
 }
 
@@ -111,7 +111,7 @@ TEST_F(MainControllerSheets, ClosingTabsKeepsTheRightOneCurrentAndLeavesAnUntitl
     ASSERT_EQ(controller.tabs.size(), 1);
     EXPECT_FALSE(controller.library());
     EXPECT_EQ(controller.window()->windowTitle(), "Open Folder");
-    EXPECT_EQ(controller.tabBar()->titles(), QStringList{"Open Folder"});
+    EXPECT_EQ(controller.views().tabBar->titles(), QStringList{"Open Folder"});
 }
 
 // A custom-sorted sheet read again keeps its order: the new sheet's photos are read for
@@ -270,19 +270,19 @@ TEST_F(MainControllerSheets, TheTabBarsCallbacksAndMenuActOnTheirTab)
     raw("day1/A");
     raw("day2/B");
     open(folder() + "/day1");
-    controller.tabBar()->onNew();
+    controller.views().tabBar->onNew();
     ASSERT_EQ(controller.tabs.size(), 2);
     EXPECT_TRUE(controller.sheetTabs().currentTabIsUntitled());
     open(folder() + "/day2", true); // takes over the untitled tab
     ASSERT_EQ(controller.tabs.size(), 2);
-    controller.tabBar()->onSelect(0);
+    controller.views().tabBar->onSelect(0);
     EXPECT_EQ(controller.currentTab, 0);
-    controller.tabBar()->onMenuAction(1, "Rescan");
+    controller.views().tabBar->onMenuAction(1, "Rescan");
     EXPECT_EQ(controller.currentTab, 1);
-    controller.tabBar()->onMenuAction(0, "Close Other Tabs");
+    controller.views().tabBar->onMenuAction(0, "Close Other Tabs");
     ASSERT_EQ(controller.tabs.size(), 1);
     EXPECT_EQ(QFileInfo(shown().folders().first()).fileName(), "day1");
-    controller.tabBar()->onClose(0);
+    controller.views().tabBar->onClose(0);
     EXPECT_TRUE(controller.sheetTabs().currentTabIsUntitled());
 }
 
@@ -290,7 +290,7 @@ TEST_F(MainControllerSheets, TheTabBarsCallbacksAndMenuActOnTheirTab)
 TEST_F(MainControllerSheets, ACancelledFolderDialogOpensNothingButKeepsTheSubfolderChoice)
 {
     controller.sheetTabs().newTab();
-    controller.tabBar()->onReselect(0); // a click on the untitled tab asks for a folder
+    controller.views().tabBar->onReselect(0); // a click on the untitled tab asks for a folder
     auto *dialog = controller.window()->findChild<QFileDialog *>();
     ASSERT_TRUE(dialog);
     auto *subfolders = dialog->findChild<QCheckBox *>();

@@ -94,8 +94,8 @@ protected:
         controller.library()->mergeMetadata();
     }
 
-    QString statusText() const { return controller.statusBar()->text()->text(); }
-    bool showAllShows() const { return !controller.statusBar()->showAll()->isHidden(); }
+    QString statusText() const { return controller.views().statusBar->text()->text(); }
+    bool showAllShows() const { return !controller.views().statusBar->showAll()->isHidden(); }
 
     // The grid's selected cells by the names of the photos they show.
     QStringList selectedNames() const
@@ -109,7 +109,7 @@ protected:
 
     void chooseSort(SortMethod method)
     {
-        QComboBox *popup = controller.toolbar()->sortPopup();
+        QComboBox *popup = controller.views().toolbar->sortPopup();
         const int index = popup->findText(SortMethods::toString(method));
         ASSERT_GE(index, 0);
         popup->setCurrentIndex(index);
@@ -124,14 +124,14 @@ TEST_F(MainControllerStatus, AStarFilterThatHidesEveryPhotoOffersShowAll)
 {
     photos(120);
     openSheet();
-    controller.toolbar()->stars()->onChange({5});
+    controller.views().toolbar->stars()->onChange({5});
     EXPECT_EQ(statusText(), QStringLiteral("Nothing selected  \u00B7  Showing 0 of 120 photos  \u00B7  Filtered"));
     EXPECT_TRUE(showAllShows());
 
-    controller.statusBar()->showAll()->click();
+    controller.views().statusBar->showAll()->click();
     EXPECT_EQ(statusText(), QStringLiteral("Nothing selected  \u00B7  All 120 photos showing"));
     EXPECT_FALSE(showAllShows());
-    EXPECT_TRUE(controller.toolbar()->starsOn()->isChecked()) << "the star switch stays on, with every rating chosen";
+    EXPECT_TRUE(controller.views().toolbar->starsOn()->isChecked()) << "the star switch stays on, with every rating chosen";
     EXPECT_EQ(controller.library()->filter().stars, SheetFilter::everyStar());
 }
 
@@ -167,7 +167,7 @@ TEST_F(MainControllerStatus, SortingInReverseKeepsTheCurrentPhotoSelected)
     controller.grid()->setSelection({0});
     const QString current = shownNames(*controller.library()).at(controller.position());
 
-    controller.toolbar()->reverse()->click();
+    controller.views().toolbar->reverse()->click();
     EXPECT_EQ(shownNames(*controller.library()), (QStringList{"C.CR3", "B.CR3", "A.CR3"}));
     EXPECT_EQ(selectedNames(), QStringList{"A.CR3"});
     EXPECT_EQ(shownNames(*controller.library()).at(controller.position()), current)
@@ -186,7 +186,7 @@ TEST_F(MainControllerStatus, DeletingTheCustomSortInUseFallsBackToCaptureTimeKee
     controller.sheetToolbarCommands().setCustomSort(byName.name, true);
     EXPECT_EQ(shownNames(*controller.library()), (QStringList{"B.CR3", "A.CR3"}));
 
-    QComboBox *popup = controller.toolbar()->sortPopup();
+    QComboBox *popup = controller.views().toolbar->sortPopup();
     const int edit = popup->findText(SheetToolbar::editCustomSortsTitle());
     ASSERT_GE(edit, 0);
     bool panelOpened = false;
@@ -204,14 +204,14 @@ TEST_F(MainControllerStatus, DeletingTheCustomSortInUseFallsBackToCaptureTimeKee
 TEST_F(MainControllerStatus, TheSizeSliderAndTheCursorControlDriveTheGrid)
 {
     Defaults::standard().setValue(QStringLiteral("thumbnailLabels"), QStringList{"{name}", "{day}", "{time}"});
-    controller.toolbar()->sizeSlider()->setValue(300);
+    controller.views().toolbar->sizeSlider()->setValue(300);
     EXPECT_EQ(Defaults::standard().doubleValue(QStringLiteral("thumbSize")), 300);
     EXPECT_EQ(controller.grid()->targetWidth(), 300);
     EXPECT_EQ(controller.grid()->labelLines(), 3);
 
-    controller.toolbar()->cursorMode()->segment(1)->click();
+    controller.views().toolbar->cursorMode()->segment(1)->click();
     EXPECT_TRUE(controller.grid()->loupeCursor());
-    controller.toolbar()->cursorMode()->segment(0)->click();
+    controller.views().toolbar->cursorMode()->segment(0)->click();
     EXPECT_FALSE(controller.grid()->loupeCursor());
 }
 
@@ -220,7 +220,7 @@ TEST_F(MainControllerStatus, TheSelectedViewKeepsThePhotosSelectedBeforeIt)
     photos(4);
     openSheet();
     controller.grid()->setSelection({1, 3});
-    QComboBox *view = controller.toolbar()->viewPopup();
+    QComboBox *view = controller.views().toolbar->viewPopup();
     const int selected = view->findText(SheetFilter::toString(SheetFilter::View::selected));
     view->setCurrentIndex(selected);
     emit view->activated(selected);
@@ -234,8 +234,8 @@ TEST_F(MainControllerStatus, TheLockButtonsCycleAndSwitchStraightAcross)
 {
     photos(2);
     openSheet();
-    KeyButton *locked = controller.toolbar()->lockedOnly();
-    KeyButton *unlocked = controller.toolbar()->unlockedOnly();
+    KeyButton *locked = controller.views().toolbar->lockedOnly();
+    KeyButton *unlocked = controller.views().toolbar->unlockedOnly();
     QList<std::optional<bool>> seen;
     for (KeyButton *button : {locked, locked, locked, unlocked}) {
         button->click();
@@ -256,7 +256,7 @@ TEST_F(MainControllerStatus, ASelectedStackIsToldApartFromSinglePhotos)
     openSheet();
     controller.grid()->setSelection({6});
     const QStringList chosen = selectedNames();
-    controller.toolbar()->stackMode()->segment(0)->click();
+    controller.views().toolbar->stackMode()->segment(0)->click();
     ASSERT_TRUE(Wait::until([this] { return controller.library()->stacksReady(); }));
     ASSERT_EQ(controller.library()->groups().size(), 4);
     EXPECT_EQ(selectedNames(), chosen) << "the photo stays selected as its cell moves";
@@ -310,7 +310,7 @@ TEST_F(MainControllerStatus, TheBannerCoversTheTopOfTheGridUntilAnotherTabShows)
     openSheet();
     controller.window()->resize(1400, 900);
     controller.windowMessages().showBanner(QStringLiteral("Saved"), true, true);
-    const QLabel *banner = controller.bannerLabel();
+    const QLabel *banner = controller.views().bannerLabel;
     EXPECT_FALSE(banner->isHidden());
     EXPECT_EQ(banner->text(), QStringLiteral("  Saved"));
     EXPECT_EQ(banner->palette().color(QPalette::Window), QColor(58, 74, 92)) << "information wins over success";
@@ -333,7 +333,7 @@ TEST_F(MainControllerStatus, BackgroundRowsChangeOnlyWhenWhatTheyShowChanges)
     controller.backgroundStatus().backgroundSources.lightroomWaiting = [&] { return lightroomJobs; };
     controller.backgroundStatus().backgroundSources.lightroomSeen = [&] { return seen; };
     int changes = 0;
-    QObject::connect(controller.navigator(), &Sidebar::tasksChanged, [&] { ++changes; });
+    QObject::connect(controller.views().navigator, &Sidebar::tasksChanged, [&] { ++changes; });
 
     controller.backgroundStatus().refreshBackupStatus();
     EXPECT_EQ(changes, 1);
@@ -347,9 +347,9 @@ TEST_F(MainControllerStatus, BackgroundRowsChangeOnlyWhenWhatTheyShowChanges)
     EXPECT_EQ(changes, 1) << "the plug-in reported a moment ago";
     seen.reset();
     controller.backgroundStatus().refreshBackupStatus();
-    ASSERT_EQ(controller.navigator()->background().size(), 2);
-    EXPECT_EQ(controller.navigator()->background().last().title, QStringLiteral("2 waiting for Lightroom"));
-    EXPECT_EQ(controller.navigator()->background().last().detail, QStringLiteral("Sent when you open the event's catalogue"));
+    ASSERT_EQ(controller.views().navigator->background().size(), 2);
+    EXPECT_EQ(controller.views().navigator->background().last().title, QStringLiteral("2 waiting for Lightroom"));
+    EXPECT_EQ(controller.views().navigator->background().last().detail, QStringLiteral("Sent when you open the event's catalogue"));
 }
 
 // A backup drive's row in the navigator follows its drive: none while its jobs wait to
@@ -378,21 +378,21 @@ TEST_F(MainControllerStatus, ABackupDriveGivesARowOnlyWhenUnpluggedOrDone)
     Project::forgetLookups();
     touch(QStringLiteral("Gala/IMG_1.CR3"));
     controller.sheetTabs().open({project.folder}, false, false, false, false);
-    const auto label = [this] { return controller.statusBar()->backupLabel()->text(); };
+    const auto label = [this] { return controller.views().statusBar->backupLabel()->text(); };
 
     queue->hold();
     queue->add({job});
     controller.backgroundStatus().refreshBackupStatus();
-    EXPECT_TRUE(controller.navigator()->background().isEmpty());
+    EXPECT_TRUE(controller.views().navigator->background().isEmpty());
     EXPECT_EQ(label(), QStringLiteral("Syncing 1 change to KvBackup\u2026"));
 
     ASSERT_TRUE(drive->unmount());
     controller.backgroundStatus().refreshBackupStatus();
-    ASSERT_EQ(controller.navigator()->background().size(), 1);
-    EXPECT_EQ(controller.navigator()->background().first().title,
+    ASSERT_EQ(controller.views().navigator->background().size(), 1);
+    EXPECT_EQ(controller.views().navigator->background().first().title,
               QStringLiteral("Backup drive KvBackup not plugged in: 1 change waiting"));
-    EXPECT_EQ(controller.navigator()->background().first().state, TaskRow::State::Problem);
-    EXPECT_EQ(label(), controller.navigator()->background().first().title);
+    EXPECT_EQ(controller.views().navigator->background().first().state, TaskRow::State::Problem);
+    EXPECT_EQ(label(), controller.views().navigator->background().first().title);
 
     ASSERT_TRUE(drive->mountAgain());
     queue->release();
@@ -400,12 +400,12 @@ TEST_F(MainControllerStatus, ABackupDriveGivesARowOnlyWhenUnpluggedOrDone)
     controller.backgroundStatus().refreshBackupStatus();
     const std::optional<QDateTime> done = queue->state(mountPoint).lastBackedUp;
     ASSERT_TRUE(done);
-    ASSERT_EQ(controller.navigator()->background().size(), 1);
-    EXPECT_EQ(controller.navigator()->background().first().title,
+    ASSERT_EQ(controller.views().navigator->background().size(), 1);
+    EXPECT_EQ(controller.views().navigator->background().first().title,
               QStringLiteral("Backed up to KvBackup \u2713 as of ") + done->toLocalTime().toString(QStringLiteral("HH:mm")));
-    EXPECT_EQ(controller.navigator()->background().first().state, TaskRow::State::Done);
+    EXPECT_EQ(controller.views().navigator->background().first().state, TaskRow::State::Done);
     EXPECT_EQ(label(), QStringLiteral("Backed up to KvBackup \u2713"));
-    EXPECT_EQ(controller.statusBar()->backupLabel()->palette().color(QPalette::WindowText),
+    EXPECT_EQ(controller.views().statusBar->backupLabel()->palette().color(QPalette::WindowText),
               QColor::fromRgbF(0.45f, 0.82f, 0.5f));
     BackupQueue::setShared(nullptr);
 }

@@ -42,8 +42,8 @@ TEST(AppDelegateStartup, BuilderAndBackupNewsRefreshTheBackgroundRows)
         row.title = name;
         Notifications::center().post(name);
         QCoreApplication::processEvents();
-        ASSERT_EQ(delegate.main().navigator()->background().size(), 1);
-        EXPECT_EQ(delegate.main().navigator()->background().first().title, name);
+        ASSERT_EQ(delegate.main().views().navigator->background().size(), 1);
+        EXPECT_EQ(delegate.main().views().navigator->background().first().title, name);
     }
 }
 

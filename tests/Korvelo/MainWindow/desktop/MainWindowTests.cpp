@@ -107,29 +107,29 @@ TEST_F(MainWindowDesktop, AFolderOpenedFromTheEmptySheetBecomesATabAndOpeningItA
 {
     const QString photos = jpegs("Ceremony", 300);
     const std::unique_ptr<MainController> controller = shownController();
-    ASSERT_TRUE(controller->emptySheet()->isVisible());
+    ASSERT_TRUE(controller->views().emptySheet->isVisible());
 
     answerQuestion("One by One");
-    QTest::mouseClick(controller->emptySheet()->openButton(), Qt::LeftButton);
+    QTest::mouseClick(controller->views().emptySheet->openButton(), Qt::LeftButton);
     chooseInDialog(photos);
     ASSERT_TRUE(Wait::until([&] { return controller->library() != nullptr; }));
     EXPECT_EQ(question, "How do you want to cull Ceremony?");
     EXPECT_EQ(controller->sheetDataSource().numberOfItems(), 300);
     EXPECT_TRUE(controller->grid()->isVisible());
-    EXPECT_FALSE(controller->emptySheet()->isVisible());
+    EXPECT_FALSE(controller->views().emptySheet->isVisible());
     EXPECT_FALSE(controller->grid()->visibleItems().isEmpty());
     EXPECT_EQ(controller->window()->windowTitle(), "Ceremony");
-    EXPECT_EQ(controller->tabBar()->titles(), QStringList{"Ceremony"});
+    EXPECT_EQ(controller->views().tabBar->titles(), QStringList{"Ceremony"});
     EXPECT_EQ(Defaults::standard().stringValue("lastFolder"), photos);
     EXPECT_TRUE(TestFiles::contents(RecentDocuments::file()).contains(QUrl::fromLocalFile(photos).toEncoded()));
 
     controller->sheetTabs().newTab();
     ASSERT_EQ(controller->currentTab, 1);
-    QTest::mouseClick(controller->emptySheet()->openButton(), Qt::LeftButton);
+    QTest::mouseClick(controller->views().emptySheet->openButton(), Qt::LeftButton);
     chooseInDialog(photos);
     EXPECT_TRUE(Wait::until([&] { return controller->currentTab == 0; }));
     EXPECT_EQ(controller->tabs.size(), 2);
-    EXPECT_EQ(controller->tabBar()->selected(), 0);
+    EXPECT_EQ(controller->views().tabBar->selected(), 0);
 }
 
 // Another program deletes and adds photos while the sheet shows: one update brings the grid
@@ -211,7 +211,7 @@ TEST_F(MainWindowDesktop, ASavedSessionComesBackInOrderOnTheSheetShownSkippingAR
         // An untitled tab before the shown one: it is not saved, and must not shift the
         // sheet that comes back.
         controller->sheetTabs().selectTab(2);
-        ASSERT_EQ(controller->tabBar()->titles(),
+        ASSERT_EQ(controller->views().tabBar->titles(),
                   (QStringList{"One", "Open Folder", "Nested + subfolders", "Three", "Gone"}));
         controller->window()->close();
     }
@@ -219,7 +219,7 @@ TEST_F(MainWindowDesktop, ASavedSessionComesBackInOrderOnTheSheetShownSkippingAR
 
     const std::unique_ptr<MainController> controller = shownController();
     ASSERT_TRUE(controller->sheetTabs().restoreSession());
-    EXPECT_EQ(controller->tabBar()->titles(), (QStringList{"One", "Nested + subfolders", "Three"}));
+    EXPECT_EQ(controller->views().tabBar->titles(), (QStringList{"One", "Nested + subfolders", "Three"}));
     EXPECT_EQ(controller->currentTab, 1);
     EXPECT_TRUE(controller->library()->isRecursive());
     EXPECT_EQ(controller->sheetDataSource().numberOfItems(), 2);

@@ -172,7 +172,7 @@ TEST_F(MainMenuDesktop, CtrlAInATextFieldSelectsItsText)
 {
     showTabs({folder(QStringLiteral("event"), 3)});
     grid()->setSelection({1});
-    QLineEdit *field = main().navigator()->searchField();
+    QLineEdit *field = main().views().navigator->searchField();
     field->setText(QStringLiteral("wedding"));
     field->deselect();
     field->setFocus();
