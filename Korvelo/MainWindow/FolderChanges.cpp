@@ -249,7 +249,7 @@ void FolderChanges::addFolders(const QStringList &folders)
     m_main.tabs[m_main.currentTab] = tab;
     m_main.show(tab, false);
     if (library->isStacked() && !m_main.quiet)
-        m_main.sheetTabs().waitForStacksSoon(library, MainController::stacksOpenedWait);
+        m_main.sheetTabs().waitForStacksSoon(library, SheetTabs::stacksOpenedWait);
 }
 
 void FolderChanges::folderMoved(const QString &old, const std::optional<QString> &now)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Korvelo/Common/ImagePixmaps.h"
 #include "Korvelo/ContactSheet/Grid/GridDelegate.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
@@ -231,14 +230,8 @@ public:
     ImagePipeline *pipeline() const { return m_pipeline; }
     // Its arrived thumbnails repaint their cells.
     void setPipeline(ImagePipeline *pipeline);
-    // Standardised paths of the photos sent as live requests.
-    QSet<QString> &sentToLiveRequests() { return m_sentToLiveRequests; }
     // The preview window whose pane is the loupe, made on first use and kept.
     PreviewWindow *preview();
-    // The full image held for zooming the reference pane, with its file.
-    const std::optional<std::pair<QString, QImage>> &referenceFull() const { return m_referenceFull; }
-    // "showLightroomEdits": true unless a Boolean false is stored.
-    static bool showEditsOn();
 
     // ---- The window --------------------------------------------------------------------------
 
@@ -275,8 +268,6 @@ private:
     void wirePreview();
     void showBannerLabel();
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // A newly shown sheet whose stacking ends this soon needs no waiting sheet.
-    static constexpr std::chrono::milliseconds stacksOpenedWait{1000};
     void showTab(const std::shared_ptr<SheetTab> &tab, bool keepPictures, bool sameSheet);
     // An untitled tab's window: `title` ("Open Folder", or the project whose panel shows).
     void showUntitled(const QString &title);
@@ -294,14 +285,11 @@ private:
     void rebuildPositions();
 
     // The loupe's pictures: the preview window, the full image held for zooming and the
-    // one loading, a zoom waiting for it, and the reference pane's held full image.
+    // one loading, and a zoom waiting for it.
     std::unique_ptr<PreviewWindow> m_preview;
     std::optional<QPointF> m_zoomPendingAt;
     std::optional<std::pair<QString, QImage>> m_heldFull;
     std::optional<QString> m_fullLoading;
-    std::optional<std::pair<QString, QImage>> m_referenceFull;
-    QImage m_fullImage;
-    bool m_zoomPending = false;
 
     // The window and its views, which it owns; they live as long as the controller.
     std::unique_ptr<QMainWindow> m_window;
@@ -328,9 +316,4 @@ private:
     QHash<QString, int> m_visiblePosition; // grid position of each photo path
     std::optional<QSet<int>> m_heldSelection;
     std::optional<int> m_heldCurrent;
-    // The pipeline's thumbnails and its copies fitted to the grid's picture box, by photo
-    // path, each turned into a pixmap once.
-    ImagePixmaps m_thumbPixmaps;
-    ImagePixmaps m_fittedPixmaps;
-    QSet<QString> m_sentToLiveRequests;
 };

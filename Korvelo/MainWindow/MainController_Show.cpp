@@ -7,6 +7,7 @@
 #include "Korvelo/MainWindow/CullPace.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetStatus.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
@@ -64,8 +65,7 @@ void MainController::showTab(const std::shared_ptr<SheetTab> &tab, bool keepPict
         m_library->waitForWrites();
     if (!keepPictures) {
         m_pipeline->reset();
-        m_thumbPixmaps.clear();
-        m_fittedPixmaps.clear();
+        m_sheetDataSource->forgetPictures();
     }
     m_library = tab->library;
     m_currentPhoto.reset();
@@ -151,7 +151,7 @@ void MainController::resetCulling()
 {
     m_member = 0;
     m_cullPace->reset();
-    m_sentToLiveRequests.clear();
+    m_sheetDataSource->sentToLiveRequests().clear();
 }
 
 void MainController::restorePlace(const SheetTab &tab)

@@ -267,8 +267,3 @@ void MainController::showBannerLabel()
     m_views.bannerLabel->raise();
 }
 
-bool MainController::showEditsOn()
-{
-    return Defaults::standard().boolValue(QStringLiteral("showLightroomEdits")).value_or(true);
-}
-

@@ -111,8 +111,6 @@ void PhotoRotation::rotated(int index, std::optional<qint64> exif)
         pipeline->requestThumb(url);
     }
     if (m_main.mode() == MainController::Mode::loupe && m_main.currentPhoto() == index) {
-        m_main.m_fullImage = QImage();
-        m_main.m_zoomPending = false;
         m_main.previewWiring().leaveZoom();
         m_main.previewWiring().refreshLoupe();
     }

@@ -62,7 +62,7 @@ std::optional<int> ReferencePhoto::referencePhoto()
             return index;
         }
     m_reference.reset();
-    m_main.m_referenceFull.reset();
+    m_heldFull.reset();
     return std::nullopt;
 }
 
@@ -99,7 +99,7 @@ void ReferencePhoto::refreshReference()
         QFileInfo(url).fileName() + QStringLiteral("    Reference"), m_main.loupeTools().exposureText(url),
         m_main.loupeTools().badgeLine ? m_main.loupeTools().badgeLine(m_main.library()->photos().at(*photo), 14, true) : QString());
     // A zoom on the previous reference would show the old frame under the new name.
-    if (reference->zoomed() && !(m_main.referenceFull() && m_main.referenceFull()->first == url))
+    if (reference->zoomed() && !(m_heldFull && m_heldFull->first == url))
         reference->showFitted();
 }
 
@@ -149,8 +149,8 @@ void ReferencePhoto::zoomReference(QPointF fraction)
     const QString url = m_main.library()->photos().at(*photo).url();
     LoupeView *reference = m_main.preview()->reference();
     const QPointF anchor = reference->lastClick().value_or(reference->centre());
-    if (m_main.referenceFull() && m_main.referenceFull()->first == url) {
-        placeReference(m_main.referenceFull()->second, fraction, anchor);
+    if (m_heldFull && m_heldFull->first == url) {
+        placeReference(m_heldFull->second, fraction, anchor);
         if (!m_main.pipeline() || m_main.pipeline()->fullIsFinal(url))
             return;
     }
@@ -168,7 +168,7 @@ void ReferencePhoto::referenceFullArrived(const QString &url, const QImage &imag
     const std::optional<int> photo = referencePhoto();
     if (image.isNull() || !photo || m_main.library()->photos().at(*photo).url() != url)
         return;
-    m_main.m_referenceFull = std::pair{url, image};
+    m_heldFull = std::pair{url, image};
     LoupeView *reference = m_main.preview()->reference();
     // A sharper image of what the pane shows already keeps the view where it is.
     if (reference->zoomed())

@@ -53,6 +53,9 @@ public:
     // The L key: flips lock scrolling and stores it.
     void toggleLockScrolling();
 
+    // Lets go of the full image held for zooming the reference pane.
+    void forgetHeldFull() { m_heldFull.reset(); }
+
 private:
     struct Reference
     {
@@ -67,4 +70,6 @@ private:
 
     MainController &m_main;
     std::optional<Reference> m_reference;
+    // The full image held for zooming the reference pane, with its file.
+    std::optional<std::pair<QString, QImage>> m_heldFull;
 };

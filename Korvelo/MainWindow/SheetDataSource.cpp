@@ -81,7 +81,7 @@ void SheetDataSource::setGrid(GridView *grid)
 
 void SheetDataSource::fitThumbsTo(QSize box)
 {
-    m_main.m_fittedPixmaps.clear();
+    m_fittedPixmaps.clear();
     if (m_main.pipeline())
         m_main.pipeline()->setThumbFit(box);
 }
@@ -152,7 +152,7 @@ void SheetDataSource::fillCell(int item, PMCellView &cell)
     cell.credentials = library->credentials().contains(photo.url())
                            ? std::optional<Provenance::Report>(library->credentials().value(photo.url()))
                            : std::nullopt;
-    const QSet<QString> &sent = m_main.sentToLiveRequests();
+    const QSet<QString> &sent = m_sentToLiveRequests;
     cell.sent = !sent.isEmpty() && sent.contains(QDir::cleanPath(photo.url()));
 }
 
@@ -166,9 +166,9 @@ QPixmap SheetDataSource::thumbnail(int item)
         m_main.pipeline()->requestThumb(url);
         return {};
     }
-    m_main.m_thumbPixmaps.prune(m_main.pipeline()->thumbCount() + 200,
+    m_thumbPixmaps.prune(m_main.pipeline()->thumbCount() + 200,
                                 [this](const QString &file) { return m_main.pipeline()->thumbImage(file); });
-    return m_main.m_thumbPixmaps.pixmap(url, thumb, thumb.devicePixelRatio());
+    return m_thumbPixmaps.pixmap(url, thumb, thumb.devicePixelRatio());
 }
 
 QPixmap SheetDataSource::fittedThumbnail(int item, QSize pixels, qreal ratio)
@@ -178,12 +178,12 @@ QPixmap SheetDataSource::fittedThumbnail(int item, QSize pixels, qreal ratio)
     const QString url = m_main.library()->photos().at(m_main.library()->visible().at(item)).url();
     const QImage image = m_main.pipeline()->fittedThumbImage(url);
     if (image.isNull() || image.size() != pixels) {
-        m_main.m_fittedPixmaps.forget(url);
+        m_fittedPixmaps.forget(url);
         return {};
     }
-    m_main.m_fittedPixmaps.prune(m_main.pipeline()->thumbCount() + 200,
+    m_fittedPixmaps.prune(m_main.pipeline()->thumbCount() + 200,
                                  [this](const QString &file) { return m_main.pipeline()->fittedThumbImage(file); });
-    return m_main.m_fittedPixmaps.pixmap(url, image, ratio);
+    return m_fittedPixmaps.pixmap(url, image, ratio);
 }
 
 QStringList SheetDataSource::labelLines(int index)
@@ -299,4 +299,10 @@ QList<int> SheetDataSource::insideColors(int position) const
             classes.insert(int(colorClass));
     }
     return QList<int>(classes.begin(), classes.end());
+}
+
+void SheetDataSource::forgetPictures()
+{
+    m_thumbPixmaps.clear();
+    m_fittedPixmaps.clear();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korvelo/Common/ImagePixmaps.h"
 #include "Korvelo/ContactSheet/Grid/GridDataSource.h"
 
 #include <QDateTime>
@@ -7,6 +8,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -62,6 +64,11 @@ public:
     // The shown photo of each selected cell, in cell order.
     QList<int> shownPhotosOfSelection() const;
 
+    // Standardised paths of the photos sent as live requests.
+    QSet<QString> &sentToLiveRequests() { return m_sentToLiveRequests; }
+    // Forgets the pixmaps made of the pipeline's pictures: another sheet shows.
+    void forgetPictures();
+
 private:
     // Cell callbacks.
     QList<int> cellTargets(int index, bool option) const;
@@ -69,6 +76,11 @@ private:
     void cellInfo(int item, int index);
 
     MainController &m_main;
+    // The pipeline's thumbnails and its copies fitted to the grid's picture box, by photo
+    // path, each turned into a pixmap once.
+    ImagePixmaps m_thumbPixmaps;
+    ImagePixmaps m_fittedPixmaps;
+    QSet<QString> m_sentToLiveRequests;
 
     // Label lines: a photo's IPTC values with the modification time of the file they were
     // read from (none when it could not be read), by photo path. Entries are replaced,

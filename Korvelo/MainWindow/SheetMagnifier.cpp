@@ -106,7 +106,7 @@ void SheetMagnifier::sheetLoupeKey(const QKeyEvent &event)
 {
     const Qt::KeyboardModifiers held = event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (held == (Qt::ControlModifier | Qt::AltModifier) && event.key() == Qt::Key_E)
-        setShowEdits(!MainController::showEditsOn());
+        setShowEdits(!showEditsOn());
 }
 
 void SheetMagnifier::setShowEdits(bool on)
@@ -118,7 +118,7 @@ void SheetMagnifier::setShowEdits(bool on)
     if (m_main.views().toolbar)
         SheetToolbar::setKey(m_main.views().toolbar->showEdits(), on);
     m_main.m_heldFull.reset();
-    m_main.m_referenceFull.reset();
+    m_main.reference().forgetHeldFull();
     if (m_sheetLoupeURL)
         loadSheetLoupeFull(*m_sheetLoupeURL);
     if (m_main.mode() != MainController::Mode::loupe)
@@ -139,5 +139,10 @@ void SheetMagnifier::showEditsToggled()
 
 void SheetMagnifier::toggleShowEdits()
 {
-    setShowEdits(!MainController::showEditsOn());
+    setShowEdits(!showEditsOn());
+}
+
+bool SheetMagnifier::showEditsOn()
+{
+    return Defaults::standard().boolValue(QStringLiteral("showLightroomEdits")).value_or(true);
 }

@@ -33,6 +33,9 @@ public:
     void showEditsToggled();
     void toggleShowEdits();
 
+    // "showLightroomEdits": true unless a Boolean false is stored.
+    static bool showEditsOn();
+
 private:
     void loadSheetLoupeFull(const QString &url);
     // Alt+Ctrl+E during a loupe press switches the edits display.

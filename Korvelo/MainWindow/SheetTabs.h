@@ -37,6 +37,9 @@ public:
     };
     std::optional<DropSelection> dropSelection;
 
+    // A newly shown sheet whose stacking ends this soon needs no waiting sheet.
+    static constexpr std::chrono::milliseconds stacksOpenedWait{1000};
+
     explicit SheetTabs(MainController &main);
 
     // Makes `folders` a sheet: reuses a tab showing the same folders, else builds a new

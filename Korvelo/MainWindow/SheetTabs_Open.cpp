@@ -126,7 +126,7 @@ void SheetTabs::open(const QStringList &folders, bool ask, bool newTab, bool rec
     if (library->photos().isEmpty())
         reportEmptySheet(*library);
     if (library->isStacked() && !m_main.quiet)
-        waitForStacksSoon(library, MainController::stacksOpenedWait);
+        waitForStacksSoon(library, SheetTabs::stacksOpenedWait);
 }
 
 bool SheetTabs::placeTab(const std::shared_ptr<SheetTab> &tab, bool newTab, bool background)

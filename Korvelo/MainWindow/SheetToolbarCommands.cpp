@@ -12,6 +12,7 @@
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/SheetMagnifier.h"
 #include "Korvelo/MainWindow/SheetStatus.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
@@ -58,7 +59,7 @@ void SheetToolbarCommands::setUpToolbar()
     connect(bar->classesOn(), &QCheckBox::clicked, this, &SheetToolbarCommands::widgetsToggled);
     connect(bar->lockedOnly(), &KeyButton::clicked, this, [this] { lockFilterChanged(true); });
     connect(bar->unlockedOnly(), &KeyButton::clicked, this, [this] { lockFilterChanged(false); });
-    SheetToolbar::setKey(bar->showEdits(), MainController::showEditsOn());
+    SheetToolbar::setKey(bar->showEdits(), SheetMagnifier::showEditsOn());
     const QPointer<SheetToolbarCommands> self(this);
     bar->stars()->onChange = [self](const QSet<int> &stars) {
         if (self)

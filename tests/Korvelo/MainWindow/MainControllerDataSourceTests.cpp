@@ -165,7 +165,7 @@ TEST_F(MainControllerDataSource, CellNameAndMarks)
     ASSERT_EQ(controller.sheetDataSource().numberOfItems(), 2);
     const QString second = controller.library()->photos().at(indexOf(*controller.library(), "IMG_0102.jpg")).url();
     Defaults::standard().setValue(QStringLiteral("transferredPaths"), QStringList{second});
-    controller.sentToLiveRequests().insert(second);
+    controller.sheetDataSource().sentToLiveRequests().insert(second);
     const QList<int> visible = controller.library()->visible();
     const PMCellView pair = grid.cell(int(visible.indexOf(indexOf(*controller.library(), "IMG_0101.CR3"))));
     const PMCellView single = grid.cell(int(visible.indexOf(indexOf(*controller.library(), "IMG_0102.jpg"))));

@@ -81,13 +81,13 @@ TEST_F(MainControllerMagnifier, TheEditsDisplayIsStoredAndShownOnEveryControl)
         SCOPED_TRACE(on);
         controller.sheetMagnifier().setShowEdits(on);
         EXPECT_EQ(Defaults::standard().boolValue("showLightroomEdits"), on);
-        EXPECT_EQ(MainController::showEditsOn(), on);
+        EXPECT_EQ(SheetMagnifier::showEditsOn(), on);
         EXPECT_EQ(controller.pipeline()->showEdits(), on);
         EXPECT_EQ(controller.preview()->side()->showEdits()->isChecked(), on);
         EXPECT_EQ(controller.views().toolbar->showEdits()->isOn(), on);
     }
     controller.sheetMagnifier().toggleShowEdits();
-    EXPECT_FALSE(MainController::showEditsOn()) << "the toolbar's toggle turns the stored setting";
+    EXPECT_FALSE(SheetMagnifier::showEditsOn()) << "the toolbar's toggle turns the stored setting";
 }
 
 TEST_F(MainControllerMagnifier, ReleasedBeforeTheFullImageCameTheMagnifierStaysHidden)
@@ -135,12 +135,12 @@ TEST_F(MainControllerMagnifier, SwitchingTheEditsDisplayWhileZoomedKeepsTheCentr
 TEST_F(MainControllerMagnifier, AltCtrlEDuringALoupePressSwitchesTheEditsDisplay)
 {
     MainController own;
-    const bool before = MainController::showEditsOn();
+    const bool before = SheetMagnifier::showEditsOn();
     QKeyEvent plain(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, "e");
     own.grid()->onLoupeKey(&plain);
-    EXPECT_EQ(MainController::showEditsOn(), before) << "other keys belong to the menus";
+    EXPECT_EQ(SheetMagnifier::showEditsOn(), before) << "other keys belong to the menus";
     QKeyEvent chord(QEvent::KeyPress, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier, "e");
     own.grid()->onLoupeKey(&chord);
-    EXPECT_EQ(MainController::showEditsOn(), !before);
+    EXPECT_EQ(SheetMagnifier::showEditsOn(), !before);
     EXPECT_EQ(own.pipeline()->showEdits(), !before);
 }

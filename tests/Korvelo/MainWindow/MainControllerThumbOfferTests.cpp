@@ -53,6 +53,8 @@ protected:
     {
         ThumbBuilder::shared().stopAll();
         PictureTraffic::leave();
+        // A build a test started ends before its folders go: its workers still read them.
+        Wait::until([] { return !ThumbBuilder::shared().anyRunning(); }, std::chrono::seconds(10));
         for (const QString &key : settings)
             Defaults::standard().remove(key);
         Volumes::shared().useRealMounts();
