@@ -1,5 +1,6 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
@@ -236,7 +237,7 @@ void MainWindowFolderBurst(benchmark::State &state)
     controller.quiet = true;
     controller.sheetTabs().open({sheet}, false, false, false, false);
     int applied = 0;
-    QObject::connect(&controller, &MainController::folderChangesApplied, [&] { ++applied; });
+    QObject::connect(&controller.folderChanges(), &FolderChanges::folderChangesApplied, [&] { ++applied; });
     double total = 0;
     for (auto _ : state) {
         applied = 0;

@@ -108,7 +108,7 @@ void FolderChanges::applyFolderBurst(const std::weak_ptr<Library> &scheduledFor)
     // A sheet shown since then was read from the disk anyway.
     const int currentTab = m_main.currentTab;
     if (currentTab < 0 || currentTab >= m_main.tabs.size() || !m_main.isCurrent(scheduledFor)) {
-        emit m_main.folderChangesApplied();
+        emit folderChangesApplied();
         return;
     }
     // The program's own drops and copies patch the sheet themselves; their reports come too.
@@ -119,7 +119,7 @@ void FolderChanges::applyFolderBurst(const std::weak_ptr<Library> &scheduledFor)
     removed.removeIf(std::not_fn(stillHeld));
     added.removeIf(stillHeld);
     if (removed.isEmpty() && added.isEmpty() && !other) {
-        emit m_main.folderChangesApplied();
+        emit folderChangesApplied();
         return;
     }
     if (m_main.mode() == MainController::Mode::loupe)
@@ -128,7 +128,7 @@ void FolderChanges::applyFolderBurst(const std::weak_ptr<Library> &scheduledFor)
         m_main.sheetTabs().rescan(std::nullopt);
     else
         updateSheet(removed, added, std::nullopt);
-    emit m_main.folderChangesApplied();
+    emit folderChangesApplied();
 }
 
 void FolderChanges::updateSheet(const QSet<QString> &removed, const QSet<QString> &added,
@@ -234,7 +234,7 @@ void FolderChanges::addFolders(const QStringList &folders)
     library->setSort(sort == SortMethod::faceSize || sort == SortMethod::arrangement ? SortMethod::captureTime : sort);
     library->setReversed(old->isReversed());
     library->setCustomName(old->customName());
-    library->setContextFor(MainController::contextFor(library));
+    library->setContextFor(SheetTargets::contextFor(library));
     library->setStacked(old->isStacked());
     if (library->isStacked())
         library->startStacking();

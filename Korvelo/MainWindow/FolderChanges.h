@@ -26,6 +26,8 @@ struct SheetTab;
 // Threads: main thread only; a file task's steps run on the global thread pool.
 class FolderChanges : public QObject
 {
+    Q_OBJECT
+
 public:
     // Shows the paths in a file manager; none uses FileManager::showItems (tests record
     // the paths instead).
@@ -85,6 +87,12 @@ public:
     void reportBatch(const QStringList &failures, const QString &alertMessage, const QString &banner);
     // "1 file", "2 files".
     static QString counted(qsizetype count, const QString &noun);
+
+signals:
+    // A burst of folder changes was applied to the sheet, or dropped as stale.
+    void folderChangesApplied();
+    // A drop, paste or photo drop ended and reported.
+    void fileTaskFinished();
 
 private:
     using FileStep = std::function<std::optional<QString>()>;

@@ -48,7 +48,7 @@ void FolderChanges::runFileTask(const QString &title, QList<FileStep> steps,
                     return;
                 self->m_main.views().navigator->setTasks({});
                 finished(failures);
-                emit self->m_main.fileTaskFinished();
+                emit self->fileTaskFinished();
             },
             Qt::QueuedConnection);
     });

@@ -92,5 +92,5 @@ void LoupeClipping::applyClipping(const QString &url, int segment, const QImage 
         m_clippingOverlay = overlay;
         m_main.preview()->pane()->showClipping(overlay);
     }
-    emit m_main.clippingDone();
+    emit clippingDone();
 }

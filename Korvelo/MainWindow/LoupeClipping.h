@@ -12,6 +12,8 @@ class MainController;
 // Threads: main thread only; the overlay is computed on a worker and applied here.
 class LoupeClipping : public QObject
 {
+    Q_OBJECT
+
 public:
     explicit LoupeClipping(MainController &main);
 
@@ -27,6 +29,10 @@ public:
     void refreshClipping();
     // The overlay the loupe's clipping layer shows; null while hidden.
     const QImage &clippingOverlay() const { return m_clippingOverlay; }
+
+signals:
+    // A clipping overlay computation ended, applied or dropped as stale.
+    void clippingDone();
 
 private:
     void applyClipping(const QString &url, int segment, const QImage &overlay);

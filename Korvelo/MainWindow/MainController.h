@@ -6,9 +6,7 @@
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
 #include "Korvelo/MainWindow/MainWindowViews.h"
 #include "Korvelo/MainWindow/SheetTab.h"
-#include "KorveloCore/Metadata/Templates/Variables.h"
 
-#include <QColor>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -17,10 +15,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
-#include <QStringList>
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,8 +36,6 @@ class PhotoMenus;
 class PhotoRotation;
 class PreviewWindow;
 class PreviewWiring;
-class ProjectPanelModel;
-class ProjectPanelView;
 class ProjectsAndPeople;
 class QMainWindow;
 class QUndoStack;
@@ -56,17 +49,14 @@ class SheetStatus;
 class SheetTabs;
 class SheetTargets;
 class SheetToolbarCommands;
-class StackWaitSheet;
 class ThumbnailOffer;
 class TimeStripControl;
 class WindowMessages;
 
-// The main window's controller. It builds the window and owns what belongs to the window
-// as a whole: the shown sheet and where the user is in it, the banner and alerts, the one
-// undo stack, and the menu commands that act on the window itself. Everything else is
-// carried out by its roles, each a class of its own in this folder (see the accessors).
-// Construction and the window (MainController_Window.cpp), showing a sheet (_Show.cpp), a
-// library's callbacks (_Wiring.cpp), the banner, alerts, Home screen and menus.
+// The main window's controller. It builds the window (MainController_Window.cpp) and owns
+// what belongs to the window as a whole: the shown sheet and where the user is in it
+// (_Show.cpp, _Wiring.cpp), the one undo stack, the Home screen. Everything else is carried
+// out by its roles, each a class of its own in this folder (see the accessors).
 //
 // Threads: main thread only.
 class MainController : public QObject, public GridDelegate
@@ -203,7 +193,6 @@ public:
     // Set once the start-up operation has run. Until then (a launch at login waits for the
     // first reopen) the stored session is still the user's: an empty one must not replace it.
     bool sessionSettled = false;
-    bool maySaveSession() const { return !quiet && (sessionSettled || !tabs.isEmpty()); }
     // The filter a running review of the sheet narrowed away from, restored when the
     // review ends; a rescan of the same sheet keeps the review running.
     std::optional<SheetFilter> reviewSaved;
@@ -216,8 +205,6 @@ public:
                  const std::optional<QSet<QString>> &select, bool keepPictures);
     // Gives a new library the shared undo stack and the controller's callbacks; returns it.
     std::shared_ptr<Library> wire(std::shared_ptr<Library> library);
-    // A custom sort's reader of photo contexts, bound to `library` (weakly).
-    static std::function<Variables::Context(int photo)> contextFor(const std::shared_ptr<Library> &library);
     // Back from the loupe to the contact sheet.
     void showGrid();
 
@@ -254,12 +241,6 @@ public:
 signals:
     // The user asked for the settings window, on the page "prefsPane" names.
     void preferencesRequested();
-    // A clipping overlay computation ended, applied or dropped as stale.
-    void clippingDone();
-    // A burst of folder changes was applied to the sheet, or dropped as stale.
-    void folderChangesApplied();
-    // A drop, paste or photo drop ended and reported.
-    void fileTaskFinished();
 
 private:
     void buildWindow();
@@ -296,9 +277,6 @@ private:
     std::unique_ptr<ImagePipeline> m_ownPipeline;
     MainWindowViews m_views;
     QPointer<ThumbOfferBar> m_thumbOffer; // deleted with the controller unless a container took it
-    QPointer<ProjectPanelView> m_projectPanel;
-    QPointer<ProjectPanelModel> m_projectPanelModel;
-    std::unique_ptr<StackWaitSheet> m_stackWait;
 
     // The shown sheet and where the user is in it.
     SheetWatch m_sheetWatch;

@@ -82,14 +82,15 @@ void MainController::showTab(const std::shared_ptr<SheetTab> &tab, bool keepPict
 
     const bool untitled = !tab->library;
     const bool panelShows = projectsAndPeople().showsProjectPanel(tab);
-    if (m_projectPanel)
-        m_projectPanel->setVisible(panelShows);
+    if (ProjectPanelView *panel = m_projectsAndPeople->projectPanel())
+        panel->setVisible(panelShows);
     m_views.emptySheet->setHidden(!untitled || panelShows);
     m_grid->setHidden(untitled);
     m_views.toolbar->setHidden(untitled);
     m_views.sheet->relayout();
     if (untitled) {
-        showUntitled(panelShows && m_projectPanelModel ? m_projectPanelModel->project().name : QStringLiteral("Open Folder"));
+        const ProjectPanelModel *panelModel = m_projectsAndPeople->projectPanelModel();
+        showUntitled(panelShows && panelModel ? panelModel->project().name : QStringLiteral("Open Folder"));
         sheetStatus().updateStatus();
         return;
     }
@@ -203,7 +204,7 @@ void MainController::install(const std::shared_ptr<Library> &library, const std:
     library->setCustomName(old->customName());
     // Bound to the new sheet: a reader of the old one would compare against a sheet no
     // longer shown and give every photo an empty context, losing a custom order.
-    library->setContextFor(contextFor(library));
+    library->setContextFor(SheetTargets::contextFor(library));
     library->setPerson(old->person());
     library->setTitle(old->title());
     library->setFaceSizes(old->faceSizes());
@@ -223,19 +224,4 @@ void MainController::install(const std::shared_ptr<Library> &library, const std:
         showGrid();
     tabs[currentTab] = tab;
     showTab(tab, keepPictures, true);
-}
-
-std::function<Variables::Context(int photo)> MainController::contextFor(const std::shared_ptr<Library> &library)
-{
-    return [weak = std::weak_ptr<Library>(library)](int index) {
-        const std::shared_ptr<Library> library = weak.lock();
-        if (!library || index < 0 || index >= library->photos().size())
-            return Variables::Context(QStringLiteral("/"), PhotoInfo());
-        const Photo &photo = library->photos().at(index);
-        const std::optional<PhotoInfo> &info = library->infos().at(index);
-        Variables::Context context(photo.url(), info ? *info : PhotoInfo::read(photo.url()), photo.rating(),
-                                   photo.colorClass(), photo.isTagged());
-        context.iptc = library->readMetadata(index);
-        return context;
-    };
 }

@@ -88,10 +88,7 @@ void MainController::holdPlace()
 
 void MainController::stacksReady()
 {
-    if (m_stackWait) {
-        m_stackWait->panel()->close();
-        m_stackWait.release()->deleteLater();
-    }
+    m_sheetTabs->endStackWait();
     // Kept by holdPlace() before the stacks regrouped the sheet.
     const std::optional<QSet<int>> selected = std::exchange(m_heldSelection, std::nullopt);
     sheetToolbarCommands().regroup(std::exchange(m_heldCurrent, std::nullopt),
@@ -101,8 +98,7 @@ void MainController::stacksReady()
 void MainController::stackProgress()
 {
     sheetTabs().updateTitle();
-    if (m_stackWait)
-        m_stackWait->update(m_library->stackProgress(), int(m_library->photos().size()));
+    m_sheetTabs->showStackProgress(*m_library);
 }
 
 void MainController::infoReady()

@@ -168,39 +168,39 @@ void ProjectsAndPeople::closeProjectView()
 
 void ProjectsAndPeople::dropProjectPanel()
 {
-    if (m_main.m_projectPanelModel) {
-        m_main.m_projectPanelModel->cancelled = true;
+    if (m_projectPanelModel) {
+        m_projectPanelModel->cancelled = true;
         // Later, with the view: the panel's own Close button may be what asked.
-        m_main.m_projectPanelModel->deleteLater();
+        m_projectPanelModel->deleteLater();
     }
-    if (m_main.m_projectPanel) {
+    if (m_projectPanel) {
         QList<QWidget *> body = m_main.views().sheet->body();
-        body.removeAll(m_main.m_projectPanel.data());
-        m_main.m_projectPanel->hide();
-        m_main.m_projectPanel->deleteLater();
+        body.removeAll(m_projectPanel.data());
+        m_projectPanel->hide();
+        m_projectPanel->deleteLater();
         m_main.views().sheet->setBody(body);
     }
-    m_main.m_projectPanel.clear();
-    m_main.m_projectPanelModel.clear();
+    m_projectPanel.clear();
+    m_projectPanelModel.clear();
 }
 
 std::optional<Project> ProjectsAndPeople::projectViewShowing() const
 {
     const int current = m_main.currentTab;
-    if (m_main.homeShown || !m_main.m_projectPanelModel || current < 0 || current >= m_main.tabs.size()
+    if (m_main.homeShown || !m_projectPanelModel || current < 0 || current >= m_main.tabs.size()
         || m_projectViewTab.lock() != m_main.tabs[current])
         return std::nullopt;
-    return m_main.m_projectPanelModel->project();
+    return m_projectPanelModel->project();
 }
 
 ProjectPanelView *ProjectsAndPeople::projectPanel() const
 {
-    return m_main.m_projectPanel;
+    return m_projectPanel;
 }
 
 ProjectPanelModel *ProjectsAndPeople::projectPanelModel() const
 {
-    return m_main.m_projectPanelModel;
+    return m_projectPanelModel;
 }
 
 void ProjectsAndPeople::makeProjectPanel(const Project &project)
@@ -226,10 +226,10 @@ void ProjectsAndPeople::makeProjectPanel(const Project &project)
         if (self)
             self->closeProjectView();
     };
-    m_main.m_projectPanelModel = model;
+    m_projectPanelModel = model;
 
-    m_main.m_projectPanel = new ProjectPanelView(model);
-    m_main.views().sheet->setBody(m_main.views().sheet->body() << m_main.m_projectPanel.data());
+    m_projectPanel = new ProjectPanelView(model);
+    m_main.views().sheet->setBody(m_main.views().sheet->body() << m_projectPanel.data());
 }
 
 bool ProjectsAndPeople::showsProjectPanel(const std::shared_ptr<SheetTab> &tab)
@@ -241,10 +241,10 @@ bool ProjectsAndPeople::showsProjectPanel(const std::shared_ptr<SheetTab> &tab)
     }
     const std::optional<Project> &focused = m_main.views().navigator->focusedProject();
     if (Finish::on() && focused && m_projectViewTab.lock() != tab) {
-        const QPointer<ProjectPanelModel> &model = m_main.m_projectPanelModel;
-        if (!m_main.m_projectPanel || !model || !sameFolder(model->project(), *focused))
+        const QPointer<ProjectPanelModel> &model = m_projectPanelModel;
+        if (!m_projectPanel || !model || !sameFolder(model->project(), *focused))
             makeProjectPanel(*focused);
         m_projectViewTab = tab;
     }
-    return m_projectViewTab.lock() == tab && m_main.m_projectPanel;
+    return m_projectViewTab.lock() == tab && m_projectPanel;
 }

@@ -6,6 +6,7 @@
 #include "KorveloCore/Projects/Project.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -92,4 +93,6 @@ private:
 
     MainController &m_main;
     std::weak_ptr<SheetTab> m_projectViewTab;
+    QPointer<ProjectPanelView> m_projectPanel;
+    QPointer<ProjectPanelModel> m_projectPanelModel;
 };

@@ -9,6 +9,7 @@
 #include "Korvelo/SheetChrome/SheetContainer.h"
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
 #include "Korvelo/SheetChrome/SheetTabBar.h"
+#include "Korvelo/SheetChrome/StackWaitSheet.h"
 #include "Korvelo/SheetChrome/WindowRoot.h"
 
 #include <QDir>
@@ -47,6 +48,8 @@ SheetTabs::SheetTabs(MainController &main)
     : m_main(main)
 {
 }
+
+SheetTabs::~SheetTabs() = default;
 
 QStringList SheetTabs::tabTitles(const QList<const Library *> &libraries)
 {

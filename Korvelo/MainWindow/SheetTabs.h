@@ -13,6 +13,7 @@
 
 class Library;
 class MainController;
+class StackWaitSheet;
 class Photo;
 struct SheetTab;
 
@@ -41,6 +42,7 @@ public:
     static constexpr std::chrono::milliseconds stacksOpenedWait{1000};
 
     explicit SheetTabs(MainController &main);
+    ~SheetTabs() override;
 
     // Makes `folders` a sheet: reuses a tab showing the same folders, else builds a new
     // library (reading subfolders with `recursive`, or when the folders hold photos only
@@ -81,6 +83,9 @@ public:
 
     // Shows the wait-for-stacks sheet `after` this long, unless stacking has ended by then.
     void waitForStacksSoon(const std::shared_ptr<Library> &library, std::chrono::milliseconds after);
+    // The wait-for-stacks sheet follows the stacking's progress, and goes once it ends.
+    void showStackProgress(const Library &library);
+    void endStackWait();
 
     // "sessionTabs" and "sessionCurrentTab": the tabs showing a sheet, and which of them
     // showed. Restoring opens the saved tabs that still exist; true when any opened.
@@ -88,6 +93,9 @@ public:
     bool restoreSession();
     // The window is closing: the session is saved and every sheet's writes finish first.
     void windowWillClose();
+    // Whether the session may be saved now: never in a self-test run, and not before the
+    // start-up operation has run unless a tab is open.
+    bool maySaveSession() const;
 
     // Selects the dropped files in the sheet the drop opened, once they are listed there.
     void applyDropSelection();
@@ -107,4 +115,5 @@ private:
     void beginStackWait(const std::shared_ptr<Library> &library);
 
     MainController &m_main;
+    std::unique_ptr<StackWaitSheet> m_stackWait;
 };

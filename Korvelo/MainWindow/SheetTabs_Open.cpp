@@ -192,7 +192,7 @@ void SheetTabs::waitForStacksSoon(const std::shared_ptr<Library> &library, std::
 {
     QTimer::singleShot(after, this, [this, weak = std::weak_ptr<Library>(library)] {
         const std::shared_ptr<Library> library = weak.lock();
-        if (!library || library != m_main.library() || library->stacksReady() || m_main.m_stackWait)
+        if (!library || library != m_main.library() || library->stacksReady() || m_stackWait)
             return;
         beginStackWait(library);
     });
@@ -200,14 +200,14 @@ void SheetTabs::waitForStacksSoon(const std::shared_ptr<Library> &library, std::
 
 void SheetTabs::beginStackWait(const std::shared_ptr<Library> &library)
 {
-    m_main.m_stackWait = std::make_unique<StackWaitSheet>(m_main.window(), library->displayName());
-    m_main.m_stackWait->update(library->stackProgress(), int(library->photos().size()));
-    m_main.m_stackWait->onDiveIn = [this] {
+    m_stackWait = std::make_unique<StackWaitSheet>(m_main.window(), library->displayName());
+    m_stackWait->update(library->stackProgress(), int(library->photos().size()));
+    m_stackWait->onDiveIn = [this] {
         // Deleted from the event loop: the dialog's own button is still on the stack.
-        if (m_main.m_stackWait)
-            m_main.m_stackWait.release()->deleteLater();
+        if (m_stackWait)
+            m_stackWait.release()->deleteLater();
     };
-    m_main.m_stackWait->panel()->open();
+    m_stackWait->panel()->open();
 }
 
 void SheetTabs::rescan(const std::optional<QSet<QString>> &select)
@@ -284,4 +284,18 @@ void SheetTabs::pickFolderForTab(bool newTab)
             self->open(chosen, true, newTab, recursive, false);
     });
     dialog->open();
+}
+
+void SheetTabs::endStackWait()
+{
+    if (!m_stackWait)
+        return;
+    m_stackWait->panel()->close();
+    m_stackWait.release()->deleteLater();
+}
+
+void SheetTabs::showStackProgress(const Library &library)
+{
+    if (m_stackWait)
+        m_stackWait->update(library.stackProgress(), int(library.photos().size()));
 }

@@ -24,7 +24,7 @@ QString entryOf(const Library &library)
 
 void SheetTabs::saveSession()
 {
-    if (!m_main.maySaveSession())
+    if (!maySaveSession())
         return;
     QStringList entries;
     // The shown tab's place among the saved entries, not among all tabs: untitled tabs
@@ -77,4 +77,9 @@ void SheetTabs::windowWillClose()
     for (const std::shared_ptr<SheetTab> &tab : std::as_const(m_main.tabs))
         if (tab->library)
             tab->library->waitForWrites();
+}
+
+bool SheetTabs::maySaveSession() const
+{
+    return !m_main.quiet && (m_main.sessionSettled || !m_main.tabs.isEmpty());
 }

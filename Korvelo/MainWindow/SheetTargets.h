@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Library;
@@ -76,6 +77,9 @@ public:
 
     // The operation photos, or none after the "No photos selected" alert.
     std::optional<QList<int>> needPhotos(const QString &verb);
+
+    // A custom sort's reader of photo contexts, bound to `library` (weakly).
+    static std::function<Variables::Context(int photo)> contextFor(const std::shared_ptr<Library> &library);
 
 private:
     MainController &m_main;

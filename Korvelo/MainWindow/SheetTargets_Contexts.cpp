@@ -36,3 +36,18 @@ Variables::Context SheetTargets::photoContext(Library &library, int photo)
     context.iptc = IPTC::read(shown);
     return context;
 }
+
+std::function<Variables::Context(int photo)> SheetTargets::contextFor(const std::shared_ptr<Library> &library)
+{
+    return [weak = std::weak_ptr<Library>(library)](int index) {
+        const std::shared_ptr<Library> library = weak.lock();
+        if (!library || index < 0 || index >= library->photos().size())
+            return Variables::Context(QStringLiteral("/"), PhotoInfo());
+        const Photo &photo = library->photos().at(index);
+        const std::optional<PhotoInfo> &info = library->infos().at(index);
+        Variables::Context context(photo.url(), info ? *info : PhotoInfo::read(photo.url()), photo.rating(),
+                                   photo.colorClass(), photo.isTagged());
+        context.iptc = library->readMetadata(index);
+        return context;
+    };
+}

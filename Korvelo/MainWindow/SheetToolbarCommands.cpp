@@ -233,7 +233,7 @@ void SheetToolbarCommands::setCustomSort(const QString &name, bool reverse)
         return;
     const std::optional<int> current = m_main.currentPhotoIndex();
     const QList<int> selected = m_main.sheetTargets().selectedPhotos();
-    m_main.library()->setContextFor(MainController::contextFor(m_main.library()));
+    m_main.library()->setContextFor(SheetTargets::contextFor(m_main.library()));
     m_main.library()->setCustomName(name);
     m_main.library()->setSort(SortMethod::custom);
     m_main.library()->setReversed(reverse);

@@ -49,7 +49,7 @@ protected:
     // Refreshes and waits for the result to be applied or dropped.
     void refresh()
     {
-        QSignalSpy done(&controller, &MainController::clippingDone);
+        QSignalSpy done(&controller.loupeClipping(), &LoupeClipping::clippingDone);
         controller.loupeClipping().refreshClipping();
         ASSERT_TRUE(done.count() > 0 || done.wait(20000));
     }
@@ -88,7 +88,7 @@ TEST_F(MainControllerClipping, TheLoupeMarksExactlyThePixelsAtOrBeyondTheLevels)
 TEST_F(MainControllerClipping, SwitchingToShadowsWhileHighlightsAreComputedShowsOnlyShadows)
 {
     controller.loupeClipping().setClippingSegment(ClippingOverlay::highlights);
-    QSignalSpy done(&controller, &MainController::clippingDone);
+    QSignalSpy done(&controller.loupeClipping(), &LoupeClipping::clippingDone);
     controller.loupeClipping().refreshClipping();
     controller.loupeClipping().setClippingSegment(ClippingOverlay::shadows);
     controller.loupeClipping().refreshClipping();
@@ -101,7 +101,7 @@ TEST_F(MainControllerClipping, SwitchingToShadowsWhileHighlightsAreComputedShows
 TEST_F(MainControllerClipping, ALateResultForAnotherSegmentIsDropped)
 {
     controller.loupeClipping().setClippingSegment(ClippingOverlay::both);
-    QSignalSpy done(&controller, &MainController::clippingDone);
+    QSignalSpy done(&controller.loupeClipping(), &LoupeClipping::clippingDone);
     controller.loupeClipping().refreshClipping();
     controller.loupeClipping().setClippingSegment(ClippingOverlay::off);
     ASSERT_TRUE(done.count() > 0 || done.wait(20000));
@@ -124,7 +124,7 @@ TEST_F(MainControllerClipping, NewLevelsMarkThePictureAgain)
     controller.loupeClipping().setClippingSegment(ClippingOverlay::highlights);
     refresh();
     ASSERT_EQ(shown().pixel(200, 0), 0u);
-    QSignalSpy done(&controller, &MainController::clippingDone);
+    QSignalSpy done(&controller.loupeClipping(), &LoupeClipping::clippingDone);
     Defaults::standard().setValue(ClippingLevels::highlightKey, qint64(128));
     Notifications::center().post(ClippingLevels::changed);
     const bool redone = done.count() > 0 || done.wait(20000);

@@ -67,7 +67,7 @@ protected:
     // Runs a drop or paste to its report.
     bool finishes(const std::function<void()> &start)
     {
-        QSignalSpy finished(&controller, &MainController::fileTaskFinished);
+        QSignalSpy finished(&controller.folderChanges(), &FolderChanges::fileTaskFinished);
         start();
         return Wait::until([&] { return finished.size() == 1; });
     }

@@ -54,7 +54,7 @@ TEST_F(MainControllerFolderChanges, FilesAnotherProgramDeletesAndAddsArriveInOne
     controller.grid()->setSelection({1});
     ASSERT_EQ(selectedNames(), QStringList{"B.CR3"});
     const std::shared_ptr<Library> before = controller.library();
-    QSignalSpy applied(&controller, &MainController::folderChangesApplied);
+    QSignalSpy applied(&controller.folderChanges(), &FolderChanges::folderChangesApplied);
 
     // Another process removes one photo and brings two more in one burst.
     const QString script = QStringLiteral("rm A.CR3 A.xmp && printf raw > D.CR3 && printf raw > E.CR3");
@@ -89,7 +89,7 @@ TEST_F(MainControllerFolderChanges, ChangesWhileTheLoupeShowsWaitUntilTheGridRet
     open(folder());
     controller.previewWiring().showInLoupe(0, 0);
     ASSERT_EQ(controller.mode(), MainController::Mode::loupe);
-    QSignalSpy applied(&controller, &MainController::folderChangesApplied);
+    QSignalSpy applied(&controller.folderChanges(), &FolderChanges::folderChangesApplied);
 
     ASSERT_TRUE(QFile::remove(folder() + "/B.CR3"));
     ASSERT_TRUE(Wait::until([&] { return applied.size() == 1; }));

@@ -3,6 +3,7 @@
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/SheetChrome/SheetTabBar.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
@@ -127,7 +128,7 @@ TEST_F(MainControllerSheets, ACustomOrderSurvivesARescan)
     CustomSort::setAll({byRating});
     open(folder());
     ASSERT_TRUE(metadataArrived());
-    controller.library()->setContextFor(MainController::contextFor(controller.library()));
+    controller.library()->setContextFor(SheetTargets::contextFor(controller.library()));
     controller.library()->setCustomName("By rating");
     controller.library()->setSort(SortMethod::custom);
     ASSERT_EQ(shownNames(shown()), (QStringList{"B.CR3", "C.CR3", "A.CR3"}));

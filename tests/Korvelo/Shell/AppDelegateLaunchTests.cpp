@@ -1,5 +1,6 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "Platform/Defaults.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ TEST(AppDelegateLaunch, TheCommandLineDecidesBeforeTheStartupOperation)
         delegate.showIngest = [&](const IngestRequest &request) { ingested = request.extraSources; };
         delegate.didFinishLaunching();
         EXPECT_EQ(ingested, row.ingest);
-        EXPECT_EQ(delegate.main().maySaveSession(), row.savesSession);
+        EXPECT_EQ(delegate.main().sheetTabs().maySaveSession(), row.savesSession);
         EXPECT_TRUE(delegate.launchFinished());
         delegate.willQuit();
     }

@@ -2,6 +2,7 @@
 
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/MainWindow/BackgroundStatus.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "Platform/Defaults.h"
@@ -56,7 +57,7 @@ TEST(AppDelegateSession, ASelfTestRunNeverSavesItsSession)
         AppDelegate delegate({QStringLiteral("/usr/bin/korvelo"), QString::fromLatin1(option)});
         delegate.didFinishLaunching();
         EXPECT_TRUE(delegate.isSelfTestRun());
-        EXPECT_FALSE(delegate.main().maySaveSession());
+        EXPECT_FALSE(delegate.main().sheetTabs().maySaveSession());
     }
 }
 
@@ -71,11 +72,11 @@ TEST(AppDelegateSession, AQuietLaunchSavesTheSessionOnlyAfterTheStartupOperation
     qunsetenv("KV_SIMULATE_LOGIN");
     EXPECT_TRUE(delegate.quietUntilReopen());
     EXPECT_TRUE(delegate.launchFinished());
-    EXPECT_FALSE(delegate.main().maySaveSession());
+    EXPECT_FALSE(delegate.main().sheetTabs().maySaveSession());
 
     delegate.reopen();
     EXPECT_FALSE(delegate.quietUntilReopen());
-    EXPECT_TRUE(delegate.main().maySaveSession());
+    EXPECT_TRUE(delegate.main().sheetTabs().maySaveSession());
 }
 
 // Housekeeping is one of the start-up steps a self-test run skips, by the exact list.

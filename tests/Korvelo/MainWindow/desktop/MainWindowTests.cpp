@@ -4,6 +4,7 @@
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/CullKeys.h"
+#include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
@@ -142,7 +143,7 @@ TEST_F(MainWindowDesktop, PhotosDeletedAndAddedByAnotherProgramShowAfterOneUpdat
     controller->grid()->setSelection({10});
     const QString chosen = controller->library()->photos().at(controller->sheetTargets().selectedPhotos().first()).url();
     int updates = 0;
-    QObject::connect(controller.get(), &MainController::folderChangesApplied, [&] { ++updates; });
+    QObject::connect(&controller->folderChanges(), &FolderChanges::folderChangesApplied, [&] { ++updates; });
 
     const QString script = "rm IMG_0001.JPG IMG_0002.JPG && cp IMG_0003.JPG NEW_0001.JPG && cp IMG_0003.JPG NEW_0002.JPG";
     ASSERT_EQ(QProcess::execute("sh", {"-c", "cd '" + photos + "' && " + script}), 0);
