@@ -70,11 +70,8 @@ class MainController : public QObject, public GridDelegate
     friend class FolderChanges;
     friend class LoupeClipping;
     friend class LoupeTools;
-    friend class PhotoRotation;
     friend class PreviewWiring;
-    friend class ProjectsAndPeople;
     friend class ReferencePhoto;
-    friend class SettingsPanels;
     friend class SheetDataSource;
     friend class SheetMagnifier;
     friend class SheetStatus;
