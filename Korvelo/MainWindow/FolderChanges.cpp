@@ -272,3 +272,13 @@ void FolderChanges::folderMoved(const QString &old, const std::optional<QString>
                     [&](const Photo &photo) { return QDir::cleanPath(photo.url()).startsWith(under); }))
         m_main.sheetTabs().rescan(std::nullopt);
 }
+
+void FolderChanges::dropVanished(const QList<Photo> &photos)
+{
+    QSet<QString> gone;
+    for (const Photo &photo : photos)
+        if (!QFileInfo::exists(photo.url()))
+            gone.insert(photo.url());
+    if (!gone.isEmpty())
+        updateSheet(gone, {}, std::nullopt);
+}

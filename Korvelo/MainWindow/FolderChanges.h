@@ -104,6 +104,8 @@ private:
     void applyFolderBurst(const std::weak_ptr<Library> &scheduledFor);
     // Patches the shown sheet with files gone and files new (none selected: the present
     // selection), keeping its loaded pictures; rescans when the sheet declines the patch.
+    // Takes the photos whose files are no longer there off the shown sheet.
+    void dropVanished(const QList<Photo> &photos);
     void updateSheet(const QSet<QString> &removed, const QSet<QString> &added,
                      const std::optional<QSet<QString>> &select);
 

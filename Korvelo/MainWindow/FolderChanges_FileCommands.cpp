@@ -156,10 +156,5 @@ void FolderChanges::deletePhotos()
         failed(error);
     }
 
-    QSet<QString> gone;
-    for (const Photo &photo : photos)
-        if (!QFileInfo::exists(photo.url()))
-            gone.insert(photo.url());
-    if (!gone.isEmpty())
-        updateSheet(gone, {}, std::nullopt);
+    dropVanished(photos);
 }

@@ -92,14 +92,8 @@ void FolderChanges::performPhotoDrop(const QList<Photo> &dragged, const QString 
     const QString title = (move ? QStringLiteral("Moving ") : QStringLiteral("Copying ")) + counted(count, QStringLiteral("photo"))
                           + QStringLiteral(" to ") + folderName;
     runFileTask(title, steps, [=, this](const QStringList &failures) {
-        if (move && m_main.isCurrent(sheet)) {
-            QSet<QString> gone;
-            for (const Photo &photo : photos)
-                if (!QFileInfo::exists(photo.url()))
-                    gone.insert(photo.url());
-            if (!gone.isEmpty())
-                updateSheet(gone, {}, std::nullopt);
-        }
+        if (move && m_main.isCurrent(sheet))
+            dropVanished(photos);
         if (!failures.isEmpty() && done) {
             std::printf("drop failures: %s\n", qUtf8Printable(failures.join(QStringLiteral(", "))));
             std::fflush(stdout);

@@ -133,11 +133,7 @@ void SheetTargets::selectWhere(const std::function<bool(const Photo &)> &test)
         return;
     if (m_main.mode() == MainController::Mode::loupe)
         m_main.showGrid();
-    QSet<int> cells;
-    const PhotoGroups &groups = m_main.library()->groups();
-    for (int cell = 0; cell < groups.size(); ++cell)
-        if (test(m_main.library()->photos().at(groups.first(cell))))
-            cells.insert(cell);
+    const QSet<int> cells = cellsShowing(test);
     m_main.grid()->setSelection(cells);
     if (cells.isEmpty())
         Beep::sound();
@@ -150,12 +146,7 @@ void SheetTargets::selectTagged()
         return;
     if (m_main.mode() == MainController::Mode::loupe)
         m_main.showGrid();
-    QSet<int> cells;
-    const PhotoGroups &groups = m_main.library()->groups();
-    for (int cell = 0; cell < groups.size(); ++cell)
-        if (m_main.library()->photos().at(groups.first(cell)).isTagged())
-            cells.insert(cell);
-    selectCells(cells);
+    selectCells(cellsShowing([](const Photo &photo) { return photo.isTagged(); }));
 }
 
 void SheetTargets::selectTransferred()
@@ -229,4 +220,14 @@ std::optional<QList<int>> SheetTargets::needPhotos(const QString &verb)
     else if (!m_main.quiet)
         alert.runModal();
     return std::nullopt;
+}
+
+QSet<int> SheetTargets::cellsShowing(const std::function<bool(const Photo &)> &test) const
+{
+    QSet<int> cells;
+    const PhotoGroups &groups = m_main.library()->groups();
+    for (int cell = 0; cell < groups.size(); ++cell)
+        if (test(m_main.library()->photos().at(groups.first(cell))))
+            cells.insert(cell);
+    return cells;
 }

@@ -82,5 +82,7 @@ public:
     static std::function<Variables::Context(int photo)> contextFor(const std::shared_ptr<Library> &library);
 
 private:
+    // The cells of the shown sheet whose shown photo passes `test`.
+    QSet<int> cellsShowing(const std::function<bool(const Photo &)> &test) const;
     MainController &m_main;
 };
