@@ -58,7 +58,7 @@ std::unique_ptr<MainController> loupeOnShoot()
 
 QString currentURL(const MainController &controller)
 {
-    return controller.library()->photos().at(*controller.currentPhoto()).url();
+    return controller.library()->photos().at(*controller.place().currentPhoto()).url();
 }
 
 void BM_LoupeHoldingRight(benchmark::State &state)

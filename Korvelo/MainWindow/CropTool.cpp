@@ -4,6 +4,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/MainWindow/LoupeClipping.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
@@ -119,7 +120,7 @@ Orientation CropTool::shownOrientation(int photo)
 
 QSizeF CropTool::cropPictureSize(int photo)
 {
-    if (m_main.mode() == MainController::Mode::loupe && m_main.currentPhotoIndex() == photo)
+    if (m_main.place().mode() == MainController::Mode::loupe && m_main.currentPhotoIndex() == photo)
         if (const std::optional<QSizeF> size = m_main.preview()->pane()->pictureSize())
             return *size;
     if (const std::optional<PhotoInfo> &info = m_main.library()->infos().value(photo);
@@ -201,7 +202,7 @@ void CropTool::cropToolToggled()
         }
     }
     if (on) {
-        m_main.m_zoomPendingAt.reset();
+        m_main.loupeTools().dropPendingZoom();
         loupe->showFitted();
     }
     cropShapeChangedQuietly();
@@ -333,7 +334,7 @@ void CropTool::fitCropToShape()
 void CropTool::refreshCropAndClipping()
 {
     const std::optional<int> current = m_main.currentPhotoIndex();
-    if (m_main.mode() != MainController::Mode::loupe || !current)
+    if (m_main.place().mode() != MainController::Mode::loupe || !current)
         return;
     LoupeView *loupe = m_main.preview()->pane();
     PreviewSidePanel *side = m_main.preview()->side();
@@ -369,7 +370,7 @@ void CropTool::cropShieldToggled()
 void CropTool::straighten(double angle, bool save)
 {
     const std::optional<int> current = m_main.currentPhotoIndex();
-    if (m_main.mode() != MainController::Mode::loupe || !current)
+    if (m_main.place().mode() != MainController::Mode::loupe || !current)
         return;
     LoupeView *loupe = m_main.preview()->pane();
     if (!loupe->cropTool())
@@ -408,7 +409,7 @@ void CropTool::straightenTyped()
 
 QList<int> CropTool::opPhotosForCrop() const
 {
-    if (m_main.mode() == MainController::Mode::loupe) {
+    if (m_main.place().mode() == MainController::Mode::loupe) {
         const std::optional<int> current = m_main.currentPhotoIndex();
         return current ? QList<int>{*current} : QList<int>{};
     }

@@ -77,8 +77,8 @@ bool CullKeys::handleKey(const QKeyEvent &event, const QWidget *window)
         m_zHeld = true;
     if (!m_main.library() || (event.modifiers() & menuModifiers) || editsText(window))
         return false;
-    const bool inLoupe = m_main.mode() == MainController::Mode::loupe
-                         && (!window || (m_main.m_preview && window == m_main.m_preview.get()));
+    const bool inLoupe = m_main.place().mode() == MainController::Mode::loupe
+                         && (!window || (m_main.previewIfMade() && window == m_main.previewIfMade()));
     if (inLoupe && (loupeCropAndZoomKey(event) || loupeKeyCodeKey(event) || loupeLetterKey(event)))
         return true;
     if (!inLoupe && gridKey(event, window))
@@ -110,10 +110,10 @@ bool CullKeys::loupeKeyCodeKey(const QKeyEvent &event)
             m_main.showGrid();
         return true;
     case Qt::Key_Home:
-        m_main.previewWiring().step(-m_main.position());
+        m_main.previewWiring().step(-m_main.place().position());
         return true;
     case Qt::Key_End:
-        m_main.previewWiring().step(last - m_main.position());
+        m_main.previewWiring().step(last - m_main.place().position());
         return true;
     case Qt::Key_Left:
     case Qt::Key_Right:
@@ -276,16 +276,16 @@ void CullKeys::keyReleased(const QKeyEvent &event)
     if (!m_main.loupeTools().zoomOutOnZUp)
         return;
     m_main.loupeTools().zoomOutOnZUp = false;
-    if (m_main.mode() == MainController::Mode::loupe && m_main.preview()->pane()->zoomed())
+    if (m_main.place().mode() == MainController::Mode::loupe && m_main.preview()->pane()->zoomed())
         toggleZoomByKey();
 }
 
 void CullKeys::cropModifiersChanged(Qt::KeyboardModifiers modifiers)
 {
     // Only the moment Shift is let go matters: a crop it had freed takes its shape again.
-    if (m_main.mode() != MainController::Mode::loupe || !m_main.m_preview || (modifiers & Qt::ShiftModifier))
+    if (m_main.place().mode() != MainController::Mode::loupe || !m_main.previewIfMade() || (modifiers & Qt::ShiftModifier))
         return;
-    LoupeView *pane = m_main.m_preview->pane();
+    LoupeView *pane = m_main.previewIfMade()->pane();
     if (!pane->cropTool() || !pane->shiftFreesCrop() || !pane->cropAspect())
         return;
     if (!pane->reapplyCropDrag(modifiers))
@@ -304,7 +304,7 @@ void CullKeys::toggleZoomByKey()
 void CullKeys::openLoupeAtSelection()
 {
     const QList<int> selected = m_main.grid() ? m_main.grid()->selectedItems() : QList<int>();
-    const int position = selected.isEmpty() ? m_main.position() : *std::min_element(selected.cbegin(), selected.cend());
+    const int position = selected.isEmpty() ? m_main.place().position() : *std::min_element(selected.cbegin(), selected.cend());
     if (position >= 0 && position < m_main.sheetDataSource().numberOfItems())
         m_main.previewWiring().showLoupe(position);
 }

@@ -19,10 +19,10 @@
 
 bool CullKeys::previewKey() const
 {
-    if (m_main.mode() != MainController::Mode::loupe)
+    if (m_main.place().mode() != MainController::Mode::loupe)
         return false;
     const QWidget *active = QApplication::activeWindow();
-    return !active || (m_main.m_preview && active == m_main.m_preview.get());
+    return !active || (m_main.previewIfMade() && active == m_main.previewIfMade());
 }
 
 void CullKeys::didSelectItems(const QSet<int> &items)
@@ -30,8 +30,8 @@ void CullKeys::didSelectItems(const QSet<int> &items)
     m_main.sheetTabs().dropSelection.reset();
     if (!items.isEmpty()) {
         const int highest = *std::max_element(items.begin(), items.end());
-        if (m_main.mode() == MainController::Mode::grid || highest == m_main.position())
-            m_main.m_position = highest;
+        if (m_main.place().mode() == MainController::Mode::grid || highest == m_main.place().position())
+            m_main.place().keepAt(highest, m_main.place().member());
         else
             previewFollowSheet(highest);
         m_main.cullPace().noteCullPosition(highest);
@@ -48,16 +48,13 @@ void CullKeys::didDeselectItems(const QSet<int> &)
 void CullKeys::previewFollowSheet(int position)
 {
     if (!m_main.library() || position < 0 || position >= m_main.sheetDataSource().numberOfItems()) {
-        m_main.m_position = position;
+        m_main.place().keepAt(position, m_main.place().member());
         return;
     }
     m_main.library()->browsing();
-    m_main.m_direction = position < m_main.position() ? -1 : 1;
-    m_main.m_position = position;
-    m_main.m_member = 0;
-    m_main.m_cycling = 0;
-    m_main.m_seenInStack = {0};
-    m_main.m_currentPhoto = m_main.library()->visible().at(position);
+    m_main.place().headFor(position);
+    m_main.place().enterGroup(position);
+    m_main.place().setCurrentPhoto(m_main.library()->visible().at(position));
     m_main.previewWiring().rebuildStrip();
     m_main.loupeTools().moveKeepingZoom();
 }

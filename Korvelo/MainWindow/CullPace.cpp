@@ -47,20 +47,20 @@ void CullPace::noteCullPosition(int position)
 
 void CullPace::noteMove()
 {
-    const qint64 key = qint64(m_main.position()) * 1000 + m_main.member();
+    const qint64 key = qint64(m_main.place().position()) * 1000 + m_main.place().member();
     if (key == m_lastMoveKey)
         return;
     m_lastMoveKey = key;
     const QDateTime at = now();
     if (m_lastCullPosition) {
-        const int jump = std::abs(m_main.position() - *m_lastCullPosition);
-        noteCullPosition(m_main.position());
+        const int jump = std::abs(m_main.place().position() - *m_lastCullPosition);
+        noteCullPosition(m_main.place().position());
         if (jump > jumpPositions && !m_moveTimes.isEmpty()) {
             shiftOverPause(m_moveTimes, at);
             return;
         }
     } else {
-        noteCullPosition(m_main.position());
+        noteCullPosition(m_main.place().position());
     }
     m_moveTimes.append(at);
     if (m_moveTimes.size() > keptMoves)

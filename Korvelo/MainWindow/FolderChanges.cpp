@@ -70,10 +70,10 @@ void FolderChanges::folderChanged(const QSet<QString> &files)
             restart = true;
         } else if (photo != photoAt.cend()) {
             m_main.pipeline()->forget(*photo);
-            if (m_main.m_visiblePosition.contains(*photo))
+            if (m_main.place().visiblePosition(*photo))
                 m_main.pipeline()->requestThumb(*photo);
-            if (m_main.mode() == MainController::Mode::loupe && m_main.currentPhoto()
-                && library->photos().at(*m_main.currentPhoto()).url() == *photo)
+            if (m_main.place().mode() == MainController::Mode::loupe && m_main.place().currentPhoto()
+                && library->photos().at(*m_main.place().currentPhoto()).url() == *photo)
                 m_main.previewWiring().refreshLoupe();
             if (!OwnWrites::recent(*photo, ownWriteSeconds))
                 changed.append(*photo);
@@ -95,7 +95,7 @@ void FolderChanges::folderChanged(const QSet<QString> &files)
     m_folderRescanTimer->setSingleShot(true);
     connect(m_folderRescanTimer.get(), &QTimer::timeout, this,
             [this, weak = std::weak_ptr<Library>(library)] { applyFolderBurst(weak); });
-    const qint64 sinceEvent = m_main.m_sheetWatch.msSinceNewestEvent().value_or(0);
+    const qint64 sinceEvent = m_main.sheetWatch().msSinceNewestEvent().value_or(0);
     m_folderRescanTimer->start(int(std::clamp<qint64>(folderBurstMs - sinceEvent, 0, folderBurstMs)));
 }
 
@@ -122,7 +122,7 @@ void FolderChanges::applyFolderBurst(const std::weak_ptr<Library> &scheduledFor)
         emit folderChangesApplied();
         return;
     }
-    if (m_main.mode() == MainController::Mode::loupe)
+    if (m_main.place().mode() == MainController::Mode::loupe)
         m_main.tabs[currentTab]->stale = true;
     else if (other)
         m_main.sheetTabs().rescan(std::nullopt);
@@ -179,7 +179,7 @@ void FolderChanges::recheckNetworkListing(const std::shared_ptr<SheetTab> &tab)
                         if (!self || !stillHolds() || !self->m_main.tabs.contains(tab))
                             return;
                         MainController &main = self->m_main;
-                        if (main.tabs.indexOf(tab) != main.currentTab || main.mode() == MainController::Mode::loupe)
+                        if (main.tabs.indexOf(tab) != main.currentTab || main.place().mode() == MainController::Mode::loupe)
                             tab->stale = true;
                         else
                             main.sheetTabs().rescan(std::nullopt);
@@ -244,7 +244,7 @@ void FolderChanges::addFolders(const QStringList &folders)
     for (qsizetype index = 0; index < library->photos().size(); ++index)
         if (selected.contains(library->photos()[index].url()))
             tab->selected.insert(int(index));
-    if (m_main.mode() == MainController::Mode::loupe)
+    if (m_main.place().mode() == MainController::Mode::loupe)
         m_main.showGrid();
     m_main.tabs[m_main.currentTab] = tab;
     m_main.show(tab, false);

@@ -42,7 +42,7 @@ void LoupeClipping::wireClipping()
 
 int LoupeClipping::clippingSegment() const
 {
-    return m_main.m_preview ? std::max(0, m_main.m_preview->side()->clipping()->selectedSegment()) : ClippingOverlay::off;
+    return m_main.previewIfMade() ? std::max(0, m_main.previewIfMade()->side()->clipping()->selectedSegment()) : ClippingOverlay::off;
 }
 
 void LoupeClipping::setClippingSegment(int segment)
@@ -54,7 +54,7 @@ void LoupeClipping::refreshClipping()
 {
     const int segment = clippingSegment();
     const std::optional<QString> url =
-        m_main.mode() == MainController::Mode::loupe ? m_main.loupeTools().currentURL() : std::nullopt;
+        m_main.place().mode() == MainController::Mode::loupe ? m_main.loupeTools().currentURL() : std::nullopt;
     QImage picture;
     if (segment != ClippingOverlay::off && url && m_main.pipeline()) {
         picture = m_main.pipeline()->loupeImage(*url);
@@ -86,7 +86,7 @@ void LoupeClipping::applyClipping(const QString &url, int segment, const QImage 
 {
     // A result for a photo or a segment no longer on screen would mark the wrong pixels.
     const bool current = url.isEmpty()
-                         || (m_main.mode() == MainController::Mode::loupe && m_main.loupeTools().currentURL() == url
+                         || (m_main.place().mode() == MainController::Mode::loupe && m_main.loupeTools().currentURL() == url
                              && segment == clippingSegment());
     if (current) {
         m_clippingOverlay = overlay;

@@ -52,13 +52,13 @@ void LoupeTools::updateLoupeInfo()
     const Photo &photo = m_main.library()->photos().at(*current);
     const PhotoGroups &groups = m_main.library()->groups();
     LoupeView *loupe = m_main.preview()->pane();
-    loupe->showInfo(QFileInfo(photo.url()).fileName() + QStringLiteral("    %1 / %2").arg(m_main.position() + 1).arg(groups.size()),
+    loupe->showInfo(QFileInfo(photo.url()).fileName() + QStringLiteral("    %1 / %2").arg(m_main.place().position() + 1).arg(groups.size()),
                     exposureText(photo.url()), badgeLine ? badgeLine(photo, 14, true) : QString());
     // A readout found in the cache asks for no read, so the stacks ahead are kept read here:
     // otherwise every sixth step would wait for its readout.
     prefetchExposures(std::nullopt);
 
-    const std::span<const int> stack = groups.at(m_main.position());
+    const std::span<const int> stack = groups.at(m_main.place().position());
     QList<QString> urls;
     for (const int index : stack) {
         const QString &url = m_main.library()->photos().at(index).url();
@@ -67,9 +67,9 @@ void LoupeTools::updateLoupeInfo()
         if (m_main.pipeline() && m_main.pipeline()->thumbImage(url).isNull())
             m_main.pipeline()->requestThumb(url);
     }
-    const bool seenAll = stack.size() >= 2 && m_main.seenInStack().size() >= stack.size();
+    const bool seenAll = stack.size() >= 2 && m_main.place().seenInStack().size() >= stack.size();
     QPointer<LoupeTools> self(this);
-    loupe->stackPanel()->update(urls, std::min(m_main.member(), int(stack.size()) - 1), seenAll,
+    loupe->stackPanel()->update(urls, std::min(m_main.place().member(), int(stack.size()) - 1), seenAll,
                                 [self](const QString &url) -> std::optional<QImage> {
                                     if (!self || !self->m_main.pipeline())
                                         return std::nullopt;
@@ -126,7 +126,7 @@ void LoupeTools::prefetchExposures(const std::optional<QString> &including)
     if (including)
         candidates.append(*including);
     const PhotoGroups &groups = m_main.library()->groups();
-    for (int position = m_main.position() + 1; position < std::min(m_main.position() + 1 + readAhead, int(groups.size())); ++position)
+    for (int position = m_main.place().position() + 1; position < std::min(m_main.place().position() + 1 + readAhead, int(groups.size())); ++position)
         candidates.append(m_main.library()->photos().at(groups.first(position)).url());
     QStringList batch;
     for (const QString &url : std::as_const(candidates))
@@ -173,7 +173,7 @@ void LoupeTools::mergeExposures(const QList<std::pair<QString, QString>> &read, 
             m_exposures.insert(url, text);
         m_exposuresReading.remove(url);
     }
-    if (!wanted || m_main.mode() != Mode::loupe || !m_main.library())
+    if (!wanted || m_main.place().mode() != Mode::loupe || !m_main.library())
         return;
     const std::optional<int> current = m_main.currentPhotoIndex();
     if (current && m_main.library()->photos().at(*current).url() == *wanted)

@@ -129,6 +129,15 @@ public:
     void moveKeepingZoom();
     std::optional<double> amountBeforeSteps() const { return m_amountBeforeSteps; }
 
+    // The zoom asked for while the picture to zoom into was not there yet, as a fraction.
+    std::optional<QPointF> pendingZoom() const { return m_zoomPendingAt; }
+    void dropPendingZoom() { m_zoomPendingAt.reset(); }
+    // Leaving the loupe: no zoom waits and no full-size load is waited for.
+    void stopWaitingForFull();
+    // The full-size picture held for zooming into the current photo is dropped (the photo
+    // was left, or the edits it shows changed).
+    void dropHeldFull() { m_heldFull.reset(); }
+
 private:
     void mergeExposures(const QList<std::pair<QString, QString>> &read, const std::optional<QString> &wanted);
     void trimThumbsSoon();
@@ -159,4 +168,9 @@ private:
     int m_faceGeneration = 0;
     int m_faceWindowStart = 0;
     std::optional<double> m_amountBeforeSteps;
+    // The loupe's pictures: the full image held for zooming and the one loading, and a
+    // zoom waiting for it.
+    std::optional<QPointF> m_zoomPendingAt;
+    std::optional<std::pair<QString, QImage>> m_heldFull;
+    std::optional<QString> m_fullLoading;
 };

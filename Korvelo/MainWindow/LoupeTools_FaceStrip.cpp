@@ -38,10 +38,10 @@ void LoupeTools::refreshFaceStrip()
     // Callbacks of every earlier refresh see the generation moved on and do nothing.
     const int generation = ++m_faceGeneration;
     const std::optional<QString> url = currentURL();
-    if (m_main.mode() != Mode::loupe || !url || !m_main.preview()->panelsShown())
+    if (m_main.place().mode() != Mode::loupe || !url || !m_main.preview()->panelsShown())
         return;
     FaceStripView *strip = m_main.preview()->side()->faces();
-    const std::span<const int> stack = m_main.library()->groups().at(m_main.position());
+    const std::span<const int> stack = m_main.library()->groups().at(m_main.place().position());
     if (stack.size() < 2) {
         strip->setCells({});
         strip->setNote(QStringLiteral("Faces in a stack show here, side by side."));
@@ -49,7 +49,7 @@ void LoupeTools::refreshFaceStrip()
     }
     strip->setNote({});
     const int count = int(stack.size());
-    const int current = std::min(m_main.member(), count - 1);
+    const int current = std::min(m_main.place().member(), count - 1);
     m_faceWindowStart = faceWindow(count, current);
     QList<QString> window;
     for (int frame = m_faceWindowStart; frame < std::min(count, m_faceWindowStart + windowFrames); ++frame)
@@ -63,10 +63,10 @@ void LoupeTools::refreshFaceStrip()
 
 void LoupeTools::pickFaceCell(int cell)
 {
-    if (!m_main.library() || m_main.position() < 0 || m_main.position() >= m_main.sheetDataSource().numberOfItems())
+    if (!m_main.library() || m_main.place().position() < 0 || m_main.place().position() >= m_main.sheetDataSource().numberOfItems())
         return;
-    const int count = int(m_main.library()->groups().at(m_main.position()).size());
-    const int member = faceWindow(count, std::min(m_main.member(), count - 1)) + cell;
+    const int count = int(m_main.library()->groups().at(m_main.place().position()).size());
+    const int member = faceWindow(count, std::min(m_main.place().member(), count - 1)) + cell;
     if (cell >= 0 && member < count)
         m_main.previewWiring().selectInStack(member);
 }

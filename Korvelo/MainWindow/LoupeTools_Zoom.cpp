@@ -87,14 +87,20 @@ QPointF LoupeTools::faceOrMiddle() const
     return face.value_or(middle);
 }
 
+void LoupeTools::stopWaitingForFull()
+{
+    m_zoomPendingAt.reset();
+    m_fullLoading.reset();
+}
+
 bool LoupeTools::zoomedOrPending() const
 {
-    return m_main.m_zoomPendingAt || (m_main.m_preview && m_main.m_preview->pane()->zoomed());
+    return m_zoomPendingAt || (m_main.previewIfMade() && m_main.previewIfMade()->pane()->zoomed());
 }
 
 void LoupeTools::zoomStep(int step, std::optional<QPointF> at)
 {
-    if (m_main.mode() != Mode::loupe || m_main.preview()->pane()->showsMedia())
+    if (m_main.place().mode() != Mode::loupe || m_main.preview()->pane()->showsMedia())
         return;
     const QList<double> &ladder = zoomLadder();
     if (!zoomedOrPending()) {
@@ -142,9 +148,9 @@ void LoupeTools::presetZoom(double amount)
         setZoomAmount(amount);
         return;
     }
-    const bool wasIdle = !m_main.m_zoomPendingAt;
+    const bool wasIdle = !m_zoomPendingAt;
     setZoomAmount(amount);
-    if (wasIdle && m_main.mode() == Mode::loupe)
+    if (wasIdle && m_main.place().mode() == Mode::loupe)
         zoomIn(faceOrMiddle(), std::nullopt);
 }
 
@@ -162,7 +168,7 @@ void LoupeTools::setZoomAmount(double amount)
 
 void LoupeTools::zoomToFit()
 {
-    m_main.m_zoomPendingAt.reset();
+    m_zoomPendingAt.reset();
     m_main.preview()->pane()->showFitted();
     m_main.reference().mirrorEndZoom();
     if (m_amountBeforeSteps)
@@ -176,7 +182,7 @@ void LoupeTools::zoomSliderMoved()
     const bool wasIdle = !zoomedOrPending();
     const int value = std::clamp(m_main.preview()->side()->zoomSlider()->value(), 0, ladderTop);
     setZoomAmount(zoomLadder().at(value));
-    if (wasIdle && m_main.mode() == Mode::loupe)
+    if (wasIdle && m_main.place().mode() == Mode::loupe)
         zoomIn(faceOrMiddle(), std::nullopt);
 }
 
@@ -226,7 +232,7 @@ void LoupeTools::moveKeepingZoom()
     LoupeView *pane = m_main.preview()->pane();
     PreviewSidePanel *side = m_main.preview()->side();
     const bool wasZoomed = pane->zoomed();
-    const std::optional<QPointF> pending = std::exchange(m_main.m_zoomPendingAt, std::nullopt);
+    const std::optional<QPointF> pending = std::exchange(m_zoomPendingAt, std::nullopt);
     std::optional<QPointF> kept;
     if (side->keepZoom()->isChecked())
         kept = wasZoomed ? pane->zoomCentreFraction() : pending;

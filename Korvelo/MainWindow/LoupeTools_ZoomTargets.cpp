@@ -140,19 +140,19 @@ void LoupeTools::zoomToLateFace(const QString &url)
 void LoupeTools::zoomIn(QPointF fraction, std::optional<QPointF> atClick)
 {
     const std::optional<QString> url = currentURL();
-    if (!url || m_main.mode() != Mode::loupe || m_main.preview()->pane()->showsMedia())
+    if (!url || m_main.place().mode() != Mode::loupe || m_main.preview()->pane()->showsMedia())
         return;
-    m_main.m_zoomPendingAt = fraction;
-    const bool held = m_main.m_heldFull && m_main.m_heldFull->first == *url;
-    const QImage picture = held ? m_main.m_heldFull->second : m_main.pipeline() ? m_main.pipeline()->loupeImage(*url) : QImage();
+    m_zoomPendingAt = fraction;
+    const bool held = m_heldFull && m_heldFull->first == *url;
+    const QImage picture = held ? m_heldFull->second : m_main.pipeline() ? m_main.pipeline()->loupeImage(*url) : QImage();
     if (!picture.isNull()) {
         showZoomedPicture(picture, fraction, atClick);
         m_main.previewWiring().refreshPreviewChrome();
     }
     m_main.reference().mirrorZoom(fraction);
-    if (!m_main.pipeline() || m_main.m_fullLoading == *url || (held && m_main.pipeline()->fullIsFinal(*url)))
+    if (!m_main.pipeline() || m_fullLoading == *url || (held && m_main.pipeline()->fullIsFinal(*url)))
         return;
-    m_main.m_fullLoading = *url;
+    m_fullLoading = *url;
     QPointer<LoupeTools> self(this);
     m_main.pipeline()->loadFull(*url, [self, url = *url](const QImage &image) {
         if (self)
@@ -162,7 +162,7 @@ void LoupeTools::zoomIn(QPointF fraction, std::optional<QPointF> atClick)
 
 void LoupeTools::showZoomedPicture(const QImage &picture, QPointF fraction, std::optional<QPointF> atClick)
 {
-    m_main.m_zoomPendingAt.reset();
+    m_zoomPendingAt.reset();
     LoupeView *loupe = m_main.preview()->pane();
     const std::optional<int> current = m_main.currentPhotoIndex();
     const std::optional<double> full = current ? fullWidth(*current, picture.size()) : std::nullopt;
@@ -172,14 +172,14 @@ void LoupeTools::showZoomedPicture(const QImage &picture, QPointF fraction, std:
 
 void LoupeTools::fullImageArrived(const QString &url, const QImage &image)
 {
-    if (m_main.m_fullLoading == url)
-        m_main.m_fullLoading.reset();
+    if (m_fullLoading == url)
+        m_fullLoading.reset();
     // The full image of a photo the user has left is not kept.
-    if (image.isNull() || currentURL() != url || m_main.mode() != Mode::loupe)
+    if (image.isNull() || currentURL() != url || m_main.place().mode() != Mode::loupe)
         return;
-    m_main.m_heldFull = std::pair{url, image};
+    m_heldFull = std::pair{url, image};
     LoupeView *loupe = m_main.preview()->pane();
-    const std::optional<QPointF> pending = m_main.m_zoomPendingAt;
+    const std::optional<QPointF> pending = m_zoomPendingAt;
     if (loupe->zoomed()) {
         // Redrawn around the same spot, so the view does not jump.
         if (const std::optional<QPointF> centre = loupe->zoomCentreFraction()) {

@@ -110,7 +110,7 @@ QUndoStack &MainController::undo()
 void MainController::setLibrary(std::shared_ptr<Library> library)
 {
     m_library = library ? wire(std::move(library)) : nullptr;
-    m_currentPhoto.reset();
+    m_place.setCurrentPhoto(std::nullopt);
 }
 
 void MainController::setPipeline(ImagePipeline *pipeline)

@@ -5,6 +5,7 @@
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
 #include "Korvelo/MainWindow/MainWindowViews.h"
+#include "Korvelo/MainWindow/SheetPlace.h"
 #include "Korvelo/MainWindow/SheetTab.h"
 
 #include <QHash>
@@ -62,21 +63,6 @@ class WindowMessages;
 class MainController : public QObject, public GridDelegate
 {
     Q_OBJECT
-
-    // The roles that still move where the user is, or hold the loupe's pictures, through
-    // the members below; the others use the public interface only.
-    friend class CropTool;
-    friend class CullKeys;
-    friend class FolderChanges;
-    friend class LoupeClipping;
-    friend class LoupeTools;
-    friend class PreviewWiring;
-    friend class ReferencePhoto;
-    friend class SheetDataSource;
-    friend class SheetMagnifier;
-    friend class SheetStatus;
-    friend class SheetTabs;
-    friend class SheetToolbarCommands;
 
     // The roles, declared first so that they are destroyed last: the teardown of the window,
     // the preview window and the sheet calls back into them.
@@ -162,24 +148,17 @@ public:
     const std::shared_ptr<Library> &library() const { return m_library; }
     // Shows `library` (wired here) without a tab of its own; for tests of the sheet commands.
     void setLibrary(std::shared_ptr<Library> library);
-    // The contact sheet the controller fills and answers for; not owned.
+    // The contact sheet the controller fills and answers for; not owned. Setting it makes
+    // the sheet's data source answer it.
     GridView *grid() const { return m_grid; }
+    void setGrid(GridView *grid);
 
-    // What the main window shows: the contact sheet or one photo in the loupe.
-    enum class Mode { grid, loupe };
-    Mode mode() const { return m_mode; }
-    // The photo the loupe shows, by index into the sheet's photos.
-    std::optional<int> currentPhoto() const { return m_currentPhoto; }
+    // Where the user is: the mode, the current photo and its place in the grid and stack.
+    using Mode = SheetPlace::Mode;
+    const SheetPlace &place() const { return m_place; }
+    SheetPlace &place() { return m_place; }
     // The photo at the current position and member, by index into the sheet's photos.
     std::optional<int> currentPhotoIndex() const;
-    // The grid position of the current photo and its member within that group's stack.
-    int position() const { return m_position; }
-    int member() const { return m_member; }
-    // Where the user is besides: the loupe's stack cycling, the direction of the last move
-    // (-1 back, 1 on) and the members of the current stack shown so far.
-    int cycling() const { return m_cycling; }
-    int direction() const { return m_direction; }
-    const QSet<int> &seenInStack() const { return m_seenInStack; }
 
     // The open tabs in tab-bar order, and the shown one's index (-1 while there is none).
     QList<std::shared_ptr<SheetTab>> tabs;
@@ -204,6 +183,10 @@ public:
     std::shared_ptr<Library> wire(std::shared_ptr<Library> library);
     // Back from the loupe to the contact sheet.
     void showGrid();
+    // Whether `library` is the shown sheet's; late answers for another are dropped.
+    bool isCurrent(const std::weak_ptr<Library> &library) const;
+    // Rebuilds the grid position of each visible photo after the sheet's order changed.
+    void rebuildPositions();
 
     // The grid's delegate: the selection changes go to the culling keys.
     void didSelectItems(const QSet<int> &items) override;
@@ -214,8 +197,9 @@ public:
     ImagePipeline *pipeline() const { return m_pipeline; }
     // Its arrived thumbnails repaint their cells.
     void setPipeline(ImagePipeline *pipeline);
-    // The preview window whose pane is the loupe, made on first use and kept.
+    // The preview window whose pane is the loupe, made on first use and kept; or only if made.
     PreviewWindow *preview();
+    PreviewWindow *previewIfMade() const { return m_preview.get(); }
 
     // ---- The window --------------------------------------------------------------------------
 
@@ -254,20 +238,14 @@ private:
     void handMapsToPipeline();
     void resetCulling();
     void sidecarEdited(const QString &file);
-    bool isCurrent(const std::weak_ptr<Library> &library) const;
     void infoReady();
     void metadataReady(const std::shared_ptr<Library> &library);
     void stackProgress();
     void stacksReady();
     void holdPlace();
-    void rebuildPositions();
 
-    // The loupe's pictures: the preview window, the full image held for zooming and the
-    // one loading, and a zoom waiting for it.
+    // The preview window, whose pane is the loupe.
     std::unique_ptr<PreviewWindow> m_preview;
-    std::optional<QPointF> m_zoomPendingAt;
-    std::optional<std::pair<QString, QImage>> m_heldFull;
-    std::optional<QString> m_fullLoading;
 
     // The window and its views, which it owns; they live as long as the controller.
     std::unique_ptr<QMainWindow> m_window;
@@ -281,14 +259,7 @@ private:
     std::shared_ptr<Library> m_library;
     QPointer<GridView> m_grid;
     ImagePipeline *m_pipeline = nullptr;
-    Mode m_mode = Mode::grid;
-    std::optional<int> m_currentPhoto;
-    int m_position = 0;
-    int m_member = 0;
-    int m_cycling = 0;
-    int m_direction = 1;
-    QSet<int> m_seenInStack{0};
-    QHash<QString, int> m_visiblePosition; // grid position of each photo path
+    SheetPlace m_place;
     std::optional<QSet<int>> m_heldSelection;
     std::optional<int> m_heldCurrent;
 };

@@ -68,16 +68,16 @@ void MainController::showTab(const std::shared_ptr<SheetTab> &tab, bool keepPict
         m_sheetDataSource->forgetPictures();
     }
     m_library = tab->library;
-    m_currentPhoto.reset();
+    m_place.setCurrentPhoto(std::nullopt);
     handOverWatch(tab);
     handMapsToPipeline();
     thumbnailOffer().updateThumbOffer();
-    m_position = tab->position;
+    m_place.keepAt(tab->position, m_place.member());
     resetCulling();
     // A rescan of the sheet under review keeps the review: only another sheet ends it.
     if (reviewSaved && !sameSheet)
         reviewSaved.reset();
-    if (m_mode == Mode::loupe)
+    if (m_place.mode() == Mode::loupe)
         showGrid();
 
     const bool untitled = !tab->library;
@@ -115,7 +115,7 @@ void MainController::showUntitled(const QString &title)
     m_views.statusBar->progressLabel()->setText(QString());
     m_views.statusBar->progress()->setValue(0);
     m_views.statusBar->relayout();
-    m_visiblePosition.clear();
+    m_place.setVisiblePositions({});
     m_grid->reloadData();
     sheetTabs().refreshTabBar();
 }
@@ -150,7 +150,7 @@ void MainController::handMapsToPipeline()
 
 void MainController::resetCulling()
 {
-    m_member = 0;
+    m_place.keepAt(m_place.position(), 0);
     m_cullPace->reset();
     m_sheetDataSource->sentToLiveRequests().clear();
 }
@@ -172,13 +172,14 @@ void MainController::restorePlace(const SheetTab &tab)
 
 void MainController::rebuildPositions()
 {
-    m_visiblePosition.clear();
-    if (!m_library)
-        return;
-    const QList<QList<int>> members = m_library->members();
-    for (qsizetype position = 0; position < members.size(); ++position)
-        for (int photo : members[position])
-            m_visiblePosition.insert(m_library->photos().at(photo).url(), int(position));
+    QHash<QString, int> positions;
+    if (m_library) {
+        const QList<QList<int>> members = m_library->members();
+        for (qsizetype position = 0; position < members.size(); ++position)
+            for (int photo : members[position])
+                positions.insert(m_library->photos().at(photo).url(), int(position));
+    }
+    m_place.setVisiblePositions(std::move(positions));
 }
 
 void MainController::showGrid()
@@ -220,7 +221,7 @@ void MainController::install(const std::shared_ptr<Library> &library, const std:
     filter.selected = tab->selected;
     library->setFilter(filter);
     tab->scroll = scroll;
-    if (m_mode == Mode::loupe)
+    if (m_place.mode() == Mode::loupe)
         showGrid();
     tabs[currentTab] = tab;
     showTab(tab, keepPictures, true);

@@ -95,7 +95,7 @@ void MainController::buildWindow()
 
     wireNavigator();
     m_views.sheet->setBody({grid, m_views.emptySheet, m_views.sheetLoupe});
-    sheetDataSource().setGrid(grid);
+    setGrid(grid);
     setPipeline(m_ownPipeline.get());
     wireSheetViews();
 
@@ -111,6 +111,12 @@ void MainController::buildWindow()
     grid->installEventFilter(this);
     connect(m_windowMessages.get(), &WindowMessages::bannerChanged, this, &MainController::showBannerLabel);
     sheetTabs().refreshTabBar();
+}
+
+void MainController::setGrid(GridView *grid)
+{
+    m_grid = grid;
+    sheetDataSource().setGrid(grid);
 }
 
 void MainController::wireNavigator()
@@ -237,9 +243,10 @@ void MainController::sidecarEdited(const QString &file)
 {
     if (!m_library)
         return;
-    if (m_visiblePosition.contains(file))
+    if (m_place.visiblePosition(file))
         m_pipeline->requestThumb(file);
-    if (m_mode == Mode::loupe && m_currentPhoto && m_library->photos().at(*m_currentPhoto).url() == file)
+    const std::optional<int> current = m_place.currentPhoto();
+    if (m_place.mode() == Mode::loupe && current && m_library->photos().at(*current).url() == file)
         previewWiring().refreshLoupe();
 }
 

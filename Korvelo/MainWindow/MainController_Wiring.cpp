@@ -73,10 +73,11 @@ std::optional<int> MainController::currentPhotoIndex() const
     if (!m_library)
         return std::nullopt;
     const PhotoGroups &groups = m_library->groups();
-    if (m_position < 0 || m_position >= groups.size())
+    const int position = m_place.position();
+    if (position < 0 || position >= groups.size())
         return std::nullopt;
-    const std::span<const int> members = groups.at(m_position);
-    return members[size_t(std::clamp(m_member, 0, int(members.size()) - 1))];
+    const std::span<const int> members = groups.at(position);
+    return members[size_t(std::clamp(m_place.member(), 0, int(members.size()) - 1))];
 }
 
 void MainController::holdPlace()
@@ -137,14 +138,15 @@ void MainController::metadataReady(const std::shared_ptr<Library> &library)
     const QList<int> chosenItems = m_grid->selectedItems();
     const QSet<int> chosen(chosenItems.cbegin(), chosenItems.cend());
     QSet<QString> selected;
-    for (auto it = m_visiblePosition.cbegin(); it != m_visiblePosition.cend(); ++it)
+    const QHash<QString, int> &positions = m_place.visiblePositions();
+    for (auto it = positions.cbegin(); it != positions.cend(); ++it)
         if (chosen.contains(it.value()))
             selected.insert(it.key());
     rebuildPositions();
     m_grid->reloadData();
     QSet<int> items;
     for (const QString &url : selected)
-        if (const auto position = m_visiblePosition.constFind(url); position != m_visiblePosition.cend())
+        if (const std::optional<int> position = m_place.visiblePosition(url))
             items.insert(*position);
     m_grid->setSelection(items);
     sheetTabs().applyDropSelection();

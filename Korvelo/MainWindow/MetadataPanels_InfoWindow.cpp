@@ -60,7 +60,7 @@ void MetadataPanels::showInfo()
     const QList<int> photos = onOperation ? operation : visible;
     if (photos.isEmpty())
         return;
-    const std::optional<int> wanted = operation.size() == 1 ? std::optional(operation.first()) : m_main.currentPhoto();
+    const std::optional<int> wanted = operation.size() == 1 ? std::optional(operation.first()) : m_main.place().currentPhoto();
     const int start = onOperation || !wanted ? 0 : std::max<int>(0, photos.indexOf(*wanted));
 
     QList<InfoModel::Item> items;
@@ -176,7 +176,7 @@ InfoModel *MetadataPanels::shownInfoModel() const
 
 void MetadataPanels::followInfo(int photo, bool select)
 {
-    if (!m_main.library() || !m_main.grid() || m_main.mode() == MainController::Mode::loupe)
+    if (!m_main.library() || !m_main.grid() || m_main.place().mode() == MainController::Mode::loupe)
         return;
     const int position = int(m_main.library()->visible().indexOf(photo));
     if (position < 0)

@@ -110,7 +110,7 @@ void PhotoRotation::rotated(int index, std::optional<qint64> exif)
         pipeline->setOrientation(url, exif ? std::optional<int>(int(*exif)) : std::nullopt);
         pipeline->requestThumb(url);
     }
-    if (m_main.mode() == MainController::Mode::loupe && m_main.currentPhoto() == index) {
+    if (m_main.place().mode() == MainController::Mode::loupe && m_main.place().currentPhoto() == index) {
         m_main.previewWiring().leaveZoom();
         m_main.previewWiring().refreshLoupe();
     }

@@ -32,9 +32,9 @@ PreviewWiring::PreviewWiring(MainController &main)
 void PreviewWiring::wireLoupe()
 {
     QPointer<PreviewWiring> self(this);
-    PreviewWindow *window = m_main.m_preview.get();
+    PreviewWindow *window = m_main.previewIfMade();
     window->onClose = [self] {
-        if (self && self->m_main.mode() == MainController::Mode::loupe)
+        if (self && self->m_main.place().mode() == MainController::Mode::loupe)
             self->m_main.showGrid();
     };
     window->pane()->onContextMenu = [self] { return self ? self->m_main.photoMenus().loupeMenu() : nullptr; };

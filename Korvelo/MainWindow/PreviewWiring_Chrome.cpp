@@ -48,8 +48,8 @@ QString PreviewWiring::zoomPercentText()
 
 int PreviewWiring::stripPlace() const
 {
-    const qsizetype index = m_stripPositions.indexOf(m_main.position());
-    return index >= 0 ? int(index) + 1 : m_main.position() + 1;
+    const qsizetype index = m_stripPositions.indexOf(m_main.place().position());
+    return index >= 0 ? int(index) + 1 : m_main.place().position() + 1;
 }
 
 void PreviewWiring::refreshPreviewChrome()
@@ -76,7 +76,7 @@ void PreviewWiring::refreshPreviewChrome()
     const qsizetype jumped = m_main.cullPace().jumpedFrom() ? m_stripPositions.indexOf(*m_main.cullPace().jumpedFrom()) : -1;
     const int done = jumped >= 0 ? int(jumped) + 1 : place;
     window->progress()->set(place, count, CullPace::timeLeft(m_main.cullPace().moveTimes(), count - done));
-    window->strip()->setCurrent(std::max(0, int(m_stripPositions.indexOf(m_main.position()))));
+    window->strip()->setCurrent(std::max(0, int(m_stripPositions.indexOf(m_main.place().position()))));
 
     if (!pane->zoomed())
         side->zoomMode()->setSelectedSegment(0);

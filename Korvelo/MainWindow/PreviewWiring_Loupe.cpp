@@ -26,12 +26,9 @@ void PreviewWiring::showLoupe(int position)
 {
     if (!m_main.library() || position < 0 || position >= m_main.sheetDataSource().numberOfItems())
         return;
-    m_main.m_member = 0;
-    m_main.m_seenInStack = {0};
-    m_main.m_cycling = 0;
-    m_main.m_position = position;
-    m_main.m_currentPhoto = m_main.currentPhotoIndex();
-    m_main.m_mode = MainController::Mode::loupe;
+    m_main.place().enterGroup(position);
+    m_main.place().setCurrentPhoto(m_main.currentPhotoIndex());
+    m_main.place().setMode(MainController::Mode::loupe);
     m_returningFromPreview = true;
     PreviewWindow *window = m_main.preview();
     if (m_main.pipeline())
@@ -49,36 +46,35 @@ void PreviewWiring::showLoupe(int position)
 
 void PreviewWiring::showInLoupe(int position, int member)
 {
-    if (m_main.mode() != MainController::Mode::loupe || position != m_main.position())
+    if (m_main.place().mode() != MainController::Mode::loupe || position != m_main.place().position())
         showLoupe(position);
-    if (m_main.mode() == MainController::Mode::loupe && member != m_main.member())
+    if (m_main.place().mode() == MainController::Mode::loupe && member != m_main.place().member())
         selectInStack(member);
 }
 
 void PreviewWiring::leaveLoupe()
 {
-    const bool fromLoupe = m_main.mode() == MainController::Mode::loupe;
-    m_main.m_mode = MainController::Mode::grid;
-    m_main.m_zoomPendingAt.reset();
-    m_main.m_fullLoading.reset();
-    if (m_main.m_preview) {
-        m_main.m_preview->pane()->showFitted();
-        m_main.m_preview->pane()->showVideo(std::nullopt);
-        m_main.m_preview->pane()->show360({});
+    const bool fromLoupe = m_main.place().mode() == MainController::Mode::loupe;
+    m_main.place().setMode(MainController::Mode::grid);
+    m_main.loupeTools().stopWaitingForFull();
+    if (m_main.previewIfMade()) {
+        m_main.previewIfMade()->pane()->showFitted();
+        m_main.previewIfMade()->pane()->showVideo(std::nullopt);
+        m_main.previewIfMade()->pane()->show360({});
     }
     if (m_main.pipeline())
         m_main.pipeline()->dropFull();
-    m_main.m_heldFull.reset();
-    if (m_main.m_preview && m_main.m_preview->isVisible())
-        m_main.m_preview->hide();
+    m_main.loupeTools().dropHeldFull();
+    if (m_main.previewIfMade() && m_main.previewIfMade()->isVisible())
+        m_main.previewIfMade()->hide();
     if (m_main.pipeline())
         m_main.pipeline()->keepLoupe({});
-    if (!m_main.quiet && m_main.m_window) {
+    if (!m_main.quiet && m_main.window()) {
         m_main.window()->raise();
         m_main.window()->activateWindow();
     }
     if (fromLoupe && m_main.library() && m_main.sheetDataSource().numberOfItems() > 0 && m_returningFromPreview)
-        selectInGrid(m_main.position());
+        selectInGrid(m_main.place().position());
     m_returningFromPreview = false;
     if (fromLoupe) {
         QPointer<PreviewWiring> self(this);
@@ -102,7 +98,7 @@ void PreviewWiring::refreshLoupe()
     const std::optional<int> current = m_main.currentPhotoIndex();
     if (!m_main.library() || !current)
         return;
-    m_main.m_currentPhoto = current;
+    m_main.place().setCurrentPhoto(current);
     m_main.cullPace().noteMove();
     const Photo &photo = m_main.library()->photos().at(*current);
     const QString &url = photo.url();
@@ -147,9 +143,9 @@ void PreviewWiring::showBestPicture(const QString &url)
 
 void PreviewWiring::loupeImageArrived(const QString &url)
 {
-    if (m_main.mode() == MainController::Mode::loupe)
+    if (m_main.place().mode() == MainController::Mode::loupe)
         m_main.reference().loupeImageArrived(url);
-    if (m_main.mode() != MainController::Mode::loupe || m_main.loupeTools().currentURL() != url || !m_main.pipeline())
+    if (m_main.place().mode() != MainController::Mode::loupe || m_main.loupeTools().currentURL() != url || !m_main.pipeline())
         return;
     const QImage picture = m_main.pipeline()->loupeImage(url);
     if (picture.isNull())
@@ -158,20 +154,19 @@ void PreviewWiring::loupeImageArrived(const QString &url)
     pane->setImage(picture, url, LoupeView::Shown::full);
     if (onLoupeShown)
         onLoupeShown(url);
-    if (m_main.m_zoomPendingAt && !pane->zoomed())
-        m_main.loupeTools().zoomIn(*m_main.m_zoomPendingAt, std::nullopt);
+    if (const std::optional<QPointF> pending = m_main.loupeTools().pendingZoom(); pending && !pane->zoomed())
+        m_main.loupeTools().zoomIn(*pending, std::nullopt);
     refreshPreviewChrome();
 }
 
 void PreviewWiring::thumbArrived(const QString &url)
 {
     m_main.sheetDataSource().thumbReady(url);
-    const auto found = m_main.m_visiblePosition.constFind(url);
-    if (m_main.mode() != MainController::Mode::loupe || !m_main.pipeline() || !m_main.m_preview
-        || found == m_main.m_visiblePosition.constEnd())
+    const std::optional<int> found = m_main.place().visiblePosition(url);
+    if (m_main.place().mode() != MainController::Mode::loupe || !m_main.pipeline() || !m_main.previewIfMade() || !found)
         return;
-    m_main.m_preview->strip()->refreshPicture(url);
-    if (*found != m_main.position())
+    m_main.previewIfMade()->strip()->refreshPicture(url);
+    if (*found != m_main.place().position())
         return;
     const QImage thumb = m_main.pipeline()->thumbImage(url);
     m_main.preview()->pane()->stackPanel()->updateImage(url,
@@ -182,21 +177,21 @@ void PreviewWiring::thumbArrived(const QString &url)
 
 void PreviewWiring::step(int delta)
 {
-    const int target = m_main.position() + delta;
+    const int target = m_main.place().position() + delta;
     if (target >= 0 && target < m_main.sheetDataSource().numberOfItems())
         m_main.cullKeys().previewFollowSheet(target);
 }
 
 void PreviewWiring::followInGrid()
 {
-    if (m_main.mode() != MainController::Mode::loupe || !m_main.grid() || m_main.position() < 0
-        || m_main.position() >= m_main.sheetDataSource().numberOfItems())
+    if (m_main.place().mode() != MainController::Mode::loupe || !m_main.grid() || m_main.place().position() < 0
+        || m_main.place().position() >= m_main.sheetDataSource().numberOfItems())
         return;
-    if (m_main.grid()->selectedItems().size() <= 1 && m_main.grid()->selectedItems() != QList<int>{m_main.position()}) {
-        m_main.grid()->setSelection({m_main.position()});
+    if (m_main.grid()->selectedItems().size() <= 1 && m_main.grid()->selectedItems() != QList<int>{m_main.place().position()}) {
+        m_main.grid()->setSelection({m_main.place().position()});
         m_main.sheetStatus().updateStatus();
     }
-    m_main.grid()->scrollToItem(m_main.position());
+    m_main.grid()->scrollToItem(m_main.place().position());
 }
 
 void PreviewWiring::selectInGrid(int position)
@@ -209,8 +204,8 @@ void PreviewWiring::selectInGrid(int position)
 
 void PreviewWiring::leaveZoom()
 {
-    if (m_main.m_preview)
-        m_main.m_preview->pane()->showFitted();
+    if (m_main.previewIfMade())
+        m_main.previewIfMade()->pane()->showFitted();
 }
 
 void PreviewWiring::layOutLoupeOverlays()

@@ -32,7 +32,7 @@ int wrapped(int value, int count)
 
 void PreviewWiring::stepInPreview(int delta)
 {
-    const int index = int(m_stripPositions.indexOf(m_main.position()));
+    const int index = int(m_stripPositions.indexOf(m_main.place().position()));
     if (m_stripPositions.isEmpty() || index < 0) {
         step(delta);
         return;
@@ -44,7 +44,7 @@ void PreviewWiring::stepInPreview(int delta)
             return;
         target = wrapped(target, count);
     }
-    step(m_stripPositions.at(target) - m_main.position());
+    step(m_stripPositions.at(target) - m_main.place().position());
 }
 
 void PreviewWiring::jumpToStripRow(int row)
@@ -52,7 +52,7 @@ void PreviewWiring::jumpToStripRow(int row)
     if (row < 0 || row >= m_stripPositions.size())
         return;
     const int target = m_stripPositions.at(row);
-    m_main.m_direction = target < m_main.position() ? -1 : 1;
+    m_main.place().headFor(target);
     jumpTo(target);
 }
 
@@ -67,23 +67,18 @@ void PreviewWiring::jumpInPreview(int position)
 void PreviewWiring::jumpTo(int position)
 {
     m_main.library()->browsing();
-    m_main.m_position = position;
-    m_main.m_member = 0;
-    m_main.m_cycling = 0;
-    m_main.m_seenInStack = {0};
+    m_main.place().enterGroup(position);
     m_main.loupeTools().moveKeepingZoom();
 }
 
 void PreviewWiring::selectInStack(int member)
 {
-    if (!m_main.library() || m_main.position() < 0 || m_main.position() >= m_main.sheetDataSource().numberOfItems())
+    if (!m_main.library() || m_main.place().position() < 0 || m_main.place().position() >= m_main.sheetDataSource().numberOfItems())
         return;
-    const qsizetype count = qsizetype(m_main.library()->groups().at(m_main.position()).size());
+    const qsizetype count = qsizetype(m_main.library()->groups().at(m_main.place().position()).size());
     if (member < 0 || member >= count)
         return;
-    m_main.m_cycling = member < m_main.member() ? -1 : 1;
-    m_main.m_member = member;
-    m_main.m_seenInStack.insert(member);
+    m_main.place().cycleTo(member, member < m_main.place().member() ? -1 : 1);
     m_main.loupeTools().moveKeepingZoom();
 }
 
@@ -92,7 +87,7 @@ void PreviewWiring::previewSelect()
     if (!m_main.grid())
         return;
     QList<int> selected = m_main.grid()->selectedItems();
-    selected.append(m_main.position());
+    selected.append(m_main.place().position());
     m_main.grid()->setSelection(QSet<int>(selected.cbegin(), selected.cend()));
     m_main.sheetStatus().updateStatus();
     rebuildStrip();
@@ -103,7 +98,7 @@ void PreviewWiring::previewDeselect()
     if (!m_main.grid())
         return;
     QSet<int> selected(m_main.grid()->selectedItems().cbegin(), m_main.grid()->selectedItems().cend());
-    selected.remove(m_main.position());
+    selected.remove(m_main.place().position());
     m_main.grid()->setSelection(selected);
     m_main.sheetStatus().updateStatus();
     rebuildStrip();
@@ -132,7 +127,7 @@ void PreviewWiring::rebuildStrip()
     for (const int position : std::as_const(m_stripPositions))
         items.append(stripItem(position));
     strip->setItems(items);
-    strip->setCurrent(std::max(0, int(m_stripPositions.indexOf(m_main.position()))));
+    strip->setCurrent(std::max(0, int(m_stripPositions.indexOf(m_main.place().position()))));
 }
 
 PreviewStrip::Item PreviewWiring::stripItem(int position) const
@@ -151,12 +146,12 @@ PreviewStrip::Item PreviewWiring::stripItem(int position) const
 
 QList<int> PreviewWiring::ringPhotos() const
 {
-    if (!m_main.library() || m_main.position() < 0 || m_main.position() >= m_main.sheetDataSource().numberOfItems())
+    if (!m_main.library() || m_main.place().position() < 0 || m_main.place().position() >= m_main.sheetDataSource().numberOfItems())
         return {};
     const PhotoGroups &groups = m_main.library()->groups();
-    const std::span<const int> stack = groups.at(m_main.position());
+    const std::span<const int> stack = groups.at(m_main.place().position());
     const int count = int(stack.size());
-    const int current = std::min(m_main.member(), count - 1);
+    const int current = std::min(m_main.place().member(), count - 1);
     QList<int> ring;
     const auto add = [&ring](int photo) {
         if (!ring.contains(photo))
@@ -168,23 +163,23 @@ QList<int> PreviewWiring::ringPhotos() const
     };
     const auto addNear = [&] {
         for (int d = 1; d <= nearBoth; ++d) {
-            addPosition(m_main.position() + d * m_main.direction());
-            addPosition(m_main.position() - d * m_main.direction());
+            addPosition(m_main.place().position() + d * m_main.place().direction());
+            addPosition(m_main.place().position() - d * m_main.place().direction());
         }
     };
     add(stack[size_t(current)]);
-    if (m_main.cycling() != 0 && count > 1) {
+    if (m_main.place().cycling() != 0 && count > 1) {
         for (int k = 1; k <= std::min(count - 1, cycleAhead); ++k)
-            add(stack[size_t(wrapped(m_main.member() + k * m_main.cycling(), count))]);
-        add(stack[size_t(wrapped(m_main.member() - m_main.cycling(), count))]);
+            add(stack[size_t(wrapped(m_main.place().member() + k * m_main.place().cycling(), count))]);
+        add(stack[size_t(wrapped(m_main.place().member() - m_main.place().cycling(), count))]);
         addNear();
         return ring;
     }
     addNear();
     if (count >= 2)
-        add(stack[size_t(wrapped(m_main.member() + 1, count))]);
+        add(stack[size_t(wrapped(m_main.place().member() + 1, count))]);
     for (int d = nearBoth + 1; d <= farAhead; ++d)
-        addPosition(m_main.position() + d * m_main.direction());
+        addPosition(m_main.place().position() + d * m_main.place().direction());
     return ring;
 }
 

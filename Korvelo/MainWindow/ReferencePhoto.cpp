@@ -27,8 +27,8 @@ void ReferencePhoto::wireReference()
         if (self)
             self->referenceLayoutChanged();
     };
-    LoupeView *pane = m_main.m_preview->pane();
-    LoupeView *reference = m_main.m_preview->reference();
+    LoupeView *pane = m_main.previewIfMade()->pane();
+    LoupeView *reference = m_main.previewIfMade()->reference();
     for (LoupeView *panned : {pane, reference})
         panned->onPanned = [self, panned](QPointF fraction) {
             if (self)
@@ -131,10 +131,7 @@ void ReferencePhoto::swapWithReference()
             continue;
         const int member = int(found - stack.begin());
         setReferencePhoto(current);
-        m_main.m_position = position;
-        m_main.m_member = member;
-        m_main.m_cycling = 0;
-        m_main.m_seenInStack = {member};
+        m_main.place().enterMember(position, member);
         m_main.loupeTools().moveKeepingZoom();
         refreshReference();
         return;
@@ -193,15 +190,15 @@ void ReferencePhoto::placeReference(const QImage &image, QPointF fraction, QPoin
 
 bool ReferencePhoto::lockedTwoPanes() const
 {
-    return m_main.m_preview && m_main.m_preview->layout() != PreviewLayout::Single
-           && m_main.m_preview->side()->lockScrolling()->isChecked();
+    return m_main.previewIfMade() && m_main.previewIfMade()->layout() != PreviewLayout::Single
+           && m_main.previewIfMade()->side()->lockScrolling()->isChecked();
 }
 
 void ReferencePhoto::mirrorPan(QPointF fraction, const LoupeView *from)
 {
     if (!lockedTwoPanes())
         return;
-    LoupeView *other = from == m_main.m_preview->pane() ? m_main.m_preview->reference() : m_main.m_preview->pane();
+    LoupeView *other = from == m_main.previewIfMade()->pane() ? m_main.previewIfMade()->reference() : m_main.previewIfMade()->pane();
     if (other->zoomed())
         other->centreZoom(fraction);
 }
@@ -210,7 +207,7 @@ void ReferencePhoto::mirrorZoom(QPointF fraction)
 {
     if (!lockedTwoPanes())
         return;
-    LoupeView *reference = m_main.m_preview->reference();
+    LoupeView *reference = m_main.previewIfMade()->reference();
     if (reference->zoomed())
         reference->centreZoom(fraction);
     else
@@ -221,8 +218,8 @@ void ReferencePhoto::mirrorEndZoom()
 {
     if (!lockedTwoPanes())
         return;
-    m_main.m_preview->pane()->showFitted();
-    m_main.m_preview->reference()->showFitted();
+    m_main.previewIfMade()->pane()->showFitted();
+    m_main.previewIfMade()->reference()->showFitted();
 }
 
 void ReferencePhoto::toggleLockScrolling()

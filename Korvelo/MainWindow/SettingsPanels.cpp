@@ -67,7 +67,7 @@ void SettingsPanels::observePairJPEGSetting()
             // Every picture may have come from the other file of its pair.
             main.pipeline()->reset();
             main.grid()->reloadData();
-            if (main.mode() == MainController::Mode::loupe)
+            if (main.place().mode() == MainController::Mode::loupe)
                 main.previewWiring().refreshLoupe();
         },
         Notifications::Delivery::MainThread);

@@ -66,7 +66,6 @@ SheetDataSource::SheetDataSource(MainController &main)
 
 void SheetDataSource::setGrid(GridView *grid)
 {
-    m_main.m_grid = grid;
     grid->setDataSource(this);
     grid->setDelegate(&m_main);
     connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, &SheetDataSource::dropThumbsOutOfView);

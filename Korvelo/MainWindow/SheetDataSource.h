@@ -30,7 +30,7 @@ class SheetDataSource : public QObject, public GridDataSource
 public:
     explicit SheetDataSource(MainController &main);
 
-    // Makes `grid` the contact sheet the controller fills and answers for; not owned.
+    // Answers `grid` (the controller's contact sheet, set through MainController::setGrid).
     void setGrid(GridView *grid);
 
     int numberOfItems() const override;

@@ -117,11 +117,11 @@ void SheetMagnifier::setShowEdits(bool on)
     m_main.preview()->side()->showEdits()->setChecked(on);
     if (m_main.views().toolbar)
         SheetToolbar::setKey(m_main.views().toolbar->showEdits(), on);
-    m_main.m_heldFull.reset();
+    m_main.loupeTools().dropHeldFull();
     m_main.reference().forgetHeldFull();
     if (m_sheetLoupeURL)
         loadSheetLoupeFull(*m_sheetLoupeURL);
-    if (m_main.mode() != MainController::Mode::loupe)
+    if (m_main.place().mode() != MainController::Mode::loupe)
         return;
     LoupeView *pane = m_main.preview()->pane();
     const std::optional<QPointF> centre = pane->zoomed() ? pane->zoomCentreFraction() : std::nullopt;

@@ -66,7 +66,7 @@ void SheetMenuCommands::deselectAll()
 int SheetMenuCommands::lowestSelectedCell() const
 {
     const QList<int> selected = m_main.grid()->selectedItems();
-    return selected.isEmpty() ? m_main.position() : selected.first();
+    return selected.isEmpty() ? m_main.place().position() : selected.first();
 }
 
 void SheetMenuCommands::previewSelection()
@@ -78,7 +78,7 @@ void SheetMenuCommands::previewSelection()
 
 void SheetMenuCommands::toggleBareFullScreen()
 {
-    if (m_main.mode() != MainController::Mode::loupe)
+    if (m_main.place().mode() != MainController::Mode::loupe)
         m_main.previewWiring().showLoupe(lowestSelectedCell());
     m_main.preview()->setBare(!m_main.preview()->isBare());
 }

@@ -149,7 +149,7 @@ void SheetStatus::photoChanged(int index)
     if (!m_main.library() || index < 0 || index >= m_main.library()->photos().size())
         return;
     const PhotoGroups &groups = m_main.library()->groups();
-    int position = m_main.m_visiblePosition.value(m_main.library()->photos().at(index).url(), -1);
+    int position = m_main.place().visiblePositions().value(m_main.library()->photos().at(index).url(), -1);
     if (position < 0 || position >= groups.size()) {
         position = -1;
         for (qsizetype cell = 0; cell < groups.size() && position < 0; ++cell)
@@ -161,9 +161,9 @@ void SheetStatus::photoChanged(int index)
     // A change inside a stack redraws the stack's cell with its top photo; the cell's
     // fields all come from fillCell() as it repaints, so the repaint is the refresh.
     m_main.grid()->reloadItems({position});
-    if (m_main.mode() != MainController::Mode::loupe)
+    if (m_main.place().mode() != MainController::Mode::loupe)
         return;
-    if (position == m_main.position())
+    if (position == m_main.place().position())
         m_main.previewWiring().refreshLoupe();
     if (m_main.reference().referencePhoto() == index)
         m_main.reference().refreshReference();

@@ -92,7 +92,7 @@ void SheetTabs::saveTabState()
     const QList<int> selected = m_main.sheetTargets().selectedPhotos();
     tab.selected = QSet<int>(selected.cbegin(), selected.cend());
     tab.scroll = QPoint(m_main.grid()->horizontalScrollBar()->value(), m_main.grid()->verticalScrollBar()->value());
-    tab.position = m_main.position();
+    tab.position = m_main.place().position();
 }
 
 void SheetTabs::selectTab(int index)
@@ -118,13 +118,12 @@ void SheetTabs::closeTab(int index)
         return;
     if (const std::shared_ptr<Library> &library = m_main.tabs[index]->library)
         library->waitForWrites();
-    if (m_main.mode() == MainController::Mode::loupe && index == m_main.currentTab)
+    if (m_main.place().mode() == MainController::Mode::loupe && index == m_main.currentTab)
         m_main.showGrid();
     m_main.tabs.removeAt(index);
     if (m_main.tabs.isEmpty()) {
         m_main.currentTab = -1;
-        m_main.m_library.reset();
-        m_main.m_currentPhoto.reset();
+        m_main.setLibrary(nullptr);
         m_main.pipeline()->reset();
         m_main.grid()->reloadData();
         newTab();
@@ -218,7 +217,7 @@ void SheetTabs::focusSheetSoon()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (m_main.library() && m_main.mode() == MainController::Mode::grid && !m_main.grid()->isHidden())
+            if (m_main.library() && m_main.place().mode() == MainController::Mode::grid && !m_main.grid()->isHidden())
                 m_main.grid()->setFocus(Qt::OtherFocusReason);
         },
         Qt::QueuedConnection);

@@ -239,7 +239,7 @@ void SheetTabs::ingestFinished(const QStringList &folders)
         });
         if (!affected)
             continue;
-        if (index == m_main.currentTab && m_main.mode() == MainController::Mode::grid)
+        if (index == m_main.currentTab && m_main.place().mode() == MainController::Mode::grid)
             rescanShown = index;
         else
             m_main.tabs[index]->stale = true;

@@ -117,7 +117,7 @@ void SheetTargets::selectOthers()
 {
     if (m_main.cullKeys().previewKey() || !m_main.library())
         return;
-    if (m_main.mode() == MainController::Mode::loupe)
+    if (m_main.place().mode() == MainController::Mode::loupe)
         m_main.showGrid();
     QSet<int> cells;
     const qsizetype count = m_main.library()->groups().size();
@@ -131,7 +131,7 @@ void SheetTargets::selectWhere(const std::function<bool(const Photo &)> &test)
 {
     if (m_main.cullKeys().previewKey() || !m_main.library())
         return;
-    if (m_main.mode() == MainController::Mode::loupe)
+    if (m_main.place().mode() == MainController::Mode::loupe)
         m_main.showGrid();
     const QSet<int> cells = cellsShowing(test);
     m_main.grid()->setSelection(cells);
@@ -144,7 +144,7 @@ void SheetTargets::selectTagged()
 {
     if (!m_main.library())
         return;
-    if (m_main.mode() == MainController::Mode::loupe)
+    if (m_main.place().mode() == MainController::Mode::loupe)
         m_main.showGrid();
     selectCells(cellsShowing([](const Photo &photo) { return photo.isTagged(); }));
 }

@@ -117,7 +117,7 @@ void SheetToolbarCommands::changeFilter(const std::function<void(SheetFilter &)>
     } else {
         m_main.rebuildPositions();
         m_main.grid()->reloadData();
-        if (m_main.mode() == MainController::Mode::loupe)
+        if (m_main.place().mode() == MainController::Mode::loupe)
             m_main.showGrid();
     }
     m_main.sheetStatus().updateStatus();
@@ -312,12 +312,11 @@ void SheetToolbarCommands::regroup(std::optional<int> keeping, const QList<int> 
     m_main.rebuildPositions();
     refreshToolbar();
     if (!keeping || !placeCurrent(*keeping)) {
-        m_main.m_position = 0;
-        m_main.m_member = 0;
+        m_main.place().keepAt(0, 0);
     }
     m_main.sheetTabs().updateTitle();
     m_main.grid()->reloadData();
-    if (m_main.mode() == MainController::Mode::loupe) {
+    if (m_main.place().mode() == MainController::Mode::loupe) {
         m_main.previewWiring().refreshLoupe();
         return;
     }
@@ -340,8 +339,7 @@ bool SheetToolbarCommands::placeCurrent(int photo)
     for (qsizetype position = 0; position < groups.size(); ++position) {
         const std::span<const int> members = groups.at(position);
         if (const auto found = std::ranges::find(members, photo); found != members.end()) {
-            m_main.m_position = int(position);
-            m_main.m_member = int(found - members.begin());
+            m_main.place().keepAt(int(position), int(found - members.begin()));
             return true;
         }
     }

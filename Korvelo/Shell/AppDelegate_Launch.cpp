@@ -131,7 +131,7 @@ void AppDelegate::openDropped(const QStringList &paths)
             continue;
         m_main.sheetTabs().dropSelection = SheetTabs::DropSelection{m_main.library(), group.selection,
                                                              QDateTime::currentDateTimeUtc()};
-        if (m_main.mode() == MainController::Mode::loupe)
+        if (m_main.place().mode() == MainController::Mode::loupe)
             m_main.showGrid();
         m_main.sheetTabs().applyDropSelection();
     }

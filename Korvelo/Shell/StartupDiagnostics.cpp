@@ -110,7 +110,7 @@ void openInLoupe(MainController &main, const People &people)
     main.sheetTargets().selectAll();
     if (!main.cullKeys().previewKey()) {
         const QList<int> selected = main.grid() ? main.grid()->selectedItems() : QList<int>();
-        main.previewWiring().showLoupe(selected.isEmpty() ? main.position() : selected.first());
+        main.previewWiring().showLoupe(selected.isEmpty() ? main.place().position() : selected.first());
     }
     note(QStringLiteral("preview opened"));
     if (const std::optional<QString> project = variable("KV_PEOPLE_SCAN"))

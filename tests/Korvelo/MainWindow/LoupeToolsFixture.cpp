@@ -26,7 +26,7 @@ void LoupeToolsTest::SetUp()
     for (const QString &key : toolKeys)
         Defaults::standard().remove(key);
     MainController::undo().clear();
-    controller.sheetDataSource().setGrid(&grid);
+    controller.setGrid(&grid);
 }
 
 void LoupeToolsTest::TearDown()

@@ -36,11 +36,11 @@ protected:
                 ramp.setPixel(x, y, qRgb(x, x, x));
         ASSERT_TRUE(ramp.save(QDir(folder()).filePath("Ramp.jpg"), "JPEG", 100));
         controller.setPipeline(&pipeline);
-        controller.sheetDataSource().setGrid(&grid);
+        controller.setGrid(&grid);
         controller.setLibrary(open());
         grid.reloadData();
         grid.cell(0).onPreview();
-        ASSERT_EQ(controller.mode(), MainController::Mode::loupe);
+        ASSERT_EQ(controller.place().mode(), MainController::Mode::loupe);
         const QString url = controller.library()->photos().at(0).url();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !pipeline.loupeImage(url).isNull(); }, 20000));
         picture = pipeline.loupeImage(url);

@@ -187,8 +187,8 @@ TEST_F(MainControllerCullKeys, SpaceOpensTheLoupeAtTheLowestSelectedCellAndZSwit
     grid.setSelection({3});
     grid.setSelection({1, 3});
     QTest::keyClick(&grid, Qt::Key_Space);
-    EXPECT_EQ(controller.mode(), MainController::Mode::loupe);
-    EXPECT_EQ(controller.position(), 1);
+    EXPECT_EQ(controller.place().mode(), MainController::Mode::loupe);
+    EXPECT_EQ(controller.place().position(), 1);
 
     controller.showGrid();
     QTest::keyClick(&grid, Qt::Key_Z);
@@ -205,8 +205,8 @@ TEST_F(MainControllerCullKeys, ARatingInTheLoupeStepsOnWhenAsked)
     QTest::keyClick(controller.preview(), Qt::Key_2);
     EXPECT_EQ(router.taken, true);
     EXPECT_EQ(onDisk(0).rating(), 2);
-    EXPECT_EQ(controller.position(), 1);
-    EXPECT_EQ(controller.currentPhoto(), 1);
+    EXPECT_EQ(controller.place().position(), 1);
+    EXPECT_EQ(controller.place().currentPhoto(), 1);
     EXPECT_EQ(onDisk(1).rating(), 0);
 }
 
@@ -217,25 +217,25 @@ TEST_F(MainControllerCullKeys, UpAndDownWalkAStacksFramesOnlyInAStackedSheet)
     PreviewWindow *preview = controller.preview();
     QTest::keyClick(preview, Qt::Key_Down);
     QTest::keyClick(preview, Qt::Key_Down);
-    EXPECT_EQ(controller.member(), 2);
-    EXPECT_EQ(controller.currentPhoto(), 2);
-    EXPECT_EQ(controller.cycling(), 1);
+    EXPECT_EQ(controller.place().member(), 2);
+    EXPECT_EQ(controller.place().currentPhoto(), 2);
+    EXPECT_EQ(controller.place().cycling(), 1);
     QTest::keyClick(preview, Qt::Key_Down);
     EXPECT_EQ(beeps, 1) << "past the last frame";
-    EXPECT_EQ(controller.member(), 2);
+    EXPECT_EQ(controller.place().member(), 2);
     QTest::keyClick(preview, Qt::Key_Up);
-    EXPECT_EQ(controller.currentPhoto(), 1);
-    EXPECT_EQ(controller.seenInStack(), (QSet<int>{0, 1, 2}));
-    EXPECT_EQ(controller.position(), 0);
+    EXPECT_EQ(controller.place().currentPhoto(), 1);
+    EXPECT_EQ(controller.place().seenInStack(), (QSet<int>{0, 1, 2}));
+    EXPECT_EQ(controller.place().position(), 0);
 
     controller.sheetToolbarCommands().setStacked(false, false);
-    EXPECT_EQ(controller.currentPhoto(), 1) << "the photo stays the current one";
-    EXPECT_EQ(controller.position(), 1);
+    EXPECT_EQ(controller.place().currentPhoto(), 1) << "the photo stays the current one";
+    EXPECT_EQ(controller.place().position(), 1);
     QTest::keyClick(preview, Qt::Key_Down);
-    EXPECT_EQ(controller.position(), 2);
-    EXPECT_EQ(controller.currentPhoto(), 2);
+    EXPECT_EQ(controller.place().position(), 2);
+    EXPECT_EQ(controller.place().currentPhoto(), 2);
     QTest::keyClick(preview, Qt::Key_Up);
-    EXPECT_EQ(controller.position(), 1);
+    EXPECT_EQ(controller.place().position(), 1);
 }
 
 TEST_F(MainControllerCullKeys, ZZoomsInAndATapOnTheZoomedPictureZoomsOutOnItsRelease)
@@ -273,7 +273,7 @@ TEST_F(MainControllerCullKeys, RightWhileZIsHeldWalksTheZoomTargetsAndTheZoomSta
     QTest::keyPress(preview, Qt::Key_Z);
     EXPECT_TRUE(controller.cullKeys().zHeld());
     QTest::keyClick(preview, Qt::Key_Right);
-    EXPECT_EQ(controller.position(), 0) << "the arrow walks the targets, not the photos";
+    EXPECT_EQ(controller.place().position(), 0) << "the arrow walks the targets, not the photos";
     ASSERT_TRUE(controller.loupeTools().zoomCycle());
     EXPECT_FALSE(controller.loupeTools().zoomOutOnZUp);
     QTest::keyRelease(preview, Qt::Key_Z);
@@ -281,7 +281,7 @@ TEST_F(MainControllerCullKeys, RightWhileZIsHeldWalksTheZoomTargetsAndTheZoomSta
     EXPECT_FALSE(controller.cullKeys().zHeld());
 
     QTest::keyClick(preview, Qt::Key_Right);
-    EXPECT_EQ(controller.position(), 1) << "without Z the arrow steps";
+    EXPECT_EQ(controller.place().position(), 1) << "without Z the arrow steps";
 }
 
 TEST_F(MainControllerCullKeys, EscapeLeavesBareFullScreenFirstThenTheLoupe)
@@ -293,7 +293,7 @@ TEST_F(MainControllerCullKeys, EscapeLeavesBareFullScreenFirstThenTheLoupe)
     EXPECT_TRUE(preview->isBare());
     QTest::keyClick(preview, Qt::Key_Escape);
     EXPECT_FALSE(preview->isBare());
-    EXPECT_EQ(controller.mode(), MainController::Mode::loupe);
+    EXPECT_EQ(controller.place().mode(), MainController::Mode::loupe);
     QTest::keyClick(preview, Qt::Key_Escape);
-    EXPECT_EQ(controller.mode(), MainController::Mode::grid);
+    EXPECT_EQ(controller.place().mode(), MainController::Mode::grid);
 }

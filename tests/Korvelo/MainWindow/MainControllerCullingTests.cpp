@@ -29,14 +29,14 @@ TEST_F(MainControllerCulling, SortingKeepsTheCurrentPhotoAndTheRandomOrderIsDraw
     controller.sheetToolbarCommands().setSort(SortMethod::filename, true);
     EXPECT_EQ(controller.library()->sort(), SortMethod::filename);
     EXPECT_TRUE(controller.library()->isReversed());
-    EXPECT_EQ(controller.position(), 9) << "the third of twelve, read backwards";
-    EXPECT_EQ(controller.currentPhoto(), 2);
+    EXPECT_EQ(controller.place().position(), 9) << "the third of twelve, read backwards";
+    EXPECT_EQ(controller.place().currentPhoto(), 2);
 
     controller.sheetToolbarCommands().setSort(SortMethod::random, false);
     const QList<int> first = order();
     controller.sheetToolbarCommands().setSort(SortMethod::random, false);
     EXPECT_NE(order(), first);
-    EXPECT_EQ(order().at(controller.position()), 2);
+    EXPECT_EQ(order().at(controller.place().position()), 2);
 }
 
 TEST_F(MainControllerCulling, TheStacksToggleIsRememberedForTheSheetOnlyWithoutANarrowingFilter)
@@ -47,12 +47,12 @@ TEST_F(MainControllerCulling, TheStacksToggleIsRememberedForTheSheetOnlyWithoutA
     controller.sheetToolbarCommands().toggleStacksShown();
     EXPECT_FALSE(controller.library()->isStacked());
     EXPECT_EQ(CullMode::savedMode(key), false);
-    EXPECT_EQ(controller.position(), 2) << "the stack's third frame stays current";
+    EXPECT_EQ(controller.place().position(), 2) << "the stack's third frame stays current";
     controller.sheetToolbarCommands().toggleStacksShown();
     EXPECT_TRUE(controller.library()->isStacked());
     EXPECT_EQ(CullMode::savedMode(key), true);
-    EXPECT_EQ(controller.position(), 0);
-    EXPECT_EQ(controller.member(), 2);
+    EXPECT_EQ(controller.place().position(), 0);
+    EXPECT_EQ(controller.place().member(), 2);
 
     controller.sheetToolbarCommands().setStacked(false, true);
     SheetFilter fiveStars;

@@ -24,7 +24,7 @@ protected:
     {
         LibraryTest::SetUp();
         grid.resize(800, 600);
-        controller.sheetDataSource().setGrid(&grid);
+        controller.setGrid(&grid);
     }
     void TearDown() override
     {

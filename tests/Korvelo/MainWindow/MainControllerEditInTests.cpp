@@ -33,7 +33,7 @@ protected:
         LibraryTest::SetUp();
         Defaults::standard().remove(QStringLiteral("editorApp"));
         Defaults::standard().remove(QStringLiteral("editManyNoAsk"));
-        controller.sheetDataSource().setGrid(&grid);
+        controller.setGrid(&grid);
         controller.windowMessages().setAlertRunner([this](const Alert &alert) {
             asked.append(alert.message);
             *alert.ticked = tickDontAsk;

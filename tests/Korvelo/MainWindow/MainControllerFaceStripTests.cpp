@@ -162,13 +162,13 @@ TEST_F(MainControllerFaceStrip, TheWindowFollowsTheCurrentFrameAndAPickedCellSho
     for (const Row &row : {Row{0, 1, 12}, Row{10, 6, 17}, Row{19, 9, 20}}) {
         SCOPED_TRACE(row.current);
         controller.previewWiring().showInLoupe(0, row.current);
-        ASSERT_EQ(controller.member(), row.current);
+        ASSERT_EQ(controller.place().member(), row.current);
         ASSERT_TRUE(Wait::until([&] { return filled() && labels().first() == QString::number(row.first); }));
         EXPECT_EQ(labels(), numbers(row.first, row.last));
         EXPECT_TRUE(strip()->cells().at(row.current - row.first + 1).current);
     }
     // The third cell of the last window is the eleventh frame.
     strip()->onPick(2);
-    EXPECT_EQ(controller.member(), 10);
-    EXPECT_EQ(controller.library()->photos().at(*controller.currentPhoto()).url(), url(10));
+    EXPECT_EQ(controller.place().member(), 10);
+    EXPECT_EQ(controller.library()->photos().at(*controller.place().currentPhoto()).url(), url(10));
 }

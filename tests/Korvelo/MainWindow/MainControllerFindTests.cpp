@@ -37,7 +37,7 @@ protected:
         photo("IMG_2", {.description = "First dance"});
         photo("IMG_3", {.description = "Cake on the beach"});
         grid.resize(800, 600);
-        controller.sheetDataSource().setGrid(&grid);
+        controller.setGrid(&grid);
         controller.setLibrary(open());
         grid.reloadData();
         controller.findCommands().readPhotoWords = [this](const QString &path) {

@@ -48,7 +48,7 @@ protected:
         grid.resize(800, 600);
         grid.setLabelLines(1); // the default label template
         controller.setPipeline(&pipeline);
-        controller.sheetDataSource().setGrid(&grid);
+        controller.setGrid(&grid);
         grid.setDataSource(&watched);
         controller.setLibrary(open());
         grid.reloadData();

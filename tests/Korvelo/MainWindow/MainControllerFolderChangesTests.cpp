@@ -88,7 +88,7 @@ TEST_F(MainControllerFolderChanges, ChangesWhileTheLoupeShowsWaitUntilTheGridRet
     raw("B");
     open(folder());
     controller.previewWiring().showInLoupe(0, 0);
-    ASSERT_EQ(controller.mode(), MainController::Mode::loupe);
+    ASSERT_EQ(controller.place().mode(), MainController::Mode::loupe);
     QSignalSpy applied(&controller.folderChanges(), &FolderChanges::folderChangesApplied);
 
     ASSERT_TRUE(QFile::remove(folder() + "/B.CR3"));

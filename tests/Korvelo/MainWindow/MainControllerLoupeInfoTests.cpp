@@ -91,10 +91,10 @@ TEST_F(MainControllerLoupeInfo, TheStackPanelGetsTheFramesAndIsSeenAllOnlyOnceEv
         controller.loupeTools().updateLoupeInfo();
         EXPECT_FALSE(loupe()->stackPanel()->isHidden()) << "a stack of three";
     }
-    EXPECT_EQ(controller.seenInStack().size(), 2);
+    EXPECT_EQ(controller.place().seenInStack().size(), 2);
     controller.previewWiring().showInLoupe(0, 2);
     controller.loupeTools().updateLoupeInfo();
-    EXPECT_EQ(controller.seenInStack().size(), 3);
+    EXPECT_EQ(controller.place().seenInStack().size(), 3);
     EXPECT_TRUE(loupe()->stackPanel()->label()->text().contains("3")) << qPrintable(loupe()->stackPanel()->label()->text());
 }
 

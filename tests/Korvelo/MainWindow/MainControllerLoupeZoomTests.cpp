@@ -52,7 +52,7 @@ protected:
     // Shows a position and waits until its loupe picture is in the pane.
     void showAt(int position)
     {
-        if (controller.mode() == MainController::Mode::loupe)
+        if (controller.place().mode() == MainController::Mode::loupe)
             controller.previewWiring().jumpInPreview(position);
         else
             controller.previewWiring().showLoupe(position);

@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        controller.sheetDataSource().setGrid(&grid);
+        controller.setGrid(&grid);
         Fixtures::writeSidecar(folder(), "IMG_2.xmp",
                                {.title = "Old title", .description = "First dance", .keywords = {"beach", "Sunset"}});
         for (const QString stem : {"IMG_1", "IMG_2", "IMG_3"})

@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        controller.sheetDataSource().setGrid(&grid);
+        controller.setGrid(&grid);
     }
     void TearDown() override
     {

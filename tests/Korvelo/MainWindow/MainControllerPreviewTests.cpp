@@ -51,7 +51,7 @@ protected:
     }
 
     LoupeView *pane() { return controller.preview()->pane(); }
-    QString shownFile() { return controller.library()->photos().at(*controller.currentPhoto()).url(); }
+    QString shownFile() { return controller.library()->photos().at(*controller.place().currentPhoto()).url(); }
     QList<QString> urls(const QList<int> &photos)
     {
         QList<QString> result;
@@ -68,7 +68,7 @@ TEST_F(MainControllerPreview, ShowingOutsideTheSheetDoesNothing)
     showSheet({1, 1});
     for (const int position : {-1, 2}) {
         controller.previewWiring().showLoupe(position);
-        EXPECT_EQ(controller.mode(), MainController::Mode::grid) << position;
+        EXPECT_EQ(controller.place().mode(), MainController::Mode::grid) << position;
     }
 }
 
@@ -122,7 +122,7 @@ TEST_F(MainControllerPreview, BackToTheGridReleasesThePicturesAndSelectsThePosit
     ASSERT_TRUE(pane()->zoomed());
 
     controller.showGrid();
-    EXPECT_EQ(controller.mode(), MainController::Mode::grid);
+    EXPECT_EQ(controller.place().mode(), MainController::Mode::grid);
     EXPECT_FALSE(pane()->zoomed());
     EXPECT_EQ(grid.selectedItems(), QList<int>{1});
     for (int photo = 0; photo < 3; ++photo)

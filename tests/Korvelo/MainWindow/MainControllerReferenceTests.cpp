@@ -78,10 +78,10 @@ TEST_F(MainControllerReference, SwappingShowsTheReferenceInItsStackAndTakesTheCu
 
     controller.previewWiring().showInLoupe(1, 2);
     controller.reference().swapWithReference();
-    EXPECT_EQ(controller.position(), 0);
-    EXPECT_EQ(controller.member(), 1);
-    EXPECT_EQ(controller.seenInStack(), QSet<int>{1});
-    EXPECT_EQ(controller.library()->photos().at(*controller.currentPhoto()).url(), url(1));
+    EXPECT_EQ(controller.place().position(), 0);
+    EXPECT_EQ(controller.place().member(), 1);
+    EXPECT_EQ(controller.place().seenInStack(), QSet<int>{1});
+    EXPECT_EQ(controller.library()->photos().at(*controller.place().currentPhoto()).url(), url(1));
     EXPECT_EQ(referenceURL(), url(4));
     EXPECT_EQ(reference()->nameField()->text(), "IMG_004.JPG    Reference");
 }
@@ -150,7 +150,7 @@ TEST_F(MainControllerReference, TheLoupeKeysChooseTheLayoutTheReferenceTheLockAn
 
     controller.previewWiring().showLoupe(1);
     EXPECT_TRUE(press(Qt::Key_Tab, "\t"));
-    EXPECT_EQ(controller.position(), 2);
+    EXPECT_EQ(controller.place().position(), 2);
     EXPECT_EQ(referenceURL(), url(1));
 
     for (const bool locked : {false, true}) {

@@ -20,7 +20,7 @@ protected:
     {
         LibraryTest::SetUp();
         MainController::undo().clear();
-        controller.sheetDataSource().setGrid(&grid);
+        controller.setGrid(&grid);
         raw(QStringLiteral("IMG_0101"));
         raw(QStringLiteral("IMG_0102"));
         show(open());

@@ -33,7 +33,7 @@ protected:
             return int(alert.buttons.indexOf(answer));
         });
         grid.resize(800, 600);
-        controller.sheetDataSource().setGrid(&grid);
+        controller.setGrid(&grid);
     }
     void TearDown() override
     {
@@ -77,7 +77,7 @@ protected:
     void showLoupe(int item)
     {
         grid.cell(item).onPreview();
-        ASSERT_EQ(controller.mode(), MainController::Mode::loupe);
+        ASSERT_EQ(controller.place().mode(), MainController::Mode::loupe);
     }
     void activate(QWidget &window)
     {
@@ -124,7 +124,7 @@ TEST_F(MainControllerSelection, ArrowKeysStepFromTheEndsOfTheSelection)
         EXPECT_EQ(selection(), row.after) << row.name;
         EXPECT_EQ(beeps, row.beeps) << row.name;
         if (!row.beeps) {
-            EXPECT_EQ(QSet<int>{controller.position()}, row.after - row.before) << row.name;
+            EXPECT_EQ(QSet<int>{controller.place().position()}, row.after - row.before) << row.name;
         }
     }
 }
@@ -135,16 +135,16 @@ TEST_F(MainControllerSelection, TheCurrentPositionFollowsKeyStepsAndTheLastStepS
     grid.setSelection({3, 4, 5});
     controller.sheetTabs().dropSelection = SheetTabs::DropSelection{controller.library(), {folder()}, QDateTime::currentDateTimeUtc()};
     QTest::keyClick(&grid, Qt::Key_Right, Qt::ShiftModifier);
-    EXPECT_EQ(controller.position(), 6);
+    EXPECT_EQ(controller.place().position(), 6);
     EXPECT_FALSE(controller.sheetTabs().dropSelection) << "a selection change by the user discards it";
 
     for (int i = 0; i < 53; ++i)
         controller.cullKeys().stepSheetSelection(1, false);
     EXPECT_EQ(selection(), QSet<int>{59});
-    EXPECT_EQ(controller.position(), 59);
+    EXPECT_EQ(controller.place().position(), 59);
     EXPECT_GT(grid.verticalScrollBar()->value(), 0);
     EXPECT_TRUE(grid.viewport()->rect().contains(grid.visualRect(59)));
-    EXPECT_EQ(controller.mode(), MainController::Mode::grid) << "the grid's steps leave the loupe alone";
+    EXPECT_EQ(controller.place().mode(), MainController::Mode::grid) << "the grid's steps leave the loupe alone";
 }
 
 TEST_F(MainControllerSelection, SelectingAnotherCellMovesTheLoupeToItsFirstMember)
@@ -153,18 +153,18 @@ TEST_F(MainControllerSelection, SelectingAnotherCellMovesTheLoupeToItsFirstMembe
     showLoupe(2);
     grid.setSelection({}); // the loupe selected its cell
     QTest::keyClick(&grid, Qt::Key_Right); // nothing selected: the first cell, before the loupe's
-    EXPECT_EQ(controller.position(), 0);
-    EXPECT_EQ(controller.direction(), -1);
-    EXPECT_EQ(controller.currentPhoto(), controller.library()->visible().at(0));
+    EXPECT_EQ(controller.place().position(), 0);
+    EXPECT_EQ(controller.place().direction(), -1);
+    EXPECT_EQ(controller.place().currentPhoto(), controller.library()->visible().at(0));
 
     grid.setSelection({4});
     QTest::keyClick(&grid, Qt::Key_Right);
-    EXPECT_EQ(controller.position(), 5);
-    EXPECT_EQ(controller.direction(), 1);
-    EXPECT_EQ(controller.member(), 0);
-    EXPECT_EQ(controller.cycling(), 0);
-    EXPECT_EQ(controller.seenInStack(), QSet<int>{0});
-    EXPECT_EQ(controller.currentPhoto(), controller.library()->visible().at(5));
+    EXPECT_EQ(controller.place().position(), 5);
+    EXPECT_EQ(controller.place().direction(), 1);
+    EXPECT_EQ(controller.place().member(), 0);
+    EXPECT_EQ(controller.place().cycling(), 0);
+    EXPECT_EQ(controller.place().seenInStack(), QSet<int>{0});
+    EXPECT_EQ(controller.place().currentPhoto(), controller.library()->visible().at(5));
 }
 
 TEST_F(MainControllerSelection, AKeyForEveryPhotoShowingAsksFirst)
@@ -262,17 +262,17 @@ TEST_F(MainControllerSelection, AKeyInThePreviewWindowChangesItsPhotoAloneAndSte
     EXPECT_TRUE(alerts.isEmpty());
     EXPECT_EQ(controller.library()->photos().at(current).rating(), 4);
     EXPECT_EQ(controller.library()->photos().at(controller.library()->visible().at(0)).rating(), 0);
-    EXPECT_EQ(controller.position(), 1) << "advancing is off while unset";
+    EXPECT_EQ(controller.place().position(), 1) << "advancing is off while unset";
 
     Defaults::standard().setValue(advanceTagKey, true);
     controller.cullKeys().setTag(true, true);
     EXPECT_TRUE(controller.library()->photos().at(current).isTagged());
-    EXPECT_EQ(controller.position(), 2);
-    EXPECT_EQ(controller.currentPhoto(), controller.library()->visible().at(2));
+    EXPECT_EQ(controller.place().position(), 2);
+    EXPECT_EQ(controller.place().currentPhoto(), controller.library()->visible().at(2));
 
     Defaults::standard().setValue(advanceTagKey, QStringLiteral("yes"));
     controller.cullKeys().setTag(true, true);
-    EXPECT_EQ(controller.position(), 2) << "a setting that is not a Boolean reads as off";
+    EXPECT_EQ(controller.place().position(), 2) << "a setting that is not a Boolean reads as off";
     controller.library()->waitForWrites();
 }
 
@@ -282,12 +282,12 @@ TEST_F(MainControllerSelection, ChangesInTheGridOrTheMainWindowDoNotStep)
     Defaults::standard().setValue(advanceTagKey, true);
     grid.setSelection({1});
     controller.cullKeys().setTag(true, true);
-    EXPECT_EQ(controller.mode(), MainController::Mode::grid);
+    EXPECT_EQ(controller.place().mode(), MainController::Mode::grid);
     EXPECT_EQ(grid.selectedItems(), QList<int>{1}) << "tagging in the grid does not step";
 
     showLoupe(1);
     activate(grid);
     controller.cullKeys().setTag(false, true);
-    EXPECT_EQ(controller.position(), 1) << "the main window's loupe does not step";
+    EXPECT_EQ(controller.place().position(), 1) << "the main window's loupe does not step";
     controller.library()->waitForWrites();
 }

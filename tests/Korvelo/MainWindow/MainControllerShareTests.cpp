@@ -73,7 +73,7 @@ protected:
         LibraryTest::SetUp();
         Defaults::standard().remove(QStringLiteral("shareSize"));
         controller.sheetOutput().delivery = delivery;
-        controller.sheetDataSource().setGrid(&grid);
+        controller.setGrid(&grid);
         controller.windowMessages().setAlertRunner([this](const Alert &alert) {
             alerts.append(alert.message + QStringLiteral(" | ") + alert.informative);
             return 0;

@@ -24,7 +24,7 @@ protected:
     {
         LibraryTest::SetUp();
         InfoModel::clipboard().reset();
-        controller.sheetDataSource().setGrid(&grid);
+        controller.setGrid(&grid);
     }
     void TearDown() override
     {

@@ -165,12 +165,12 @@ TEST_F(MainControllerStatus, SortingInReverseKeepsTheCurrentPhotoSelected)
     chooseSort(SortMethod::filename);
     ASSERT_EQ(shownNames(*controller.library()), (QStringList{"A.CR3", "B.CR3", "C.CR3"}));
     controller.grid()->setSelection({0});
-    const QString current = shownNames(*controller.library()).at(controller.position());
+    const QString current = shownNames(*controller.library()).at(controller.place().position());
 
     controller.views().toolbar->reverse()->click();
     EXPECT_EQ(shownNames(*controller.library()), (QStringList{"C.CR3", "B.CR3", "A.CR3"}));
     EXPECT_EQ(selectedNames(), QStringList{"A.CR3"});
-    EXPECT_EQ(shownNames(*controller.library()).at(controller.position()), current)
+    EXPECT_EQ(shownNames(*controller.library()).at(controller.place().position()), current)
         << "the current photo moved with its cell";
 }
 

@@ -168,13 +168,13 @@ TEST_F(MenuCommands, TheLoupeKeepsTheSelectionAndCloseReturnsToTheSheet)
     GridView *grid = delegate.main().grid();
     grid->setSelection({0, 1});
     delegate.main().previewWiring().showLoupe(0);
-    ASSERT_EQ(delegate.main().mode(), MainController::Mode::loupe);
+    ASSERT_EQ(delegate.main().place().mode(), MainController::Mode::loupe);
     ASSERT_TRUE(delegate.main().cullKeys().previewKey());
 
     choose({"Edit", "Deselect All"});
     EXPECT_EQ(grid->selectedItems(), QList<int>({0, 1}));
     choose({"File", "Close Contact Sheet Tab"});
-    EXPECT_EQ(delegate.main().mode(), MainController::Mode::grid);
+    EXPECT_EQ(delegate.main().place().mode(), MainController::Mode::grid);
     EXPECT_EQ(delegate.main().tabs.size(), 1);
 
     choose({"Edit", "Deselect All"});

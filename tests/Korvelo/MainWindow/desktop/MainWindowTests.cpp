@@ -237,7 +237,7 @@ TEST_F(MainWindowDesktop, TheLoupeTakesTheCommandsOnlyWhileThePreviewWindowIsAct
     const QList<int> shown = controller->library()->visible();
     controller->grid()->setSelection({1, 2});
     controller->grid()->onDoubleClick(0); // the loupe on the first cell
-    ASSERT_EQ(controller->mode(), MainController::Mode::loupe);
+    ASSERT_EQ(controller->place().mode(), MainController::Mode::loupe);
 
     controller->window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
@@ -255,7 +255,7 @@ TEST_F(MainWindowDesktop, TheLoupeTakesTheCommandsOnlyWhileThePreviewWindowIsAct
     EXPECT_EQ(controller->grid()->selectedItems(), (QList<int>{1, 2})) << "Select All leaves the grid alone";
 
     controller->sheetTargets().selectTagged();
-    EXPECT_EQ(controller->mode(), MainController::Mode::grid) << "Select Tagged leaves the loupe, whichever window is active";
+    EXPECT_EQ(controller->place().mode(), MainController::Mode::grid) << "Select Tagged leaves the loupe, whichever window is active";
     EXPECT_TRUE(controller->grid()->selectedItems().isEmpty());
 }
 

@@ -54,7 +54,7 @@ protected:
     }
     void TearDown() override { Defaults::standard().remove("wrapAround"); }
 
-    QString current() const { return QFileInfo(controller->library()->photos().at(*controller->currentPhoto()).url()).fileName(); }
+    QString current() const { return QFileInfo(controller->library()->photos().at(*controller->place().currentPhoto()).url()).fileName(); }
 
     QTemporaryDir root;
     QStringList names;
@@ -72,7 +72,7 @@ TEST_F(PreviewDesktop, ADoubleClickedPhotoOpensInTheKeyPreviewAndTheArrowsMoveTh
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
     PreviewWindow *preview = controller->preview();
     ASSERT_TRUE(Wait::until([&] { return QApplication::activeWindow() == preview; })) << "the preview window is key";
-    EXPECT_EQ(controller->mode(), MainController::Mode::loupe);
+    EXPECT_EQ(controller->place().mode(), MainController::Mode::loupe);
     EXPECT_EQ(current(), names[1]);
     const QString title = preview->windowTitle();
     EXPECT_TRUE(title.startsWith("Preview for " + names[1] + " (640 x 480 ")) << qPrintable(title);
@@ -90,7 +90,7 @@ TEST_F(PreviewDesktop, ADoubleClickedPhotoOpensInTheKeyPreviewAndTheArrowsMoveTh
     EXPECT_EQ(current(), names[0]) << "next on the last row wraps to the first";
     EXPECT_EQ(grid->selectedItems(), QList<int>{0});
 
-    const QString shown = controller->library()->photos().at(*controller->currentPhoto()).url();
+    const QString shown = controller->library()->photos().at(*controller->place().currentPhoto()).url();
     controller->loupeTools().zoomIn({0.5, 0.5}, std::nullopt);
     ASSERT_TRUE(Wait::until([&] { return controller->pipeline()->fullIsFinal(shown); })) << "the full picture is held";
 

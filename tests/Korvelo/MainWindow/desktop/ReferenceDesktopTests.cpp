@@ -103,7 +103,7 @@ TEST_F(ReferenceDesktop, VThenGMirrorsZoomsOntoTheReferenceAndARescanKeepsItsFil
 
     // The reference is zoomed to the same fraction as the main pane, and follows its pans.
     preview->side()->lockScrolling()->setChecked(true);
-    const QString shown = controller->library()->photos().at(*controller->currentPhoto()).url();
+    const QString shown = controller->library()->photos().at(*controller->place().currentPhoto()).url();
     ASSERT_TRUE(Wait::until([&] { return !controller->pipeline()->loupeImage(shown).isNull(); }));
     controller->loupeTools().zoomAmount = 4;
     controller->loupeTools().zoomIn({0.3, 0.4}, std::nullopt);

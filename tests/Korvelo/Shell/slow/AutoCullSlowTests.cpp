@@ -43,8 +43,8 @@ TEST(AutoCullSlow, StepsThroughThreeHundredPhotosInTheLoupe)
     ASSERT_NE(AutoCull::shared(), nullptr);
     ASSERT_TRUE(Wait::until([] { return AutoCull::shared()->isDone(); }, 120s));
 
-    EXPECT_EQ(main.mode(), MainController::Mode::loupe);
-    EXPECT_EQ(main.position(), 300);
+    EXPECT_EQ(main.place().mode(), MainController::Mode::loupe);
+    EXPECT_EQ(main.place().position(), 300);
     EXPECT_EQ(scans, 0);
     QStringList notes;
     for (const QString &line : QString::fromUtf8(TestFiles::contents(log)).split(u'\n', Qt::SkipEmptyParts))
