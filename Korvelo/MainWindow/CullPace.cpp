@@ -1,7 +1,7 @@
 // The pace of culling in the loupe.
 #include "Korvelo/MainWindow/CullPace.h"
 
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetPlace.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -27,8 +27,8 @@ void shiftOverPause(QList<QDateTime> &moves, const QDateTime &now)
 
 } // namespace
 
-CullPace::CullPace(MainController &main)
-    : m_main(main)
+CullPace::CullPace(const SheetPlace &place)
+    : m_place(place)
 {
 }
 
@@ -47,20 +47,20 @@ void CullPace::noteCullPosition(int position)
 
 void CullPace::noteMove()
 {
-    const qint64 key = qint64(m_main.place().position()) * 1000 + m_main.place().member();
+    const qint64 key = qint64(m_place.position()) * 1000 + m_place.member();
     if (key == m_lastMoveKey)
         return;
     m_lastMoveKey = key;
     const QDateTime at = now();
     if (m_lastCullPosition) {
-        const int jump = std::abs(m_main.place().position() - *m_lastCullPosition);
-        noteCullPosition(m_main.place().position());
+        const int jump = std::abs(m_place.position() - *m_lastCullPosition);
+        noteCullPosition(m_place.position());
         if (jump > jumpPositions && !m_moveTimes.isEmpty()) {
             shiftOverPause(m_moveTimes, at);
             return;
         }
     } else {
-        noteCullPosition(m_main.place().position());
+        noteCullPosition(m_place.position());
     }
     m_moveTimes.append(at);
     if (m_moveTimes.size() > keptMoves)

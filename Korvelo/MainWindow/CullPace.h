@@ -7,16 +7,16 @@
 #include <functional>
 #include <optional>
 
-class MainController;
+class SheetPlace;
 
 // The pace of culling in the loupe. A jump far across the sheet, and a pause, count as no
-// time spent culling.
+// time spent culling. It reads where the user is from the place it is given.
 //
 // Threads: main thread only.
 class CullPace
 {
 public:
-    explicit CullPace(MainController &main);
+    explicit CullPace(const SheetPlace &place);
 
     // Culling pace: moves noted while culling in the loupe give an estimate of the time left.
     void noteCullPosition(int position);
@@ -36,7 +36,7 @@ public:
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
 
 private:
-    MainController &m_main;
+    const SheetPlace &m_place;
     std::optional<int> m_jumpedFrom;
     std::optional<int> m_lastCullPosition;
     QList<QDateTime> m_moveTimes;

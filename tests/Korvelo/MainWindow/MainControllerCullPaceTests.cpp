@@ -2,6 +2,7 @@
 
 #include "Korvelo/MainWindow/CullMode.h"
 #include "Korvelo/MainWindow/CullPace.h"
+#include "Korvelo/MainWindow/SheetPlace.h"
 #include "Platform/Defaults.h"
 
 #include <QApplication>
@@ -68,34 +69,35 @@ TEST(TimeLeftGaps, NeedTenUsableGapsAndLeaveOutLongPauses)
 class CullPaceMoves : public testing::Test
 {
 protected:
-    MainController controller;
+    SheetPlace place;
+    CullPace pace{place};
     QDateTime clock = start;
 
     void SetUp() override
     {
-        controller.cullPace().now = [this] { return clock; };
+        pace.now = [this] { return clock; };
     }
 };
 
 TEST_F(CullPaceMoves, JumpsAwayShiftTheTimesAndComingBackEndsTheJump)
 {
-    controller.cullPace().noteCullPosition(0);
-    controller.cullPace().noteCullPosition(20);
-    EXPECT_EQ(controller.cullPace().jumpedFrom(), 0);
-    controller.cullPace().noteCullPosition(25);
-    EXPECT_EQ(controller.cullPace().jumpedFrom(), 0);
-    controller.cullPace().noteCullPosition(2);
-    EXPECT_EQ(controller.cullPace().jumpedFrom(), std::nullopt);
+    pace.noteCullPosition(0);
+    pace.noteCullPosition(20);
+    EXPECT_EQ(pace.jumpedFrom(), 0);
+    pace.noteCullPosition(25);
+    EXPECT_EQ(pace.jumpedFrom(), 0);
+    pace.noteCullPosition(2);
+    EXPECT_EQ(pace.jumpedFrom(), std::nullopt);
 }
 
 TEST_F(CullPaceMoves, TheSamePhotoAgainAddsNoMoveAndAPauseShiftsTheTimes)
 {
-    controller.cullPace().noteMove();
-    controller.cullPace().noteMove();
-    EXPECT_EQ(controller.cullPace().moveTimes().size(), 1);
+    pace.noteMove();
+    pace.noteMove();
+    EXPECT_EQ(pace.moveTimes().size(), 1);
     clock = clock.addSecs(30);
-    controller.cullPace().pausePace();
-    EXPECT_EQ(controller.cullPace().moveTimes(), QList<QDateTime>{clock});
+    pace.pausePace();
+    EXPECT_EQ(pace.moveTimes(), QList<QDateTime>{clock});
 }
 
 class CullModeChoice : public testing::Test
