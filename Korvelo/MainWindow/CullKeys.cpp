@@ -158,6 +158,14 @@ bool CullKeys::loupeLetterKey(const QKeyEvent &event)
         window->setLayout(PreviewLayout::Single);
         return true;
     }
+    // As the toolbar's Select and Deselect: the shown photo joins the selection or leaves it.
+    if (letter == QStringLiteral("w") || letter == QStringLiteral("d")) {
+        if (letter == QStringLiteral("w"))
+            m_main.previewWiring().previewSelect();
+        else
+            m_main.previewWiring().previewDeselect();
+        return true;
+    }
     if (letter == QStringLiteral("v") || letter == QStringLiteral("h")) {
         m_main.previewWiring().setPreviewLayout(letter == QStringLiteral("v") ? PreviewLayout::Portraits : PreviewLayout::Landscapes);
         return true;

@@ -4,18 +4,22 @@
 
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/LoupeTools.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/PhotoMenus.h"
 #include "Korvelo/MainWindow/PhotoRotation.h"
 #include "Korvelo/MainWindow/ReferencePhoto.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/PreviewWindow/FaceStripView.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewStrip.h"
 #include "Korvelo/PreviewWindow/PreviewToolbar.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
+#include "Korvelo/SheetChrome/StackPanel.h"
 #include "Platform/Notifications.h"
 
 namespace {
@@ -53,10 +57,13 @@ void PreviewWiring::wireLoupe()
         case Tool::RotateCCW: self->m_main.photoRotation().previewRotateCCW(); break;
         case Tool::RotateCW: self->m_main.photoRotation().previewRotateCW(); break;
         case Tool::Swap: self->m_main.reference().swapWithReference(); break;
-        default:
-            if (self->onPreviewTool)
-                self->onPreviewTool(action);
-            break;
+        case Tool::Info: self->m_main.metadataPanels().showInfo(); break;
+        case Tool::Edit: self->m_main.sheetOutput().editPhotos(std::nullopt, false); break;
+        case Tool::Copy: self->m_main.folderChanges().copyFiles(); break;
+        case Tool::Delete: self->m_main.folderChanges().deletePhotos(); break;
+        case Tool::Share: self->m_main.sheetOutput().sharePhotos(std::nullopt); break;
+        // Shown only by the review of picks copied to the selects, which is not built yet.
+        case Tool::AllReviewed: break;
         }
     };
     window->side()->onFold = [self] {
@@ -106,6 +113,15 @@ void PreviewWiring::wireLoupe()
     pane->onWheelStep = [self](int direction) {
         if (self)
             self->stepInPreview(direction);
+    };
+    pane->stackPanel()->onSelect = [self](int member) {
+        if (self)
+            self->selectInStack(member);
+    };
+    // Folded, the panel is a tab at the loupe's edge: the loupe places it again.
+    pane->stackPanel()->onCollapse = [pane = QPointer<LoupeView>(pane)] {
+        if (pane)
+            pane->layOut();
     };
 
     PreviewStrip *strip = window->strip();

@@ -75,12 +75,12 @@ public:
 
     void wireLoupe();
     void setPreviewLayout(PreviewLayout layout);
+    // Select and Deselect (W and D): the shown photo joins the grid's selection or leaves it.
+    void previewSelect();
+    void previewDeselect();
     // The reference photo's side of a layout change (making the current photo the
     // reference and showing it), wired by the reference pane's owner.
     std::function<void()> onLayoutChanged;
-    // The toolbar's commands handled elsewhere (info, edit, copy, delete, share, swap,
-    // "All Reviewed"), wired by their owners.
-    std::function<void(PreviewToolbar::Action)> onPreviewTool;
 
 private:
     bool currentIs360(int photo) const;
@@ -94,8 +94,6 @@ private:
     void previewPrevious() { stepInPreview(-1); }
     void previewNext() { stepInPreview(1); }
     void jumpTo(int position);
-    void previewSelect();
-    void previewDeselect();
     PreviewStripItem stripItem(int position) const;
     QList<int> ringPhotos() const;
 

@@ -97,7 +97,8 @@ void PreviewWiring::previewDeselect()
 {
     if (!m_main.grid())
         return;
-    QSet<int> selected(m_main.grid()->selectedItems().cbegin(), m_main.grid()->selectedItems().cend());
+    const QList<int> items = m_main.grid()->selectedItems();
+    QSet<int> selected(items.cbegin(), items.cend());
     selected.remove(m_main.place().position());
     m_main.grid()->setSelection(selected);
     m_main.sheetStatus().updateStatus();

@@ -69,10 +69,6 @@ void SheetToolbarCommands::setUpToolbar()
         if (self)
             self->classesChanged(classes);
     };
-    m_main.views().timeStrip->onChange = [self](const std::optional<TimeStrip::Range> &range) {
-        if (self)
-            self->changeFilter([&](SheetFilter &filter) { filter.time = range; });
-    };
     m_onFilterChanged = [self] {
         if (self)
             self->refreshToolbar();

@@ -4,8 +4,6 @@
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SheetStatus.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/SheetToolbarCommands.h"
 #include "Korvelo/SheetChrome/SheetContainer.h"
 #include "Korvelo/SheetChrome/TimeStrip.h"
@@ -47,12 +45,6 @@ void TimeStripControl::timeRangeChosen(const std::optional<SheetFilter::TimeRang
 {
     if (!m_main.library())
         return;
-    const std::optional<int> current = m_main.currentPhotoIndex();
-    const QList<int> selected = m_main.sheetTargets().selectedPhotos();
-    SheetFilter filter = m_main.library()->filter();
-    filter.time = range;
-    m_main.library()->setFilter(filter);
-    m_main.sheetToolbarCommands().regroup(current, selected);
-    m_main.sheetStatus().updateStatus();
+    m_main.sheetToolbarCommands().changeFilter([&](SheetFilter &filter) { filter.time = range; });
     refreshTimeStrip();
 }

@@ -297,3 +297,17 @@ TEST_F(MainControllerCullKeys, EscapeLeavesBareFullScreenFirstThenTheLoupe)
     QTest::keyClick(preview, Qt::Key_Escape);
     EXPECT_EQ(controller.place().mode(), MainController::Mode::grid);
 }
+
+// W and D in the loupe, as the toolbar's Select and Deselect, put the shown photo in the
+// selection and take it out, leaving the others chosen.
+TEST_F(MainControllerCullKeys, WAndDInTheLoupeSelectAndDeselectTheShownPhoto)
+{
+    showSheet({1, 1, 1});
+    showPreview(2);
+    controller.grid()->setSelection({0});
+    PreviewWindow *preview = controller.preview();
+    QTest::keyClick(preview, Qt::Key_W);
+    EXPECT_EQ(controller.grid()->selectedItems(), (QList<int>{0, 2}));
+    QTest::keyClick(preview, Qt::Key_D);
+    EXPECT_EQ(controller.grid()->selectedItems(), QList<int>{0});
+}

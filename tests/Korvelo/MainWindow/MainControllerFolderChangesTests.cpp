@@ -15,6 +15,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -154,6 +157,33 @@ TEST_F(MainControllerFolderChanges, TheTimeStripShowsForSheetsSpanningAnHour)
     controller.library()->setFilter(filter);
     controller.timeStripControl().refreshTimeStrip();
     EXPECT_FALSE(controller.views().timeStrip->isHidden());
+}
+
+// The strip answers through the controller: a click on the chart narrows the sheet to that
+// hour, with the strip showing the range; "All Day" brings every photo back.
+TEST_F(MainControllerFolderChanges, AClickOnTheTimeStripNarrowsTheSheetToItsHour)
+{
+    raw("A", {}, "2024-06-15T10:10:00");
+    raw("B", {}, "2024-06-15T12:20:00");
+    raw("C", {}, "2024-06-15T12:40:00");
+    open(folder());
+    ASSERT_TRUE(Wait::until([&] { return controller.library()->infos().at(2).has_value(); }));
+    controller.timeStripControl().refreshTimeStrip();
+    TimeStrip *strip = controller.views().timeStrip;
+    strip->resize(900, 60);
+
+    const QDateTime noon = QDateTime::fromString("2024-06-15T12:30:00", Qt::ISODate);
+    const double fraction = double(strip->start().secsTo(noon)) / double(strip->start().secsTo(strip->end()));
+    const QPoint at(int(std::lround(fraction * strip->width())), strip->height() / 2);
+    QTest::mousePress(strip, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(strip, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(controller.library()->filter().time.has_value());
+    EXPECT_EQ(shown(), (QStringList{"B.CR3", "C.CR3"}));
+    EXPECT_EQ(strip->range(), controller.library()->filter().time);
+
+    strip->clearRange();
+    EXPECT_FALSE(controller.library()->filter().time.has_value());
+    EXPECT_EQ(shown(), (QStringList{"A.CR3", "B.CR3", "C.CR3"}));
 }
 
 } // namespace

@@ -1,20 +1,29 @@
 #include "tests/Korvelo/MainWindow/LoupeToolsFixture.h"
 
+#include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/MainWindow/LoupeTools.h"
+#include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewStrip.h"
+#include "Korvelo/PreviewWindow/PreviewToolbar.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Korvelo/SheetChrome/StackPanel.h"
 #include "Platform/Defaults.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/Wait.h"
 
+#include <QClipboard>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QToolButton>
 
 namespace {
 
@@ -162,4 +171,43 @@ TEST_F(MainControllerPreview, TheChromeNamesThePhotoItsSizeZoomAndPlaceAndItsFac
     controller.previewWiring().stepInPreview(1);
     EXPECT_TRUE(pane()->badgeField()->text().contains("Rejected"));
     EXPECT_TRUE(controller.preview()->windowTitle().endsWith("(2 of 3)"));
+}
+
+// The toolbar's photo commands act on the shown photo like the menu's.
+TEST_F(MainControllerPreview, TheToolbarsPhotoCommandsActOnTheShownPhoto)
+{
+    showSheet({1, 1});
+    controller.previewWiring().showLoupe(1);
+    PreviewToolbar *bar = controller.preview()->toolbar();
+
+    QGuiApplication::clipboard()->clear();
+    bar->copy()->click();
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied && copied->hasUrls());
+    EXPECT_EQ(copied->urls().first().toLocalFile(), url(1));
+
+    bar->info()->click();
+    ASSERT_TRUE(controller.metadataPanels().infoWindow());
+    EXPECT_TRUE(controller.metadataPanels().infoWindow()->isVisible());
+}
+
+// A frame chosen in the stack panel becomes the shown member; folding places the panel again.
+TEST_F(MainControllerPreview, TheStackPanelChoosesTheMemberAndFoldsIntoItsTab)
+{
+    showSheet({3});
+    controller.previewWiring().showLoupe(0);
+    StackPanel *panel = controller.preview()->pane()->stackPanel();
+    ASSERT_TRUE(panel->onSelect);
+    panel->onSelect(2);
+    EXPECT_EQ(controller.place().member(), 2);
+    EXPECT_EQ(shownFile(), url(2));
+
+    controller.preview()->resize(900, 700);
+    controller.preview()->pane()->layOut();
+    const QSize unfolded = panel->size();
+    panel->hideButton()->click();
+    EXPECT_TRUE(panel->collapsed());
+    EXPECT_NE(panel->size(), unfolded);
+    EXPECT_EQ(panel->size(), panel->wanted());
+    panel->unfold();
 }
