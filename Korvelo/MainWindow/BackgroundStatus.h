@@ -38,7 +38,7 @@ public:
     // fraction changed) and the status line's backup label. Called on every change the
     // backup queue, its activity feed and the thumbnail builder announce.
     void refreshBackupStatus();
-    // The backup log window, on the current project's log.
+    // The backup log window, on the shown sheet's project, else the current project.
     void showBackupLog();
 
 private:

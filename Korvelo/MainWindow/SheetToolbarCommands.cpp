@@ -13,6 +13,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/SheetMagnifier.h"
+#include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MainWindow/SheetStatus.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
@@ -30,6 +31,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
 
 namespace {
 
@@ -59,6 +61,7 @@ void SheetToolbarCommands::setUpToolbar()
     connect(bar->classesOn(), &QCheckBox::clicked, this, &SheetToolbarCommands::widgetsToggled);
     connect(bar->lockedOnly(), &KeyButton::clicked, this, [this] { lockFilterChanged(true); });
     connect(bar->unlockedOnly(), &KeyButton::clicked, this, [this] { lockFilterChanged(false); });
+    connect(bar->share(), &QToolButton::clicked, this, [this] { m_main.sheetOutput().sharePhotos(std::nullopt); });
     SheetToolbar::setKey(bar->showEdits(), SheetMagnifier::showEditsOn());
     const QPointer<SheetToolbarCommands> self(this);
     bar->stars()->onChange = [self](const QSet<int> &stars) {

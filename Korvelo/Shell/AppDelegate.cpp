@@ -54,6 +54,7 @@ AppDelegate::AppDelegate(QStringList arguments, QObject *parent)
     projectViewShowing = [this] { return m_main.projectsAndPeople().projectViewShowing(); };
     apartWindows.newProject = [this] { m_main.projectsAndPeople().showNewProject(); };
     apartWindows.newWeddingProject = [this] { m_main.projectsAndPeople().showNewWeddingProject(); };
+    apartWindows.settings = [this] { emit m_main.preferencesRequested(); };
 }
 
 AppDelegate::~AppDelegate()
@@ -150,8 +151,7 @@ void AppDelegate::wireTasks()
         m_main.backgroundStatus().refreshBackupStatus();
     };
     navigator->onShowLog = [this] { m_main.backgroundStatus().showBackupLog(); };
-    // No ingest window yet whose run could come forward instead.
-    navigator->onOpenTask = [this] { m_main.backgroundStatus().showBackupLog(); };
+    navigator->onOpenTask = [this] { openTask(); };
 }
 
 void AppDelegate::listenForTestHooks()

@@ -116,6 +116,9 @@ public:
     void openIngestWindow(const IngestRequest &request);
     // The ingest window once made; none before.
     IngestWindow *ingestWindow() const;
+    // A background task row opened: the ingest window while an ingest runs (its run is
+    // the task), else the backup log.
+    void openTask();
 
     // ---- Home screen (AppDelegate_Home.cpp) ---------------------------------------------
 

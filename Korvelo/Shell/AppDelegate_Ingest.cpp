@@ -3,6 +3,7 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestModel/IngestRunner.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
+#include "Korvelo/MainWindow/BackgroundStatus.h"
 #include "Korvelo/MainWindow/CullKeys.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
@@ -51,4 +52,15 @@ void AppDelegate::openIngestWindow(const IngestRequest &request)
 IngestWindow *AppDelegate::ingestWindow() const
 {
     return m_ingest;
+}
+
+void AppDelegate::openTask()
+{
+    if (!m_ingest || !m_ingest->model().isRunning()) {
+        m_main.backgroundStatus().showBackupLog();
+        return;
+    }
+    m_ingest->show();
+    m_ingest->raise();
+    m_ingest->activateWindow();
 }

@@ -2,6 +2,7 @@
 // the Select menu and each backup drive's row.
 #include "Korvelo/MainWindow/MainController.h"
 
+#include "Korvelo/BackupActivity/BackupLogWindow.h"
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
@@ -20,6 +21,7 @@
 #include "Korvelo/SheetChrome/StarFilterControl.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Projects/Project.h"
+#include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Defaults.h"
 #include "Platform/Volumes.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
@@ -34,6 +36,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
 
 namespace {
 
@@ -411,3 +414,39 @@ TEST_F(MainControllerStatus, ABackupDriveGivesARowOnlyWhenUnpluggedOrDone)
 }
 
 } // namespace
+
+// The backup log opens on the shown sheet's project, not on whichever project is current.
+TEST_F(MainControllerStatus, TheBackupLogOpensOnTheShownSheetsProject)
+{
+    const auto listed = [this](const QString &name) {
+        Project project;
+        project.name = name;
+        project.folder = QDir::cleanPath(folder() + QLatin1Char('/') + name);
+        QDir().mkpath(project.folder);
+        project.save();
+        ProjectStore::add(project);
+        return project;
+    };
+    const Project current = listed(QStringLiteral("Gala"));
+    const Project shown = listed(QStringLiteral("Garden"));
+    ProjectStore::setCurrent(current);
+    Project::forgetLookups();
+    touch(QStringLiteral("Garden/IMG_1.CR3"));
+    controller.sheetTabs().open({shown.folder}, false, false, false, false);
+
+    controller.backgroundStatus().showBackupLog();
+    auto *log = controller.window()->findChild<BackupLogWindow *>();
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->picked(), shown.folder);
+    log->close();
+}
+
+// The toolbar's Share button shares as the menu's Share does: here, nothing chosen yet.
+TEST_F(MainControllerStatus, TheToolbarsShareButtonSharesTheChosenPhotos)
+{
+    photos(2);
+    openSheet();
+    controller.grid()->setSelection({});
+    controller.views().toolbar->share()->click();
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), QStringLiteral("Select the photos to share first."));
+}

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QMainWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -122,6 +123,16 @@ TEST_F(AppDelegateHome, SomeTilesLeaveTheScreenUp)
         main().sheetTabs().hideHome();
     }
     EXPECT_EQ(Defaults::standard().stringValue("prefsPane"), "Most Used");
+}
+
+// The Settings tile asks for the settings window as the menu's Settings... does.
+TEST_F(AppDelegateHome, TheSettingsTileAsksForTheSettingsWindow)
+{
+    QSignalSpy asked(&main(), &MainController::preferencesRequested);
+    delegate.showHome();
+    click("Settings");
+    EXPECT_EQ(asked.count(), 1);
+    main().sheetTabs().hideHome();
 }
 
 // At launch the Home screen comes after everything the launch opened, unless the desktop

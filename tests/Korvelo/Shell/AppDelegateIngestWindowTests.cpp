@@ -1,11 +1,15 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
+#include "Korvelo/BackupActivity/BackupLogWindow.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
+#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/Navigator/Sidebar.h"
 #include "Platform/Volumes.h"
 #include "tests/support/FakeMount.h"
 
 #include <QDir>
+#include <QMainWindow>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -33,6 +37,34 @@ TEST(AppDelegateIngestWindow, EveryRoadReachesTheOneWindow)
         EXPECT_EQ(delegate.ingestWindow(), window);
         EXPECT_EQ(window->model().sources().size(), 2);
         EXPECT_TRUE(window->model().classic());
+    }
+    Volumes::shared().useRealMounts();
+    IngestModel::ignoreVolumes = false;
+}
+
+// A task row opened in the navigator: the ingest window while its run is the task, the
+// backup log otherwise.
+TEST(AppDelegateIngestWindow, ATaskRowOpensTheRunningIngestElseTheBackupLog)
+{
+    IngestModel::ignoreVolumes = true;
+    Volumes::shared().setFakeMounts({fakeMount("/", "ext4")});
+    {
+        AppDelegate delegate({"/usr/bin/korvelo"});
+        delegate.didFinishLaunching();
+        Sidebar *navigator = delegate.main().views().navigator;
+        ASSERT_TRUE(navigator->onOpenTask);
+        navigator->onOpenTask();
+        BackupLogWindow *log = delegate.main().window()->findChild<BackupLogWindow *>();
+        ASSERT_TRUE(log);
+        log->close();
+
+        delegate.showIngest({});
+        IngestWindow *window = delegate.ingestWindow();
+        window->hide();
+        window->model().setRunState(true, false);
+        navigator->onOpenTask();
+        EXPECT_TRUE(window->isVisible());
+        window->model().setRunState(false, true);
     }
     Volumes::shared().useRealMounts();
     IngestModel::ignoreVolumes = false;
