@@ -12,6 +12,7 @@
 #include <atomic>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -105,6 +106,37 @@ TEST_F(IngestRunTest, TheSameCardTwiceCopiesNothingTheSecondTime)
                   .size(),
               1);
     EXPECT_EQ(linesStartingWith(lines, "Source CARD verified, safe to eject").size(), 1);
+}
+
+// A link at a planned name, to a file of the card file's size and time, is no copy of it:
+// taking it for one would record as safe a photo whose only copy is wherever the link
+// points, for as long as it points there.
+TEST_F(IngestRunTest, ALinkAtAPlannedNameIsNeverTakenForTheCopy)
+{
+    makeCard(1);
+    const QString jpeg = card() + "/DCIM/100CANON/IMG_0000.JPG";
+    const QString elsewhere = m_temp.filePath("elsewhere/IMG_0000.JPG");
+    ASSERT_TRUE(QDir().mkpath(m_temp.filePath("elsewhere")));
+    ASSERT_TRUE(QFile::copy(jpeg, elsewhere));
+    struct stat cardFile {};
+    ASSERT_EQ(::stat(QFile::encodeName(jpeg).constData(), &cardFile), 0);
+    const timespec times[2] = {cardFile.st_atim, cardFile.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(elsewhere).constData(), times, 0), 0);
+    const QString link = primary() + "/Job/IMG_0000.JPG";
+    ASSERT_TRUE(QDir().mkpath(primary() + "/Job"));
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(link).constData()), 0);
+
+    const auto plans = plan(settings());
+    const auto run = makeRun(plans, settings());
+    runToEnd(run);
+    EXPECT_EQ(run->progress(0).state, SourceProgress::State::done);
+    for (const PlannedCopy &copy : plans[0].copies) {
+        const QString target = primary() + "/" + copy.name;
+        EXPECT_FALSE(QFileInfo(target).isSymLink()) << copy.name.toStdString();
+        EXPECT_EQ(contents(target), contents(copy.source.url)) << copy.name.toStdString();
+        EXPECT_NE(m_ledger->copy(copy.source).value_or(QString()), link);
+    }
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), elsewhere) << "the link is left as it was";
 }
 
 TEST_F(IngestRunTest, CopyLeftoversOfACrashGoFromTheFoldersItWritesTo)
