@@ -139,6 +139,42 @@ TEST_F(IngestRunTest, ALinkAtAPlannedNameIsNeverTakenForTheCopy)
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), elsewhere) << "the link is left as it was";
 }
 
+// A job folder that is a link to elsewhere (the system disk, another job) would take the
+// copies wherever it points. The destination itself may be reached through a link: the
+// user chose it.
+TEST_F(IngestRunTest, NoCopyGoesThroughALinkedFolderBelowTheDestination)
+{
+    const int files = makeCard(3);
+    const QString elsewhere = m_temp.filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QDir().mkpath(primary()));
+    ASSERT_TRUE(QFile::link(elsewhere, primary() + "/Job"));
+    const QString linkedPrimary = m_temp.filePath("Linked photos");
+    ASSERT_TRUE(QFile::link(m_temp.filePath("Backup"), linkedPrimary));
+    ASSERT_TRUE(QDir().mkpath(m_temp.filePath("Backup")));
+    IngestSettings twoDestinations = settings();
+    twoDestinations.backup = linkedPrimary;
+
+    const auto plans = plan(twoDestinations);
+    const auto run = makeRun(plans, twoDestinations);
+    runToEnd(run);
+    EXPECT_TRUE(filesBelow(elsewhere).isEmpty());
+    EXPECT_TRUE(filesBelow(m_temp.filePath("Backup")).isEmpty()) << "no file is half copied";
+    const SourceProgress progress = run->progress(0);
+    EXPECT_EQ(progress.state, SourceProgress::State::failed);
+    EXPECT_EQ(progress.copied, 0);
+    ASSERT_EQ(progress.failures.size(), files);
+    EXPECT_TRUE(progress.failures[0].contains(": a folder on its way is a link to another place"))
+        << progress.failures[0].toStdString();
+    EXPECT_EQ(linesStartingWith(run->logLines(), "FAILED ").size(), files);
+
+    ASSERT_TRUE(QFile::remove(primary() + "/Job"));
+    const auto again = makeRun(plan(twoDestinations), twoDestinations);
+    runToEnd(again);
+    EXPECT_EQ(again->progress(0).state, SourceProgress::State::done);
+    EXPECT_EQ(filesBelow(m_temp.filePath("Backup")), filesBelow(primary())) << "through the linked destination";
+}
+
 TEST_F(IngestRunTest, CopyLeftoversOfACrashGoFromTheFoldersItWritesTo)
 {
     makeCard(4);
