@@ -1,6 +1,7 @@
 #include "KorveloCore/Ingest/IngestRun.h"
 
 #include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Ingest/IngestRunFaults.h"
 #include "KorveloCore/Ingest/PlacedCopy.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
@@ -162,12 +163,20 @@ void IngestRun::sweepLeftovers(int card, const QStringList &destinations) const
 void IngestRun::runCard(int card, const QStringList &destinations)
 {
     sweepLeftovers(card, destinations);
-    update(card, false, [](SourceProgress &progress) {
+    const SourcePlan &plan = m_plans[card];
+    // Said of the card as the run finds it, so a card that reads "all copied" can't hide
+    // a photo the scan passed over for its name.
+    QStringList hidden;
+    for (const QString &path : CardScanner::hiddenFiles(plan.root))
+        hidden.append(fileName(path));
+    update(card, false, [&hidden](SourceProgress &progress) {
         progress.state = SourceProgress::State::copying;
         progress.started = QDateTime::currentDateTimeUtc();
+        progress.hiddenFiles = hidden;
     });
-    const SourcePlan &plan = m_plans[card];
     m_log.add(IngestLog::sourceStarted(plan.root, int(plan.copies.size()), plan.alreadyCopied));
+    if (!hidden.isEmpty())
+        m_log.add(IngestLog::hiddenFilesLeft(hidden));
     {
         OperationQueue queue(QStringLiteral("Ingest card %1").arg(card + 1), std::max(filesInFlight, 1));
         for (int index = 0; index < plan.copies.size(); ++index)

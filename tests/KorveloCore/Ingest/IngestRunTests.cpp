@@ -175,6 +175,29 @@ TEST_F(IngestRunTest, NoCopyGoesThroughALinkedFolderBelowTheDestination)
     EXPECT_EQ(filesBelow(m_temp.filePath("Backup")), filesBelow(primary())) << "through the linked destination";
 }
 
+// A card that reads "all copied" must not hide a photo the scan passed over for its name.
+TEST_F(IngestRunTest, FilesWithHiddenNamesAreNamedAsLeftOnTheCard)
+{
+    const int files = makeCard(2);
+    writeFile(card() + "/DCIM/100CANON/..JPG", 5'000);
+    writeFile(card() + "/DCIM/101CANON/.IMG_0002.CR3", 5'000);
+    const auto plans = plan(settings());
+    ASSERT_EQ(plans[0].copies.size(), files);
+    const auto run = makeRun(plans, settings());
+    runToEnd(run);
+
+    const SourceProgress progress = run->progress(0);
+    EXPECT_EQ(progress.state, SourceProgress::State::done);
+    EXPECT_EQ(progress.copied, files);
+    EXPECT_EQ(progress.hiddenFiles, (QStringList{"..JPG", ".IMG_0002.CR3"}));
+    const QStringList lines = run->logLines();
+    const qsizetype started = lines.indexOf("Source " + card() + ": " + QString::number(files) + " files, 0 already copied earlier");
+    ASSERT_GE(started, 0) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.value(started + 1), "2 files left on the card: ..JPG, .IMG_0002.CR3 (hidden names)");
+    ASSERT_TRUE(m_logFile);
+    EXPECT_TRUE(contents(*m_logFile).contains("2 files left on the card: ..JPG, .IMG_0002.CR3 (hidden names)\n"));
+}
+
 TEST_F(IngestRunTest, CopyLeftoversOfACrashGoFromTheFoldersItWritesTo)
 {
     makeCard(4);
