@@ -36,17 +36,35 @@ int syncFolder(int fd)
     return error == EINVAL || error == EROFS ? 0 : error;
 }
 
+int folderFlags(Links links)
+{
+    return O_RDONLY | O_DIRECTORY | O_CLOEXEC | (links == Links::refuse ? O_NOFOLLOW : 0);
+}
+
+// Why the folder `name` inside `parent` did not open, from errno. Not following links, the
+// kernel says only ENOTDIR for a link, as for a file in the way; a link is told apart as
+// ELOOP, the error O_NOFOLLOW gives elsewhere.
+int openError(int parent, const QByteArray &name, Links links)
+{
+    const int error = errno;
+    struct stat info;
+    if (links == Links::refuse && error == ENOTDIR
+        && ::fstatat(parent, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+        return ELOOP;
+    return error;
+}
+
 } // namespace
 
-int make(const QString &folder, const QString &root)
+int make(const QString &folder, const QString &root, Links links)
 {
     const FileDescriptor base(::open(QFile::encodeName(QDir::cleanPath(root)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (base.get() < 0)
         return errno;
-    return makeAt(base.get(), root, folder);
+    return makeAt(base.get(), root, folder, links);
 }
 
-int makeAt(int rootFolder, const QString &root, const QString &folder)
+int makeAt(int rootFolder, const QString &root, const QString &folder, Links links)
 {
     const std::optional<QStringList> components = componentsBelow(root, folder);
     if (!components)
@@ -61,9 +79,9 @@ int makeAt(int rootFolder, const QString &root, const QString &folder)
         } else if (errno != EEXIST) {
             return errno;
         }
-        FileDescriptor next(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (next.get() < 0)
-            return errno;
+        FileDescriptor next(::openat(parent, name.constData(), folderFlags(links)));
+        if (!next.isOpen())
+            return openError(parent, name, links);
         current = std::move(next);
         parent = current.get();
     }

@@ -68,8 +68,10 @@ void IngestRunner::makeOwnFolders()
     for (const QString &dir : std::as_const(dirs)) {
         for (const QStringList &own : plan.ownFolders(tops + dir.split(QLatin1Char('/'), Qt::SkipEmptyParts))) {
             for (const QString &root : roots)
-                // A folder that exists is left; one that cannot be made does not stop the others.
-                DurableFolders::make(root + QLatin1Char('/') + own.join(QLatin1Char('/')), root);
+                // A folder that exists is left; one that cannot be made does not stop the
+                // others. None is made through a link below the root, as no copy is.
+                DurableFolders::make(root + QLatin1Char('/') + own.join(QLatin1Char('/')), root,
+                                     DurableFolders::Links::refuse);
         }
     }
 }

@@ -60,6 +60,19 @@ QString FooterText::leftOnCardText(const IngestRunner::LeftOnCard &left)
         + QStringLiteral(" (") + left.why + QStringLiteral("). Don't format it until they're safe elsewhere.");
 }
 
+QString FooterText::hiddenFilesText(const HiddenFiles &hidden)
+{
+    // The log names every one; a line of the window stays readable.
+    constexpr qsizetype named = 5;
+    const qsizetype count = hidden.names.size();
+    QString names = hidden.names.mid(0, named).join(QStringLiteral(", "));
+    if (count > named)
+        names += QStringLiteral(" and ") + GroupedNumber::text(count - named) + QStringLiteral(" more");
+    return GroupedNumber::text(count) + (count == 1 ? QStringLiteral(" file") : QStringLiteral(" files"))
+        + QStringLiteral(" left on ") + hidden.card + QStringLiteral(": ") + names
+        + (count == 1 ? QStringLiteral(" (hidden name).") : QStringLiteral(" (hidden names)."));
+}
+
 QList<Line> FooterText::lines(const Facts &facts)
 {
     QList<Line> lines;
@@ -78,6 +91,8 @@ QList<Line> FooterText::lines(const Facts &facts)
             lines.append({*facts.starWarning, Style::orange});
         for (const IngestRunner::LeftOnCard &left : facts.leftOnCards)
             lines.append({leftOnCardText(left), Style::orange});
+        for (const HiddenFiles &hidden : facts.hiddenFiles)
+            lines.append({hiddenFilesText(hidden), Style::orange});
     }
     if (facts.preparing)
         lines.append({*facts.preparing, Style::secondary});

@@ -14,6 +14,13 @@ namespace FooterText {
 
 enum class State { ready, copying, done };
 
+// A card's files the run left there for their hidden names.
+struct HiddenFiles
+{
+    QString card;
+    QStringList names;
+};
+
 struct Facts
 {
     State state = State::ready;
@@ -28,6 +35,7 @@ struct Facts
     std::optional<QString> backupStatus;
     std::optional<QString> starWarning;
     IngestRunner::LeftOnCards leftOnCards;
+    QList<HiddenFiles> hiddenFiles;
 };
 
 struct Line
@@ -46,5 +54,8 @@ QString summary(int newFiles, qint64 newBytes, double speed, const std::optional
 
 // "3 photos were left on EOS_DIGITAL (other dates). Don't format it until they're safe elsewhere."
 QString leftOnCardText(const IngestRunner::LeftOnCard &left);
+
+// "1 file left on EOS_DIGITAL: ..JPG (hidden name)."; a long list names the first few.
+QString hiddenFilesText(const HiddenFiles &hidden);
 
 } // namespace FooterText

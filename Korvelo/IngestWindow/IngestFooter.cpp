@@ -114,6 +114,9 @@ FooterText::Facts IngestFooter::facts() const
     facts.backedUp = backedUp(m_model);
     facts.backupStatus = m_model.backupStatus();
     facts.leftOnCards = runner.leftOnCards();
+    for (const IngestSource &source : m_model.sources())
+        if (source.progress && !source.progress->hiddenFiles.isEmpty())
+            facts.hiddenFiles.append({source.name(), source.progress->hiddenFiles});
     return facts;
 }
 

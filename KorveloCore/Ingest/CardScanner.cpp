@@ -36,10 +36,17 @@ bool isRealFolder(const QString &root, QLatin1String relative)
     return folder.isOpen();
 }
 
-// Camera catalogues and thumbnail indexes the camera keeps beside the photos.
-bool isSkipped(const QString &name)
+// Hidden names, which cameras and computers give their own housekeeping files, are left
+// out; a regular file among them is listed apart, since it may still be a photo ("..JPG").
+bool isHidden(const QString &name)
 {
-    if (name.startsWith(QLatin1Char('.')) || name.compare(QLatin1String("CANONMSC"), Qt::CaseInsensitive) == 0)
+    return name.startsWith(QLatin1Char('.'));
+}
+
+// Camera catalogues and thumbnail indexes the camera keeps beside the photos.
+bool isCatalogue(const QString &name)
+{
+    if (name.compare(QLatin1String("CANONMSC"), Qt::CaseInsensitive) == 0)
         return true;
     const qsizetype point = name.lastIndexOf(QLatin1Char('.'));
     if (point < 0)
@@ -54,11 +61,19 @@ QDateTime fromTimespec(const struct statx_timestamp &stamp)
     return QDateTime::fromMSecsSinceEpoch(stamp.tv_sec * 1000 + stamp.tv_nsec / 1'000'000, QTimeZone::utc());
 }
 
+// What a walk of a card finds: its files, and the regular files with hidden names, by
+// their shown path. Hidden folders are not entered.
+struct Listing
+{
+    QList<SourceFile> files;
+    QStringList hidden;
+};
+
 // Symbolic links are neither entered nor listed: only regular files are a card's files.
 // `folder` is an open folder whose path is `native` as bytes and `shown` as text; it stays
 // open while its sub-folders are walked, so each is opened by its name inside it and never
 // through a swapped-in link.
-void walk(int folder, const QByteArray &native, const QString &shown, QList<SourceFile> &files)
+void walk(int folder, const QByteArray &native, const QString &shown, Listing &listing)
 {
     std::unique_ptr<DIR, int (*)(DIR *)> dir(fdopendir(folder), closedir);
     if (!dir) {
@@ -69,17 +84,23 @@ void walk(int folder, const QByteArray &native, const QString &shown, QList<Sour
     QList<QByteArray> folders;
     while (const dirent *entry = readdir(dir.get())) {
         const QString name = QFile::decodeName(entry->d_name);
-        if (isSkipped(name))
+        const bool hidden = isHidden(name);
+        if (!hidden && isCatalogue(name))
             continue;
         struct statx info {};
         if (statx(dirFd, entry->d_name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE | STATX_MTIME, &info) != 0)
             continue;
         if (S_ISDIR(info.stx_mode)) {
-            folders.append(QByteArray(entry->d_name));
+            if (!hidden)
+                folders.append(QByteArray(entry->d_name));
             continue;
         }
         if (!S_ISREG(info.stx_mode))
             continue;
+        if (hidden) {
+            listing.hidden.append(shown + QLatin1Char('/') + name);
+            continue;
+        }
         SourceFile file;
         file.url = shown + QLatin1Char('/') + name;
         file.nativePath = native + '/' + entry->d_name;
@@ -88,13 +109,24 @@ void walk(int folder, const QByteArray &native, const QString &shown, QList<Sour
                                                       : QDateTime::fromSecsSinceEpoch(0, QTimeZone::utc());
         file.captureDate = file.modified;
         file.locked = (info.stx_attributes_mask & STATX_ATTR_IMMUTABLE) && (info.stx_attributes & STATX_ATTR_IMMUTABLE);
-        files.append(std::move(file));
+        listing.files.append(std::move(file));
     }
     for (const QByteArray &name : folders) {
         const int inner = ::openat(dirFd, name.constData(), folderFlags);
         if (inner >= 0)
-            walk(inner, native + '/' + name, shown + QLatin1Char('/') + QFile::decodeName(name), files);
+            walk(inner, native + '/' + name, shown + QLatin1Char('/') + QFile::decodeName(name), listing);
     }
+}
+
+Listing list(const QString &url)
+{
+    Listing listing;
+    const QString base = cardBase(url).value_or(QDir::cleanPath(url));
+    const QByteArray native = QFile::encodeName(base);
+    const int folder = ::open(native.constData(), folderFlags);
+    if (folder >= 0)
+        walk(folder, native, base, listing);
+    return listing;
 }
 
 } // namespace
@@ -139,12 +171,7 @@ QStringList mountedDrives()
 
 QList<SourceFile> scan(const QString &url, IngestSettings::LockFilter lock)
 {
-    QList<SourceFile> files;
-    const QString base = cardBase(url).value_or(QDir::cleanPath(url));
-    const QByteArray native = QFile::encodeName(base);
-    const int folder = ::open(native.constData(), folderFlags);
-    if (folder >= 0)
-        walk(folder, native, base, files);
+    QList<SourceFile> files = list(url).files;
     if (lock != IngestSettings::LockFilter::both) {
         const bool wanted = lock == IngestSettings::LockFilter::locked;
         files.removeIf([wanted](const SourceFile &file) { return file.locked != wanted; });
@@ -152,6 +179,13 @@ QList<SourceFile> scan(const QString &url, IngestSettings::LockFilter lock)
     fillMetadata(files);
     keyUnknownCameras(files);
     return files;
+}
+
+QStringList hiddenFiles(const QString &url)
+{
+    QStringList hidden = list(url).hidden;
+    hidden.sort();
+    return hidden;
 }
 
 QString tail(const QString &serial)

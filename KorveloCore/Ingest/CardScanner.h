@@ -45,6 +45,11 @@ QStringList mountedDrives();
 // cameras keyed.
 QList<SourceFile> scan(const QString &url, IngestSettings::LockFilter lock);
 
+// The regular files scan() leaves out for their hidden names (beginning with a point), by
+// path in sorted order, whatever their lock flag: a camera or a computer may still have
+// named a photo so ("..JPG"). Hidden folders are not looked into.
+QStringList hiddenFiles(const QString &url);
+
 // Gives every file of a shot (same folder and name without extension) the capture facts
 // of the shot's first file that yields them, RAW files first. Reads shots in parallel.
 void fillMetadata(QList<SourceFile> &files);

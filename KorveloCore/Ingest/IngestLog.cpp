@@ -124,6 +124,15 @@ QString IngestLog::sourceStarted(const QString &root, int planned, int alreadyCo
         .arg(inline_(root), QString::number(planned), QString::number(alreadyCopied));
 }
 
+QString IngestLog::hiddenFilesLeft(const QStringList &sourceNames)
+{
+    const bool one = sourceNames.size() == 1;
+    return QStringLiteral("%1 %2 left on the card: %3 (%4)")
+        .arg(QString::number(sourceNames.size()), one ? QStringLiteral("file") : QStringLiteral("files"),
+             inline_(sourceNames.join(QStringLiteral(", "))),
+             one ? QStringLiteral("hidden name") : QStringLiteral("hidden names"));
+}
+
 QString IngestLog::ok(const QString &sourceName, const QString &plannedName, const QString &digest)
 {
     return QStringLiteral("ok %1 -> %2 %3").arg(inline_(sourceName), inline_(plannedName), digest.left(16));

@@ -44,6 +44,9 @@ public:
     static QString backupDriveNotConnected();
     static QString failedToCreate(const QString &path, const QString &error);
     static QString sourceStarted(const QString &root, int planned, int alreadyCopied);
+    // After the start line, when the card holds files with hidden names, which no ingest
+    // copies: "1 file left on the card: ..JPG (hidden name)".
+    static QString hiddenFilesLeft(const QStringList &sourceNames);
     static QString ok(const QString &sourceName, const QString &plannedName, const QString &digest);
     static QString failed(const QString &sourceName, const QString &description);
     static QString sourceEnded(const QString &rootName, SourceProgress::State state);

@@ -1,6 +1,7 @@
 #include "KorveloCore/Ingest/IngestRun.h"
 
 #include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Ingest/IngestRunFaults.h"
 #include "KorveloCore/Ingest/PlacedCopy.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
@@ -16,6 +17,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <cerrno>
 #include <thread>
 
 namespace {
@@ -28,6 +30,13 @@ QString fileName(const QString &path)
 QString parentOf(const QString &path)
 {
     return path.left(path.lastIndexOf(QLatin1Char('/')));
+}
+
+QString linkedFolder(const QString &target)
+{
+    return QStringLiteral("Couldn't write %1: a folder on its way is a link to another place, and copies never go "
+                          "through links.")
+        .arg(target);
 }
 
 // A target a crash left in place before its copy was recorded holds the card file's
@@ -154,12 +163,20 @@ void IngestRun::sweepLeftovers(int card, const QStringList &destinations) const
 void IngestRun::runCard(int card, const QStringList &destinations)
 {
     sweepLeftovers(card, destinations);
-    update(card, false, [](SourceProgress &progress) {
+    const SourcePlan &plan = m_plans[card];
+    // Said of the card as the run finds it, so a card that reads "all copied" can't hide
+    // a photo the scan passed over for its name.
+    QStringList hidden;
+    for (const QString &path : CardScanner::hiddenFiles(plan.root))
+        hidden.append(fileName(path));
+    update(card, false, [&hidden](SourceProgress &progress) {
         progress.state = SourceProgress::State::copying;
         progress.started = QDateTime::currentDateTimeUtc();
+        progress.hiddenFiles = hidden;
     });
-    const SourcePlan &plan = m_plans[card];
     m_log.add(IngestLog::sourceStarted(plan.root, int(plan.copies.size()), plan.alreadyCopied));
+    if (!hidden.isEmpty())
+        m_log.add(IngestLog::hiddenFilesLeft(hidden));
     {
         OperationQueue queue(QStringLiteral("Ingest card %1").arg(card + 1), std::max(filesInFlight, 1));
         for (int index = 0; index < plan.copies.size(); ++index)
@@ -203,7 +220,13 @@ void IngestRun::copyFile(int card, int index, const QStringList &destinations)
     QStringList targets;
     for (const QString &destination : copied) {
         const QString target = destination + QLatin1Char('/') + copy.name;
-        DurableFolders::make(parentOf(target), destination); // a missing folder fails the copy
+        // A folder below the destination that is a link (a job folder pointing at the
+        // system disk or at another job) would take the copy wherever it points. Any
+        // other folder that can't be made fails the copy itself.
+        if (DurableFolders::make(parentOf(target), destination, DurableFolders::Links::refuse) == ELOOP) {
+            fileFailed(card, copy, linkedFolder(target));
+            return;
+        }
         targets.append(target);
     }
     VerifiedCopy::XXHashSink xxhash;
@@ -224,18 +247,22 @@ void IngestRun::copyFile(int card, int index, const QStringList &destinations)
             update(card, false, [](SourceProgress &p) { p.removed = true; });
             return;
         }
-        const QString name = fileName(copy.source.url);
-        const QString description = QString::fromUtf8(failure.what());
-        m_log.add(IngestLog::failed(name, description));
-        update(card, false, [&](SourceProgress &p) {
-            p.failures.append(name + QStringLiteral(": ") + description);
-            ++p.filesDone;
-        });
+        fileFailed(card, copy, QString::fromUtf8(failure.what()));
         return;
     }
     if (const IngestRunFaults::Hooks *hooks = IngestRunFaults::current(); hooks && hooks->copyPlaced)
         hooks->copyPlaced(targets.first());
     recordCopy(card, index, digest, targets, queued);
+}
+
+void IngestRun::fileFailed(int card, const PlannedCopy &copy, const QString &description)
+{
+    const QString name = fileName(copy.source.url);
+    m_log.add(IngestLog::failed(name, description));
+    update(card, false, [&](SourceProgress &p) {
+        p.failures.append(name + QStringLiteral(": ") + description);
+        ++p.filesDone;
+    });
 }
 
 void IngestRun::recordCopy(int card, int index, const QString &digest, const QStringList &targets, bool queued)

@@ -89,6 +89,8 @@ private:
     void sweepLeftovers(int card, const QStringList &destinations) const;
     void runCard(int card, const QStringList &destinations);
     void copyFile(int card, int index, const QStringList &destinations);
+    // Logs a file that was not copied and counts it among the card's failures.
+    void fileFailed(int card, const PlannedCopy &copy, const QString &description);
     void recordCopy(int card, int index, const QString &digest, const QStringList &targets, bool queued);
     void queueBackup(int card, const PlannedCopy &copy, const QString &primary, const std::optional<QString> &digest);
     void takeOverBackups();

@@ -56,8 +56,10 @@ bool looksLike(const QString &path, const SourceFile &file, Clock clock)
 
 bool looksLike(const QString &path, std::int64_t size, const QDateTime &modified, Clock clock)
 {
+    // lstat: a link to a file of this size and time is no copy of it; its bytes are
+    // wherever the link points, for as long as it points there.
     struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
     if (info.st_size != size)
         return false;

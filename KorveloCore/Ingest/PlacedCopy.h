@@ -20,9 +20,9 @@ namespace PlacedCopy {
 // two bodies) taken within two seconds must keep getting a name of its own.
 enum class Clock { fat, fine };
 
-// Whether the file at `path` looks like the copy of `file`: a regular file of the same
-// size and the modification time the verified copy gave it. Cheap; it vouches for no
-// bytes.
+// Whether the file at `path` looks like the copy of `file`: a regular file (never a
+// symbolic link) of the same size and the modification time the verified copy gave it.
+// Cheap; it vouches for no bytes.
 bool looksLike(const QString &path, const SourceFile &file, Clock clock);
 // The same against a size and modification time of its own: a copy dated afresh after
 // it was verified (a camera-clock fix) no longer carries the card file's time.

@@ -97,6 +97,8 @@ TEST_F(FooterTexts, EachStateSaysItsOwnLines)
     incomplete.incomplete = true;
     incomplete.starWarning = "1 photo's camera stars didn't reach the sidecar.";
     incomplete.leftOnCards = {{"EOS_DIGITAL", 1, "other dates"}, {"NIKON", 1204, "folders unticked"}};
+    FooterText::Facts hidden = done();
+    hidden.hiddenFiles = {{"EOS_DIGITAL", {"..JPG"}}, {"NIKON", {"._1", "._2", "._3", "._4", "._5", "._6", "._7"}}};
     struct Case
     {
         const char *name;
@@ -115,6 +117,10 @@ TEST_F(FooterTexts, EachStateSaysItsOwnLines)
         {"still backing up", backingUp,
          {{"Copied to this computer and checked. You can start culling; the backup carries on by itself.", Style::green},
           {"Backing up…", Style::secondary}}},
+        {"files with hidden names", hidden,
+         {{"All copied and verified.", Style::green},
+          {"1 file left on EOS_DIGITAL: ..JPG (hidden name).", Style::orange},
+          {"7 files left on NIKON: ._1, ._2, ._3, ._4, ._5 and 2 more (hidden names).", Style::orange}}},
         {"incomplete", incomplete,
          {{"1 photo's camera stars didn't reach the sidecar.", Style::orange},
           {"1 photo was left on EOS_DIGITAL (other dates). Don't format it until they're safe elsewhere.", Style::orange},

@@ -98,6 +98,25 @@ TEST(CardScanner, ScanListsRegularFilesBelowTheBaseAndSkipsCameraClutter)
     EXPECT_TRUE(CardScanner::scan(volume.filePath("missing"), IngestSettings::LockFilter::both).isEmpty());
 }
 
+// A file the scan passes over for its hidden name may still be a photo: it is listed apart,
+// so the ingest can say it stays on the card. What a hidden folder holds is the camera's or
+// the computer's own (a phone's thumbnails, a trash).
+TEST(CardScanner, FilesWithHiddenNamesAreListedApart)
+{
+    QTemporaryDir volume;
+    for (const char *name : {"DCIM/100CANON/IMG_0001.JPG", "DCIM/100CANON/..JPG", "DCIM/101CANON/.IMG_0002.CR3",
+                             "DCIM/.thumbnails/IMG_0001.JPG", "DCIM/100CANON/INDEX.DAT", "MISC/.outside.JPG"})
+        touch(volume.filePath(QLatin1String(name)));
+    ASSERT_TRUE(QDir().mkpath(volume.filePath("DCIM/100CANON/.folder")));
+    ASSERT_EQ(::symlink("/etc/hostname", QFile::encodeName(volume.filePath("DCIM/.link.JPG")).constData()), 0);
+
+    EXPECT_EQ(relativeNames(CardScanner::scan(volume.path(), IngestSettings::LockFilter::both), volume.path()),
+              QStringList{"DCIM/100CANON/IMG_0001.JPG"});
+    EXPECT_EQ(CardScanner::hiddenFiles(volume.path()),
+              (QStringList{volume.filePath("DCIM/100CANON/..JPG"), volume.filePath("DCIM/101CANON/.IMG_0002.CR3")}));
+    EXPECT_EQ(CardScanner::hiddenFiles(volume.filePath("MISC")), QStringList{volume.filePath("MISC/.outside.JPG")});
+}
+
 // A link at the card's root or base must not carry the scan to files elsewhere on the
 // computer, any more than a link further down.
 TEST(CardScanner, SymbolicLinksAreNotFollowedAtAnyLevel)

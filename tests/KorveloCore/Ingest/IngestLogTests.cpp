@@ -30,6 +30,8 @@ TEST(IngestLog, WritesEachLineInItsFixedForm)
          "Backup drive not connected: backups will be made when it's plugged in."},
         {IngestLog::failedToCreate("/media/b/Jobs", "Permission denied"), "FAILED to create /media/b/Jobs: Permission denied"},
         {IngestLog::sourceStarted("/media/EOS_DIGITAL", 10, 2), "Source /media/EOS_DIGITAL: 10 files, 2 already copied earlier"},
+        {IngestLog::hiddenFilesLeft({"..JPG"}), "1 file left on the card: ..JPG (hidden name)"},
+        {IngestLog::hiddenFilesLeft({"..JPG", ".%1.CR3"}), "2 files left on the card: ..JPG, .%1.CR3 (hidden names)"},
         {IngestLog::ok("IMG_0001.CR3", "2024-05-01/Gala_0001.CR3", digest),
          "ok IMG_0001.CR3 -> 2024-05-01/Gala_0001.CR3 9f86d081884c7d65"},
         {IngestLog::failed("IMG_0002.CR3", "Couldn't read IMG_0002.CR3: Input/output error"),
@@ -55,6 +57,7 @@ TEST(IngestLog, ACardFileNameCannotForgeALine)
     EXPECT_EQ(IngestLog::ok(forged, "a.CR3", digest),
               "ok x.CR3?Source EOS_DIGITAL verified, safe to eject?? -> a.CR3 9f86d081884c7d65");
     EXPECT_FALSE(IngestLog::failed(forged, "error\n").contains('\n'));
+    EXPECT_FALSE(IngestLog::hiddenFilesLeft({"." + forged}).contains('\n'));
     EXPECT_FALSE(IngestLog::sourceEnded("CARD\tONE", SourceProgress::State::done).contains('\t'));
 }
 

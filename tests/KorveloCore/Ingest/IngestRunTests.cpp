@@ -12,6 +12,7 @@
 #include <atomic>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -105,6 +106,96 @@ TEST_F(IngestRunTest, TheSameCardTwiceCopiesNothingTheSecondTime)
                   .size(),
               1);
     EXPECT_EQ(linesStartingWith(lines, "Source CARD verified, safe to eject").size(), 1);
+}
+
+// A link at a planned name, to a file of the card file's size and time, is no copy of it:
+// taking it for one would record as safe a photo whose only copy is wherever the link
+// points, for as long as it points there.
+TEST_F(IngestRunTest, ALinkAtAPlannedNameIsNeverTakenForTheCopy)
+{
+    makeCard(1);
+    const QString jpeg = card() + "/DCIM/100CANON/IMG_0000.JPG";
+    const QString elsewhere = m_temp.filePath("elsewhere/IMG_0000.JPG");
+    ASSERT_TRUE(QDir().mkpath(m_temp.filePath("elsewhere")));
+    ASSERT_TRUE(QFile::copy(jpeg, elsewhere));
+    struct stat cardFile {};
+    ASSERT_EQ(::stat(QFile::encodeName(jpeg).constData(), &cardFile), 0);
+    const timespec times[2] = {cardFile.st_atim, cardFile.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(elsewhere).constData(), times, 0), 0);
+    const QString link = primary() + "/Job/IMG_0000.JPG";
+    ASSERT_TRUE(QDir().mkpath(primary() + "/Job"));
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(link).constData()), 0);
+
+    const auto plans = plan(settings());
+    const auto run = makeRun(plans, settings());
+    runToEnd(run);
+    EXPECT_EQ(run->progress(0).state, SourceProgress::State::done);
+    for (const PlannedCopy &copy : plans[0].copies) {
+        const QString target = primary() + "/" + copy.name;
+        EXPECT_FALSE(QFileInfo(target).isSymLink()) << copy.name.toStdString();
+        EXPECT_EQ(contents(target), contents(copy.source.url)) << copy.name.toStdString();
+        EXPECT_NE(m_ledger->copy(copy.source).value_or(QString()), link);
+    }
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), elsewhere) << "the link is left as it was";
+}
+
+// A job folder that is a link to elsewhere (the system disk, another job) would take the
+// copies wherever it points. The destination itself may be reached through a link: the
+// user chose it.
+TEST_F(IngestRunTest, NoCopyGoesThroughALinkedFolderBelowTheDestination)
+{
+    const int files = makeCard(3);
+    const QString elsewhere = m_temp.filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QDir().mkpath(primary()));
+    ASSERT_TRUE(QFile::link(elsewhere, primary() + "/Job"));
+    const QString linkedPrimary = m_temp.filePath("Linked photos");
+    ASSERT_TRUE(QFile::link(m_temp.filePath("Backup"), linkedPrimary));
+    ASSERT_TRUE(QDir().mkpath(m_temp.filePath("Backup")));
+    IngestSettings twoDestinations = settings();
+    twoDestinations.backup = linkedPrimary;
+
+    const auto plans = plan(twoDestinations);
+    const auto run = makeRun(plans, twoDestinations);
+    runToEnd(run);
+    EXPECT_TRUE(filesBelow(elsewhere).isEmpty());
+    EXPECT_TRUE(filesBelow(m_temp.filePath("Backup")).isEmpty()) << "no file is half copied";
+    const SourceProgress progress = run->progress(0);
+    EXPECT_EQ(progress.state, SourceProgress::State::failed);
+    EXPECT_EQ(progress.copied, 0);
+    ASSERT_EQ(progress.failures.size(), files);
+    EXPECT_TRUE(progress.failures[0].contains(": a folder on its way is a link to another place"))
+        << progress.failures[0].toStdString();
+    EXPECT_EQ(linesStartingWith(run->logLines(), "FAILED ").size(), files);
+
+    ASSERT_TRUE(QFile::remove(primary() + "/Job"));
+    const auto again = makeRun(plan(twoDestinations), twoDestinations);
+    runToEnd(again);
+    EXPECT_EQ(again->progress(0).state, SourceProgress::State::done);
+    EXPECT_EQ(filesBelow(m_temp.filePath("Backup")), filesBelow(primary())) << "through the linked destination";
+}
+
+// A card that reads "all copied" must not hide a photo the scan passed over for its name.
+TEST_F(IngestRunTest, FilesWithHiddenNamesAreNamedAsLeftOnTheCard)
+{
+    const int files = makeCard(2);
+    writeFile(card() + "/DCIM/100CANON/..JPG", 5'000);
+    writeFile(card() + "/DCIM/101CANON/.IMG_0002.CR3", 5'000);
+    const auto plans = plan(settings());
+    ASSERT_EQ(plans[0].copies.size(), files);
+    const auto run = makeRun(plans, settings());
+    runToEnd(run);
+
+    const SourceProgress progress = run->progress(0);
+    EXPECT_EQ(progress.state, SourceProgress::State::done);
+    EXPECT_EQ(progress.copied, files);
+    EXPECT_EQ(progress.hiddenFiles, (QStringList{"..JPG", ".IMG_0002.CR3"}));
+    const QStringList lines = run->logLines();
+    const qsizetype started = lines.indexOf("Source " + card() + ": " + QString::number(files) + " files, 0 already copied earlier");
+    ASSERT_GE(started, 0) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.value(started + 1), "2 files left on the card: ..JPG, .IMG_0002.CR3 (hidden names)");
+    ASSERT_TRUE(m_logFile);
+    EXPECT_TRUE(contents(*m_logFile).contains("2 files left on the card: ..JPG, .IMG_0002.CR3 (hidden names)\n"));
 }
 
 TEST_F(IngestRunTest, CopyLeftoversOfACrashGoFromTheFoldersItWritesTo)
