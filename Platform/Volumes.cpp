@@ -208,17 +208,27 @@ Drive Volumes::mountedDrive(const MountTable::Entry &entry) const
     return drive;
 }
 
+std::optional<Drive> Volumes::rememberedHolding(const QString &place) const
+{
+    std::optional<Drive> closest;
+    for (const Drive &drive : remembered()) {
+        if (MountTable::holds(drive.mountPoint, place) && (!closest || drive.mountPoint.size() > closest->mountPoint.size()))
+            closest = drive;
+    }
+    return closest;
+}
+
+std::optional<Drive> Volumes::rememberedDrive(const QString &path) const
+{
+    return rememberedHolding(resolved(path));
+}
+
 Drive Volumes::drive(const QString &path) const
 {
     const QString place = resolved(path);
     const QList<MountTable::Entry> entries = table();
     const MountTable::Entry *mount = MountTable::containing(entries, place);
-    const QList<Drive> drives = remembered();
-    const Drive *away = nullptr;
-    for (const Drive &drive : drives) {
-        if (MountTable::holds(drive.mountPoint, place) && (!away || drive.mountPoint.size() > away->mountPoint.size()))
-            away = &drive;
-    }
+    const std::optional<Drive> away = rememberedHolding(place);
     // Closer than any mount, a remembered drive's mount point is no mount point now.
     if (away && (!mount || away->mountPoint.size() > mount->mountPoint.size()))
         return *away;

@@ -66,6 +66,9 @@ public:
     //    can't be read).
     // The one answer to "which drive, and is it there" for every caller.
     Drive drive(const QString &path) const;
+    // The remembered drive (rememberDriveOf) whose mount point holds `path` most closely,
+    // plugged in or not (read back as unplugged); none when no remembered drive holds it.
+    std::optional<Drive> rememberedDrive(const QString &path) const;
     // Remembers the drive that holds `folder` now, under the folder, in the settings, so
     // the folder's paths keep their drive while it is unplugged. Called whenever the
     // program is given a folder to write to on its own (a backup folder, a destination).
@@ -93,6 +96,7 @@ private:
     Volumes(Defaults *settings, QObject *parent);
     QList<MountTable::Entry> table() const;
     QList<Drive> remembered() const;
+    std::optional<Drive> rememberedHolding(const QString &place) const;
     Drive mountedDrive(const MountTable::Entry &entry) const;
     void startWatching();
     void announceChanges();

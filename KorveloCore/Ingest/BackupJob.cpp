@@ -1,4 +1,5 @@
 #include "KorveloCore/Ingest/BackupJob.h"
+#include "Platform/Volumes.h"
 
 #include <QHashFunctions>
 #include <QJsonValue>
@@ -37,6 +38,22 @@ std::optional<qint64> wholeNumber(const QJsonValue &value)
     return number;
 }
 
+std::optional<Drive> driveOf(const QString &target)
+{
+    Drive drive = Volumes::shared().drive(target);
+    if (drive.mountPoint.isEmpty())
+        return std::nullopt;
+    drive.mounted = false;  // a fact of the moment, not of the job
+    return drive;
+}
+
+std::optional<Drive> storedDrive(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    return Drive::fromStored(value.toObject().toVariantMap());
+}
+
 } // namespace
 
 BackupJob::BackupJob(QString source, QString target, std::optional<QString> hash,
@@ -46,6 +63,7 @@ BackupJob::BackupJob(QString source, QString target, std::optional<QString> hash
     , hash(std::move(hash))
     , group(std::move(group))
     , size(size)
+    , drive(driveOf(this->target))
 {
 }
 
@@ -66,6 +84,8 @@ QJsonObject BackupJob::toJson() const
         object.insert(QStringLiteral("hash"), *hash);
     if (group)
         object.insert(QStringLiteral("group"), *group);
+    if (drive)
+        object.insert(QStringLiteral("drive"), QJsonObject::fromVariantMap(drive->toStored()));
     return object;
 }
 
@@ -81,8 +101,12 @@ std::optional<BackupJob> BackupJob::fromJson(const QJsonObject &object)
     if (id.isNull())
         return std::nullopt;
 
-    BackupJob job(*source, *target, std::nullopt, std::nullopt, *size);
+    BackupJob job;
     job.id = id;
+    job.source = *source;
+    job.target = *target;
+    job.size = *size;
+    job.drive = storedDrive(object.value(QLatin1StringView("drive")));
     if (!optionalText(object, QLatin1StringView("hash"), job.hash)
         || !optionalText(object, QLatin1StringView("group"), job.group))
         return std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Drive.h"
+
 #include <QJsonObject>
 #include <QMetaType>
 #include <QString>
@@ -20,8 +22,14 @@ struct BackupJob
     std::optional<QString> hash;   // SHA-256 of the source's content, 64 lower-case hex digits
     std::optional<QString> group;  // a caller's tag for telling its own jobs apart
     qint64 size = 0;               // the source's size in bytes; 0 when unknown
+    // The drive the target was on when the job was made (its `mounted` left false): the
+    // job waits for that drive, whatever the settings remember by the time it runs. None
+    // in a line journalled before jobs kept their drive, or when the mount table could
+    // not be read.
+    std::optional<Drive> drive;
 
     BackupJob() = default;
+    // Looks up the target's drive (Volumes::drive): the job is made for that drive.
     BackupJob(QString source, QString target, std::optional<QString> hash = std::nullopt,
               std::optional<QString> group = std::nullopt, qint64 size = 0);
 
@@ -34,10 +42,13 @@ struct BackupJob
     // The id as the journal writes it: upper-case hexadecimal digits with hyphens.
     QString idText() const;
 
-    // Keys "id", "source", "target", "hash" and "group" (left out when absent), "size".
+    // Keys "id", "source", "target", "hash" and "group" (left out when absent), "size",
+    // "drive" (the drive's stored form, Drive::toStored; left out when absent).
     QJsonObject toJson() const;
     // Requires "id" (a UUID text), "source", "target" (texts) and "size" (a whole
     // number); "hash" and "group" may be missing or null. Nothing for anything else.
+    // A "drive" that is not a drive's stored form counts as absent: the job is kept and
+    // judged like one journalled before jobs kept their drive.
     static std::optional<BackupJob> fromJson(const QJsonObject &object);
 
     friend bool operator==(const BackupJob &, const BackupJob &) = default;

@@ -69,13 +69,16 @@ void BackupQueue::replay()
     const std::optional<BackupJournal::Replay> journal = m_journal.read();
     if (!journal)
         return;
+    QList<Drives> drives;
+    drives.reserve(journal->jobs.size());
+    for (const BackupJob &job : journal->jobs)
+        drives.append(drivesOf(job));
     {
         const std::scoped_lock lock(m_lock);
         m_pending.reserve(journal->jobs.size());
         m_byTarget.reserve(journal->jobs.size());
-        for (const BackupJob &job : journal->jobs) {
-            makeWaiting(insertPending(job));
-        }
+        for (qsizetype i = 0; i < journal->jobs.size(); ++i)
+            makeWaiting(insertPending(journal->jobs[i], drives[i]));
     }
     // A failed compaction leaves the old journal whole and still valid: later lines are
     // appended to it and the next start compacts again.
@@ -86,9 +89,14 @@ void BackupQueue::replay()
     }
 }
 
-const BackupQueue::Entry &BackupQueue::insertPending(const BackupJob &job)
+BackupQueue::Drives BackupQueue::drivesOf(const BackupJob &job)
 {
-    Entry entry{job, m_nextSeq++, Drives{drive(job.target), drive(job.source)}};
+    return Drives{targetDrive(job), drive(job.source)};
+}
+
+const BackupQueue::Entry &BackupQueue::insertPending(const BackupJob &job, const Drives &drives)
+{
+    Entry entry{job, m_nextSeq++, drives};
     m_byTarget[job.target].append(job.id);
     count(entry, +1);
     return *m_pending.insert(job.id, std::move(entry));
@@ -157,12 +165,17 @@ std::optional<QUuid> BackupQueue::replaceableFor(const QString &target) const
 
 void BackupQueue::add(const QList<BackupJob> &jobs)
 {
+    QList<Drives> drives;
+    drives.reserve(jobs.size());
+    for (const BackupJob &job : jobs)
+        drives.append(drivesOf(job));
     QList<QByteArray> lines;
     QList<BackupJob> stored;
     QList<BackupJob> replaced;
     {
         const std::scoped_lock lock(m_lock);
-        for (const BackupJob &job : jobs) {
+        for (qsizetype i = 0; i < jobs.size(); ++i) {
+            const BackupJob &job = jobs[i];
             if (m_pending.contains(job.id))
                 continue;  // already queued: a job runs once
             if (!job.hash) {
@@ -176,7 +189,7 @@ void BackupQueue::add(const QList<BackupJob> &jobs)
                     lines.append(BackupJournal::removedLine(*older));
                 }
             }
-            insertPending(job);
+            insertPending(job, drives[i]);
             stored.append(job);
             m_bytesQueued += job.size;
             lines.append(BackupJournal::addedLine(job));

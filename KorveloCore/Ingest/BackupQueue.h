@@ -119,6 +119,13 @@ public:
     // mounted ("/" for the system disk), or of the drive remembered for its folder while
     // that one is unplugged (Volumes::drive). Drives are these texts throughout.
     static QString drive(const QString &path);
+    // The drive a job's copy waits for: the one it was made for (BackupJob::drive),
+    // whatever the settings remember now. A job journalled before jobs kept their drive
+    // goes by the drive remembered for its target; where none is, by an empty folder
+    // standing where its target's folders would be (the nearest existing one, on its
+    // parent's file system): the mount point an unplugged drive leaves behind, whose
+    // drive it then waits for; else by the drive of its target.
+    static QString targetDrive(const BackupJob &job);
     // What the user calls a drive (a mount point, as drive() gives): its label while it is
     // there, else the last component of its mount point.
     static QString driveName(const QString &drive);
@@ -177,8 +184,12 @@ private:
 
     BackupQueue(const QString &journal, Options options);
 
+    // The drives a job is counted under. Asks the mount table and may read folders, so
+    // never with m_lock held.
+    static Drives drivesOf(const BackupJob &job);
+
     // Bookkeeping; each expects m_lock held.
-    const Entry &insertPending(const BackupJob &job);
+    const Entry &insertPending(const BackupJob &job, const Drives &drives);
     // The entry of a pending job (the caller knows it is pending).
     const Entry &pendingEntry(const QUuid &id) const { return *m_pending.constFind(id); }
     void removePending(const QUuid &id);

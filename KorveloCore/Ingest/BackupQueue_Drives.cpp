@@ -4,12 +4,52 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
+
+namespace {
+
+QString parentOf(const QString &path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+// The nearest existing folder above `path` when it is empty and on the file system of its
+// own parent: what an unplugged drive leaves at its mount point. A drive mounted there
+// would show a file system of its own.
+std::optional<QString> emptyMountPointAbove(const QString &path)
+{
+    QString folder = parentOf(QDir::cleanPath(path));
+    struct stat info;
+    while (::stat(QFile::encodeName(folder).constData(), &info) != 0) {
+        if (folder == QLatin1String("/"))
+            return std::nullopt;
+        folder = parentOf(folder);
+    }
+    struct stat parent;
+    if (folder == QLatin1String("/") || !S_ISDIR(info.st_mode)
+        || ::stat(QFile::encodeName(parentOf(folder)).constData(), &parent) != 0 || parent.st_dev != info.st_dev
+        || !QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        return std::nullopt;
+    return Volumes::resolved(folder);
+}
+
+} // namespace
 
 QString BackupQueue::drive(const QString &path)
 {
     return Volumes::shared().drive(path).mountPoint;
+}
+
+QString BackupQueue::targetDrive(const BackupJob &job)
+{
+    if (job.drive)
+        return job.drive->mountPoint;
+    const QString found = drive(job.target);
+    if (Volumes::shared().rememberedDrive(job.target))
+        return found;
+    return emptyMountPointAbove(job.target).value_or(found);
 }
 
 bool BackupQueue::driveConnected(const QString &path)

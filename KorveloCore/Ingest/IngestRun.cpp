@@ -182,7 +182,7 @@ void IngestRun::runCard(int card, const QStringList &destinations)
         for (int index = 0; index < plan.copies.size(); ++index)
             queue.add([this, card, index, &destinations] { copyFile(card, index, destinations); });
         for (int index = 0; index < m_missingBackups.value(card).size(); ++index)
-            queue.add([this, card, index] { queueMissingBackup(card, index); });
+            queue.add([this, card, index] { makeMissingBackup(card, index); });
         queue.waitUntilIdle();
     }
     endCard(card);

@@ -25,9 +25,9 @@ struct BackupJob;
 // One ingest: copies every planned file of every card, with verification, to the
 // destinations, journals its backup job and then records the copy in the ledger, hands it
 // to the callbacks, keeps each card's progress, notices a pulled card and writes the
-// ingest log at the end. With a backup queue, a card's earlier copies whose backups went
-// missing (its plan's `backups`) are queued again, or waited for while a job for them is
-// still pending. All cards copy at once, each on a thread of its own with filesInFlight
+// ingest log at the end. A card's earlier copies whose backups went missing (its plan's
+// `backups`) are backed up again: with a backup queue they are queued, or waited for while
+// a job for them is still pending; without, the card copies them itself. All cards copy at once, each on a thread of its own with filesInFlight
 // files in flight. A failed file never stops the run.
 //
 // Made with create(), configured, then started once from the main thread. The run keeps
@@ -94,11 +94,12 @@ private:
     void recordCopy(int card, int index, const QString &digest, const QStringList &targets, bool queued);
     void queueBackup(int card, const PlannedCopy &copy, const QString &primary, const std::optional<QString> &digest);
     void takeOverBackups();
-    void queueMissingBackup(int card, int index);
+    void makeMissingBackup(int card, int index);
+    void copyMissingBackup(int card, const PlannedCopy &copy, const QString &primary);
     std::optional<int> cardOf(const BackupJob &job) const;
-    // Logs a backup the run could not hand to the queue and lists it among the card's
-    // backup failures.
-    void backupNotQueued(int card, const QString &target, const QString &error);
+    // Logs a backup the run could not hand to the queue or make itself, and lists it among
+    // the card's backup failures.
+    void backupFailed(int card, const QString &target, const QString &error);
     // The text of a failed backup in a card's `backupFailures`.
     static QString backupFailure(const QString &target, const QString &error);
     void endCard(int card);

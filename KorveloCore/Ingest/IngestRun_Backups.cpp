@@ -1,9 +1,10 @@
-// The run's backup jobs: one per verified copy, the jobs of earlier copies whose backups
-// went missing, and which card a job's result belongs to.
+// The run's backup jobs: one per verified copy, the backups of earlier copies that went
+// missing, and which card a job's result belongs to.
 #include "KorveloCore/Ingest/IngestRun.h"
 
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
+#include "Platform/DurableFolders.h"
 
 #include <QFileInfo>
 
@@ -32,11 +33,11 @@ void IngestRun::queueBackup(int card, const PlannedCopy &copy, const QString &pr
             const std::lock_guard guard(m_lock);
             m_unjournalled.insert(job.id);
         }
-        backupNotQueued(card, job.target, QString::fromUtf8(failure.what()));
+        backupFailed(card, job.target, QString::fromUtf8(failure.what()));
     }
 }
 
-void IngestRun::backupNotQueued(int card, const QString &target, const QString &error)
+void IngestRun::backupFailed(int card, const QString &target, const QString &error)
 {
     m_log.add(IngestLog::failed(QStringLiteral("Backup of ") + QFileInfo(target).fileName(), error));
     update(card, false, [&](SourceProgress &p) { p.backupFailures.append(backupFailure(target, error)); });
@@ -49,17 +50,17 @@ QString IngestRun::backupFailure(const QString &target, const QString &error)
 
 // Main thread, before the cards start. A missing backup whose job is still pending (a
 // drive that was away, a crash before it was copied) is waited for rather than queued
-// twice; the others are queued by their card.
+// twice; the others are made again by their card.
 void IngestRun::takeOverBackups()
 {
     m_missingBackups = QList<QList<PlannedCopy>>(m_plans.size());
-    if (!backupQueue || !m_settings.backup)
+    if (!m_settings.backup)
         return;
     for (int card = 0; card < m_plans.size(); ++card) {
         int adopted = 0;
         for (const PlannedCopy &copy : m_plans[card].backups) {
             const QString target = *m_settings.backup + QLatin1Char('/') + copy.name;
-            if (backupQueue->hasJob(target)) {
+            if (backupQueue && backupQueue->hasJob(target)) {
                 m_adoptedBackups.insert(target, card);
                 ++adopted;
             } else {
@@ -71,8 +72,10 @@ void IngestRun::takeOverBackups()
     }
 }
 
-// Copying thread. The primary copy is the job's source, so its digest is read from there.
-void IngestRun::queueMissingBackup(int card, int index)
+// Copying thread. The primary copy is the backup's source. With a queue, the backup is
+// queued like those of the card's new files, its digest read from the primary copy;
+// without, the card writes it itself, as it writes both copies of its new files.
+void IngestRun::makeMissingBackup(int card, int index)
 {
     {
         const std::lock_guard guard(m_lock);
@@ -81,17 +84,36 @@ void IngestRun::queueMissingBackup(int card, int index)
     }
     const PlannedCopy &copy = m_missingBackups[card][index];
     const QString primary = m_settings.primary + QLatin1Char('/') + copy.name;
+    if (!backupQueue) {
+        copyMissingBackup(card, copy, primary);
+        return;
+    }
     std::optional<QString> digest;
     if (!isSidecar(copy.source)) {
         try {
             digest = VerifiedCopy::hashFromDisk(primary);
         } catch (const VerifiedCopy::Failure &failure) {
             update(card, true, [](SourceProgress &p) { ++p.backupTotal; });
-            backupNotQueued(card, *m_settings.backup + QLatin1Char('/') + copy.name, QString::fromUtf8(failure.what()));
+            backupFailed(card, *m_settings.backup + QLatin1Char('/') + copy.name, QString::fromUtf8(failure.what()));
             return;
         }
     }
     queueBackup(card, copy, primary, digest);
+}
+
+// Counted and reported as a queued backup is, so the card is done only once it is made.
+void IngestRun::copyMissingBackup(int card, const PlannedCopy &copy, const QString &primary)
+{
+    const QString target = *m_settings.backup + QLatin1Char('/') + copy.name;
+    update(card, true, [](SourceProgress &p) { ++p.backupTotal; });
+    DurableFolders::make(QFileInfo(target).path(), *m_settings.backup); // a missing folder fails the copy
+    try {
+        VerifiedCopy::copy(primary, {target});
+    } catch (const VerifiedCopy::Failure &failure) {
+        backupFailed(card, target, QString::fromUtf8(failure.what()));
+        return;
+    }
+    update(card, true, [](SourceProgress &p) { ++p.backupDone; });
 }
 
 std::optional<int> IngestRun::cardOf(const BackupJob &job) const

@@ -69,21 +69,23 @@ TEST(Volumes, TheDriveOfAPathIsTheMountThatHoldsItOrTheDriveRememberedForItsFold
         QString path;
         QString mountPoint;
         bool mounted;
+        bool remembered;
     } cases[] = {
-        {"onTheUnpluggedDrive", backup + "/Jobs/2024/a.jpg", backup, false},
-        {"itsMountPoint", backup, backup, false},
-        {"outsideTheRememberedFolder", backup + "/Other", backup, false},
-        {"besideItsMountPoint", root + "/srv/backup2/a.jpg", "/", true},
-        {"onAMountedCard", card + "/DCIM/100/IMG_0001.JPG", card, true},
-        {"parentOfACard", root + "/media/me", "/", true},
-        {"dotDotOutOfTheDrive", backup + "/../elsewhere", "/", true},
-        {"nasNeverRemembered", nas + "/photos", "/", true},
+        {"onTheUnpluggedDrive", backup + "/Jobs/2024/a.jpg", backup, false, true},
+        {"itsMountPoint", backup, backup, false, true},
+        {"outsideTheRememberedFolder", backup + "/Other", backup, false, true},
+        {"besideItsMountPoint", root + "/srv/backup2/a.jpg", "/", true, false},
+        {"onAMountedCard", card + "/DCIM/100/IMG_0001.JPG", card, true, false},
+        {"parentOfACard", root + "/media/me", "/", true, false},
+        {"dotDotOutOfTheDrive", backup + "/../elsewhere", "/", true, false},
+        {"nasNeverRemembered", nas + "/photos", "/", true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const Drive drive = volumes.drive(c.path);
         EXPECT_EQ(drive.mountPoint, c.mountPoint);
         EXPECT_EQ(drive.mounted, c.mounted);
+        EXPECT_EQ(volumes.rememberedDrive(c.path), c.remembered ? std::optional<Drive>(drive) : std::nullopt);
     }
     EXPECT_EQ(volumes.drive(backup + "/Jobs").name(), "backup");
     EXPECT_EQ(volumes.drive(card).name(), "CARD");
@@ -91,6 +93,8 @@ TEST(Volumes, TheDriveOfAPathIsTheMountThatHoldsItOrTheDriveRememberedForItsFold
     // Plugged in again, and something else mounted inside it.
     volumes.setFakeMounts({fakeMount("/", "ext4"), fakeMount(backup, "ext4"), fakeMount(backup + "/Jobs/inner", "tmpfs")});
     EXPECT_EQ(volumes.drive(backup + "/Jobs/a.jpg"), (Drive{backup, true, std::nullopt, std::nullopt}));
+    EXPECT_EQ(volumes.rememberedDrive(backup + "/Jobs/a.jpg"), (Drive{backup, false, std::nullopt, std::nullopt}))
+        << "remembered, plugged in or not";
     EXPECT_EQ(volumes.drive(backup + "/Jobs/inner/a.jpg").mountPoint, backup + "/Jobs/inner");
 
     volumes.setFakeMounts({});

@@ -5,6 +5,7 @@
 #include "tests/KorveloCore/Ingest/BackupTestPrinting.h"
 
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
+#include "Platform/Defaults.h"
 #include "Platform/Volumes.h"
 #include "tests/support/FakeMount.h"
 #include "tests/support/Wait.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 
 namespace {
 
@@ -316,4 +318,68 @@ TEST_P(UnpluggedDrive, KeepsItsJobsWaitingAndWritesNothingUnderItsMountPointUnti
 INSTANTIATE_TEST_SUITE_P(Attached, UnpluggedDrive, testing::Values(Attached::tmpfs, Attached::bind),
                          [](const testing::TestParamInfo<Attached> &info) {
                              return info.param == Attached::tmpfs ? "Tmpfs" : "BindMount";
+                         });
+
+namespace {
+
+// How the journal left by the crash names its jobs' drive: as lines are written now, or
+// as lines were written before jobs kept their drive.
+enum class Lines { withTheirDrive, older };
+
+class CrashWithTheDriveAway : public BackupQueueTest, public testing::WithParamInterface<Lines>
+{
+protected:
+    // A queue in a process of its own journals `count` jobs for the sources' files and is
+    // killed with SIGKILL before it copies any.
+    bool addedThenKilled(const QString &targets, int count)
+    {
+        QProcess runner;
+        runner.start(QStringLiteral(BACKUP_QUEUE_RUNNER),
+                     {journal, QStringLiteral("crash"), sources, targets, QString::number(count)});
+        return runner.waitForFinished(60'000) && runner.exitStatus() == QProcess::CrashExit;
+    }
+};
+
+} // namespace
+
+// A drive mounted at an ordinary folder, its jobs journalled, the program killed, the
+// drive unplugged and the settings that remembered it lost: the replayed jobs wait for the
+// drive and nothing lands in the folder its mount point left on the system disk.
+TEST_P(CrashWithTheDriveAway, ReplayedJobsWaitForTheirDriveThoughNoSettingRemembersIt)
+{
+    const QString mountPoint = dir.filePath(QStringLiteral("srv/backup"));
+    std::optional<BackupTestMount> drive = BackupTestMount::mount(mountPoint, QStringLiteral("128m"));
+    if (!drive)
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    for (int i = 0; i < 3; ++i)
+        writeSource(QStringLiteral("IMG_%1.JPG").arg(i), QByteArray::number(i) + "photo");
+    writeSource(QStringLiteral("IMG_0.xmp"), "sidecar");
+    ASSERT_TRUE(addedThenKilled(mountPoint + QStringLiteral("/Jobs"), 4));
+    const QList<BackupJob> jobs = journalJobs();
+    ASSERT_EQ(jobs.size(), 4);
+    if (GetParam() == Lines::older)
+        write(journal, olderLines(jobs));
+    ASSERT_TRUE(drive->unmount());
+    Defaults::standard().remove(Volumes::rememberedDrivesKey);
+
+    makeQueue();
+    queue->schedule(true);
+    settle();
+    EXPECT_TRUE(notices.named(BackupQueue::jobDone).isEmpty());
+    EXPECT_TRUE(everythingIn(mountPoint).isEmpty()) << "written into the unplugged drive's mount point";
+    EXPECT_EQ(journalJobs().size(), 4);
+    EXPECT_EQ(queue->statusText(), QStringLiteral("Backup waiting for backup to be plugged in: 3 photos"));
+
+    ASSERT_TRUE(drive->mountAgain());
+    queue->schedule(true);  // what the application does whenever a volume is mounted
+    settle();
+    EXPECT_TRUE(journalJobs().isEmpty());
+    for (const BackupJob &job : jobs)
+        EXPECT_EQ(contents(job.target), contents(job.source)) << qPrintable(job.target);
+    EXPECT_EQ(queue->statusText(), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, CrashWithTheDriveAway, testing::Values(Lines::withTheirDrive, Lines::older),
+                         [](const testing::TestParamInfo<Lines> &info) {
+                             return info.param == Lines::older ? "OlderLines" : "LinesWithTheirDrive";
                          });

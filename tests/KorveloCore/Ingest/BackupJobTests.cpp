@@ -2,7 +2,12 @@
 
 #include "tests/KorveloCore/Ingest/BackupTestPrinting.h"
 
+#include "Platform/Volumes.h"
+#include "tests/support/FakeMount.h"
+
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,6 +58,46 @@ TEST(BackupJob, DecodingRequiresIdSourceTargetAndWholeSize)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(BackupJob::fromJson(QJsonDocument::fromJson(row.json).object()).has_value(), row.decodes);
+    }
+}
+
+// The drive a job is made for travels in its journal line, so the job still knows it when
+// the settings that remembered the drive are gone. A damaged drive never loses the job.
+TEST(BackupJob, AJobKeepsTheDriveItWasMadeForInItsLine)
+{
+    QTemporaryDir dir;
+    const QString drive = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/srv/backup");
+    Volumes::shared().setFakeMounts({fakeMount(QStringLiteral("/"), QStringLiteral("ext4")),
+                                     fakeMount(drive, QStringLiteral("exfat"))});
+    const BackupJob made(QStringLiteral("/s/a.jpg"), drive + QStringLiteral("/Jobs/a.jpg"));
+    Volumes::shared().useRealMounts();
+    EXPECT_EQ(made.drive, (Drive{drive, false, std::nullopt, std::nullopt}));
+    EXPECT_EQ(BackupJob::fromJson(made.toJson()), made);
+
+    struct Row
+    {
+        const char *name;
+        QByteArray drive;
+        std::optional<Drive> decoded;
+    };
+    const Drive named{QStringLiteral("/media/B"), false, QStringLiteral("1234-ABCD"), QStringLiteral("B")};
+    const Row rows[] = {
+        {"none (an older line)", "", std::nullopt},
+        {"null", R"(,"drive":null)", std::nullopt},
+        {"a text", R"(,"drive":"/media/B")", std::nullopt},
+        {"a relative mount point", R"(,"drive":{"mountPoint":"media/B"})", std::nullopt},
+        {"mount point only", R"(,"drive":{"mountPoint":"/media/B"})", Drive{QStringLiteral("/media/B"), false, std::nullopt, std::nullopt}},
+        {"with UUID and label", R"(,"drive":{"mountPoint":"/media/B","uuid":"1234-ABCD","label":"B"})", named},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray json = R"({"id":")" + QByteArray(validId) + R"(","source":"/s","target":"/t","size":5)" + row.drive + "}";
+        const std::optional<BackupJob> job = BackupJob::fromJson(QJsonDocument::fromJson(json).object());
+        ASSERT_TRUE(job);
+        EXPECT_EQ(job->drive, row.decoded);
+        if (row.decoded) {
+            EXPECT_EQ(BackupJob::fromJson(job->toJson()), job);
+        }
     }
 }
 

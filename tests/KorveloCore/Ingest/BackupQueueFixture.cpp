@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUuid>
 
 BackupNotices::BackupNotices()
@@ -97,6 +99,17 @@ QByteArray BackupQueueTest::journalText() const
 QList<BackupJob> BackupQueueTest::journalJobs() const
 {
     return BackupJournal::parse(journalText()).jobs;
+}
+
+QByteArray BackupQueueTest::olderLines(const QList<BackupJob> &jobs)
+{
+    QByteArray lines;
+    for (const BackupJob &job : jobs) {
+        QJsonObject line = job.toJson();
+        line.remove(QStringLiteral("drive"));
+        lines += "+\t" + QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+    }
+    return lines;
 }
 
 QByteArray BackupQueueTest::contents(const QString &path)

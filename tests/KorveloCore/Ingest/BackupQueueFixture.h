@@ -41,6 +41,8 @@ protected:
     BackupJob mirrorJob(const QString &name, const QByteArray &bytes, const QString &targetFolder = {});
     QByteArray journalText() const;
     QList<BackupJob> journalJobs() const;
+    // Journal lines as a version of the program wrote them before jobs kept their drive.
+    static QByteArray olderLines(const QList<BackupJob> &jobs);
 
     static QByteArray contents(const QString &path);
     static void write(const QString &path, const QByteArray &bytes);

@@ -4,12 +4,16 @@
 #include "tests/KorveloCore/Ingest/BackupTestPrinting.h"
 
 #include "KorveloCore/Ingest/BackupJournal.h"
+#include "Platform/Defaults.h"
 #include "Platform/MainThread.h"
 #include "Platform/Notifications.h"
+#include "Platform/Volumes.h"
+#include "tests/support/FakeMount.h"
 #include "tests/support/Wait.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -127,6 +131,61 @@ TEST_F(BackupQueueReplay, LeftoverJobsComeBackAndTheJournalIsCompacted)
     EXPECT_EQ(contents(c.target), "c");
     EXPECT_TRUE(journalJobs().isEmpty());
     EXPECT_TRUE(queue->state(backup).upToDate());
+}
+
+// Lines journalled before jobs kept their drive, replayed with no drive remembered but
+// where a row says: an empty folder on its parent's file system where the target's
+// folders would be is the mount point an unplugged drive left behind, and the job waits
+// for a drive there; a drive remembered for the target goes first.
+TEST_F(BackupQueueReplay, OlderLinesGoByTheRememberedDriveThenByAnEmptyMountPoint)
+{
+    struct Row
+    {
+        const char *name;
+        QString target;       // below the row's folder
+        QString emptyFolder;  // made below the row's folder, where given
+        bool otherFile;       // the row's folder holds a file
+        bool remembered;      // the row's folder is a drive, remembered and plugged in
+        QString waitsFor;     // the folder whose drive the job waits for; none: copied
+    };
+    const Row rows[] = {
+        {"beside other files", "a.jpg", {}, true, false, {}},
+        {"its folders missing below a folder with files", "Jobs/2024/a.jpg", {}, true, false, {}},
+        {"its folders missing below an empty folder", "Jobs/a.jpg", {}, false, false, "."},
+        {"its folders missing below an empty subfolder", "Jobs/2024/a.jpg", "Jobs", true, false, "Jobs"},
+        {"below an empty folder on a remembered drive", "Jobs/2024/a.jpg", "Jobs", false, true, {}},
+    };
+    int number = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString folder = dir.filePath(QStringLiteral("row%1").arg(++number));
+        QDir().mkpath(folder + QLatin1Char('/') + row.emptyFolder);
+        if (row.otherFile)
+            write(folder + QStringLiteral("/other.jpg"), "other");
+        Volumes &volumes = Volumes::shared();
+        if (row.remembered) {
+            volumes.setFakeMounts(volumes.mounts() << fakeMount(folder, QStringLiteral("exfat")));
+            volumes.rememberDriveOf(folder);
+        }
+        const BackupJob job = hashedJob(row.target, QByteArray(row.name), folder);
+        QDir().mkpath(QFileInfo(journal).absolutePath());
+        write(journal, olderLines({job}));
+
+        makeQueue();
+        queue->schedule(true);
+        settle();
+        if (row.waitsFor.isEmpty()) {
+            EXPECT_EQ(contents(job.target), QByteArray(row.name));
+        } else {
+            const QString waitedFor = QFileInfo(QDir::cleanPath(folder + QLatin1Char('/') + row.waitsFor)).fileName();
+            EXPECT_FALSE(QFile::exists(job.target));
+            EXPECT_EQ(queue->statusText(), QStringLiteral("Backup waiting for %1 to be plugged in: 1 photos").arg(waitedFor));
+        }
+        queue->waitUntilIdle();
+        queue.reset();
+        volumes.useRealMounts();
+        Defaults::standard().remove(Volumes::rememberedDrivesKey);
+    }
 }
 
 TEST_F(BackupQueueReplay, JournalWithNothingPendingBecomesEmpty)

@@ -41,16 +41,31 @@ protected:
 
 } // namespace
 
+namespace {
+
+// Whether the run hands its backups to a backup queue, or writes them itself.
+enum class Backups { queued, written };
+
+class IngestRunMissingBackups : public IngestRunRecovery, public testing::WithParamInterface<Backups>
+{
+};
+
+} // namespace
+
 // The ledger holds every file, the backup drive none and the journal no job: the state a
-// crash between the ledger line and the backup job leaves.
-TEST_F(IngestRunRecovery, CopiesTheLedgerVouchesForGetTheirMissingBackups)
+// crash between the ledger line and the backup job leaves. With a backup queue or
+// without, the next run of the card makes them.
+TEST_P(IngestRunMissingBackups, CopiesTheLedgerVouchesForGetTheirMissingBackups)
 {
     const int files = makeCard(6);
     runToEnd(makeRun(plan(settings()), settings()));
     ASSERT_EQ(filesBelow(primary()).size(), files);
 
-    const auto queue = BackupQueue::create(journal());
-    queue->schedule(true);
+    std::shared_ptr<BackupQueue> queue;
+    if (GetParam() == Backups::queued) {
+        queue = BackupQueue::create(journal());
+        queue->schedule(true);
+    }
     const auto run = relaunchedRun(queue);
     runToEnd(run);
     ASSERT_TRUE(Wait::until([&] { return run->progress(0).state != SourceProgress::State::backingUp; }));
@@ -62,6 +77,11 @@ TEST_F(IngestRunRecovery, CopiesTheLedgerVouchesForGetTheirMissingBackups)
     EXPECT_EQ(progress.backupDone, files);
     expectEveryFileOnBothDrives(files);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backups, IngestRunMissingBackups, testing::Values(Backups::queued, Backups::written),
+                         [](const testing::TestParamInfo<Backups> &info) {
+                             return info.param == Backups::queued ? "Queued" : "WrittenByTheRun";
+                         });
 
 // Jobs journalled by a run that ended before they were copied: the next run of the card
 // queues nothing twice and is done only once they have been copied.

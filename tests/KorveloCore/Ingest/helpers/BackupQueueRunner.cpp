@@ -7,12 +7,16 @@
 //   backup-queue-runner JOURNAL resume
 //       carries on with the journal's jobs.
 // Either way it waits for every copy, prints "idle" and exits 0.
+//   backup-queue-runner JOURNAL crash SOURCES TARGETS COUNT
+//       adds the jobs as "add" does, but on hold, then kills itself with SIGKILL: its
+//       journal holds every job and none was copied.
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -52,8 +56,13 @@ int main(int argc, char **argv)
         return 2;
     const std::shared_ptr<BackupQueue> queue = BackupQueue::create(arguments[1]);
     queue->schedule(true);
-    if (arguments[2] == QLatin1String("add") && arguments.size() == 6)
+    const bool crash = arguments[2] == QLatin1String("crash");
+    if (crash)
+        queue->hold();
+    if ((crash || arguments[2] == QLatin1String("add")) && arguments.size() == 6)
         addAll(*queue, arguments[3], arguments[4], arguments[5].toInt());
+    if (crash)
+        std::raise(SIGKILL);
     queue->waitUntilIdle();
     std::printf("idle\n");
     std::fflush(stdout);
