@@ -58,8 +58,11 @@ void HangWatch::start()
     // Qt's timers also fire in the nested loops of menus, resizes and modal dialogs, so
     // those never read as stalls.
     QObject::connect(m_timer.get(), &QTimer::timeout, [this] {
+        const auto now = StallTracker::Clock::now();
         std::scoped_lock lock(m_beatLock);
-        m_beat = StallTracker::Clock::now();
+        if (now - m_beat > StallTracker::opensAbove)
+            m_resumed = now;
+        m_beat = now;
     });
     m_timer->start();
     m_watcher.reset(QThread::create([this] { watch(); }));
@@ -82,12 +85,14 @@ void HangWatch::watch()
 void HangWatch::passOnce(StallTracker &tracker)
 {
     StallTracker::Clock::time_point beat;
+    std::optional<StallTracker::Clock::time_point> resumed;
     {
         std::scoped_lock lock(m_beatLock);
         beat = m_beat;
+        resumed = m_resumed;
     }
     const auto now = StallTracker::Clock::now();
-    const StallTracker::Step step = tracker.pass(beat, now);
+    const StallTracker::Step step = tracker.pass(beat, now, resumed);
     if (step.sample)
         sample();
     if (step.closedFrom) {

@@ -59,6 +59,8 @@ private:
     const StackSampler m_sampler;
     std::mutex m_beatLock;
     StallTracker::Clock::time_point m_beat;
+    // The first beat after the main thread's last gap above the opening mark.
+    std::optional<StallTracker::Clock::time_point> m_resumed;
     std::mutex m_writeLock;
     std::unique_ptr<QTimer> m_timer;
     std::unique_ptr<QThread> m_watcher;

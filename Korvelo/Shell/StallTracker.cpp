@@ -1,6 +1,6 @@
 #include "Korvelo/Shell/StallTracker.h"
 
-StallTracker::Step StallTracker::pass(Clock::time_point beat, Clock::time_point now)
+StallTracker::Step StallTracker::pass(Clock::time_point beat, Clock::time_point now, std::optional<Clock::time_point> resumed)
 {
     const auto gap = now - beat;
     Step step;
@@ -15,7 +15,8 @@ StallTracker::Step StallTracker::pass(Clock::time_point beat, Clock::time_point 
         step.sample = true;
     } else if (gap < closesBelow && m_start) {
         step.closedFrom = *m_start;
-        step.length = std::chrono::duration_cast<std::chrono::milliseconds>(now - *m_start);
+        const Clock::time_point end = resumed && *resumed > *m_start ? *resumed : now;
+        step.length = std::chrono::duration_cast<std::chrono::milliseconds>(end - *m_start);
         m_start.reset();
     }
     return step;

@@ -5,8 +5,10 @@
 
 // The hang watch's reading of the heartbeat, one pass at a time: a gap above 0.1 s opens
 // a stall from the last beat, a gap above 1.5 s samples an open stall once, and only a
-// gap below 0.05 s closes it (between the two, a stall neither opens nor ends). Pure, so
-// the rules can be checked without a clock.
+// gap below 0.05 s closes it (between the two, a stall neither opens nor ends). A stall
+// ends at the main thread's first beat after it, when known: the watcher may notice late
+// (a busy machine, or the sampler stopping the process), and its lateness is no stall.
+// Pure, so the rules can be checked without a clock.
 class StallTracker
 {
 public:
@@ -28,7 +30,8 @@ public:
         std::chrono::milliseconds length{0};
     };
 
-    Step pass(Clock::time_point beat, Clock::time_point now);
+    // `resumed`: the main thread's first beat after its last gap above the opening mark.
+    Step pass(Clock::time_point beat, Clock::time_point now, std::optional<Clock::time_point> resumed = std::nullopt);
 
     bool isStalled() const { return m_start.has_value(); }
 

@@ -10,12 +10,13 @@ namespace {
 
 using Clock = StallTracker::Clock;
 
-// One watcher pass: the main thread's last beat, and the time of the pass, both in ms
-// from one origin.
+// One watcher pass: the main thread's last beat, the time of the pass and the main
+// thread's first beat after its last long gap (-1: none), all in ms from one origin.
 struct Pass
 {
     int beat;
     int now;
+    int resumed = -1;
 };
 
 struct Expected
@@ -31,8 +32,10 @@ Expected run(const QList<Pass> &passes)
     StallTracker tracker;
     Expected seen;
     for (const Pass &pass : passes) {
+        const std::optional<Clock::time_point> resumed =
+            pass.resumed < 0 ? std::nullopt : std::optional(origin + std::chrono::milliseconds(pass.resumed));
         const StallTracker::Step step = tracker.pass(origin + std::chrono::milliseconds(pass.beat),
-                                                     origin + std::chrono::milliseconds(pass.now));
+                                                     origin + std::chrono::milliseconds(pass.now), resumed);
         seen.opened += step.opened ? 1 : 0;
         seen.samples += step.sample ? 1 : 0;
         if (step.closedFrom) {
@@ -64,6 +67,10 @@ TEST(StallTracker, OpensSamplesOnceAndClosesByTheGap)
          {{1000, 1200}, {1130, 1200}, {1130, 1210}, {1200, 1230}}, {1, 0, {230}}},
         {"a-gap-of-exactly-the-marks-does-nothing", {{1000, 1100}, {1000, 1050}}, {0, 0, {}}},
         {"sampling-begins-only-above-its-mark", {{1000, 2500}, {2500, 2510}}, {1, 0, {1510}}},
+        // The main thread answered at 5000 ms but the watcher was held until 7000 ms.
+        {"a-late-watcher-ends-the-stall-at-the-main-threads-answer",
+         {{1000, 1200}, {1000, 2600}, {6990, 7000, 5000}}, {1, 1, {4000}}},
+        {"an-answer-from-before-the-stall-is-not-its-end", {{1000, 1200}, {1300, 1310, 900}}, {1, 0, {310}}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
