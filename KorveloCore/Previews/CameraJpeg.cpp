@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+
 namespace CameraJpeg {
 
 namespace {
@@ -68,6 +70,9 @@ std::optional<Contents> read(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
+    // The head, then a jump to the previews near the end: reading ahead of the head
+    // would only keep the disk from the preview.
+    ::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_RANDOM);
     QByteArray head;
     const auto read = readHead(path, file, head);
     if (!read)

@@ -68,10 +68,15 @@ QImage sheetThumbnail(const QString &path, int maxPixel, std::optional<int> disp
         if (QImage picture = CR3Preview::picture(path, maxPixel, display); !picture.isNull())
             return picture;
     }
-    const auto kind = PhotoSignature::fittingKind(path);
-    if (kind == PhotoSignature::Kind::Jpeg)
-        return CameraJpeg::thumbnail(path, maxPixel, display);
-    if (kind == PhotoSignature::Kind::Heif)
+    // By extension first: the JPEG reader checks the content in the bytes it reads anyway,
+    // and on a cold file every further read is another wait for the disk.
+    const QString ext = extension(path);
+    if (PhotoSignature::fits(ext, PhotoSignature::Kind::Jpeg)) {
+        if (QImage picture = CameraJpeg::thumbnail(path, maxPixel, display); !picture.isNull())
+            return picture;
+    }
+    if (PhotoSignature::fits(ext, PhotoSignature::Kind::Heif)
+        && PhotoSignature::fittingKind(path) == PhotoSignature::Kind::Heif)
         return heifThumbnail(path, maxPixel, display);
     return {};
 }
