@@ -246,7 +246,9 @@ QImage tiffFile(const QString &path, int maxPixel)
 // libheif reads a file through a stream, a few bytes at a time with a seek between boxes.
 // Its own file stream drops its buffer at every seek, and a phone's HEIC took thousands of
 // system calls to parse; this stream keeps a window of the file and reads ahead from
-// wherever libheif asks. It must outlive the context that reads through it.
+// wherever libheif asks. It must outlive the context that reads through it; libheif
+// reads through it one call at a time, under its own lock where it decodes a grid's tiles
+// on several threads.
 class HeifFileStream
 {
 public:
