@@ -36,6 +36,8 @@ packages=(
   # a Secret Service of its own for the keyring tests
   gnome-keyring
   exiv2 libimage-exiftool-perl ffmpeg libjpeg-turbo-progs libtiff-tools libheif-examples attr python3
+  # a camera's photograph the thumbnail benchmark makes its real-sized files from
+  mate-backgrounds
   # the desktop suites read the running program as assistive technology does and click
   # in it as a user
   at-spi2-core python3-pyatspi xdotool

@@ -91,24 +91,32 @@ std::optional<QSize> frameSize(QByteArrayView jpeg)
 
 QList<Image> largeThumbnails(QByteArrayView jpeg)
 {
-    for (const Segment &segment : segments(jpeg)) {
-        if (segment.marker != 0xE2 || !ByteReader::hasBytes(jpeg, segment.payload, QByteArrayView("MPF\0", 4)))
+    QList<Image> images;
+    for (Image image : largeThumbnailPlaces(jpeg)) {
+        if (!ByteReader::fits(jpeg, image.offset, image.size))
+            continue;
+        if (const auto pixels = frameSize(jpeg.sliced(image.offset, image.size))) {
+            image.pixels = *pixels;
+            images.append(image);
+        }
+    }
+    return images;
+}
+
+QList<Image> largeThumbnailPlaces(QByteArrayView head)
+{
+    for (const Segment &segment : segments(head)) {
+        if (segment.marker != 0xE2 || !ByteReader::hasBytes(head, segment.payload, QByteArrayView("MPF\0", 4)))
             continue;
         // Offsets of the further images count from the MP header's byte-order mark.
         const qint64 base = segment.payload + 4;
-        QList<Image> images;
-        for (const Entry &entry : indexEntries(jpeg, base, segment.payload + segment.length)) {
+        QList<Image> places;
+        for (const Entry &entry : indexEntries(head, base, segment.payload + segment.length)) {
             const quint32 type = entry.attributes & 0x00FFFFFF;
-            if ((type != 0x010001 && type != 0x010002) || entry.offset == 0)
-                continue;
-            const qint64 offset = base + entry.offset;
-            if (!ByteReader::fits(jpeg, offset, entry.size))
-                continue;
-            const QByteArrayView image = jpeg.sliced(offset, entry.size);
-            if (const auto pixels = frameSize(image))
-                images.append(Image{offset, entry.size, *pixels});
+            if ((type == 0x010001 || type == 0x010002) && entry.offset != 0)
+                places.append(Image{base + entry.offset, entry.size, {}});
         }
-        return images;
+        return places;
     }
     return {};
 }

@@ -25,6 +25,11 @@ struct Image
 // and carry a readable frame header.
 QList<Image> largeThumbnails(QByteArrayView jpeg);
 
+// Where the large thumbnails lie by the MP index alone, read from `head`, the file's bytes
+// up to at least its MPF segment: the thumbnails' own bytes need not be among them, so
+// `pixels` stays empty and nothing says that they lie inside the file.
+QList<Image> largeThumbnailPlaces(QByteArrayView head);
+
 // The width and height in the frame header of a JPEG stream, from a walk of its markers
 // up to the first start of scan.
 std::optional<QSize> frameSize(QByteArrayView jpeg);

@@ -19,8 +19,10 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -93,6 +95,26 @@ tjscalingfactor scalingFor(int width, int height, int maxPixel)
         const int scaled = TJSCALED(longSide, f);
         if (scaled >= maxPixel && scaled < TJSCALED(longSide, best))
             best = f;
+    }
+    return best;
+}
+
+// The reducing DCT scaling whose long side lies nearest `maxPixel`, when that is within a
+// tenth of it.
+std::optional<tjscalingfactor> nearScaling(int width, int height, int maxPixel)
+{
+    int count = 0;
+    const tjscalingfactor *factors = tjGetScalingFactors(&count);
+    const int longSide = std::max(width, height);
+    std::optional<tjscalingfactor> best;
+    int bestDistance = maxPixel / 10 + 1;
+    for (int i = 0; factors && maxPixel > 0 && i < count; ++i) {
+        const tjscalingfactor f = factors[i];
+        const int distance = std::abs(TJSCALED(longSide, f) - maxPixel);
+        if (f.num <= f.denom && distance < bestDistance) {
+            best = f;
+            bestDistance = distance;
+        }
     }
     return best;
 }
@@ -221,12 +243,91 @@ QImage tiffFile(const QString &path, int maxPixel)
 
 // ---- HEIF and AVIF (libheif) ----------------------------------------------------------
 
+// libheif reads a file through a stream, a few bytes at a time with a seek between boxes.
+// Its own file stream drops its buffer at every seek, and a phone's HEIC took thousands of
+// system calls to parse; this stream keeps a window of the file and reads ahead from
+// wherever libheif asks. It must outlive the context that reads through it; libheif
+// reads through it one call at a time, under its own lock where it decodes a grid's tiles
+// on several threads.
+class HeifFileStream
+{
+public:
+    explicit HeifFileStream(const QString &path) : m_file(path)
+    {
+        if (m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            m_size = m_file.size();
+    }
+    HeifFileStream(const HeifFileStream &) = delete;
+    HeifFileStream &operator=(const HeifFileStream &) = delete;
+
+    bool isOpen() const { return m_size > 0; }
+
+    static const heif_reader reader;
+
+private:
+    static constexpr qint64 window = 64 * 1024;
+
+    static HeifFileStream &of(void *userdata) { return *static_cast<HeifFileStream *>(userdata); }
+    static int64_t position(void *userdata) { return of(userdata).m_position; }
+    static int read(void *data, size_t size, void *userdata) { return of(userdata).read(static_cast<char *>(data), qint64(size)) ? 0 : 1; }
+    static int seek(int64_t position, void *userdata)
+    {
+        HeifFileStream &stream = of(userdata);
+        if (position < 0 || position > stream.m_size)
+            return 1;
+        stream.m_position = position;
+        return 0;
+    }
+    static heif_reader_grow_status waitForFileSize(int64_t target, void *userdata)
+    {
+        return target <= of(userdata).m_size ? heif_reader_grow_status_size_reached
+                                             : heif_reader_grow_status_size_beyond_eof;
+    }
+
+    bool readAt(qint64 offset, char *into, qint64 size)
+    {
+        return ::pread(m_file.handle(), into, size_t(size), off_t(offset)) == ssize_t(size);
+    }
+
+    bool read(char *into, qint64 size)
+    {
+        if (size < 0 || m_position > m_size - size)
+            return false;
+        const bool inWindow = m_position >= m_windowStart && m_position + size <= m_windowStart + m_window.size();
+        if (!inWindow && size >= window) {
+            if (!readAt(m_position, into, size))
+                return false;
+            m_position += size;
+            return true;
+        }
+        if (!inWindow) {
+            m_window.resize(std::min(window, m_size - m_position));
+            if (!readAt(m_position, m_window.data(), m_window.size()))
+                return false;
+            m_windowStart = m_position;
+        }
+        std::memcpy(into, m_window.constData() + (m_position - m_windowStart), size_t(size));
+        m_position += size;
+        return true;
+    }
+
+    QFile m_file;
+    qint64 m_size = 0;
+    qint64 m_position = 0;
+    QByteArray m_window;
+    qint64 m_windowStart = 0;
+};
+
+const heif_reader HeifFileStream::reader{1, &HeifFileStream::position, &HeifFileStream::read, &HeifFileStream::seek,
+                                         &HeifFileStream::waitForFileSize};
+
 struct HeifContext
 {
-    HeifContext() : context(heif_context_alloc()) {}
+    explicit HeifContext(const QString &path) : stream(path), context(heif_context_alloc()) {}
     ~HeifContext() { heif_context_free(context); }
     HeifContext(const HeifContext &) = delete;
     HeifContext &operator=(const HeifContext &) = delete;
+    HeifFileStream stream;
     heif_context *context;
 };
 
@@ -243,10 +344,11 @@ struct HeifImageRelease
 using HeifHandle = std::unique_ptr<heif_image_handle, HeifHandleRelease>;
 
 // Reading the file parses its boxes only; nothing is decoded until asked.
-HeifHandle heifPrimary(const HeifContext &heif, const QString &path)
+HeifHandle heifPrimary(HeifContext &heif)
 {
-    if (!heif.context
-        || heif_context_read_from_file(heif.context, QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok)
+    if (!heif.context || !heif.stream.isOpen()
+        || heif_context_read_from_reader(heif.context, &HeifFileStream::reader, &heif.stream, nullptr).code
+            != heif_error_Ok)
         return nullptr;
     heif_image_handle *primary = nullptr;
     if (heif_context_get_primary_image_handle(heif.context, &primary).code != heif_error_Ok)
@@ -256,8 +358,8 @@ HeifHandle heifPrimary(const HeifContext &heif, const QString &path)
 
 std::optional<QSize> heifSize(const QString &path)
 {
-    HeifContext heif;
-    const HeifHandle primary = heifPrimary(heif, path);
+    HeifContext heif(path);
+    const HeifHandle primary = heifPrimary(heif);
     if (!primary)
         return std::nullopt;
     return positive(
@@ -285,8 +387,8 @@ QImage decodeHeif(heif_image_handle *handle, qint64 fileBytes, int maxPixel)
 
 QImage heifFile(const QString &path, int maxPixel)
 {
-    HeifContext heif;
-    const HeifHandle primary = heifPrimary(heif, path);
+    HeifContext heif(path);
+    const HeifHandle primary = heifPrimary(heif);
     return primary ? decodeHeif(primary.get(), QFileInfo(path).size(), maxPixel) : QImage();
 }
 
@@ -458,7 +560,7 @@ QImage scaledToFit(const QImage &image, int maxPixel)
     return image.scaled(fitted(image.size(), maxPixel), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-QImage jpeg(QByteArrayView bytes, int maxPixel)
+QImage jpeg(QByteArrayView bytes, int maxPixel, Fit fit)
 {
     tjhandle handle = decompressor();
     if (!handle || bytes.size() < 4)
@@ -470,7 +572,8 @@ QImage jpeg(QByteArrayView bytes, int maxPixel)
         return {};
     if (!isPlausible(width, height, bytes.size()))
         return {};
-    const tjscalingfactor scale = scalingFor(width, height, maxPixel);
+    const auto near = fit == Fit::Near ? nearScaling(width, height, maxPixel) : std::nullopt;
+    const tjscalingfactor scale = near.value_or(scalingFor(width, height, maxPixel));
     const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
     QImage image(TJSCALED(width, scale), TJSCALED(height, scale), QImage::Format_RGB32);
     if (image.isNull())
@@ -484,7 +587,7 @@ QImage jpeg(QByteArrayView bytes, int maxPixel)
         return {};
     if (cmyk)
         cmykToRgb(image);
-    return scaledToFit(image, maxPixel);
+    return near ? image : scaledToFit(image, maxPixel);
 }
 
 QImage tiff(QByteArrayView bytes, int maxPixel)
@@ -526,10 +629,29 @@ QImage file(const QString &path, int maxPixel)
 
 QImage heifThumbnail(const QString &path, int maxPixel)
 {
-    HeifContext heif;
-    const HeifHandle primary = heifPrimary(heif, path);
+    HeifContext heif(path);
+    const HeifHandle primary = heifPrimary(heif);
     const HeifHandle thumbnail = primary ? heifThumbnail(primary.get(), maxPixel) : nullptr;
     return thumbnail ? decodeHeif(thumbnail.get(), QFileInfo(path).size(), maxPixel) : QImage();
+}
+
+QImage heifSheetPicture(const QString &path, int maxPixel)
+{
+    HeifContext heif(path);
+    const HeifHandle primary = heifPrimary(heif);
+    if (!primary)
+        return {};
+    const qint64 fileBytes = QFileInfo(path).size();
+    const int full = std::max(heif_image_handle_get_width(primary.get()), heif_image_handle_get_height(primary.get()));
+    const int wanted = maxPixel > 0 ? std::min(maxPixel, full) : full;
+    if (const HeifHandle thumbnail = heifThumbnail(primary.get(), maxPixel)) {
+        const int side = std::max(heif_image_handle_get_width(thumbnail.get()), heif_image_handle_get_height(thumbnail.get()));
+        if (2 * side >= wanted) {
+            if (QImage picture = decodeHeif(thumbnail.get(), fileBytes, maxPixel); !picture.isNull())
+                return picture;
+        }
+    }
+    return decodeHeif(primary.get(), fileBytes, maxPixel);
 }
 
 std::optional<QSize> size(const QString &path)

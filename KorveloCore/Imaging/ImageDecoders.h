@@ -9,7 +9,8 @@
 #include <optional>
 
 // The pixel half of the image-reading adapter: decoders over libjpeg-turbo, libtiff,
-// libheif, libwebp, LibRaw and Qt. Only ImageSource and the thumbnail cache call these.
+// libheif, libwebp, LibRaw and Qt. Only ImageSource, the thumbnail cache and the contact
+// sheet's quick previews call these.
 // Every function is safe on any bytes: a damaged or hostile file gives a null image, and a
 // declared size that the file could not plausibly hold (PixelBudget) is refused before any
 // allocation.
@@ -17,10 +18,16 @@
 // Any thread may call them.
 namespace ImageDecoders {
 
-// The decoded picture scaled down so its long side is at most `maxPixel` (0: no limit).
-// Decoders that can scale while decoding (JPEG DCT scaling, WebP) never build the full
-// picture first.
-QImage jpeg(QByteArrayView bytes, int maxPixel);
+// How closely a picture must come to the size asked for: at most `maxPixel` on its long
+// side, or near it, within a tenth either way, which spares a JPEG the smooth rescale
+// after its DCT scaling for a contact sheet's thumbnail, drawn fitted to its cell anyway.
+enum class Fit { AtMost, Near };
+
+// The decoded picture scaled down so its long side is at most `maxPixel` (0: no limit), or
+// with Fit::Near decoded straight at the DCT scaling nearest `maxPixel` when one lands
+// within a tenth of it. Decoders that can scale while decoding (JPEG DCT scaling, WebP)
+// never build the full picture first.
+QImage jpeg(QByteArrayView bytes, int maxPixel, Fit fit = Fit::AtMost);
 QImage tiff(QByteArrayView bytes, int maxPixel);
 
 // The file's main picture by its content: JPEG, TIFF, HEIF/AVIF, WebP, Photoshop's
@@ -32,6 +39,13 @@ QImage file(const QString &path, int maxPixel);
 // covers `maxPixel` on its long side, else the largest, scaled to fit. Null when the file
 // has none.
 QImage heifThumbnail(const QString &path, int maxPixel);
+
+// A HEIF file's picture for a contact sheet's cell of `maxPixel`, from one reading of its
+// boxes, with the container's transforms applied: the thumbnail item `heifThumbnail`
+// would pick when its long side reaches half the size the image can fill (the sheet
+// enlarges it by less than two), else the image itself scaled to fit, since HEVC has no
+// reduced decode. Null when the file can't be read.
+QImage heifSheetPicture(const QString &path, int maxPixel);
 
 // The size of the picture `file` decodes at full size, read from the file's headers
 // alone, before any rotation: a HEIF image's "ispe" (its coded size, whatever its Exif

@@ -496,18 +496,6 @@ std::optional<Candidate> choosePreview(const QList<Candidate> &candidates, int m
     return chosen < 0 ? std::nullopt : std::optional<Candidate>(candidates[chosen]);
 }
 
-// A preview whose width-to-height ratio differs from the photo's by 2 % or more shows
-// another frame: an editor cropped or rotated the photo and left the camera's thumbnail
-// behind. Rounding a small thumbnail's sides stays well inside that.
-bool showsAnotherFrame(QSize preview, QSize photo)
-{
-    if (preview.isEmpty() || photo.isEmpty())
-        return false;
-    const double previewRatio = double(preview.width()) / preview.height();
-    const double photoRatio = double(photo.width()) / photo.height();
-    return std::abs(previewRatio - photoRatio) / photoRatio >= 0.02;
-}
-
 QImage decodePreview(const Exiv2::PreviewImage &preview, int maxPixel)
 {
     const QByteArrayView bytes(reinterpret_cast<const char *>(preview.pData()), qsizetype(preview.size()));
@@ -622,7 +610,7 @@ struct ImageSource::Private
         } else if (const auto photo = storedSize()) {
             // A RAW file keeps its previews whatever their shape: its rendered size counts
             // the sensor's edges, and nothing else would show it.
-            candidates.removeIf([&](const Candidate &c) { return showsAnotherFrame(c.pixels, *photo); });
+            candidates.removeIf([&](const Candidate &c) { return PreviewChoice::showsAnotherFrame(c.pixels, *photo); });
         }
         const auto chosen = choosePreview(candidates, maxPixel);
         if (!chosen)

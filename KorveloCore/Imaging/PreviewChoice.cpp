@@ -1,5 +1,7 @@
 #include "KorveloCore/Imaging/PreviewChoice.h"
 
+#include <cmath>
+
 namespace PreviewChoice {
 
 qsizetype best(const QList<int> &longSides, int maxPixel)
@@ -17,6 +19,15 @@ qsizetype best(const QList<int> &longSides, int maxPixel)
             chosen = i;
     }
     return chosen;
+}
+
+bool showsAnotherFrame(QSize preview, QSize photo)
+{
+    if (preview.isEmpty() || photo.isEmpty())
+        return false;
+    const double previewRatio = double(preview.width()) / preview.height();
+    const double photoRatio = double(photo.width()) / photo.height();
+    return std::abs(previewRatio - photoRatio) / photoRatio >= 0.02;
 }
 
 } // namespace PreviewChoice

@@ -33,7 +33,8 @@ struct Location
 // The preview of a file named .cr3 (any case). Reads at most 2 MiB of the file.
 std::optional<Found> read(const QString &path);
 
-// The preview decoded to at most `maxPixel` on its long side and turned to `display`
+// The preview decoded for a contact sheet's cell of `maxPixel`, near that size
+// (ImageDecoders::Fit::Near), and turned to `display`
 // (EXIF number) or else to the file's own orientation; nothing when `maxPixel` is above
 // `size` or the preview is smaller than nine tenths of `maxPixel`, so the caller falls
 // back to its general path.

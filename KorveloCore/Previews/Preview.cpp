@@ -1,7 +1,10 @@
 #include "KorveloCore/Previews/Preview.h"
 
 #include "KorveloCore/Photos/CR3Preview.h"
+#include "KorveloCore/Previews/CameraJpeg.h"
+#include "KorveloCore/Imaging/ImageDecoders.h"
 #include "KorveloCore/Imaging/ImageSource.h"
+#include "KorveloCore/Imaging/PhotoSignature.h"
 #include "KorveloCore/Imaging/Orientation.h"
 #include "KorveloCore/FileFormats/PSD.h"
 #include "KorveloCore/Media360/PanoRig.h"
@@ -44,6 +47,40 @@ QImage posterFrame(const QString &, std::optional<int>)
     return {};
 }
 
+// A HEIF file's sheet picture from one reading of its boxes by the decoder, which turns it
+// by the transform properties; the turn from there to `display` needs them read too.
+QImage heifThumbnail(const QString &path, int maxPixel, std::optional<int> display)
+{
+    const auto shown = display ? OrientationFiles::ofHeifFile(path) : std::optional<qint64>(1);
+    if (!shown)
+        return {};
+    const QImage picture = ImageDecoders::heifSheetPicture(path, maxPixel);
+    if (picture.isNull())
+        return {};
+    return Orientation::fromExif(*shown).to(Orientation::fromExif(display.value_or(*shown))).apply(picture);
+}
+
+// The contact sheet's quick ways to a thumbnail, each reading little of the file; null
+// when the general path should answer.
+QImage sheetThumbnail(const QString &path, int maxPixel, std::optional<int> display)
+{
+    if (maxPixel <= CR3Preview::size) {
+        if (QImage picture = CR3Preview::picture(path, maxPixel, display); !picture.isNull())
+            return picture;
+    }
+    // By extension first: the JPEG reader checks the content in the bytes it reads anyway,
+    // and on a cold file every further read is another wait for the disk.
+    const QString ext = extension(path);
+    if (PhotoSignature::fits(ext, PhotoSignature::Kind::Jpeg)) {
+        if (QImage picture = CameraJpeg::thumbnail(path, maxPixel, display); !picture.isNull())
+            return picture;
+    }
+    if (PhotoSignature::fits(ext, PhotoSignature::Kind::Heif)
+        && PhotoSignature::fittingKind(path) == PhotoSignature::Kind::Heif)
+        return heifThumbnail(path, maxPixel, display);
+    return {};
+}
+
 } // namespace
 
 QImage load(const QString &path, ImageSource &source, std::optional<int> maxPixel)
@@ -79,8 +116,8 @@ QImage load(const QString &path, std::optional<int> maxPixel)
 
 QImage load(const QString &path, std::optional<int> maxPixel, std::optional<int> display, bool thumbnail)
 {
-    if (thumbnail && maxPixel && *maxPixel <= CR3Preview::size) {
-        if (QImage picture = CR3Preview::picture(path, *maxPixel, display); !picture.isNull())
+    if (thumbnail && maxPixel) {
+        if (QImage picture = sheetThumbnail(path, *maxPixel, display); !picture.isNull())
             return picture;
     }
     const bool psd = PSD::isPSD(path);

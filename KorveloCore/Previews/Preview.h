@@ -21,7 +21,10 @@ QImage load(const QString &path, std::optional<int> maxPixel);
 QImage load(const QString &path, ImageSource &source, std::optional<int> maxPixel);
 
 // The picture turned into `display` (an EXIF number), or the file's own orientation when
-// absent; `thumbnail` allows the CR3 preview for sizes up to its 1620 pixels.
+// absent. `thumbnail` asks for a contact sheet's cell, which is drawn fitted and may be
+// served by quicker ways: the CR3 preview for sizes up to its 1620 pixels, a camera JPEG's
+// embedded preview found in its first segments and decoded near the size (within a tenth
+// either way), a HEIF thumbnail item of at least half the size.
 QImage load(const QString &path, std::optional<int> maxPixel, std::optional<int> display, bool thumbnail);
 
 } // namespace Preview

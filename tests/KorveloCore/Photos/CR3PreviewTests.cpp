@@ -189,7 +189,8 @@ TEST(CR3Preview, PictureNeedsAPreviewLargeEnough)
     const QString largePath = write(dir, "large.cr3", cr3(large));
     EXPECT_TRUE(CR3Preview::picture(largePath, 1621, {}).isNull());
     EXPECT_EQ(CR3Preview::picture(largePath, 1620, {}).size(), QSize(1620, 1080));
-    EXPECT_EQ(CR3Preview::picture(largePath, 400, {}).size(), QSize(400, 267));
+    // A quarter of the preview lies within a tenth of the size asked: no rescale.
+    EXPECT_EQ(CR3Preview::picture(largePath, 400, {}).size(), QSize(405, 270));
 
     Layout small;
     small.jpeg = jpegOf(QSize(1200, 800));

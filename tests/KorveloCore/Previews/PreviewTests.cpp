@@ -96,6 +96,39 @@ TEST(Preview, HeifThumbnailItemServesSmallCells)
     EXPECT_FALSE(leftIsGreen(large));
 }
 
+// A contact sheet's cell takes the thumbnail item down to half its size, since the sheet
+// enlarges it by less than two; below that the image is decoded. Other callers keep the
+// nine-tenths rule above.
+TEST(Preview, HeifThumbnailItemOfHalfTheSizeServesTheSheet)
+{
+    QTemporaryDir dir;
+    const QString path = Fixtures::writeHeic(dir.path(), "phone.heic",
+                                             {.size = QSize(1280, 960), .colour = Qt::red, .thumbnail = QSize(320, 240),
+                                              .thumbnailColour = Qt::green});
+    const auto leftIsGreen = [](const QImage &image) {
+        const QColor c = ImageFiles::colourAt(image, 0.25, 0.5);
+        return c.green() > 200 && c.red() < 60 && c.blue() < 60;
+    };
+    const struct
+    {
+        const char *name;
+        int asked;
+        bool thumbnail;
+        QSize shown;
+        bool fromItem;
+    } rows[] = {
+        {"sheet, twice the item", 640, true, QSize(320, 240), true},
+        {"sheet, past twice the item", 641, true, QSize(641, 481), false},
+        {"not a sheet", 400, false, QSize(400, 300), false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QImage picture = Preview::load(path, row.asked, std::nullopt, row.thumbnail);
+        EXPECT_EQ(picture.size(), row.shown);
+        EXPECT_EQ(leftIsGreen(picture), row.fromItem);
+    }
+}
+
 TEST(Preview, RawFilesAreNeverDecodedFully)
 {
     QTemporaryDir dir;
@@ -153,7 +186,8 @@ TEST(Preview, HeifDisplayOrientationStartsFromItsTransformProperties)
         const QString path = Fixtures::writeHeic(dir.path(), QString::fromLatin1(row.name) + QStringLiteral(".heic"),
                                                  {.size = QSize(300, 200), .exif = row.exifSix ? sixInExif : QByteArray(),
                                                   .orientation = row.transform});
-        EXPECT_EQ(Preview::load(path, 150, row.display, false).size(), row.shown);
+        for (const bool thumbnail : {false, true})
+            EXPECT_EQ(Preview::load(path, 150, row.display, thumbnail).size(), row.shown) << "thumbnail " << thumbnail;
     }
 }
 

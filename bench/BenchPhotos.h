@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// Real-sized camera files made from a natural photograph, for the benchmarks whose peers
+// decode the same bytes: the compressed size, entropy and decoding time of a JPEG follow
+// the picture's detail, which gradients and noise get wrong. The photograph is a camera's
+// (a Sony compact's, 5640 by 3172) from the MATE desktop's backgrounds (Debian's
+// mate-backgrounds); every function gives a null image or an empty path without it.
+namespace BenchPhotos {
+
+// The photograph scaled and cropped to fill `size`.
+QImage natural(QSize size);
+
+// A 6000 by 4000 JPEG at quality 92, the photograph's own camera Exif with its maker
+// notes, a 160 by 107 Exif thumbnail and a 1616 by 1080 large thumbnail in the
+// Multi-Picture segment, laid out as a camera writes them: about 24 megapixels and
+// 15 MB.
+QString cameraJpeg(const QString &folder);
+
+// A CR3 laid out as Canon writes one: the movie header with the CMT directories, maker
+// notes and the 160-pixel thumbnail, an XMP box, the 1620 by 1080 preview box and 24 MB of
+// sensor data, about 25 MB in all.
+QString canonCr3(const QString &folder);
+
+// A 4032 by 3024 HEIC as phones write it, with a 320 by 240 thumbnail item.
+QString phoneHeic(const QString &folder);
+
+} // namespace BenchPhotos

@@ -1,0 +1,144 @@
+#include "KorveloCore/Previews/CameraJpeg.h"
+
+#include "KorveloCore/Previews/Preview.h"
+
+#include "tests/support/Fixtures.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/MultiPictureFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The JPEG previews the exiv2 tool lists for a file, with their bytes as it extracts them.
+QList<CameraJpeg::Preview> exiv2Previews(const QString &path, const QString &scratch)
+{
+    QProcess list;
+    list.start(QStringLiteral("exiv2"), {QStringLiteral("-pp"), path});
+    list.waitForFinished();
+    const QString listing = QString::fromUtf8(list.readAllStandardOutput());
+    const QRegularExpression line(QStringLiteral("^Preview (\\d+): image/jpeg, (\\d+)x(\\d+) pixels"),
+                                  QRegularExpression::MultilineOption);
+    QDir(scratch).removeRecursively();
+    QDir().mkpath(scratch);
+    QProcess::execute(QStringLiteral("exiv2"), {QStringLiteral("-ep"), QStringLiteral("-l"), scratch, path});
+    QList<CameraJpeg::Preview> previews;
+    for (auto match = line.globalMatch(listing); match.hasNext();) {
+        const auto found = match.next();
+        const QStringList extracted = QDir(scratch).entryList({QStringLiteral("*-preview%1.jpg").arg(found.captured(1))});
+        previews.append({QSize(found.captured(2).toInt(), found.captured(3).toInt()),
+                         extracted.isEmpty() ? QByteArray() : readAll(QDir(scratch).filePath(extracted.first()))});
+    }
+    return previews;
+}
+
+QList<CameraJpeg::Preview> ourPreviews(const QString &path)
+{
+    const auto contents = CameraJpeg::read(path);
+    return contents ? contents->previews : QList<CameraJpeg::Preview>();
+}
+
+// A red photo of `size` whose Multi-Picture large thumbnail is a green picture of
+// `preview`, written after its Exif orientation, as a camera lays it out.
+QString cameraFile(const QTemporaryDir &dir, const QString &name, QSize size, QSize preview, int orientation)
+{
+    Fixtures::JpegFields fields;
+    fields.size = size;
+    fields.colour = Qt::red;
+    fields.orientation = orientation;
+    fields.previewSize = QSize(160, 107);
+    fields.previewColour = Qt::blue;
+    const QByteArray plain = readAll(Fixtures::writeJpeg(dir.path(), QStringLiteral("plain-") + name, fields));
+    const QString path = dir.filePath(name);
+    writeAll(path, MultiPictureFile::withExtraImage(plain, Fixtures::encodeJpeg(preview, Qt::green)));
+    return path;
+}
+
+bool isGreen(const QImage &image)
+{
+    const QColor c = ImageFiles::colourAt(image, 0.5, 0.5);
+    return c.green() > 200 && c.red() < 60 && c.blue() < 60;
+}
+
+} // namespace
+
+// The segment reader finds every JPEG preview the metadata library's own tool finds, with
+// the same bytes, in the camera samples and in a camera-like file, whose Multi-Picture
+// large thumbnail (which that tool does not list) comes after them.
+TEST(CameraJpeg, FindsThePreviewsExiv2Finds)
+{
+    QTemporaryDir dir;
+    const QString made = cameraFile(dir, "IMG_0001.JPG", QSize(1200, 800), QSize(640, 427), 1);
+    QStringList files{made};
+    for (const QString &name : QDir(ImageFiles::sample({})).entryList({QStringLiteral("*.jpg")}))
+        files.append(ImageFiles::sample(name));
+    int withPreviews = 0;
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const QList<CameraJpeg::Preview> theirs = exiv2Previews(file, dir.filePath(QStringLiteral("extracted")));
+        const QList<CameraJpeg::Preview> ours = ourPreviews(file);
+        withPreviews += theirs.isEmpty() ? 0 : 1;
+        ASSERT_EQ(ours.size(), theirs.size() + (file == made ? 1 : 0));
+        for (qsizetype i = 0; i < theirs.size(); ++i) {
+            EXPECT_EQ(ours[i].pixels, theirs[i].pixels);
+            EXPECT_EQ(ours[i].jpeg, theirs[i].jpeg);
+        }
+    }
+    EXPECT_GE(withPreviews, 2); // the made file and at least one camera's
+    const auto contents = CameraJpeg::read(made);
+    ASSERT_TRUE(contents);
+    EXPECT_EQ(contents->previews.last().pixels, QSize(640, 427));
+    EXPECT_EQ(contents->previews.last().jpeg, Fixtures::encodeJpeg(QSize(640, 427), Qt::green));
+}
+
+// A sheet's thumbnail comes from the large thumbnail decoded at the DCT scale nearest the
+// cell when one lands within a tenth of it, turned as the photo is shown; a preview of
+// another shape or too small leaves it to the photo itself.
+TEST(CameraJpeg, SheetThumbnailsFromTheLargeThumbnail)
+{
+    const struct
+    {
+        const char *name;
+        QSize preview;
+        int orientation;
+        std::optional<int> display;
+        int asked;
+        QSize shown;
+        bool fromPreview;
+    } rows[] = {
+        {"a quarter of the preview", QSize(1616, 1080), 1, std::nullopt, 400, QSize(404, 270), true},
+        {"three eighths, a little short", QSize(1000, 667), 1, std::nullopt, 400, QSize(375, 251), true},
+        {"turned by its Exif", QSize(1616, 1080), 6, std::nullopt, 400, QSize(270, 404), true},
+        {"shown as the sheet asks", QSize(1616, 1080), 6, 1, 400, QSize(404, 270), true},
+        {"no scale within a tenth", QSize(1616, 1080), 1, std::nullopt, 700, QSize(700, 468), true},
+        {"another frame", QSize(1080, 1080), 1, std::nullopt, 400, QSize(400, 267), false},
+        {"too small", QSize(320, 213), 1, std::nullopt, 400, QSize(400, 267), false},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path =
+            cameraFile(dir, QStringLiteral("IMG_%1.JPG").arg(++n), QSize(3000, 2000), row.preview, row.orientation);
+        const QImage picture = Preview::load(path, row.asked, row.display, true);
+        EXPECT_EQ(picture.size(), row.shown);
+        EXPECT_EQ(isGreen(picture), row.fromPreview);
+    }
+}
