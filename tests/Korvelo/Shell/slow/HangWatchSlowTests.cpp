@@ -16,11 +16,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Holds the main thread as a stalled culling step would.
-[[gnu::noinline]] void holdMainThread(std::chrono::milliseconds length)
+// Holds the main thread as a stalled culling step would; returns how long the hold took
+// by the main thread's own clock. On a busy machine, or while the sampler has the process
+// stopped, that is longer than asked, and the logged stall must follow it.
+[[gnu::noinline]] int holdMainThread(std::chrono::milliseconds length)
 {
+    const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(length);
+    return int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
+
+// A stall runs from the last beat before the hold to the first after it: at least the
+// hold, and at most a beat and a little scheduling more.
+constexpr int beyondTheHold = HangWatch::heartbeat.count() + 200;
 
 QStringList logLines(const QString &log)
 {
@@ -46,25 +54,23 @@ TEST(HangWatchSlow, LogsShortAndLongStallsAndSamplesTheLongOnce)
     HangWatch watch(log);
     watch.start();
 
-    holdMainThread(300ms);
+    const int shortHold = holdMainThread(300ms);
     ASSERT_TRUE(Wait::until([&] { return logLines(log).size() == 2; }));
-    holdMainThread(4000ms);
+    const int longHold = holdMainThread(4000ms);
     ASSERT_TRUE(Wait::until([&] { return logLines(log).size() == 4; }));
 
     const QStringList lines = logLines(log);
     const std::optional<int> shortStall = stallLength(lines[1]);
     ASSERT_TRUE(shortStall) << lines[1].toStdString();
-    EXPECT_GE(*shortStall, 300);
-    EXPECT_LT(*shortStall, 500);
+    EXPECT_GE(*shortStall, shortHold);
+    EXPECT_LT(*shortStall, shortHold + beyondTheHold);
     const QStringList samples = QDir(folder.path()).entryList({QStringLiteral("hang-sample-*.txt")});
     ASSERT_EQ(samples.size(), 1);
     EXPECT_EQ(lines[2], QStringLiteral("  (sampling the stall into %1)").arg(samples.first()));
     const std::optional<int> longStall = stallLength(lines[3]);
     ASSERT_TRUE(longStall) << lines[3].toStdString();
-    EXPECT_GE(*longStall, 4000);
-    // The sampler stops the whole process while it reads the stacks, which may hold the
-    // answer up a little.
-    EXPECT_LT(*longStall, 4500);
+    EXPECT_GE(*longStall, longHold);
+    EXPECT_LT(*longStall, longHold + beyondTheHold);
 
     // The main thread's light-weight process id is the process id.
     const QByteArray mainThread = QStringLiteral("(LWP %1)").arg(::getpid()).toUtf8();
