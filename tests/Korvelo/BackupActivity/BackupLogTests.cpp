@@ -128,4 +128,20 @@ TEST(BackupLog, AnExistingLogThatRefusesWritingKeepsEveryLine)
     EXPECT_EQ(contents(BackupLog::file(garden)), before);
 }
 
+// A line joins the existing file in place: in a folder that refuses new names (so no
+// replacement could be made beside it and renamed over it) the line still lands.
+TEST(BackupLog, ALineIsAppendedInPlaceWhereNoNewNameCanBeMade)
+{
+    BackupLog::append(garden, entry(QStringLiteral("First")));
+    const QString log = BackupLog::file(garden);
+    const QByteArray before = contents(log);
+    ImmutableFile lockedFolder(QFileInfo(log).path());
+    if (!lockedFolder.isSet())
+        GTEST_SKIP() << "chattr +i refused on this file system";
+    BackupLog::append(garden, entry(QStringLiteral("Second"), 3, 1));
+    const QByteArray after = contents(log);
+    EXPECT_TRUE(after.startsWith(before));
+    EXPECT_EQ(after.mid(before.size()), BackupLog::line(entry(QStringLiteral("Second"), 3, 1)));
+}
+
 } // namespace
