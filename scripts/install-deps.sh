@@ -42,6 +42,8 @@ packages=(
   # in it as a user
   at-spi2-core python3-pyatspi xdotool
   clang-14 libclang-rt-14-dev
+  # memory cards' file systems, made and mounted through FUSE by the renaming tests
+  dosfstools exfatprogs fusefat exfat-fuse fuse3
 )
 
 missing=()

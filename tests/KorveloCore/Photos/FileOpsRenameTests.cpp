@@ -1,7 +1,9 @@
 #include "KorveloCore/Photos/FileOps.h"
 
 #include "tests/KorveloCore/Photos/FileOpsFixture.h"
+#include "tests/support/FatImageMount.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -148,4 +150,33 @@ TEST(FileOpsRename, EmptyPlanDoesNothing)
 {
     EXPECT_NO_THROW(FileOps::rename({}));
     EXPECT_NO_THROW(FileOps::rename({{}, {}}));
+}
+
+// A change of letter case alone, on the file systems of memory cards: names are looked up
+// without regard to case there, so the new name must not be taken for the old file.
+TEST(FileOpsRename, LetterCaseAloneOnACardsFileSystem)
+{
+    for (const FatImageMount::Kind kind : {FatImageMount::Kind::vfat, FatImageMount::Kind::exfat}) {
+        SCOPED_TRACE(kind == FatImageMount::Kind::vfat ? "vfat" : "exfat");
+        FatImageMount card(kind);
+        if (!card.isMounted())
+            GTEST_SKIP() << card.reason().toStdString();
+        put(card.filePath("img_0001.jpg"), "picture");
+        put(card.filePath("img_0001.xmp"), "<x/>");
+        put(card.filePath("img_0002.jpg"), "other");
+        const QList<Photo> photos{Photo(card.filePath("img_0001.jpg")), Photo(card.filePath("img_0002.jpg"))};
+        const QList<QList<FileOps::Move>> plan = FileOps::renamePlan(photos, {"IMG_0001", "img_0002"});
+        ASSERT_EQ(plan.size(), 2);
+        ASSERT_EQ(plan[0].size(), 2) << "the photo and its sidecar";
+        EXPECT_TRUE(plan[1].isEmpty());
+        FileOps::rename(plan);
+        QStringList names = QDir(card.path()).entryList(QDir::Files);
+        names.sort(Qt::CaseInsensitive);
+        ASSERT_EQ(names.size(), 3);
+        EXPECT_EQ(names[0], "IMG_0001.jpg");
+        EXPECT_TRUE(names[1].startsWith("IMG_0001.")) << names[1].toStdString();
+        EXPECT_EQ(names[2], "img_0002.jpg");
+        EXPECT_EQ(contents(card.filePath("IMG_0001.jpg")), "picture");
+        EXPECT_EQ(contents(card.filePath(names[1])), "<x/>");
+    }
 }
