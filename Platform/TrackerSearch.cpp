@@ -133,9 +133,13 @@ QString TrackerSearch::sparql(qsizetype words)
     QStringList photoTerms;
     for (qsizetype word = 0; word < words; ++word) {
         folderTerms.append(contains(QStringLiteral("?name"), word));
-        photoTerms.append(QStringLiteral("(%1 || %2 || %3 || %4)")
+        // The file miner's extractor keeps a photo's keywords (dc:subject) as tags; other
+        // indexers as nie:keyword.
+        photoTerms.append(QStringLiteral("(%1 || %2 || %3 || %4 || %5)")
                               .arg(contains(QStringLiteral("?name"), word), anyValueContains(QStringLiteral("nie:description"), word),
-                                   anyValueContains(QStringLiteral("nie:keyword"), word), anyValueContains(QStringLiteral("nie:title"), word)));
+                                   anyValueContains(QStringLiteral("nie:keyword"), word),
+                                   anyValueContains(QStringLiteral("nao:hasTag/nao:prefLabel"), word),
+                                   anyValueContains(QStringLiteral("nie:title"), word)));
     }
     // Each branch binds its own names: a FILTER sees only the variables of its group.
     return QStringLiteral("SELECT ?url ?folder WHERE {"

@@ -27,6 +27,8 @@ packages=(
   # "Search this computer": the desktop search index's query library, and Tracker's own
   # tools, whose endpoint the tests start over a private database
   libtracker-sparql-3.0-dev tracker
+  # the desktop's own file miner and extractor, which a desktop test runs over photos
+  tracker-miner-fs tracker-extract
   # passwords in the desktop's keyring (qtkeychain loads libsecret when it runs)
   qtkeychain-qt6-dev libsecret-1-0
   # the hang log's stack samples of the running program

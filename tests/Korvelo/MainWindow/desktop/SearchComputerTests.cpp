@@ -7,18 +7,24 @@
 #include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
+#include "KorveloCore/Metadata/IPTC.h"
 #include "Platform/Defaults.h"
 #include "Platform/TrackerSearch.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TrackerEndpoint.h"
+#include "tests/support/TrackerMiner.h"
 #include "tests/support/Wait.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -122,4 +128,38 @@ TEST_F(SearchComputer, AskingAgainWithNoTextEmptiesTheOpenPanel)
     EXPECT_EQ(panel(), open) << "one window";
     EXPECT_EQ(hits()->count(), 0);
     EXPECT_TRUE(says("Type a folder name, a file name or words in the captions and keywords."));
+}
+
+// The desktop's own miner, indexing photos whose caption and keywords this program wrote:
+// a word of either finds the photo.
+TEST(SearchComputerMiner, TheDesktopsMinerFindsPhotosByTheWordsWeWrote)
+{
+    const QString folder = TrackerMiner::indexableFolder();
+    const auto removeFolder = qScopeGuard([&] { QDir(folder).removeRecursively(); });
+    const QString photo = Fixtures::writeJpeg(folder, QStringLiteral("IMG_7.JPG"));
+    IPTC::writeEmbedded(IPTC::typed({{QStringLiteral("Keywords"), QStringLiteral("confetti")},
+                                     {QStringLiteral("Description/Caption"), QStringLiteral("First dance by the lake")}}),
+                        photo, std::nullopt);
+    TrackerMiner miner(folder);
+    ASSERT_TRUE(miner.start()) << miner.failure().toStdString();
+    TrackerSearch search(miner.service);
+
+    for (const QString word : {QStringLiteral("confetti"), QStringLiteral("lake")}) {
+        SCOPED_TRACE(word.toStdString());
+        QStringList found;
+        // The miner crawls and extracts in the background: ask until it has the photo.
+        const bool indexed = Wait::until(
+            [&] {
+                std::optional<DesktopSearch::Answer> answer;
+                const auto query = search.start({word}, [&](const DesktopSearch::Answer &given) { answer = given; });
+                if (!Wait::until([&] { return answer.has_value(); }))
+                    return false;
+                found.clear();
+                for (const DesktopSearch::Item &item : answer->items)
+                    found.append(item.path);
+                return found.contains(photo);
+            },
+            60s);
+        EXPECT_TRUE(indexed) << found.join(u' ').toStdString();
+    }
 }
