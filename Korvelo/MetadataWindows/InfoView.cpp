@@ -222,7 +222,7 @@ void InfoView::showHeader()
 MacButton *InfoView::button(const QString &title) const
 {
     for (MacButton *button : m_buttons)
-        if (button->text() == title)
+        if (button->title() == title)
             return button;
     return nullptr;
 }

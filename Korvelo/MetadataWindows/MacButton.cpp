@@ -16,8 +16,9 @@ MacButton::MacButton(Value value, QWidget *parent)
 void MacButton::apply(Value value)
 {
     m_action = std::move(value.action);
-    if (text() != value.title) {
-        setText(value.title);
+    if (m_title != value.title) {
+        m_title = value.title;
+        setText(QString(value.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
         setAccessibleName(value.title);
     }
     setShortcut(value.key);

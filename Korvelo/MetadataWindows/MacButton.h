@@ -28,6 +28,9 @@ public:
     // The title is set only when it differs, so an unchanged button is left untouched;
     // the shortcut and tooltip follow the value, an empty one removing what was there.
     void apply(Value value);
+    // The title as given: plain text, whose "&" shows as itself ("Save & Next"), never as
+    // a mnemonic mark.
+    const QString &title() const { return m_title; }
 
     // `help` followed by the key as the desktop writes it, in brackets: "Copies every
     // field of this photo (Ctrl+Shift+C)".
@@ -35,4 +38,5 @@ public:
 
 private:
     std::function<void()> m_action;
+    QString m_title;
 };

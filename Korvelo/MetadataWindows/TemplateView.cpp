@@ -147,7 +147,7 @@ void TemplateView::addButton(QLayout *bar, const QString &title, const QKeySeque
 MacButton *TemplateView::button(const QString &title) const
 {
     for (MacButton *button : m_buttons)
-        if (button->text() == title)
+        if (button->title() == title)
             return button;
     return nullptr;
 }

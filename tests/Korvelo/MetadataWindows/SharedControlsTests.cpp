@@ -35,6 +35,17 @@ TEST(MacButton, FollowsEachNewValue)
     EXPECT_EQ(MacButton::helpWithKey("Next", QKeySequence("Ctrl+Shift+]")), "Next (Ctrl+Shift+])");
 }
 
+// A title's ampersand is text: Qt would otherwise take "& N" for a mnemonic on the space
+// and draw "Save _Next".
+TEST(MacButton, AnAmpersandInTheTitleShowsAsItself)
+{
+    MacButton button({"Save & Next ▶", {}, {}, {}});
+    EXPECT_EQ(button.text(), "Save && Next ▶");
+    EXPECT_EQ(button.title(), "Save & Next ▶");
+    EXPECT_EQ(button.accessibleName(), "Save & Next ▶");
+    EXPECT_TRUE(button.shortcut().isEmpty()) << "no mnemonic shortcut";
+}
+
 TEST(CullPrefsRow, OffersLeaveAloneFirstAndTellsOnlyTheUsersPicks)
 {
     EXPECT_EQ(CullPrefsRow::ratingTitles(),
