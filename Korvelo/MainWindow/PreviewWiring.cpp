@@ -38,26 +38,13 @@ void PreviewWiring::wireLoupe()
             self->m_main.showGrid();
     };
     window->pane()->onContextMenu = [self] { return self ? self->m_main.photoMenus().loupeMenu() : nullptr; };
-    using Tool = PreviewToolbar::Action;
-    window->toolbar()->onAction = [self](Tool action) {
+    window->toolbar()->onAction = [self](PreviewToolbar::Action action) {
         if (!self)
             return;
-        switch (action) {
-        case Tool::Previous: self->previewPrevious(); break;
-        case Tool::Next: self->previewNext(); break;
-        case Tool::Select: self->previewSelect(); break;
-        case Tool::Deselect: self->previewDeselect(); break;
-        case Tool::LayoutChanged: self->previewLayoutChanged(); break;
-        case Tool::Restore: self->previewRestore(); break;
-        case Tool::FullView: self->previewFullView(); break;
-        case Tool::RotateCCW: self->m_main.photoRotation().previewRotateCCW(); break;
-        case Tool::RotateCW: self->m_main.photoRotation().previewRotateCW(); break;
-        case Tool::Swap: self->m_main.reference().swapWithReference(); break;
-        default:
-            if (self->onPreviewTool)
-                self->onPreviewTool(action);
-            break;
-        }
+        if (const std::function<void()> answer = self->toolAnswer(action))
+            answer();
+        else if (self->onPreviewTool)
+            self->onPreviewTool(action);
     };
     window->side()->onFold = [self] {
         if (self)
@@ -134,6 +121,29 @@ void PreviewWiring::wireLoupe()
         self->rebuildStrip();
         self->refreshLoupe();
     };
+}
+
+std::function<void()> PreviewWiring::toolAnswer(PreviewToolbar::Action action)
+{
+    using Tool = PreviewToolbar::Action;
+    switch (action) {
+    case Tool::Previous: return [this] { previewPrevious(); };
+    case Tool::Next: return [this] { previewNext(); };
+    case Tool::Select: return [this] { previewSelect(); };
+    case Tool::Deselect: return [this] { previewDeselect(); };
+    case Tool::LayoutChanged: return [this] { previewLayoutChanged(); };
+    case Tool::Restore: return [this] { previewRestore(); };
+    case Tool::FullView: return [this] { previewFullView(); };
+    case Tool::RotateCCW: return [this] { m_main.photoRotation().previewRotateCCW(); };
+    case Tool::RotateCW: return [this] { m_main.photoRotation().previewRotateCW(); };
+    case Tool::Swap: return [this] { m_main.reference().swapWithReference(); };
+    default: return {};
+    }
+}
+
+bool PreviewWiring::answers(PreviewToolbar::Action action)
+{
+    return toolAnswer(action) || onPreviewTool;
 }
 
 void PreviewWiring::previewLayoutChanged()

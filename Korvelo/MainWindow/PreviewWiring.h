@@ -78,9 +78,12 @@ public:
     // The reference photo's side of a layout change (making the current photo the
     // reference and showing it), wired by the reference pane's owner.
     std::function<void()> onLayoutChanged;
-    // The toolbar's commands handled elsewhere (info, edit, copy, delete, share, swap,
+    // The toolbar's commands handled elsewhere (info, edit, copy, delete, share,
     // "All Reviewed"), wired by their owners.
     std::function<void(PreviewToolbar::Action)> onPreviewTool;
+    // Whether the toolbar's button for `action` reaches an answer: one of the tools
+    // answered here, or one handled elsewhere once onPreviewTool is set.
+    bool answers(PreviewToolbar::Action action);
 
 private:
     bool currentIs360(int photo) const;
@@ -102,6 +105,9 @@ private:
     QString zoomPercentText();
     int stripPlace() const;
 
+    // What the toolbar's button for `action` does here; none for the tools handled
+    // elsewhere.
+    std::function<void()> toolAnswer(PreviewToolbar::Action action);
     // The toolbar's layout control, and the layouts and full view of the preview window.
     void previewLayoutChanged();
     void previewFullView();
