@@ -138,7 +138,9 @@ public:
     // Seams for windows that are built apart; unset, their step opens nothing.
     // The ingest window, opened for `request`.
     std::function<void(const IngestRequest &request)> showIngest;
-    // Windows opened from the Home screen that other parts build.
+    // Windows opened from the Home screen that other parts build. The tiles of the Space
+    // Saver, camera clock and video ingest windows are greyed while theirs is unset, the
+    // wedding tile while the wedding window is (ProjectsAndPeople::weddingProjects).
     struct ApartWindows
     {
         std::function<void()> newProject;        // the New Project sheet on the main window
@@ -151,7 +153,7 @@ public:
     // The project whose view is the main window's current tab while the Home screen is
     // not up; none otherwise. Wired by the project panel; unset, no view shows.
     std::function<std::optional<Project>()> projectViewShowing;
-    // Space Saver's dropper, the launcher action.
+    // Space Saver's dropper, the launcher action; unset, its items are greyed.
     std::function<void()> showSpaceSaver;
     // The ingest window's model takes these files, one source per folder limited to them
     // (Ingest From Selection, after showIngest opened the window).
