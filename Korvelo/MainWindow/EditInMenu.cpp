@@ -1,6 +1,7 @@
 #include "Korvelo/MainWindow/EditInMenu.h"
 
 #include "Korvelo/Common/CommandAction.h"
+#include "Korvelo/Common/Unavailable.h"
 
 #include <QDir>
 #include <QMenu>
@@ -33,7 +34,7 @@ void EditInMenu::fill(QMenu &menu, const QList<EditorApp> &apps, const std::opti
         menu.addAction(item);
     }
     if (menu.isEmpty())
-        menu.addAction(emptyTitle)->setEnabled(false);
+        Unavailable::mark(*menu.addAction(emptyTitle), emptyTitle);
 }
 
 std::optional<QString> EditInMenu::applicationOf(const QAction &item)

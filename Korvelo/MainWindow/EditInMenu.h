@@ -22,7 +22,8 @@ namespace EditInMenu {
 // More would make every opening slow: each entry looks up a name and an icon.
 inline constexpr int mostListed = 20;
 
-// Replaces the menu's items. `emptyTitle` is the entry shown when `apps` is empty.
+// Replaces the menu's items. `emptyTitle` is the entry shown when `apps` is empty, greyed
+// with its own title as the reason.
 void fill(QMenu &menu, const QList<EditorApp> &apps, const std::optional<QString> &preferred,
           const QString &emptyTitle, const std::function<void(CommandAction &)> &send);
 

@@ -3,6 +3,7 @@
 #include "Korvelo/Common/ColorClassSwatches.h"
 #include "Korvelo/Common/CommandAction.h"
 #include "Korvelo/Common/Symbols.h"
+#include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/MainWindow/EditInMenu.h"
 
 #include <QIcon>
@@ -12,6 +13,7 @@
 namespace {
 
 using Send = std::function<void(CommandAction &)>;
+using WhyUnavailable = std::function<std::optional<QString>(const QString &command)>;
 
 constexpr QSizeF iconSize(16, 16);
 
@@ -30,10 +32,13 @@ QIcon themed(const QString &name)
 class Builder
 {
 public:
-    Builder(QMenu &menu, Send send)
+    Builder(QMenu &menu, Send send, WhyUnavailable whyUnavailable = {})
         : m_menu(menu)
         , m_send(std::move(send))
+        , m_whyUnavailable(std::move(whyUnavailable))
     {
+        // A greyed item says why in its tool tip.
+        m_menu.setToolTipsVisible(true);
     }
 
     CommandAction *item(const QString &title, const QString &command, const QIcon &icon = {}, int tag = 0,
@@ -47,6 +52,9 @@ public:
             if (send)
                 send(*action);
         });
+        if (m_whyUnavailable)
+            if (const std::optional<QString> why = m_whyUnavailable(command))
+                Unavailable::mark(*action, why);
         menu.addAction(action);
         return action;
     }
@@ -59,6 +67,7 @@ public:
 private:
     QMenu &m_menu;
     Send m_send;
+    WhyUnavailable m_whyUnavailable;
 };
 
 QString starTitle(int n)
@@ -119,7 +128,7 @@ QMenu *PhotoContextMenu::build(const Inputs &inputs)
 {
     auto *menu = new QMenu;
     menu->setAccessibleName(QStringLiteral("Photo menu"));
-    Builder builder(*menu, inputs.send);
+    Builder builder(*menu, inputs.send, inputs.whyUnavailable);
     const bool one = inputs.addressesLoupe || inputs.targets < 2;
     menu->addAction(one ? QStringLiteral("1 photo") : QStringLiteral("%1 photos").arg(inputs.targets))->setEnabled(false);
     ratingItems(builder);

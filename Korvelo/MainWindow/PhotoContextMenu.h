@@ -41,6 +41,8 @@ struct Inputs
     // A person sheet's person: none off a person sheet, else the person's name if known.
     std::optional<std::optional<QString>> person;
     std::function<void(CommandAction &item)> send;
+    // Why a command cannot run yet; its item is greyed with the reason. Unset, all run.
+    std::function<std::optional<QString>(const QString &command)> whyUnavailable;
 };
 
 // The whole menu, owned by the caller.

@@ -46,6 +46,7 @@ QMenu *PhotoMenus::photoMenu(bool addressesLoupe)
     if (m_main.library() && m_main.library()->person())
         inputs.person = m_main.library()->person()->name;
     inputs.send = sendCommand;
+    inputs.whyUnavailable = whyUnavailable;
     return PhotoContextMenu::build(inputs);
 }
 

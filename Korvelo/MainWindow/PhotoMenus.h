@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <optional>
@@ -30,6 +31,8 @@ public:
     QMenu *loupeMenu();
     // Where the context menus' items go: the shell answers them like the main menu's.
     std::function<void(CommandAction &item)> sendCommand;
+    // Why a command cannot run yet (none: it runs); its items are greyed with the reason.
+    std::function<std::optional<QString>(const QString &command)> whyUnavailable;
 
 private:
     QMenu *photoMenu(bool addressesLoupe);

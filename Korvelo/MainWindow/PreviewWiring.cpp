@@ -42,29 +42,11 @@ void PreviewWiring::wireLoupe()
             self->m_main.showGrid();
     };
     window->pane()->onContextMenu = [self] { return self ? self->m_main.photoMenus().loupeMenu() : nullptr; };
-    using Tool = PreviewToolbar::Action;
-    window->toolbar()->onAction = [self](Tool action) {
+    window->toolbar()->onAction = [self](PreviewToolbar::Action action) {
         if (!self)
             return;
-        switch (action) {
-        case Tool::Previous: self->previewPrevious(); break;
-        case Tool::Next: self->previewNext(); break;
-        case Tool::Select: self->previewSelect(); break;
-        case Tool::Deselect: self->previewDeselect(); break;
-        case Tool::LayoutChanged: self->previewLayoutChanged(); break;
-        case Tool::Restore: self->previewRestore(); break;
-        case Tool::FullView: self->previewFullView(); break;
-        case Tool::RotateCCW: self->m_main.photoRotation().previewRotateCCW(); break;
-        case Tool::RotateCW: self->m_main.photoRotation().previewRotateCW(); break;
-        case Tool::Swap: self->m_main.reference().swapWithReference(); break;
-        case Tool::Info: self->m_main.metadataPanels().showInfo(); break;
-        case Tool::Edit: self->m_main.sheetOutput().editPhotos(std::nullopt, false); break;
-        case Tool::Copy: self->m_main.folderChanges().copyFiles(); break;
-        case Tool::Delete: self->m_main.folderChanges().deletePhotos(); break;
-        case Tool::Share: self->m_main.sheetOutput().sharePhotos(std::nullopt); break;
-        // Shown only by the review of picks copied to the selects, which is not built yet.
-        case Tool::AllReviewed: break;
-        }
+        if (const std::function<void()> answer = self->toolAnswer(action))
+            answer();
     };
     window->side()->onFold = [self] {
         if (self)
@@ -150,6 +132,36 @@ void PreviewWiring::wireLoupe()
         self->rebuildStrip();
         self->refreshLoupe();
     };
+}
+
+std::function<void()> PreviewWiring::toolAnswer(PreviewToolbar::Action action)
+{
+    using Tool = PreviewToolbar::Action;
+    switch (action) {
+    case Tool::Previous: return [this] { previewPrevious(); };
+    case Tool::Next: return [this] { previewNext(); };
+    case Tool::Select: return [this] { previewSelect(); };
+    case Tool::Deselect: return [this] { previewDeselect(); };
+    case Tool::LayoutChanged: return [this] { previewLayoutChanged(); };
+    case Tool::Restore: return [this] { previewRestore(); };
+    case Tool::FullView: return [this] { previewFullView(); };
+    case Tool::RotateCCW: return [this] { m_main.photoRotation().previewRotateCCW(); };
+    case Tool::RotateCW: return [this] { m_main.photoRotation().previewRotateCW(); };
+    case Tool::Swap: return [this] { m_main.reference().swapWithReference(); };
+    case Tool::Info: return [this] { m_main.metadataPanels().showInfo(); };
+    case Tool::Edit: return [this] { m_main.sheetOutput().editPhotos(std::nullopt, false); };
+    case Tool::Copy: return [this] { m_main.folderChanges().copyFiles(); };
+    case Tool::Delete: return [this] { m_main.folderChanges().deletePhotos(); };
+    case Tool::Share: return [this] { m_main.sheetOutput().sharePhotos(std::nullopt); };
+    // Shown only by the review of picks copied to the selects, which is not built yet.
+    case Tool::AllReviewed: return {};
+    default: return {};
+    }
+}
+
+bool PreviewWiring::answers(PreviewToolbar::Action action)
+{
+    return bool(toolAnswer(action));
 }
 
 void PreviewWiring::previewLayoutChanged()

@@ -81,6 +81,8 @@ public:
     // The reference photo's side of a layout change (making the current photo the
     // reference and showing it), wired by the reference pane's owner.
     std::function<void()> onLayoutChanged;
+    // Whether the toolbar's button for `action` reaches an answer.
+    bool answers(PreviewToolbar::Action action);
 
 private:
     bool currentIs360(int photo) const;
@@ -100,6 +102,9 @@ private:
     QString zoomPercentText();
     int stripPlace() const;
 
+    // What the toolbar's button for `action` does here; none for the tools handled
+    // elsewhere.
+    std::function<void()> toolAnswer(PreviewToolbar::Action action);
     // The toolbar's layout control, and the layouts and full view of the preview window.
     void previewLayoutChanged();
     void previewFullView();

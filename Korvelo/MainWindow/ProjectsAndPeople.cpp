@@ -1,5 +1,6 @@
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 
+#include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/MainController.h"
@@ -87,6 +88,11 @@ void ProjectsAndPeople::wireProjectRows()
         if (self)
             self->showEditProject(project);
     };
+    m_main.views().navigator->whyNotEditable = [self](const Project &project) -> std::optional<QString> {
+        if (self && project.wedding.value_or(false))
+            return self->whyNoWeddingWindow();
+        return std::nullopt;
+    };
     m_main.views().navigator->onPeople = [self](const Project &project) {
         if (self)
             self->showPeople(project);
@@ -124,6 +130,11 @@ void ProjectsAndPeople::showEditProject(const Project &project)
     NewProjectForm form = NewProjectForm::fromSettings();
     form.editing = project;
     NewProjectView::present(std::move(form), editProjectSize, m_main.window());
+}
+
+std::optional<QString> ProjectsAndPeople::whyNoWeddingWindow() const
+{
+    return weddingProjects.makeView ? std::nullopt : std::optional(Unavailable::weddingProjects);
 }
 
 void ProjectsAndPeople::showNewWeddingProject()

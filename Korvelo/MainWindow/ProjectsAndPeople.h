@@ -47,6 +47,9 @@ public:
     // The project's editor as a sheet: the wedding editor for a wedding season, else the
     // New Project sheet editing it.
     void showEditProject(const Project &project);
+    // Why the wedding project window cannot open: it is not set (it is built apart). None
+    // once it is.
+    std::optional<QString> whyNoWeddingWindow() const;
     // The New Wedding Project sheet, the Home screen taken away first; the season made
     // becomes the current project and its RAW folder opens with subfolders in a new tab.
     void showNewWeddingProject();
@@ -68,7 +71,8 @@ public:
 
     // Find People: the People window for `project`, else for the shown sheet's folder when
     // it lies in no project, else for the sheet's project or the current one; a failure
-    // banner when there is none or the face model is missing. One window per key.
+    // banner when there is none, when face recognition is not in this version or its
+    // model is missing. One window per key.
     void showPeople(const std::optional<Project> &project);
     // The People window for one folder: its project's, or a loose project's when the folder
     // lies in none, except on a memory card or a read-only drive, which get a banner.
@@ -86,6 +90,8 @@ public:
     void notThisPerson();
 
 private:
+    // Why no People window can open, none when one can.
+    std::optional<QString> whyNoPeople() const;
     // Builds the panel for `project` in place of the one there, whose counting stops.
     void makeProjectPanel(const Project &project);
     // Stops the panel model's counting and takes the panel out of the sheet.

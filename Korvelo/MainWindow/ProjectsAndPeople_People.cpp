@@ -1,5 +1,6 @@
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 
+#include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
@@ -59,6 +60,16 @@ PeopleWindowSource::OpenPerson personOpener(ProjectsAndPeople *people, const Pro
 
 } // namespace
 
+// Face recognition not in this version, or its model missing from the installation.
+std::optional<QString> ProjectsAndPeople::whyNoPeople() const
+{
+    if (!peopleWindows.available)
+        return Unavailable::people;
+    if (!peopleWindows.available())
+        return noFaceModel;
+    return std::nullopt;
+}
+
 void ProjectsAndPeople::showPeople(const std::optional<Project> &given)
 {
     const std::shared_ptr<Library> &sheet = m_main.library();
@@ -75,8 +86,8 @@ void ProjectsAndPeople::showPeople(const std::optional<Project> &given)
     if (!project)
         return m_main.windowMessages().showBanner(
             QStringLiteral("Open a folder of photos (or a project) first, then choose Find People."), false, false);
-    if (!peopleWindows.available || !peopleWindows.available())
-        return m_main.windowMessages().showBanner(noFaceModel, false, false);
+    if (const std::optional<QString> why = whyNoPeople())
+        return m_main.windowMessages().showBanner(*why, false, false);
     m_main.panelWindows().showPanel(peopleKey(*project), QStringLiteral("People \u00B7 ") + project->name, peopleSize,
                      [this, project = *project](std::function<void()> close) {
                          return peopleWindows.makeView(project, std::nullopt, true, std::move(close),
@@ -94,8 +105,8 @@ void ProjectsAndPeople::showPeople(const QString &folder, bool recursive)
             false, false);
     if (!project)
         project = Project::loose(folder);
-    if (!peopleWindows.available || !peopleWindows.available())
-        return m_main.windowMessages().showBanner(noFaceModel, false, false);
+    if (const std::optional<QString> why = whyNoPeople())
+        return m_main.windowMessages().showBanner(*why, false, false);
     const QString title = QStringLiteral("People \u00B7 ") + folderTitle(folder)
                           + (recursive ? QStringLiteral(" and subfolders") : QString());
     m_main.panelWindows().showPanel(peopleKey(*project, folder, recursive), title, peopleSize,

@@ -17,6 +17,7 @@ class FolderOutline;
 class NavigatorModel;
 class NavigatorTree;
 class QAbstractButton;
+class QAction;
 class QCheckBox;
 class QLineEdit;
 class QMenu;
@@ -65,7 +66,8 @@ public:
     std::function<Qt::DropAction(const QMimeData *drag, const QString &folder)> validatePhotoDrop;
     // Copies or moves the dragged photos into the folder; true when it took them.
     std::function<bool(const QMimeData *drag, const QString &folder)> dropPhotos;
-    // Space Saver over folders, with or without their subfolders.
+    // Space Saver over folders, with or without their subfolders; unset, its items are
+    // greyed.
     std::function<void(const QStringList &folders, bool withSubfolders)> onSpaceSaver;
     // Build the folders' thumbnails into the cache, with or without their subfolders.
     std::function<void(const QStringList &folders, bool withSubfolders)> onBuildThumbnails;
@@ -89,6 +91,9 @@ public:
     std::function<void(const Project &)> onOpenProject;
     std::function<void(const Project &)> onIngestProject;
     std::function<void(const Project &)> onEditProject;
+    // Why a project's details cannot be edited now, none when they can: the menu's item is
+    // greyed with the reason.
+    std::function<std::optional<QString>(const Project &)> whyNotEditable;
     std::function<void(const Project &)> onPeople;
     // ---- For the application to wire ----
     // Dismiss the task rows carrying a key.
@@ -192,8 +197,8 @@ private:
     void stageTicked(QCheckBox *box);
     void projectDoubleClicked(int row);
     void newProjectClicked();
-    void addProjectItem(QMenu *menu, const QString &title, const QString &folder,
-                        const std::function<void(const Project &)> *callback);
+    QAction *addProjectItem(QMenu *menu, const QString &title, const QString &folder,
+                            const std::function<void(const Project &)> *callback);
     void toggleProjectWatch(const QString &folder);
     bool offerProjectFolder(const QString &folder);
     void styleProjectButton();

@@ -4,6 +4,7 @@
 #include "Korvelo/Navigator/Sidebar.h"
 
 #include "Korvelo/Common/FileManager.h"
+#include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/Navigator/FavoritesOutline.h"
 #include "KorveloCore/Photos/ThumbCache.h"
@@ -31,12 +32,13 @@ bool thumbnailsOffered(const QString &folder)
 }
 
 // A submenu of the two depths, "Folder Only" and "Folder and Subfolders…".
-void addDepths(QMenu *menu, const QString &title, const QString &shallow, const std::function<void(bool deep)> &act)
+QMenu *addDepths(QMenu *menu, const QString &title, const QString &shallow, const std::function<void(bool deep)> &act)
 {
     QMenu *depths = menu->addMenu(title);
     QObject::connect(depths->addAction(shallow), &QAction::triggered, menu, [act] { act(false); });
     QObject::connect(depths->addAction(QStringLiteral("Folder and Subfolders…")), &QAction::triggered, menu,
                      [act] { act(true); });
+    return depths;
 }
 
 } // namespace
@@ -45,6 +47,8 @@ QMenu *Sidebar::folderMenu(FolderOutline *list, const QModelIndex &row)
 {
     auto *menu = new QMenu(this);
     menu->setAccessibleName(tr("Folder"));
+    // A greyed item says why in its tool tip.
+    menu->setToolTipsVisible(true);
     const QString clicked = list->folderAt(row);
     if (clicked.isEmpty())
         return menu;
@@ -120,10 +124,13 @@ void Sidebar::addFolderItems(QMenu *menu, const QString &clicked, const QStringL
 // Space Saver, thumbnails and People.
 void Sidebar::addWorkItems(QMenu *menu, const QString &clicked, const QStringList &folders)
 {
-    addDepths(menu, QStringLiteral("Space Saver"), QStringLiteral("Folder Only…"), [this, folders](bool deep) {
-        if (onSpaceSaver)
-            onSpaceSaver(folders, deep);
-    });
+    QMenu *spaceSaver = addDepths(menu, QStringLiteral("Space Saver"), QStringLiteral("Folder Only…"),
+                                  [this, folders](bool deep) {
+                                      if (onSpaceSaver)
+                                          onSpaceSaver(folders, deep);
+                                  });
+    if (!onSpaceSaver)
+        Unavailable::mark(*spaceSaver->menuAction(), Unavailable::spaceSaver);
     if (thumbnailsOffered(clicked)) {
         if (ThumbBuilder::shared().anyRunning())
             connect(menu->addAction(QStringLiteral("Stop Building Thumbnails")), &QAction::triggered, this,

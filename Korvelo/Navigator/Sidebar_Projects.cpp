@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/Common/FileManager.h"
+#include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
 #include "Korvelo/Navigator/NavigatorTree.h"
@@ -196,6 +197,8 @@ QMenu *Sidebar::projectMenu(int row)
 {
     auto *menu = new QMenu(this);
     menu->setAccessibleName(tr("Project menu"));
+    // A greyed item says why in its tool tip.
+    menu->setToolTipsVisible(true);
     const QList<Project> shown = shownProjects();
     if (row < 0 || row >= shown.size()) {
         connect(menu->addAction(tr("New Project…")), &QAction::triggered, this, [this] {
@@ -209,7 +212,9 @@ QMenu *Sidebar::projectMenu(int row)
     addProjectItem(menu, tr("Open Project"), folder, &onOpenProject);
     addProjectItem(menu, tr("People…"), folder, &onPeople);
     addProjectItem(menu, tr("Ingest into This Project…"), folder, &onIngestProject);
-    addProjectItem(menu, tr("Edit Project Details…"), folder, &onEditProject);
+    QAction *edit = addProjectItem(menu, tr("Edit Project Details…"), folder, &onEditProject);
+    if (const std::optional<QString> why = whyNotEditable ? whyNotEditable(project) : std::nullopt)
+        Unavailable::mark(*edit, why);
     QAction *reveal = menu->addAction(tr("Show in File Manager"));
     reveal->setData(folder);
     connect(reveal, &QAction::triggered, this, [folder] { FileManager::showItems({folder}); });
@@ -232,8 +237,8 @@ QMenu *Sidebar::projectMenu(int row)
 
 // The item acts on the project as its file holds it when chosen; nothing when it no
 // longer loads.
-void Sidebar::addProjectItem(QMenu *menu, const QString &title, const QString &folder,
-                             const std::function<void(const Project &)> *callback)
+QAction *Sidebar::addProjectItem(QMenu *menu, const QString &title, const QString &folder,
+                                 const std::function<void(const Project &)> *callback)
 {
     QAction *item = menu->addAction(title);
     item->setData(folder);
@@ -242,6 +247,7 @@ void Sidebar::addProjectItem(QMenu *menu, const QString &title, const QString &f
         if (project && *callback)
             (*callback)(*project);
     });
+    return item;
 }
 
 void Sidebar::toggleProjectWatch(const QString &folder)

@@ -64,7 +64,8 @@ public:
     void reopen();
     // File URLs to open; other URLs are ignored. Queued until the launch step is done.
     void openURLs(const QStringList &urls);
-    // A launcher action ("space-saver").
+    // A launcher action ("space-saver"); while Space Saver is not there, the main window
+    // comes forward saying so.
     void performAction(const QString &name);
     // The quit request: true to quit now, false when the user chose to keep running.
     // Only a quit that goes ahead ends the sheets (window-modal dialogs) open on windows.
@@ -94,8 +95,19 @@ public:
     // ---- Menu commands (AppDelegate_Commands.cpp) ---------------------------------------
 
     // Runs the command an item of the main menu or of the photo context menu names; a
-    // command nothing answers yet does nothing.
+    // command nothing answers yet does nothing (its items are greyed: whyUnavailable()).
     void perform(const CommandAction &item);
+    // Whether the command table answers `command`.
+    static bool answers(const QString &command);
+
+    // ---- Commands that cannot run yet (AppDelegate_Unavailable.cpp) ---------------------
+
+    // Why the items sending `command` cannot run now: its window or engine is not in this
+    // version, or the window built apart that answers it is not set. None: they run.
+    std::optional<QString> whyUnavailable(const QString &command);
+    // Greys the main menu's items whose command cannot run, with the reason, and lights
+    // them again once it can: after the menu is built and whenever one of its menus opens.
+    void markUnavailable();
 
     // ---- Card mounts (AppDelegate_CardMount.cpp) ----------------------------------------
 
@@ -129,7 +141,9 @@ public:
     // Seams for windows that are built apart; unset, their step opens nothing.
     // The ingest window, opened for `request`.
     std::function<void(const IngestRequest &request)> showIngest;
-    // Windows opened from the Home screen that other parts build.
+    // Windows opened from the Home screen that other parts build. The tiles of the Space
+    // Saver, camera clock and video ingest windows are greyed while theirs is unset, the
+    // wedding tile while the wedding window is (ProjectsAndPeople::weddingProjects).
     struct ApartWindows
     {
         std::function<void()> newProject;        // the New Project sheet on the main window
@@ -142,7 +156,7 @@ public:
     // The project whose view is the main window's current tab while the Home screen is
     // not up; none otherwise. Wired by the project panel; unset, no view shows.
     std::function<std::optional<Project>()> projectViewShowing;
-    // Space Saver's dropper, the launcher action.
+    // Space Saver's dropper, the launcher action; unset, its items are greyed.
     std::function<void()> showSpaceSaver;
     // The ingest window's model takes these files, one source per folder limited to them
     // (Ingest From Selection, after showIngest opened the window).

@@ -1,7 +1,7 @@
 // The commands of the main menu and the photo context menu, by the name each item sends.
 // Nearly all of them forward to the main window controller; the ones that decide
 // something of their own follow the table. A name the table lacks belongs to a feature
-// not in the program yet: its items do nothing.
+// not in this version yet: its items are greyed, saying why (AppDelegate_Unavailable.cpp).
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/Common/Beep.h"
@@ -215,6 +215,11 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         }},
     };
     return table;
+}
+
+bool AppDelegate::answers(const QString &command)
+{
+    return commands().contains(command);
 }
 
 void AppDelegate::perform(const CommandAction &item)

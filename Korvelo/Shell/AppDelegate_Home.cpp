@@ -1,5 +1,6 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
+#include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Shell/HomeView.h"
 #include "Platform/Defaults.h"
@@ -11,6 +12,12 @@ void openIfSet(const std::function<void()> &open)
 {
     if (open)
         open();
+}
+
+// A tile whose window built apart is not set is greyed with `why`.
+std::optional<QString> unlessSet(const std::function<void()> &open, const QString &why)
+{
+    return open ? std::nullopt : std::optional(why);
 }
 
 } // namespace
@@ -45,15 +52,18 @@ void AppDelegate::showHome()
          QStringLiteral("Your season's weddings and shoots, each in its own folder by date and clients. Cards go to "
                         "the right couple by their date, checked, backed up and verified, with a second shooter's "
                         "in their own folder."),
-         whileAlive([](AppDelegate &delegate) { openIfSet(delegate.apartWindows.newWeddingProject); })},
+         whileAlive([](AppDelegate &delegate) { openIfSet(delegate.apartWindows.newWeddingProject); }),
+         whyUnavailable(QStringLiteral("newWeddingProject"))},
         {QStringLiteral("Space Saver"), QStringLiteral("externaldrive.badge.checkmark"),
          QStringLiteral("Make finished JPEGs much smaller without any visible change, so galleries upload faster and "
                         "drives hold more."),
-         whileAlive([](AppDelegate &delegate) { openIfSet(delegate.showSpaceSaver); })},
+         whileAlive([](AppDelegate &delegate) { openIfSet(delegate.showSpaceSaver); }),
+         unlessSet(showSpaceSaver, Unavailable::spaceSaver)},
         {QStringLiteral("Camera Clock"), QStringLiteral("clock.badge.checkmark"),
          QStringLiteral("Photograph the clock with each camera: Korvelo reads it for you and puts every camera's time "
                         "right as the cards come in."),
-         whileAlive([](AppDelegate &delegate) { openIfSet(delegate.apartWindows.cameraClock); })},
+         whileAlive([](AppDelegate &delegate) { openIfSet(delegate.apartWindows.cameraClock); }),
+         unlessSet(apartWindows.cameraClock, Unavailable::cameraClock)},
         {QStringLiteral("Quick Ingest"), QStringLiteral("sdcard"),
          QStringLiteral("Copy cards straight off, checked and backed up, with Photo Mechanic's folders and renaming. "
                         "No project needed."),
@@ -65,7 +75,8 @@ void AppDelegate::showHome()
         {QStringLiteral("Video Ingest"), QStringLiteral("video"),
          QStringLiteral("Video cards copied whole, verified with checksums, with clip reports, camera letters and "
                         "rolls, and a sync timeline."),
-         whileAlive([](AppDelegate &delegate) { openIfSet(delegate.apartWindows.videoIngest); })},
+         whileAlive([](AppDelegate &delegate) { openIfSet(delegate.apartWindows.videoIngest); }),
+         unlessSet(apartWindows.videoIngest, Unavailable::videoIngest)},
         {QStringLiteral("Settings"), QStringLiteral("gearshape"),
          QStringLiteral("Most of Korvelo's settings are here. Quick ones first: number keys for star ratings (1-5) or "
                         "colour classes (1-8), what a card does when it goes in, and how folders open."),

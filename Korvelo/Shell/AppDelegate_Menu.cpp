@@ -3,6 +3,7 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/Common/CommandAction.h"
+#include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/KeyboardShortcuts/MenuShortcuts.h"
 #include "Korvelo/MainWindow/PhotoMenus.h"
 #include "Korvelo/Shell/FocusedText.h"
@@ -30,8 +31,16 @@ void AppDelegate::buildMenu()
         },
     };
     m_main.photoMenus().sendCommand = inputs.send;
+    m_main.photoMenus().whyUnavailable = [self](const QString &command) {
+        return self ? self->whyUnavailable(command) : std::nullopt;
+    };
     m_menuBar = MainMenu::build(inputs);
     m_main.window()->setMenuBar(m_menuBar);
+    markUnavailable();
+    // A window built apart may be set after the menu: each opening looks again.
+    for (QAction *top : m_menuBar->actions())
+        if (top->menu())
+            connect(top->menu(), &QMenu::aboutToShow, this, &AppDelegate::markUnavailable);
     validateCut();
     applySimpleMenus();
     // The first pass remembers the shortcuts given above as the built-in ones.
@@ -46,7 +55,10 @@ void AppDelegate::validateCut()
     for (QAction *action : edit->actions()) {
         auto *item = qobject_cast<CommandAction *>(action);
         if (item && item->command() == QLatin1String("cut"))
-            connect(edit, &QMenu::aboutToShow, item, [item] { item->setEnabled(FocusedText::isEditable()); });
+            connect(edit, &QMenu::aboutToShow, item, [item] {
+                const QString why = QStringLiteral("Cut takes typed text: click into a text field first.");
+                Unavailable::mark(*item, FocusedText::isEditable() ? std::nullopt : std::optional(why));
+            });
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
+#include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include <QMainWindow>
 #include "Korvelo/MainWindow/SheetTabs.h"
@@ -62,8 +63,15 @@ void AppDelegate::openURLs(const QStringList &urls)
 
 void AppDelegate::performAction(const QString &name)
 {
-    if (name == ApplicationBus::spaceSaverAction() && showSpaceSaver)
+    if (name != ApplicationBus::spaceSaverAction())
+        return;
+    if (showSpaceSaver) {
         showSpaceSaver();
+        return;
+    }
+    // A launcher's action cannot be greyed: the program comes forward and says why.
+    bringForward();
+    m_main.windowMessages().showBanner(Unavailable::spaceSaver, false, true);
 }
 
 bool AppDelegate::shouldTerminate()

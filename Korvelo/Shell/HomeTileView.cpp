@@ -1,5 +1,6 @@
 #include "Korvelo/Shell/HomeTileView.h"
 
+#include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/ProjectPanel/GlassCard.h"
 #include "Korvelo/ProjectPanel/GlassIcon.h"
 #include "Korvelo/ProjectPanel/PanelColors.h"
@@ -19,6 +20,7 @@ constexpr qreal lift = 2;
 constexpr int leastHeight = 168;
 constexpr int preferredWidth = 310;
 constexpr qreal symbolSide = 28;
+constexpr qreal unavailableOpacity = 0.45;
 
 bool newLook()
 {
@@ -46,7 +48,13 @@ HomeTileView::HomeTileView(HomeTile tile, QWidget *parent)
 {
     setAccessibleName(m_tile.title);
     setAccessibleDescription(m_tile.text);
-    setCursor(Qt::PointingHandCursor);
+    if (m_tile.whyUnavailable) {
+        Unavailable::mark(*this, *m_tile.whyUnavailable);
+        // A screen reader reads the description, not the tool tip.
+        setAccessibleDescription(*m_tile.whyUnavailable + QLatin1Char(' ') + m_tile.text);
+    } else {
+        setCursor(Qt::PointingHandCursor);
+    }
     setMinimumHeight(leastHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -76,7 +84,8 @@ QSize HomeTileView::sizeHint() const
 
 void HomeTileView::enterEvent(QEnterEvent *event)
 {
-    m_hover = true;
+    // A greyed tile does not lift: it would look pressable.
+    m_hover = isEnabled();
     update();
     QAbstractButton::enterEvent(event);
 }
@@ -92,6 +101,8 @@ void HomeTileView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(unavailableOpacity);
     const QRectF card = QRectF(rect()).adjusted(0.5, lift + 0.5, -0.5, -0.5);
     if (newLook())
         paintGlass(painter, m_hover ? card.translated(0, -lift) : card);

@@ -6,7 +6,8 @@
 
 // A Home screen tile: a button drawn as a card with the tile's symbol, title and
 // description; the glass card lifted 2 points while the pointer is over it with the
-// "newLook" setting on, else a plain translucent card. Clicking runs the tile's action.
+// "newLook" setting on, else a plain translucent card. Clicking runs the tile's action;
+// a tile that cannot open its window yet is faded and greyed, its reason in the tool tip.
 //
 // Thread: main thread only.
 class HomeTileView : public QAbstractButton

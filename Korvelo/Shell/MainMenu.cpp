@@ -1,6 +1,7 @@
 #include "Korvelo/Shell/MainMenu.h"
 
 #include "Korvelo/Common/CommandAction.h"
+#include "Korvelo/Common/Unavailable.h"
 
 #include <QKeySequence>
 #include <QMenu>
@@ -68,16 +69,18 @@ public:
     // The holder of a submenu: its title is the submenu's.
     QAction *sub(const QString &title, const QList<QAction *> &items)
     {
-        auto *submenu = new QMenu(title, m_bar);
-        submenu->addActions(items);
-        return submenu->menuAction();
+        return menuOf(title, items)->menuAction();
     }
 
-    void menu(const QString &title, const QList<QAction *> &items)
+    void menu(const QString &title, const QList<QAction *> &items) { m_bar->addMenu(menuOf(title, items)); }
+
+    // A greyed item says why in its tool tip, so the menus show tool tips.
+    QMenu *menuOf(const QString &title, const QList<QAction *> &items)
     {
         auto *menu = new QMenu(title, m_bar);
+        menu->setToolTipsVisible(true);
         menu->addActions(items);
-        m_bar->addMenu(menu);
+        return menu;
     }
 
     QList<QAction *> ratingFamily(const QString &command, Qt::KeyboardModifiers modifiers)
@@ -132,8 +135,7 @@ private:
 void Builder::applicationMenu()
 {
     QAction *hideOthers = item(QStringLiteral("Hide Others"), QStringLiteral("hideOtherApplications"), Qt::Key_H, Cmd | Opt);
-    // The desktop has no way to hide another program's windows.
-    hideOthers->setEnabled(false);
+    Unavailable::mark(*hideOthers, QStringLiteral("The desktop has no way to hide other programs' windows."));
     menu(QStringLiteral("Korvelo"), {
         item(QStringLiteral("About Korvelo"), QStringLiteral("showAbout")),
         separator(),

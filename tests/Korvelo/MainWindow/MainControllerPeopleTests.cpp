@@ -1,9 +1,11 @@
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/Navigator/Sidebar.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "tests/support/TmpfsMount.h"
 
@@ -59,6 +61,18 @@ TEST_F(MainControllerPeople, AFolderInNoProjectOpensOneWindowOfItsOwn)
     EXPECT_EQ(controller.panelWindows().panels.value(key)->windowTitle(), "People \u00B7 Day 1 \u203A Ceremony and subfolders");
     ASSERT_EQ(made.size(), 1);
     EXPECT_TRUE(made[0].endsWith(folder + " r")) << made[0].toStdString();
+}
+
+// Without face recognition in the program, every road to People says that people come
+// with it, and no window opens.
+TEST_F(MainControllerPeople, WithoutFaceRecognitionPeopleSaysItComesWithIt)
+{
+    controller.projectsAndPeople().peopleWindows = {};
+    controller.projectsAndPeople().showPeople(drive.filePath("Day 1"), true);
+    EXPECT_EQ(bannerText(), Unavailable::people);
+    controller.views().navigator->onPeople(Project::loose(drive.filePath("Day 1")));
+    EXPECT_EQ(bannerText(), Unavailable::people);
+    EXPECT_TRUE(controller.panelWindows().panels.isEmpty());
 }
 
 // The refusals: a read-only drive (a memory card), no sheet or project at all, and a

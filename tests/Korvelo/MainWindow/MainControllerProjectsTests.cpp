@@ -1,6 +1,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
@@ -207,6 +208,20 @@ TEST_F(MainControllerProjects, EditingOpensTheEditorOfTheProjectsKind)
         EXPECT_EQ(bool(qobject_cast<NewProjectView *>(sheet)), !row.weddingEditor);
         delete sheet;
     }
+}
+
+// Only a wedding project's details wait for the wedding window: the navigator greys their
+// item with the reason until the window is there.
+TEST_F(MainControllerProjects, AWeddingProjectsDetailsWaitForTheWeddingWindow)
+{
+    Project event = project;
+    event.wedding = false;
+    project.wedding = true;
+    ASSERT_TRUE(navigator().whyNotEditable);
+    EXPECT_EQ(navigator().whyNotEditable(project), std::nullopt);
+    controller.projectsAndPeople().weddingProjects.makeView = nullptr;
+    EXPECT_EQ(navigator().whyNotEditable(project), Unavailable::weddingProjects);
+    EXPECT_EQ(navigator().whyNotEditable(event), std::nullopt);
 }
 
 // A project made in the New Project sheet goes on to the ingest window; with nobody to

@@ -1,4 +1,5 @@
 #include "Korvelo/Common/Beep.h"
+#include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/Navigator/FavoritesOutline.h"
 #include "Korvelo/Navigator/FolderRoots.h"
@@ -147,6 +148,31 @@ TEST_F(Column, ARightClickOpensTheMenuOfTheRowUnderIt)
     menu->close();
 
     EXPECT_EQ(rightClick(QPoint(10, viewport->height() - 2)), nullptr) << "below the last row";
+}
+
+// Space Saver's items wait for Space Saver: greyed with the reason while nobody answers
+// them, then each depth reaches it.
+TEST_F(Column, SpaceSaverIsGreyedUntilItsWindowIsThere)
+{
+    const QString cora = pictures + "/Cora";
+    std::unique_ptr<QMenu> menu = menuAt(cora);
+    QAction *spaceSaver = item(menu.get(), "Space Saver");
+    ASSERT_TRUE(spaceSaver);
+    EXPECT_FALSE(spaceSaver->isEnabled());
+    EXPECT_EQ(spaceSaver->statusTip(), Unavailable::spaceSaver);
+    EXPECT_EQ(spaceSaver->toolTip(), Unavailable::spaceSaver);
+
+    QStringList asked;
+    sidebar->onSpaceSaver = [&](const QStringList &folders, bool deep) {
+        asked.append(folders.join(",") + (deep ? " deep" : ""));
+    };
+    menu = menuAt(cora);
+    spaceSaver = item(menu.get(), "Space Saver");
+    ASSERT_TRUE(spaceSaver);
+    EXPECT_TRUE(spaceSaver->isEnabled());
+    for (QAction *depth : spaceSaver->menu()->actions())
+        depth->trigger();
+    EXPECT_EQ(asked, QStringList({cora, cora + " deep"}));
 }
 
 TEST_F(Column, OnlyFoldersInsideHomePlacesCanBeRenamedOrTrashed)

@@ -1,5 +1,6 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
+#include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/SheetChrome/WindowRoot.h"
 #include "Korvelo/Shell/HomeTileView.h"
@@ -96,6 +97,11 @@ TEST_F(AppDelegateHome, SomeTilesLeaveTheScreenUp)
     const auto note = [&](const QString &name) { return [&opened, name] { opened.append(name); }; };
     delegate.showSpaceSaver = note("space saver");
     delegate.apartWindows = {note("new project"), note("wedding"), note("clock"), note("video"), note("settings")};
+    // The wedding tile opens once the wedding project window is there.
+    main().projectsAndPeople().weddingProjects.makeView = [](const std::optional<Project> &, std::function<void()>,
+                                                             std::function<void(const Project &)>) {
+        return new QWidget;
+    };
     delegate.showIngest = [&](const IngestRequest &request) {
         opened.append(request.quick && !request.keepMode && !request.project ? "quick ingest" : "ingest");
     };
@@ -133,6 +139,32 @@ TEST_F(AppDelegateHome, TheSettingsTileAsksForTheSettingsWindow)
     click("Settings");
     EXPECT_EQ(asked.count(), 1);
     main().sheetTabs().hideHome();
+}
+
+// A tile whose window is not there is greyed, says why and opens nothing when clicked;
+// the others stay pressable.
+TEST_F(AppDelegateHome, TilesWithoutTheirWindowAreGreyedWithTheReason)
+{
+    QStringList opened;
+    delegate.apartWindows.cameraClock = {};
+    delegate.apartWindows.videoIngest = {};
+    delegate.apartWindows.newWeddingProject = [&] { opened.append("wedding"); };
+    delegate.showHome();
+    const QHash<QString, QString> greyed{
+        {"New Wedding Project", "Wedding projects come with the wedding project window, not in this version yet."},
+        {"Space Saver", "Space Saver comes with its own window, not in this version yet."},
+        {"Camera Clock", "Camera clocks come with the Camera Clock window, not in this version yet."},
+        {"Video Ingest", "Video ingest comes with its own window, not in this version yet."},
+    };
+    for (HomeTileView *tile : home()->tiles()) {
+        SCOPED_TRACE(tile->tile().title.toStdString());
+        EXPECT_EQ(tile->isEnabled(), !greyed.contains(tile->tile().title));
+        EXPECT_EQ(tile->toolTip(), greyed.value(tile->tile().title));
+        EXPECT_EQ(tile->statusTip(), greyed.value(tile->tile().title));
+    }
+    click("New Wedding Project");
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(main().homeShown);
 }
 
 // At launch the Home screen comes after everything the launch opened, unless the desktop

@@ -2,20 +2,25 @@
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/Common/CommandAction.h"
+#include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/CullKeys.h"
 #include "Korvelo/MainWindow/PhotoMenus.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/Shell/ApplicationBus.h"
 #include "Korvelo/Shell/MainMenu.h"
 #include "Korvelo/Shell/SimpleMenus.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/Fixtures.h"
 
+#include <QMainWindow>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -72,6 +77,7 @@ protected:
     const SheetFilter &filter() { return delegate.main().library()->filter(); }
 
     AppDelegate delegate{{QStringLiteral("/usr/bin/korvelo")}};
+    std::unique_ptr<QMenu> photoMenu;
     int beeps = 0;
 };
 
@@ -191,4 +197,104 @@ TEST_F(MenuCommands, TheLoupesMenuCountsOnePhoto)
     const std::unique_ptr<QMenu> menu(delegate.main().photoMenus().loupeMenu());
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("1 photo"));
+}
+
+// The items answered by a window built apart are greyed with its reason while that
+// window is not set, in the main menu and the photo menu alike, and light up and run as
+// soon as it is (the menu looks again each time it opens).
+TEST_F(MenuCommands, ItemsOfWindowsBuiltApartWaitForTheirWindow)
+{
+    showSheet(2);
+    delegate.main().grid()->setSelection({0, 1});
+    const struct
+    {
+        QStringList path;
+        QString why;
+    } rows[] = {
+        {{"File", "FTP Photos As..."}, Unavailable::upload},
+        {{"File", "Upload..."}, Unavailable::upload},
+        {{"File", "Space Saver", "Space Saver Dropper..."}, Unavailable::spaceSaver},
+        {{"File", "New Wedding Project..."}, Unavailable::weddingProjects},
+        {{"Find", "Find People..."}, Unavailable::people},
+        {{"Image", "Not This Person"}, Unavailable::people},
+    };
+    const auto photoMenuItem = [this](const QString &title) -> QAction * {
+        photoMenu.reset(delegate.main().photoMenus().gridMenu(0));
+        for (QAction *action : photoMenu->actions())
+            if (action->text() == title)
+                return action;
+        return nullptr;
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.path.join(" › ").toStdString());
+        QAction *action = item(row.path);
+        ASSERT_TRUE(action);
+        EXPECT_FALSE(action->isEnabled());
+        EXPECT_EQ(action->statusTip(), row.why);
+        EXPECT_EQ(action->toolTip(), row.why);
+    }
+    ASSERT_TRUE(photoMenuItem("Upload\u2026"));
+    EXPECT_FALSE(photoMenuItem("Upload\u2026")->isEnabled());
+    EXPECT_EQ(photoMenuItem("Upload\u2026")->statusTip(), Unavailable::upload);
+
+    QStringList opened;
+    delegate.main().sheetOutput().presentUpload = [&](const QList<int> &photos) {
+        opened.append(QStringLiteral("upload %1").arg(photos.size()));
+    };
+    delegate.showSpaceSaver = [&] { opened.append("space saver"); };
+    delegate.main().projectsAndPeople().weddingProjects.makeView =
+        [&](const std::optional<Project> &, std::function<void()>, std::function<void(const Project &)>) {
+            opened.append("wedding");
+            return new QWidget;
+        };
+    delegate.main().projectsAndPeople().peopleWindows.available = [] { return true; };
+    for (QAction *top : delegate.menuBar()->actions())
+        emit top->menu()->aboutToShow();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.path.join(" › ").toStdString());
+        EXPECT_TRUE(item(row.path)->isEnabled());
+        EXPECT_EQ(item(row.path)->statusTip(), QString());
+        EXPECT_NE(item(row.path)->toolTip(), row.why);
+    }
+    EXPECT_TRUE(photoMenuItem("Upload\u2026")->isEnabled());
+    choose({"File", "Upload..."});
+    choose({"File", "Space Saver", "Space Saver Dropper..."});
+    choose({"File", "New Wedding Project..."});
+    EXPECT_EQ(opened, QStringList({"upload 2", "space saver", "wedding"}));
+}
+
+// Find Words in Photos waits for text recognition; the signing certificate's pane, offered
+// with the signing preview, for a signing identity.
+TEST_F(MenuCommands, WordsInPhotosAndTheCertificatePaneAreGreyed)
+{
+    EXPECT_FALSE(item({"Find", "Find Words in Photos..."})->isEnabled());
+    EXPECT_EQ(item({"Find", "Find Words in Photos..."})->statusTip(), Unavailable::wordsInPhotos);
+
+    Defaults::standard().setValue(QStringLiteral("c2paSigningPreview"), true);
+    AppDelegate previewing({QStringLiteral("/usr/bin/korvelo")});
+    previewing.buildMenu();
+    Defaults::standard().remove(QStringLiteral("c2paSigningPreview"));
+    QAction *certificate = nullptr;
+    for (QAction *action : MainMenu::menu(*previewing.menuBar(), QStringLiteral("Tools"))->actions())
+        if (action->text() == QStringLiteral("Content Credentials Certificate..."))
+            certificate = action;
+    ASSERT_TRUE(certificate);
+    EXPECT_FALSE(certificate->isEnabled());
+    EXPECT_EQ(certificate->statusTip(), Unavailable::signing);
+}
+
+// The launcher's Space Saver action cannot be greyed: until Space Saver is there, it
+// brings the main window forward saying why.
+TEST_F(MenuCommands, TheLaunchersSpaceSaverActionSaysWhyUntilSpaceSaverIsThere)
+{
+    delegate.performAction(ApplicationBus::spaceSaverAction());
+    EXPECT_TRUE(delegate.main().window()->isVisible());
+    EXPECT_EQ(delegate.main().windowMessages().banner().text.trimmed(), Unavailable::spaceSaver);
+
+    int opened = 0;
+    delegate.showSpaceSaver = [&] { ++opened; };
+    delegate.main().windowMessages().hideBanner();
+    delegate.performAction(ApplicationBus::spaceSaverAction());
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(delegate.main().windowMessages().banner().shown);
 }

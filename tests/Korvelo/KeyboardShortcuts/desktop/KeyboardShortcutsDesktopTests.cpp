@@ -107,10 +107,10 @@ TEST_F(KeyboardShortcutsDesktop, ARecordedShortcutRunsItsNewCommand)
 
 TEST_F(KeyboardShortcutsDesktop, LoneKeysAreRefusedAndEscapeLeavesEverythingAsItWas)
 {
-    record(BuiltMenu::emailPath);
+    record(BuiltMenu::selectOthersPath);
     type(*panel, Qt::Key_X);
     EXPECT_EQ(view().note(), QStringLiteral("Add Ctrl, Alt or Meta: single keys are kept for culling."));
-    EXPECT_EQ(view().recording(), BuiltMenu::emailPath);
+    EXPECT_EQ(view().recording(), BuiltMenu::selectOthersPath);
 
     type(*panel, Qt::Key_Escape);
 
@@ -119,9 +119,9 @@ TEST_F(KeyboardShortcutsDesktop, LoneKeysAreRefusedAndEscapeLeavesEverythingAsIt
     EXPECT_TRUE(ran.isEmpty()) << ran.join(u',').toStdString();
     EXPECT_FALSE(Defaults::standard().contains(MenuShortcuts::overridesSetting));
     activate(*main);
-    type(*main, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    type(*main, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
     type(*main, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(ran, (QStringList{BuiltMenu::emailPath, BuiltMenu::structuredPath}));
+    EXPECT_EQ(ran, (QStringList{BuiltMenu::selectOthersPath, BuiltMenu::structuredPath}));
 }
 
 TEST_F(KeyboardShortcutsDesktop, ASavedSetIsUsedAgainAfterResettingAll)

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QAction;
+class QWidget;
+
+// Controls whose work is not in this version yet. Nothing a user can press may do nothing:
+// until its answer lands, a control is greyed and says why in its tool tip and status text
+// (where it cannot be greyed, pressing it shows the reason). The reasons below, one per
+// piece of work still to come, are the texts those controls show; the work that lands
+// takes its reason out.
+//
+// Main thread only.
+namespace Unavailable {
+
+// Greys `item` with `why` as its tool tip and status text; with none, enables it again
+// with its own text as the tool tip.
+void mark(QAction &item, const std::optional<QString> &why);
+// Greys `control` with `why` as its tool tip and status text.
+void mark(QWidget &control, const QString &why);
+
+inline const QString captureTimes = QStringLiteral("Capture-time and GPS tools are not in this version yet.");
+inline const QString cameraClock =
+    QStringLiteral("Camera clocks come with the Camera Clock window, not in this version yet.");
+inline const QString tools = QStringLiteral("This tool is not in this version yet.");
+inline const QString videoIngest = QStringLiteral("Video ingest comes with its own window, not in this version yet.");
+inline const QString renaming =
+    QStringLiteral("Renaming comes with the Rename Photos window, not in this version yet.");
+inline const QString copyMove =
+    QStringLiteral("Copying and moving come with the Copy/Move window, not in this version yet.");
+inline const QString selects =
+    QStringLiteral("Copy to Selects comes with the Selects window, not in this version yet.");
+inline const QString liveRequests =
+    QStringLiteral("Live requests come with the Lightroom link, not in this version yet.");
+inline const QString saveAs = QStringLiteral("Saving copies comes with the export window, not in this version yet.");
+inline const QString exportWindow = QStringLiteral("Export comes with the export window, not in this version yet.");
+inline const QString email =
+    QStringLiteral("E-mail comes with the e-mail window and mail accounts, not in this version yet.");
+inline const QString upload =
+    QStringLiteral("Uploads come with the upload window and connections, not in this version yet.");
+inline const QString socialShare =
+    QStringLiteral("Social sizes come with the social crop window, not in this version yet.");
+inline const QString print = QStringLiteral("Printing comes with the print window, not in this version yet.");
+inline const QString slideShow = QStringLiteral("The slide show is not in this version yet.");
+inline const QString spaceSaver = QStringLiteral("Space Saver comes with its own window, not in this version yet.");
+inline const QString weddingProjects =
+    QStringLiteral("Wedding projects come with the wedding project window, not in this version yet.");
+inline const QString people = QStringLiteral("People come with face recognition, not in this version yet.");
+inline const QString wordsInPhotos =
+    QStringLiteral("Words in photos come with text recognition, not in this version yet.");
+inline const QString signing =
+    QStringLiteral("The signing certificate comes with signed exports, not in this version yet.");
+
+} // namespace Unavailable
