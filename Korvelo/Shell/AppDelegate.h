@@ -53,6 +53,9 @@ public:
     // What an ordinary launch opens, by "startupOperation": "restore" (also when absent
     // or unknown), "empty", "open" or "ingest". Runs at most once.
     void startup();
+    // The one-time offer of Space Saver after the welcome: only once there is a Space
+    // Saver to open, so a first launch offers nothing the program lacks.
+    void offerSpaceSaver();
     // Files and folders the desktop asked to open: each folder a tab of its own, each
     // folder of files one tab with those files selected. Paths where nothing exists are
     // skipped silently.

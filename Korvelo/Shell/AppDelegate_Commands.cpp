@@ -206,7 +206,12 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         {"nextTab", [](AppDelegate &d, Item) { d.m_main.sheetMenuCommands().cycleTab(1); }},
         {"previousTab", [](AppDelegate &d, Item) { d.m_main.sheetMenuCommands().cycleTab(-1); }},
         // Help menu
-        {"showWelcome", [](AppDelegate &, Item) { WelcomeWindow::show(); }},
+        {"showWelcome", [](AppDelegate &d, Item) {
+            WelcomeWindow::show([self = QPointer<AppDelegate>(&d)] {
+                if (self)
+                    self->offerSpaceSaver();
+            });
+        }},
         {"showGuide", [](AppDelegate &, Item) { AppInfo::openGuide(); }},
         {"emailSupport", [](AppDelegate &, Item) { AppInfo::writeToUs(); }},
         {"openSite", [](AppDelegate &, Item) { QDesktopServices::openUrl(AppInfo::site()); }},

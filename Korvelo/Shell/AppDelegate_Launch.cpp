@@ -87,14 +87,23 @@ void AppDelegate::launch(bool testRun)
     }
 
     if (!testRun && !m_quietUntilReopen) {
-        if (!WelcomeWindow::showIfFirstOpen())
-            SpaceSaverOffer::showIfNotOffered();
+        if (!WelcomeWindow::showIfFirstOpen([self = QPointer<AppDelegate>(this)] {
+                if (self)
+                    self->offerSpaceSaver();
+            }))
+            offerSpaceSaver();
         installLightroomPlugin(this);
     }
 
     m_launchFinished = true;
     if (!m_pendingOpen.isEmpty())
         openDropped(std::exchange(m_pendingOpen, {}));
+}
+
+void AppDelegate::offerSpaceSaver()
+{
+    if (showSpaceSaver)
+        SpaceSaverOffer::showIfNotOffered();
 }
 
 void AppDelegate::startup()

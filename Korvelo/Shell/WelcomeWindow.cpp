@@ -1,7 +1,6 @@
 #include "Korvelo/Shell/WelcomeWindow.h"
 
 #include "Korvelo/Shell/FixedWindow.h"
-#include "Korvelo/Shell/SpaceSaverOffer.h"
 #include "Korvelo/Shell/WelcomeView.h"
 #include "Platform/Defaults.h"
 
@@ -12,10 +11,11 @@ namespace WelcomeWindow {
 namespace {
 
 QDialog *theWindow = nullptr;
+std::function<void()> theNext;
 
 } // namespace
 
-bool showIfFirstOpen()
+bool showIfFirstOpen(std::function<void()> afterGetStarted)
 {
     const QString shown = QStringLiteral("welcomeShown");
     if (Defaults::standard().boolValue(shown).value_or(false))
@@ -23,19 +23,21 @@ bool showIfFirstOpen()
     // Noted before anything shows: a crash while the window is open must not bring it
     // back at every launch.
     Defaults::standard().setValue(shown, true);
-    show();
+    show(std::move(afterGetStarted));
     return true;
 }
 
-void show()
+void show(std::function<void()> afterGetStarted)
 {
+    theNext = std::move(afterGetStarted);
     if (theWindow) {
         FixedWindow::present(theWindow, false);
         return;
     }
     auto *view = new WelcomeView([] {
         theWindow->hide();
-        SpaceSaverOffer::showIfNotOffered();
+        if (theNext)
+            theNext();
     });
     theWindow = FixedWindow::make(QObject::tr("Welcome"), view);
     FixedWindow::present(theWindow, true);

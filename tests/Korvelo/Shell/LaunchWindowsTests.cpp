@@ -68,6 +68,7 @@ TEST(LaunchWindows, AFirstLaunchWelcomesThenOffersSpaceSaverOnce)
     freshAccount();
     {
         AppDelegate delegate(QStringList{QStringLiteral("/usr/bin/korvelo")});
+        delegate.showSpaceSaver = [] {}; // a Space Saver to offer
         delegate.didFinishLaunching();
         QDialog *welcome = WelcomeWindow::window();
         ASSERT_TRUE(welcome);
@@ -101,6 +102,22 @@ TEST(LaunchWindows, AFirstLaunchWelcomesThenOffersSpaceSaverOnce)
     EXPECT_FALSE(WelcomeWindow::window()->isVisible());
     EXPECT_FALSE(SpaceSaverOffer::window()->isVisible());
     second.willQuit();
+}
+
+// Without a Space Saver in the program, the welcome leads to nothing, and the offer waits
+// unspent for a version that has one.
+TEST(LaunchWindows, NoSpaceSaverOfferWithoutASpaceSaver)
+{
+    freshAccount();
+    AppDelegate delegate(QStringList{QStringLiteral("/usr/bin/korvelo")});
+    delegate.didFinishLaunching();
+    QDialog *welcome = WelcomeWindow::window();
+    ASSERT_TRUE(welcome && welcome->isVisible());
+    QTest::keyClick(welcome, Qt::Key_Return);
+    EXPECT_FALSE(welcome->isVisible());
+    EXPECT_FALSE(SpaceSaverOffer::window() && SpaceSaverOffer::window()->isVisible());
+    EXPECT_EQ(Defaults::standard().boolValue(QStringLiteral("spaceSaverOffered")), std::nullopt);
+    delegate.willQuit();
 }
 
 TEST(LaunchWindows, TheOfferIsNotShownWhenTheProgramOpensAtLoginAlready)
@@ -143,10 +160,10 @@ TEST(LaunchWindows, ARefusedRegistrationKeepsTheOfferOpenWithTheReason)
 TEST(LaunchWindows, TheCloseBoxOnlyClosesTheWelcome)
 {
     freshAccount();
-    WelcomeWindow::show();
+    WelcomeWindow::show({});
     WelcomeWindow::window()->close();
     EXPECT_FALSE(SpaceSaverOffer::window() && SpaceSaverOffer::window()->isVisible());
-    WelcomeWindow::show(); // Help › Welcome to Korvelo
+    WelcomeWindow::show({}); // Help › Welcome to Korvelo
     EXPECT_TRUE(WelcomeWindow::window()->isVisible());
     WelcomeWindow::window()->hide();
 }
