@@ -296,6 +296,7 @@ const Mapping mappings[] = {
     {"Exif.Image.ImageDescription", Dictionary::Tiff, "ImageDescription"},
     {"Exif.Image.Copyright", Dictionary::Tiff, "Copyright"},
     {"Exif.Image.Orientation", Dictionary::Tiff, "Orientation"},
+    {"Exif.Image.DateTimeOriginal", Dictionary::Tiff, "DateTimeOriginal"},
     {"Exif.Photo.DateTimeOriginal", Dictionary::Exif, "DateTimeOriginal"},
     {"Exif.Photo.SubSecTimeOriginal", Dictionary::Exif, "SubsecTimeOriginal"},
     {"Exif.Photo.ExposureTime", Dictionary::Exif, "ExposureTime"},
@@ -337,6 +338,41 @@ const Mapping mappings[] = {
     {"Exif.GPSInfo.GPSTrack", Dictionary::Gps, "Track"},
     {"Exif.GPSInfo.GPSMapDatum", Dictionary::Gps, "MapDatum"},
 };
+
+// Facts that editors and scanners keep outside Exif, read where a file lacks them there.
+// The legacy IPTC block's date and time come in Exiv2's text forms of them.
+struct TextMapping
+{
+    const char *key;
+    const char *name;
+};
+
+const TextMapping xmpMappings[] = {
+    {"Xmp.exif.DateTimeOriginal", "DateTimeOriginal"},
+    {"Xmp.photoshop.DateCreated", "DateCreated"},
+    {"Xmp.tiff.Make", "Make"},
+    {"Xmp.tiff.Model", "Model"},
+};
+
+const TextMapping iptcMappings[] = {
+    {"Iptc.Application2.DateCreated", "DateCreated"},
+    {"Iptc.Application2.TimeCreated", "TimeCreated"},
+};
+
+// The texts of `mappings` that Exiv2's XMP or IPTC data holds, empty ones left out.
+template <typename Key, typename Data, std::size_t count>
+QVariantMap texts(const Data &data, const TextMapping (&mappings)[count])
+{
+    QVariantMap found;
+    for (const TextMapping &mapping : mappings) {
+        const auto datum = data.findKey(Key(mapping.key));
+        if (datum == data.end())
+            continue;
+        if (const std::string value = datum->toString(); !value.empty())
+            found.insert(QLatin1String(mapping.name), QString::fromStdString(value));
+    }
+    return found;
+}
 
 QVariant converted(const Exiv2::Value &value, Conversion conversion)
 {
@@ -452,6 +488,8 @@ ImageSource::Properties readProperties(Exiv2::Image &image, const QString &path,
         if (serial != xmp.end() && !serial->toString().empty())
             properties.exifAux.insert(QStringLiteral("SerialNumber"), QString::fromStdString(serial->toString()));
     }
+    properties.xmp = texts<Exiv2::XmpKey>(image.xmpData(), xmpMappings);
+    properties.iptc = texts<Exiv2::IptcKey>(image.iptcData(), iptcMappings);
     properties.hasExif = std::any_of(exif.begin(), exif.end(), [](const Exiv2::Exifdatum &d) {
         return d.groupName() == "Photo";
     });
