@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSize>
+#include <QStringDecoder>
 
 #include <exiv2/exiv2.hpp>
 
@@ -553,6 +554,15 @@ QImage decodePreview(const Exiv2::PreviewImage &preview, int maxPixel)
                                               : ImageDecoders::jpeg(bytes, maxPixel);
 }
 
+// A packet's text, none when its bytes are not UTF-8: replacement characters in their
+// place would reach the sidecar that starts from it.
+std::optional<QString> strictUtf8(const std::string &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    return utf8.hasError() ? std::nullopt : std::optional<QString>(std::move(text));
+}
+
 // What a file that Exiv2 cannot read still tells: the size in its picture's header.
 std::optional<ImageSource::Properties> sizeOnly(const QString &path, bool heif)
 {
@@ -722,7 +732,7 @@ std::optional<QString> ImageSource::embeddedXMP()
     try {
         const std::string &packet = source->xmpPacket();
         if (source->iptcData().empty())
-            return packet.empty() ? std::nullopt : std::optional<QString>(QString::fromStdString(packet));
+            return packet.empty() ? std::nullopt : strictUtf8(packet);
         // The XMP wins where both hold a value, as the metadata working group's rules
         // say; IIM only fills the gaps.
         Exiv2::XmpData merged = source->xmpData();
@@ -734,8 +744,8 @@ std::optional<QString> ImageSource::embeddedXMP()
         }
         std::string encoded;
         if (Exiv2::XmpParser::encode(encoded, merged) != 0 || encoded.empty())
-            return packet.empty() ? std::nullopt : std::optional<QString>(QString::fromStdString(packet));
-        return QString::fromStdString(encoded);
+            return packet.empty() ? std::nullopt : strictUtf8(packet);
+        return strictUtf8(encoded);
     } catch (...) {
         return std::nullopt;
     }

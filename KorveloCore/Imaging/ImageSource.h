@@ -75,7 +75,8 @@ public:
 
     // The file's embedded metadata as one XMP packet: the file's own XMP, with the values
     // of a legacy IPTC-IIM block added where the XMP lacks them, so a JPEG whose caption
-    // lives only in IIM still shows it. Absent when the file carries neither.
+    // lives only in IIM still shows it. Absent when the file carries neither, and when the
+    // packet is not UTF-8.
     std::optional<QString> embeddedXMP();
 
     // A JPEG stream decoded with its long side at most `maxPixel` (0: no limit), pixels as
