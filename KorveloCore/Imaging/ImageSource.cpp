@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSize>
+#include <QStringDecoder>
 
 #include <exiv2/exiv2.hpp>
 
@@ -296,6 +297,7 @@ const Mapping mappings[] = {
     {"Exif.Image.ImageDescription", Dictionary::Tiff, "ImageDescription"},
     {"Exif.Image.Copyright", Dictionary::Tiff, "Copyright"},
     {"Exif.Image.Orientation", Dictionary::Tiff, "Orientation"},
+    {"Exif.Image.DateTimeOriginal", Dictionary::Tiff, "DateTimeOriginal"},
     {"Exif.Photo.DateTimeOriginal", Dictionary::Exif, "DateTimeOriginal"},
     {"Exif.Photo.SubSecTimeOriginal", Dictionary::Exif, "SubsecTimeOriginal"},
     {"Exif.Photo.ExposureTime", Dictionary::Exif, "ExposureTime"},
@@ -337,6 +339,41 @@ const Mapping mappings[] = {
     {"Exif.GPSInfo.GPSTrack", Dictionary::Gps, "Track"},
     {"Exif.GPSInfo.GPSMapDatum", Dictionary::Gps, "MapDatum"},
 };
+
+// Facts that editors and scanners keep outside Exif, read where a file lacks them there.
+// The legacy IPTC block's date and time come in Exiv2's text forms of them.
+struct TextMapping
+{
+    const char *key;
+    const char *name;
+};
+
+const TextMapping xmpMappings[] = {
+    {"Xmp.exif.DateTimeOriginal", "DateTimeOriginal"},
+    {"Xmp.photoshop.DateCreated", "DateCreated"},
+    {"Xmp.tiff.Make", "Make"},
+    {"Xmp.tiff.Model", "Model"},
+};
+
+const TextMapping iptcMappings[] = {
+    {"Iptc.Application2.DateCreated", "DateCreated"},
+    {"Iptc.Application2.TimeCreated", "TimeCreated"},
+};
+
+// The texts of `mappings` that Exiv2's XMP or IPTC data holds, empty ones left out.
+template <typename Key, typename Data, std::size_t count>
+QVariantMap texts(const Data &data, const TextMapping (&mappings)[count])
+{
+    QVariantMap found;
+    for (const TextMapping &mapping : mappings) {
+        const auto datum = data.findKey(Key(mapping.key));
+        if (datum == data.end())
+            continue;
+        if (const std::string value = datum->toString(); !value.empty())
+            found.insert(QLatin1String(mapping.name), QString::fromStdString(value));
+    }
+    return found;
+}
 
 QVariant converted(const Exiv2::Value &value, Conversion conversion)
 {
@@ -452,6 +489,8 @@ ImageSource::Properties readProperties(Exiv2::Image &image, const QString &path,
         if (serial != xmp.end() && !serial->toString().empty())
             properties.exifAux.insert(QStringLiteral("SerialNumber"), QString::fromStdString(serial->toString()));
     }
+    properties.xmp = texts<Exiv2::XmpKey>(image.xmpData(), xmpMappings);
+    properties.iptc = texts<Exiv2::IptcKey>(image.iptcData(), iptcMappings);
     properties.hasExif = std::any_of(exif.begin(), exif.end(), [](const Exiv2::Exifdatum &d) {
         return d.groupName() == "Photo";
     });
@@ -501,6 +540,15 @@ QImage decodePreview(const Exiv2::PreviewImage &preview, int maxPixel)
     const QByteArrayView bytes(reinterpret_cast<const char *>(preview.pData()), qsizetype(preview.size()));
     return preview.mimeType() == "image/tiff" ? ImageDecoders::tiff(bytes, maxPixel)
                                               : ImageDecoders::jpeg(bytes, maxPixel);
+}
+
+// A packet's text, none when its bytes are not UTF-8: replacement characters in their
+// place would reach the sidecar that starts from it.
+std::optional<QString> strictUtf8(const std::string &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    return utf8.hasError() ? std::nullopt : std::optional<QString>(std::move(text));
 }
 
 // What a file that Exiv2 cannot read still tells: the size in its picture's header.
@@ -672,7 +720,7 @@ std::optional<QString> ImageSource::embeddedXMP()
     try {
         const std::string &packet = source->xmpPacket();
         if (source->iptcData().empty())
-            return packet.empty() ? std::nullopt : std::optional<QString>(QString::fromStdString(packet));
+            return packet.empty() ? std::nullopt : strictUtf8(packet);
         // The XMP wins where both hold a value, as the metadata working group's rules
         // say; IIM only fills the gaps.
         Exiv2::XmpData merged = source->xmpData();
@@ -684,8 +732,8 @@ std::optional<QString> ImageSource::embeddedXMP()
         }
         std::string encoded;
         if (Exiv2::XmpParser::encode(encoded, merged) != 0 || encoded.empty())
-            return packet.empty() ? std::nullopt : std::optional<QString>(QString::fromStdString(packet));
-        return QString::fromStdString(encoded);
+            return packet.empty() ? std::nullopt : strictUtf8(packet);
+        return strictUtf8(encoded);
     } catch (...) {
         return std::nullopt;
     }

@@ -30,7 +30,7 @@ public:
     // lists of numbers. Keys:
     //   top:     "PixelWidth", "PixelHeight", "Orientation", "DPIWidth", "ProfileName"
     //   tiff:    "Make", "Model", "Software", "Artist", "ImageDescription", "Copyright",
-    //            "Orientation"
+    //            "Orientation", "DateTimeOriginal" (IFD0's, where some writers put it)
     //   exif:    "DateTimeOriginal", "SubsecTimeOriginal", "ExposureTime", "FNumber",
     //            "ISOSpeedRatings" (always a list), "FocalLength", "FocalLenIn35mmFilm",
     //            "ExposureBiasValue", "ExposureProgram", "Flash", "MeteringMode",
@@ -40,11 +40,15 @@ public:
     //   gps:     "Latitude", "Longitude" (decimal degrees), "LatitudeRef", "LongitudeRef",
     //            "Altitude", "DateStamp", "TimeStamp", "Satellites", "Speed", "Track",
     //            "MapDatum"
+    //   xmp:     "DateTimeOriginal" (exif:), "DateCreated" (photoshop:), "Make", "Model"
+    //            (tiff:): texts as the packet holds them
+    //   iptc:    "DateCreated" ("yyyy-MM-dd"), "TimeCreated" ("HH:mm:ss±HH:mm"): datasets
+    //            2:55 and 2:60 of the legacy IPTC-IIM block
     // A dictionary is empty when the file has none of its keys; `hasExif` tells whether the
     // file carries an Exif directory at all.
     struct Properties
     {
-        QVariantMap top, tiff, exif, exifAux, gps;
+        QVariantMap top, tiff, exif, exifAux, gps, xmp, iptc;
         bool hasExif = false;
     };
 
@@ -71,7 +75,8 @@ public:
 
     // The file's embedded metadata as one XMP packet: the file's own XMP, with the values
     // of a legacy IPTC-IIM block added where the XMP lacks them, so a JPEG whose caption
-    // lives only in IIM still shows it. Absent when the file carries neither.
+    // lives only in IIM still shows it. Absent when the file carries neither, and when the
+    // packet is not UTF-8.
     std::optional<QString> embeddedXMP();
 
     // A JPEG stream decoded with its long side at most `maxPixel` (0: no limit), pixels as

@@ -54,7 +54,8 @@ QStringList hiddenFiles(const QString &url);
 // of the shot's first file that yields them, RAW files first. Reads shots in parallel.
 void fillMetadata(QList<SourceFile> &files);
 
-// The capture facts of one image file; none without a parseable Exif original date.
+// The capture facts of one image file as PhotoInfo::read gives them (the capture time with
+// its sub-seconds, the model, the serial); none without a capture time.
 std::optional<CaptureFacts> readExif(const QString &url);
 
 // Files with a camera but no serial take the serial most files of that model carry,

@@ -1,9 +1,7 @@
 #include "KorveloCore/Ingest/CardScanner.h"
 
-#include "KorveloCore/Imaging/ImageSource.h"
 #include "KorveloCore/Imaging/FileKinds.h"
-#include "KorveloCore/Photos/SonySerial.h"
-#include "KorveloCore/Metadata/ExifDate.h"
+#include "KorveloCore/Metadata/PhotoInfo.h"
 
 #include <QHash>
 #include <QtConcurrent/QtConcurrentMap>
@@ -15,34 +13,6 @@
 namespace CardScanner {
 
 namespace {
-
-QString trimmed(const QString &text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (first < last && blank(text[first]))
-        ++first;
-    while (last > first && blank(text[last - 1]))
-        --last;
-    return text.sliced(first, last - first);
-}
-
-// Texts as they are, numbers as decimal text, anything else empty.
-QString text(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::QString:
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::ULongLong:
-    case QMetaType::UInt:
-    case QMetaType::Double:
-        return trimmed(value.toString());
-    default:
-        return {};
-    }
-}
 
 QString lowerExtension(const SourceFile &file)
 {
@@ -70,39 +40,16 @@ std::optional<CaptureFacts> shotFacts(const QList<SourceFile> &files, QList<qsiz
     return std::nullopt;
 }
 
-QDateTime withSubseconds(const QDateTime &date, const QVariant &subseconds)
-{
-    if (subseconds.typeId() != QMetaType::QString)
-        return date;
-    bool ok = false;
-    const double fraction = QString(QStringLiteral("0.") + subseconds.toString()).toDouble(&ok);
-    return ok ? date.addMSecs(qRound64(fraction * 1000)) : date;
-}
-
 } // namespace
 
+// The sheet's reader, so a shot is dated and keyed by the same facts the sheet shows.
 std::optional<CaptureFacts> readExif(const QString &url)
 {
-    ImageSource source(url);
-    const auto &properties = source.properties();
-    if (!properties || properties->exif.isEmpty())
-        return std::nullopt;
-    const QVariant original = properties->exif.value(QStringLiteral("DateTimeOriginal"));
-    if (original.typeId() != QMetaType::QString)
-        return std::nullopt;
-    const auto date = ExifDate::parse(original.toString());
+    const PhotoInfo info = PhotoInfo::read(url);
+    const auto date = info.preciseCapture();
     if (!date)
         return std::nullopt;
-    CaptureFacts facts;
-    facts.date = withSubseconds(*date, properties->exif.value(QStringLiteral("SubsecTimeOriginal")));
-    const QVariant model = properties->tiff.value(QStringLiteral("Model"));
-    facts.camera = model.typeId() == QMetaType::QString ? trimmed(model.toString()) : QString();
-    facts.serial = text(properties->exif.value(QStringLiteral("BodySerialNumber")));
-    if (facts.serial.isEmpty())
-        facts.serial = text(properties->exifAux.value(QStringLiteral("SerialNumber")));
-    if (facts.serial.isEmpty())
-        facts.serial = SonySerial::read(url, facts.camera).value_or(QString());
-    return facts;
+    return CaptureFacts{*date, info.model, info.serial};
 }
 
 void fillMetadata(QList<SourceFile> &files)

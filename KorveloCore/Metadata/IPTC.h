@@ -142,7 +142,8 @@ bool embedsMetadata(const QString &path);
 std::optional<QString> embeddedXMP(const QString &path);
 Values readEmbedded(const QString &path);
 // The packet a photo's values live in: the file's own (embeddedXMP) for the embedding
-// types, else its sidecar's text; never both. Absent when missing or not UTF-8.
+// types, else its sidecar's text, or while it has none the packet the file carries
+// (XMP::sidecarText); never both. Absent when missing or not UTF-8.
 std::optional<QString> packet(const Photo &photo);
 // The values of that packet.
 Values read(const Photo &photo);

@@ -140,13 +140,61 @@ bool isSonyModel(const QString &model)
     return sony.match(model).hasMatch();
 }
 
+std::optional<QString> exifSubsecond(const ImageSource::Properties &p)
+{
+    return PropertyValue::text(p.exif, QStringLiteral("SubsecTimeOriginal"));
+}
+
+std::optional<ExifDate::Reading> exifTime(const QVariantMap &dictionary, const std::optional<QString> &subsecond)
+{
+    const auto text = PropertyValue::text(dictionary, QStringLiteral("DateTimeOriginal"));
+    const auto date = text ? ExifDate::parse(*text) : std::nullopt;
+    if (!date)
+        return std::nullopt;
+    return ExifDate::Reading{*date, subsecond};
+}
+
+std::optional<ExifDate::Reading> xmpTime(const QVariantMap &dictionary, const QString &key)
+{
+    const auto text = PropertyValue::text(dictionary, key);
+    return text ? ExifDate::parseXmp(*text) : std::nullopt;
+}
+
+// The IIM block keeps the date and the time of day in two datasets; a date alone still
+// places the photo on its day.
+std::optional<ExifDate::Reading> iptcTime(const QVariantMap &iptc)
+{
+    const auto date = PropertyValue::text(iptc, QStringLiteral("DateCreated"));
+    if (!date)
+        return std::nullopt;
+    const auto time = PropertyValue::text(iptc, QStringLiteral("TimeCreated"));
+    return ExifDate::parseXmp(time ? *date + QLatin1Char('T') + *time : *date);
+}
+
+// The Exif sub-IFD's original time first, as cameras write it; files that editors,
+// scanners and converters wrote keep it elsewhere, in this order.
+std::optional<ExifDate::Reading> captureTime(const ImageSource::Properties &p)
+{
+    if (auto time = exifTime(p.exif, exifSubsecond(p)))
+        return time;
+    if (auto time = exifTime(p.tiff, exifSubsecond(p)))
+        return time;
+    if (auto time = xmpTime(p.xmp, QStringLiteral("DateTimeOriginal")))
+        return time;
+    if (auto time = xmpTime(p.xmp, QStringLiteral("DateCreated")))
+        return time;
+    return iptcTime(p.iptc);
+}
+
 void readImage(PhotoInfo &info, const QString &path, const ImageSource::Properties &p)
 {
-    if (const auto original = PropertyValue::text(p.exif, QStringLiteral("DateTimeOriginal")))
-        info.captureDate = ExifDate::parse(*original);
-    info.subsecond = PropertyValue::text(p.exif, QStringLiteral("SubsecTimeOriginal"));
-    info.make = str(p.tiff, QStringLiteral("Make")).value_or(QString());
-    info.model = str(p.tiff, QStringLiteral("Model")).value_or(QString());
+    info.subsecond = exifSubsecond(p);
+    if (const auto time = captureTime(p)) {
+        info.captureDate = time->date;
+        info.subsecond = time->subsecond;
+    }
+    info.make = firstOf(str(p.tiff, QStringLiteral("Make")), str(p.xmp, QStringLiteral("Make"))).value_or(QString());
+    info.model = firstOf(str(p.tiff, QStringLiteral("Model")), str(p.xmp, QStringLiteral("Model"))).value_or(QString());
     info.firmware = str(p.tiff, QStringLiteral("Software")).value_or(QString());
     info.serial = firstOf(str(p.exif, QStringLiteral("BodySerialNumber")), str(p.exifAux, QStringLiteral("SerialNumber")))
                       .value_or(QString());

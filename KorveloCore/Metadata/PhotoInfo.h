@@ -13,10 +13,12 @@
 // that shows them. A plain value, built on demand and never written back; any thread.
 struct PhotoInfo
 {
-    std::optional<QDateTime> captureDate; // the EXIF original time as local wall-clock time, in UTC
-    std::optional<QString> subsecond;     // as stored, e.g. "45" for 0.45 s
-    QString make;
-    QString model;
+    // The original time as local wall-clock time, in UTC: the Exif sub-IFD's, else IFD0's,
+    // XMP's exif:DateTimeOriginal, photoshop:DateCreated, the IPTC block's date and time.
+    std::optional<QDateTime> captureDate;
+    std::optional<QString> subsecond; // as stored, e.g. "45" for 0.45 s
+    QString make;  // Exif's, else XMP's tiff:Make
+    QString model; // Exif's, else XMP's tiff:Model
     QString serial;
     QString lens;
     QString firmware;

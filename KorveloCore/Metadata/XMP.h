@@ -183,7 +183,20 @@ QString withLocked(const QString &text);
 // Content Credentials may be rewritten.
 bool captionSignedOriginals();
 
-// The text of a new sidecar: the empty packet, with the camera's stars for a RAW file.
+// The packet that a photo keeping its metadata in a sidecar carries inside itself, where
+// other programs write theirs: a PNG's, a WebP's or a DNG's. Until the photo has a sidecar
+// this packet stands for one: the photo shows its values, and its first sidecar starts
+// from it. None for other files, and when the packet is not well-formed UTF-8 XMP or is
+// past SidecarFile::largest.
+std::optional<QString> ownPacket(const QString &photo);
+
+// The text that a photo keeping its metadata in `sidecar` shows and is edited from: the
+// sidecar's, or while there is none the photo's own packet. None when neither is there,
+// and when the sidecar can't be read or is not UTF-8.
+std::optional<QString> sidecarText(const QString &sidecar, const QString &photo);
+
+// The text of a new sidecar: the photo's own packet, else the empty packet; with the
+// camera's stars for a RAW file whose packet has no rating.
 QString newSidecar(const std::optional<QString> &photo);
 
 // Keeps the first version of a text file under `root` followed by the file's full path.
@@ -215,11 +228,13 @@ struct RatingSeed
 };
 
 // Writes the cull fields into a sidecar under fileLock(): read, patch, check, one-time
-// safety copy under `backupRoot`, atomic write. An unchanged text is not written. Throws
-// WriteError and leaves the sidecar as it was whenever it can't be written safely: not
-// UTF-8 XMP, read-only, an edit that would not parse or would not land, a failed copy
-// or write.
+// safety copy under `backupRoot`, atomic write. A new sidecar starts from the own packet
+// of `photo`, the photo the sidecar belongs to, when it has one. An unchanged text is not
+// written. Throws WriteError and leaves the sidecar as it was whenever it can't be written
+// safely: not UTF-8 XMP, read-only, an edit that would not parse or would not land, a
+// failed copy or write.
 void write(const Fields &fields, const QString &sidecar, const QString &frameNumber, const ColorClasses &classes,
-           const std::optional<QString> &backupRoot = std::nullopt, const std::optional<RatingSeed> &seed = std::nullopt);
+           const std::optional<QString> &backupRoot = std::nullopt, const std::optional<RatingSeed> &seed = std::nullopt,
+           const std::optional<QString> &photo = std::nullopt);
 
 } // namespace XMP

@@ -1,5 +1,6 @@
 #include "KorveloCore/Metadata/CameraRating.h"
 #include "KorveloCore/Imaging/FileKinds.h"
+#include "KorveloCore/Imaging/ImageSource.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Metadata/SidecarFile.h"
 #include "KorveloCore/Metadata/XmpLog.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -58,6 +60,23 @@ int cameraStars(const QString &photo)
     return stars >= 1 && stars <= 5 ? stars : 0;
 }
 
+// The sidecar-keeping files that other programs write XMP into: editors export PNG and
+// WebP with their packet inside, and DNG converters keep theirs in the file. The packets
+// of camera RAW formats hold only what the camera wrote; its stars come from cameraStars().
+bool carriesOwnPacket(const QString &photo)
+{
+    static const QSet<QString> extensions{QStringLiteral("png"), QStringLiteral("webp"), QStringLiteral("dng")};
+    return extensions.contains(QFileInfo(photo).suffix().toLower());
+}
+
+// What a new sidecar of `photo` holds before anything is written into it. A packet
+// without a description would take none of the edit's properties.
+QString startingPacket(const std::optional<QString> &photo)
+{
+    const std::optional<QString> own = photo ? ownPacket(*photo) : std::nullopt;
+    return (own ? withDescription(*own) : std::nullopt).value_or(emptyPacket());
+}
+
 } // namespace
 
 bool captionSignedOriginals()
@@ -71,12 +90,26 @@ Fields readFile(const QString &path, const ColorClasses &classes)
     return existing.text ? read(*existing.text, classes) : Fields();
 }
 
+std::optional<QString> ownPacket(const QString &photo)
+{
+    if (!carriesOwnPacket(photo))
+        return std::nullopt;
+    const std::optional<QString> packet = ImageSource(photo).embeddedXMP();
+    if (!packet || packet->toUtf8().size() > SidecarFile::largest || !isWellFormed(*packet))
+        return std::nullopt;
+    return packet;
+}
+
+std::optional<QString> sidecarText(const QString &sidecar, const QString &photo)
+{
+    const Existing existing = readExisting(sidecar);
+    return existing.exists ? existing.text : ownPacket(photo);
+}
+
 QString newSidecar(const std::optional<QString> &photo)
 {
     const int stars = photo ? cameraStars(*photo) : 0;
-    if (stars == 0)
-        return emptyPacket();
-    return patch(emptyPacket(), Fields{stars, 0, false}, QStringLiteral("000000"), ColorClasses::current());
+    return withCameraRating(startingPacket(photo), stars, ColorClasses::current());
 }
 
 void backupOnce(const QString &path, const QString &contents, const QString &root)
@@ -140,7 +173,8 @@ void rewriteSidecar(const QString &sidecar, const std::optional<QString> &backup
 }
 
 void write(const Fields &fields, const QString &sidecar, const QString &frameNumber, const ColorClasses &classes,
-           const std::optional<QString> &backupRoot, const std::optional<RatingSeed> &seed)
+           const std::optional<QString> &backupRoot, const std::optional<RatingSeed> &seed,
+           const std::optional<QString> &photo)
 {
     // Read before the lock: the camera's file may take a while, and only a sidecar that
     // turns out not to exist uses it.
@@ -149,7 +183,7 @@ void write(const Fields &fields, const QString &sidecar, const QString &frameNum
         Fields wanted = fields;
         if (!old && wanted.rating == 0)
             wanted.rating = seededRating;
-        const QString edited = patch(old.value_or(emptyPacket()), wanted, frameNumber, classes);
+        const QString edited = patch(old ? *old : startingPacket(photo), wanted, frameNumber, classes);
         if (old != edited && !isWellFormed(edited)) {
             qCWarning(lcXmp) << "Refused an edit that would not parse:" << sidecar;
             throw WriteError::wouldBreakFile(sidecar);

@@ -3,6 +3,7 @@
 #include "Korvelo/Common/InstalledServices.h"
 #include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
 #include "KorveloCore/Metadata/IPTC.h"
+#include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Projects/Project.h"
 
 namespace {
@@ -24,6 +25,7 @@ LibraryServices LibraryServices::standIns()
     services.waitForQuietPictures = PictureTraffic::waitForQuiet;
     services.embedsMetadata = IPTC::embedsMetadata;
     services.embeddedXMP = IPTC::embeddedXMP;
+    services.ownPacket = XMP::ownPacket;
     services.fingerprintCache = Fingerprints::emptyCache;
     services.stacks = Fingerprints::singleStacks;
     services.runningPreparation = [](const QString &) { return std::shared_ptr<Fingerprints::Preparation>(); };
@@ -44,6 +46,7 @@ void LibraryServices::setCurrent(LibraryServices services)
     Installed::fill(services.waitForQuietPictures, standIn.waitForQuietPictures);
     Installed::fill(services.embedsMetadata, standIn.embedsMetadata);
     Installed::fill(services.embeddedXMP, standIn.embeddedXMP);
+    Installed::fill(services.ownPacket, standIn.ownPacket);
     Installed::fill(services.fingerprintCache, standIn.fingerprintCache);
     Installed::fill(services.stacks, standIn.stacks);
     Installed::fill(services.runningPreparation, standIn.runningPreparation);

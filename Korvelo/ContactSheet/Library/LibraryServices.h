@@ -44,6 +44,9 @@ struct LibraryServices
     // (JPEG, TIFF, HEIC, PSD...) and the XMP packet inside it. Default: IPTC's.
     std::function<bool(const QString &photo)> embedsMetadata;
     std::function<std::optional<QString>(const QString &photo)> embeddedXMP;
+    // The packet that a file keeping its metadata in a sidecar carries itself, shown until
+    // it has a sidecar. Default: XMP::ownPacket.
+    std::function<std::optional<QString>(const QString &photo)> ownPacket;
 
     // The photo-analysis engine (see Fingerprints). Stand-ins: empty caches, no stacks,
     // no running preparations.

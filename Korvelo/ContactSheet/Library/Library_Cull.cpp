@@ -111,12 +111,13 @@ void Library::writeCull(const Photo &photo, const XMP::Fields &before, const XMP
             {
                 // Recursive: XMP::write takes it again, and the read and the write stay one step.
                 const std::scoped_lock lock(XMP::fileLock());
-                const XMP::Fields fields = changed(XMP::readFile(photo.sidecar(), classes), before, after);
+                const std::optional<QString> text = XMP::sidecarText(photo.sidecar(), photo.url());
+                const XMP::Fields fields = changed(XMP::read(text.value_or(QString()), classes), before, after);
                 // A new sidecar keeps the camera's stars unless this change set the rating.
                 std::optional<XMP::RatingSeed> seed;
                 if (after.rating == before.rating)
                     seed = XMP::RatingSeed{photo.url()};
-                XMP::write(fields, photo.sidecar(), photo.frameNumber(), classes, backupRoot(), seed);
+                XMP::write(fields, photo.sidecar(), photo.frameNumber(), classes, backupRoot(), seed, photo.url());
             }
             link.written(photo.sidecar());
         } catch (const std::exception &error) {

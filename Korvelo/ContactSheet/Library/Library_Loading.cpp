@@ -193,13 +193,18 @@ Library::CullRead Library::readCullFields(const Photo &photo, const LibraryServi
     } else {
         text = readUTF8(photo.sidecar());
         read.sidecarText = text;
+        // Until it has a sidecar, a file that carries a packet of its own shows that one.
+        if (!text) {
+            if (std::optional<QString> own = services.ownPacket(path); own && !QFileInfo::exists(photo.sidecar()))
+                text = std::move(own);
+        }
     }
     const QString xmp = text.value_or(QString());
 
     XMP::Fields fields = XMP::read(xmp, ColorClasses::current());
-    // A RAW file without a sidecar shows the stars the camera stored; once a sidecar
-    // exists its rating wins, even 0.
-    if (!embeds && !text && !photo.isVideo() && isRAWFile(path))
+    // A RAW file without a sidecar shows the stars the camera stored, as its first sidecar
+    // will; once a sidecar exists its rating wins, even 0.
+    if (!embeds && !read.sidecarText && fields.rating == 0 && !photo.isVideo() && isRAWFile(path))
         fields.rating = CameraRating::read(path, true);
     read.photo.setRating(fields.rating);
     read.photo.setColorClass(fields.colorClass);

@@ -20,20 +20,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStringDecoder>
 
 namespace IPTC {
 
 namespace {
 
 const QString dateCreated = QStringLiteral("Date Created");
-
-std::optional<QString> strictUtf8(QByteArrayView bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    return decoder.hasError() ? std::nullopt : std::optional<QString>(text);
-}
 
 // Whether the packet holds the property at all, under whatever prefix, empty included: a
 // field cleared in the XMP must not come back from the IIM block.
@@ -280,8 +272,7 @@ std::optional<QString> packet(const Photo &photo)
 {
     if (embedsMetadata(photo.url()))
         return embeddedXMP(photo.url());
-    const SidecarFile::Contents sidecar = SidecarFile::read(photo.sidecar());
-    return sidecar.error ? std::nullopt : strictUtf8(sidecar.bytes);
+    return XMP::sidecarText(photo.sidecar(), photo.url());
 }
 
 Values read(const Photo &photo)

@@ -78,5 +78,5 @@ void MetadataTemplate::writeMarks(const Photo &photo, bool embeds, const std::op
     // A new sidecar starts from the camera's stars only when the template leaves the
     // rating alone or keeps the photo's own.
     const std::optional<XMP::RatingSeed> seed = !rating || keepStars ? std::optional(XMP::RatingSeed{file}) : std::nullopt;
-    XMP::write(fields, photo.sidecar(), photo.frameNumber(), classes, backupRoot, seed);
+    XMP::write(fields, photo.sidecar(), photo.frameNumber(), classes, backupRoot, seed, file);
 }

@@ -1,6 +1,7 @@
 #include "KorveloCore/Ingest/CardScanner.h"
 
 #include "tests/support/Fixtures.h"
+#include "tests/support/ImageFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -228,6 +229,30 @@ TEST(CardScanner, PhoneHeicIsDatedByItsCaptureTime)
     EXPECT_EQ(files[0].captureDate, QDateTime(QDate(2024, 6, 15), QTime(14, 30, 5, 450), QTimeZone::systemTimeZone()));
     EXPECT_EQ(files[0].camera, phone.model);
     EXPECT_EQ(files[0].serial, phone.serialNumber);
+}
+
+// The ingest dates a shot with the reader the sheet uses: a JPEG an editor wrote without
+// the Exif sub-IFD still has its capture time and camera in XMP, or in the IPTC block.
+TEST(CardScanner, FilesWithoutAnExifDateAreDatedFromXmpOrIptc)
+{
+    QTemporaryDir card;
+    Fixtures::XmpFields xmp;
+    xmp.properties = {{"exif:DateTimeOriginal", "2024-06-15T14:30:05.5+02:00"}, {"tiff:Model", "LEICA Q2"}};
+    Fixtures::writeJpegWithXmp(card.path(), QStringLiteral("A.JPG"), xmp);
+    Fixtures::JpegFields noExif;
+    noExif.exif = false;
+    const QString iptc = Fixtures::writeJpeg(card.path(), QStringLiteral("B.JPG"), noExif);
+    ASSERT_TRUE(ImageFiles::exiv2Modify(iptc, {"set Iptc.Application2.DateCreated 2024-06-16",
+                                               "set Iptc.Application2.TimeCreated 09:15:00+00:00"}));
+
+    QHash<QString, SourceFile> byName;
+    for (const SourceFile &file : CardScanner::scan(card.path(), IngestSettings::LockFilter::both))
+        byName.insert(QFileInfo(file.url).fileName(), file);
+    EXPECT_EQ(byName["A.JPG"].captureDate, QDateTime(QDate(2024, 6, 15), QTime(14, 30, 5, 500), QTimeZone::systemTimeZone()));
+    EXPECT_EQ(byName["A.JPG"].camera, "LEICA Q2");
+    EXPECT_EQ(byName["A.JPG"].serial, "model:LEICA Q2");
+    EXPECT_EQ(byName["B.JPG"].captureDate, QDateTime(QDate(2024, 6, 16), QTime(9, 15), QTimeZone::systemTimeZone()));
+    EXPECT_TRUE(byName["B.JPG"].camera.isEmpty());
 }
 
 TEST(CardScanner, UnknownCamerasTakeTheModelsCommonSerialOrAModelKey)

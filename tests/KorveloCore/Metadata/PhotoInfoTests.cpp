@@ -3,6 +3,7 @@
 #include "tests/support/ImageFiles.h"
 
 #include <QFile>
+#include <QImage>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -285,5 +286,87 @@ TEST(PhotoInfo, SerialOfEveryMakerThatWritesOne)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         EXPECT_EQ(PhotoInfo::read(c.path).serial, c.serial);
+    }
+}
+
+// Editors and scanners leave the Exif sub-IFD out and keep the capture time elsewhere:
+// it is taken from IFD0, then XMP, then the legacy IPTC block, the first that reads.
+TEST(PhotoInfo, CaptureTimeFallsBackThroughIfd0XmpAndIptc)
+{
+    QTemporaryDir dir;
+    const QString exifIfd = QStringLiteral("set Exif.Photo.DateTimeOriginal 2024:01:01 01:01:01");
+    const QString ifd0 = QStringLiteral("set Exif.Image.DateTimeOriginal 2024:02:02 02:02:02");
+    const QString xmpOriginal = QStringLiteral("set Xmp.exif.DateTimeOriginal 2024-03-03T03:03:03.45+02:00");
+    const QString xmpCreated = QStringLiteral("set Xmp.photoshop.DateCreated 2024-04-04T04:04:04Z");
+    const QString iptcDate = QStringLiteral("set Iptc.Application2.DateCreated 2024-05-05");
+    const QString iptcTime = QStringLiteral("set Iptc.Application2.TimeCreated 05:05:05-07:00");
+    const struct
+    {
+        const char *name;
+        QStringList commands;
+        QDateTime expected; // local wall-clock time; null for none
+        const char *subsecond;
+    } rows[] = {
+        {"exif-ifd-first", {exifIfd, ifd0, xmpOriginal, xmpCreated, iptcDate, iptcTime},
+         QDateTime(QDate(2024, 1, 1), QTime(1, 1, 1)), nullptr},
+        {"ifd0-before-xmp", {ifd0, xmpOriginal, xmpCreated, iptcDate}, QDateTime(QDate(2024, 2, 2), QTime(2, 2, 2)), nullptr},
+        {"blank-exif-ifd-falls-through",
+         {QStringLiteral("set Exif.Photo.DateTimeOriginal \"    :  :     :  :  \""), ifd0},
+         QDateTime(QDate(2024, 2, 2), QTime(2, 2, 2)), nullptr},
+        // The zone is not applied: Exif times are read as wall-clock times too.
+        {"xmp-original-before-created", {xmpOriginal, xmpCreated, iptcDate, iptcTime},
+         QDateTime(QDate(2024, 3, 3), QTime(3, 3, 3)), "45"},
+        {"xmp-created-before-iptc", {xmpCreated, iptcDate, iptcTime}, QDateTime(QDate(2024, 4, 4), QTime(4, 4, 4)), nullptr},
+        {"iptc-date-and-time", {iptcDate, iptcTime}, QDateTime(QDate(2024, 5, 5), QTime(5, 5, 5)), nullptr},
+        {"iptc-date-alone", {iptcDate}, QDateTime(QDate(2024, 5, 5), QTime(0, 0)), nullptr},
+        {"xmp-date-alone", {QStringLiteral("set Xmp.photoshop.DateCreated 2024-06-06")}, QDateTime(QDate(2024, 6, 6), QTime(0, 0)),
+         nullptr},
+        {"xmp-year-alone-is-no-time", {QStringLiteral("set Xmp.photoshop.DateCreated 2024")}, QDateTime(), nullptr},
+        {"xmp-not-a-date", {QStringLiteral("set Xmp.exif.DateTimeOriginal yesterday")}, QDateTime(), nullptr},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const PhotoInfo info = PhotoInfo::read(jpegWith(dir, QString::fromLatin1(row.name) + ".jpg", row.commands));
+        if (row.expected.isNull()) {
+            EXPECT_FALSE(info.captureDate);
+            continue;
+        }
+        const QDateTime expected(row.expected.date(), row.expected.time(), QTimeZone::systemTimeZone());
+        EXPECT_EQ(info.captureDate, expected);
+        EXPECT_EQ(info.subsecond, row.subsecond ? std::optional<QString>(QString::fromLatin1(row.subsecond)) : std::nullopt);
+    }
+}
+
+TEST(PhotoInfo, MakeAndModelFallBackToXmp)
+{
+    QTemporaryDir dir;
+    const QString xmpOnly = jpegWith(dir, "xmp.jpg", {"set Xmp.tiff.Make \" Leica \"", "set Xmp.tiff.Model \"Q2\""});
+    const PhotoInfo fromXmp = PhotoInfo::read(xmpOnly);
+    EXPECT_EQ(fromXmp.make, QStringLiteral("Leica"));
+    EXPECT_EQ(fromXmp.model, QStringLiteral("Q2"));
+
+    const QString both = jpegWith(dir, "both.jpg",
+                                  {"set Exif.Image.Make Canon", "set Exif.Image.Model \"Canon EOS R5\"",
+                                   "set Xmp.tiff.Make Leica", "set Xmp.tiff.Model Q2"});
+    const PhotoInfo fromExif = PhotoInfo::read(both);
+    EXPECT_EQ(fromExif.make, QStringLiteral("Canon"));
+    EXPECT_EQ(fromExif.model, QStringLiteral("Canon EOS R5"));
+}
+
+// Exported PNG and WebP files rarely carry Exif; their XMP dates them.
+TEST(PhotoInfo, PngAndWebPAreDatedFromTheirXmp)
+{
+    QTemporaryDir dir;
+    for (const char *name : {"export.png", "export.webp"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(name);
+        QImage picture(16, 12, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        ASSERT_TRUE(picture.save(path));
+        ASSERT_TRUE(ImageFiles::exiv2Modify(path, {"set Xmp.exif.DateTimeOriginal 2024-03-03T03:03:03.5",
+                                                   "set Xmp.tiff.Model Q2"}));
+        const PhotoInfo info = PhotoInfo::read(path);
+        EXPECT_EQ(info.preciseCapture(), QDateTime(QDate(2024, 3, 3), QTime(3, 3, 3, 500), QTimeZone::systemTimeZone()));
+        EXPECT_EQ(info.model, QStringLiteral("Q2"));
     }
 }

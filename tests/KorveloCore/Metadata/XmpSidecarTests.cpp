@@ -1,14 +1,18 @@
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Photos/Photo.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/OutsideChecks.h"
 #include "tests/support/TmpfsMount.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -360,4 +364,85 @@ TEST_F(XmpSidecar, ExifToolReadsBackWhatWasWritten)
     EXPECT_EQ(tags.value("XMP-photoshop:City").toString(), "Ghent");
     EXPECT_EQ(tags.value("XMP-iptcCore:CreatorContactInfo").toObject().value("CiEmailWork").toString(), "ann@example.com");
     EXPECT_FALSE(tags.contains("ExifTool:Warning")) << qPrintable(tags.value("ExifTool:Warning").toString());
+}
+
+// Other programs write XMP into PNG, WebP and DNG files, which keep this program's values in
+// sidecars: until a photo has one its own packet shows, the first sidecar of a cull write or
+// an IPTC edit starts from it, and from then on the sidecar wins.
+TEST_F(XmpSidecar, PngWebPAndDngStartFromTheirOwnPacket)
+{
+    const ColorClasses classes = withoutLabels();
+    QStringList photos;
+    for (const char *name : {"cull-png.png", "iptc-png.png", "cull-webp.webp", "iptc-webp.webp"}) {
+        QImage picture(16, 12, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        ASSERT_TRUE(picture.save(path(QString::fromLatin1(name))));
+        photos.append(path(QString::fromLatin1(name)));
+    }
+    photos.append(ImageFiles::copySample(QStringLiteral("DNG.dng"), m_dir.path(), QStringLiteral("cull-dng.dng")));
+    photos.append(ImageFiles::copySample(QStringLiteral("DNG.dng"), m_dir.path(), QStringLiteral("iptc-dng.dng")));
+    for (const QString &photo : photos) {
+        ASSERT_TRUE(ImageFiles::exiftoolWrite({"-XMP-dc:Description=Their caption", "-XMP-xmp:Rating=2",
+                                               "-XMP-photoshop:Headline=Their headline"},
+                                              photo));
+    }
+
+    QStringList sidecars;
+    for (const QString &photo : photos) {
+        SCOPED_TRACE(photo.toStdString());
+        const Photo shown(photo);
+        EXPECT_EQ(XMP::read(XMP::sidecarText(shown.sidecar(), photo).value_or(QString()), classes).rating, 2);
+        EXPECT_EQ(IPTC::read(shown).value(QStringLiteral("Description/Caption")), QStringLiteral("Their caption"));
+        if (QFileInfo(photo).fileName().startsWith(QStringLiteral("cull")))
+            XMP::write({4, 3, true}, shown.sidecar(), frame, classes, backupRoot(), std::nullopt, photo);
+        else
+            IPTC::write({{QStringLiteral("Headline"), IPTC::Value(QStringLiteral("Our headline"))}}, shown, backupRoot());
+        sidecars.append(shown.sidecar());
+    }
+
+    const QList<OutsideChecks::Report> reports =
+        OutsideChecks::exiftool(sidecars, {"XMP-dc:Description", "XMP-xmp:Rating", "XMP-photoshop:Headline"});
+    ASSERT_EQ(reports.size(), sidecars.size());
+    for (qsizetype i = 0; i < sidecars.size(); ++i) {
+        SCOPED_TRACE(sidecars[i].toStdString());
+        const bool cull = QFileInfo(sidecars[i]).fileName().startsWith(QStringLiteral("cull"));
+        EXPECT_EQ(reports[i].warnings.filter(QRegularExpression(QStringLiteral("^(?!Validate:)"))), QStringList());
+        const OutsideChecks::Exiv2Xmp exiv2 = OutsideChecks::exiv2Xmp(sidecars[i]);
+        EXPECT_TRUE(exiv2.errors.isEmpty()) << exiv2.errors.join('\n').toStdString();
+        for (const QMap<QString, QString> &read :
+             {reports[i].values, QMap<QString, QString>{{"XMP-dc:Description", exiv2.values.value("Xmp.dc.description")},
+                                                        {"XMP-xmp:Rating", exiv2.values.value("Xmp.xmp.Rating")},
+                                                        {"XMP-photoshop:Headline", exiv2.values.value("Xmp.photoshop.Headline")}}}) {
+            EXPECT_TRUE(read.value("XMP-dc:Description").endsWith("Their caption")); // Exiv2 puts the language first
+            EXPECT_EQ(read.value("XMP-xmp:Rating"), cull ? "4" : "2");
+            EXPECT_EQ(read.value("XMP-photoshop:Headline"), cull ? "Their headline" : "Our headline");
+        }
+        EXPECT_EQ(XMP::readFile(sidecars[i], classes), cull ? XMP::Fields({4, 3, true}) : XMP::Fields({2, 0, false}));
+    }
+
+    // The sidecar wins once there is one, even when it holds less.
+    const Photo png(photos.first());
+    put(png.sidecar(), XMP::emptyPacket().toUtf8());
+    EXPECT_TRUE(IPTC::read(png).isEmpty());
+    EXPECT_EQ(XMP::sidecarText(png.sidecar(), png.url()), XMP::emptyPacket());
+}
+
+// A packet that is not UTF-8 is no starting point: read with replacement characters, its
+// text would be written into the sidecar as if the other program had written that.
+TEST_F(XmpSidecar, AnOwnPacketThatIsNotUtf8IsNotTaken)
+{
+    const QString webp = path(QStringLiteral("latin.webp"));
+    QImage picture(16, 12, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(webp));
+    ASSERT_TRUE(ImageFiles::exiftoolWrite({"-XMP-dc:Description=Caf-"}, webp));
+    // RIFF chunks carry no checksum: one byte of the caption becomes Latin-1.
+    QByteArray bytes = contents(webp);
+    ASSERT_EQ(bytes.count("Caf-"), 1);
+    put(webp, bytes.replace("Caf-", "Caf\xE9"));
+
+    EXPECT_FALSE(XMP::ownPacket(webp));
+    const Photo photo(webp);
+    XMP::write({1, 0, false}, photo.sidecar(), frame, withoutLabels(), backupRoot(), std::nullopt, webp);
+    EXPECT_FALSE(QString::fromUtf8(contents(photo.sidecar())).contains(QChar::ReplacementCharacter));
 }

@@ -1,6 +1,8 @@
 #include "tests/Korvelo/ContactSheet/Library/LibraryWritesFixture.h"
 
+#include "KorveloCore/Metadata/IPTC.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/ImmutableFile.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
@@ -8,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 namespace {
 
@@ -120,6 +123,27 @@ TEST_F(LibraryCull, ANewSidecarKeepsTheCameraStarsUnlessTheRatingChanged)
         ASSERT_TRUE(QFileInfo::exists(sidecar));
         EXPECT_EQ(sidecarFields(sidecar), row.expected);
     }
+}
+
+// Another program wrote a PNG's XMP into the file: the sheet shows its stars until the
+// photo has a sidecar, and the sidecar a change makes starts from that packet, so neither
+// the stars nor the caption go.
+TEST_F(LibraryCull, APngShowsItsOwnPacketAndItsFirstSidecarKeepsIt)
+{
+    const QString png = folder() + "/IMG_1.png";
+    QImage picture(16, 12, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(png));
+    ASSERT_TRUE(ImageFiles::exiftoolWrite({"-XMP-xmp:Rating=2", "-XMP-dc:Description=Their caption"}, png));
+    const auto library = openWatched();
+    ASSERT_EQ(library->photos().size(), 1);
+    EXPECT_EQ(library->photos().at(0).rating(), 2);
+
+    library->update({0}, [](Photo &photo) { photo.setTagged(true); });
+    library->waitForWrites();
+    const QString sidecar = library->photos().at(0).sidecar();
+    EXPECT_EQ(sidecarFields(sidecar), XMP::Fields({2, 0, true}));
+    EXPECT_EQ(IPTC::read(sidecarText(sidecar)).value("Description/Caption"), "Their caption");
 }
 
 TEST_F(LibraryCull, UndoAndRedoRestoreTheValuesInMemoryAndInTheFiles)
