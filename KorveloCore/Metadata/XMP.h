@@ -153,8 +153,14 @@ QList<TagRange> openingTags(const QString &element, const QString &text);
 // tag's own attribute lines when they stand one per line, else one blank.
 QString attributeSeparator(const QString &tagText);
 
+// The text in UTF-8, as it is parsed and stored; none when it is longer than the largest
+// packet a file reader takes (SidecarFile::largest), told before a copy is made: a parse
+// holds many times a text's size in memory.
+std::optional<QByteArray> utf8WithinLimit(const QString &text);
+
 // Whether the text, encoded as UTF-8, parses as XML with namespaces and holds no DTD or
-// entity declarations (XMP forbids them, and other readers would expand them).
+// entity declarations (XMP forbids them, and other readers would expand them). A text
+// past utf8WithinLimit() is not.
 bool isWellFormed(const QString &text);
 
 // ---- Cull fields --------------------------------------------------------------------

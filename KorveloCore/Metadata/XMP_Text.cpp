@@ -1,4 +1,5 @@
 #include "KorveloCore/Metadata/XMP.h"
+#include "KorveloCore/Metadata/SidecarFile.h"
 
 #include <QHash>
 #include <QStringDecoder>
@@ -331,11 +332,21 @@ QString attributeSeparator(const QString &tagText)
     return indented.hasMatch() ? QLatin1Char('\n') + indented.captured(1) : QStringLiteral(" ");
 }
 
+std::optional<QByteArray> utf8WithinLimit(const QString &text)
+{
+    // Every UTF-16 unit takes at least one byte in UTF-8.
+    if (text.size() > SidecarFile::largest)
+        return std::nullopt;
+    QByteArray bytes = text.toUtf8();
+    return bytes.size() > SidecarFile::largest ? std::nullopt : std::optional<QByteArray>(std::move(bytes));
+}
+
 bool isWellFormed(const QString &text)
 {
-    if (!holdsOnlyXmlCharacters(text))
+    const auto bytes = utf8WithinLimit(text);
+    if (!bytes || !holdsOnlyXmlCharacters(text))
         return false;
-    QXmlStreamReader reader(text.toUtf8());
+    QXmlStreamReader reader(*bytes);
     reader.setNamespaceProcessing(true);
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
