@@ -208,13 +208,14 @@ Range withLeadingSpace(const QString &text, Range range)
     return range;
 }
 
+using Name = PropertyName;
+
 struct Candidate
 {
     Range range;
     qsizetype description = 0;
+    bool extended = false; // the extension held it before
 };
-
-using Name = std::pair<QString, QString>; // namespace URI, local name
 
 // The namespace and local name of a qualified name; no namespace when its prefix is not
 // declared (xml:, or a packet that never bound it).
@@ -235,12 +236,25 @@ struct Property
     Name name;
 };
 
+// The declarations in force on a scanned description's start tag.
+Declarations declarationsOn(const QString &text, const Description &description)
+{
+    return description.inherited + declarationsOf(text.mid(description.startTag.begin, description.startTag.length()));
+}
+
+// The name of one of a scanned description's property elements, at `range`.
+Name elementName(const QString &text, const Description &description, const Range &range)
+{
+    const auto tag = nextTag(text, range.begin);
+    return nameOf(tag->name, declarationsOn(text, description) + declarationsOf(text.mid(tag->range.begin, tag->range.length())));
+}
+
 // The properties of a scanned description: the attributes of its start tag (less
 // declarations and RDF's own) and its child elements.
 QList<Property> propertiesOf(const QString &text, const Description &description)
 {
     const QString startTag = text.mid(description.startTag.begin, description.startTag.length());
-    const Declarations declarations = description.inherited + declarationsOf(startTag);
+    const Declarations declarations = declarationsOn(text, description);
     QList<Property> found;
     static const QRegularExpression attribute(QStringLiteral(R"re(\s+([A-Za-z_][\w.-]*:[\w.-]+)\s*=\s*(?:"[^"]*"|'[^']*'))re"));
     auto attributes = attribute.globalMatch(startTag);
@@ -251,11 +265,8 @@ QList<Property> propertiesOf(const QString &text, const Description &description
             continue;
         found.append({{description.startTag.begin + match.capturedStart(), description.startTag.begin + match.capturedEnd()}, name});
     }
-    for (const Range &range : description.properties) {
-        const auto tag = nextTag(text, range.begin);
-        const QString tagText = text.mid(tag->range.begin, tag->range.length());
-        found.append({withLeadingSpace(text, range), nameOf(tag->name, declarations + declarationsOf(tagText))});
-    }
+    for (const Range &range : description.properties)
+        found.append({withLeadingSpace(text, range), elementName(text, description, range)});
     return found;
 }
 
@@ -319,17 +330,33 @@ std::optional<QString> withSecond(const QString &first, const QString &second)
     return merged(first, rest);
 }
 
-std::optional<Split> split(const QString &packet, qint64 room)
+QSet<PropertyName> propertyNames(const QString &packet)
+{
+    QSet<PropertyName> names;
+    if (const auto found = scan(packet))
+        for (const Description &description : found->descriptions)
+            for (const Property &property : propertiesOf(packet, description))
+                names.insert(property.name);
+    return names;
+}
+
+std::optional<Split> split(const QString &packet, qint64 room, const QSet<PropertyName> &extended)
 {
     const auto found = scan(packet);
     if (!found)
         return std::nullopt;
     QList<Candidate> candidates;
-    for (qsizetype d = 0; d < found->descriptions.size(); ++d)
-        for (const Range &property : found->descriptions[d].properties)
-            candidates.append({property, d});
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate &a, const Candidate &b) { return a.range.length() > b.range.length(); });
+    for (qsizetype d = 0; d < found->descriptions.size(); ++d) {
+        const Description &description = found->descriptions[d];
+        for (const Range &property : description.properties)
+            candidates.append({property, d, extended.contains(elementName(packet, description, property))});
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
+        return a.extended != b.extended ? a.extended : a.range.length() > b.range.length();
+    });
+    const qsizetype returning = std::count_if(candidates.cbegin(), candidates.cend(), [](const Candidate &c) { return c.extended; });
+    if (returning == 0 && packet.toUtf8().size() <= room)
+        return Split{packet, {}, {}};
 
     // Sizes are counted, not built, until the largest properties moved out should leave
     // enough room; then the standard packet is built and measured.
@@ -337,13 +364,17 @@ std::optional<Split> split(const QString &packet, qint64 room)
     const qint64 noted = XMP::set(noteField, placeholder, packet).toUtf8().size();
     qint64 size = noted;
     qsizetype moving = 0;
+    const auto move = [&] {
+        const Range removed = withLeadingSpace(packet, candidates[moving].range);
+        size -= QStringView(packet).sliced(removed.begin, removed.length()).toUtf8().size();
+        ++moving;
+    };
+    while (moving < returning)
+        move();
     QString standard;
     while (true) {
-        while (size > room && moving < candidates.size()) {
-            const Range removed = withLeadingSpace(packet, candidates[moving].range);
-            size -= QStringView(packet).sliced(removed.begin, removed.length()).toUtf8().size();
-            ++moving;
-        }
+        while (size > room && moving < candidates.size())
+            move();
         QList<Candidate> moved = candidates.first(moving);
         std::sort(moved.begin(), moved.end(), [](const Candidate &a, const Candidate &b) { return a.range.begin > b.range.begin; });
         standard = packet;
