@@ -35,17 +35,6 @@ std::optional<QString> strictUtf8(QByteArrayView bytes)
     return decoder.hasError() ? std::nullopt : std::optional<QString>(text);
 }
 
-// Whether the packet holds the property at all, under whatever prefix, empty included: a
-// field cleared in the XMP must not come back from the IIM block.
-bool mentions(const Field &field, const QString &text)
-{
-    const QStringList prefixes = XMP::prefixesOf(field.property(), text);
-    return XMP::regex(QStringLiteral("[<\\s](?:") + prefixes.join(QLatin1Char('|')) + QStringLiteral("):") + field.name
-                      + QStringLiteral("[\\s=/>]"))
-        .match(text)
-        .hasMatch();
-}
-
 // The values of the legacy IIM block that the packet lacks, added to it in the XMP
 // properties that the metadata working group maps them to.
 QString withLegacyIptc(const QString &packet, const Items &legacy)
@@ -53,7 +42,8 @@ QString withLegacyIptc(const QString &packet, const Items &legacy)
     Changes missing;
     for (auto it = legacy.cbegin(); it != legacy.cend(); ++it) {
         const auto row = field(it.key());
-        if (!row || mentions(*row, packet))
+        // A field cleared in the XMP, held there empty, must not come back from the block.
+        if (!row || XMP::holds(row->property(), packet))
             continue;
         missing.insert(it.key(), row->isList() ? Value::fromItems(it.value()) : Value(it.value().first()));
     }
@@ -106,9 +96,12 @@ using Transform = std::function<QString(const QString &)>;
 
 // The packet to write: the transformation of `text`, given a description first so that its
 // properties can land; none when the transformation changes nothing of a stored packet.
-// Throws notXMP for a packet with no place for properties at all.
+// Throws notXMP for a packet with no place for properties at all, unsafeLayout for one
+// whose edit readers would not see.
 std::optional<QString> edited(const QString &path, const QString &text, bool stored, const Transform &transform)
 {
+    if (!XMP::isEditable(text))
+        throw XMP::WriteError::unsafeLayout(path);
     const auto base = XMP::withDescription(text);
     if (!base)
         throw XMP::WriteError::notXMP(path);
