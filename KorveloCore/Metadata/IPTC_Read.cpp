@@ -245,7 +245,7 @@ void readField(const Field &field, const Packet &packet, Reading &reading)
 Reading readAll(const QString &xmp)
 {
     Reading reading;
-    const Document document = parse(xmp);
+    const Document document = parse(XMP::plainForm(xmp).value_or(xmp));
     if (!document)
         return reading;
     const Packet packet(document.get());

@@ -95,6 +95,15 @@ std::optional<QString> decode(QByteArrayView bytes);
 // has no rdf:RDF either, so no edit could land in it.
 std::optional<QString> withDescription(const QString &text);
 
+// The packet in the plain form XMP readers take. RDF lets a property name its value, a
+// blank node, with rdf:nodeID and give the node at the top of rdf:RDF, as general RDF
+// writers do; here each such node goes in place of the property that names it, a
+// description typed as a container (rdf:type Bag, Seq or Alt, members rdf:_1, rdf:_2, ...)
+// becomes that container, and the node keeps the namespaces it was given. The text
+// itself when it names no node; none when the names don't pair up one to one (a node
+// named twice or never given, a node inside itself) or a node has no plain form.
+std::optional<QString> plainForm(const QString &text);
+
 // Held for the whole read-modify-write of every sidecar and every rewrite of a photo
 // file's embedded metadata, process-wide. Recursive: a writer may call another writer.
 // Under it only the pattern cache's lock and OwnWrites' lock may be taken.

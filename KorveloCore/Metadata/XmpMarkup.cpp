@@ -148,7 +148,7 @@ std::optional<QString> XmpMarkup::namespaceOf(const Element &element) const
     return uri(prefixOf(element.start.name), element.start.begin);
 }
 
-bool XmpMarkup::is(const Element &element, QStringView localName, QStringView namespaceUri) const
+bool XmpMarkup::is(const Element &element, QStringView localName, const QString &namespaceUri) const
 {
     return localNameOf(element.start.name) == localName && namespaceOf(element) == namespaceUri;
 }

@@ -65,7 +65,7 @@ public:
     // The namespace of an element's name.
     std::optional<QString> namespaceOf(const Element &element) const;
     // Whether the element is `localName` in the namespace `namespaceUri`.
-    bool is(const Element &element, QStringView localName, QStringView namespaceUri) const;
+    bool is(const Element &element, QStringView localName, const QString &namespaceUri) const;
 
 private:
     // The innermost element whose extent holds `position`; -1 outside them all.

@@ -94,15 +94,16 @@ Packet photoshopPacket(const QString &path, const std::optional<QByteArray> &sec
 
 using Transform = std::function<QString(const QString &)>;
 
-// The packet to write: the transformation of `text`, given a description first so that its
-// properties can land; none when the transformation changes nothing of a stored packet.
-// Throws notXMP for a packet with no place for properties at all, unsafeLayout for one
-// whose edit readers would not see.
+// The packet to write: the transformation of `text` in its plain form, given a description
+// first so that its properties can land; none when the transformation changes nothing of
+// a stored packet. Throws notXMP for a packet with no place for properties at all,
+// unsafeLayout for one whose edit readers would not see.
 std::optional<QString> edited(const QString &path, const QString &text, bool stored, const Transform &transform)
 {
-    if (!XMP::isEditable(text))
+    const auto plain = XMP::plainForm(text);
+    if (!plain || !XMP::isEditable(*plain))
         throw XMP::WriteError::unsafeLayout(path);
-    const auto base = XMP::withDescription(text);
+    const auto base = XMP::withDescription(*plain);
     if (!base)
         throw XMP::WriteError::notXMP(path);
     const QString result = transform(*base);

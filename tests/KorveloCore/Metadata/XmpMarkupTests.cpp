@@ -32,5 +32,5 @@ TEST(XmpMarkup, PrefixesStandForTheNamespaceInScope)
     ASSERT_EQ(markup.elements().size(), 7);
     EXPECT_TRUE(markup.isRedeclaredWithin(QStringLiteral("p"), 0));
     EXPECT_FALSE(markup.isRedeclaredWithin(QStringLiteral("q"), 0));
-    EXPECT_TRUE(markup.is(markup.elements()[2], u"c", u"two"));
+    EXPECT_TRUE(markup.is(markup.elements()[2], u"c", QStringLiteral("two")));
 }

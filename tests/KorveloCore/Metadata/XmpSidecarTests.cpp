@@ -476,3 +476,52 @@ TEST_F(XmpSidecar, APacketWhoseStructureReadersMissIsRefused)
         EXPECT_FALSE(QFileInfo::exists(backupOf(sidecar)));
     }
 }
+
+// RDF lets a property name its value, a blank node, by rdf:nodeID and give it elsewhere,
+// as general RDF writers do; XMP readers expect it in place. Such a packet is read, and a
+// write gives it the plain form that every reader takes.
+TEST_F(XmpSidecar, APacketWithBlankNodesIsReadAndWrittenInThePlainForm)
+{
+    const QString sidecar = path(QStringLiteral("IMG_1.XMP"));
+    const QString core = QStringLiteral("http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/");
+    put(sidecar, sidecarText(QStringLiteral("  <rdf:Description rdf:about=\"\" xmlns:dc=\"%1\" xmlns:xmp=\"%2\" xmlns:Iptc4xmpCore=\"%3\" xmp:Rating=\"2\">\n"
+                                             "   <dc:subject rdf:nodeID=\"keywords\"/>\n   <dc:title rdf:nodeID=\"title\"/>\n"
+                                             "   <Iptc4xmpCore:CreatorContactInfo rdf:nodeID=\"contact\"/>\n  </rdf:Description>\n"
+                                             "  <rdf:Description rdf:nodeID=\"keywords\">\n"
+                                             "   <rdf:type rdf:resource=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#Bag\"/>\n"
+                                             "   <rdf:_2>first dance</rdf:_2>\n   <rdf:_1>bride</rdf:_1>\n  </rdf:Description>\n"
+                                             "  <rdf:Alt rdf:nodeID=\"title\">\n   <rdf:li xml:lang=\"x-default\">First dance</rdf:li>\n  </rdf:Alt>\n"
+                                             "  <rdf:Description rdf:nodeID=\"contact\" xmlns:Iptc4xmpCore=\"%3\">\n"
+                                             "   <Iptc4xmpCore:CiAdrCity>Ghent</Iptc4xmpCore:CiAdrCity>\n  </rdf:Description>\n")
+                                  .arg(dcUri, xmpUri, core))
+                          .toUtf8());
+    const Photo photo(path(QStringLiteral("IMG_1.CR3")), sidecar);
+    const IPTC::Values expected{{QStringLiteral("Keywords"), QStringLiteral("bride, first dance")},
+                                {QStringLiteral("Title/Object Name"), QStringLiteral("First dance")},
+                                {QStringLiteral("City (Contact)"), QStringLiteral("Ghent")}};
+    EXPECT_EQ(IPTC::read(photo), expected);
+
+    IPTC::write({{QStringLiteral("Headline"), IPTC::Value(QStringLiteral("Toast"))}}, photo, backupRoot());
+    XMP::write({4, 0, false}, sidecar, frame, withoutLabels(), backupRoot());
+
+    const QString text = QString::fromUtf8(contents(sidecar));
+    EXPECT_FALSE(text.contains(QStringLiteral("nodeID"))) << qPrintable(text);
+    IPTC::Values written = expected;
+    written.insert(QStringLiteral("Headline"), QStringLiteral("Toast"));
+    EXPECT_EQ(IPTC::read(text), written);
+    const OutsideChecks::Report report = OutsideChecks::exiftool(
+        {sidecar}, {QStringLiteral("XMP-dc:Subject"), QStringLiteral("XMP-dc:Title"), QStringLiteral("XMP-iptcCore:CreatorCity"),
+                    QStringLiteral("XMP-photoshop:Headline"), QStringLiteral("XMP-xmp:Rating")}).first();
+    EXPECT_EQ(report.values.value(QStringLiteral("XMP-dc:Subject")), QStringLiteral("bride, first dance"));
+    EXPECT_EQ(report.values.value(QStringLiteral("XMP-dc:Title")), QStringLiteral("First dance"));
+    EXPECT_EQ(report.values.value(QStringLiteral("XMP-iptcCore:CreatorCity")), QStringLiteral("Ghent"));
+    EXPECT_EQ(report.values.value(QStringLiteral("XMP-photoshop:Headline")), QStringLiteral("Toast"));
+    EXPECT_EQ(report.values.value(QStringLiteral("XMP-xmp:Rating")), QStringLiteral("4"));
+    const OutsideChecks::Exiv2Xmp exiv2 = OutsideChecks::exiv2Xmp(sidecar);
+    EXPECT_EQ(exiv2.errors, QStringList());
+    EXPECT_EQ(exiv2.values.value(QStringLiteral("Xmp.dc.subject")), QStringLiteral("bride, first dance"));
+    EXPECT_EQ(exiv2.values.value(QStringLiteral("Xmp.dc.title")), QStringLiteral("lang=\"x-default\" First dance"));
+    EXPECT_EQ(exiv2.values.value(QStringLiteral("Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiAdrCity")), QStringLiteral("Ghent"));
+    EXPECT_EQ(exiv2.values.value(QStringLiteral("Xmp.photoshop.Headline")), QStringLiteral("Toast"));
+    EXPECT_EQ(exiv2.values.value(QStringLiteral("Xmp.xmp.Rating")), QStringLiteral("4"));
+}
