@@ -132,12 +132,24 @@ QString emptied(const Field &field, const QString &text)
     return replaceProperty(field, emptyElement(field.qname()), result);
 }
 
+// The row under the prefix its new property gets in the packet (the one a description
+// declares for its namespace, "xap" for "xmp" in old files), so that it joins the
+// properties of its schema.
+Field inPacket(const Field &row, const QString &text)
+{
+    Field field = row;
+    if (const auto place = XMP::placement(row.property(), text))
+        field.prefix = place->prefix;
+    return field;
+}
+
 // Changes only the contact parts asked for; the others keep the values the packet holds.
-QString patchContact(const Field &field, const Changes &set, const QString &text)
+QString patchContact(const Field &row, const Changes &set, const QString &text)
 {
     const auto asked = [&set](const ContactPart &part) { return set.contains(part.id); };
     if (std::none_of(contactParts().cbegin(), contactParts().cend(), asked))
         return text;
+    const Field field = inPacket(row, text);
     const Values current = read(text);
     Values contact;
     for (const ContactPart &part : contactParts()) {
@@ -163,17 +175,6 @@ QString patchField(const Field &field, const std::optional<Value> &change, bool 
     if (emptyRemovals && XMP::holds(field.property(), text))
         return emptied(field, text);
     return replaceProperty(field, std::nullopt, text);
-}
-
-// The row under the prefix its new property gets in the packet (the one a description
-// declares for its namespace, "xap" for "xmp" in old files), so that it joins the
-// properties of its schema.
-Field inPacket(const Field &row, const QString &text)
-{
-    Field field = row;
-    if (const auto place = XMP::placement(row.property(), text))
-        field.prefix = place->prefix;
-    return field;
 }
 
 } // namespace
@@ -248,14 +249,13 @@ QString patch(const QString &text, const Changes &set, bool emptyRemovals)
 {
     QString result = text;
     for (const Field &row : fields()) {
-        const Field field = inPacket(row, result);
-        if (field.kind == Kind::Contact) {
-            result = patchContact(field, set, result);
+        if (row.kind == Kind::Contact) {
+            result = patchContact(row, set, result);
             continue;
         }
-        const auto change = set.constFind(field.id);
+        const auto change = set.constFind(row.id);
         if (change != set.constEnd())
-            result = patchField(field, *change, emptyRemovals, result);
+            result = patchField(inPacket(row, result), *change, emptyRemovals, result);
     }
     return result;
 }
