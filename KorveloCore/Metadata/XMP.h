@@ -16,8 +16,9 @@
 // XMP read and written as text. There is no XMP object model: single properties are found,
 // replaced, inserted and removed in the packet text with regular expressions and a small tag
 // scanner, and every other character of the packet is kept, so properties that other
-// programs wrote survive every change made here. A full XML parse only checks an edited
-// packet before it is written.
+// programs wrote survive every change made here. A name found counts only when its prefix
+// stands for the property's namespace by the declarations in scope there (XmpMarkup). A
+// full XML parse only checks an edited packet before it is written.
 //
 // Reading functions never throw and take no lock; any thread may call them.
 namespace XMP {
