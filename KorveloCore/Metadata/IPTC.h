@@ -115,11 +115,12 @@ QString patch(const QString &text, const Changes &set, bool emptyRemovals);
 std::optional<QString> xml(const Field &field, const Value &value);
 // The "Contact Info" element of the contact parts' values; none when every part is blank.
 std::optional<QString> contactXML(const Field &field, const Values &contact);
-// Removes the field's attribute and element forms under the row's own prefix, then inserts
-// `element` when given.
+// Removes the field's attribute and element forms, under every prefix that stands for its
+// namespace where it is written, then inserts `element` when given.
 QString replaceProperty(const Field &field, const std::optional<QString> &element, const QString &text);
-// Inserts an element into the first rdf:Description that declares the field's prefix, else
-// the first one; the text unchanged when there is none or it is never closed.
+// Inserts an element, written under the prefix XMP::placement() gives the field, where
+// that puts it, declaring the prefix when needed; the text unchanged when there is no
+// rdf:Description or it is never closed.
 QString insertElement(const Field &field, const QString &element, const QString &text);
 
 // Splits typed list text at "," and ";", trimming blanks (not line breaks) off each piece

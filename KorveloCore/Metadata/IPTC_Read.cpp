@@ -7,7 +7,6 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <climits>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -38,10 +37,10 @@ Document parse(const QString &text)
     // libxml2 sets up its global tables here; doing it once up front makes later parses on
     // several threads at a time safe.
     std::call_once(initialised, [] { xmlInitParser(); });
-    const QByteArray bytes = text.toUtf8();
-    if (bytes.isEmpty() || bytes.size() > INT_MAX)
+    const auto bytes = XMP::utf8WithinLimit(text);
+    if (!bytes || bytes->isEmpty())
         return nullptr;
-    Document document(xmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, "UTF-8", parseOptions));
+    Document document(xmlReadMemory(bytes->constData(), int(bytes->size()), nullptr, "UTF-8", parseOptions));
     // XMP forbids DTDs; a packet that carries one is not read at all.
     if (document && (document->intSubset || document->extSubset))
         return nullptr;
@@ -246,7 +245,7 @@ void readField(const Field &field, const Packet &packet, Reading &reading)
 Reading readAll(const QString &xmp)
 {
     Reading reading;
-    const Document document = parse(xmp);
+    const Document document = parse(XMP::plainForm(xmp).value_or(xmp));
     if (!document)
         return reading;
     const Packet packet(document.get());

@@ -69,14 +69,13 @@ void removeLine(QString &text, qsizetype begin, qsizetype end)
     text.remove(begin, end - begin);
 }
 
-XMP::TagRange chooseDescription(const Field &field, const QString &text, const QList<XMP::TagRange> &tags)
+// Every attribute form of the property, each with the whitespace before it.
+QString removeAttributes(const Field &field, const QString &text)
 {
-    const QString declaration = QStringLiteral("xmlns:") + field.prefix + QLatin1Char('=');
-    for (const XMP::TagRange &tag : tags) {
-        if (QStringView(text).sliced(tag.begin, tag.length()).contains(declaration))
-            return tag;
-    }
-    return tags.first();
+    QString result = text;
+    for (QString removed = XMP::removeAttribute(field.property(), result); removed != result; removed = XMP::removeAttribute(field.property(), result))
+        result = removed;
+    return result;
 }
 
 // The position of the "</rdf:Description>" that closes the description opened before
@@ -104,33 +103,53 @@ qsizetype closingTag(const QString &text, qsizetype from)
     }
 }
 
-// In a photo file's packet a cleared field stays as an empty element; the same property
-// written under another prefix is emptied too. Only prefixes bound to the row's own
-// namespace count: "City" in another schema (a shown location's) is a different property.
-QString emptyOtherPrefixes(const Field &field, const QString &text)
+QString emptyElement(const QString &qname)
 {
-    const QStringList samePrefixes = XMP::prefixesBoundTo(field.namespaceUri, text);
-    QList<QRegularExpressionMatch> matches;
-    auto found = XMP::regex(QStringLiteral("<(\\w+):") + field.name + QStringLiteral(">([^<]+)</\\1:") + field.name + QLatin1Char('>')).globalMatch(text);
-    while (found.hasNext())
-        matches.append(found.next());
+    return QLatin1Char('<') + qname + QStringLiteral("></") + qname + QLatin1Char('>');
+}
+
+// The element forms of the property, empty or not, under any prefix that stands for its
+// namespace where it is written.
+QList<QRegularExpressionMatch> elementForms(const Field &field, const QString &text)
+{
+    const QString name = QStringLiteral("(?<prefix>[A-Za-z_][\\w.-]*):") + QRegularExpression::escape(field.name);
+    return XMP::matchesIn(field.property(), QLatin1Char('<') + name + QStringLiteral("(?:\\s[^>]*)?(?:/>|>[\\s\\S]*?</\\k<prefix>:")
+                              + QRegularExpression::escape(field.name) + QStringLiteral(">)"),
+                          text);
+}
+
+// In a photo file's packet a cleared field stays as an empty element, so that readers
+// which keep the legacy IIM block in step see it cleared: each element form is emptied
+// where it stands, under its own prefix; a field held only as an attribute gets one.
+QString emptied(const Field &field, const QString &text)
+{
     QString result = text;
-    for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
-        const QString prefix = match->captured(1);
-        if (prefix == field.prefix || !samePrefixes.contains(prefix))
-            continue;
-        const QString qname = prefix + QLatin1Char(':') + field.name;
-        result.replace(match->capturedStart(), match->capturedLength(), QLatin1Char('<') + qname + QStringLiteral("></") + qname + QLatin1Char('>'));
-    }
-    return result;
+    const QList<QRegularExpressionMatch> forms = elementForms(field, text);
+    for (auto form = forms.crbegin(); form != forms.crend(); ++form)
+        result.replace(form->capturedStart(), form->capturedLength(), emptyElement(form->captured(QStringLiteral("prefix")) + QLatin1Char(':') + field.name));
+    if (!forms.isEmpty())
+        return removeAttributes(field, result);
+    return replaceProperty(field, emptyElement(field.qname()), result);
+}
+
+// The row under the prefix its new property gets in the packet (the one a description
+// declares for its namespace, "xap" for "xmp" in old files), so that it joins the
+// properties of its schema.
+Field inPacket(const Field &row, const QString &text)
+{
+    Field field = row;
+    if (const auto place = XMP::placement(row.property(), text))
+        field.prefix = place->prefix;
+    return field;
 }
 
 // Changes only the contact parts asked for; the others keep the values the packet holds.
-QString patchContact(const Field &field, const Changes &set, const QString &text)
+QString patchContact(const Field &row, const Changes &set, const QString &text)
 {
     const auto asked = [&set](const ContactPart &part) { return set.contains(part.id); };
     if (std::none_of(contactParts().cbegin(), contactParts().cend(), asked))
         return text;
+    const Field field = inPacket(row, text);
     const Values current = read(text);
     Values contact;
     for (const ContactPart &part : contactParts()) {
@@ -151,23 +170,11 @@ QString patchField(const Field &field, const std::optional<Value> &change, bool 
         items = change->isTyped() ? split(tidied) : change->items();
     }
     const bool cleared = field.isList() ? items.isEmpty() : tidied.isEmpty();
-    const QString qname = field.qname();
-    std::optional<QString> replacement;
     if (!cleared)
-        replacement = elementOf(field, tidied, items);
-    else if (emptyRemovals && text.contains(qname))
-        replacement = QLatin1Char('<') + qname + QStringLiteral("></") + qname + QLatin1Char('>');
-    const QString replaced = replaceProperty(field, replacement, text);
-    return cleared && emptyRemovals ? emptyOtherPrefixes(field, replaced) : replaced;
-}
-
-// The row under the prefix the packet gives its namespace ("xap" for "xmp" in old files), so
-// its property is changed where it stands instead of written a second time.
-Field inPacket(const Field &row, const QString &text)
-{
-    Field field = row;
-    field.prefix = XMP::prefixesOf(row.property(), text).first();
-    return field;
+        return replaceProperty(field, elementOf(field, tidied, items), text);
+    if (emptyRemovals && XMP::holds(field.property(), text))
+        return emptied(field, text);
+    return replaceProperty(field, std::nullopt, text);
 }
 
 } // namespace
@@ -195,33 +202,25 @@ std::optional<QString> contactXML(const Field &field, const Values &contact)
 
 QString replaceProperty(const Field &field, const std::optional<QString> &element, const QString &text)
 {
-    QString result = XMP::removeAttribute(field.property(), text);
-    const QString qname = QRegularExpression::escape(field.qname());
-    const QString patterns[] = {
-        QLatin1Char('<') + qname + QStringLiteral("(?:\\s[^>]*)?/>"),
-        QLatin1Char('<') + qname + QStringLiteral("(?:\\s[^>]*)?>[\\s\\S]*?</") + qname + QLatin1Char('>'),
-    };
-    for (const QString &pattern : patterns) {
-        const QRegularExpression form = XMP::regex(pattern);
-        for (QRegularExpressionMatch match = form.match(result); match.hasMatch(); match = form.match(result))
-            removeLine(result, match.capturedStart(), match.capturedEnd());
-    }
+    QString result = removeAttributes(field, text);
+    const QList<QRegularExpressionMatch> forms = elementForms(field, result);
+    for (auto form = forms.crbegin(); form != forms.crend(); ++form)
+        removeLine(result, form->capturedStart(), form->capturedEnd());
     return element ? insertElement(field, *element, result) : result;
 }
 
 QString insertElement(const Field &field, const QString &element, const QString &text)
 {
-    const QList<XMP::TagRange> tags = XMP::openingTags(QStringLiteral("rdf:Description"), text);
-    if (tags.isEmpty())
+    const auto place = XMP::placement(field.property(), text);
+    if (!place)
         return text;
-    const XMP::TagRange tag = chooseDescription(field, text, tags);
+    const XMP::TagRange tag = place->tag;
     QString tagText = text.sliced(tag.begin, tag.length());
     const bool selfClosing = tagText.endsWith(QLatin1String("/>"));
     const QString closing = selfClosing ? QStringLiteral("/>") : QStringLiteral(">");
-    const QString declaration = QStringLiteral("xmlns:") + field.prefix + QLatin1Char('=');
-    if (!tagText.contains(declaration)) {
-        tagText = tagText.chopped(closing.size()) + XMP::attributeSeparator(tagText) + declaration
-            + QLatin1Char('"') + field.namespaceUri + QLatin1Char('"') + closing;
+    if (!place->declared) {
+        tagText = tagText.chopped(closing.size()) + XMP::attributeSeparator(tagText) + QStringLiteral("xmlns:") + place->prefix
+            + QStringLiteral("=\"") + field.namespaceUri + QLatin1Char('"') + closing;
     }
 
     QString result = text;
@@ -250,14 +249,13 @@ QString patch(const QString &text, const Changes &set, bool emptyRemovals)
 {
     QString result = text;
     for (const Field &row : fields()) {
-        const Field field = inPacket(row, result);
-        if (field.kind == Kind::Contact) {
-            result = patchContact(field, set, result);
+        if (row.kind == Kind::Contact) {
+            result = patchContact(row, set, result);
             continue;
         }
-        const auto change = set.constFind(field.id);
+        const auto change = set.constFind(row.id);
         if (change != set.constEnd())
-            result = patchField(field, *change, emptyRemovals, result);
+            result = patchField(inPacket(row, result), *change, emptyRemovals, result);
     }
     return result;
 }

@@ -16,8 +16,9 @@
 // XMP read and written as text. There is no XMP object model: single properties are found,
 // replaced, inserted and removed in the packet text with regular expressions and a small tag
 // scanner, and every other character of the packet is kept, so properties that other
-// programs wrote survive every change made here. A full XML parse only checks an edited
-// packet before it is written.
+// programs wrote survive every change made here. A name found counts only when its prefix
+// stands for the property's namespace by the declarations in scope there (XmpMarkup). A
+// full XML parse only checks an edited packet before it is written.
 //
 // Reading functions never throw and take no lock; any thread may call them.
 namespace XMP {
@@ -61,6 +62,8 @@ public:
     static WriteError readOnly(const QString &path, int error = 0);
     // A sidecar or packet past SidecarFile::largest (NotXMP, error() EFBIG).
     static WriteError tooLarge(const QString &path);
+    // XMP whose structure an edit can't keep readable (NotXMP): see isEditable().
+    static WriteError unsafeLayout(const QString &path);
     // EROFS, EPERM and EACCES read as readOnly(), EFBIG as tooLarge().
     static WriteError fileFailed(const QString &path, int error);
     static WriteError backupFailed(const QString &path, int error);
@@ -93,6 +96,15 @@ std::optional<QString> decode(QByteArrayView bytes);
 // has no rdf:RDF either, so no edit could land in it.
 std::optional<QString> withDescription(const QString &text);
 
+// The packet in the plain form XMP readers take. RDF lets a property name its value, a
+// blank node, with rdf:nodeID and give the node at the top of rdf:RDF, as general RDF
+// writers do; here each such node goes in place of the property that names it, a
+// description typed as a container (rdf:type Bag, Seq or Alt, members rdf:_1, rdf:_2, ...)
+// becomes that container, and the node keeps the namespaces it was given. The text
+// itself when it names no node; none when the names don't pair up one to one (a node
+// named twice or never given, a node inside itself) or a node has no plain form.
+std::optional<QString> plainForm(const QString &text);
+
 // Held for the whole read-modify-write of every sidecar and every rewrite of a photo
 // file's embedded metadata, process-wide. Recursive: a writer may call another writer.
 // Under it only the pattern cache's lock and OwnWrites' lock may be taken.
@@ -106,19 +118,26 @@ QRegularExpression regex(const QString &pattern);
 // Escapes a value for an attribute or element: &, " and < (in that order).
 QString escape(const QString &value);
 
-// The prefixes that the packet binds to `namespaceUri` and to nothing else, in the order
-// of their first declaration.
+// The prefixes that the packet binds to `namespaceUri` somewhere, in the order of their
+// first declaration. The same prefix may stand for another namespace elsewhere: where a
+// name stands, only the declarations in scope tell (matchesIn).
 QStringList prefixesBoundTo(const QString &namespaceUri, const QString &text);
 
-// The prefixes the property may carry in the packet: those bound to its namespace, else
-// its own prefix.
-QStringList prefixesOf(const Field &field, const QString &text);
+// The matches of `pattern`, in text order, whose named capture "prefix" stands for the
+// property's namespace where it is written: bound to it by the declarations in scope
+// there, or, bound by none, the property's own prefix (pieces of packets declare nothing).
+// A prefix that stands for another namespace there names another property.
+QList<QRegularExpressionMatch> matchesIn(const Field &field, const QString &pattern, const QString &text);
 
 // The first attribute form (prefix:name="value", double quotes only) and element form
-// (<prefix:name>value</prefix:name>, no attributes on the opening tag) under any of the
-// property's prefixes; captured(1) holds the value as it stands in the packet.
+// (<prefix:name>value</prefix:name>, no attributes on the opening tag) of the property
+// (matchesIn); captured("value") holds the value as it stands in the packet and
+// captured("prefix") its prefix.
 QRegularExpressionMatch attributeMatch(const Field &field, const QString &text);
 QRegularExpressionMatch elementMatch(const Field &field, const QString &text);
+
+// Whether the packet holds the property in any form, empty included.
+bool holds(const Field &field, const QString &text);
 
 // The property's value exactly as written (entities unresolved, blanks kept), attribute
 // form first; none when absent.
@@ -132,9 +151,8 @@ QString set(const Field &field, const std::optional<QString> &value, const QStri
 // it; the text unchanged when there is none.
 QString removeAttribute(const Field &field, const QString &text);
 
-// Adds the property in attribute form to the first rdf:Description that declares a prefix
-// for its namespace, under that prefix; else to the first one, declaring its own prefix
-// when needed. The text unchanged when there is no rdf:Description.
+// Adds the property in attribute form where placement() puts it. The text unchanged when
+// there is no rdf:Description.
 QString insertAttribute(const Field &field, const QString &value, const QString &text);
 
 // A tag's position in a text: [begin, end), end just after its ">".
@@ -146,6 +164,22 @@ struct TagRange
     friend bool operator==(const TagRange &, const TagRange &) = default;
 };
 
+// Where a new property goes: the opening tag of an outermost rdf:Description and the
+// prefix to write it under.
+struct Placement
+{
+    TagRange tag;
+    QString prefix;
+    bool declared = false; // the prefix stands for the namespace there already
+};
+
+// The first description whose own tag binds a prefix to the property's namespace (its
+// own prefix first), under that prefix; else the first description, under a prefix bound
+// to the namespace in scope there, else under its own prefix, numbered when that one
+// stands for another namespace there, to be declared on the tag. None when there is no
+// rdf:Description.
+std::optional<Placement> placement(const Field &field, const QString &text);
+
 // The outermost opening tags of an element, in text order; nested ones are skipped.
 QList<TagRange> openingTags(const QString &element, const QString &text);
 
@@ -153,8 +187,21 @@ QList<TagRange> openingTags(const QString &element, const QString &text);
 // tag's own attribute lines when they stand one per line, else one blank.
 QString attributeSeparator(const QString &tagText);
 
+// The text in UTF-8, as it is parsed and stored; none when it is longer than the largest
+// packet a file reader takes (SidecarFile::largest), told before a copy is made: a parse
+// holds many times a text's size in memory.
+std::optional<QByteArray> utf8WithinLimit(const QString &text);
+
+// Whether edits land where readers look: every rdf:RDF and rdf:Description element
+// is in the RDF namespace (new properties' markup uses that prefix), and every xmpmeta
+// or xapmeta element around an rdf:RDF is in Adobe's "adobe:ns:meta/". Readers find
+// nothing in a packet that binds those prefixes to other namespaces, so a write there
+// would report a change that no one sees.
+bool isEditable(const QString &text);
+
 // Whether the text, encoded as UTF-8, parses as XML with namespaces and holds no DTD or
-// entity declarations (XMP forbids them, and other readers would expand them).
+// entity declarations (XMP forbids them, and other readers would expand them). A text
+// past utf8WithinLimit() is not.
 bool isWellFormed(const QString &text);
 
 // ---- Cull fields --------------------------------------------------------------------

@@ -149,8 +149,11 @@ void rewriteSidecar(const QString &sidecar, const std::optional<QString> &backup
     if (existing.exists && (!existing.text || !isWellFormed(*existing.text)))
         throw WriteError::notXMP(sidecar);
     const std::optional<QString> old = existing.exists ? existing.text : std::nullopt;
+    const std::optional<QString> plain = old ? plainForm(*old) : std::nullopt;
+    if (old && (!plain || !isEditable(*plain)))
+        throw WriteError::unsafeLayout(sidecar);
     // A packet without a description gets one, so the edit's properties can land in it.
-    const std::optional<QString> base = old ? withDescription(*old) : std::nullopt;
+    const std::optional<QString> base = plain ? withDescription(*plain) : std::nullopt;
     if (old && !base)
         throw WriteError::notXMP(sidecar);
     const QString edited = edit(base);

@@ -1,4 +1,7 @@
 #include "KorveloCore/Metadata/XMP.h"
+#include "KorveloCore/Metadata/SidecarFile.h"
+#include "KorveloCore/Metadata/XmpMarkup.h"
+#include "KorveloCore/Metadata/XmpNamespace.h"
 
 #include <QHash>
 #include <QStringDecoder>
@@ -13,18 +16,13 @@ QString qualified(const QString &prefix, const Field &field)
     return prefix + QLatin1Char(':') + field.name;
 }
 
-// The property's name under any of its prefixes, for a pattern.
-QString anyQualified(const Field &field, const QString &text)
-{
-    return QStringLiteral("(?:") + prefixesOf(field, text).join(QLatin1Char('|')) + QStringLiteral("):") + field.name;
-}
+// A prefix in a pattern: an XML name without a colon, captured as "prefix".
+const QString anyPrefix = QStringLiteral("(?<prefix>[A-Za-z_][\\w.-]*)");
 
-// The prefix a match of the attribute or element pattern starts with ("<" skipped).
-QString prefixOf(const QRegularExpressionMatch &match)
+QRegularExpressionMatch firstIn(const Field &field, const QString &pattern, const QString &text)
 {
-    const QString matched = match.captured(0);
-    const qsizetype from = matched.startsWith(QLatin1Char('<')) ? 1 : 0;
-    return matched.mid(from, matched.indexOf(QLatin1Char(':')) - from);
+    const QList<QRegularExpressionMatch> matches = matchesIn(field, pattern, text);
+    return matches.isEmpty() ? QRegularExpressionMatch() : matches.first();
 }
 
 bool isLineWhitespace(QChar c)
@@ -59,26 +57,9 @@ qsizetype tagEnd(const QString &text, qsizetype open)
     return -1;
 }
 
-// Where a new attribute goes: the first description that declares a prefix for the
-// property's namespace, under that prefix; else the first one, under the field's own
-// prefix, which it may still have to declare.
-struct Placement
+bool declaresOnItsTag(const QString &text, const TagRange &tag, const QString &prefix)
 {
-    TagRange tag;
-    QString prefix;
-    bool declared = false;
-};
-
-Placement placement(const Field &field, const QString &text, const QList<TagRange> &descriptions)
-{
-    for (const QString &prefix : prefixesOf(field, text)) {
-        const QString declaration = QStringLiteral("xmlns:") + prefix + QLatin1Char('=');
-        for (const TagRange &tag : descriptions) {
-            if (QStringView(text).sliced(tag.begin, tag.length()).contains(declaration))
-                return {tag, prefix, true};
-        }
-    }
-    return {descriptions.first(), field.prefix, false};
+    return QStringView(text).sliced(tag.begin, tag.length()).contains(QStringLiteral("xmlns:") + prefix + QLatin1Char('='));
 }
 
 // XML 1.0 allows no control characters but tab and line breaks, no U+FFFE or U+FFFF and
@@ -203,33 +184,47 @@ QString escape(const QString &value)
 QStringList prefixesBoundTo(const QString &namespaceUri, const QString &text)
 {
     QStringList bound;
-    QStringList elsewhere;
     auto declarations = regex(QStringLiteral("xmlns:(\\w+)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')")).globalMatch(text);
     while (declarations.hasNext()) {
         const QRegularExpressionMatch declaration = declarations.next();
-        QStringList &list = declaration.captured(2) + declaration.captured(3) == namespaceUri ? bound : elsewhere;
-        if (!list.contains(declaration.captured(1)))
-            list.append(declaration.captured(1));
+        if (declaration.captured(2) + declaration.captured(3) == namespaceUri && !bound.contains(declaration.captured(1)))
+            bound.append(declaration.captured(1));
     }
-    bound.removeIf([&](const QString &prefix) { return elsewhere.contains(prefix); });
     return bound;
 }
 
-QStringList prefixesOf(const Field &field, const QString &text)
+QList<QRegularExpressionMatch> matchesIn(const Field &field, const QString &pattern, const QString &text)
 {
-    const QStringList bound = prefixesBoundTo(field.namespaceUri, text);
-    return bound.isEmpty() ? QStringList{field.prefix} : bound;
+    QList<QRegularExpressionMatch> found;
+    std::optional<XmpMarkup> markup; // scanned at the first candidate only: most patterns match nothing
+    auto candidates = regex(pattern).globalMatch(text);
+    while (candidates.hasNext()) {
+        const QRegularExpressionMatch candidate = candidates.next();
+        if (!markup)
+            markup.emplace(text);
+        const QString prefix = candidate.captured(QStringLiteral("prefix"));
+        const std::optional<QString> uri = markup->uri(prefix, candidate.capturedStart(QStringLiteral("prefix")));
+        if (uri ? *uri == field.namespaceUri : prefix == field.prefix)
+            found.append(candidate);
+    }
+    return found;
 }
 
 QRegularExpressionMatch attributeMatch(const Field &field, const QString &text)
 {
-    return regex(QStringLiteral("(?<=\\s)") + anyQualified(field, text) + QStringLiteral("\\s*=\\s*\"([^\"]*)\"")).match(text);
+    return firstIn(field, QStringLiteral("(?<=\\s)") + anyPrefix + QLatin1Char(':') + field.name + QStringLiteral("\\s*=\\s*\"(?<value>[^\"]*)\""), text);
 }
 
 QRegularExpressionMatch elementMatch(const Field &field, const QString &text)
 {
-    const QString name = anyQualified(field, text);
-    return regex(QLatin1Char('<') + name + QStringLiteral(">([^<]*)</") + name + QLatin1Char('>')).match(text);
+    return firstIn(field,
+                   QLatin1Char('<') + anyPrefix + QLatin1Char(':') + field.name + QStringLiteral(">(?<value>[^<]*)</\\k<prefix>:") + field.name + QLatin1Char('>'),
+                   text);
+}
+
+bool holds(const Field &field, const QString &text)
+{
+    return !matchesIn(field, QStringLiteral("(?:(?<=\\s)|<)") + anyPrefix + QLatin1Char(':') + field.name + QStringLiteral("(?=[\\s=/>])"), text).isEmpty();
 }
 
 std::optional<QString> value(const Field &field, const QString &text)
@@ -239,7 +234,41 @@ std::optional<QString> value(const Field &field, const QString &text)
         match = elementMatch(field, text);
     if (!match.hasMatch())
         return std::nullopt;
-    return match.captured(1);
+    return match.captured(QStringLiteral("value"));
+}
+
+std::optional<Placement> placement(const Field &field, const QString &text)
+{
+    const QList<TagRange> descriptions = openingTags(QStringLiteral("rdf:Description"), text);
+    if (descriptions.isEmpty())
+        return std::nullopt;
+    const XmpMarkup markup(text);
+    // Some readers (ExifTool) keep an inner element's binding of a prefix after that
+    // element ends: a prefix bound anew inside a description is not written there.
+    const auto standsFor = [&](const QString &prefix, const TagRange &tag) {
+        return markup.uri(prefix, tag.begin) == field.namespaceUri && !markup.isRedeclaredWithin(prefix, tag.begin);
+    };
+    QStringList prefixes = prefixesBoundTo(field.namespaceUri, text);
+    prefixes.removeAll(field.prefix);
+    prefixes.prepend(field.prefix);
+    // Writers gather a schema's properties in a description that declares it.
+    for (const QString &prefix : std::as_const(prefixes)) {
+        for (const TagRange &tag : descriptions) {
+            if (declaresOnItsTag(text, tag, prefix) && standsFor(prefix, tag))
+                return Placement{tag, prefix, true};
+        }
+    }
+    const TagRange first = descriptions.first();
+    for (const QString &prefix : std::as_const(prefixes)) {
+        if (standsFor(prefix, first))
+            return Placement{first, prefix, true};
+    }
+    // A prefix bound to another namespace there can't be declared again: its properties
+    // would change namespace. A numbered one is free.
+    QString prefix = field.prefix;
+    for (int number = 2; markup.uri(prefix, first.begin) || markup.isRedeclaredWithin(prefix, first.begin); ++number)
+        prefix = field.prefix + QString::number(number);
+    return Placement{first, prefix, false};
 }
 
 QString set(const Field &field, const std::optional<QString> &newValue, const QString &text)
@@ -249,11 +278,11 @@ QString set(const Field &field, const std::optional<QString> &newValue, const QS
         if (!newValue)
             return removeAttribute(field, text);
         result.replace(attribute.capturedStart(), attribute.capturedLength(),
-                       qualified(prefixOf(attribute), field) + QStringLiteral("=\"") + escape(*newValue) + QLatin1Char('"'));
+                       qualified(attribute.captured(QStringLiteral("prefix")), field) + QStringLiteral("=\"") + escape(*newValue) + QLatin1Char('"'));
         return result;
     }
     if (const QRegularExpressionMatch element = elementMatch(field, text); element.hasMatch()) {
-        const QString name = qualified(prefixOf(element), field);
+        const QString name = qualified(element.captured(QStringLiteral("prefix")), field);
         if (newValue) {
             result.replace(element.capturedStart(), element.capturedLength(),
                            QLatin1Char('<') + name + QLatin1Char('>') + escape(*newValue) + QStringLiteral("</") + name + QLatin1Char('>'));
@@ -282,21 +311,19 @@ QString removeAttribute(const Field &field, const QString &text)
 
 QString insertAttribute(const Field &field, const QString &newValue, const QString &text)
 {
-    const QList<TagRange> tags = openingTags(QStringLiteral("rdf:Description"), text);
-    if (tags.isEmpty())
+    const std::optional<Placement> place = placement(field, text);
+    if (!place)
         return text;
-    const Placement place = placement(field, text, tags);
-    const QString tagText = text.sliced(place.tag.begin, place.tag.length());
+    const QString tagText = text.sliced(place->tag.begin, place->tag.length());
     const QString separator = attributeSeparator(tagText);
     QString insertion;
-    if (!place.declared)
-        insertion += separator + QStringLiteral("xmlns:") + place.prefix + QStringLiteral("=\"") + field.namespaceUri + QLatin1Char('"');
-    insertion += separator + qualified(place.prefix, field) + QStringLiteral("=\"") + escape(newValue) + QLatin1Char('"');
-    const TagRange tag = place.tag;
+    if (!place->declared)
+        insertion += separator + QStringLiteral("xmlns:") + place->prefix + QStringLiteral("=\"") + field.namespaceUri + QLatin1Char('"');
+    insertion += separator + qualified(place->prefix, field) + QStringLiteral("=\"") + escape(newValue) + QLatin1Char('"');
 
     const bool selfClosing = tagText.endsWith(QLatin1String("/>"));
     QString result = text;
-    result.insert(tag.end - (selfClosing ? 2 : 1), insertion);
+    result.insert(place->tag.end - (selfClosing ? 2 : 1), insertion);
     return result;
 }
 
@@ -331,11 +358,40 @@ QString attributeSeparator(const QString &tagText)
     return indented.hasMatch() ? QLatin1Char('\n') + indented.captured(1) : QStringLiteral(" ");
 }
 
+bool isEditable(const QString &text)
+{
+    const XmpMarkup markup(text);
+    const QList<XmpMarkup::Element> &elements = markup.elements();
+    for (const XmpMarkup::Element &element : elements) {
+        const bool list = element.start.name == QLatin1String("rdf:RDF");
+        if (!list && element.start.name != QLatin1String("rdf:Description"))
+            continue;
+        if (markup.namespaceOf(element) != XmpNamespace::rdf)
+            return false;
+        for (qsizetype outer = list ? element.parent : -1; outer >= 0; outer = elements[outer].parent) {
+            const QString local = XmpMarkup::localNameOf(elements[outer].start.name);
+            if ((local == QLatin1String("xmpmeta") || local == QLatin1String("xapmeta")) && markup.namespaceOf(elements[outer]) != XmpNamespace::xmpMeta)
+                return false;
+        }
+    }
+    return true;
+}
+
+std::optional<QByteArray> utf8WithinLimit(const QString &text)
+{
+    // Every UTF-16 unit takes at least one byte in UTF-8.
+    if (text.size() > SidecarFile::largest)
+        return std::nullopt;
+    QByteArray bytes = text.toUtf8();
+    return bytes.size() > SidecarFile::largest ? std::nullopt : std::optional<QByteArray>(std::move(bytes));
+}
+
 bool isWellFormed(const QString &text)
 {
-    if (!holdsOnlyXmlCharacters(text))
+    const auto bytes = utf8WithinLimit(text);
+    if (!bytes || !holdsOnlyXmlCharacters(text))
         return false;
-    QXmlStreamReader reader(text.toUtf8());
+    QXmlStreamReader reader(*bytes);
     reader.setNamespaceProcessing(true);
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();

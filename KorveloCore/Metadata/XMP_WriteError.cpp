@@ -58,6 +58,11 @@ WriteError WriteError::tooLarge(const QString &path)
                       EFBIG);
 }
 
+WriteError WriteError::unsafeLayout(const QString &path)
+{
+    return WriteError(Reason::NotXMP, path, left(path, QStringLiteral(" untouched: its XMP is laid out in a way this program can't change safely.")), 0);
+}
+
 WriteError WriteError::fileFailed(const QString &path, int error)
 {
     if (error == EROFS || error == EPERM || error == EACCES)

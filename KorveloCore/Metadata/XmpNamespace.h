@@ -8,6 +8,8 @@
 namespace XmpNamespace {
 
 inline constexpr QLatin1String rdf("http://www.w3.org/1999/02/22-rdf-syntax-ns#");
+// The x:xmpmeta element around a packet's rdf:RDF.
+inline constexpr QLatin1String xmpMeta("adobe:ns:meta/");
 inline constexpr QLatin1String xmp("http://ns.adobe.com/xap/1.0/");
 inline constexpr QLatin1String dc("http://purl.org/dc/elements/1.1/");
 inline constexpr QLatin1String iptcCore("http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/");

@@ -33,6 +33,10 @@ struct XmpFields
 // A complete XMP packet (with its xpacket wrapper) holding `fields`.
 QByteArray xmpPacket(const XmpFields &fields);
 
+// `packet` (ASCII) after XML comments that make it `bytes` long, at least a kilobyte more.
+// Each comment is short: XML parsers limit the length of one text or comment.
+QString paddedPacket(const QString &packet, qint64 bytes);
+
 struct JpegFields
 {
     QSize size{64, 48};

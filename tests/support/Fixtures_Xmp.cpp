@@ -89,6 +89,15 @@ QByteArray xmpPacket(const XmpFields &fields)
     return packet.toUtf8();
 }
 
+QString paddedPacket(const QString &packet, qint64 bytes)
+{
+    constexpr qint64 size = 1024;
+    const auto comment = [](qint64 length) { return QStringLiteral("<!--") + QString(length - 8, QLatin1Char('a')) + QStringLiteral("-->\n"); };
+    const qint64 padding = bytes - packet.size();
+    // The first comment takes what the whole ones leave over.
+    return comment(size + padding % size) + comment(size).repeated(padding / size - 1) + packet;
+}
+
 QString writeSidecar(const QString &folder, const QString &name, const XmpFields &fields)
 {
     const QString path = QDir(folder).filePath(name);

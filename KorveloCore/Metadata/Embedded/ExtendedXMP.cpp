@@ -1,6 +1,7 @@
 #include "KorveloCore/Metadata/Embedded/ExtendedXMP.h"
 
 #include "KorveloCore/Metadata/XMP.h"
+#include "KorveloCore/Metadata/XmpMarkup.h"
 #include "KorveloCore/Metadata/XmpNamespace.h"
 
 #include <QCryptographicHash>
@@ -16,7 +17,7 @@ namespace {
 
 const XMP::Field noteField{QStringLiteral("xmpNote"), QStringLiteral("HasExtendedXMP"), QStringLiteral("http://ns.adobe.com/xmp/note/")};
 
-using Declarations = QList<std::pair<QString, QString>>; // prefix, URI; later ones win
+using Declarations = XmpMarkup::Declarations; // later ones win
 
 struct Range
 {
@@ -39,71 +40,10 @@ struct Scan
     qsizetype rdfClose = -1; // where "</rdf:RDF>" begins
 };
 
-// The markup after `from` that matters here: element tags. Comments, processing
-// instructions, CDATA sections and declarations are stepped over.
-struct Tag
+// A tag's extent as a range.
+Range rangeOf(const XmpMarkup::Tag &tag)
 {
-    Range range;
-    QString name;
-    bool closing = false;
-    bool empty = false;
-};
-
-std::optional<Tag> nextTag(const QString &text, qsizetype from)
-{
-    qsizetype at = text.indexOf(QLatin1Char('<'), from);
-    while (at >= 0) {
-        const auto skipTo = [&](QLatin1String terminator) {
-            const qsizetype end = text.indexOf(terminator, at);
-            return end < 0 ? -1 : text.indexOf(QLatin1Char('<'), end + terminator.size());
-        };
-        if (text.mid(at, 4) == QLatin1String("<!--"))
-            at = skipTo(QLatin1String("-->"));
-        else if (text.mid(at, 9) == QLatin1String("<![CDATA["))
-            at = skipTo(QLatin1String("]]>"));
-        else if (text.mid(at, 2) == QLatin1String("<?"))
-            at = skipTo(QLatin1String("?>"));
-        else if (text.mid(at, 2) == QLatin1String("<!"))
-            at = skipTo(QLatin1String(">"));
-        else
-            break;
-    }
-    if (at < 0)
-        return std::nullopt;
-    QChar quote;
-    for (qsizetype i = at + 1; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            quote = c;
-        } else if (c == QLatin1Char('>')) {
-            Tag tag;
-            tag.range = {at, i + 1};
-            tag.closing = text[at + 1] == QLatin1Char('/');
-            tag.empty = text[i - 1] == QLatin1Char('/');
-            const qsizetype nameStart = at + (tag.closing ? 2 : 1);
-            qsizetype nameEnd = nameStart;
-            while (nameEnd < i && !text[nameEnd].isSpace() && text[nameEnd] != QLatin1Char('/') && text[nameEnd] != QLatin1Char('>'))
-                ++nameEnd;
-            tag.name = text.mid(nameStart, nameEnd - nameStart);
-            return tag;
-        }
-    }
-    return std::nullopt;
-}
-
-Declarations declarationsOf(const QString &tag)
-{
-    static const QRegularExpression pattern(QStringLiteral(R"re(\sxmlns:([A-Za-z_][\w.-]*)\s*=\s*(["'])(.*?)\2)re"));
-    Declarations found;
-    auto matches = pattern.globalMatch(tag);
-    while (matches.hasNext()) {
-        const auto match = matches.next();
-        found.append(std::make_pair(match.captured(1), match.captured(3)));
-    }
-    return found;
+    return {tag.begin, tag.end};
 }
 
 struct Frame
@@ -138,26 +78,26 @@ std::optional<Scan> scan(const QString &text)
     Scan result;
     QList<Frame> stack;
     qsizetype at = 0;
-    while (const auto tag = nextTag(text, at)) {
-        at = tag->range.end;
+    while (const auto tag = XmpMarkup::nextTag(text, at)) {
+        at = tag->end;
         if (tag->closing) {
             if (stack.isEmpty() || stack.last().name != tag->name)
                 return std::nullopt;
             const Frame frame = stack.takeLast();
             if (frame.description >= 0)
-                result.descriptions[frame.description].element.end = tag->range.end;
+                result.descriptions[frame.description].element.end = tag->end;
             if (frame.property)
-                result.descriptions.last().properties.append({frame.begin, tag->range.end});
+                result.descriptions.last().properties.append({frame.begin, tag->end});
             if (result.rdfClose < 0 && isRdf(frame.name, QStringLiteral("RDF"), stack, frame.declared))
-                result.rdfClose = tag->range.begin;
+                result.rdfClose = tag->begin;
             continue;
         }
-        Frame frame{tag->name, tag->range.begin, declarationsOf(text.mid(tag->range.begin, tag->range.length()))};
+        Frame frame{tag->name, tag->begin, XmpMarkup::declarationsOf(QStringView(text).sliced(tag->begin, tag->end - tag->begin))};
         const bool inRdf = !stack.isEmpty() && isRdf(stack.last().name, QStringLiteral("RDF"), stack.first(stack.size() - 1), stack.last().declared);
         if (inRdf && isRdf(tag->name, QStringLiteral("Description"), stack, frame.declared)) {
             Description description;
-            description.element = tag->range;
-            description.startTag = tag->range;
+            description.element = rangeOf(*tag);
+            description.startTag = rangeOf(*tag);
             for (const Frame &outer : std::as_const(stack))
                 description.inherited += outer.declared;
             frame.description = result.descriptions.size();
@@ -167,7 +107,7 @@ std::optional<Scan> scan(const QString &text)
         }
         if (tag->empty) {
             if (frame.property)
-                result.descriptions.last().properties.append(tag->range);
+                result.descriptions.last().properties.append(rangeOf(*tag));
             continue;
         }
         stack.append(frame);
@@ -208,13 +148,14 @@ Range withLeadingSpace(const QString &text, Range range)
     return range;
 }
 
+using Name = PropertyName;
+
 struct Candidate
 {
     Range range;
     qsizetype description = 0;
+    bool extended = false; // the extension held it before
 };
-
-using Name = std::pair<QString, QString>; // namespace URI, local name
 
 // The namespace and local name of a qualified name; no namespace when its prefix is not
 // declared (xml:, or a packet that never bound it).
@@ -235,12 +176,25 @@ struct Property
     Name name;
 };
 
+// The declarations in force on a scanned description's start tag.
+Declarations declarationsOn(const QString &text, const Description &description)
+{
+    return description.inherited + XmpMarkup::declarationsOf(text.mid(description.startTag.begin, description.startTag.length()));
+}
+
+// The name of one of a scanned description's property elements, at `range`.
+Name elementName(const QString &text, const Description &description, const Range &range)
+{
+    const auto tag = XmpMarkup::nextTag(text, range.begin);
+    return nameOf(tag->name, declarationsOn(text, description) + XmpMarkup::declarationsOf(QStringView(text).sliced(tag->begin, tag->end - tag->begin)));
+}
+
 // The properties of a scanned description: the attributes of its start tag (less
 // declarations and RDF's own) and its child elements.
 QList<Property> propertiesOf(const QString &text, const Description &description)
 {
     const QString startTag = text.mid(description.startTag.begin, description.startTag.length());
-    const Declarations declarations = description.inherited + declarationsOf(startTag);
+    const Declarations declarations = declarationsOn(text, description);
     QList<Property> found;
     static const QRegularExpression attribute(QStringLiteral(R"re(\s+([A-Za-z_][\w.-]*:[\w.-]+)\s*=\s*(?:"[^"]*"|'[^']*'))re"));
     auto attributes = attribute.globalMatch(startTag);
@@ -251,11 +205,8 @@ QList<Property> propertiesOf(const QString &text, const Description &description
             continue;
         found.append({{description.startTag.begin + match.capturedStart(), description.startTag.begin + match.capturedEnd()}, name});
     }
-    for (const Range &range : description.properties) {
-        const auto tag = nextTag(text, range.begin);
-        const QString tagText = text.mid(tag->range.begin, tag->range.length());
-        found.append({withLeadingSpace(text, range), nameOf(tag->name, declarations + declarationsOf(tagText))});
-    }
+    for (const Range &range : description.properties)
+        found.append({withLeadingSpace(text, range), elementName(text, description, range)});
     return found;
 }
 
@@ -319,17 +270,33 @@ std::optional<QString> withSecond(const QString &first, const QString &second)
     return merged(first, rest);
 }
 
-std::optional<Split> split(const QString &packet, qint64 room)
+QSet<PropertyName> propertyNames(const QString &packet)
+{
+    QSet<PropertyName> names;
+    if (const auto found = scan(packet))
+        for (const Description &description : found->descriptions)
+            for (const Property &property : propertiesOf(packet, description))
+                names.insert(property.name);
+    return names;
+}
+
+std::optional<Split> split(const QString &packet, qint64 room, const QSet<PropertyName> &extended)
 {
     const auto found = scan(packet);
     if (!found)
         return std::nullopt;
     QList<Candidate> candidates;
-    for (qsizetype d = 0; d < found->descriptions.size(); ++d)
-        for (const Range &property : found->descriptions[d].properties)
-            candidates.append({property, d});
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate &a, const Candidate &b) { return a.range.length() > b.range.length(); });
+    for (qsizetype d = 0; d < found->descriptions.size(); ++d) {
+        const Description &description = found->descriptions[d];
+        for (const Range &property : description.properties)
+            candidates.append({property, d, extended.contains(elementName(packet, description, property))});
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
+        return a.extended != b.extended ? a.extended : a.range.length() > b.range.length();
+    });
+    const qsizetype returning = std::count_if(candidates.cbegin(), candidates.cend(), [](const Candidate &c) { return c.extended; });
+    if (returning == 0 && packet.toUtf8().size() <= room)
+        return Split{packet, {}, {}};
 
     // Sizes are counted, not built, until the largest properties moved out should leave
     // enough room; then the standard packet is built and measured.
@@ -337,13 +304,17 @@ std::optional<Split> split(const QString &packet, qint64 room)
     const qint64 noted = XMP::set(noteField, placeholder, packet).toUtf8().size();
     qint64 size = noted;
     qsizetype moving = 0;
+    const auto move = [&] {
+        const Range removed = withLeadingSpace(packet, candidates[moving].range);
+        size -= QStringView(packet).sliced(removed.begin, removed.length()).toUtf8().size();
+        ++moving;
+    };
+    while (moving < returning)
+        move();
     QString standard;
     while (true) {
-        while (size > room && moving < candidates.size()) {
-            const Range removed = withLeadingSpace(packet, candidates[moving].range);
-            size -= QStringView(packet).sliced(removed.begin, removed.length()).toUtf8().size();
-            ++moving;
-        }
+        while (size > room && moving < candidates.size())
+            move();
         QList<Candidate> moved = candidates.first(moving);
         std::sort(moved.begin(), moved.end(), [](const Candidate &a, const Candidate &b) { return a.range.begin > b.range.begin; });
         standard = packet;
@@ -366,12 +337,12 @@ std::optional<Split> split(const QString &packet, qint64 room)
     for (const Candidate &candidate : std::as_const(moved)) {
         const Description &description = found->descriptions[candidate.description];
         declarations += description.inherited;
-        declarations += declarationsOf(packet.mid(description.startTag.begin, description.startTag.length()));
+        declarations += XmpMarkup::declarationsOf(packet.mid(description.startTag.begin, description.startTag.length()));
         properties += QStringLiteral("\n   ") + packet.mid(candidate.range.begin, candidate.range.length());
     }
     // The wrapper binds x and rdf itself; a packet that gave them other meanings stays whole.
     for (const auto &[prefix, uri] : std::as_const(declarations)) {
-        if ((prefix == QLatin1String("x") && uri != QLatin1String("adobe:ns:meta/"))
+        if ((prefix == QLatin1String("x") && uri != XmpNamespace::xmpMeta)
             || (prefix == QLatin1String("rdf") && uri != XmpNamespace::rdf))
             return std::nullopt;
     }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // XMP packets spread over several JPEG segments: mostly packets too large for one
 // segment, stored the way the XMP specification lays out for JPEG (a standard packet
@@ -29,16 +31,26 @@ std::optional<QString> merged(const QString &standard, const QString &extension)
 // unchanged when the second adds nothing; absent when either text does not parse.
 std::optional<QString> withSecond(const QString &first, const QString &second);
 
+// A property by its namespace URI and local name.
+using PropertyName = std::pair<QString, QString>;
+
+// The properties of the packet's descriptions, attributes and elements; none when it does
+// not parse.
+QSet<PropertyName> propertyNames(const QString &packet);
+
 struct Split
 {
     QString standard;     // at most `room` bytes as UTF-8, naming the extension
-    QByteArray extension; // a whole XMP document, UTF-8
+    QByteArray extension; // a whole XMP document, UTF-8; empty when nothing had to move
     QByteArray guid;      // the MD5 digest of the extension in upper-case hexadecimal
 };
 
-// Moves the largest properties (element form) of the packet's descriptions into an
-// extension until the standard packet fits in `room` bytes; absent when the packet does
-// not parse or what must stay (attributes, small properties) does not fit.
-std::optional<Split> split(const QString &packet, qint64 room = standardRoom);
+// Moves properties (element form) of the packet's descriptions into an extension: those
+// named in `extended` (what a file's extension held, so that a rewrite keeps the file's
+// layout and its note), then the largest until the standard packet fits in `room` bytes.
+// The packet as it is, with no extension, when it fits and holds none of `extended`.
+// Absent when the packet does not parse or what must stay (attributes, small properties)
+// does not fit.
+std::optional<Split> split(const QString &packet, qint64 room = standardRoom, const QSet<PropertyName> &extended = {});
 
 } // namespace ExtendedXMP

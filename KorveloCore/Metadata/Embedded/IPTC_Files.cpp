@@ -27,17 +27,6 @@ namespace {
 
 const QString dateCreated = QStringLiteral("Date Created");
 
-// Whether the packet holds the property at all, under whatever prefix, empty included: a
-// field cleared in the XMP must not come back from the IIM block.
-bool mentions(const Field &field, const QString &text)
-{
-    const QStringList prefixes = XMP::prefixesOf(field.property(), text);
-    return XMP::regex(QStringLiteral("[<\\s](?:") + prefixes.join(QLatin1Char('|')) + QStringLiteral("):") + field.name
-                      + QStringLiteral("[\\s=/>]"))
-        .match(text)
-        .hasMatch();
-}
-
 // The values of the legacy IIM block that the packet lacks, added to it in the XMP
 // properties that the metadata working group maps them to.
 QString withLegacyIptc(const QString &packet, const Items &legacy)
@@ -45,7 +34,8 @@ QString withLegacyIptc(const QString &packet, const Items &legacy)
     Changes missing;
     for (auto it = legacy.cbegin(); it != legacy.cend(); ++it) {
         const auto row = field(it.key());
-        if (!row || mentions(*row, packet))
+        // A field cleared in the XMP, held there empty, must not come back from the block.
+        if (!row || XMP::holds(row->property(), packet))
             continue;
         missing.insert(it.key(), row->isList() ? Value::fromItems(it.value()) : Value(it.value().first()));
     }
@@ -96,12 +86,16 @@ Packet photoshopPacket(const QString &path, const std::optional<QByteArray> &sec
 
 using Transform = std::function<QString(const QString &)>;
 
-// The packet to write: the transformation of `text`, given a description first so that its
-// properties can land; none when the transformation changes nothing of a stored packet.
-// Throws notXMP for a packet with no place for properties at all.
+// The packet to write: the transformation of `text` in its plain form, given a description
+// first so that its properties can land; none when the transformation changes nothing of
+// a stored packet. Throws notXMP for a packet with no place for properties at all,
+// unsafeLayout for one whose edit readers would not see.
 std::optional<QString> edited(const QString &path, const QString &text, bool stored, const Transform &transform)
 {
-    const auto base = XMP::withDescription(text);
+    const auto plain = XMP::plainForm(text);
+    if (!plain || !XMP::isEditable(*plain))
+        throw XMP::WriteError::unsafeLayout(path);
+    const auto base = XMP::withDescription(*plain);
     if (!base)
         throw XMP::WriteError::notXMP(path);
     const QString result = transform(*base);

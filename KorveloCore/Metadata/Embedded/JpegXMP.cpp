@@ -57,6 +57,7 @@ struct Found
     JpegSegments::Walk walk;
     QList<Segment> standard;
     QList<Segment> joined; // the extension chunks joined into `packet`
+    QSet<ExtendedXMP::PropertyName> extended; // what that extension held
     std::optional<QByteArray> packet;
 };
 
@@ -77,12 +78,13 @@ void joinExtension(QByteArrayView jpeg, const QList<Segment> &chunks, const QStr
     if (merged) {
         found.packet = merged->toUtf8();
         found.joined = own;
+        found.extended = ExtendedXMP::propertyNames(*extensionText);
     }
 }
 
 Found find(QByteArrayView jpeg)
 {
-    Found found{JpegSegments::walk(jpeg), {}, {}, std::nullopt};
+    Found found{JpegSegments::walk(jpeg), {}, {}, {}, std::nullopt};
     QList<Segment> chunks;
     for (const Segment &s : std::as_const(found.walk.segments)) {
         if (isStandard(jpeg, s))
@@ -120,12 +122,16 @@ struct NewSegments
     QByteArray readBack;
 };
 
-std::optional<NewSegments> segmentsFor(const QString &packet)
+// The segments of `packet`: one standard segment, or one with an extension when it is
+// too large or holds properties that the file's extension held (`extended`), which go
+// back there, so that readers find the file's layout and its note as they were.
+std::optional<NewSegments> segmentsFor(const QString &packet, const QSet<ExtendedXMP::PropertyName> &extended)
 {
     const QByteArray utf8 = packet.toUtf8();
-    if (utf8.size() <= ExtendedXMP::standardRoom)
+    const bool fits = utf8.size() <= ExtendedXMP::standardRoom;
+    const auto split = !fits || !extended.isEmpty() ? ExtendedXMP::split(packet, ExtendedXMP::standardRoom, extended) : std::nullopt;
+    if (fits && (!split || split->extension.isEmpty()))
         return NewSegments{JpegSegments::segment(JpegSegments::APP1, standardSignature.toByteArray() + utf8), utf8};
-    const auto split = ExtendedXMP::split(packet);
     if (!split)
         return std::nullopt;
     const QByteArray standard = split->standard.toUtf8();
@@ -189,7 +195,7 @@ std::optional<PacketEdit> withPacket(QByteArrayView jpeg, const QString &packet,
     const Found found = find(jpeg);
     if (found.walk.stop != JpegSegments::Stop::Scan)
         return std::nullopt;
-    const auto made = segmentsFor(packet);
+    const auto made = segmentsFor(packet, found.extended);
     if (!made)
         return std::nullopt;
     const qsizetype insertAt = found.standard.isEmpty() ? insertionIndex(found.walk.segments) : -1;

@@ -88,15 +88,26 @@ std::optional<JpegBlocks> jpegBlocks(QByteArrayView jpeg)
     return found;
 }
 
-// The IIM block of resources: the data of every IPTC resource, joined, as writers that
-// split it leave it.
+// The IIM block of resources. Writers that split it over several IPTC resources leave
+// either whole datasets in each, a resource's own padding of zero bytes after them (or an
+// empty resource), or pieces cut anywhere that only join into datasets; readers take both.
+// Whole pieces give their datasets in one block, cut ones their bytes joined.
 std::optional<QByteArray> iimOf(const QList<Resource> &resources)
 {
-    std::optional<QByteArray> block;
+    QList<QByteArray> pieces;
     for (const Resource &resource : resources)
         if (resource.id == PhotoshopResources::iptcId)
-            block = block.value_or(QByteArray()) + resource.data;
-    return block;
+            pieces.append(resource.data);
+    if (pieces.size() < 2)
+        return pieces.isEmpty() ? std::nullopt : std::optional<QByteArray>(pieces.first());
+    QList<DataSet> dataSets;
+    for (const QByteArray &piece : std::as_const(pieces)) {
+        const auto own = IptcIim::parse(piece);
+        if (!own)
+            return pieces.join();
+        dataSets += *own;
+    }
+    return IptcIim::serialized(dataSets);
 }
 
 std::optional<QByteArray> tiffIim(QByteArrayView file)

@@ -1,5 +1,7 @@
 #include "KorveloCore/Metadata/IPTC.h"
+#include "KorveloCore/Metadata/SidecarFile.h"
 #include "KorveloCore/Metadata/XMP.h"
+#include "tests/support/Fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,15 @@ TEST(IptcRead, ReadsEveryFormOtherProgramsWrite)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(IPTC::read(c.xmp), c.expected);
     }
+}
+
+// A text past the largest packet a file reader takes is not parsed: the parse would hold
+// many times its size in memory.
+TEST(IptcRead, StopsAtTheLargestPacket)
+{
+    const QString city = packet(photoshopNs + QStringLiteral(" photoshop:City=\"Paris\""), QString());
+    EXPECT_EQ(IPTC::read(Fixtures::paddedPacket(city, SidecarFile::largest)), IPTC::Values({{"City", "Paris"}}));
+    EXPECT_TRUE(IPTC::read(Fixtures::paddedPacket(city, SidecarFile::largest + 1)).isEmpty());
 }
 
 TEST(IptcPatch, AttributeBecomesElementInSelfClosingDescription)

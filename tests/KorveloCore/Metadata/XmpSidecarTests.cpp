@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -445,4 +446,166 @@ TEST_F(XmpSidecar, AnOwnPacketThatIsNotUtf8IsNotTaken)
     const Photo photo(webp);
     XMP::write({1, 0, false}, photo.sidecar(), frame, withoutLabels(), backupRoot(), std::nullopt, webp);
     EXPECT_FALSE(QString::fromUtf8(contents(photo.sidecar())).contains(QChar::ReplacementCharacter));
+}
+
+namespace {
+
+const QString rdfUri = QStringLiteral("http://www.w3.org/1999/02/22-rdf-syntax-ns#");
+const QString dcUri = QStringLiteral("http://purl.org/dc/elements/1.1/");
+const QString xmpUri = QStringLiteral("http://ns.adobe.com/xap/1.0/");
+const QString notesUri = QStringLiteral("http://ns.example.com/notes/1.0/");
+
+// A sidecar's text: `descriptions` in an rdf:RDF in an x:xmpmeta, which bind their
+// prefixes to the URIs given.
+QString sidecarText(const QString &descriptions, const QString &meta = QStringLiteral("adobe:ns:meta/"), const QString &rdf = rdfUri)
+{
+    return QStringLiteral("<?xpacket begin=\"\uFEFF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n<x:xmpmeta xmlns:x=\"%1\">\n"
+                          " <rdf:RDF xmlns:rdf=\"%2\">\n%3 </rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"w\"?>\n")
+        .arg(meta, rdf, descriptions);
+}
+
+// The two writes a photo's sidecar takes: its keywords and its stars.
+void writeKeywordsAndStars(const QString &sidecar)
+{
+    const Photo photo(QFileInfo(sidecar).dir().filePath(QStringLiteral("IMG_1.CR3")), sidecar);
+    IPTC::write({{QStringLiteral("Keywords"), IPTC::Value::fromItems({QStringLiteral("new")})}}, photo, std::nullopt);
+    XMP::write({4, 0, false}, sidecar, frame, withoutLabels());
+}
+
+} // namespace
+
+// A prefix stands for the namespace its declarations in scope give it there: the same
+// prefix may name another schema elsewhere in the packet, and a schema may go by a prefix
+// of the writer's choosing. The write changes the one property readers see, once.
+TEST_F(XmpSidecar, PropertiesAreToldByTheNamespaceInScope)
+{
+    const struct
+    {
+        const char *name;
+        QString descriptions;
+    } cases[] = {
+        {"usual prefixes bound to another schema in an earlier description",
+         QStringLiteral("  <rdf:Description rdf:about=\"\" xmlns:dc=\"%1\" xmlns:xmp=\"%1\" xmp:Rating=\"9\">\n"
+                        "   <dc:subject>not a keyword</dc:subject>\n  </rdf:Description>\n"
+                        "  <rdf:Description rdf:about=\"\" xmlns:dc=\"%2\" xmlns:xmp=\"%3\" xmp:Rating=\"1\">\n"
+                        "   <dc:subject><rdf:Bag><rdf:li>old</rdf:li></rdf:Bag></dc:subject>\n  </rdf:Description>\n")
+             .arg(notesUri, dcUri, xmpUri)},
+        {"prefixes of the writer's choosing that a nested element binds to another schema",
+         QStringLiteral("  <rdf:Description rdf:about=\"\" xmlns:k=\"%2\" xmlns:r=\"%3\" r:Rating=\"1\">\n"
+                        "   <k:subject><rdf:Bag><rdf:li>old</rdf:li></rdf:Bag></k:subject>\n"
+                        "   <n:Note xmlns:n=\"%1\" xmlns:k=\"%1\" xmlns:r=\"%1\">\n    <rdf:Description r:Rating=\"9\">\n"
+                        "     <k:subject>not a keyword</k:subject>\n    </rdf:Description>\n   </n:Note>\n  </rdf:Description>\n")
+             .arg(notesUri, dcUri, xmpUri)},
+        {"usual prefixes bound to another schema where the new properties go",
+         QStringLiteral("  <rdf:Description rdf:about=\"\" xmlns:dc=\"%1\" xmlns:xmp=\"%1\" xmp:Rating=\"9\">\n"
+                        "   <dc:subject>not a keyword</dc:subject>\n  </rdf:Description>\n")
+             .arg(notesUri)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sidecar = path(QStringLiteral("IMG_1.XMP"));
+        put(sidecar, sidecarText(c.descriptions).toUtf8());
+
+        writeKeywordsAndStars(sidecar);
+
+        const QString text = QString::fromUtf8(contents(sidecar));
+        EXPECT_TRUE(text.contains(QStringLiteral(">not a keyword</"))) << qPrintable(text);
+        EXPECT_TRUE(text.contains(QStringLiteral(":Rating=\"9\""))) << "the other schema's properties stay";
+        const OutsideChecks::Report report =
+            OutsideChecks::exiftool({sidecar}, {QStringLiteral("XMP-dc:Subject"), QStringLiteral("XMP-xmp:Rating")}).first();
+        EXPECT_EQ(report.values.value(QStringLiteral("XMP-dc:Subject")), QStringLiteral("new"));
+        EXPECT_EQ(report.values.value(QStringLiteral("XMP-xmp:Rating")), QStringLiteral("4"));
+        EXPECT_EQ(report.warnings.filter(QStringLiteral("Duplicate")), QStringList()) << qPrintable(text);
+        const OutsideChecks::Exiv2Xmp exiv2 = OutsideChecks::exiv2Xmp(sidecar);
+        EXPECT_EQ(exiv2.errors, QStringList());
+        EXPECT_EQ(exiv2.values.value(QStringLiteral("Xmp.dc.subject")), QStringLiteral("new"));
+        EXPECT_EQ(exiv2.values.value(QStringLiteral("Xmp.xmp.Rating")), QStringLiteral("4"));
+        EXPECT_EQ(IPTC::read(text).value(QStringLiteral("Keywords")), QStringLiteral("new"));
+        EXPECT_EQ(XMP::read(text, withoutLabels()).rating, 4);
+    }
+}
+
+// Readers look for rdf:RDF in the RDF namespace, inside an x:xmpmeta in Adobe's: a packet
+// that binds those prefixes to other namespaces holds nothing they read, and an edit of it
+// would report a change that nobody sees.
+TEST_F(XmpSidecar, APacketWhoseStructureReadersMissIsRefused)
+{
+    const QString description = QStringLiteral("  <rdf:Description rdf:about=\"\" xmlns:dc=\"%1\">\n"
+                                               "   <dc:subject><rdf:Bag><rdf:li>old</rdf:li></rdf:Bag></dc:subject>\n  </rdf:Description>\n")
+                                    .arg(dcUri);
+    const struct
+    {
+        const char *name;
+        QString text;
+    } cases[] = {
+        {"x bound to another namespace", sidecarText(description, QStringLiteral("urn:example:meta"))},
+        {"rdf bound to another namespace", sidecarText(description, QStringLiteral("adobe:ns:meta/"), QStringLiteral("http://www.w3.org/1999/02/22-rdf-syntax-ns"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sidecar = path(QStringLiteral("IMG_1.XMP"));
+        put(sidecar, c.text.toUtf8());
+        const Photo photo(path(QStringLiteral("IMG_1.CR3")), sidecar);
+
+        for (const auto &write : std::initializer_list<std::function<void()>>{
+                 [&] { IPTC::write({{QStringLiteral("Keywords"), IPTC::Value(QStringLiteral("new"))}}, photo, backupRoot()); },
+                 [&] { XMP::write({4, 0, false}, sidecar, frame, withoutLabels(), backupRoot()); }}) {
+            const auto error = writeError(write);
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->reason(), XMP::WriteError::Reason::NotXMP);
+            EXPECT_EQ(QString::fromUtf8(error->what()),
+                      QStringLiteral("Left IMG_1.XMP untouched: its XMP is laid out in a way this program can't change safely."));
+        }
+        EXPECT_EQ(QString::fromUtf8(contents(sidecar)), c.text);
+        EXPECT_FALSE(QFileInfo::exists(backupOf(sidecar)));
+    }
+}
+
+// RDF lets a property name its value, a blank node, by rdf:nodeID and give it elsewhere,
+// as general RDF writers do; XMP readers expect it in place. Such a packet is read, and a
+// write gives it the plain form that every reader takes.
+TEST_F(XmpSidecar, APacketWithBlankNodesIsReadAndWrittenInThePlainForm)
+{
+    const QString sidecar = path(QStringLiteral("IMG_1.XMP"));
+    const QString core = QStringLiteral("http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/");
+    put(sidecar, sidecarText(QStringLiteral("  <rdf:Description rdf:about=\"\" xmlns:dc=\"%1\" xmlns:xmp=\"%2\" xmlns:Iptc4xmpCore=\"%3\" xmp:Rating=\"2\">\n"
+                                             "   <dc:subject rdf:nodeID=\"keywords\"/>\n   <dc:title rdf:nodeID=\"title\"/>\n"
+                                             "   <Iptc4xmpCore:CreatorContactInfo rdf:nodeID=\"contact\"/>\n  </rdf:Description>\n"
+                                             "  <rdf:Description rdf:nodeID=\"keywords\">\n"
+                                             "   <rdf:type rdf:resource=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#Bag\"/>\n"
+                                             "   <rdf:_2>first dance</rdf:_2>\n   <rdf:_1>bride</rdf:_1>\n  </rdf:Description>\n"
+                                             "  <rdf:Alt rdf:nodeID=\"title\">\n   <rdf:li xml:lang=\"x-default\">First dance</rdf:li>\n  </rdf:Alt>\n"
+                                             "  <rdf:Description rdf:nodeID=\"contact\" xmlns:Iptc4xmpCore=\"%3\">\n"
+                                             "   <Iptc4xmpCore:CiAdrCity>Ghent</Iptc4xmpCore:CiAdrCity>\n  </rdf:Description>\n")
+                                  .arg(dcUri, xmpUri, core))
+                          .toUtf8());
+    const Photo photo(path(QStringLiteral("IMG_1.CR3")), sidecar);
+    const IPTC::Values expected{{QStringLiteral("Keywords"), QStringLiteral("bride, first dance")},
+                                {QStringLiteral("Title/Object Name"), QStringLiteral("First dance")},
+                                {QStringLiteral("City (Contact)"), QStringLiteral("Ghent")}};
+    EXPECT_EQ(IPTC::read(photo), expected);
+
+    IPTC::write({{QStringLiteral("Headline"), IPTC::Value(QStringLiteral("Toast"))}}, photo, backupRoot());
+    XMP::write({4, 0, false}, sidecar, frame, withoutLabels(), backupRoot());
+
+    const QString text = QString::fromUtf8(contents(sidecar));
+    EXPECT_FALSE(text.contains(QStringLiteral("nodeID"))) << qPrintable(text);
+    IPTC::Values written = expected;
+    written.insert(QStringLiteral("Headline"), QStringLiteral("Toast"));
+    EXPECT_EQ(IPTC::read(text), written);
+    const OutsideChecks::Report report = OutsideChecks::exiftool(
+        {sidecar}, {QStringLiteral("XMP-dc:Subject"), QStringLiteral("XMP-dc:Title"), QStringLiteral("XMP-iptcCore:CreatorCity"),
+                    QStringLiteral("XMP-photoshop:Headline"), QStringLiteral("XMP-xmp:Rating")}).first();
+    EXPECT_EQ(report.values.value(QStringLiteral("XMP-dc:Subject")), QStringLiteral("bride, first dance"));
+    EXPECT_EQ(report.values.value(QStringLiteral("XMP-dc:Title")), QStringLiteral("First dance"));
+    EXPECT_EQ(report.values.value(QStringLiteral("XMP-iptcCore:CreatorCity")), QStringLiteral("Ghent"));
+    EXPECT_EQ(report.values.value(QStringLiteral("XMP-photoshop:Headline")), QStringLiteral("Toast"));
+    EXPECT_EQ(report.values.value(QStringLiteral("XMP-xmp:Rating")), QStringLiteral("4"));
+    const OutsideChecks::Exiv2Xmp exiv2 = OutsideChecks::exiv2Xmp(sidecar);
+    EXPECT_EQ(exiv2.errors, QStringList());
+    EXPECT_EQ(exiv2.values.value(QStringLiteral("Xmp.dc.subject")), QStringLiteral("bride, first dance"));
+    EXPECT_EQ(exiv2.values.value(QStringLiteral("Xmp.dc.title")), QStringLiteral("lang=\"x-default\" First dance"));
+    EXPECT_EQ(exiv2.values.value(QStringLiteral("Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiAdrCity")), QStringLiteral("Ghent"));
+    EXPECT_EQ(exiv2.values.value(QStringLiteral("Xmp.photoshop.Headline")), QStringLiteral("Toast"));
+    EXPECT_EQ(exiv2.values.value(QStringLiteral("Xmp.xmp.Rating")), QStringLiteral("4"));
 }

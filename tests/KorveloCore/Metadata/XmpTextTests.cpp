@@ -1,4 +1,6 @@
 #include "KorveloCore/Metadata/XMP.h"
+#include "KorveloCore/Metadata/SidecarFile.h"
+#include "tests/support/Fixtures.h"
 
 #include <QStringEncoder>
 #include <gtest/gtest.h>
@@ -129,6 +131,17 @@ TEST(XmpText, WellFormednessRefusesWhatOtherReadersWouldChokeOn)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(XMP::isWellFormed(c.text), c.wellFormed);
     }
+}
+
+// Past the largest packet a file reader takes, a text is refused before it is parsed: the
+// parse would hold many times its size in memory.
+TEST(XmpText, WellFormednessStopsAtTheLargestPacket)
+{
+    const QString packet = description(QString());
+    EXPECT_TRUE(XMP::isWellFormed(Fixtures::paddedPacket(packet, SidecarFile::largest)));
+    EXPECT_FALSE(XMP::isWellFormed(Fixtures::paddedPacket(packet, SidecarFile::largest + 1)));
+    EXPECT_FALSE(XMP::isWellFormed(Fixtures::paddedPacket(QString(), SidecarFile::largest * 5 / 8).replace(QLatin1Char('a'), QChar(0xE9)) + packet))
+        << "counted in bytes as stored, not in characters";
 }
 
 TEST(XmpText, EmptyPacketIsTheSevenLines)

@@ -14,10 +14,12 @@
 #include "tests/support/OutsideChecks.h"
 #include "tests/support/WriteErrors.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,6 +32,23 @@ IPTC::Changes changes(std::initializer_list<std::pair<QString, QString>> values)
     for (const auto &[id, value] : values)
         set.insert(id, IPTC::Value(value));
     return set;
+}
+
+// The MD5 digest, in upper-case hexadecimal, of the Extended XMP that a JPEG's chunks carry.
+QString extensionDigest(const QString &path)
+{
+    const QByteArray jpeg = TestFiles::contents(path);
+    const QByteArrayView signature("http://ns.adobe.com/xmp/extension/\0", 35);
+    QMap<quint32, QByteArray> chunks;
+    for (const JpegSegments::Segment &s : JpegSegments::walk(jpeg).segments) {
+        const QByteArray payload = jpeg.mid(s.payloadOffset(), s.payloadSize());
+        if (s.marker == JpegSegments::APP1 && payload.startsWith(signature))
+            chunks.insert(qFromBigEndian<quint32>(payload.constData() + 71), payload.sliced(75));
+    }
+    QByteArray extension;
+    for (const QByteArray &chunk : std::as_const(chunks))
+        extension += chunk;
+    return extension.isEmpty() ? QString() : QString::fromLatin1(QCryptographicHash::hash(extension, QCryptographicHash::Md5).toHex().toUpper());
 }
 
 QByteArray app11Manifest()
@@ -390,4 +409,29 @@ TEST_F(IptcFiles, ALargePacketTravelsAsExtendedXmp)
     EXPECT_EQ(read, keywords);
     EXPECT_EQ(OutsideChecks::exiftool(file, QStringLiteral("XMP-dc:Subject")), keywords.join(QStringLiteral(", ")));
     EXPECT_EQ(OutsideChecks::exiftool(file, QStringLiteral("XMP-dc:Title")), QStringLiteral("Ceremony"));
+}
+
+// A file whose packet names its Extended XMP keeps naming it after a write, by the digest of
+// the extension that the write stored.
+TEST_F(IptcFiles, AnIptcWriteKeepsTheExtendedXmpNamed)
+{
+    const QString file = ImageFiles::copySample(QStringLiteral("ExtendedXMP.jpg"), m_dir.path());
+    const QString note = QStringLiteral("XMP-xmpNote:HasExtendedXMP");
+    const QStringList tags{note, QStringLiteral("XMP-pdf:Author"), QStringLiteral("XMP-pdf:Producer"), QStringLiteral("XMP-photoshop:Headline")};
+    ASSERT_EQ(OutsideChecks::exiftool({file}, tags).first().values.value(note), extensionDigest(file)) << "the sample as ExifTool reads it";
+
+    IPTC::writeEmbedded(changes({{headline, QStringLiteral("First dance")}}), file, std::nullopt);
+
+    const QString digest = extensionDigest(file);
+    ASSERT_FALSE(digest.isEmpty()) << "the extension is still there";
+    const OutsideChecks::Report after = OutsideChecks::exiftool({file}, tags).first();
+    EXPECT_EQ(after.values.value(note), digest);
+    EXPECT_EQ(after.values.value(QStringLiteral("XMP-pdf:Author")), QStringLiteral("PhilToo")) << "read from the extension";
+    EXPECT_EQ(after.values.value(QStringLiteral("XMP-pdf:Producer")), QStringLiteral("Just ExifTool again"));
+    EXPECT_EQ(after.values.value(QStringLiteral("XMP-photoshop:Headline")), QStringLiteral("First dance"));
+    const OutsideChecks::Exiv2Xmp exiv2 = OutsideChecks::exiv2Xmp(file);
+    EXPECT_EQ(exiv2.errors, QStringList());
+    EXPECT_EQ(exiv2.values.value(QStringLiteral("Xmp.xmpNote.HasExtendedXMP")), digest);
+    EXPECT_EQ(exiv2.values.value(QStringLiteral("Xmp.photoshop.Headline")), QStringLiteral("First dance"));
+    EXPECT_EQ(IPTC::readEmbedded(file).value(headline), QStringLiteral("First dance"));
 }

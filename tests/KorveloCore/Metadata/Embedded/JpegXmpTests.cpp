@@ -219,8 +219,11 @@ TEST_F(JpegXmp, ExtensionIsJoinedOnlyWhenItsChunksCoverItExactlyOnce)
         const QByteArray edited = edit->edits.applied(old);
         ASSERT_EQ(app1(edited, xmpSignature).size(), 1);
         const auto written = app1(edited, xmpSignature).first();
-        EXPECT_EQ(edited.mid(written.offset, written.size).contains("From the extension"), c.joined);
-        EXPECT_EQ(app1(edited, extensionSignature).size(), c.joined ? 0 : c.chunks.size()) << "chunks not joined stay as they are";
+        // A joined extension is written anew with what it held, which the standard packet
+        // names (it is joined again); chunks not joined stay as they are.
+        EXPECT_FALSE(edited.mid(written.offset, written.size).contains("From the extension"));
+        EXPECT_EQ(app1(edited, extensionSignature).size(), c.joined ? 1 : c.chunks.size()) << "chunks not joined stay as they are";
+        EXPECT_EQ(JpegXMP::packet(edited)->contains("From the extension"), c.joined);
         EXPECT_TRUE(JpegXMP::isFaithful(old, edited, edit->readBack));
     }
 }

@@ -73,16 +73,9 @@ QByteArray app13(const PhotoshopResources::Resource &resource)
                                  PhotoshopResources::signature.toByteArray() + PhotoshopResources::serialized({resource}));
 }
 
-// Photoshop's resolution resource in a first APP13 segment and the IIM block, in
-// Windows-1252, in a second.
-QByteArray withSecondSegment(const QByteArray &jpeg)
+// The JPEG with `segments` after its application segments.
+QByteArray withSegments(const QByteArray &jpeg, const QByteArray &segments)
 {
-    QList<IptcIim::DataSet> sets{{2, 0, QByteArray("\x00\x04", 2)}, {2, 25, windows1252(keywords[0])},
-                                 {2, 25, windows1252(keywords[1])}, {2, 105, windows1252(headline)},
-                                 {2, 120, windows1252(caption)}};
-    const QByteArray resolution("\x00\x48\x00\x00\x00\x01\x00\x01\x00\x48\x00\x00\x00\x01\x00\x01", 16);
-    const QByteArray segments = app13({0x03ED, QByteArray(2, '\0'), resolution})
-        + app13({PhotoshopResources::iptcId, QByteArray(2, '\0'), IptcIim::serialized(sets)});
     const auto walk = JpegSegments::walk(jpeg);
     qint64 at = walk.end;
     for (const JpegSegments::Segment &s : walk.segments)
@@ -92,6 +85,18 @@ QByteArray withSecondSegment(const QByteArray &jpeg)
         }
     QByteArray result = jpeg;
     return result.insert(at, segments);
+}
+
+// Photoshop's resolution resource in a first APP13 segment and the IIM block, in
+// Windows-1252, in a second.
+QByteArray withSecondSegment(const QByteArray &jpeg)
+{
+    QList<IptcIim::DataSet> sets{{2, 0, QByteArray("\x00\x04", 2)}, {2, 25, windows1252(keywords[0])},
+                                 {2, 25, windows1252(keywords[1])}, {2, 105, windows1252(headline)},
+                                 {2, 120, windows1252(caption)}};
+    const QByteArray resolution("\x00\x48\x00\x00\x00\x01\x00\x01\x00\x48\x00\x00\x00\x01\x00\x01", 16);
+    return withSegments(jpeg, app13({0x03ED, QByteArray(2, '\0'), resolution})
+                                  + app13({PhotoshopResources::iptcId, QByteArray(2, '\0'), IptcIim::serialized(sets)}));
 }
 
 // One value as Exiv2 prints it, its bytes taken as UTF-8; repeated datasets one a line.
@@ -425,6 +430,50 @@ TEST(LegacyIptcHeif, AnIptcEditKeepsTheExifTextsInStep)
     // (nor in ExifTool's): it can only say that it still opens the file.
     EXPECT_TRUE(OutsideChecks::exiv2Reads(path));
     EXPECT_EQ(OutsideChecks::pixels(path), picture);
+}
+
+// A block spread over three APP13 segments, one of them empty, in three IPTC resources:
+// By-line in the first, whose data the writer padded with zero bytes, none in the second,
+// Credit in the third. The segments cut the first resource's data, so that Exiv2, which
+// stops at the first complete run of resources, reads on to the last.
+TEST(LegacyIptcSplit, ABlockOverSeveralSegmentsIsReadAndKeptInStep)
+{
+    QTemporaryDir dir;
+    const QString path = Fixtures::writeJpeg(dir.path(), QStringLiteral("IMG_1.JPG"));
+    const auto iptc = [](const QByteArray &data) { return PhotoshopResources::Resource{PhotoshopResources::iptcId, QByteArray(2, '\0'), data}; };
+    const QByteArray resources = PhotoshopResources::serialized(
+        {iptc(IptcIim::serialized({{2, 0, QByteArray("\x00\x04", 2)}, {2, 80, "Zoe Adams"}}) + QByteArray(2, '\0')), iptc({}),
+         iptc(IptcIim::serialized({{2, 110, "Studio North"}}))});
+    const auto segment = [](const QByteArray &part) {
+        return JpegSegments::segment(JpegSegments::APP13, PhotoshopResources::signature.toByteArray() + part);
+    };
+    TestFiles::put(path, withSegments(TestFiles::contents(path), segment(resources.first(24)) + segment({}) + segment(resources.sliced(24))));
+    const QStringList tags{QStringLiteral("IPTC:By-line"), QStringLiteral("IPTC:Credit"), QStringLiteral("Photoshop:IPTCDigest"),
+                           QStringLiteral("File:CurrentIPTCDigest")};
+    const auto read = [&] {
+        const OutsideChecks::Report report = OutsideChecks::exiftool({path}, tags).first();
+        QStringList values;
+        for (const char *tag : {"IPTC:By-line", "IPTC:Credit", "IPTC3:Credit"})
+            values.append(report.values.value(QLatin1String(tag)));
+        return values;
+    };
+    ASSERT_EQ(read(), QStringList({"Zoe Adams", "", "Studio North"})) << "the fixture as ExifTool reads it";
+    ASSERT_EQ(exiv2(path, QStringLiteral("Iptc.Application2.Credit")), QStringLiteral("Studio North")) << "the fixture as Exiv2 reads it";
+
+    EXPECT_EQ(IPTC::readEmbedded(path).value(QStringLiteral("Creator/Photographer")), QStringLiteral("Zoe Adams"));
+    EXPECT_EQ(IPTC::readEmbedded(path).value(QStringLiteral("Credit")), QStringLiteral("Studio North"));
+
+    IPTC::writeEmbedded({{QStringLiteral("Credit"), IPTC::Value(QStringLiteral("Atelier Sud"))}}, path, std::nullopt);
+
+    const OutsideChecks::Report after = OutsideChecks::exiftool({path}, tags + QStringList{QStringLiteral("XMP-photoshop:Credit")}).first();
+    EXPECT_EQ(after.values.value(QStringLiteral("IPTC:Credit")), QStringLiteral("Atelier Sud"));
+    EXPECT_EQ(after.values.value(QStringLiteral("IPTC:By-line")), QStringLiteral("Zoe Adams"));
+    EXPECT_EQ(after.values.value(QStringLiteral("XMP-photoshop:Credit")), QStringLiteral("Atelier Sud"));
+    EXPECT_EQ(after.values.value(QStringLiteral("Photoshop:IPTCDigest")), after.values.value(QStringLiteral("File:CurrentIPTCDigest")));
+    EXPECT_EQ(exiv2(path, QStringLiteral("Iptc.Application2.Credit")), QStringLiteral("Atelier Sud"));
+    EXPECT_EQ(exiv2(path, QStringLiteral("Iptc.Application2.Byline")), QStringLiteral("Zoe Adams"));
+    EXPECT_EQ(exiv2(path, QStringLiteral("Xmp.photoshop.Credit")), QStringLiteral("Atelier Sud"));
+    EXPECT_EQ(IPTC::readEmbedded(path).value(QStringLiteral("Credit")), QStringLiteral("Atelier Sud"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LegacyIptc, testing::ValuesIn(cases), [](const auto &info) { return std::string(info.param.name); });
