@@ -17,9 +17,10 @@ namespace {
 
 const QString temporaryPrefix = QStringLiteral(".kv-rot-");
 
+// Refused before anything is written: the edit can't be made in this file.
 [[noreturn]] void refuse(const QString &path)
 {
-    throw XMP::WriteError::wouldBreakFile(path);
+    throw XMP::WriteError::cannotEdit(path);
 }
 
 void writeJpeg(const QString &path, const QByteArray &file, int exif)
@@ -138,7 +139,7 @@ void writeHeif(const QString &path, const QByteArray &file, int exif)
 void OrientationFiles::writeEmbedded(const QString &path, qint64 exif)
 {
     if (exif < 1 || exif > 8)
-        refuse(path);
+        throw XMP::WriteError::wouldBreakFile(path);
     // Held like every rewrite of embedded metadata: a turn interleaved with an edit of the
     // same file's packet would lose one of the two.
     std::scoped_lock lock(XMP::fileLock());

@@ -441,14 +441,17 @@ TEST_F(OrientationWrite, RefusesWhatItMustNotTurn)
     QByteArray lying = jpegWithSegments(motorolaExif(1), true);
     lying[JpegSegments::walk(lying).segments[1].offset + 2] = char(0x7F);
     const QString damaged = put(QStringLiteral("LIE.JPG"), lying);
+    const QByteArray mirrored = TestFiles::contents(Fixtures::writeHeic(m_dir.path(), QStringLiteral("MIRRORED.HEIC"), {.orientation = 2}));
+    const QString missingProperty = put(QStringLiteral("MISSING.HEIC"), Fixtures::namingMissingProperty(mirrored, 1));
     const struct
     {
         QString file;
         XMP::WriteError::Reason reason;
     } cases[] = {
         {signedFile, XMP::WriteError::Reason::Signed},
-        {text, XMP::WriteError::Reason::WouldBreakFile},
-        {damaged, XMP::WriteError::Reason::WouldBreakFile},
+        {text, XMP::WriteError::Reason::CannotEdit},
+        {damaged, XMP::WriteError::Reason::CannotEdit},
+        {missingProperty, XMP::WriteError::Reason::CannotEdit},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(qPrintable(QFileInfo(c.file).fileName()));
