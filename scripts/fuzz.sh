@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of the hand-written readers (tests/fuzz) with clang and runs
-# each for a bounded time, seeded with the camera samples. Usage: scripts/fuzz.sh [seconds
-# per fuzzer, default 60]. A finding leaves its input in the build folder and fails.
+# Builds the libFuzzer targets of the hand-written readers (tests/fuzz) with clang, the
+# library instrumented under them, and runs each for a bounded time, seeded with the camera
+# samples. Usage: scripts/fuzz.sh [seconds per fuzzer, default 60]. A finding leaves its
+# input in the build folder and fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -9,9 +10,10 @@ build=${KORVELO_FUZZ_BUILD_DIR:-build-fuzz}
 samples=../shared/fixtures/camera-samples
 
 if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S tests/fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVELO_FUZZING=ON -DKORVELO_BUILD_BENCH=OFF
 fi
-cmake --build "$build" -j4
+cmake --build "$build" --target fuzzers -j4
 
 seed() { # fuzzer, then sample patterns; hand-made seeds in tests/fuzz/seeds/<fuzzer> join them
   local fuzzer=$1
@@ -39,6 +41,6 @@ for fuzzer in cr3_boxes psd_resources jpeg_markers jpeg_xmp tiff_heif_items c2pa
   echo "== $fuzzer for ${seconds}s"
   # A single allocation of more than 256 MiB counts as a finding: no reader may allocate
   # more than a small input could hold.
-  (cd "$build" && "./$fuzzer" -max_total_time="$seconds" -max_len=262144 -malloc_limit_mb=256 -rss_limit_mb=2048 \
+  (cd "$build" && "tests/fuzz/$fuzzer" -max_total_time="$seconds" -max_len=262144 -malloc_limit_mb=256 -rss_limit_mb=2048 \
     -print_final_stats=1 "corpus/$fuzzer" "seeds/$fuzzer")
 done

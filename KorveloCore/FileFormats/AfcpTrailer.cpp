@@ -81,9 +81,14 @@ bool follow(QByteArrayView file, ByteEdits &edits)
         return false;
     if (delta == 0)
         return true;
-    edits.replace(file.size() - closing + 4, 4, encoded(quint32(trailer->start + delta), trailer->littleEndian));
-    for (qsizetype i = 0; i < trailer->entries.size(); ++i)
-        edits.replace(entryAt(*trailer, i) + 8, 4, encoded(quint32(trailer->entries[i].offset + delta), trailer->littleEndian));
+    // Made on a copy, so that an edit refused leaves none of them.
+    ByteEdits followed = edits;
+    bool apart = followed.replace(file.size() - closing + 4, 4, encoded(quint32(trailer->start + delta), trailer->littleEndian));
+    for (qsizetype i = 0; apart && i < trailer->entries.size(); ++i)
+        apart = followed.replace(entryAt(*trailer, i) + 8, 4, encoded(quint32(trailer->entries[i].offset + delta), trailer->littleEndian));
+    if (!apart)
+        return false;
+    edits = std::move(followed);
     return true;
 }
 

@@ -49,6 +49,7 @@ class WriteError : public Korvelo::Error
 public:
     enum class Reason {
         WouldBreakFile, // the edited packet would not parse
+        CannotEdit,     // the file's structure leaves no safe way to make the edit
         Signed,         // the file carries Content Credentials
         NotXMP,         // the file is not XMP text that can be changed safely
         ReadOnly,       // the file or its file system is read-only or locked
@@ -57,6 +58,7 @@ public:
     };
 
     static WriteError wouldBreakFile(const QString &path);
+    static WriteError cannotEdit(const QString &path);
     static WriteError signedFile(const QString &path);
     static WriteError notXMP(const QString &path);
     static WriteError readOnly(const QString &path, int error = 0);

@@ -30,6 +30,11 @@ WriteError WriteError::wouldBreakFile(const QString &path)
     return WriteError(Reason::WouldBreakFile, path, left(path, QStringLiteral(" untouched: the edit would have made it unreadable.")), 0);
 }
 
+WriteError WriteError::cannotEdit(const QString &path)
+{
+    return WriteError(Reason::CannotEdit, path, left(path, QStringLiteral(" untouched: the change can't be made safely in the way this file is stored.")), 0);
+}
+
 WriteError WriteError::signedFile(const QString &path)
 {
     return WriteError(Reason::Signed, path,

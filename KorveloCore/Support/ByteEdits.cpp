@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
-void ByteEdits::replace(qint64 offset, qint64 length, QByteArray bytes)
+bool ByteEdits::replace(qint64 offset, qint64 length, QByteArray bytes)
 {
     const auto after = std::upper_bound(m_replacements.begin(), m_replacements.end(), offset,
                                         [](qint64 at, const Replacement &r) { return at < r.offset; });
-    Q_ASSERT(after == m_replacements.begin() || (after - 1)->offset + (after - 1)->length <= offset);
-    Q_ASSERT(after == m_replacements.end() || offset + length <= after->offset);
+    if ((after != m_replacements.begin() && (after - 1)->offset + (after - 1)->length > offset)
+        || (after != m_replacements.end() && offset + length > after->offset))
+        return false;
     m_replacements.insert(after, Replacement{offset, length, std::move(bytes)});
+    return true;
 }
 
 qint64 ByteEdits::newSize(qint64 oldSize) const

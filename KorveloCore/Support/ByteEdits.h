@@ -18,9 +18,15 @@ public:
         QByteArray bytes;
     };
 
-    // Ranges must not overlap; insertions at one offset keep the order they were given in.
-    void replace(qint64 offset, qint64 length, QByteArray bytes);
-    void insert(qint64 offset, QByteArray bytes) { replace(offset, 0, std::move(bytes)); }
+    ByteEdits() = default;
+    // Edits of one replacement.
+    ByteEdits(qint64 offset, qint64 length, QByteArray bytes) : m_replacements{Replacement{offset, length, std::move(bytes)}} {}
+
+    // Insertions at one offset keep the order they were given in. A range that overlaps one
+    // already replaced is refused (false, the edits left as they were): its bytes would be
+    // written twice and shift everything after them.
+    [[nodiscard]] bool replace(qint64 offset, qint64 length, QByteArray bytes);
+    [[nodiscard]] bool insert(qint64 offset, QByteArray bytes) { return replace(offset, 0, std::move(bytes)); }
 
     // In offset order.
     const QList<Replacement> &replacements() const { return m_replacements; }

@@ -98,6 +98,13 @@ struct HeifFields
 // A HEIC file coded by libheif's HEVC encoder, with its metadata items.
 QString writeHeic(const QString &folder, const QString &name, const HeifFields &fields = {});
 
+// How many items a HEIC file as libheif writes it (one "ipma" of version 0 and 7-bit
+// property numbers) lists in its property associations.
+int associatedItems(const QByteArray &heic);
+// That file with the first property of the `entry`th item of its associations (from 0)
+// numbered one past the last property there is.
+QByteArray namingMissingProperty(const QByteArray &heic, int entry);
+
 // What a phone writes into a HEIC: Exif facts and the XMP rating and label.
 struct PhoneFields
 {

@@ -2,6 +2,8 @@
 
 #include "tests/support/ImageFiles.h"
 
+#include "KorveloCore/FileFormats/IsoBoxes.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -66,7 +68,49 @@ std::unique_ptr<heif_image, ImageRelease> halves(QSize size, const QColor &colou
     return owned;
 }
 
+// The children of the item properties box: "ipco" and "ipma".
+QList<IsoBoxes::Box> itemProperties(const QByteArray &heic)
+{
+    const auto top = IsoBoxes::children(heic, 0, heic.size());
+    const IsoBoxes::Box *meta = top ? IsoBoxes::find(*top, "meta") : nullptr;
+    const auto metaChildren = meta ? IsoBoxes::children(heic, meta->payload() + 4, meta->end()) : std::nullopt;
+    const IsoBoxes::Box *iprp = metaChildren ? IsoBoxes::find(*metaChildren, "iprp") : nullptr;
+    const auto children = iprp ? IsoBoxes::children(heic, iprp->payload(), iprp->end()) : std::nullopt;
+    if (!children || !IsoBoxes::find(*children, "ipco") || !IsoBoxes::find(*children, "ipma"))
+        throw std::runtime_error("Fixtures: no item properties");
+    return *children;
+}
+
+// Where each item's entry of the associations starts: its 16-bit number, the count of
+// its associations, then one byte each.
+QList<qint64> ipmaEntries(const QByteArray &heic)
+{
+    const IsoBoxes::Box ipma = *IsoBoxes::find(itemProperties(heic), "ipma");
+    if (heic.mid(ipma.payload(), 4) != QByteArray(4, '\0'))
+        throw std::runtime_error("Fixtures: not the associations libheif writes");
+    const quint32 count = quint32(quint8(heic[ipma.payload() + 6]) << 8 | quint8(heic[ipma.payload() + 7]));
+    QList<qint64> entries;
+    for (qint64 at = ipma.payload() + 8; quint32(entries.size()) < count; at += 3 + quint8(heic[at + 2]))
+        entries.append(at);
+    return entries;
+}
+
 } // namespace
+
+int associatedItems(const QByteArray &heic)
+{
+    return int(ipmaEntries(heic).size());
+}
+
+QByteArray namingMissingProperty(const QByteArray &heic, int entry)
+{
+    const IsoBoxes::Box ipco = *IsoBoxes::find(itemProperties(heic), "ipco");
+    const auto properties = IsoBoxes::children(heic, ipco.payload(), ipco.end());
+    const qint64 first = ipmaEntries(heic).at(entry) + 3;
+    QByteArray named = heic;
+    named[first] = char((quint8(heic[first]) & 0x80) | quint8(properties->size() + 1));
+    return named;
+}
 
 QString writeHeic(const QString &folder, const QString &name, const HeifFields &fields)
 {

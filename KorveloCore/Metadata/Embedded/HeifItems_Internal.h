@@ -52,7 +52,8 @@ QList<quint32> shownItems(QByteArrayView file, const Structure &s);
 // associations; absent when one of them can't be read.
 std::optional<Orientation> shownOrientation(QByteArrayView file, const Properties &p, quint32 id);
 // The item properties with the items' transforms replaced by those that show them in
-// `orientation`; absent when an index would not fit its field.
+// `orientation`; absent when an item names a property there is not, or an index would not
+// fit its field.
 std::optional<QByteArray> turnedIprp(QByteArrayView file, const Properties &p, const QList<quint32> &ids, Orientation orientation);
 // The bytes of each property of an item in order, its transforms left out.
 QList<QByteArrayView> propertiesBesidesTransforms(QByteArrayView file, const Properties &p, quint32 id);

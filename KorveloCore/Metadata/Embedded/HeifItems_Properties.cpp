@@ -60,6 +60,13 @@ const Box *boxOf(const Properties &p, const Association &association)
     return association.index >= 1 && association.index <= p.boxes.size() ? &p.boxes[association.index - 1] : nullptr;
 }
 
+bool namesMissingProperty(const Properties &p)
+{
+    return std::any_of(p.items.begin(), p.items.end(), [&](const ItemProperties &item) {
+        return std::any_of(item.associations.begin(), item.associations.end(), [&](const Association &a) { return a.index > p.boxes.size(); });
+    });
+}
+
 bool wide(const Properties &p)
 {
     return (p.flags & 1) != 0;
@@ -170,6 +177,9 @@ std::optional<Orientation> shownOrientation(QByteArrayView file, const Propertie
 
 std::optional<QByteArray> turnedIprp(QByteArrayView file, const Properties &p, const QList<quint32> &ids, Orientation orientation)
 {
+    // An index past the last property would come to name one the turn adds.
+    if (namesMissingProperty(p))
+        return std::nullopt;
     Properties turned = p;
     QByteArray ipco;
     QList<QByteArrayView> existing;

@@ -237,27 +237,25 @@ std::optional<QByteArray> relocatedMeta(QByteArrayView file, const Structure &s,
 
 // ---- emit ---------------------------------------------------------------------------------
 
-ByteEdits emitted(qint64 fileSize, const Structure &s, const Plan &plan, const QByteArray &meta, const QByteArray &data)
+// Absent when the edits would overlap: the replaced data must lie apart from the boxes
+// whose bytes change.
+std::optional<ByteEdits> emitted(qint64 fileSize, const Structure &s, const Plan &plan, const QByteArray &meta, const QByteArray &data)
 {
-    ByteEdits edits;
-    edits.replace(s.meta.offset, s.meta.size, meta);
+    ByteEdits edits(s.meta.offset, s.meta.size, meta);
     const Shift &shift = plan.shift;
     if (!plan.target)
         return edits;
-    if (!shift.replacing) {
-        edits.insert(fileSize, IsoBoxes::header("mdat", data.size()) + data);
-        return edits;
-    }
-    edits.replace(shift.regionStart, shift.regionEnd - shift.regionStart, data);
+    if (!shift.replacing)
+        return edits.insert(fileSize, IsoBoxes::header("mdat", data.size()) + data) ? std::optional(edits) : std::nullopt;
+    if (!edits.replace(shift.regionStart, shift.regionEnd - shift.regionStart, data))
+        return std::nullopt;
     const Box &holding = *plan.holding;
-    if (!holding.toEnd) {
-        const auto size = quint64(holding.size + shift.dataDelta);
-        if (holding.header == 16)
-            edits.replace(holding.offset + 8, 8, bigEndian(size, 8));
-        else
-            edits.replace(holding.offset, 4, bigEndian(size, 4));
-    }
-    return edits;
+    if (holding.toEnd)
+        return edits;
+    const auto size = quint64(holding.size + shift.dataDelta);
+    const bool sized = holding.header == 16 ? edits.replace(holding.offset + 8, 8, bigEndian(size, 8))
+                                            : edits.replace(holding.offset, 4, bigEndian(size, 4));
+    return sized ? std::optional(edits) : std::nullopt;
 }
 
 } // namespace

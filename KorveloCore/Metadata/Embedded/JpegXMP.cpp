@@ -220,9 +220,7 @@ std::optional<PacketEdit> withPacket(QByteArrayView jpeg, const QString &packet,
         header.insert(header.size() - (found.walk.end - at), made->bytes);
     if (const auto repaired = PhotoshopResources::padded(header))
         header = *repaired;
-    PacketEdit edit{{}, made->readBack};
-    edit.edits.replace(0, found.walk.end, header);
-    return edit;
+    return PacketEdit{ByteEdits(0, found.walk.end, header), made->readBack};
 }
 
 bool isFaithful(QByteArrayView original, QByteArrayView edited, const QByteArray &readBack, const Replacements &replacements)

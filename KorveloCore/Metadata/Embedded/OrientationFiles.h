@@ -29,8 +29,9 @@ QString patch(const QString &xmp, std::optional<qint64> exif);
 // XMP orientations set upright. Goes through a hidden ".kv-rot-" temporary that must read back with the
 // new orientation and the same image data before it replaces the photo. Takes
 // XMP::fileLock(). Throws XMP::WriteError: wouldBreakFile for a number outside 1 to 8
-// and a file this can't patch safely, signedFile for a file with Content Credentials
-// (whatever the settings say), and the file errors.
+// and a temporary that does not read back, cannotEdit for a file this can't patch
+// safely, signedFile for a file with Content Credentials (whatever the settings say), and
+// the file errors.
 void writeEmbedded(const QString &path, qint64 exif);
 
 } // namespace OrientationFiles

@@ -57,24 +57,20 @@ QByteArray minimalTIFF(int exif, Density density)
 
 TIFFResult patchTIFF(const TiffStructure &tiff, int exif, ByteEdits &edits)
 {
-    qint64 offset = tiff.firstIfdOffset();
-    if (offset <= 7)
+    // The chain ends at a directory it has already been through: a link back to IFD0 would
+    // have its entry patched twice.
+    const QList<TiffStructure::Ifd> ifds = tiff.chain(mostIfds);
+    if (ifds.isEmpty())
         return TIFFResult::Unreadable;
     bool found = false;
-    for (int index = 0; index < mostIfds && offset > 7; ++index) {
-        const auto ifd = tiff.ifd(offset);
-        if (!ifd) {
-            if (index == 0)
-                return TIFFResult::Unreadable;
-            break;
-        }
-        for (const TiffStructure::Entry &entry : ifd->entries) {
+    for (qsizetype index = 0; index < ifds.size(); ++index) {
+        for (const TiffStructure::Entry &entry : ifds[index].entries) {
             if (entry.tag != TiffEdit::orientationTag || entry.type != TiffStructure::Short || entry.count != 1)
                 continue;
-            edits.replace(tiff.base() + entry.valueFieldPosition(), 2, tiff.encode16(quint16(exif)));
+            if (!edits.replace(tiff.base() + entry.valueFieldPosition(), 2, tiff.encode16(quint16(exif))))
+                return TIFFResult::Unreadable;
             found = found || index == 0;
         }
-        offset = ifd->next;
     }
     return found ? TIFFResult::Patched : TIFFResult::NotFound;
 }
@@ -88,7 +84,7 @@ std::optional<QByteArray> addOrientation(QByteArrayView tiff, int exif)
     return edits ? std::optional<QByteArray>(edits->applied(tiff)) : std::nullopt;
 }
 
-void patchXMP(QByteArrayView bytes, qint64 from, qint64 to, int exif, ByteEdits &edits)
+bool patchXMP(QByteArrayView bytes, qint64 from, qint64 to, int exif, ByteEdits &edits)
 {
     for (qint64 p = from; p + xmpProperty.size() + 3 <= to; ++p) {
         if (!ByteReader::hasBytes(bytes, p, xmpProperty))
@@ -100,10 +96,12 @@ void patchXMP(QByteArrayView bytes, qint64 from, qint64 to, int exif, ByteEdits 
             value += 2;
         else
             continue;
-        if (value + 1 < to && bytes[value] >= '1' && bytes[value] <= '8' && !isDigit(bytes[value + 1]))
-            edits.replace(value, 1, QByteArray(1, char('0' + exif)));
+        if (value + 1 < to && bytes[value] >= '1' && bytes[value] <= '8' && !isDigit(bytes[value + 1])
+            && !edits.replace(value, 1, QByteArray(1, char('0' + exif))))
+            return false;
         p = value - 1;
     }
+    return true;
 }
 
 std::optional<ByteEdits> patchJPEGInPlace(QByteArrayView jpeg, int exif)
@@ -126,11 +124,12 @@ std::optional<ByteEdits> patchJPEGInPlace(QByteArrayView jpeg, int exif)
             continue;
         if (!exifSegment && s.payloadSize() > 6 && JpegSegments::hasSignature(jpeg, s, exifSignature))
             exifSegment = s;
-        else
-            patchXMP(jpeg, s.payloadOffset(), s.end(), exif, edits);
+        else if (!patchXMP(jpeg, s.payloadOffset(), s.end(), exif, edits))
+            return std::nullopt;
     }
     if (!exifSegment) {
-        edits.insert(insertion, JpegSegments::segment(JpegSegments::APP1, exifSignature.toByteArray() + minimalTIFF(exif, density)));
+        if (!edits.insert(insertion, JpegSegments::segment(JpegSegments::APP1, exifSignature.toByteArray() + minimalTIFF(exif, density))))
+            return std::nullopt;
         return edits;
     }
     // The structure is patched on its own, so that a grown one keeps IFD1's new value.
@@ -143,7 +142,8 @@ std::optional<ByteEdits> patchJPEGInPlace(QByteArrayView jpeg, int exif)
     switch (patchTIFF(*tiff, exif, inBody)) {
     case TIFFResult::Patched:
         for (const ByteEdits::Replacement &r : inBody.replacements())
-            edits.replace(base + r.offset, r.length, r.bytes);
+            if (!edits.replace(base + r.offset, r.length, r.bytes))
+                return std::nullopt;
         return edits;
     case TIFFResult::Unreadable:
         return std::nullopt;
@@ -151,10 +151,10 @@ std::optional<ByteEdits> patchJPEGInPlace(QByteArrayView jpeg, int exif)
         break;
     }
     const auto grown = addOrientation(inBody.applied(body), exif);
-    if (!grown || grown->size() >= mostStructure)
+    if (!grown || grown->size() >= mostStructure
+        || !edits.replace(exifSegment->offset, exifSegment->size,
+                          JpegSegments::segment(JpegSegments::APP1, exifSignature.toByteArray() + *grown)))
         return std::nullopt;
-    edits.replace(exifSegment->offset, exifSegment->size,
-                  JpegSegments::segment(JpegSegments::APP1, exifSignature.toByteArray() + *grown));
     return edits;
 }
 

@@ -25,11 +25,11 @@ std::optional<ByteEdits> patchJPEGInPlace(QByteArrayView jpeg, int exif);
 enum class TIFFResult {
     Patched,    // IFD0 had an orientation entry and now holds the new value
     NotFound,   // a readable structure whose IFD0 has none
-    Unreadable, // no TIFF header, or IFD0 outside the structure
+    Unreadable, // no TIFF header, IFD0 outside the structure, or an entry sharing bytes with an edit
 };
 
 // Sets the value of every orientation entry of IFD0 and IFD1 (the second only counts
-// as found when the first had one).
+// as found when the first had one, and is none when IFD0 links back to itself).
 TIFFResult patchTIFF(const TiffStructure &tiff, int exif, ByteEdits &edits);
 
 // A structure whose header is at offset 0 with an orientation entry added to IFD0 (a
@@ -37,8 +37,9 @@ TIFFResult patchTIFF(const TiffStructure &tiff, int exif, ByteEdits &edits);
 std::optional<QByteArray> addOrientation(QByteArrayView tiff, int exif);
 
 // Replaces the digit of every tiff:Orientation="N" and <tiff:Orientation>N< between
-// `from` and `to` that is a single digit 1 to 8; the length never changes.
-void patchXMP(QByteArrayView bytes, qint64 from, qint64 to, int exif, ByteEdits &edits);
+// `from` and `to` that is a single digit 1 to 8; the length never changes. False when a
+// digit lies in a range already edited.
+[[nodiscard]] bool patchXMP(QByteArrayView bytes, qint64 from, qint64 to, int exif, ByteEdits &edits);
 
 // The pixel density of a picture: pixels per inch (unit 2) or per centimetre (unit 3),
 // as TIFF states it.

@@ -215,7 +215,8 @@ std::optional<ByteEdits> setValue(const TiffStructure &tiff, quint16 tag, TiffSt
     const auto count = quint32(value.size() / unitSize(type));
     const QByteArray entry = tiff.encodeEntry(tag, type, count, field);
     if (const auto *existing = ifd0->find(tag)) {
-        edits.replace(tiff.base() + existing->position, entrySize, entry);
+        if (!edits.replace(tiff.base() + existing->position, entrySize, entry))
+            return std::nullopt;
     } else {
         QByteArray directory = tiff.encode16(quint16(ifd0->entries.size() + 1));
         bool placed = false;
@@ -230,12 +231,11 @@ std::optional<ByteEdits> setValue(const TiffStructure &tiff, quint16 tag, TiffSt
             directory += entry;
         directory += tiff.encode32(ifd0->next);
         const qint64 at = appendAligned(directory);
-        if (at > qint64(0xFFFFFFFF))
+        if (at > qint64(0xFFFFFFFF) || !edits.replace(tiff.base() + 4, 4, tiff.encode32(quint32(at))))
             return std::nullopt;
-        edits.replace(tiff.base() + 4, 4, tiff.encode32(quint32(at)));
     }
-    if (!appended.isEmpty())
-        edits.insert(tiff.base() + end, appended);
+    if (!appended.isEmpty() && !edits.insert(tiff.base() + end, appended))
+        return std::nullopt;
     return edits;
 }
 
@@ -267,11 +267,8 @@ std::optional<PacketEdit> withXmp(const TiffStructure &tiff, const QByteArray &p
         const auto offset = tiff.valueOffset(*entry);
         const auto isPacket = [&](const Layout::Range &r) { return r.directory == ifd0->offset && r.tag == xmpTag; };
         const bool alone = offset && !layoutOf(tiff).overlaps(*offset, *offset + *entry->valueSize(), isPacket);
-        if (const auto padded = alone ? PSD::padded(packet, *entry->valueSize()) : std::nullopt) {
-            PacketEdit edit{{}, *padded};
-            edit.edits.replace(tiff.base() + *offset, padded->size(), *padded);
-            return edit;
-        }
+        if (const auto padded = alone ? PSD::padded(packet, *entry->valueSize()) : std::nullopt)
+            return PacketEdit{ByteEdits(tiff.base() + *offset, padded->size(), *padded), *padded};
     }
     const QByteArray roomy = PSD::padded(packet, packet.size() + packetRoom).value_or(packet);
     const bool undefined = entry && entry->type == TiffStructure::Undefined;

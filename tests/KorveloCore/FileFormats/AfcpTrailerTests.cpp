@@ -38,11 +38,7 @@ TEST(AfcpTrailer, OffsetsFollowAChangeOfLengthInFrontOfIt)
     for (const QByteArray &file : {camera, littleEndianFile(QByteArray(40, 'x'))}) {
         for (const qint64 change : {-3, 7}) {
             SCOPED_TRACE(change);
-            ByteEdits edits;
-            if (change < 0)
-                edits.replace(4, -change, {});
-            else
-                edits.insert(4, QByteArray(change, 'n'));
+            ByteEdits edits = change < 0 ? ByteEdits(4, -change, {}) : ByteEdits(4, 0, QByteArray(change, 'n'));
             ASSERT_TRUE(AfcpTrailer::follow(file, edits));
             const QByteArray edited = edits.applied(file);
             ASSERT_TRUE(AfcpTrailer::find(edited));
@@ -69,8 +65,7 @@ TEST(AfcpTrailer, LeavesAloneWhatItCannotKeep)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        ByteEdits edits;
-        edits.insert(c.at, QByteArray(3, 'n'));
+        ByteEdits edits(c.at, 0, QByteArray(3, 'n'));
         EXPECT_FALSE(AfcpTrailer::follow(c.file, edits));
         EXPECT_EQ(edits.replacements().size(), 1) << "nothing added";
     }

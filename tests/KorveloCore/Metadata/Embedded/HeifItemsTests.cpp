@@ -145,6 +145,19 @@ TEST_F(HeifEdit, RefusesBoxesAndLocationsItCannotTrust)
     }
 }
 
+TEST_F(HeifEdit, RefusesATurnWhereAnItemNamesAPropertyThereIsNot)
+{
+    // The transforms a turn adds would take the place of the property it names.
+    const QByteArray good = TestFiles::contents(heic({.thumbnail = QSize(32, 24), .orientation = 2}));
+    ASSERT_TRUE(HeifItems::withOrientation(good, Orientation::fromExif(5)));
+    const int items = Fixtures::associatedItems(good);
+    ASSERT_GE(items, 2) << "the picture and its thumbnail";
+    for (int entry = 0; entry < items; ++entry) {
+        SCOPED_TRACE(entry);
+        EXPECT_FALSE(HeifItems::withOrientation(Fixtures::namingMissingProperty(good, entry), Orientation::fromExif(5)));
+    }
+}
+
 TEST_F(HeifEdit, EditsARealCameraFile)
 {
     const QString path = ImageFiles::copySample(QStringLiteral("QuickTime.heic"), m_dir.path());

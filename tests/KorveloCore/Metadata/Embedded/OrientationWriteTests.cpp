@@ -14,6 +14,7 @@
 
 #include "tests/support/ImageFiles.h"
 #include "tests/support/OutsideChecks.h"
+#include "tests/support/TiffIfd.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WriteErrors.h"
 #include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
@@ -358,6 +359,46 @@ TEST_F(OrientationWrite, TurnsAHeifPictureAsLibheifShowsIt)
     EXPECT_TRUE(samePicture(OutsideChecks::pixels(file), Orientation::fromExif(6).apply(picture)));
 }
 
+TEST_F(OrientationWrite, TurnsFilesWhoseFirstDirectoryLinksBackToItself)
+{
+    // A reader walking the chain of directories meets IFD0 again where IFD1 would be.
+    TiffIfd ifd0;
+    ifd0.setAscii(271, QStringLiteral("Nikon"));
+    ifd0.setShort(TiffEdit::orientationTag, 3);
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + TiffIfd::header() + ifd0.bytes(8, 8);
+    QByteArray tiff = TestFiles::contents(Fixtures::writeTiff(m_dir.path(), QStringLiteral("PLAIN.TIF"), {.orientation = 3}));
+    const auto structure = TiffStructure::at(tiff, 0, tiff.size());
+    tiff.replace(structure->ifd(structure->firstIfdOffset())->linkPosition, 4, structure->encode32(structure->firstIfdOffset()));
+    const struct
+    {
+        QString file;
+        QString exifOrientation; // what the Exif IFD0 says once turned
+    } cases[] = {
+        {put(QStringLiteral("LOOP.JPG"), jpegWithSegments(JpegSegments::segment(JpegSegments::APP1, exif), true)), QStringLiteral("6")},
+        {put(QStringLiteral("LOOP.TIF"), tiff), QStringLiteral("6")},
+        {Fixtures::writeHeic(m_dir.path(), QStringLiteral("LOOP.HEIC"), {.exif = exif}), QStringLiteral("1")},
+    };
+    QStringList files;
+    for (const auto &c : cases)
+        files.append(c.file);
+    const QList<OutsideChecks::Report> before = OutsideChecks::exiftool(files, {});
+
+    for (const QString &file : files)
+        OrientationFiles::writeEmbedded(file, 6);
+
+    const QList<OutsideChecks::Report> after = OutsideChecks::exiftool(files, {QStringLiteral("IFD0:Orientation#"), QStringLiteral("IFD0:Make")});
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(qPrintable(QFileInfo(files[i]).fileName()));
+        EXPECT_EQ(OrientationFiles::ofFile(files[i]), 6);
+        EXPECT_EQ(after[i].values.value(QStringLiteral("IFD0:Orientation")), cases[i].exifOrientation);
+        EXPECT_EQ(after[i].values.value(QStringLiteral("IFD0:Make")), QStringLiteral("Nikon"));
+        for (const QString &warning : after[i].warnings)
+            EXPECT_TRUE(before[i].warnings.contains(warning)) << qPrintable(warning);
+        EXPECT_TRUE(OutsideChecks::exiv2Reads(files[i]));
+    }
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
 TEST_F(OrientationWrite, TurnsAHeifThumbnailWithItsPicture)
 {
     const QString file = Fixtures::writeHeic(m_dir.path(), QStringLiteral("THUMB.HEIC"),
@@ -400,14 +441,17 @@ TEST_F(OrientationWrite, RefusesWhatItMustNotTurn)
     QByteArray lying = jpegWithSegments(motorolaExif(1), true);
     lying[JpegSegments::walk(lying).segments[1].offset + 2] = char(0x7F);
     const QString damaged = put(QStringLiteral("LIE.JPG"), lying);
+    const QByteArray mirrored = TestFiles::contents(Fixtures::writeHeic(m_dir.path(), QStringLiteral("MIRRORED.HEIC"), {.orientation = 2}));
+    const QString missingProperty = put(QStringLiteral("MISSING.HEIC"), Fixtures::namingMissingProperty(mirrored, 1));
     const struct
     {
         QString file;
         XMP::WriteError::Reason reason;
     } cases[] = {
         {signedFile, XMP::WriteError::Reason::Signed},
-        {text, XMP::WriteError::Reason::WouldBreakFile},
-        {damaged, XMP::WriteError::Reason::WouldBreakFile},
+        {text, XMP::WriteError::Reason::CannotEdit},
+        {damaged, XMP::WriteError::Reason::CannotEdit},
+        {missingProperty, XMP::WriteError::Reason::CannotEdit},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(qPrintable(QFileInfo(c.file).fileName()));

@@ -23,13 +23,6 @@ QStringList leftovers(const QString &folder)
     return QDir(folder).entryList(QDir::Hidden | QDir::Files).filter(prefix);
 }
 
-ByteEdits replacing(qint64 offset, qint64 length, const QByteArray &bytes)
-{
-    ByteEdits edits;
-    edits.replace(offset, length, bytes);
-    return edits;
-}
-
 const PhotoRewrite::Check accept = [](const QString &, QByteArrayView) { return true; };
 
 } // namespace
@@ -43,7 +36,7 @@ TEST(PhotoRewrite, SwapsInTheEditedFileWithThePhotosAttributes)
     const bool tagged = ::setxattr(QFile::encodeName(photo).constData(), "user.xdg.tags", "wedding", 7, 0) == 0;
 
     QString checked;
-    PhotoRewrite::replace(photo, prefix, TestFiles::contents(photo), replacing(2, 3, "abcdef"),
+    PhotoRewrite::replace(photo, prefix, TestFiles::contents(photo), ByteEdits(2, 3, "abcdef"),
                           [&](const QString &temporary, QByteArrayView written) {
                               checked = temporary;
                               return written == QByteArrayView("01abcdef56789");
@@ -70,7 +63,7 @@ TEST(PhotoRewrite, AFailedCheckLeavesThePhotoAndNoTemporary)
     const QString photo = dir.filePath(QStringLiteral("IMG_2.JPG"));
     TestFiles::put(photo, "0123456789");
     const auto error = writeError([&] {
-        PhotoRewrite::replace(photo, prefix, TestFiles::contents(photo), replacing(0, 1, "x"),
+        PhotoRewrite::replace(photo, prefix, TestFiles::contents(photo), ByteEdits(0, 1, "x"),
                               [](const QString &, QByteArrayView) { return false; });
     });
     ASSERT_TRUE(error);
@@ -85,7 +78,7 @@ TEST(PhotoRewrite, LockedPhotosAndReadOnlyDisksAreRefused)
     QTemporaryDir dir;
     const QString photo = dir.filePath(QStringLiteral("IMG_3.JPG"));
     TestFiles::put(photo, "0123456789");
-    const auto rewrite = [&] { PhotoRewrite::replace(photo, prefix, "0123456789", replacing(0, 1, "x"), accept); };
+    const auto rewrite = [&] { PhotoRewrite::replace(photo, prefix, "0123456789", ByteEdits(0, 1, "x"), accept); };
 
     ASSERT_EQ(::chmod(QFile::encodeName(photo).constData(), 0444), 0);
     auto error = writeError(rewrite);
@@ -109,7 +102,7 @@ TEST(PhotoRewrite, LockedPhotosAndReadOnlyDisksAreRefused)
     const QString onVolume = volume.filePath(QStringLiteral("IMG_4.JPG"));
     TestFiles::put(onVolume, "0123456789");
     ASSERT_TRUE(volume.remountReadOnly()) << qPrintable(volume.reason());
-    error = writeError([&] { PhotoRewrite::replace(onVolume, prefix, "0123456789", replacing(0, 1, "x"), accept); });
+    error = writeError([&] { PhotoRewrite::replace(onVolume, prefix, "0123456789", ByteEdits(0, 1, "x"), accept); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->reason(), XMP::WriteError::Reason::ReadOnly);
     EXPECT_STREQ(error->what(), "Left IMG_4.JPG untouched: its disk is read-only.");
@@ -123,7 +116,7 @@ TEST(PhotoRewrite, AFullDiskLeavesThePhotoAndNoTemporary)
     const QString photo = volume.filePath(QStringLiteral("IMG_5.JPG"));
     const QByteArray old(150 * 1024, 'p');
     TestFiles::put(photo, old);
-    const auto error = writeError([&] { PhotoRewrite::replace(photo, prefix, old, replacing(0, 1, "x"), accept); });
+    const auto error = writeError([&] { PhotoRewrite::replace(photo, prefix, old, ByteEdits(0, 1, "x"), accept); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->reason(), XMP::WriteError::Reason::FileFailed);
     EXPECT_EQ(error->error(), ENOSPC);
