@@ -51,8 +51,9 @@ void LiveIngest::start()
         if (std::any_of(paths.cbegin(), paths.cend(), isNewPhoto))
             changed();
     });
-    // Lost events may have been photos: look again.
-    connect(m_watch.get(), &FileEvents::overflowed, this, &LiveIngest::changed);
+    // Lost events may have been photos: look again, once the burst that overflowed the
+    // queue (whose newest event is unknown) has been quiet for the whole settle time.
+    connect(m_watch.get(), &FileEvents::overflowed, this, [this] { settleFor(m_settleMs); });
     m_watch->watch(folders, true);
     updateStatus();
     // Files that arrived during the ingest that just ended are picked up by a first check.

@@ -321,6 +321,7 @@ TEST_F(PMIngestWindow, AFolderThatCannotBeReadSaysSoInsteadOfCountingNothing)
     ASSERT_EQ(sources->rows().size(), 1);
     EXPECT_TRUE(Wait::until([&] { return sources->rows().first()->statusText() == "Can't be read"; }))
         << sources->rows().first()->statusText().toStdString();
+    ASSERT_TRUE(settled(model()));
     EXPECT_TRUE(model().blockers().contains("Nothing to copy from the chosen cards."))
         << model().blockers().join('\n').toStdString();
 }
