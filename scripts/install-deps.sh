@@ -37,6 +37,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth dbus-daemon libglib2.0-bin
   # a Secret Service of its own for the keyring tests
   gnome-keyring
+  # file systems of the tests' own: folders that refuse root, listings that block
+  libfuse3-dev fuse3
   exiv2 libimage-exiftool-perl ffmpeg libjpeg-turbo-progs libtiff-tools libheif-examples attr python3
   # a camera's photograph the thumbnail benchmark makes its real-sized files from
   mate-backgrounds

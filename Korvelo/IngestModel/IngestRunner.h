@@ -71,6 +71,9 @@ public:
     static inline const QString speedKey = QStringLiteral("ingestSpeedMBs");
     // The last measured copy speed in megabytes per second; 120 when none is stored.
     static double speed();
+    // The copy speed of a run's cards, from the earliest start to the latest finish, in
+    // megabytes per second; none when the run was too short to say.
+    static std::optional<double> measuredSpeed(const QList<IngestSource> &sources);
 
     explicit IngestRunner(IngestModel &model);
 

@@ -185,12 +185,12 @@ void IngestRunner::recordRun()
     scanPeople();
 }
 
-void IngestRunner::recordSpeed() const
+std::optional<double> IngestRunner::measuredSpeed(const QList<IngestSource> &sources)
 {
     qint64 bytes = 0;
     std::optional<QDateTime> start;
     std::optional<QDateTime> end;
-    for (const IngestSource &source : m_model.sources()) {
+    for (const IngestSource &source : sources) {
         if (!source.progress || source.progress->bytesDone <= 0)
             continue;
         const SourceProgress &progress = *source.progress;
@@ -202,9 +202,15 @@ void IngestRunner::recordSpeed() const
     }
     // Half a gigabyte at least: a short copy mostly measures the start and the cache.
     if (!start || !end || *end <= *start || bytes <= 500'000'000)
-        return;
+        return std::nullopt;
     const double seconds = double(start->msecsTo(*end)) / 1000.0;
-    Defaults::standard().setValue(speedKey, double(bytes) / 1'000'000.0 / seconds);
+    return double(bytes) / 1'000'000.0 / seconds;
+}
+
+void IngestRunner::recordSpeed() const
+{
+    if (const std::optional<double> measured = measuredSpeed(m_model.sources()))
+        Defaults::standard().setValue(speedKey, *measured);
 }
 
 double IngestRunner::speed()

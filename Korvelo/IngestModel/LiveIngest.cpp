@@ -1,6 +1,7 @@
 // Live Ingest: after an ingest of folders, the model goes on watching them; once new
-// photos have settled (no change for three seconds) it reads the folders again and starts
-// another ingest, which copies only what is new. Everything runs on the main thread.
+// photos have settled (three seconds after the newest file event) it reads the folders
+// again and starts another ingest, which copies only what is new. Everything runs on the
+// main thread.
 #include "Korvelo/IngestModel/LiveIngest.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
@@ -30,7 +31,6 @@ LiveIngest::LiveIngest(IngestModel &model)
     : m_model(model)
 {
     m_timer.setSingleShot(true);
-    m_timer.setInterval(liveSettleMs);
     connect(&m_timer, &QTimer::timeout, this, &LiveIngest::settled);
 }
 
@@ -46,22 +46,32 @@ void LiveIngest::start()
         return;
     m_folders = folders;
     m_watch = std::make_unique<FileEvents>(FileEvents::Scope::Contents);
-    m_watch->setLatency(500);
+    m_watch->setLatency(watchLatencyMs);
     connect(m_watch.get(), &FileEvents::changed, this, [this](const QStringList &paths) {
         if (std::any_of(paths.cbegin(), paths.cend(), isNewPhoto))
             changed();
     });
-    // Lost events may have been photos: look again.
-    connect(m_watch.get(), &FileEvents::overflowed, this, &LiveIngest::changed);
+    // Lost events may have been photos: look again, once the burst that overflowed the
+    // queue (whose newest event is unknown) has been quiet for the whole settle time.
+    connect(m_watch.get(), &FileEvents::overflowed, this, [this] { settleFor(m_settleMs); });
     m_watch->watch(folders, true);
     updateStatus();
     // Files that arrived during the ingest that just ended are picked up by a first check.
-    changed();
+    settleFor(m_settleMs);
 }
 
 void LiveIngest::changed()
 {
-    m_timer.start();
+    // The watch reports a change only after its latency: the quiet time counts from the
+    // newest event itself, so a round starts the settle time after the last file, not
+    // after the report of it.
+    const qint64 since = m_watch->msSinceNewestEvent().value_or(0);
+    settleFor(std::max<qint64>(0, m_settleMs - since));
+}
+
+void LiveIngest::settleFor(qint64 milliseconds)
+{
+    m_timer.start(int(milliseconds));
     emit settling();
 }
 
@@ -71,7 +81,7 @@ void LiveIngest::settled()
         return;
     if (m_model.isRunning()) {
         // Checked again once the copying is over.
-        changed();
+        settleFor(m_settleMs);
         return;
     }
     m_round = true;

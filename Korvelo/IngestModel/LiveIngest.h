@@ -12,9 +12,9 @@ class FileEvents;
 class IngestModel;
 
 // Live Ingest: after an ingest of folders the model goes on watching them; once new photos
-// have settled (no change for liveSettleMs) it reads the folders again and starts another
-// ingest, which copies only what is new. It drives the model through the model's own
-// public interface, as the window would.
+// have settled (no change for liveSettleMs after the newest file event) it reads the
+// folders again and starts another ingest, which copies only what is new. It drives the
+// model through the model's own public interface, as the window would.
 //
 // Threads: main thread only.
 class LiveIngest : public QObject
@@ -22,8 +22,10 @@ class LiveIngest : public QObject
     Q_OBJECT
 
 public:
-    // How long after the last change the folders are read again.
+    // How long after the newest file event the folders are read again.
     static constexpr int liveSettleMs = 3000;
+    // How long the watch gathers file events before it reports them.
+    static constexpr int watchLatencyMs = 500;
 
     explicit LiveIngest(IngestModel &model);
     ~LiveIngest() override;
@@ -37,6 +39,11 @@ public:
     // A round is under way: the folders are being read again and ingested.
     bool isRound() const { return m_round; }
     bool isSettling() const { return m_timer.isActive(); }
+    // How long after it was reported the last change scheduled the next round: the settle
+    // time less what the watch's latency has already waited of it.
+    int settleInterval() const { return m_timer.interval(); }
+    // Tests shorten the settle time; the program keeps liveSettleMs.
+    void setSettleTime(int milliseconds) { m_settleMs = milliseconds; }
 
     // Ends watching; the window calls it as it closes.
     void stop();
@@ -55,6 +62,7 @@ signals:
 private:
     void start();
     void changed();
+    void settleFor(qint64 milliseconds);
     void settled();
     void updateStatus();
     void setStatus(const std::optional<QString> &status);
@@ -62,6 +70,7 @@ private:
     IngestModel &m_model;
     std::unique_ptr<FileEvents> m_watch;
     QTimer m_timer;
+    int m_settleMs = liveSettleMs;
     QStringList m_folders;
     int m_copied = 0;
     bool m_round = false;

@@ -1,6 +1,7 @@
 #include "tests/Korvelo/IngestModel/ReplanFixture.h"
 
 #include "Korvelo/IngestModel/CameraClocks.h"
+#include "KorveloCore/Ingest/FolderPlan.h"
 #include "KorveloCore/Ingest/IngestPlanner.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
@@ -158,23 +159,76 @@ TEST_F(IngestBlockers, theCardsOwnDriveIsNoBackup)
 TEST_F(IngestBlockers, aFullDestinationSaysWhatIsNeededAndAnUnpluggedOneNothing)
 {
     Volumes::shared().useRealMounts();
-    TmpfsMount drive(64 * 1024);
-    ASSERT_TRUE(drive.isMounted()) << drive.reason().toStdString();
     const QString folder = card();
     TestFiles::put(folder + "/BIG.JPG", TestFiles::contents(folder + "/IMG_0001.JPG") + QByteArray(200 * 1000, '\0'));
-    auto model = folderModel({folder}, drive.path() + "/Jobs");
-    qint64 needed = 0;
-    for (const SourcePlan &plan : model->plans())
-        needed += plan.bytes();
-    const QString name = QFileInfo(drive.path()).fileName();
-    const QMap<QString, qint64> free{{drive.path() + "/Jobs", 65536}};
-    EXPECT_TRUE(model->blockers().contains(QStringLiteral("Not enough space on %1: needs %2, has %3.")
-                                               .arg(name, gb(needed), gb(IngestPlanner::freeSpace(drive.path())))))
-        << model->blockers().join('\n').toStdString();
-    EXPECT_TRUE(model->checks().blockers({{drive.path() + "/Jobs", needed}}).filter("Not enough space").isEmpty());
-    ASSERT_TRUE(drive.unmount());
-    EXPECT_TRUE(model->checks().blockers(free).filter("Not enough space").isEmpty());
-    drive.mountAgain();
+    for (const bool onBackup : {false, true}) {
+        SCOPED_TRACE(onBackup ? "Backup to" : "Copy to");
+        TmpfsMount drive(64 * 1024);
+        ASSERT_TRUE(drive.isMounted()) << drive.reason().toStdString();
+        const QString small = drive.path() + "/Jobs";
+        const QString roomy = m_base + (onBackup ? "/Jobs" : "/Backup");
+        auto model = onBackup ? folderModel({folder}, roomy, small) : folderModel({folder}, small);
+        qint64 needed = 0;
+        for (const SourcePlan &plan : model->plans())
+            needed += plan.bytes();
+        const QString name = QFileInfo(drive.path()).fileName();
+        const QStringList full = model->blockers().filter("Not enough space");
+        EXPECT_EQ(full, QStringList{QStringLiteral("Not enough space on %1: needs %2, has %3.")
+                                        .arg(name, gb(needed), gb(IngestPlanner::freeSpace(drive.path())))})
+            << model->blockers().join('\n').toStdString();
+        EXPECT_TRUE(model->checks().blockers({{small, needed}}).filter("Not enough space").isEmpty());
+        ASSERT_TRUE(drive.unmount());
+        EXPECT_TRUE(model->checks().blockers({{small, 65536}}).filter("Not enough space").isEmpty());
+        drive.mountAgain();
+    }
+}
+
+TEST_F(IngestBlockers, aProjectWhoseBackupTravelsWithItWaitsForItsBackupDrive)
+{
+    const QString backupDrive = m_base + "/BackupDrive";
+    QDir().mkpath(backupDrive + "/Summit");
+    const QList<MountTable::Entry> unplugged{fakeMount("/", "ext4")};
+    const QList<MountTable::Entry> plugged = unplugged + QList{fakeMount(backupDrive, "ext4")};
+    Volumes::shared().setFakeMounts(plugged);
+    Volumes::shared().rememberDriveOf(backupDrive + "/Summit");
+    Project p = project();
+    p.folderPlan = FolderPlan{};
+    p.folderPlan->steps = {FolderPlan::Step{QUuid::createUuid(), FolderPlan::Step::Kind::day}};
+    p.backupPath = backupDrive + "/Summit";
+    Defaults::standard().setValue("cameraOwners", QVariantMap{{"model:Canon EOS R5", "Ann"}});
+    for (const bool together : {true, false}) {
+        SCOPED_TRACE(together ? "backed up together" : "backed up through the queue");
+        p.folderPlan->backupTogether = together;
+        p.save();
+        for (const bool pluggedIn : {true, false}) {
+            SCOPED_TRACE(pluggedIn ? "plugged in" : "unplugged");
+            Volumes::shared().setFakeMounts(pluggedIn ? plugged : unplugged);
+            IngestModel model;
+            model.setProject(p);
+            ASSERT_TRUE(readAndPlanned(model, {card()}));
+            const QStringList expected = together && !pluggedIn
+                ? QStringList{"The backup drive (BackupDrive) isn't connected."}
+                : QStringList{};
+            EXPECT_EQ(model.blockers(), expected) << model.blockers().join('\n').toStdString();
+        }
+    }
+    Defaults::standard().remove(Volumes::rememberedDrivesKey);
+}
+
+TEST_F(IngestBlockers, aProjectAsksWhoseEachUnnamedCameraIsOnce)
+{
+    IngestModel model;
+    model.setProject(project());
+    ASSERT_TRUE(readAndPlanned(model, {card("ONE"), card("TWO"), shots("THREE", {"2024:06:14 10:00:00"}, "Nikon Z 9")}));
+    EXPECT_EQ(model.blockers().filter("Whose camera"),
+              (QStringList{"Whose camera is Canon EOS R5? Its name becomes the photographer's folder.",
+                           "Whose camera is Nikon Z 9? Its name becomes the photographer's folder."}))
+        << model.blockers().join('\n').toStdString();
+    Defaults::standard().setValue("cameraOwners", QVariantMap{{"model:Canon EOS R5", "Ann"}});
+    model.replan();
+    ASSERT_TRUE(settled(model));
+    EXPECT_EQ(model.blockers().filter("Whose camera"),
+              QStringList{"Whose camera is Nikon Z 9? Its name becomes the photographer's folder."});
 }
 
 TEST_F(IngestBlockers, emptyFilesAreNamedOnceAndCountedInWords)

@@ -149,6 +149,26 @@ TEST_F(IngestModelRun, aBlockerStartsNothingAndLeavesTheSequenceNumber)
     EXPECT_EQ(SequenceNumber::current().text(), "0001");
 }
 
+TEST_F(IngestModelRun, aCardCopiedBeforeSaysSoInsteadOfNothingToCopy)
+{
+    const QString card = fillCard(m_base + "/Card", 2);
+    IngestModel first;
+    folderIngest(first, m_base + "/Dest", m_base + "/Backup");
+    ASSERT_TRUE(readAndPlanned(first, {card}));
+    first.requestStart();
+    ASSERT_TRUE(finished(first));
+    ASSERT_FALSE(first.runner().incomplete());
+
+    IngestModel again;
+    folderIngest(again, m_base + "/Dest", m_base + "/Backup");
+    ASSERT_TRUE(readAndPlanned(again, {card}));
+    EXPECT_EQ(again.newFiles(), 0);
+    EXPECT_EQ(again.alreadyCopied(), 2);
+    EXPECT_TRUE(again.blockers().contains("Everything on the chosen cards has been copied already."))
+        << again.blockers().join('\n').toStdString();
+    EXPECT_FALSE(again.blockers().contains("Nothing to copy from the chosen cards."));
+}
+
 TEST_F(IngestModelRun, aJournalThatCannotBeWrittenEndsVerifiedWithOneWarningNamingIt)
 {
     TmpfsMount journalDrive(4'000'000);

@@ -2,14 +2,19 @@
 
 #include "Korvelo/IngestModel/IngestDrives.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/FuseFolder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
 
 #include <QDir>
 #include <QFile>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <fstream>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -216,3 +221,38 @@ TEST_F(IngestSources, aRealDriveJoinsAtStartAndLeavesWhenUnmounted)
 }
 
 } // namespace
+
+// Reading a folder, its facts and the destination's listings belong on workers: a folder
+// whose listing hangs (a sleeping drive, a network share) must leave the window answering.
+// Both folders here hold every listing until the test lets go, and note which thread
+// asked; the main thread must never be among them.
+TEST_F(IngestSources, aFolderWhoseListingHangsLeavesTheMainThreadAnswering)
+{
+    FuseFolder source(FuseFolder::Kind::blockingListing);
+    FuseFolder destination(FuseFolder::Kind::blockingListing);
+    if (!source.isMounted() || !destination.isMounted())
+        GTEST_SKIP() << (source.isMounted() ? destination : source).reason().toStdString();
+    const pid_t mainThread = gettid();
+    IngestModel model;
+    model.setPmSourceKind(IngestModel::SourceKind::folders);
+    model.options().setPrimary(destination.path());
+    model.addSource(source.path(), false, std::nullopt);
+    ASSERT_TRUE(source.waitUntilListingHeld());
+
+    bool answered = false;
+    QTimer::singleShot(0, &model, [&] { answered = true; });
+    EXPECT_TRUE(Wait::until([&] { return answered; })) << "the event loop answers while the folder is read";
+    model.options().setRenameTemplate(QStringLiteral("{original}-{seqn}"));
+    model.replan();
+    EXPECT_FALSE(model.sources().first().files) << "still being read";
+
+    source.release();
+    destination.release();
+    ASSERT_TRUE(allRead(model, 1));
+    EXPECT_TRUE(model.sources().first().files->isEmpty());
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(source.readers().isEmpty());
+    for (const FuseFolder *folder : {&source, &destination})
+        EXPECT_FALSE(folder->readers().contains(mainThread)) << folder->path().toStdString();
+}

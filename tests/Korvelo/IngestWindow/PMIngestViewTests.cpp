@@ -1,8 +1,11 @@
+#include "Korvelo/IngestModel/CardDoneNotice.h"
 #include "Korvelo/IngestWindow/FreeSpaceLabel.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
+#include "Korvelo/IngestWindow/PMAfterSection.h"
 #include "Korvelo/IngestWindow/PMBottomBar.h"
 #include "Korvelo/IngestWindow/PMDestinationRow.h"
 #include "Korvelo/IngestWindow/PMDestinationsSection.h"
+#include "Korvelo/IngestWindow/PMFilesSection.h"
 #include "Korvelo/IngestWindow/PMFoldersSection.h"
 #include "Korvelo/IngestWindow/PMIngestView.h"
 #include "Korvelo/IngestWindow/PMSourceRow.h"
@@ -10,8 +13,10 @@
 #include "Korvelo/Common/SnapshotMenu.h"
 #include "Korvelo/Common/Snapshots.h"
 #include "tests/Korvelo/IngestModel/RunFixture.h"
+#include "tests/support/FuseFolder.h"
 #include "tests/support/TmpfsMount.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
@@ -300,4 +305,121 @@ TEST_F(PMIngestWindow, ARunEndsInTheModeItStartedInWhateverIsChosenMeanwhile)
     EXPECT_EQ(view()->folders()->sequence()->text(), "009") << "the folder sequence moved on as in any plain run";
     ASSERT_TRUE(model().project());
     EXPECT_FALSE(model().project()->ingested) << "nothing was copied into the project";
+}
+
+TEST_F(PMIngestWindow, AFolderThatCannotBeReadSaysSoInsteadOfCountingNothing)
+{
+    FuseFolder refusing(FuseFolder::Kind::refusing);
+    if (!refusing.isMounted())
+        GTEST_SKIP() << refusing.reason().toStdString();
+    open();
+    PMSourcesSection *sources = view()->sources();
+    QTest::mouseClick(sources->kindButton(IngestModel::SourceKind::folders), Qt::LeftButton);
+    answer({refusing.path()});
+    QTest::mouseClick(sources->firstButton(), Qt::LeftButton);
+    ASSERT_TRUE(allRead(model(), 3));
+    ASSERT_EQ(sources->rows().size(), 1);
+    EXPECT_TRUE(Wait::until([&] { return sources->rows().first()->statusText() == "Can't be read"; }))
+        << sources->rows().first()->statusText().toStdString();
+    ASSERT_TRUE(settled(model()));
+    EXPECT_TRUE(model().blockers().contains("Nothing to copy from the chosen cards."))
+        << model().blockers().join('\n').toStdString();
+}
+
+// Every control of "Files and metadata" and "Afterwards", used as a user does, reaches
+// the ingest: the filters change what the plan copies, renaming what the example shows,
+// the buttons open their windows, the rest the settings the run ends by.
+TEST_F(PMIngestWindow, EachFilesAndAfterwardsControlActs)
+{
+    open();
+    PMFilesSection *files = view()->files();
+    PMAfterSection *after = view()->afterwards();
+    const IngestOptions &options = model().options();
+    ASSERT_EQ(model().newFiles(), 4);
+
+    const auto pick = [](QComboBox *box, const QString &text) {
+        const int index = box->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    };
+    // Nothing on the cards is locked, rated or RAW: each filter leaves nothing to copy,
+    // and its first choice brings every photo back.
+    const struct
+    {
+        QComboBox *box;
+        QString narrow;
+        QString wide;
+    } filters[] = {
+        {files->lockFilter(), IngestSettings::toString(IngestSettings::LockFilter::locked),
+         IngestSettings::toString(IngestSettings::LockFilter::both)},
+        {files->kindFilter(), IngestSettings::title(IngestSettings::Filter::raw),
+         IngestSettings::title(IngestSettings::Filter::all)},
+        {files->minRating(), PMFilesSection::ratingText(1), PMFilesSection::ratingText(0)},
+    };
+    for (const auto &filter : filters) {
+        SCOPED_TRACE(filter.narrow.toStdString());
+        pick(filter.box, filter.narrow);
+        ASSERT_TRUE(allRead(model(), 2));
+        ASSERT_TRUE(settled(model()));
+        EXPECT_EQ(model().newFiles(), 0);
+        pick(filter.box, filter.wide);
+        ASSERT_TRUE(allRead(model(), 2));
+        ASSERT_TRUE(settled(model()));
+        EXPECT_EQ(model().newFiles(), 4);
+    }
+
+    QList<bool> templatesOpened;
+    int sequenceOpened = 0;
+    IngestModel::openTemplate = [&](bool local) { templatesOpened.append(local); };
+    IngestModel::openSequence = [&] { ++sequenceOpened; };
+    QTest::mouseClick(files->applyTemplate(), Qt::LeftButton);
+    EXPECT_TRUE(options.applyTemplate());
+    QTest::mouseClick(files->templateButton(), Qt::LeftButton);
+    QTest::mouseClick(files->templateSource()->button(int(IngestModel::TemplateSource::global)), Qt::LeftButton);
+    EXPECT_EQ(options.templateSource(), IngestModel::TemplateSource::global);
+    QTest::mouseClick(files->templateButton(), Qt::LeftButton);
+    EXPECT_EQ(templatesOpened, (QList<bool>{true, false}));
+    QPushButton *sequence = nullptr;
+    for (QPushButton *button : files->findChildren<QPushButton *>())
+        if (button->accessibleName() == "Set {seqn} var\u2026")
+            sequence = button;
+    ASSERT_NE(sequence, nullptr);
+    QTest::mouseClick(sequence, Qt::LeftButton);
+    EXPECT_EQ(sequenceOpened, 1);
+    IngestModel::openTemplate = {};
+    IngestModel::openSequence = {};
+
+    if (files->rename()->isChecked())
+        QTest::mouseClick(files->rename(), Qt::LeftButton);
+    EXPECT_FALSE(files->renameTemplate()->isEnabled());
+    EXPECT_TRUE(files->exampleLine().startsWith("Sequence = ")) << files->exampleLine().toStdString();
+    QTest::mouseClick(files->rename(), Qt::LeftButton);
+    EXPECT_TRUE(options.pmRename());
+    ASSERT_TRUE(files->renameTemplate()->isEnabled());
+    retype(files->renameTemplate(), "Gala-{original}");
+    EXPECT_EQ(options.renameTemplate(), "Gala-{original}");
+    ASSERT_TRUE(settled(model()));
+    EXPECT_TRUE(Wait::until([&] { return files->exampleLine().contains("Gala-IMG_0001.JPG"); }))
+        << files->exampleLine().toStdString();
+
+    pick(after->contactSheets(), IngestOptions::toString(IngestModel::ContactSheets::never));
+    EXPECT_EQ(options.pmContactSheets(), IngestModel::ContactSheets::never);
+    const struct
+    {
+        QCheckBox *box;
+        std::function<bool()> setting;
+    } checks[] = {
+        {after->inBackground(), [&] { return options.pmSheetsInBackground(); }},
+        {after->eject(), [&] { return options.ejectWhenDone(); }},
+        {after->cardDone(), [] { return CardDoneNotice::on(); }},
+        {after->prepareStacks(), [&] { return options.prepareStacks(); }},
+    };
+    for (const auto &check : checks) {
+        SCOPED_TRACE(check.box->text().toStdString());
+        const bool was = check.setting();
+        QTest::mouseClick(check.box, Qt::LeftButton);
+        EXPECT_EQ(check.setting(), !was);
+        EXPECT_EQ(check.box->isChecked(), !was);
+    }
 }

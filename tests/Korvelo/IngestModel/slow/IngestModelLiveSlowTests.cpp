@@ -1,63 +1,10 @@
 // Live Ingest waits three seconds of quiet before each round: these tests wait on real
 // settle timers.
-#include "Korvelo/IngestModel/LiveIngest.h"
-#include "tests/Korvelo/IngestModel/RunFixture.h"
-
-#include <QDirIterator>
+#include "tests/Korvelo/IngestModel/LiveFixture.h"
 
 namespace {
 
-// A folder ingest with Live Ingest on that has copied its folder once and now watches it.
-class IngestLive : public RunFixture
-{
-protected:
-    void SetUp() override
-    {
-        RunFixture::SetUp();
-        m_model = std::make_unique<IngestModel>();
-        m_rounds = std::make_unique<QSignalSpy>(&m_model->live(), &LiveIngest::roundStarted);
-        m_settling = std::make_unique<QSignalSpy>(&m_model->live(), &LiveIngest::settling);
-        m_folder = fillCard(m_base + "/Tether", 2);
-        m_model->setPmSourceKind(IngestModel::SourceKind::folders);
-        m_model->options().setPrimary(m_base + "/Dest");
-        m_model->options().setLiveIngest(true);
-        ASSERT_TRUE(readAndPlanned(*m_model, {m_folder}));
-        m_model->requestStart();
-        ASSERT_TRUE(finished(*m_model));
-        ASSERT_TRUE(m_model->live().isWatching());
-        // The first check, three seconds after watching began, finds nothing new.
-        ASSERT_TRUE(m_rounds->wait(10000));
-        ASSERT_TRUE(settled(*m_model));
-        ASSERT_FALSE(m_model->isRunning());
-    }
-
-    void addPhoto(const QString &name)
-    {
-        Fixtures::JpegFields fields;
-        fields.dateTimeOriginal = QStringLiteral("2024:06:14 11:00:00");
-        Fixtures::writeJpeg(m_folder + "/DCIM/100CANON", name, fields);
-    }
-
-    int copies() const
-    {
-        int count = 0;
-        QDirIterator it(m_base + "/Dest", QDir::Files, QDirIterator::Subdirectories);
-        for (; it.hasNext(); it.next())
-            ++count;
-        return count;
-    }
-
-    void TearDown() override
-    {
-        m_model.reset();
-        RunFixture::TearDown();
-    }
-
-    QString m_folder;
-    std::unique_ptr<IngestModel> m_model;
-    std::unique_ptr<QSignalSpy> m_rounds;
-    std::unique_ptr<QSignalSpy> m_settling;
-};
+using IngestLive = LiveFixture;
 
 } // namespace
 
