@@ -348,6 +348,9 @@ void GridView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Right: stepSelection(1, extend); break;
     case Qt::Key_Up: step(-m_layout.columns(), extend); break;
     case Qt::Key_Down: step(m_layout.columns(), extend); break;
+    // As in a file manager's list: the sheet's top or end comes into view, the selection stays.
+    case Qt::Key_Home: verticalScrollBar()->setValue(verticalScrollBar()->minimum()); break;
+    case Qt::Key_End: verticalScrollBar()->setValue(verticalScrollBar()->maximum()); break;
     default: QAbstractScrollArea::keyPressEvent(event); return;
     }
 }

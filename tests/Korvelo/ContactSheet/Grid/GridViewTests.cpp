@@ -360,6 +360,18 @@ TEST_F(GridViewTest, ArrowKeysMoveTheCurrentPhoto)
     EXPECT_TRUE(grid.viewport()->rect().contains(grid.visualRect(39)));
 }
 
+TEST_F(GridViewTest, HomeAndEndScrollToTheSheetsTopAndEndKeepingTheSelection)
+{
+    click(1);
+    QTest::keyClick(&grid, Qt::Key_End);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), grid.verticalScrollBar()->maximum());
+    EXPECT_GT(grid.verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(grid.viewport()->rect().contains(grid.visualRect(39)));
+    QTest::keyClick(&grid, Qt::Key_Home);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), 0);
+    EXPECT_EQ(selection(), QSet<int>({1}));
+}
+
 TEST_F(GridViewTest, PaintsSelectedCellsInTheSelectedColour)
 {
     Finish::set(false);
