@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -34,6 +35,24 @@ QColor secondary(const QWidget *widget)
     return widget->palette().color(QPalette::Disabled, QPalette::WindowText);
 }
 
+// As wide as the longest day and time the locale writes, so every row's time shows whole
+// and the column lines up.
+int whenWidth(const QFontMetrics &metrics)
+{
+    static const int width = [&] {
+        int widest = 0;
+        // The 22nd to the 28th of each month: every weekday with every month name.
+        for (int month = 1; month <= 12; ++month)
+            for (int day = 22; day <= 28; ++day) {
+                const QDateTime at(QDate(2024, month, day), QTime(23, 59));
+                widest = std::max(widest, metrics.horizontalAdvance(BackupLog::dayText(at) + QStringLiteral("  ")
+                                                                    + BackupLog::timeText(at)));
+            }
+        return widest + 2;
+    }();
+    return width;
+}
+
 QWidget *entryRow(const BackupLog::Entry &entry, QWidget *parent)
 {
     auto *row = new QWidget(parent);
@@ -47,7 +66,7 @@ QWidget *entryRow(const BackupLog::Entry &entry, QWidget *parent)
     digits.setStyleHint(QFont::Monospace);
     digits.setFamily(QStringLiteral("monospace"));
     whenLabel->setFont(digits);
-    whenLabel->setFixedWidth(110);
+    whenLabel->setFixedWidth(whenWidth(QFontMetrics(digits)));
 
     auto *mark = coloured(new QLabel(entry.ok ? QStringLiteral("\u2713") : QStringLiteral("\u2717"), row),
                           entry.ok ? SystemColors::green() : SystemColors::orange());

@@ -79,6 +79,10 @@ TEST(BackupLogWindow, ShowsThePickedProjectsLogNewestFirst)
     const QString when = BackupLog::dayText(entry({}, 0).at) + QStringLiteral("  14:05");
     EXPECT_EQ(rowNames(window), (QStringList{when + QStringLiteral(", Failed, Newer, 2 changes, 1 failed"),
                                              when + QStringLiteral(", Backed up, Older, 40 photos")}));
+    // Each row's day and time shows whole, not cut to "14:0".
+    for (const QLabel *label : window.findChildren<QLabel *>())
+        if (label->text() == when)
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(when));
     for (const QWidget *control : window.findChildren<QWidget *>()) {
         if (control->window() == &window && control->focusPolicy() != Qt::NoFocus) {
             EXPECT_FALSE(control->accessibleName().isEmpty()) << control->metaObject()->className();
