@@ -241,6 +241,29 @@ std::optional<QVariantMap> Defaults::dictionaryValue(const QString &key) const
     return ifType<QVariantMap>(value(key), QMetaType::QVariantMap);
 }
 
+QString Defaults::keepAside(const QString &key)
+{
+    QString aside;
+    {
+        std::scoped_lock lock(m_mutex);
+        const auto stored = m_values.constFind(key);
+        if (stored == m_values.cend())
+            return {};
+        const QVariant kept = *stored;
+        const QString dated = key + QStringLiteral(".damaged-")
+                              + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+        aside = dated;
+        for (int attempt = 1; m_values.contains(aside); ++attempt)
+            aside = dated + QLatin1Char('-') + QString::number(attempt);
+        m_values.insert(aside, kept);
+        m_dirty = true;
+    }
+    qCWarning(lcPlatform) << "The setting" << key << "could not be read whole; it is kept as" << aside;
+    scheduleWrite();
+    emit changed(aside);
+    return aside;
+}
+
 void Defaults::scheduleWrite()
 {
     if (m_persistence != Persistence::File)

@@ -71,6 +71,12 @@ public:
     QStringList stringsIn(const QString &key) const;
     std::optional<QVariantMap> dictionaryValue(const QString &key) const;
 
+    // Copies the value stored under `key` to "<key>.damaged-<yyyyMMddTHHmmssZ>" (with "-1",
+    // "-2"... when taken), for a value its reader could not read whole and a writer is
+    // about to replace: what the reader skipped stays in the file for the user to recover.
+    // Returns the new key; empty when nothing is stored under `key`.
+    QString keepAside(const QString &key);
+
     // Writes pending changes now, on the calling thread. A failed write is logged and
     // retried by the next sync.
     void sync();

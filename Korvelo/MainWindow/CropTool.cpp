@@ -269,7 +269,7 @@ void CropTool::cropShapeChanged()
     PreviewSidePanel *side = m_main.preview()->side();
     const int tag = side->cropShape()->currentData().toInt();
     if (tag == PreviewSidePanel::removeCustomShapesTag) {
-        Defaults::standard().setValue(QStringLiteral("cropCustomShapes"), QVariantList());
+        PreviewSidePanel::setCustomShapes({});
         side->rebuildCropShapes(QStringLiteral("Original"));
     } else if (tag == PreviewSidePanel::customShapeTag) {
         addCustomCropShape();
@@ -301,10 +301,7 @@ void CropTool::addCustomCropShape()
     QList<QList<double>> shapes = PreviewSidePanel::customShapes();
     if (!shapes.contains(shape))
         shapes.append(shape);
-    QVariantList stored;
-    for (const QList<double> &each : std::as_const(shapes))
-        stored.append(QVariant(QVariantList{each[0], each[1]}));
-    Defaults::standard().setValue(QStringLiteral("cropCustomShapes"), stored);
+    PreviewSidePanel::setCustomShapes(shapes);
     side->rebuildCropShapes(PreviewSidePanel::customTitle(shape));
     cropShapeChosen();
 }

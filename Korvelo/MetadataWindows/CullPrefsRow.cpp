@@ -59,9 +59,12 @@ CullPrefsRow::CullPrefsRow(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(spacing);
-    for (QComboBox *box : {m_rating, m_colorClass, m_tag}) {
+    using Field = CullChoice::Field;
+    const std::pair<QComboBox *, Field> pickers[] = {
+        {m_rating, Field::rating}, {m_colorClass, Field::colorClass}, {m_tag, Field::tagged}};
+    for (const auto &[box, field] : pickers) {
         row->addWidget(box, 0, Qt::AlignVCenter);
-        connect(box, &QComboBox::activated, this, &CullPrefsRow::edited);
+        connect(box, &QComboBox::activated, this, [this, field = field] { emit edited(field); });
     }
 }
 

@@ -33,8 +33,8 @@ public:
     static QStringList tagTitles();
 
 signals:
-    // The user picked an item.
-    void edited();
+    // The user picked an item of the `field` picker (perhaps the one it showed).
+    void edited(CullChoice::Field field);
 
 private:
     QComboBox *m_rating;

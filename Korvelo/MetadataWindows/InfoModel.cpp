@@ -87,8 +87,16 @@ void InfoModel::setCull(const CullChoice &cull)
     emit cullChanged();
 }
 
+void InfoModel::pickCull(const CullChoice &cull, CullChoice::Field field)
+{
+    if (!m_picked.contains(field))
+        m_picked.append(field);
+    setCull(cull);
+}
+
 void InfoModel::load()
 {
+    m_picked.clear();
     const Read loaded = read(shown().index);
     m_original = loaded.fields;
     m_originalCull = {loaded.photo.rating(), loaded.photo.colorClass(), loaded.photo.isTagged()};
@@ -156,8 +164,9 @@ InfoModel::Changes InfoModel::changeSet() const
     return changes;
 }
 
-// A value left alone, or picked as the photo already has it, is no change: writing the
-// shown photo's values would wipe what each photo of a run has of its own.
+// A value left alone, or the one the shown photo already has, is no change to it. The
+// pickers start on the shown photo's values: written to a whole run, those untouched would
+// wipe what each photo has of its own.
 CullChoice InfoModel::cullChanges() const
 {
     CullChoice changes;
@@ -168,6 +177,14 @@ CullChoice InfoModel::cullChanges() const
     if (m_cull.tagged && m_cull.tagged != m_originalCull.tagged)
         changes.tagged = m_cull.tagged;
     return changes;
+}
+
+CullChoice InfoModel::cullForAll() const
+{
+    CullChoice chosen = cullChanges();
+    for (const CullChoice::Field field : m_picked)
+        chosen = chosen.overriddenBy(m_cull.only(field));
+    return chosen;
 }
 
 bool InfoModel::hasChanges() const
@@ -198,7 +215,7 @@ void InfoModel::commitToAll()
 {
     finishEditing();
     const Changes changes = changeSet();
-    const CullChoice cull = cullChanges();
+    const CullChoice cull = cullForAll();
     if (changes.isEmpty() && cull.isEmpty()) {
         Beep::sound();
         return;
@@ -230,6 +247,7 @@ void InfoModel::commitToAll()
 
 void InfoModel::keepWritten(const CullChoice &written)
 {
+    m_picked.clear();
     if (written.rating)
         m_originalCull.rating = written.rating;
     if (written.colorClass)

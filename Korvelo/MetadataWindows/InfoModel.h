@@ -51,8 +51,9 @@ public:
     };
 
     // Actions. read: the photo's values and record (empty values once the sheet is gone).
-    // save: writes the changes and, of the cull values, only those the choice holds,
-    // expanding variables and codes for that photo; queued, returns at once.
+    // save: writes the changes and, of the cull values, only those the choice holds and the
+    // photo has not already, expanding variables and codes for that photo; queued, returns
+    // at once.
     // applyTemplate: the values with the global template applied, nothing written.
     using ReadAction = std::function<Read(int index)>;
     using SaveAction = std::function<void(int index, const Changes &changes, const CullChoice &cull)>;
@@ -94,6 +95,10 @@ public:
     // The cull values as edited; none is "Leave alone".
     const CullChoice &cull() const { return m_cull; }
     void setCull(const CullChoice &cull);
+    // The user picked an item of the `field` picker; the pickers now show `cull`. A value
+    // picked counts for "Save to All" even when the shown photo has it already: the others
+    // may not.
+    void pickCull(const CullChoice &cull, CullChoice::Field field);
 
     // Reads the shown photo into both the edited and the loaded values.
     void load();
@@ -115,6 +120,10 @@ public:
     Changes changeSet() const;
     // The cull values chosen that differ from the loaded ones; a value left alone is no change.
     CullChoice cullChanges() const;
+    // The cull values "Save to All" hands each photo's save: those changed and those picked,
+    // whatever the shown photo has. The save compares them with that photo's own values and
+    // writes only where they differ.
+    CullChoice cullForAll() const;
 
     // The text for an empty "Date Created" of that photo: its capture time when the setting
     // "fillDateCreated" is on and the photo has one; none otherwise.
@@ -158,4 +167,6 @@ private:
     CullChoice m_cull;
     Values m_original;
     CullChoice m_originalCull{0, 0, false};
+    // The pickers used on the shown photo since it was loaded or saved.
+    QList<CullChoice::Field> m_picked;
 };

@@ -206,7 +206,8 @@ void InfoView::wire()
     connect(m_fields, &IPTCFields::valueFilled, &m_model,
             [this](const QString &field, const QString &text) { m_model.setValue(field, text); });
     connect(&m_model, &InfoModel::cullChanged, m_cull, [this] { m_cull->setChoice(m_model.cull()); });
-    connect(m_cull, &CullPrefsRow::edited, &m_model, [this] { m_model.setCull(m_cull->choice()); });
+    connect(m_cull, &CullPrefsRow::edited, &m_model,
+            [this](CullChoice::Field field) { m_model.pickCull(m_cull->choice(), field); });
     connect(&m_model, &InfoModel::kChanged, this, [this] {
         showHeader();
         loadPreview();

@@ -85,8 +85,12 @@ public:
     std::optional<CropShapeKind> selectedShapeKind() const;
     // The kind of every shape item; an item's tag is its index here.
     const QList<CropShapeKind> &shapeKinds() const { return m_shapeKinds; }
-    // The valid entries of "cropCustomShapes": two finite numbers above 0.
+    // The valid entries of "cropCustomShapes": two finite numbers above 0. An entry that
+    // isn't is skipped, the others kept.
     static QList<QList<double>> customShapes();
+    // Stores `shapes` (two sides each) as "cropCustomShapes". A stored value that held
+    // something customShapes() skipped is first kept aside under a dated key.
+    static void setCustomShapes(const QList<QList<double>> &shapes);
     // "5:7", or "3000 × 2216" once either side is 50 or more.
     static QString customTitle(const QList<double> &shape);
 

@@ -49,30 +49,71 @@ QString numberText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+const QString customShapesKey = QStringLiteral("cropCustomShapes");
+
+struct StoredShapes
+{
+    QList<QList<double>> shapes;
+    // Something is stored that gives no shape: a value that is no list, or an entry that
+    // is not two finite numbers above 0.
+    bool damaged = false;
+};
+
+std::optional<QList<double>> shape(const QVariant &entry)
+{
+    if (entry.typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    QList<double> sides;
+    for (const QVariant &value : entry.toList()) {
+        const std::optional<double> side = number(value);
+        // NaN and infinity fail too: neither gives a proportion.
+        if (!side || !std::isfinite(*side) || *side <= 0)
+            return std::nullopt;
+        sides.append(*side);
+    }
+    if (sides.size() != 2)
+        return std::nullopt;
+    return sides;
+}
+
+// Entry by entry: one the user's settings file got damaged in, or another version wrote,
+// must not hide the shapes beside it.
+StoredShapes storedShapes()
+{
+    const Defaults &settings = Defaults::standard();
+    if (!settings.contains(customShapesKey))
+        return {};
+    const std::optional<QVariantList> entries = settings.arrayValue(customShapesKey);
+    if (!entries)
+        return {{}, true};
+    StoredShapes stored;
+    for (const QVariant &entry : *entries) {
+        if (const std::optional<QList<double>> sides = shape(entry))
+            stored.shapes.append(*sides);
+        else
+            stored.damaged = true;
+    }
+    return stored;
+}
+
 } // namespace
 
 QList<QList<double>> PreviewSidePanel::customShapes()
 {
-    const std::optional<QVariantList> stored = Defaults::standard().arrayValue(QStringLiteral("cropCustomShapes"));
-    if (!stored)
-        return {};
-    QList<QList<double>> shapes;
-    for (const QVariant &entry : *stored) {
-        if (entry.typeId() != QMetaType::QVariantList)
-            return {};
-        QList<double> numbers;
-        for (const QVariant &value : entry.toList()) {
-            const std::optional<double> parsed = number(value);
-            if (!parsed)
-                return {};
-            numbers.append(*parsed);
-        }
-        // NaN and infinity fail too: neither gives a proportion.
-        const auto usable = [](double side) { return std::isfinite(side) && side > 0; };
-        if (numbers.size() == 2 && usable(numbers[0]) && usable(numbers[1]))
-            shapes.append(numbers);
-    }
-    return shapes;
+    return storedShapes().shapes;
+}
+
+void PreviewSidePanel::setCustomShapes(const QList<QList<double>> &shapes)
+{
+    Defaults &settings = Defaults::standard();
+    // The list written replaces the stored one whole: what the reading skipped would be
+    // gone for good.
+    if (storedShapes().damaged)
+        settings.keepAside(customShapesKey);
+    QVariantList stored;
+    for (const QList<double> &sides : shapes)
+        stored.append(QVariant(QVariantList{sides[0], sides[1]}));
+    settings.setValue(customShapesKey, stored);
 }
 
 QString PreviewSidePanel::customTitle(const QList<double> &shape)

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPoint>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -207,6 +208,32 @@ TEST(Defaults, ChangesReachTheFileWithoutAnExplicitSync)
     while (!contents(path).contains("/media/card") && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(Defaults(path).stringValue("lastFolder"), QStringLiteral("/media/card"));
+}
+
+// A value kept aside before it is replaced stays in the file under a dated key of its own,
+// however many are kept in one second.
+TEST(Defaults, KeepAsideCopiesTheValueUnderAFreeDatedKey)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Defaults.json");
+    Defaults defaults(path);
+    EXPECT_EQ(defaults.keepAside("shapes"), QString()) << "nothing stored";
+
+    const QVariantList first{QVariantList{qint64(5), qint64(7)}, QStringLiteral("16x9")};
+    defaults.setValue("shapes", first);
+    const QString firstAside = defaults.keepAside("shapes");
+    defaults.setValue("shapes", QStringLiteral("3:2"));
+    const QString secondAside = defaults.keepAside("shapes");
+    defaults.sync();
+
+    const QRegularExpression dated(QStringLiteral("^shapes\\.damaged-\\d{8}T\\d{6}Z(-\\d+)?$"));
+    EXPECT_TRUE(dated.match(firstAside).hasMatch()) << qPrintable(firstAside);
+    EXPECT_TRUE(dated.match(secondAside).hasMatch()) << qPrintable(secondAside);
+    EXPECT_NE(firstAside, secondAside);
+    const Defaults reloaded(path);
+    EXPECT_EQ(reloaded.value(firstAside), first);
+    EXPECT_EQ(reloaded.value(secondAside), QStringLiteral("3:2"));
+    EXPECT_EQ(reloaded.value("shapes"), QStringLiteral("3:2")) << "the value itself stays";
 }
 
 TEST(Defaults, InMemoryStoreWritesNothing)

@@ -2,12 +2,8 @@
 
 #include "Platform/Defaults.h"
 
-#include <QDateTime>
-#include <QLoggingCategory>
 #include <QJsonArray>
 #include <QJsonDocument>
-
-Q_LOGGING_CATEGORY(customSortLog, "korvelo.customsorts")
 
 namespace {
 
@@ -129,12 +125,8 @@ std::optional<QJsonArray> storedArray(const Defaults &settings)
 // it is kept under a dated key of its own before a new list replaces it.
 void keepUndecodable(Defaults &settings)
 {
-    if (!settings.contains(settingsKey) || storedArray(settings))
-        return;
-    const QString aside = settingsKey + QStringLiteral(".damaged-")
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    settings.setValue(aside, settings.value(settingsKey));
-    qCWarning(customSortLog) << "The stored custom sorts could not be read; they are kept in the setting" << aside;
+    if (settings.contains(settingsKey) && !storedArray(settings))
+        settings.keepAside(settingsKey);
 }
 
 } // namespace

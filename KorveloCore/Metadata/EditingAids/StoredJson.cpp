@@ -2,13 +2,6 @@
 
 #include "Platform/Defaults.h"
 
-#include <QDateTime>
-#include <QLoggingCategory>
-
-namespace {
-Q_LOGGING_CATEGORY(lcStoredJson, "korvelo.settings")
-}
-
 namespace StoredJson {
 
 Stored read(const Defaults &settings, const QString &key)
@@ -27,12 +20,8 @@ Stored read(const Defaults &settings, const QString &key)
 
 void write(Defaults &settings, const QString &key, const QJsonDocument &document, bool keepAside)
 {
-    if (keepAside && settings.contains(key)) {
-        const QString aside = key + QStringLiteral(".damaged-")
-                              + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz'Z'"));
-        settings.setValue(aside, settings.value(key));
-        qCWarning(lcStoredJson) << "The setting" << key << "could not be read; it is kept as" << aside;
-    }
+    if (keepAside)
+        settings.keepAside(key);
     settings.setValue(key, document.toJson(QJsonDocument::Compact));
 }
 

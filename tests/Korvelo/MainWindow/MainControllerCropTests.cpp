@@ -10,6 +10,8 @@
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
 #include "KorveloCore/Photos/Crop.h"
 #include "Platform/Defaults.h"
+#include "Platform/DefaultsCoding.h"
+#include "tests/support/TestFiles.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -55,6 +57,18 @@ protected:
         return shown.rect.width() * 300 / (shown.rect.height() * 200);
     }
 };
+
+// The settings file as written, its values whose keys start with `prefix`.
+QVariantMap storedKeys(const QString &prefix)
+{
+    Defaults::standard().sync();
+    QVariantMap found;
+    const QVariantMap values = DefaultsCoding::decode(TestFiles::contents(Defaults::standard().filePath())).values;
+    for (auto value = values.cbegin(); value != values.cend(); ++value)
+        if (value.key().startsWith(prefix))
+            found.insert(value.key(), value.value());
+    return found;
+}
 
 } // namespace
 
@@ -141,6 +155,39 @@ TEST_F(MainControllerCrop, ACustomShapeIsAddedOnceAndOnlyWhenBothSidesArePositiv
     chooseShape(QStringLiteral("Remove Custom Shapes"));
     EXPECT_TRUE(PreviewSidePanel::customShapes().isEmpty());
     EXPECT_EQ(side()->cropShape()->currentText(), "Original");
+}
+
+// One damaged entry (hand-edited, or written by another version) neither hides the shapes
+// beside it nor is lost when the list is written again: the list as it was is kept aside.
+TEST_F(MainControllerCrop, ADamagedShapeEntryHidesNoOtherAndIsKeptAsideWhenTheListIsWritten)
+{
+    const QString key = QStringLiteral("cropCustomShapes");
+    const QString asidePrefix = key + QStringLiteral(".damaged-");
+    const QVariantList stored{QVariantList{5, 7}, QStringLiteral("16x9"), QVariantList{3000, 2216}};
+    Defaults::standard().setValue(key, stored);
+    side()->rebuildCropShapes(std::nullopt);
+    EXPECT_NE(side()->cropShape()->findText("5:7"), -1);
+    EXPECT_NE(side()->cropShape()->findText("3000 \u00D7 2216"), -1);
+
+    controller.cropTool().askCustomShape = [] { return std::pair{QStringLiteral("4"), QStringLiteral("1")}; };
+    chooseShape(QStringLiteral("Custom Shape\u2026"));
+    EXPECT_EQ(side()->cropShape()->currentText(), "4:1");
+    EXPECT_EQ(storedKeys(key).value(key),
+              (QVariantList{QVariantList{5, 7}, QVariantList{3000, 2216}, QVariantList{4, 1}}));
+    const QVariantMap aside = storedKeys(asidePrefix);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(aside.first(), stored);
+
+    controller.cropTool().askCustomShape = [] { return std::pair{QStringLiteral("2"), QStringLiteral("1")}; };
+    chooseShape(QStringLiteral("Custom Shape\u2026"));
+    EXPECT_EQ(storedKeys(asidePrefix).size(), 1) << "a list read whole is not set aside again";
+
+    Defaults::standard().setValue(key, QStringLiteral("5:7"));
+    chooseShape(QStringLiteral("Remove Custom Shapes"));
+    EXPECT_EQ(storedKeys(key).value(key), QVariantList());
+    EXPECT_EQ(storedKeys(asidePrefix).size(), 2) << "a value that is no list at all";
+    for (const QString &kept : storedKeys(asidePrefix).keys())
+        Defaults::standard().remove(kept);
 }
 
 TEST_F(MainControllerCrop, TypedAnglesStraightenWithinLimitsAndOthersPutTheFieldBack)

@@ -1,9 +1,11 @@
 #include "Korvelo/MainWindow/MainController.h"
 
+#include "Korvelo/ContactSheet/Library/CustomSort.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/SheetToolbarCommands.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/TimeStripControl.h"
 #include "Korvelo/SheetChrome/TimeStrip.h"
@@ -27,7 +29,7 @@ class MainControllerFolderChanges : public LibraryTest
 protected:
     void TearDown() override
     {
-        for (const char *key : {"cullMode", "cullModeDefault", "lastFolder"})
+        for (const char *key : {"cullMode", "cullModeDefault", "lastFolder", "customSorts"})
             Defaults::standard().remove(key);
         LibraryTest::TearDown();
     }
@@ -115,6 +117,29 @@ TEST_F(MainControllerFolderChanges, FoldersJoinTheSheetOnceAndFaceSizeSortBecome
     const std::shared_ptr<Library> grown = controller.library();
     controller.folderChanges().addFolders({folder() + "/two"});
     EXPECT_EQ(controller.library(), grown) << "a folder already shown changes nothing";
+}
+
+// The grown sheet is a new Library: its custom sort must read its own photos' values, or
+// the photos the new folders brought sort as if they had none.
+TEST_F(MainControllerFolderChanges, ACustomSortedSheetKeepsItsOrderWhenFoldersJoinIt)
+{
+    raw("one/A", {.rating = 4});
+    raw("one/B", {.rating = 1});
+    raw("two/C", {.rating = 2});
+    CustomSort byRating;
+    byRating.name = QStringLiteral("By rating");
+    byRating.primary = QStringLiteral("{rating}");
+    CustomSort::setAll({byRating});
+    open(folder() + "/one");
+    ASSERT_TRUE(Wait::until([&] { return controller.library()->isMetadataReady(); }));
+    controller.sheetToolbarCommands().setCustomSort(byRating.name, false);
+    ASSERT_EQ(shown(), (QStringList{"B.CR3", "A.CR3"}));
+
+    controller.folderChanges().addFolders({folder() + "/two"});
+    ASSERT_TRUE(Wait::until([&] { return controller.library()->isMetadataReady(); }));
+    EXPECT_EQ(controller.library()->sort(), SortMethod::custom);
+    EXPECT_EQ(controller.library()->customName(), byRating.name);
+    EXPECT_EQ(shown(), (QStringList{"B.CR3", "C.CR3", "A.CR3"}));
 }
 
 TEST_F(MainControllerFolderChanges, AMountedDriveRereadsOnlyTheSheetThatOpenedEmptyOnIt)

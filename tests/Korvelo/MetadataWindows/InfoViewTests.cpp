@@ -155,6 +155,37 @@ TEST_F(InfoViewTest, LeaveAloneKeepsThreeStarsAndSaveToAllKeepsEachPhotosClassAn
     EXPECT_EQ(cullOf("IMG_3"), (XMP::Fields{5, 0, true}));
 }
 
+// Picking the value the shown photo already has is still the user's choice for the run:
+// each other photo gets it where its own differs, and the shown photo's files stay as they are.
+TEST_F(InfoViewTest, SaveToAllWritesAPickTheShownPhotoAlreadyHasToEveryOtherPhoto)
+{
+    makePhotos();
+    openView();
+    const QByteArray shownSidecar = TestFiles::contents(xmpOf("IMG_1"));
+    const struct
+    {
+        const char *name;
+        QComboBox *picker;
+        int item;
+        XMP::Fields second;
+        XMP::Fields third;
+    } picks[] = {
+        {"three stars", view->cullRow()->ratingPicker(), 4, {3, 4, false}, {3, 0, true}},
+        {"colour class 2", view->cullRow()->colorClassPicker(), 3, {3, 2, false}, {3, 2, true}},
+        {"tagged", view->cullRow()->tagPicker(), 1, {3, 2, true}, {3, 2, true}},
+    };
+    for (const auto &row : picks) {
+        pick(row.picker, row.item);
+        press("Save to All 3");
+        EXPECT_EQ(cullOf("IMG_2"), row.second) << row.name;
+        EXPECT_EQ(cullOf("IMG_3"), row.third) << row.name;
+    }
+    EXPECT_EQ(alerts.size(), 3);
+    EXPECT_EQ(TestFiles::contents(xmpOf("IMG_1")), shownSidecar);
+    press("Save to All 3");
+    EXPECT_EQ(beeps, 1) << "a pick counts once";
+}
+
 TEST_F(InfoViewTest, CopyNextPasteCancelLeavesTheSecondFileUntouched)
 {
     makePhotos({{"IMG_1", {{caption, "Toast"}, {headline, "Reception"}}}, {"IMG_2", {{"City", "York"}}}});
