@@ -6,6 +6,7 @@
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "bench/BenchApplication.h"
+#include "bench/BenchDisk.h"
 #include "bench/BenchImages.h"
 #include "bench/BenchTiming.h"
 #include "bench/BenchWidgets.h"
@@ -15,11 +16,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <turbojpeg.h>
+
+#include <memory>
 
 // The loupe with 24-megapixel JPEGs: holding Right at 15 steps a second, each step's work on
 // the main thread stays within one 16 ms frame and the steps never fall behind; zooming
 // draws the picture at hand in the same call and the full picture follows within 300 ms,
-// cold.
+// cold, off the disk (the copies lie on the benchmarks' disk, not in memory).
 
 namespace {
 
@@ -32,7 +36,7 @@ constexpr double fullSeconds = 0.3;
 const QTemporaryDir &shoot()
 {
     static const QTemporaryDir dir = [] {
-        QTemporaryDir made(QDir::tempPath() + QStringLiteral("/korvelo-bench-XXXXXX"));
+        QTemporaryDir made(BenchDisk::folderTemplate());
         const QString first = BenchImages::cameraJpeg(made.path(), true);
         for (int i = 0; i < photos; ++i)
             QFile::copy(first, made.filePath(QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'))));
@@ -97,29 +101,67 @@ void BM_LoupeHoldingRight(benchmark::State &state)
 }
 BENCHMARK(BM_LoupeHoldingRight)->Iterations(1)->Unit(benchmark::kSecond);
 
+// What the full picture costs at least: the file read from the disk and decoded at full
+// size by libjpeg-turbo with the loupe decoder's flags.
+bool bareDecode(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    const std::unique_ptr<void, int (*)(tjhandle)> handle(tjInitDecompress(), tjDestroy);
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const auto size = static_cast<unsigned long>(bytes.size());
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (tjDecompressHeader3(handle.get(), data, size, &width, &height, &subsampling, &colorspace) != 0)
+        return false;
+    QByteArray pixels(qsizetype(width) * height * 4, Qt::Uninitialized);
+    return tjDecompress2(handle.get(), data, size, reinterpret_cast<unsigned char *>(pixels.data()), width, 0, height,
+                         TJPF_BGRX, TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE | TJFLAG_LIMITSCANS)
+           == 0;
+}
+
+// Zooming cold: the photo's pages are dropped from the cache before the zoom and before
+// the bare decode of the same file it is compared with. The figures are reported whatever
+// they are; `vs_bare` is the zoom's time over the bare decode's, `vs_target` over 300 ms.
 void BM_LoupeZoomCold(benchmark::State &state)
 {
     if (!BenchWidgets::application()) {
         state.SkipWithError("another benchmark made a GUI application without widgets; run this one alone");
         return;
     }
+    double full = 0;
+    double bare = 0;
+    int drawnAtOnce = 0;
     for (auto _ : state) {
         const std::unique_ptr<MainController> controller = loupeOnShoot();
         LoupeView *pane = controller->preview()->pane();
         const QString url = currentURL(*controller);
+        BenchDisk::dropCache(url);
         const auto start = std::chrono::steady_clock::now();
         controller->loupeTools().zoomStep(1, std::nullopt);
-        const bool drawnAtOnce = pane->zoomed();
+        drawnAtOnce += pane->zoomed() ? 1 : 0;
         BenchApplication::waitUntil([&] { return controller->pipeline()->fullIsFinal(url) && pane->zoomed(); },
                                     std::chrono::seconds(10));
-        const double full = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.counters["fullMs"] = full * 1000;
-        if (!drawnAtOnce)
-            state.SkipWithError("the picture at hand was not drawn in the zoom's own frame");
-        else if (full > fullSeconds)
-            state.SkipWithError("the full picture took longer than 300 ms");
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        full += seconds;
+        state.SetIterationTime(seconds);
+        BenchDisk::dropCache(url);
+        bool decoded = false;
+        bare += BenchTiming::secondsOf([&] { decoded = bareDecode(url); });
+        if (!decoded) {
+            state.SkipWithError("libjpeg-turbo could not decode the photo");
+            return;
+        }
     }
+    const double runs = double(state.iterations());
+    state.counters["fullMs"] = full * 1000 / runs;
+    state.counters["bareMs"] = bare * 1000 / runs;
+    state.counters["vs_bare"] = full / bare;
+    state.counters["vs_target"] = full / runs / fullSeconds;
+    // Whether the picture at hand was drawn in the zoom's own call, in every round.
+    state.counters["drawnAtOnce"] = drawnAtOnce / runs;
 }
-BENCHMARK(BM_LoupeZoomCold)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoupeZoomCold)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace

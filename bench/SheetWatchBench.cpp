@@ -8,16 +8,17 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 // A hidden sheet tab shown again: its watch restarts from the mark taken when it was left,
-// over five folders of 10,000 photos each, one of which was added meanwhile. The target:
-// under 50 ms from the call to the first report. What the kernel alone asks for the same
-// folders (every entry listed and examined) is reported beside it, as "floor_ms", since on
-// a busy machine both grow.
+// over five folders of 10,000 photos each, one of which was added meanwhile. The targets:
+// under 50 ms from the call to the first report, and at most 1.2 times what the kernel
+// alone asks for the same folders (every entry listed and examined), measured in the same
+// round as "floor_ms", since on a busy machine both grow: `vs_floor` is the ratio.
 namespace {
 
 constexpr int folderCount = 5;
@@ -35,6 +36,9 @@ const QTemporaryDir &shoot()
                 file.open(QIODevice::WriteOnly);
             }
         }
+        // The shoot ended a while before the tab was left, as a photographer's does: a
+        // folder changed within the last moments can't vouch for its names.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
         return made;
     }();
     return dir;
@@ -82,6 +86,7 @@ void BM_SheetWatchRestartFromMark(benchmark::State &state)
     const double runs = double(state.iterations());
     state.counters["ours_ms"] = ours * 1000 / runs;
     state.counters["floor_ms"] = floor * 1000 / runs;
+    state.counters["vs_floor"] = ours / floor;
 }
 BENCHMARK(BM_SheetWatchRestartFromMark)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 

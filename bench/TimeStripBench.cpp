@@ -1,4 +1,5 @@
 #include "Korvelo/SheetChrome/TimeStrip.h"
+#include "bench/BenchTiming.h"
 #include "bench/BenchWidgets.h"
 
 #include <QImage>
@@ -6,11 +7,12 @@
 
 // One full repaint of a 1600-point time strip holding 50,000 capture dates: spread over a
 // wedding day (the promise is under 4 ms) and over 25 years (under 16 ms), where there are
-// far more bins and hours than pixel columns.
+// far more bins and hours than pixel columns. `vs_target` is the paint's time over its
+// promise.
 
 namespace {
 
-void runPaint(benchmark::State &state, qint64 spanSeconds)
+void runPaint(benchmark::State &state, qint64 spanSeconds, double budgetMs)
 {
     if (!BenchWidgets::application()) {
         state.SkipWithError("another benchmark made a GUI application without widgets; run this one alone");
@@ -26,19 +28,22 @@ void runPaint(benchmark::State &state, qint64 spanSeconds)
     strip.resize(1600, 34);
     strip.setDates(capture, std::nullopt);
     QImage frame(strip.size(), QImage::Format_ARGB32_Premultiplied);
+    double seconds = 0;
     for (auto _ : state)
-        strip.render(&frame);
+        seconds += BenchTiming::secondsOf([&] { strip.render(&frame); });
+    state.counters["paint_ms"] = seconds * 1000 / double(state.iterations());
+    state.counters["vs_target"] = seconds * 1000 / double(state.iterations()) / budgetMs;
 }
 
 void BM_TimeStripPaintOneDay(benchmark::State &state)
 {
-    runPaint(state, 12 * 3600);
+    runPaint(state, 12 * 3600, 4);
 }
 BENCHMARK(BM_TimeStripPaintOneDay)->Unit(benchmark::kMillisecond);
 
 void BM_TimeStripPaintTwentyFiveYears(benchmark::State &state)
 {
-    runPaint(state, qint64(25) * 365 * 24 * 3600);
+    runPaint(state, qint64(25) * 365 * 24 * 3600, 16);
 }
 BENCHMARK(BM_TimeStripPaintTwentyFiveYears)->Unit(benchmark::kMillisecond);
 

@@ -83,7 +83,7 @@ void SheetWatch::watch(const QStringList &folders, bool recursive, const std::op
         return;
     // Watches are in place before the listing, so a change made meanwhile is either in
     // the listing or in a later batch.
-    m_baseline = Mark::of(m_folders, m_recursive);
+    m_baseline = Mark::after(*since, m_folders, m_recursive);
     const QSet<QString> changed = since->differences(*m_baseline);
     const quint64 generation = m_generation;
     QTimer::singleShot(0, this, [this, changed, generation] {

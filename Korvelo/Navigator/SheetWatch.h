@@ -44,14 +44,34 @@ public:
     // one walk.
     using Listing = std::vector<ListedFile>;
 
+    // A folder's own change time (nanoseconds since the epoch) and inode when it was
+    // listed. Adding, removing or renaming an entry changes the folder's change time, so
+    // while both are the same its names are too.
+    struct FolderStamp {
+        qint64 changed = 0;
+        quint64 inode = 0;
+        bool operator==(const FolderStamp &) const = default;
+    };
+
     // A listing of the files of interest in some folders.
     struct Mark {
         QHash<QString, Listing> folders;
+        // The stamps of the listed folders that can vouch for their names: those on a
+        // local file system that keeps folder times to the nanosecond, last changed well
+        // before the listing began (a change within the same clock tick after the listing
+        // would leave the time as it was).
+        QHash<QString, FolderStamp> stamps;
+        bool recursive = false; // whether the folders beneath were listed too
 
         // Lists `folders` (normalised paths) and, when `recursive`, the folders beneath.
         // A folder that is missing, unreadable or vanishes mid-listing lists as empty;
         // names that are not valid UTF-8 are left out.
         static Mark of(const QStringList &folders, bool recursive);
+        // The same listing, taking the names of each folder whose stamp still matches
+        // `earlier`'s from it instead of reading the folder: only those files are examined
+        // again for changes of size, date or inode. An earlier mark listed with the other
+        // recursive flag vouches for nothing.
+        static Mark after(const Mark &earlier, const QStringList &folders, bool recursive);
         // The files that were added, removed or changed between this and `later`.
         QSet<QString> differences(const Mark &later) const;
         // Every listed file's path.

@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -33,38 +37,140 @@ QString pathOf(const QString &folder, const std::string &name)
     return text.isEmpty() ? QString() : folder + u'/' + text;
 }
 
+using FolderStamp = SheetWatch::FolderStamp;
+
+// File systems that change a folder's time to the nanosecond whenever an entry comes, goes
+// or is renamed. FAT and exFAT are left out (two-second times, and cameras that add files
+// without touching the folder's), and so are network shares (cached attributes).
+constexpr long long exactFolderTimes[] = {
+    EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC, BTRFS_SUPER_MAGIC, TMPFS_MAGIC, F2FS_SUPER_MAGIC,
+};
+
+// How much older than the listing a folder's change must be for its stamp to vouch for
+// its names: far beyond the clock tick the kernel stamps changes with.
+constexpr qint64 settledNs = 2'000'000'000;
+
+qint64 nanoseconds(const timespec &time)
+{
+    return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+qint64 now()
+{
+    timespec time{};
+    ::clock_gettime(CLOCK_REALTIME, &time);
+    return nanoseconds(time);
+}
+
+bool keepsExactFolderTimes(int descriptor)
+{
+    struct statfs volume;
+    if (::fstatfs(descriptor, &volume) != 0)
+        return false;
+    const long long type = static_cast<long long>(volume.f_type) & 0xffffffffLL;
+    return std::find(std::begin(exactFolderTimes), std::end(exactFolderTimes), type) != std::end(exactFolderTimes);
+}
+
+std::optional<FolderStamp> stampOf(int descriptor)
+{
+    struct stat info;
+    if (::fstat(descriptor, &info) != 0)
+        return std::nullopt;
+    return FolderStamp{nanoseconds(info.st_ctim), quint64(info.st_ino)};
+}
+
+std::optional<SheetWatch::FileState> fileState(int folder, const char *name)
+{
+    struct stat info;
+    if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return SheetWatch::FileState{info.st_size, nanoseconds(info.st_mtim), quint64(info.st_ino)};
+}
+
 // Lists with the POSIX calls rather than QDirIterator: a mark of tens of thousands of files
 // is taken on the main thread as a tab is shown, and one fstatat per photo relative to the
-// open folder is the least that costs.
-void list(const QString &folder, bool recursive, QHash<QString, Listing> &folders)
+// open folder is the least that costs. With an earlier mark, a folder whose stamp it
+// vouches for is not read at all.
+class Lister
 {
-    DIR *handle = ::opendir(QFile::encodeName(folder).constData());
-    if (!handle)
-        return;
-    Listing files;
-    const int descriptor = ::dirfd(handle);
-    while (const dirent *entry = ::readdir(handle)) {
-        const char *raw = entry->d_name;
-        const bool mayBeFolder = recursive && (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN)
-                                 && raw[0] != '.' && raw[0] != '~';
-        if (!mayBeFolder && !SheetWatch::isOfInterestName(raw))
-            continue;
-        struct stat info;
-        if (::fstatat(descriptor, raw, &info, AT_SYMLINK_NOFOLLOW) != 0)
-            continue; // gone since the folder was read
-        if (S_ISDIR(info.st_mode)) {
-            const QString inner = pathOf(folder, raw);
-            if (recursive && !inner.isEmpty())
-                list(inner, true, folders);
-        } else if (S_ISREG(info.st_mode) && SheetWatch::isOfInterestName(raw)) {
-            files.push_back({raw, {info.st_size, qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
-                                quint64(info.st_ino)}});
-        }
+public:
+    Lister(bool recursive, const SheetWatch::Mark *earlier)
+        : m_recursive(recursive)
+        , m_earlier(earlier && earlier->recursive == recursive ? earlier : nullptr)
+    {
+        m_mark.recursive = recursive;
+        if (!m_earlier || !recursive)
+            return;
+        for (auto it = m_earlier->folders.cbegin(); it != m_earlier->folders.cend(); ++it)
+            m_inner[it.key().section(u'/', 0, -2)].append(it.key());
     }
-    ::closedir(handle);
-    std::sort(files.begin(), files.end(), [](const auto &a, const auto &b) { return a.name < b.name; });
-    folders.insert(folder, std::move(files));
-}
+
+    void list(const QString &folder)
+    {
+        DIR *handle = ::opendir(QFile::encodeName(folder).constData());
+        if (!handle)
+            return;
+        const int descriptor = ::dirfd(handle);
+        // Taken before the names are read, so a change made meanwhile leaves a later stamp.
+        const std::optional<FolderStamp> stamp = stampOf(descriptor);
+        const bool vouched = m_earlier && stamp && m_earlier->stamps.value(folder) == *stamp;
+        if (vouched)
+            examineAgain(folder, descriptor);
+        else
+            read(folder, handle);
+        ::closedir(handle);
+        if (stamp && (vouched || (stamp->changed < m_started - settledNs && keepsExactFolderTimes(descriptor))))
+            m_mark.stamps.insert(folder, *stamp);
+    }
+
+    SheetWatch::Mark take() { return std::move(m_mark); }
+
+private:
+    void read(const QString &folder, DIR *handle)
+    {
+        Listing files;
+        const int descriptor = ::dirfd(handle);
+        while (const dirent *entry = ::readdir(handle)) {
+            const char *raw = entry->d_name;
+            const bool mayBeFolder = m_recursive && (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN)
+                                     && raw[0] != '.' && raw[0] != '~';
+            if (!mayBeFolder && !SheetWatch::isOfInterestName(raw))
+                continue;
+            struct stat info;
+            if (::fstatat(descriptor, raw, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                continue; // gone since the folder was read
+            if (S_ISDIR(info.st_mode)) {
+                const QString inner = pathOf(folder, raw);
+                if (m_recursive && !inner.isEmpty())
+                    list(inner);
+            } else if (S_ISREG(info.st_mode) && SheetWatch::isOfInterestName(raw)) {
+                files.push_back({raw, {info.st_size, nanoseconds(info.st_mtim), quint64(info.st_ino)}});
+            }
+        }
+        std::sort(files.begin(), files.end(), [](const auto &a, const auto &b) { return a.name < b.name; });
+        m_mark.folders.insert(folder, std::move(files));
+    }
+
+    // The folder's names are those of the earlier listing (with its inner folders), so
+    // only the files themselves are examined again.
+    void examineAgain(const QString &folder, int descriptor)
+    {
+        Listing files;
+        for (const ListedFile &file : m_earlier->folders.value(folder)) {
+            if (const std::optional<SheetWatch::FileState> state = fileState(descriptor, file.name.c_str()))
+                files.push_back({file.name, *state});
+        }
+        m_mark.folders.insert(folder, std::move(files));
+        for (const QString &inner : m_inner.value(folder))
+            list(inner);
+    }
+
+    const qint64 m_started = now();
+    const bool m_recursive;
+    const SheetWatch::Mark *m_earlier;
+    QHash<QString, QStringList> m_inner; // the earlier mark's folders, by the folder holding them
+    SheetWatch::Mark m_mark;
+};
 
 void addPath(const QString &folder, const std::string &name, QSet<QString> &paths)
 {
@@ -95,10 +201,18 @@ void addChanged(const QString &folder, const Listing &before, const Listing &aft
 
 SheetWatch::Mark SheetWatch::Mark::of(const QStringList &folders, bool recursive)
 {
-    Mark mark;
+    Lister lister(recursive, nullptr);
     for (const QString &folder : folders)
-        list(folder, recursive, mark.folders);
-    return mark;
+        lister.list(folder);
+    return lister.take();
+}
+
+SheetWatch::Mark SheetWatch::Mark::after(const Mark &earlier, const QStringList &folders, bool recursive)
+{
+    Lister lister(recursive, &earlier);
+    for (const QString &folder : folders)
+        lister.list(folder);
+    return lister.take();
 }
 
 QSet<QString> SheetWatch::Mark::differences(const Mark &later) const

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStaticText>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,14 @@ qint64 hourStart(qint64 msecs)
 {
     const QTime time = QDateTime::fromMSecsSinceEpoch(msecs).time();
     return msecs - (time.minute() * 60 + time.second()) * 1000 - time.msec();
+}
+
+// The hour the local clock shows at `msecs`, in `zone`, the system's.
+int localHour(qint64 msecs, const QTimeZone &zone)
+{
+    const qint64 offset = qint64(zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC))) * 1000;
+    const qint64 hours = (msecs + offset) / hourMsecs - ((msecs + offset) % hourMsecs < 0 ? 1 : 0);
+    return int(((hours % 24) + 24) % 24);
 }
 
 QDateTime local(qint64 msecs)
@@ -207,7 +216,9 @@ void TimeStrip::paintEvent(QPaintEvent *event)
 
 // Only the bins that reach into the repainted columns are looked at; where several bins
 // share a pixel column only the tallest dim and the tallest bright one are drawn, as the
-// rest would lie underneath them.
+// rest would lie underneath them. A strip over years has hundreds of bins to a column, so
+// each column's bins are found by their bounds and searched as runs, the bright ones (those
+// in the range, one run of bins) apart from the dim.
 void TimeStrip::paintBars(QPainter &painter, const QRectF &plot, const QRect &dirty) const
 {
     const qsizetype bins = m_counts.size();
@@ -226,24 +237,50 @@ void TimeStrip::paintBars(QPainter &painter, const QRectF &plot, const QRect &di
         painter.fillRect(QRectF(plot.left() + slot * double(i) + 1, base - h, barWidth, h),
                          white(bright ? 0.85 : 0.5));
     };
+    const auto columnOf = [&](qsizetype i) { return int(std::floor(plot.left() + slot * double(i) + 1)); };
     const qsizetype first = std::clamp<qsizetype>(
         qsizetype(std::floor((dirty.left() - plot.left() - barWidth - 1) / slot)), 0, bins);
     const qsizetype past = std::clamp<qsizetype>(
         qsizetype(std::ceil((dirty.right() + 1 - plot.left()) / slot)) + 1, 0, bins);
+    // The bins in the range: the middle of a bin moves on with its index.
+    qsizetype brightFirst = 0;
+    qsizetype brightPast = bins;
+    if (m_range) {
+        brightFirst = std::clamp<qsizetype>((m_range->from.toMSecsSinceEpoch() - m_start - binMsecs / 2) / binMsecs, 0, bins);
+        while (brightFirst > 0 && inRange(brightFirst - 1))
+            --brightFirst;
+        while (brightFirst < bins && !inRange(brightFirst))
+            ++brightFirst;
+        brightPast = brightFirst;
+        while (brightPast < bins && inRange(brightPast))
+            ++brightPast;
+    }
+    // The first tallest bin of [from, to) with a count, or none below 0.
+    const auto tallest = [&](qsizetype from, qsizetype to) -> qsizetype {
+        if (from >= to)
+            return -1;
+        const auto found = std::max_element(m_counts.cbegin() + from, m_counts.cbegin() + to);
+        return *found > 0 ? qsizetype(found - m_counts.cbegin()) : -1;
+    };
+    const auto tallestOf = [&](qsizetype a, qsizetype b) { return a < 0 || (b >= 0 && m_counts[b] > m_counts[a]) ? b : a; };
     qsizetype i = first;
     while (i < past) {
-        const int column = int(std::floor(plot.left() + slot * double(i) + 1));
-        qsizetype tallest[2] = {-1, -1};
-        for (; i < past && int(std::floor(plot.left() + slot * double(i) + 1)) == column; ++i) {
-            if (m_counts[i] == 0)
-                continue;
-            qsizetype &best = tallest[inRange(i) ? 1 : 0];
-            if (best < 0 || m_counts[i] > m_counts[best])
-                best = i;
-        }
-        for (int bright : {0, 1})
-            if (tallest[bright] >= 0)
-                bar(tallest[bright], m_counts[tallest[bright]], bright);
+        const int column = columnOf(i);
+        // The column's last bin lies near its bound; the estimate is corrected both ways.
+        qsizetype end = std::clamp<qsizetype>(qsizetype(std::ceil((column - plot.left()) / slot)), i + 1, past);
+        while (end > i + 1 && columnOf(end - 1) != column)
+            --end;
+        while (end < past && columnOf(end) == column)
+            ++end;
+        const qsizetype brightFrom = std::clamp(brightFirst, i, end);
+        const qsizetype brightTo = std::clamp(brightPast, brightFrom, end);
+        const qsizetype dim = tallestOf(tallest(i, brightFrom), tallest(brightTo, end));
+        const qsizetype bright = tallest(brightFrom, brightTo);
+        if (dim >= 0)
+            bar(dim, m_counts[dim], false);
+        if (bright >= 0)
+            bar(bright, m_counts[bright], true);
+        i = end;
     }
 }
 
@@ -264,11 +301,14 @@ void TimeStrip::paintHourMarks(QPainter &painter, const QRectF &plot, const QRec
     painter.setFont(font);
     painter.setPen(white(0.75));
     const double top = plot.bottom() + 1 - QFontMetricsF(font).height();
+    // The zone's rules are read once, where a local QDateTime would ask the C library for
+    // every mark, and it checks the zone file on disk each time.
+    const QTimeZone zone = QTimeZone::systemTimeZone();
     for (; k <= lastK; k += stride) {
         const qint64 t = m_start + k * step;
         const double x = xOf(t);
         painter.fillRect(QRectF(x, plot.bottom() - 9, 1, 9), white(0.6));
-        painter.drawStaticText(QPointF(x + 2, top), hourLabel(QDateTime::fromMSecsSinceEpoch(t).time().hour(), font));
+        painter.drawStaticText(QPointF(x + 2, top), hourLabel(localHour(t, zone), font));
     }
 }
 

@@ -21,6 +21,7 @@
 #include "Platform/Volumes.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
 #include <QThreadPool>
 
@@ -83,10 +84,12 @@ struct Library::MetadataRead
         return std::exchange(photos, std::nullopt);
     }
 
-    std::optional<QList<std::optional<QString>>> firstSidecars()
+    // The sidecar texts, handed to the first facts read alone: a sheet of RAW files holds a
+    // text of kilobytes for each photo, which nothing needs once the facts are read.
+    std::optional<QList<std::optional<QString>>> takeSidecars()
     {
         const std::scoped_lock guard(lock);
-        return sidecars;
+        return std::exchange(sidecars, std::nullopt);
     }
 };
 
@@ -144,6 +147,38 @@ bool isRAWFile(const QString &path)
     return FileKinds::rawExtensions().contains(QFileInfo(path).suffix().toLower());
 }
 
+// Photos of one camera repeat its texts (maker, model, serial, lens, firmware and the
+// names and many values of the extra facts): each text is kept once and shared, since a
+// sheet holds tens of thousands of photos.
+void shareRepeatedTexts(QList<std::optional<PhotoInfo>> &infos)
+{
+    QSet<QString> pool;
+    const auto share = [&pool](QString &text) {
+        if (text.isEmpty())
+            return;
+        const auto found = pool.constFind(text);
+        if (found == pool.constEnd())
+            pool.insert(text);
+        else
+            text = *found;
+    };
+    for (std::optional<PhotoInfo> &info : infos) {
+        if (!info)
+            continue;
+        for (QString *text : {&info->make, &info->model, &info->serial, &info->lens, &info->firmware})
+            share(*text);
+        QMap<QString, QString> extra;
+        for (auto it = info->extra.cbegin(); it != info->extra.cend(); ++it) {
+            QString key = it.key();
+            QString value = it.value();
+            share(key);
+            share(value);
+            extra.insert(key, value);
+        }
+        info->extra = std::move(extra);
+    }
+}
+
 // What a facts read needs, taken on the main thread.
 struct FactsJob
 {
@@ -176,6 +211,7 @@ struct FactsJob
         } else {
             runEach(localReads(), photos.size(), read);
         }
+        shareRepeatedTexts(infos);
         return infos;
     }
 };
@@ -323,7 +359,7 @@ void Library::loadInfo(bool first)
     auto start = [job, priority, library = weakSelf()](std::shared_ptr<MetadataRead> culling) {
         QThreadPool::globalInstance()->start(
             [job, library, culling] {
-                QList<std::optional<PhotoInfo>> infos = job->run(culling ? culling->firstSidecars() : std::nullopt);
+                QList<std::optional<PhotoInfo>> infos = job->run(culling ? culling->takeSidecars() : std::nullopt);
                 MainThread::post([library, infos = std::move(infos)]() mutable {
                     if (const std::shared_ptr<Library> self = library.lock())
                         self->installFacts(std::move(infos));

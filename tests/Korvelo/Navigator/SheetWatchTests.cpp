@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -135,6 +136,65 @@ TEST(SheetWatch, WatchingFromAMarkReportsWhatChangedMeanwhile)
     ASSERT_TRUE(QTest::qWaitFor([&] { return reports.batches() > 0; }, 10000));
     EXPECT_EQ(reports.files(),
               (QSet<QString>{root + "/added.CR2", root + "/changed.jpg", root + "/removed.jpg"}));
+}
+
+// The folder's stamp as it is now, for a mark that vouches for the folder's names.
+SheetWatch::FolderStamp stampNow(const QString &folder)
+{
+    struct stat info;
+    EXPECT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+    return {qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec, quint64(info.st_ino)};
+}
+
+// A folder changed a moment ago can't vouch for its names: a change within the same clock
+// tick would leave its time as it was.
+TEST(SheetWatch, AFolderChangedJustNowHasNoStamp)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("a.jpg"));
+    EXPECT_TRUE(SheetWatch::Mark::of({dir.path()}, false).stamps.isEmpty());
+}
+
+// Where the mark's stamp still matches the folder, the names are the mark's and only the
+// files are examined again: a file written since is reported, one added behind the stamp's
+// back is not seen. Once the folder's own stamp moves, it is read again.
+TEST(SheetWatch, ARestartReadsOnlyFoldersWhoseStampMoved)
+{
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    writeFile(root + "/written.jpg");
+    writeFile(root + "/same.jpg");
+    SheetWatch::Mark mark = SheetWatch::Mark::of({root}, false);
+    writeFile(root + "/unseen.jpg");
+    mark.stamps.insert(root, stampNow(root));
+    writeFile(root + "/written.jpg", "longer now");
+
+    const SheetWatch::Mark vouched = SheetWatch::Mark::after(mark, {root}, false);
+    EXPECT_EQ(mark.differences(vouched), QSet<QString>{root + "/written.jpg"});
+    EXPECT_EQ(vouched.stamps.value(root), stampNow(root));
+
+    QFile::remove(root + "/same.jpg");
+    const SheetWatch::Mark read = SheetWatch::Mark::after(vouched, {root}, false);
+    EXPECT_EQ(vouched.differences(read), (QSet<QString>{root + "/unseen.jpg", root + "/same.jpg"}));
+}
+
+// The folders beneath a vouched folder are visited from the earlier mark, each on its own
+// stamp; a mark taken without them vouches for nothing in a recursive listing.
+TEST(SheetWatch, ARecursiveRestartVisitsTheFoldersBeneath)
+{
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    QDir().mkpath(root + "/inner");
+    writeFile(root + "/top.jpg");
+    SheetWatch::Mark mark = SheetWatch::Mark::of({root}, true);
+    mark.stamps.insert(root, stampNow(root));
+    writeFile(root + "/inner/added.jpg");
+    EXPECT_EQ(mark.differences(SheetWatch::Mark::after(mark, {root}, true)), QSet<QString>{root + "/inner/added.jpg"});
+
+    SheetWatch::Mark flat = SheetWatch::Mark::of({root}, false);
+    flat.stamps.insert(root, stampNow(root));
+    EXPECT_EQ(SheetWatch::Mark::after(flat, {root}, true).paths(),
+              (QSet<QString>{root + "/top.jpg", root + "/inner/added.jpg"}));
 }
 
 TEST(SheetWatch, SameFoldersWithoutAMarkKeepTheWatch)

@@ -233,3 +233,21 @@ TEST(TimeStrip, MarksEverySecondHourBelowTwentyEightPointsAnHour)
                 << "hour " << hour;
     }
 }
+
+// Over many days, four bins share each pixel column: the column shows the tallest bin out
+// of the range dimmed and the tallest in it bright, even where the range ends inside it.
+TEST(TimeStrip, AColumnOfManyBinsShowsItsTallestDimAndBrightBars)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    StripWindow w; // 300 hours over 300 points: a quarter point a bin
+    w.strip->setDates(times({"2026-06-01T00:05:00", "2026-06-05T04:01:00", "2026-06-05T04:02:00",
+                             "2026-06-05T04:20:00", "2026-06-05T04:31:00", "2026-06-13T11:30:00"}),
+                      span("2026-06-05T04:30:00", "2026-06-05T04:44:59"));
+    ASSERT_EQ(w.strip->counts().size(), 1200);
+    const QImage image = w.render();
+    const auto shows = [&](int y, QRgb colour) { return image.pixel(251, y) == colour || image.pixel(252, y) == colour; };
+    const QRgb dim = qRgb(128, 128, 128), bright = qRgb(217, 217, 217);
+    EXPECT_TRUE(shows(8, dim)) << "the two photos at 04:0x rise above the rest";
+    EXPECT_FALSE(shows(8, bright));
+    EXPECT_TRUE(shows(17, bright)) << "the photo at 04:31 lies in the range";
+}

@@ -2,6 +2,8 @@
 
 #include "Platform/Defaults.h"
 
+#include <QFile>
+
 namespace {
 
 QStringList names(const Library &library)
@@ -102,4 +104,26 @@ TEST_F(LibraryBuild, GivenScanIsUsedAndProjectTreesLoseTheirJPEGCopies)
 
     const auto given = Library::make({folder()}, true, QList<Photo>{Photo(folder() + "/RAWS/IMG_1.CR3"), Photo(folder() + "/JPEGS/IMG_1.JPG")});
     EXPECT_EQ(names(*given), QStringList{"IMG_1.CR3"}) << "a given scan loses its copies too";
+}
+
+// A sheet holds tens of thousands of photos, mostly of a few cameras: the texts they
+// repeat are kept once.
+TEST_F(LibraryBuild, PhotosOfOneCameraShareTheirCameraTexts)
+{
+    QFile sample(QStringLiteral(KORVELO_CAMERA_SAMPLES "/CanonRaw.cr2"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray bytes = sample.readAll();
+    touch("A.CR2", bytes);
+    touch("B.CR2", bytes);
+    const auto library = open();
+    ASSERT_EQ(library->infos().size(), 2);
+    ASSERT_TRUE(library->infos().at(0) && library->infos().at(1));
+    const PhotoInfo &a = *library->infos().at(0);
+    const PhotoInfo &b = *library->infos().at(1);
+    ASSERT_FALSE(a.make.isEmpty());
+    ASSERT_FALSE(a.model.isEmpty());
+    EXPECT_EQ(a.make.constData(), b.make.constData());
+    EXPECT_EQ(a.model.constData(), b.model.constData());
+    ASSERT_FALSE(a.extra.isEmpty());
+    EXPECT_EQ(a.extra.firstKey().constData(), b.extra.firstKey().constData());
 }

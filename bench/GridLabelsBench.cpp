@@ -1,0 +1,85 @@
+#include "Korvelo/ContactSheet/Grid/GridView.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
+#include "Platform/Defaults.h"
+#include "bench/BenchApplication.h"
+#include "bench/BenchFrames.h"
+#include "bench/BenchShoot.h"
+#include "bench/BenchWidgets.h"
+
+#include <QDir>
+#include <QMainWindow>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+
+// Scrolling the main window's sheet of 10,000 RAW photos with three label lines under each
+// cell, one of them the headline from the photo's sidecar: under 8 ms a frame, since a
+// sidecar whose modification time is unchanged is not read again.
+namespace {
+
+constexpr int photos = 10000;
+constexpr int frameCount = 600;
+
+// The shoot, made once for the run; empty when the camera sample is missing.
+QString shoot()
+{
+    static const QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/korvelo-bench-XXXXXX"));
+    static const bool made = BenchShoot::makeLinkedRaws(dir.filePath(QStringLiteral("shoot")), photos);
+    return made ? dir.filePath(QStringLiteral("shoot")) : QString();
+}
+
+bool factsRead(const Library &library)
+{
+    const QList<std::optional<PhotoInfo>> &infos = library.infos();
+    return infos.size() == photos && std::all_of(infos.cbegin(), infos.cend(), [](const auto &info) { return info.has_value(); });
+}
+
+void BM_GridScrollWithIPTCLabels(benchmark::State &state)
+{
+    if (!BenchWidgets::application()) {
+        state.SkipWithError("another benchmark made a GUI application without widgets; run this one alone");
+        return;
+    }
+    const QString folder = shoot();
+    if (folder.isEmpty()) {
+        state.SkipWithError("the Canon RAW sample could not be linked");
+        return;
+    }
+    Defaults::standard().setValue(QStringLiteral("thumbnailLabels"),
+                                  QVariantList{QStringLiteral("{mnn3} {day} {year4} {time} S#:{snum:-3,3}"),
+                                               QStringLiteral("{file}"), QStringLiteral("{headline}")});
+    MainController controller;
+    controller.quiet = true;
+    controller.sheetTabs().newTab();
+    controller.window()->resize(1800, 1100);
+    controller.window()->show();
+    controller.sheetTabs().open({folder}, false, false, false, false);
+    if (!BenchApplication::waitUntil([&] { return controller.library() && factsRead(*controller.library()); },
+                                     std::chrono::minutes(5))) {
+        state.SkipWithError("the sheet's facts were not read");
+        return;
+    }
+    GridView &grid = *controller.grid();
+    QScrollBar *bar = grid.verticalScrollBar();
+    BenchFrames frames;
+    for (auto _ : state) {
+        const double cpu = BenchFrames::threadCpuMs();
+        const auto start = std::chrono::steady_clock::now();
+        bar->setValue((bar->value() + 40) % bar->maximum());
+        grid.viewport()->repaint();
+        QCoreApplication::processEvents();
+        const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        frames.add(wall, BenchFrames::threadCpuMs() - cpu);
+        state.SetIterationTime(wall / 1000);
+    }
+    frames.report(state, 8);
+    Defaults::standard().remove(QStringLiteral("thumbnailLabels"));
+}
+BENCHMARK(BM_GridScrollWithIPTCLabels)->Unit(benchmark::kMillisecond)->Iterations(frameCount)->UseManualTime();
+
+} // namespace

@@ -1,0 +1,86 @@
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
+#include "KorveloCore/Photos/PhotoScanner.h"
+#include "bench/BenchApplication.h"
+#include "bench/BenchShoot.h"
+#include "bench/BenchWidgets.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+#include <malloc.h>
+
+// The memory a contact sheet of 50,000 photos holds once it is shown and every photo's
+// culling fields and capture facts are read: at most 2 KB a photo. The photos are RAW files
+// with sidecars, each read like a camera's (see BenchShoot). The window stays
+// hidden: the thumbnails the grid would load are a bounded cache of their own, not a cost
+// per photo. Besides the whole, the counters give what the scan's photo list alone holds.
+namespace {
+
+constexpr int photos = 50000;
+
+size_t heapBytes()
+{
+    ::malloc_trim(0);
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The shoot, made once for the run; empty when the camera sample is missing.
+QString shoot()
+{
+    static const QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/korvelo-bench-XXXXXX"));
+    static const bool made = BenchShoot::makeLinkedRaws(dir.filePath(QStringLiteral("shoot")), photos);
+    return made ? dir.filePath(QStringLiteral("shoot")) : QString();
+}
+
+bool factsRead(const Library &library)
+{
+    const QList<std::optional<PhotoInfo>> &infos = library.infos();
+    return infos.size() == photos && std::all_of(infos.cbegin(), infos.cend(), [](const auto &info) { return info.has_value(); });
+}
+
+void BM_SheetMemoryPerPhoto(benchmark::State &state)
+{
+    if (!BenchWidgets::application()) {
+        state.SkipWithError("another benchmark made a GUI application without widgets; run this one alone");
+        return;
+    }
+    const QString folder = shoot();
+    if (folder.isEmpty()) {
+        state.SkipWithError("the Canon RAW sample could not be linked");
+        return;
+    }
+    double sheetBytes = 0, scanBytes = 0;
+    for (auto _ : state) {
+        size_t before = heapBytes();
+        {
+            const QList<Photo> scanned = PhotoScanner::scan(folder);
+            scanBytes = double(heapBytes() - before) / photos;
+        }
+        MainController controller;
+        controller.quiet = true;
+        controller.sheetTabs().newTab();
+        before = heapBytes();
+        controller.sheetTabs().open({folder}, false, false, false, false);
+        const bool read = BenchApplication::waitUntil(
+            [&] { return controller.library() && controller.library()->isMetadataReady() && factsRead(*controller.library()); },
+            std::chrono::minutes(5));
+        if (!read) {
+            state.SkipWithError("the sheet's facts were not read");
+            return;
+        }
+        controller.library()->mergeMetadata();
+        sheetBytes = double(heapBytes() - before) / photos;
+    }
+    state.counters["bytes_per_photo"] = sheetBytes;
+    state.counters["scan_bytes_per_photo"] = scanBytes;
+    state.counters["vs_target"] = sheetBytes / 2048;
+}
+BENCHMARK(BM_SheetMemoryPerPhoto)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
