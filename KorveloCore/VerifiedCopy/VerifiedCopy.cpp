@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <future>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,7 +98,7 @@ private:
     off_t m_offset = 0;
 };
 
-// The source's digests, fed on the ring's thread as each chunk is read.
+// The source's digests, fed chunk after chunk.
 struct SourceDigests
 {
     Sha256 sha256;
@@ -105,19 +106,22 @@ struct SourceDigests
 };
 
 // Writes every chunk of the source to every temporary as the ring reads it; returns once
-// the source is read whole and is in every temporary.
+// the source is read whole, digested and in every temporary. Each chunk is digested on a
+// task beside its writes: SHA-256 takes about as long as writing the chunk, and in turn
+// with the writes or the reads it would hold up the medium.
 void writeAll(Source &input, SourceDigests &digests, std::vector<Temporary> &temporaries, const Progress &progress)
 {
-    ChunkRing ring([&](char *buffer) {
-        const std::size_t length = input.read(buffer);
-        digests.sha256.update(buffer, length);
-        if (digests.xxh64)
-            digests.xxh64->update(buffer, length);
-        return length;
-    });
+    ChunkRing ring([&](char *buffer) { return input.read(buffer); });
     for (std::span<const char> chunk = ring.next(); !chunk.empty(); chunk = ring.next()) {
+        // Waited for before the chunk's buffer goes back to the ring, a failed write included.
+        std::future<void> hashed = std::async(std::launch::async, [&digests, chunk] {
+            digests.sha256.update(chunk.data(), chunk.size());
+            if (digests.xxh64)
+                digests.xxh64->update(chunk.data(), chunk.size());
+        });
         for (Temporary &temporary : temporaries)
             temporary.write(chunk.data(), chunk.size());
+        hashed.get();
         if (progress)
             progress(std::int64_t(chunk.size()));
     }
