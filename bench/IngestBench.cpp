@@ -1,5 +1,6 @@
 #include "bench/BenchApplication.h"
 #include "bench/BenchDisk.h"
+#include "bench/BenchPeer.h"
 #include "bench/BenchTiming.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Ingest/IngestLedger.h"
@@ -17,6 +18,8 @@
 #include <QtEndian>
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <functional>
 #include <memory>
 
 
@@ -137,12 +140,14 @@ void BM_ScanCardWithCaptureFacts(benchmark::State &state)
 }
 BENCHMARK(BM_ScanCardWithCaptureFacts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Throughput: 40 files of 5 MB copied to a primary and a backup folder, by bare verified
-// copies with as many files in flight as a run, then by a run (the order alternates by
-// round). Before each the card's pages are dropped, so both read it from the disk, as from
-// a card. The iteration time is the run's; `run/bare` is the run's throughput over the bare
-// copies' in the same rounds (the promise: at least 0.9). KV_BENCH_DIR picks the disk, as
-// for the verified copy benchmarks.
+// Throughput: 40 files of 5 MB copied to a primary and a backup folder three ways, their
+// order turning from round to round: by a run, timed from the moment it is asked for
+// (planning, which reads the card, included); by bare verified copies with as many files
+// in flight as a run; and by `rsync --fsync` to each folder in turn, as a careful user
+// would. Before each the card's pages are dropped, so all read it from the disk, as from
+// a card. The iteration time is the run's; `run/bare` and `run/rsync` are the other
+// ways' wall time over the run's in the same rounds (the promises: at least 0.9 and 0.9).
+// KV_BENCH_DIR picks the disk, as for the verified copy benchmarks.
 constexpr int runFiles = 40;
 constexpr int runFileSize = 5'000'000;
 
@@ -198,21 +203,27 @@ void bareVerifiedCopies(const RunCard &card, const Destinations &to)
     queue.waitUntilIdle();
 }
 
+bool rsyncToBoth(const RunCard &card, const Destinations &to)
+{
+    for (const QString &destination : {to.primary, to.backup}) {
+        if (!BenchPeer::run(QStringLiteral("rsync"), {QStringLiteral("-a"), QStringLiteral("--fsync"),
+                                                      card.folder() + QLatin1Char('/'), destination}))
+            return false;
+    }
+    return true;
+}
+
 // The run reports to the main thread's event loop, which needs an application object.
-// Planning reads the card, so it comes before the card's pages are dropped.
-double timedRun(const RunCard &card, const Destinations &to, const std::shared_ptr<IngestLedger> &ledger)
+void plannedRun(const RunCard &card, const Destinations &to, const std::shared_ptr<IngestLedger> &ledger)
 {
     IngestSettings settings(to.primary, to.backup, QString(), RenameTemplate(), QStringLiteral("Bench"));
     settings.incremental = false;
     const auto plans = IngestPlanner::plan({card.folder()}, settings, *ledger);
-    card.dropCaches();
-    return BenchTiming::secondsOf([&] {
-        const auto run = IngestRun::create(plans, settings, ledger);
-        bool finished = false;
-        run->onFinished = [&](const std::optional<QString> &) { finished = true; };
-        run->start();
-        BenchApplication::waitUntil([&] { return finished; });
-    });
+    const auto run = IngestRun::create(plans, settings, ledger);
+    bool finished = false;
+    run->onFinished = [&](const std::optional<QString> &) { finished = true; };
+    run->start();
+    BenchApplication::waitUntil([&] { return finished; });
 }
 
 void BM_IngestRunVsBareCopies(benchmark::State &state)
@@ -220,36 +231,34 @@ void BM_IngestRunVsBareCopies(benchmark::State &state)
     BenchApplication::ensure();
     const RunCard card;
     const auto ledger = std::make_shared<IngestLedger>(card.filePath(QStringLiteral("ledger.txt")));
-    double runSeconds = 0;
-    double bareSeconds = 0;
+    const std::array<std::function<bool(const Destinations &)>, 3> ways{
+        [&](const Destinations &to) { plannedRun(card, to, ledger); return true; },
+        [&](const Destinations &to) { bareVerifiedCopies(card, to); return true; },
+        [&](const Destinations &to) { return rsyncToBoth(card, to); },
+    };
+    const auto destinations = [&](std::size_t way) {
+        return Destinations{card.filePath(QStringLiteral("way%1").arg(way)),
+                            card.filePath(QStringLiteral("way%1-backup").arg(way))};
+    };
+    std::array<double, 3> seconds{};
     int round = 0;
     for (auto _ : state) {
-        ++round;
-        const Destinations bare{card.filePath(QStringLiteral("bare%1").arg(round)),
-                                card.filePath(QStringLiteral("bare%1-backup").arg(round))};
-        const Destinations ran{card.filePath(QStringLiteral("run%1").arg(round)),
-                               card.filePath(QStringLiteral("run%1-backup").arg(round))};
-        const auto bareRound = [&] {
-            card.dropCaches();
-            return BenchTiming::secondsOf([&] { bareVerifiedCopies(card, bare); });
-        };
-        double seconds = 0;
-        if (round % 2) {
-            bareSeconds += bareRound();
-            seconds = timedRun(card, ran, ledger);
-        } else {
-            seconds = timedRun(card, ran, ledger);
-            bareSeconds += bareRound();
+        const double before = seconds[0];
+        if (!BenchTiming::timeInTurn(
+                round++, seconds, [&](std::size_t) { card.dropCaches(); },
+                [&](std::size_t way) { return ways[way](destinations(way)); },
+                [&](std::size_t way) { destinations(way).remove(); })) {
+            state.SkipWithError("rsync failed; is it installed?");
+            return;
         }
-        runSeconds += seconds;
-        state.SetIterationTime(seconds);
-        bare.remove();
-        ran.remove();
+        state.SetIterationTime(seconds[0] - before);
     }
     const double bytes = double(state.iterations()) * runFiles * runFileSize;
     state.SetBytesProcessed(qint64(bytes));
-    state.counters["bare_MBps"] = bytes / bareSeconds / 1e6;
-    state.counters["run/bare"] = bareSeconds / runSeconds;
+    state.counters["bare_MBps"] = bytes / seconds[1] / 1e6;
+    state.counters["rsync_MBps"] = bytes / seconds[2] / 1e6;
+    state.counters["run/bare"] = seconds[1] / seconds[0];
+    state.counters["run/rsync"] = seconds[2] / seconds[0];
 }
 BENCHMARK(BM_IngestRunVsBareCopies)->Unit(benchmark::kMillisecond)->Iterations(4)->UseManualTime();
 

@@ -1,19 +1,30 @@
 #include "bench/BenchDisk.h"
+#include "bench/BenchPeer.h"
+#include "bench/BenchTiming.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-// The speed promise of ingest: a verified copy (flush, read back past the cache, compare)
-// against what a careful user would do by hand — cp, sync, then sha256sum of the copies
-// with their pages dropped — on the same disk in the same run.
+#include <array>
+#include <functional>
+
+// The speed promise of the verified copy, against two peers on the same disk in the same
+// rounds, each method starting from a card whose pages were dropped:
+// - the same work by hand: cp, `sync -f` of the destination's file system, then sha256sum
+//   of the card's files and of the copies with the copies' pages dropped (copy, flush,
+//   read back, compare);
+// - `rsync --fsync`, which flushes each copy but reads nothing back.
+// `vs_same_work` and `vs_rsync` are the peer's wall time over ours (the promises: at least
+// 1.0 and 0.9). The order of the methods turns from round to round.
 //
-// KV_BENCH_DIR picks the disk (default: /var/tmp, a disk where /tmp may be memory); KV_BENCH_BYTES the amount
-// (default 200 MB; 2000000000 for the full 2 GB run). Files are 25 MB, like large RAWs.
+// KV_BENCH_DIR picks the disk (default: /var/tmp, a disk where /tmp may be memory);
+// KV_BENCH_BYTES the amount (default 2 GB, a full card; 200000000 makes a quick run).
+// Files are 25 MB, like large RAWs.
 
 namespace {
 
@@ -23,11 +34,10 @@ qint64 benchBytes()
 {
     bool ok = false;
     const qint64 bytes = qEnvironmentVariable("KV_BENCH_BYTES").toLongLong(&ok);
-    return ok && bytes > 0 ? bytes : 200'000'000;
+    return ok && bytes > 0 ? bytes : 2'000'000'000;
 }
 
-// The card: files of random bytes, out of the cache before every round so each method
-// reads them from the disk.
+// The card: files of random bytes in a folder of their own.
 class Card
 {
 public:
@@ -39,7 +49,7 @@ public:
         const qint64 count = std::max<qint64>(1, benchBytes() / fileSize);
         for (qint64 i = 0; i < count; ++i) {
             QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
-            const QString path = m_dir.filePath(QStringLiteral("card/IMG_%1.CR3").arg(i, 4, 10, QLatin1Char('0')));
+            const QString path = folder() + QStringLiteral("/IMG_%1.CR3").arg(i, 4, 10, QLatin1Char('0'));
             QFile file(path);
             if (file.open(QIODevice::WriteOnly))
                 file.write(bytes);
@@ -48,25 +58,29 @@ public:
         }
     }
 
+    QString folder() const { return m_dir.filePath(QStringLiteral("card")); }
     const QStringList &files() const { return m_files; }
     qint64 bytes() const { return fileSize * m_files.size(); }
-    QString freshTargetFolder()
+    QString targetFolder(std::size_t method) const { return m_dir.filePath(QStringLiteral("copy-%1").arg(method)); }
+    // An empty target folder for the method, and every file of the card out of the cache.
+    void readyFor(std::size_t method) const
     {
-        const QString folder = m_dir.filePath(QStringLiteral("copy-%1").arg(++m_round));
-        QDir().mkpath(folder);
-        return folder;
-    }
-    void dropCaches() const
-    {
+        QDir().mkpath(targetFolder(method));
         for (const QString &file : m_files)
             BenchDisk::dropCache(file);
     }
-    void remove(const QString &folder) const { QDir(folder).removeRecursively(); }
+    // The copies' names, in the card's order.
+    QStringList copiesIn(const QString &folder) const
+    {
+        QStringList copies;
+        for (const QString &file : m_files)
+            copies.append(folder + QLatin1Char('/') + QFileInfo(file).fileName());
+        return copies;
+    }
 
 private:
     QTemporaryDir m_dir;
     QStringList m_files;
-    int m_round = 0;
 };
 
 Card &card()
@@ -75,55 +89,76 @@ Card &card()
     return shared;
 }
 
-void run(const QString &program, const QStringList &arguments, benchmark::State &state)
+// Each method copies the whole card into `folder` and returns false when it failed.
+using Method = std::function<bool(const Card &, const QString &folder)>;
+
+bool verifiedCopies(const Card &source, const QString &folder)
 {
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitCode() != 0)
-        state.SkipWithError(qPrintable(program + QStringLiteral(" failed")));
+    const QStringList copies = source.copiesIn(folder);
+    try {
+        for (qsizetype i = 0; i < copies.size(); ++i)
+            VerifiedCopy::copy(source.files().at(i), {copies.at(i)});
+    } catch (const VerifiedCopy::Failure &) {
+        return false;
+    }
+    return true;
+}
+
+// Both halves of sha256sum's output name the same digests in the same order when every
+// copy matches its original.
+bool sameDigests(const QByteArray &listing, qsizetype files)
+{
+    QList<QByteArray> digests;
+    for (const QByteArray &line : listing.split('\n')) {
+        if (!line.isEmpty())
+            digests.append(line.left(64));
+    }
+    return digests.size() == 2 * files && digests.mid(0, files) == digests.mid(files);
+}
+
+bool copySyncAndCompare(const Card &source, const QString &folder)
+{
+    if (!BenchPeer::run(QStringLiteral("cp"), source.files() + QStringList{folder})
+        || !BenchPeer::run(QStringLiteral("sync"), {QStringLiteral("-f"), folder}))
+        return false;
+    const QStringList copies = source.copiesIn(folder);
+    for (const QString &copy : copies)
+        BenchDisk::dropCache(copy);
+    const std::optional<QByteArray> listing = BenchPeer::run(QStringLiteral("sha256sum"), source.files() + copies);
+    return listing && sameDigests(*listing, source.files().size());
+}
+
+bool rsyncWithFsync(const Card &source, const QString &folder)
+{
+    return BenchPeer::run(QStringLiteral("rsync"),
+                          {QStringLiteral("-a"), QStringLiteral("--fsync"), source.folder() + QLatin1Char('/'), folder})
+        .has_value();
 }
 
 } // namespace
 
-static void BM_VerifiedCopy25MBFiles(benchmark::State &state)
+static void BM_VerifiedCopyVsPeers(benchmark::State &state)
 {
     Card &source = card();
+    const std::array<Method, 3> methods{verifiedCopies, copySyncAndCompare, rsyncWithFsync};
+    std::array<double, 3> seconds{};
+    int round = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        source.dropCaches();
-        const QString folder = source.freshTargetFolder();
-        state.ResumeTiming();
-        for (const QString &file : source.files())
-            VerifiedCopy::copy(file, {folder + QLatin1Char('/') + QFileInfo(file).fileName()});
-        state.PauseTiming();
-        source.remove(folder);
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * source.bytes());
-}
-BENCHMARK(BM_VerifiedCopy25MBFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-
-static void BM_CpSyncSha256sum25MBFiles(benchmark::State &state)
-{
-    Card &source = card();
-    for (auto _ : state) {
-        state.PauseTiming();
-        source.dropCaches();
-        const QString folder = source.freshTargetFolder();
-        state.ResumeTiming();
-        run(QStringLiteral("cp"), source.files() + QStringList{folder}, state);
-        run(QStringLiteral("sync"), {}, state);
-        QStringList copies;
-        for (const QString &file : source.files()) {
-            copies.append(folder + QLatin1Char('/') + QFileInfo(file).fileName());
-            BenchDisk::dropCache(copies.last());
+        const double before = seconds[0];
+        if (!BenchTiming::timeInTurn(
+                round++, seconds, [&](std::size_t method) { source.readyFor(method); },
+                [&](std::size_t method) { return methods[method](source, source.targetFolder(method)); },
+                [&](std::size_t method) { QDir(source.targetFolder(method)).removeRecursively(); })) {
+            state.SkipWithError("a copy failed; are cp, sync, sha256sum and rsync installed?");
+            return;
         }
-        run(QStringLiteral("sha256sum"), copies, state);
-        state.PauseTiming();
-        source.remove(folder);
-        state.ResumeTiming();
+        state.SetIterationTime(seconds[0] - before);
     }
-    state.SetBytesProcessed(state.iterations() * source.bytes());
+    const double bytes = double(state.iterations()) * double(source.bytes());
+    state.SetBytesProcessed(qint64(bytes));
+    state.counters["same_work_MBps"] = bytes / seconds[1] / 1e6;
+    state.counters["rsync_MBps"] = bytes / seconds[2] / 1e6;
+    state.counters["vs_same_work"] = seconds[1] / seconds[0];
+    state.counters["vs_rsync"] = seconds[2] / seconds[0];
 }
-BENCHMARK(BM_CpSyncSha256sum25MBFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_VerifiedCopyVsPeers)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

@@ -1,35 +1,63 @@
+#include "bench/BenchDisk.h"
+#include "bench/BenchPeer.h"
+#include "bench/BenchTiming.h"
 #include "KorveloCore/Metadata/XMP.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
+namespace {
+
+double percentile(std::vector<double> milliseconds, double p)
+{
+    std::sort(milliseconds.begin(), milliseconds.end());
+    return milliseconds[size_t(p * double(milliseconds.size() - 1))];
+}
+
+} // namespace
+
 // One culling keystroke as it reaches the disk: read the sidecar, patch the cull fields,
-// check the packet, write it atomically with its flushes. The promise is a 95th percentile
-// under 5 ms on a local disk; run from a folder on the disk to be measured.
+// check the packet, write it atomically with its flushes. Each keystroke is followed by
+// the same bytes written by hand beside it (write, fsync, rename, no folder flush), so
+// both meet the disk in the same state. The promises: a 95th percentile under 5 ms on a
+// local disk, and within 1.3 times the bare write's (`p95_vs_bare`). KV_BENCH_DIR picks
+// the disk (default /var/tmp).
 static void BM_XmpCullingWrite(benchmark::State &state)
 {
-    QTemporaryDir dir(QStringLiteral("korvelo-bench-XXXXXX"));
+    QTemporaryDir dir(BenchDisk::folderTemplate());
     const QString sidecar = dir.filePath(QStringLiteral("IMG_0001.XMP"));
+    const QByteArray bare = QFile::encodeName(dir.filePath(QStringLiteral("IMG_0002.XMP")));
     const QString backups = dir.filePath(QStringLiteral("Sidecar backups"));
     const ColorClasses classes = ColorClasses::pm6Qel();
     XMP::write({1, 1, false}, sidecar, QStringLiteral("000001"), classes, backups);
 
-    std::vector<double> milliseconds;
+    std::vector<double> culling;
+    std::vector<double> byHand;
     qint64 keystroke = 0;
     for (auto _ : state) {
         ++keystroke;
         const XMP::Fields fields{1 + keystroke % 5, keystroke % 9, keystroke % 2 == 0};
-        const auto start = std::chrono::steady_clock::now();
-        XMP::write(fields, sidecar, QStringLiteral("000001"), classes, backups);
-        milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        culling.push_back(1000 * BenchTiming::secondsOf([&] {
+            XMP::write(fields, sidecar, QStringLiteral("000001"), classes, backups);
+        }));
+        state.PauseTiming();
+        QFile written(sidecar);
+        const QByteArray bytes = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+        bool replaced = false;
+        byHand.push_back(1000 * BenchTiming::secondsOf([&] { replaced = BenchPeer::replaceByHand(bare, bytes); }));
+        state.ResumeTiming();
+        if (!replaced) {
+            state.SkipWithError("the bare write failed");
+            return;
+        }
     }
-    std::sort(milliseconds.begin(), milliseconds.end());
-    const auto percentile = [&](double p) { return milliseconds[size_t(p * double(milliseconds.size() - 1))]; };
-    state.counters["p50_ms"] = percentile(0.50);
-    state.counters["p95_ms"] = percentile(0.95);
+    state.counters["p50_ms"] = percentile(culling, 0.50);
+    state.counters["p95_ms"] = percentile(culling, 0.95);
+    state.counters["bare_p95_ms"] = percentile(byHand, 0.95);
+    state.counters["p95_vs_bare"] = percentile(culling, 0.95) / percentile(byHand, 0.95);
 }
 BENCHMARK(BM_XmpCullingWrite)->Unit(benchmark::kMillisecond)->Iterations(400);

@@ -35,6 +35,8 @@ packages=(
   gdb elfutils
   # tests and benchmarks: independent readers, a display, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth dbus-daemon libglib2.0-bin
+  # the copy benchmarks' peer
+  rsync
   # a Secret Service of its own for the keyring tests
   gnome-keyring
   # file systems of the tests' own: folders that refuse root, listings that block

@@ -1,6 +1,7 @@
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy_Internal.h"
 
+#include "KorveloCore/VerifiedCopy/ChunkRing.h"
 #include "KorveloCore/VerifiedCopy/Sha256.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopyFaults.h"
 #include "KorveloCore/VerifiedCopy/XXH64.h"
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <future>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,17 +25,23 @@ using namespace Internal;
 
 namespace {
 
-// The source, opened for one pass that feeds both digests and every temporary.
+// The source, opened for one pass that feeds both digests and every temporary. It is
+// read on the ring's thread, checked on the calling one once the reading has ended.
 class Source
 {
 public:
     Source(const QByteArray &native, const QString &shown)
         : m_path(shown)
         , m_file(::open(native.constData(), O_RDONLY | O_CLOEXEC))
+        , m_hooks(VerifiedCopyFaults::current())
     {
         if (!m_file.isOpen() || ::fstat(m_file.get(), &m_info) != 0)
             throw Failure::cantRead(m_path, errno);
-        ::posix_fadvise(m_file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+        // Read past the cache where the file system allows it: no copy through the cache,
+        // and a large ingest never pushes other programs' pages out.
+        m_direct = bypassCache(m_file.get(), true);
+        if (!m_direct)
+            ::posix_fadvise(m_file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     }
 
     const timespec &modified() const { return m_info.st_mtim; }
@@ -41,43 +49,83 @@ public:
     // Fills `buffer` with the next chunk; 0 at the end.
     std::size_t read(char *buffer)
     {
-        if (const int injected = injectedFault())
+        if (const int injected = m_hooks && m_hooks->sourceRead ? m_hooks->sourceRead(m_offset) : 0)
             throw Failure::cantRead(m_path, injected);
         for (;;) {
-            const ssize_t got = ::read(m_file.get(), buffer, chunkSize);
+            const ssize_t got = ::read(m_file.get(), buffer, ChunkRing::chunkSize);
             if (got > 0) {
                 // Read pages are not needed again: keep a large ingest out of the cache.
-                ::posix_fadvise(m_file.get(), m_offset, got, POSIX_FADV_DONTNEED);
+                if (!m_direct)
+                    ::posix_fadvise(m_file.get(), m_offset, got, POSIX_FADV_DONTNEED);
                 m_offset += got;
                 return std::size_t(got);
             }
             if (got == 0)
                 return 0;
-            if (errno != EINTR)
-                throw Failure::cantRead(m_path, errno);
+            if (errno == EINTR)
+                continue;
+            // EINVAL: the file system takes no direct reads after all, or a short read left
+            // the offset unaligned; the rest comes through the cache.
+            if (errno == EINVAL && m_direct) {
+                bypassCache(m_file.get(), false);
+                m_direct = false;
+                continue;
+            }
+            throw Failure::cantRead(m_path, errno);
         }
     }
 
-    // A source that ends short of the size it had when opened was cut off under the copy
-    // (a card pulled, a file truncated): its bytes are not the file's.
+    // A source that ends short of the size it had when opened, or is shorter by the time
+    // its bytes are written, was cut off under the copy (a card pulled, a file truncated):
+    // its bytes are not the file's. The second look matters because the reading runs
+    // ahead of the writing.
     void checkComplete() const
     {
-        if (S_ISREG(m_info.st_mode) && m_offset < m_info.st_size)
+        if (!S_ISREG(m_info.st_mode))
+            return;
+        struct stat now;
+        if (m_offset < m_info.st_size || ::fstat(m_file.get(), &now) != 0 || now.st_size < m_info.st_size)
             throw Failure::cantRead(m_path, EIO);
     }
 
 private:
-    int injectedFault() const
-    {
-        const VerifiedCopyFaults::Hooks *hooks = VerifiedCopyFaults::current();
-        return hooks && hooks->sourceRead ? hooks->sourceRead(m_offset) : 0;
-    }
-
     QString m_path;
     FileDescriptor m_file;
+    // Taken on the calling thread: the reads run on the ring's.
+    const VerifiedCopyFaults::Hooks *m_hooks;
     struct stat m_info = {};
+    bool m_direct = false;
     off_t m_offset = 0;
 };
+
+// The source's digests, fed chunk after chunk.
+struct SourceDigests
+{
+    Sha256 sha256;
+    std::optional<XXH64> xxh64;
+};
+
+// Writes every chunk of the source to every temporary as the ring reads it; returns once
+// the source is read whole, digested and in every temporary. Each chunk is digested on a
+// task beside its writes: SHA-256 takes about as long as writing the chunk, and in turn
+// with the writes or the reads it would hold up the medium.
+void writeAll(Source &input, SourceDigests &digests, std::vector<Temporary> &temporaries, const Progress &progress)
+{
+    ChunkRing ring([&](char *buffer) { return input.read(buffer); });
+    for (std::span<const char> chunk = ring.next(); !chunk.empty(); chunk = ring.next()) {
+        // Waited for before the chunk's buffer goes back to the ring, a failed write included.
+        std::future<void> hashed = std::async(std::launch::async, [&digests, chunk] {
+            digests.sha256.update(chunk.data(), chunk.size());
+            if (digests.xxh64)
+                digests.xxh64->update(chunk.data(), chunk.size());
+        });
+        for (Temporary &temporary : temporaries)
+            temporary.write(chunk.data(), chunk.size());
+        hashed.get();
+        if (progress)
+            progress(std::int64_t(chunk.size()));
+    }
+}
 
 void refuseExistingTargets(const QStringList &targets)
 {
@@ -124,27 +172,17 @@ QString copy(const QByteArray &source, const QString &shown, const QStringList &
         temporaries.back().create();
     }
 
-    Sha256 sha256;
-    std::optional<XXH64> xxh64;
+    SourceDigests digests;
     if (xxhash)
-        xxh64.emplace(0);
-    const ChunkBuffer buffer = makeChunkBuffer();
-    while (const std::size_t length = input.read(buffer.get())) {
-        sha256.update(buffer.get(), length);
-        if (xxh64)
-            xxh64->update(buffer.get(), length);
-        for (Temporary &temporary : temporaries)
-            temporary.write(buffer.get(), length);
-        if (progress)
-            progress(std::int64_t(length));
-    }
+        digests.xxh64.emplace(0);
+    writeAll(input, digests, temporaries, progress);
     input.checkComplete();
-    const QString digest = sha256.finishHex();
+    const QString digest = digests.sha256.finishHex();
 
     for (Temporary &temporary : temporaries)
         temporary.flush(input.modified());
     for (Temporary &temporary : temporaries) {
-        if (temporary.readBack(buffer.get()) != digest)
+        if (temporary.readBack() != digest)
             throw Failure::mismatch(temporary.target());
     }
     for (Temporary &temporary : temporaries)
@@ -153,8 +191,8 @@ QString copy(const QByteArray &source, const QString &shown, const QStringList &
 
     // Only now does the copy vouch for these bytes: a hash list fed earlier could name a
     // file that failed verification.
-    if (xxh64)
-        xxhash(xxh64->finalize());
+    if (digests.xxh64)
+        xxhash(digests.xxh64->finalize());
     return digest;
 }
 

@@ -1,23 +1,13 @@
 #include "KorveloCore/VerifiedCopy/VerifiedCopy_Internal.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <new>
-#include <unistd.h>
+#include <fcntl.h>
 
 namespace VerifiedCopy::Internal {
 
-void FreeDeleter::operator()(char *bytes) const noexcept
+bool bypassCache(int fd, bool bypass) noexcept
 {
-    std::free(bytes);
-}
-
-ChunkBuffer makeChunkBuffer()
-{
-    auto *bytes = static_cast<char *>(std::aligned_alloc(chunkAlignment, chunkSize));
-    if (!bytes)
-        throw std::bad_alloc();
-    return ChunkBuffer(bytes);
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, bypass ? flags | O_DIRECT : flags & ~O_DIRECT) == 0;
 }
 
 } // namespace VerifiedCopy::Internal

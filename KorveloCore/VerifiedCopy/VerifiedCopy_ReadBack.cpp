@@ -1,7 +1,9 @@
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy_Internal.h"
 
+#include "KorveloCore/VerifiedCopy/ChunkRing.h"
 #include "KorveloCore/VerifiedCopy/Sha256.h"
+#include "KorveloCore/VerifiedCopy/VerifiedCopyFaults.h"
 
 #include <QFile>
 
@@ -13,52 +15,75 @@ namespace VerifiedCopy::Internal {
 
 namespace {
 
-// O_DIRECT reads go to the device even when clean pages are cached. File systems that
-// refuse it (tmpfs before Linux 6.6, some FUSE and network mounts) return EINVAL, at
-// F_SETFL or at the first read; those are read through the dropped cache instead.
-bool bypassCache(int fd)
+// Reads a file from its medium, chunk after chunk. O_DIRECT reads go to the device even
+// when clean pages are cached. File systems that refuse it (tmpfs before Linux 6.6, some
+// FUSE and network mounts) return EINVAL, at F_SETFL or at the first read; those are read
+// through the dropped cache instead.
+class MediumReader
 {
-    const int flags = ::fcntl(fd, F_GETFL);
-    return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_DIRECT) == 0;
-}
+public:
+    MediumReader(int fd, const QString &url)
+        : m_fd(fd)
+        , m_url(url)
+        , m_hooks(VerifiedCopyFaults::current())
+    {
+        // Clean pages are dropped at once; any still dirty were flushed by the caller.
+        ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_DONTNEED);
+        m_direct = bypassCache(m_fd, true);
+    }
 
-void useCache(int fd)
-{
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_DIRECT);
-}
+    // Fills `buffer` with the next chunk; 0 at the end.
+    std::size_t read(char *buffer)
+    {
+        if (const int injected = m_hooks && m_hooks->mediumRead ? m_hooks->mediumRead(m_offset) : 0)
+            throw Failure::cantRead(m_url, injected);
+        for (;;) {
+            const ssize_t got = ::pread(m_fd, buffer, ChunkRing::chunkSize, m_offset);
+            if (got >= 0) {
+                m_offset += got;
+                return std::size_t(got);
+            }
+            if (errno == EINTR)
+                continue;
+            // A short read can leave the next offset unaligned for O_DIRECT; it then fails
+            // with EINVAL and the rest is read through the cache.
+            if (errno == EINVAL && m_direct) {
+                bypassCache(m_fd, false);
+                m_direct = false;
+                continue;
+            }
+            throw Failure::cantRead(m_url, errno);
+        }
+    }
+
+    // Leaves no page of the file cached by a read that went through the cache.
+    void dropCache() const
+    {
+        if (!m_direct)
+            ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_DONTNEED);
+    }
+
+private:
+    int m_fd;
+    QString m_url;
+    // Taken on the calling thread: the reads run on the ring's.
+    const VerifiedCopyFaults::Hooks *m_hooks;
+    bool m_direct = false;
+    off_t m_offset = 0;
+};
 
 } // namespace
 
-QString hashFromMedium(int fd, const QString &url, char *buffer)
+QString hashFromMedium(int fd, const QString &url)
 {
-    // Clean pages are dropped at once; any still dirty were flushed by the caller.
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    bool direct = bypassCache(fd);
+    MediumReader medium(fd, url);
     Sha256 digest;
-    off_t offset = 0;
-    for (;;) {
-        const ssize_t got = ::pread(fd, buffer, chunkSize, offset);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno == EINVAL && direct) {
-                useCache(fd);
-                direct = false;
-                continue;
-            }
-            throw Failure::cantRead(url, errno);
-        }
-        if (got == 0)
-            break;
-        digest.update(buffer, std::size_t(got));
-        offset += got;
-        // A short read can leave the next offset unaligned for O_DIRECT; it then fails
-        // with EINVAL and the loop goes on through the cache.
+    {
+        ChunkRing ring([&medium](char *buffer) { return medium.read(buffer); });
+        for (std::span<const char> chunk = ring.next(); !chunk.empty(); chunk = ring.next())
+            digest.update(chunk.data(), chunk.size());
     }
-    if (!direct)
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    medium.dropCache();
     return digest.finishHex();
 }
 
@@ -71,8 +96,7 @@ QString hashFromDisk(const QString &url)
     FileDescriptor file(::open(QFile::encodeName(url).constData(), O_RDONLY | O_CLOEXEC));
     if (!file.isOpen())
         throw Failure::cantRead(url, errno);
-    const Internal::ChunkBuffer buffer = Internal::makeChunkBuffer();
-    return Internal::hashFromMedium(file.get(), url, buffer.get());
+    return Internal::hashFromMedium(file.get(), url);
 }
 
 } // namespace VerifiedCopy

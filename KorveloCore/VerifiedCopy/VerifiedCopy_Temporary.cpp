@@ -56,6 +56,7 @@ Temporary::Temporary(Temporary &&other) noexcept
     , m_written(other.m_written)
     , m_lastChunk(other.m_lastChunk)
     , m_writeBehind(other.m_writeBehind)
+    , m_direct(other.m_direct)
 {
     other.m_created = false;
 }
@@ -76,6 +77,7 @@ void Temporary::create()
         if (fd >= 0) {
             m_file = FileDescriptor(fd);
             m_created = true;
+            m_direct = bypassCache(fd, true);
             return;
         }
         if (errno != EEXIST || attempt == 8)
@@ -83,14 +85,26 @@ void Temporary::create()
     }
 }
 
+// Whole chunks go straight from the ring's buffer to the medium (O_DIRECT): no copy into
+// the cache, nothing dirty left behind, and the medium writes one chunk while the next is
+// read. What O_DIRECT can't take (a short last chunk, anything after it, a file system
+// that refuses it) goes through the cache and is written behind.
 void Temporary::write(const char *bytes, std::size_t length)
 {
-    const std::size_t chunk = length;
+    const std::int64_t start = m_written;
     while (length > 0) {
+        if (m_direct && !fitsDirectWrite(bytes, length))
+            useCache();
         const ssize_t written = ::write(m_file.get(), bytes, length);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
+            // EINVAL: the file system wants another alignment, or takes no direct writes
+            // after all.
+            if (errno == EINVAL && m_direct) {
+                useCache();
+                continue;
+            }
             throw Failure::cantWrite(m_target, errno);
         }
         // A regular file that takes nothing more has run out of room.
@@ -98,22 +112,34 @@ void Temporary::write(const char *bytes, std::size_t length)
             throw Failure::cantWrite(m_target, ENOSPC);
         bytes += written;
         length -= std::size_t(written);
+        m_written += written;
     }
-    writeBehind(chunk);
+    if (!m_direct)
+        writeBehind(start, m_written - start);
+}
+
+bool Temporary::fitsDirectWrite(const char *bytes, std::size_t length) const
+{
+    return m_written % directAlignment == 0 && length % directAlignment == 0
+        && reinterpret_cast<std::uintptr_t>(bytes) % directAlignment == 0;
+}
+
+void Temporary::useCache()
+{
+    bypassCache(m_file.get(), false);
+    m_direct = false;
 }
 
 // Starts the medium writing each chunk as soon as it is in the cache and, one chunk
 // later, waits for it and drops its pages: the copy keeps at most two chunks of dirty
 // cache, the final flush has little left to do, and a large ingest never pushes other
 // programs' pages out. Errors surface here rather than being lost to the later flush.
-void Temporary::writeBehind(std::size_t length)
+void Temporary::writeBehind(std::int64_t start, std::int64_t length)
 {
-    const std::int64_t start = m_written;
-    m_written += std::int64_t(length);
     if (!m_writeBehind)
         return;
     const int fd = m_file.get();
-    int result = ::sync_file_range(fd, start, std::int64_t(length), SYNC_FILE_RANGE_WRITE);
+    int result = ::sync_file_range(fd, start, length, SYNC_FILE_RANGE_WRITE);
     if (result == 0 && m_lastChunk >= 0) {
         result = ::sync_file_range(fd, m_lastChunk, start - m_lastChunk,
                                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
@@ -141,13 +167,13 @@ void Temporary::flush(const timespec &modified)
         throw Failure::cantWrite(m_target, error);
 }
 
-QString Temporary::readBack(char *buffer)
+QString Temporary::readBack()
 {
     if (const VerifiedCopyFaults::Hooks *hooks = VerifiedCopyFaults::current(); hooks && hooks->beforeReadBack)
         hooks->beforeReadBack(m_path);
     // The descriptor that wrote the bytes reads them back, so what is verified is the
     // very file that is renamed into place.
-    return hashFromMedium(m_file.get(), m_target, buffer);
+    return hashFromMedium(m_file.get(), m_target);
 }
 
 void Temporary::moveOntoTarget()

@@ -15,7 +15,9 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -360,6 +362,56 @@ TEST_F(VerifiedCopyTest, AByteFlippedOnTheMediumIsAMismatchAndRemovesEveryCopy)
     EXPECT_TRUE(temporaries(m_dir.path()).isEmpty());
 }
 
+TEST_F(VerifiedCopyTest, AReadBackThatFailsIsACantReadNamingTheTargetAndLeavesNothing)
+{
+    const QString from = source(randomBytes(2 * chunk + 5));
+    const QStringList targets = {path("one.CR3"), path("two.CR3")};
+    for (const qint64 failingAt : {qint64(0), chunk}) {
+        SCOPED_TRACE(failingAt);
+        VerifiedCopyFaults::Scope faults({.mediumRead = [&](std::int64_t offset) { return offset >= failingAt ? EIO : 0; }});
+
+        const VerifiedCopy::Failure failure = failureOf([&] { VerifiedCopy::copy(from, targets); });
+
+        EXPECT_EQ(failure.kind(), VerifiedCopy::Failure::Kind::cantRead);
+        EXPECT_EQ(failure.url(), targets[0]) << "never the hidden temporary";
+        EXPECT_EQ(failure.error(), EIO);
+        EXPECT_FALSE(exists(targets[0]));
+        EXPECT_FALSE(exists(targets[1]));
+        EXPECT_TRUE(temporaries(m_dir.path()).isEmpty());
+    }
+}
+
+TEST_F(VerifiedCopyTest, ReadsTheCardAndTheCopiesOnThreadsOfTheirOwn)
+{
+    // Reading overlaps writing and hashing only when it runs beside them; the faults a
+    // test installs reach those reads all the same.
+    const QString from = source(randomBytes(2 * chunk + 5));
+    struct Row
+    {
+        const char *name;
+        std::function<int(std::int64_t)> VerifiedCopyFaults::Hooks::*hook;
+    };
+    const Row rows[] = {{"the card", &VerifiedCopyFaults::Hooks::sourceRead},
+                        {"the read-back", &VerifiedCopyFaults::Hooks::mediumRead}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::mutex lock;
+        std::set<std::thread::id> readers;
+        VerifiedCopyFaults::Hooks hooks;
+        hooks.*row.hook = [&](std::int64_t) {
+            const std::scoped_lock held(lock);
+            readers.insert(std::this_thread::get_id());
+            return 0;
+        };
+        VerifiedCopyFaults::Scope faults(std::move(hooks));
+
+        VerifiedCopy::copy(from, {path(QString::fromLatin1(row.name))});
+
+        EXPECT_FALSE(readers.empty());
+        EXPECT_FALSE(readers.contains(std::this_thread::get_id()));
+    }
+}
+
 TEST_F(VerifiedCopyTest, ATargetThatAppearsDuringTheCopyIsLeftAlone)
 {
     const QByteArray bytes = randomBytes(4000);
@@ -435,6 +487,12 @@ TEST(VerifiedCopyHash, ReadsTheFileFromTheMedium)
     const VerifiedCopy::Failure failure = failureOf([&] { VerifiedCopy::hashFromDisk(dir.filePath("missing")); });
     EXPECT_EQ(failure.kind(), VerifiedCopy::Failure::Kind::cantRead);
     EXPECT_EQ(failure.error(), ENOENT);
+
+    VerifiedCopyFaults::Scope faults({.mediumRead = [](std::int64_t offset) { return offset >= chunk ? EIO : 0; }});
+    const VerifiedCopy::Failure unreadable = failureOf([&] { VerifiedCopy::hashFromDisk(dir.filePath("file")); });
+    EXPECT_EQ(unreadable.kind(), VerifiedCopy::Failure::Kind::cantRead);
+    EXPECT_EQ(unreadable.url(), dir.filePath("file"));
+    EXPECT_EQ(unreadable.error(), EIO);
 }
 
 TEST(VerifiedCopyFailure, DescribesEachCaseForTheUser)

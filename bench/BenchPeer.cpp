@@ -1,0 +1,31 @@
+#include "bench/BenchPeer.h"
+
+#include <QProcess>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace BenchPeer {
+
+std::optional<QByteArray> run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+bool replaceByHand(const QByteArray &path, const QByteArray &bytes)
+{
+    const QByteArray temporary = path + ".tmp";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && written && std::rename(temporary.constData(), path.constData()) == 0;
+}
+
+} // namespace BenchPeer

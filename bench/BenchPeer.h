@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the file benchmarks measure themselves against: the peer tools (cp, sync,
+// sha256sum, rsync), each run as a process of its own from the search path, and a file
+// replaced by hand.
+namespace BenchPeer {
+
+// Runs `program` to its end and returns what it wrote to its standard output, or nothing
+// when it could not start or did not exit with 0.
+std::optional<QByteArray> run(const QString &program, const QStringList &arguments);
+
+// Replaces `path` with `bytes` as most programs do it: write a temporary beside it, fsync,
+// rename, with no folder flush and no check. False when a step failed.
+bool replaceByHand(const QByteArray &path, const QByteArray &bytes);
+
+} // namespace BenchPeer
