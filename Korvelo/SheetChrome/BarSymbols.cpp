@@ -68,9 +68,13 @@ QStringList themeNames(const QString &symbol)
 
 QIcon icon(const QString &symbol)
 {
+    // Newer themes (Adwaita from 43 on) ship many actions only in their "-symbolic" form,
+    // which suits a tinted symbol as well.
     for (const QString &name : themeNames(symbol)) {
-        if (QIcon::hasThemeIcon(name))
-            return QIcon::fromTheme(name);
+        for (const QString &variant : {name, name + QStringLiteral("-symbolic")}) {
+            if (QIcon::hasThemeIcon(variant))
+                return QIcon::fromTheme(variant);
+        }
     }
     return {};
 }
