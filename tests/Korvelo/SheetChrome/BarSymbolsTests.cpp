@@ -41,15 +41,15 @@ bool drawsSomething(const QPixmap &picture)
 
 } // namespace
 
-// The Home tiles' and the sheet toolbar's symbols all draw under Adwaita, whose newer
+// The Home tiles', the sheet toolbar's and the preview layouts' symbols all draw under Adwaita, whose newer
 // releases keep most of them only in their "-symbolic" form.
-TEST(BarSymbols, TheHomeTilesAndTheSheetToolbarDrawEverySymbol)
+TEST(BarSymbols, TheHomeTilesAndTheToolbarsDrawEverySymbol)
 {
     DarkAppearance::apply(*qApp);
     for (const char *symbol : {"square.grid.3x3", "calendar.badge.plus", "heart", "externaldrive.badge.checkmark",
                                "clock.badge.checkmark", "sdcard", "video", "gearshape", "cursorarrow",
                                "magnifyingglass", "square.and.arrow.up", "slider.horizontal.3", "key.fill",
-                               "key.slash"}) {
+                               "key.slash", "rectangle", "rectangle.split.2x1", "rectangle.split.1x2"}) {
         const QPixmap picture = BarSymbols::tinted(QString::fromLatin1(symbol), QSizeF(28, 28), Qt::white, 1);
         EXPECT_TRUE(drawsSomething(picture)) << symbol;
     }
