@@ -45,6 +45,9 @@ bool drawsSomething(const QPixmap &picture)
 // releases keep most of them only in their "-symbolic" form.
 TEST(BarSymbols, TheHomeTilesAndTheToolbarsDrawEverySymbol)
 {
+    // The test's own data folders hold no themes: the system's are searched as on a desktop.
+    const QStringList paths = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths(paths + QStringList{QStringLiteral("/usr/share/icons")});
     DarkAppearance::apply(*qApp);
     for (const char *symbol : {"square.grid.3x3", "calendar.badge.plus", "heart", "externaldrive.badge.checkmark",
                                "clock.badge.checkmark", "sdcard", "video", "gearshape", "cursorarrow",
@@ -53,4 +56,5 @@ TEST(BarSymbols, TheHomeTilesAndTheToolbarsDrawEverySymbol)
         const QPixmap picture = BarSymbols::tinted(QString::fromLatin1(symbol), QSizeF(28, 28), Qt::white, 1);
         EXPECT_TRUE(drawsSomething(picture)) << symbol;
     }
+    QIcon::setThemeSearchPaths(paths);
 }

@@ -153,9 +153,12 @@ TEST_F(SheetToolbarTest, TheRightGroupKeepsToTheRightEdgeButNeverOverlapsTheLeft
     EXPECT_EQ(toolbar.lockedOnly()->geometry(), QRect(997, 6, 28, 22));
     EXPECT_EQ(toolbar.stars()->geometry(), QRect(1087, 7, 124, 20));
     EXPECT_EQ(toolbar.classes()->geometry(), QRect(1251, 7, 139, 20));
+    // The controls, not the backdrop painted under them all.
+    QList<QWidget *> controls = toolbar.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    controls.removeIf([](const QWidget *child) { return child->accessibleName().isEmpty(); });
+    ASSERT_EQ(controls.size(), 14);
     for (int width : {1400, 1000, 700}) {
         toolbar.resize(width, 34);
-        const QList<QWidget *> controls = toolbar.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
         for (const QWidget *one : controls) {
             for (const QWidget *other : controls)
                 EXPECT_TRUE(one == other || !one->geometry().intersects(other->geometry()))
