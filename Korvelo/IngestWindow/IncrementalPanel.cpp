@@ -35,6 +35,8 @@ IncrementalPanel::IncrementalPanel(IngestModel &model, QWidget *parent)
     QFont heading = PMFonts::semibold(m_title->font());
     heading.setPointSizeF(13);
     m_title->setFont(heading);
+    // The heading is wider than the narrow column: it takes a second line, not a cut.
+    m_title->setWordWrap(true);
     m_detail->setFont(PMFonts::caption(font()));
     m_detail->setWordWrap(true);
     m_history->setFont(PMFonts::caption(font()));

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -123,6 +124,10 @@ void IngestWindow::showLayout()
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         m_layout = scroll;
+        // Unless the photographer sized it before, wide enough for both columns (and the
+        // scroll bar the height may need): the scroll is only for a screen too small for them.
+        if (!Defaults::standard().dataValue(frameKey))
+            resize(std::max(width(), m_plainView->width() + scroll->verticalScrollBar()->sizeHint().width()), height());
         connect(m_plainView, &PMIngestView::newProjectWanted, this, [this] { NewProjectSheet::open(this, *m_model); });
         connect(m_plainView, &PMIngestView::closeWanted, this, &QWidget::close);
     }

@@ -204,6 +204,7 @@ void IPTCFields::rebuild()
     m_right = nullptr;
     m_gapStrip = nullptr;
 
+    m_labelWidth = labelWidth();
     m_columns = new QWidget(this);
     auto *columns = new QHBoxLayout(m_columns);
     columns->setContentsMargins(0, 0, 0, 0);
@@ -248,6 +249,10 @@ QWidget *IPTCFields::makeColumn(int column)
     if (m_editing)
         stack->addWidget(makeDropZone(column, widget));
     stack->addStretch(1);
+    // The two columns share the width evenly: a column's widest box (a long choice list)
+    // would otherwise take the room and squeeze the other column's boxes to a few words.
+    widget->setMinimumWidth(widget->minimumSizeHint().width());
+    widget->setSizePolicy(QSizePolicy::Ignored, widget->sizePolicy().verticalPolicy());
     m_popup->raise();
     return widget;
 }

@@ -170,6 +170,7 @@ private:
     void rebuild();
     QWidget *makeColumn(int column);
     QWidget *makeRow(const FieldLayout::Item &item);
+    int labelWidth() const;
     QWidget *makeEditor(const FieldLayout::Item &item, Row &row);
     QWidget *makeDateLine(Row &row);
     QToolButton *makeAppendSwitch(const QString &field);
@@ -208,6 +209,7 @@ private:
     FieldLayout m_layout;
     Values m_values;
     double m_gap = 0;
+    int m_labelWidth = 0;
     QMap<QString, QString> m_placeholders;
     QMap<QString, Filler> m_fillers;
     CodeContext m_codeContext;

@@ -17,14 +17,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr int labelWidth = 128;
+constexpr int leastLabelWidth = 128;
+constexpr int mostLabelWidth = 220;
 constexpr int labelPixels = 11;
 constexpr int captionLines = 4;
 constexpr int captionModeWidth = 210;
+constexpr int dataMiningLetters = 16;
 const QString dataMining = QStringLiteral("Data Mining");
 const QString fillTip = QStringLiteral("Fills this in from the photo's capture time");
 const QString alwaysFillTip = QStringLiteral(
@@ -38,11 +41,11 @@ QFont pixelFont(const QFont &base, double pixels)
     return font;
 }
 
-QLabel *fieldLabel(const FieldLayout::Item &item, QWidget *parent)
+QLabel *fieldLabel(const FieldLayout::Item &item, int width, QWidget *parent)
 {
     auto *label = new QLabel(item.title.value_or(item.id), parent);
     label->setFont(pixelFont(label->font(), labelPixels));
-    label->setFixedWidth(labelWidth);
+    label->setFixedWidth(width);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (item.title)
         label->setToolTip(item.id);
@@ -72,6 +75,21 @@ QIcon appendIcon(bool on, const QPalette &palette)
 
 } // namespace
 
+// One width for every label, so the boxes line up, wide enough for the longest title
+// ("Featured Organisation Name") within reason.
+int IPTCFields::labelWidth() const
+{
+    const QFontMetrics metrics(pixelFont(font(), labelPixels));
+    int widest = leastLabelWidth;
+    for (int column = 0; column < 2; ++column) {
+        for (const FieldLayout::Item &item : m_layout.column(column)) {
+            if (item.visible && !item.isGroup())
+                widest = std::max(widest, metrics.horizontalAdvance(item.title.value_or(item.id)) + 2);
+        }
+    }
+    return std::min(widest, mostLabelWidth);
+}
+
 QWidget *IPTCFields::makeRow(const FieldLayout::Item &item)
 {
     const QString field = item.id;
@@ -99,7 +117,7 @@ QWidget *IPTCFields::makeRow(const FieldLayout::Item &item)
         });
         line->addWidget(parts.apply, 0, align);
     }
-    line->addWidget(fieldLabel(item, row), 0, align);
+    line->addWidget(fieldLabel(item, m_labelWidth, row), 0, align);
 
     auto *valueColumn = new QWidget(row);
     auto *value = new QVBoxLayout(valueColumn);
@@ -221,6 +239,10 @@ QComboBox *IPTCFields::makeDataMining(const QString &field)
 {
     auto *choice = new QComboBox(m_columns);
     choice->setAccessibleName(field);
+    // The choices' long titles show in the open list; closed, the box is as narrow as the
+    // other boxes may be, so it does not widen its column at the other's cost.
+    choice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    choice->setMinimumContentsLength(dataMiningLetters);
     choice->addItem(DataMiningChoices::none, QString());
     for (const DataMiningChoices::Choice &term : DataMiningChoices::all())
         choice->addItem(term.label, term.uri);

@@ -32,8 +32,9 @@ QStringList themeNames(const QString &symbol)
         {QStringLiteral("sidebar.squares.left"), {QStringLiteral("view-restore"), QStringLiteral("view-split-left-right")}},
         {QStringLiteral("arrow.up.left.and.arrow.down.right"), {QStringLiteral("view-fullscreen")}},
         {QStringLiteral("rectangle"), {QStringLiteral("view-preview"), QStringLiteral("image-x-generic")}},
-        {QStringLiteral("rectangle.split.2x1"), {QStringLiteral("view-split-left-right")}},
-        {QStringLiteral("rectangle.split.1x2"), {QStringLiteral("view-split-top-bottom")}},
+        {QStringLiteral("rectangle.split.2x1"), {QStringLiteral("view-split-left-right"), QStringLiteral("view-dual")}},
+        {QStringLiteral("rectangle.split.1x2"),
+         {QStringLiteral("view-split-top-bottom"), QStringLiteral("view-continuous")}},
         {QStringLiteral("person.2"), {QStringLiteral("system-users"), QStringLiteral("avatar-default")}},
         {QStringLiteral("text.magnifyingglass"), {QStringLiteral("edit-find"), QStringLiteral("system-search")}},
         {QStringLiteral("xmark"), {QStringLiteral("window-close"), QStringLiteral("dialog-close")}},
@@ -68,9 +69,13 @@ QStringList themeNames(const QString &symbol)
 
 QIcon icon(const QString &symbol)
 {
+    // Newer themes (Adwaita from 43 on) ship many actions only in their "-symbolic" form,
+    // which suits a tinted symbol as well.
     for (const QString &name : themeNames(symbol)) {
-        if (QIcon::hasThemeIcon(name))
-            return QIcon::fromTheme(name);
+        for (const QString &variant : {name, name + QStringLiteral("-symbolic")}) {
+            if (QIcon::hasThemeIcon(variant))
+                return QIcon::fromTheme(variant);
+        }
     }
     return {};
 }

@@ -20,10 +20,9 @@ void SegmentedControl::addSegment(const QString &label, const QIcon &icon, const
     auto *button = new QToolButton(this);
     button->setCheckable(true);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    if (icon.isNull())
-        button->setText(label);
-    else
-        button->setIcon(icon);
+    // Shown as its symbol when it has one (set now or later), else as its words.
+    button->setText(label);
+    button->setIcon(icon);
     button->setAccessibleName(description);
     m_group->addButton(button, count());
     layout()->addWidget(button);

@@ -17,6 +17,8 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr QSizeF symbolSize(16, 16);
@@ -62,14 +64,23 @@ QStringList methodTitles(bool people)
     return titles;
 }
 
-// Where each control sits: x from the left edge (or, negative, from the right edge) and
-// its size; every control is centred vertically.
-struct Place
+// One control of a group packed along the bar: its gap from the control before it (or
+// from the bar's edge) and its size; every control is centred vertically.
+struct Slot
 {
     QWidget *control;
-    int x;
+    int gap;
     QSize size;
 };
+
+// A segmented control as wide as its segments' own words or symbols.
+int segmentsWidth(const SegmentedControl &control)
+{
+    int width = 0;
+    for (int index = 0; index < control.count(); ++index)
+        width += control.segment(index)->sizeHint().width();
+    return width;
+}
 
 } // namespace
 
@@ -97,8 +108,8 @@ SheetToolbar::SheetToolbar(QWidget *parent)
 {
     Finish::paintBar(this, ChromeColors::toolbar, 0.18, true);
 
-    m_cursorMode->addSegment(tr("Selection"), barImage(QStringLiteral("cursorarrow")), tr("Selection"));
-    m_cursorMode->addSegment(tr("Loupe"), barImage(QStringLiteral("magnifyingglass")), tr("Loupe"));
+    m_cursorMode->addSegment(tr("Selection"), {}, tr("Selection"));
+    m_cursorMode->addSegment(tr("Loupe"), {}, tr("Loupe"));
     m_cursorMode->setSelectedSegment(0);
 
     m_sizeSlider->setAccessibleName(tr("Thumbnail size"));
@@ -119,7 +130,6 @@ SheetToolbar::SheetToolbar(QWidget *parent)
     m_stackMode->setToolTip(tr("In Stacks groups near-identical frames. While a star, colour or View filter is on, "
                                "photos show one by one unless you choose In Stacks."));
 
-    m_share->setIcon(barImage(QStringLiteral("square.and.arrow.up")));
     m_share->setAccessibleName(tr("Share"));
     // Linux has no share sheet; sharing prepares the files and shows them selected.
     m_share->setToolTip(tr("Share the selected photos: prepares them and shows them selected in the file manager"));
@@ -129,6 +139,25 @@ SheetToolbar::SheetToolbar(QWidget *parent)
              m_cursorMode, m_sizeSlider, m_sortPopup, m_reverse, m_viewPopup, m_stackMode, m_share, m_showEdits,
              m_lockedOnly, m_unlockedOnly, m_starsOn, m_stars, m_classesOn, m_classes})
         control->raise();
+    showSymbols();
+    layOut();
+}
+
+// The symbols come from the icon theme, which the program names only as its launch
+// finishes, after this bar is made: they are looked up again as the bar shows.
+void SheetToolbar::showSymbols()
+{
+    m_cursorMode->segment(0)->setIcon(barImage(QStringLiteral("cursorarrow")));
+    m_cursorMode->segment(1)->setIcon(barImage(QStringLiteral("magnifyingglass")));
+    m_share->setIcon(barImage(QStringLiteral("square.and.arrow.up")));
+    for (KeyButton *button : {m_showEdits, m_lockedOnly, m_unlockedOnly})
+        setKey(button, button->isOn());
+}
+
+void SheetToolbar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    showSymbols();
     layOut();
 }
 
@@ -212,16 +241,35 @@ void SheetToolbar::resizeEvent(QResizeEvent *event)
 
 void SheetToolbar::layOut()
 {
-    const Place places[] = {
-        {m_cursorMode, 8, {68, 22}},     {m_showEdits, 82, {30, 22}},    {m_share, 116, {30, 22}},
-        {m_sizeSlider, 154, {86, 22}},   {m_sortPopup, 256, {150, 22}},  {m_reverse, 414, {80, 18}},
-        {m_viewPopup, 500, {112, 22}},   {m_stackMode, 624, {170, 22}},  {m_lockedOnly, -403, {28, 22}},
-        {m_unlockedOnly, -371, {28, 22}}, {m_starsOn, -333, {18, 18}},   {m_stars, -313, {124, 20}},
-        {m_classesOn, -169, {18, 18}},   {m_classes, -149, {139, 20}},
+    const Slot fromLeft[] = {
+        {m_cursorMode, 8, {segmentsWidth(*m_cursorMode), 22}},
+        {m_showEdits, 6, {28, 22}},
+        {m_share, 4, {28, 22}},
+        {m_sizeSlider, 8, {64, 22}},
+        {m_sortPopup, 8, {120, 22}},
+        {m_reverse, 8, {m_reverse->sizeHint().width(), 18}},
+        {m_viewPopup, 6, {88, 22}},
+        {m_stackMode, 8, {segmentsWidth(*m_stackMode), 22}},
     };
-    // The right-hand group keeps to the right edge; on a narrow bar the two groups overlap.
-    for (const Place &place : places) {
-        const int x = place.x >= 0 ? place.x : width() + place.x;
-        place.control->setGeometry(QRect(QPoint(x, (height() - place.size.height()) / 2), place.size));
+    const Slot fromRight[] = {
+        {m_classes, 10, {139, 20}},    {m_classesOn, 2, {18, 18}},     {m_stars, 20, {124, 20}},
+        {m_starsOn, 2, {18, 18}},      {m_unlockedOnly, 10, {28, 22}}, {m_lockedOnly, 4, {28, 22}},
+    };
+    const auto place = [this](const Slot &slot, int x) {
+        slot.control->setGeometry(QRect(QPoint(x, (height() - slot.size.height()) / 2), slot.size));
+    };
+    int left = 0;
+    for (const Slot &slot : fromLeft) {
+        place(slot, left + slot.gap);
+        left += slot.gap + slot.size.width();
+    }
+    int rightWidth = 0;
+    for (const Slot &slot : fromRight)
+        rightWidth += slot.gap + slot.size.width();
+    // The right-hand group keeps to the right edge, but never slides over the left-hand one.
+    int right = std::max(width(), left + rightWidth + 4);
+    for (const Slot &slot : fromRight) {
+        right -= slot.gap + slot.size.width();
+        place(slot, right);
     }
 }

@@ -70,8 +70,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void showSymbols();
     void layOut();
 
     SegmentedControl *m_cursorMode;

@@ -68,12 +68,18 @@ QRectF HomeTileView::textRect(const QRectF &card) const
     return card.adjusted(inset, inset, -inset, -inset);
 }
 
+// A long title wraps rather than running past the card's edge.
+qreal HomeTileView::titleHeight(const QRectF &text) const
+{
+    return QFontMetricsF(titleFont(font())).boundingRect(text, Qt::AlignLeft | Qt::TextWordWrap, m_tile.title).height();
+}
+
 int HomeTileView::heightForWidth(int width) const
 {
     const QRectF text = textRect(QRectF(0, 0, width, 10000));
-    const int titleHeight = QFontMetrics(titleFont(font())).height();
     const QRect description = fontMetrics().boundingRect(text.toRect(), Qt::TextWordWrap, m_tile.text);
-    const qreal height = 2 * inset + GlassIcon::side + 2 * spacing + titleHeight + description.height();
+    const qreal height =
+        lift + 2 * inset + GlassIcon::side + 2 * spacing + titleHeight(text) + description.height();
     return std::max(leastHeight, int(std::ceil(height)));
 }
 
@@ -134,17 +140,16 @@ void HomeTileView::paintPlain(QPainter &painter, const QRectF &card) const
 void HomeTileView::paintWords(QPainter &painter, const QRectF &card, qreal top, bool shadow) const
 {
     const QRectF text = textRect(card).adjusted(0, top - inset, 0, 0);
-    const QFont title = titleFont(font());
-    const qreal titleHeight = QFontMetricsF(title).height();
-    painter.setFont(title);
+    const int titleFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    painter.setFont(titleFont(font()));
     if (shadow) {
         painter.setPen(QColor::fromRgbF(0, 0, 0, 0.3f));
-        painter.drawText(text.translated(0, 1), Qt::AlignLeft | Qt::AlignTop, m_tile.title);
+        painter.drawText(text.translated(0, 1), titleFlags, m_tile.title);
     }
     painter.setPen(Qt::white);
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignTop, m_tile.title);
+    painter.drawText(text, titleFlags, m_tile.title);
     painter.setFont(font());
     painter.setPen(PanelColors::white(0.6));
-    painter.drawText(text.adjusted(0, titleHeight + spacing, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+    painter.drawText(text.adjusted(0, titleHeight(text) + spacing, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                      m_tile.text);
 }

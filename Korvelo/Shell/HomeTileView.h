@@ -29,6 +29,7 @@ protected:
 
 private:
     QRectF textRect(const QRectF &card) const;
+    qreal titleHeight(const QRectF &text) const;
     void paintGlass(QPainter &painter, const QRectF &card) const;
     void paintPlain(QPainter &painter, const QRectF &card) const;
     void paintWords(QPainter &painter, const QRectF &card, qreal top, bool shadow) const;

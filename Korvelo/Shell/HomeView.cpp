@@ -18,7 +18,8 @@ constexpr int edge = 32;
 constexpr int columnMinimum = 290;
 constexpr int columnMaximum = 330;
 constexpr int columnGap = 16;
-constexpr int gridMaximum = 1040;
+// Four columns at most: on a wide screen two rows of tiles, none clipped by a short one.
+constexpr int gridMaximum = 4 * columnMaximum + 3 * columnGap;
 constexpr int headerMaximum = 980;
 
 const QString newLookKey = QStringLiteral("newLook");
@@ -131,11 +132,18 @@ void HomeView::resizeEvent(QResizeEvent *event)
     layTiles();
 }
 
-// As many columns of at least the minimum width as fit the grid's width.
+// As many columns of at least the minimum width as fit the grid's width; every tile tall
+// enough for its wrapped words at the width it gets.
 void HomeView::layTiles()
 {
     const int available = std::min(gridMaximum, width() - 2 * edge);
     const int columns = std::max(1, (available + columnGap) / (columnMinimum + columnGap));
+    const int gridWidth =
+        std::max(columnMinimum, std::min(available, columns * columnMaximum + (columns - 1) * columnGap));
+    const int tileWidth = (gridWidth - (columns - 1) * columnGap) / columns;
+    for (HomeTileView *tile : m_tiles)
+        tile->setMinimumHeight(tile->heightForWidth(tileWidth));
+    m_grid->setFixedWidth(gridWidth);
     if (columns == m_columns)
         return;
     m_columns = columns;
@@ -143,7 +151,6 @@ void HomeView::layTiles()
         m_gridLayout->removeWidget(tile);
     for (int index = 0; index < m_tiles.size(); ++index)
         m_gridLayout->addWidget(m_tiles[index], index / columns, index % columns);
-    m_grid->setFixedWidth(std::max(columnMinimum, std::min(available, columns * columnMaximum + (columns - 1) * columnGap)));
 }
 
 void HomeView::paintEvent(QPaintEvent *)

@@ -142,16 +142,28 @@ TEST_F(SheetToolbarTest, ShowMirrorsTheFilterStacksAndSwitches)
     EXPECT_EQ(toolbar.classes()->visible(), (QSet<int>{0, 2}));
 }
 
-TEST_F(SheetToolbarTest, TheRightGroupKeepsToTheRightEdge)
+// On a wide bar the right-hand group keeps to the right edge; on a bar too narrow for both
+// groups it follows the left-hand one rather than lying over it.
+TEST_F(SheetToolbarTest, TheRightGroupKeepsToTheRightEdgeButNeverOverlapsTheLeft)
 {
     SheetToolbar toolbar;
     toolbar.resize(1400, 34);
     toolbar.show(); // a hidden widget hears of its size only when shown
-    EXPECT_EQ(toolbar.cursorMode()->geometry(), QRect(8, 6, 68, 22));
-    EXPECT_EQ(toolbar.stackMode()->geometry(), QRect(624, 6, 170, 22));
+    EXPECT_EQ(toolbar.cursorMode()->geometry().topLeft(), QPoint(8, 6));
     EXPECT_EQ(toolbar.lockedOnly()->geometry(), QRect(997, 6, 28, 22));
     EXPECT_EQ(toolbar.stars()->geometry(), QRect(1087, 7, 124, 20));
     EXPECT_EQ(toolbar.classes()->geometry(), QRect(1251, 7, 139, 20));
-    toolbar.resize(900, 34);
-    EXPECT_EQ(toolbar.classes()->geometry(), QRect(751, 7, 139, 20));
+    // The controls, not the backdrop painted under them all.
+    QList<QWidget *> controls = toolbar.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    controls.removeIf([](const QWidget *child) { return child->accessibleName().isEmpty(); });
+    ASSERT_EQ(controls.size(), 14);
+    for (int width : {1400, 1000, 700}) {
+        toolbar.resize(width, 34);
+        for (const QWidget *one : controls) {
+            for (const QWidget *other : controls)
+                EXPECT_TRUE(one == other || !one->geometry().intersects(other->geometry()))
+                    << width << ": " << qPrintable(one->accessibleName()) << " over "
+                    << qPrintable(other->accessibleName());
+        }
+    }
 }

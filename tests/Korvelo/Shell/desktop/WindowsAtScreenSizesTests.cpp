@@ -1,0 +1,133 @@
+// The program's main windows on the two screens most photographers use, a laptop's
+// 1366 x 768 and a desktop's 1920 x 1080: each window opened as a user opens it and sized
+// as that screen allows, then read for words cut short, controls past the window's edges
+// and content reached only by scrolling sideways. With KORVELO_SCREENS_DIR set, each
+// window's picture is kept there (the README's pictures).
+#include "Korvelo/Shell/AppDelegate.h"
+
+#include "Korvelo/Common/DarkAppearance.h"
+#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/ContactSheet/Grid/GridView.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/IngestWindow/IngestWindow.h"
+#include "Korvelo/MainWindow/MetadataPanels.h"
+#include "Korvelo/MainWindow/PanelWindows.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Platform/Defaults.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Wait.h"
+#include "tests/support/WindowFit.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int photoCount = 3;
+
+class WindowsAtScreenSize : public testing::TestWithParam<QSize>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        // The look and icon theme the program takes as its launch finishes.
+        DarkAppearance::apply(*qApp);
+        // Opening a folder asks nothing: the sheet shows its photos one by one.
+        Defaults::standard().setValue(QStringLiteral("cullModeDefault"), QStringLiteral("single"));
+        main().windowMessages().setAlertRunner([](const Alert &) { return 0; });
+        Fixtures::JpegFields fields;
+        fields.size = {640, 480};
+        for (int i = 1; i <= photoCount; ++i)
+            Fixtures::writeJpeg(root.path(), QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QChar(u'0')), fields);
+    }
+
+    MainController &main() { return delegate.main(); }
+    QSize screen() const { return GetParam(); }
+    QString sizeName() const { return QStringLiteral("%1x%2").arg(screen().width()).arg(screen().height()); }
+
+    // The main window filling the screen, the folder of photos open in its sheet.
+    void showSheet()
+    {
+        main().sheetTabs().newTab();
+        main().sheetTabs().open({root.path()}, false, false, false, false);
+        ASSERT_TRUE(Wait::until([&] { return main().library() && main().sheetDataSource().numberOfItems() == photoCount; }));
+        show(*main().window(), true);
+    }
+
+    // `window` shown, sized for the screen and laid out.
+    void show(QWidget &window, bool fill)
+    {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        WindowFit::sizeForScreen(window, screen(), fill);
+        ASSERT_TRUE(Wait::until([&] { return window.size().boundedTo(screen()) == window.size(); }));
+        QApplication::processEvents();
+    }
+
+    // Nothing in `window` cut or out of reach; its picture kept as `name`.
+    void expectFits(QWidget &window, const QString &name)
+    {
+        QApplication::processEvents();
+        WindowFit::keepPicture(window, name + QLatin1Char('-') + sizeName());
+        const QStringList faults = WindowFit::faults(window, screen());
+        EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
+    }
+
+    QTemporaryDir root;
+    AppDelegate delegate{{QStringLiteral("/usr/bin/korvelo")}};
+};
+
+} // namespace
+
+TEST_P(WindowsAtScreenSize, TheMainWindowsSheetAndHomeScreenFit)
+{
+    ASSERT_NO_FATAL_FAILURE(showSheet());
+    expectFits(*main().window(), QStringLiteral("main"));
+    delegate.showHome();
+    expectFits(*main().window(), QStringLiteral("home"));
+}
+
+TEST_P(WindowsAtScreenSize, TheIngestWindowFits)
+{
+    IngestWindow window{QStringList()};
+    ASSERT_NO_FATAL_FAILURE(show(window, false));
+    expectFits(window, QStringLiteral("ingest"));
+}
+
+TEST_P(WindowsAtScreenSize, TheSettingsWindowFits)
+{
+    emit main().preferencesRequested();
+    HostedWindow *settings = nullptr;
+    ASSERT_TRUE(Wait::until([&] {
+        for (HostedWindow *window : main().panelWindows().panels) {
+            if (window->windowTitle() == QStringLiteral("Settings"))
+                settings = window;
+        }
+        return settings != nullptr;
+    }));
+    ASSERT_NO_FATAL_FAILURE(show(*settings, false));
+    expectFits(*settings, QStringLiteral("settings"));
+}
+
+TEST_P(WindowsAtScreenSize, TheInfoWindowFits)
+{
+    ASSERT_NO_FATAL_FAILURE(showSheet());
+    main().grid()->setSelection({0});
+    main().metadataPanels().showInfo();
+    HostedWindow *info = main().metadataPanels().infoWindow();
+    ASSERT_NE(info, nullptr);
+    ASSERT_NO_FATAL_FAILURE(show(*info, false));
+    expectFits(*info, QStringLiteral("info"));
+}
+
+INSTANTIATE_TEST_SUITE_P(LaptopAndDesktop, WindowsAtScreenSize, testing::Values(QSize(1366, 768), QSize(1920, 1080)),
+                         [](const testing::TestParamInfo<QSize> &info) {
+                             return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+                         });

@@ -1,0 +1,145 @@
+#include "tests/support/WindowFit.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QWidget>
+
+namespace WindowFit {
+
+namespace {
+
+// Room a push or tool button's frame takes around its words, at least.
+constexpr int buttonFrame = 4;
+// The pictures in the README are two fifths of the window's size: small files.
+constexpr qreal pictureScale = 0.4;
+
+QString named(const QWidget &widget)
+{
+    const QString name = widget.accessibleName().isEmpty() ? widget.objectName() : widget.accessibleName();
+    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(widget.metaObject()->className()), name);
+}
+
+// Words as shown: a mnemonic's "&" takes no room, "&&" shows one.
+QString shownWords(const QString &text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    shown.remove(QLatin1Char('&'));
+    shown.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return shown;
+}
+
+int wordsWidth(const QWidget &widget, const QString &text)
+{
+    int widest = 0;
+    for (const QString &line : shownWords(text).split(QLatin1Char('\n')))
+        widest = std::max(widest, widget.fontMetrics().horizontalAdvance(line));
+    return widest;
+}
+
+// A label's words need more width than it has; a wrapping label, more height.
+bool labelCut(const QLabel &label)
+{
+    if (label.text().isEmpty() || label.textFormat() == Qt::RichText || Qt::mightBeRichText(label.text()))
+        return false;
+    const int margins = 2 * label.margin() + std::max(label.indent(), 0);
+    const QRect room = label.contentsRect().adjusted(0, 0, -margins, 0);
+    if (label.wordWrap())
+        return label.heightForWidth(label.width()) > label.height() + 1;
+    return wordsWidth(label, label.text()) > room.width();
+}
+
+bool showsWords(const QAbstractButton &button)
+{
+    if (button.text().isEmpty())
+        return false;
+    if (const auto *tool = qobject_cast<const QToolButton *>(&button))
+        return tool->icon().isNull() || tool->toolButtonStyle() != Qt::ToolButtonIconOnly;
+    return true;
+}
+
+// A button's words (with its icon or tick box beside them) need more width than it has.
+bool buttonCut(const QAbstractButton &button)
+{
+    if (!showsWords(button))
+        return false;
+    int needed = wordsWidth(button, button.text());
+    if (qobject_cast<const QCheckBox *>(&button) || qobject_cast<const QRadioButton *>(&button)) {
+        needed += button.style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &button) +
+                  button.style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, &button);
+    } else {
+        needed += 2 * buttonFrame;
+        const auto *tool = qobject_cast<const QToolButton *>(&button);
+        const bool beside = !tool || tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
+        if (!button.icon().isNull() && beside)
+            needed += button.iconSize().width() + buttonFrame;
+    }
+    return needed > button.width();
+}
+
+// Inside a scrolled view, which shows its part of what it holds by design.
+bool scrolled(const QWidget &widget, const QWidget &window)
+{
+    for (const QWidget *parent = widget.parentWidget(); parent && parent != &window; parent = parent->parentWidget()) {
+        if (const auto *area = qobject_cast<const QAbstractScrollArea *>(parent->parentWidget());
+            area && area->viewport() == parent)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QStringList faults(const QWidget &window, QSize screen)
+{
+    QStringList found;
+    if (window.width() > screen.width() || window.height() > screen.height())
+        found << QStringLiteral("the window, %1x%2, is larger than the screen").arg(window.width()).arg(window.height());
+    const QRect inside = window.rect();
+    for (const QWidget *child : window.findChildren<QWidget *>()) {
+        if (child->isWindow() || !child->isVisibleTo(&window))
+            continue;
+        const QRect place(child->mapTo(&window, QPoint(0, 0)), child->size());
+        if (!scrolled(*child, window) && !inside.contains(place))
+            found << named(*child) + QStringLiteral(" lies outside the window, at ") +
+                         QStringLiteral("%1,%2 %3x%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height());
+        if (const auto *label = qobject_cast<const QLabel *>(child); label && labelCut(*label))
+            found << named(*child) + QStringLiteral(" cuts its words \"") + label->text() + QLatin1Char('"');
+        if (const auto *button = qobject_cast<const QAbstractButton *>(child); button && buttonCut(*button))
+            found << named(*child) + QStringLiteral(" cuts its words \"") + button->text() + QLatin1Char('"');
+        if (const auto *area = qobject_cast<const QAbstractScrollArea *>(child);
+            area && area->horizontalScrollBar()->isVisibleTo(&window) &&
+            area->horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded && !scrolled(*child, window))
+            found << named(*child) + QStringLiteral(" scrolls sideways to show its content");
+    }
+    return found;
+}
+
+void sizeForScreen(QWidget &window, QSize screen, bool fill)
+{
+    window.move(0, 0);
+    window.resize(fill ? screen : window.size().boundedTo(screen));
+}
+
+void keepPicture(QWidget &window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("KORVELO_SCREENS_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    const QImage picture = window.grab().toImage();
+    const QImage small = picture.scaled(picture.size() * pictureScale, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // Quality 0: the strongest compression.
+    small.convertToFormat(QImage::Format_RGB888).save(QDir(folder).filePath(name + QStringLiteral(".png")), "PNG", 0);
+}
+
+} // namespace WindowFit

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Whether a window's controls fit it as a user would see them: no label or button whose
+// words are cut short of their own width, no control lying past the window's edges, no
+// sideways scrolling to reach what the window shows.
+namespace WindowFit {
+
+// The faults of `window` on a screen of `screen`'s size and of its shown children, one
+// line each naming the widget; none when everything fits.
+QStringList faults(const QWidget &window, QSize screen);
+
+// Sizes `window` as a desktop of `screen` would open it: its own size, no larger than the
+// screen; `fill` takes the whole screen, as a maximised main window does.
+void sizeForScreen(QWidget &window, QSize screen, bool fill);
+
+// A small picture of `window` saved as `name`.png into the folder named by
+// KORVELO_SCREENS_DIR, when that is set (the README's pictures come from such a run).
+void keepPicture(QWidget &window, const QString &name);
+
+} // namespace WindowFit
