@@ -212,6 +212,8 @@ private:
     bool m_selfTestRun = false;
     bool m_quietUntilReopen = false;
     bool m_openedFolder = false;
+    // The launch brought the stored session's tabs back: the Home screen stays away.
+    bool m_restoredSession = false;
     bool m_launchFinished = false;
     QStringList m_pendingOpen;
     std::unique_ptr<EventMonitors> m_monitors;

@@ -62,12 +62,12 @@ void AppDelegate::launch(bool testRun)
         && LaunchArguments::showsHome(m_arguments, testRun,
                                       Defaults::standard().boolValue(QStringLiteral("showHomeAtLaunch")),
                                       qEnvironmentVariableIsSet("KV_HOME")))
-        // After everything the launch opens; a folder the desktop asked to open meanwhile
-        // keeps the Home screen away.
+        // After everything the launch opens; a folder the desktop asked to open meanwhile,
+        // or the session restored, keeps the Home screen away unless it was asked for.
         QMetaObject::invokeMethod(
             this,
-            [this] {
-                if (!m_openedFolder)
+            [this, asked = qEnvironmentVariableIsSet("KV_HOME")] {
+                if (asked || (!m_openedFolder && !m_restoredSession))
                     showHome();
             },
             Qt::QueuedConnection);
@@ -121,9 +121,11 @@ void AppDelegate::startup()
         m_main.sheetTabs().newTab();
         if (showIngest)
             showIngest({});
-    } else if (!m_main.sheetTabs().restoreSession() && !m_openedFolder) {
+    } else {
+        m_restoredSession = m_main.sheetTabs().restoreSession();
         // The folders asked for while launching fill the window instead.
-        m_main.sheetTabs().newTab();
+        if (!m_restoredSession && !m_openedFolder)
+            m_main.sheetTabs().newTab();
     }
 }
 

@@ -178,15 +178,22 @@ TEST(AppDelegateHomeAtLaunch, TheHomeScreenFollowsTheLaunchUnlessAFolderWasAsked
         bool folderAskedFor;
         QVariant setting;
         bool shows;
+        const char *startup = "empty";
     } cases[] = {
         {"a plain launch", false, {}, true},
         {"a folder asked for", true, {}, false},
         {"turned off", false, false, false},
+        {"a session restored", false, {}, false, "restore"},
+        {"no session to restore", false, {}, true, "restore"},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
         Defaults::standard().setValue("showHomeAtLaunch", row.setting);
-        Defaults::standard().setValue("startupOperation", "empty");
+        Defaults::standard().setValue("startupOperation", row.startup);
+        if (row.shows)
+            Defaults::standard().remove("sessionTabs");
+        else
+            Defaults::standard().setValue("sessionTabs", QStringList{folder.path()});
         AppDelegate delegate({"/usr/bin/korvelo"});
         if (row.folderAskedFor)
             delegate.openURLs({QUrl::fromLocalFile(folder.path()).toString()});
@@ -196,6 +203,6 @@ TEST(AppDelegateHomeAtLaunch, TheHomeScreenFollowsTheLaunchUnlessAFolderWasAsked
         EXPECT_EQ(delegate.main().homeShown, row.shows);
         delegate.willQuit();
     }
-    for (const char *key : {"showHomeAtLaunch", "startupOperation"})
+    for (const char *key : {"showHomeAtLaunch", "startupOperation", "sessionTabs"})
         Defaults::standard().remove(key);
 }
