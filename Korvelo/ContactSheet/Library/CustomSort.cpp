@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 namespace {
 
 const QString settingsKey = QStringLiteral("customSorts");
@@ -121,11 +123,23 @@ std::optional<QJsonArray> storedArray(const Defaults &settings)
     return document.array();
 }
 
-// A stored value that isn't a list of sorts at all is the user's lost work, not nothing:
-// it is kept under a dated key of its own before a new list replaces it.
+// Whether every stored entry reads as a sort.
+bool readsWhole(const QJsonArray &stored)
+{
+    return std::all_of(stored.begin(), stored.end(), [](const QJsonValue &value) {
+        return value.isObject() && CustomSort::fromJson(value.toObject()).has_value();
+    });
+}
+
+// A stored value that doesn't read whole (no list at all, or a damaged entry among good
+// ones) holds the user's work that the new list would drop: it is kept under a dated key
+// of its own before the new list replaces it.
 void keepUndecodable(Defaults &settings)
 {
-    if (settings.contains(settingsKey) && !storedArray(settings))
+    if (!settings.contains(settingsKey))
+        return;
+    const std::optional<QJsonArray> stored = storedArray(settings);
+    if (!stored || !readsWhole(*stored))
         settings.keepAside(settingsKey);
 }
 

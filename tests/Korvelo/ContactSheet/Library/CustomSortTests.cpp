@@ -87,3 +87,25 @@ TEST_F(CustomSortStore, KeepsTheFirstTenAndReadsEachEntryOnItsOwn)
     Defaults::standard().setValue("customSorts", QByteArray("not json"));
     EXPECT_TRUE(CustomSort::all().isEmpty());
 }
+
+// Saving over a list with a damaged entry keeps that list aside first: the entry the Sort
+// menu could not show is still the user's.
+TEST_F(CustomSortStore, AListWithADamagedEntryIsKeptAsideBeforeItIsReplaced)
+{
+    QJsonObject lacking = named("x").toJson();
+    lacking.remove("secondary");
+    const QByteArray stored = QJsonDocument(QJsonArray{named("ok").toJson(), lacking}).toJson();
+    Defaults::standard().setValue("customSorts", stored);
+    QStringList aside;
+    QObject context;
+    QObject::connect(&Defaults::standard(), &Defaults::changed, &context, [&](const QString &key) {
+        if (key.startsWith("customSorts.damaged-"))
+            aside.append(key);
+    });
+    CustomSort::setAll({named("ok"), named("new")});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(Defaults::standard().dataValue(aside.first()), stored);
+
+    CustomSort::setAll({named("ok")}); // a list that reads whole is simply replaced
+    EXPECT_EQ(aside.size(), 1);
+}
