@@ -1,7 +1,14 @@
 #include "bench/BenchShoot.h"
 
+#include "Korvelo/ContactSheet/Library/Library.h"
+
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <memory>
 
 #include <unistd.h>
 
@@ -53,6 +60,23 @@ bool makeLinkedRaws(const QString &folder, int photos)
             return false;
     }
     return true;
+}
+
+QString shootOf(int photos)
+{
+    static QHash<int, std::shared_ptr<QTemporaryDir>> made;
+    if (!made.contains(photos)) {
+        auto dir = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/korvelo-bench-XXXXXX"));
+        made.insert(photos, makeLinkedRaws(dir->filePath(QStringLiteral("shoot")), photos) ? dir : nullptr);
+    }
+    const std::shared_ptr<QTemporaryDir> &dir = made[photos];
+    return dir ? dir->filePath(QStringLiteral("shoot")) : QString();
+}
+
+bool everyFactRead(const Library &library, int photos)
+{
+    const QList<std::optional<PhotoInfo>> &infos = library.infos();
+    return infos.size() == photos && std::all_of(infos.cbegin(), infos.cend(), [](const auto &info) { return info.has_value(); });
 }
 
 } // namespace BenchShoot

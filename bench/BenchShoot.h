@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class Library;
+
 // A shoot of many RAW photos that costs no disk: one small real Canon RAW file (with its
 // camera's maker, model, serial, lens and firmware) linked under `photos` names
 // (IMG_00000.CR2, ...) in `folder`, each with a sidecar of its own that carries a
@@ -10,5 +12,12 @@ namespace BenchShoot {
 
 // False when the camera sample could not be read.
 bool makeLinkedRaws(const QString &folder, int photos);
+
+// A shoot of `photos` linked RAWs in a temporary folder, made once per count for the run;
+// empty when the camera sample could not be linked.
+QString shootOf(int photos);
+
+// Whether the sheet holds `photos` photos and has read the capture facts of every one.
+bool everyFactRead(const Library &library, int photos);
 
 } // namespace BenchShoot

@@ -8,13 +8,10 @@
 #include "bench/BenchShoot.h"
 #include "bench/BenchWidgets.h"
 
-#include <QDir>
 #include <QMainWindow>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 
 // Scrolling the main window's sheet of 10,000 RAW photos with three label lines under each
@@ -25,27 +22,13 @@ namespace {
 constexpr int photos = 10000;
 constexpr int frameCount = 600;
 
-// The shoot, made once for the run; empty when the camera sample is missing.
-QString shoot()
-{
-    static const QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/korvelo-bench-XXXXXX"));
-    static const bool made = BenchShoot::makeLinkedRaws(dir.filePath(QStringLiteral("shoot")), photos);
-    return made ? dir.filePath(QStringLiteral("shoot")) : QString();
-}
-
-bool factsRead(const Library &library)
-{
-    const QList<std::optional<PhotoInfo>> &infos = library.infos();
-    return infos.size() == photos && std::all_of(infos.cbegin(), infos.cend(), [](const auto &info) { return info.has_value(); });
-}
-
 void BM_GridScrollWithIPTCLabels(benchmark::State &state)
 {
     if (!BenchWidgets::application()) {
         state.SkipWithError("another benchmark made a GUI application without widgets; run this one alone");
         return;
     }
-    const QString folder = shoot();
+    const QString folder = BenchShoot::shootOf(photos);
     if (folder.isEmpty()) {
         state.SkipWithError("the Canon RAW sample could not be linked");
         return;
@@ -59,7 +42,7 @@ void BM_GridScrollWithIPTCLabels(benchmark::State &state)
     controller.window()->resize(1800, 1100);
     controller.window()->show();
     controller.sheetTabs().open({folder}, false, false, false, false);
-    if (!BenchApplication::waitUntil([&] { return controller.library() && factsRead(*controller.library()); },
+    if (!BenchApplication::waitUntil([&] { return controller.library() && BenchShoot::everyFactRead(*controller.library(), photos); },
                                      std::chrono::minutes(5))) {
         state.SkipWithError("the sheet's facts were not read");
         return;

@@ -6,11 +6,7 @@
 #include "bench/BenchShoot.h"
 #include "bench/BenchWidgets.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-
-#include <algorithm>
 
 #include <malloc.h>
 
@@ -30,27 +26,13 @@ size_t heapBytes()
     return info.uordblks + info.hblkhd;
 }
 
-// The shoot, made once for the run; empty when the camera sample is missing.
-QString shoot()
-{
-    static const QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/korvelo-bench-XXXXXX"));
-    static const bool made = BenchShoot::makeLinkedRaws(dir.filePath(QStringLiteral("shoot")), photos);
-    return made ? dir.filePath(QStringLiteral("shoot")) : QString();
-}
-
-bool factsRead(const Library &library)
-{
-    const QList<std::optional<PhotoInfo>> &infos = library.infos();
-    return infos.size() == photos && std::all_of(infos.cbegin(), infos.cend(), [](const auto &info) { return info.has_value(); });
-}
-
 void BM_SheetMemoryPerPhoto(benchmark::State &state)
 {
     if (!BenchWidgets::application()) {
         state.SkipWithError("another benchmark made a GUI application without widgets; run this one alone");
         return;
     }
-    const QString folder = shoot();
+    const QString folder = BenchShoot::shootOf(photos);
     if (folder.isEmpty()) {
         state.SkipWithError("the Canon RAW sample could not be linked");
         return;
@@ -68,7 +50,7 @@ void BM_SheetMemoryPerPhoto(benchmark::State &state)
         before = heapBytes();
         controller.sheetTabs().open({folder}, false, false, false, false);
         const bool read = BenchApplication::waitUntil(
-            [&] { return controller.library() && controller.library()->isMetadataReady() && factsRead(*controller.library()); },
+            [&] { return controller.library() && controller.library()->isMetadataReady() && BenchShoot::everyFactRead(*controller.library(), photos); },
             std::chrono::minutes(5));
         if (!read) {
             state.SkipWithError("the sheet's facts were not read");
