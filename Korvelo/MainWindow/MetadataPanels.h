@@ -67,6 +67,9 @@ public:
     void showInfo();
     // The window the last showInfo() opened (kept when closed), or null.
     HostedWindow *infoWindow() const;
+    // Before the program quits: an open Info window with unsaved changes asks whether to
+    // save them. False when the user cancelled.
+    bool mayCloseInfo();
     // The grid follows the photo the Info window shows (`photo` indexes the sheet's
     // photos): selected alone with `select`, and scrolled into view. Nothing in the loupe
     // or when the photo isn't visible.

@@ -50,6 +50,12 @@ HostedWindow *MetadataPanels::infoWindow() const
     return m_infoWindow;
 }
 
+bool MetadataPanels::mayCloseInfo()
+{
+    InfoModel *model = m_infoWindow && m_infoWindow->isVisible() ? m_infoWindow->findChild<InfoModel *>() : nullptr;
+    return !model || model->mayClose();
+}
+
 void MetadataPanels::showInfo()
 {
     if (!m_main.library())

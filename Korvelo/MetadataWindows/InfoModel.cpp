@@ -135,15 +135,30 @@ void InfoModel::step(int offset, bool saving)
         go(offset, saving);
         return;
     }
-    Alert question;
-    question.message = QStringLiteral("Save your changes to ") + shown().photo.name() + QStringLiteral("?");
     const QString direction = offset > 0 ? QStringLiteral("next") : QStringLiteral("previous");
-    question.informative = QStringLiteral("You've changed this photo's metadata. Save it before going to the ")
-                           + direction + QStringLiteral(" photo?");
-    question.buttons = {QStringLiteral("Save"), QStringLiteral("Don't Save"), Alert::cancel};
-    const int answer = alertRunner(question);
+    const int answer = askToSave(QStringLiteral("going to the ") + direction + QStringLiteral(" photo"));
     if (answer == 0 || answer == 1)
         go(offset, answer == 0);
+}
+
+bool InfoModel::mayClose()
+{
+    finishEditing();
+    if (!hasChanges())
+        return true;
+    const int answer = askToSave(QStringLiteral("quitting"));
+    if (answer == 0)
+        commit();
+    return answer == 0 || answer == 1;
+}
+
+int InfoModel::askToSave(const QString &before)
+{
+    Alert question;
+    question.message = QStringLiteral("Save your changes to ") + shown().photo.name() + QStringLiteral("?");
+    question.informative = QStringLiteral("You've changed this photo's metadata. Save it before ") + before + u'?';
+    question.buttons = {QStringLiteral("Save"), QStringLiteral("Don't Save"), Alert::cancel};
+    return alertRunner(question);
 }
 
 void InfoModel::fillFromTemplate()

@@ -107,6 +107,9 @@ public:
     // The arrow keys' move: past either end only beeps; with unsaved changes it first asks
     // whether to save them (unless `saving`, the Ctrl+arrow move), and stays on Cancel.
     void step(int offset, bool saving = false);
+    // Before the window goes (the program quitting): with unsaved changes, asks whether to
+    // save them, as a text editor does. False on Cancel: the window must stay.
+    bool mayClose();
     // Fills the form from the global template through `applyTemplate`; nothing is saved.
     void fillFromTemplate();
     bool hasChanges() const;
@@ -157,6 +160,9 @@ signals:
 
 private:
     void finishEditing();
+    // "Save your changes to NAME?" before `before` ("quitting"); 0 Save, 1 Don't Save,
+    // otherwise Cancel.
+    int askToSave(const QString &before);
     // The loaded cull values after `written` reached the photo.
     void keepWritten(const CullChoice &written);
 

@@ -3,6 +3,7 @@
 #include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include <QMainWindow>
+#include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Shell/ApplicationBus.h"
 #include "Korvelo/Shell/QuitQuestion.h"
@@ -76,6 +77,8 @@ void AppDelegate::performAction(const QString &name)
 
 bool AppDelegate::shouldTerminate()
 {
+    if (!m_main.metadataPanels().mayCloseInfo())
+        return false;
     const std::optional<Alert> question = QuitQuestion::ask(BackupQueue::shared()->waiting().connected, m_selfTestRun);
     if (question) {
         const int answer = alertRunner ? alertRunner(*question) : question->runModal();

@@ -148,6 +148,32 @@ TEST_F(InfoModelTest, SaveToAllWithNothingChangedOrCancelledWritesNothing)
     EXPECT_FALSE(valuesOf("IMG_1").contains(caption));
 }
 
+// Quitting with typed text asks, as a text editor does: Cancel keeps the window and the
+// text, Save writes it, Don't Save leaves the photo as it was.
+TEST_F(InfoModelTest, QuittingWithTypedTextAsksToSaveIt)
+{
+    makePhotos();
+    auto model = openModel();
+    EXPECT_TRUE(model->mayClose()) << "nothing typed: nothing asked";
+    EXPECT_TRUE(alerts.isEmpty());
+
+    model->setValue(caption, "The first dance");
+    answer = 2;
+    EXPECT_FALSE(model->mayClose());
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().message, "Save your changes to IMG_1.CR3?");
+    EXPECT_EQ(alerts.first().informative, "You've changed this photo's metadata. Save it before quitting?");
+    EXPECT_TRUE(model->hasChanges());
+
+    answer = 1;
+    EXPECT_TRUE(model->mayClose());
+    EXPECT_FALSE(valuesOf("IMG_1").contains(caption));
+    answer = 0;
+    EXPECT_TRUE(model->mayClose());
+    library->waitForWrites();
+    EXPECT_EQ(valuesOf("IMG_1").value(caption), "The first dance");
+}
+
 TEST_F(InfoModelTest, SaveAndNextOnTheLastPhotoSavesThenBeepsAndStays)
 {
     makePhotos();
