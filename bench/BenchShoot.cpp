@@ -1,11 +1,14 @@
 #include "bench/BenchShoot.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "bench/BenchWidgets.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <memory>
@@ -71,6 +74,18 @@ QString shootOf(int photos)
     }
     const std::shared_ptr<QTemporaryDir> &dir = made[photos];
     return dir ? dir->filePath(QStringLiteral("shoot")) : QString();
+}
+
+QString shootForSheet(benchmark::State &state, int photos)
+{
+    if (!BenchWidgets::application()) {
+        state.SkipWithError("another benchmark made a GUI application without widgets; run this one alone");
+        return {};
+    }
+    const QString folder = shootOf(photos);
+    if (folder.isEmpty())
+        state.SkipWithError("the Canon RAW sample could not be linked");
+    return folder;
 }
 
 bool everyFactRead(const Library &library, int photos)

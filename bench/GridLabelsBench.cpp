@@ -6,7 +6,6 @@
 #include "bench/BenchApplication.h"
 #include "bench/BenchFrames.h"
 #include "bench/BenchShoot.h"
-#include "bench/BenchWidgets.h"
 
 #include <QMainWindow>
 #include <QScrollBar>
@@ -24,15 +23,9 @@ constexpr int frameCount = 600;
 
 void BM_GridScrollWithIPTCLabels(benchmark::State &state)
 {
-    if (!BenchWidgets::application()) {
-        state.SkipWithError("another benchmark made a GUI application without widgets; run this one alone");
+    const QString folder = BenchShoot::shootForSheet(state, photos);
+    if (folder.isEmpty())
         return;
-    }
-    const QString folder = BenchShoot::shootOf(photos);
-    if (folder.isEmpty()) {
-        state.SkipWithError("the Canon RAW sample could not be linked");
-        return;
-    }
     Defaults::standard().setValue(QStringLiteral("thumbnailLabels"),
                                   QVariantList{QStringLiteral("{mnn3} {day} {year4} {time} S#:{snum:-3,3}"),
                                                QStringLiteral("{file}"), QStringLiteral("{headline}")});

@@ -4,7 +4,6 @@
 #include "KorveloCore/Photos/PhotoScanner.h"
 #include "bench/BenchApplication.h"
 #include "bench/BenchShoot.h"
-#include "bench/BenchWidgets.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,15 +27,9 @@ size_t heapBytes()
 
 void BM_SheetMemoryPerPhoto(benchmark::State &state)
 {
-    if (!BenchWidgets::application()) {
-        state.SkipWithError("another benchmark made a GUI application without widgets; run this one alone");
+    const QString folder = BenchShoot::shootForSheet(state, photos);
+    if (folder.isEmpty())
         return;
-    }
-    const QString folder = BenchShoot::shootOf(photos);
-    if (folder.isEmpty()) {
-        state.SkipWithError("the Canon RAW sample could not be linked");
-        return;
-    }
     double sheetBytes = 0, scanBytes = 0;
     for (auto _ : state) {
         size_t before = heapBytes();
