@@ -1,20 +1,14 @@
 #include "Korvelo/ProjectSheet/NewProjectForm.h"
 
+#include "KorveloCore/Projects/DayHeading.h"
+
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 
 namespace {
 
 const QString separator = QStringLiteral(" \u203A ");
-
-// A line that starts a day's set of the delivery list ("Day 2", "day2").
-bool isDayHeading(const QString &line)
-{
-    static const QRegularExpression heading(QStringLiteral("^(?i)day\\s*\\d+$"));
-    return heading.match(line).hasMatch();
-}
 
 QString counted(qsizetype count, const QString &one)
 {
@@ -60,7 +54,7 @@ QString NewProjectForm::collectionsSummary() const
     const QStringList names = Project::deliveryNames(items, autoName(), firstDay);
     if (names.isEmpty())
         return QStringLiteral("Optional: the client's brief as collections, waiting in Lightroom for you to sort into.");
-    const auto daySets = std::count_if(items.cbegin(), items.cend(), isDayHeading);
+    const auto daySets = std::count_if(items.cbegin(), items.cend(), DayHeading::matches);
     QString text = counted(names.size(), QStringLiteral("collection"));
     if (daySets > 0)
         text += QStringLiteral(" in ") + counted(daySets, QStringLiteral("day set"));
@@ -87,14 +81,14 @@ QList<NewProjectForm::ReplyPart> NewProjectForm::replyParts() const
     parts.append({QStringLiteral("dates"), dates});
 
     const QStringList &lines = reply->delivery;
-    const auto firstHeading = std::find_if(lines.cbegin(), lines.cend(), isDayHeading);
+    const auto firstHeading = std::find_if(lines.cbegin(), lines.cend(), DayHeading::matches);
     if (firstHeading == lines.cend()) {
         if (!lines.isEmpty())
             parts.append({QStringLiteral("day:-"), counted(lines.size(), QStringLiteral("collection"))});
         return parts;
     }
     for (auto heading = firstHeading; heading != lines.cend();) {
-        const auto next = std::find_if(heading + 1, lines.cend(), isDayHeading);
+        const auto next = std::find_if(heading + 1, lines.cend(), DayHeading::matches);
         parts.append({QStringLiteral("day:") + *heading,
                       *heading + QStringLiteral(": ") + counted(next - heading - 1, QStringLiteral("collection"))});
         heading = next;

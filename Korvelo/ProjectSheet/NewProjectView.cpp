@@ -2,21 +2,21 @@
 
 #include "Korvelo/Common/FolderPanel.h"
 #include "Korvelo/Common/FolderRow.h"
-#include "Korvelo/Common/SystemColors.h"
-#include "Korvelo/ProjectSheet/FoldingSection.h"
+#include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/FoldingSection.h"
+#include "Korvelo/ProjectSheet/BriefImportSection.h"
+#include "Korvelo/ProjectSheet/DeliveryTree.h"
 #include "Korvelo/ProjectSheet/NewProjectPrompts.h"
 #include "Platform/Defaults.h"
 #include "Platform/MainThread.h"
 
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,37 +31,6 @@
 
 namespace {
 
-QLabel *label(const QString &accessibleName, QWidget *parent)
-{
-    auto *text = new QLabel(parent);
-    text->setWordWrap(true);
-    text->setAccessibleName(accessibleName);
-    return text;
-}
-
-QLabel *caption(const QString &accessibleName, QWidget *parent)
-{
-    QLabel *text = label(accessibleName, parent);
-    QFont font = text->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    text->setFont(font);
-    return text;
-}
-
-QLabel *secondary(QLabel *text)
-{
-    text->setForegroundRole(QPalette::PlaceholderText);
-    return text;
-}
-
-QLabel *orange(QLabel *text)
-{
-    QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText, SystemColors::orange());
-    text->setPalette(palette);
-    return text;
-}
-
 QGroupBox *section(const QString &title, QWidget *parent)
 {
     auto *box = new QGroupBox(title, parent);
@@ -69,15 +38,13 @@ QGroupBox *section(const QString &title, QWidget *parent)
     return box;
 }
 
-QPushButton *button(const QString &title, QWidget *parent)
-{
-    auto *made = new QPushButton(title, parent);
-    made->setAccessibleName(title);
-    made->setAutoDefault(false);
-    return made;
-}
-
 } // namespace
+
+using FormLabels::button;
+using FormLabels::caption;
+using FormLabels::label;
+using FormLabels::orange;
+using FormLabels::secondary;
 
 NewProjectView *NewProjectView::present(NewProjectForm form, QSize size, QWidget *window)
 {
@@ -147,43 +114,15 @@ NewProjectView::~NewProjectView() = default;
 
 QWidget *NewProjectView::buildBrief()
 {
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    QLabel *step = label(QStringLiteral("Prompt step"), content);
-    step->setText(QStringLiteral("Copy the prompt into a chat assistant, with the brief (attach the PDF) or the "
-                                 "agenda's web address."));
-    column->addWidget(step);
-    const QString prompt = m_form.video ? NewProjectPrompts::video() : NewProjectPrompts::event();
-    auto *promptText = new QPlainTextEdit(prompt, content);
-    promptText->setObjectName(QStringLiteral("prompt"));
-    promptText->setAccessibleName(QStringLiteral("Prompt"));
-    promptText->setReadOnly(true);
-    promptText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    promptText->hide();
-    auto *copy = button(QStringLiteral("Copy Prompt"), content);
-    auto *show = button(QStringLiteral("Show It"), content);
-    connect(copy, &QPushButton::clicked, copy, [copy, prompt] {
-        QGuiApplication::clipboard()->setText(prompt);
-        copy->setText(QStringLiteral("Copied"));
-        copy->setAccessibleName(copy->text());
+    m_brief = new BriefImportSection(m_form.video ? NewProjectPrompts::video() : NewProjectPrompts::event(), this);
+    connect(m_brief, &BriefImportSection::replyRead, this, &NewProjectView::applyReply);
+    connect(m_brief, &BriefImportSection::ticked, this, [this](const QString &key, bool ticked) {
+        if (ticked)
+            m_form.confirmed.insert(key);
+        else
+            m_form.confirmed.remove(key);
+        refresh();
     });
-    connect(show, &QPushButton::clicked, show, [show, promptText] {
-        promptText->setVisible(!promptText->isVisible());
-        show->setText(promptText->isVisible() ? QStringLiteral("Hide It") : QStringLiteral("Show It"));
-        show->setAccessibleName(show->text());
-    });
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(copy);
-    buttons->addWidget(show);
-    buttons->addStretch();
-    column->addLayout(buttons);
-    column->addWidget(promptText);
-    m_replyParts = new QVBoxLayout;
-    column->addLayout(m_replyParts);
-    m_brief = new FoldingSection(content, this);
-    m_brief->setTitle(QStringLiteral("Fill In from a Chat Assistant"));
-    m_brief->setSummary(
-        QStringLiteral("Results may vary, but give it a try: you can change and confirm everything it fills in."));
     return m_brief;
 }
 
@@ -272,17 +211,22 @@ QWidget *NewProjectView::buildDelivery()
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    m_deliveryText = new QPlainTextEdit(content);
-    m_deliveryText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_deliveryText->setMinimumHeight(140);
-    m_deliveryCaption = secondary(caption(QStringLiteral("Delivery caption"), content));
-    column->addWidget(m_deliveryText);
-    column->addWidget(m_deliveryCaption);
-    m_delivery = new FoldingSection(content, this);
     const bool sorting = m_form.video;
     const QString title = sorting ? QStringLiteral("Sorting Folders") : QStringLiteral("Lightroom Collections");
+    if (sorting) {
+        m_deliveryText = new QPlainTextEdit(content);
+        m_deliveryText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        m_deliveryText->setMinimumHeight(140);
+        m_deliveryText->setAccessibleName(title);
+        column->addWidget(m_deliveryText);
+    } else {
+        m_deliveryTree = new DeliveryTree(content);
+        column->addWidget(m_deliveryTree);
+    }
+    m_deliveryCaption = secondary(caption(QStringLiteral("Delivery caption"), content));
+    column->addWidget(m_deliveryCaption);
+    m_delivery = new FoldingSection(content, this);
     m_delivery->setTitle(title);
-    m_deliveryText->setAccessibleName(title);
     if (sorting) {
         m_deliveryCaption->setText(QStringLiteral(
             "One folder per line. A line \"Day 2\" starts that day's folders. They're numbered in this order and made "
@@ -412,10 +356,18 @@ void NewProjectView::connectInputs()
             m_form.nudge.reset();
         refresh();
     });
-    connect(m_deliveryText, &QPlainTextEdit::textChanged, this, [this] {
-        m_form.delivery = m_deliveryText->toPlainText();
-        refresh();
-    });
+    if (m_deliveryText) {
+        connect(m_deliveryText, &QPlainTextEdit::textChanged, this, [this] {
+            m_form.delivery = m_deliveryText->toPlainText();
+            refresh();
+        });
+    }
+    if (m_deliveryTree) {
+        connect(m_deliveryTree, &DeliveryTree::textEdited, this, [this](const QString &text) {
+            m_form.delivery = text;
+            refresh();
+        });
+    }
     connect(m_delivery, &FoldingSection::toggled, this, [this](bool open) { m_form.collectionsOpen = open; });
     if (m_addDate) {
         connect(m_addDate, &QCheckBox::toggled, this, [this](bool on) {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class BriefImportSection;
+class DeliveryTree;
 class FoldingSection;
 class FolderRow;
 class QCheckBox;
@@ -115,9 +117,7 @@ private:
     NewProjectForm m_form;
     const Opening m_opening;
 
-    FoldingSection *m_brief = nullptr;
-    QVBoxLayout *m_replyParts = nullptr;
-    QList<NewProjectForm::ReplyPart> m_partsShown;
+    BriefImportSection *m_brief = nullptr;
 
     QLabel *m_foldersCaption = nullptr;
     QDateEdit *m_firstDay = nullptr;
@@ -138,6 +138,8 @@ private:
     QPushButton *m_organise = nullptr;
 
     FoldingSection *m_delivery = nullptr;
+    // The delivery collections of an event; a video job's sorting folders are plain text.
+    DeliveryTree *m_deliveryTree = nullptr;
     QPlainTextEdit *m_deliveryText = nullptr;
     QLabel *m_deliveryCaption = nullptr;
 

@@ -2,7 +2,9 @@
 
 #include "Korvelo/Common/FolderRow.h"
 #include "Korvelo/Common/PlaceText.h"
-#include "Korvelo/ProjectSheet/FoldingSection.h"
+#include "Korvelo/Common/FoldingSection.h"
+#include "Korvelo/ProjectSheet/BriefImportSection.h"
+#include "Korvelo/ProjectSheet/DeliveryTree.h"
 #include "KorveloCore/Ingest/VolumeNames.h"
 #include "KorveloCore/Support/DateText.h"
 
@@ -41,6 +43,8 @@ void NewProjectView::showInputs()
         if (edit->text() != m_form.name)
             edit->setText(m_form.name);
     });
+    if (m_deliveryTree)
+        m_deliveryTree->setText(m_form.delivery);
     quietly(m_deliveryText, [&](QPlainTextEdit *edit) {
         if (edit->toPlainText() != m_form.delivery)
             edit->setPlainText(m_form.delivery);
@@ -96,6 +100,11 @@ void NewProjectView::refreshBasics()
 void NewProjectView::refreshSections()
 {
     m_delivery->setSummary(m_form.video ? m_form.sortingSummary() : m_form.collectionsSummary());
+    if (m_deliveryTree) {
+        m_deliveryTree->setEventSet(m_form.autoName());
+        m_deliveryTree->setFirstDay(m_form.firstDay);
+        m_deliveryTree->setDays(m_form.days);
+    }
     if (m_folders) {
         const bool ownPlan = m_form.folderPlan.has_value();
         m_planTitle->setText(ownPlan ? QStringLiteral("Your own folders") : QStringLiteral("The usual folders"));
@@ -140,39 +149,6 @@ void NewProjectView::refreshButtonBar()
 
 void NewProjectView::refreshReplyParts()
 {
-    if (!m_replyParts)
-        return;
-    const QList<NewProjectForm::ReplyPart> parts = m_form.replyParts();
-    if (parts != m_partsShown) {
-        m_partsShown = parts;
-        while (QLayoutItem *item = m_replyParts->takeAt(0)) {
-            // Later: a part's own box may be the one whose signal is being handled.
-            item->widget()->hide();
-            item->widget()->deleteLater();
-            delete item;
-        }
-        if (m_form.reply) {
-            auto *check = new QLabel(
-                QStringLiteral("Check each part below, change anything in the form, and tick it when it's right."));
-            check->setWordWrap(true);
-            m_replyParts->addWidget(check);
-        }
-        for (const NewProjectForm::ReplyPart &part : parts) {
-            auto *tick = new QCheckBox(part.text);
-            tick->setAccessibleName(part.text);
-            tick->setProperty("partKey", part.key);
-            connect(tick, &QCheckBox::toggled, this, [this, key = part.key](bool ticked) {
-                if (ticked)
-                    m_form.confirmed.insert(key);
-                else
-                    m_form.confirmed.remove(key);
-                refresh();
-            });
-            m_replyParts->addWidget(tick);
-        }
-    }
-    for (int index = 0; index < m_replyParts->count(); ++index) {
-        if (auto *tick = qobject_cast<QCheckBox *>(m_replyParts->itemAt(index)->widget()))
-            quietly(tick, [&](QCheckBox *box) { box->setChecked(m_form.confirmed.contains(box->property("partKey").toString())); });
-    }
+    if (m_brief)
+        m_brief->showReply(m_form.reply, m_form.replyParts(), m_form.confirmed);
 }

@@ -1,5 +1,6 @@
 #include "KorveloCore/Projects/Project.h"
 
+#include "KorveloCore/Projects/DayHeading.h"
 #include "KorveloCore/Support/DateText.h"
 #include "KorveloCore/Support/UnicodeText.h"
 #include "Platform/Defaults.h"
@@ -100,7 +101,6 @@ QStringList Project::deliveryNames(const QStringList &lines, const QString &fold
 {
     // The day-month date of a folder name; "en_GB" abbreviates September to four letters.
     static const QRegularExpression trailingDate(QStringLiteral("_\\d{2}-[A-Za-z]{3,4}-\\d{4}$"));
-    static const QRegularExpression heading(QStringLiteral("^(?i)day\\s*(\\d+)\\s*$"));
     QString base = folderName;
     base.remove(trailingDate);
     QStringList names;
@@ -110,11 +110,8 @@ QStringList Project::deliveryNames(const QStringList &lines, const QString &fold
         const QString line = UnicodeText::trimSpaces(untrimmed);
         if (line.isEmpty())
             continue;
-        const QRegularExpressionMatch match = heading.match(line);
-        bool isNumber = false;
-        const qint64 day = match.hasMatch() ? match.captured(1).toLongLong(&isNumber) : 0;
-        if (isNumber) {
-            currentHeading = dayLabel(day, firstDay);
+        if (const std::optional<qint64> day = DayHeading::day(line)) {
+            currentHeading = dayLabel(*day, firstDay);
             counter = 1;
             continue;
         }

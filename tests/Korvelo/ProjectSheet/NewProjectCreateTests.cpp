@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -37,7 +38,11 @@ TEST_F(NewProjectSheet, CreatesTheDatedEventFromTheCardsWithItsBackupFoldersAndR
 
     QTest::keyClicks(control<QLineEdit>(*view, "Project name"), "Spring Gala");
     control<QSpinBox>(*view, "How many days")->setValue(2);
-    control<QPlainTextEdit>(*view, "Lightroom Collections")->setPlainText("Day 1\nKeynote\nDay 2\nAwards");
+    QTest::mouseClick(control<QToolButton>(*view, "Lightroom Collections"), Qt::LeftButton);
+    for (const char *collection : {"Keynote", "Awards"}) {
+        QTest::mouseClick(control<QToolButton>(*view, "Add a Day Set"), Qt::LeftButton);
+        nameNewCollection(*view, collection);
+    }
     folderAnswers = {projects};
     QTest::mouseClick(control<QPushButton>(*view, "Choose Folder"), Qt::LeftButton);
     folderAnswers = {backups};

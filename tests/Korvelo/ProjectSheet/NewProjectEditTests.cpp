@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -55,7 +58,15 @@ TEST_F(NewProjectSheet, EditingKeepsTheFolderAndTidiesTheCollectionsFolders)
     EXPECT_FALSE(save->isEnabled()) << "a blank name can't be saved";
     name->setText("Gala Night");
     EXPECT_EQ(shown<QLabel>(*view, "Folder"), "Folder: Gala_01-May-2025 (stays as it is)");
-    control<QPlainTextEdit>(*view, "Lightroom Collections")->setPlainText("Ceremony");
+    QTest::mouseClick(control<QToolButton>(*view, "Lightroom Collections"), Qt::LeftButton);
+    for (int taken = 0; taken < 2; ++taken) {
+        const QList<QToolButton *> removes = view->findChildren<QToolButton *>();
+        const auto last = std::find_if(removes.crbegin(), removes.crend(), [&](QToolButton *button) {
+            return button->accessibleName() == "Remove this collection" && button->isVisibleTo(view.get());
+        });
+        ASSERT_NE(last, removes.crend());
+        QTest::mouseClick(*last, Qt::LeftButton);
+    }
 
     QSignalSpy created(view.get(), &NewProjectView::created);
     QTest::mouseClick(save, Qt::LeftButton);

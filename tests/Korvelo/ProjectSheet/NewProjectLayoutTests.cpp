@@ -1,5 +1,6 @@
 #include "tests/Korvelo/ProjectSheet/NewProjectSheetFixture.h"
 
+#include "Korvelo/ProjectSheet/DeliveryTree.h"
 #include "Korvelo/ProjectSheet/NewProjectPrompts.h"
 #include "tests/support/TestFiles.h"
 
@@ -48,7 +49,7 @@ TEST_F(NewProjectSheet, EventsShowTheEventPromptCollectionsAndWhyNoCatalogue)
     view->show();
     EXPECT_EQ(control<QPlainTextEdit>(*view, "Prompt")->toPlainText(), NewProjectPrompts::event());
     EXPECT_NE(control<QToolButton>(*view, "Lightroom Collections"), nullptr);
-    EXPECT_FALSE(control<QPlainTextEdit>(*view, "Lightroom Collections")->isVisibleTo(view.get())) << "starts folded";
+    EXPECT_FALSE(control<DeliveryTree>(*view, "Delivery collections")->isVisibleTo(view.get())) << "starts folded";
     EXPECT_EQ(shown<QLabel>(*view, "Why no catalogue"), *view->form().catalogUnavailable);
     EXPECT_EQ(shown<QLabel>(*view, "Folder plan"), "The usual folders");
     EXPECT_EQ(control<QPushButton>(*view, "Use the Usual Folders")->isVisibleTo(view.get()), false);

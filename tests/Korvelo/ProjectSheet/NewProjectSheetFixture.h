@@ -7,7 +7,9 @@
 #include "tests/support/FakeMount.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -85,6 +87,18 @@ protected:
     {
         const Widget *widget = control<Widget>(view, name);
         return widget && widget->isVisibleTo(&view) ? widget->text() : QString();
+    }
+
+    // Types a name into the collection row that has just been added (its field is empty).
+    static void nameNewCollection(const QWidget &view, const QString &name)
+    {
+        for (QLineEdit *field : view.findChildren<QLineEdit *>()) {
+            if (field->accessibleName() == "Collection name" && field->text().isEmpty() && field->isVisibleTo(&view)) {
+                QTest::keyClicks(field, name);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no new collection to name";
     }
 
     QTemporaryDir m_folder;

@@ -1,6 +1,8 @@
-#include "Korvelo/ProjectSheet/FoldingSection.h"
+#include "Korvelo/Common/FoldingSection.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -13,10 +15,20 @@ FoldingSection::FoldingSection(QWidget *content, QWidget *parent)
     m_header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_header->setAutoRaise(true);
     m_header->setCheckable(true);
+    QFont bold = m_header->font();
+    bold.setWeight(QFont::Medium);
+    m_header->setFont(bold);
     m_summary->setWordWrap(true);
     m_summary->setForegroundRole(QPalette::PlaceholderText);
+    QFont small = m_summary->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    m_summary->setFont(small);
+    // The summary is part of the title row: clicking it folds too.
+    m_summary->installEventFilter(this);
+    m_summary->setCursor(Qt::PointingHandCursor);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
     column->addWidget(m_header);
     column->addWidget(m_summary);
     column->addWidget(m_content);
@@ -31,6 +43,11 @@ void FoldingSection::setTitle(const QString &title)
 {
     m_header->setText(title);
     m_header->setAccessibleName(title);
+}
+
+QString FoldingSection::title() const
+{
+    return m_header->text();
 }
 
 void FoldingSection::setSummary(const QString &summary)
@@ -53,4 +70,20 @@ void FoldingSection::setOpen(bool open)
     m_header->setChecked(open);
     m_header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
     m_content->setVisible(open);
+}
+
+bool FoldingSection::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_summary && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        toggleByUser();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FoldingSection::toggleByUser()
+{
+    setOpen(!isOpen());
+    emit toggled(isOpen());
 }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// The texts and buttons of the program's forms, made alike: wrapping labels named for
+// screen readers, smaller captions, the secondary and orange (warning) tones, and buttons
+// that don't take Return from the form's default button.
+//
+// Thread: main thread only.
+namespace FormLabels {
+
+QLabel *label(const QString &accessibleName, QWidget *parent);
+QLabel *caption(const QString &accessibleName, QWidget *parent);
+QLabel *secondary(QLabel *text);
+QLabel *orange(QLabel *text);
+QPushButton *button(const QString &title, QWidget *parent);
+
+} // namespace FormLabels

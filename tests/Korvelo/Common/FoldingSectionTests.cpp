@@ -1,0 +1,41 @@
+#include "Korvelo/Common/FoldingSection.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+TEST(FoldingSection, TheTitleRowFoldsAndUnfoldsTheContentAndTellsTheHost)
+{
+    auto *content = new QLabel("Inside");
+    FoldingSection section(content);
+    section.setTitle("Lightroom Collections");
+    section.setSummary("2 collections");
+    section.show();
+    QSignalSpy toggled(&section, &FoldingSection::toggled);
+    auto *header = section.findChild<QToolButton *>();
+    ASSERT_EQ(header->accessibleName(), "Lightroom Collections");
+    EXPECT_FALSE(content->isVisible());
+    EXPECT_EQ(header->arrowType(), Qt::RightArrow);
+
+    QTest::mouseClick(header, Qt::LeftButton);
+    EXPECT_TRUE(content->isVisible());
+    EXPECT_EQ(header->arrowType(), Qt::DownArrow);
+    QLabel *summary = nullptr;
+    for (QLabel *label : section.findChildren<QLabel *>()) {
+        if (label->text() == "2 collections")
+            summary = label;
+    }
+    ASSERT_NE(summary, nullptr);
+    QTest::mouseClick(summary, Qt::LeftButton);
+    EXPECT_FALSE(content->isVisible()) << "the summary is part of the title row";
+    ASSERT_EQ(toggled.count(), 2);
+    EXPECT_EQ(toggled.at(0).at(0).toBool(), true);
+    EXPECT_EQ(toggled.at(1).at(0).toBool(), false);
+
+    section.setOpen(true);
+    EXPECT_TRUE(content->isVisible());
+    EXPECT_EQ(toggled.count(), 2) << "the host's own change isn't echoed";
+}
