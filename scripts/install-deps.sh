@@ -50,6 +50,8 @@ packages=(
   clang-14 libclang-rt-14-dev
   # memory cards' file systems, made and mounted through FUSE by the renaming tests
   dosfstools exfatprogs fusefat exfat-fuse fuse3
+  # the Lightroom plug-in's language, to read job files back as the plug-in does
+  lua5.1
 )
 
 missing=()

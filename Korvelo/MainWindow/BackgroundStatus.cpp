@@ -17,7 +17,6 @@
 namespace {
 
 // A plugin report younger than this means the catalogue is open and takes the jobs itself.
-constexpr qint64 lightroomFreshSeconds = 90;
 
 TaskRow row(const QString &title, double fraction, TaskRow::State state, std::optional<QString> detail = std::nullopt)
 {
@@ -87,7 +86,7 @@ void BackgroundStatus::refreshBackupStatus()
     rows += ThumbBuilder::shared().rows();
     if (const int waiting = sources.lightroomWaiting ? sources.lightroomWaiting() : 0; waiting > 0) {
         const std::optional<QDateTime> seen = sources.lightroomSeen ? sources.lightroomSeen() : std::nullopt;
-        if (!seen || seen->secsTo(QDateTime::currentDateTimeUtc()) >= lightroomFreshSeconds)
+        if (!LightroomLink::Settings{.seen = seen}.lightroomOpen())
             rows.append(row(QString::number(waiting) + QStringLiteral(" waiting for Lightroom"), 0, TaskRow::State::Working,
                             QStringLiteral("Sent when you open the event's catalogue")));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korvelo/Common/TaskRow.h"
+#include "KorveloCore/Selects/LightroomLink.h"
 
 #include <QDateTime>
 #include <QList>
@@ -27,8 +28,8 @@ public:
         // Live-request photos of the project at this home folder not yet in a batch.
         std::function<int(const QString &projectHome)> unbatchedLiveRequests;
         // Job files waiting for the Lightroom plug-in, and when it last reported.
-        std::function<int()> lightroomWaiting;
-        std::function<std::optional<QDateTime>()> lightroomSeen;
+        std::function<int()> lightroomWaiting = LightroomLink::waiting;
+        std::function<std::optional<QDateTime>()> lightroomSeen = [] { return LightroomLink::settings().seen; };
     };
     BackgroundSources backgroundSources;
 

@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/Alert.h"
 #include "Korvelo/ProjectSheet/NewProjectForm.h"
+#include "KorveloCore/Selects/LightroomLink.h"
 
 #include <QDialog>
 
@@ -60,8 +61,9 @@ public:
     // Runs an alert and gives the index of the button pressed.
     std::function<int(const Alert &)> alertRunner;
     // Asks Lightroom Classic's side of the link for the project's delivery collections;
-    // nothing happens while it is unset.
-    std::function<void(const Project &)> sendCollections;
+    // nothing happens while it is unset. A job that couldn't be placed is reported after
+    // the sheet closes.
+    std::function<LightroomLink::Written(const Project &)> sendCollections = LightroomLink::sendCollections;
     // Opens the Folder Organiser, which answers through setFolderPlan(); while unset the
     // Folders section offers no organiser.
     std::function<void()> openOrganiser;
@@ -112,6 +114,7 @@ private:
     std::optional<QString> askForFolder(const QString &message);
     bool askForBackup();
     void fail(const QString &error);
+    void askForCollections(const Project &project);
     void finish(const Project &project);
 
     NewProjectForm m_form;

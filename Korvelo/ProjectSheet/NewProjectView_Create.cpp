@@ -188,9 +188,23 @@ void NewProjectView::create()
         Volumes::shared().rememberDriveOf(*backup);
 
     ProjectStore::add(project);
-    if (!m_form.video && list && sendCollections)
-        sendCollections(project);
     finish(project);
+    if (!m_form.video && list)
+        askForCollections(project);
+}
+
+void NewProjectView::askForCollections(const Project &project)
+{
+    if (!sendCollections)
+        return;
+    const LightroomLink::Written written = sendCollections(project);
+    if (written.placed)
+        return;
+    Alert alert;
+    alert.message = QStringLiteral("Lightroom won't get the project's collections");
+    alert.informative = written.reason + QStringLiteral(" The project itself was saved.");
+    alert.buttons = {QStringLiteral("OK")};
+    alertRunner(alert);
 }
 
 void NewProjectView::save()
@@ -214,9 +228,9 @@ void NewProjectView::save()
         return fail(QStringLiteral("Couldn't save the project: ") + QString::fromUtf8(failure.what()));
     }
     const QStringList kept = project.makeFolders();
-    if (items != earlier && !items.isEmpty() && sendCollections)
-        sendCollections(project);
     finish(project);
+    if (items != earlier && !items.isEmpty())
+        askForCollections(project);
     if (!kept.isEmpty()) {
         Alert alert;
         alert.message = keptMessage(kept);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorveloCore/Projects/Project.h"
+#include "KorveloCore/Selects/LightroomLink.h"
 
 #include <QList>
 #include <QString>
@@ -74,7 +75,9 @@ struct Starters
     std::function<void(const Request &request)> videoProject;
     std::function<void(const Request &request)> videoIngest;
     // Asks the Lightroom plug-in for a project's delivery collections; unset sends none.
-    std::function<void(const Project &project)> sendCollections;
+    std::function<void(const Project &project)> sendCollections = [](const Project &project) {
+        LightroomLink::sendCollections(project);
+    };
 
     bool canStart(Runner runner) const;
 };

@@ -22,10 +22,12 @@
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Projects/Project.h"
 #include "KorveloCore/Projects/ProjectStore.h"
+#include "KorveloCore/Selects/LightroomLink.h"
 #include "Platform/Defaults.h"
 #include "Platform/Volumes.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/BackupTestMount.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
 
 #include <QCheckBox>
@@ -353,6 +355,37 @@ TEST_F(MainControllerStatus, BackgroundRowsChangeOnlyWhenWhatTheyShowChanges)
     ASSERT_EQ(controller.views().navigator->background().size(), 2);
     EXPECT_EQ(controller.views().navigator->background().last().title, QStringLiteral("2 waiting for Lightroom"));
     EXPECT_EQ(controller.views().navigator->background().last().detail, QStringLiteral("Sent when you open the event's catalogue"));
+}
+
+// Out of the box the rows read Lightroom's shared folder: a waiting job shows until the
+// plug-in's report is under 90 seconds old.
+TEST_F(MainControllerStatus, JobsWaitingForLightroomShowUntilThePluginReports)
+{
+    QDir(LightroomLink::folder()).removeRecursively();
+    Project gala;
+    gala.name = QStringLiteral("Gala");
+    gala.folder = folder();
+    gala.deliveryCollections = QStringList{QStringLiteral("Keynote")};
+    ASSERT_TRUE(LightroomLink::sendCollections(gala).placed);
+    const auto lightroomRows = [this] {
+        QStringList titles;
+        for (const TaskRow &row : controller.views().navigator->background()) {
+            if (row.title.contains(QStringLiteral("Lightroom")))
+                titles.append(row.title);
+        }
+        return titles;
+    };
+    controller.backgroundStatus().refreshBackupStatus();
+    EXPECT_EQ(lightroomRows(), QStringList{QStringLiteral("1 waiting for Lightroom")});
+    const QString report = LightroomLink::folder() + QStringLiteral("/settings.txt");
+    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    TestFiles::put(report, "seen=" + QByteArray::number(now - 120, 'f', 3) + '\n');
+    controller.backgroundStatus().refreshBackupStatus();
+    EXPECT_EQ(lightroomRows().size(), 1) << "a report two minutes old: Lightroom isn't open";
+    TestFiles::put(report, "seen=" + QByteArray::number(now - 5, 'f', 3) + '\n');
+    controller.backgroundStatus().refreshBackupStatus();
+    EXPECT_TRUE(lightroomRows().isEmpty());
+    QDir(LightroomLink::folder()).removeRecursively();
 }
 
 // A backup drive's row in the navigator follows its drive: none while its jobs wait to

@@ -1,9 +1,11 @@
 #include "tests/Korvelo/ProjectSheet/NewProjectSheetFixture.h"
 
 #include "Platform/Notifications.h"
+#include "tests/support/ImmutableFile.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -234,4 +236,31 @@ TEST_F(NewProjectSheet, CreatesAVideoJobWithItsSortingFoldersInAProjectsFolderRe
     EXPECT_FALSE(stored->deliveryCollections);
     EXPECT_TRUE(QFileInfo(folder + "/Video/Sorting/02 Interviews").isDir());
     EXPECT_TRUE(collectionsSent.isEmpty()) << "a video job has no Lightroom collections";
+}
+
+TEST_F(NewProjectSheet, TheCollectionsJobReachesLightroomsFolderOrTheUserHearsWhy)
+{
+    QDir(LightroomLink::folder()).removeRecursively();
+    const auto create = [this](const QString &name) {
+        NewProjectForm form = newForm(name, june11);
+        form.root = projects;
+        form.backupOn = false;
+        form.delivery = "Day 1\nKeynote";
+        auto view = sheet(form);
+        view->sendCollections = LightroomLink::sendCollections;
+        view->show();
+        QTest::mouseClick(control<QPushButton>(*view, "Create Project"), Qt::LeftButton);
+    };
+    create("Gala");
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_EQ(LightroomLink::waiting(), 1);
+
+    const ImmutableFile locked(LightroomLink::jobsFolder());
+    if (!locked.isSet())
+        GTEST_SKIP() << "this file system can't make a folder immutable";
+    create("Ball");
+    EXPECT_TRUE(QFileInfo(projects + "/Ball_11-Jun-2025").isDir()) << "the project is made all the same";
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().message, "Lightroom won't get the project's collections");
+    EXPECT_EQ(LightroomLink::waiting(), 1);
 }

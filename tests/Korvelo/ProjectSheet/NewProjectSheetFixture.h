@@ -51,7 +51,10 @@ protected:
             alerts.append(alert);
             return alertAnswer;
         };
-        view->sendCollections = [this](const Project &project) { collectionsSent.append(project); };
+        view->sendCollections = [this](const Project &project) {
+            collectionsSent.append(project);
+            return LightroomLink::Written{.placed = true};
+        };
         return view;
     }
 
