@@ -132,13 +132,13 @@ TEST_F(MainMenuDesktop, F3ShowsOnlyTaggedPhotos)
     EXPECT_TRUE(Wait::until([&] { return main().sheetDataSource().numberOfItems() == 5; }));
 }
 
-// Meta+3 with every photo selected asks first, as a key does; Ctrl+Z takes the ratings
+// Alt+3 with every photo selected asks first, as a key does; Ctrl+Z takes the ratings
 // back in one step.
-TEST_F(MainMenuDesktop, MetaThreeAsksBeforeRatingEverythingAndCtrlZUndoesIt)
+TEST_F(MainMenuDesktop, AltThreeAsksBeforeRatingEverythingAndCtrlZUndoesIt)
 {
     showTabs({folder(QStringLiteral("event"), 4)});
     selectAll();
-    press(QStringLiteral("super+3"));
+    press(QStringLiteral("alt+3"));
     ASSERT_TRUE(Wait::until([&] { return ratings() == QList<int>({3, 3, 3, 3}); }));
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts.first().message, QStringLiteral("Give 3 stars to all 4 photos?"));
@@ -146,6 +146,18 @@ TEST_F(MainMenuDesktop, MetaThreeAsksBeforeRatingEverythingAndCtrlZUndoesIt)
     press(QStringLiteral("ctrl+z"));
     EXPECT_TRUE(Wait::until([&] { return ratings() == QList<int>({0, 0, 0, 0}); }));
     EXPECT_EQ(alerts.size(), 1);
+}
+
+// Ctrl+Alt+Shift with a digit selects by color class, though Shift makes the digit's key
+// a sign.
+TEST_F(MainMenuDesktop, CtrlAltShiftDigitSelectsByColorClass)
+{
+    showTabs({folder(QStringLiteral("event"), 4)});
+    grid()->setSelection({0, 2});
+    main().cullKeys().setColorClass(2, false);
+    grid()->setSelection({1});
+    press(QStringLiteral("ctrl+alt+shift+2"));
+    EXPECT_TRUE(Wait::until([&] { return grid()->selectedItems() == QList<int>({0, 2}); }));
 }
 
 // Ctrl++ and Ctrl+- tag and untag, however the keyboard makes its plus.
