@@ -1,6 +1,7 @@
 #include "Korvelo/KeyboardShortcuts/KeyboardShortcutsView.h"
 
 #include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/KeyboardShortcuts/DesktopKeys.h"
 #include "Korvelo/KeyboardShortcuts/KeyRecorder.h"
 #include "Korvelo/KeyboardShortcuts/MenuShortcuts.h"
 #include "Korvelo/SheetChrome/MiddleElidedLabel.h"
@@ -55,6 +56,24 @@ QFont captionFont(const QWidget &widget)
     return font;
 }
 
+// A small grey line that explains.
+QLabel *captionLabel(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(captionFont(*parent));
+    label->setForegroundRole(QPalette::PlaceholderText);
+    label->setWordWrap(true);
+    label->setAccessibleName(name);
+    return label;
+}
+
+void paintOrange(QLabel &label)
+{
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::WindowText, SystemColors::orange());
+    label.setPalette(palette);
+}
+
 QPushButton *button(const QString &title, QWidget *parent)
 {
     auto *made = new QPushButton(title, parent);
@@ -84,6 +103,19 @@ QString quoted(const QString &text)
     return QStringLiteral("“") + text + QStringLiteral("”");
 }
 
+// Shows a row's desktop mark, saying why, while its shortcut is one the desktop takes.
+void showDesktopUse(QLabel &mark, const std::optional<MenuShortcuts::Key> &key)
+{
+    const QKeySequence laid = key ? key->sequence() : QKeySequence();
+    const std::optional<QString> use = laid.isEmpty() ? std::nullopt : DesktopKeys::use(laid[0]);
+    const QString why = use ? KeyboardShortcutsView::tr("The desktop usually takes %1 for itself (%2): Korvelo may never see it.")
+                                  .arg(key->text(), *use)
+                            : QString();
+    mark.setVisible(use.has_value());
+    mark.setToolTip(why);
+    mark.setAccessibleDescription(why);
+}
+
 } // namespace
 
 KeyboardShortcutsView::KeyboardShortcutsView(QMenuBar *menu, std::function<void()> close, bool showsDone, QWidget *parent)
@@ -96,9 +128,7 @@ KeyboardShortcutsView::KeyboardShortcutsView(QMenuBar *menu, std::function<void(
     setStyleSheet(tintStyle());
     m_noteLabel = new QLabel(this);
     m_noteLabel->setAccessibleName(tr("Note"));
-    QPalette notePalette = m_noteLabel->palette();
-    notePalette.setColor(QPalette::WindowText, SystemColors::orange());
-    m_noteLabel->setPalette(notePalette);
+    paintOrange(*m_noteLabel);
     m_noteLabel->setWordWrap(true);
     m_noteLabel->hide();
     auto *divider = new QFrame(this);
@@ -109,6 +139,7 @@ KeyboardShortcutsView::KeyboardShortcutsView(QMenuBar *menu, std::function<void(
     layout->setSpacing(10);
     layout->addWidget(searchRow());
     layout->addWidget(commandList(), 1);
+    layout->addWidget(captionLabel(desktopKeysText(), tr("Desktop keys"), this));
     layout->addWidget(m_noteLabel);
     layout->addWidget(divider);
     layout->addWidget(setsRow());
@@ -128,6 +159,20 @@ QString KeyboardShortcutsView::singleKeyNote()
     return tr("Add Ctrl, Alt or Meta: single keys are kept for culling.");
 }
 
+QString KeyboardShortcutsView::desktopKeysText()
+{
+    return tr("Korvelo's own shortcuts leave Super (Meta) to the desktop: star ratings are Alt with a digit, selecting "
+              "by color class Ctrl+Alt+Shift with a digit. %1 marks a shortcut the desktop (GNOME, KDE Plasma, Xfce) "
+              "usually keeps for itself, such as Super with any key, Alt+Tab, Alt+F4, Ctrl+Alt+T or Ctrl+Alt with "
+              "an arrow.")
+        .arg(desktopMark());
+}
+
+QString KeyboardShortcutsView::desktopMark()
+{
+    return tr("⚠ Desktop key");
+}
+
 QWidget *KeyboardShortcutsView::searchRow()
 {
     auto *row = new QWidget(this);
@@ -138,11 +183,7 @@ QWidget *KeyboardShortcutsView::searchRow()
     m_search->setClearButtonEnabled(true);
     m_search->setFixedWidth(260);
     connect(m_search, &QLineEdit::textChanged, this, &KeyboardShortcutsView::refresh);
-    auto *helpLabel = new QLabel(help(), row);
-    helpLabel->setFont(captionFont(*this));
-    helpLabel->setForegroundRole(QPalette::PlaceholderText);
-    helpLabel->setWordWrap(true);
-    helpLabel->setAccessibleName(helpLabel->text());
+    QLabel *helpLabel = captionLabel(help(), help(), row);
     layout->addWidget(m_search);
     layout->addStretch(1);
     layout->addWidget(helpLabel);
@@ -233,6 +274,11 @@ KeyboardShortcutsView::Row KeyboardShortcutsView::makeRow(const QString &path)
     linkPalette.setColor(QPalette::ButtonText, linkPalette.color(QPalette::Link));
     row.reset->setPalette(linkPalette);
     row.reset->setAutoDefault(false);
+    row.desktop = new QLabel(desktopMark(), row.widget);
+    row.desktop->setAccessibleName(tr("Desktop key of %1").arg(path));
+    row.desktop->setFont(captionFont(*this));
+    paintOrange(*row.desktop);
+    row.desktop->hide();
     row.shortcut = new QPushButton(row.widget);
     row.shortcut->setAccessibleName(tr("Shortcut of %1").arg(path));
     row.shortcut->setMinimumWidth(90);
@@ -246,6 +292,7 @@ KeyboardShortcutsView::Row KeyboardShortcutsView::makeRow(const QString &path)
     connect(row.shortcut, &QPushButton::clicked, this, [this, path] { startRecording(path); });
     layout->addWidget(title, 1);
     layout->addWidget(row.reset);
+    layout->addWidget(row.desktop);
     layout->addWidget(row.shortcut);
     return row;
 }
@@ -282,6 +329,7 @@ void KeyboardShortcutsView::refresh()
         const std::optional<MenuShortcuts::Key> key = MenuShortcuts::shortcut(m_menu, row.path);
         row.shortcut->setText(recorded ? tr("Type the keys…") : key ? key->text() : QStringLiteral("–"));
         setTint(*row.shortcut, recorded ? accentTint : overridden ? orangeTint : QString());
+        showDesktopUse(*row.desktop, recorded ? std::nullopt : key);
     }
     refreshSets();
 }

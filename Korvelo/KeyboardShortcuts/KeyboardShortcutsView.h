@@ -19,8 +19,9 @@ class QPushButton;
 class QVBoxLayout;
 
 // The editor of the menu's shortcuts: a searchable list of every command with its
-// shortcut, a key recorder started by clicking a shortcut, a Reset per changed command,
-// named sets saved, used and deleted, and a reset of everything. It keeps no copy of the
+// shortcut, a mark on each shortcut the desktop usually takes for itself (DesktopKeys),
+// a key recorder started by clicking a shortcut, a Reset per changed command, named sets
+// saved, used and deleted, and a reset of everything. It keeps no copy of the
 // shortcuts: every refresh lists the menu and reads the stored overrides afresh
 // (MenuShortcuts).
 //
@@ -54,6 +55,9 @@ public:
     static QString help();
     // The note shown for a key without Ctrl, Alt or Meta.
     static QString singleKeyNote();
+    // The line under the list on the desktop's keys, and the mark it explains.
+    static QString desktopKeysText();
+    static QString desktopMark();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -66,6 +70,7 @@ private:
         QString path;
         QWidget *widget = nullptr;
         QPushButton *reset = nullptr;
+        QLabel *desktop = nullptr;
         QPushButton *shortcut = nullptr;
     };
 

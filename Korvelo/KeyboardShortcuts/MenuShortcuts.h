@@ -23,7 +23,8 @@ class QMenuBar;
 // key ("1048576|e" is Command with e; "" is no shortcut). Command, Option, Control and
 // Shift are laid on the QActions as Ctrl, Alt, Meta and Shift, and that desktop's
 // function-key characters (U+F700 …) as Qt's keys; a command's built-in shortcut is read
-// back from its QAction the same way.
+// back from its QAction the same way. So a user's stored Control shortcut stays on Meta,
+// as chosen, while the menu gives its own Control shortcuts other keys (MainMenu).
 //
 // The built-in shortcuts are remembered on the menu bar itself, by the first apply() that
 // sees each command, so they last as long as the menu whose code gave them.

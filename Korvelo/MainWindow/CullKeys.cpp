@@ -30,6 +30,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -63,6 +64,21 @@ bool isLeftOrRight(int key)
     return key == Qt::Key_Left || key == Qt::Key_Right;
 }
 
+// Ctrl with plus or minus, the zoom keys of every viewer: 1 to zoom in, -1 to zoom out.
+// A plus comes as Ctrl+Shift+= on some layouts, as a key of its own on others and on the
+// keypad, so Shift and the keypad don't matter, and = counts as the plus it shares a key with.
+std::optional<int> zoomKeyStep(const QKeyEvent &event)
+{
+    if ((event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) != Qt::ControlModifier)
+        return std::nullopt;
+    switch (event.key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: return 1;
+    case Qt::Key_Minus: return -1;
+    default: return std::nullopt;
+    }
+}
+
 } // namespace
 
 CullKeys::CullKeys(MainController &main)
@@ -75,15 +91,29 @@ bool CullKeys::handleKey(const QKeyEvent &event, const QWidget *window)
     // Z's own presses and releases say whether it is held, whichever window has them.
     if (event.key() == Qt::Key_Z && !event.isAutoRepeat())
         m_zHeld = true;
-    if (!m_main.library() || (event.modifiers() & menuModifiers) || editsText(window))
+    if (!m_main.library() || editsText(window))
         return false;
     const bool inLoupe = m_main.place().mode() == MainController::Mode::loupe
                          && (!window || (m_main.previewIfMade() && window == m_main.previewIfMade()));
+    // In the loupe the zoom keys win over the menu's Ctrl++ and Ctrl+-, which tag and untag.
+    if (inLoupe && loupeZoomKey(event))
+        return true;
+    if (event.modifiers() & menuModifiers)
+        return false;
     if (inLoupe && (loupeCropAndZoomKey(event) || loupeKeyCodeKey(event) || loupeLetterKey(event)))
         return true;
     if (!inLoupe && gridKey(event, window))
         return true;
     return generalKey(event, inLoupe);
+}
+
+bool CullKeys::loupeZoomKey(const QKeyEvent &event)
+{
+    const std::optional<int> step = zoomKeyStep(event);
+    if (!step)
+        return false;
+    m_main.loupeTools().zoomStep(*step, std::nullopt);
+    return true;
 }
 
 bool CullKeys::loupeCropAndZoomKey(const QKeyEvent &event)

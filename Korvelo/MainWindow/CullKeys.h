@@ -36,8 +36,8 @@ public:
 
     // The culling keyboard: a key pressed in `window` (the main window, the preview window,
     // or none). True when it used the key, which then goes no further; false leaves it to
-    // the window and the menus. Keys with Ctrl, Alt or Meta, keys typed into a text field
-    // and keys without a sheet are never used.
+    // the window and the menus. Keys with Ctrl, Alt or Meta (but the loupe's Ctrl zoom
+    // keys), keys typed into a text field and keys without a sheet are never used.
     bool handleKey(const QKeyEvent &event, const QWidget *window);
     // A key came up. Z's release zooms back out after Z was pressed on a zoomed picture.
     void keyReleased(const QKeyEvent &event);
@@ -93,6 +93,7 @@ private:
     void advanceIfWanted(Change change);
 
     // The key stages of the culling keyboard, each true when it used the key.
+    bool loupeZoomKey(const QKeyEvent &event);
     bool loupeCropAndZoomKey(const QKeyEvent &event);
     bool loupeKeyCodeKey(const QKeyEvent &event);
     bool loupeLetterKey(const QKeyEvent &event);

@@ -69,7 +69,8 @@ EmailUploadPage::EmailUploadPage(QWidget *parent)
         column->addWidget(makeUploadConnections());
     column->addWidget(SettingsControls::caption(
         tr("Used by File › Upload… (%1) and FTP Photos As… (%2).")
-            .arg(shortcut(Qt::MetaModifier | Qt::ControlModifier | Qt::Key_U), shortcut(Qt::ControlModifier | Qt::Key_U))));
+            .arg(shortcut(Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::Key_U),
+                 shortcut(Qt::ControlModifier | Qt::Key_U))));
     column->addStretch();
     showSummary();
 }

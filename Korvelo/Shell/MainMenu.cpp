@@ -9,12 +9,19 @@
 
 namespace {
 
-// The key equivalents' modifiers: Command, Option and Control of the desktop the menu was
-// designed on are Ctrl, Alt and Meta here.
+// The key equivalents' modifiers: Command and Option of the desktop the menu was designed
+// on are Ctrl and Alt here. Its Control can't be Meta: Linux desktops keep Super (the Meta
+// key) with digits and letters for themselves. Control's shortcuts take combinations the
+// desktops leave to programs, each clear of the Command and Option ones on the same key:
+// alone it is Alt (no Option shortcut stands alone); with Command it is Ctrl+Alt+Shift,
+// since Ctrl+Alt is Command with Option; with Command and Shift or Option as well it is
+// Alt+Shift.
 constexpr Qt::KeyboardModifiers Cmd = Qt::ControlModifier;
 constexpr Qt::KeyboardModifiers Opt = Qt::AltModifier;
-constexpr Qt::KeyboardModifiers Ctl = Qt::MetaModifier;
 constexpr Qt::KeyboardModifiers Shift = Qt::ShiftModifier;
+constexpr Qt::KeyboardModifiers Ctl = Qt::AltModifier;
+constexpr Qt::KeyboardModifiers CmdCtl = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
+constexpr Qt::KeyboardModifiers CmdCtlAndMore = Qt::AltModifier | Qt::ShiftModifier;
 constexpr Qt::KeyboardModifiers None = Qt::NoModifier;
 constexpr Qt::Key noKey = Qt::Key_unknown;
 
@@ -157,7 +164,7 @@ void Builder::fileMenu()
         item(QStringLiteral("New Contact Sheet Tab"), QStringLiteral("newTab"), Qt::Key_N),
         item(QStringLiteral("Open Contact Sheet..."), QStringLiteral("openFolder"), Qt::Key_O),
         item(QStringLiteral("Close Contact Sheet Tab"), QStringLiteral("closeTab"), Qt::Key_W),
-        item(QStringLiteral("Close Other Tabs"), QStringLiteral("closeOtherTabs"), Qt::Key_W, Cmd | Ctl | Opt),
+        item(QStringLiteral("Close Other Tabs"), QStringLiteral("closeOtherTabs"), Qt::Key_W, CmdCtlAndMore),
         separator(),
         item(QStringLiteral("New Project..."), QStringLiteral("newProject"), Qt::Key_N, Cmd | Shift),
         item(QStringLiteral("New Wedding Project..."), QStringLiteral("newWeddingProject")),
@@ -181,8 +188,8 @@ void Builder::fileMenu()
         item(QStringLiteral("Share..."), QStringLiteral("sharePhotos")),
         item(QStringLiteral("Share for Social Media..."), QStringLiteral("shareForSocial")),
         item(QStringLiteral("FTP Photos As..."), QStringLiteral("uploadPhotos"), Qt::Key_U),
-        item(QStringLiteral("Upload..."), QStringLiteral("uploadPhotos"), Qt::Key_U, Cmd | Ctl),
-        item(QStringLiteral("Export..."), QStringLiteral("exportPhotos"), Qt::Key_X, Cmd | Ctl),
+        item(QStringLiteral("Upload..."), QStringLiteral("uploadPhotos"), Qt::Key_U, CmdCtl),
+        item(QStringLiteral("Export..."), QStringLiteral("exportPhotos"), Qt::Key_X, CmdCtl),
         separator(),
         item(QStringLiteral("Page Setup..."), QStringLiteral("pageSetup"), Qt::Key_P, Cmd | Shift),
         item(QStringLiteral("Print..."), QStringLiteral("printPhotos"), Qt::Key_P),
@@ -196,10 +203,10 @@ void Builder::editMenu()
     selectByRating.append(item(QStringLiteral("Unrated"), QStringLiteral("selectByRating"), digit(0), Cmd | Opt, 0));
 
     QList<QAction *> selectByClass = classFamily(
-        QStringLiteral("selectByClass"), Cmd | Ctl,
+        QStringLiteral("selectByClass"), CmdCtl,
         [](int n, const std::optional<QString> &name) { return name.value_or(QStringLiteral("Class %1").arg(n)); }, digit);
-    selectByClass.append(item(QStringLiteral("Any Color Class"), QStringLiteral("selectByClass"), digit(9), Cmd | Ctl, 9));
-    selectByClass.append(item(QStringLiteral("No Color Class"), QStringLiteral("selectByClass"), digit(0), Cmd | Ctl, 0));
+    selectByClass.append(item(QStringLiteral("Any Color Class"), QStringLiteral("selectByClass"), digit(9), CmdCtl, 9));
+    selectByClass.append(item(QStringLiteral("No Color Class"), QStringLiteral("selectByClass"), digit(0), CmdCtl, 0));
 
     menu(QStringLiteral("Edit"), {
         item(QStringLiteral("Undo"), QStringLiteral("undoChange"), Qt::Key_Z),
@@ -226,8 +233,8 @@ void Builder::editMenu()
         separator(),
         sub(QStringLiteral("Settings"), {
             item(QStringLiteral("Set Autocomplete..."), QStringLiteral("setAutocomplete")),
-            item(QStringLiteral("Set Code Replacements..."), QStringLiteral("setCodes"), Qt::Key_C, Cmd | Ctl),
-            item(QStringLiteral("Reload Code Replacements"), QStringLiteral("reloadCodes"), Qt::Key_C, Cmd | Ctl | Shift),
+            item(QStringLiteral("Set Code Replacements..."), QStringLiteral("setCodes"), Qt::Key_C, CmdCtl),
+            item(QStringLiteral("Reload Code Replacements"), QStringLiteral("reloadCodes"), Qt::Key_C, CmdCtlAndMore),
             item(QStringLiteral("Set Sequence Variable..."), QStringLiteral("setSequence")),
             item(QStringLiteral("Set User/Client Variables..."), QStringLiteral("setUserVariables")),
         }),
@@ -271,8 +278,8 @@ void Builder::imageMenu()
         separator(),
         item(QStringLiteral("Rotate Photos CCW"), QStringLiteral("rotateCCW"), Qt::Key_BracketLeft),
         item(QStringLiteral("Rotate Photos CW"), QStringLiteral("rotateCW"), Qt::Key_BracketRight),
-        item(QStringLiteral("Mirror Photos Horizontally"), QStringLiteral("mirrorH"), Qt::Key_BracketLeft, Cmd | Ctl),
-        item(QStringLiteral("Mirror Photos Vertically"), QStringLiteral("mirrorV"), Qt::Key_BracketRight, Cmd | Ctl),
+        item(QStringLiteral("Mirror Photos Horizontally"), QStringLiteral("mirrorH"), Qt::Key_BracketLeft, CmdCtl),
+        item(QStringLiteral("Mirror Photos Vertically"), QStringLiteral("mirrorV"), Qt::Key_BracketRight, CmdCtl),
         separator(),
         item(QStringLiteral("Tag Photos"), QStringLiteral("tagPhotos"), Qt::Key_Plus),
         item(QStringLiteral("Untag Photos"), QStringLiteral("untagPhotos"), Qt::Key_Minus),
@@ -294,9 +301,9 @@ void Builder::viewMenu()
     ratings.append(item(QStringLiteral("5 Stars only"), QStringLiteral("viewRating"), fkey(5), Cmd | Shift, 5));
     ratings.append(item(QStringLiteral("All"), QStringLiteral("viewRating"), noKey, Cmd, 0));
 
-    QList<QAction *> classes{item(QStringLiteral("None"), QStringLiteral("viewColorClass"), fkey(9), Cmd | Ctl, 0)};
+    QList<QAction *> classes{item(QStringLiteral("None"), QStringLiteral("viewColorClass"), fkey(9), CmdCtl, 0)};
     classes.append(classFamily(
-        QStringLiteral("viewColorClass"), Cmd | Ctl,
+        QStringLiteral("viewColorClass"), CmdCtl,
         [](int n, const std::optional<QString> &name) { return QStringLiteral("%1 - %2").arg(n).arg(name.value_or(QString())); },
         fkey));
     classes.append(item(QStringLiteral("All"), QStringLiteral("viewColorClass"), noKey, Cmd, -1));
@@ -362,7 +369,7 @@ void Builder::windowMenu()
         item(QStringLiteral("Home"), QStringLiteral("showHome"), Qt::Key_H, Cmd | Shift),
         separator(),
         item(QStringLiteral("Minimize"), QStringLiteral("performMiniaturize")),
-        item(QStringLiteral("Enter Full Screen"), QStringLiteral("toggleFullScreen"), Qt::Key_F, Cmd | Ctl),
+        item(QStringLiteral("Enter Full Screen"), QStringLiteral("toggleFullScreen"), Qt::Key_F, CmdCtl),
         item(QStringLiteral("Bare Full Screen (Preview)"), QStringLiteral("bareFullScreen")),
         separator(),
         item(QStringLiteral("Select Next Tab"), QStringLiteral("nextTab"), Qt::Key_BracketRight, Cmd | Shift),

@@ -17,7 +17,7 @@ inline const QString keywordsPath = QStringLiteral("Image › Keywords Panel..."
 inline const QString structuredPath = QStringLiteral("Image › Structured Keywords Panel...");     // Ctrl+Alt+K
 inline const QString emailPath = QStringLiteral("File › Send Photos via Email...");               // Ctrl+Shift+E
 inline const QString selectOthersPath = QStringLiteral("Edit › Select Others");                   // Ctrl+Shift+O
-inline const QString fivePath = QStringLiteral("Image › Set Rating of Photos › 5 Stars");         // Meta+5
+inline const QString fivePath = QStringLiteral("Image › Set Rating of Photos › 5 Stars");         // Alt+5
 inline const QString refreshPath = QStringLiteral("View › Refresh");                              // F5
 
 // The command's item, found by MenuShortcuts' own listing; none when the path names no

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,13 @@ protected:
     {
         Defaults::standard().remove(MenuShortcuts::overridesSetting);
         Defaults::standard().remove(MenuShortcuts::setsSetting);
+        open();
+    }
+
+    // The menu built and the view opened on what is stored by then.
+    void open()
+    {
+        view.reset();
         built.emplace();
         bar = &built->bar();
         view = std::make_unique<KeyboardShortcutsView>(bar, [this] { ++closed; }, true);
@@ -47,6 +55,7 @@ protected:
     QPushButton *shortcutButton(const QString &path) const { return named(QStringLiteral("Shortcut of ") + path); }
     QPushButton *resetButton(const QString &path) const { return named(QStringLiteral("Reset ") + path); }
     QString label(const QString &path) const { return shortcutButton(path)->text(); }
+    QLabel *desktopMark(const QString &path) const { return named<QLabel>(QStringLiteral("Desktop key of ") + path); }
     QString tint(const QString &path) const { return shortcutButton(path)->property("tint").toString(); }
     void record(const QString &path) { QTest::mouseClick(shortcutButton(path), Qt::LeftButton); }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(view.get(), key, modifiers); }
@@ -61,10 +70,63 @@ protected:
 TEST_F(KeyboardShortcutsViewTest, ListsEveryCommandWithItsShortcut)
 {
     EXPECT_EQ(label(BuiltMenu::structuredPath), QStringLiteral("Ctrl+Alt+K"));
-    EXPECT_EQ(label(BuiltMenu::fivePath), QStringLiteral("Meta+5"));
+    EXPECT_EQ(label(BuiltMenu::fivePath), QStringLiteral("Alt+5"));
     EXPECT_EQ(label(BuiltMenu::findKeywordsPath), QStringLiteral("–"));
     EXPECT_FALSE(resetButton(BuiltMenu::structuredPath)->isVisible());
     EXPECT_EQ(tint(BuiltMenu::structuredPath), QString());
+}
+
+// Korvelo's own shortcuts as the table lists them: each on one command only, none that a
+// desktop takes for itself (Super with anything, Alt+Tab, Ctrl+Alt+T…) and none Alt with
+// a lone letter, the key of a menu's mnemonic.
+TEST_F(KeyboardShortcutsViewTest, OwnShortcutsAreEachOnOneCommandAndLeftToProgramsByTheDesktop)
+{
+    const QRegularExpression mnemonic(QStringLiteral("^Alt\\+[A-Z]$"));
+    QMap<QString, QString> owners;
+    for (const MenuShortcuts::Command &command : MenuShortcuts::items(bar)) {
+        const QString shown = label(command.path);
+        EXPECT_FALSE(desktopMark(command.path)->isVisible()) << shown.toStdString() << " on " << command.path.toStdString();
+        if (shown == QStringLiteral("–"))
+            continue;
+        EXPECT_FALSE(owners.contains(shown)) << shown.toStdString() << " is on " << owners.value(shown).toStdString()
+                                             << " and " << command.path.toStdString();
+        EXPECT_FALSE(mnemonic.match(shown).hasMatch()) << shown.toStdString();
+        owners.insert(shown, command.path);
+    }
+    EXPECT_GT(owners.size(), 100);
+    EXPECT_TRUE(named<QLabel>(QStringLiteral("Desktop keys"))->text().contains(QStringLiteral("star ratings are Alt with a digit")));
+}
+
+// A user's own shortcuts load as they were stored, Meta ones too; the desktop's keys carry
+// a mark saying why.
+TEST_F(KeyboardShortcutsViewTest, StoredShortcutsLoadAsTheyWereWithTheDesktopsKeysMarked)
+{
+    const QVariantMap stored = {
+        {BuiltMenu::findKeywordsPath, QStringLiteral("262144|5")}, // Meta+5
+        {BuiltMenu::emailPath, QStringLiteral("524288|m")},        // Alt+M
+        {BuiltMenu::keywordsPath, QStringLiteral("1572864|t")},    // Ctrl+Alt+T
+    };
+    Defaults::standard().setValue(MenuShortcuts::overridesSetting, stored);
+    open();
+
+    EXPECT_EQ(label(BuiltMenu::findKeywordsPath), QStringLiteral("Meta+5"));
+    EXPECT_EQ(laid(BuiltMenu::findKeywordsPath), QKeySequence(QStringLiteral("Meta+5")));
+    EXPECT_TRUE(desktopMark(BuiltMenu::findKeywordsPath)->isVisible());
+    EXPECT_EQ(desktopMark(BuiltMenu::findKeywordsPath)->text(), KeyboardShortcutsView::desktopMark());
+    EXPECT_EQ(desktopMark(BuiltMenu::findKeywordsPath)->accessibleDescription(),
+              QStringLiteral("The desktop usually takes Meta+5 for itself (Super opens the desktop's own tools): Korvelo may never see it."));
+    EXPECT_EQ(desktopMark(BuiltMenu::keywordsPath)->toolTip(),
+              QStringLiteral("The desktop usually takes Ctrl+Alt+T for itself (opens a terminal): Korvelo may never see it."));
+
+    EXPECT_EQ(label(BuiltMenu::emailPath), QStringLiteral("Alt+M"));
+    EXPECT_EQ(laid(BuiltMenu::emailPath), QKeySequence(QStringLiteral("Alt+M")));
+    EXPECT_FALSE(desktopMark(BuiltMenu::emailPath)->isVisible());
+    EXPECT_EQ(MenuShortcuts::overrides(), stored);
+
+    // Given back its own keys, Find Keywords... has no mark.
+    QTest::mouseClick(resetButton(BuiltMenu::findKeywordsPath), Qt::LeftButton);
+    EXPECT_EQ(label(BuiltMenu::findKeywordsPath), QStringLiteral("–"));
+    EXPECT_FALSE(desktopMark(BuiltMenu::findKeywordsPath)->isVisible());
 }
 
 TEST_F(KeyboardShortcutsViewTest, ARecordedShortcutIsTakenFromTheCommandThatHadIt)

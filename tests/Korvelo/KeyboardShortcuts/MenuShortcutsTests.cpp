@@ -92,7 +92,7 @@ TEST_F(MenuShortcutsTest, BuiltInShortcutsAreLeftUntouchedAndReadInTheStoredForm
     EXPECT_EQ(Key::stored(shortcut(BuiltMenu::emailPath)), QStringLiteral("1179648|e"));
     EXPECT_EQ(shortcut(BuiltMenu::emailPath)->text(), QStringLiteral("Ctrl+Shift+E"));
     EXPECT_EQ(shortcut(BuiltMenu::structuredPath), (Key{QStringLiteral("k"), option | command}));
-    EXPECT_EQ(shortcut(BuiltMenu::fivePath), (Key{QStringLiteral("5"), MenuShortcuts::controlBit}));
+    EXPECT_EQ(shortcut(BuiltMenu::fivePath), (Key{QStringLiteral("5"), option}));
     EXPECT_EQ(shortcut(BuiltMenu::refreshPath), (Key{QString(QChar(0xF708)), 0}));
     EXPECT_EQ(shortcut(BuiltMenu::findKeywordsPath), std::nullopt);
     EXPECT_FALSE(stored().isValid());

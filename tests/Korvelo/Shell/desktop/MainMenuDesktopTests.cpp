@@ -6,18 +6,24 @@
 #include "Korvelo/Common/CommandAction.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/MainWindow/CullKeys.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/Navigator/Sidebar.h"
+#include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/Shell/EventMonitors.h"
 #include "Korvelo/Shell/MainMenu.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -126,13 +132,13 @@ TEST_F(MainMenuDesktop, F3ShowsOnlyTaggedPhotos)
     EXPECT_TRUE(Wait::until([&] { return main().sheetDataSource().numberOfItems() == 5; }));
 }
 
-// Meta+3 with every photo selected asks first, as a key does; Ctrl+Z takes the ratings
+// Alt+3 with every photo selected asks first, as a key does; Ctrl+Z takes the ratings
 // back in one step.
-TEST_F(MainMenuDesktop, MetaThreeAsksBeforeRatingEverythingAndCtrlZUndoesIt)
+TEST_F(MainMenuDesktop, AltThreeAsksBeforeRatingEverythingAndCtrlZUndoesIt)
 {
     showTabs({folder(QStringLiteral("event"), 4)});
     selectAll();
-    press(QStringLiteral("super+3"));
+    press(QStringLiteral("alt+3"));
     ASSERT_TRUE(Wait::until([&] { return ratings() == QList<int>({3, 3, 3, 3}); }));
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts.first().message, QStringLiteral("Give 3 stars to all 4 photos?"));
@@ -140,6 +146,18 @@ TEST_F(MainMenuDesktop, MetaThreeAsksBeforeRatingEverythingAndCtrlZUndoesIt)
     press(QStringLiteral("ctrl+z"));
     EXPECT_TRUE(Wait::until([&] { return ratings() == QList<int>({0, 0, 0, 0}); }));
     EXPECT_EQ(alerts.size(), 1);
+}
+
+// Ctrl+Alt+Shift with a digit selects by color class, though Shift makes the digit's key
+// a sign.
+TEST_F(MainMenuDesktop, CtrlAltShiftDigitSelectsByColorClass)
+{
+    showTabs({folder(QStringLiteral("event"), 4)});
+    grid()->setSelection({0, 2});
+    main().cullKeys().setColorClass(2, false);
+    grid()->setSelection({1});
+    press(QStringLiteral("ctrl+alt+shift+2"));
+    EXPECT_TRUE(Wait::until([&] { return grid()->selectedItems() == QList<int>({0, 2}); }));
 }
 
 // Ctrl++ and Ctrl+- tag and untag, however the keyboard makes its plus.
@@ -152,6 +170,40 @@ TEST_F(MainMenuDesktop, CtrlPlusTagsAndCtrlMinusUntags)
     ASSERT_TRUE(Wait::until(tagged));
     press(QStringLiteral("ctrl+minus"));
     EXPECT_TRUE(Wait::until([&] { return !tagged(); }));
+}
+
+// In the preview window Ctrl with plus or minus zooms the loupe, however the keyboard
+// makes its plus (Shift with =, = alone, the keypad's, a plus key of its own on a German
+// layout), and tags nothing.
+TEST_F(MainMenuDesktop, CtrlPlusAndMinusZoomThePreviewInsteadOfTagging)
+{
+    const QString path = root.filePath(QStringLiteral("event"));
+    ASSERT_TRUE(QDir().mkpath(path));
+    for (const QString &name : {QStringLiteral("IMG_001.JPG"), QStringLiteral("IMG_002.JPG")})
+        Fixtures::writeJpeg(path, name, {.size = {2000, 1500}});
+    showTabs({path});
+    main().previewWiring().showInLoupe(1, 0);
+    PreviewWindow *preview = main().preview();
+    preview->show();
+    preview->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
+    const auto zoomed = [&] { return preview->pane()->zoomed() || main().loupeTools().pendingZoom(); };
+
+    press(QStringLiteral("ctrl+plus"));
+    ASSERT_TRUE(Wait::until(zoomed)) << "Ctrl+Shift+= zooms in";
+    const auto zooms = [&](const char *keys, int direction) {
+        const double before = main().loupeTools().zoomAmount;
+        press(QString::fromLatin1(keys));
+        return Wait::until([&] { return (main().loupeTools().zoomAmount - before) * direction > 0; });
+    };
+    EXPECT_TRUE(zooms("ctrl+equal", 1));
+    EXPECT_TRUE(zooms("ctrl+KP_Add", 1));
+    EXPECT_TRUE(zooms("ctrl+minus", -1));
+    EXPECT_TRUE(zooms("ctrl+KP_Subtract", -1));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("de")}), 0);
+    EXPECT_TRUE(zooms("ctrl+plus", 1)) << "the plus key of its own";
+    for (const Photo &photo : main().library()->photos())
+        EXPECT_FALSE(photo.isTagged()) << qPrintable(photo.url());
 }
 
 // Ctrl+Shift+] goes on to the next tab and from the last back to the first;
