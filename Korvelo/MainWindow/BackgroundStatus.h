@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/TaskRow.h"
 #include "KorveloCore/Selects/LightroomLink.h"
+#include "KorveloCore/Selects/LiveRequests.h"
 
 #include <QDateTime>
 #include <QList>
@@ -26,7 +27,9 @@ public:
     {
         std::function<QList<TaskRow>()> peopleScanner;
         // Live-request photos of the project at this home folder not yet in a batch.
-        std::function<int(const QString &projectHome)> unbatchedLiveRequests;
+        std::function<int(const QString &projectHome)> unbatchedLiveRequests = [](const QString &projectHome) {
+            return int(LiveRequests::unbatched(projectHome).size());
+        };
         // Job files waiting for the Lightroom plug-in, and when it last reported.
         std::function<int()> lightroomWaiting = LightroomLink::waiting;
         std::function<std::optional<QDateTime>()> lightroomSeen = [] { return LightroomLink::settings().seen; };

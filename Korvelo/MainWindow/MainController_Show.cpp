@@ -22,6 +22,8 @@
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
 #include "Korvelo/SheetChrome/SheetToolbar.h"
 #include "Korvelo/SheetChrome/TimeStrip.h"
+#include "KorveloCore/Projects/Project.h"
+#include "KorveloCore/Selects/LiveRequests.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -45,6 +47,16 @@ QSet<int> indicesOf(const Library &library, const QSet<QString> &paths)
         if (paths.contains(library.photos()[index].url()))
             indices.insert(int(index));
     return indices;
+}
+
+// The photos of the sheet's project that went out as live requests: their cells carry
+// the sent mark.
+QSet<QString> sentToLiveRequests(const Library *library)
+{
+    if (!library || library->folders().isEmpty())
+        return {};
+    const std::optional<Project> project = Project::containing(library->folders().first());
+    return project ? LiveRequests::sent(Project::standardised(project->root())) : QSet<QString>();
 }
 
 } // namespace
@@ -74,6 +86,7 @@ void MainController::showTab(const std::shared_ptr<SheetTab> &tab, bool keepPict
     thumbnailOffer().updateThumbOffer();
     m_place.keepAt(tab->position, m_place.member());
     resetCulling();
+    m_sheetDataSource->sentToLiveRequests() = sentToLiveRequests(tab->library.get());
     // A rescan of the sheet under review keeps the review: only another sheet ends it.
     if (reviewSaved && !sameSheet)
         reviewSaved.reset();

@@ -23,6 +23,7 @@
 #include "KorveloCore/Photos/SelectsFolders.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "KorveloCore/Projects/ProjectWatch.h"
+#include "KorveloCore/Selects/LiveRequestsForgetting.h"
 #include "KorveloCore/Support/AppPaths.h"
 #include "Platform/Defaults.h"
 #include "Platform/Notifications.h"
@@ -112,6 +113,7 @@ void AppDelegate::installServices()
     NamingVariables::install();
     LibraryServices::setCurrent(LibraryServices::standIns());
     ProjectStore::addForgetting(m_backupForgetting);
+    ProjectStore::addForgetting(std::make_shared<LiveRequestsForgetting>());
     m_main.settingsPanels().makeLoginToggle = [] { return new OpenAtLoginToggle; };
     IngestModel::openSequence = [this] { m_main.metadataPanels().showSequence(); };
     IngestModel::openCodeReplacements = [this] { m_main.metadataPanels().showCodeReplacements(); };
