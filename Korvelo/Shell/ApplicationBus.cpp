@@ -1,5 +1,7 @@
 #include "Korvelo/Shell/ApplicationBus.h"
 
+#include "KorveloCore/Support/AppPaths.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -13,7 +15,7 @@ const QString interfaceName = QStringLiteral("org.freedesktop.Application");
 
 const QString &ApplicationBus::id()
 {
-    static const QString name = QStringLiteral("org.korvelo.Korvelo");
+    static const QString name = QString::fromLatin1(AppPaths::applicationId);
     return name;
 }
 

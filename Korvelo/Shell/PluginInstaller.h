@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korvelo/Common/Alert.h"
-#include "Korvelo/Shell/LightroomClassic.h"
+#include "KorveloCore/Selects/LightroomClassic.h"
 
 #include <QString>
 

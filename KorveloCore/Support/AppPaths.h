@@ -9,6 +9,10 @@ class Defaults;
 // here creates the folder: each keeper creates what it writes.
 namespace AppPaths {
 
+// The application's id on this desktop: its .desktop file, its name on the session bus,
+// and how other programs (the Lightroom catalogue's SDK rows) know it.
+inline constexpr char applicationId[] = "org.korvelo.Korvelo";
+
 // The earlier edition's settings suite: its file is
 // $XDG_CONFIG_HOME/<identifier>/Defaults.json, in the same format as ours.
 inline constexpr char earlierEditionSuite[] = "Tavrin";
