@@ -50,8 +50,9 @@ packages=(
   clang-14 libclang-rt-14-dev
   # memory cards' file systems, made and mounted through FUSE by the renaming tests
   dosfstools exfatprogs fusefat exfat-fuse fuse3
-  # the Lightroom plug-in's language, to read job files back as the plug-in does
-  lua5.1
+  # the Lightroom plug-in's language, to read job files back as the plug-in does, and
+  # SQLite's shell, to make blank catalogues
+  lua5.1 sqlite3
 )
 
 missing=()

@@ -115,6 +115,10 @@ private:
     bool askForBackup();
     void fail(const QString &error);
     void askForCollections(const Project &project);
+    bool wantsCatalogue() const;
+    // The project's catalogue: the one already at its place, else a new one. Throws
+    // LightroomCatalog::Failure.
+    QString catalogueFor(const QString &name, const QString &projectFolder) const;
     void finish(const Project &project);
 
     NewProjectForm m_form;

@@ -1,6 +1,7 @@
 #include "Korvelo/ProjectSheet/NewProjectView.h"
 
 #include "KorveloCore/Projects/ProjectStore.h"
+#include "KorveloCore/Selects/LightroomCatalog.h"
 #include "Platform/Defaults.h"
 #include "Platform/DurableFolders.h"
 #include "Platform/SystemError.h"
@@ -98,7 +99,7 @@ void NewProjectView::createAskingForWhatsMissing()
             return;
         }
     }
-    // No catalogue folder is asked for: no catalogue can be made on this system.
+    // The catalogue folder isn't asked for: the form starts with the settings' one, or Pictures › Lightroom.
     if (m_form.backupOn && !m_form.backupRoot && !askForBackup()) {
         refresh();
         return;
@@ -171,6 +172,15 @@ void NewProjectView::create()
         project.deliveryCollections = list;
         project.folderPlan = m_form.folderPlan;
     }
+    std::optional<QString> catalogue;
+    if (wantsCatalogue()) {
+        try {
+            catalogue = catalogueFor(autoName, folder);
+        } catch (const LightroomCatalog::Failure &failure) {
+            return fail(failure.sentence());
+        }
+        project.lightroomCatalog = catalogue;
+    }
     try {
         project.save();
     } catch (const Project::Failure &failure) {
@@ -179,6 +189,11 @@ void NewProjectView::create()
     project.makeFolders();
 
     Defaults &settings = Defaults::standard();
+    if (!m_form.video && !m_form.catalogUnavailable) {
+        settings.setValue(NewProjectForm::makeCatalogKey, m_form.makeCatalog);
+        if (m_form.makeCatalog && m_form.catalogRoot)
+            settings.setValue(NewProjectForm::catalogRootKey, *m_form.catalogRoot);
+    }
     settings.setValue(NewProjectForm::rootKey, *m_form.root);
     settings.setValue(NewProjectForm::backupOnKey, m_form.backupOn);
     settings.setValue(NewProjectForm::addDateKey, m_form.addDate);
@@ -191,6 +206,20 @@ void NewProjectView::create()
     finish(project);
     if (!m_form.video && list)
         askForCollections(project);
+    if (catalogue)
+        LightroomCatalog::open(*catalogue);
+}
+
+bool NewProjectView::wantsCatalogue() const
+{
+    return !m_form.video && !m_form.catalogUnavailable && m_form.makeCatalog && m_form.catalogRoot;
+}
+
+QString NewProjectView::catalogueFor(const QString &name, const QString &projectFolder) const
+{
+    // A catalogue already there under the project's name is the project's.
+    const QString existing = LightroomCatalog::location(name, *m_form.catalogRoot);
+    return QFileInfo::exists(existing) ? existing : LightroomCatalog::make(name, *m_form.catalogRoot, projectFolder);
 }
 
 void NewProjectView::askForCollections(const Project &project)

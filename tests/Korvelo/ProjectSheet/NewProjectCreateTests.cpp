@@ -1,25 +1,38 @@
 #include "tests/Korvelo/ProjectSheet/NewProjectSheetFixture.h"
 
+#include "KorveloCore/Selects/LightroomCatalog.h"
 #include "Platform/Notifications.h"
 #include "tests/support/ImmutableFile.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 namespace {
 
 const QDateTime june11 = QDate(2025, 6, 11).startOfDay();
 const QString galaFolder = QStringLiteral("Gala_11-Jun-2025");
+
+class OpenedFiles : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList files;
+public slots:
+    void open(const QUrl &url) { files.append(url.toLocalFile()); }
+};
 
 } // namespace
 
@@ -264,3 +277,37 @@ TEST_F(NewProjectSheet, TheCollectionsJobReachesLightroomsFolderOrTheUserHearsWh
     EXPECT_EQ(alerts.first().message, "Lightroom won't get the project's collections");
     EXPECT_EQ(LightroomLink::waiting(), 1);
 }
+
+// Where a catalogue can be made, the project gets its own beside the others, linked to
+// it, and Lightroom (here the desktop's handler for the file) opens it.
+TEST_F(NewProjectSheet, MakesTheProjectsCatalogueAndOpensIt)
+{
+    const QString blank = path("Blank.lrcat");
+    ASSERT_EQ(QProcess::execute("sqlite3", {blank, "CREATE TABLE Adobe_images (id_local INTEGER PRIMARY KEY);"
+                                                   "CREATE TABLE Adobe_variablesTable (name, value);"
+                                                   "INSERT INTO Adobe_variablesTable VALUES ('Adobe_storeProviderID', 'x');"}),
+              0);
+    qputenv("KV_BLANK_CATALOG", QFile::encodeName(blank));
+    OpenedFiles desktop;
+    QDesktopServices::setUrlHandler("file", &desktop, "open");
+    NewProjectForm form = newForm("Gala", june11);
+    form.root = projects;
+    form.backupOn = false;
+    form.catalogUnavailable.reset();
+    form.catalogRoot = path("Catalogs");
+    auto view = sheet(form);
+    view->show();
+    QTest::mouseClick(control<QPushButton>(*view, "Create Project"), Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler("file");
+    qunsetenv("KV_BLANK_CATALOG");
+
+    const QString catalogue = path("Catalogs") + "/" + galaFolder + "/" + galaFolder + ".lrcat";
+    const std::optional<Project> stored = Project::load(projects + '/' + galaFolder);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->lightroomCatalog, catalogue);
+    EXPECT_EQ(LightroomCatalog::linkedProject(catalogue), projects + '/' + galaFolder);
+    EXPECT_EQ(desktop.files, QStringList{catalogue});
+    EXPECT_EQ(Defaults::standard().stringValue(NewProjectForm::catalogRootKey), path("Catalogs"));
+}
+
+#include "NewProjectCreateTests.moc"
