@@ -12,9 +12,11 @@
 #include "Korvelo/IngestWindow/IngestWindow.h"
 #include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Platform/Defaults.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Wait.h"
@@ -125,6 +127,15 @@ TEST_P(WindowsAtScreenSize, TheInfoWindowFits)
     ASSERT_NE(info, nullptr);
     ASSERT_NO_FATAL_FAILURE(show(*info, false));
     expectFits(*info, QStringLiteral("info"));
+}
+
+TEST_P(WindowsAtScreenSize, ThePreviewWindowFits)
+{
+    ASSERT_NO_FATAL_FAILURE(showSheet());
+    main().previewWiring().showLoupe(0);
+    PreviewWindow *preview = main().preview();
+    ASSERT_NO_FATAL_FAILURE(show(*preview, false));
+    expectFits(*preview, QStringLiteral("preview"));
 }
 
 INSTANTIATE_TEST_SUITE_P(LaptopAndDesktop, WindowsAtScreenSize, testing::Values(QSize(1366, 768), QSize(1920, 1080)),
