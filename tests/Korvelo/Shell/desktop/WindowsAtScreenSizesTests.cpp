@@ -22,6 +22,7 @@
 #include "tests/support/Wait.h"
 #include "tests/support/WindowFit.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -73,11 +74,12 @@ protected:
         QApplication::processEvents();
     }
 
-    // Nothing in `window` cut or out of reach; its picture kept as `name`.
-    void expectFits(QWidget &window, const QString &name)
+    // Nothing in `window` cut or out of reach; its picture kept as `name`, when named.
+    void expectFits(QWidget &window, const QString &name = {})
     {
         QApplication::processEvents();
-        WindowFit::keepPicture(window, name + QLatin1Char('-') + sizeName());
+        if (!name.isEmpty())
+            WindowFit::keepPicture(window, name + QLatin1Char('-') + sizeName());
         const QStringList faults = WindowFit::faults(window, screen());
         EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
     }
@@ -127,6 +129,15 @@ TEST_P(WindowsAtScreenSize, TheInfoWindowFits)
     ASSERT_NE(info, nullptr);
     ASSERT_NO_FATAL_FAILURE(show(*info, false));
     expectFits(*info, QStringLiteral("info"));
+
+    // Customising shows each field's label beside a stand-in for its box.
+    QAbstractButton *customise = nullptr;
+    for (QAbstractButton *button : info->findChildren<QAbstractButton *>())
+        if (button->text() == QStringLiteral("Customise"))
+            customise = button;
+    ASSERT_NE(customise, nullptr);
+    customise->click();
+    expectFits(*info);
 }
 
 TEST_P(WindowsAtScreenSize, ThePreviewWindowFits)
