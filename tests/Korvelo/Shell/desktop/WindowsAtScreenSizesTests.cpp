@@ -17,6 +17,8 @@
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Korvelo/SettingsWindow/PreferencesView.h"
+#include "Korvelo/SettingsWindow/SettingsPage.h"
 #include "Platform/Defaults.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Wait.h"
@@ -78,6 +80,9 @@ protected:
     void expectFits(QWidget &window, const QString &name = {})
     {
         QApplication::processEvents();
+        // Words that arrived meanwhile (a size measured in the background) laid out, as
+        // the next turn of the event loop shows them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (!name.isEmpty())
             WindowFit::keepPicture(window, name + QLatin1Char('-') + sizeName());
         const QStringList faults = WindowFit::faults(window, screen());
@@ -118,6 +123,15 @@ TEST_P(WindowsAtScreenSize, TheSettingsWindowFits)
     }));
     ASSERT_NO_FATAL_FAILURE(show(*settings, false));
     expectFits(*settings, QStringLiteral("settings"));
+
+    // Every page, as the list down the left shows them one by one.
+    auto *view = settings->findChild<PreferencesView *>();
+    ASSERT_NE(view, nullptr);
+    for (SettingsPage page : SettingsPages::allCases()) {
+        view->setPage(page);
+        SCOPED_TRACE(qPrintable(SettingsPages::title(page)));
+        expectFits(*settings);
+    }
 }
 
 TEST_P(WindowsAtScreenSize, TheInfoWindowFits)
