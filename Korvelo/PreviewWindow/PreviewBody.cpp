@@ -32,6 +32,8 @@ PreviewBody::PreviewBody(QWidget *parent)
 {
     m_divider->moved = [this](double x) { dividerMoved(x); };
     m_sideScroll->setFrameShape(QFrame::NoFrame);
+    // The arrows and letter keys belong to the photos, as with every control in the panel.
+    m_sideScroll->setFocusPolicy(Qt::NoFocus);
     m_sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The panel fills the column, but never shorter than its sections want: a short window
     // scrolls them rather than squeezing them.

@@ -12,6 +12,7 @@
 #include "Platform/Defaults.h"
 #include "tests/support/Wait.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -169,6 +170,11 @@ TEST_F(PreviewWindowTest, AShortWindowScrollsTheSidePanelRatherThanSqueezeIt)
     EXPECT_EQ(side->height(), side->wantedHeight());
     EXPECT_GT(side->height(), column->viewport()->height());
     EXPECT_TRUE(column->verticalScrollBar()->isVisible());
+    // A click in the column leaves the keys with the photos, as every control there does.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::mouseClick(side, Qt::LeftButton, {}, QPoint(side->width() - 2, side->height() - 2));
+    EXPECT_NE(QApplication::focusWidget(), column);
     // Folded down to what the window shows, the panel fills the column and nothing scrolls.
     side->toggle(0);
     side->toggle(2);
