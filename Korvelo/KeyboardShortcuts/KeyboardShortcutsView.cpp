@@ -90,6 +90,16 @@ QHBoxLayout *rowLayout(QWidget *row)
     return layout;
 }
 
+// The sets row's two fields grow to 180 points each before the gap between them does and,
+// on a narrow page, share what room is left rather than lie over the buttons beside them.
+constexpr int fieldStretch = 16;
+
+void shareRoom(QWidget *field)
+{
+    field->setMinimumWidth(100);
+    field->setMaximumWidth(180);
+}
+
 void storeSets(const QMap<QString, QVariantMap> &named)
 {
     QVariantMap sets;
@@ -211,13 +221,13 @@ QWidget *KeyboardShortcutsView::setsRow()
     QHBoxLayout *layout = rowLayout(row);
     m_chosenSet = new QComboBox(row);
     m_chosenSet->setAccessibleName(tr("Saved sets"));
-    m_chosenSet->setFixedWidth(180);
+    shareRoom(m_chosenSet);
     m_useSet = button(tr("Use This Set"), row);
     m_deleteSet = button(tr("Delete"), row);
     m_setName = new QLineEdit(row);
     m_setName->setPlaceholderText(tr("Name, e.g. Captioning"));
     m_setName->setAccessibleName(tr("Set name"));
-    m_setName->setFixedWidth(180);
+    shareRoom(m_setName);
     m_saveSet = button(tr("Save as Set"), row);
     m_saveSet->setEnabled(false);
 
@@ -232,11 +242,11 @@ QWidget *KeyboardShortcutsView::setsRow()
     connect(m_saveSet, &QPushButton::clicked, this, &KeyboardShortcutsView::saveSet);
 
     layout->addWidget(new QLabel(tr("Saved sets:"), row));
-    layout->addWidget(m_chosenSet);
+    layout->addWidget(m_chosenSet, fieldStretch);
     layout->addWidget(m_useSet);
     layout->addWidget(m_deleteSet);
     layout->addStretch(1);
-    layout->addWidget(m_setName);
+    layout->addWidget(m_setName, fieldStretch);
     layout->addWidget(m_saveSet);
     return row;
 }

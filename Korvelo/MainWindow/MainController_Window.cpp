@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMimeData>
+#include <QScreen>
 #include <QUrl>
 #include <QMessageBox>
 #include <QTimer>
@@ -54,6 +55,15 @@ const QString frameKey = QStringLiteral("KorveloMain");
 constexpr QSize initialSize(1400, 900);
 constexpr QSize smallestSize(1180, 600);
 constexpr int bannerHeight = 30;
+
+// The size before any frame was saved: no larger than the screen's free area, so that a
+// laptop's 1366 x 768 screen shows the whole window even where no window manager shrinks
+// it to fit.
+QSize firstSize(const QWidget &window)
+{
+    const QScreen *screen = window.screen();
+    return screen ? initialSize.boundedTo(screen->availableGeometry().size()) : initialSize;
+}
 
 } // namespace
 
@@ -76,7 +86,7 @@ void MainController::buildWindow()
     QPalette palette = m_window->palette();
     palette.setColor(QPalette::Window, QColor::fromRgbF(0.09f, 0.09f, 0.09f));
     m_window->setPalette(palette);
-    m_window->resize(initialSize);
+    m_window->resize(firstSize(*m_window));
     m_window->setMinimumSize(smallestSize);
     if (const std::optional<QByteArray> frame = Defaults::standard().dataValue(frameKey))
         m_window->restoreGeometry(*frame);

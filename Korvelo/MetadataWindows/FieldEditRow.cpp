@@ -18,6 +18,7 @@
 namespace {
 
 const QString caption = QStringLiteral("Description/Caption");
+// Short labels line up at this width; a longer one widens its own row to its words.
 constexpr int labelWidth = 128;
 constexpr double hiddenOpacity = 0.45;
 
@@ -129,7 +130,7 @@ QWidget *FieldEditRow::makeBody()
     QFont font = label->font();
     font.setPixelSize(11);
     label->setFont(font);
-    label->setFixedWidth(labelWidth);
+    label->setMinimumWidth(std::max(labelWidth, label->sizeHint().width()));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     line->addWidget(label);
     line->addWidget(new BoxPreview(previewHeight(), body), 1);

@@ -34,7 +34,7 @@ void FaceStripView::setCells(const QList<Cell> &cells)
 {
     m_cells = cells;
     update();
-    emit cellsChanged();
+    emit contentChanged();
 }
 
 void FaceStripView::setNote(const QString &note)
@@ -42,6 +42,7 @@ void FaceStripView::setNote(const QString &note)
     m_note = note;
     m_noteField->setText(note);
     m_noteField->setVisible(!note.isEmpty());
+    emit contentChanged();
 }
 
 QRectF FaceStripView::tileRect(int index, double width)

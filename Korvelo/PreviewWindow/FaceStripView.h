@@ -59,8 +59,8 @@ public:
     void doItemAction(int item, const QString &action) override;
 
 signals:
-    // The tiles were replaced (their rows decide the wanted height).
-    void cellsChanged();
+    // The tiles or the note were replaced (their rows or lines decide the wanted height).
+    void contentChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -9,6 +9,8 @@
 #include "Korvelo/PreviewWindow/UpFrames.h"
 #include "Platform/Defaults.h"
 
+#include <QScrollArea>
+
 #include <cmath>
 
 namespace {
@@ -26,8 +28,23 @@ PreviewBody::PreviewBody(QWidget *parent)
     : QWidget(parent)
     , m_stripWidth(storedStripWidth())
     , m_divider(new StripDivider(this))
+    , m_sideScroll(new QScrollArea(this))
 {
     m_divider->moved = [this](double x) { dividerMoved(x); };
+    m_sideScroll->setFrameShape(QFrame::NoFrame);
+    // The arrows and letter keys belong to the photos, as with every control in the panel.
+    m_sideScroll->setFocusPolicy(Qt::NoFocus);
+    m_sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The panel fills the column, but never shorter than its sections want: a short window
+    // scrolls them rather than squeezing them.
+    m_sideScroll->setWidgetResizable(true);
+    m_sideScroll->hide();
+}
+
+void PreviewBody::holdSide(PreviewSidePanel *panel)
+{
+    side = panel;
+    m_sideScroll->setWidget(panel);
 }
 
 double PreviewBody::storedStripWidth()
@@ -67,8 +84,9 @@ void PreviewBody::layOut()
     m_divider->setHidden(!shows(strip));
     m_divider->setGeometry(UpFrames::place(h, m_stripWidth - 3, 0, 7, usable));
     double right = w;
+    m_sideScroll->setHidden(!shows(side));
     if (shows(side)) {
-        side->setGeometry(UpFrames::place(h, w - 250, 0, 250, usable));
+        m_sideScroll->setGeometry(UpFrames::place(h, w - 250, 0, 250, usable));
         right = w - 251;
     }
     const double line = bare ? 0 : 16;

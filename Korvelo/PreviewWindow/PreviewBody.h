@@ -11,10 +11,12 @@ class PreviewProgress;
 class PreviewSidePanel;
 class PreviewStrip;
 class PreviewToolbar;
+class QScrollArea;
 class StripDivider;
 
 // The preview window's content: toolbar on top, strip at the left with its divider, side
-// panel at the right, progress line under the photos, and one or two photo panes in the
+// panel at the right (scrolling up and down when the window is too short for its
+// unfolded sections), progress line under the photos, and one or two photo panes in the
 // rest, 2 points apart. Bare, only the photos remain. The strip's width survives restarts
 // ("previewStripWidth").
 //
@@ -31,7 +33,7 @@ public:
 
     PreviewToolbar *toolbar = nullptr;
     PreviewStrip *strip = nullptr;
-    PreviewSidePanel *side = nullptr;
+    PreviewSidePanel *side = nullptr; // set with holdSide
     PreviewProgress *progress = nullptr;
     QList<LoupeView *> panes; // the current photo first, the reference second
     PreviewLayout layout2 = PreviewLayout::Single;
@@ -39,6 +41,9 @@ public:
 
     double stripWidth() const { return m_stripWidth; }
     StripDivider *divider() const { return m_divider; }
+    // Puts `panel` in the scrolling column at the right, as `side`.
+    void holdSide(PreviewSidePanel *panel);
+    QScrollArea *sideScroll() const { return m_sideScroll; }
     // The stored width: above 0 kept to 120 ... 300, else 150.
     static double storedStripWidth();
     // A drag of the divider to `x`: rounded, kept to 120 ... 300, stored.
@@ -56,4 +61,5 @@ protected:
 private:
     double m_stripWidth;
     StripDivider *m_divider;
+    QScrollArea *m_sideScroll;
 };

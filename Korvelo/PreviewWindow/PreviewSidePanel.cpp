@@ -23,6 +23,13 @@ namespace {
 const QString foldedPrefix = QStringLiteral("previewPanelFolded.");
 const QString openMark = QStringLiteral("\u25BC  ");
 const QString foldedMark = QStringLiteral("\u25B6  ");
+// A section's header row with the gap above it, the gap under the header, and the room
+// left under the last section.
+constexpr int headerRow = 28;
+constexpr int headerGap = 4;
+constexpr int bottomRoom = 10;
+// The room each side of a segment's words that a style's frame needs at least.
+constexpr int segmentMargin = 5;
 
 void setPoints(QWidget *widget, double points, QFont::Weight weight = QFont::Normal)
 {
@@ -39,6 +46,13 @@ void setTextColour(QWidget *widget, const QColor &colour)
     palette.setColor(QPalette::ButtonText, colour);
     palette.setColor(QPalette::Text, colour);
     widget->setPalette(palette);
+}
+
+// A header's words: its fold mark and the section's name, whose "&" a button would
+// otherwise take for a mnemonic and hide.
+QString headerText(const QString &name, bool folded)
+{
+    return (folded ? foldedMark : openMark) + QString(name).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 QPushButton *button(const QString &title, QWidget *box)
@@ -77,7 +91,7 @@ PreviewSidePanel::PreviewSidePanel(QWidget *parent)
     buildCrop();
     buildClipping();
     m_faces = new FaceStripView(this);
-    connect(m_faces, &FaceStripView::cellsChanged, this, &PreviewSidePanel::layOut);
+    connect(m_faces, &FaceStripView::contentChanged, this, &PreviewSidePanel::wantedHeightChanged);
 
     setAutoFillBackground(true);
     applyLook();
@@ -208,7 +222,13 @@ void PreviewSidePanel::buildClipping()
     m_clipping->setSelectedSegment(0);
     m_clipping->setToolTip(QStringLiteral(
         "Shows clipped areas: red for highlights, blue for shadows. B turns the highlights on and off."));
-    setPoints(m_clipping, 11);
+    // A point smaller than the other controls, so that the four words fit the panel's width.
+    setPoints(m_clipping, 10);
+    // Short of room the segments give up their margins evenly, never their words.
+    for (int index = 0; index < m_clipping->count(); ++index) {
+        QToolButton *segment = m_clipping->segment(index);
+        segment->setMinimumWidth(segment->fontMetrics().horizontalAdvance(segment->text()) + 2 * segmentMargin);
+    }
     connect(m_clipping, &SegmentedControl::activated, this, [this] { act(Action::ClippingChanged); });
 }
 
@@ -248,7 +268,7 @@ void PreviewSidePanel::addSection(const QString &name, QWidget *content, std::fu
     setPoints(header, 11, QFont::DemiBold);
     const bool folded = Defaults::standard().boolValue(foldedPrefix + name).value_or(false);
     content->setVisible(!folded);
-    header->setText((folded ? foldedMark : openMark) + name);
+    header->setText(headerText(name, folded));
     header->setAccessibleName(name);
     const int index = int(m_sections.size());
     connect(header, &QPushButton::clicked, this, [this, index] { toggle(index); });
@@ -262,9 +282,9 @@ void PreviewSidePanel::toggle(int index)
     const Section &section = m_sections.at(index);
     const bool folded = !section.content->isHidden();
     section.content->setHidden(folded);
-    section.header->setText((folded ? foldedMark : openMark) + section.name);
+    section.header->setText(headerText(section.name, folded));
     Defaults::standard().setValue(foldedPrefix + section.name, folded);
-    layOut();
+    wantedHeightChanged();
     if (onFold)
         onFold();
 }
@@ -291,11 +311,27 @@ void PreviewSidePanel::setStraightenAngle(double degrees)
     m_straighten->setValue(int(std::lround(degrees * 10)));
 }
 
+int PreviewSidePanel::wantedHeight() const
+{
+    int wanted = bottomRoom;
+    for (const Section &section : m_sections)
+        wanted += headerRow + (section.content->isHidden() ? 0 : section.height() + headerGap);
+    return wanted;
+}
+
+void PreviewSidePanel::wantedHeightChanged()
+{
+    updateGeometry();
+    layOut();
+}
+
 int PreviewSidePanel::facesHeight() const
 {
     const qsizetype count = m_faces->cells().size();
-    if (count == 0)
-        return 40;
+    if (count == 0) {
+        const QLabel *note = m_faces->noteField();
+        return std::max(40, note->isHidden() ? 0 : note->heightForWidth(width() - 20) + 8);
+    }
     const double rows = double((count + 2) / 3);
     const double side = (width() - 20 - 8) / 3.0;
     return std::max(40, int(rows * (side + 4)));
@@ -313,13 +349,13 @@ void PreviewSidePanel::layOut()
     const double h = height();
     double y = h;
     for (const Section &section : std::as_const(m_sections)) {
-        y -= 28;
+        y -= headerRow;
         section.header->setGeometry(UpFrames::place(h, 8, y, w - 16, 20));
         if (section.content->isHidden())
             continue;
-        const double room = std::max(40.0, y - 10);
+        const double room = std::max(40.0, y - bottomRoom);
         const double e = std::min(double(section.height()), room);
-        y -= e + 4;
+        y -= e + headerGap;
         section.content->setGeometry(UpFrames::place(h, 10, y, w - 20, e));
     }
     layOutInfo();
@@ -353,8 +389,10 @@ void PreviewSidePanel::layOutCrop()
 {
     const double w = m_cropBox->width();
     const double h = m_cropBox->height();
-    m_straightenLabel->setGeometry(UpFrames::place(h, 0, 82, 64, 16));
-    m_straighten->setGeometry(UpFrames::place(h, 66, 80, std::max(0.0, w - 118), 20));
+    // The label as wide as its words; the slider takes what is left before the angle.
+    placeFitted(m_straightenLabel, h, 0, 81);
+    const double slider = m_straightenLabel->width() + 2;
+    m_straighten->setGeometry(UpFrames::place(h, slider, 80, std::max(0.0, w - 52 - slider), 20));
     m_straightenValue->setGeometry(UpFrames::place(h, w - 48, 80, 48, 20));
     m_cropTool->setGeometry(UpFrames::place(h, 0, 52, 62, 22));
     m_cropShape->setGeometry(UpFrames::place(h, 66, 52, std::max(0.0, w - 66), 22));

@@ -100,6 +100,10 @@ public:
 
     // Folds or unfolds the section at `index`, storing the choice.
     void toggle(int index);
+    // The height that shows every unfolded section whole; a shorter panel squeezes them, so
+    // its holder scrolls instead.
+    int wantedHeight() const;
+    QSize minimumSizeHint() const override { return {0, wantedHeight()}; }
     const QList<Section> &sections() const { return m_sections; }
 
     QLabel *info() const { return m_info; }
@@ -140,6 +144,7 @@ private:
     void layOutInfo();
     void layOutZoom();
     void layOutCrop();
+    void wantedHeightChanged();
     int facesHeight() const;
     void saveUnsavedTemplate();
 

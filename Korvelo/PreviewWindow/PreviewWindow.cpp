@@ -82,12 +82,12 @@ PreviewWindow::PreviewWindow(QWidget *parent)
     layout->addWidget(m_body);
     m_body->toolbar = m_toolbar;
     m_body->strip = m_strip;
-    m_body->side = m_side;
+    m_body->holdSide(m_side);
     m_body->progress = m_progress;
     m_body->panes = {m_pane, m_reference};
     for (QWidget *part : {static_cast<QWidget *>(m_toolbar), static_cast<QWidget *>(m_strip),
                           static_cast<QWidget *>(m_pane), static_cast<QWidget *>(m_reference),
-                          static_cast<QWidget *>(m_side), static_cast<QWidget *>(m_progress)})
+                          static_cast<QWidget *>(m_progress)})
         part->setParent(m_body);
     m_body->onLaidOut = [this] { placeFlash(); };
 

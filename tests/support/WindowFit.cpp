@@ -2,10 +2,14 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -97,6 +101,33 @@ bool scrolled(const QWidget &widget, const QWidget &window)
     return false;
 }
 
+// A widget a user reads or works: words, a field, a slider. Backdrops, drag handles and
+// containers lie under or over others by design.
+bool isControl(const QWidget &widget)
+{
+    return qobject_cast<const QLabel *>(&widget) || qobject_cast<const QAbstractButton *>(&widget) ||
+           qobject_cast<const QLineEdit *>(&widget) || qobject_cast<const QComboBox *>(&widget) ||
+           qobject_cast<const QAbstractSpinBox *>(&widget) || qobject_cast<const QAbstractSlider *>(&widget);
+}
+
+// Visible sibling controls that share some of `widget`'s place, each pair named once.
+QStringList overlaps(const QWidget &widget, const QWidget &window)
+{
+    QStringList found;
+    const QWidget *parent = widget.parentWidget();
+    if (!parent || !isControl(widget))
+        return found;
+    const QList<QWidget *> siblings = parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (qsizetype i = siblings.indexOf(&widget) + 1; i < siblings.size(); ++i) {
+        const QWidget *other = siblings.at(i);
+        if (other->isWindow() || !other->isVisibleTo(&window) || !isControl(*other))
+            continue;
+        if (widget.geometry().intersects(other->geometry()))
+            found << named(widget) + QStringLiteral(" overlaps ") + named(*other);
+    }
+    return found;
+}
+
 } // namespace
 
 QStringList faults(const QWidget &window, QSize screen)
@@ -112,6 +143,7 @@ QStringList faults(const QWidget &window, QSize screen)
         if (!scrolled(*child, window) && !inside.contains(place))
             found << named(*child) + QStringLiteral(" lies outside the window, at ") +
                          QStringLiteral("%1,%2 %3x%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height());
+        found << overlaps(*child, window);
         if (const auto *label = qobject_cast<const QLabel *>(child); label && labelCut(*label))
             found << named(*child) + QStringLiteral(" cuts its words \"") + label->text() + QLatin1Char('"');
         if (const auto *button = qobject_cast<const QAbstractButton *>(child); button && buttonCut(*button))

@@ -7,8 +7,9 @@
 class QWidget;
 
 // Whether a window's controls fit it as a user would see them: no label or button whose
-// words are cut short of their own width, no control lying past the window's edges, no
-// sideways scrolling to reach what the window shows.
+// words are cut short of their own width, no two controls side by side lying over each
+// other, no control lying past the window's edges, no sideways scrolling to reach what the
+// window shows.
 namespace WindowFit {
 
 // The faults of `window` on a screen of `screen`'s size and of its shown children, one

@@ -10,9 +10,13 @@
 #include "Korvelo/PreviewWindow/StripDivider.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
 #include "Platform/Defaults.h"
+#include "tests/support/Wait.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -45,7 +49,8 @@ struct PreviewWindowTest : testing::Test
 
     static void clear()
     {
-        for (const char *key : {"previewLayout", "previewFullView", "previewStripWidth", "KorveloPreview"})
+        for (const char *key : {"previewLayout", "previewFullView", "previewStripWidth", "KorveloPreview",
+                                "previewPanelFolded.Info", "previewPanelFolded.Zoom"})
             Defaults::standard().remove(QString::fromUtf8(key));
     }
 };
@@ -152,6 +157,29 @@ TEST_F(PreviewWindowTest, HiddenPanelsLeaveThePhotosTheWholeWidth)
     EXPECT_TRUE(window.side()->isHidden());
     EXPECT_TRUE(window.body()->divider()->isHidden());
     EXPECT_EQ(window.pane()->geometry(), QRect(0, 34, 1404, 890));
+}
+
+TEST_F(PreviewWindowTest, AShortWindowScrollsTheSidePanelRatherThanSqueezeIt)
+{
+    PreviewWindow window;
+    window.resize(1000, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QScrollArea *column = window.body()->sideScroll();
+    PreviewSidePanel *side = window.side();
+    EXPECT_EQ(side->height(), side->wantedHeight());
+    EXPECT_GT(side->height(), column->viewport()->height());
+    EXPECT_TRUE(column->verticalScrollBar()->isVisible());
+    // A click in the column leaves the keys with the photos, as every control there does.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::mouseClick(side, Qt::LeftButton, {}, QPoint(side->width() - 2, side->height() - 2));
+    EXPECT_NE(QApplication::focusWidget(), column);
+    // Folded down to what the window shows, the panel fills the column and nothing scrolls.
+    side->toggle(0);
+    side->toggle(2);
+    ASSERT_TRUE(Wait::until([&] { return !column->verticalScrollBar()->isVisible(); }));
+    EXPECT_EQ(side->height(), column->viewport()->height());
 }
 
 TEST_F(PreviewWindowTest, BareModeDropsTheChromeBlackensAndTogglesFullScreenOnce)

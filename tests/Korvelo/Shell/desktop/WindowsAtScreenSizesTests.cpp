@@ -12,14 +12,19 @@
 #include "Korvelo/IngestWindow/IngestWindow.h"
 #include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Korvelo/SettingsWindow/PreferencesView.h"
+#include "Korvelo/SettingsWindow/SettingsPage.h"
 #include "Platform/Defaults.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowFit.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -71,11 +76,15 @@ protected:
         QApplication::processEvents();
     }
 
-    // Nothing in `window` cut or out of reach; its picture kept as `name`.
-    void expectFits(QWidget &window, const QString &name)
+    // Nothing in `window` cut or out of reach; its picture kept as `name`, when named.
+    void expectFits(QWidget &window, const QString &name = {})
     {
         QApplication::processEvents();
-        WindowFit::keepPicture(window, name + QLatin1Char('-') + sizeName());
+        // Words that arrived meanwhile (a size measured in the background) laid out, as
+        // the next turn of the event loop shows them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (!name.isEmpty())
+            WindowFit::keepPicture(window, name + QLatin1Char('-') + sizeName());
         const QStringList faults = WindowFit::faults(window, screen());
         EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
     }
@@ -114,6 +123,15 @@ TEST_P(WindowsAtScreenSize, TheSettingsWindowFits)
     }));
     ASSERT_NO_FATAL_FAILURE(show(*settings, false));
     expectFits(*settings, QStringLiteral("settings"));
+
+    // Every page, as the list down the left shows them one by one.
+    auto *view = settings->findChild<PreferencesView *>();
+    ASSERT_NE(view, nullptr);
+    for (SettingsPage page : SettingsPages::allCases()) {
+        view->setPage(page);
+        SCOPED_TRACE(qPrintable(SettingsPages::title(page)));
+        expectFits(*settings);
+    }
 }
 
 TEST_P(WindowsAtScreenSize, TheInfoWindowFits)
@@ -125,6 +143,24 @@ TEST_P(WindowsAtScreenSize, TheInfoWindowFits)
     ASSERT_NE(info, nullptr);
     ASSERT_NO_FATAL_FAILURE(show(*info, false));
     expectFits(*info, QStringLiteral("info"));
+
+    // Customising shows each field's label beside a stand-in for its box.
+    QAbstractButton *customise = nullptr;
+    for (QAbstractButton *button : info->findChildren<QAbstractButton *>())
+        if (button->text() == QStringLiteral("Customise"))
+            customise = button;
+    ASSERT_NE(customise, nullptr);
+    customise->click();
+    expectFits(*info);
+}
+
+TEST_P(WindowsAtScreenSize, ThePreviewWindowFits)
+{
+    ASSERT_NO_FATAL_FAILURE(showSheet());
+    main().previewWiring().showLoupe(0);
+    PreviewWindow *preview = main().preview();
+    ASSERT_NO_FATAL_FAILURE(show(*preview, false));
+    expectFits(*preview, QStringLiteral("preview"));
 }
 
 INSTANTIATE_TEST_SUITE_P(LaptopAndDesktop, WindowsAtScreenSize, testing::Values(QSize(1366, 768), QSize(1920, 1080)),
