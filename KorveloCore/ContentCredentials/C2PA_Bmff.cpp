@@ -69,26 +69,54 @@ QList<ProvenanceBox> provenanceBoxes(const Source &source, const QList<IsoBoxes:
     return found;
 }
 
+namespace {
+
+// The store a box holds after its purpose (and, but in an "update" box, the offset of the
+// first "merkle" box), without the padding after it.
+QByteArray storeIn(const Source &source, const ProvenanceBox &found)
+{
+    const qint64 start = found.data + (found.purpose == "update" ? 0 : merkleOffsetLength);
+    const auto jumbf = IsoBoxes::headerAt(source.read(start, longestHeader), start, found.box.end() - start);
+    if (!jumbf)
+        damaged(QStringLiteral("the manifest store runs past its box"));
+    return source.read(start, jumbf->size);
+}
+
+// The first store with the update store's manifests after its own, as one store: the
+// update manifests go with the manifests they update.
+QByteArray joined(const QByteArray &first, const QByteArray &update)
+{
+    const auto outer = IsoBoxes::headerAt(first, 0, first.size());
+    const auto updateOuter = IsoBoxes::headerAt(update, 0, update.size());
+    const auto description = updateOuter ? IsoBoxes::headerAt(update.mid(updateOuter->header), updateOuter->header, update.size() - updateOuter->header)
+                                         : std::nullopt;
+    if (!outer || !description)
+        damaged(QStringLiteral("a manifest store can't be joined to the one it updates"));
+    const QByteArray manifests = update.mid(description->end());
+    return IsoBoxes::header("jumb", outer->payloadSize() + manifests.size()) + first.mid(outer->header) + manifests;
+}
+
+} // namespace
+
 QByteArray store(const Source &source)
 {
     const IsoBoxes::Walk top = IsoBoxes::walk(source.read, 0, source.size);
+    QByteArray first;
+    QByteArray update;
     for (const ProvenanceBox &found : provenanceBoxes(source, top.boxes)) {
-        if (found.purpose != "manifest" && found.purpose != "original")
-            continue;
-        const qint64 start = found.data + merkleOffsetLength;
-        const auto jumbf = IsoBoxes::headerAt(source.read(start, longestHeader), start, found.box.end() - start);
-        if (!jumbf)
-            damaged(QStringLiteral("the manifest store runs past its box"));
-        return source.read(start, jumbf->size);
+        if (first.isEmpty() && (found.purpose == "manifest" || found.purpose == "original"))
+            first = storeIn(source, found);
+        else if (update.isEmpty() && found.purpose == "update")
+            update = storeIn(source, found);
     }
     if (!top.intact) {
-        // The box that lies about its length: is it the one with the credentials?
+        // The box that lies about its length: is it one with credentials?
         const qint64 at = top.boxes.isEmpty() ? 0 : top.boxes.last().end();
         const QByteArray head = source.read(at, 8 + uuidLength);
         if (head.size() == 8 + uuidLength && head.mid(4, 4) == "uuid" && head.mid(8) == provenanceUuid())
             damaged(QStringLiteral("the Content Credentials box runs past the end of the file"));
     }
-    return {};
+    return first.isEmpty() || update.isEmpty() ? first + update : joined(first, update);
 }
 
 } // namespace C2PA::Bmff

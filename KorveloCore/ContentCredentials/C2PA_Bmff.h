@@ -53,10 +53,10 @@ struct ProvenanceBox
 QList<ProvenanceBox> provenanceBoxes(const Source &source, const QList<IsoBoxes::Box> &boxes);
 
 // The manifest store's bytes, without the padding its box may carry after it: of the first
-// top-level box whose purpose is "manifest" or "original". Empty when there is none before
-// the end or before a box that lies about its length; throws DamagedBox when the C2PA box
-// itself is cut short or its store runs past it, so that damaged credentials aren't taken
-// for none.
+// top-level box whose purpose is "manifest" or "original", with the manifests of an
+// "update" box after its own. Empty when there is none before the end or before a box
+// that lies about its length; throws DamagedBox when a C2PA box itself is cut short or a
+// store runs past its box, so that damaged credentials aren't taken for none.
 QByteArray store(const Source &source);
 
 } // namespace C2PA::Bmff

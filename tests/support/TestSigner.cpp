@@ -3,6 +3,7 @@
 #include "tests/support/TiffIfd.h"
 
 #include "KorveloCore/FileFormats/HeifItemBoxes.h"
+#include "KorveloCore/FileFormats/Jumbf.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -236,10 +237,12 @@ QByteArray be64(quint64 v)
     return be32(quint32(v >> 32)) + be32(quint32(v));
 }
 
-// C2PA's "uuid" box for a manifest store: a full box, its purpose, no "merkle" boxes.
-QByteArray provenanceBox(const QByteArray &store)
+// C2PA's "uuid" box for a manifest store: a full box, its purpose, then (but for an update)
+// the offset of the first "merkle" box, of which there are none.
+QByteArray provenanceBox(const QByteArray &purpose, const QByteArray &store)
 {
-    return box("uuid", bmffProvenanceUuid + QByteArray(4, '\0') + QByteArray("manifest", 9) + QByteArray(8, '\0') + store);
+    const QByteArray merkleOffset(purpose == "update" ? 0 : 8, '\0');
+    return box("uuid", bmffProvenanceUuid + QByteArray(4, '\0') + purpose + '\0' + merkleOffset + store);
 }
 
 // The file with `delta` bytes more before its item data: a HEIF file's "iloc" gives items'
@@ -560,8 +563,20 @@ QByteArray TestSigner::signBmff(const QByteArray &file, const Options &options) 
     // the hash holds for the file it lands in.
     QCborMap binding = bmffBinding(file);
     for (int round = 0; round < 8; ++round) {
-        const QByteArray box = provenanceBox(d->manifestStore(options, {QStringLiteral("c2pa.hash.bmff.v3"), binding}));
-        const QByteArray signed_ = file.left(afterType) + box + movingItems(file, box.size()).mid(afterType);
+        const QByteArray store = d->manifestStore(options, {QStringLiteral("c2pa.hash.bmff.v3"), binding});
+        QByteArray storeBox = provenanceBox("manifest", store);
+        QByteArray updateBox;
+        if (options.update) {
+            // The standard manifest stays where it was, its box now the original; the update
+            // manifest goes into a box of its own at the end, moving nothing.
+            const QList<Jumbf::Box> manifests = Jumbf::superbox(store, QStringLiteral("c2pa")).value_or(Jumbf::Box()).boxes;
+            const auto storeOf = [](const Jumbf::Box &manifest) {
+                return superbox("c2pa", QStringLiteral("c2pa"), box("jumb", manifest.payload));
+            };
+            storeBox = provenanceBox("original", storeOf(manifests.value(0)));
+            updateBox = provenanceBox("update", storeOf(manifests.value(1)));
+        }
+        const QByteArray signed_ = file.left(afterType) + storeBox + movingItems(file, storeBox.size()).mid(afterType) + updateBox;
         const QCborMap rebound = bmffBinding(signed_);
         if (rebound == binding)
             return signed_;

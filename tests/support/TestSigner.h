@@ -66,6 +66,8 @@ public:
     // The ISO base media file (HEIF, AVIF, MP4) with a C2PA "uuid" box after its "ftyp"
     // box, bound by a BMFF hash of version 3 that leaves out that box, "ftyp" and "mfra".
     // A HEIF file's item offsets move with the boxes after the new box, so it still decodes.
+    // An update manifest goes into a box of its own at the end, the first box's purpose
+    // becoming "original".
     QByteArray signBmff(const QByteArray &file, const Options &options) const;
 
     // Reader settings JSON trusting `anchors` (PEM) and `allowed` hashes, asking for one of

@@ -145,6 +145,26 @@ TEST_F(C2PABmff, ReadsHeifFilesOurSignerSigned)
     }
 }
 
+// An update manifest in a box of its own at the file's end: read with the manifest it
+// updates, whose hash still binds the picture.
+TEST_F(C2PABmff, ReadsAnUpdateBoxWithTheManifestItUpdates)
+{
+    const TestSigner signer;
+    const QString settings = TestSigner::settings(signer.anchorPem());
+    TestSigner::Options options = described(QStringLiteral("image/heic"));
+    options.update = true;
+    const QByteArray file = signer.signBmff(TestFiles::contents(Fixtures::writeHeic(dir.path(), QStringLiteral("plain.heic"))), options);
+    const QString path = put(file, QStringLiteral("updated.heic"));
+    EXPECT_TRUE(Provenance::hasCredentials(path));
+    const Provenance::Report report = Provenance::readWith(path, settings, settings);
+    EXPECT_EQ(Provenance::toString(report.state), QStringLiteral("trusted")) << report.json.toStdString();
+    EXPECT_EQ(report.history, 2);
+    EXPECT_EQ(report.ingredients, QStringList{QStringLiteral("signed.jpg (parent of)")});
+    const qsizetype mediaData = topLevel(file, "mdat");
+    EXPECT_EQ(Provenance::readWith(put(flipped(file, mediaData + 20), QStringLiteral("changed.heic")), settings, settings).summary(),
+              QStringLiteral("Content Credentials broken: the picture was changed after it was signed"));
+}
+
 // Damage to the boxes never crashes the reader, and the quick check agrees with it: a file
 // whose credentials are there reads as broken, not as having none.
 TEST_F(C2PABmff, DamagedCopiesReadAsBroken)
