@@ -179,6 +179,8 @@ TEST_F(C2PABmff, DamagedCopiesReadAsBroken)
     const qsizetype firstManifest = store + 8 + be32At(video, store + 8); // past the store's description box
     ASSERT_EQ(video.mid(store + 4, 4), "jumb");
     ASSERT_EQ(video.mid(firstManifest + 4, 4), "jumb");
+    const qsizetype movieHeaderEnd = topLevel(video, "moov") + 8 + be32At(video, topLevel(video, "moov") + 8); // the first track
+    ASSERT_EQ(video.mid(movieHeaderEnd + 4, 4), "trak");
     const quint32 past = 0x7FFFFFF0;
     const struct
     {
@@ -193,6 +195,7 @@ TEST_F(C2PABmff, DamagedCopiesReadAsBroken)
         {"store past its box", withBe32(video, store, past), "mp4"},
         {"manifest as long as the store holding it", withBe32(video, firstManifest, be32At(video, store)), "mp4"},
         {"movie box past the end", withBe32(video, topLevel(video, "moov"), past), "mp4"},
+        {"track as long as the movie box holding it", withBe32(video, movieHeaderEnd, be32At(video, topLevel(video, "moov"))), "mp4"},
         {"media data past the end", withBe32(video, topLevel(video, "mdat"), past), "mp4"},
         {"a 64-bit length past the end", withBe32(withBe32(video, topLevel(video, "mdat"), 1), topLevel(video, "mdat") + 8, past), "mp4"},
         {"HEIF cut inside its media data", heic.left(heic.size() - 20), "heic"},
