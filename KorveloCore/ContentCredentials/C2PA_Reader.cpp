@@ -1,6 +1,7 @@
 #include "KorveloCore/ContentCredentials/C2PA.h"
 
 #include "KorveloCore/Support/ByteReader.h"
+#include "KorveloCore/ContentCredentials/C2PA_Bmff.h"
 #include "KorveloCore/ContentCredentials/C2PA_Crypto.h"
 #include "KorveloCore/ContentCredentials/C2PA_Validate.h"
 #include "KorveloCore/FileFormats/Jumbf.h"
@@ -22,6 +23,9 @@ const QString tiffType = QStringLiteral("image/tiff");
 const QString dngType = QStringLiteral("image/x-adobe-dng");
 const QString pngType = QStringLiteral("image/png");
 const QString webpType = QStringLiteral("image/webp");
+// ISO base media files keep their store in a box of their own.
+const QSet<QString> bmffTypes{QStringLiteral("image/heic"), QStringLiteral("image/heif"), QStringLiteral("image/avif"),
+                              QStringLiteral("video/mp4"), QStringLiteral("video/quicktime")};
 // The TIFF tag that holds a manifest store.
 constexpr quint16 storeTag = 52545;
 
@@ -192,12 +196,23 @@ QByteArray tiffStore(const QString &path)
     return {};
 }
 
+// A video is read box by box, never whole.
+QByteArray bmffStore(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        unreadable(path);
+    return Bmff::store(Bmff::fileSource(file));
+}
+
 // The manifest store's bytes as the file keeps them.
 QByteArray storeBytes(const QString &mimeType, const QString &path)
 {
     // A DNG keeps its store as a TIFF does.
     if (mimeType == tiffType || mimeType == dngType)
         return tiffStore(path);
+    if (bmffTypes.contains(mimeType))
+        return bmffStore(path);
     if (!readableMimeTypes().contains(mimeType))
         throw Error(QStringLiteral("UnsupportedType: ") + mimeType);
     const auto bytes = MetadataBytes::read(path);
@@ -214,7 +229,7 @@ QByteArray storeBytes(const QString &mimeType, const QString &path)
 
 QSet<QString> readableMimeTypes()
 {
-    return {jpegType, tiffType, dngType, pngType, webpType};
+    return QSet<QString>{jpegType, tiffType, dngType, pngType, webpType} + bmffTypes;
 }
 
 Reader::Reader(const Settings &settings, const QString &mimeType, const QString &path)
@@ -239,6 +254,7 @@ Reader::Reader(const Settings &settings, const QString &mimeType, const QString 
         json.insert(QStringLiteral("validation_results"),
                     QJsonObject{{QStringLiteral("activeManifest"),
                                  QJsonObject{{QStringLiteral("success"), statusJson(results.success)},
+                                             {QStringLiteral("informational"), statusJson(results.informational)},
                                              {QStringLiteral("failure"), statusJson(results.failure)}}}});
         json.insert(QStringLiteral("validation_state"), validationState(results, settings));
     }

@@ -1,5 +1,6 @@
 #include "KorveloCore/ContentCredentials/C2PA_Validate.h"
 
+#include "KorveloCore/ContentCredentials/C2PA_BmffHash.h"
 #include "KorveloCore/ContentCredentials/C2PA_Crypto.h"
 
 #include <QCborArray>
@@ -28,6 +29,12 @@ public:
     void fail(const QString &code, const QString &url, const QString &explanation)
     {
         m_results.failure.append({code, url, explanation});
+    }
+    void add(const Results &more)
+    {
+        m_results.success += more.success;
+        m_results.failure += more.failure;
+        m_results.informational += more.informational;
     }
     Results results() const { return m_results; }
 
@@ -215,28 +222,55 @@ QByteArray fileHash(const QString &path, const QString &algorithm, const QCborAr
     return hashSpan(file, at, file.size(), digest) ? digest.result() : QByteArray();
 }
 
-// The data hash the claim lists. Only an assertion that a hashed URI of the claim names,
-// and whose hash matches, is covered by the signature: another box of the same label
-// slipped into the store must not vouch for the file.
-std::optional<QCborMap> listedBinding(const Jumbf::Box &store, const Manifest &manifest)
+struct Binding
+{
+    QString label;
+    QCborMap data;
+};
+
+bool isHardBinding(const QString &label)
+{
+    return label == QLatin1String("c2pa.hash.data") || Bmff::isHashLabel(label);
+}
+
+// The hard binding the claim lists: a data hash, or a BMFF hash. Only an assertion that a
+// hashed URI of the claim names, and whose hash matches, is covered by the signature:
+// another box of the same label slipped into the store must not vouch for the file.
+std::optional<Binding> listedBinding(const Jumbf::Box &store, const Manifest &manifest)
 {
     for (const QCborMap &reference : manifest.assertionReferences()) {
         const Jumbf::Box *box = resolve(store, manifest, reference.value(QLatin1String("url")).toString());
-        if (box && box->label == QLatin1String("c2pa.hash.data") && hashMatches(manifest, reference, *box))
-            return assertionData(*box).value_or(QCborValue()).toMap();
+        if (box && isHardBinding(box->label) && hashMatches(manifest, reference, *box))
+            return Binding{box->label, assertionData(*box).value_or(QCborValue()).toMap()};
     }
     return std::nullopt;
+}
+
+void checkBmffHash(const Binding &binding, const Manifest &manifest, const QString &path, const QString &url, Checks &checks)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        checks.fail(QStringLiteral("assertion.bmffHash.mismatch"), url, QStringLiteral("the file can't be read"));
+        return;
+    }
+    checks.add(Bmff::checkHash(Bmff::fileSource(file), binding.data, manifest.algorithm(), url));
 }
 
 void checkDataHash(const Jumbf::Box &store, const Manifest &manifest, const QString &path, Checks &checks)
 {
     const auto binding = listedBinding(store, manifest);
-    const QString url = QStringLiteral("self#jumbf=/c2pa/") + manifest.label + QStringLiteral("/c2pa.assertions/c2pa.hash.data");
+    const QString assertions = QStringLiteral("self#jumbf=/c2pa/") + manifest.label + QStringLiteral("/c2pa.assertions/");
     if (!binding) {
-        checks.fail(QStringLiteral("claim.hardBindings.missing"), url, QStringLiteral("no data hash of the file"));
+        checks.fail(QStringLiteral("claim.hardBindings.missing"), assertions + QStringLiteral("c2pa.hash.data"),
+                    QStringLiteral("no data hash of the file"));
         return;
     }
-    const QCborMap &data = *binding;
+    const QString url = assertions + binding->label;
+    if (Bmff::isHashLabel(binding->label)) {
+        checkBmffHash(*binding, manifest, path, url, checks);
+        return;
+    }
+    const QCborMap &data = binding->data;
     const QString named = data.value(QLatin1String("alg")).toString();
     bool malformed = false;
     const QByteArray hash = fileHash(path, named.isEmpty() ? manifest.algorithm() : named,

@@ -4,7 +4,8 @@
 #include "KorveloCore/ContentCredentials/C2PA_Manifest.h"
 
 // The checks of the active manifest, each ending in a status code of C2PA's naming:
-// claimSignature.*, signingCredential.*, assertion.hashedURI.*, assertion.dataHash.*.
+// claimSignature.*, signingCredential.*, assertion.hashedURI.*, assertion.dataHash.*,
+// assertion.bmffHash.*.
 // Any thread.
 namespace C2PA {
 
@@ -19,6 +20,7 @@ struct Results
 {
     QList<Status> success;
     QList<Status> failure;
+    QList<Status> informational; // worth knowing, neither a success nor a failure
 };
 
 // Checks the active manifest, the last of `manifests` (those of `store`); the data hash

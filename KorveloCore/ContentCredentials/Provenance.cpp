@@ -1,5 +1,6 @@
 #include "KorveloCore/ContentCredentials/Provenance.h"
 
+#include "KorveloCore/ContentCredentials/C2PA_Bmff.h"
 #include "KorveloCore/FileFormats/IsoBoxes.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
 #include "KorveloCore/FileFormats/Jumbf.h"
@@ -14,8 +15,7 @@ namespace {
 
 constexpr qint64 labelReach = 64;
 constexpr qint64 jpegPieceHeader = 8;
-// The "uuid" box type that the C2PA specification gives ISO base media files.
-const QByteArrayView c2paUuid("\xD8\xFE\xC3\xD6\x1B\x0E\x48\x3C\x92\x97\x58\x28\x87\x7E\xC4\x81", 16);
+constexpr qint64 fileTypeReach = 8;
 
 // A manifest store whose superbox begins within the first bytes of a payload.
 bool holdsManifestStore(QByteArrayView payload)
@@ -55,22 +55,34 @@ bool tiffHasJUMBF(QByteArrayView tiff)
     return holdsManifestStore(Jumbf::fromTiff(tiff));
 }
 
+namespace {
+
+// The reader's own finding: a C2PA box with a manifest store, read or damaged.
+bool bmffHasStore(const C2PA::Bmff::Source &source)
+{
+    try {
+        return !C2PA::Bmff::store(source).isEmpty();
+    } catch (const C2PA::Bmff::DamagedBox &) {
+        return true;
+    } catch (const C2PA::Error &) {
+        return false;
+    }
+}
+
+} // namespace
+
 bool heifHasJUMBF(QByteArrayView heif)
 {
-    const auto boxes = IsoBoxes::children(heif, 0, heif.size());
-    if (!boxes)
-        return false;
-    for (const IsoBoxes::Box &box : *boxes) {
-        if (box.type == "uuid" && box.payloadSize() >= 16 && heif.sliced(box.payload(), 16) == c2paUuid
-            && holdsManifestStore(heif.sliced(box.payload() + 16, box.payloadSize() - 16)))
-            return true;
-    }
-    return false;
+    return bmffHasStore(C2PA::Bmff::bufferSource(heif));
 }
 
 bool hasCredentials(const QString &path)
 {
-    // Told by content, not by name: a HEIF file named .jpg must not slip through.
+    // Told by content, not by name: a HEIF file named .jpg must not slip through. A video
+    // is walked box by box rather than read whole.
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && IsoBoxes::beginsWithFileType(file.peek(fileTypeReach)))
+        return bmffHasStore(C2PA::Bmff::fileSource(file));
     const auto bytes = MetadataBytes::read(path);
     if (!bytes)
         return false;
@@ -78,8 +90,6 @@ bool hasCredentials(const QString &path)
         return jpegHasJUMBF(*bytes);
     if (TiffStructure::at(*bytes, 0, bytes->size()))
         return tiffHasJUMBF(*bytes);
-    if (IsoBoxes::isHeif(*bytes))
-        return heifHasJUMBF(*bytes);
     // PNG and WebP: the reader's own finding, whole.
     return Jumbf::beginsManifestStore(Jumbf::fromPng(*bytes)) || Jumbf::beginsManifestStore(Jumbf::fromWebp(*bytes));
 }

@@ -49,9 +49,9 @@ const QString &settingsJSON();
 
 // Whether the file seems to carry credentials, without checking them: a manifest store
 // where its format keeps one, in a JPEG's APP11 segments, a TIFF's (or DNG's) IFD0 tag
-// 52545, a HEIF file's top-level C2PA "uuid" box, a PNG's "caBX" chunk or a WebP's "C2PA"
-// chunk. The format is told by the content, not the name,
-// so a HEIF file named .jpg can't slip past the writers' guard. A file that can't be read,
+// 52545, an ISO base media file's (HEIF, AVIF, MP4, MOV) top-level C2PA "uuid" box, a
+// PNG's "caBX" chunk or a WebP's "C2PA" chunk. The format is told by the content, not the
+// name, so a HEIF file named .jpg can't slip past the writers' guard. A file that can't be read,
 // or of another type (Photoshop documents have no defined place for a manifest store),
 // gives false.
 bool hasCredentials(const QString &path);
@@ -66,7 +66,7 @@ bool jpegHasJUMBFPublic(const QString &path);
 // reads credentials from.
 bool jpegHasJUMBF(QByteArrayView jpeg);
 
-// The same presence check of TIFF and HEIF files' bytes.
+// The same presence check of TIFF and ISO base media files' bytes.
 bool tiffHasJUMBF(QByteArrayView tiff);
 bool heifHasJUMBF(QByteArrayView heif);
 

@@ -22,6 +22,9 @@ const QHash<QString, QString> &mimes()
         {QStringLiteral("png"), QStringLiteral("image/png")},
         {QStringLiteral("webp"), QStringLiteral("image/webp")},
         {QStringLiteral("avif"), QStringLiteral("image/avif")},
+        {QStringLiteral("mp4"), QStringLiteral("video/mp4")},
+        {QStringLiteral("m4v"), QStringLiteral("video/mp4")},
+        {QStringLiteral("mov"), QStringLiteral("video/quicktime")},
     };
     return table;
 }

@@ -6,38 +6,58 @@
 
 namespace IsoBoxes {
 
+std::optional<Box> headerAt(QByteArrayView head, qint64 offset, qint64 room)
+{
+    const auto size32 = ByteReader::be32(head, 0);
+    if (!size32 || room < 8 || head.size() < 8)
+        return std::nullopt;
+    Box box;
+    box.type = head.sliced(4, 4).toByteArray();
+    box.offset = offset;
+    box.header = 8;
+    if (*size32 == 1) {
+        const auto size64 = ByteReader::be64(head, 8);
+        if (!size64 || room < 16 || *size64 > quint64(room))
+            return std::nullopt;
+        box.header = 16;
+        box.size = qint64(*size64);
+    } else if (*size32 == 0) {
+        box.size = room;
+        box.toEnd = true;
+    } else {
+        box.size = qint64(*size32);
+    }
+    if (box.size < box.header || box.size > room)
+        return std::nullopt;
+    return box;
+}
+
 std::optional<QList<Box>> children(QByteArrayView data, qint64 from, qint64 to)
 {
     if (from < 0 || to > data.size() || from > to)
         return std::nullopt;
-    QList<Box> boxes;
-    qint64 at = from;
-    while (at < to) {
-        const auto size32 = ByteReader::be32(data, at);
-        if (!size32 || to - at < 8)
-            return std::nullopt;
-        Box box;
-        box.type = data.sliced(at + 4, 4).toByteArray();
-        box.offset = at;
-        box.header = 8;
-        if (*size32 == 1) {
-            const auto size64 = ByteReader::be64(data, at + 8);
-            if (!size64 || to - at < 16 || *size64 > quint64(to - at))
-                return std::nullopt;
-            box.header = 16;
-            box.size = qint64(*size64);
-        } else if (*size32 == 0) {
-            box.size = to - at;
-            box.toEnd = true;
-        } else {
-            box.size = qint64(*size32);
+    const Walk found = walk([&](qint64 offset, qint64 length) { return data.sliced(offset, std::min(length, to - offset)).toByteArray(); },
+                            from, to);
+    return found.intact ? std::optional<QList<Box>>(found.boxes) : std::nullopt;
+}
+
+Walk walk(const ReadAt &read, qint64 from, qint64 to)
+{
+    constexpr qint64 longestHeader = 16;
+    // Far more than any container of a real file holds; a file of nothing but empty boxes
+    // must not make the list outgrow memory.
+    constexpr qsizetype mostBoxes = qsizetype(1) << 20;
+    Walk found;
+    for (qint64 at = from; at < to;) {
+        const auto box = found.boxes.size() < mostBoxes ? headerAt(read(at, std::min(longestHeader, to - at)), at, to - at) : std::nullopt;
+        if (!box) {
+            found.intact = false;
+            break;
         }
-        if (box.size < box.header || box.size > to - at)
-            return std::nullopt;
-        boxes.append(box);
-        at = box.end();
+        found.boxes.append(*box);
+        at = box->end();
     }
-    return boxes;
+    return found;
 }
 
 const Box *find(const QList<Box> &boxes, QByteArrayView type)
@@ -59,9 +79,14 @@ QByteArray header(QByteArrayView type, qint64 payloadSize)
     return be(1, 4) + type.toByteArray() + be(quint64(payloadSize + 16), 8);
 }
 
+bool beginsWithFileType(QByteArrayView bytes)
+{
+    return bytes.size() >= 8 && bytes.sliced(4, 4) == QByteArrayView("ftyp");
+}
+
 bool isHeif(QByteArrayView bytes)
 {
-    if (bytes.size() < 12 || bytes.sliced(4, 4) != QByteArrayView("ftyp"))
+    if (bytes.size() < 12 || !beginsWithFileType(bytes))
         return false;
     static const QByteArrayView brands[] = {"heic", "heix", "hevc", "heim", "heis", "mif1", "msf1", "avif", "avis"};
     const QByteArrayView major = bytes.sliced(8, 4);

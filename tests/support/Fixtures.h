@@ -93,9 +93,10 @@ struct HeifFields
     QColor thumbnailColour{Qt::magenta};
     bool xmpFirst = false; // the XMP item's data before the Exif item's, with no gap
     int orientation = 1; // EXIF number of the turn libheif's transform properties give the picture
+    bool av1 = false;    // coded by libheif's AV1 encoder, as an AVIF file
 };
 
-// A HEIC file coded by libheif's HEVC encoder, with its metadata items.
+// A HEIC file coded by libheif's HEVC encoder (or an AVIF file), with its metadata items.
 QString writeHeic(const QString &folder, const QString &name, const HeifFields &fields = {});
 
 // How many items a HEIC file as libheif writes it (one "ipma" of version 0 and 7-bit

@@ -117,7 +117,7 @@ QString writeHeic(const QString &folder, const QString &name, const HeifFields &
     const QString path = QDir(folder).filePath(name);
     std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
     heif_encoder *encoder = nullptr;
-    check(heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &encoder), "encoder");
+    check(heif_context_get_encoder_for_format(context.get(), fields.av1 ? heif_compression_AV1 : heif_compression_HEVC, &encoder), "encoder");
     std::unique_ptr<heif_encoder, EncoderRelease> ownedEncoder(encoder);
     check(heif_encoder_set_lossy_quality(encoder, 80), "quality");
 

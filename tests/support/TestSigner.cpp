@@ -2,6 +2,9 @@
 
 #include "tests/support/TiffIfd.h"
 
+#include "KorveloCore/FileFormats/HeifItemBoxes.h"
+#include "KorveloCore/FileFormats/Jumbf.h"
+
 #include <QCborArray>
 #include <QCborMap>
 #include <QDateTime>
@@ -226,6 +229,90 @@ QByteArray app11Segments(const QByteArray &store, int most)
     return segments;
 }
 
+
+const QByteArray bmffProvenanceUuid("\xD8\xFE\xC3\xD6\x1B\x0E\x48\x3C\x92\x97\x58\x28\x87\x7E\xC4\x81", 16);
+
+QByteArray be64(quint64 v)
+{
+    return be32(quint32(v >> 32)) + be32(quint32(v));
+}
+
+// C2PA's "uuid" box for a manifest store: a full box, its purpose, then (but for an update)
+// the offset of the first "merkle" box, of which there are none.
+QByteArray provenanceBox(const QByteArray &purpose, const QByteArray &store)
+{
+    const QByteArray merkleOffset(purpose == "update" ? 0 : 8, '\0');
+    return box("uuid", bmffProvenanceUuid + QByteArray(4, '\0') + purpose + '\0' + merkleOffset + store);
+}
+
+// The file with `delta` bytes more before its item data: a HEIF file's "iloc" gives items'
+// places from the start of the file (construction method 0), so they move with it. Other
+// files come back as they are.
+QByteArray movingItems(const QByteArray &file, qint64 delta)
+{
+    QByteArray moved = file;
+    const auto structure = HeifItemBoxes::parse(file);
+    const IsoBoxes::Box *iloc = structure ? IsoBoxes::find(structure->children, "iloc") : nullptr;
+    if (!iloc)
+        return moved;
+    const HeifItemBoxes::Iloc &items = structure->iloc;
+    HeifItemBoxes::Cursor c(file, iloc->payload() + 6, iloc->end()); // past version, flags and the field sizes
+    const int idSize = items.version < 2 ? 2 : 4;
+    const auto move = [&](int bytes) {
+        const qint64 at = c.at();
+        const quint64 offset = c.number(bytes) + quint64(delta);
+        for (int i = 0; i < bytes; ++i)
+            moved[at + i] = char(offset >> (8 * (bytes - 1 - i)));
+    };
+    const quint64 count = c.number(idSize);
+    for (quint64 i = 0; i < count && c.ok(); ++i) {
+        c.number(idSize);
+        const quint64 method = items.version >= 1 ? c.number(2) & 0xF : 0;
+        c.number(2);
+        const bool baseMoves = method == 0 && items.baseSize > 0;
+        if (baseMoves)
+            move(items.baseSize);
+        else
+            c.number(items.baseSize);
+        const quint64 extents = c.number(2);
+        for (quint64 e = 0; e < extents && c.ok(); ++e) {
+            c.number(items.indexSize);
+            if (method == 0 && !baseMoves && items.offsetSize > 0)
+                move(items.offsetSize);
+            else
+                c.number(items.offsetSize);
+            c.number(items.lengthSize);
+        }
+    }
+    return moved;
+}
+
+// A BMFF hash (version 3) leaving out what every one must: the C2PA box, "ftyp" and "mfra";
+// every other top-level box is hashed after its file offset.
+QCborMap bmffBinding(const QByteArray &file)
+{
+    QByteArray hashed;
+    for (qint64 at = 0; at + 8 <= file.size();) {
+        const qint64 size = qint64(quint32(quint8(file[at])) << 24 | quint32(quint8(file[at + 1])) << 16
+                                   | quint32(quint8(file[at + 2])) << 8 | quint32(quint8(file[at + 3])));
+        const QByteArray type = file.mid(at + 4, 4);
+        const bool ours = type == "uuid" && file.mid(at + 8, 16) == bmffProvenanceUuid;
+        if (!ours && type != "ftyp" && type != "mfra")
+            hashed += be64(quint64(at)) + file.mid(at, size);
+        at += std::max<qint64>(size, 8);
+    }
+    const QCborArray exclusions{
+        QCborMap{{QStringLiteral("xpath"), QStringLiteral("/uuid")},
+                 {QStringLiteral("data"), QCborArray{QCborMap{{QStringLiteral("offset"), 8}, {QStringLiteral("value"), bmffProvenanceUuid}}}}},
+        QCborMap{{QStringLiteral("xpath"), QStringLiteral("/ftyp")}},
+        QCborMap{{QStringLiteral("xpath"), QStringLiteral("/mfra")}},
+    };
+    return {{QStringLiteral("name"), QStringLiteral("jumbf manifest")},
+            {QStringLiteral("alg"), QStringLiteral("sha256")},
+            {QStringLiteral("hash"), sha256(hashed)},
+            {QStringLiteral("exclusions"), exclusions}};
+}
+
 } // namespace
 
 struct TestSigner::Private
@@ -284,19 +371,24 @@ struct TestSigner::Private
         return out;
     }
 
-    QByteArray manifestStore(const Options &options, const QByteArray &dataHash, qint64 exclusionStart, qint64 exclusionLength) const
+    // The data hash of the bytes around the store (and an overhang past it).
+    static Assertion dataBinding(const Options &options, const QByteArray &dataHash, qint64 exclusionStart, qint64 exclusionLength)
     {
         QCborArray exclusions{QCborMap{{QStringLiteral("start"), exclusionStart}, {QStringLiteral("length"), exclusionLength}}};
         if (options.exclusionOverhang > 0) {
             exclusions.append(QCborMap{{QStringLiteral("start"), exclusionStart + exclusionLength - 1},
                                        {QStringLiteral("length"), options.exclusionOverhang + 1}});
         }
-        const QCborMap binding{{QStringLiteral("name"), QStringLiteral("jumbf manifest")},
-                               {QStringLiteral("alg"), QStringLiteral("sha256")},
-                               {QStringLiteral("hash"), dataHash},
-                               {QStringLiteral("exclusions"), exclusions}};
+        return {QStringLiteral("c2pa.hash.data"), QCborMap{{QStringLiteral("name"), QStringLiteral("jumbf manifest")},
+                                                           {QStringLiteral("alg"), QStringLiteral("sha256")},
+                                                           {QStringLiteral("hash"), dataHash},
+                                                           {QStringLiteral("exclusions"), exclusions}}};
+    }
+
+    QByteArray manifestStore(const Options &options, const Assertion &binding) const
+    {
         QList<Assertion> assertions = options.assertions;
-        assertions.append({QStringLiteral("c2pa.hash.data"), binding});
+        assertions.append(binding);
         QByteArray manifests = manifest(options, "c2ma", options.manifestLabel, assertions);
         if (options.update) {
             const QCborMap parent{{QStringLiteral("dc:title"), QStringLiteral("signed.jpg")}, {QStringLiteral("relationship"), QStringLiteral("parentOf")}};
@@ -401,7 +493,7 @@ QByteArray TestSigner::sign(const Options &options, const std::function<Embedded
     qint64 start = 0;
     qint64 length = 0;
     for (int round = 0; round < 32; ++round) {
-        const Embedded embedded = embed(d->manifestStore(options, hash, start, length));
+        const Embedded embedded = embed(d->manifestStore(options, Private::dataBinding(options, hash, start, length)));
         const QByteArray around = sha256(embedded.file.left(embedded.start)
                                          + embedded.file.mid(embedded.start + embedded.length + options.exclusionOverhang));
         if (embedded.start == start && embedded.length == length && around == hash)
@@ -462,6 +554,36 @@ QByteArray TestSigner::signWebp(const QByteArray &webp, const Options &options) 
         const QByteArray body = webp.mid(8) + chunk;
         return Embedded{"RIFF" + le32(quint32(body.size())) + body, webp.size(), chunk.size()};
     });
+}
+
+QByteArray TestSigner::signBmff(const QByteArray &file, const Options &options) const
+{
+    const qint64 afterType = file.mid(4, 4) == "ftyp" ? qint64(quint8(file[1])) << 16 | qint64(quint8(file[2])) << 8 | quint8(file[3]) : 0;
+    // The box's size moves the boxes after it, whose offsets the hash covers: sign until
+    // the hash holds for the file it lands in.
+    QCborMap binding = bmffBinding(file);
+    for (int round = 0; round < 8; ++round) {
+        const QByteArray store = d->manifestStore(options, {QStringLiteral("c2pa.hash.bmff.v3"), binding});
+        QByteArray storeBox = provenanceBox("manifest", store);
+        QByteArray updateBox;
+        if (options.update) {
+            // The standard manifest stays where it was, its box now the original; the update
+            // manifest goes into a box of its own at the end, moving nothing.
+            const QList<Jumbf::Box> manifests = Jumbf::superbox(store, QStringLiteral("c2pa")).value_or(Jumbf::Box()).boxes;
+            const auto storeOf = [](const Jumbf::Box &manifest) {
+                return superbox("c2pa", QStringLiteral("c2pa"), box("jumb", manifest.payload));
+            };
+            storeBox = provenanceBox("original", storeOf(manifests.value(0)));
+            updateBox = provenanceBox("update", storeOf(manifests.value(1)));
+        }
+        const QByteArray signed_ = file.left(afterType) + storeBox + movingItems(file, storeBox.size()).mid(afterType) + updateBox;
+        const QCborMap rebound = bmffBinding(signed_);
+        if (rebound == binding)
+            return signed_;
+        binding = rebound;
+    }
+    ADD_FAILURE() << "the BMFF hash found no fixed point";
+    return {};
 }
 
 QString TestSigner::settings(const QByteArray &anchors, const QByteArray &allowed, const QByteArray &usages)

@@ -10,7 +10,7 @@
 #include <memory>
 
 // Content Credentials made in the test: a throwaway certificate authority and a signing
-// certificate below it, and JPEGs signed with them, so that the reader meets manifest
+// certificate below it, and JPEGs (and other files) signed with them, so that the reader meets manifest
 // stores as signing software writes them (claim, assertions, COSE signature, JUMBF boxes
 // in APP11 segments).
 class TestSigner
@@ -63,6 +63,12 @@ public:
     QByteArray signPng(const QByteArray &png, const Options &options) const;
     // The WebP with a manifest store in a "C2PA" chunk at its end.
     QByteArray signWebp(const QByteArray &webp, const Options &options) const;
+    // The ISO base media file (HEIF, AVIF, MP4) with a C2PA "uuid" box after its "ftyp"
+    // box, bound by a BMFF hash of version 3 that leaves out that box, "ftyp" and "mfra".
+    // A HEIF file's item offsets move with the boxes after the new box, so it still decodes.
+    // An update manifest goes into a box of its own at the end, the first box's purpose
+    // becoming "original".
+    QByteArray signBmff(const QByteArray &file, const Options &options) const;
 
     // Reader settings JSON trusting `anchors` (PEM) and `allowed` hashes, asking for one of
     // the extended key `usages`. The signing certificate carries emailProtection.
