@@ -1,5 +1,6 @@
 #include "Korvelo/Navigator/FolderRoots.h"
 
+#include "KorveloCore/Ingest/CardScanner.h"
 #include "Platform/Volumes.h"
 
 #include <QDir>
@@ -60,7 +61,20 @@ namespace FolderRoots {
 
 Places current(const Volumes &volumes)
 {
-    return {systemDiskName(volumes), removableDrives(volumes.mounts()), existingHomePlaces()};
+    return {systemDiskName(volumes), shownDrives(volumes.mounts()), existingHomePlaces()};
+}
+
+QStringList shownDrives(const QList<MountTable::Entry> &mounts)
+{
+    const QStringList removable = removableDrives(mounts);
+    QStringList candidates = CardScanner::drives(mounts);
+    candidates.removeIf([&](const QString &drive) { return removable.contains(drive); });
+    const QStringList cards = CardScanner::cards(candidates);
+    QStringList shown;
+    for (const QString &drive : CardScanner::drives(mounts))
+        if (removable.contains(drive) || cards.contains(drive))
+            shown.append(drive);
+    return shown;
 }
 
 QStringList removableDrives(const QList<MountTable::Entry> &mounts)
