@@ -29,7 +29,8 @@ QStringList removableDrives(const QList<MountTable::Entry> &mounts);
 
 // The drives the navigator shows, in table order: the removable ones, and every mounted
 // camera card wherever it is mounted (a card mounted under /srv or /tmp is offered by the
-// ingest, so it is shown here too). Looks into the drives that aren't removable.
+// ingest, so it is shown here too). Looks into the local drives that aren't removable;
+// a kernel's or a server's file system is never taken for a card.
 QStringList shownDrives(const QList<MountTable::Entry> &mounts);
 
 // The roots for `places`, reusing the node of `keeping` that has the same path, so an
