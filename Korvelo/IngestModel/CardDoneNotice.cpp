@@ -1,10 +1,14 @@
 #include "Korvelo/IngestModel/CardDoneNotice.h"
 
 #include "Korvelo/Common/GroupedNumber.h"
+#include "KorveloCore/Ingest/CardScanner.h"
 #include "Platform/Defaults.h"
 #include "Platform/DesktopNotices.h"
 
+#include <QFileInfo>
 #include <QHash>
+
+#include <algorithm>
 
 namespace CardDoneNotice {
 
@@ -40,6 +44,16 @@ void listen()
     QObject::connect(&notices, &DesktopNotices::closed, &notices, [](quint32 id) { open().remove(id); });
 }
 
+// "1 photo", "3 photos": "photo" when every file is a picture, "file" otherwise.
+QString counted(const QStringList &names)
+{
+    const bool pictures = std::all_of(names.cbegin(), names.cend(), [](const QString &name) {
+        return CardScanner::imageExtensions().contains(QFileInfo(name).suffix().toLower());
+    });
+    return GroupedNumber::text(names.size()) + (pictures ? QStringLiteral(" photo") : QStringLiteral(" file"))
+        + (names.size() == 1 ? QString() : QStringLiteral("s"));
+}
+
 } // namespace
 
 bool on()
@@ -47,28 +61,35 @@ bool on()
     return Defaults::standard().boolValue(settingKey).value_or(true);
 }
 
-QString title(const QString &card, bool ejected)
+QString title(const QString &card, bool ejected, const QStringList &staying)
 {
+    if (!staying.isEmpty())
+        return card + (ejected ? QStringLiteral(" is ejected; it still holds ") : QStringLiteral(" still holds "))
+            + counted(staying) + (staying.size() == 1 ? QStringLiteral(" that wasn't copied") : QStringLiteral(" that weren't copied"));
     return card + (ejected ? QStringLiteral(" is ejected: safe to remove") : QStringLiteral(" is safe to remove"));
 }
 
-QString details(int photos, bool backupFollows)
+QString details(int photos, bool backupFollows, const QStringList &staying)
 {
     QString text = GroupedNumber::text(photos) + (photos == 1 ? QStringLiteral(" file") : QStringLiteral(" files"))
         + QStringLiteral(" copied and checked.");
     if (backupFollows)
         text += QStringLiteral(" Keep the card until the backup has finished before formatting it.");
+    if (!staying.isEmpty())
+        text += QLatin1Char(' ') + counted(staying) + (staying.size() == 1 ? QStringLiteral(" was") : QStringLiteral(" were"))
+            + QStringLiteral(" left on this card — don't format it yet.");
     return text;
 }
 
-void show(const QString &card, int photos, bool ejected, bool backupFollows, std::function<void()> eject)
+void show(const QString &card, int photos, bool ejected, bool backupFollows, const QStringList &staying,
+          std::function<void()> eject)
 {
     if (!on())
         return;
     listen();
     DesktopNotices::Notice notice;
-    notice.summary = title(card, ejected);
-    notice.body = details(photos, backupFollows);
+    notice.summary = title(card, ejected, staying);
+    notice.body = details(photos, backupFollows, staying);
     notice.icon = QStringLiteral("media-flash");
     const bool offersEject = eject && !ejected;
     if (offersEject)

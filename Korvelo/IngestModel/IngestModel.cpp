@@ -5,6 +5,7 @@
 #include "Korvelo/IngestModel/LiveIngest.h"
 
 #include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/CardArrivals.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Defaults.h"
 #include "Platform/Notifications.h"
@@ -64,4 +65,6 @@ void IngestModel::observeDrives()
 {
     connect(&Volumes::shared(), &Volumes::mounted, this, &IngestModel::refreshVolumes);
     connect(&Volumes::shared(), &Volumes::unmounted, this, &IngestModel::refreshVolumes);
+    // A card whose folders show a moment after its mount is offered once they do.
+    connect(new CardArrivals(&Volumes::shared(), this), &CardArrivals::cardMounted, this, &IngestModel::refreshVolumes);
 }

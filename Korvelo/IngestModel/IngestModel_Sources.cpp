@@ -140,15 +140,11 @@ void IngestModel::refreshVolumes()
     // Looking for "DCIM" touches every drive, and a sleeping or lost drive can take
     // seconds to answer: the window must not wait for it.
     QThreadPool::globalInstance()->start([self = QPointer<IngestModel>(this), generation, mountPoints, hidden] {
-        QStringList cards;
+        const QStringList cards = CardScanner::cards(mountPoints);
         QStringList visible;
-        for (const QString &mountPoint : mountPoints) {
-            if (!CardScanner::isCard(mountPoint))
-                continue;
-            cards.append(mountPoint);
+        for (const QString &mountPoint : cards)
             if (!hidden.contains(IngestDrives::driveID(mountPoint)))
                 visible.append(mountPoint);
-        }
         MainThread::post([self, generation, cards, visible] {
             if (self && generation == self->m_volumeGeneration)
                 self->applyVolumes(cards, visible);

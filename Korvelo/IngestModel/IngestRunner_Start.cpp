@@ -282,7 +282,8 @@ void IngestRunner::showCardDone(const IngestSource &source, const SourceProgress
 {
     const QPointer<IngestRunner> self(this);
     CardDoneNotice::show(QFileInfo(source.url).fileName(), progress.copied, source.ejected,
-                         progress.state == SourceProgress::State::backingUp, [self, url = source.url] {
+                         progress.state == SourceProgress::State::backingUp, progress.stayingOnCard(),
+                         [self, url = source.url] {
                              if (!self)
                                  return;
                              const int index = self->m_model.indexOf(url);

@@ -7,6 +7,7 @@
 #include "Platform/Volumes.h"
 
 #include <QFileInfo>
+#include <QLocale>
 
 namespace {
 
@@ -17,10 +18,19 @@ QString lowerExtension(const QString &path)
     return QFileInfo(path).suffix().toLower();
 }
 
-// Drops a card's files from days the user (or the default) leaves on the card, and
-// counts the photos of every off day.
+// Why a file of an off day stays on the card, in the log's words (which don't follow the
+// user's language).
+QString offDayReason(const QString &key)
+{
+    const QDate day = QDate::fromString(key, Qt::ISODate);
+    return QStringLiteral("taken ") + QLocale::c().toString(day, QStringLiteral("d MMM yyyy"))
+        + QStringLiteral(", outside the project's days");
+}
+
+// Drops a card's files from days the user (or the default) leaves on the card, noting
+// each in `left`, and counts the photos of every off day.
 QList<SourceFile> keptDays(const Snapshot &snapshot, const QString &url, const QList<SourceFile> &files,
-                           QList<OffDate> &offDays)
+                           QList<OffDate> &offDays, QList<SourcePlan::Left> &left)
 {
     const auto video = snapshot.input.video;
     const QSet<QString> clips = video ? video->videoFiles(files, url) : QSet<QString>();
@@ -36,6 +46,8 @@ QList<SourceFile> keptDays(const Snapshot &snapshot, const QString &url, const Q
             ++counts[key];
         if (snapshot.keepsDay(key))
             kept.append(file);
+        else
+            left.append({file.url, offDayReason(key)});
     }
     for (auto day = counts.cbegin(); day != counts.cend(); ++day)
         offDays.append({day.key(), day.value()});
@@ -53,8 +65,9 @@ IngestSettings workingSettings(const Snapshot &snapshot, const IngestSettingsBui
 }
 
 // Counts the photos of every card that lie in left-out folders, and drops those files and
-// their companions from the cards.
-bool leaveOut(const Snapshot &snapshot, Result &result, QList<QList<SourceFile>> &files)
+// their companions from the cards, noting each in `left` under its card.
+bool leaveOut(const Snapshot &snapshot, Result &result, QList<QList<SourceFile>> &files,
+              QMap<QString, QList<SourcePlan::Left>> &left)
 {
     static const QSet<QString> companions{QStringLiteral("xmp"), QStringLiteral("wav"), QStringLiteral("thm")};
     QSet<QString> dropped;
@@ -64,6 +77,7 @@ bool leaveOut(const Snapshot &snapshot, Result &result, QList<QList<SourceFile>>
             if (!FolderTree::isLeftOut(copy.name, snapshot.leftOut))
                 continue;
             dropped.insert(copy.source.url);
+            left[plan.root].append({copy.source.url, QStringLiteral("its folder is unticked")});
             photos += companions.contains(lowerExtension(copy.name)) ? 0 : 1;
         }
         if (photos > 0)
@@ -119,10 +133,11 @@ Replanning::Result Replanning::run(const Snapshot &snapshot)
     result.built = IngestSettingsBuilder::build(snapshot.input);
     const IngestSettings working = workingSettings(snapshot, result.built);
     QList<QList<SourceFile>> files = snapshot.files;
+    QMap<QString, QList<SourcePlan::Left>> left; // by source
     if (snapshot.project) {
         for (int i = 0; i < files.size(); ++i) {
             QList<OffDate> offDays;
-            files[i] = keptDays(snapshot, snapshot.urls[i], files[i], offDays);
+            files[i] = keptDays(snapshot, snapshot.urls[i], files[i], offDays, left[snapshot.urls[i]]);
             if (!offDays.isEmpty())
                 result.offDates.insert(snapshot.urls[i], offDays);
         }
@@ -132,8 +147,10 @@ Replanning::Result Replanning::run(const Snapshot &snapshot)
     for (const SourcePlan &plan : std::as_const(result.plans))
         for (const PlannedCopy &copy : plan.copies)
             names.append(copy.name);
-    if (!snapshot.leftOut.isEmpty() && leaveOut(snapshot, result, files))
+    if (!snapshot.leftOut.isEmpty() && leaveOut(snapshot, result, files, left))
         result.plans = IngestPlanner::plan(snapshot.urls, files, working, *snapshot.ledger);
+    for (SourcePlan &plan : result.plans)
+        plan.left = left.value(plan.root);
     if (snapshot.limit && *snapshot.limit >= 0)
         for (SourcePlan &plan : result.plans)
             plan.copies = plan.copies.mid(0, *snapshot.limit);

@@ -94,6 +94,9 @@ CardRowText::Status CardRowText::status(const IngestSource &source)
     case SourceProgress::State::done:
         if (progress.filesTotal == 0)
             return make(Status::Kind::nothingNew, QStringLiteral("Nothing new"));
+        if (const qsizetype staying = progress.stayingOnCard().size(); staying > 0)
+            return make(Status::Kind::verified, QStringLiteral("Verified · ") + grouped(staying)
+                                                    + QStringLiteral(" left on the card · don't format yet"));
         return make(Status::Kind::verified, QStringLiteral("Verified · safe to format"));
     case SourceProgress::State::failed:
         return failed(progress);

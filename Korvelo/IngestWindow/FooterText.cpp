@@ -34,6 +34,14 @@ void addResult(QList<Line> &lines, const FooterText::Facts &facts)
         lines.append({facts.backupStatus.value_or(QStringLiteral("Backing up…")), Style::secondary});
         return;
     }
+    // What stays on a card is named in the lines below; this one must not claim it all.
+    if (!facts.leftOnCards.isEmpty() || !facts.hiddenFiles.isEmpty()) {
+        lines.append({(facts.backedUp ? QStringLiteral("Copied, backed up and verified")
+                                      : QStringLiteral("Copied and verified"))
+                          + QStringLiteral(", but not everything: files stay on the card, so don't format it yet."),
+                      Style::orange});
+        return;
+    }
     lines.append({facts.backedUp ? QStringLiteral("All copied, backed up and verified.") : QStringLiteral("All copied and verified."),
                   Style::green});
 }

@@ -1,10 +1,12 @@
 #include "Korvelo/Navigator/FolderRoots.h"
 
+#include "KorveloCore/Ingest/CardScanner.h"
 #include "Platform/Volumes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStorageInfo>
 
@@ -30,6 +32,23 @@ bool kernelSaysRemovable(const QString &source)
 bool inDesktopMediaFolder(const QString &mountPoint)
 {
     return mountPoint.startsWith(QLatin1String("/media/")) || mountPoint.startsWith(QLatin1String("/run/media/"));
+}
+
+// A kernel's or a server's file system is never a camera card, and looking into one from
+// the main thread could wait on the server, or set an automounter going.
+bool mayBeCard(const MountTable::Entry &entry)
+{
+    static const QSet<QString> never{
+        QStringLiteral("proc"), QStringLiteral("sysfs"), QStringLiteral("cgroup"), QStringLiteral("cgroup2"),
+        QStringLiteral("devpts"), QStringLiteral("mqueue"), QStringLiteral("debugfs"), QStringLiteral("tracefs"),
+        QStringLiteral("securityfs"), QStringLiteral("pstore"), QStringLiteral("bpf"), QStringLiteral("configfs"),
+        QStringLiteral("fusectl"), QStringLiteral("hugetlbfs"), QStringLiteral("binfmt_misc"),
+        QStringLiteral("efivarfs"), QStringLiteral("rpc_pipefs"), QStringLiteral("nsfs"), QStringLiteral("autofs"),
+        QStringLiteral("nfs"), QStringLiteral("nfs4"), QStringLiteral("cifs"), QStringLiteral("smb3"),
+        QStringLiteral("smbfs"), QStringLiteral("9p"), QStringLiteral("ceph"), QStringLiteral("fuse.sshfs"),
+        QStringLiteral("davfs")
+    };
+    return !never.contains(entry.fileSystemType);
 }
 
 QString systemDiskName(const Volumes &volumes)
@@ -60,7 +79,22 @@ namespace FolderRoots {
 
 Places current(const Volumes &volumes)
 {
-    return {systemDiskName(volumes), removableDrives(volumes.mounts()), existingHomePlaces()};
+    return {systemDiskName(volumes), shownDrives(volumes.mounts()), existingHomePlaces()};
+}
+
+QStringList shownDrives(const QList<MountTable::Entry> &mounts)
+{
+    const QStringList removable = removableDrives(mounts);
+    QList<MountTable::Entry> local = mounts;
+    local.removeIf([](const MountTable::Entry &entry) { return !mayBeCard(entry); });
+    QStringList candidates = CardScanner::drives(local);
+    candidates.removeIf([&](const QString &drive) { return removable.contains(drive); });
+    const QStringList cards = CardScanner::cards(candidates);
+    QStringList shown;
+    for (const QString &drive : CardScanner::drives(mounts))
+        if (removable.contains(drive) || cards.contains(drive))
+            shown.append(drive);
+    return shown;
 }
 
 QStringList removableDrives(const QList<MountTable::Entry> &mounts)

@@ -9,7 +9,7 @@
 class Volumes;
 
 // The roots of the navigator's folder tree: "/" titled with the system disk's name, the
-// removable drives in the order they were mounted, then the user's Desktop, Documents,
+// removable drives and camera cards in the order they were mounted, then the user's Desktop, Documents,
 // Downloads and Pictures folders that exist. The roots are never sorted.
 namespace FolderRoots {
 
@@ -26,6 +26,12 @@ Places current(const Volumes &volumes);
 // device the kernel marks removable, or a mount in the desktop's /media and /run/media.
 // A folder mounted over twice is listed once.
 QStringList removableDrives(const QList<MountTable::Entry> &mounts);
+
+// The drives the navigator shows, in table order: the removable ones, and every mounted
+// camera card wherever it is mounted (a card mounted under /srv or /tmp is offered by the
+// ingest, so it is shown here too). Looks into the local drives that aren't removable;
+// a kernel's or a server's file system is never taken for a card.
+QStringList shownDrives(const QList<MountTable::Entry> &mounts);
 
 // The roots for `places`, reusing the node of `keeping` that has the same path, so an
 // unchanged root keeps its expansion and listing.

@@ -3,6 +3,7 @@
 #include "Korvelo/Navigator/FolderRoots.h"
 #include "Korvelo/Navigator/FolderSortMenu.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
+#include "KorveloCore/Ingest/CardArrivals.h"
 #include "Platform/Defaults.h"
 #include "Platform/Volumes.h"
 
@@ -32,6 +33,8 @@ NavigatorTree::NavigatorTree(NavigatorModel *model, Volumes *volumes, QWidget *p
     if (volumes) {
         connect(volumes, &Volumes::mounted, this, &NavigatorTree::findRoots);
         connect(volumes, &Volumes::unmounted, this, &NavigatorTree::findRoots);
+        // A card is shown wherever it is mounted, once its card folder is there.
+        connect(new CardArrivals(volumes, this), &CardArrivals::cardMounted, this, &NavigatorTree::findRoots);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "Korvelo/Shell/OpenAtLoginToggle.h"
 #include "Korvelo/Shell/SelfTestOptions.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/CardArrivals.h"
 #include "KorveloCore/Photos/Housekeeping.h"
 #include "KorveloCore/Photos/SelectsFolders.h"
 #include "KorveloCore/Projects/ProjectStore.h"
@@ -98,7 +99,7 @@ void AppDelegate::didFinishLaunching()
 
     if (!m_selfTestRun) {
         startBackgroundWork();
-        connect(&Volumes::shared(), &Volumes::mounted, this, &AppDelegate::cardMounted);
+        connect(new CardArrivals(&Volumes::shared(), this), &CardArrivals::cardMounted, this, &AppDelegate::cardMounted);
     }
 
     wireNotifications();

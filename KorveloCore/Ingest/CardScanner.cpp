@@ -160,13 +160,27 @@ bool isCard(const QString &url)
     return cardBase(url).has_value();
 }
 
-QStringList mountedDrives()
+QStringList drives(const QList<MountTable::Entry> &mounts)
 {
     QStringList mountPoints;
-    for (const MountTable::Entry &entry : Volumes::shared().mounts())
+    for (const MountTable::Entry &entry : mounts)
         if (entry.mountPoint != QLatin1String("/") && !mountPoints.contains(entry.mountPoint))
             mountPoints.append(entry.mountPoint);
     return mountPoints;
+}
+
+QStringList mountedDrives()
+{
+    return drives(Volumes::shared().mounts());
+}
+
+QStringList cards(const QStringList &drives)
+{
+    QStringList found;
+    for (const QString &drive : drives)
+        if (isCard(drive))
+            found.append(drive);
+    return found;
 }
 
 QList<SourceFile> scan(const QString &url, IngestSettings::LockFilter lock)

@@ -2,6 +2,7 @@
 
 #include "KorveloCore/Ingest/IngestSettings.h"
 #include "KorveloCore/Ingest/SourceFile.h"
+#include "Platform/MountTable.h"
 
 #include <QDateTime>
 #include <QList>
@@ -36,9 +37,15 @@ const QSet<QString> &imageExtensions();
 // a symbolic link, or below a `url` that is one, does not count.
 std::optional<QString> cardBase(const QString &url);
 bool isCard(const QString &url);
-// The mount points that might be cards: every mounted drive but the system disk, once
-// each. Asks the mount table only; isCard() is the slow part.
+// The mount points of `mounts` that might be cards: every drive but the system disk, once
+// each, in table order. Asks the table only; isCard() is the slow part.
+QStringList drives(const QList<MountTable::Entry> &mounts);
+// The same of the mounts now.
 QStringList mountedDrives();
+// The drives among `drives` that hold a camera card, in their order, wherever they are
+// mounted: the ingest offers these as sources and the navigator shows them, so a card
+// is never one and not the other. Looks into every drive, so it may wait on a slow one.
+QStringList cards(const QStringList &drives);
 
 // Every regular file of the card or folder at `url`, hidden, catalogue and "CANONMSC"
 // entries left out and no symbolic link followed (a base folder that is one lists nothing), filtered by their lock flag, with capture facts filled in and unknown

@@ -108,10 +108,28 @@ std::optional<QString> IngestLedger::copy(const SourceFile &file, const std::opt
             continue;
         // Still the copy: a different photo of the same size (uncompressed RAW files all
         // have one) put there later does not count.
-        if (PlacedCopy::looksLike(path, file.size, dated.value(path, file.modified), PlacedCopy::Clock::fat))
+        if (PlacedCopy::looksLike(path, file.size, dated.value(path, file.modified), PlacedCopy::Clock::fat)
+            || editedCopy(path, file))
             return path;
     }
     return std::nullopt;
+}
+
+bool IngestLedger::editedCopy(const QString &path, const SourceFile &file) const
+{
+    const QString stamp = PlacedCopy::stamp(path);
+    if (stamp.isEmpty())
+        return false;
+    const QString seen = file.ledgerKey() + QLatin1Char('\t') + path + QLatin1Char('\t') + stamp;
+    {
+        const std::scoped_lock lock(m_lock);
+        if (const auto known = m_samePictures.constFind(seen); known != m_samePictures.cend())
+            return *known;
+    }
+    const bool same = PlacedCopy::samePicture(path, file);
+    const std::scoped_lock lock(m_lock);
+    m_samePictures.insert(seen, same);
+    return same;
 }
 
 std::optional<QString> IngestLedger::everCopied(const SourceFile &file) const

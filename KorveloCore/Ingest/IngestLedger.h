@@ -42,8 +42,9 @@ public:
 
     // The first recorded copy of `file` that is still there as that copy: a file of the
     // same size and modification time (to the two seconds FAT keeps; the time it was
-    // dated to, when it was). With `within`,
-    // only copies inside one of those folders count.
+    // dated to, when it was), else one holding the same picture with its metadata edited
+    // since (PlacedCopy::samePicture). With `within`, only copies inside one of those
+    // folders count.
     std::optional<QString> copy(const SourceFile &file, const std::optional<QStringList> &within = std::nullopt) const;
     bool contains(const SourceFile &file) const { return copy(file).has_value(); }
 
@@ -56,10 +57,15 @@ public:
 private:
     QStringList pathsOf(const QString &key) const;
     QHash<QString, QDateTime> datedOf(const QString &key) const;
+    bool editedCopy(const QString &path, const SourceFile &file) const;
     void append(const QByteArray &line) const;
 
     const QString m_url;
     mutable std::mutex m_lock;
     QHash<QString, QStringList> m_copies;
     QHash<QString, QHash<QString, QDateTime>> m_dated; // key → copy → the time it was dated to
+    // Edited copies already compared with their card files, by key, path and the copy's
+    // stamp: every replan asks again, and reading both files each time would hold up
+    // every change the user makes.
+    mutable QHash<QString, bool> m_samePictures;
 };

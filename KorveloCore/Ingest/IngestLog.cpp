@@ -133,6 +133,11 @@ QString IngestLog::hiddenFilesLeft(const QStringList &sourceNames)
              one ? QStringLiteral("hidden name") : QStringLiteral("hidden names"));
 }
 
+QString IngestLog::leftOnCard(const QString &sourceName, const QString &why)
+{
+    return QStringLiteral("left on the card: %1 (%2)").arg(inline_(sourceName), inline_(why));
+}
+
 QString IngestLog::ok(const QString &sourceName, const QString &plannedName, const QString &digest)
 {
     return QStringLiteral("ok %1 -> %2 %3").arg(inline_(sourceName), inline_(plannedName), digest.left(16));
@@ -148,8 +153,15 @@ QString IngestLog::notCopied(const QString &sourceName)
     return QStringLiteral("NOT copied %1").arg(inline_(sourceName));
 }
 
-QString IngestLog::sourceEnded(const QString &rootName, SourceProgress::State state)
+QString IngestLog::sourceEnded(const QString &rootName, SourceProgress::State state, qsizetype staying)
 {
+    if (staying > 0 && (state == SourceProgress::State::backingUp || state == SourceProgress::State::done)) {
+        const QString copied = state == SourceProgress::State::done ? QStringLiteral("verified")
+                                                                    : QStringLiteral("copied and verified; the backup follows");
+        return QStringLiteral("Source %1 %2; %3 %4 left on the card: don't format it")
+            .arg(inline_(rootName), copied, QString::number(staying),
+                 staying == 1 ? QStringLiteral("file") : QStringLiteral("files"));
+    }
     const QString verdict = state == SourceProgress::State::backingUp
         ? QStringLiteral("copied and verified; the backup follows (not safe to format until it's done)")
         : state == SourceProgress::State::done ? QStringLiteral("verified, safe to eject")

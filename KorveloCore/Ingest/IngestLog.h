@@ -47,9 +47,14 @@ public:
     // After the start line, when the card holds files with hidden names, which no ingest
     // copies: "1 file left on the card: ..JPG (hidden name)".
     static QString hiddenFilesLeft(const QStringList &sourceNames);
+    // After those, one per file the plan leaves on the card, with why:
+    // "left on the card: IMG_0062.NEF (taken 9 Jun 2004, outside the project's days)".
+    static QString leftOnCard(const QString &sourceName, const QString &why);
     static QString ok(const QString &sourceName, const QString &plannedName, const QString &digest);
     static QString failed(const QString &sourceName, const QString &description);
-    static QString sourceEnded(const QString &rootName, SourceProgress::State state);
+    // `staying`: how many of the card's files stay on it, which keeps the line from
+    // calling the card safe.
+    static QString sourceEnded(const QString &rootName, SourceProgress::State state, qsizetype staying = 0);
     static QString sourceRemoved(const QString &rootName, int copied, int planned);
     // After the removal line, one per file of the pulled card that did not arrive.
     static QString notCopied(const QString &sourceName);

@@ -169,14 +169,20 @@ void IngestRun::runCard(int card, const QStringList &destinations)
     QStringList hidden;
     for (const QString &path : CardScanner::hiddenFiles(plan.root))
         hidden.append(fileName(path));
-    update(card, false, [&hidden](SourceProgress &progress) {
+    QStringList left;
+    for (const SourcePlan::Left &file : plan.left)
+        left.append(fileName(file.url));
+    update(card, false, [&hidden, &left](SourceProgress &progress) {
         progress.state = SourceProgress::State::copying;
         progress.started = QDateTime::currentDateTimeUtc();
         progress.hiddenFiles = hidden;
+        progress.leftOnCard = left;
     });
     m_log.add(IngestLog::sourceStarted(plan.root, int(plan.copies.size()), plan.alreadyCopied));
     if (!hidden.isEmpty())
         m_log.add(IngestLog::hiddenFilesLeft(hidden));
+    for (const SourcePlan::Left &file : plan.left)
+        m_log.add(IngestLog::leftOnCard(fileName(file.url), file.why));
     {
         OperationQueue queue(QStringLiteral("Ingest card %1").arg(card + 1), std::max(filesInFlight, 1));
         for (int index = 0; index < plan.copies.size(); ++index)
@@ -318,7 +324,7 @@ void IngestRun::endCard(int card)
         arrived = m_arrived[card];
     }
     if (!progress.removed) {
-        m_log.add(IngestLog::sourceEnded(fileName(plan.root), progress.state));
+        m_log.add(IngestLog::sourceEnded(fileName(plan.root), progress.state, progress.stayingOnCard().size()));
         return;
     }
     m_log.add(IngestLog::sourceRemoved(fileName(plan.root), progress.copied, progress.filesTotal));

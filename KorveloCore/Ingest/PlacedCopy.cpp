@@ -1,5 +1,7 @@
 #include "KorveloCore/Ingest/PlacedCopy.h"
 
+#include "KorveloCore/FileFormats/JpegSegments.h"
+#include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/VerifiedCopy/Sha256.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "KorveloCore/VerifiedCopy/XXH64.h"
@@ -47,7 +49,69 @@ void digestCard(const SourceFile &file, Targets &targets)
     targets.xxh64 = xxh64.finalize();
 }
 
+// At most `most` bytes of a file from its start; all of it when `most` is negative.
+std::optional<QByteArray> readStart(const QByteArray &path, qint64 most = -1)
+{
+    const FileDescriptor descriptor(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    QFile file;
+    if (!descriptor.isOpen() || !file.open(descriptor.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return std::nullopt;
+    QByteArray bytes = most < 0 ? file.readAll() : file.read(most);
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+// The compressed picture: from the first scan to the end of the image. Bytes after it (a
+// trailer some programs append with their metadata) are no part of the picture.
+std::optional<QByteArrayView> pictureData(QByteArrayView jpeg)
+{
+    const std::optional<QByteArrayView> scans = JpegSegments::scanData(jpeg);
+    if (!scans)
+        return std::nullopt;
+    const qsizetype end = scans->indexOf(QByteArrayView("\xFF\xD9", 2));
+    return end < 0 ? *scans : scans->first(end + 2);
+}
+
+bool samePictureData(const QByteArray &copy, const QByteArray &card)
+{
+    const std::optional<QByteArrayView> copied = pictureData(copy);
+    const std::optional<QByteArrayView> original = pictureData(card);
+    return copied && original && *copied == *original;
+}
+
+// Without a serial, two bodies of one model shooting the same second can't be told apart.
+bool sameCapture(const QString &path, const SourceFile &file)
+{
+    const std::optional<CardScanner::CaptureFacts> copied = CardScanner::readExif(path);
+    const std::optional<CardScanner::CaptureFacts> original = CardScanner::readExif(file.url);
+    return copied && original && !original->serial.isEmpty() && copied->date == original->date
+        && copied->camera == original->camera && copied->serial == original->serial;
+}
+
 } // namespace
+
+QString stamp(const QString &path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    return QStringLiteral("%1 %2.%3").arg(info.st_size).arg(info.st_mtim.tv_sec).arg(info.st_mtim.tv_nsec);
+}
+
+bool samePicture(const QString &path, const SourceFile &file)
+{
+    if (stamp(path).isEmpty())
+        return false;
+    const std::optional<QByteArray> head = readStart(QFile::encodeName(path), 2);
+    if (!head)
+        return false;
+    if (!JpegSegments::isJpeg(*head))
+        return sameCapture(path, file);
+    const std::optional<QByteArray> copy = readStart(QFile::encodeName(path));
+    const std::optional<QByteArray> card = readStart(file.pathBytes());
+    return copy && card && samePictureData(*copy, *card);
+}
 
 bool looksLike(const QString &path, const SourceFile &file, Clock clock)
 {

@@ -28,6 +28,19 @@ bool looksLike(const QString &path, const SourceFile &file, Clock clock);
 // it was verified (a camera-clock fix) no longer carries the card file's time.
 bool looksLike(const QString &path, std::int64_t size, const QDateTime &modified, Clock clock);
 
+// Whether the file at `path`, a recorded copy of `file` that no longer looks like it,
+// still holds the same photo with only its metadata written since: a rating or caption
+// written into a photo changes its size and time, never its picture. A JPEG's compressed
+// image data must match the card file's byte for byte; another kind's capture time (to
+// its sub-seconds), camera and serial number must match the card file's own. Whatever can't be
+// read counts as another photo: copying a photo again loses nothing, taking another photo
+// for it would.
+bool samePicture(const QString &path, const SourceFile &file);
+
+// A regular file's size and modification time as one text, empty for anything else: what
+// tells whether a file changed since it was last looked at.
+QString stamp(const QString &path);
+
 // What a card file's targets already hold.
 struct Targets
 {

@@ -45,4 +45,11 @@ struct SourceProgress
     int backupWaiting = 0;
     std::optional<QDateTime> started;
     std::optional<QDateTime> finished;
+    // The names of the files the plan left on the source (SourcePlan::left): never planned,
+    // so not among filesTotal.
+    QStringList leftOnCard{};
+
+    // Every file that stays on the source, hidden or left by choice: while there is one,
+    // nothing may call the card safe to format.
+    QStringList stayingOnCard() const { return hiddenFiles + leftOnCard; }
 };

@@ -97,6 +97,8 @@ TEST_F(FooterTexts, EachStateSaysItsOwnLines)
     incomplete.incomplete = true;
     incomplete.starWarning = "1 photo's camera stars didn't reach the sidecar.";
     incomplete.leftOnCards = {{"EOS_DIGITAL", 1, "other dates"}, {"NIKON", 1204, "folders unticked"}};
+    FooterText::Facts leftByChoice = backedUp;
+    leftByChoice.leftOnCards = {{"EOS_DIGITAL", 1, "other dates"}};
     FooterText::Facts hidden = done();
     hidden.hiddenFiles = {{"EOS_DIGITAL", {"..JPG"}}, {"NIKON", {"._1", "._2", "._3", "._4", "._5", "._6", "._7"}}};
     struct Case
@@ -118,9 +120,13 @@ TEST_F(FooterTexts, EachStateSaysItsOwnLines)
          {{"Copied to this computer and checked. You can start culling; the backup carries on by itself.", Style::green},
           {"Backing up…", Style::secondary}}},
         {"files with hidden names", hidden,
-         {{"All copied and verified.", Style::green},
+         {{"Copied and verified, but not everything: files stay on the card, so don't format it yet.", Style::orange},
           {"1 file left on EOS_DIGITAL: ..JPG (hidden name).", Style::orange},
           {"7 files left on NIKON: ._1, ._2, ._3, ._4, ._5 and 2 more (hidden names).", Style::orange}}},
+        {"photos left by choice", leftByChoice,
+         {{"Copied, backed up and verified, but not everything: files stay on the card, so don't format it yet.",
+           Style::orange},
+          {"1 photo was left on EOS_DIGITAL (other dates). Don't format it until they're safe elsewhere.", Style::orange}}},
         {"incomplete", incomplete,
          {{"1 photo's camera stars didn't reach the sidecar.", Style::orange},
           {"1 photo was left on EOS_DIGITAL (other dates). Don't format it until they're safe elsewhere.", Style::orange},

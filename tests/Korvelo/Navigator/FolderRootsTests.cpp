@@ -1,5 +1,7 @@
 #include "Korvelo/Navigator/FolderRoots.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
+#include "KorveloCore/Ingest/CardScanner.h"
+#include "Platform/Volumes.h"
 #include "tests/support/FakeMount.h"
 #include "tests/support/TmpfsMount.h"
 
@@ -56,6 +58,31 @@ TEST(FolderRoots, DriveOnATmpfsListsItsFolders)
     ASSERT_EQ(model.rowCount(card), 2);
     EXPECT_EQ(model.data(model.index(0, 0, card)).toString(), "DCIM");
     EXPECT_EQ(model.data(model.index(1, 0, card)).toString(), "MISC");
+}
+
+// A card mounted outside the desktop's media folders (here under the temporary folder, as
+// under /srv) is a root of the navigator, as it is a source of the ingest; a drive that
+// holds no card there is neither.
+TEST(FolderRoots, EveryMountedCardIsShownWhereverItIsMounted)
+{
+    TmpfsMount card(1 << 20);
+    TmpfsMount other(1 << 20);
+    if (!card.isMounted() || !other.isMounted())
+        GTEST_SKIP() << card.reason().toStdString() << other.reason().toStdString();
+    QDir(card.path()).mkpath("DCIM/100CANON");
+    QDir(other.path()).mkpath("Photos");
+    const QString cardPoint = QDir(card.path()).canonicalPath();
+    const QString otherPoint = QDir(other.path()).canonicalPath();
+
+    const QStringList shown = FolderRoots::current(Volumes::shared()).drives;
+    EXPECT_TRUE(shown.contains(cardPoint)) << shown.join(' ').toStdString();
+    EXPECT_FALSE(shown.contains(otherPoint));
+    QStringList offered;
+    for (const QString &drive : CardScanner::mountedDrives())
+        if (CardScanner::isCard(drive))
+            offered.append(drive);
+    EXPECT_EQ(offered.contains(cardPoint), shown.contains(cardPoint));
+    EXPECT_EQ(offered.contains(otherPoint), shown.contains(otherPoint));
 }
 
 } // namespace

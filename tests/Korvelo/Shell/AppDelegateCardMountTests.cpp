@@ -5,9 +5,11 @@
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Defaults.h"
+#include "Platform/Volumes.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
+#include "tests/support/Wait.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -198,4 +200,28 @@ TEST_F(AppDelegateCardMount, OnlyCardsCountAndAShownProjectTakesTheCard)
     EXPECT_FALSE(ingests[0].keepMode);
     EXPECT_FALSE(ingests[0].quick);
     EXPECT_EQ(sheets(), QStringList{""});
+}
+
+// A card whose camera folder shows a moment after the drive is mounted (the desktop
+// announced the drive before its folders could be read) still opens as chosen.
+TEST_F(AppDelegateCardMount, ACardWhoseFolderShowsAMomentAfterItsMountStillOpens)
+{
+    put("ingest");
+    delegate.didFinishLaunching(); // which listens for drives
+    QStringList announced;
+    QObject::connect(&Volumes::shared(), &Volumes::mounted, &delegate,
+                     [&](const QString &mountPoint) { announced.append(mountPoint); });
+    TmpfsMount late(8 << 20);
+    ASSERT_TRUE(late.isMounted()) << late.reason().toStdString();
+    const QString mountPoint = QDir(late.path()).canonicalPath();
+    ASSERT_TRUE(Wait::until([&] { return announced.contains(mountPoint); }));
+    EXPECT_TRUE(ingests.isEmpty()); // no camera folder yet: no card
+
+    ASSERT_TRUE(QDir().mkpath(late.filePath("DCIM/100CANON")));
+    ImageFiles::writeJpeg(late.filePath("DCIM/100CANON/IMG_0001.JPG"), QSize(8, 8));
+
+    ASSERT_TRUE(Wait::until([&] { return !ingests.isEmpty(); }));
+    EXPECT_EQ(ingests.size(), 1);
+    EXPECT_TRUE(ingests[0].keepMode);
+    delegate.willQuit();
 }

@@ -39,6 +39,12 @@ TEST(IngestLog, WritesEachLineInItsFixedForm)
         {IngestLog::sourceEnded("EOS_DIGITAL", State::backingUp),
          "Source EOS_DIGITAL copied and verified; the backup follows (not safe to format until it's done)"},
         {IngestLog::sourceEnded("EOS_DIGITAL", State::done), "Source EOS_DIGITAL verified, safe to eject"},
+        {IngestLog::leftOnCard("IMG_0062.NEF", "taken 9 Jun 2004, outside the project's days"),
+         "left on the card: IMG_0062.NEF (taken 9 Jun 2004, outside the project's days)"},
+        {IngestLog::sourceEnded("EOS_DIGITAL", State::done, 1),
+         "Source EOS_DIGITAL verified; 1 file left on the card: don't format it"},
+        {IngestLog::sourceEnded("EOS_DIGITAL", State::backingUp, 2),
+         "Source EOS_DIGITAL copied and verified; the backup follows; 2 files left on the card: don't format it"},
         {IngestLog::sourceEnded("EOS_DIGITAL", State::failed), "Source EOS_DIGITAL NOT complete"},
         {IngestLog::sourceEnded("EOS_DIGITAL", State::copying), "Source EOS_DIGITAL NOT complete"},
         {IngestLog::sourceRemoved("EOS_DIGITAL", 3, 10),
@@ -58,6 +64,7 @@ TEST(IngestLog, ACardFileNameCannotForgeALine)
               "ok x.CR3?Source EOS_DIGITAL verified, safe to eject?? -> a.CR3 9f86d081884c7d65");
     EXPECT_FALSE(IngestLog::failed(forged, "error\n").contains('\n'));
     EXPECT_FALSE(IngestLog::hiddenFilesLeft({"." + forged}).contains('\n'));
+    EXPECT_FALSE(IngestLog::leftOnCard(forged, "taken 9 Jun 2004").contains('\n'));
     EXPECT_FALSE(IngestLog::sourceEnded("CARD\tONE", SourceProgress::State::done).contains('\t'));
 }
 

@@ -1,6 +1,9 @@
 #include "tests/Korvelo/IngestModel/RunFixture.h"
 
 #include "Korvelo/IngestModel/CardDoneNotice.h"
+#include "Korvelo/IngestWindow/CardRowText.h"
+#include "Platform/Defaults.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/TmpfsMount.h"
 
 #include <QDBusConnection>
@@ -148,6 +151,51 @@ TEST_F(CardDoneNoticeTest, aBusyCardGivesOneAlertAndStaysMounted)
     EXPECT_EQ(alerts[0], "“" + QFileInfo(card.path()).fileName() + "” couldn't be ejected. Device or resource busy");
     EXPECT_TRUE(isMountPoint(card.path()));
     EXPECT_FALSE(model.sources().first().ejected);
+}
+
+// A card for a project of 14 and 15 June 2025 holding a photo from 9 June 2004, which the
+// default choice leaves on the card: the log, the notice and the card's status say so,
+// and none of them calls the card safe.
+TEST_F(CardDoneNoticeTest, aPhotoLeftOnTheCardIsNamedAndTheCardIsNeverCalledSafe)
+{
+    NoticeServer server;
+    ASSERT_TRUE(server.isRegistered());
+    TmpfsMount card(16'000'000);
+    if (!card.isMounted())
+        GTEST_SKIP() << card.reason().toStdString();
+    const QString folder = card.filePath("DCIM/100CANON");
+    QDir().mkpath(folder);
+    for (const auto &[name, taken] : {std::pair{"IMG_0060.JPG", "2025:06:14 10:00:01"},
+                                      {"IMG_0061.JPG", "2025:06:15 11:00:02"},
+                                      {"IMG_0062.JPG", "2004:06:09 12:00:03"}}) {
+        const QString path = Fixtures::writeJpeg(folder, name);
+        ASSERT_TRUE(ImageFiles::exiftoolWrite({QStringLiteral("-DateTimeOriginal=") + taken}, path));
+    }
+    Defaults::standard().setValue("cameraOwners", QVariantMap{{"model:Canon EOS R5", "Ann"}});
+    Project wedding = project();
+    wedding.firstDay = QDateTime(QDate(2025, 6, 14), QTime(0, 0), Qt::LocalTime);
+    wedding.days = 2;
+    wedding.save();
+    IngestModel model;
+    model.setProject(wedding);
+    model.addSource(card.path(), true, std::nullopt);
+    ASSERT_TRUE(allRead(model, 1));
+    ASSERT_TRUE(settled(model));
+    ASSERT_TRUE(model.blockers().isEmpty()) << model.blockers().join('\n').toStdString();
+    model.requestStart();
+    ASSERT_TRUE(finished(model));
+
+    ASSERT_TRUE(Wait::until([&] { return CardDoneNotice::openCount() == 1; }));
+    const QString name = QFileInfo(card.path()).fileName();
+    EXPECT_EQ(server.shown.value(0).summary, name + " still holds 1 photo that wasn't copied");
+    EXPECT_EQ(server.shown.value(0).body, "2 files copied and checked. 1 photo was left on this card — don't format it yet.");
+    QFile log(model.logURL());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << model.logURL().toStdString();
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains("\nleft on the card: IMG_0062.JPG (taken 9 Jun 2004, outside the project's days)\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nSource " + name + " verified; 1 file left on the card: don't format it\n")) << text.toStdString();
+    EXPECT_FALSE(text.contains("safe")) << text.toStdString();
+    EXPECT_EQ(CardRowText::status(model.sources().first()).text, "Verified · 1 left on the card · don't format yet");
 }
 
 #include "CardDoneNoticeTests.moc"

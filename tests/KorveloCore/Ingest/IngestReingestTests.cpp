@@ -1,0 +1,100 @@
+// Putting a card back after its photos were edited: a copy that gained a rating or a
+// caption inside its file is still the copy, while another photo put under its name is not.
+#include "tests/KorveloCore/Ingest/IngestRunFixture.h"
+
+#include "tests/support/Fixtures.h"
+#include "tests/support/ImageFiles.h"
+
+#include <functional>
+
+namespace {
+
+class IngestReingest : public IngestRunFixture
+{
+protected:
+    // A camera's photo: the picture filled with `colour`, its capture facts written by
+    // ExifTool. On a card the file is dated when it was taken, as a camera dates it.
+    static void shoot(const QString &folder, const QString &name, const QColor &colour, int second, bool onCard = true)
+    {
+        QDir().mkpath(folder);
+        const QString stamp = QStringLiteral("2025:06:14 10:00:%1").arg(second, 2, 10, QLatin1Char('0'));
+        QString path;
+        if (name.endsWith(".TIF")) {
+            Fixtures::TiffFields fields;
+            fields.colour = colour;
+            path = Fixtures::writeTiff(folder, name, fields);
+        } else {
+            Fixtures::JpegFields fields;
+            fields.colour = colour;
+            path = Fixtures::writeJpeg(folder, name, fields);
+        }
+        QStringList facts{"-DateTimeOriginal=" + stamp, "-SubSecTimeOriginal=", "-Make=Nikon", "-Model=NIKON Z 8",
+                          "-SerialNumber=6012345"};
+        if (onCard)
+            facts.append("-FileModifyDate=" + stamp);
+        ASSERT_TRUE(ImageFiles::exiftoolWrite(facts, path));
+    }
+
+    QString copyOf(const QString &name) const { return primary() + "/Job/" + name; }
+
+    static QStringList plannedNames(const SourcePlan &plan)
+    {
+        QStringList names;
+        for (const PlannedCopy &copy : plan.copies)
+            names.append(QFileInfo(copy.name).fileName());
+        names.sort();
+        return names;
+    }
+};
+
+} // namespace
+
+TEST_F(IngestReingest, anEditedCopyIsFoundAndOnlyAMissingOrReplacedOneIsCopiedAgain)
+{
+    const QString folder = card() + "/DCIM/100NIKON";
+    const QList<std::tuple<QString, QColor>> shots{
+        {"DSC_0001.JPG", Qt::red},      {"DSC_0002.JPG", Qt::green},    {"DSC_0003.JPG", Qt::blue},
+        {"DSC_0004.JPG", Qt::yellow},   {"DSC_0005.JPG", Qt::cyan},     {"DSC_0006.TIF", Qt::magenta},
+        {"DSC_0007.TIF", Qt::darkGray},
+    };
+    int second = 0;
+    for (const auto &[name, colour] : shots)
+        shoot(folder, name, colour, ++second);
+    runToEnd(makeRun(plan(settings()), settings()));
+    ASSERT_EQ(filesBelow(primary()).size(), shots.size());
+
+    struct Case
+    {
+        const char *name;
+        QString file;
+        std::function<void(const QString &copy)> change;
+    };
+    const auto writes = [](QStringList arguments) {
+        return [arguments](const QString &copy) { ASSERT_TRUE(ImageFiles::exiftoolWrite(arguments, copy)); };
+    };
+    // Another photo of the same camera, second and name: only its picture differs.
+    const auto replaced = [&](const QString &name, int shotSecond) {
+        return [=](const QString &copy) {
+            QFile::remove(copy);
+            shoot(QFileInfo(copy).path(), name, Qt::white, shotSecond, false);
+        };
+    };
+    const Case cases[] = {
+        {"rated", "DSC_0001.JPG", writes({"-XMP:Rating=4", "-EXIF:Rating=4"})},
+        {"captioned", "DSC_0002.JPG", writes({"-IPTC:Caption-Abstract=First dance", "-XMP-dc:Description=First dance"})},
+        {"untouched", "DSC_0003.JPG", [](const QString &) {}},
+        {"another photo under its name", "DSC_0004.JPG", replaced("DSC_0004.JPG", 4)},
+        {"deleted", "DSC_0005.JPG", [](const QString &copy) { QFile::remove(copy); }},
+        {"a TIFF rated", "DSC_0006.TIF", writes({"-XMP:Rating=5"})},
+        {"another TIFF under its name", "DSC_0007.TIF", replaced("DSC_0007.TIF", 59)},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        row.change(copyOf(row.file));
+    }
+
+    const QList<SourcePlan> again = plan(settings());
+    // Another photo under a copy's name keeps it: the card's file gets a name of its own.
+    EXPECT_EQ(plannedNames(again[0]), (QStringList{"DSC_0004-A.JPG", "DSC_0005.JPG", "DSC_0007-A.TIF"}));
+    EXPECT_EQ(again[0].alreadyCopied, 4);
+}
