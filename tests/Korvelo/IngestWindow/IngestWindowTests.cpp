@@ -10,10 +10,13 @@
 #include "Korvelo/IngestWindow/ProjectStep.h"
 #include "Korvelo/IngestWindow/WizardCardRow.h"
 #include "Korvelo/ProjectSheet/NewProjectView.h"
+#include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
+#include "KorveloCore/Projects/CameraOwners.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "tests/Korvelo/IngestModel/RunFixture.h"
 #include "tests/support/TmpfsMount.h"
 
+#include <QAccessible>
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QMenu>
@@ -338,5 +341,100 @@ TEST_F(IngestWindowNewProject, AProjectCreatedInTheWindowIsTheOneItIngestsInto)
         ASSERT_TRUE(ProjectStore::current());
         EXPECT_EQ(ProjectStore::current()->folder, model.project()->folder);
         EXPECT_TRUE(settled(model));
+    }
+}
+
+namespace {
+
+// The wizard on a project and a card of several camera models nobody owns yet.
+class IngestWindowOwners : public ReplanFixture
+{
+protected:
+    void TearDown() override
+    {
+        Defaults::standard().remove(MetadataTemplate::key);
+        Defaults::standard().remove(IngestWindow::frameKey);
+        ReplanFixture::TearDown();
+    }
+
+    // One photo of each model in a card folder of its own.
+    QString card(const QString &name)
+    {
+        const QString folder = m_base + u'/' + name + "/DCIM/100MIXED";
+        QDir().mkpath(folder);
+        for (qsizetype i = 0; i < models.size(); ++i) {
+            Fixtures::JpegFields fields;
+            fields.dateTimeOriginal = QStringLiteral("2024:06:14 10:00:0%1").arg(i);
+            fields.model = models[i];
+            Fixtures::writeJpeg(folder, QStringLiteral("IMG_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0')), fields);
+        }
+        return m_base + u'/' + name;
+    }
+
+    template<typename Widget>
+    static QList<Widget *> named(const QWidget *within, const QString &name)
+    {
+        QList<Widget *> found;
+        for (Widget *widget : within->findChildren<Widget *>())
+            if (widget->accessibleName() == name && widget->isVisible())
+                found.append(widget);
+        return found;
+    }
+
+    const QStringList models{"Canon EOS R5", "Canon EOS R6", "NIKON Z 9", "ILCE-7M4"};
+};
+
+} // namespace
+
+TEST_F(IngestWindowOwners, AllMineGivesEveryCameraNobodyOwnsToThePhotographerInOneClick)
+{
+    const struct
+    {
+        const char *name;
+        QString creator; // in the metadata template
+        QString typed;   // for the first camera, before "All mine"
+        QString owner;
+    } ways[] = {
+        {"the creator of the metadata template", "Ann Lee", "", "Ann Lee"},
+        {"the name typed for one camera", "", "Ben Obi", "Ben Obi"},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        for (const QString &key : {QStringLiteral("cameraOwners"), QStringLiteral("cameraLabels"), QStringLiteral("cameraModels")})
+            Defaults::standard().remove(key);
+        MetadataTemplate metadata;
+        if (!way.creator.isEmpty())
+            metadata.values.insert("Creator/Photographer", way.creator);
+        MetadataTemplate::setGlobal(metadata);
+        IngestWindow window;
+        IngestModel &model = window.model();
+        model.setProject(project());
+        window.show();
+        ASSERT_TRUE(readAndPlanned(model, {card(way.name)}));
+        ASSERT_TRUE(window.wizard());
+        ASSERT_TRUE(Wait::until([&] { return named<QLineEdit>(&window, "Whose camera?").size() == models.size(); }));
+        EXPECT_EQ(model.blockers().filter("Whose camera").size(), models.size());
+        const QList<QPushButton *> allMine = named<QPushButton>(&window, "All mine");
+        ASSERT_EQ(allMine.size(), 1);
+        QPushButton *button = allMine.first();
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(accessible);
+        EXPECT_EQ(accessible->role(), QAccessible::Button);
+        EXPECT_EQ(accessible->text(QAccessible::Name), "All mine");
+        if (!way.typed.isEmpty()) {
+            EXPECT_FALSE(button->isEnabled()) << "no name to give yet";
+            EXPECT_FALSE(button->toolTip().isEmpty()) << "and it says why";
+            QTest::keyClicks(named<QLineEdit>(&window, "Whose camera?").first(), way.typed);
+        }
+        ASSERT_TRUE(button->isEnabled());
+        EXPECT_TRUE(button->text().contains(way.owner)) << button->text().toStdString();
+
+        QTest::mouseClick(button, Qt::LeftButton);
+
+        for (const QString &camera : models)
+            EXPECT_EQ(CameraOwners::name("model:" + camera), way.owner) << camera.toStdString();
+        ASSERT_TRUE(settled(model));
+        EXPECT_EQ(model.blockers().filter("Whose camera"), QStringList());
+        EXPECT_FALSE(button->isVisible()) << "nothing left to answer";
     }
 }
