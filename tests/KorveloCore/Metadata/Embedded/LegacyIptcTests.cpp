@@ -601,6 +601,7 @@ TEST(LegacyIptcTrailer, AnIptcEditKeepsItInStepAndLeavesTheImageAlone)
 
         EXPECT_EQ(OutsideChecks::jpegScan(path), scan);
         EXPECT_EQ(OutsideChecks::pixels(path), picture);
+        EXPECT_TRUE(OutsideChecks::exiv2Reads(path));
         const QByteArray edited = TestFiles::contents(path);
         const auto was = AfcpTrailer::find(original);
         const auto is = AfcpTrailer::find(edited);
