@@ -204,7 +204,8 @@ void WizardCardRow::showCameras()
         serials.append(camera.serial);
     }
     if (!shown.isEmpty()) {
-        auto *allMine = new AllMineButton(serials, [this] { m_model.replanSoon(); });
+        // Made inside the tile: a button without a parent that shows itself is a window.
+        auto *allMine = new AllMineButton(serials, [this] { m_model.replanSoon(); }, m_cameras);
         static_cast<QBoxLayout *>(m_cameras->layout())->addWidget(allMine, 0, Qt::AlignLeft);
     }
     m_cameras->setVisible(!shown.isEmpty());
