@@ -352,8 +352,9 @@ class IngestWindowOwners : public ReplanFixture
 protected:
     void TearDown() override
     {
-        Defaults::standard().remove(MetadataTemplate::key);
-        Defaults::standard().remove(IngestWindow::frameKey);
+        for (const QString &key : {MetadataTemplate::key, IngestWindow::frameKey, CameraOwners::ownersKey, CameraOwners::labelsKey,
+                                   CameraOwners::modelsKey})
+            Defaults::standard().remove(key);
         ReplanFixture::TearDown();
     }
 
@@ -400,7 +401,7 @@ TEST_F(IngestWindowOwners, AllMineGivesEveryCameraNobodyOwnsToThePhotographerInO
     };
     for (const auto &way : ways) {
         SCOPED_TRACE(way.name);
-        for (const QString &key : {QStringLiteral("cameraOwners"), QStringLiteral("cameraLabels"), QStringLiteral("cameraModels")})
+        for (const QString &key : {CameraOwners::ownersKey, CameraOwners::labelsKey, CameraOwners::modelsKey})
             Defaults::standard().remove(key);
         MetadataTemplate metadata;
         if (!way.creator.isEmpty())
