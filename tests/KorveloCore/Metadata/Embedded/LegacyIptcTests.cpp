@@ -556,15 +556,16 @@ QMap<QString, QString> inEveryBlock(const OutsideChecks::Report &report, const Q
 
 } // namespace
 
-TEST(LegacyIptcTrailer, IsReadWhereNoApp13BlockStands)
+TEST(LegacyIptcTrailer, FillsTheFieldsTheStandardBlockLacks)
 {
     for (const TrailerFile &file : trailerFiles) {
-        if (file.app13)
-            continue;
         SCOPED_TRACE(file.name);
         QTemporaryDir dir;
         const QString path = file.make(dir.path());
-        ASSERT_EQ(judge(path).values.value(QStringLiteral("IPTC2:Caption-Abstract")), file.caption) << "the fixture as ExifTool reads it";
+        const OutsideChecks::Report fixture = OutsideChecks::exiftool(QStringList{path}, QStringList{QStringLiteral("IPTC:all")}).first();
+        ASSERT_EQ(fixture.values.value(QStringLiteral("IPTC2:Caption-Abstract")), file.caption) << "the fixture as ExifTool reads it";
+        ASSERT_FALSE(fixture.values.contains(QStringLiteral("IPTC:Caption-Abstract")));
+        ASSERT_EQ(fixture.values.contains(QStringLiteral("IPTC:Credit")), file.app13) << "the standard block beside it";
 
         const IPTC::Values values = IPTC::readEmbedded(path);
 
