@@ -6,5 +6,10 @@
 void NewProjectSheet::open(QWidget *parent, IngestModel &model)
 {
     NewProjectView *sheet = NewProjectView::present(NewProjectForm::fromSettings(), QSize(560, 560), parent);
-    QObject::connect(sheet, &NewProjectView::created, &model, [&model](const Project &project) { model.setProject(project); });
+    // The photographer made the project to ingest into it: the plain layout, left for a
+    // plain ingest earlier, gives way to the project's.
+    QObject::connect(sheet, &NewProjectView::created, &model, [&model](const Project &project) {
+        model.setProject(project);
+        model.setClassic(false);
+    });
 }

@@ -3,6 +3,7 @@
 #include "Korvelo/Common/GroupedNumber.h"
 #include "Korvelo/Common/ShownText.h"
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestWindow/AllMineButton.h"
 #include "Korvelo/IngestWindow/CameraOwnerRow.h"
 #include "Korvelo/IngestWindow/CardRowText.h"
 
@@ -197,8 +198,16 @@ void WizardCardRow::showCameras()
         return;
     m_cameraKeys = keys;
     clearLayout(m_cameras);
-    for (const CardInfo::Camera &camera : shown)
+    QStringList serials;
+    for (const CardInfo::Camera &camera : shown) {
         m_cameras->layout()->addWidget(new CameraOwnerRow(camera.model, camera.serial, showLabel, [this] { m_model.replanSoon(); }));
+        serials.append(camera.serial);
+    }
+    if (!shown.isEmpty()) {
+        // Made inside the tile: a button without a parent that shows itself is a window.
+        auto *allMine = new AllMineButton(serials, [this] { m_model.replanSoon(); }, m_cameras);
+        static_cast<QBoxLayout *>(m_cameras->layout())->addWidget(allMine, 0, Qt::AlignLeft);
+    }
     m_cameras->setVisible(!shown.isEmpty());
 }
 

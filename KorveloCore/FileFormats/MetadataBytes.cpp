@@ -1,16 +1,20 @@
 #include "KorveloCore/FileFormats/MetadataBytes.h"
 
+#include "KorveloCore/FileFormats/AfcpTrailer.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
 
 #include <QFile>
 
 namespace MetadataBytes {
 
-std::optional<QByteArray> read(const QString &path)
+namespace {
+
+// A trailer holds texts, an IIM block and small previews: one that claims to begin
+// further from the end is damaged, and is not read.
+constexpr qint64 largestTrailer = 16 * 1024 * 1024;
+
+std::optional<QByteArray> readFrom(QFile &file)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
     if (!JpegSegments::isJpeg(file.peek(2))) {
         QByteArray bytes = file.readAll();
         return file.error() == QFileDevice::NoError ? std::optional<QByteArray>(bytes) : std::nullopt;
@@ -26,6 +30,39 @@ std::optional<QByteArray> read(const QString &path)
         if (head.size() < size || (stop != JpegSegments::Stop::EndOfData && stop != JpegSegments::Stop::BadLength))
             return head;
     }
+}
+
+} // namespace
+
+std::optional<QByteArray> read(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return readFrom(file);
+}
+
+std::optional<WithEnd> readWithEnd(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const auto bytes = readFrom(file);
+    if (!bytes)
+        return std::nullopt;
+    const qint64 size = file.size();
+    if (bytes->size() == size)
+        return WithEnd{*bytes, *bytes, 0};
+    WithEnd read{*bytes, {}, size};
+    if (size < AfcpTrailer::closingSize || !file.seek(size - AfcpTrailer::closingSize))
+        return read;
+    const auto start = AfcpTrailer::start(file.read(AfcpTrailer::closingSize));
+    if (!start || *start >= size || size - *start > largestTrailer || !file.seek(*start))
+        return read;
+    const QByteArray end = file.read(size - *start);
+    if (end.size() == size - *start)
+        read = {*bytes, end, *start};
+    return read;
 }
 
 } // namespace MetadataBytes

@@ -140,6 +140,18 @@ std::optional<QString> name(const QString &serial)
     return valueOf(read(ownersKey), serial);
 }
 
+std::optional<QString> mostCommonOwner()
+{
+    QMap<QString, int> cameras;
+    for (const QString &owner : read(ownersKey))
+        ++cameras[owner];
+    std::optional<QString> most;
+    for (auto it = cameras.cbegin(); it != cameras.cend(); ++it)
+        if (!most || it.value() > cameras.value(*most))
+            most = it.key();
+    return most;
+}
+
 QString label(const QString &serial)
 {
     Table labels = read(labelsKey);

@@ -25,6 +25,10 @@ const QStringList &letters();
 // The owner's name; nullopt for an empty serial or a camera nobody owns.
 std::optional<QString> name(const QString &serial);
 
+// The name the most cameras are given to, the first in order on a tie; nullopt while
+// nobody owns a camera.
+std::optional<QString> mostCommonOwner();
+
 // The stored label; for an owned camera without one, the letter it gets among its owner's
 // unlabelled cameras in serial order, stored from then on; "Camera A" when nobody owns it.
 QString label(const QString &serial);

@@ -27,18 +27,21 @@ std::optional<QByteArray> packet(Container container, QByteArrayView file);
 std::optional<PacketEdit> withPacket(Container container, QByteArrayView file, const QString &packet,
                                      const JpegXMP::Replacements &jpegSegments = {});
 
-// What an edit may change beside the packet: a JPEG's segments, replaced along with it; a
-// TIFF's IFD0 tags; a HEIF's Exif item, by its new data.
+// What an edit may change beside the packet: a JPEG's segments, replaced along with it, and
+// the IIM block in its AFCP trailer, by its new data; a TIFF's IFD0 tags; a HEIF's Exif
+// item, by its new data.
 struct Alongside
 {
     JpegXMP::Replacements jpegSegments;
+    std::optional<QByteArray> trailerIptc;
     QList<quint16> tiffTags;
     std::optional<QByteArray> heifExif;
 };
 
 // Whether `edited` is `original` with only its packet and what `alongside` names changed:
 // the structure reads, the image data and every other item of metadata are the same, the
-// packet reads back as `readBack` and a HEIF's Exif item as `alongside` gives it.
+// packet reads back as `readBack`, and a HEIF's Exif item and a trailer's IIM block as
+// `alongside` gives them.
 bool isFaithful(Container container, QByteArrayView original, QByteArrayView edited, const QByteArray &readBack,
                 const Alongside &alongside = {});
 

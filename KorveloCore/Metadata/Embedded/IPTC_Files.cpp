@@ -5,6 +5,7 @@
 #include "KorveloCore/Metadata/Embedded/HeifItems.h"
 #include "KorveloCore/Metadata/Embedded/LegacyIptc.h"
 #include "KorveloCore/Metadata/Embedded/TiffEdit.h"
+#include "KorveloCore/FileFormats/AfcpTrailer.h"
 #include "KorveloCore/FileFormats/TiffStructure.h"
 #include "KorveloCore/FileFormats/MetadataBytes.h"
 #include "KorveloCore/Photos/Photo.h"
@@ -57,10 +58,12 @@ Packet filled(const Packet &packet, const Items &legacy)
     return {text, packet.existed || text != packet.text};
 }
 
-// The packet as embeddedXMP() reads it, the legacy IIM values filled in when `withLegacy`
-// says so. Throws notXMP when the stored packet is not well-formed UTF-8 XMP: starting
-// over from an empty packet would drop it.
-Packet packetOf(const QString &path, EmbeddedXMP::Container container, QByteArrayView file, bool withLegacy)
+// The packet as embeddedXMP() reads it, the legacy IIM values (those of a JPEG's trailer
+// block, `trailerBlock`, among them) filled in when `withLegacy` says so. Throws notXMP
+// when the stored packet is not well-formed UTF-8 XMP: starting over from an empty packet
+// would drop it.
+Packet packetOf(const QString &path, EmbeddedXMP::Container container, QByteArrayView file, bool withLegacy,
+                const std::optional<QByteArrayView> &trailerBlock)
 {
     Packet packet{XMP::emptyPacket(), false};
     if (const auto stored = EmbeddedXMP::packet(container, file)) {
@@ -71,7 +74,7 @@ Packet packetOf(const QString &path, EmbeddedXMP::Container container, QByteArra
             throw XMP::WriteError::notXMP(path);
         packet = {*text, true};
     }
-    return withLegacy ? filled(packet, LegacyIptc::read(container, file)) : packet;
+    return withLegacy ? filled(packet, LegacyIptc::read(container, file, trailerBlock)) : packet;
 }
 
 // A Photoshop document's packet as embeddedXMP() reads it, the legacy IIM values among
@@ -143,15 +146,19 @@ void rewritePhotoshop(const QString &path, const std::optional<QString> &backupR
 }
 
 // What the metadata working group's rules keep in step with the XMP: a JPEG's IIM block
-// and Exif texts in their segments, a TIFF's in IFD0 tags, a HEIF's Exif texts in its Exif
-// item. One that can't be rewritten keeps its old values; the XMP, which this program
-// reads first, still takes the edit.
+// and Exif texts in their segments (and the IIM block of its AFCP trailer, which other
+// readers show beside them), a TIFF's in IFD0 tags, a HEIF's Exif texts in its Exif item.
+// One that can't be rewritten keeps its old values; the XMP, which this program reads
+// first, still takes the edit.
 struct Legacy
 {
     EmbeddedXMP::Alongside changed;
     QByteArray staged; // a TIFF with its tags set, a HEIF with its Exif item: the base of the packet's edit
 
-    bool isEmpty() const { return changed.jpegSegments.isEmpty() && changed.tiffTags.isEmpty() && !changed.heifExif; }
+    bool isEmpty() const
+    {
+        return changed.jpegSegments.isEmpty() && !changed.trailerIptc && changed.tiffTags.isEmpty() && !changed.heifExif;
+    }
 };
 
 Legacy alongside(EmbeddedXMP::Container container, const QByteArray &file, const Changes &iptc)
@@ -163,6 +170,7 @@ Legacy alongside(EmbeddedXMP::Container container, const QByteArray &file, const
     case EmbeddedXMP::Container::Jpeg:
         made.changed.jpegSegments = LegacyIptc::jpegSegments(file, iptc).value_or(JpegXMP::Replacements());
         made.changed.jpegSegments.insert(ExifTexts::jpegSegments(file, iptc).value_or(JpegXMP::Replacements()));
+        made.changed.trailerIptc = LegacyIptc::trailerBlock(file, iptc);
         break;
     case EmbeddedXMP::Container::Tiff: {
         const auto tiff = TiffStructure::at(file, 0, file.size());
@@ -209,17 +217,20 @@ void rewrite(const QString &path, const std::optional<QString> &backupRoot, bool
     const auto container = EmbeddedXMP::container(file);
     if (!container)
         throw XMP::WriteError::wouldBreakFile(path);
-    const Packet old = packetOf(path, *container, file, !iptc.isEmpty());
+    const Packet old = packetOf(path, *container, file, !iptc.isEmpty(), AfcpTrailer::entry(file, AfcpTrailer::iptcTag));
     const auto changed = edited(path, old.text, old.existed, transform);
-    const Legacy legacy = alongside(*container, file, iptc);
+    Legacy legacy = alongside(*container, file, iptc);
     if (!changed && legacy.isEmpty())
         return;
     const QString packet = changed.value_or(old.text);
     if (!XMP::isWellFormed(packet))
         throw XMP::WriteError::wouldBreakFile(path);
-    const auto edit = EmbeddedXMP::withPacket(*container, legacy.staged, packet, legacy.changed.jpegSegments);
+    auto edit = EmbeddedXMP::withPacket(*container, legacy.staged, packet, legacy.changed.jpegSegments);
     if (!edit)
         throw XMP::WriteError::wouldBreakFile(path);
+    if (legacy.changed.trailerIptc
+        && !AfcpTrailer::withEntry(legacy.staged, AfcpTrailer::iptcTag, *legacy.changed.trailerIptc, edit->edits))
+        legacy.changed.trailerIptc.reset();
     PhotoRewrite::ensureWritable(path);
     if (backupRoot)
         XMP::backupOnce(path, file, *backupRoot);
@@ -244,12 +255,13 @@ std::optional<QString> embeddedXMP(const QString &path)
         const Packet packet = photoshopPacket(path, PSD::resourceSection(path));
         return packet.existed ? std::optional<QString>(packet.text) : std::nullopt;
     }
-    const auto file = MetadataBytes::read(path);
-    const auto container = file ? EmbeddedXMP::container(*file) : std::nullopt;
+    const auto read = MetadataBytes::readWithEnd(path);
+    const auto container = read ? EmbeddedXMP::container(read->bytes) : std::nullopt;
     if (!container)
         return std::nullopt;
     try {
-        const Packet packet = packetOf(path, *container, *file, true);
+        const auto trailerBlock = AfcpTrailer::entry(read->end, AfcpTrailer::iptcTag, read->endOffset);
+        const Packet packet = packetOf(path, *container, read->bytes, true, trailerBlock);
         return packet.existed ? std::optional<QString>(packet.text) : std::nullopt;
     } catch (const XMP::WriteError &) {
         return std::nullopt; // a packet that doesn't parse reads as none

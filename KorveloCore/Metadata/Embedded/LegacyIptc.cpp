@@ -1,5 +1,6 @@
 #include "KorveloCore/Metadata/Embedded/LegacyIptc.h"
 
+#include "KorveloCore/FileFormats/AfcpTrailer.h"
 #include "KorveloCore/FileFormats/IptcIim.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
 #include "KorveloCore/FileFormats/PhotoshopResources.h"
@@ -296,10 +297,17 @@ IPTC::Items itemsOf(QByteArrayView block)
 
 } // namespace
 
-IPTC::Items read(EmbeddedXMP::Container container, QByteArrayView file)
+IPTC::Items read(EmbeddedXMP::Container container, QByteArrayView file, const std::optional<QByteArrayView> &trailerBlock)
 {
     const auto block = iimOf(container, file);
-    return block ? itemsOf(*block) : IPTC::Items();
+    IPTC::Items items = block ? itemsOf(*block) : IPTC::Items();
+    if (trailerBlock && container == EmbeddedXMP::Container::Jpeg) {
+        const IPTC::Items trailing = itemsOf(*trailerBlock);
+        for (auto it = trailing.cbegin(); it != trailing.cend(); ++it)
+            if (!items.contains(it.key()))
+                items.insert(it.key(), it.value());
+    }
+    return items;
 }
 
 IPTC::Items read(const QList<Resource> &resources)
@@ -332,6 +340,13 @@ std::optional<JpegXMP::Replacements> jpegSegments(QByteArrayView jpeg, const IPT
         replacements.insert(blocks->segments[i].offset, last ? segments->mid(i) : segments->mid(i, 1));
     }
     return replacements;
+}
+
+std::optional<QByteArray> trailerBlock(QByteArrayView jpeg, const IPTC::Changes &changes)
+{
+    const auto block = touchesBlock(changes) ? AfcpTrailer::entry(jpeg, AfcpTrailer::iptcTag) : std::nullopt;
+    const auto made = block ? newBlock(*block, changes) : std::nullopt;
+    return made && made->changed ? std::optional(made->bytes) : std::nullopt;
 }
 
 std::optional<QList<TiffEdit::TagValue>> tiffTags(QByteArrayView file, const IPTC::Changes &changes)

@@ -18,8 +18,11 @@ namespace LegacyIptc {
 
 // The items of each field the block holds, by field id (a text field has one). Texts are
 // decoded by the block's encoding (IptcIim::encoding). Empty when the file has no block
-// or it can't be read.
-IPTC::Items read(EmbeddedXMP::Container container, QByteArrayView file);
+// or it can't be read. Some cameras and newsroom programs keep the block in a JPEG's AFCP
+// trailer instead (`trailerBlock`, the data of its IPTC entry): its items fill the fields
+// the standard block lacks.
+IPTC::Items read(EmbeddedXMP::Container container, QByteArrayView file,
+                 const std::optional<QByteArrayView> &trailerBlock = std::nullopt);
 // The same for a Photoshop document's image resources.
 IPTC::Items read(const QList<PhotoshopResources::Resource> &resources);
 
@@ -29,6 +32,12 @@ IPTC::Items read(const QList<PhotoshopResources::Resource> &resources);
 // segment is replaced. Empty when the file has no block or no dataset changes. Absent
 // when the block can't be read or no longer fits the segments.
 std::optional<JpegXMP::Replacements> jpegSegments(QByteArrayView jpeg, const IPTC::Changes &changes);
+
+// The block of the AFCP trailer that ends a JPEG with `changes` stored as jpegSegments
+// stores them, to keep it in step with the standard block: readers that know the trailer
+// show its values too. None when the trailer holds no block that reads, or no dataset
+// changes.
+std::optional<QByteArray> trailerBlock(QByteArrayView jpeg, const IPTC::Changes &changes);
 
 // The same for a TIFF: the new values of its IPTC tag and, where its Photoshop tag holds
 // the block or its digest, of that tag. Empty when the file has no block or no dataset

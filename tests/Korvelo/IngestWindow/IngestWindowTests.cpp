@@ -6,13 +6,25 @@
 #include "Korvelo/IngestWindow/IngestModeSwitch.h"
 #include "Korvelo/IngestWindow/IngestWizardView.h"
 #include "Korvelo/IngestWindow/StepCard.h"
+#include "Korvelo/IngestWindow/PMIngestView.h"
+#include "Korvelo/IngestWindow/ProjectStep.h"
 #include "Korvelo/IngestWindow/WizardCardRow.h"
+#include "Korvelo/ProjectSheet/NewProjectView.h"
+#include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
+#include "KorveloCore/Projects/CameraOwners.h"
+#include "KorveloCore/Projects/ProjectStore.h"
 #include "tests/Korvelo/IngestModel/RunFixture.h"
 #include "tests/support/TmpfsMount.h"
 
+#include <QAccessible>
 #include <QDirIterator>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -204,4 +216,226 @@ TEST_F(IngestWindowRun, ClosingDuringACopyAsksAndStopAndCloseKeepsWhatWasVerifie
     }
     EXPECT_GT(verified, 0);
     EXPECT_EQ(filesBelow(model.project()->folder), verified) << "every verified copy stays, nothing half-copied";
+}
+
+namespace {
+
+// The window on a machine with no project, or one project the photographer may leave for a
+// plain ingest; new projects go into a projects folder already chosen, without a backup.
+class IngestWindowNewProject : public ReplanFixture
+{
+protected:
+    // No project listed, and a projects folder of its own for the next one.
+    void startOver(const QString &projects)
+    {
+        QDir().mkpath(projects);
+        Defaults &settings = Defaults::standard();
+        for (const QString &key : {ProjectStore::projectsKey, ProjectStore::currentKey, NewProjectForm::addDateKey,
+                                   NewProjectForm::makeCatalogKey, IngestWindow::frameKey})
+            settings.remove(key);
+        settings.setValue(NewProjectForm::rootKey, projects);
+        settings.setValue(NewProjectForm::backupOnKey, false);
+    }
+
+    void TearDown() override
+    {
+        for (const QString &key : {ProjectStore::projectsKey, ProjectStore::currentKey, NewProjectForm::rootKey,
+                                   NewProjectForm::backupOnKey, IngestWindow::frameKey})
+            Defaults::standard().remove(key);
+        ReplanFixture::TearDown();
+    }
+
+    // The project the photographer worked on before, listed and current.
+    void earlierProject()
+    {
+        const Project summit = project();
+        ProjectStore::add(summit);
+        ProjectStore::setCurrent(summit);
+    }
+
+    // Fills the New Project sheet the window shows with a name and creates the project.
+    static void createProject(IngestWindow &window, const QString &name)
+    {
+        NewProjectView *sheet = nullptr;
+        ASSERT_TRUE(Wait::until([&] {
+            for (NewProjectView *shown : window.findChildren<NewProjectView *>())
+                if (shown->isVisible())
+                    sheet = shown;
+            return sheet != nullptr;
+        })) << "the New Project sheet opens";
+        QLineEdit *nameField = nullptr;
+        QPushButton *create = nullptr;
+        for (QLineEdit *field : sheet->findChildren<QLineEdit *>())
+            if (field->accessibleName() == "Project name")
+                nameField = field;
+        for (QPushButton *button : sheet->findChildren<QPushButton *>())
+            if (button->accessibleName() == "Create Project")
+                create = button;
+        ASSERT_TRUE(nameField && create);
+        QTest::keyClicks(nameField, name);
+        QTest::mouseClick(create, Qt::LeftButton);
+        ASSERT_FALSE(sheet->isVisible()) << sheet->form().error.value_or("").toStdString();
+    }
+
+    // Chooses the entry `text` of the menu of the tool button named `button` in `within`.
+    static void chooseFromMenu(const QWidget *within, const QString &button, const QString &text)
+    {
+        QToolButton *opener = nullptr;
+        for (QToolButton *candidate : within->findChildren<QToolButton *>())
+            if (candidate->accessibleName() == button && candidate->isVisible())
+                opener = candidate;
+        ASSERT_TRUE(opener && opener->menu());
+        emit opener->menu()->aboutToShow();
+        for (QAction *action : opener->menu()->actions())
+            if (action->text() == text) {
+                action->trigger();
+                return;
+            }
+        FAIL() << "no menu entry " << text.toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(IngestWindowNewProject, AProjectCreatedInTheWindowIsTheOneItIngestsInto)
+{
+    const struct
+    {
+        const char *name;
+        bool earlier;
+        std::function<void(IngestWindow &)> ask;
+    } ways[] = {
+        {"Project Ingest with no project yet", false,
+         [](IngestWindow &window) { QTest::mouseClick(window.plainView()->modeSwitch()->projectIngest(), Qt::LeftButton); }},
+        {"the plain layout's project menu, after leaving a project for Just Ingest", true,
+         [](IngestWindow &window) {
+             QTest::mouseClick(window.wizard()->modeSwitch()->justIngest(), Qt::LeftButton);
+             ASSERT_TRUE(Wait::until([&] { return window.plainView() && window.plainView()->isVisible(); }));
+             chooseFromMenu(window.plainView(), "Project", "New Project\u2026");
+         }},
+        {"the wizard's project step", true,
+         [](IngestWindow &window) { chooseFromMenu(window.wizard()->projectStep(), "Change", "New Project…"); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        startOver(m_base + "/Projects/" + way.name);
+        if (way.earlier)
+            earlierProject();
+        IngestWindow window;
+        window.show();
+        ASSERT_EQ(window.model().projectMode(), way.earlier);
+        way.ask(window);
+        if (HasFatalFailure())
+            return;
+
+        createProject(window, "Harbour Gala");
+        if (HasFatalFailure())
+            return;
+
+        IngestModel &model = window.model();
+        ASSERT_TRUE(model.project());
+        EXPECT_EQ(model.project()->name, "Harbour Gala");
+        EXPECT_TRUE(model.projectMode());
+        ASSERT_TRUE(Wait::until([&] { return window.wizard() && window.wizard()->isVisible(); })) << "the project ingest shows";
+        EXPECT_TRUE(window.wizard()->modeSwitch()->projectIngest()->isChecked());
+        ASSERT_TRUE(ProjectStore::current());
+        EXPECT_EQ(ProjectStore::current()->folder, model.project()->folder);
+        EXPECT_TRUE(settled(model));
+    }
+}
+
+namespace {
+
+// The wizard on a project and a card of several camera models nobody owns yet.
+class IngestWindowOwners : public ReplanFixture
+{
+protected:
+    void TearDown() override
+    {
+        for (const QString &key : {MetadataTemplate::key, IngestWindow::frameKey, CameraOwners::ownersKey, CameraOwners::labelsKey,
+                                   CameraOwners::modelsKey})
+            Defaults::standard().remove(key);
+        ReplanFixture::TearDown();
+    }
+
+    // One photo of each model in a card folder of its own.
+    QString card(const QString &name)
+    {
+        const QString folder = m_base + u'/' + name + "/DCIM/100MIXED";
+        QDir().mkpath(folder);
+        for (qsizetype i = 0; i < models.size(); ++i) {
+            Fixtures::JpegFields fields;
+            fields.dateTimeOriginal = QStringLiteral("2024:06:14 10:00:0%1").arg(i);
+            fields.model = models[i];
+            Fixtures::writeJpeg(folder, QStringLiteral("IMG_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0')), fields);
+        }
+        return m_base + u'/' + name;
+    }
+
+    template<typename Widget>
+    static QList<Widget *> named(const QWidget *within, const QString &name)
+    {
+        QList<Widget *> found;
+        for (Widget *widget : within->findChildren<Widget *>())
+            if (widget->accessibleName() == name && widget->isVisible())
+                found.append(widget);
+        return found;
+    }
+
+    const QStringList models{"Canon EOS R5", "Canon EOS R6", "NIKON Z 9", "ILCE-7M4"};
+};
+
+} // namespace
+
+TEST_F(IngestWindowOwners, AllMineGivesEveryCameraNobodyOwnsToThePhotographerInOneClick)
+{
+    const struct
+    {
+        const char *name;
+        QString creator; // in the metadata template
+        QString typed;   // for the first camera, before "All mine"
+        QString owner;
+    } ways[] = {
+        {"the creator of the metadata template", "Ann Lee", "", "Ann Lee"},
+        {"the name typed for one camera", "", "Ben Obi", "Ben Obi"},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        for (const QString &key : {CameraOwners::ownersKey, CameraOwners::labelsKey, CameraOwners::modelsKey})
+            Defaults::standard().remove(key);
+        MetadataTemplate metadata;
+        if (!way.creator.isEmpty())
+            metadata.values.insert("Creator/Photographer", way.creator);
+        MetadataTemplate::setGlobal(metadata);
+        IngestWindow window;
+        IngestModel &model = window.model();
+        model.setProject(project());
+        window.show();
+        ASSERT_TRUE(readAndPlanned(model, {card(way.name)}));
+        ASSERT_TRUE(window.wizard());
+        ASSERT_TRUE(Wait::until([&] { return named<QLineEdit>(&window, "Whose camera?").size() == models.size(); }));
+        EXPECT_EQ(model.blockers().filter("Whose camera").size(), models.size());
+        const QList<QPushButton *> allMine = named<QPushButton>(&window, "All mine");
+        ASSERT_EQ(allMine.size(), 1);
+        QPushButton *button = allMine.first();
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(accessible);
+        EXPECT_EQ(accessible->role(), QAccessible::Button);
+        EXPECT_EQ(accessible->text(QAccessible::Name), "All mine");
+        if (!way.typed.isEmpty()) {
+            EXPECT_FALSE(button->isEnabled()) << "no name to give yet";
+            EXPECT_FALSE(button->toolTip().isEmpty()) << "and it says why";
+            QTest::keyClicks(named<QLineEdit>(&window, "Whose camera?").first(), way.typed);
+        }
+        ASSERT_TRUE(button->isEnabled());
+        EXPECT_TRUE(button->text().contains(way.owner)) << button->text().toStdString();
+
+        QTest::mouseClick(button, Qt::LeftButton);
+
+        for (const QString &camera : models)
+            EXPECT_EQ(CameraOwners::name("model:" + camera), way.owner) << camera.toStdString();
+        ASSERT_TRUE(settled(model));
+        EXPECT_EQ(model.blockers().filter("Whose camera"), QStringList());
+        EXPECT_FALSE(button->isVisible()) << "nothing left to answer";
+    }
 }

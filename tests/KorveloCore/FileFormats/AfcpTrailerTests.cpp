@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 // A JPEG-like head and a little-endian trailer of one entry, made by hand.
@@ -68,5 +70,30 @@ TEST(AfcpTrailer, LeavesAloneWhatItCannotKeep)
         ByteEdits edits(c.at, 0, QByteArray(3, 'n'));
         EXPECT_FALSE(AfcpTrailer::follow(c.file, edits));
         EXPECT_EQ(edits.replacements().size(), 1) << "nothing added";
+    }
+}
+
+TEST(AfcpTrailer, AnEntryTakesNewDataWhereTheTrailerMoves)
+{
+    const QByteArray file = littleEndianFile(QByteArray(40, 'x'));
+    const qint64 start = AfcpTrailer::find(file)->start;
+    EXPECT_EQ(AfcpTrailer::entry(file.sliced(start), "TEXT", start), QByteArrayView("hello")) << "read from the end alone";
+    EXPECT_EQ(AfcpTrailer::start(file.last(AfcpTrailer::closingSize)), start);
+
+    ByteEdits edits(4, 0, QByteArray(7, 'n'));
+    ASSERT_TRUE(AfcpTrailer::withEntry(file, "TEXT", "goodbye", edits));
+    const QByteArray edited = edits.applied(file);
+
+    ASSERT_TRUE(AfcpTrailer::find(edited));
+    EXPECT_EQ(AfcpTrailer::find(edited)->start, start + 7);
+    EXPECT_EQ(AfcpTrailer::entry(edited, "TEXT"), QByteArrayView("goodbye"));
+    EXPECT_TRUE(AfcpTrailer::sameEntries(file, edited, AfcpTrailer::Change{"TEXT", "goodbye"}));
+    EXPECT_FALSE(AfcpTrailer::sameEntries(file, edited));
+
+    for (const auto &[what, tag, at] : {std::tuple{"no such entry", "IPTC", qint64(4)}, std::tuple{"an edit inside the trailer", "TEXT", start + 30}}) {
+        SCOPED_TRACE(what);
+        ByteEdits refused(at, 0, QByteArray(3, 'n'));
+        EXPECT_FALSE(AfcpTrailer::withEntry(file, tag, "goodbye", refused));
+        EXPECT_EQ(refused.replacements().size(), 1) << "nothing added";
     }
 }

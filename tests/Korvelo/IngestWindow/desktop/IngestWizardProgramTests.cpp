@@ -1,3 +1,4 @@
+#include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Projects/Project.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "tests/support/AccessibleProgramTest.h"
@@ -7,7 +8,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 // The real program's ingest wizard as a screen reader user works it: a project chosen
 // with the mode switch, the batch read and set in step 3 over AT-SPI, the copy found on
@@ -119,5 +123,48 @@ TEST_F(IngestWizardProgram, ABatchChosenInStepThreeIsWhereTheCardIsCopied)
         << photosBelow(day + QStringLiteral("/02")).join(u',').toStdString();
     EXPECT_TRUE(shows(button, QStringLiteral("Done"))) << everythingShown();
     EXPECT_EQ(QDir(day).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{QStringLiteral("01"), QStringLiteral("02")}));
+    ASSERT_TRUE(ProgramRun::terminate(program));
+}
+
+// A card of three camera models nobody owns yet: one press of "All mine" gives them all to
+// the Creator of the metadata template, and the copy may start.
+TEST_F(IngestWizardProgram, AllMineGivesEveryNewCameraOfTheCardToThePhotographerInOnePress)
+{
+    const Project summit = project();
+    MetadataTemplate metadata;
+    metadata.values.insert(QStringLiteral("Creator/Photographer"), QStringLiteral("Ann Lee"));
+    settings.setValue(MetadataTemplate::key, QJsonDocument(metadata.toJson()).toJson(QJsonDocument::Compact));
+    settings.remove(QStringLiteral("cameraOwners"));
+    settings.sync();
+    TmpfsMount card(16'000'000);
+    ASSERT_TRUE(card.isMounted()) << card.reason().toStdString();
+    const QString folder = card.filePath(QStringLiteral("DCIM/100MIXED"));
+    QDir().mkpath(folder);
+    const QStringList models{QStringLiteral("Canon EOS R5"), QStringLiteral("NIKON Z 9"), QStringLiteral("ILCE-7M4")};
+    for (qsizetype shot = 0; shot < models.size(); ++shot) {
+        Fixtures::JpegFields fields;
+        fields.dateTimeOriginal = QStringLiteral("2024:06:14 10:00:0%1").arg(shot);
+        fields.model = models[shot];
+        Fixtures::writeJpeg(folder, cardPhotos[shot], fields);
+    }
+
+    ASSERT_TRUE(startAndChoose(QStringLiteral("Ingest...")));
+    ASSERT_TRUE(Wait::until([] { return AtspiDriver::click(QStringLiteral("check box"), QStringLiteral("Project Ingest")); },
+                            patience))
+        << everythingShown();
+    ASSERT_TRUE(shows(QStringLiteral("text"), QStringLiteral("Whose camera?"))) << everythingShown();
+    ASSERT_TRUE(pressWhenThere(button, QStringLiteral("All mine"))) << everythingShown();
+
+    ASSERT_TRUE(Wait::until([&] {
+        const QVariantMap owners = saved().dictionaryValue(QStringLiteral("cameraOwners")).value_or(QVariantMap());
+        return std::all_of(models.cbegin(), models.cend(), [&](const QString &model) {
+            return owners.value(QStringLiteral("model:") + model).toString() == QStringLiteral("Ann Lee");
+        });
+    }, patience)) << saved().dictionaryValue(QStringLiteral("cameraOwners")).value_or(QVariantMap()).keys().join(u',').toStdString();
+    ASSERT_TRUE(isIn(button, QStringLiteral("Start Copying"), QStringLiteral("enabled"))) << everythingShown();
+    ASSERT_TRUE(AtspiDriver::press(button, QStringLiteral("Start Copying")));
+    EXPECT_TRUE(Wait::until([&] { return photosBelow(summit.folder) == cardPhotos; }, patience))
+        << photosBelow(summit.folder).join(u',').toStdString();
+    EXPECT_TRUE(shows(button, QStringLiteral("Done"))) << everythingShown();
     ASSERT_TRUE(ProgramRun::terminate(program));
 }

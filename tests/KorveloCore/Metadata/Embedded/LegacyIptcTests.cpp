@@ -1,4 +1,5 @@
 #include "KorveloCore/Metadata/IPTC.h"
+#include "KorveloCore/FileFormats/AfcpTrailer.h"
 #include "KorveloCore/FileFormats/IptcIim.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
 #include "KorveloCore/FileFormats/PhotoshopResources.h"
@@ -11,10 +12,15 @@
 #include "tests/support/TiffIfd.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -474,6 +480,142 @@ TEST(LegacyIptcSplit, ABlockOverSeveralSegmentsIsReadAndKeptInStep)
     EXPECT_EQ(exiv2(path, QStringLiteral("Iptc.Application2.Byline")), QStringLiteral("Zoe Adams"));
     EXPECT_EQ(exiv2(path, QStringLiteral("Xmp.photoshop.Credit")), QStringLiteral("Atelier Sud"));
     EXPECT_EQ(IPTC::readEmbedded(path).value(QStringLiteral("Credit")), QStringLiteral("Atelier Sud"));
+}
+
+namespace {
+
+QByteArray littleEndian(quint32 value, int bytes)
+{
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out += char(value >> (8 * i));
+    return out;
+}
+
+// A JPEG with a little-endian AFCP trailer made by hand: a text entry, then the IIM block.
+// Its picture of noise is large enough that a reader of its segments alone stops far
+// before the trailer.
+QString withLittleEndianTrailer(const QString &folder)
+{
+    QImage noise(640, 480, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random.generate() | 0xFF000000);
+    const QString path = QDir(folder).filePath(QStringLiteral("IMG_3.JPG"));
+    EXPECT_TRUE(noise.save(path, "JPEG", 95));
+    const QByteArray file = TestFiles::contents(path);
+    EXPECT_GT(file.size(), 300 * 1024);
+    const QByteArray text("sent by the picture desk");
+    const QByteArray iim = IptcIim::serialized({{2, 0, QByteArray("\x00\x04", 2)}, {2, 90, "Kiel"}, {2, 105, "Trauung"},
+                                                {2, 120, "Kirche am Meer"}});
+    const auto start = quint32(file.size());
+    const quint32 data = start + 12 + 2 * 12;
+    QByteArray trailer = "AXS*" + littleEndian(1, 2) + littleEndian(2, 2) + QByteArray(4, '\0');
+    trailer += "TEXT" + littleEndian(quint32(text.size()), 4) + littleEndian(data, 4);
+    trailer += "IPTC" + littleEndian(quint32(iim.size()), 4) + littleEndian(data + quint32(text.size()), 4);
+    trailer += text + iim + "AXS*" + littleEndian(start, 4) + QByteArray(4, '\0');
+    TestFiles::put(path, file + trailer);
+    return path;
+}
+
+// The files with an IIM block in an AFCP trailer after the image data. ExifTool reads
+// such a trailer and keeps it in step, but never adds one: its own sample, that sample
+// once ExifTool wrote a value into an APP13 block beside it, and one made by hand.
+struct TrailerFile
+{
+    const char *name;
+    std::function<QString(const QString &folder)> make;
+    QString caption;
+    QString city;
+    bool app13 = false;
+};
+
+const TrailerFile trailerFiles[] = {
+    {"CameraSample", [](const QString &folder) { return ImageFiles::copySample(QStringLiteral("AFCP.jpg"), folder); },
+     QStringLiteral("ExifTool AFCP test"), QStringLiteral("city")},
+    {"SampleWithApp13",
+     [](const QString &folder) {
+         const QString path = ImageFiles::copySample(QStringLiteral("AFCP.jpg"), folder);
+         EXPECT_TRUE(ImageFiles::exiftoolWrite({QStringLiteral("-IPTC:Credit=Studio North")}, path));
+         return path;
+     },
+     QStringLiteral("ExifTool AFCP test"), QStringLiteral("city"), true},
+    {"LittleEndianByHand", withLittleEndianTrailer, QStringLiteral("Kirche am Meer"), QStringLiteral("Kiel")},
+};
+
+// The values ExifTool reads of one tag in every IPTC block of the file, by group.
+QMap<QString, QString> inEveryBlock(const OutsideChecks::Report &report, const QString &tag)
+{
+    QMap<QString, QString> found;
+    for (auto it = report.values.cbegin(); it != report.values.cend(); ++it)
+        if (it.key().startsWith(QLatin1String("IPTC")) && it.key().endsWith(QLatin1Char(':') + tag))
+            found.insert(it.key().section(QLatin1Char(':'), 0, 0), it.value());
+    return found;
+}
+
+} // namespace
+
+TEST(LegacyIptcTrailer, FillsTheFieldsTheStandardBlockLacks)
+{
+    for (const TrailerFile &file : trailerFiles) {
+        SCOPED_TRACE(file.name);
+        QTemporaryDir dir;
+        const QString path = file.make(dir.path());
+        const OutsideChecks::Report fixture = OutsideChecks::exiftool(QStringList{path}, QStringList{QStringLiteral("IPTC:all")}).first();
+        ASSERT_EQ(fixture.values.value(QStringLiteral("IPTC2:Caption-Abstract")), file.caption) << "the fixture as ExifTool reads it";
+        ASSERT_FALSE(fixture.values.contains(QStringLiteral("IPTC:Caption-Abstract")));
+        ASSERT_EQ(fixture.values.contains(QStringLiteral("IPTC:Credit")), file.app13) << "the standard block beside it";
+
+        const IPTC::Values values = IPTC::readEmbedded(path);
+
+        EXPECT_EQ(values.value(captionId), file.caption);
+        EXPECT_EQ(values.value(QStringLiteral("City")), file.city);
+    }
+}
+
+TEST(LegacyIptcTrailer, AnIptcEditKeepsItInStepAndLeavesTheImageAlone)
+{
+    const QString newCaption = QStringLiteral("Erster Tanz – “Anna & Ben”");
+    const QStringList tags{QStringLiteral("IPTC:all"), QStringLiteral("XMP-dc:Description"), QStringLiteral("AFCP:all")};
+    for (const TrailerFile &file : trailerFiles) {
+        SCOPED_TRACE(file.name);
+        QTemporaryDir dir;
+        const QString path = file.make(dir.path());
+        const OutsideChecks::Report before = OutsideChecks::exiftool({path}, tags).first();
+        ASSERT_EQ(before.values.value(QStringLiteral("IPTC2:City")), file.city) << "the fixture as ExifTool reads it";
+        const QByteArray scan = OutsideChecks::jpegScan(path);
+        const QImage picture = OutsideChecks::pixels(path);
+        const QByteArray original = TestFiles::contents(path);
+
+        IPTC::writeEmbedded({{captionId, IPTC::Value(newCaption)}, {headlineId, std::nullopt}}, path, std::nullopt);
+
+        const OutsideChecks::Report after = OutsideChecks::exiftool({path}, tags).first();
+        EXPECT_EQ(newWarnings(before, after), QStringList());
+        const QMap<QString, QString> captions = inEveryBlock(after, QStringLiteral("Caption-Abstract"));
+        EXPECT_EQ(captions.value(QStringLiteral("IPTC2")), newCaption) << "the trailer's block";
+        EXPECT_EQ(QSet<QString>(captions.cbegin(), captions.cend()), QSet<QString>{newCaption}) << "no block keeps the old caption";
+        EXPECT_EQ(inEveryBlock(after, QStringLiteral("Headline")), (QMap<QString, QString>()));
+        EXPECT_EQ(after.values.value(QStringLiteral("IPTC2:City")), file.city);
+        EXPECT_EQ(after.values.value(QStringLiteral("XMP-dc:Description")), newCaption);
+        EXPECT_EQ(IPTC::readEmbedded(path).value(captionId), newCaption);
+
+        EXPECT_EQ(OutsideChecks::jpegScan(path), scan);
+        EXPECT_EQ(OutsideChecks::pixels(path), picture);
+        EXPECT_TRUE(OutsideChecks::exiv2Reads(path));
+        const QByteArray edited = TestFiles::contents(path);
+        const auto was = AfcpTrailer::find(original);
+        const auto is = AfcpTrailer::find(edited);
+        ASSERT_TRUE(is);
+        ASSERT_EQ(is->entries.size(), was->entries.size());
+        for (qsizetype i = 0; i < was->entries.size(); ++i) {
+            const AfcpTrailer::Entry &a = was->entries[i], &b = is->entries[i];
+            EXPECT_EQ(b.tag, a.tag);
+            if (a.tag != AfcpTrailer::iptcTag) {
+                EXPECT_EQ(edited.sliced(b.offset, b.size), original.sliced(a.offset, a.size)) << "the trailer's other entries";
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LegacyIptc, testing::ValuesIn(cases), [](const auto &info) { return std::string(info.param.name); });
