@@ -180,8 +180,10 @@ QByteArray toBeSigned(const Cose &cose, const QByteArray &claim)
 
 QByteArray timeStamped(const Cose &cose, const QByteArray &claim)
 {
+    // A second-generation token stamps the signature as the COSE structure holds it: a
+    // CBOR byte string, header and all.
     return QCborArray{QStringLiteral("CounterSignature"), cose.protectedHeader, QByteArray(),
-                      cose.stampsSignature ? cose.signature : claim}
+                      cose.stampsSignature ? QCborValue(cose.signature).toCbor() : claim}
         .toCborValue()
         .toCbor();
 }

@@ -67,7 +67,8 @@ std::optional<Cose> decodeCose(const QByteArray &bytes);
 QByteArray toBeSigned(const Cose &cose, const QByteArray &claim);
 
 // The bytes the time-stamp's message imprint covers: the COSE countersignature structure
-// over the claim, or over the signature for a "sigTst2" token.
+// over the claim, or for a "sigTst2" token over the signature encoded as a CBOR byte
+// string.
 QByteArray timeStamped(const Cose &cose, const QByteArray &claim);
 
 } // namespace C2PA

@@ -239,6 +239,7 @@ Reader::Reader(const Settings &settings, const QString &mimeType, const QString 
         json.insert(QStringLiteral("validation_results"),
                     QJsonObject{{QStringLiteral("activeManifest"),
                                  QJsonObject{{QStringLiteral("success"), statusJson(results.success)},
+                                             {QStringLiteral("informational"), statusJson(results.informational)},
                                              {QStringLiteral("failure"), statusJson(results.failure)}}}});
         json.insert(QStringLiteral("validation_state"), validationState(results, settings));
     }

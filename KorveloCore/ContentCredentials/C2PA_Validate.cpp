@@ -1,6 +1,8 @@
 #include "KorveloCore/ContentCredentials/C2PA_Validate.h"
 
 #include "KorveloCore/ContentCredentials/C2PA_Crypto.h"
+#include "KorveloCore/FileFormats/JpegSegments.h"
+#include "KorveloCore/FileFormats/MetadataBytes.h"
 
 #include <QCborArray>
 #include <QDateTime>
@@ -29,6 +31,10 @@ public:
     {
         m_results.failure.append({code, url, explanation});
     }
+    void inform(const QString &code, const QString &url, const QString &explanation)
+    {
+        m_results.informational.append({code, url, explanation});
+    }
     Results results() const { return m_results; }
 
 private:
@@ -41,7 +47,8 @@ QString signatureUrl(const Manifest &manifest)
 }
 
 // The time the signature was made, as far as a time-stamp proves it; the present moment
-// when none does.
+// when none does. A time-stamp that proves nothing is only noted: the claim is then judged
+// as one without a time-stamp, whose certificate must still be valid today.
 QDateTime signingTime(const Cose &cose, const QByteArray &claim, const QString &url, Checks &checks)
 {
     if (cose.timeStampToken.isEmpty())
@@ -52,10 +59,10 @@ QDateTime signingTime(const Cose &cose, const QByteArray &claim, const QString &
         checks.pass(QStringLiteral("timeStamp.validated"), url, QStringLiteral("timestamp message digest matched"));
         return stamp.time;
     case Crypto::TimeStamp::Result::mismatch:
-        checks.fail(QStringLiteral("timeStamp.mismatch"), url, QStringLiteral("timestamp message digest does not match"));
+        checks.inform(QStringLiteral("timeStamp.mismatch"), url, QStringLiteral("timestamp message digest does not match"));
         break;
     case Crypto::TimeStamp::Result::unreadable:
-        checks.fail(QStringLiteral("timeStamp.malformed"), url, QStringLiteral("timestamp unreadable or its signature invalid"));
+        checks.inform(QStringLiteral("timeStamp.malformed"), url, QStringLiteral("timestamp unreadable or its signature invalid"));
         break;
     }
     return QDateTime::currentDateTimeUtc();
@@ -131,11 +138,14 @@ void checkSignature(const Manifest &manifest, const Settings &settings, Checks &
     const bool signatureHolds = checkClaimSignature(cose, *manifest.claimBytes, url, checks);
     // A certificate is judged when it signed, so genuine credentials outlive it.
     const QDateTime signedAt = signingTime(cose, *manifest.claimBytes, url, checks);
-    if (!signatureHolds)
-        return;
-    checkValidity(cose, signedAt, url, checks);
+    if (signatureHolds)
+        checkValidity(cose, signedAt, url, checks);
+    // Who signed stays worth knowing when the signature fails.
     if (settings.verifyTrust)
         checkTrust(cose, settings, signedAt, url, checks);
+    // Revocation would need the certificate authority's server, which a reader that never
+    // goes online doesn't ask.
+    checks.inform(QStringLiteral("signingCredential.ocsp.skipped"), url, QStringLiteral("revocation not checked: no online check"));
 }
 
 bool hashMatches(const Manifest &manifest, const QCborMap &reference, const Jumbf::Box &box)
@@ -161,15 +171,20 @@ void checkReferences(const Jumbf::Box &store, const Manifest &manifest, Checks &
     }
 }
 
-// The excluded ranges in file order, or absent when they overlap or reach outside the file.
-std::optional<QList<Range>> exclusions(const QCborArray &entries, qint64 fileSize)
+QList<Range> rangesOf(const QCborArray &entries)
 {
     QList<Range> ranges;
-    for (const QCborValue &entry : entries) {
-        const Range range{entry[QLatin1String("start")].toInteger(-1), entry[QLatin1String("length")].toInteger(-1)};
+    for (const QCborValue &entry : entries)
+        ranges.append({entry[QLatin1String("start")].toInteger(-1), entry[QLatin1String("length")].toInteger(-1)});
+    return ranges;
+}
+
+// The excluded ranges in file order, or absent when they overlap or reach outside the file.
+std::optional<QList<Range>> exclusions(QList<Range> ranges, qint64 fileSize)
+{
+    for (const Range &range : std::as_const(ranges)) {
         if (range.start < 0 || range.length < 0 || range.length > fileSize - range.start)
             return std::nullopt;
-        ranges.append(range);
     }
     std::sort(ranges.begin(), ranges.end(), [](const Range &a, const Range &b) { return a.start < b.start; });
     for (qsizetype i = 1; i < ranges.size(); ++i) {
@@ -195,14 +210,35 @@ bool hashSpan(QFile &file, qint64 from, qint64 to, Crypto::Digest &digest)
     return true;
 }
 
+// A manifest store grows when update manifests join it, after the earlier manifest's data
+// hash excluded it at its old size: in a JPEG, an exclusion that begins the store's APP11
+// segments takes in all of them as they are now.
+QList<Range> grownToStore(QList<Range> ranges, const QString &path)
+{
+    const auto header = MetadataBytes::read(path);
+    if (!header || !JpegSegments::isJpeg(*header))
+        return ranges;
+    const QList<JpegSegments::Segment> segments = JpegSegments::walk(*header).segments;
+    for (Range &range : ranges) {
+        auto it = std::find_if(segments.begin(), segments.end(), [&](const JpegSegments::Segment &segment) {
+            return segment.offset == range.start && segment.marker == JpegSegments::APP11;
+        });
+        while (it != segments.end() && it->marker == JpegSegments::APP11) {
+            range.length = std::max(range.length, it->end() - range.start);
+            ++it;
+        }
+    }
+    return ranges;
+}
+
 // The file's digest without the excluded ranges; empty when the file can't be read.
-QByteArray fileHash(const QString &path, const QString &algorithm, const QCborArray &excluded, bool *malformed)
+QByteArray fileHash(const QString &path, const QString &algorithm, const QCborArray &excluded, bool borrowed, bool *malformed)
 {
     QFile file(path);
     Crypto::Digest digest(algorithm);
     if (!file.open(QIODevice::ReadOnly) || !digest.isValid())
         return {};
-    const auto ranges = exclusions(excluded, file.size());
+    const auto ranges = exclusions(borrowed ? grownToStore(rangesOf(excluded), path) : rangesOf(excluded), file.size());
     *malformed = !ranges;
     if (!ranges)
         return {};
@@ -228,7 +264,8 @@ std::optional<QCborMap> listedBinding(const Jumbf::Box &store, const Manifest &m
     return std::nullopt;
 }
 
-void checkDataHash(const Jumbf::Box &store, const Manifest &manifest, const QString &path, Checks &checks)
+// `borrowed`: the binding is an earlier manifest's, lent to the update manifests after it.
+void checkDataHash(const Jumbf::Box &store, const Manifest &manifest, const QString &path, bool borrowed, Checks &checks)
 {
     const auto binding = listedBinding(store, manifest);
     const QString url = QStringLiteral("self#jumbf=/c2pa/") + manifest.label + QStringLiteral("/c2pa.assertions/c2pa.hash.data");
@@ -240,7 +277,7 @@ void checkDataHash(const Jumbf::Box &store, const Manifest &manifest, const QStr
     const QString named = data.value(QLatin1String("alg")).toString();
     bool malformed = false;
     const QByteArray hash = fileHash(path, named.isEmpty() ? manifest.algorithm() : named,
-                                     data.value(QLatin1String("exclusions")).toArray(), &malformed);
+                                     data.value(QLatin1String("exclusions")).toArray(), borrowed, &malformed);
     if (malformed)
         checks.fail(QStringLiteral("assertion.dataHash.malformed"), url, QStringLiteral("exclusions out of range"));
     else if (!hash.isEmpty() && hash == data.value(QLatin1String("hash")).toByteArray())
@@ -280,7 +317,7 @@ Results validate(const Jumbf::Box &store, const QList<Manifest> &manifests, cons
         checkSignature(*bound, settings, checks);
         checkReferences(store, *bound, checks);
     }
-    checkDataHash(store, bound ? *bound : active, path, checks);
+    checkDataHash(store, bound ? *bound : active, path, bound && bound != &active, checks);
     return checks.results();
 }
 

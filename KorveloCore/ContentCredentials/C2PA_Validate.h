@@ -19,6 +19,9 @@ struct Results
 {
     QList<Status> success;
     QList<Status> failure;
+    // What was found but leaves the verdict alone: a time-stamp that proves nothing, a check
+    // that was skipped.
+    QList<Status> informational;
 };
 
 // Checks the active manifest, the last of `manifests` (those of `store`); the data hash

@@ -89,6 +89,9 @@ QString Report::summary() const
 {
     switch (state) {
     case State::none:
+        if (!remoteManifest.isEmpty())
+            return QStringLiteral("No Content Credentials in the file: it points to credentials kept at ") + remoteManifest
+                + QStringLiteral(" (not fetched)");
         return QStringLiteral("No Content Credentials");
     case State::trusted:
         return QStringLiteral("Content Credentials: signed by ") + orDefault(signer, QStringLiteral("a trusted signer"));

@@ -45,6 +45,16 @@ struct Report
     QStringList problems;
     // The manifest store JSON text the report was made from.
     QString json;
+    // The status codes of the active manifest's check: those that break it (an unknown
+    // signer among them), and those only noted, such as a time-stamp that proves nothing.
+    QStringList failures;
+    QStringList informational;
+    // The failure codes of the active manifest's ingredients, recorded when each was taken
+    // in or found since: the ingredients' own, which leave the verdict on this file alone.
+    QStringList ingredientFailures;
+    // The address a file without a manifest store of its own gives for its credentials.
+    // Never fetched: the report says only where they are said to be.
+    QString remoteManifest;
 
     Report() = default;
     explicit Report(State state);

@@ -340,13 +340,18 @@ struct TestSigner::Private
             signature[5] = char(signature[5] ^ 0x10);
         QCborMap unprotected;
         if (options.timeStamp.isValid()) {
-            // A first-generation time-stamp: it stamps the countersignature structure over the claim.
+            // A first-generation time-stamp stamps the countersignature structure over the
+            // claim; a second-generation one over the signature as a CBOR byte string.
+            const QByteArray payload = options.timeStampV2 ? QCborValue(signature).toCbor() : claimBytes;
             const QByteArray stamped = QCborArray{QStringLiteral("CounterSignature"), protectedHeader, QByteArray(),
-                                                  options.timeStampElsewhere ? QByteArray("another claim") : claimBytes}
+                                                  options.timeStampElsewhere ? QByteArray("another claim") : payload}
                                            .toCborValue()
                                            .toCbor();
-            const QCborMap token{{QStringLiteral("val"), timeStampToken(stamped, options.timeStamp, caKey, ca)}};
-            unprotected.insert(QStringLiteral("sigTst"), QCborMap{{QStringLiteral("tstTokens"), QCborArray{token}}});
+            const QByteArray value = options.timeStampMalformed ? QByteArray("\x30\x03\x02\x01\x05", 5)
+                                                                : timeStampToken(stamped, options.timeStamp, caKey, ca);
+            const QCborMap token{{QStringLiteral("val"), value}};
+            unprotected.insert(QLatin1String(options.timeStampV2 ? "sigTst2" : "sigTst"),
+                               QCborMap{{QStringLiteral("tstTokens"), QCborArray{token}}});
         }
         const QCborValue cose(QCborKnownTags::COSE_Sign1, QCborArray{protectedHeader, unprotected, QCborValue(nullptr), signature});
         return superbox(type, label,

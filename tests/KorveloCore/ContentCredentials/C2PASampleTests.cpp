@@ -45,7 +45,7 @@ TEST(C2PASamples, ReadAsTheirMakersConclude)
         {"XCA.jpg", State::invalid, {"timeStamp.validated", "claimSignature.insideValidity", "claimSignature.validated"},
          {"signingCredential.untrusted", "assertion.dataHash.mismatch"}, QStringLiteral("2024-08-06T21:53:37+00:00"),
          QStringLiteral("Content Credentials broken: the picture was changed after it was signed")},
-        {"E-sig-CA.jpg", State::invalid, {"assertion.dataHash.match"}, {"claimSignature.mismatch", "timeStamp.mismatch"}, {},
+        {"E-sig-CA.jpg", State::invalid, {"assertion.dataHash.match"}, {"claimSignature.mismatch", "signingCredential.untrusted"}, {},
          QStringLiteral("Content Credentials broken: the signature doesn't match what was signed")},
         {"ocsp.jpg", State::untrusted, {"timeStamp.validated", "claimSignature.insideValidity", "claimSignature.validated", "assertion.dataHash.match"},
          {"signingCredential.untrusted"}, QStringLiteral("2025-08-13T16:30:55+00:00"),
