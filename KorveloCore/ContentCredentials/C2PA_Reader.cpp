@@ -2,6 +2,7 @@
 
 #include "KorveloCore/Support/ByteReader.h"
 #include "KorveloCore/ContentCredentials/C2PA_Crypto.h"
+#include "KorveloCore/ContentCredentials/C2PA_Remote.h"
 #include "KorveloCore/ContentCredentials/C2PA_Validate.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
 #include "KorveloCore/FileFormats/Jumbf.h"
@@ -223,6 +224,18 @@ QByteArray storeBytes(const QString &mimeType, const QString &path)
     return store;
 }
 
+// A file that keeps its credentials elsewhere gives a store without manifests that names
+// their address; one that carries none throws.
+QString remoteStoreJson(const QString &path)
+{
+    const auto bytes = MetadataBytes::read(path);
+    const auto address = bytes ? remoteManifest(*bytes) : std::nullopt;
+    if (!address)
+        throw Error(QStringLiteral("JumbfNotFound: no manifest store in the file"));
+    const QJsonObject json{{QStringLiteral("manifests"), QJsonObject()}, {QStringLiteral("remote_manifest"), *address}};
+    return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
+}
+
 } // namespace
 
 QSet<QString> readableMimeTypes()
@@ -233,8 +246,10 @@ QSet<QString> readableMimeTypes()
 Reader::Reader(const Settings &settings, const QString &mimeType, const QString &path)
 {
     const QByteArray bytes = storeBytes(mimeType, path);
-    if (bytes.isEmpty())
-        throw Error(QStringLiteral("JumbfNotFound: no manifest store in the file"));
+    if (bytes.isEmpty()) {
+        m_json = remoteStoreJson(path);
+        return;
+    }
     const auto store = Jumbf::superbox(bytes, QStringLiteral("c2pa"));
     if (!store)
         throw Error(QStringLiteral("InvalidClaim: the manifest store can't be decoded"));
