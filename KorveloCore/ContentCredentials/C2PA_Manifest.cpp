@@ -106,10 +106,10 @@ QList<QCborMap> Manifest::assertionReferences() const
     return references;
 }
 
-QString Manifest::algorithm() const
+QString Manifest::algorithm(const QCborMap &hashed) const
 {
-    const QString named = claim.value(QLatin1String("alg")).toString();
-    return named.isEmpty() ? QStringLiteral("sha256") : named;
+    const QString named = hashed.value(QLatin1String("alg")).toString();
+    return named.isEmpty() ? claim.value(QLatin1String("alg")).toString() : named;
 }
 
 QList<Manifest> manifests(const Jumbf::Box &store)

@@ -47,8 +47,9 @@ struct Manifest
 
     // The claim's hashed URIs of assertions: "url", "hash" and "alg".
     QList<QCborMap> assertionReferences() const;
-    // The digest the claim names: "alg", else "sha256".
-    QString algorithm() const;
+    // The digest of a hash: the one its own map names ("alg"), else the claim's. Nothing is
+    // assumed: empty when neither names one.
+    QString algorithm(const QCborMap &hashed) const;
 };
 
 // The manifests of a store, in order: the last is the active one.

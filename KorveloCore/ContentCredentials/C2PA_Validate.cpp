@@ -150,9 +150,18 @@ void checkSignature(const Manifest &manifest, const Settings &settings, Checks &
 
 bool hashMatches(const Manifest &manifest, const QCborMap &reference, const Jumbf::Box &box)
 {
-    const QString named = reference.value(QLatin1String("alg")).toString();
-    const QByteArray hash = Crypto::digest(named.isEmpty() ? manifest.algorithm() : named, box.payload);
+    const QByteArray hash = Crypto::digest(manifest.algorithm(reference), box.payload);
     return !hash.isEmpty() && hash == reference.value(QLatin1String("hash")).toByteArray();
+}
+
+// A hash whose digest is named nowhere, or is one this reader doesn't know, can't be
+// checked: that says nothing of whether it matches.
+bool checkAlgorithm(const Manifest &manifest, const QCborMap &hashed, const QString &url, Checks &checks)
+{
+    if (Crypto::Digest(manifest.algorithm(hashed)).isValid())
+        return true;
+    checks.fail(QStringLiteral("algorithm.unsupported"), url, QStringLiteral("hash algorithm missing or unsupported"));
+    return false;
 }
 
 void checkReferences(const Jumbf::Box &store, const Manifest &manifest, Checks &checks)
@@ -164,6 +173,8 @@ void checkReferences(const Jumbf::Box &store, const Manifest &manifest, Checks &
             checks.fail(QStringLiteral("assertion.missing"), url, QStringLiteral("assertion missing"));
             continue;
         }
+        if (!checkAlgorithm(manifest, reference, url, checks))
+            continue;
         if (hashMatches(manifest, reference, *box))
             checks.pass(QStringLiteral("assertion.hashedURI.match"), url, QStringLiteral("hashed uri matched"));
         else
@@ -274,10 +285,10 @@ void checkDataHash(const Jumbf::Box &store, const Manifest &manifest, const QStr
         return;
     }
     const QCborMap &data = *binding;
-    const QString named = data.value(QLatin1String("alg")).toString();
+    if (!checkAlgorithm(manifest, data, url, checks))
+        return;
     bool malformed = false;
-    const QByteArray hash = fileHash(path, named.isEmpty() ? manifest.algorithm() : named,
-                                     data.value(QLatin1String("exclusions")).toArray(), borrowed, &malformed);
+    const QByteArray hash = fileHash(path, manifest.algorithm(data), data.value(QLatin1String("exclusions")).toArray(), borrowed, &malformed);
     if (malformed)
         checks.fail(QStringLiteral("assertion.dataHash.malformed"), url, QStringLiteral("exclusions out of range"));
     else if (!hash.isEmpty() && hash == data.value(QLatin1String("hash")).toByteArray())

@@ -291,10 +291,12 @@ struct TestSigner::Private
             exclusions.append(QCborMap{{QStringLiteral("start"), exclusionStart + exclusionLength - 1},
                                        {QStringLiteral("length"), options.exclusionOverhang + 1}});
         }
-        const QCborMap binding{{QStringLiteral("name"), QStringLiteral("jumbf manifest")},
-                               {QStringLiteral("alg"), QStringLiteral("sha256")},
-                               {QStringLiteral("hash"), dataHash},
-                               {QStringLiteral("exclusions"), exclusions}};
+        QCborMap binding{{QStringLiteral("name"), QStringLiteral("jumbf manifest")},
+                         {QStringLiteral("alg"), QStringLiteral("sha256")},
+                         {QStringLiteral("hash"), dataHash},
+                         {QStringLiteral("exclusions"), exclusions}};
+        if (options.unnamedHashAlgorithm)
+            binding.remove(QStringLiteral("alg"));
         QList<Assertion> assertions = options.assertions;
         assertions.append({QStringLiteral("c2pa.hash.data"), binding});
         QByteArray manifests = manifest(options, "c2ma", options.manifestLabel, assertions);
@@ -324,7 +326,7 @@ struct TestSigner::Private
             references.append(QCborMap{{QStringLiteral("url"), QStringLiteral("self#jumbf=c2pa.assertions/") + assertion.label},
                                        {QStringLiteral("hash"), hash}});
         }
-        const QCborMap claim{
+        QCborMap claim{
             {QStringLiteral("claim_generator_info"), QCborMap{{QStringLiteral("name"), QStringLiteral("Korvelo")}, {QStringLiteral("version"), QStringLiteral("0.1")}}},
             {QStringLiteral("instanceID"), QStringLiteral("xmp:iid:") + QUuid::createUuid().toString(QUuid::WithoutBraces)},
             {QStringLiteral("signature"), QStringLiteral("self#jumbf=c2pa.signature")},
@@ -332,6 +334,8 @@ struct TestSigner::Private
             {QStringLiteral("alg"), QStringLiteral("sha256")},
             {QStringLiteral("dc:format"), options.format},
         };
+        if (options.unnamedHashAlgorithm)
+            claim.remove(QStringLiteral("alg"));
         const QByteArray claimBytes = claim.toCborValue().toCbor();
         const QByteArray protectedHeader = QCborMap{{1, algorithm()}, {33, der(leaf)}}.toCborValue().toCbor();
         const QByteArray toBeSigned = QCborArray{QStringLiteral("Signature1"), protectedHeader, QByteArray(), claimBytes}.toCborValue().toCbor();

@@ -205,6 +205,20 @@ TEST_F(C2PAReader, ATimeStampThatProvesNothingIsOnlyNoted)
     }
 }
 
+// No digest is assumed: hashes whose algorithm nothing names can't be checked.
+TEST_F(C2PAReader, HashAlgorithmNamedNowhereIsUnsupported)
+{
+    const TestSigner signer;
+    const QString settings = TestSigner::settings(signer.anchorPem());
+    TestSigner::Options options;
+    options.unnamedHashAlgorithm = true;
+    const Provenance::Report report = Provenance::readWith(put(signer.signJpeg(picture(), options)), settings, settings);
+    EXPECT_EQ(Provenance::toString(report.state), QStringLiteral("invalid")) << report.json.toStdString();
+    EXPECT_TRUE(report.failures.contains(QStringLiteral("algorithm.unsupported")));
+    for (const QString &code : report.failures)
+        EXPECT_FALSE(code.contains(QLatin1String("mismatch"))) << code.toStdString();
+}
+
 TEST_F(C2PAReader, ChecksTheFileAgainstTheDataHashTheClaimLists)
 {
     const TestSigner signer;
