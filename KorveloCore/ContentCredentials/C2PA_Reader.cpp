@@ -224,6 +224,11 @@ QByteArray storeBytes(const QString &mimeType, const QString &path)
     return store;
 }
 
+QString compact(const QJsonObject &json)
+{
+    return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
+}
+
 // A file that keeps its credentials elsewhere gives a store without manifests that names
 // their address; one that carries none throws.
 QString remoteStoreJson(const QString &path)
@@ -232,8 +237,15 @@ QString remoteStoreJson(const QString &path)
     const auto address = bytes ? remoteManifest(*bytes) : std::nullopt;
     if (!address)
         throw Error(QStringLiteral("JumbfNotFound: no manifest store in the file"));
-    const QJsonObject json{{QStringLiteral("manifests"), QJsonObject()}, {QStringLiteral("remote_manifest"), *address}};
-    return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
+    return compact({{QStringLiteral("manifests"), QJsonObject()}, {QStringLiteral("remote_manifest"), *address}});
+}
+
+// Since the first release of the standard a manifest is labelled by a URN (a UUID one,
+// or its own "urn:c2pa:" form), with an optional vendor prefix; the drafts before it
+// labelled them otherwise, and their manifests can't be checked by its rules.
+bool isPrerelease(const Manifest &manifest)
+{
+    return !manifest.label.contains(QLatin1String("urn:uuid:")) && !manifest.label.contains(QLatin1String("urn:c2pa:"));
 }
 
 } // namespace
@@ -256,6 +268,10 @@ Reader::Reader(const Settings &settings, const QString &mimeType, const QString 
     const QList<Manifest> found = manifests(*store);
     if (found.isEmpty())
         throw Error(QStringLiteral("ManifestNotFound: the manifest store holds no manifest"));
+    if (isPrerelease(found.last())) {
+        m_json = compact({{QStringLiteral("manifests"), QJsonObject()}, {QStringLiteral("prerelease"), true}});
+        return;
+    }
 
     QJsonObject all;
     for (const Manifest &manifest : found)
@@ -271,7 +287,7 @@ Reader::Reader(const Settings &settings, const QString &mimeType, const QString 
                                              {QStringLiteral("failure"), statusJson(results.failure)}}}});
         json.insert(QStringLiteral("validation_state"), validationState(results, settings));
     }
-    m_json = QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
+    m_json = compact(json);
 }
 
 } // namespace C2PA

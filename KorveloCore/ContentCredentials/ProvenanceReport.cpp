@@ -89,6 +89,8 @@ QString Report::summary() const
 {
     switch (state) {
     case State::none:
+        if (prerelease)
+            return QStringLiteral("No Content Credentials that can be checked: the file carries a pre-release manifest");
         if (!remoteManifest.isEmpty())
             return QStringLiteral("No Content Credentials in the file: it points to credentials kept at ") + remoteManifest
                 + QStringLiteral(" (not fetched)");

@@ -55,6 +55,9 @@ struct Report
     // The address a file without a manifest store of its own gives for its credentials.
     // Never fetched: the report says only where they are said to be.
     QString remoteManifest;
+    // The file's manifest comes from the drafts that came before the standard: it can't be
+    // checked by the standard's rules.
+    bool prerelease = false;
 
     Report() = default;
     explicit Report(State state);

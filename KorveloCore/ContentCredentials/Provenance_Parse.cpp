@@ -250,6 +250,7 @@ Report parse(const QString &jsonText)
     report.informational = codesOf(objects({informational(results)}));
     report.ingredientFailures = codesOf(ofIngredients);
     report.remoteManifest = text(store, QLatin1String("remote_manifest"));
+    report.prerelease = store.value(QLatin1String("prerelease")).toBool();
     return report;
 }
 

@@ -219,6 +219,20 @@ TEST_F(C2PAReader, HashAlgorithmNamedNowhereIsUnsupported)
         EXPECT_FALSE(code.contains(QLatin1String("mismatch"))) << code.toStdString();
 }
 
+TEST_F(C2PAReader, SaysAPreReleaseManifestCantBeChecked)
+{
+    const TestSigner signer;
+    const QString settings = TestSigner::settings(signer.anchorPem());
+    TestSigner::Options draft;
+    draft.manifestLabel = QStringLiteral("cb.adobe_1"); // labelled as the drafts before the standard did
+    const QString path = put(signer.signJpeg(picture(), draft));
+    const Provenance::Report report = Provenance::readWith(path, settings, settings);
+    EXPECT_EQ(Provenance::toString(report.state), QStringLiteral("none")) << report.json.toStdString();
+    EXPECT_TRUE(report.prerelease);
+    EXPECT_EQ(report.summary(), QStringLiteral("No Content Credentials that can be checked: the file carries a pre-release manifest"));
+    EXPECT_TRUE(Provenance::hasCredentials(path)) << "still kept from rewrites";
+}
+
 TEST_F(C2PAReader, ChecksTheFileAgainstTheDataHashTheClaimLists)
 {
     const TestSigner signer;
