@@ -43,6 +43,13 @@ QJsonArray statusJson(const QList<Status> &statuses)
     return array;
 }
 
+QJsonObject resultsJson(const Results &results)
+{
+    return {{QStringLiteral("success"), statusJson(results.success)},
+            {QStringLiteral("informational"), statusJson(results.informational)},
+            {QStringLiteral("failure"), statusJson(results.failure)}};
+}
+
 QString algorithmName(int coseAlgorithm)
 {
     switch (coseAlgorithm) {
@@ -279,12 +286,13 @@ Reader::Reader(const Settings &settings, const QString &mimeType, const QString 
     QJsonObject json{{QStringLiteral("active_manifest"), found.last().label}, {QStringLiteral("manifests"), all}};
     if (settings.verifyAfterReading) {
         const Results results = validate(*store, found, settings, path);
+        QJsonArray deltas;
+        for (const IngredientDelta &delta : validateIngredients(*store, found, settings))
+            deltas.append(QJsonObject{{QStringLiteral("ingredientAssertionURI"), delta.assertionUri},
+                                      {QStringLiteral("validationDeltas"), resultsJson(delta.deltas)}});
         json.insert(QStringLiteral("validation_status"), statusJson(results.failure));
         json.insert(QStringLiteral("validation_results"),
-                    QJsonObject{{QStringLiteral("activeManifest"),
-                                 QJsonObject{{QStringLiteral("success"), statusJson(results.success)},
-                                             {QStringLiteral("informational"), statusJson(results.informational)},
-                                             {QStringLiteral("failure"), statusJson(results.failure)}}}});
+                    QJsonObject{{QStringLiteral("activeManifest"), resultsJson(results)}, {QStringLiteral("ingredientDeltas"), deltas}});
         json.insert(QStringLiteral("validation_state"), validationState(results, settings));
     }
     m_json = compact(json);

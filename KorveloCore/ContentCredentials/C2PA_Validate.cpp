@@ -7,6 +7,7 @@
 #include <QCborArray>
 #include <QDateTime>
 #include <QFile>
+#include <QSet>
 
 namespace C2PA {
 
@@ -308,7 +309,65 @@ const Manifest *bindingManifest(const QList<Manifest> &manifests)
     return nullptr;
 }
 
+// The manifest an ingredient's hashed URI names ("self#jumbf=/c2pa/<label>/…"), among
+// those of the store.
+const Manifest *ingredientManifest(const QList<Manifest> &manifests, const QCborMap &ingredient)
+{
+    const QCborValue v3 = ingredient.value(QLatin1String("activeManifest"));
+    const QCborMap reference = (v3.isMap() ? v3 : ingredient.value(QLatin1String("c2pa_manifest"))).toMap();
+    const QStringList path = reference.value(QLatin1String("url")).toString().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const qsizetype store = path.indexOf(QStringLiteral("c2pa"));
+    const QString label = store >= 0 ? path.value(store + 1) : QString();
+    for (const Manifest &manifest : manifests) {
+        if (!label.isEmpty() && manifest.label == label)
+            return &manifest;
+    }
+    return nullptr;
+}
+
+// The codes an ingredient recorded when it was taken in.
+QSet<QString> recordedCodes(const QCborMap &ingredient)
+{
+    QSet<QString> codes;
+    const QCborArray results = ingredient.value(QLatin1String("validationResults"))[QLatin1String("activeManifest")][QLatin1String("failure")].toArray();
+    for (const QCborArray &statuses : {ingredient.value(QLatin1String("validationStatus")).toArray(), results}) {
+        for (const QCborValue &status : statuses)
+            codes.insert(status[QLatin1String("code")].toString());
+    }
+    return codes;
+}
+
+QList<Status> unrecorded(const QList<Status> &statuses, const QSet<QString> &recorded)
+{
+    QList<Status> kept;
+    for (const Status &status : statuses) {
+        if (!recorded.contains(status.code))
+            kept.append(status);
+    }
+    return kept;
+}
+
 } // namespace
+
+QList<IngredientDelta> validateIngredients(const Jumbf::Box &store, const QList<Manifest> &manifests, const Settings &settings)
+{
+    QList<IngredientDelta> found;
+    const Manifest &active = manifests.last();
+    for (const Assertion &assertion : active.assertions) {
+        const QCborMap ingredient = assertion.data.value_or(QCborValue()).toMap();
+        const Manifest *manifest = assertion.label.startsWith(QLatin1String("c2pa.ingredient")) ? ingredientManifest(manifests, ingredient) : nullptr;
+        if (!manifest || manifest == &active)
+            continue;
+        Checks checks;
+        checkSignature(*manifest, settings, checks);
+        checkReferences(store, *manifest, checks);
+        const Results results = checks.results();
+        const QSet<QString> recorded = recordedCodes(ingredient);
+        found.append({QStringLiteral("self#jumbf=/c2pa/") + active.label + QStringLiteral("/c2pa.assertions/") + assertion.label,
+                      {results.success, unrecorded(results.failure, recorded), unrecorded(results.informational, recorded)}});
+    }
+    return found;
+}
 
 Results validate(const Jumbf::Box &store, const QList<Manifest> &manifests, const Settings &settings, const QString &path)
 {

@@ -28,4 +28,16 @@ struct Results
 // is taken of the file at `path`.
 Results validate(const Jumbf::Box &store, const QList<Manifest> &manifests, const Settings &settings, const QString &path);
 
+// What checking an ingredient's manifest, kept in the store, finds beyond the status the
+// ingredient recorded when it was taken in.
+struct IngredientDelta
+{
+    QString assertionUri; // the active manifest's ingredient assertion
+    Results deltas;
+};
+
+// Checks the manifests of the active manifest's ingredients: their signatures and
+// assertions, not their data hashes, which are of other files.
+QList<IngredientDelta> validateIngredients(const Jumbf::Box &store, const QList<Manifest> &manifests, const Settings &settings);
+
 } // namespace C2PA

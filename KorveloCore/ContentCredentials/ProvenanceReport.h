@@ -49,8 +49,9 @@ struct Report
     // signer among them), and those only noted, such as a time-stamp that proves nothing.
     QStringList failures;
     QStringList informational;
-    // The failure codes of the active manifest's ingredients, recorded when each was taken
-    // in or found since: the ingredients' own, which leave the verdict on this file alone.
+    // The failure codes that checking the manifests of the active manifest's ingredients
+    // found beyond what each recorded when it was taken in: the ingredients' own, which
+    // leave the verdict on this file alone. (What they recorded is among the problems.)
     QStringList ingredientFailures;
     // The address a file without a manifest store of its own gives for its credentials.
     // Never fetched: the report says only where they are said to be.

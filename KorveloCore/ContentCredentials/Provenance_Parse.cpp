@@ -127,13 +127,21 @@ bool isEarlierBreakage(const QJsonObject &status)
     return false;
 }
 
-// Every failure the store records for the active manifest's ingredients: found by this
-// check, or recorded when each was taken in.
-QList<QJsonObject> ingredientStatuses(const QJsonObject &store, const QJsonArray &ingredients)
+// The failures this check found in the manifests of the active manifest's ingredients,
+// beyond what each recorded when it was taken in.
+QList<QJsonObject> ingredientDeltas(const QJsonObject &store)
 {
     QList<QJsonObject> found;
     for (const QJsonObject &delta : objects({store[QLatin1String("validation_results")][QLatin1String("ingredientDeltas")].toArray()}))
         found += objects({delta[QLatin1String("validationDeltas")][QLatin1String("failure")].toArray()});
+    return found;
+}
+
+// Every failure the store records for the active manifest's ingredients: found by this
+// check, or recorded when each was taken in.
+QList<QJsonObject> ingredientStatuses(const QJsonObject &store, const QJsonArray &ingredients)
+{
+    QList<QJsonObject> found = ingredientDeltas(store);
     for (const QJsonObject &ingredient : objects({ingredients})) {
         found += objects({ingredient.value(QLatin1String("validation_status")).toArray(),
                           failures(ingredient.value(QLatin1String("validation_results")))});
@@ -243,12 +251,11 @@ Report parse(const QString &jsonText)
 
     const QJsonValue results = store.value(QLatin1String("validation_results"));
     const QList<QJsonObject> statuses = objects({store.value(QLatin1String("validation_status")).toArray(), failures(results)});
-    const QList<QJsonObject> ofIngredients = ingredientStatuses(store, ingredients);
     report.state = stateOf(store, !manifests.isEmpty(), problemsOf(statuses, {}));
-    report.problems = problemsOf(statuses, earlierFailures(ofIngredients));
+    report.problems = problemsOf(statuses, earlierFailures(ingredientStatuses(store, ingredients)));
     report.failures = codesOf(objects({results.isObject() ? failures(results) : store.value(QLatin1String("validation_status")).toArray()}));
     report.informational = codesOf(objects({informational(results)}));
-    report.ingredientFailures = codesOf(ofIngredients);
+    report.ingredientFailures = codesOf(ingredientDeltas(store));
     report.remoteManifest = text(store, QLatin1String("remote_manifest"));
     report.prerelease = store.value(QLatin1String("prerelease")).toBool();
     return report;

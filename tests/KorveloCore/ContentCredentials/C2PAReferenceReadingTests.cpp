@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 // Every signed sample file, read as we read it, against another reader's verdict on it:
-// the state and the status codes of the active manifest, one line of
-// wasm-readings.jsonl a file.
+// the state and the status codes of the active manifest, the failures found in its
+// ingredients' manifests and the manifest count, one line of wasm-readings.jsonl a file.
 
 namespace {
 
@@ -110,6 +110,7 @@ TEST_P(C2PAReferenceReading, AgreesOnTheActiveManifest)
     EXPECT_EQ(validationState(report.state), row[QLatin1String("state")].toString()) << report.json.toStdString();
     EXPECT_EQ(compared(report.failures), compared(texts(row[QLatin1String("failure")])));
     EXPECT_EQ(compared(report.informational), compared(texts(row[QLatin1String("informational")])));
+    EXPECT_EQ(compared(report.ingredientFailures), compared(texts(row[QLatin1String("ingFail")])));
     EXPECT_EQ(report.history, row[QLatin1String("count")].toInteger());
 }
 

@@ -145,8 +145,9 @@ TEST(ProvenanceReport, ParseKeepsTheCodesOfTheFileAndOfItsIngredients)
     EXPECT_EQ(report.state, State::untrusted);
     EXPECT_EQ(report.failures, QStringList{QStringLiteral("signingCredential.untrusted")});
     EXPECT_EQ(report.informational, (QStringList{QStringLiteral("signingCredential.ocsp.skipped"), QStringLiteral("timeStamp.malformed")}));
-    EXPECT_EQ(report.ingredientFailures, (QStringList{QStringLiteral("assertion.hashedURI.mismatch"), QStringLiteral("claimSignature.mismatch"),
-                                                      QStringLiteral("signingCredential.untrusted")}));
+    EXPECT_EQ(report.ingredientFailures, QStringList{QStringLiteral("assertion.hashedURI.mismatch")});
+    EXPECT_EQ(report.problems, (QStringList{QStringLiteral("signingCredential.untrusted"), QStringLiteral("an earlier step: assertion.hashedURI.mismatch"),
+                                            QStringLiteral("an earlier step: claimSignature.mismatch")}));
     EXPECT_EQ(report.history, 1);
 
     const Report elsewhere = Provenance::parse(QStringLiteral(R"({"manifests":{},"remote_manifest":"https://cr.example/m/1.c2pa"})"));
