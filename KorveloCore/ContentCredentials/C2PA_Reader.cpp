@@ -26,6 +26,8 @@ const QString pngType = QStringLiteral("image/png");
 const QString webpType = QStringLiteral("image/webp");
 // The TIFF tag that holds a manifest store.
 constexpr quint16 storeTag = 52545;
+// The TIFF tag that holds an XMP packet.
+constexpr quint16 xmpTag = 700;
 
 QJsonValue jsonOf(const std::optional<QCborValue> &value)
 {
@@ -173,10 +175,10 @@ QByteArray readAt(QFile &file, qint64 offset, qint64 length, const QString &path
     return bytes;
 }
 
-// A TIFF keeps its first directory and the tag's value anywhere in the file: the few
+// A TIFF keeps its first directory and a tag's value anywhere in the file: the few
 // bytes are read where they lie, never the whole picture. (Not mapped: a card pulled
 // out during the read would kill the process.)
-QByteArray tiffStore(const QString &path)
+QByteArray tiffTag(const QString &path, quint16 tag)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -191,9 +193,9 @@ QByteArray tiffStore(const QString &path)
         return {};
     const QByteArray entries = readAt(file, ifd + 2, 12 * qint64(*count), path);
     for (qint64 at = 0; at + 12 <= entries.size(); at += 12) {
-        if (*ByteReader::u16(entries, at, little) != storeTag)
+        if (*ByteReader::u16(entries, at, little) != tag)
             continue;
-        const qint64 length = *ByteReader::u32(entries, at + 4, little); // bytes: the tag is of type UNDEFINED
+        const qint64 length = *ByteReader::u32(entries, at + 4, little); // bytes: both tags hold bytes
         if (length <= 4)
             return entries.mid(at + 8, length);
         return readAt(file, *ByteReader::u32(entries, at + 8, little), length, path);
@@ -215,7 +217,7 @@ QByteArray storeBytes(const QString &mimeType, const QString &path)
 {
     // A DNG keeps its store as a TIFF does.
     if (mimeType == tiffType || mimeType == dngType)
-        return tiffStore(path);
+        return tiffTag(path, storeTag);
     if (!readableMimeTypes().contains(mimeType))
         throw Error(QStringLiteral("UnsupportedType: ") + mimeType);
     const auto bytes = MetadataBytes::read(path);
@@ -236,11 +238,20 @@ QString compact(const QJsonObject &json)
     return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
 }
 
+// Where the file's XMP packet lies: a TIFF's tag, read where it lies, not the whole
+// picture; the metadata bytes of the other types.
+std::optional<QByteArray> xmpBytes(const QString &mimeType, const QString &path)
+{
+    if (mimeType == tiffType || mimeType == dngType)
+        return tiffTag(path, xmpTag);
+    return MetadataBytes::read(path);
+}
+
 // A file that keeps its credentials elsewhere gives a store without manifests that names
 // their address; one that carries none throws.
-QString remoteStoreJson(const QString &path)
+QString remoteStoreJson(const QString &mimeType, const QString &path)
 {
-    const auto bytes = MetadataBytes::read(path);
+    const auto bytes = xmpBytes(mimeType, path);
     const auto address = bytes ? remoteManifest(*bytes) : std::nullopt;
     if (!address)
         throw Error(QStringLiteral("JumbfNotFound: no manifest store in the file"));
@@ -266,7 +277,7 @@ Reader::Reader(const Settings &settings, const QString &mimeType, const QString 
 {
     const QByteArray bytes = storeBytes(mimeType, path);
     if (bytes.isEmpty()) {
-        m_json = remoteStoreJson(path);
+        m_json = remoteStoreJson(mimeType, path);
         return;
     }
     const auto store = Jumbf::superbox(bytes, QStringLiteral("c2pa"));

@@ -123,20 +123,28 @@ TEST(Provenance, SaysWhereCredentialsKeptElsewhereAreWithoutFetchingThem)
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     const QString address = QStringLiteral("http://127.0.0.1:%1/manifests/1.c2pa").arg(server.serverPort());
-    const auto xmp = [](const QString &description) {
-        const QString packet = QStringLiteral(R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">)"
-                                              R"(%1</rdf:RDF></x:xmpmeta>)")
-                                   .arg(description);
-        return jpegWith(JpegSegments::segment(JpegSegments::APP1, QByteArray("http://ns.adobe.com/xap/1.0/", 29) + packet.toUtf8()));
+    const auto packet = [](const QString &description) {
+        return QStringLiteral(R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">)"
+                              R"(%1</rdf:RDF></x:xmpmeta>)")
+            .arg(description)
+            .toUtf8();
     };
+    const auto xmp = [&](const QString &description) {
+        return jpegWith(JpegSegments::segment(JpegSegments::APP1, QByteArray("http://ns.adobe.com/xap/1.0/", 29) + packet(description)));
+    };
+    const QString property = QStringLiteral(R"(<rdf:Description xmlns:dcterms="http://purl.org/dc/terms/" dcterms:provenance="%1"/>)").arg(address);
+    TiffIfd tiff;
+    tiff.setShort(274, 1);
+    tiff.setUndefined(700, packet(property));
     const struct
     {
         const char *name;
         QByteArray file;
         QString remote;
+        QString fileName = QStringLiteral("elsewhere.jpg");
     } cases[] = {
-        {"as a property", xmp(QStringLiteral(R"(<rdf:Description xmlns:dcterms="http://purl.org/dc/terms/" dcterms:provenance="%1"/>)").arg(address)),
-         address},
+        {"as a property", xmp(property), address},
+        {"in a TIFF", TiffIfd::header() + tiff.bytes(8, 0), address, QStringLiteral("elsewhere.tif")},
         {"as an element", xmp(QStringLiteral(R"(<rdf:Description xmlns:t="http://purl.org/dc/terms/"><t:provenance> %1 </t:provenance></rdf:Description>)")
                                   .arg(address)),
          address},
@@ -146,7 +154,7 @@ TEST(Provenance, SaysWhereCredentialsKeptElsewhereAreWithoutFetchingThem)
     QTemporaryDir dir;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = dir.filePath(QStringLiteral("elsewhere.jpg"));
+        const QString path = dir.filePath(c.fileName);
         TestFiles::put(path, c.file);
         const Provenance::Report report = Provenance::read(path);
         EXPECT_EQ(report.state, Provenance::State::none);
