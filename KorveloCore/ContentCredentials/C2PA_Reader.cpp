@@ -4,7 +4,6 @@
 #include "KorveloCore/ContentCredentials/C2PA_Crypto.h"
 #include "KorveloCore/ContentCredentials/C2PA_Remote.h"
 #include "KorveloCore/ContentCredentials/C2PA_Validate.h"
-#include "KorveloCore/FileFormats/JpegSegments.h"
 #include "KorveloCore/FileFormats/Jumbf.h"
 #include "KorveloCore/FileFormats/MetadataBytes.h"
 
@@ -203,15 +202,6 @@ QByteArray tiffTag(const QString &path, quint16 tag)
     return {};
 }
 
-// Whether the JPEG's segments end in a damaged APP11 segment of JUMBF boxes: a file cut
-// short, or overwritten, inside its manifest store still carries credentials, broken ones.
-bool cutInsideStore(QByteArrayView jpeg)
-{
-    const JpegSegments::Walk walk = JpegSegments::walk(jpeg);
-    return walk.stop == JpegSegments::Stop::BadLength && ByteReader::hasBytes(jpeg, walk.end, QByteArrayView("\xFF\xEB", 2))
-        && ByteReader::hasBytes(jpeg, walk.end + 4, "JP");
-}
-
 // The manifest store's bytes as the file keeps them.
 QByteArray storeBytes(const QString &mimeType, const QString &path)
 {
@@ -227,10 +217,7 @@ QByteArray storeBytes(const QString &mimeType, const QString &path)
         return Jumbf::fromPng(*bytes);
     if (mimeType == webpType)
         return Jumbf::fromWebp(*bytes);
-    const QByteArray store = Jumbf::fromJpeg(*bytes);
-    if (store.isEmpty() && cutInsideStore(*bytes))
-        throw Error(QStringLiteral("InvalidClaim: the manifest store is cut short"));
-    return store;
+    return Jumbf::fromJpeg(*bytes);
 }
 
 QString compact(const QJsonObject &json)

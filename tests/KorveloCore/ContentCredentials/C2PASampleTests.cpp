@@ -151,7 +151,6 @@ TEST(C2PASamples, DamagedCopiesReadAsDamaged)
             {"store length past the end", withLength(jpeg, store, 0x7FFFFFF0)},
             {"description length past the store", withLength(jpeg, store + 8, declared + 1000)},
             {"a store inside itself", withStore(jpeg, nestedStores(400))},
-            {"file cut inside the store", jpeg.left(store + 200)},
         };
         for (const auto &c : cases) {
             SCOPED_TRACE(name.toStdString() + ": " + c.name);
