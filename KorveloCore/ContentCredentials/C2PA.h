@@ -42,7 +42,10 @@ struct Settings
 QSet<QString> readableMimeTypes();
 
 // The manifest store of one file, read and checked when made. Throws Error when the file
-// can't be read, carries no manifest store, or the store can't be decoded.
+// can't be read, carries no manifest store, or the store can't be decoded. A file whose XMP
+// gives the address of a store kept elsewhere reads as a store without manifests whose
+// "remote_manifest" is that address (never fetched); a store whose active manifest comes
+// from the drafts before the standard, as one without manifests whose "prerelease" is true.
 class Reader
 {
 public:

@@ -106,10 +106,10 @@ QList<QCborMap> Manifest::assertionReferences() const
     return references;
 }
 
-QString Manifest::algorithm() const
+QString Manifest::algorithm(const QCborMap &hashed) const
 {
-    const QString named = claim.value(QLatin1String("alg")).toString();
-    return named.isEmpty() ? QStringLiteral("sha256") : named;
+    const QString named = hashed.value(QLatin1String("alg")).toString();
+    return named.isEmpty() ? claim.value(QLatin1String("alg")).toString() : named;
 }
 
 QList<Manifest> manifests(const Jumbf::Box &store)
@@ -180,8 +180,10 @@ QByteArray toBeSigned(const Cose &cose, const QByteArray &claim)
 
 QByteArray timeStamped(const Cose &cose, const QByteArray &claim)
 {
+    // A second-generation token stamps the signature as the COSE structure holds it: a
+    // CBOR byte string, header and all.
     return QCborArray{QStringLiteral("CounterSignature"), cose.protectedHeader, QByteArray(),
-                      cose.stampsSignature ? cose.signature : claim}
+                      cose.stampsSignature ? QCborValue(cose.signature).toCbor() : claim}
         .toCborValue()
         .toCbor();
 }

@@ -47,8 +47,9 @@ struct Manifest
 
     // The claim's hashed URIs of assertions: "url", "hash" and "alg".
     QList<QCborMap> assertionReferences() const;
-    // The digest the claim names: "alg", else "sha256".
-    QString algorithm() const;
+    // The digest of a hash: the one its own map names ("alg"), else the claim's. Nothing is
+    // assumed: empty when neither names one.
+    QString algorithm(const QCborMap &hashed) const;
 };
 
 // The manifests of a store, in order: the last is the active one.
@@ -67,7 +68,8 @@ std::optional<Cose> decodeCose(const QByteArray &bytes);
 QByteArray toBeSigned(const Cose &cose, const QByteArray &claim);
 
 // The bytes the time-stamp's message imprint covers: the COSE countersignature structure
-// over the claim, or over the signature for a "sigTst2" token.
+// over the claim, or for a "sigTst2" token over the signature encoded as a CBOR byte
+// string.
 QByteArray timeStamped(const Cose &cose, const QByteArray &claim);
 
 } // namespace C2PA

@@ -3,6 +3,7 @@
 #include "KorveloCore/Support/ByteReader.h"
 #include "KorveloCore/ContentCredentials/C2PA_Bmff.h"
 #include "KorveloCore/ContentCredentials/C2PA_Crypto.h"
+#include "KorveloCore/ContentCredentials/C2PA_Remote.h"
 #include "KorveloCore/ContentCredentials/C2PA_Validate.h"
 #include "KorveloCore/FileFormats/Jumbf.h"
 #include "KorveloCore/FileFormats/MetadataBytes.h"
@@ -28,6 +29,8 @@ const QSet<QString> bmffTypes{QStringLiteral("image/heic"), QStringLiteral("imag
                               QStringLiteral("video/mp4"), QStringLiteral("video/quicktime")};
 // The TIFF tag that holds a manifest store.
 constexpr quint16 storeTag = 52545;
+// The TIFF tag that holds an XMP packet.
+constexpr quint16 xmpTag = 700;
 
 QJsonValue jsonOf(const std::optional<QCborValue> &value)
 {
@@ -43,6 +46,13 @@ QJsonArray statusJson(const QList<Status> &statuses)
                                  {QStringLiteral("explanation"), status.explanation}});
     }
     return array;
+}
+
+QJsonObject resultsJson(const Results &results)
+{
+    return {{QStringLiteral("success"), statusJson(results.success)},
+            {QStringLiteral("informational"), statusJson(results.informational)},
+            {QStringLiteral("failure"), statusJson(results.failure)}};
 }
 
 QString algorithmName(int coseAlgorithm)
@@ -168,10 +178,10 @@ QByteArray readAt(QFile &file, qint64 offset, qint64 length, const QString &path
     return bytes;
 }
 
-// A TIFF keeps its first directory and the tag's value anywhere in the file: the few
+// A TIFF keeps its first directory and a tag's value anywhere in the file: the few
 // bytes are read where they lie, never the whole picture. (Not mapped: a card pulled
 // out during the read would kill the process.)
-QByteArray tiffStore(const QString &path)
+QByteArray tiffTag(const QString &path, quint16 tag)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -186,9 +196,9 @@ QByteArray tiffStore(const QString &path)
         return {};
     const QByteArray entries = readAt(file, ifd + 2, 12 * qint64(*count), path);
     for (qint64 at = 0; at + 12 <= entries.size(); at += 12) {
-        if (*ByteReader::u16(entries, at, little) != storeTag)
+        if (*ByteReader::u16(entries, at, little) != tag)
             continue;
-        const qint64 length = *ByteReader::u32(entries, at + 4, little); // bytes: the tag is of type UNDEFINED
+        const qint64 length = *ByteReader::u32(entries, at + 4, little); // bytes: both tags hold bytes
         if (length <= 4)
             return entries.mid(at + 8, length);
         return readAt(file, *ByteReader::u32(entries, at + 8, little), length, path);
@@ -210,7 +220,7 @@ QByteArray storeBytes(const QString &mimeType, const QString &path)
 {
     // A DNG keeps its store as a TIFF does.
     if (mimeType == tiffType || mimeType == dngType)
-        return tiffStore(path);
+        return tiffTag(path, storeTag);
     if (bmffTypes.contains(mimeType))
         return bmffStore(path);
     if (!readableMimeTypes().contains(mimeType))
@@ -225,6 +235,39 @@ QByteArray storeBytes(const QString &mimeType, const QString &path)
     return Jumbf::fromJpeg(*bytes);
 }
 
+QString compact(const QJsonObject &json)
+{
+    return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
+}
+
+// Where the file's XMP packet lies: a TIFF's tag, read where it lies, not the whole
+// picture; the metadata bytes of the other types.
+std::optional<QByteArray> xmpBytes(const QString &mimeType, const QString &path)
+{
+    if (mimeType == tiffType || mimeType == dngType)
+        return tiffTag(path, xmpTag);
+    return MetadataBytes::read(path);
+}
+
+// A file that keeps its credentials elsewhere gives a store without manifests that names
+// their address; one that carries none throws.
+QString remoteStoreJson(const QString &mimeType, const QString &path)
+{
+    const auto bytes = xmpBytes(mimeType, path);
+    const auto address = bytes ? remoteManifest(*bytes) : std::nullopt;
+    if (!address)
+        throw Error(QStringLiteral("JumbfNotFound: no manifest store in the file"));
+    return compact({{QStringLiteral("manifests"), QJsonObject()}, {QStringLiteral("remote_manifest"), *address}});
+}
+
+// Since the first release of the standard a manifest is labelled by a URN (a UUID one,
+// or its own "urn:c2pa:" form), with an optional vendor prefix; the drafts before it
+// labelled them otherwise, and their manifests can't be checked by its rules.
+bool isPrerelease(const Manifest &manifest)
+{
+    return !manifest.label.contains(QLatin1String("urn:uuid:")) && !manifest.label.contains(QLatin1String("urn:c2pa:"));
+}
+
 } // namespace
 
 QSet<QString> readableMimeTypes()
@@ -235,14 +278,20 @@ QSet<QString> readableMimeTypes()
 Reader::Reader(const Settings &settings, const QString &mimeType, const QString &path)
 {
     const QByteArray bytes = storeBytes(mimeType, path);
-    if (bytes.isEmpty())
-        throw Error(QStringLiteral("JumbfNotFound: no manifest store in the file"));
+    if (bytes.isEmpty()) {
+        m_json = remoteStoreJson(mimeType, path);
+        return;
+    }
     const auto store = Jumbf::superbox(bytes, QStringLiteral("c2pa"));
     if (!store)
         throw Error(QStringLiteral("InvalidClaim: the manifest store can't be decoded"));
     const QList<Manifest> found = manifests(*store);
     if (found.isEmpty())
         throw Error(QStringLiteral("ManifestNotFound: the manifest store holds no manifest"));
+    if (isPrerelease(found.last())) {
+        m_json = compact({{QStringLiteral("manifests"), QJsonObject()}, {QStringLiteral("prerelease"), true}});
+        return;
+    }
 
     QJsonObject all;
     for (const Manifest &manifest : found)
@@ -250,15 +299,16 @@ Reader::Reader(const Settings &settings, const QString &mimeType, const QString 
     QJsonObject json{{QStringLiteral("active_manifest"), found.last().label}, {QStringLiteral("manifests"), all}};
     if (settings.verifyAfterReading) {
         const Results results = validate(*store, found, settings, path);
+        QJsonArray deltas;
+        for (const IngredientDelta &delta : validateIngredients(*store, found, settings))
+            deltas.append(QJsonObject{{QStringLiteral("ingredientAssertionURI"), delta.assertionUri},
+                                      {QStringLiteral("validationDeltas"), resultsJson(delta.deltas)}});
         json.insert(QStringLiteral("validation_status"), statusJson(results.failure));
         json.insert(QStringLiteral("validation_results"),
-                    QJsonObject{{QStringLiteral("activeManifest"),
-                                 QJsonObject{{QStringLiteral("success"), statusJson(results.success)},
-                                             {QStringLiteral("informational"), statusJson(results.informational)},
-                                             {QStringLiteral("failure"), statusJson(results.failure)}}}});
+                    QJsonObject{{QStringLiteral("activeManifest"), resultsJson(results)}, {QStringLiteral("ingredientDeltas"), deltas}});
         json.insert(QStringLiteral("validation_state"), validationState(results, settings));
     }
-    m_json = QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
+    m_json = compact(json);
 }
 
 } // namespace C2PA

@@ -2,10 +2,13 @@
 
 #include "KorveloCore/ContentCredentials/C2PA_BmffHash.h"
 #include "KorveloCore/ContentCredentials/C2PA_Crypto.h"
+#include "KorveloCore/FileFormats/JpegSegments.h"
+#include "KorveloCore/FileFormats/MetadataBytes.h"
 
 #include <QCborArray>
 #include <QDateTime>
 #include <QFile>
+#include <QSet>
 
 namespace C2PA {
 
@@ -30,6 +33,10 @@ public:
     {
         m_results.failure.append({code, url, explanation});
     }
+    void inform(const QString &code, const QString &url, const QString &explanation)
+    {
+        m_results.informational.append({code, url, explanation});
+    }
     void add(const Results &more)
     {
         m_results.success += more.success;
@@ -48,7 +55,8 @@ QString signatureUrl(const Manifest &manifest)
 }
 
 // The time the signature was made, as far as a time-stamp proves it; the present moment
-// when none does.
+// when none does. A time-stamp that proves nothing is only noted: the claim is then judged
+// as one without a time-stamp, whose certificate must still be valid today.
 QDateTime signingTime(const Cose &cose, const QByteArray &claim, const QString &url, Checks &checks)
 {
     if (cose.timeStampToken.isEmpty())
@@ -59,10 +67,10 @@ QDateTime signingTime(const Cose &cose, const QByteArray &claim, const QString &
         checks.pass(QStringLiteral("timeStamp.validated"), url, QStringLiteral("timestamp message digest matched"));
         return stamp.time;
     case Crypto::TimeStamp::Result::mismatch:
-        checks.fail(QStringLiteral("timeStamp.mismatch"), url, QStringLiteral("timestamp message digest does not match"));
+        checks.inform(QStringLiteral("timeStamp.mismatch"), url, QStringLiteral("timestamp message digest does not match"));
         break;
     case Crypto::TimeStamp::Result::unreadable:
-        checks.fail(QStringLiteral("timeStamp.malformed"), url, QStringLiteral("timestamp unreadable or its signature invalid"));
+        checks.inform(QStringLiteral("timeStamp.malformed"), url, QStringLiteral("timestamp unreadable or its signature invalid"));
         break;
     }
     return QDateTime::currentDateTimeUtc();
@@ -138,18 +146,30 @@ void checkSignature(const Manifest &manifest, const Settings &settings, Checks &
     const bool signatureHolds = checkClaimSignature(cose, *manifest.claimBytes, url, checks);
     // A certificate is judged when it signed, so genuine credentials outlive it.
     const QDateTime signedAt = signingTime(cose, *manifest.claimBytes, url, checks);
-    if (!signatureHolds)
-        return;
-    checkValidity(cose, signedAt, url, checks);
+    if (signatureHolds)
+        checkValidity(cose, signedAt, url, checks);
+    // Who signed stays worth knowing when the signature fails.
     if (settings.verifyTrust)
         checkTrust(cose, settings, signedAt, url, checks);
+    // Revocation would need the certificate authority's server, which a reader that never
+    // goes online doesn't ask.
+    checks.inform(QStringLiteral("signingCredential.ocsp.skipped"), url, QStringLiteral("revocation not checked: no online check"));
 }
 
 bool hashMatches(const Manifest &manifest, const QCborMap &reference, const Jumbf::Box &box)
 {
-    const QString named = reference.value(QLatin1String("alg")).toString();
-    const QByteArray hash = Crypto::digest(named.isEmpty() ? manifest.algorithm() : named, box.payload);
+    const QByteArray hash = Crypto::digest(manifest.algorithm(reference), box.payload);
     return !hash.isEmpty() && hash == reference.value(QLatin1String("hash")).toByteArray();
+}
+
+// A hash whose digest is named nowhere, or is one this reader doesn't know, can't be
+// checked: that says nothing of whether it matches.
+bool checkAlgorithm(const Manifest &manifest, const QCborMap &hashed, const QString &url, Checks &checks)
+{
+    if (Crypto::Digest(manifest.algorithm(hashed)).isValid())
+        return true;
+    checks.fail(QStringLiteral("algorithm.unsupported"), url, QStringLiteral("hash algorithm missing or unsupported"));
+    return false;
 }
 
 void checkReferences(const Jumbf::Box &store, const Manifest &manifest, Checks &checks)
@@ -161,6 +181,8 @@ void checkReferences(const Jumbf::Box &store, const Manifest &manifest, Checks &
             checks.fail(QStringLiteral("assertion.missing"), url, QStringLiteral("assertion missing"));
             continue;
         }
+        if (!checkAlgorithm(manifest, reference, url, checks))
+            continue;
         if (hashMatches(manifest, reference, *box))
             checks.pass(QStringLiteral("assertion.hashedURI.match"), url, QStringLiteral("hashed uri matched"));
         else
@@ -168,15 +190,20 @@ void checkReferences(const Jumbf::Box &store, const Manifest &manifest, Checks &
     }
 }
 
-// The excluded ranges in file order, or absent when they overlap or reach outside the file.
-std::optional<QList<Range>> exclusions(const QCborArray &entries, qint64 fileSize)
+QList<Range> rangesOf(const QCborArray &entries)
 {
     QList<Range> ranges;
-    for (const QCborValue &entry : entries) {
-        const Range range{entry[QLatin1String("start")].toInteger(-1), entry[QLatin1String("length")].toInteger(-1)};
+    for (const QCborValue &entry : entries)
+        ranges.append({entry[QLatin1String("start")].toInteger(-1), entry[QLatin1String("length")].toInteger(-1)});
+    return ranges;
+}
+
+// The excluded ranges in file order, or absent when they overlap or reach outside the file.
+std::optional<QList<Range>> exclusions(QList<Range> ranges, qint64 fileSize)
+{
+    for (const Range &range : std::as_const(ranges)) {
         if (range.start < 0 || range.length < 0 || range.length > fileSize - range.start)
             return std::nullopt;
-        ranges.append(range);
     }
     std::sort(ranges.begin(), ranges.end(), [](const Range &a, const Range &b) { return a.start < b.start; });
     for (qsizetype i = 1; i < ranges.size(); ++i) {
@@ -202,14 +229,35 @@ bool hashSpan(QFile &file, qint64 from, qint64 to, Crypto::Digest &digest)
     return true;
 }
 
+// A manifest store grows when update manifests join it, after the earlier manifest's data
+// hash excluded it at its old size: in a JPEG, an exclusion that begins the store's APP11
+// segments takes in all of them as they are now.
+QList<Range> grownToStore(QList<Range> ranges, const QString &path)
+{
+    const auto header = MetadataBytes::read(path);
+    if (!header || !JpegSegments::isJpeg(*header))
+        return ranges;
+    const QList<JpegSegments::Segment> segments = JpegSegments::walk(*header).segments;
+    for (Range &range : ranges) {
+        auto it = std::find_if(segments.begin(), segments.end(), [&](const JpegSegments::Segment &segment) {
+            return segment.offset == range.start && segment.marker == JpegSegments::APP11;
+        });
+        while (it != segments.end() && it->marker == JpegSegments::APP11) {
+            range.length = std::max(range.length, it->end() - range.start);
+            ++it;
+        }
+    }
+    return ranges;
+}
+
 // The file's digest without the excluded ranges; empty when the file can't be read.
-QByteArray fileHash(const QString &path, const QString &algorithm, const QCborArray &excluded, bool *malformed)
+QByteArray fileHash(const QString &path, const QString &algorithm, const QCborArray &excluded, bool borrowed, bool *malformed)
 {
     QFile file(path);
     Crypto::Digest digest(algorithm);
     if (!file.open(QIODevice::ReadOnly) || !digest.isValid())
         return {};
-    const auto ranges = exclusions(excluded, file.size());
+    const auto ranges = exclusions(borrowed ? grownToStore(rangesOf(excluded), path) : rangesOf(excluded), file.size());
     *malformed = !ranges;
     if (!ranges)
         return {};
@@ -253,10 +301,11 @@ void checkBmffHash(const Binding &binding, const Manifest &manifest, const QStri
         checks.fail(QStringLiteral("assertion.bmffHash.mismatch"), url, QStringLiteral("the file can't be read"));
         return;
     }
-    checks.add(Bmff::checkHash(Bmff::fileSource(file), binding.data, manifest.algorithm(), url));
+    checks.add(Bmff::checkHash(Bmff::fileSource(file), binding.data, manifest.algorithm(binding.data), url));
 }
 
-void checkDataHash(const Jumbf::Box &store, const Manifest &manifest, const QString &path, Checks &checks)
+// `borrowed`: the binding is an earlier manifest's, lent to the update manifests after it.
+void checkDataHash(const Jumbf::Box &store, const Manifest &manifest, const QString &path, bool borrowed, Checks &checks)
 {
     const auto binding = listedBinding(store, manifest);
     const QString assertions = QStringLiteral("self#jumbf=/c2pa/") + manifest.label + QStringLiteral("/c2pa.assertions/");
@@ -271,10 +320,10 @@ void checkDataHash(const Jumbf::Box &store, const Manifest &manifest, const QStr
         return;
     }
     const QCborMap &data = binding->data;
-    const QString named = data.value(QLatin1String("alg")).toString();
+    if (!checkAlgorithm(manifest, data, url, checks))
+        return;
     bool malformed = false;
-    const QByteArray hash = fileHash(path, named.isEmpty() ? manifest.algorithm() : named,
-                                     data.value(QLatin1String("exclusions")).toArray(), &malformed);
+    const QByteArray hash = fileHash(path, manifest.algorithm(data), data.value(QLatin1String("exclusions")).toArray(), borrowed, &malformed);
     if (malformed)
         checks.fail(QStringLiteral("assertion.dataHash.malformed"), url, QStringLiteral("exclusions out of range"));
     else if (!hash.isEmpty() && hash == data.value(QLatin1String("hash")).toByteArray())
@@ -294,7 +343,65 @@ const Manifest *bindingManifest(const QList<Manifest> &manifests)
     return nullptr;
 }
 
+// The manifest an ingredient's hashed URI names ("self#jumbf=/c2pa/<label>/…"), among
+// those of the store.
+const Manifest *ingredientManifest(const QList<Manifest> &manifests, const QCborMap &ingredient)
+{
+    const QCborValue v3 = ingredient.value(QLatin1String("activeManifest"));
+    const QCborMap reference = (v3.isMap() ? v3 : ingredient.value(QLatin1String("c2pa_manifest"))).toMap();
+    const QStringList path = reference.value(QLatin1String("url")).toString().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const qsizetype store = path.indexOf(QStringLiteral("c2pa"));
+    const QString label = store >= 0 ? path.value(store + 1) : QString();
+    for (const Manifest &manifest : manifests) {
+        if (!label.isEmpty() && manifest.label == label)
+            return &manifest;
+    }
+    return nullptr;
+}
+
+// The codes an ingredient recorded when it was taken in.
+QSet<QString> recordedCodes(const QCborMap &ingredient)
+{
+    QSet<QString> codes;
+    const QCborArray results = ingredient.value(QLatin1String("validationResults"))[QLatin1String("activeManifest")][QLatin1String("failure")].toArray();
+    for (const QCborArray &statuses : {ingredient.value(QLatin1String("validationStatus")).toArray(), results}) {
+        for (const QCborValue &status : statuses)
+            codes.insert(status[QLatin1String("code")].toString());
+    }
+    return codes;
+}
+
+QList<Status> unrecorded(const QList<Status> &statuses, const QSet<QString> &recorded)
+{
+    QList<Status> kept;
+    for (const Status &status : statuses) {
+        if (!recorded.contains(status.code))
+            kept.append(status);
+    }
+    return kept;
+}
+
 } // namespace
+
+QList<IngredientDelta> validateIngredients(const Jumbf::Box &store, const QList<Manifest> &manifests, const Settings &settings)
+{
+    QList<IngredientDelta> found;
+    const Manifest &active = manifests.last();
+    for (const Assertion &assertion : active.assertions) {
+        const QCborMap ingredient = assertion.data.value_or(QCborValue()).toMap();
+        const Manifest *manifest = assertion.label.startsWith(QLatin1String("c2pa.ingredient")) ? ingredientManifest(manifests, ingredient) : nullptr;
+        if (!manifest || manifest == &active)
+            continue;
+        Checks checks;
+        checkSignature(*manifest, settings, checks);
+        checkReferences(store, *manifest, checks);
+        const Results results = checks.results();
+        const QSet<QString> recorded = recordedCodes(ingredient);
+        found.append({QStringLiteral("self#jumbf=/c2pa/") + active.label + QStringLiteral("/c2pa.assertions/") + assertion.label,
+                      {results.success, unrecorded(results.failure, recorded), unrecorded(results.informational, recorded)}});
+    }
+    return found;
+}
 
 Results validate(const Jumbf::Box &store, const QList<Manifest> &manifests, const Settings &settings, const QString &path)
 {
@@ -314,7 +421,7 @@ Results validate(const Jumbf::Box &store, const QList<Manifest> &manifests, cons
         checkSignature(*bound, settings, checks);
         checkReferences(store, *bound, checks);
     }
-    checkDataHash(store, bound ? *bound : active, path, checks);
+    checkDataHash(store, bound ? *bound : active, path, bound && bound != &active, checks);
     return checks.results();
 }
 

@@ -20,11 +20,25 @@ struct Results
 {
     QList<Status> success;
     QList<Status> failure;
-    QList<Status> informational; // worth knowing, neither a success nor a failure
+    // What was found but leaves the verdict alone: a time-stamp that proves nothing, a check
+    // that was skipped.
+    QList<Status> informational;
 };
 
 // Checks the active manifest, the last of `manifests` (those of `store`); the data hash
 // is taken of the file at `path`.
 Results validate(const Jumbf::Box &store, const QList<Manifest> &manifests, const Settings &settings, const QString &path);
+
+// What checking an ingredient's manifest, kept in the store, finds beyond the status the
+// ingredient recorded when it was taken in.
+struct IngredientDelta
+{
+    QString assertionUri; // the active manifest's ingredient assertion
+    Results deltas;
+};
+
+// Checks the manifests of the active manifest's ingredients: their signatures and
+// assertions, not their data hashes, which are of other files.
+QList<IngredientDelta> validateIngredients(const Jumbf::Box &store, const QList<Manifest> &manifests, const Settings &settings);
 
 } // namespace C2PA

@@ -89,6 +89,11 @@ QString Report::summary() const
 {
     switch (state) {
     case State::none:
+        if (prerelease)
+            return QStringLiteral("No Content Credentials that can be checked: the file carries a pre-release manifest");
+        if (!remoteManifest.isEmpty())
+            return QStringLiteral("No Content Credentials in the file: it points to credentials kept at ") + remoteManifest
+                + QStringLiteral(" (not fetched)");
         return QStringLiteral("No Content Credentials");
     case State::trusted:
         return QStringLiteral("Content Credentials: signed by ") + orDefault(signer, QStringLiteral("a trusted signer"));

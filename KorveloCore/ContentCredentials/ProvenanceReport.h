@@ -45,6 +45,20 @@ struct Report
     QStringList problems;
     // The manifest store JSON text the report was made from.
     QString json;
+    // The status codes of the active manifest's check: those that break it (an unknown
+    // signer among them), and those only noted, such as a time-stamp that proves nothing.
+    QStringList failures;
+    QStringList informational;
+    // The failure codes that checking the manifests of the active manifest's ingredients
+    // found beyond what each recorded when it was taken in: the ingredients' own, which
+    // leave the verdict on this file alone. (What they recorded is among the problems.)
+    QStringList ingredientFailures;
+    // The address a file without a manifest store of its own gives for its credentials.
+    // Never fetched: the report says only where they are said to be.
+    QString remoteManifest;
+    // The file's manifest comes from the drafts that came before the standard: it can't be
+    // checked by the standard's rules.
+    bool prerelease = false;
 
     Report() = default;
     explicit Report(State state);

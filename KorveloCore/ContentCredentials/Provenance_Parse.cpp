@@ -14,6 +14,11 @@ QJsonArray failures(const QJsonValue &results)
     return results[QLatin1String("activeManifest")][QLatin1String("failure")].toArray();
 }
 
+QJsonArray informational(const QJsonValue &results)
+{
+    return results[QLatin1String("activeManifest")][QLatin1String("informational")].toArray();
+}
+
 QList<QJsonObject> objects(std::initializer_list<QJsonArray> arrays)
 {
     QList<QJsonObject> found;
@@ -103,8 +108,8 @@ QString ingredientOf(const QJsonObject &ingredient)
     return (title.isEmpty() ? QStringLiteral("untitled") : title) + QStringLiteral(" (") + relationship + QLatin1Char(')');
 }
 
-// A failure recorded for an ingredient that breaks the file's credentials: damage, not an
-// unknown or unchecked signer of an earlier step.
+// A failure recorded for an ingredient that is worth listing: damage, not an unknown or
+// unchecked signer of an earlier step.
 bool isEarlierBreakage(const QJsonObject &status)
 {
     const QJsonValue code = status.value(QLatin1String("code"));
@@ -122,21 +127,46 @@ bool isEarlierBreakage(const QJsonObject &status)
     return false;
 }
 
-QList<QJsonObject> earlierFailures(const QJsonObject &store, const QJsonArray &ingredients)
+// The failures this check found in the manifests of the active manifest's ingredients,
+// beyond what each recorded when it was taken in.
+QList<QJsonObject> ingredientDeltas(const QJsonObject &store)
 {
-    QList<QJsonObject> candidates;
+    QList<QJsonObject> found;
     for (const QJsonObject &delta : objects({store[QLatin1String("validation_results")][QLatin1String("ingredientDeltas")].toArray()}))
-        candidates += objects({delta[QLatin1String("validationDeltas")][QLatin1String("failure")].toArray()});
+        found += objects({delta[QLatin1String("validationDeltas")][QLatin1String("failure")].toArray()});
+    return found;
+}
+
+// Every failure the store records for the active manifest's ingredients: found by this
+// check, or recorded when each was taken in.
+QList<QJsonObject> ingredientStatuses(const QJsonObject &store, const QJsonArray &ingredients)
+{
+    QList<QJsonObject> found = ingredientDeltas(store);
     for (const QJsonObject &ingredient : objects({ingredients})) {
-        candidates += objects({ingredient.value(QLatin1String("validation_status")).toArray(),
-                               failures(ingredient.value(QLatin1String("validation_results")))});
+        found += objects({ingredient.value(QLatin1String("validation_status")).toArray(),
+                          failures(ingredient.value(QLatin1String("validation_results")))});
     }
+    return found;
+}
+
+QList<QJsonObject> earlierFailures(const QList<QJsonObject> &ingredientStatuses)
+{
     QList<QJsonObject> kept;
-    for (const QJsonObject &status : candidates) {
+    for (const QJsonObject &status : ingredientStatuses) {
         if (isEarlierBreakage(status))
             kept.append(status);
     }
     return kept;
+}
+
+QStringList codesOf(const QList<QJsonObject> &statuses)
+{
+    QStringList codes;
+    for (const QJsonObject &status : statuses) {
+        if (const QString code = text(status, QLatin1String("code")); !code.isEmpty())
+            codes.append(code);
+    }
+    return codes;
 }
 
 QString problemOf(const QJsonObject &status)
@@ -146,7 +176,9 @@ QString problemOf(const QJsonObject &status)
     return explanation.isString() ? code + QStringLiteral(": ") + explanation.toString() : code;
 }
 
-QStringList problemsOf(const QList<QJsonObject> &earlier, const QList<QJsonObject> &statuses)
+// The file's own problems first, so a broken file is summed up by its own breakage; an
+// ingredient's follow as an earlier step's.
+QStringList problemsOf(const QList<QJsonObject> &statuses, const QList<QJsonObject> &earlier)
 {
     QStringList problems;
     QSet<QString> seen;
@@ -156,12 +188,12 @@ QStringList problemsOf(const QList<QJsonObject> &earlier, const QList<QJsonObjec
             problems.append(problem);
         }
     };
-    for (const QJsonObject &status : earlier)
-        add(QStringLiteral("an earlier step: ") + problemOf(status));
     for (const QJsonObject &status : statuses) {
         if (!text(status, QLatin1String("code")).isEmpty())
             add(problemOf(status));
     }
+    for (const QJsonObject &status : earlier)
+        add(QStringLiteral("an earlier step: ") + problemOf(status));
     return problems;
 }
 
@@ -177,10 +209,10 @@ State failureVerdict(const QStringList &problems)
     return State::untrusted;
 }
 
-State stateOf(const QJsonObject &store, bool earlierBroken, bool hasManifests, const QStringList &problems)
+// Judged on the active manifest alone: what went wrong with an ingredient is the
+// ingredient's, listed among the problems as an earlier step's.
+State stateOf(const QJsonObject &store, bool hasManifests, const QStringList &problems)
 {
-    if (earlierBroken)
-        return State::invalid;
     const QString validation = text(store, QLatin1String("validation_state")).toLower();
     if (validation == QLatin1String("trusted"))
         return State::trusted;
@@ -217,11 +249,15 @@ Report parse(const QString &jsonText)
     for (const QJsonObject &ingredient : objects({ingredients}))
         report.ingredients.append(ingredientOf(ingredient));
 
-    const QList<QJsonObject> earlier = earlierFailures(store, ingredients);
-    const QList<QJsonObject> statuses = objects({store.value(QLatin1String("validation_status")).toArray(),
-                                                 failures(store.value(QLatin1String("validation_results")))});
-    report.problems = problemsOf(earlier, statuses);
-    report.state = stateOf(store, !earlier.isEmpty(), !manifests.isEmpty(), report.problems);
+    const QJsonValue results = store.value(QLatin1String("validation_results"));
+    const QList<QJsonObject> statuses = objects({store.value(QLatin1String("validation_status")).toArray(), failures(results)});
+    report.state = stateOf(store, !manifests.isEmpty(), problemsOf(statuses, {}));
+    report.problems = problemsOf(statuses, earlierFailures(ingredientStatuses(store, ingredients)));
+    report.failures = codesOf(objects({results.isObject() ? failures(results) : store.value(QLatin1String("validation_status")).toArray()}));
+    report.informational = codesOf(objects({informational(results)}));
+    report.ingredientFailures = codesOf(ingredientDeltas(store));
+    report.remoteManifest = text(store, QLatin1String("remote_manifest"));
+    report.prerelease = store.value(QLatin1String("prerelease")).toBool();
     return report;
 }
 

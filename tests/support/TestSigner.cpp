@@ -379,10 +379,13 @@ struct TestSigner::Private
             exclusions.append(QCborMap{{QStringLiteral("start"), exclusionStart + exclusionLength - 1},
                                        {QStringLiteral("length"), options.exclusionOverhang + 1}});
         }
-        return {QStringLiteral("c2pa.hash.data"), QCborMap{{QStringLiteral("name"), QStringLiteral("jumbf manifest")},
-                                                           {QStringLiteral("alg"), QStringLiteral("sha256")},
-                                                           {QStringLiteral("hash"), dataHash},
-                                                           {QStringLiteral("exclusions"), exclusions}}};
+        QCborMap hashed{{QStringLiteral("name"), QStringLiteral("jumbf manifest")},
+                        {QStringLiteral("alg"), QStringLiteral("sha256")},
+                        {QStringLiteral("hash"), dataHash},
+                        {QStringLiteral("exclusions"), exclusions}};
+        if (options.unnamedHashAlgorithm)
+            hashed.remove(QStringLiteral("alg"));
+        return {QStringLiteral("c2pa.hash.data"), hashed};
     }
 
     QByteArray manifestStore(const Options &options, const Assertion &binding) const
@@ -416,7 +419,7 @@ struct TestSigner::Private
             references.append(QCborMap{{QStringLiteral("url"), QStringLiteral("self#jumbf=c2pa.assertions/") + assertion.label},
                                        {QStringLiteral("hash"), hash}});
         }
-        const QCborMap claim{
+        QCborMap claim{
             {QStringLiteral("claim_generator_info"), QCborMap{{QStringLiteral("name"), QStringLiteral("Korvelo")}, {QStringLiteral("version"), QStringLiteral("0.1")}}},
             {QStringLiteral("instanceID"), QStringLiteral("xmp:iid:") + QUuid::createUuid().toString(QUuid::WithoutBraces)},
             {QStringLiteral("signature"), QStringLiteral("self#jumbf=c2pa.signature")},
@@ -424,6 +427,8 @@ struct TestSigner::Private
             {QStringLiteral("alg"), QStringLiteral("sha256")},
             {QStringLiteral("dc:format"), options.format},
         };
+        if (options.unnamedHashAlgorithm)
+            claim.remove(QStringLiteral("alg"));
         const QByteArray claimBytes = claim.toCborValue().toCbor();
         const QByteArray protectedHeader = QCborMap{{1, algorithm()}, {33, der(leaf)}}.toCborValue().toCbor();
         const QByteArray toBeSigned = QCborArray{QStringLiteral("Signature1"), protectedHeader, QByteArray(), claimBytes}.toCborValue().toCbor();
@@ -432,13 +437,18 @@ struct TestSigner::Private
             signature[5] = char(signature[5] ^ 0x10);
         QCborMap unprotected;
         if (options.timeStamp.isValid()) {
-            // A first-generation time-stamp: it stamps the countersignature structure over the claim.
+            // A first-generation time-stamp stamps the countersignature structure over the
+            // claim; a second-generation one over the signature as a CBOR byte string.
+            const QByteArray payload = options.timeStampV2 ? QCborValue(signature).toCbor() : claimBytes;
             const QByteArray stamped = QCborArray{QStringLiteral("CounterSignature"), protectedHeader, QByteArray(),
-                                                  options.timeStampElsewhere ? QByteArray("another claim") : claimBytes}
+                                                  options.timeStampElsewhere ? QByteArray("another claim") : payload}
                                            .toCborValue()
                                            .toCbor();
-            const QCborMap token{{QStringLiteral("val"), timeStampToken(stamped, options.timeStamp, caKey, ca)}};
-            unprotected.insert(QStringLiteral("sigTst"), QCborMap{{QStringLiteral("tstTokens"), QCborArray{token}}});
+            const QByteArray value = options.timeStampMalformed ? QByteArray("\x30\x03\x02\x01\x05", 5)
+                                                                : timeStampToken(stamped, options.timeStamp, caKey, ca);
+            const QCborMap token{{QStringLiteral("val"), value}};
+            unprotected.insert(QLatin1String(options.timeStampV2 ? "sigTst2" : "sigTst"),
+                               QCborMap{{QStringLiteral("tstTokens"), QCborArray{token}}});
         }
         const QCborValue cose(QCborKnownTags::COSE_Sign1, QCborArray{protectedHeader, unprotected, QCborValue(nullptr), signature});
         return superbox(type, label,

@@ -41,6 +41,9 @@ public:
         QString format = QStringLiteral("image/jpeg");
         QDateTime timeStamp; // when valid, a time-stamp token stating it goes with the signature
         bool timeStampElsewhere = false; // that token stamps other bytes than this claim's
+        bool timeStampV2 = false;        // a second-generation token ("sigTst2"): it stamps the signature
+        bool timeStampMalformed = false; // the token's bytes are no time-stamp at all
+        bool unnamedHashAlgorithm = false; // neither the claim, its hashed URIs nor the data hash names one
     };
 
     // The signing certificate expires a year from now, or at `expires`.

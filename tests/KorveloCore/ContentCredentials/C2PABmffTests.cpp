@@ -135,7 +135,8 @@ TEST_F(C2PABmff, ReadsHeifFilesOurSignerSigned)
         EXPECT_EQ(Provenance::toString(report.state), QStringLiteral("trusted")) << report.json.toStdString();
         EXPECT_EQ(report.camera, QStringLiteral("Apple iPhone 15 Pro"));
         EXPECT_TRUE(codes(report, "success").contains(QStringLiteral("assertion.bmffHash.match")));
-        EXPECT_TRUE(codes(report, "informational").isEmpty());
+        EXPECT_FALSE(codes(report, "informational").contains(QStringLiteral("assertion.bmffHash.additionalExclusionsPresent")))
+            << "our signer excludes nothing beyond what the standard requires";
 
         // The picture's coded data lies in the last box, "mdat".
         const Provenance::Report changed = Provenance::readWith(put(flipped(file, file.size() - 3), QStringLiteral("changed-") + QString::fromLatin1(c.name)),

@@ -152,10 +152,11 @@ TEST_F(C2PAReader, JudgesTheCertificateWhenTheTimeStampSaysItSigned)
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const TestSigner lapsed(TestSigner::Key::p256, QStringLiteral("Korvelo Test"), QStringLiteral("Test Signer"), now.addDays(-30));
     const QString settings = TestSigner::settings(lapsed.anchorPem());
-    const auto stamped = [](const QDateTime &time, bool elsewhere) {
+    const auto stamped = [](const QDateTime &time, bool elsewhere, bool secondGeneration = false) {
         TestSigner::Options options;
         options.timeStamp = time;
         options.timeStampElsewhere = elsewhere;
+        options.timeStampV2 = secondGeneration;
         return options;
     };
     const struct
@@ -170,8 +171,12 @@ TEST_F(C2PAReader, JudgesTheCertificateWhenTheTimeStampSaysItSigned)
         {"not stamped", TestSigner::Options(), State::invalid, QStringLiteral("signingCredential.expired: signing certificate expired"), false},
         {"stamped after it lapsed", stamped(now.addDays(-10), false), State::invalid,
          QStringLiteral("signingCredential.expired: signing certificate expired"), true},
+        {"second-generation stamp while valid", stamped(now.addDays(-60), false, true), State::trusted, {}, true},
+        // A stamp that proves nothing is only noted: the certificate is then judged today.
         {"stamp of another claim", stamped(now.addDays(-60), true), State::invalid,
-         QStringLiteral("timeStamp.mismatch: timestamp message digest does not match"), false},
+         QStringLiteral("signingCredential.expired: signing certificate expired"), false},
+        {"second-generation stamp of another signature", stamped(now.addDays(-60), true, true), State::invalid,
+         QStringLiteral("signingCredential.expired: signing certificate expired"), false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,6 +185,52 @@ TEST_F(C2PAReader, JudgesTheCertificateWhenTheTimeStampSaysItSigned)
         EXPECT_EQ(report.problems.value(0), c.firstProblem);
         EXPECT_EQ(!report.signedAt.isEmpty(), c.dated);
     }
+}
+
+TEST_F(C2PAReader, ATimeStampThatProvesNothingIsOnlyNoted)
+{
+    const TestSigner signer;
+    const QString settings = TestSigner::settings(signer.anchorPem());
+    for (const bool secondGeneration : {false, true}) {
+        SCOPED_TRACE(secondGeneration ? "sigTst2" : "sigTst");
+        TestSigner::Options options;
+        options.timeStamp = QDateTime(QDate(2026, 5, 1), QTime(10, 0), QTimeZone::utc());
+        options.timeStampV2 = secondGeneration;
+        options.timeStampMalformed = true;
+        const Provenance::Report report = Provenance::readWith(put(signer.signJpeg(picture(), options)), settings, settings);
+        EXPECT_EQ(Provenance::toString(report.state), QStringLiteral("trusted")) << report.json.toStdString();
+        EXPECT_TRUE(report.failures.isEmpty()) << report.failures.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(report.informational.contains(QStringLiteral("timeStamp.malformed")));
+        EXPECT_TRUE(report.signedAt.isEmpty());
+    }
+}
+
+// No digest is assumed: hashes whose algorithm nothing names can't be checked.
+TEST_F(C2PAReader, HashAlgorithmNamedNowhereIsUnsupported)
+{
+    const TestSigner signer;
+    const QString settings = TestSigner::settings(signer.anchorPem());
+    TestSigner::Options options;
+    options.unnamedHashAlgorithm = true;
+    const Provenance::Report report = Provenance::readWith(put(signer.signJpeg(picture(), options)), settings, settings);
+    EXPECT_EQ(Provenance::toString(report.state), QStringLiteral("invalid")) << report.json.toStdString();
+    EXPECT_TRUE(report.failures.contains(QStringLiteral("algorithm.unsupported")));
+    for (const QString &code : report.failures)
+        EXPECT_FALSE(code.contains(QLatin1String("mismatch"))) << code.toStdString();
+}
+
+TEST_F(C2PAReader, SaysAPreReleaseManifestCantBeChecked)
+{
+    const TestSigner signer;
+    const QString settings = TestSigner::settings(signer.anchorPem());
+    TestSigner::Options draft;
+    draft.manifestLabel = QStringLiteral("cb.adobe_1"); // labelled as the drafts before the standard did
+    const QString path = put(signer.signJpeg(picture(), draft));
+    const Provenance::Report report = Provenance::readWith(path, settings, settings);
+    EXPECT_EQ(Provenance::toString(report.state), QStringLiteral("none")) << report.json.toStdString();
+    EXPECT_TRUE(report.prerelease);
+    EXPECT_EQ(report.summary(), QStringLiteral("No Content Credentials that can be checked: the file carries a pre-release manifest"));
+    EXPECT_TRUE(Provenance::hasCredentials(path)) << "still kept from rewrites";
 }
 
 TEST_F(C2PAReader, ChecksTheFileAgainstTheDataHashTheClaimLists)

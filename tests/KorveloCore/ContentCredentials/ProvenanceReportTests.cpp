@@ -56,18 +56,22 @@ TEST(ProvenanceReport, ParseGivesTheVerdict)
          QStringLiteral("Content Credentials broken: the picture was changed after it was signed")},
         {"invalid without problems", store("", R"(,"validation_state":"invalid")"), State::invalid, {},
          QStringLiteral("Content Credentials broken: the file changed after it was signed")},
+        // What went wrong with an ingredient is listed, but the verdict is the file's own.
         {"an ingredient's picture changed",
          store(R"("ingredients":[{"title":"a.jpg","validation_status":[{"code":"assertion.dataHash.mismatch"}]}])",
                R"(,"validation_state":"TRUSTED")"),
-         State::invalid, {QStringLiteral("an earlier step: assertion.dataHash.mismatch")},
-         QStringLiteral("Content Credentials broken: an earlier version's credentials don't check out (the picture was "
-                        "changed after it was signed)")},
+         State::trusted, {QStringLiteral("an earlier step: assertion.dataHash.mismatch")},
+         QStringLiteral("Content Credentials: signed by a trusted signer")},
         {"an ingredient's delta",
          store("", R"(,"validation_state":"Trusted","validation_results":{"ingredientDeltas":[{"validationDeltas":)"
                    R"({"failure":[{"code":"claimSignature.mismatch","explanation":"x"}]}}]})"),
-         State::invalid, {QStringLiteral("an earlier step: claimSignature.mismatch: x")},
-         QStringLiteral("Content Credentials broken: an earlier version's credentials don't check out (the signature "
-                        "doesn't match what was signed)")},
+         State::trusted, {QStringLiteral("an earlier step: claimSignature.mismatch: x")},
+         QStringLiteral("Content Credentials: signed by a trusted signer")},
+        {"broken, and an ingredient too",
+         store(R"("ingredients":[{"validation_status":[{"code":"claimSignature.mismatch"}]}])",
+               R"(,"validation_state":"Invalid","validation_status":[{"code":"assertion.dataHash.mismatch"}])"),
+         State::invalid, {QStringLiteral("assertion.dataHash.mismatch"), QStringLiteral("an earlier step: claimSignature.mismatch")},
+         QStringLiteral("Content Credentials broken: the picture was changed after it was signed")},
         {"an ingredient's unknown signer is no failure",
          store(R"("ingredients":[{"validation_results":{"activeManifest":{"failure":)"
                R"([{"code":"signingCredential.untrusted.mismatch"}]}}}])",
@@ -126,6 +130,31 @@ TEST(ProvenanceReport, ParseReadsTheActiveManifest)
     EXPECT_EQ(Provenance::parse(store(R"("signature_info":{"common_name":"Jo"})")).signer, QStringLiteral("Jo"));
     EXPECT_EQ(Provenance::parse(QStringLiteral(R"({"active_manifest":"gone","manifests":{"m":{"claim_generator":"x"}}})")).generator,
               QString());
+}
+
+TEST(ProvenanceReport, ParseKeepsTheCodesOfTheFileAndOfItsIngredients)
+{
+    const Report report = Provenance::parse(store(
+        R"("ingredients":[{"validation_status":[{"code":"claimSignature.mismatch"}],)"
+        R"("validation_results":{"activeManifest":{"failure":[{"code":"signingCredential.untrusted"}]}}}])",
+        R"(,"validation_state":"Valid","validation_status":[{"code":"signingCredential.untrusted"}],)"
+        R"("validation_results":{"activeManifest":{"success":[{"code":"claimSignature.validated"}],)"
+        R"("informational":[{"code":"signingCredential.ocsp.skipped"},{"code":"timeStamp.malformed"}],)"
+        R"("failure":[{"code":"signingCredential.untrusted"}]},)"
+        R"("ingredientDeltas":[{"validationDeltas":{"failure":[{"code":"assertion.hashedURI.mismatch"}]}}]})"));
+    EXPECT_EQ(report.state, State::untrusted);
+    EXPECT_EQ(report.failures, QStringList{QStringLiteral("signingCredential.untrusted")});
+    EXPECT_EQ(report.informational, (QStringList{QStringLiteral("signingCredential.ocsp.skipped"), QStringLiteral("timeStamp.malformed")}));
+    EXPECT_EQ(report.ingredientFailures, QStringList{QStringLiteral("assertion.hashedURI.mismatch")});
+    EXPECT_EQ(report.problems, (QStringList{QStringLiteral("signingCredential.untrusted"), QStringLiteral("an earlier step: assertion.hashedURI.mismatch"),
+                                            QStringLiteral("an earlier step: claimSignature.mismatch")}));
+    EXPECT_EQ(report.history, 1);
+
+    const Report elsewhere = Provenance::parse(QStringLiteral(R"({"manifests":{},"remote_manifest":"https://cr.example/m/1.c2pa"})"));
+    EXPECT_EQ(elsewhere.state, State::none);
+    EXPECT_EQ(elsewhere.remoteManifest, QStringLiteral("https://cr.example/m/1.c2pa"));
+    EXPECT_EQ(elsewhere.summary(),
+              QStringLiteral("No Content Credentials in the file: it points to credentials kept at https://cr.example/m/1.c2pa (not fetched)"));
 }
 
 TEST(ProvenanceReport, PlainWordsForProblems)

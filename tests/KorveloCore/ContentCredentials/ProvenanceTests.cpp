@@ -4,6 +4,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TiffIfd.h"
 
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -114,6 +115,55 @@ TEST(Provenance, AsksTheFileByItsContent)
     for (int i = 0; i < 6; ++i)
         leading += big;
     EXPECT_TRUE(Provenance::hasCredentials(file(QStringLiteral("deep.jpg"), jpegWith(leading + app11(jumbf("c2pa"))))));
+}
+
+TEST(Provenance, SaysWhereCredentialsKeptElsewhereAreWithoutFetchingThem)
+{
+    // The address is a server of the test's own: a reader that fetched it would knock.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const QString address = QStringLiteral("http://127.0.0.1:%1/manifests/1.c2pa").arg(server.serverPort());
+    const auto packet = [](const QString &description) {
+        return QStringLiteral(R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">)"
+                              R"(%1</rdf:RDF></x:xmpmeta>)")
+            .arg(description)
+            .toUtf8();
+    };
+    const auto xmp = [&](const QString &description) {
+        return jpegWith(JpegSegments::segment(JpegSegments::APP1, QByteArray("http://ns.adobe.com/xap/1.0/", 29) + packet(description)));
+    };
+    const QString property = QStringLiteral(R"(<rdf:Description xmlns:dcterms="http://purl.org/dc/terms/" dcterms:provenance="%1"/>)").arg(address);
+    TiffIfd tiff;
+    tiff.setShort(274, 1);
+    tiff.setUndefined(700, packet(property));
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        QString remote;
+        QString fileName = QStringLiteral("elsewhere.jpg");
+    } cases[] = {
+        {"as a property", xmp(property), address},
+        {"in a TIFF", TiffIfd::header() + tiff.bytes(8, 0), address, QStringLiteral("elsewhere.tif")},
+        {"as an element", xmp(QStringLiteral(R"(<rdf:Description xmlns:t="http://purl.org/dc/terms/"><t:provenance> %1 </t:provenance></rdf:Description>)")
+                                  .arg(address)),
+         address},
+        {"another namespace", xmp(QStringLiteral(R"(<rdf:Description xmlns:dc="http://purl.org/dc/elements/1.1/" dc:provenance="%1"/>)").arg(address)),
+         {}},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(c.fileName);
+        TestFiles::put(path, c.file);
+        const Provenance::Report report = Provenance::read(path);
+        EXPECT_EQ(report.state, Provenance::State::none);
+        EXPECT_EQ(report.remoteManifest, c.remote);
+        EXPECT_EQ(report.summary(), c.remote.isEmpty() ? QStringLiteral("No Content Credentials")
+                                                       : QStringLiteral("No Content Credentials in the file: it points to credentials kept at ")
+                                                           + address + QStringLiteral(" (not fetched)"));
+    }
+    EXPECT_FALSE(server.waitForNewConnection(0));
 }
 
 TEST(Provenance, ReadsFilesWithoutCredentials)
