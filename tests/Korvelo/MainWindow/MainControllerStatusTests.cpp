@@ -7,6 +7,7 @@
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/BackgroundStatus.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetStatus.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
@@ -23,6 +24,7 @@
 #include "KorveloCore/Projects/Project.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "KorveloCore/Selects/LightroomLink.h"
+#include "KorveloCore/Selects/LiveRequests.h"
 #include "Platform/Defaults.h"
 #include "Platform/Volumes.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
@@ -386,6 +388,34 @@ TEST_F(MainControllerStatus, JobsWaitingForLightroomShowUntilThePluginReports)
     controller.backgroundStatus().refreshBackupStatus();
     EXPECT_TRUE(lightroomRows().isEmpty());
     QDir(LightroomLink::folder()).removeRecursively();
+}
+
+// A sheet inside a project marks the photos that went out as live requests, and the
+// navigator counts those no batch has taken in yet.
+TEST_F(MainControllerStatus, LiveRequestPhotosAreMarkedAndTheUnbatchedCounted)
+{
+    const QString sent = touch(QStringLiteral("IMG_001.CR3"));
+    touch(QStringLiteral("IMG_002.CR3"));
+    Project gala;
+    gala.name = QStringLiteral("Gala");
+    gala.folder = folder();
+    gala.save();
+    const QString home = Project::standardised(folder());
+    LiveRequests::Request request;
+    request.id = QStringLiteral("R1");
+    request.number = 1;
+    request.at = QDateTime::currentDateTimeUtc();
+    request.photos = {sent};
+    ASSERT_EQ(LiveRequests::save(home, {{request}, {}}), std::nullopt);
+
+    openSheet();
+    EXPECT_EQ(controller.sheetDataSource().sentToLiveRequests(), QSet<QString>{sent});
+    controller.backgroundStatus().refreshBackupStatus();
+    QStringList titles;
+    for (const TaskRow &row : controller.views().navigator->background())
+        titles.append(row.title);
+    EXPECT_TRUE(titles.contains(QStringLiteral("1 live-request photo not in a batch yet"))) << titles.join(", ").toStdString();
+    LiveRequests::remove(home);
 }
 
 // A backup drive's row in the navigator follows its drive: none while its jobs wait to
