@@ -13,15 +13,6 @@ namespace {
 
 const QString header = QStringLiteral("KORVELO PROJECT");
 
-QStringList trimmedLines(QString text)
-{
-    text.remove(u'\r');
-    QStringList lines = text.split(u'\n');
-    for (QString &line : lines)
-        line = UnicodeText::trimSpaces(line);
-    return lines;
-}
-
 // The lines after the first header; without a header, the whole text when it names a
 // first day; absent otherwise.
 std::optional<QStringList> block(const QStringList &lines)
@@ -144,7 +135,7 @@ qsizetype Reply::dayCount() const
 
 std::optional<Reply> parse(const QString &text)
 {
-    const std::optional<QStringList> lines = block(trimmedLines(text));
+    const std::optional<QStringList> lines = block(UnicodeText::trimmedLines(text));
     if (!lines)
         return std::nullopt;
     Reader reader;

@@ -53,6 +53,15 @@ QString trimSpaces(const QString &text)
     return text.mid(begin, end - begin);
 }
 
+QStringList trimmedLines(QString text)
+{
+    text.remove(u'\r');
+    QStringList lines = text.split(u'\n');
+    for (QString &line : lines)
+        line = trimSpaces(line);
+    return lines;
+}
+
 std::optional<qsizetype> prefixEnd(const QString &text, const QString &prefix)
 {
     if (prefix.isEmpty())

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -22,6 +23,9 @@ QString toLower(const QString &text);
 // White space for trimming names: the space separators and the tab, not line breaks.
 bool isSpace(QChar c);
 QString trimSpaces(const QString &text);
+// The lines of a text pasted from anywhere: carriage returns dropped, cut at line feeds
+// (empty lines kept), each trimmed as trimSpaces does.
+QStringList trimmedLines(QString text);
 
 // Where `prefix` ends inside `text` when `text` begins with it character for character;
 // absent otherwise.
