@@ -1,4 +1,5 @@
 #include "KorveloCore/ContentCredentials/Provenance.h"
+#include "tests/KorveloCore/ContentCredentials/ReportCodes.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestSigner.h"
@@ -15,16 +16,6 @@
 using Provenance::State;
 
 namespace {
-
-// The status codes of one outcome of the active manifest's results.
-QStringList codes(const Provenance::Report &report, const char *outcome)
-{
-    const QJsonObject store = QJsonDocument::fromJson(report.json.toUtf8()).object();
-    QStringList found;
-    for (const QJsonValue &status : store[QLatin1String("validation_results")][QLatin1String("activeManifest")][QLatin1String(outcome)].toArray())
-        found.append(status[QLatin1String("code")].toString());
-    return found;
-}
 
 quint32 be32At(const QByteArray &bytes, qsizetype at)
 {

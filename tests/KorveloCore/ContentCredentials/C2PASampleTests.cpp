@@ -1,5 +1,6 @@
 #include "KorveloCore/ContentCredentials/Provenance.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
+#include "tests/KorveloCore/ContentCredentials/ReportCodes.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestSigner.h"
 
@@ -15,16 +16,6 @@
 using Provenance::State;
 
 namespace {
-
-// The status codes of the active manifest's results, success or failure.
-QStringList codes(const Provenance::Report &report, const char *outcome)
-{
-    const QJsonObject store = QJsonDocument::fromJson(report.json.toUtf8()).object();
-    QStringList found;
-    for (const QJsonValue &status : store[QLatin1String("validation_results")][QLatin1String("activeManifest")][QLatin1String(outcome)].toArray())
-        found.append(status[QLatin1String("code")].toString());
-    return found;
-}
 
 QByteArray be32(quint32 v)
 {
