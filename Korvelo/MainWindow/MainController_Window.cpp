@@ -1,6 +1,7 @@
 // The main window: what the controller builds, in which order, and how it wires the parts.
 #include "Korvelo/MainWindow/MainController.h"
 
+#include "Korvelo/Common/WindowPlacement.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/ContactSheet/Grid/SheetLook.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
@@ -76,10 +77,8 @@ void MainController::buildWindow()
     QPalette palette = m_window->palette();
     palette.setColor(QPalette::Window, QColor::fromRgbF(0.09f, 0.09f, 0.09f));
     m_window->setPalette(palette);
-    m_window->resize(initialSize);
     m_window->setMinimumSize(smallestSize);
-    if (const std::optional<QByteArray> frame = Defaults::standard().dataValue(frameKey))
-        m_window->restoreGeometry(*frame);
+    WindowPlacement::place(*m_window, initialSize, Defaults::standard().dataValue(frameKey));
     m_window->installEventFilter(this);
 
     m_views.sheet = new SheetContainer;
