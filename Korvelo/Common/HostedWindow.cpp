@@ -1,7 +1,6 @@
 #include "Korvelo/Common/HostedWindow.h"
 
 #include "Korvelo/Common/DarkAppearance.h"
-#include "Korvelo/Common/WindowPlacement.h"
 #include "Platform/Defaults.h"
 
 #include <QCloseEvent>
@@ -83,7 +82,16 @@ void HostedWindow::resizeEvent(QResizeEvent *event)
 
 void HostedWindow::restoreFrame(QSize size)
 {
-    WindowPlacement::place(*this, size, Defaults::standard().dataValue(m_autosave));
+    const std::optional<QByteArray> frame = Defaults::standard().dataValue(m_autosave);
+    if (frame && restoreGeometry(*frame))
+        return;
+    resize(size);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect placed(QPoint(), size);
+    placed.moveCenter(screen->availableGeometry().center());
+    move(placed.topLeft());
 }
 
 void HostedWindow::saveFrame()

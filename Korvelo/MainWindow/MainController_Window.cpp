@@ -93,7 +93,9 @@ void MainController::buildWindow()
     m_window->setCentralWidget(m_views.windowRoot);
 
     wireNavigator();
-    m_views.sheet->setBody({grid, m_views.emptySheet, m_views.sheetLoupe});
+    m_views.sheet->setBody({grid, m_views.emptySheet});
+    // Not a body view: the magnifier is a lens the size of its own, laid where the press is.
+    m_views.sheetLoupe->setParent(m_views.sheet);
     setGrid(grid);
     setPipeline(m_ownPipeline.get());
     wireSheetViews();
