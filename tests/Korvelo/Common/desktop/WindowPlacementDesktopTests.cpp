@@ -1,10 +1,12 @@
 // The program's windows opened on this X server's screen as a user meets them: inside the
 // screen's available area, and the first time as large as their content.
+#include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Platform/Defaults.h"
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
 #include <QScrollArea>
@@ -15,12 +17,14 @@
 
 namespace {
 
+const QString hostedKey = QStringLiteral("KVtestPlacement");
+
 class WindowPlacementOnScreen : public testing::Test
 {
 protected:
     void TearDown() override
     {
-        for (const QString &key : {PreviewWindow::frameKey, QStringLiteral("KorveloMain"), IngestWindow::frameKey})
+        for (const QString &key : {PreviewWindow::frameKey, QStringLiteral("KorveloMain"), hostedKey, IngestWindow::frameKey})
             Defaults::standard().remove(key);
     }
 
@@ -51,11 +55,14 @@ TEST_F(WindowPlacementOnScreen, SavedFramesFromALargerScreenOpenInsideThisOne)
 {
     saveFrameHangingOff(PreviewWindow::frameKey, QSize(1500, 940));
     saveFrameHangingOff(QStringLiteral("KorveloMain"), QSize(1400, 900));
+    saveFrameHangingOff(hostedKey, QSize(700, 500));
 
     PreviewWindow preview;
     expectInside(preview, "preview");
     MainController main;
     expectInside(*main.window(), "main");
+    HostedWindow hosted(QStringLiteral("Panel"), QSize(480, 260), hostedKey, new QLabel(QStringLiteral("content")));
+    expectInside(hosted, "panel");
 }
 
 // The ingest window's first opening shows its buttons: its content needs no scrolling on
