@@ -1,6 +1,7 @@
 #include "Korvelo/Common/HostedWindow.h"
 
 #include "Korvelo/Common/DarkAppearance.h"
+#include "Korvelo/Common/WindowPlacement.h"
 #include "Platform/Defaults.h"
 
 #include <QCloseEvent>
@@ -82,16 +83,7 @@ void HostedWindow::resizeEvent(QResizeEvent *event)
 
 void HostedWindow::restoreFrame(QSize size)
 {
-    const std::optional<QByteArray> frame = Defaults::standard().dataValue(m_autosave);
-    if (frame && restoreGeometry(*frame))
-        return;
-    resize(size);
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect placed(QPoint(), size);
-    placed.moveCenter(screen->availableGeometry().center());
-    move(placed.topLeft());
+    WindowPlacement::place(*this, size, Defaults::standard().dataValue(m_autosave));
 }
 
 void HostedWindow::saveFrame()

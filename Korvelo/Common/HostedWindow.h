@@ -12,7 +12,8 @@
 // pictures are judged against the same surround everywhere. Closing only hides it: the
 // window lives as long as whoever keeps it. Its frame is saved under its own name whenever
 // it moves or is resized and comes back at the next opening, also after a restart; the
-// first opening shows it centred at the size asked. No minimum size: the user can make it
+// first opening shows it centred at the size asked. Either way it opens inside the screen
+// (WindowPlacement). No minimum size: the user can make it
 // smaller than its content.
 class HostedWindow : public QWidget
 {

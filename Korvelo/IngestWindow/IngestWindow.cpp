@@ -1,5 +1,6 @@
 #include "Korvelo/IngestWindow/IngestWindow.h"
 
+#include "Korvelo/Common/WindowPlacement.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestModel/IngestRunner.h"
 #include "Korvelo/IngestModel/LiveIngest.h"
@@ -47,9 +48,7 @@ IngestWindow::IngestWindow(const QStringList &extraSources, QWidget *parent)
     installModelHooks();
     new QVBoxLayout(this);
     layout()->setContentsMargins(0, 0, 0, 0);
-    resize(680, 780);
-    if (const auto frame = Defaults::standard().dataValue(frameKey))
-        restoreGeometry(*frame);
+    WindowPlacement::place(*this, QSize(680, 780), Defaults::standard().dataValue(frameKey));
     connect(m_model.get(), &IngestModel::projectChanged, this, &IngestWindow::showLayout);
     connect(m_model.get(), &IngestModel::classicChanged, this, &IngestWindow::showLayout);
     showLayout();
@@ -125,9 +124,11 @@ void IngestWindow::showLayout()
         scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         m_layout = scroll;
         // Unless the photographer sized it before, wide enough for both columns (and the
-        // scroll bar the height may need): the scroll is only for a screen too small for them.
+        // scroll bar the height may need) and tall enough for the buttons at their foot:
+        // the scroll is only for a screen too small for them.
         if (!Defaults::standard().dataValue(frameKey))
-            resize(std::max(width(), m_plainView->width() + scroll->verticalScrollBar()->sizeHint().width()), height());
+            resize(std::max(width(), m_plainView->width() + scroll->verticalScrollBar()->sizeHint().width()),
+                   std::max(height(), m_plainView->sizeHint().height()));
         connect(m_plainView, &PMIngestView::newProjectWanted, this, [this] { NewProjectSheet::open(this, *m_model); });
         connect(m_plainView, &PMIngestView::closeWanted, this, &QWidget::close);
     }
@@ -137,11 +138,7 @@ void IngestWindow::showLayout()
 
 QRect IngestWindow::fitted(const QRect &frame, const QRect &visible)
 {
-    const int height = std::min(frame.height(), visible.height());
-    const int width = std::min(frame.width(), visible.width());
-    const int y = std::min(std::max(frame.top(), visible.top()), visible.top() + visible.height() - height);
-    const int x = std::min(std::max(frame.left(), visible.left()), visible.left() + visible.width() - width);
-    return {x, y, width, height};
+    return WindowPlacement::fitted(frame, QSize(), visible);
 }
 
 int IngestWindow::fitHeight(std::optional<int> visibleHeight)

@@ -123,6 +123,11 @@ void MainController::setPipeline(ImagePipeline *pipeline)
         if (self)
             self->previewWiring().thumbArrived(file);
     });
+    // The cell repaints with its note that the file holds no picture to show.
+    pipeline->setOnThumbMissing([self](const QString &file) {
+        if (self)
+            self->sheetDataSource().thumbReady(file);
+    });
     pipeline->setOnLoupeReady([self](const QString &file) {
         if (self)
             self->previewWiring().loupeImageArrived(file);

@@ -175,6 +175,8 @@ public:
 
     // Makes `tab` (already at currentTab) the shown sheet and brings the window in step.
     void show(const std::shared_ptr<SheetTab> &tab, bool keepPictures);
+    // The shown tab's grid takes the selection and scroll offset its record holds.
+    void restorePlace(const SheetTab &tab);
     // Puts `library` (wired) in place of the shown tab's `old` one, carrying the view
     // settings, the selection (`select` by path, none: the present one) and the scroll.
     void install(const std::shared_ptr<Library> &library, const std::shared_ptr<Library> &old,
@@ -233,7 +235,6 @@ private:
     void showTab(const std::shared_ptr<SheetTab> &tab, bool keepPictures, bool sameSheet);
     // An untitled tab's window: `title` ("Open Folder", or the project whose panel shows).
     void showUntitled(const QString &title);
-    void restorePlace(const SheetTab &tab);
     void handOverWatch(const std::shared_ptr<SheetTab> &tab);
     void handMapsToPipeline();
     void resetCulling();

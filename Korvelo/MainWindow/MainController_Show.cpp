@@ -5,6 +5,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/MainWindow/CullPace.h"
+#include "Korvelo/MainWindow/PhotoPaths.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
@@ -32,23 +33,6 @@
 
 namespace {
 
-QSet<QString> pathsOf(const Library &library, const QSet<int> &indices)
-{
-    QSet<QString> paths;
-    for (int index : indices)
-        paths.insert(library.photos().at(index).url());
-    return paths;
-}
-
-QSet<int> indicesOf(const Library &library, const QSet<QString> &paths)
-{
-    QSet<int> indices;
-    for (qsizetype index = 0; index < library.photos().size(); ++index)
-        if (paths.contains(library.photos()[index].url()))
-            indices.insert(int(index));
-    return indices;
-}
-
 // The photos of the sheet's project that went out as live requests: their cells carry
 // the sent mark.
 QSet<QString> sentToLiveRequests(const Library *library)
@@ -60,6 +44,9 @@ QSet<QString> sentToLiveRequests(const Library *library)
 }
 
 } // namespace
+
+using PhotoPaths::indicesOf;
+using PhotoPaths::pathsOf;
 
 void MainController::show(const std::shared_ptr<SheetTab> &tab, bool keepPictures)
 {

@@ -1,6 +1,7 @@
 // The main window: what the controller builds, in which order, and how it wires the parts.
 #include "Korvelo/MainWindow/MainController.h"
 
+#include "Korvelo/Common/WindowPlacement.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/ContactSheet/Grid/SheetLook.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
@@ -34,7 +35,6 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMimeData>
-#include <QScreen>
 #include <QUrl>
 #include <QMessageBox>
 #include <QTimer>
@@ -55,15 +55,6 @@ const QString frameKey = QStringLiteral("KorveloMain");
 constexpr QSize initialSize(1400, 900);
 constexpr QSize smallestSize(1180, 600);
 constexpr int bannerHeight = 30;
-
-// The size before any frame was saved: no larger than the screen's free area, so that a
-// laptop's 1366 x 768 screen shows the whole window even where no window manager shrinks
-// it to fit.
-QSize firstSize(const QWidget &window)
-{
-    const QScreen *screen = window.screen();
-    return screen ? initialSize.boundedTo(screen->availableGeometry().size()) : initialSize;
-}
 
 } // namespace
 
@@ -86,10 +77,8 @@ void MainController::buildWindow()
     QPalette palette = m_window->palette();
     palette.setColor(QPalette::Window, QColor::fromRgbF(0.09f, 0.09f, 0.09f));
     m_window->setPalette(palette);
-    m_window->resize(firstSize(*m_window));
     m_window->setMinimumSize(smallestSize);
-    if (const std::optional<QByteArray> frame = Defaults::standard().dataValue(frameKey))
-        m_window->restoreGeometry(*frame);
+    WindowPlacement::place(*m_window, initialSize, Defaults::standard().dataValue(frameKey));
     m_window->installEventFilter(this);
 
     m_views.sheet = new SheetContainer;
@@ -104,7 +93,9 @@ void MainController::buildWindow()
     m_window->setCentralWidget(m_views.windowRoot);
 
     wireNavigator();
-    m_views.sheet->setBody({grid, m_views.emptySheet, m_views.sheetLoupe});
+    m_views.sheet->setBody({grid, m_views.emptySheet});
+    // Not a body view: the magnifier is a lens the size of its own, laid where the press is.
+    m_views.sheetLoupe->setParent(m_views.sheet);
     setGrid(grid);
     setPipeline(m_ownPipeline.get());
     wireSheetViews();

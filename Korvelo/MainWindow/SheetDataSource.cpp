@@ -103,6 +103,7 @@ void SheetDataSource::fillCell(int item, PMCellView &cell)
     cell.insideColors = insideColors(item);
     cell.hasCrop = photo.crop().has_value();
     cell.url = photo.url();
+    cell.noPicture = m_main.pipeline() && m_main.pipeline()->isThumbMissing(photo.url());
     cell.name = cellName(photo);
     cell.labels = labelLines(index);
     cell.rating = int(photo.rating());
@@ -162,7 +163,9 @@ QPixmap SheetDataSource::thumbnail(int item)
     const QString url = m_main.library()->photos().at(m_main.library()->visible().at(item)).url();
     const QImage thumb = m_main.pipeline()->thumbImage(url);
     if (thumb.isNull()) {
-        m_main.pipeline()->requestThumb(url);
+        // Asked again, a file without a picture would be read at every repaint.
+        if (!m_main.pipeline()->isThumbMissing(url))
+            m_main.pipeline()->requestThumb(url);
         return {};
     }
     m_thumbPixmaps.prune(m_main.pipeline()->thumbCount() + 200,

@@ -3,6 +3,9 @@
 // reloads every picture on show.
 #include "Korvelo/MainWindow/SheetMagnifier.h"
 
+#include "Korvelo/Common/WindowPlacement.h"
+#include "Korvelo/ContactSheet/Grid/GridView.h"
+#include "Korvelo/ContactSheet/Grid/PMCellView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
@@ -27,6 +30,9 @@ namespace {
 constexpr qint64 leastFactsWidth = 100;
 // Until the full image comes, a preview without facts stands in at this many times its size.
 constexpr int previewStretch = 8;
+// The lens leaves the cells around the pressed one in view: a magnifier as large as the
+// sheet read as the sheet going blank.
+constexpr QSize lensSize(480, 360);
 
 bool isLandscape(QSize size)
 {
@@ -85,9 +91,25 @@ void SheetMagnifier::sheetLoupeBegin(int position, QPointF fraction)
     // Facts in the sensor's orientation describe a turned photo: the picture shows it.
     if (!picture.isNull() && !size.isEmpty() && isLandscape(picture.size()) != isLandscape(size))
         size.transpose();
+    placeLens(position, fraction);
     m_main.views().sheetLoupe->show(picture, size, fraction);
+    m_main.views().sheetLoupe->raise();
     m_sheetLoupeURL = url;
     loadSheetLoupeFull(url);
+}
+
+void SheetMagnifier::placeLens(int position, QPointF fraction)
+{
+    SheetLoupe *lens = m_main.views().sheetLoupe;
+    GridView *grid = m_main.grid();
+    QWidget *sheet = lens->parentWidget();
+    if (!grid || !sheet || !sheet->isAncestorOf(grid))
+        return;
+    const QRectF picture = grid->cell(position).pictureRect().translated(grid->visualRect(position).topLeft());
+    const QPointF spot = picture.topLeft() + QPointF(picture.width() * fraction.x(), picture.height() * fraction.y());
+    QRect placed(QPoint(), lensSize.boundedTo(grid->size()));
+    placed.moveCenter(grid->viewport()->mapTo(sheet, spot.toPoint()));
+    lens->setGeometry(WindowPlacement::fitted(placed, QSize(), grid->geometry()));
 }
 
 void SheetMagnifier::loadSheetLoupeFull(const QString &url)

@@ -20,9 +20,10 @@ public:
 
     // Connects the grid's loupe press and the sheet toolbar's edits toggle; once, at creation.
     void wireMagnifier();
-    // The grid's loupe press on a cell: the magnifier shows the stack's top photo at one
-    // image pixel per screen pixel around `fraction`, from the preview at hand (stretched
-    // to the photo's size) until the full image has loaded.
+    // The grid's loupe press on a cell: the magnifier, a lens over the sheet centred on the
+    // pressed spot, shows the stack's top photo at one image pixel per screen pixel around
+    // `fraction`, from the preview at hand (stretched to the photo's size) until the full
+    // image has loaded.
     void sheetLoupeBegin(int position, QPointF fraction);
     // The file the magnifier shows while the loupe press lasts.
     const std::optional<QString> &sheetLoupeURL() const { return m_sheetLoupeURL; }
@@ -37,6 +38,8 @@ public:
     static bool showEditsOn();
 
 private:
+    // Lays the lens over the sheet around the pressed spot of the cell at `position`.
+    void placeLens(int position, QPointF fraction);
     void loadSheetLoupeFull(const QString &url);
     // Alt+Ctrl+E during a loupe press switches the edits display.
     void sheetLoupeKey(const QKeyEvent &event);

@@ -96,6 +96,17 @@ SharePrepared prepareShare(OutputDelivery &delivery, const QList<Photo> &photos,
     return prepared;
 }
 
+// "2 photos ready to share in /folder": every folder the files lie in, named in full.
+QString readyToShare(const QStringList &files)
+{
+    QStringList folders;
+    for (const QString &file : files)
+        if (const QString folder = QFileInfo(file).absolutePath(); !folders.contains(folder))
+            folders.append(folder);
+    return FolderChanges::counted(files.size(), QStringLiteral("photo")) + QStringLiteral(" ready to share in ")
+        + folders.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
 struct Attachment
 {
     QString path;
@@ -227,8 +238,13 @@ void SheetOutput::sharePhotos(const std::optional<QList<int>> &ids)
                                                                       : QStringLiteral("%1 photos").arg(prepared.failed.size()))
                                              + QStringLiteral(" couldn't be prepared to share."),
                                          false, false);
-            if (!prepared.files.isEmpty())
-                delivery->share(prepared.files);
+            if (prepared.files.isEmpty())
+                return;
+            delivery->share(prepared.files);
+            // A desktop without a file manager shows nothing: the folder named here is
+            // where the photographer finds the files either way.
+            if (prepared.failed.isEmpty())
+                output.m_main.windowMessages().showBanner(readyToShare(prepared.files), false, true);
         });
     });
 }

@@ -87,8 +87,9 @@ public:
     void showStackProgress(const Library &library);
     void endStackWait();
 
-    // "sessionTabs" and "sessionCurrentTab": the tabs showing a sheet, and which of them
-    // showed. Restoring opens the saved tabs that still exist; true when any opened.
+    // "sessionTabs", "sessionCurrentTab" and "sessionSelections": the tabs showing a
+    // sheet, which of them showed and the photos selected in each. Restoring opens the
+    // saved tabs that still exist with their photos selected; true when any opened.
     void saveSession();
     bool restoreSession();
     // The window is closing: the session is saved and every sheet's writes finish first.
@@ -111,6 +112,8 @@ private:
     // Puts a new tab where the placing rules say; false when it went in the background.
     bool placeTab(const std::shared_ptr<SheetTab> &tab, bool newTab, bool background);
     void chooseCullMode(Library &library, bool ask);
+    // The tab just opened, shown, selects the photos at `paths` that it lists.
+    void restoreSelection(const QStringList &paths);
     void reportEmptySheet(const Library &library);
     void beginStackWait(const std::shared_ptr<Library> &library);
 

@@ -3,6 +3,8 @@
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/PhotoPaths.h"
+#include "Korvelo/MainWindow/SheetTab.h"
 #include "Platform/Defaults.h"
 
 #include <QFileInfo>
@@ -12,6 +14,8 @@ namespace {
 
 const QString tabsKey = QStringLiteral("sessionTabs");
 const QString currentKey = QStringLiteral("sessionCurrentTab");
+// One list of photo paths for each entry of the saved tabs, in their order.
+const QString selectionsKey = QStringLiteral("sessionSelections");
 const QString frameKey = QStringLiteral("KorveloMain");
 const QString subfoldersMark = QStringLiteral("+sub ");
 
@@ -26,7 +30,10 @@ void SheetTabs::saveSession()
 {
     if (!maySaveSession())
         return;
+    // The shown tab's selection lives in its grid until the tab is left.
+    saveTabState();
     QStringList entries;
+    QVariantList selections;
     // The shown tab's place among the saved entries, not among all tabs: untitled tabs
     // are not saved, and counting them would bring the session back on another sheet.
     int shown = -1;
@@ -35,9 +42,13 @@ void SheetTabs::saveSession()
             continue;
         if (index == m_main.currentTab)
             shown = int(entries.size());
-        entries.append(entryOf(*m_main.tabs[index]->library));
+        const SheetTab &tab = *m_main.tabs[index];
+        entries.append(entryOf(*tab.library));
+        const QSet<QString> selected = PhotoPaths::pathsOf(*tab.library, tab.selected);
+        selections.append(QStringList(selected.cbegin(), selected.cend()));
     }
     Defaults::standard().setValue(tabsKey, entries);
+    Defaults::standard().setValue(selectionsKey, selections);
     Defaults::standard().setValue(currentKey, shown);
 }
 
@@ -45,6 +56,7 @@ bool SheetTabs::restoreSession()
 {
     const QStringList entries = Defaults::standard().stringListValue(tabsKey).value_or(QStringList());
     const qint64 shown = Defaults::standard().integerValue(currentKey).value_or(0);
+    const QVariantList selections = Defaults::standard().arrayValue(selectionsKey).value_or(QVariantList());
     std::shared_ptr<SheetTab> shownTab;
     bool opened = false;
     for (qsizetype entry = 0; entry < entries.size(); ++entry) {
@@ -60,6 +72,8 @@ bool SheetTabs::restoreSession()
             continue;
         open(folders, false, true, recursive, false);
         opened = true;
+        if (entry < selections.size())
+            restoreSelection(selections[entry].toStringList());
         if (entry == shown && m_main.currentTab >= 0 && m_main.currentTab < m_main.tabs.size())
             shownTab = m_main.tabs[m_main.currentTab];
     }
@@ -68,6 +82,15 @@ bool SheetTabs::restoreSession()
     if (const qsizetype index = m_main.tabs.indexOf(shownTab); shownTab && index >= 0)
         selectTab(int(index));
     return true;
+}
+
+void SheetTabs::restoreSelection(const QStringList &paths)
+{
+    if (m_main.currentTab < 0 || m_main.currentTab >= m_main.tabs.size() || !m_main.library())
+        return;
+    SheetTab &tab = *m_main.tabs[m_main.currentTab];
+    tab.selected = PhotoPaths::indicesOf(*tab.library, QSet<QString>(paths.cbegin(), paths.cend()));
+    m_main.restorePlace(tab);
 }
 
 void SheetTabs::windowWillClose()

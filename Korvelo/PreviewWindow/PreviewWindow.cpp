@@ -1,5 +1,6 @@
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 
+#include "Korvelo/Common/WindowPlacement.h"
 #include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/PreviewWindow/PreviewBody.h"
 #include "Korvelo/PreviewWindow/PreviewColors.h"
@@ -73,9 +74,7 @@ PreviewWindow::PreviewWindow(QWidget *parent)
     setPalette(darkPalette(palette()));
     setAutoFillBackground(true);
     setMinimumSize(900, 560);
-    setGeometry(80, 80, 1500, 940);
-    if (const std::optional<QByteArray> frame = Defaults::standard().dataValue(frameKey))
-        restoreGeometry(*frame);
+    WindowPlacement::place(*this, QSize(1500, 940), Defaults::standard().dataValue(frameKey));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
+#include "Korvelo/Common/AfterModal.h"
 #include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include <QMainWindow>
@@ -56,10 +57,14 @@ void AppDelegate::openURLs(const QStringList &urls)
     if (paths.isEmpty())
         return;
     m_openedFolder = true;
-    if (m_launchFinished)
-        openDropped(paths);
-    else
-        m_pendingOpen.append(paths);
+    // Paths already waiting have their handing-over on its way.
+    const bool handOverPending = !m_pendingOpen.isEmpty();
+    m_pendingOpen.append(paths);
+    if (!m_launchFinished || handOverPending)
+        return;
+    // Under a modal question (the cull mode of a folder opened a moment ago) the paths
+    // wait for its answer: opening them now would stack a second question over it.
+    AfterModal::run(this, [this] { openDropped(std::exchange(m_pendingOpen, {})); });
 }
 
 void AppDelegate::performAction(const QString &name)

@@ -73,17 +73,20 @@ QString ApplicationBus::handOver(const QStringList &urls)
     return reply.type() == QDBusMessage::ErrorMessage ? reply.errorMessage() : QString();
 }
 
+// Each request is answered on receipt and handled from the event loop after: handling
+// may ask a modal question (how to cull the folder), and the caller, blocked on the
+// reply, would wait out the bus's timeout and report this copy as not answering.
 void ApplicationBus::Activate(const QVariantMap &)
 {
-    emit reopenRequested();
+    QMetaObject::invokeMethod(this, &ApplicationBus::reopenRequested, Qt::QueuedConnection);
 }
 
 void ApplicationBus::Open(const QStringList &uris, const QVariantMap &)
 {
-    emit openRequested(uris);
+    QMetaObject::invokeMethod(this, [this, uris] { emit openRequested(uris); }, Qt::QueuedConnection);
 }
 
 void ApplicationBus::ActivateAction(const QString &actionName, const QVariantList &, const QVariantMap &)
 {
-    emit actionRequested(actionName);
+    QMetaObject::invokeMethod(this, [this, actionName] { emit actionRequested(actionName); }, Qt::QueuedConnection);
 }

@@ -1,8 +1,8 @@
 #include "Korvelo/Shell/FixedWindow.h"
 
+#include "Korvelo/Common/WindowPlacement.h"
+
 #include <QDialog>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace FixedWindow {
@@ -23,14 +23,8 @@ QDialog *make(const QString &title, QWidget *content)
 
 void present(QDialog *window, bool centre)
 {
-    if (centre) {
-        const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-        if (screen) {
-            QRect frame = window->frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            window->move(frame.topLeft());
-        }
-    }
+    if (centre)
+        WindowPlacement::place(*window, window->size(), std::nullopt);
     window->show();
     window->raise();
     window->activateWindow();

@@ -6,6 +6,7 @@
 #include "Platform/Defaults.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <gtest/gtest.h>
@@ -17,6 +18,20 @@
 #include <sys/mount.h>
 
 namespace {
+
+// The offscreen platform's own screen is 800 x 600, smaller than any photographer's:
+// windows, which open inside their screen, get the desktop screen the Xvfb suites have.
+void offscreenDesktop(const QString &root)
+{
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
+        return;
+    const QString config = root + QStringLiteral("/offscreen.json");
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1920, "height": 1200}]})") < 0)
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+}
 
 void pinEnvironment(const QString &root)
 {
@@ -33,6 +48,7 @@ void pinEnvironment(const QString &root)
     tzset();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    offscreenDesktop(root);
 }
 
 // Before any thread starts: a process that shares its file-system state with threads

@@ -206,7 +206,11 @@ public:
     }
     QString text(QAccessible::Text text) const override
     {
-        return text == QAccessible::Name ? cellNow().name : QString();
+        if (text == QAccessible::Name)
+            return cellNow().name;
+        if (text == QAccessible::Description && cellNow().noPicture)
+            return PMCellView::noPictureNote();
+        return QString();
     }
     QRect rect() const override { return onScreen(m_grid, m_grid->visualRect(m_item)); }
     QAccessible::Role role() const override { return QAccessible::ListItem; }

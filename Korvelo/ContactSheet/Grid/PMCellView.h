@@ -54,6 +54,7 @@ struct PMCellView
     std::optional<Provenance::Report> credentials; // the photo's Content Credentials check
     QString url;              // the photo's file, what a drag carries
     QPixmap picture;          // the thumbnail; null while none is loaded
+    bool noPicture = false;   // the file holds no picture to show (a RAW file without a preview)
     QSizeF size;              // the cell's width and height
 
     std::function<void(bool option)> onTag;
@@ -100,6 +101,8 @@ struct PMCellView
     QString toolTip(QPointF point) const;
     // What a screen reader says for a button or a mark. The uploaded dot has no text of its
     // own and is named by its tooltip.
+    // What a cell without a picture says in its picture's place.
+    static QString noPictureNote() { return QStringLiteral("No preview in this file"); }
     static QString accessibleName(HoverButton button);
     QString accessibleName(Mark mark) const;
     // The tooltip of a button or a mark; empty for none.
@@ -123,6 +126,7 @@ private:
     void paintStars(QPainter &painter) const;
     void paintTagBox(QPainter &painter) const;
     void paintPicture(QPainter &painter) const;
+    void paintNoPictureNote(QPainter &painter) const;
     void paintHoverButtons(QPainter &painter) const;
     void paintMarks(QPainter &painter) const;
     void paintSeal(QPainter &painter, const QRectF &rect) const;

@@ -201,6 +201,8 @@ void PMCellView::paint(QPainter &painter) const
     paintStars(painter);
     paintTagBox(painter);
     paintPicture(painter);
+    if (picture.isNull() && noPicture)
+        paintNoPictureNote(painter);
     if (hovering)
         paintHoverButtons(painter);
     else
@@ -249,6 +251,14 @@ void PMCellView::drawBackground(QPainter &painter) const
     }
     line(painter, 0, 0, w, white(selected ? 0.275 : 0.09));
     line(painter, 0, h - 1, w, black(0.175));
+}
+
+// A grey cell alone would read as a picture still loading.
+void PMCellView::paintNoPictureNote(QPainter &painter) const
+{
+    painter.setFont(labelFont());
+    painter.setPen(SheetLook::color(QStringLiteral("text")));
+    painter.drawText(pictureArea().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, noPictureNote());
 }
 
 void PMCellView::paintText(QPainter &painter) const

@@ -184,8 +184,13 @@ void ImagePipeline::thumbArrived(const ThumbResult &result)
     m_thumbPending.remove(result.file);
     if (result.edited)
         m_sidecarThumbs.insert(result.file);
-    if (result.image.isNull())
+    if (result.image.isNull()) {
+        m_thumbMissing.insert(result.file);
+        if (m_onThumbMissing)
+            m_onThumbMissing(result.file);
         return;
+    }
+    m_thumbMissing.remove(result.file);
     m_thumbs.insert(result.file, result.image);
     if (result.fit == m_thumbFit && !result.fitted.isNull())
         m_thumbFitted.insert(result.file, result.fitted);
@@ -254,6 +259,7 @@ void ImagePipeline::dropPictures(const QString &file)
     m_thumbs.remove(file);
     m_thumbFitted.remove(file);
     m_thumbUsed.remove(file);
+    m_thumbMissing.remove(file);
     m_loupe.remove(file);
     letGo(file);
     cancelPending(m_thumbPending, file);
@@ -291,5 +297,6 @@ void ImagePipeline::reset()
     m_thumbFitted.clear();
     m_thumbUsed.clear();
     m_thumbPending.clear();
+    m_thumbMissing.clear();
     dropFull();
 }

@@ -61,6 +61,8 @@ public:
     // Set once by the owner; each is called on the main thread with the file's path.
     void setOnThumbReady(std::function<void(const QString &)> callback) { m_onThumbReady = std::move(callback); }
     void setOnLoupeReady(std::function<void(const QString &)> callback) { m_onLoupeReady = std::move(callback); }
+    // A thumbnail load found no picture in the file (a RAW file without a preview).
+    void setOnThumbMissing(std::function<void(const QString &)> callback) { m_onThumbMissing = std::move(callback); }
     // The file's pictures were dropped because its edited copy arrived or the edit display
     // changed: the owner asks again for what it shows.
     void setOnSidecarEdited(std::function<void(const QString &)> callback)
@@ -101,6 +103,9 @@ public:
     // thumbnail is no larger than the box).
     QImage fittedThumbImage(const QString &file) const { return m_thumbFitted.value(file); }
     bool isThumbPending(const QString &file) const { return m_thumbPending.contains(file); }
+    // Whether the file's last thumbnail load found no picture; until it is forgotten, or
+    // a later load finds one.
+    bool isThumbMissing(const QString &file) const { return m_thumbMissing.contains(file); }
 
     // --- Loupe previews ---
     // Holds loupe-size previews of exactly these files, the current one first (loaded at
@@ -186,6 +191,7 @@ private:
     std::function<void(const QString &)> m_onLoupeReady;
     std::function<void(const QString &)> m_onThumbReady;
     std::function<void(const QString &)> m_onSidecarEdited;
+    std::function<void(const QString &)> m_onThumbMissing;
 
     QHash<QString, QImage> m_loupe;
     QSet<QString> m_loupeEdited; // held loupe previews that depend on the edit display
@@ -194,6 +200,7 @@ private:
     QHash<QString, QImage> m_thumbFitted; // copies of held thumbnails fitted to m_thumbFit
     QSize m_thumbFit;
     QHash<QString, std::shared_ptr<PictureJob>> m_thumbPending;
+    QSet<QString> m_thumbMissing;
     QHash<QString, qint64> m_thumbUsed;
     qint64 m_thumbTick = 0;
 

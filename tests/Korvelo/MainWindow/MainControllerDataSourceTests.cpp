@@ -7,9 +7,11 @@
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Wait.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -177,4 +179,34 @@ TEST_F(MainControllerDataSource, CellNameAndMarks)
     EXPECT_TRUE(single.transferred);
     EXPECT_TRUE(single.sent);
     Defaults::standard().remove(QStringLiteral("transferredPaths"));
+}
+
+// A RAW file holding no preview says so in its cell, which would otherwise stay a grey
+// box that reads as a picture still loading; the JPEG beside it shows its picture.
+TEST_F(MainControllerDataSource, ARawFileWithoutAPreviewSaysSoInItsCell)
+{
+    raw(QStringLiteral("IMG_0101"));
+    Fixtures::writeJpeg(folder(), QStringLiteral("IMG_0102.JPG"));
+    show(open());
+    const QStringList names = shownNames(*controller.library());
+    const int rawItem = int(names.indexOf(QStringLiteral("IMG_0101.CR3")));
+    const int jpegItem = int(names.indexOf(QStringLiteral("IMG_0102.JPG")));
+    ASSERT_GE(rawItem, 0);
+    ASSERT_GE(jpegItem, 0);
+
+    ASSERT_TRUE(Wait::until([&] { return grid.cell(rawItem).noPicture && !grid.cell(jpegItem).picture.isNull(); }));
+    EXPECT_FALSE(grid.cell(jpegItem).noPicture);
+
+    // The note is painted where the picture would be.
+    const auto painted = [](const PMCellView &cell) {
+        QImage image(cell.size.toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        cell.paint(painter);
+        return image.copy(cell.pictureArea().toRect());
+    };
+    PMCellView withNote = grid.cell(rawItem);
+    PMCellView plain = withNote;
+    plain.noPicture = false;
+    EXPECT_NE(painted(withNote), painted(plain));
 }

@@ -18,6 +18,8 @@
 
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QMainWindow>
+#include <QTest>
 
 namespace {
 
@@ -143,4 +145,29 @@ TEST_F(MainControllerMagnifier, AltCtrlEDuringALoupePressSwitchesTheEditsDisplay
     own.grid()->onLoupeKey(&chord);
     EXPECT_EQ(SheetMagnifier::showEditsOn(), !before);
     EXPECT_EQ(own.pipeline()->showEdits(), !before);
+}
+
+// A loupe press shows a lens over the sheet where the press is; the cells beyond it stay
+// in view rather than the whole sheet going blank.
+TEST_F(MainControllerMagnifier, APressShowsALensAroundThePressedSpotOverTheSheet)
+{
+    MainController own;
+    showSheet({1, 1, 1}, {640, 480});
+    own.setLibrary(controller.library());
+    own.window()->resize(1400, 900);
+    own.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(own.window()));
+    own.grid()->reloadData();
+
+    own.grid()->onLoupeBegin(1, {0.5, 0.5});
+    const SheetLoupe *lens = own.views().sheetLoupe;
+    ASSERT_TRUE(lens->isVisible());
+    const QRect sheet = own.grid()->geometry();
+    const QRectF cell = own.grid()->cell(1).pictureRect().translated(own.grid()->visualRect(1).topLeft());
+    const QPoint pressed = own.grid()->viewport()->mapTo(lens->parentWidget(), cell.center().toPoint());
+    EXPECT_TRUE(sheet.contains(lens->geometry()));
+    EXPECT_LT(lens->width() * lens->height(), sheet.width() * sheet.height() / 2) << "most of the sheet stays in view";
+    EXPECT_TRUE(lens->geometry().contains(pressed));
+    own.grid()->onLoupeEnd();
+    EXPECT_FALSE(lens->isVisible());
 }

@@ -202,6 +202,9 @@ TEST_F(MainControllerShare, SharedPhotosArePreparedInAPrivateFolderEachUnderANam
     EXPECT_EQ(shareFolder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), 0);
     EXPECT_EQ(delivery->edges, (QList<std::optional<int>>(4, 3000))) << "the phone size";
     EXPECT_TRUE(controller.views().navigator->tasks().isEmpty());
+    // Where the files are, for a desktop whose file manager shows nothing.
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(),
+              "4 photos ready to share in " + shareFolder.filePath() + ".");
     QDir(shareFolder.filePath()).removeRecursively();
 }
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 // The real program's session and open requests as a user meets them: what it shows is
 // read over AT-SPI, what it keeps is read from the settings it saves at quit.
 namespace {
@@ -28,6 +30,10 @@ protected:
         // The program's accessible tree is published whatever the desktop's setting.
         run.setVariable(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         settings.setValue(QStringLiteral("cullModeDefault"), QStringLiteral("single"));
+        // The first launch's welcome, or else the Space Saver offer, would stand over the
+        // cells the tests click in.
+        settings.setValue(QStringLiteral("welcomeShown"), true);
+        settings.setValue(QStringLiteral("spaceSaverOffered"), true);
         settings.sync();
     }
 
@@ -156,6 +162,67 @@ TEST_F(ProgramSession, FilesGivenToASecondLaunchOpenSelectedInTheRunningCopy)
     ASSERT_TRUE(ProgramRun::terminate(first));
     EXPECT_EQ(saved().stringListValue(tabsKey), (QStringList{x, y}));
     EXPECT_EQ(saved().integerValue(currentKey), 0);
+}
+
+// Each tab comes back at the next launch with the photos that were selected in it.
+TEST_F(ProgramSession, EachTabsSelectionComesBackAtTheNextLaunch)
+{
+    const QString x = folderWith(QStringLiteral("x"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
+    const QString y = folderWith(QStringLiteral("y"), {QStringLiteral("d.jpg"), QStringLiteral("e.jpg")});
+    ASSERT_TRUE(run.start(first, {x + QStringLiteral("/b.jpg"), y + QStringLiteral("/e.jpg")}));
+    ASSERT_TRUE(selectionBecomes({QStringLiteral("e.jpg")}, QStringLiteral("y")));
+    ASSERT_TRUE(selectionBecomes({QStringLiteral("b.jpg")}, QStringLiteral("x")));
+    ASSERT_TRUE(ProgramRun::terminate(first));
+
+    ASSERT_TRUE(run.start(second));
+    EXPECT_TRUE(selectionBecomes({QStringLiteral("b.jpg")}, QStringLiteral("x")))
+        << selection().value_or(QStringList()).join(u',').toStdString();
+    EXPECT_TRUE(selectionBecomes({QStringLiteral("e.jpg")}, QStringLiteral("y")))
+        << selection().value_or(QStringList()).join(u',').toStdString();
+    ASSERT_TRUE(ProgramRun::terminate(second));
+}
+
+// Launches handing folders over while the running copy asks how to cull one are
+// answered at once; the folder handed over meanwhile is asked about once that question is
+// answered, never stacked over it.
+TEST_F(ProgramSession, ALaunchIsAnsweredWhileTheRunningCopyAsksAQuestion)
+{
+    settings.remove(QStringLiteral("cullModeDefault"));
+    settings.sync();
+    const QString asked = folderWith(QStringLiteral("asked"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    const QString handed = folderWith(QStringLiteral("handed"), {QStringLiteral("c.jpg"), QStringLiteral("d.jpg")});
+    ASSERT_TRUE(run.start(first));
+    ASSERT_TRUE(Wait::until(applicationIdOwned, ProgramRun::startUp));
+    // How many questions about the cull mode of `folder` stand; -1 when unreadable.
+    const auto questions = [](const QString &folder) {
+        const std::optional<QList<AtspiDriver::Accessible>> all = AtspiDriver::shown();
+        if (!all)
+            return -1;
+        const auto about = QStringLiteral("How do you want to cull %1?").arg(folder);
+        return int(std::count_if(all->cbegin(), all->cend(), [&](const AtspiDriver::Accessible &each) {
+            return each.role == QStringLiteral("alert") && each.name == about;
+        }));
+    };
+
+    ASSERT_TRUE(run.start(second, {asked}));
+    ASSERT_TRUE(ProgramRun::finished(second));
+    EXPECT_EQ(second.exitCode(), 0);
+    ASSERT_TRUE(Wait::until([&] { return questions(QStringLiteral("asked")) == 1; }, ProgramRun::startUp));
+
+    QProcess third;
+    ASSERT_TRUE(run.start(third, {handed}));
+    ASSERT_TRUE(ProgramRun::finished(third));
+    EXPECT_EQ(third.exitCode(), 0);
+    EXPECT_EQ(questions(QStringLiteral("handed")), 0);
+
+    ASSERT_TRUE(AtspiDriver::press(QStringLiteral("push button"), QStringLiteral("One by One")));
+    ASSERT_TRUE(Wait::until([&] { return questions(QStringLiteral("handed")) == 1; }, ProgramRun::startUp));
+    ASSERT_TRUE(AtspiDriver::press(QStringLiteral("push button"), QStringLiteral("One by One")));
+    EXPECT_TRUE(Wait::until([] {
+        const std::optional<QList<Cell>> shown = cells(QStringLiteral("handed"));
+        return shown && shown->size() == 2;
+    }, ProgramRun::startUp));
+    ASSERT_TRUE(ProgramRun::terminate(first));
 }
 
 // Files the desktop hands to the first launch ("Open With") open as a second launch's

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QRect>
+#include <QSize>
+
+#include <optional>
+
+class QWidget;
+
+// Where the program's windows open: inside the screen's available area (clear of panels
+// and docks) and, the first time, never smaller than their content needs when the screen
+// has room for it, so no control opens past an edge or behind a scroll bar. Every
+// top-level window is placed through here before its first showing, its saved frame
+// included: a frame saved on a larger screen, or a default size larger than this screen,
+// is brought inside.
+//
+// Main thread only.
+namespace WindowPlacement {
+
+// `frame` grown to `least` and then cut and moved, as little as it takes, to lie inside
+// `available`.
+QRect fitted(const QRect &frame, QSize least, const QRect &available);
+
+// Before `window` is first shown: the frame `saved` by QWidget::saveGeometry() when there
+// is one, kept as small as the user made it; else `size` centred on the screen and grown
+// to the window's minimum and its layout's. Either is then fitted to that screen.
+void place(QWidget &window, QSize size, const std::optional<QByteArray> &saved);
+
+// Fits `window`'s frame to the screen it lies on, at no less than the window's minimum
+// and its layout's: for a window whose content has just grown.
+void fitToScreen(QWidget &window);
+
+} // namespace WindowPlacement
