@@ -16,7 +16,7 @@ const QString soloName = QStringLiteral("Alex");
 const QString secondShooter = QStringLiteral("Sam");
 const QString firstWedding = QStringLiteral("2027-06-14 Emma & Liam");
 const QString secondWedding = QStringLiteral("2027-07-03 Ava & Noah");
-const QString top = QStringLiteral("top");
+const QString topPlace = QStringLiteral("top");
 
 QList<Node> operator+(QList<Node> nodes, const std::optional<Node> &node)
 {
@@ -88,7 +88,7 @@ public:
         Node raws = Node::folder(s.word(QStringLiteral("raws")), Kind::raw, QStringLiteral("every photo from your cards"),
                                  QStringLiteral("raws"));
         raws.kids = (s.kind == Setup::Kind::wedding ? weddings() : days()) + addedFolders(s, QStringLiteral("raws"));
-        return QList<Node>{raws} + selectsHere(Tree::top) + finals() + topFolders(s);
+        return QList<Node>{raws} + selectsHere(topPlace) + finals() + topFolders(s);
     }
 
 private:
@@ -267,7 +267,7 @@ public:
         } else {
             nodes = levels(0);
         }
-        if (place == Tree::top)
+        if (place == topPlace)
             nodes = nodes + selects();
         if (s.finals) {
             Node finals = Node::folder(s.word(QStringLiteral("finals")), Kind::fin,
