@@ -18,7 +18,8 @@ LAYERS = {
                     'Photos', 'Analysis', 'Metadata', 'Metadata/Embedded', 'Metadata/Templates',
                     'Metadata/EditingAids', 'Previews', 'Ingest', 'Projects', 'Selects'],
     'Korvelo': ['Common', 'ContactSheet/Pictures', 'ContactSheet/Library', 'ContactSheet/Grid', 'SheetChrome',
-                'BackupActivity', 'Loupe', 'PreviewWindow', 'MetadataWindows', 'IngestModel', 'ProjectSheet',
+                'BackupActivity', 'Loupe', 'PreviewWindow', 'MetadataWindows', 'IngestModel', 'FolderOrganiser',
+                'ProjectSheet',
                 'IngestWindow', 'ProjectPanel', 'Navigator', 'KeyboardShortcuts', 'SettingsWindow', 'MainWindow',
                 'Shell'],
 }
