@@ -1,5 +1,6 @@
 #include "Korvelo/FolderOrganiser/Setup.h"
 
+#include "KorveloCore/Support/DateText.h"
 #include "KorveloCore/Support/UnicodeText.h"
 
 #include <algorithm>
@@ -83,6 +84,13 @@ QString Setup::word(const QString &key) const
     if (!stored.isEmpty())
         return stored;
     return defaultWords().value(key, key);
+}
+
+QString Setup::exampleDayName(int day) const
+{
+    const int dayOfMonth = day + 9;
+    return word(QStringLiteral("day")) + QStringLiteral(" %1 - %2").arg(day).arg(dayOfMonth)
+           + DateText::ordinalSuffix(dayOfMonth);
 }
 
 std::optional<std::pair<QString, int>> Setup::added(const QString &key)

@@ -90,6 +90,9 @@ struct Setup
     // The stored name trimmed of blanks when something is left, else the default name,
     // else the key itself.
     QString word(const QString &key) const;
+    // The example name of day `day`'s folder, for an event whose first day is the 10th:
+    // "Day 4 - 13th".
+    QString exampleDayName(int day) const;
     // The parent key and index of an added folder's key; absent for any other key. The
     // index is not checked against the list.
     static std::optional<std::pair<QString, int>> added(const QString &key);

@@ -162,7 +162,7 @@ private:
     {
         if (!dayLevel())
             return people();
-        const auto dayName = [this](int j) { return word("day") + QStringLiteral(" %1 - %2th").arg(j).arg(j + 9); };
+        const auto dayName = [this](int j) { return s.exampleDayName(j); };
         Node first = Node::folder(dayName(1), Kind::each, QStringLiteral("one per day, with its date"),
                                   QStringLiteral("day"));
         first.kids = people() + selectsHere(QStringLiteral("day")) + addedFolders(s, QStringLiteral("day"));

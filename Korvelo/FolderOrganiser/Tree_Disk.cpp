@@ -35,8 +35,8 @@ void write(const Setup &setup, const QList<Node> &nodes, const QString &folder, 
             continue;
         if (const std::optional<int> days = lastDay(node)) {
             for (int day = 4; day <= std::clamp(*days, 4, Setup::maxDays); ++day) {
-                const QString name = setup.word(QStringLiteral("day")) + QStringLiteral(" %1 - %2th").arg(day).arg(day + 9);
-                std::filesystem::create_directories(fsPath(folder + QLatin1Char('/') + FolderPlan::safe(name)));
+                const QString name = FolderPlan::safe(setup.exampleDayName(day));
+                std::filesystem::create_directories(fsPath(folder + QLatin1Char('/') + name));
             }
             continue;
         }

@@ -30,22 +30,6 @@ QDateTime daysAfter(const QDateTime &date, qint64 count)
     return later.isValid() ? later : date;
 }
 
-QString ordinalSuffix(int day)
-{
-    if (day % 100 >= 11 && day % 100 <= 13)
-        return QStringLiteral("th");
-    switch (day % 10) {
-    case 1:
-        return QStringLiteral("st");
-    case 2:
-        return QStringLiteral("nd");
-    case 3:
-        return QStringLiteral("rd");
-    default:
-        return QStringLiteral("th");
-    }
-}
-
 } // namespace
 
 bool Project::isoFolderDates()
@@ -94,7 +78,7 @@ bool Project::looksDated(const QString &name)
 QString Project::dayLabel(qint64 day, const QDateTime &firstDay)
 {
     const int dayOfMonth = daysAfter(firstDay, day - 1).date().day();
-    return QStringLiteral("Day %1 - %2%3").arg(day).arg(dayOfMonth).arg(ordinalSuffix(dayOfMonth));
+    return QStringLiteral("Day %1 - %2%3").arg(day).arg(dayOfMonth).arg(DateText::ordinalSuffix(dayOfMonth));
 }
 
 QStringList Project::deliveryNames(const QStringList &lines, const QString &folderName, const QDateTime &firstDay)

@@ -222,4 +222,20 @@ std::optional<QDateTime> parse(const QString &text, const QString &pattern, cons
     return QDateTime::fromMSecsSinceEpoch(qint64(*parsed), Qt::UTC);
 }
 
+QString ordinalSuffix(int day)
+{
+    if (day % 100 >= 11 && day % 100 <= 13)
+        return QStringLiteral("th");
+    switch (day % 10) {
+    case 1:
+        return QStringLiteral("st");
+    case 2:
+        return QStringLiteral("nd");
+    case 3:
+        return QStringLiteral("rd");
+    default:
+        return QStringLiteral("th");
+    }
+}
+
 } // namespace DateText

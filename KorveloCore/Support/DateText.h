@@ -21,6 +21,8 @@ QString formatForUser(const QDateTime &moment, const QString &pattern);
 // The day key that ingest folders, project shoots and settings share: "yyyy-MM-dd" in the
 // POSIX locale, written and read.
 QString day(const QDateTime &moment);
+// "st", "nd", "rd" or "th" after a day of the month in English: 1st, 12th, 22nd.
+QString ordinalSuffix(int day);
 std::optional<QDateTime> parseDay(const QString &text);
 
 // The user's short date style without a time ("5/8/24" in the United States, "08.05.24"

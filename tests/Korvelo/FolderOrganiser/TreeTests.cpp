@@ -314,6 +314,7 @@ TEST_F(OrganiserTree, makeHoldsDaysToFourteenAndNamesTheProject)
     const QString project = FO::Tree::make(answers, temporary.path());
     EXPECT_EQ(project, temporary.path() + "/Summit- 2027");
     EXPECT_EQ(QDir(project + "/RAWS").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 14);
-    EXPECT_TRUE(QDir(project + "/RAWS/Day 14 - 23th").exists());
+    EXPECT_TRUE(QDir(project + "/RAWS/Day 14 - 23rd").exists()) << "an English ordinal, not \"23th\"";
+    EXPECT_TRUE(QDir(project + "/RAWS/Day 12 - 21st").exists());
     EXPECT_FALSE(QDir(temporary.path() + "/Backup drive").exists());
 }
