@@ -2,8 +2,8 @@
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/Shell/FirstFrame.h"
 
-#include <QEvent>
 #include <QFile>
 #include <QMainWindow>
 #include <QTimer>
@@ -29,31 +29,6 @@ void appendAfterThisFrame(QObject *context, const QString &file, const char *mar
     QTimer::singleShot(0, context, [file, mark] { append(file, mark); });
 }
 
-class FirstPaint : public QObject
-{
-public:
-    FirstPaint(QObject *watched, QString file)
-        : QObject(watched)
-        , m_file(std::move(file))
-    {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            appendAfterThisFrame(watched, m_file, "window");
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QString m_file;
-};
-
 } // namespace
 
 void start(MainController &main)
@@ -61,7 +36,7 @@ void start(MainController &main)
     const QString file = qEnvironmentVariable("KV_PAINT_MARKS");
     if (file.isEmpty())
         return;
-    new FirstPaint(main.window(), file);
+    FirstFrame::then(main.window(), [file] { append(file, "window"); });
     if (GridView *grid = main.grid())
         QObject::connect(
             grid, &GridView::screenOfPicturesPainted, grid, [grid, file] { appendAfterThisFrame(grid, file, "thumbnails"); },
