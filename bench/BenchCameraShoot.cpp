@@ -65,6 +65,20 @@ bool writeHead(const QString &path, const QByteArray &bytes, qint64 kept)
     return ::close(fd) == 0 && written;
 }
 
+// The photos made from the template `bytes`; the path of the first that could not be
+// written, if any.
+QString writePhotos(const QString &folder, QByteArray &bytes, int photos, int whole, qint64 headBytes)
+{
+    const QList<qsizetype> places = capturePlaces(bytes, headBytes);
+    for (int photo = 0; photo < photos; ++photo) {
+        dateFor(bytes, places, photo);
+        const QString path = folder + QStringLiteral("/DSC%1.JPG").arg(photo, 5, 10, QLatin1Char('0'));
+        if (!writeHead(path, bytes, photo < whole ? bytes.size() : headBytes))
+            return path;
+    }
+    return {};
+}
+
 std::optional<Shoot> listed(const QString &folder, int whole, qint64 headBytes, qint64 size)
 {
     Shoot shoot{folder, {}, whole, headBytes, size};
@@ -103,14 +117,9 @@ std::optional<Shoot> made(int photos, int whole, qint64 headBytes, QString &why)
         QDir(folder).removeRecursively();
         return std::nullopt;
     }
-    const QList<qsizetype> places = capturePlaces(bytes, headBytes);
-    for (int photo = 0; photo < photos; ++photo) {
-        dateFor(bytes, places, photo);
-        const QString path = folder + QStringLiteral("/DSC%1.JPG").arg(photo, 5, 10, QLatin1Char('0'));
-        if (!writeHead(path, bytes, photo < whole ? bytes.size() : headBytes)) {
-            why = QStringLiteral("could not write ") + path;
-            return std::nullopt;
-        }
+    if (const QString failed = writePhotos(folder, bytes, photos, whole, headBytes); !failed.isEmpty()) {
+        why = QStringLiteral("could not write ") + failed;
+        return std::nullopt;
     }
     if (!stamp.open(QIODevice::WriteOnly)
         || stamp.write(describe(photos, whole, headBytes).toLatin1() + QByteArray::number(bytes.size()) + '\n') < 0) {

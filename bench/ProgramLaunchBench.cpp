@@ -3,8 +3,8 @@
 // moments it marks itself (PaintMarks). LaunchToWindow: to its first painted window,
 // against the barest Qt Widgets window in the same run, alternating; target 1.5 times
 // the bare window. MainWindowFirstScreen: launched on a folder of 5,000 camera JPEGs of
-// real size (see BenchCameraShoot) whose pages were dropped from the cache, to the first screen of cells painted
-// with their thumbnails; target under 1 s.
+// real size (BenchCameraShoot) whose pages were dropped from the cache, to the first
+// screen of cells painted with their thumbnails; target under 1 s.
 #include "bench/BenchCameraShoot.h"
 #include "bench/BenchLaunch.h"
 
