@@ -1,5 +1,4 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
@@ -25,8 +24,8 @@
 
 #include <chrono>
 
-// The main window on local folders of 5,000 photos. The promises: opening a folder puts a
-// first screen of painted cells with their thumbnails up within 1 s, switching between
+// The main window on local folders of 5,000 photos (the first screen of a launch on such a
+// folder is timed from outside, in ProgramLaunchBench). The promises: switching between
 // two such tabs brings back the grid, its selection and its scroll within 150 ms of
 // main-thread time, a rating key typed on a selected cell is taken and the cell redrawn
 // within 5 ms of main-thread time (the write itself stays on the sheet's queue), and 500
@@ -64,42 +63,6 @@ QString photoFolder(const QString &name)
     }
     return folder;
 }
-
-// Whether every cell on screen has its thumbnail.
-bool firstScreenLoaded(MainController &controller)
-{
-    const QList<int> items = controller.grid()->visibleItems();
-    if (items.isEmpty())
-        return false;
-    const Library &library = *controller.library();
-    for (int item : items)
-        if (controller.pipeline()->thumbImage(library.photos().at(library.visible().at(item)).url()).isNull())
-            return false;
-    return true;
-}
-
-void MainWindowFirstScreen(benchmark::State &state)
-{
-    BenchWidgets::application();
-    const QString folder = photoFolder(QStringLiteral("first"));
-    double total = 0;
-    for (auto _ : state) {
-        MainController controller;
-        controller.quiet = true;
-        controller.sheetTabs().newTab();
-        controller.window()->show();
-        BenchApplication::waitUntil([&] { return controller.window()->isVisible(); });
-        const Clock::time_point start = Clock::now();
-        controller.sheetTabs().open({folder}, false, false, false, false);
-        BenchApplication::waitUntil([&] { return firstScreenLoaded(controller); });
-        controller.grid()->grab();
-        const double milliseconds = millisecondsSince(start);
-        total += milliseconds;
-        state.SetIterationTime(milliseconds / 1000);
-    }
-    state.counters["first_screen_ms"] = total / double(state.iterations());
-}
-BENCHMARK(MainWindowFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void MainWindowTabSwitch(benchmark::State &state)
 {

@@ -13,6 +13,7 @@
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/Shell/ClipboardText.h"
+#include "Korvelo/Shell/FirstFrame.h"
 #include "Korvelo/Shell/KeychainSelfTest.h"
 #include "Korvelo/Shell/NamingVariables.h"
 #include "Korvelo/Shell/OpenAtLogin.h"
@@ -32,6 +33,8 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QMainWindow>
+#include <QPointer>
 #include <QUrl>
 
 namespace {
@@ -98,7 +101,13 @@ void AppDelegate::didFinishLaunching()
         listenForTestHooks();
 
     if (!m_selfTestRun) {
-        startBackgroundWork();
+        // Nothing in the first frame needs the backups, mirrors or housekeeping, and
+        // starting them (a settings file flushed to disk among it) would hold the frame
+        // up. A launch that shows no window, quietly at login, starts them at once.
+        FirstFrame::then(m_main.window(), [self = QPointer<AppDelegate>(this)] {
+            if (self)
+                self->startBackgroundWork();
+        });
         connect(new CardArrivals(&Volumes::shared(), this), &CardArrivals::cardMounted, this, &AppDelegate::cardMounted);
     }
 
@@ -106,6 +115,8 @@ void AppDelegate::didFinishLaunching()
 
     m_quietUntilReopen = !m_selfTestRun && OpenAtLogin::launchedAtLogin();
     launch(m_selfTestRun);
+    if (!m_selfTestRun && !m_main.window()->isVisible())
+        startBackgroundWork();
 }
 
 // The engines' hooks into subsystems built above them, before any sheet or name is made.
@@ -126,6 +137,8 @@ void AppDelegate::installServices()
 // whenever a drive comes back or the projects change.
 void AppDelegate::startBackgroundWork()
 {
+    if (std::exchange(m_backgroundStarted, true))
+        return;
     BackupQueue::shared()->schedule(true);
     ProjectWatch::shared().watchAll();
     connect(&Volumes::shared(), &Volumes::mounted, this, [] {

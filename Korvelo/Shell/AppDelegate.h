@@ -200,6 +200,7 @@ private:
     void validateCut();
 
     void wireTasks();
+    // Once: after the first frame, or at once when the launch shows no window.
     void startBackgroundWork();
     void installServices();
     void wireNotifications();
@@ -215,6 +216,7 @@ private:
     // The launch brought the stored session's tabs back: the Home screen stays away.
     bool m_restoredSession = false;
     bool m_launchFinished = false;
+    bool m_backgroundStarted = false;
     QStringList m_pendingOpen;
     std::unique_ptr<EventMonitors> m_monitors;
     std::unique_ptr<TestHooks> m_testHooks;

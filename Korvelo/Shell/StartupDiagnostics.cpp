@@ -8,6 +8,7 @@
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/Shell/AutoCull.h"
 #include "Korvelo/Shell/HangWatch.h"
+#include "Korvelo/Shell/PaintMarks.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -129,6 +130,7 @@ void timedOpen(MainController &main, const People &people, const QString &folder
 
 void start(MainController &main, const People &people)
 {
+    PaintMarks::start(main);
     if (const std::optional<QString> log = variable("KV_HANG_LOG")) {
         HangWatch::setShared(std::make_unique<HangWatch>(*log));
         HangWatch::shared()->start();

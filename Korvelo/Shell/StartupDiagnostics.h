@@ -14,9 +14,10 @@ class MainController;
 // start-up: "KV_HANG_LOG" (the hang watch), "KV_PEOPLE_FOLDER" and
 // "KV_PEOPLE_FOLDER_ONLY" (the People window of a folder, 2 s after start-up),
 // "KV_AUTOCULL" (automatic culling) with "KV_AUTOCULL_OPEN" (a timed open of a folder in
-// the loupe) and "KV_PEOPLE_SCAN" (a timed people scan of a project, then a report on the
-// person tab it opens). Unset variables start nothing; values that can't be used end
-// their sequence quietly. Notes go to the hang log only while it runs.
+// the loupe), "KV_PEOPLE_SCAN" (a timed people scan of a project, then a report on the
+// person tab it opens) and "KV_PAINT_MARKS" (the moments of the first paints, see
+// PaintMarks). Unset variables start nothing; values that can't be used end their
+// sequence quietly. Notes go to the hang log only while it runs.
 //
 // Main thread only.
 namespace StartupDiagnostics {

@@ -8,6 +8,7 @@
 #include "Korvelo/Common/Symbols.h"
 
 #include <QHelpEvent>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QRegion>
 #include <QResizeEvent>
@@ -102,6 +103,8 @@ void GridView::reloadData()
     m_band.reset();
     m_fitted.clear();
     m_dropPosition.reset();
+    m_paintedPictures.clear();
+    m_screenOfPicturesTold = false;
     updateScrollBars();
     syncHover();
     viewport()->update();
@@ -287,6 +290,7 @@ void GridView::paintEvent(QPaintEvent *event)
             painter.fillRect(rect, SheetBackdrop::sheetColor());
     }
     const bool shadows = Finish::on();
+    QList<int> withPictures;
     for (int item : items) {
         m_cell = PMCellView();
         fillCell(item, m_cell, true);
@@ -296,6 +300,8 @@ void GridView::paintEvent(QPaintEvent *event)
             PMCellView::paintShadow(painter, m_cell.size);
         m_cell.paint(painter);
         painter.restore();
+        if (!m_cell.picture.isNull())
+            withPictures.append(item);
     }
     if (m_dropPosition)
         painter.fillRect(dropMarker(*m_dropPosition), QColor::fromRgbF(1, 1, 1, 0.85f));
@@ -305,6 +311,21 @@ void GridView::paintEvent(QPaintEvent *event)
         painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.6f), 1));
         painter.drawRect(band.adjusted(0.5, 0.5, -0.5, -0.5));
     }
+    notePaintedPictures(withPictures);
+}
+
+void GridView::notePaintedPictures(const QList<int> &items)
+{
+    if (m_screenOfPicturesTold || !isSignalConnected(QMetaMethod::fromSignal(&GridView::screenOfPicturesPainted)))
+        return;
+    m_paintedPictures.unite(QSet<int>(items.cbegin(), items.cend()));
+    const QList<int> inView = visibleItems();
+    if (inView.isEmpty()
+        || !std::all_of(inView.cbegin(), inView.cend(), [this](int item) { return m_paintedPictures.contains(item); }))
+        return;
+    m_screenOfPicturesTold = true;
+    m_paintedPictures.clear();
+    emit screenOfPicturesPainted();
 }
 
 QRegion GridView::sheetRegion(const QRect &dirty, const QList<int> &items) const

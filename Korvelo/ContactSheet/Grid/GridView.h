@@ -118,6 +118,11 @@ public:
     // The magnifier cursor, made once.
     static const QCursor &loupeCursorImage();
 
+signals:
+    // Every cell in view has been painted with its picture since the sheet was last
+    // reloaded: once per reload, and watched for only while something is connected.
+    void screenOfPicturesPainted();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -168,6 +173,9 @@ private:
     // The part of `dirty` (viewport coordinates) the sheet's backdrop shows in, around the
     // cells of `items`.
     QRegion sheetRegion(const QRect &dirty, const QList<int> &items) const;
+    // Notes the items just painted with their pictures, and tells when they complete a
+    // screen.
+    void notePaintedPictures(const QList<int> &items);
     const QPixmap &backdropImage();
     void updateScrollBars();
     void updateItems(const QSet<int> &items);
@@ -198,6 +206,8 @@ private:
     PMCellView m_cell; // refilled for every cell painted
     FittedThumbs m_fitted;
     QSize m_reportedBox;
+    QSet<int> m_paintedPictures; // since the last reload, while screenOfPicturesPainted is watched
+    bool m_screenOfPicturesTold = false;
 
     bool m_loupeCursor = false;
     double m_targetWidth = 210;

@@ -2,6 +2,9 @@
 
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Platform/Defaults.h"
+#include "tests/support/Wait.h"
+
+#include <QMainWindow>
 
 #include <gtest/gtest.h>
 
@@ -41,4 +44,19 @@ TEST(AppDelegateLaunch, TheCommandLineDecidesBeforeTheStartupOperation)
         delegate.willQuit();
     }
     Defaults::standard().remove(QStringLiteral("startupOperation"));
+}
+
+// The backups, project mirrors and housekeeping start once the window's first frame is on
+// the screen: the first frame never waits for them (housekeeping notes its run first).
+TEST(AppDelegateLaunch, BackgroundWorkWaitsForTheFirstFrame)
+{
+    const QString housekept = QStringLiteral("housekeepingLast");
+    Defaults::standard().remove(housekept);
+    AppDelegate delegate(QStringList{QStringLiteral("/usr/bin/korvelo")});
+    delegate.didFinishLaunching();
+    ASSERT_TRUE(delegate.main().window()->isVisible());
+    EXPECT_FALSE(Defaults::standard().dateValue(housekept).has_value());
+    EXPECT_TRUE(Wait::until([&] { return Defaults::standard().dateValue(housekept).has_value(); }));
+    delegate.willQuit();
+    Defaults::standard().remove(housekept);
 }

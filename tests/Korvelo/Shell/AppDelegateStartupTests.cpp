@@ -4,9 +4,11 @@
 #include "Korvelo/MainWindow/BackgroundStatus.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Navigator/Sidebar.h"
+#include "Korvelo/Shell/FirstFrame.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "Platform/Defaults.h"
 #include "Platform/Notifications.h"
+#include "tests/support/Wait.h"
 
 #include <QMainWindow>
 
@@ -79,7 +81,8 @@ TEST(AppDelegateSession, AQuietLaunchSavesTheSessionOnlyAfterTheStartupOperation
     EXPECT_TRUE(delegate.main().sheetTabs().maySaveSession());
 }
 
-// Housekeeping is one of the start-up steps a self-test run skips, by the exact list.
+// Housekeeping is one of the start-up steps a self-test run skips, by the exact list; the
+// others start it once the window's first frame is on the screen.
 TEST(AppDelegateStartup, HousekeepingStartsOnlyOutsideSelfTestRuns)
 {
     Defaults &settings = Defaults::standard();
@@ -93,6 +96,9 @@ TEST(AppDelegateStartup, HousekeepingStartsOnlyOutsideSelfTestRuns)
         settings.remove(QStringLiteral("housekeepingLast"));
         AppDelegate delegate({QStringLiteral("/usr/bin/korvelo"), QString::fromLatin1(row.option)});
         delegate.didFinishLaunching();
+        bool framed = false;
+        FirstFrame::then(delegate.main().window(), [&] { framed = true; });
+        ASSERT_TRUE(Wait::until([&] { return framed; }));
         EXPECT_EQ(settings.contains(QStringLiteral("housekeepingLast")), row.housekeeping);
         delegate.willQuit(); // no run may outlive the process's globals
     }

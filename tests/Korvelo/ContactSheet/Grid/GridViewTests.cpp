@@ -42,7 +42,7 @@ public:
             cell.credentials = Provenance::Report(Provenance::State::invalid);
         }
     }
-    QPixmap thumbnail(int) override { return thumb; }
+    QPixmap thumbnail(int item) override { return !loaded || loaded->contains(item) ? thumb : QPixmap(); }
 
     bool canDragItems(const QList<int> &items) override
     {
@@ -60,6 +60,7 @@ public:
     QList<std::pair<int, int>> ratings;
     QList<QList<int>> dragAsks;
     QSet<int> marked; // uploaded, sent, cropped and with invalid Content Credentials
+    std::optional<QSet<int>> loaded; // the items whose thumbnails have come, when not all
 };
 
 QSet<int> range(int first, int last)
@@ -394,6 +395,27 @@ TEST_F(GridViewTest, ReloadForgetsTheSelectionAndCountsAgain)
     EXPECT_EQ(grid.itemAt(centre(3)), std::nullopt);
     grid.setSelection({0, 1, 5});
     EXPECT_EQ(selection(), QSet<int>({0, 1}));
+}
+
+// Told once the last cell in view is painted with its picture, and once more only after a
+// reload: whoever times the first screen waits for exactly this.
+TEST_F(GridViewTest, TellsWhenEveryCellInViewIsPaintedWithItsPicture)
+{
+    int told = 0;
+    QObject::connect(&grid, &GridView::screenOfPicturesPainted, [&] { ++told; });
+    const QList<int> inView = grid.visibleItems();
+    ASSERT_GT(inView.size(), 4);
+    sheet.loaded = QSet<int>(inView.cbegin(), inView.cend() - 1);
+    grid.viewport()->repaint();
+    EXPECT_EQ(told, 0);
+    sheet.loaded->insert(inView.last());
+    grid.viewport()->repaint(grid.visualRect(inView.last()));
+    EXPECT_EQ(told, 1);
+    grid.viewport()->repaint();
+    EXPECT_EQ(told, 1);
+    grid.reloadData();
+    grid.viewport()->repaint();
+    EXPECT_EQ(told, 2);
 }
 
 TEST_F(GridViewTest, DraggingASelectedPhotoAsksTheDelegateFirst)

@@ -1,0 +1,160 @@
+#include "bench/BenchCameraShoot.h"
+
+#include "bench/BenchDisk.h"
+#include "bench/BenchPhotos.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace BenchCameraShoot {
+
+namespace {
+
+// The photograph's capture time, as its Exif spells it: each photo of the shoot gets its own.
+const QByteArray capturedAt = "2020:02:19 16:35:05";
+
+QString root()
+{
+    const QString folder = qEnvironmentVariable("KV_BENCH_DIR");
+    return folder.isEmpty() ? QStringLiteral("/var/tmp") : folder;
+}
+
+QString describe(int photos, int whole, qint64 headBytes)
+{
+    return QStringLiteral("camera shoot 2: %1 photos, %2 whole, head %3\n").arg(photos).arg(whole).arg(headBytes);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Where the template's header spells its capture time.
+QList<qsizetype> capturePlaces(const QByteArray &bytes, qint64 headerEnd)
+{
+    QList<qsizetype> places;
+    for (qsizetype at = bytes.indexOf(capturedAt); at >= 0 && at < headerEnd; at = bytes.indexOf(capturedAt, at + 1))
+        places.append(at);
+    return places;
+}
+
+// The photo's own bytes: the capture time moved on by `photo` seconds.
+void dateFor(QByteArray &bytes, const QList<qsizetype> &places, int photo)
+{
+    const QDateTime first = QDateTime::fromString(QString::fromLatin1(capturedAt), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+    const QByteArray date = first.addSecs(photo).toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")).toLatin1();
+    for (qsizetype at : places)
+        bytes.replace(at, date.size(), date);
+}
+
+// Writes the first `kept` bytes; the rest of the file's length is a hole.
+bool writeHead(const QString &path, const QByteArray &bytes, qint64 kept)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(kept)) == kept && ::ftruncate(fd, bytes.size()) == 0;
+    return ::close(fd) == 0 && written;
+}
+
+// The photos made from the template `bytes`; the path of the first that could not be
+// written, if any.
+QString writePhotos(const QString &folder, QByteArray &bytes, int photos, int whole, qint64 headBytes)
+{
+    const QList<qsizetype> places = capturePlaces(bytes, headBytes);
+    for (int photo = 0; photo < photos; ++photo) {
+        dateFor(bytes, places, photo);
+        const QString path = folder + QStringLiteral("/DSC%1.JPG").arg(photo, 5, 10, QLatin1Char('0'));
+        if (!writeHead(path, bytes, photo < whole ? bytes.size() : headBytes))
+            return path;
+    }
+    return {};
+}
+
+std::optional<Shoot> listed(const QString &folder, int whole, qint64 headBytes, qint64 size)
+{
+    Shoot shoot{folder, {}, whole, headBytes, size};
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.JPG")}, QDir::Files, QDir::Name))
+        shoot.files.append(QDir(folder).filePath(name));
+    return shoot;
+}
+
+} // namespace
+
+std::optional<Shoot> made(int photos, int whole, qint64 headBytes, QString &why)
+{
+    const QString folder = root() + QStringLiteral("/korvelo-camera-shoot-%1").arg(photos);
+    QFile stamp(folder + QStringLiteral("/.made"));
+    if (stamp.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = stamp.readAll().split('\n');
+        if (lines.size() >= 2 && QString::fromLatin1(lines[0] + '\n') == describe(photos, whole, headBytes))
+            return listed(folder, whole, headBytes, lines[1].toLongLong());
+        stamp.close();
+    }
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QTemporaryDir scratch(root() + QStringLiteral("/korvelo-bench-XXXXXX"));
+    const QString made = BenchPhotos::cameraJpeg(scratch.path());
+    QByteArray bytes = made.isEmpty() ? QByteArray() : readAll(made);
+    if (bytes.size() <= headBytes) {
+        why = QStringLiteral("could not make the camera JPEG: it needs mate-backgrounds and exiv2");
+        return std::nullopt;
+    }
+    const qint64 needed = whole * bytes.size() + (photos - whole) * headBytes;
+    struct statvfs disk = {};
+    // Room left for everything else on the disk.
+    constexpr qint64 spare = 5'000'000'000;
+    if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0 || qint64(disk.f_bavail * disk.f_frsize) < needed + spare) {
+        why = QStringLiteral("the shoot needs %1 GB, and 5 GB to spare, under %2").arg(double(needed) / 1e9, 0, 'f', 1).arg(root());
+        QDir(folder).removeRecursively();
+        return std::nullopt;
+    }
+    if (const QString failed = writePhotos(folder, bytes, photos, whole, headBytes); !failed.isEmpty()) {
+        why = QStringLiteral("could not write ") + failed;
+        return std::nullopt;
+    }
+    if (!stamp.open(QIODevice::WriteOnly)
+        || stamp.write(describe(photos, whole, headBytes).toLatin1() + QByteArray::number(bytes.size()) + '\n') < 0) {
+        why = QStringLiteral("could not note the shoot made");
+        return std::nullopt;
+    }
+    return listed(folder, whole, headBytes, bytes.size());
+}
+
+void dropCache(const Shoot &shoot)
+{
+    for (const QString &file : shoot.files)
+        BenchDisk::dropCache(file);
+}
+
+QStringList leftOutReached(const Shoot &shoot)
+{
+    const qint64 page = ::sysconf(_SC_PAGESIZE);
+    const qint64 from = (shoot.leftOutFrom + page - 1) / page * page;
+    const qint64 to = shoot.leftOutTo / page * page;
+    QStringList reached;
+    std::vector<unsigned char> resident(size_t((to - from) / page));
+    for (const QString &file : shoot.files.mid(shoot.whole)) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        void *mapped = fd < 0 ? MAP_FAILED : ::mmap(nullptr, size_t(to), PROT_READ, MAP_SHARED, fd, 0);
+        if (mapped != MAP_FAILED) {
+            if (::mincore(static_cast<char *>(mapped) + from, size_t(to - from), resident.data()) == 0
+                && std::any_of(resident.cbegin(), resident.cend(), [](unsigned char page) { return page & 1; }))
+                reached.append(file);
+            ::munmap(mapped, size_t(to));
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return reached;
+}
+
+} // namespace BenchCameraShoot

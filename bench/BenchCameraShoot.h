@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// A folder of camera JPEGs of real size for the benchmarks that launch the program on a
+// shoot: every photo is BenchPhotos::cameraJpeg (24 megapixels, about 8 MB, the camera's
+// Exif, a 1616-pixel preview at its end), its own file with a capture time a second after
+// the one before. Whole copies of thousands would fill the disk, so past the first
+// `whole` photos (more than a first screen shows) the files keep their first `headBytes`
+// (the segments a scan of the folder reads, and what the kernel reads ahead of them) and
+// the rest of their length is a hole;
+// leftOutReached() tells when the program read into one, which would cost nothing here
+// and a disk read on a camera's file. Made once under KV_BENCH_DIR (default /var/tmp)
+// and kept between runs.
+namespace BenchCameraShoot {
+
+struct Shoot
+{
+    QString folder;
+    QStringList files; // in name order, which is capture order
+    int whole = 0;
+    qint64 leftOutFrom = 0, leftOutTo = 0; // the hole in the files past `whole`
+};
+
+// The shoot, made first when missing or made otherwise; nothing, with the reason in
+// `why`, when the photograph or the disk space is missing.
+std::optional<Shoot> made(int photos, int whole, qint64 headBytes, QString &why);
+
+// Drops every file's pages from the cache.
+void dropCache(const Shoot &shoot);
+
+// The files whose left-out bytes have pages in the cache: reading them or reading ahead
+// over them would cost nothing here and real reads on a camera's file.
+QStringList leftOutReached(const Shoot &shoot);
+
+} // namespace BenchCameraShoot

@@ -1,0 +1,96 @@
+// The real program launched as a user launches it, timed from outside under an X server
+// (run under xvfb-run and dbus-run-session): from the moment before its start to the
+// moments it marks itself (PaintMarks). LaunchToWindow: to its first painted window,
+// against the barest Qt Widgets window in the same run, alternating; target 1.5 times
+// the bare window. MainWindowFirstScreen: launched on a folder of 5,000 camera JPEGs of
+// real size (BenchCameraShoot) whose pages were dropped from the cache, to the first
+// screen of cells painted with their thumbnails; target under 1 s.
+#include "bench/BenchCameraShoot.h"
+#include "bench/BenchLaunch.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString program = QStringLiteral(KORVELO_BINARY);
+const QString bareWindow = QStringLiteral(BARE_WINDOW_BINARY);
+
+void LaunchToWindow(benchmark::State &state)
+{
+    if (const QString missing = BenchLaunch::missingDisplay(); !missing.isEmpty()) {
+        state.SkipWithError(qPrintable(missing));
+        return;
+    }
+    const std::array<QString, 2> programs{program, bareWindow};
+    std::array<double, 2> seconds{};
+    int round = 0;
+    for (auto _ : state) {
+        std::array<double, 2> took{};
+        for (int turn = 0; turn < 2; ++turn) {
+            const int way = (turn + round) % 2;
+            const auto marks = BenchLaunch::secondsToMarks(programs[way], {}, {QStringLiteral("window")}, 60s);
+            if (!marks) {
+                state.SkipWithError(qPrintable("no painted window from " + programs[way]));
+                return;
+            }
+            took[way] = marks->value(QStringLiteral("window"));
+            seconds[way] += took[way];
+        }
+        ++round;
+        state.SetIterationTime(took[0]);
+    }
+    state.counters["korvelo_ms"] = seconds[0] * 1000 / round;
+    state.counters["bare_ms"] = seconds[1] * 1000 / round;
+    state.counters["vs_bare"] = seconds[0] / seconds[1];
+    state.counters["vs_target"] = seconds[0] / seconds[1] / 1.5;
+}
+BENCHMARK(LaunchToWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void MainWindowFirstScreen(benchmark::State &state)
+{
+    if (const QString missing = BenchLaunch::missingDisplay(); !missing.isEmpty()) {
+        state.SkipWithError(qPrintable(missing));
+        return;
+    }
+    QString why;
+    const std::optional<BenchCameraShoot::Shoot> shoot = BenchCameraShoot::made(5000, 100, 1536 * 1024, why);
+    if (!shoot) {
+        state.SkipWithError(qPrintable(why));
+        return;
+    }
+    double firstScreen = 0, window = 0;
+    for (auto _ : state) {
+        BenchCameraShoot::dropCache(*shoot);
+        // A read of the bytes the shoot leaves out costs nothing here and a disk read on a
+        // camera's file: a first screen that needed one would flatter.
+        QStringList reached;
+        const auto marks = BenchLaunch::secondsToMarks(
+            program, {shoot->folder}, {QStringLiteral("window"), QStringLiteral("thumbnails")}, 120s,
+            [&] { reached = BenchCameraShoot::leftOutReached(*shoot); });
+        if (!marks) {
+            state.SkipWithError("the program painted no first screen of thumbnails");
+            return;
+        }
+        if (!reached.isEmpty()) {
+            state.SkipWithError(qPrintable(QStringLiteral("by its first screen the program read into the bytes left out of %1 files, %2 first")
+                                               .arg(reached.size())
+                                               .arg(reached.first())));
+            return;
+        }
+        firstScreen += marks->value(QStringLiteral("thumbnails"));
+        window += marks->value(QStringLiteral("window"));
+        state.SetIterationTime(marks->value(QStringLiteral("thumbnails")));
+    }
+    const double rounds = double(state.iterations());
+    state.counters["first_screen_ms"] = firstScreen * 1000 / rounds;
+    state.counters["window_ms"] = window * 1000 / rounds;
+    state.counters["vs_target"] = firstScreen / rounds;
+}
+BENCHMARK(MainWindowFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
