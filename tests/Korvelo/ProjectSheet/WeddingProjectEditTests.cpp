@@ -2,6 +2,7 @@
 
 #include "tests/support/ImmutableFile.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -140,4 +141,21 @@ TEST_F(WeddingEdit, AnIngestedSeasonKeepsItsNameButNotItsShoots)
     EXPECT_EQ(saved.kind, "Engagement");
     EXPECT_EQ(saved.days, std::nullopt);
     EXPECT_EQ(entries(season.folder + "/RAWS"), QStringList{"2027-06-12 Anna & Ben Engagement"});
+}
+
+// Every control of both windows, shoot rows included, is named for screen readers.
+TEST_F(WeddingEdit, EveryControlIsNamed)
+{
+    for (const std::optional<Project> &editing : {std::optional<Project>(), std::optional(season)}) {
+        auto view = window(editing);
+        control<QPushButton>(*view, "Add Shoot")->click();
+        for (QWidget *widget : view->findChildren<QWidget *>()) {
+            // The editor inside a date or a choice is part of its named control.
+            const bool inside = qobject_cast<QAbstractSpinBox *>(widget->parentWidget())
+                || qobject_cast<QComboBox *>(widget->parentWidget());
+            if (widget->focusPolicy() == Qt::NoFocus || qobject_cast<QLabel *>(widget) || inside)
+                continue;
+            EXPECT_FALSE(widget->accessibleName().isEmpty()) << widget->metaObject()->className();
+        }
+    }
 }
