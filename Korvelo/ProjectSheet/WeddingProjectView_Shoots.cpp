@@ -121,7 +121,8 @@ QWidget *WeddingProjectView::shootRow(const Project::Shoot &shoot)
 
     auto *remove = new QToolButton(row);
     remove->setAccessibleName(QStringLiteral("Remove shoot"));
-    remove->setIcon(QIcon::fromTheme(QStringLiteral("list-remove"), style()->standardIcon(QStyle::SP_DialogCloseButton)));
+    remove->setIcon(
+        QIcon::fromTheme(QStringLiteral("list-remove"), style()->standardIcon(QStyle::SP_DialogCloseButton)));
     remove->setAutoRaise(true);
     remove->setToolTip(QStringLiteral("Take this shoot off the list (its folders and photos stay)"));
     connect(remove, &QToolButton::clicked, this, [this, id] {

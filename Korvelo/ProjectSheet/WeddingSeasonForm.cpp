@@ -105,10 +105,12 @@ WeddingSeasonForm::Example WeddingSeasonForm::example() const
         return shoot.kind == wedding && !shoot.clients.isEmpty();
     });
     if (sample == tidy.cend())
-        sample = std::find_if(tidy.cbegin(), tidy.cend(), [](const Project::Shoot &shoot) { return !shoot.clients.isEmpty(); });
+        sample = std::find_if(tidy.cbegin(), tidy.cend(),
+                              [](const Project::Shoot &shoot) { return !shoot.clients.isEmpty(); });
     if (sample == tidy.cend())
         return {QStringLiteral("2027-06-14 ") + exampleCouple(), exampleCouple() + QStringLiteral(" 14/06/27")};
-    return {sample->folderName(), Project::weddingSetName(*sample).replace(QStringLiteral("{slash}"), QStringLiteral("/"))};
+    QString set = Project::weddingSetName(*sample);
+    return {sample->folderName(), set.replace(QStringLiteral("{slash}"), QStringLiteral("/"))};
 }
 
 bool WeddingSeasonForm::ready() const

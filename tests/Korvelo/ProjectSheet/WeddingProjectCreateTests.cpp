@@ -1,6 +1,7 @@
 #include "tests/Korvelo/ProjectSheet/WeddingWindowFixture.h"
 
 #include "Korvelo/ProjectSheet/ReplyDropArea.h"
+#include "KorveloCore/Projects/WeddingList.h"
 #include "tests/support/ImmutableFile.h"
 #include "tests/support/TestFiles.h"
 
@@ -100,6 +101,9 @@ TEST_F(WeddingWindow, CreatesTheSeasonFromAPastedList)
     auto view = window();
     view->show();
     QTest::mouseClick(control<QToolButton>(*view, "Fill In from ChatGPT or Claude"), Qt::LeftButton);
+    control<QPushButton>(*view, "Copy Prompt")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), WeddingList::prompt());
+    EXPECT_EQ(control<QPushButton>(*view, "Copy Prompt")->text(), "Copied");
     QGuiApplication::clipboard()->setText(reply);
     control<QPushButton>(*view, "Paste Reply")->click();
     EXPECT_EQ(clientsOf(view->form().shoots), (QStringList{"Anna & Ben", "Eve & Finn"}));
