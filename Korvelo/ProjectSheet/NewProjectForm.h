@@ -68,6 +68,9 @@ struct NewProjectForm
     // as on), and the projects and backup folders (only when the folder is there now),
     // with the reason no catalogue can be made.
     static NewProjectForm fromSettings();
+    // A folder kept in the settings under `key`, while it is there: a drive that is not
+    // plugged in, or a value of another type, gives none.
+    static std::optional<QString> storedFolder(const QString &key);
     // The settings' catalogue folder when it exists, else the Pictures folder's
     // "Lightroom"; nullopt without a Pictures folder.
     static std::optional<QString> defaultCatalogRoot();

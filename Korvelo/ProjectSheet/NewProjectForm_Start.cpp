@@ -12,16 +12,6 @@
 
 namespace {
 
-// A folder kept in the settings, while it is there: a drive that is not plugged in, or a
-// value of another type, gives none.
-std::optional<QString> storedFolder(const QString &key)
-{
-    const std::optional<QString> path = Defaults::standard().stringValue(key);
-    if (!path || path->isEmpty() || !QFileInfo(*path).isDir())
-        return std::nullopt;
-    return *path;
-}
-
 // The modification dates of the last three files by name in each folder of a card's
 // DCIM; a folder or file that can't be read adds nothing.
 QList<QDateTime> newestDates(const QString &card)
@@ -44,6 +34,14 @@ QList<QDateTime> newestDates(const QString &card)
 }
 
 } // namespace
+
+std::optional<QString> NewProjectForm::storedFolder(const QString &key)
+{
+    const std::optional<QString> path = Defaults::standard().stringValue(key);
+    if (!path || path->isEmpty() || !QFileInfo(*path).isDir())
+        return std::nullopt;
+    return *path;
+}
 
 NewProjectForm NewProjectForm::fromSettings()
 {

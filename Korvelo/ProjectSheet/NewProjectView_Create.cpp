@@ -1,10 +1,9 @@
 #include "Korvelo/ProjectSheet/NewProjectView.h"
 
+#include "Korvelo/ProjectSheet/ProjectPlace.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "KorveloCore/Selects/LightroomCatalog.h"
 #include "Platform/Defaults.h"
-#include "Platform/DurableFolders.h"
-#include "Platform/SystemError.h"
 #include "Platform/Volumes.h"
 
 #include <QDir>
@@ -12,51 +11,6 @@
 #include <QLineEdit>
 
 namespace {
-
-const QString couldNotCreate = QStringLiteral("Couldn't create the folder: ");
-
-bool exists(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
-// Why the backup folder can't serve: the same folder, or one inside the project, where
-// the project's watch would mirror its own copies without end. Compared with links
-// resolved, since two paths can name one folder.
-std::optional<QString> backupProblem(const QString &projectFolder, const QString &backupFolder)
-{
-    const QString project = Volumes::resolved(projectFolder);
-    const QString backup = Volumes::resolved(backupFolder);
-    if (backup == project)
-        return QStringLiteral("The backup can't be the same folder.");
-    if (backup.startsWith(project + u'/'))
-        return QStringLiteral("The backup can't be inside the project folder.");
-    return std::nullopt;
-}
-
-// Another project that already lives in the folder: saving over its file would lose its
-// record (backup, collections, shoots) without a word.
-std::optional<QString> projectAlreadyIn(const QString &folder)
-{
-    if (!exists(folder + u'/' + Project::fileName) && !exists(folder + u'/' + Project::linkName))
-        return std::nullopt;
-    const std::optional<Project> there = Project::load(folder);
-    const QString name = there ? there->name : QStringLiteral("one that can't be read");
-    return QStringLiteral("\"%1\" already holds a project (%2): change the name or the first day.")
-        .arg(QFileInfo(folder).fileName(), name);
-}
-
-// Makes `folder` and its missing parents below `root`; `root` itself must be there, so an
-// unplugged drive's folders are never made on the disk beneath it.
-std::optional<QString> makeFolder(const QString &folder, const QString &root)
-{
-    // Both resolved alike: a root reached through a link still holds the folder.
-    const int error = DurableFolders::make(Volumes::resolved(folder), Volumes::resolved(root));
-    if (error == 0)
-        return std::nullopt;
-    return couldNotCreate + SystemError::describe(error);
-}
 
 QString keptMessage(const QStringList &kept)
 {
@@ -141,15 +95,15 @@ void NewProjectView::create()
     if (m_form.backupOn && m_form.backupRoot)
         backup = QDir::cleanPath(*m_form.backupRoot + u'/' + autoName);
     if (backup) {
-        if (const std::optional<QString> problem = backupProblem(folder, *backup))
+        if (const std::optional<QString> problem = ProjectPlace::backupProblem(folder, *backup))
             return fail(*problem);
     }
-    if (const std::optional<QString> problem = projectAlreadyIn(folder))
+    if (const std::optional<QString> problem = ProjectPlace::projectAlreadyIn(folder))
         return fail(*problem);
-    if (const std::optional<QString> problem = makeFolder(folder, *m_form.root))
+    if (const std::optional<QString> problem = ProjectPlace::makeFolder(folder, *m_form.root))
         return fail(*problem);
     if (backup) {
-        if (const std::optional<QString> problem = makeFolder(*backup, *m_form.backupRoot))
+        if (const std::optional<QString> problem = ProjectPlace::makeFolder(*backup, *m_form.backupRoot))
             return fail(*problem);
     }
 
@@ -184,7 +138,7 @@ void NewProjectView::create()
     try {
         project.save();
     } catch (const Project::Failure &failure) {
-        return fail(couldNotCreate + QString::fromUtf8(failure.what()));
+        return fail(ProjectPlace::couldNotCreate + QString::fromUtf8(failure.what()));
     }
     project.makeFolders();
 

@@ -12,6 +12,7 @@
 #include "Korvelo/MainWindow/SettingsPanels.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Navigator/Sidebar.h"
+#include "Korvelo/ProjectSheet/WeddingProjectView.h"
 #include "Korvelo/Shell/ClipboardText.h"
 #include "Korvelo/Shell/FirstFrame.h"
 #include "Korvelo/Shell/KeychainSelfTest.h"
@@ -59,6 +60,11 @@ AppDelegate::AppDelegate(QStringList arguments, QObject *parent)
     projectViewShowing = [this] { return m_main.projectsAndPeople().projectViewShowing(); };
     apartWindows.newProject = [this] { m_main.projectsAndPeople().showNewProject(); };
     apartWindows.newWeddingProject = [this] { m_main.projectsAndPeople().showNewWeddingProject(); };
+    m_main.projectsAndPeople().weddingProjects.makeView =
+        [](const std::optional<Project> &editing, std::function<void()> close,
+           std::function<void(const Project &)> created) -> QWidget * {
+        return new WeddingProjectView(editing, std::move(close), std::move(created));
+    };
     apartWindows.settings = [this] { emit m_main.preferencesRequested(); };
 }
 

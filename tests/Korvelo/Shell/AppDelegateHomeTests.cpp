@@ -149,6 +149,8 @@ TEST_F(AppDelegateHome, TilesWithoutTheirWindowAreGreyedWithTheReason)
     delegate.apartWindows.cameraClock = {};
     delegate.apartWindows.videoIngest = {};
     delegate.apartWindows.newWeddingProject = [&] { opened.append("wedding"); };
+    // As in a build without the wedding window, which the program otherwise always has.
+    main().projectsAndPeople().weddingProjects.makeView = nullptr;
     delegate.showHome();
     const QHash<QString, QString> greyed{
         {"New Wedding Project", "Wedding projects come with the wedding project window, not in this version yet."},

@@ -13,6 +13,7 @@
 #include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/ProjectSheet/WeddingProjectView.h"
 #include "Korvelo/Shell/ApplicationBus.h"
 #include "Korvelo/Shell/MainMenu.h"
 #include "Korvelo/Shell/SimpleMenus.h"
@@ -199,11 +200,31 @@ TEST_F(MenuCommands, TheLoupesMenuCountsOnePhoto)
     EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("1 photo"));
 }
 
+// New Wedding Project opens the wedding project window at once, as a window-modal sheet
+// of the main window.
+TEST_F(MenuCommands, NewWeddingProjectOpensTheWeddingWindow)
+{
+    for (QAction *top : delegate.menuBar()->actions())
+        emit top->menu()->aboutToShow();
+    ASSERT_TRUE(item({"File", "New Wedding Project..."})->isEnabled());
+    choose({"File", "New Wedding Project..."});
+    const auto views = delegate.main().window()->findChildren<WeddingProjectView *>();
+    ASSERT_EQ(views.size(), 1);
+    QWidget *sheet = views.first()->window();
+    EXPECT_EQ(sheet->size(), QSize(720, 680));
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    sheet->close();
+}
+
 // The items answered by a window built apart are greyed with its reason while that
 // window is not set, in the main menu and the photo menu alike, and light up and run as
 // soon as it is (the menu looks again each time it opens).
 TEST_F(MenuCommands, ItemsOfWindowsBuiltApartWaitForTheirWindow)
 {
+    // As in a build without the wedding window, which the program otherwise always has.
+    delegate.main().projectsAndPeople().weddingProjects.makeView = nullptr;
+    for (QAction *top : delegate.menuBar()->actions())
+        emit top->menu()->aboutToShow();
     showSheet(2);
     delegate.main().grid()->setSelection({0, 1});
     const struct

@@ -1,0 +1,52 @@
+#include "Korvelo/ProjectSheet/ProjectPlace.h"
+
+#include "KorveloCore/Projects/Project.h"
+#include "Platform/DurableFolders.h"
+#include "Platform/SystemError.h"
+#include "Platform/Volumes.h"
+
+#include <QFileInfo>
+
+namespace {
+
+bool exists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+namespace ProjectPlace {
+
+std::optional<QString> backupProblem(const QString &projectFolder, const QString &backupFolder)
+{
+    const QString project = Volumes::resolved(projectFolder);
+    const QString backup = Volumes::resolved(backupFolder);
+    if (backup == project)
+        return QStringLiteral("The backup can't be the same folder.");
+    if (backup.startsWith(project + u'/'))
+        return QStringLiteral("The backup can't be inside the project folder.");
+    return std::nullopt;
+}
+
+std::optional<QString> projectAlreadyIn(const QString &folder)
+{
+    if (!exists(folder + u'/' + Project::fileName) && !exists(folder + u'/' + Project::linkName))
+        return std::nullopt;
+    const std::optional<Project> there = Project::load(folder);
+    const QString name = there ? there->name : QStringLiteral("one that can't be read");
+    return QStringLiteral("\"%1\" already holds a project (%2): change the name or the first day.")
+        .arg(QFileInfo(folder).fileName(), name);
+}
+
+std::optional<QString> makeFolder(const QString &folder, const QString &root)
+{
+    // Both resolved alike: a root reached through a link still holds the folder.
+    const int error = DurableFolders::make(Volumes::resolved(folder), Volumes::resolved(root));
+    if (error == 0)
+        return std::nullopt;
+    return couldNotCreate + SystemError::describe(error);
+}
+
+} // namespace ProjectPlace

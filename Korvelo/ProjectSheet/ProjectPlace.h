@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The checks and folder making that every project-creating window does alike before it
+// writes a project: where the backup may go, whether the folder already answers for a
+// project, and making the folder below a root that must already be there. Each gives the
+// sentence the window shows, or nullopt when all is well.
+//
+// Thread: any; they touch the file system.
+namespace ProjectPlace {
+
+inline const QString couldNotCreate = QStringLiteral("Couldn't create the folder: ");
+
+// The same folder, or one inside the project, where the project's watch would mirror its
+// own copies without end. Compared with links resolved, since two paths can name one
+// folder.
+std::optional<QString> backupProblem(const QString &projectFolder, const QString &backupFolder);
+// Another project that already lives in the folder, through its project file or a link
+// file: saving over it would lose that project's record, or make the folder answer for
+// two projects. Names that project.
+std::optional<QString> projectAlreadyIn(const QString &folder);
+// Makes `folder` and its missing parents below `root`; `root` itself must be there, so an
+// unplugged drive's folders are never made on the disk beneath it.
+std::optional<QString> makeFolder(const QString &folder, const QString &root);
+
+} // namespace ProjectPlace

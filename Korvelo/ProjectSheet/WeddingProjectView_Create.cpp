@@ -1,0 +1,122 @@
+#include "Korvelo/ProjectSheet/WeddingProjectView.h"
+
+#include "Korvelo/ProjectSheet/NewProjectForm.h"
+#include "Korvelo/ProjectSheet/ProjectPlace.h"
+#include "KorveloCore/Projects/ProjectStore.h"
+#include "Platform/Defaults.h"
+#include "Platform/Volumes.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace {
+
+Alert keptAlert(QStringList kept)
+{
+    std::sort(kept.begin(), kept.end());
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    Alert alert;
+    alert.message = QStringLiteral("Some shoot folders couldn't be renamed");
+    alert.informative = kept.join(u'\n')
+        + QStringLiteral("\n\nThey keep their old names for now; their photos are where they were.");
+    alert.buttons = {QStringLiteral("OK")};
+    return alert;
+}
+
+} // namespace
+
+void WeddingProjectView::create()
+{
+    if (m_form.editing || !m_form.root || m_form.sameNames())
+        return;
+    const QString folderName = m_form.folderName();
+    if (folderName.isEmpty())
+        return;
+    const QString folder = QDir::cleanPath(*m_form.root + u'/' + folderName);
+    std::optional<QString> backup;
+    if (m_form.backupOn && m_form.backupRoot)
+        backup = QDir::cleanPath(*m_form.backupRoot + u'/' + folderName);
+    if (backup) {
+        if (const std::optional<QString> problem = ProjectPlace::backupProblem(folder, *backup))
+            return fail(*problem);
+    }
+    if (const std::optional<QString> problem = ProjectPlace::projectAlreadyIn(folder))
+        return fail(*problem);
+    if (const std::optional<QString> problem = ProjectPlace::makeFolder(folder, *m_form.root))
+        return fail(*problem);
+    if (backup) {
+        if (const std::optional<QString> problem = ProjectPlace::makeFolder(*backup, *m_form.backupRoot))
+            return fail(*problem);
+    }
+
+    const QList<Project::Shoot> shoots = m_form.cleaned();
+    Project project;
+    project.name = m_form.trimmedName();
+    project.firstDay = shoots.isEmpty() ? m_now() : shoots.first().date;
+    project.days = 1;
+    project.dayFolders = true;
+    project.backupPath = backup;
+    project.photographerFirst = true;
+    project.rawsAndFinals = true;
+    project.wedding = true;
+    project.shoots = shoots;
+    project.folder = folder;
+    project.fitSeason();
+    try {
+        project.save();
+    } catch (const Project::Failure &failure) {
+        return fail(ProjectPlace::couldNotCreate + QString::fromUtf8(failure.what()));
+    }
+    project.makeFolders();
+
+    Defaults &settings = Defaults::standard();
+    settings.setValue(NewProjectForm::rootKey, *m_form.root);
+    settings.setValue(NewProjectForm::backupOnKey, m_form.backupOn);
+    if (m_form.backupRoot)
+        settings.setValue(NewProjectForm::backupRootKey, *m_form.backupRoot);
+    // Known by its drive from now on: unplugged later, its path must not fall on "/".
+    if (backup)
+        Volumes::shared().rememberDriveOf(*backup);
+
+    ProjectStore::add(project);
+    if (!shoots.isEmpty() && sendCollections)
+        sendCollections(project);
+    finish(project);
+}
+
+void WeddingProjectView::save()
+{
+    if (!m_form.editing || m_form.trimmedName().isEmpty() || m_form.sameNames())
+        return;
+    Project project = *m_form.editing;
+    project.name = m_form.trimmedName();
+    const QStringList kept = project.changeShoots(m_form.cleaned());
+    try {
+        ProjectStore::update(project);
+    } catch (const Project::Failure &failure) {
+        // The record on disk still names the old folders: put the renamed ones back, or
+        // the next ingest splits each shoot over two folders.
+        project.changeShoots(m_form.editing->shoots.value_or(QList<Project::Shoot>()));
+        return fail(QStringLiteral("Couldn't save the project: ") + QString::fromUtf8(failure.what()));
+    }
+    project.makeFolders();
+    if (sendCollections)
+        sendCollections(project);
+    finish(project);
+    if (!kept.isEmpty())
+        alertRunner(keptAlert(kept));
+}
+
+void WeddingProjectView::fail(const QString &error)
+{
+    m_form.error = error;
+    refresh();
+}
+
+void WeddingProjectView::finish(const Project &project)
+{
+    m_owner = window() == this ? parentWidget() : window()->parentWidget();
+    m_close();
+    m_created(project);
+}
