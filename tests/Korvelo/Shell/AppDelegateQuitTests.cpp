@@ -42,12 +42,9 @@ protected:
         };
     }
 
-    void TearDown() override
-    {
-        if (queue)
-            queue->release();
-        BackupQueue::setShared(nullptr);
-    }
+    // The queue goes still held: released, its copies would start on worker threads that
+    // outlive the test's drive and folders, and could still run as the process exits.
+    void TearDown() override { BackupQueue::setShared(nullptr); }
 
     BackupJob photoJob(const QString &name)
     {
