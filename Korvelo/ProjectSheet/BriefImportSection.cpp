@@ -1,6 +1,7 @@
 #include "Korvelo/ProjectSheet/BriefImportSection.h"
 
 #include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/ProjectSheet/ProjectSections.h"
 #include "Korvelo/ProjectSheet/ReplyDropArea.h"
 
 #include <QCheckBox>
@@ -15,8 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString assistants = QStringLiteral("ChatGPT or Claude");
 
 QLabel *badge(int number, QWidget *parent)
 {
@@ -44,13 +43,13 @@ void clear(QVBoxLayout *column)
 BriefImportSection::BriefImportSection(const QString &prompt, QWidget *parent)
     : FoldingSection(new QWidget, parent)
 {
-    setTitle(QStringLiteral("Fill In from ") + assistants);
+    setTitle(QStringLiteral("Fill In from ") + ProjectSections::assistants);
     setSummary(QStringLiteral("Results may vary, but give it a try: you can change and confirm everything it fills in."));
     auto *steps = new QVBoxLayout(content());
     steps->setContentsMargins(0, 6, 0, 0);
     steps->setSpacing(10);
     steps->addWidget(step(1,
-                          QStringLiteral("Copy the prompt into ") + assistants
+                          QStringLiteral("Copy the prompt into ") + ProjectSections::assistants
                               + QStringLiteral(", with the brief (attach the PDF) or the agenda's web address."),
                           promptControls(prompt)));
     steps->addWidget(step(2,

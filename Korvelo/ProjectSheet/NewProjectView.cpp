@@ -7,6 +7,7 @@
 #include "Korvelo/ProjectSheet/BriefImportSection.h"
 #include "Korvelo/ProjectSheet/DeliveryTree.h"
 #include "Korvelo/ProjectSheet/NewProjectPrompts.h"
+#include "Korvelo/ProjectSheet/ProjectSections.h"
 #include "Platform/Defaults.h"
 #include "Platform/MainThread.h"
 
@@ -28,17 +29,6 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-
-QGroupBox *section(const QString &title, QWidget *parent)
-{
-    auto *box = new QGroupBox(title, parent);
-    box->setAccessibleName(title);
-    return box;
-}
-
-} // namespace
 
 using FormLabels::button;
 using FormLabels::caption;
@@ -181,7 +171,8 @@ QWidget *NewProjectView::buildBasics()
 
 QWidget *NewProjectView::buildFolders()
 {
-    m_folders = section(QStringLiteral("Folders"), this);
+    const QString title = QStringLiteral("Folders");
+    m_folders = ProjectSections::section(title, title, this);
     auto *row = new QHBoxLayout(m_folders);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -246,39 +237,28 @@ QWidget *NewProjectView::buildDelivery()
 
 QWidget *NewProjectView::buildWhereItIs()
 {
-    QGroupBox *whereItIs = section(QStringLiteral("Where it is"), this);
-    auto *column = new QVBoxLayout(whereItIs);
-    QLabel *folder = secondary(caption(QStringLiteral("Project folder"), whereItIs));
-    folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    folder->setText(m_form.editing->folder);
-    QLabel *backup = secondary(caption(QStringLiteral("Backup"), whereItIs));
-    const std::optional<QString> &backupPath = m_form.editing->backupPath;
-    backup->setText(backupPath ? QStringLiteral("Backed up to ") + *backupPath : QStringLiteral("No backup"));
-    column->addWidget(folder);
-    column->addWidget(backup);
-    return whereItIs;
+    return ProjectSections::whereItIs(*m_form.editing, this);
 }
 
 QWidget *NewProjectView::buildRoot()
 {
-    m_rootSection = section(QStringLiteral("Where projects live"), this);
-    auto *column = new QVBoxLayout(m_rootSection);
-    m_rootRow = new FolderRow(QStringLiteral("Folder"), [this] {
+    const ProjectSections::Root root = ProjectSections::root([this] {
         if (const std::optional<QString> chosen = askForFolder(QStringLiteral("Where do your projects live?"))) {
             m_form.root = chosen;
             m_form.nudge.reset();
             refresh();
         }
-    }, m_rootSection);
-    m_rootCreates = secondary(caption(QStringLiteral("Creates"), m_rootSection));
-    column->addWidget(m_rootRow);
-    column->addWidget(m_rootCreates);
+    }, this);
+    m_rootSection = root.box;
+    m_rootRow = root.row;
+    m_rootCreates = root.creates;
     return m_rootSection;
 }
 
 QWidget *NewProjectView::buildCatalogue()
 {
-    QGroupBox *catalogue = section(QStringLiteral("Lightroom catalogue"), this);
+    const QString title = QStringLiteral("Lightroom catalogue");
+    QGroupBox *catalogue = ProjectSections::section(title, title, this);
     auto *column = new QVBoxLayout(catalogue);
     QLabel *reason = secondary(caption(QStringLiteral("Why no catalogue"), catalogue));
     reason->setText(*m_form.catalogUnavailable);
@@ -288,25 +268,18 @@ QWidget *NewProjectView::buildCatalogue()
 
 QWidget *NewProjectView::buildBackup()
 {
-    m_backupSection = section(QStringLiteral("Backup"), this);
-    auto *column = new QVBoxLayout(m_backupSection);
-    const QString what = m_form.video ? QStringLiteral("clip") : QStringLiteral("photo");
-    m_backupOn = new QCheckBox(QStringLiteral("Back up every %1 as it's copied").arg(what), m_backupSection);
-    m_backupOn->setAccessibleName(m_backupOn->text());
-    m_backupRow = new FolderRow(QStringLiteral("Backup folder"), [this] {
-        if (const std::optional<QString> chosen = askForFolder(QStringLiteral("Where do backups go?"))) {
-            m_form.backupRoot = chosen;
-            refresh();
-        }
-    }, m_backupSection);
-    m_sameDrive = orange(caption(QStringLiteral("Same drive"), m_backupSection));
-    m_sameDrive->setText(QStringLiteral("That's the same drive as the RAWs: if the drive fails, both copies go."));
-    m_oneCopy = orange(caption(QStringLiteral("One copy"), m_backupSection));
-    m_oneCopy->setText(QStringLiteral("Only one copy of each %1 will exist.").arg(what));
-    column->addWidget(m_backupOn);
-    column->addWidget(m_backupRow);
-    column->addWidget(m_sameDrive);
-    column->addWidget(m_oneCopy);
+    const ProjectSections::Backup backup =
+        ProjectSections::backup(m_form.video ? QStringLiteral("clip") : QStringLiteral("photo"), [this] {
+            if (const std::optional<QString> chosen = askForFolder(QStringLiteral("Where do backups go?"))) {
+                m_form.backupRoot = chosen;
+                refresh();
+            }
+        }, this);
+    m_backupSection = backup.box;
+    m_backupOn = backup.on;
+    m_backupRow = backup.row;
+    m_sameDrive = backup.sameDrive;
+    m_oneCopy = backup.oneCopy;
     return m_backupSection;
 }
 

@@ -90,22 +90,12 @@ void NewProjectView::create()
     if (const std::optional<QString> problem = m_form.nameProblem())
         return fail(*problem);
     const QString autoName = m_form.autoName();
-    const QString folder = QDir::cleanPath(*m_form.root + u'/' + autoName);
-    std::optional<QString> backup;
-    if (m_form.backupOn && m_form.backupRoot)
-        backup = QDir::cleanPath(*m_form.backupRoot + u'/' + autoName);
-    if (backup) {
-        if (const std::optional<QString> problem = ProjectPlace::backupProblem(folder, *backup))
-            return fail(*problem);
-    }
-    if (const std::optional<QString> problem = ProjectPlace::projectAlreadyIn(folder))
-        return fail(*problem);
-    if (const std::optional<QString> problem = ProjectPlace::makeFolder(folder, *m_form.root))
-        return fail(*problem);
-    if (backup) {
-        if (const std::optional<QString> problem = ProjectPlace::makeFolder(*backup, *m_form.backupRoot))
-            return fail(*problem);
-    }
+    const ProjectPlace::Places places = ProjectPlace::makePlaces(
+        autoName, *m_form.root, m_form.backupOn ? m_form.backupRoot : std::nullopt);
+    if (places.problem)
+        return fail(*places.problem);
+    const QString &folder = places.folder;
+    const std::optional<QString> &backup = places.backup;
 
     Project project;
     project.name = m_form.trimmedName();

@@ -5,6 +5,7 @@
 #include "Platform/SystemError.h"
 #include "Platform/Volumes.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -47,6 +48,22 @@ std::optional<QString> makeFolder(const QString &folder, const QString &root)
     if (error == 0)
         return std::nullopt;
     return couldNotCreate + SystemError::describe(error);
+}
+
+Places makePlaces(const QString &name, const QString &root, const std::optional<QString> &backupRoot)
+{
+    Places places{QDir::cleanPath(root + u'/' + name), std::nullopt, std::nullopt};
+    if (backupRoot)
+        places.backup = QDir::cleanPath(*backupRoot + u'/' + name);
+    if (places.backup)
+        places.problem = backupProblem(places.folder, *places.backup);
+    if (!places.problem)
+        places.problem = projectAlreadyIn(places.folder);
+    if (!places.problem)
+        places.problem = makeFolder(places.folder, root);
+    if (!places.problem && places.backup)
+        places.problem = makeFolder(*places.backup, *backupRoot);
+    return places;
 }
 
 } // namespace ProjectPlace

@@ -26,4 +26,15 @@ std::optional<QString> projectAlreadyIn(const QString &folder);
 // unplugged drive's folders are never made on the disk beneath it.
 std::optional<QString> makeFolder(const QString &folder, const QString &root);
 
+// Where a new project goes: the folder `name` in `root`, and in `backupRoot` when there is
+// one. `problem` is the first sentence that stopped the making.
+struct Places
+{
+    QString folder;
+    std::optional<QString> backup;
+    std::optional<QString> problem;
+};
+// Checks the places, then makes the project's folder and its backup's, in that order.
+Places makePlaces(const QString &name, const QString &root, const std::optional<QString> &backupRoot);
+
 } // namespace ProjectPlace

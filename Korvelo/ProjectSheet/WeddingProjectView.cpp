@@ -5,6 +5,7 @@
 #include "Korvelo/Common/FormLabels.h"
 #include "Korvelo/Common/FoldingSection.h"
 #include "Korvelo/Common/PlaceText.h"
+#include "Korvelo/ProjectSheet/ProjectSections.h"
 #include "Korvelo/ProjectSheet/ReplyDropArea.h"
 #include "KorveloCore/Ingest/VolumeNames.h"
 #include "KorveloCore/Projects/WeddingList.h"
@@ -24,15 +25,7 @@
 
 namespace {
 
-const QString assistants = QStringLiteral("ChatGPT or Claude");
 const QString arrow = QStringLiteral(" \u203A ");
-
-QGroupBox *section(const QString &title, const QString &accessibleName, QWidget *parent)
-{
-    auto *box = new QGroupBox(title, parent);
-    box->setAccessibleName(accessibleName);
-    return box;
-}
 
 QString foldersCaption(const WeddingSeasonForm::Example &example)
 {
@@ -115,7 +108,7 @@ QWidget *WeddingProjectView::buildFillIn()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     QLabel *copyStep = label(QStringLiteral("Step 1"), content);
-    copyStep->setText(QStringLiteral("1. Copy the prompt into ") + assistants
+    copyStep->setText(QStringLiteral("1. Copy the prompt into ") + ProjectSections::assistants
                       + QStringLiteral(", with your bookings: a CRM export, a calendar, a spreadsheet or your notes."));
     m_copyPrompt = button(QStringLiteral("Copy Prompt"), content);
     connect(m_copyPrompt, &QPushButton::clicked, this, [this] {
@@ -136,7 +129,7 @@ QWidget *WeddingProjectView::buildFillIn()
     column->addWidget(drop);
     column->addWidget(m_problem);
     m_fillIn = new FoldingSection(content, this);
-    m_fillIn->setTitle(QStringLiteral("Fill In from ") + assistants);
+    m_fillIn->setTitle(QStringLiteral("Fill In from ") + ProjectSections::assistants);
     m_fillIn->setSummary(QStringLiteral("From your CRM, calendar or notes: every line can be changed below."));
     m_fillIn->setOpen(false);
     return m_fillIn;
@@ -170,7 +163,7 @@ QWidget *WeddingProjectView::buildName()
 
 QWidget *WeddingProjectView::buildShoots()
 {
-    m_shootsSection = section(QString(), QStringLiteral("Shoots"), this);
+    m_shootsSection = ProjectSections::section(QString(), QStringLiteral("Shoots"), this);
     auto *column = new QVBoxLayout(m_shootsSection);
     m_shootRows = new QWidget(m_shootsSection);
     m_shootRowsLayout = new QVBoxLayout(m_shootRows);
@@ -192,61 +185,40 @@ QWidget *WeddingProjectView::buildShoots()
 
 QWidget *WeddingProjectView::buildRoot()
 {
-    QGroupBox *box = section(QStringLiteral("Where projects live"), QStringLiteral("Where projects live"), this);
-    auto *column = new QVBoxLayout(box);
-    m_rootRow = new FolderRow(QStringLiteral("Folder"), [this] {
+    const ProjectSections::Root root = ProjectSections::root([this] {
         if (const std::optional<QString> chosen = askForFolder(QStringLiteral("Where do your projects live?"))) {
             m_form.root = chosen;
             refresh();
         }
-    }, box);
-    m_rootCreates = secondary(caption(QStringLiteral("Creates"), box));
-    column->addWidget(m_rootRow);
-    column->addWidget(m_rootCreates);
-    return box;
+    }, this);
+    m_rootRow = root.row;
+    m_rootCreates = root.creates;
+    return root.box;
 }
 
 QWidget *WeddingProjectView::buildBackup()
 {
-    QGroupBox *box = section(QStringLiteral("Backup"), QStringLiteral("Backup"), this);
-    auto *column = new QVBoxLayout(box);
-    m_backupOn = new QCheckBox(QStringLiteral("Back up every photo as it's copied"), box);
-    m_backupOn->setAccessibleName(m_backupOn->text());
+    const ProjectSections::Backup backup = ProjectSections::backup(QStringLiteral("photo"), [this] {
+        if (const std::optional<QString> chosen = askForFolder(QStringLiteral("Where do backups go?"))) {
+            m_form.backupRoot = chosen;
+            refresh();
+        }
+    }, this);
+    m_backupOn = backup.on;
     m_backupOn->setChecked(m_form.backupOn);
     connect(m_backupOn, &QCheckBox::toggled, this, [this](bool on) {
         m_form.backupOn = on;
         refresh();
     });
-    m_backupRow = new FolderRow(QStringLiteral("Backup folder"), [this] {
-        if (const std::optional<QString> chosen = askForFolder(QStringLiteral("Where do backups go?"))) {
-            m_form.backupRoot = chosen;
-            refresh();
-        }
-    }, box);
-    m_sameDrive = orange(caption(QStringLiteral("Same drive"), box));
-    m_sameDrive->setText(QStringLiteral("That's the same drive as the RAWs: if the drive fails, both copies go."));
-    m_oneCopy = orange(caption(QStringLiteral("One copy"), box));
-    m_oneCopy->setText(QStringLiteral("Only one copy of each photo will exist."));
-    column->addWidget(m_backupOn);
-    column->addWidget(m_backupRow);
-    column->addWidget(m_sameDrive);
-    column->addWidget(m_oneCopy);
-    return box;
+    m_backupRow = backup.row;
+    m_sameDrive = backup.sameDrive;
+    m_oneCopy = backup.oneCopy;
+    return backup.box;
 }
 
 QWidget *WeddingProjectView::buildWhereItIs()
 {
-    QGroupBox *box = section(QStringLiteral("Where it is"), QStringLiteral("Where it is"), this);
-    auto *column = new QVBoxLayout(box);
-    QLabel *folder = secondary(caption(QStringLiteral("Project folder"), box));
-    folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    folder->setText(m_form.editing->folder);
-    QLabel *backup = secondary(caption(QStringLiteral("Backup"), box));
-    const std::optional<QString> &backupPath = m_form.editing->backupPath;
-    backup->setText(backupPath ? QStringLiteral("Backed up to ") + *backupPath : QStringLiteral("No backup"));
-    column->addWidget(folder);
-    column->addWidget(backup);
-    return box;
+    return ProjectSections::whereItIs(*m_form.editing, this);
 }
 
 QWidget *WeddingProjectView::buildButtonBar()

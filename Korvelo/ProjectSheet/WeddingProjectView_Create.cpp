@@ -33,22 +33,12 @@ void WeddingProjectView::create()
     const QString folderName = m_form.folderName();
     if (folderName.isEmpty())
         return;
-    const QString folder = QDir::cleanPath(*m_form.root + u'/' + folderName);
-    std::optional<QString> backup;
-    if (m_form.backupOn && m_form.backupRoot)
-        backup = QDir::cleanPath(*m_form.backupRoot + u'/' + folderName);
-    if (backup) {
-        if (const std::optional<QString> problem = ProjectPlace::backupProblem(folder, *backup))
-            return fail(*problem);
-    }
-    if (const std::optional<QString> problem = ProjectPlace::projectAlreadyIn(folder))
-        return fail(*problem);
-    if (const std::optional<QString> problem = ProjectPlace::makeFolder(folder, *m_form.root))
-        return fail(*problem);
-    if (backup) {
-        if (const std::optional<QString> problem = ProjectPlace::makeFolder(*backup, *m_form.backupRoot))
-            return fail(*problem);
-    }
+    const ProjectPlace::Places places = ProjectPlace::makePlaces(
+        folderName, *m_form.root, m_form.backupOn ? m_form.backupRoot : std::nullopt);
+    if (places.problem)
+        return fail(*places.problem);
+    const QString &folder = places.folder;
+    const std::optional<QString> &backup = places.backup;
 
     const QList<Project::Shoot> shoots = m_form.cleaned();
     Project project;
