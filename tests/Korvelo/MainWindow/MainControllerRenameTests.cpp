@@ -10,6 +10,7 @@
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/Wait.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QMainWindow>
 #include <QPushButton>
@@ -71,6 +72,12 @@ TEST_F(MainControllerRename, EveryNewNameIsShownFirstAndPairsAndSidecarsTravelWi
 {
     RenameView *sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
+    for (QWidget *control : sheet->findChildren<QWidget *>()) {
+        if (control->focusPolicy() == Qt::NoFocus || !control->isVisibleTo(sheet))
+            continue;
+        EXPECT_FALSE(control->accessibleName().isEmpty()) << control->metaObject()->className();
+        EXPECT_NE(QAccessible::queryAccessibleInterface(control)->role(), QAccessible::NoRole);
+    }
     EXPECT_EQ(sheet->rows(), (QStringList{"1. \"A.CR3\" will become \"Party0001.CR3\"",
                                           "2. \"B.CR3\" will become \"Party0002.CR3\"",
                                           "3. \"C.CR3\" will become \"Party0003.CR3\""}));
