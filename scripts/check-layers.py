@@ -19,7 +19,7 @@ LAYERS = {
                     'Metadata/EditingAids', 'Previews', 'Ingest', 'Projects', 'Selects'],
     'Korvelo': ['Common', 'ContactSheet/Pictures', 'ContactSheet/Library', 'ContactSheet/Grid', 'SheetChrome',
                 'BackupActivity', 'Loupe', 'PreviewWindow', 'MetadataWindows', 'IngestModel', 'FolderOrganiser',
-                'ProjectSheet',
+                'ProjectSheet', 'ExportWindow',
                 'IngestWindow', 'ProjectPanel', 'Navigator', 'KeyboardShortcuts', 'SettingsWindow', 'MainWindow',
                 'Shell'],
 }

@@ -1,5 +1,6 @@
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 
+#include "Korvelo/Common/Sheet.h"
 #include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/MainWindow/FindCommands.h"
@@ -15,7 +16,6 @@
 
 #include <QDialog>
 #include <QMainWindow>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -29,20 +29,7 @@ const QSize editWeddingSize(720, 640);
 QDialog *presentSheet(QWidget *window, const QString &title, QSize size,
                       const std::function<QWidget *(std::function<void()> close)> &makeView)
 {
-    auto *sheet = new QDialog(window, Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setWindowTitle(title);
-    sheet->setAccessibleName(title);
-    sheet->setFixedSize(size);
-    auto *layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(makeView([sheet = QPointer<QDialog>(sheet)] {
-        if (sheet)
-            sheet->close();
-    }));
-    sheet->open();
-    return sheet;
+    return Sheet::present(window, title, size, false, makeView);
 }
 
 bool sameFolder(const Project &a, const Project &b)

@@ -9,6 +9,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/CullKeys.h"
 #include "Korvelo/MainWindow/EditInMenu.h"
+#include "Korvelo/MainWindow/FileSheets.h"
 #include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/MetadataPanels.h"
@@ -104,6 +105,7 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         }},
         {"ingestFromSelection", [](AppDelegate &d, Item) { d.ingestFromSelection(); }},
         {"deletePhotos", [](AppDelegate &d, Item) { d.m_main.folderChanges().deletePhotos(); }},
+        {"renamePhotos", [](AppDelegate &d, Item) { FileSheets(d.m_main).renamePhotos(); }},
         {"spaceSaverDropper", [](AppDelegate &d, Item) {
             if (d.showSpaceSaver)
                 d.showSpaceSaver();
