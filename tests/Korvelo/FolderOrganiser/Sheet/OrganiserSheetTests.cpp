@@ -1,0 +1,148 @@
+#include "Korvelo/FolderOrganiser/Sheet/FolderOrganiserSheet.h"
+
+#include "Korvelo/FolderOrganiser/Presets.h"
+#include "Korvelo/FolderOrganiser/Sheet/Footer.h"
+#include "Korvelo/FolderOrganiser/Sheet/TreePane.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An organiser sheet on a two-day project with a backup, on settings of its own, showing
+// Guide Me's working area.
+class OrganiserSheet : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sheet.show();
+        button("Guide Me")->click();
+    }
+
+    FO::Organiser &o() { return sheet.organiser(); }
+
+    template<typename Widget = QPushButton>
+    Widget *control(const QString &name)
+    {
+        for (Widget *widget : sheet.findChildren<Widget *>())
+            if (widget->accessibleName() == name && widget->isVisibleTo(&sheet))
+                return widget;
+        return nullptr;
+    }
+    QPushButton *button(const QString &name) { return control<QPushButton>(name); }
+
+    // The paths of the tree's rows that glow.
+    static QStringList glowing(QTreeWidget *tree)
+    {
+        QStringList paths;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->background(0).color() == TreePane::glowColour())
+                paths.append((*it)->data(0, TreePane::pathRole).toString());
+        return paths;
+    }
+    static QStringList names(QTreeWidget *tree)
+    {
+        QStringList all;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            all.append((*it)->text(0));
+        return all;
+    }
+
+    void change(const std::function<void(FO::Setup &)> &edit)
+    {
+        FO::Setup answers = o().setup();
+        edit(answers);
+        o().setSetup(answers);
+    }
+
+    Defaults settings;
+    FolderOrganiserSheet sheet{{.name = QStringLiteral("SpringGala_10-Jun-2027"),
+                                .mainPlace = QStringLiteral("Computer \u203A Projects"),
+                                .backupPlace = QStringLiteral("Computer \u203A Backups"),
+                                .days = 2},
+                               {}, {}, nullptr, settings};
+};
+
+TEST_F(OrganiserSheet, newFoldersGlowOnTheMainTreeOnly)
+{
+    QTreeWidget *mainTree = control<QTreeWidget>("Main drive folders");
+    ASSERT_TRUE(mainTree);
+    EXPECT_EQ(control<QLabel>("Project folder")->text(), "Computer \u203A Projects \u203A SpringGala_10-Jun-2027");
+    EXPECT_TRUE(glowing(mainTree).isEmpty());
+    change([](FO::Setup &answers) { answers.team = false; });
+    button("Backup drive")->click();
+    QTreeWidget *backupTree = control<QTreeWidget>("Backup drive folders");
+    ASSERT_TRUE(backupTree);
+
+    change([](FO::Setup &answers) { answers.team = true; });
+
+    const QStringList glows = glowing(mainTree);
+    EXPECT_FALSE(glows.isEmpty());
+    for (const QString &path : glows)
+        EXPECT_TRUE(o().flash().contains(path)) << path.toStdString();
+    const QList<QTreeWidgetItem *> person = mainTree->findItems("one per photographer", Qt::MatchRecursive, 1);
+    ASSERT_FALSE(person.isEmpty());
+    EXPECT_TRUE(glows.contains(person.first()->data(0, TreePane::pathRole).toString()));
+    EXPECT_TRUE(glowing(backupTree).isEmpty());
+}
+
+TEST_F(OrganiserSheet, theBackupDriveLeavesOutFoldersKeptOffIt)
+{
+    change([](FO::Setup &answers) {
+        answers.extras = {{.id = QUuid::createUuid(), .name = "Client Papers", .backup = false},
+                          {.id = QUuid::createUuid(), .name = "Music", .backup = true}};
+    });
+    EXPECT_EQ(button("Backup drive")->text(), "Show Backup Drive");
+    EXPECT_FALSE(control<QTreeWidget>("Backup drive folders"));
+    button("Backup drive")->click();
+    EXPECT_EQ(button("Backup drive")->text(), "Hide Backup Drive");
+    const QStringList onBackup = names(control<QTreeWidget>("Backup drive folders"));
+    EXPECT_TRUE(names(control<QTreeWidget>("Main drive folders")).contains("Client Papers"));
+    EXPECT_FALSE(onBackup.contains("Client Papers"));
+    EXPECT_TRUE(onBackup.contains("Music"));
+
+    change([](FO::Setup &answers) { answers.backupMode = FO::Setup::BackupMode::none; });
+    EXPECT_TRUE(control<QLabel>("No backup"));
+    EXPECT_FALSE(button("Backup drive"));
+    EXPECT_FALSE(control<QTreeWidget>("Backup drive folders"));
+}
+
+TEST_F(OrganiserSheet, savingAPresetOffersItToStartFrom)
+{
+    button("Save as Preset\u2026")->click();
+    control<QLineEdit>("Preset name")->setText(" Zoo\t");
+    button("Save")->click();
+    EXPECT_TRUE(FO::Presets::saved(settings).contains("Zoo"));
+    EXPECT_EQ(FO::Presets::saved(settings).value("Zoo"), o().setup());
+    EXPECT_EQ(o().startFrom(), "Zoo");
+    EXPECT_TRUE(o().message().contains("\u201CZoo\u201D"));
+    EXPECT_EQ(control<QLabel>("Message")->text(), o().message());
+    EXPECT_FALSE(control<QLineEdit>("Preset name"));
+}
+
+TEST_F(OrganiserSheet, tryItMakesTheFoldersAndShowsTheProjectFolder)
+{
+    QTemporaryDir trial;
+    Footer *footer = sheet.findChild<Footer *>();
+    footer->chooseFolder = [&trial] { return std::optional(trial.path()); };
+    QStringList shown;
+    footer->showFolder = [&shown](const QString &folder) { shown.append(folder); };
+
+    button("Try It in File Manager\u2026")->click();
+
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(QFileInfo(shown.first()).absolutePath(), QFileInfo(trial.path()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(shown.first()).fileName(), "SpringGala_10-Jun-2027");
+    EXPECT_FALSE(QDir(shown.first()).isEmpty());
+    EXPECT_TRUE(o().message().startsWith("Made in " + QDir(trial.path()).dirName()));
+}
+
+} // namespace
