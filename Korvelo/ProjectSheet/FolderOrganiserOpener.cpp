@@ -1,17 +1,10 @@
 #include "Korvelo/ProjectSheet/FolderOrganiserOpener.h"
 
+#include "Korvelo/Common/PlaceText.h"
 #include "Korvelo/FolderOrganiser/Sheet/FolderOrganiserSheet.h"
 #include "Korvelo/ProjectSheet/NewProjectView.h"
-#include "KorveloCore/Ingest/VolumeNames.h"
-
-#include <QFileInfo>
 
 namespace FolderOrganiserOpener {
-
-QString placeText(const QString &folder)
-{
-    return VolumeNames::shared().name(folder) + QStringLiteral(" \u203A ") + QFileInfo(folder).fileName();
-}
 
 void offer(NewProjectView &view, Defaults &settings)
 {

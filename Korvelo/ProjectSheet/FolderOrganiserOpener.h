@@ -2,8 +2,6 @@
 
 #include "Platform/Defaults.h"
 
-#include <QString>
-
 class NewProjectView;
 
 // Lets a New Project sheet open the Folder Organiser on the project it is making: the
@@ -12,7 +10,5 @@ class NewProjectView;
 namespace FolderOrganiserOpener {
 
 void offer(NewProjectView &view, Defaults &settings = Defaults::standard());
-// A folder as the user reads a place: its drive, then its own name.
-QString placeText(const QString &folder);
 
 } // namespace FolderOrganiserOpener

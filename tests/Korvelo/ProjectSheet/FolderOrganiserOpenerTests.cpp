@@ -1,5 +1,6 @@
 #include "Korvelo/ProjectSheet/FolderOrganiserOpener.h"
 
+#include "Korvelo/Common/PlaceText.h"
 #include "Korvelo/FolderOrganiser/Presets.h"
 #include "Korvelo/FolderOrganiser/Sheet/FolderOrganiserSheet.h"
 #include "tests/Korvelo/ProjectSheet/NewProjectSheetFixture.h"
@@ -67,7 +68,7 @@ TEST_F(FolderOrganiserFromNewProject, opensOnTheStartScreenWithTheProjectsFacts)
     EXPECT_TRUE(o.projectHasBackup);
     EXPECT_EQ(o.setup().days, 2);
     EXPECT_EQ(o.setup().backupMode, FO::Setup::BackupMode::after);
-    EXPECT_EQ(o.mainPlace(), FolderOrganiserOpener::placeText(projects));
+    EXPECT_EQ(o.mainPlace(), placeText(projects));
     EXPECT_TRUE(o.mainPlace().endsWith(QStringLiteral(" \u203A Projects")));
     EXPECT_EQ(shown<QLabel>(*organiser, "Screen"), "Set Up Your Folders");
     EXPECT_TRUE(control<QPushButton>(*organiser, "Guide Me")->isVisible());
