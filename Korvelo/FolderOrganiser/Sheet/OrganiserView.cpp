@@ -2,6 +2,7 @@
 
 #include "Korvelo/FolderOrganiser/Presets.h"
 #include "Korvelo/FolderOrganiser/Sheet/Footer.h"
+#include "Korvelo/FolderOrganiser/Sheet/GuideView.h"
 #include "Korvelo/FolderOrganiser/Sheet/StartView.h"
 #include "Korvelo/FolderOrganiser/Sheet/TreePane.h"
 
@@ -128,13 +129,17 @@ QWidget *OrganiserView::buildWorkPage()
     row->setSpacing(0);
     // The design screens' own questions and pages come with their own views; until then
     // the column says so, and the tree and footer already work on the answers.
-    m_designColumn = new QLabel(QStringLiteral("The questions for this screen are not here yet: "
-                                               "the folders beside follow the answers you start from."),
-                                page);
-    m_designColumn->setAccessibleName(QStringLiteral("Design"));
-    m_designColumn->setWordWrap(true);
-    m_designColumn->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_designColumn = new QStackedWidget(page);
     m_designColumn->setContentsMargins(20, 20, 20, 20);
+    m_notYet = new QLabel(QStringLiteral("The pages of this screen are not here yet: "
+                                         "the folders beside follow the answers you start from."),
+                          m_designColumn);
+    m_notYet->setAccessibleName(QStringLiteral("Design"));
+    m_notYet->setWordWrap(true);
+    m_notYet->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_guide = new GuideView(m_organiser, m_designColumn);
+    m_designColumn->addWidget(m_notYet);
+    m_designColumn->addWidget(m_guide);
     row->addWidget(m_designColumn);
     row->addWidget(divider(QFrame::VLine, page));
     row->addWidget(new TreePane(m_organiser, page), 1);
@@ -153,7 +158,8 @@ void OrganiserView::refresh()
     const bool offersStart = mode == Mode::guide || mode == Mode::edit;
     m_startFromLabel->setVisible(offersStart);
     m_startFrom->setVisible(offersStart);
-    m_designColumn->setFixedWidth(mode == Mode::build ? 340 : 290);
+    m_designColumn->setFixedWidth((mode == Mode::build ? 340 : 290) + 40);
+    m_designColumn->setCurrentWidget(mode == Mode::guide ? static_cast<QWidget *>(m_guide) : m_notYet);
     m_pages->setCurrentWidget(mode == Mode::start ? m_startPage : m_workPage);
     refreshStartChoices();
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class Footer;
+class GuideView;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -41,5 +42,7 @@ private:
     QStackedWidget *m_pages = nullptr;
     QWidget *m_startPage = nullptr;
     QWidget *m_workPage = nullptr;
-    QLabel *m_designColumn = nullptr;
+    QStackedWidget *m_designColumn = nullptr;
+    QLabel *m_notYet = nullptr;
+    GuideView *m_guide = nullptr;
 };

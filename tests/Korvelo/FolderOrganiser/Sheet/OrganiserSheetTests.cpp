@@ -1,7 +1,9 @@
 #include "Korvelo/FolderOrganiser/Sheet/FolderOrganiserSheet.h"
 
+#include "Korvelo/FolderOrganiser/NameGuide.h"
 #include "Korvelo/FolderOrganiser/Presets.h"
 #include "Korvelo/FolderOrganiser/Sheet/Footer.h"
+#include "Korvelo/FolderOrganiser/Sheet/GuideView.h"
 #include "Korvelo/FolderOrganiser/Sheet/TreePane.h"
 
 #include <QDir>
@@ -143,6 +145,52 @@ TEST_F(OrganiserSheet, tryItMakesTheFoldersAndShowsTheProjectFolder)
     EXPECT_EQ(QFileInfo(shown.first()).fileName(), "SpringGala_10-Jun-2027");
     EXPECT_FALSE(QDir(shown.first()).isEmpty());
     EXPECT_TRUE(o().message().startsWith("Made in " + QDir(trial.path()).dirName()));
+}
+
+TEST_F(OrganiserSheet, guideMeAsksWhatTheProjectDoesntSayThenHandsOverToBuildMyOwn)
+{
+    const QStringList expected = {"How should the backup work?", "Who's shooting?", "Name cards by who shot them?",
+                                  "What are you shooting?", "That's your setup"};
+    QStringList asked;
+    for (int page = 0; page < expected.size(); ++page) {
+        asked.append(control<QLabel>("Question")->text());
+        EXPECT_EQ(o().currentKey(), page < 4 ? sheet.findChild<GuideView *>()->questions().at(page).key : QString("done"));
+        if (asked.last() == "How should the backup work?") {
+            EXPECT_TRUE(button("To both drives at once"));
+            EXPECT_FALSE(button("No backup"));
+            EXPECT_FALSE(button("Back"));
+        }
+        if (asked.last() == "Who's shooting?") {
+            change([](FO::Setup &answers) { answers.team = answers.perPerson = false; });
+            button("A team")->click();
+            EXPECT_TRUE(o().setup().team && o().setup().perPerson);
+            EXPECT_TRUE(button("A team")->isChecked());
+            EXPECT_FALSE(button("Just me")->isChecked());
+        }
+        if (page < 4)
+            button("Next")->click();
+    }
+    EXPECT_EQ(asked, expected);
+    QStringList listed;
+    for (QLabel *label : sheet.findChildren<QLabel *>())
+        if (label->accessibleName() == "Example name" && label->isVisibleTo(&sheet))
+            listed.append(label->text());
+    QStringList guide;
+    for (const auto &line : FO::NameGuide::lines(o().setup()))
+        guide.append(line.first);
+    EXPECT_EQ(listed, guide);
+    EXPECT_FALSE(guide.isEmpty());
+    EXPECT_FALSE(button("Next"));
+    EXPECT_TRUE(button("Back"));
+
+    const int levels = o().setup().toCustom().steps.size();
+    button("Build My Own from These Answers…")->click();
+    EXPECT_EQ(o().mode(), FO::Organiser::Mode::build);
+    EXPECT_EQ(o().buildStep(), 2);
+    EXPECT_EQ(o().buildFrom(), "My Guide Me answers");
+    EXPECT_TRUE(o().setup().custom);
+    EXPECT_EQ(o().setup().steps.size(), levels);
+    EXPECT_EQ(o().fromGuide(), o().setup());
 }
 
 } // namespace
