@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
@@ -83,6 +84,8 @@ TreePane::TreePane(FO::Organiser &organiser, QWidget *parent)
     mainColumn->addWidget(driveTitle(QStringLiteral("MAIN DRIVE"), palette().color(QPalette::PlaceholderText), this));
     m_main = folderTree(QStringLiteral("Main drive folders"), this);
     mainColumn->addWidget(m_main, 1);
+    mainColumn->addWidget(buildActions());
+    connect(m_main, &QTreeWidget::itemClicked, this, &TreePane::pick);
     drives->addLayout(mainColumn, 1);
 
     m_backupColumn = new QFrame(this);
@@ -108,7 +111,9 @@ TreePane::TreePane(FO::Organiser &organiser, QWidget *parent)
         refresh();
     });
     for (auto changed : {&FO::Organiser::flashChanged, &FO::Organiser::showBackupChanged,
-                         &FO::Organiser::mainPlaceChanged, &FO::Organiser::backupPlaceChanged})
+                         &FO::Organiser::mainPlaceChanged, &FO::Organiser::backupPlaceChanged,
+                         &FO::Organiser::selectedChanged, &FO::Organiser::renamingChanged,
+                         &FO::Organiser::modeChanged})
         connect(&m_organiser, changed, this, &TreePane::refresh);
     refresh();
 }
@@ -126,6 +131,13 @@ QColor TreePane::finTint()
 QColor TreePane::glowColour()
 {
     return QColor::fromRgbF(1.0f, 1.0f, 0.0f, 0.35f);
+}
+
+QColor TreePane::pickedColour()
+{
+    QColor accent = QPalette().color(QPalette::Highlight);
+    accent.setAlphaF(0.14f);
+    return accent;
 }
 
 void TreePane::showEvent(QShowEvent *event)
@@ -152,6 +164,116 @@ void TreePane::refresh()
     std::copy_if(tree.begin(), tree.end(), std::back_inserter(onBackup),
                  [](const FO::Node &node) { return !node.notOnBackup; });
     fill(m_backup, onBackup, true);
+    refreshActions();
+}
+
+QWidget *TreePane::buildActions()
+{
+    auto *bar = new QWidget(this);
+    auto *column = new QVBoxLayout(bar);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_actions = new QWidget(bar);
+    auto *actions = new QHBoxLayout(m_actions);
+    actions->setContentsMargins(0, 0, 0, 0);
+    auto action = [this](const QString &text) {
+        auto *button = new QPushButton(text, m_actions);
+        button->setAccessibleName(text);
+        return button;
+    };
+    m_rename = action(QStringLiteral("Rename"));
+    m_whyFixed = new QLabel(m_actions);
+    m_whyFixed->setAccessibleName(QStringLiteral("Why the name is fixed"));
+    m_addInside = action(QStringLiteral("Add a Folder Inside"));
+    m_remove = action(QStringLiteral("Remove"));
+    for (QWidget *each : {static_cast<QWidget *>(m_rename), static_cast<QWidget *>(m_whyFixed),
+                          static_cast<QWidget *>(m_addInside), static_cast<QWidget *>(m_remove)})
+        actions->addWidget(each);
+    actions->addStretch(1);
+    connect(m_rename, &QPushButton::clicked, this, [this] { m_organiser.setRenaming(m_organiser.selected()); });
+    connect(m_addInside, &QPushButton::clicked, this, [this] {
+        QString added;
+        changeSetup([&](FO::Setup &setup) { added = setup.addInside(*m_organiser.selected()); });
+        m_organiser.setSelected(added);
+        m_organiser.setRenaming(added);
+    });
+    connect(m_remove, &QPushButton::clicked, this, [this] {
+        changeSetup([this](FO::Setup &setup) { setup.remove(*m_organiser.selected()); });
+        m_organiser.setSelected(std::nullopt);
+    });
+
+    m_renameRow = new QWidget(bar);
+    auto *renameRow = new QHBoxLayout(m_renameRow);
+    renameRow->setContentsMargins(0, 0, 0, 0);
+    m_newName = new QLineEdit(m_renameRow);
+    m_newName->setAccessibleName(QStringLiteral("Folder name"));
+    m_newName->setPlaceholderText(QStringLiteral("Folder name"));
+    m_newName->setFixedWidth(220);
+    auto *done = new QPushButton(QStringLiteral("Done"), m_renameRow);
+    done->setAccessibleName(QStringLiteral("Done"));
+    auto finish = [this] {
+        const std::optional<QString> key = m_organiser.renaming();
+        if (!key)
+            return;
+        const QString typed = m_newName->text();
+        changeSetup([&](FO::Setup &setup) { setup.rename(*key, typed); });
+        m_organiser.setRenaming(std::nullopt);
+    };
+    connect(done, &QPushButton::clicked, this, finish);
+    connect(m_newName, &QLineEdit::returnPressed, this, finish);
+    renameRow->addWidget(m_newName);
+    renameRow->addWidget(done);
+    renameRow->addStretch(1);
+    column->addWidget(m_actions);
+    column->addWidget(m_renameRow);
+    return bar;
+}
+
+// The selected folder's actions follow the editing rules of the answers, key by key.
+void TreePane::refreshActions()
+{
+    const FO::Setup setup = m_organiser.setup();
+    const std::optional<QString> selected = m_organiser.selected();
+    const std::optional<QString> renaming = m_organiser.renaming();
+    QTreeWidgetItem *renamed = nullptr;
+    for (QTreeWidgetItemIterator it(m_main); *it && renaming; ++it)
+        if ((*it)->data(0, keyRole).toString() == *renaming)
+            renamed = *it;
+    if (renamed && !m_renameRow->isVisibleTo(this))
+        m_newName->setText(setup.renameValue(*renaming, renamed->text(0)));
+    m_renameRow->setVisible(renamed != nullptr);
+    const bool acting = selected && !renamed;
+    m_actions->setVisible(acting);
+    if (!acting)
+        return;
+    const bool canRename = setup.canRename(*selected);
+    m_rename->setVisible(canRename);
+    m_whyFixed->setVisible(!canRename);
+    m_whyFixed->setText(canRename ? QString() : setup.whyFixed(*selected));
+    m_remove->setVisible(setup.canRemove(*selected));
+}
+
+bool TreePane::editable(const FO::Node &node, bool backup) const
+{
+    using Mode = FO::Organiser::Mode;
+    const Mode mode = m_organiser.mode();
+    return !backup && (mode == Mode::edit || mode == Mode::build) && m_organiser.setup().custom && node.key
+           && !node.faint;
+}
+
+void TreePane::pick(QTreeWidgetItem *item)
+{
+    const QVariant key = item->data(0, keyRole);
+    if (!key.isValid())
+        return;
+    const bool again = m_organiser.selected() == key.toString();
+    m_organiser.setSelected(again ? std::nullopt : std::optional(key.toString()));
+}
+
+void TreePane::changeSetup(const std::function<void(FO::Setup &)> &edit)
+{
+    FO::Setup setup = m_organiser.setup();
+    edit(setup);
+    m_organiser.setSetup(setup);
 }
 
 void TreePane::fill(QTreeWidget *tree, const QList<FO::Node> &nodes, bool backup)
@@ -180,9 +302,15 @@ void TreePane::add(QTreeWidgetItem *parent, QTreeWidget *tree, const FO::Node &n
         say.setWeight(node.you ? QFont::DemiBold : QFont::Normal);
         item->setFont(1, say);
     }
+    if (editable(node, backup))
+        item->setData(0, keyRole, *node.key);
+    QColor background = Qt::transparent;
     if (!backup && m_organiser.flash().contains(path))
-        for (int column = 0; column < 2; ++column)
-            item->setBackground(column, glowColour());
+        background = glowColour();
+    else if (editable(node, backup) && m_organiser.selected() == node.key)
+        background = pickedColour();
+    for (int column = 0; column < 2; ++column)
+        item->setBackground(column, background);
     for (const FO::Node &kid : node.kids)
         add(item, tree, kid, path, tint, backup);
 }

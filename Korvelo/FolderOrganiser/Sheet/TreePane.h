@@ -6,8 +6,11 @@
 #include <QColor>
 #include <QWidget>
 
+#include <functional>
+
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -26,15 +29,23 @@ public:
     static QColor rawTint();
     static QColor finTint();
     static QColor glowColour();
+    static QColor pickedColour();
 
     // The path of a row, as the model names folders when it works out new ones.
     static constexpr int pathRole = Qt::UserRole;
+    // The key of a row the user may pick; absent on rows that never pick.
+    static constexpr int keyRole = Qt::UserRole + 1;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void refresh();
+    void refreshActions();
+    bool editable(const FO::Node &node, bool backup) const;
+    void pick(QTreeWidgetItem *item);
+    void changeSetup(const std::function<void(FO::Setup &)> &edit);
+    QWidget *buildActions();
     void fill(QTreeWidget *tree, const QList<FO::Node> &nodes, bool backup);
     void add(QTreeWidgetItem *parent, QTreeWidget *tree, const FO::Node &node, const QString &prefix,
              const QColor &tint, bool backup);
@@ -47,4 +58,12 @@ private:
     QFrame *m_backupColumn = nullptr;
     QLabel *m_backupPlace = nullptr;
     QTreeWidget *m_backup = nullptr;
+    // The selected folder's actions, and its name field while it is renamed.
+    QWidget *m_actions = nullptr;
+    QPushButton *m_rename = nullptr;
+    QLabel *m_whyFixed = nullptr;
+    QPushButton *m_addInside = nullptr;
+    QPushButton *m_remove = nullptr;
+    QWidget *m_renameRow = nullptr;
+    QLineEdit *m_newName = nullptr;
 };

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -191,6 +192,54 @@ TEST_F(OrganiserSheet, guideMeAsksWhatTheProjectDoesntSayThenHandsOverToBuildMyO
     EXPECT_TRUE(o().setup().custom);
     EXPECT_EQ(o().setup().steps.size(), levels);
     EXPECT_EQ(o().fromGuide(), o().setup());
+}
+
+TEST_F(OrganiserSheet, rowsOfACustomDesignPickRenameAndTakeFoldersInside)
+{
+    o().setSetup(FO::Setup::recommended().toCustom());
+    o().setMode(FO::Organiser::Mode::build);
+    QTreeWidget *tree = control<QTreeWidget>("Main drive folders");
+    auto row = [tree](const QString &name) {
+        const QList<QTreeWidgetItem *> found = tree->findItems(name, Qt::MatchRecursive | Qt::MatchStartsWith);
+        return found.isEmpty() ? nullptr : found.first();
+    };
+    auto click = [tree](QTreeWidgetItem *item) {
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    };
+    ASSERT_TRUE(row("Day 1") && row("Day 2"));
+    const QString dayKey = row("Day 1")->data(0, TreePane::keyRole).toString();
+    ASSERT_FALSE(dayKey.isEmpty());
+
+    click(row("Day 2"));
+    EXPECT_EQ(o().selected(), std::nullopt) << "a faint example never picks";
+    click(row("Day 1"));
+    EXPECT_EQ(o().selected(), dayKey);
+    click(row("Day 1"));
+    EXPECT_EQ(o().selected(), std::nullopt);
+
+    click(row("Day 1"));
+    button("Rename")->click();
+    EXPECT_TRUE(control<QLineEdit>("Folder name")->text().startsWith("Day"));
+    control<QLineEdit>("Folder name")->setText("../Session");
+    button("Done")->click();
+    QString renamed;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->data(0, TreePane::keyRole).toString() == dayKey)
+            renamed = (*it)->text(0);
+    EXPECT_TRUE(renamed.contains("Session 1")) << renamed.toStdString();
+    EXPECT_FALSE(renamed.contains("..") || renamed.contains('/'));
+    EXPECT_EQ(o().renaming(), std::nullopt);
+
+    button("Add a Folder Inside")->click();
+    const std::optional<QString> first = o().selected();
+    button("Done")->click();
+    o().setSelected(dayKey);
+    button("Add a Folder Inside")->click();
+    ASSERT_TRUE(first && o().selected());
+    EXPECT_TRUE(first->endsWith(":0"));
+    EXPECT_TRUE(o().selected()->endsWith(":1"));
+    EXPECT_EQ(o().renaming(), o().selected());
 }
 
 } // namespace
