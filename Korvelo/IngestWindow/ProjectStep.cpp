@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/PlaceText.h"
 #include "Korvelo/Common/ShownText.h"
+#include "Korvelo/FolderOrganiser/Sheet/FolderOnWheels.h"
 #include "Korvelo/FolderOrganiser/Sheet/FolderOrganiserSheet.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestWindow/DriveIcon.h"
@@ -65,6 +66,7 @@ ProjectStep::ProjectStep(IngestModel &model, QWidget *parent) : QWidget(parent),
     m_foldersRow = new QWidget;
     auto *folders = new QHBoxLayout(m_foldersRow);
     folders->setContentsMargins(0, 0, 0, 0);
+    folders->addWidget(new FolderOnWheels(15));
     m_folders = new ElidedLabel(Qt::ElideRight);
     m_folders->setStyleSheet(QStringLiteral("color: palette(mid)"));
     m_folders->setAccessibleName(QStringLiteral("Project folders"));

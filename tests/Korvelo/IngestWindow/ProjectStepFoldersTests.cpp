@@ -1,5 +1,6 @@
 #include "Korvelo/IngestWindow/ProjectStep.h"
 
+#include "Korvelo/FolderOrganiser/Sheet/FolderOnWheels.h"
 #include "Korvelo/FolderOrganiser/Sheet/FolderOrganiserSheet.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "KorveloCore/Projects/ProjectStore.h"
@@ -56,6 +57,9 @@ TEST_F(ProjectStepFolders, changeOpensTheOrganiserAndANewPlanIsSavedAndIngestedB
     step.show();
     QPushButton *change = button(step, "Change Folders");
     ASSERT_TRUE(change);
+    FolderOnWheels *picture = step.findChild<FolderOnWheels *>();
+    ASSERT_TRUE(picture && picture->isVisibleTo(&step));
+    EXPECT_EQ(picture->size(), QSize(18, 15));
     change->click();
     FolderOrganiserSheet *sheet = step.findChild<FolderOrganiserSheet *>();
     ASSERT_TRUE(sheet);
