@@ -2,6 +2,8 @@
 
 #include "Korvelo/Common/PlaceText.h"
 #include "Korvelo/Common/ShownText.h"
+#include "Korvelo/FolderOrganiser/Sheet/FolderOnWheels.h"
+#include "Korvelo/FolderOrganiser/Sheet/FolderOrganiserSheet.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestWindow/DriveIcon.h"
 #include "Korvelo/ProjectSheet/NewProjectForm.h"
@@ -12,6 +14,8 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -59,14 +63,20 @@ ProjectStep::ProjectStep(IngestModel &model, QWidget *parent) : QWidget(parent),
     layout->addWidget(placeRow(m_folderIcon, m_folder));
     m_folder->setAccessibleName(QStringLiteral("Project place"));
 
-    // The Folder Organiser is not part of this program yet: the row shows the layout and
-    // offers no way to change it.
     m_foldersRow = new QWidget;
     auto *folders = new QHBoxLayout(m_foldersRow);
     folders->setContentsMargins(0, 0, 0, 0);
+    folders->addWidget(new FolderOnWheels(15));
     m_folders = new ElidedLabel(Qt::ElideRight);
     m_folders->setStyleSheet(QStringLiteral("color: palette(mid)"));
+    m_folders->setAccessibleName(QStringLiteral("Project folders"));
     folders->addWidget(m_folders, 1);
+    m_changeFolders = new QPushButton(QStringLiteral("Change\u2026"));
+    m_changeFolders->setAccessibleName(QStringLiteral("Change Folders"));
+    m_changeFolders->setToolTip(
+        QStringLiteral("Changes apply to cards from now on. Photos already in the project are never moved."));
+    connect(m_changeFolders, &QPushButton::clicked, this, &ProjectStep::changeFolders);
+    folders->addWidget(m_changeFolders);
     layout->addWidget(m_foldersRow);
 
     m_backupRow = placeRow(m_backupIcon, m_backup);
@@ -80,6 +90,42 @@ ProjectStep::ProjectStep(IngestModel &model, QWidget *parent) : QWidget(parent),
 
     connect(&m_model, &IngestModel::projectChanged, this, &ProjectStep::refresh);
     refresh();
+}
+
+// The organiser works on the project's own plan; a plan it hands back is saved in the
+// project first, so the ingest never follows folders the project file doesn't hold.
+void ProjectStep::changeFolders()
+{
+    const IngestModel::MaybeProject &current = m_model.project();
+    if (!current || !current->folderPlan)
+        return;
+    const Project project = *current;
+    FolderOrganiserSheet::Project facts{
+        .name = QFileInfo(project.folder).fileName(),
+        .mainPlace = placeText(QFileInfo(project.folder).absolutePath()),
+        .backupPlace = std::nullopt,
+        .days = int(project.days),
+        .plan = project.folderPlan,
+    };
+    if (project.backupPath)
+        facts.backupPlace = placeText(QFileInfo(*project.backupPath).absolutePath());
+    auto *sheet = new FolderOrganiserSheet(
+        facts, [this, project](const FolderPlan &plan) { usePlan(project, plan); }, {}, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void ProjectStep::usePlan(Project project, const FolderPlan &plan)
+{
+    project.folderPlan = plan;
+    try {
+        ProjectStore::update(project);
+    } catch (const Project::Failure &failure) {
+        QMessageBox::warning(window(), QStringLiteral("The project's folders weren't changed"),
+                             QString::fromUtf8(failure.what()));
+        return;
+    }
+    m_model.setProject(project);
 }
 
 QWidget *ProjectStep::placeRow(QLabel *&icon, ElidedLabel *&text)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "KorveloCore/Ingest/FolderPlan.h"
+#include "KorveloCore/Projects/Project.h"
+
 #include <QWidget>
 
 class ElidedLabel;
@@ -28,6 +31,9 @@ signals:
 private:
     void refresh();
     void fillMenu();
+    // "Change…" in the folders row: the Folder Organiser on the project's plan.
+    void changeFolders();
+    void usePlan(Project project, const FolderPlan &plan);
     QWidget *placeRow(QLabel *&icon, ElidedLabel *&text);
 
     IngestModel &m_model;
@@ -38,6 +44,7 @@ private:
     ElidedLabel *m_folder = nullptr;
     QWidget *m_foldersRow = nullptr;
     ElidedLabel *m_folders = nullptr;
+    QPushButton *m_changeFolders = nullptr;
     QWidget *m_backupRow = nullptr;
     QLabel *m_backupIcon = nullptr;
     ElidedLabel *m_backup = nullptr;

@@ -9,6 +9,7 @@
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/ProjectPanel/ProjectPanelModel.h"
 #include "Korvelo/ProjectPanel/ProjectPanelView.h"
+#include "Korvelo/ProjectSheet/FolderOrganiserOpener.h"
 #include "Korvelo/ProjectSheet/NewProjectView.h"
 #include "Korvelo/SheetChrome/SheetContainer.h"
 #include "KorveloCore/Metadata/EditingAids/FindQuery.h"
@@ -94,6 +95,7 @@ void ProjectsAndPeople::showNewProject()
 {
     NewProjectView *sheet =
         NewProjectView::present(NewProjectForm::fromSettings(), newProjectSize, m_main.window());
+    FolderOrganiserOpener::offer(*sheet);
     const QPointer<ProjectsAndPeople> self(this);
     // A new project leads straight to the ingest window for it.
     connect(sheet, &NewProjectView::created, this, [self](const Project &project) {
@@ -116,7 +118,7 @@ void ProjectsAndPeople::showEditProject(const Project &project)
     }
     NewProjectForm form = NewProjectForm::fromSettings();
     form.editing = project;
-    NewProjectView::present(std::move(form), editProjectSize, m_main.window());
+    FolderOrganiserOpener::offer(*NewProjectView::present(std::move(form), editProjectSize, m_main.window()));
 }
 
 std::optional<QString> ProjectsAndPeople::whyNoWeddingWindow() const

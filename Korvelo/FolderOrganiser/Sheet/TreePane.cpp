@@ -1,0 +1,316 @@
+#include "Korvelo/FolderOrganiser/Sheet/TreePane.h"
+
+#include "Korvelo/FolderOrganiser/Tree.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+QTreeWidget *folderTree(const QString &name, QWidget *parent)
+{
+    auto *tree = new QTreeWidget(parent);
+    tree->setAccessibleName(name);
+    tree->setColumnCount(2);
+    tree->header()->hide();
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tree->setSelectionMode(QAbstractItemView::NoSelection);
+    tree->setFocusPolicy(Qt::NoFocus);
+    return tree;
+}
+
+QLabel *driveTitle(const QString &text, const QColor &colour, QWidget *parent)
+{
+    auto *title = new QLabel(text, parent);
+    QFont bold = title->font();
+    bold.setPointSize(15);
+    bold.setBold(true);
+    title->setFont(bold);
+    title->setStyleSheet(QStringLiteral("color: %1").arg(colour.name()));
+    return title;
+}
+
+} // namespace
+
+TreePane::TreePane(FO::Organiser &organiser, QWidget *parent)
+    : QWidget(parent)
+    , m_organiser(organiser)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(26, 20, 26, 0);
+    column->setSpacing(12);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto *yours = new QLabel(QStringLiteral("Your folders"), this);
+    QFont headline = yours->font();
+    headline.setBold(true);
+    yours->setFont(headline);
+    m_location = new QLabel(this);
+    m_location->setAccessibleName(QStringLiteral("Project folder"));
+    m_location->setTextFormat(Qt::PlainText);
+    auto *note = new QLabel(QStringLiteral("(the name and date from New Project)"), this);
+    note->setEnabled(false);
+    m_noBackup = new QLabel(QStringLiteral("No backup"), this);
+    m_noBackup->setAccessibleName(QStringLiteral("No backup"));
+    m_noBackup->setStyleSheet(QStringLiteral(
+        "color: darkorange; background: rgba(255,165,0,38); border-radius: 8px; padding: 3px 10px"));
+    m_backupButton = new QPushButton(this);
+    m_backupButton->setAccessibleName(QStringLiteral("Backup drive"));
+    connect(m_backupButton, &QPushButton::clicked, this,
+            [this] { m_organiser.setShowBackup(!m_organiser.showBackup()); });
+    header->addWidget(yours);
+    header->addWidget(m_location);
+    header->addWidget(note);
+    header->addStretch(1);
+    header->addWidget(m_noBackup);
+    header->addWidget(m_backupButton);
+    column->addLayout(header);
+
+    auto *drives = new QHBoxLayout;
+    drives->setSpacing(20);
+    auto *mainColumn = new QVBoxLayout;
+    mainColumn->setSpacing(4);
+    mainColumn->addWidget(driveTitle(QStringLiteral("MAIN DRIVE"), palette().color(QPalette::PlaceholderText), this));
+    m_main = folderTree(QStringLiteral("Main drive folders"), this);
+    mainColumn->addWidget(m_main, 1);
+    mainColumn->addWidget(buildActions());
+    connect(m_main, &QTreeWidget::itemClicked, this, &TreePane::pick);
+    drives->addLayout(mainColumn, 1);
+
+    m_backupColumn = new QFrame(this);
+    m_backupColumn->setMaximumWidth(380);
+    m_backupColumn->setStyleSheet(QStringLiteral(".QFrame { background: rgba(0,128,128,25); border-radius: 12px; }"));
+    auto *backupColumn = new QVBoxLayout(m_backupColumn);
+    backupColumn->setContentsMargins(12, 12, 12, 12);
+    auto *backupTitle = new QHBoxLayout;
+    backupTitle->setSpacing(6);
+    backupTitle->addWidget(driveTitle(QStringLiteral("BACKUP DRIVE"), QColor(0, 128, 128), m_backupColumn));
+    m_backupPlace = new QLabel(m_backupColumn);
+    m_backupPlace->setTextFormat(Qt::PlainText);
+    backupTitle->addWidget(m_backupPlace, 1);
+    backupColumn->addLayout(backupTitle);
+    m_backup = folderTree(QStringLiteral("Backup drive folders"), m_backupColumn);
+    backupColumn->addWidget(m_backup, 1);
+    drives->addWidget(m_backupColumn, 1);
+    column->addLayout(drives, 1);
+
+    // Every change of the answers is a chance for new folders to glow.
+    connect(&m_organiser, &FO::Organiser::setupChanged, this, [this] {
+        m_organiser.treeChanged();
+        refresh();
+    });
+    for (auto changed : {&FO::Organiser::flashChanged, &FO::Organiser::showBackupChanged,
+                         &FO::Organiser::mainPlaceChanged, &FO::Organiser::backupPlaceChanged,
+                         &FO::Organiser::selectedChanged, &FO::Organiser::renamingChanged,
+                         &FO::Organiser::modeChanged})
+        connect(&m_organiser, changed, this, &TreePane::refresh);
+    refresh();
+}
+
+QColor TreePane::rawTint()
+{
+    return QColor::fromRgbF(0.2f, 0.52f, 1.0f);
+}
+
+QColor TreePane::finTint()
+{
+    return QColor::fromRgbF(0.93f, 0.68f, 0.1f);
+}
+
+QColor TreePane::glowColour()
+{
+    return QColor::fromRgbF(1.0f, 1.0f, 0.0f, 0.35f);
+}
+
+QColor TreePane::pickedColour()
+{
+    QColor accent = QPalette().color(QPalette::Highlight);
+    accent.setAlphaF(0.14f);
+    return accent;
+}
+
+void TreePane::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_organiser.treeChanged();
+}
+
+void TreePane::refresh()
+{
+    const FO::Setup setup = m_organiser.setup();
+    m_location->setText(m_organiser.mainPlace() + QStringLiteral(" \u203A ") + FO::Tree::projectFolderName(setup));
+    const bool noBackup = setup.backupMode == FO::Setup::BackupMode::none;
+    m_noBackup->setVisible(noBackup);
+    m_backupButton->setVisible(!noBackup);
+    m_backupButton->setText(m_organiser.showBackup() ? QStringLiteral("Hide Backup Drive")
+                                                     : QStringLiteral("Show Backup Drive"));
+    m_backupColumn->setVisible(!noBackup && m_organiser.showBackup());
+    m_backupPlace->setText(m_organiser.backupPlace());
+
+    const QList<FO::Node> tree = FO::Tree::build(setup);
+    fill(m_main, tree, false);
+    QList<FO::Node> onBackup;
+    std::copy_if(tree.begin(), tree.end(), std::back_inserter(onBackup),
+                 [](const FO::Node &node) { return !node.notOnBackup; });
+    fill(m_backup, onBackup, true);
+    refreshActions();
+}
+
+QWidget *TreePane::buildActions()
+{
+    auto *bar = new QWidget(this);
+    auto *column = new QVBoxLayout(bar);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_actions = new QWidget(bar);
+    auto *actions = new QHBoxLayout(m_actions);
+    actions->setContentsMargins(0, 0, 0, 0);
+    auto action = [this](const QString &text) {
+        auto *button = new QPushButton(text, m_actions);
+        button->setAccessibleName(text);
+        return button;
+    };
+    m_rename = action(QStringLiteral("Rename"));
+    m_whyFixed = new QLabel(m_actions);
+    m_whyFixed->setAccessibleName(QStringLiteral("Why the name is fixed"));
+    m_addInside = action(QStringLiteral("Add a Folder Inside"));
+    m_remove = action(QStringLiteral("Remove"));
+    for (QWidget *each : {static_cast<QWidget *>(m_rename), static_cast<QWidget *>(m_whyFixed),
+                          static_cast<QWidget *>(m_addInside), static_cast<QWidget *>(m_remove)})
+        actions->addWidget(each);
+    actions->addStretch(1);
+    connect(m_rename, &QPushButton::clicked, this, [this] { m_organiser.setRenaming(m_organiser.selected()); });
+    connect(m_addInside, &QPushButton::clicked, this, [this] {
+        QString added;
+        changeSetup([&](FO::Setup &setup) { added = setup.addInside(*m_organiser.selected()); });
+        m_organiser.setSelected(added);
+        m_organiser.setRenaming(added);
+    });
+    connect(m_remove, &QPushButton::clicked, this, [this] {
+        changeSetup([this](FO::Setup &setup) { setup.remove(*m_organiser.selected()); });
+        m_organiser.setSelected(std::nullopt);
+    });
+
+    m_renameRow = new QWidget(bar);
+    auto *renameRow = new QHBoxLayout(m_renameRow);
+    renameRow->setContentsMargins(0, 0, 0, 0);
+    m_newName = new QLineEdit(m_renameRow);
+    m_newName->setAccessibleName(QStringLiteral("Folder name"));
+    m_newName->setPlaceholderText(QStringLiteral("Folder name"));
+    m_newName->setFixedWidth(220);
+    auto *done = new QPushButton(QStringLiteral("Done"), m_renameRow);
+    done->setAccessibleName(QStringLiteral("Done"));
+    auto finish = [this] {
+        const std::optional<QString> key = m_organiser.renaming();
+        if (!key)
+            return;
+        const QString typed = m_newName->text();
+        changeSetup([&](FO::Setup &setup) { setup.rename(*key, typed); });
+        m_organiser.setRenaming(std::nullopt);
+    };
+    connect(done, &QPushButton::clicked, this, finish);
+    connect(m_newName, &QLineEdit::returnPressed, this, finish);
+    renameRow->addWidget(m_newName);
+    renameRow->addWidget(done);
+    renameRow->addStretch(1);
+    column->addWidget(m_actions);
+    column->addWidget(m_renameRow);
+    return bar;
+}
+
+// The selected folder's actions follow the editing rules of the answers, key by key.
+void TreePane::refreshActions()
+{
+    const FO::Setup setup = m_organiser.setup();
+    const std::optional<QString> selected = m_organiser.selected();
+    const std::optional<QString> renaming = m_organiser.renaming();
+    QTreeWidgetItem *renamed = nullptr;
+    for (QTreeWidgetItemIterator it(m_main); *it && renaming; ++it)
+        if ((*it)->data(0, keyRole).toString() == *renaming)
+            renamed = *it;
+    if (renamed && !m_renameRow->isVisibleTo(this))
+        m_newName->setText(setup.renameValue(*renaming, renamed->text(0)));
+    m_renameRow->setVisible(renamed != nullptr);
+    const bool acting = selected && !renamed;
+    m_actions->setVisible(acting);
+    if (!acting)
+        return;
+    const bool canRename = setup.canRename(*selected);
+    m_rename->setVisible(canRename);
+    m_whyFixed->setVisible(!canRename);
+    m_whyFixed->setText(canRename ? QString() : setup.whyFixed(*selected));
+    m_remove->setVisible(setup.canRemove(*selected));
+}
+
+bool TreePane::editable(const FO::Node &node, bool backup) const
+{
+    using Mode = FO::Organiser::Mode;
+    const Mode mode = m_organiser.mode();
+    return !backup && (mode == Mode::edit || mode == Mode::build) && m_organiser.setup().custom && node.key
+           && !node.faint;
+}
+
+void TreePane::pick(QTreeWidgetItem *item)
+{
+    const QVariant key = item->data(0, keyRole);
+    if (!key.isValid())
+        return;
+    const bool again = m_organiser.selected() == key.toString();
+    m_organiser.setSelected(again ? std::nullopt : std::optional(key.toString()));
+}
+
+void TreePane::changeSetup(const std::function<void(FO::Setup &)> &edit)
+{
+    FO::Setup setup = m_organiser.setup();
+    edit(setup);
+    m_organiser.setSetup(setup);
+}
+
+void TreePane::fill(QTreeWidget *tree, const QList<FO::Node> &nodes, bool backup)
+{
+    tree->clear();
+    for (const FO::Node &node : nodes)
+        add(nullptr, tree, node, QString(), node.kind == FO::Node::Kind::raw ? rawTint() : finTint(), backup);
+    tree->expandAll();
+}
+
+// A subtree is drawn in its top folder's colour.
+void TreePane::add(QTreeWidgetItem *parent, QTreeWidget *tree, const FO::Node &node, const QString &prefix,
+                   const QColor &tint, bool backup)
+{
+    const QString path = prefix + QLatin1Char('/') + node.name;
+    auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+    item->setText(0, node.name);
+    item->setData(0, pathRole, path);
+    item->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+    QColor folderColour = tint;
+    folderColour.setAlphaF(node.faint ? 0.4f : 0.9f);
+    item->setForeground(0, node.faint ? palette().color(QPalette::PlaceholderText) : folderColour);
+    if (!backup) {
+        item->setText(1, node.say);
+        QFont say = tree->font();
+        say.setWeight(node.you ? QFont::DemiBold : QFont::Normal);
+        item->setFont(1, say);
+    }
+    if (editable(node, backup))
+        item->setData(0, keyRole, *node.key);
+    QColor background = Qt::transparent;
+    if (!backup && m_organiser.flash().contains(path))
+        background = glowColour();
+    else if (editable(node, backup) && m_organiser.selected() == node.key)
+        background = pickedColour();
+    for (int column = 0; column < 2; ++column)
+        item->setBackground(column, background);
+    for (const FO::Node &kid : node.kids)
+        add(item, tree, kid, path, tint, backup);
+}

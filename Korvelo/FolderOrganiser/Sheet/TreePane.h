@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Korvelo/FolderOrganiser/Node.h"
+#include "Korvelo/FolderOrganiser/Organiser.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The live folders of the organiser's answers: the main drive's tree and, on request,
+// the backup drive's. Folders a change of the answers just added glow while the model
+// flashes their paths, on the main tree only.
+class TreePane : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TreePane(FO::Organiser &organiser, QWidget *parent = nullptr);
+
+    // Folders photos are copied into, and every other folder.
+    static QColor rawTint();
+    static QColor finTint();
+    static QColor glowColour();
+    static QColor pickedColour();
+
+    // The path of a row, as the model names folders when it works out new ones.
+    static constexpr int pathRole = Qt::UserRole;
+    // The key of a row the user may pick; absent on rows that never pick.
+    static constexpr int keyRole = Qt::UserRole + 1;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void refresh();
+    void refreshActions();
+    bool editable(const FO::Node &node, bool backup) const;
+    void pick(QTreeWidgetItem *item);
+    void changeSetup(const std::function<void(FO::Setup &)> &edit);
+    QWidget *buildActions();
+    void fill(QTreeWidget *tree, const QList<FO::Node> &nodes, bool backup);
+    void add(QTreeWidgetItem *parent, QTreeWidget *tree, const FO::Node &node, const QString &prefix,
+             const QColor &tint, bool backup);
+
+    FO::Organiser &m_organiser;
+    QLabel *m_location = nullptr;
+    QPushButton *m_backupButton = nullptr;
+    QLabel *m_noBackup = nullptr;
+    QTreeWidget *m_main = nullptr;
+    QFrame *m_backupColumn = nullptr;
+    QLabel *m_backupPlace = nullptr;
+    QTreeWidget *m_backup = nullptr;
+    // The selected folder's actions, and its name field while it is renamed.
+    QWidget *m_actions = nullptr;
+    QPushButton *m_rename = nullptr;
+    QLabel *m_whyFixed = nullptr;
+    QPushButton *m_addInside = nullptr;
+    QPushButton *m_remove = nullptr;
+    QWidget *m_renameRow = nullptr;
+    QLineEdit *m_newName = nullptr;
+};

@@ -1,0 +1,245 @@
+#include "Korvelo/FolderOrganiser/Sheet/FolderOrganiserSheet.h"
+
+#include "Korvelo/FolderOrganiser/NameGuide.h"
+#include "Korvelo/FolderOrganiser/Presets.h"
+#include "Korvelo/FolderOrganiser/Sheet/Footer.h"
+#include "Korvelo/FolderOrganiser/Sheet/GuideView.h"
+#include "Korvelo/FolderOrganiser/Sheet/TreePane.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An organiser sheet on a two-day project with a backup, on settings of its own, showing
+// Guide Me's working area.
+class OrganiserSheet : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sheet.show();
+        button("Guide Me")->click();
+    }
+
+    FO::Organiser &o() { return sheet.organiser(); }
+
+    template<typename Widget = QPushButton>
+    Widget *control(const QString &name)
+    {
+        for (Widget *widget : sheet.findChildren<Widget *>())
+            if (widget->accessibleName() == name && widget->isVisibleTo(&sheet))
+                return widget;
+        return nullptr;
+    }
+    QPushButton *button(const QString &name) { return control<QPushButton>(name); }
+
+    // The paths of the tree's rows that glow.
+    static QStringList glowing(QTreeWidget *tree)
+    {
+        QStringList paths;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->background(0).color() == TreePane::glowColour())
+                paths.append((*it)->data(0, TreePane::pathRole).toString());
+        return paths;
+    }
+    static QStringList names(QTreeWidget *tree)
+    {
+        QStringList all;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            all.append((*it)->text(0));
+        return all;
+    }
+
+    void change(const std::function<void(FO::Setup &)> &edit)
+    {
+        FO::Setup answers = o().setup();
+        edit(answers);
+        o().setSetup(answers);
+    }
+
+    Defaults settings;
+    FolderOrganiserSheet sheet{{.name = QStringLiteral("SpringGala_10-Jun-2027"),
+                                .mainPlace = QStringLiteral("Computer \u203A Projects"),
+                                .backupPlace = QStringLiteral("Computer \u203A Backups"),
+                                .days = 2},
+                               {}, {}, nullptr, settings};
+};
+
+TEST_F(OrganiserSheet, newFoldersGlowOnTheMainTreeOnly)
+{
+    QTreeWidget *mainTree = control<QTreeWidget>("Main drive folders");
+    ASSERT_TRUE(mainTree);
+    EXPECT_EQ(control<QLabel>("Project folder")->text(), "Computer \u203A Projects \u203A SpringGala_10-Jun-2027");
+    EXPECT_TRUE(glowing(mainTree).isEmpty());
+    change([](FO::Setup &answers) { answers.team = false; });
+    button("Backup drive")->click();
+    QTreeWidget *backupTree = control<QTreeWidget>("Backup drive folders");
+    ASSERT_TRUE(backupTree);
+
+    change([](FO::Setup &answers) { answers.team = true; });
+
+    const QStringList glows = glowing(mainTree);
+    EXPECT_FALSE(glows.isEmpty());
+    for (const QString &path : glows)
+        EXPECT_TRUE(o().flash().contains(path)) << path.toStdString();
+    const QList<QTreeWidgetItem *> person = mainTree->findItems("one per photographer", Qt::MatchRecursive, 1);
+    ASSERT_FALSE(person.isEmpty());
+    EXPECT_TRUE(glows.contains(person.first()->data(0, TreePane::pathRole).toString()));
+    EXPECT_TRUE(glowing(backupTree).isEmpty());
+}
+
+TEST_F(OrganiserSheet, theBackupDriveLeavesOutFoldersKeptOffIt)
+{
+    change([](FO::Setup &answers) {
+        answers.extras = {{.id = QUuid::createUuid(), .name = "Client Papers", .backup = false},
+                          {.id = QUuid::createUuid(), .name = "Music", .backup = true}};
+    });
+    EXPECT_EQ(button("Backup drive")->text(), "Show Backup Drive");
+    EXPECT_FALSE(control<QTreeWidget>("Backup drive folders"));
+    button("Backup drive")->click();
+    EXPECT_EQ(button("Backup drive")->text(), "Hide Backup Drive");
+    const QStringList onBackup = names(control<QTreeWidget>("Backup drive folders"));
+    EXPECT_TRUE(names(control<QTreeWidget>("Main drive folders")).contains("Client Papers"));
+    EXPECT_FALSE(onBackup.contains("Client Papers"));
+    EXPECT_TRUE(onBackup.contains("Music"));
+
+    change([](FO::Setup &answers) { answers.backupMode = FO::Setup::BackupMode::none; });
+    EXPECT_TRUE(control<QLabel>("No backup"));
+    EXPECT_FALSE(button("Backup drive"));
+    EXPECT_FALSE(control<QTreeWidget>("Backup drive folders"));
+}
+
+TEST_F(OrganiserSheet, savingAPresetOffersItToStartFrom)
+{
+    button("Save as Preset\u2026")->click();
+    control<QLineEdit>("Preset name")->setText(" Zoo\t");
+    button("Save")->click();
+    EXPECT_TRUE(FO::Presets::saved(settings).contains("Zoo"));
+    EXPECT_EQ(FO::Presets::saved(settings).value("Zoo"), o().setup());
+    EXPECT_EQ(o().startFrom(), "Zoo");
+    EXPECT_TRUE(o().message().contains("\u201CZoo\u201D"));
+    EXPECT_EQ(control<QLabel>("Message")->text(), o().message());
+    EXPECT_FALSE(control<QLineEdit>("Preset name"));
+}
+
+TEST_F(OrganiserSheet, tryItMakesTheFoldersAndShowsTheProjectFolder)
+{
+    QTemporaryDir trial;
+    Footer *footer = sheet.findChild<Footer *>();
+    footer->chooseFolder = [&trial] { return std::optional(trial.path()); };
+    QStringList shown;
+    footer->showFolder = [&shown](const QString &folder) { shown.append(folder); };
+
+    button("Try It in File Manager\u2026")->click();
+
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(QFileInfo(shown.first()).absolutePath(), QFileInfo(trial.path()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(shown.first()).fileName(), "SpringGala_10-Jun-2027");
+    EXPECT_FALSE(QDir(shown.first()).isEmpty());
+    EXPECT_TRUE(o().message().startsWith("Made in " + QDir(trial.path()).dirName()));
+}
+
+TEST_F(OrganiserSheet, guideMeAsksWhatTheProjectDoesntSayThenHandsOverToBuildMyOwn)
+{
+    const QStringList expected = {"How should the backup work?", "Who's shooting?", "Name cards by who shot them?",
+                                  "What are you shooting?", "That's your setup"};
+    QStringList asked;
+    for (int page = 0; page < expected.size(); ++page) {
+        asked.append(control<QLabel>("Question")->text());
+        EXPECT_EQ(o().currentKey(), page < 4 ? sheet.findChild<GuideView *>()->questions().at(page).key : QString("done"));
+        if (asked.last() == "How should the backup work?") {
+            EXPECT_TRUE(button("To both drives at once"));
+            EXPECT_FALSE(button("No backup"));
+            EXPECT_FALSE(button("Back"));
+        }
+        if (asked.last() == "Who's shooting?") {
+            change([](FO::Setup &answers) { answers.team = answers.perPerson = false; });
+            button("A team")->click();
+            EXPECT_TRUE(o().setup().team && o().setup().perPerson);
+            EXPECT_TRUE(button("A team")->isChecked());
+            EXPECT_FALSE(button("Just me")->isChecked());
+        }
+        if (page < 4)
+            button("Next")->click();
+    }
+    EXPECT_EQ(asked, expected);
+    QStringList listed;
+    for (QLabel *label : sheet.findChildren<QLabel *>())
+        if (label->accessibleName() == "Example name" && label->isVisibleTo(&sheet))
+            listed.append(label->text());
+    QStringList guide;
+    for (const auto &line : FO::NameGuide::lines(o().setup()))
+        guide.append(line.first);
+    EXPECT_EQ(listed, guide);
+    EXPECT_FALSE(guide.isEmpty());
+    EXPECT_FALSE(button("Next"));
+    EXPECT_TRUE(button("Back"));
+
+    const int levels = o().setup().toCustom().steps.size();
+    button("Build My Own from These Answers…")->click();
+    EXPECT_EQ(o().mode(), FO::Organiser::Mode::build);
+    EXPECT_EQ(o().buildStep(), 2);
+    EXPECT_EQ(o().buildFrom(), "My Guide Me answers");
+    EXPECT_TRUE(o().setup().custom);
+    EXPECT_EQ(o().setup().steps.size(), levels);
+    EXPECT_EQ(o().fromGuide(), o().setup());
+}
+
+TEST_F(OrganiserSheet, rowsOfACustomDesignPickRenameAndTakeFoldersInside)
+{
+    o().setSetup(FO::Setup::recommended().toCustom());
+    o().setMode(FO::Organiser::Mode::build);
+    QTreeWidget *tree = control<QTreeWidget>("Main drive folders");
+    auto row = [tree](const QString &name) {
+        const QList<QTreeWidgetItem *> found = tree->findItems(name, Qt::MatchRecursive | Qt::MatchStartsWith);
+        return found.isEmpty() ? nullptr : found.first();
+    };
+    auto click = [tree](QTreeWidgetItem *item) {
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    };
+    ASSERT_TRUE(row("Day 1") && row("Day 2"));
+    const QString dayKey = row("Day 1")->data(0, TreePane::keyRole).toString();
+    ASSERT_FALSE(dayKey.isEmpty());
+
+    click(row("Day 2"));
+    EXPECT_EQ(o().selected(), std::nullopt) << "a faint example never picks";
+    click(row("Day 1"));
+    EXPECT_EQ(o().selected(), dayKey);
+    click(row("Day 1"));
+    EXPECT_EQ(o().selected(), std::nullopt);
+
+    click(row("Day 1"));
+    button("Rename")->click();
+    EXPECT_TRUE(control<QLineEdit>("Folder name")->text().startsWith("Day"));
+    control<QLineEdit>("Folder name")->setText("../Session");
+    button("Done")->click();
+    QString renamed;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->data(0, TreePane::keyRole).toString() == dayKey)
+            renamed = (*it)->text(0);
+    EXPECT_TRUE(renamed.contains("Session 1")) << renamed.toStdString();
+    EXPECT_FALSE(renamed.contains("..") || renamed.contains('/'));
+    EXPECT_EQ(o().renaming(), std::nullopt);
+
+    button("Add a Folder Inside")->click();
+    const std::optional<QString> first = o().selected();
+    button("Done")->click();
+    o().setSelected(dayKey);
+    button("Add a Folder Inside")->click();
+    ASSERT_TRUE(first && o().selected());
+    EXPECT_TRUE(first->endsWith(":0"));
+    EXPECT_TRUE(o().selected()->endsWith(":1"));
+    EXPECT_EQ(o().renaming(), o().selected());
+}
+
+} // namespace
