@@ -46,4 +46,9 @@ QPushButton *button(const QString &title, QWidget *parent)
     return made;
 }
 
+QString photoCount(qsizetype count)
+{
+    return QString::number(count) + (count == 1 ? QStringLiteral(" photo") : QStringLiteral(" photos"));
+}
+
 } // namespace FormLabels

@@ -18,5 +18,14 @@ QLabel *caption(const QString &accessibleName, QWidget *parent);
 QLabel *secondary(QLabel *text);
 QLabel *orange(QLabel *text);
 QPushButton *button(const QString &title, QWidget *parent);
+// The widget, named for screen readers.
+template<typename Widget>
+Widget *named(Widget *widget, const QString &name)
+{
+    widget->setAccessibleName(name);
+    return widget;
+}
+// "1 photo", "3 photos".
+QString photoCount(qsizetype count);
 
 } // namespace FormLabels

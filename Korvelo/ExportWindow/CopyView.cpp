@@ -1,6 +1,7 @@
 #include "Korvelo/ExportWindow/CopyView.h"
 
 #include "Korvelo/Common/FolderPanel.h"
+#include "Korvelo/Common/FormLabels.h"
 #include "Korvelo/Common/VariablesMenu.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 
@@ -17,21 +18,9 @@
 
 namespace {
 
-QString counted(qsizetype count)
-{
-    return QString::number(count) + (count == 1 ? QStringLiteral(" photo") : QStringLiteral(" photos"));
-}
-
-template<typename Widget>
-Widget *named(Widget *widget, const QString &name)
-{
-    widget->setAccessibleName(name);
-    return widget;
-}
-
 QCheckBox *checkBox(const QString &title, bool &bound)
 {
-    auto *box = named(new QCheckBox(title), title);
+    auto *box = FormLabels::named(new QCheckBox(title), title);
     box->setChecked(bound);
     QObject::connect(box, &QCheckBox::toggled, box, [&bound](bool on) { bound = on; });
     return box;
@@ -39,7 +28,7 @@ QCheckBox *checkBox(const QString &title, bool &bound)
 
 QLineEdit *field(const QString &name, QString &bound)
 {
-    auto *edit = named(new QLineEdit(bound), name);
+    auto *edit = FormLabels::named(new QLineEdit(bound), name);
     QObject::connect(edit, &QLineEdit::textChanged, edit, [&bound](const QString &text) { bound = text; });
     return edit;
 }
@@ -63,7 +52,7 @@ CopyView::CopyView(std::shared_ptr<CopyModel> model, Close close, Run run, QWidg
     , m_renameOn(checkBox(QStringLiteral("Rename copied/moved photos as:"), m_model->renameOn))
     , m_destinations(new QButtonGroup(this))
     , m_subfolder(field(QStringLiteral("Subfolder"), m_model->subfolder))
-    , m_folder(named(new QLabel, QStringLiteral("Destination folder")))
+    , m_folder(FormLabels::named(new QLabel, QStringLiteral("Destination folder")))
     , m_folderSub(field(QStringLiteral("Subfolder under the folder"), m_model->folderSub))
     , m_confirm(new QPushButton)
 {
@@ -75,7 +64,7 @@ CopyView::CopyView(std::shared_ptr<CopyModel> model, Close close, Run run, QWidg
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(9);
 
-    auto *pairing = named(new QComboBox, QStringLiteral("RAW+JPEG handling"));
+    auto *pairing = FormLabels::named(new QComboBox, QStringLiteral("RAW+JPEG handling"));
     for (FileOps::Pairing each : FileOps::allPairings())
         pairing->addItem(FileOps::toString(each));
     pairing->setCurrentIndex(int(FileOps::allPairings().indexOf(m.pairing)));
@@ -88,7 +77,7 @@ CopyView::CopyView(std::shared_ptr<CopyModel> model, Close close, Run run, QWidg
 
     auto *templateRow = new QHBoxLayout;
     templateRow->addWidget(checkBox(QStringLiteral("Apply Metadata Template to copied files"), m.applyTemplate));
-    auto *openTemplate = named(new QPushButton(QStringLiteral("Metadata (IPTC) Template\u2026")),
+    auto *openTemplate = FormLabels::named(new QPushButton(QStringLiteral("Metadata (IPTC) Template\u2026")),
                                QStringLiteral("Metadata (IPTC) Template"));
     openTemplate->setFlat(true);
     connect(openTemplate, &QPushButton::clicked, this, [] {
@@ -113,11 +102,11 @@ CopyView::CopyView(std::shared_ptr<CopyModel> model, Close close, Run run, QWidg
     column->addWidget(checkBox(QStringLiteral("Open destination as a Contact Sheet"), m.openAfter));
     column->addStretch();
 
-    auto *count = named(new QLabel(counted(m.photos().size())), QStringLiteral("Photos to copy"));
+    auto *count = FormLabels::named(new QLabel(FormLabels::photoCount(m.photos().size())), QStringLiteral("Photos to copy"));
     QPalette secondary = count->palette();
     secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
     count->setPalette(secondary);
-    auto *cancel = named(new QPushButton(QStringLiteral("Cancel")), QStringLiteral("Cancel"));
+    auto *cancel = FormLabels::named(new QPushButton(QStringLiteral("Cancel")), QStringLiteral("Cancel"));
     cancel->setShortcut(Qt::Key_Escape);
     cancel->setAutoDefault(false);
     m_confirm->setDefault(true);
@@ -152,7 +141,7 @@ void CopyView::addDestinationRows(QVBoxLayout *column)
     const QList<CopyModel::Destination> destinations = CopyModel::allDestinations();
     for (int i = 0; i < destinations.size(); ++i) {
         const QString title = CopyModel::toString(destinations.at(i));
-        auto *button = named(new QRadioButton(title), title);
+        auto *button = FormLabels::named(new QRadioButton(title), title);
         m_destinations->addButton(button, i);
         column->addWidget(button);
     }
@@ -167,7 +156,7 @@ void CopyView::addDestinationRows(QVBoxLayout *column)
     subfolderRow->addWidget(m_subfolder, 1);
     column->addLayout(subfolderRow);
 
-    auto *choose = named(new QPushButton(QStringLiteral("Choose\u2026")), QStringLiteral("Choose"));
+    auto *choose = FormLabels::named(new QPushButton(QStringLiteral("Choose\u2026")), QStringLiteral("Choose"));
     choose->setAutoDefault(false);
     connect(choose, &QPushButton::clicked, this, &CopyView::chooseDestinationFolder);
     QPalette secondary = m_folder->palette();
@@ -220,7 +209,7 @@ void CopyView::confirm()
     std::optional<QString> picked;
     if (m_model->destination == CopyModel::Destination::pick) {
         const qsizetype count = m_model->photos().size();
-        picked = chooseFolder(QStringLiteral("Copy ") + counted(count) + QStringLiteral(" to"));
+        picked = chooseFolder(QStringLiteral("Copy ") + FormLabels::photoCount(count) + QStringLiteral(" to"));
         if (!picked)
             return;
     }

@@ -1,5 +1,6 @@
 #include "Korvelo/ExportWindow/RenameView.h"
 
+#include "Korvelo/Common/FormLabels.h"
 #include "Korvelo/Common/SnapshotMenu.h"
 #include "Korvelo/Common/VariablesMenu.h"
 #include "Platform/Defaults.h"
@@ -14,34 +15,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QString counted(qsizetype count)
-{
-    return QString::number(count) + (count == 1 ? QStringLiteral(" photo") : QStringLiteral(" photos"));
-}
-
-template<typename Widget>
-Widget *named(Widget *widget, const QString &name)
-{
-    widget->setAccessibleName(name);
-    return widget;
-}
-
-} // namespace
-
 RenameView::RenameView(RenameModel model, Close close, Rename rename, QWidget *parent)
     : QWidget(parent)
     , m_model(std::move(model))
     , m_close(std::move(close))
     , m_rename(std::move(rename))
-    , m_template(named(new QLineEdit(m_model.templateText), QStringLiteral("Renaming template")))
-    , m_sequence(named(new QCheckBox(QStringLiteral("Sequence")), QStringLiteral("Sequence")))
-    , m_start(named(new QLineEdit(m_model.seqText), QStringLiteral("Sequence start")))
-    , m_notANumber(named(new QLabel(QStringLiteral("must end in a number")), QStringLiteral("must end in a number")))
-    , m_count(named(new QLabel, QStringLiteral("Photos to rename")))
-    , m_list(named(new QListWidget, QStringLiteral("New names")))
-    , m_confirm(named(new QPushButton(QStringLiteral("Rename")), QStringLiteral("Rename")))
+    , m_template(FormLabels::named(new QLineEdit(m_model.templateText), QStringLiteral("Renaming template")))
+    , m_sequence(FormLabels::named(new QCheckBox(QStringLiteral("Sequence")), QStringLiteral("Sequence")))
+    , m_start(FormLabels::named(new QLineEdit(m_model.seqText), QStringLiteral("Sequence start")))
+    , m_notANumber(FormLabels::named(new QLabel(QStringLiteral("must end in a number")), QStringLiteral("must end in a number")))
+    , m_count(FormLabels::named(new QLabel, QStringLiteral("Photos to rename")))
+    , m_list(FormLabels::named(new QListWidget, QStringLiteral("New names")))
+    , m_confirm(FormLabels::named(new QPushButton(QStringLiteral("Rename")), QStringLiteral("Rename")))
 {
     setAccessibleName(QStringLiteral("Rename Photos"));
     m_sequence->setChecked(m_model.sequence);
@@ -64,7 +49,7 @@ RenameView::RenameView(RenameModel model, Close close, Rename rename, QWidget *p
     templateRow->addWidget(m_template);
     templateRow->addWidget(m_sequence);
 
-    auto *reset = named(new QPushButton(QStringLiteral("Reset")), QStringLiteral("Reset"));
+    auto *reset = FormLabels::named(new QPushButton(QStringLiteral("Reset")), QStringLiteral("Reset"));
     reset->setToolTip(QStringLiteral("Start the sequence at 1 again"));
     m_start->setFixedWidth(90);
     QPalette warning = m_notANumber->palette();
@@ -92,7 +77,7 @@ RenameView::RenameView(RenameModel model, Close close, Rename rename, QWidget *p
     secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
     m_count->setPalette(secondary);
 
-    auto *cancel = named(new QPushButton(QStringLiteral("Cancel")), QStringLiteral("Cancel"));
+    auto *cancel = FormLabels::named(new QPushButton(QStringLiteral("Cancel")), QStringLiteral("Cancel"));
     cancel->setShortcut(Qt::Key_Escape);
     cancel->setAutoDefault(false);
     m_confirm->setDefault(true);
@@ -161,7 +146,7 @@ void RenameView::refresh()
         const QString newName = stems.at(i) + u'.' + QFileInfo(name).suffix();
         m_list->addItem(QStringLiteral("%1. \"%2\" will become \"%3\"").arg(i + 1).arg(name, newName));
     }
-    m_count->setText(counted(photos.size()) + QStringLiteral(" to rename:"));
+    m_count->setText(FormLabels::photoCount(photos.size()) + QStringLiteral(" to rename:"));
     m_notANumber->setVisible(!m_model.start());
     m_confirm->setEnabled(m_model.valid());
 }
