@@ -3,10 +3,22 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+namespace {
+
+// The session is ending: not quit(), which asks every window first and is refused while a
+// question can't be closed unanswered, but an exit that ends every event loop, the
+// question's too. aboutToQuit still saves the session and lands the writes.
+void endNow()
+{
+    QCoreApplication::exit(0);
+}
+
+} // namespace
+
 void DeferredQuit::request()
 {
     if (m_running)
-        QCoreApplication::quit();
+        endNow();
     else
         m_pending = true;
 }
@@ -17,6 +29,6 @@ void DeferredQuit::mainLoopStarting()
     QTimer::singleShot(0, this, [this] {
         m_running = true;
         if (m_pending)
-            QCoreApplication::quit();
+            endNow();
     });
 }

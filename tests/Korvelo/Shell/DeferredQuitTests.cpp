@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,23 @@ TEST(DeferredQuit, AQuitAskedForWhileTheMainLoopRunsEndsIt)
 {
     DeferredQuit quit;
     QTimer::singleShot(0, &quit, [&] { QTimer::singleShot(0, &quit, &DeferredQuit::request); });
+
+    EXPECT_EQ(runMainLoop(quit), 0);
+}
+
+// The session ends (SIGTERM at logout) while a question waits for an answer it can't be
+// closed without: the program still ends, through the question's own event loop.
+TEST(DeferredQuit, AQuitAskedForWhileAQuestionIsOpenEndsTheProgram)
+{
+    DeferredQuit quit;
+    QMessageBox question;
+    question.setText(QStringLiteral("How do you want to cull?"));
+    question.addButton(QStringLiteral("In Stacks"), QMessageBox::AcceptRole);
+    question.addButton(QStringLiteral("One by One"), QMessageBox::AcceptRole);
+    QTimer::singleShot(0, &quit, [&] {
+        QTimer::singleShot(100, &quit, &DeferredQuit::request);
+        question.exec();
+    });
 
     EXPECT_EQ(runMainLoop(quit), 0);
 }
