@@ -116,6 +116,10 @@ struct Setup
     void remove(const QString &key);
     // Adds "New Folder" inside the folder and returns the new folder's key.
     QString addInside(const QString &key);
+    // The folder names of a pasted list, one a line whatever the line ends (a client's list
+    // may come from any system), each cleaned as a folder name (".." levels dropped, "/"
+    // made "-"); lines that leave nothing go.
+    static QStringList pastedNames(const QString &text);
     // The same answers as a custom pathway; a custom pathway as it is.
     Setup toCustom() const;
 

@@ -1,6 +1,9 @@
 #include "Korvelo/FolderOrganiser/Setup.h"
 
 #include "KorveloCore/Ingest/FolderPlan.h"
+#include "KorveloCore/Support/FileName.h"
+
+#include <QRegularExpression>
 
 namespace FO {
 
@@ -326,6 +329,20 @@ Setup Setup::toCustom() const
     pathway.selectsBy.clear();
     pathway.custom = true;
     return pathway;
+}
+
+QStringList Setup::pastedNames(const QString &text)
+{
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    QStringList names;
+    for (const QString &line : text.split(lineEnd, Qt::SkipEmptyParts)) {
+        // Each level of a path-like line cleaned on its own, so "../x" gives "x" rather
+        // than a name that starts with the hyphen its slash became.
+        const QString name = FileName::safePath(line).replace(QLatin1Char('/'), QLatin1Char('-'));
+        if (!name.isEmpty())
+            names.append(name);
+    }
+    return names;
 }
 
 } // namespace FO

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class EditView;
 class Footer;
 class GuideView;
 class QComboBox;
@@ -45,4 +46,5 @@ private:
     QStackedWidget *m_designColumn = nullptr;
     QLabel *m_notYet = nullptr;
     GuideView *m_guide = nullptr;
+    EditView *m_edit = nullptr;
 };

@@ -263,3 +263,20 @@ TEST(OrganiserEditing, standardAnswersAsAPathway)
     }).toCustom();
     EXPECT_EQ(byCard.selectsAt, byCard.steps[2].key());
 }
+
+TEST(SetupPastedNames, anyLineEndSplitsAndEachNameIsCleaned)
+{
+    const struct
+    {
+        QString text;
+        QStringList names;
+    } cases[] = {
+        {" Main Stage \r\n\r\n../x\r\nMeet & Greet", {"Main Stage", "x", "Meet & Greet"}},
+        {"Old Mac\rKeynote\r", {"Old Mac", "Keynote"}},
+        {"a/b\n.hidden\n\t\u3000\n..\nPress\x01Room", {"a-b", "hidden", "PressRoom"}},
+        {"Same\nSame", {"Same", "Same"}},
+        {"\n \n", {}},
+    };
+    for (const auto &each : cases)
+        EXPECT_EQ(FO::Setup::pastedNames(each.text), each.names) << each.text.toStdString();
+}
