@@ -4,6 +4,7 @@
 #include "Korvelo/FolderOrganiser/Sheet/EditView.h"
 #include "Korvelo/FolderOrganiser/Sheet/Footer.h"
 #include "Korvelo/FolderOrganiser/Sheet/GuideView.h"
+#include "Korvelo/FolderOrganiser/Sheet/PathwayView.h"
 #include "Korvelo/FolderOrganiser/Sheet/StartView.h"
 #include "Korvelo/FolderOrganiser/Sheet/TreePane.h"
 
@@ -128,21 +129,14 @@ QWidget *OrganiserView::buildWorkPage()
     layout->setSpacing(0);
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
-    // Build My Own's pages come with their own view; until then the column says so, and
-    // the tree and footer already work on the answers.
     m_designColumn = new QStackedWidget(page);
     m_designColumn->setContentsMargins(20, 20, 20, 20);
-    m_notYet = new QLabel(QStringLiteral("The pages of this screen are not here yet: "
-                                         "the folders beside follow the answers you start from."),
-                          m_designColumn);
-    m_notYet->setAccessibleName(QStringLiteral("Design"));
-    m_notYet->setWordWrap(true);
-    m_notYet->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     m_guide = new GuideView(m_organiser, m_designColumn);
-    m_designColumn->addWidget(m_notYet);
     m_edit = new EditView(m_organiser, m_designColumn);
     m_designColumn->addWidget(m_guide);
+    m_pathway = new PathwayView(m_organiser, m_designColumn);
     m_designColumn->addWidget(m_edit);
+    m_designColumn->addWidget(m_pathway);
     row->addWidget(m_designColumn);
     row->addWidget(divider(QFrame::VLine, page));
     row->addWidget(new TreePane(m_organiser, page), 1);
@@ -164,7 +158,7 @@ void OrganiserView::refresh()
     m_designColumn->setFixedWidth((mode == Mode::build ? 340 : 290) + 40);
     m_designColumn->setCurrentWidget(mode == Mode::guide  ? static_cast<QWidget *>(m_guide)
                                      : mode == Mode::edit ? static_cast<QWidget *>(m_edit)
-                                                          : m_notYet);
+                                                          : m_pathway);
     m_pages->setCurrentWidget(mode == Mode::start ? m_startPage : m_workPage);
     refreshStartChoices();
 }

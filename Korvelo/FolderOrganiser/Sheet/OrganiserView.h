@@ -8,6 +8,7 @@
 class EditView;
 class Footer;
 class GuideView;
+class PathwayView;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -44,7 +45,7 @@ private:
     QWidget *m_startPage = nullptr;
     QWidget *m_workPage = nullptr;
     QStackedWidget *m_designColumn = nullptr;
-    QLabel *m_notYet = nullptr;
     GuideView *m_guide = nullptr;
     EditView *m_edit = nullptr;
+    PathwayView *m_pathway = nullptr;
 };

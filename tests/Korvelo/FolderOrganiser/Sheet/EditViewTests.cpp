@@ -1,6 +1,6 @@
 #include "Korvelo/FolderOrganiser/Sheet/EditView.h"
 
-#include "Korvelo/FolderOrganiser/Sheet/FolderOrganiserSheet.h"
+#include "tests/Korvelo/FolderOrganiser/Sheet/OrganiserSheetDriver.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -16,38 +16,18 @@ namespace {
 
 using Kind = FO::Setup::Kind;
 
-// An organiser sheet on a two-day project with a backup, on settings of its own, reached
-// "Tweak Your Folders" from the end of Guide Me; the plan it hands over is kept.
-class TweakYourFolders : public testing::Test
+// The sheet reached "Tweak Your Folders" from the end of Guide Me.
+class TweakYourFolders : public OrganiserSheetDriver
 {
 protected:
     void SetUp() override
     {
-        sheet.show();
+        OrganiserSheetDriver::SetUp();
         button("Guide Me")->click();
         while (button("Next"))
             button("Next")->click();
         button("Tweak These Folders\u2026")->click();
     }
-
-    FO::Organiser &o() { return sheet.organiser(); }
-
-    template<typename Widget = QPushButton>
-    QList<Widget *> controls(const QString &name)
-    {
-        QList<Widget *> shown;
-        for (Widget *widget : sheet.findChildren<Widget *>())
-            if (widget->accessibleName() == name && widget->isVisibleTo(&sheet))
-                shown.append(widget);
-        return shown;
-    }
-    template<typename Widget = QPushButton>
-    Widget *control(const QString &name)
-    {
-        const QList<Widget *> shown = controls<Widget>(name);
-        return shown.isEmpty() ? nullptr : shown.first();
-    }
-    QPushButton *button(const QString &name) { return control<QPushButton>(name); }
 
     void addFolder(const QString &item)
     {
@@ -63,14 +43,6 @@ protected:
         o().setSetup(answers);
     }
     FO::Setup::Extra lastExtra() { return o().setup().extras.value(o().setup().extras.size() - 1); }
-
-    Defaults settings;
-    std::optional<FolderPlan> used;
-    FolderOrganiserSheet sheet{{.name = QStringLiteral("SpringGala_10-Jun-2027"),
-                                .mainPlace = QStringLiteral("Computer \u203A Projects"),
-                                .backupPlace = QStringLiteral("Computer \u203A Backups"),
-                                .days = 2},
-                               [this](const FolderPlan &plan) { used = plan; }, {}, nullptr, settings};
 };
 
 TEST_F(TweakYourFolders, showsTheSwitchesTheAnswersCanUse)
