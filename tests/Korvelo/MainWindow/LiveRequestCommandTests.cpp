@@ -1,0 +1,121 @@
+#include "Korvelo/MainWindow/LiveRequestCommand.h"
+
+#include "Korvelo/Common/Beep.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/LiveRequestView.h"
+#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
+#include "KorveloCore/Selects/LiveRequestSend.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/Wait.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The command on the real main window over a project's card folder of real files; alerts
+// are noted, not shown.
+class LiveRequestCommandTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir(LightroomLink::folder()).removeRecursively();
+        QDir(LiveRequests::folder()).removeRecursively();
+        project.name = QStringLiteral("Summit");
+        project.folder = root.filePath("Summit");
+        for (const char *name : {"A.JPG", "B.JPG", "C.JPG"})
+            TestFiles::put(card() + u'/' + QLatin1String(name), QByteArray("photo ") + name);
+        TestFiles::put(root.filePath("Loose/D.JPG"), "loose");
+        project.save();
+        controller.windowMessages().setAlertRunner([this](const Alert &alert) {
+            alerts.append(alert.message);
+            return 0;
+        });
+        Beep::setListener([this] { ++beeps; });
+    }
+    void TearDown() override
+    {
+        Beep::setListener({});
+        for (QDialog *sheet : controller.window()->findChildren<QDialog *>())
+            delete sheet;
+        QDir(LightroomLink::folder()).removeRecursively();
+        QDir(LiveRequests::folder()).removeRecursively();
+    }
+
+    QString card() const { return root.filePath("Summit/Day 1/Batch1/Card"); }
+
+    void openSheet(const QString &folder, int photos)
+    {
+        controller.sheetTabs().open({folder}, false, false, false, false);
+        ASSERT_TRUE(Wait::until([&] { return controller.library() && controller.library()->visible().size() == photos; }));
+    }
+
+    LiveRequestView *sheetView() const
+    {
+        const QList<LiveRequestView *> views = controller.window()->findChildren<LiveRequestView *>();
+        return views.isEmpty() ? nullptr : views.first();
+    }
+
+    QTemporaryDir root;
+    Project project;
+    MainController controller;
+    QStringList alerts;
+    int beeps = 0;
+};
+
+TEST_F(LiveRequestCommandTest, SelectedPhotosAreCopiedRecordedMarkedAndAnnounced)
+{
+    openSheet(card(), 3);
+    controller.sheetTargets().selectCells({0, 2});
+    LiveRequestCommand(controller).send();
+    LiveRequestView *view = sheetView();
+    ASSERT_TRUE(view);
+    QTest::keyClicks(view->findChild<QLineEdit *>(), QStringLiteral(" Speakers/Stage "));
+    for (QPushButton *button : view->findChildren<QPushButton *>())
+        if (button->accessibleName() == QStringLiteral("Send"))
+            button->click();
+
+    ASSERT_TRUE(Wait::until([&] { return controller.windowMessages().banner().shown; }));
+    const LiveRequests::Store store = LiveRequests::load(LiveRequestSend::projectKey(project));
+    ASSERT_EQ(store.requests.size(), 1);
+    const LiveRequests::Request &request = store.requests.first();
+    EXPECT_EQ(request.number, 1);
+    EXPECT_EQ(request.name, QStringLiteral("Speakers-Stage"));
+    const QString selects = root.filePath("Summit/Day 1/Batch1/Selects/");
+    EXPECT_EQ(request.selects, QStringList({selects + "A.JPG", selects + "C.JPG"}));
+    EXPECT_EQ(TestFiles::contents(selects + "C.JPG"), "photo C.JPG");
+    EXPECT_EQ(controller.sheetDataSource().sentToLiveRequests().size(), 2);
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(),
+              "2 sent to Live-Requests \u203A " + request.title() + " (in Lightroom when you open the catalogue)");
+    EXPECT_EQ(QDir(LightroomLink::jobsFolder()).entryList({QStringLiteral("*.job")}, QDir::Files).size(), 1);
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+}
+
+TEST_F(LiveRequestCommandTest, NothingChosenBeepsAndALooseFolderIsRefused)
+{
+    openSheet(card(), 3);
+    controller.sheetTargets().selectCells({});
+    LiveRequestCommand(controller).send();
+    EXPECT_EQ(beeps, 1);
+    EXPECT_FALSE(sheetView());
+
+    openSheet(root.filePath("Loose"), 1);
+    controller.sheetTargets().selectCells({0});
+    LiveRequestCommand(controller).send();
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("Live-Requests are for event projects")});
+    EXPECT_FALSE(sheetView());
+}
+
+} // namespace
