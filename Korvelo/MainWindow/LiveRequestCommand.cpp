@@ -6,8 +6,11 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/BackgroundStatus.h"
 #include "Korvelo/MainWindow/CullKeys.h"
+#include "Korvelo/MainWindow/CullPace.h"
 #include "Korvelo/MainWindow/LiveRequestView.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/SheetStatus.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
@@ -15,6 +18,7 @@
 #include "KorveloCore/Selects/LiveRequestSend.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QPointer>
 #include <QThreadPool>
@@ -131,10 +135,30 @@ void LiveRequestCommand::run(const std::shared_ptr<LiveRequestModel> &model, con
                 if (main->grid())
                     main->grid()->reloadData();
                 const LiveRequestSend::Outcome outcome = LiveRequestSend::outcome(
-                    int(photos.size()), recorded, LightroomLink::settings().lightroomOpen(), std::nullopt);
+                    int(photos.size()), recorded, LightroomLink::settings().lightroomOpen(),
+                    LiveRequestCommand(*main).returnFromJump());
                 messages.showBanner(outcome.text, outcome.good, false);
                 main->backgroundStatus().refreshBackupStatus();
             },
             Qt::QueuedConnection);
     });
+}
+
+std::optional<QString> LiveRequestCommand::returnFromJump()
+{
+    const std::shared_ptr<Library> &library = m_main.library();
+    const std::optional<int> jumpedFrom = m_main.cullPace().jumpedFrom();
+    if (!library || !jumpedFrom || *jumpedFrom < 0 || *jumpedFrom >= library->visible().size())
+        return std::nullopt;
+    const int position = *m_main.cullPace().returnFromJump();
+    const QString name = QFileInfo(library->photos().at(library->visible().at(position)).url()).fileName();
+    if (m_main.place().mode() == MainController::Mode::loupe) {
+        m_main.previewWiring().jumpInPreview(position);
+    } else {
+        m_main.sheetTargets().selectCells({position});
+        m_main.grid()->scrollToItem(position);
+        m_main.place().enterGroup(position);
+        m_main.sheetStatus().updateStatus();
+    }
+    return name;
 }

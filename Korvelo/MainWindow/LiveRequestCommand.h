@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <memory>
+#include <optional>
 
 class LiveRequestModel;
 class MainController;
@@ -29,6 +30,9 @@ public:
 private:
     QWidget *sheetParent() const;
     void run(const std::shared_ptr<LiveRequestModel> &model, const QList<Photo> &photos, const Project &project);
+    // Back where culling stopped before the photographer jumped away to find the photos;
+    // the file name of the photo there.
+    std::optional<QString> returnFromJump();
 
     MainController &m_main;
 };

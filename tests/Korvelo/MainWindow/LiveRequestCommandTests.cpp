@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/CullPace.h"
 #include "Korvelo/MainWindow/LiveRequestView.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
@@ -14,6 +15,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -62,6 +64,18 @@ protected:
         ASSERT_TRUE(Wait::until([&] { return controller.library() && controller.library()->visible().size() == photos; }));
     }
 
+    // Sends the selected photos with the sheet as it opens.
+    void sendSelected()
+    {
+        LiveRequestCommand(controller).send();
+        LiveRequestView *view = sheetView();
+        ASSERT_TRUE(view);
+        for (QPushButton *button : view->findChildren<QPushButton *>())
+            if (button->accessibleName() == QStringLiteral("Send"))
+                button->click();
+        ASSERT_TRUE(Wait::until([&] { return controller.windowMessages().banner().shown; }));
+    }
+
     LiveRequestView *sheetView() const
     {
         const QList<LiveRequestView *> views = controller.window()->findChildren<LiveRequestView *>();
@@ -101,6 +115,26 @@ TEST_F(LiveRequestCommandTest, SelectedPhotosAreCopiedRecordedMarkedAndAnnounced
               "2 sent to Live-Requests \u203A " + request.title() + " (in Lightroom when you open the catalogue)");
     EXPECT_EQ(QDir(LightroomLink::jobsFolder()).entryList({QStringLiteral("*.job")}, QDir::Files).size(), 1);
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+}
+
+TEST_F(LiveRequestCommandTest, AfterAJumpAwayTheGridGoesBackToWhereCullingStopped)
+{
+    for (int i = 0; i < 12; ++i)
+        TestFiles::put(card() + QStringLiteral("/M%1.JPG").arg(i, 2, 10, QLatin1Char('0')), "more");
+    openSheet(card(), 15);
+    controller.cullPace().noteCullPosition(1);
+    controller.cullPace().noteCullPosition(13);
+    ASSERT_EQ(controller.cullPace().jumpedFrom(), 1);
+    controller.sheetTargets().selectCells({13});
+
+    sendSelected();
+    const std::shared_ptr<Library> library = controller.library();
+    const QString back = QFileInfo(library->photos().at(library->visible().at(1)).url()).fileName();
+    EXPECT_TRUE(controller.windowMessages().banner().text.endsWith("; back to " + back))
+        << controller.windowMessages().banner().text.toStdString();
+    EXPECT_EQ(controller.grid()->selectedItems(), QList<int>{1});
+    EXPECT_EQ(controller.place().position(), 1);
+    EXPECT_EQ(controller.cullPace().jumpedFrom(), std::nullopt);
 }
 
 TEST_F(LiveRequestCommandTest, NothingChosenBeepsAndALooseFolderIsRefused)
