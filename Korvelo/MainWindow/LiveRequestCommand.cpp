@@ -15,6 +15,7 @@
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "KorveloCore/Projects/ProjectWatch.h"
 #include "KorveloCore/Selects/LiveRequestSend.h"
 
 #include <QCoreApplication>
@@ -131,6 +132,8 @@ void LiveRequestCommand::run(const std::shared_ptr<LiveRequestModel> &model, con
                 }
                 const LiveRequestSend::Recorded recorded =
                     LiveRequestSend::record(project, photos, planned.targets, choice);
+                // The request's folder reaches the backup like the project's other changes.
+                ProjectWatch::shared().watch(project);
                 main->sheetDataSource().sentToLiveRequests() = LiveRequests::sent(LiveRequestSend::projectKey(project));
                 if (main->grid())
                     main->grid()->reloadData();

@@ -15,6 +15,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -135,6 +136,25 @@ TEST_F(LiveRequestCommandTest, AfterAJumpAwayTheGridGoesBackToWhereCullingStoppe
     EXPECT_EQ(controller.grid()->selectedItems(), QList<int>{1});
     EXPECT_EQ(controller.place().position(), 1);
     EXPECT_EQ(controller.cullPace().jumpedFrom(), std::nullopt);
+}
+
+TEST_F(LiveRequestCommandTest, APhotoGoneBeforeSendIsReportedAndNothingIsRecorded)
+{
+    openSheet(card(), 3);
+    controller.sheetTargets().selectCells({1});
+    LiveRequestCommand(controller).send();
+    LiveRequestView *view = sheetView();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QFile::remove(controller.library()->photos().at(controller.library()->visible().at(1)).url()));
+    for (QPushButton *button : view->findChildren<QPushButton *>())
+        if (button->accessibleName() == QStringLiteral("Send"))
+            button->click();
+
+    ASSERT_TRUE(Wait::until([&] { return !alerts.isEmpty(); }));
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("Not sent: 1 file couldn't be copied to Selects")});
+    EXPECT_TRUE(LiveRequests::load(LiveRequestSend::projectKey(project)).requests.isEmpty());
+    EXPECT_FALSE(controller.windowMessages().banner().shown);
+    EXPECT_FALSE(QFileInfo::exists(project.folder + QStringLiteral("/Live-Requests")));
 }
 
 TEST_F(LiveRequestCommandTest, NothingChosenBeepsAndALooseFolderIsRefused)
