@@ -31,8 +31,6 @@ inline const QString copyMove =
     QStringLiteral("Copying and moving come with the Copy/Move window, not in this version yet.");
 inline const QString selects =
     QStringLiteral("Copy to Selects comes with the Selects window, not in this version yet.");
-inline const QString liveRequests =
-    QStringLiteral("Live requests come with the Lightroom link, not in this version yet.");
 inline const QString saveAs = QStringLiteral("Saving copies comes with the export window, not in this version yet.");
 inline const QString exportWindow = QStringLiteral("Export comes with the export window, not in this version yet.");
 inline const QString email =

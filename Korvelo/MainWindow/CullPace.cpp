@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -65,6 +66,16 @@ void CullPace::noteMove()
     m_moveTimes.append(at);
     if (m_moveTimes.size() > keptMoves)
         m_moveTimes.remove(0, m_moveTimes.size() - keptMoves);
+}
+
+std::optional<int> CullPace::returnFromJump()
+{
+    const std::optional<int> back = std::exchange(m_jumpedFrom, std::nullopt);
+    if (back) {
+        pausePace();
+        m_lastCullPosition = back;
+    }
+    return back;
 }
 
 void CullPace::pausePace()

@@ -28,6 +28,9 @@ public:
     // A jump the user asked for: the place it lands on is where culling goes on, and the
     // jump is no move.
     void noteJumpTo(int position);
+    // Going back to the place the jump left: culling goes on there, paused meanwhile.
+    // Gives that place, none when there was no jump.
+    std::optional<int> returnFromJump();
 
     // The moves the pace counts, and the place a jump across the sheet left.
     const QList<QDateTime> &moveTimes() const { return m_moveTimes; }

@@ -7,6 +7,7 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
 #include "Korvelo/MainWindow/BackgroundStatus.h"
+#include "Korvelo/MainWindow/LiveRequestCommand.h"
 #include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/MainWindow/SettingsPanels.h"
@@ -179,7 +180,8 @@ void AppDelegate::wireTasks()
 void AppDelegate::listenForTestHooks()
 {
     m_testHooks = std::make_unique<TestHooks>();
-    // Sending to live requests and dropping on the sheet wait for their commands.
+    // Dropping on the sheet waits for its command.
+    m_testHooks->sendToLiveRequests = [this] { LiveRequestCommand(m_main).send(); };
     m_testHooks->ingestFolder = [this](const QString &path) {
         if (showIngest)
             showIngest({{path}, std::nullopt, false, false});

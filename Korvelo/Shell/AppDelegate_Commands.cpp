@@ -12,6 +12,7 @@
 #include "Korvelo/MainWindow/FileSheets.h"
 #include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
+#include "Korvelo/MainWindow/LiveRequestCommand.h"
 #include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/PhotoRotation.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
@@ -106,6 +107,7 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         {"ingestFromSelection", [](AppDelegate &d, Item) { d.ingestFromSelection(); }},
         {"deletePhotos", [](AppDelegate &d, Item) { d.m_main.folderChanges().deletePhotos(); }},
         {"renamePhotos", [](AppDelegate &d, Item) { FileSheets(d.m_main).renamePhotos(); }},
+        {"sendToLiveRequests", [](AppDelegate &d, Item) { LiveRequestCommand(d.m_main).send(); }},
         {"spaceSaverDropper", [](AppDelegate &d, Item) {
             if (d.showSpaceSaver)
                 d.showSpaceSaver();

@@ -91,8 +91,6 @@ const QHash<QString, Pending> &pendingCommands()
         {"showCredentialsCertificate", {Unavailable::signing, signingReady}},
         {"toolGPX", {Unavailable::captureTimes}},
         {"toolSetGPS", {Unavailable::captureTimes}},
-        // Photo menu
-        {"sendToLiveRequests", {Unavailable::liveRequests}},
     };
     return table;
 }

@@ -1,0 +1,167 @@
+#include "Korvelo/MainWindow/LiveRequestCommand.h"
+
+#include "Korvelo/Common/Alert.h"
+#include "Korvelo/Common/Beep.h"
+#include "Korvelo/Common/Sheet.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/BackgroundStatus.h"
+#include "Korvelo/MainWindow/CullKeys.h"
+#include "Korvelo/MainWindow/CullPace.h"
+#include "Korvelo/MainWindow/LiveRequestView.h"
+#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/SheetStatus.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "KorveloCore/Projects/ProjectWatch.h"
+#include "KorveloCore/Selects/LiveRequestSend.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <algorithm>
+
+namespace {
+
+constexpr QSize sheetSize(520, 320);
+// The radio group of the last request needs the room.
+constexpr int tallerWithLast = 40;
+
+Alert notice(const QString &message, const QString &informative)
+{
+    Alert alert;
+    alert.message = message;
+    alert.informative = informative;
+    alert.buttons = {QStringLiteral("OK")};
+    return alert;
+}
+
+} // namespace
+
+LiveRequestCommand::LiveRequestCommand(MainController &main)
+    : m_main(main)
+{
+}
+
+QWidget *LiveRequestCommand::sheetParent() const
+{
+    if (m_main.cullKeys().previewKey())
+        return m_main.preview();
+    return m_main.window();
+}
+
+QList<int> LiveRequestCommand::requestPhotos() const
+{
+    const std::shared_ptr<Library> &library = m_main.library();
+    if (!library)
+        return {};
+    if (m_main.cullKeys().previewKey())
+        return m_main.sheetTargets().opPhotos();
+    const QList<int> visible = library->visible();
+    QList<int> photos;
+    for (int item : m_main.grid()->selectedItems())
+        if (item >= 0 && item < visible.size())
+            photos.append(visible.at(item));
+    return photos;
+}
+
+void LiveRequestCommand::send()
+{
+    const std::shared_ptr<Library> library = m_main.library();
+    const QList<int> positions = requestPhotos();
+    if (!library || positions.isEmpty() || library->folders().isEmpty()) {
+        Beep::sound();
+        return;
+    }
+    const std::optional<Project> project = Project::containing(library->folders().first());
+    if (!project) {
+        m_main.windowMessages().runAlert(notice(
+            QStringLiteral("Live-Requests are for event projects"),
+            QStringLiteral("Open the photos from an event project, so they go into its batches and its Lightroom catalogue.")));
+        return;
+    }
+    library->waitForWrites();
+    const LiveRequests::Store store = LiveRequests::load(LiveRequestSend::projectKey(*project));
+    qint64 highest = 0;
+    for (const LiveRequests::Request &each : store.requests)
+        highest = std::max(highest, each.number);
+    const std::optional<LiveRequests::Request> last =
+        store.requests.isEmpty() ? std::nullopt : std::optional(store.requests.last());
+    auto model = std::make_shared<LiveRequestModel>(int(positions.size()), last, highest + 1,
+                                                    project->rawsAndFinals.value_or(false));
+    QList<Photo> photos;
+    for (int position : positions)
+        photos.append(library->photos().at(position));
+
+    const QPointer<MainController> main(&m_main);
+    const QSize size(sheetSize.width(), sheetSize.height() + (last ? tallerWithLast : 0));
+    Sheet::present(sheetParent(), QStringLiteral("Send to Live-Requests"), size, false,
+                   [main, model, photos, project = *project](Sheet::Close close) {
+                       return new LiveRequestView(model, std::move(close), [main, model, photos, project] {
+                           if (main)
+                               LiveRequestCommand(*main).run(model, photos, project);
+                       });
+                   });
+}
+
+void LiveRequestCommand::run(const std::shared_ptr<LiveRequestModel> &model, const QList<Photo> &photos,
+                             const Project &project)
+{
+    const LiveRequestSend::Planned planned = LiveRequestSend::plan(photos, project);
+    const LiveRequestSend::Choice choice{model->addToLast() && model->last.has_value(),
+                                         model->preset.isEmpty() ? std::nullopt : std::optional(model->preset),
+                                         model->name, model->exportNow()};
+    const QPointer<MainController> main(&m_main);
+    QThreadPool::globalInstance()->start([main, planned, project, photos, choice] {
+        const QStringList failures = LiveRequestSend::copy(planned, project);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [main, planned, project, photos, choice, failures] {
+                if (!main)
+                    return;
+                WindowMessages &messages = main->windowMessages();
+                if (!failures.isEmpty()) {
+                    messages.runAlert(notice(LiveRequestSend::failureMessage(failures),
+                                             LiveRequestSend::failureDetails(failures)));
+                    return;
+                }
+                const LiveRequestSend::Recorded recorded =
+                    LiveRequestSend::record(project, photos, planned.targets, choice);
+                // The request's folder reaches the backup like the project's other changes.
+                ProjectWatch::shared().watch(project);
+                main->sheetDataSource().sentToLiveRequests() = LiveRequests::sent(LiveRequestSend::projectKey(project));
+                if (main->grid())
+                    main->grid()->reloadData();
+                const LiveRequestSend::Outcome outcome = LiveRequestSend::outcome(
+                    int(photos.size()), recorded, LightroomLink::settings().lightroomOpen(),
+                    LiveRequestCommand(*main).returnFromJump());
+                messages.showBanner(outcome.text, outcome.good, false);
+                main->backgroundStatus().refreshBackupStatus();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+std::optional<QString> LiveRequestCommand::returnFromJump()
+{
+    const std::shared_ptr<Library> &library = m_main.library();
+    const std::optional<int> jumpedFrom = m_main.cullPace().jumpedFrom();
+    if (!library || !jumpedFrom || *jumpedFrom < 0 || *jumpedFrom >= library->visible().size())
+        return std::nullopt;
+    const int position = *m_main.cullPace().returnFromJump();
+    const QString name = QFileInfo(library->photos().at(library->visible().at(position)).url()).fileName();
+    if (m_main.place().mode() == MainController::Mode::loupe) {
+        m_main.previewWiring().jumpInPreview(position);
+    } else {
+        m_main.sheetTargets().selectCells({position});
+        m_main.grid()->scrollToItem(position);
+        m_main.place().enterGroup(position);
+        m_main.sheetStatus().updateStatus();
+    }
+    return name;
+}
