@@ -106,6 +106,7 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         {"ingestFromSelection", [](AppDelegate &d, Item) { d.ingestFromSelection(); }},
         {"deletePhotos", [](AppDelegate &d, Item) { d.m_main.folderChanges().deletePhotos(); }},
         {"renamePhotos", [](AppDelegate &d, Item) { FileSheets(d.m_main).renamePhotos(); }},
+        {"copyMovePhotos", [](AppDelegate &d, Item) { FileSheets(d.m_main).copyMovePhotos(); }},
         {"spaceSaverDropper", [](AppDelegate &d, Item) {
             if (d.showSpaceSaver)
                 d.showSpaceSaver();
