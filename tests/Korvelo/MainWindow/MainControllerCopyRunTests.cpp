@@ -6,9 +6,12 @@
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
+#include "KorveloCore/Metadata/IPTC.h"
+#include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
+#include "tests/support/TmpfsMount.h"
 #include "tests/support/Wait.h"
 
 #include <QDir>
@@ -40,6 +43,7 @@ protected:
     void TearDown() override
     {
         Defaults::standard().remove(QString::fromLatin1(SequenceNumber::key));
+        Defaults::standard().remove(MetadataTemplate::key);
         LibraryTest::TearDown();
     }
 
@@ -97,6 +101,29 @@ TEST_F(MainControllerCopyRun, RenamedCopiesTakeConsecutiveNumbersWithTheirPairsA
     EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "3 photos copied (verified)");
 }
 
+TEST_F(MainControllerCopyRun, TheTemplateNumbersTheCopiesWithoutRewindingNumbersTakenMeanwhile)
+{
+    for (const char *stem : {"A", "B", "C"})
+        QFile::remove(folder() + "/shoot/" + stem + ".XMP");
+    MetadataTemplate numbered;
+    numbered.values = {{QStringLiteral("Headline"), QStringLiteral("Shot {seqn}")}};
+    numbered.apply = {QStringLiteral("Headline")};
+    MetadataTemplate::setGlobal(numbered);
+    CopyModel copy = model();
+    copy.applyTemplate = true;
+    QSignalSpy finished(&controller.folderChanges(), &FolderChanges::fileTaskFinished);
+    controller.folderChanges().copyPhotos(copy, folder() + "/picks");
+    SequenceNumber::take(5);
+    ASSERT_TRUE(Wait::until([&] { return finished.size() == 1; }));
+    EXPECT_EQ(SequenceNumber::current().text(), QStringLiteral("0009"));
+    QSet<QString> headlines;
+    for (const char *stem : {"A", "B", "C"})
+        headlines.insert(IPTC::read(QString::fromUtf8(read(folder() + "/picks/" + stem + ".XMP"))).value("Headline"));
+    EXPECT_EQ(headlines.size(), 3);
+    EXPECT_FALSE(headlines.contains(QString()));
+    EXPECT_TRUE(alerts.isEmpty());
+}
+
 TEST_F(MainControllerCopyRun, AFileAtTheDestinationIsNeverReplacedUnlessAsked)
 {
     write(folder() + "/picks/A.CR3", "another photographer's raw");
@@ -105,6 +132,27 @@ TEST_F(MainControllerCopyRun, AFileAtTheDestinationIsNeverReplacedUnlessAsked)
     EXPECT_EQ(read(folder() + "/picks/A-A.CR3"), "A.CR3");
     EXPECT_EQ(read(folder() + "/picks/A-A.XMP"), "A.XMP");
     EXPECT_EQ(everything(folder() + "/picks").size(), 10);
+}
+
+TEST_F(MainControllerCopyRun, ReplacingOntoAFullDriveKeepsTheOldFilesAndTheOriginals)
+{
+    TmpfsMount drive(256 * 1024);
+    if (!drive.isMounted())
+        GTEST_SKIP() << drive.reason().toStdString();
+    write(folder() + "/shoot/A.CR3", QByteArray(400 * 1024, 'x'));
+    write(drive.path() + "/A.CR3", "old raw");
+    write(drive.path() + "/A.XMP", "old sidecar");
+    CopyModel copy = model();
+    copy.move = true;
+    copy.overwrite = true;
+    ASSERT_TRUE(runs(copy, drive.path()));
+    EXPECT_EQ(read(drive.path() + "/A.CR3"), "old raw");
+    EXPECT_EQ(read(drive.path() + "/A.XMP"), "old sidecar");
+    EXPECT_EQ(read(folder() + "/shoot/A.XMP"), "A.XMP") << "a photo whose copy failed stays where it was";
+    EXPECT_EQ(read(folder() + "/shoot/A.CR3").size(), 400 * 1024);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().message, "2 of 3 photos moved");
+    EXPECT_TRUE(alerts.first().informative.contains("A.CR3")) << alerts.first().informative.toStdString();
 }
 
 TEST_F(MainControllerCopyRun, AMoveLetsThePhotosGoOnlyOnceTheyArrivedAndTheSheetDropsThem)
