@@ -1,7 +1,10 @@
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ExportWindow/CopyModel.h"
+#include "Korvelo/ExportWindow/CopyView.h"
+#include "Korvelo/MainWindow/FileSheets.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
@@ -15,6 +18,8 @@
 #include "tests/support/Wait.h"
 
 #include <QDir>
+#include <QMainWindow>
+#include <QPushButton>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -44,6 +49,9 @@ protected:
     {
         Defaults::standard().remove(QString::fromLatin1(SequenceNumber::key));
         Defaults::standard().remove(MetadataTemplate::key);
+        for (const char *key : {"copyPairing", "copyWAV", "copyApplyTemplate", "copyRenameOn", "copyRename",
+                                "copyDestination", "copySubfolder", "copyFolder", "copyFolderSub", "copyOpenAfter"})
+            Defaults::standard().remove(QString::fromLatin1(key));
         LibraryTest::TearDown();
     }
 
@@ -84,6 +92,28 @@ protected:
     MainController controller;
     QList<Alert> alerts;
 };
+
+TEST_F(MainControllerCopyRun, TheSheetsCopyButtonRunsTheCopyIntoThePickedFolder)
+{
+    controller.grid()->setSelection({0, 2});
+    FileSheets(controller).copyMovePhotos();
+    auto *sheet = controller.window()->findChild<CopyView *>();
+    ASSERT_NE(sheet, nullptr);
+    sheet->model().destination = CopyModel::Destination::pick;
+    sheet->model().renameOn = false;
+    sheet->chooseFolder = [this](const QString &) { return std::optional<QString>(folder() + "/picks"); };
+    QPushButton *copyButton = nullptr;
+    for (QPushButton *button : sheet->findChildren<QPushButton *>())
+        if (button->accessibleName() == QStringLiteral("Copy"))
+            copyButton = button;
+    ASSERT_NE(copyButton, nullptr);
+    QSignalSpy finished(&controller.folderChanges(), &FolderChanges::fileTaskFinished);
+    copyButton->click();
+    ASSERT_TRUE(Wait::until([&] { return finished.size() == 1; }));
+    EXPECT_EQ(everything(folder() + "/picks"),
+              (QStringList{"A.CR3", "A.JPG", "A.XMP", "C.CR3", "C.JPG", "C.XMP"}));
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "2 photos copied (verified)");
+}
 
 TEST_F(MainControllerCopyRun, RenamedCopiesTakeConsecutiveNumbersWithTheirPairsAndSidecars)
 {
