@@ -31,6 +31,8 @@ public:
     CopyModel(QList<Photo> photos, ContextOf context);
 
     const QList<Photo> &photos() const { return m_photos; }
+    // The variables of photo `index`, for naming its copy.
+    Variables::Context context(int index) const { return m_context(index); }
 
     FileOps::Pairing pairing = FileOps::Pairing::both;
     bool move = false;

@@ -2,7 +2,9 @@
 
 #include "Korvelo/Common/Sheet.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/ExportWindow/CopyView.h"
 #include "Korvelo/ExportWindow/RenameView.h"
+#include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/CullKeys.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
@@ -18,6 +20,7 @@
 namespace {
 
 const QSize renameSize(620, 440);
+const QSize copySize(580, 500);
 
 } // namespace
 
@@ -33,16 +36,44 @@ QWidget *FileSheets::sheetParent() const
     return m_main.window();
 }
 
-void FileSheets::renamePhotos()
+std::optional<FileSheets::Operation> FileSheets::operation(const QString &verb) const
 {
-    const std::optional<QList<int>> positions = m_main.sheetTargets().needPhotos(QStringLiteral("rename"));
+    const std::optional<QList<int>> positions = m_main.sheetTargets().needPhotos(verb);
     const std::shared_ptr<Library> library = m_main.library();
     if (!positions || !library)
-        return;
-    const QList<Variables::Context> contexts = m_main.sheetTargets().contexts(*positions);
-    QList<Photo> photos;
+        return std::nullopt;
+    Operation operation{{}, m_main.sheetTargets().contexts(*positions)};
     for (int position : *positions)
-        photos.append(library->photos().at(position));
+        operation.photos.append(library->photos().at(position));
+    return operation;
+}
+
+void FileSheets::copyMovePhotos()
+{
+    std::optional<Operation> chosen = operation(QStringLiteral("copy or move"));
+    if (!chosen)
+        return;
+    const QPointer<MainController> main(&m_main);
+    Sheet::present(sheetParent(), QStringLiteral("Copy/Move Photos"), copySize, false,
+                   [main, chosen = std::move(*chosen)](Sheet::Close close) {
+                       auto model = std::make_shared<CopyModel>(chosen.photos,
+                                                                [contexts = chosen.contexts](int i) { return contexts.at(i); });
+                       return new CopyView(std::move(model), std::move(close),
+                                           [main](const std::shared_ptr<CopyModel> &confirmed,
+                                                  const std::optional<QString> &picked) {
+                                               if (main)
+                                                   main->folderChanges().copyPhotos(*confirmed, picked);
+                                           });
+                   });
+}
+
+void FileSheets::renamePhotos()
+{
+    std::optional<Operation> chosen = operation(QStringLiteral("rename"));
+    if (!chosen)
+        return;
+    const QList<Photo> photos = chosen->photos;
+    const QList<Variables::Context> contexts = chosen->contexts;
     const QPointer<MainController> main(&m_main);
     Sheet::present(sheetParent(), QStringLiteral("Rename Photos"), renameSize, false,
                    [main, photos, contexts](Sheet::Close close) {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "KorveloCore/Metadata/Templates/Variables.h"
 #include "KorveloCore/Photos/Photo.h"
 
 #include <QList>
 #include <QStringList>
+
+#include <optional>
 
 class MainController;
 class QWidget;
@@ -20,6 +23,8 @@ public:
     explicit FileSheets(MainController &main);
 
     void renamePhotos();
+    // The Copy/Move Photos sheet; confirming starts the copy or move run.
+    void copyMovePhotos();
 
     // Renames every photo's files to its new stem, all or nothing; "Nothing was renamed"
     // with the reason when any step fails, else the sheet is read again with the photos
@@ -27,6 +32,15 @@ public:
     void rename(const QList<Photo> &photos, const QStringList &stems);
 
 private:
+    // The operation photos and their template contexts, once queued writes are on disk;
+    // none (after telling the user) when no photo is selected.
+    struct Operation
+    {
+        QList<Photo> photos;
+        QList<Variables::Context> contexts;
+    };
+    std::optional<Operation> operation(const QString &verb) const;
+
     QWidget *sheetParent() const;
 
     MainController &m_main;

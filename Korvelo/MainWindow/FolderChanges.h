@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Korvelo/BackupActivity/ProjectBackup.h"
+#include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Photos/Photo.h"
 
 #include <QList>
@@ -13,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class CopyModel;
 class Library;
 class MainController;
 class QTimer;
@@ -74,6 +77,12 @@ public:
     // The shown sheet's photos among a drag's files, in the drag's order.
     QList<Photo> photosInDrag(const QStringList &files) const;
 
+    // The Copy/Move Photos sheet's run: each photo with its companions into its target
+    // folder (`picked` when the sheet asks for a folder), renamed and given the metadata
+    // template as chosen, one photo at a time off the main thread; a move lets a photo's
+    // files go only once their copies are verified.
+    void copyPhotos(const CopyModel &model, const std::optional<QString> &picked);
+
     // Copy Files: the operation photos' files on the clipboard, for a file manager's paste.
     void copyFiles();
     // Show in File Manager: the operation photos' own files selected in a file manager.
@@ -101,6 +110,9 @@ private:
     // thread while the controller lives.
     void runFileTask(const QString &title, QList<FileStep> steps,
                      std::function<void(const QStringList &failures)> finished);
+    // The project backup takes exactly the files a copy took and made, never another
+    // photo's that shares the new stem.
+    static void followBackup(const FileOps::Copied &copied, bool moved, const ProjectBackup::FailureHandler &tell);
     void applyFolderBurst(const std::weak_ptr<Library> &scheduledFor);
     // Patches the shown sheet with files gone and files new (none selected: the present
     // selection), keeping its loaded pictures; rescans when the sheet declines the patch.

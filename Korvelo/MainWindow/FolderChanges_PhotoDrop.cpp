@@ -75,11 +75,10 @@ void FolderChanges::performPhotoDrop(const QList<Photo> &dragged, const QString 
     QList<FileStep> steps;
     for (const Photo &photo : photos)
         steps.append([=]() -> std::optional<QString> {
-            const QStringList before = FileOps::companions(photo, FileOps::Pairing::both, true);
             try {
-                const QString main = FileOps::copy(photo, folder, std::nullopt, options, *taken);
+                const FileOps::Copied done = FileOps::copyReporting(photo, folder, std::nullopt, options, *taken);
                 ++*copied;
-                BackupFollowUp::follow(before, BackupFollowUp::filesNamedLike(main), move, tell);
+                followBackup(done, move, tell);
                 return std::nullopt;
             } catch (const std::exception &error) {
                 return QString::fromUtf8(error.what());
@@ -108,4 +107,15 @@ void FolderChanges::performPhotoDrop(const QList<Photo> &dragged, const QString 
         if (done)
             done();
     });
+}
+
+void FolderChanges::followBackup(const FileOps::Copied &copied, bool moved, const ProjectBackup::FailureHandler &tell)
+{
+    QStringList old;
+    QStringList added;
+    for (const FileOps::Move &file : copied.files) {
+        old.append(file.from);
+        added.append(file.to);
+    }
+    BackupFollowUp::follow(old, added, moved, tell);
 }

@@ -107,6 +107,7 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         {"ingestFromSelection", [](AppDelegate &d, Item) { d.ingestFromSelection(); }},
         {"deletePhotos", [](AppDelegate &d, Item) { d.m_main.folderChanges().deletePhotos(); }},
         {"renamePhotos", [](AppDelegate &d, Item) { FileSheets(d.m_main).renamePhotos(); }},
+        {"copyMovePhotos", [](AppDelegate &d, Item) { FileSheets(d.m_main).copyMovePhotos(); }},
         {"sendToLiveRequests", [](AppDelegate &d, Item) { LiveRequestCommand(d.m_main).send(); }},
         {"spaceSaverDropper", [](AppDelegate &d, Item) {
             if (d.showSpaceSaver)

@@ -54,7 +54,6 @@ const QHash<QString, Pending> &pendingCommands()
         // File menu
         {"newWeddingProject", {Unavailable::weddingProjects, weddingReady}},
         {"openVideoIngest", {Unavailable::videoIngest}},
-        {"copyMovePhotos", {Unavailable::copyMove}},
         {"copyToSelects", {Unavailable::selects}},
         {"saveAs", {Unavailable::saveAs}},
         {"spaceSaverSelected", {Unavailable::spaceSaver}},

@@ -90,6 +90,18 @@ QString freeStem(const QString &stem, const QStringList &suffixes, const QString
 QString copy(const Photo &photo, const QString &folder, const std::optional<QString> &stem, const CopyOptions &options,
              QSet<QString> &taken);
 
+// What one copy did: the photo's main file in the folder, and each file it took with the
+// place it arrived at, so a backup following it mirrors exactly these files and never a
+// stranger's that happens to share the new stem.
+struct Copied
+{
+    QString main;
+    QList<Move> files;
+};
+// copy(), telling which files travelled.
+Copied copyReporting(const Photo &photo, const QString &folder, const std::optional<QString> &stem,
+                     const CopyOptions &options, QSet<QString> &taken);
+
 // Moves every file of every photo to the Trash. Gives the photos whose volume has no
 // Trash (their files are left alone, for the caller to offer deleting them); throws the
 // first other Trash::Failure at once, leaving what was moved before it in the Trash.

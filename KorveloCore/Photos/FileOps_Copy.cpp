@@ -215,6 +215,12 @@ QString mainFile(const Photo &photo, const QString &folder, const QString &stem,
 QString copy(const Photo &photo, const QString &folder, const std::optional<QString> &stem, const CopyOptions &options,
              QSet<QString> &taken)
 {
+    return copyReporting(photo, folder, stem, options, taken).main;
+}
+
+Copied copyReporting(const Photo &photo, const QString &folder, const std::optional<QString> &stem,
+                     const CopyOptions &options, QSet<QString> &taken)
+{
     const QStringList files = companions(photo, options.pairing, options.copyWAV);
     const QStringList suffixes = Names::suffixes(files, Names::oldStem(photo.url()));
     QString newStem = chosenStem(photo, stem);
@@ -259,7 +265,10 @@ QString copy(const Photo &photo, const QString &folder, const std::optional<QStr
                 discard(file);
         }
     }
-    return mainFile(photo, folder, newStem, options.pairing);
+    Copied copied{mainFile(photo, folder, newStem, options.pairing), {}};
+    for (qsizetype i = 0; i < files.size(); ++i)
+        copied.files.append({files.at(i), targets.at(i)});
+    return copied;
 }
 
 } // namespace FileOps

@@ -184,6 +184,24 @@ TEST(FileOps, JpegOnlyGivesTheJpeg)
     EXPECT_EQ(names(target.path()), (QStringList{"Pick.JPG", "Pick.XMP", "Pick.extra"}));
 }
 
+TEST(FileOps, ACopyReportsTheFilesItTookAndNoneItFoundThere)
+{
+    QTemporaryDir source, target;
+    const Photo photo = rawWithEverything(source);
+    put(target.filePath("Pick.CR3"), "another photo's raw");
+    FileOps::CopyOptions options;
+    options.pairing = FileOps::Pairing::jpegOnly;
+    options.copyWAV = false;
+    options.overwrite = true;
+    QSet<QString> taken;
+    const FileOps::Copied copied = FileOps::copyReporting(photo, target.path(), "Pick", options, taken);
+    EXPECT_EQ(copied.main, target.filePath("Pick.JPG"));
+    EXPECT_EQ(copied.files, (QList<FileOps::Move>{{source.filePath("IMG_0001.JPG"), target.filePath("Pick.JPG")},
+                                                  {source.filePath("IMG_0001.extra"), target.filePath("Pick.extra")},
+                                                  {source.filePath("IMG_0001.XMP"), target.filePath("Pick.XMP")}}));
+    EXPECT_EQ(contents(target.filePath("Pick.CR3")), "another photo's raw");
+}
+
 TEST(FileOps, MoveWithinAVolumeRenames)
 {
     QTemporaryDir dir;

@@ -1,0 +1,119 @@
+// The Copy/Move Photos sheet's run: photos with their companion files into the folders the
+// sheet names, under new names when asked, the metadata template applied to the copies and
+// the project backup following.
+#include "Korvelo/MainWindow/FolderChanges.h"
+
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/ExportWindow/CopyModel.h"
+#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
+#include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
+#include "KorveloCore/Metadata/Templates/Variables.h"
+#include "KorveloCore/Photos/SequenceNumber.h"
+
+#include <QFileInfo>
+
+#include <atomic>
+
+namespace {
+
+// One new stem per photo; none keeps the names. Numbers for "{seqn}" are taken from the
+// stored counter in one step, so a run using it meanwhile never gets the same ones.
+QList<std::optional<QString>> newStems(const CopyModel &model)
+{
+    QList<std::optional<QString>> stems(model.photos().size());
+    if (!model.renameOn)
+        return stems;
+    const bool numbered = model.renameTemplate.contains(QStringLiteral("{seqn}"));
+    SequenceNumber number = numbered ? SequenceNumber::take(model.photos().size()) : SequenceNumber{};
+    for (qsizetype i = 0; i < stems.size(); ++i) {
+        Variables::Context context = model.context(int(i));
+        if (numbered) {
+            context.seqn = number.text();
+            number.advance();
+        }
+        stems[i] = Variables::evaluate(model.renameTemplate, context, QString());
+    }
+    return stems;
+}
+
+std::optional<MetadataTemplate> templateToApply(const CopyModel &model)
+{
+    if (!model.applyTemplate)
+        return std::nullopt;
+    MetadataTemplate global = MetadataTemplate::global();
+    if (global.isEmpty())
+        return std::nullopt;
+    return global;
+}
+
+// The template on one copy; a number it uses is taken from the stored counter there and
+// then, never written back later over numbers others took.
+void applyTemplate(const MetadataTemplate &metadataTemplate, const QString &copy)
+{
+    SequenceNumber number = metadataTemplate.usesSequence() ? SequenceNumber::take(1) : SequenceNumber::current();
+    metadataTemplate.applyToFile(copy, number, std::nullopt, false);
+}
+
+} // namespace
+
+void FolderChanges::copyPhotos(const CopyModel &model, const std::optional<QString> &picked)
+{
+    if (m_main.library())
+        m_main.library()->waitForWrites();
+    const QList<Photo> photos = model.photos();
+    const FileOps::CopyOptions options{
+        .pairing = model.pairing, .move = model.move, .overwrite = model.overwrite, .copyWAV = model.copyWAV};
+    const QList<std::optional<QString>> stems = newStems(model);
+    const std::optional<MetadataTemplate> metadataTemplate = templateToApply(model);
+    auto taken = std::make_shared<QHash<QString, QSet<QString>>>();
+    auto copies = std::make_shared<QStringList>();
+    auto copied = std::make_shared<std::atomic<int>>(0);
+    const ProjectBackup::FailureHandler tell = m_main.windowMessages().redBanner();
+    const bool move = model.move;
+    QList<FileStep> steps;
+    for (qsizetype i = 0; i < photos.size(); ++i) {
+        const Photo photo = photos.at(i);
+        const std::optional<QString> target = model.target(int(i), picked);
+        const std::optional<QString> stem = stems.at(i);
+        steps.append([=]() -> std::optional<QString> {
+            if (!target)
+                return QFileInfo(photo.url()).fileName() + QStringLiteral(": no destination");
+            FileOps::Copied done;
+            try {
+                done = FileOps::copyReporting(photo, *target, stem, options, (*taken)[*target]);
+            } catch (const std::exception &error) {
+                return QString::fromUtf8(error.what());
+            }
+            ++*copied;
+            copies->append(done.main);
+            if (metadataTemplate) {
+                try {
+                    applyTemplate(*metadataTemplate, done.main);
+                } catch (const std::exception &error) {
+                    return QString::fromUtf8(error.what());
+                }
+            }
+            followBackup(done, move, tell);
+            return std::nullopt;
+        });
+    }
+    const qsizetype count = photos.size();
+    const std::weak_ptr<Library> sheet = m_main.library();
+    const QString verb = move ? QStringLiteral("moved") : QStringLiteral("copied");
+    const QString title = (move ? QStringLiteral("Moving ") : QStringLiteral("Copying ")) + QString::number(count)
+                          + QStringLiteral(" photos");
+    const bool openAfter = model.openAfter;
+    runFileTask(title, steps, [=, this](const QStringList &failures) {
+        if (move && m_main.isCurrent(sheet))
+            dropVanished(photos);
+        reportBatch(failures,
+                    QString::number(copied->load()) + QStringLiteral(" of ") + QString::number(count)
+                        + QStringLiteral(" photos ") + verb,
+                    counted(copied->load(), QStringLiteral("photo")) + QLatin1Char(' ') + verb
+                        + QStringLiteral(" (verified)"));
+        if (openAfter && !copies->isEmpty())
+            m_main.sheetTabs().open({QFileInfo(copies->first()).absolutePath()}, false, true, false, false);
+    });
+}

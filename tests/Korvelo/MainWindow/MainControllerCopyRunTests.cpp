@@ -1,0 +1,211 @@
+#include "Korvelo/MainWindow/MainController.h"
+
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/ContactSheet/Grid/GridView.h"
+#include "Korvelo/ExportWindow/CopyModel.h"
+#include "Korvelo/ExportWindow/CopyView.h"
+#include "Korvelo/MainWindow/FileSheets.h"
+#include "Korvelo/MainWindow/FolderChanges.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
+#include "KorveloCore/Metadata/IPTC.h"
+#include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
+#include "KorveloCore/Photos/SequenceNumber.h"
+#include "Platform/Defaults.h"
+#include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
+#include "tests/support/TmpfsMount.h"
+#include "tests/support/Wait.h"
+
+#include <QDir>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QFile>
+#include <QSignalSpy>
+
+namespace {
+
+// The Copy/Move Photos run on a sheet of three RAW+JPEG pairs with sidecars, into a folder
+// beside it; the alerts are recorded by the test.
+class MainControllerCopyRun : public LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        for (const char *stem : {"A", "B", "C"})
+            for (const char *suffix : {".CR3", ".JPG", ".XMP"})
+                write(folder() + "/shoot/" + stem + suffix, QByteArray(stem) + suffix);
+        SequenceNumber::setCurrent(*SequenceNumber::parse(QStringLiteral("0001")));
+        controller.windowMessages().setAlertRunner([this](const Alert &alert) {
+            alerts.append(alert);
+            return 0;
+        });
+        controller.sheetTabs().open({folder() + "/shoot"}, false, false, false, false);
+        ASSERT_TRUE(Wait::until([&] { return controller.library() && controller.library()->photos().size() == 3; }));
+    }
+
+    void TearDown() override
+    {
+        Defaults::standard().remove(QString::fromLatin1(SequenceNumber::key));
+        Defaults::standard().remove(MetadataTemplate::key);
+        for (const char *key : {"copyPairing", "copyWAV", "copyApplyTemplate", "copyRenameOn", "copyRename",
+                                "copyDestination", "copySubfolder", "copyFolder", "copyFolderSub", "copyOpenAfter"})
+            Defaults::standard().remove(QString::fromLatin1(key));
+        LibraryTest::TearDown();
+    }
+
+    static void write(const QString &path, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    static QByteArray read(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    static QStringList everything(const QString &folder)
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+
+    CopyModel model()
+    {
+        const QList<Variables::Context> contexts = controller.sheetTargets().contexts({0, 1, 2});
+        CopyModel copy(controller.library()->photos(), [contexts](int i) { return contexts.at(i); });
+        copy.destination = CopyModel::Destination::pick;
+        return copy;
+    }
+
+    bool runs(const CopyModel &copy, const std::optional<QString> &picked)
+    {
+        QSignalSpy finished(&controller.folderChanges(), &FolderChanges::fileTaskFinished);
+        controller.folderChanges().copyPhotos(copy, picked);
+        return Wait::until([&] { return finished.size() == 1; });
+    }
+
+    MainController controller;
+    QList<Alert> alerts;
+};
+
+TEST_F(MainControllerCopyRun, TheSheetsCopyButtonRunsTheCopyIntoThePickedFolder)
+{
+    controller.grid()->setSelection({0, 2});
+    FileSheets(controller).copyMovePhotos();
+    auto *sheet = controller.window()->findChild<CopyView *>();
+    ASSERT_NE(sheet, nullptr);
+    sheet->model().destination = CopyModel::Destination::pick;
+    sheet->model().renameOn = false;
+    sheet->chooseFolder = [this](const QString &) { return std::optional<QString>(folder() + "/picks"); };
+    QPushButton *copyButton = nullptr;
+    for (QPushButton *button : sheet->findChildren<QPushButton *>())
+        if (button->accessibleName() == QStringLiteral("Copy"))
+            copyButton = button;
+    ASSERT_NE(copyButton, nullptr);
+    QSignalSpy finished(&controller.folderChanges(), &FolderChanges::fileTaskFinished);
+    copyButton->click();
+    ASSERT_TRUE(Wait::until([&] { return finished.size() == 1; }));
+    EXPECT_EQ(everything(folder() + "/picks"),
+              (QStringList{"A.CR3", "A.JPG", "A.XMP", "C.CR3", "C.JPG", "C.XMP"}));
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "2 photos copied (verified)");
+}
+
+TEST_F(MainControllerCopyRun, RenamedCopiesTakeConsecutiveNumbersWithTheirPairsAndSidecars)
+{
+    CopyModel copy = model();
+    copy.renameOn = true;
+    copy.renameTemplate = QStringLiteral("Party{seqn}");
+    ASSERT_TRUE(runs(copy, folder() + "/picks"));
+    EXPECT_EQ(everything(folder() + "/picks"),
+              (QStringList{"Party0001.CR3", "Party0001.JPG", "Party0001.XMP", "Party0002.CR3", "Party0002.JPG",
+                           "Party0002.XMP", "Party0003.CR3", "Party0003.JPG", "Party0003.XMP"}));
+    EXPECT_EQ(read(folder() + "/picks/Party0002.XMP"), "B.XMP");
+    EXPECT_EQ(everything(folder() + "/shoot").size(), 9) << "a copy leaves the originals";
+    EXPECT_EQ(SequenceNumber::current().text(), QStringLiteral("0004"));
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "3 photos copied (verified)");
+}
+
+TEST_F(MainControllerCopyRun, TheTemplateNumbersTheCopiesWithoutRewindingNumbersTakenMeanwhile)
+{
+    for (const char *stem : {"A", "B", "C"})
+        QFile::remove(folder() + "/shoot/" + stem + ".XMP");
+    MetadataTemplate numbered;
+    numbered.values = {{QStringLiteral("Headline"), QStringLiteral("Shot {seqn}")}};
+    numbered.apply = {QStringLiteral("Headline")};
+    MetadataTemplate::setGlobal(numbered);
+    CopyModel copy = model();
+    copy.applyTemplate = true;
+    QSignalSpy finished(&controller.folderChanges(), &FolderChanges::fileTaskFinished);
+    controller.folderChanges().copyPhotos(copy, folder() + "/picks");
+    SequenceNumber::take(5);
+    ASSERT_TRUE(Wait::until([&] { return finished.size() == 1; }));
+    EXPECT_EQ(SequenceNumber::current().text(), QStringLiteral("0009"));
+    QSet<QString> headlines;
+    for (const char *stem : {"A", "B", "C"})
+        headlines.insert(IPTC::read(QString::fromUtf8(read(folder() + "/picks/" + stem + ".XMP"))).value("Headline"));
+    EXPECT_EQ(headlines.size(), 3);
+    EXPECT_FALSE(headlines.contains(QString()));
+    EXPECT_TRUE(alerts.isEmpty());
+}
+
+TEST_F(MainControllerCopyRun, AFileAtTheDestinationIsNeverReplacedUnlessAsked)
+{
+    write(folder() + "/picks/A.CR3", "another photographer's raw");
+    ASSERT_TRUE(runs(model(), folder() + "/picks"));
+    EXPECT_EQ(read(folder() + "/picks/A.CR3"), "another photographer's raw");
+    EXPECT_EQ(read(folder() + "/picks/A-A.CR3"), "A.CR3");
+    EXPECT_EQ(read(folder() + "/picks/A-A.XMP"), "A.XMP");
+    EXPECT_EQ(everything(folder() + "/picks").size(), 10);
+}
+
+TEST_F(MainControllerCopyRun, ReplacingOntoAFullDriveKeepsTheOldFilesAndTheOriginals)
+{
+    TmpfsMount drive(256 * 1024);
+    if (!drive.isMounted())
+        GTEST_SKIP() << drive.reason().toStdString();
+    write(folder() + "/shoot/A.CR3", QByteArray(400 * 1024, 'x'));
+    write(drive.path() + "/A.CR3", "old raw");
+    write(drive.path() + "/A.XMP", "old sidecar");
+    CopyModel copy = model();
+    copy.move = true;
+    copy.overwrite = true;
+    ASSERT_TRUE(runs(copy, drive.path()));
+    EXPECT_EQ(read(drive.path() + "/A.CR3"), "old raw");
+    EXPECT_EQ(read(drive.path() + "/A.XMP"), "old sidecar");
+    EXPECT_EQ(read(folder() + "/shoot/A.XMP"), "A.XMP") << "a photo whose copy failed stays where it was";
+    EXPECT_EQ(read(folder() + "/shoot/A.CR3").size(), 400 * 1024);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().message, "2 of 3 photos moved");
+    EXPECT_TRUE(alerts.first().informative.contains("A.CR3")) << alerts.first().informative.toStdString();
+}
+
+TEST_F(MainControllerCopyRun, AMoveLetsThePhotosGoOnlyOnceTheyArrivedAndTheSheetDropsThem)
+{
+    CopyModel copy = model();
+    copy.move = true;
+    ASSERT_TRUE(runs(copy, folder() + "/picks"));
+    EXPECT_EQ(everything(folder() + "/picks").size(), 9);
+    EXPECT_EQ(read(folder() + "/picks/C.JPG"), "C.JPG");
+    EXPECT_TRUE(everything(folder() + "/shoot").isEmpty());
+    EXPECT_TRUE(Wait::until([&] { return controller.library()->photos().isEmpty(); }));
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "3 photos moved (verified)");
+}
+
+TEST_F(MainControllerCopyRun, PhotosWithoutADestinationAreCountedAndNamed)
+{
+    CopyModel copy = model();
+    copy.destination = CopyModel::Destination::folder;
+    copy.folder.reset();
+    ASSERT_TRUE(runs(copy, std::nullopt));
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().message, "0 of 3 photos copied");
+    EXPECT_EQ(alerts.first().informative, "A.CR3: no destination\nB.CR3: no destination\nC.CR3: no destination");
+}
+
+} // namespace
