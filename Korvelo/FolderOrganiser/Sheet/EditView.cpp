@@ -1,5 +1,7 @@
 #include "Korvelo/FolderOrganiser/Sheet/EditView.h"
 
+#include "Korvelo/Common/FormLabels.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -37,9 +39,7 @@ QLabel *secondary(const QString &text, QWidget *parent)
 
 QPushButton *namedButton(const QString &text, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
-    button->setAccessibleName(text);
-    return button;
+    return FormLabels::named(new QPushButton(text, parent), text);
 }
 
 } // namespace

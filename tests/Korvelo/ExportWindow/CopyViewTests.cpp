@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/Sheet.h"
 #include "Platform/Defaults.h"
+#include "tests/support/Named.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -64,10 +65,7 @@ protected:
     template<typename Widget>
     Widget *control(const QString &name) const
     {
-        for (Widget *widget : view->findChildren<Widget *>())
-            if (widget->accessibleName() == name)
-                return widget;
-        return nullptr;
+        return named<Widget>(view, name);
     }
 
     QPushButton *confirmButton() const

@@ -4,6 +4,7 @@
 #include "KorveloCore/Selects/LiveRequestNames.h"
 #include "Platform/Defaults.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/Named.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -78,10 +79,7 @@ protected:
     template<typename Widget>
     Widget *control(const QString &name) const
     {
-        for (Widget *widget : view->findChildren<Widget *>())
-            if (widget->accessibleName() == name)
-                return widget;
-        return nullptr;
+        return named<Widget>(view, name);
     }
     QString note() const { return control<QLabel>(QStringLiteral("Where the photos turn up"))->text(); }
     QComboBox *preset() const { return control<QComboBox>(QStringLiteral("Preset")); }
