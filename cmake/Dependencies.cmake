@@ -5,6 +5,8 @@ find_package(OpenSSL 3 REQUIRED)
 # Passwords live in the desktop's keyring (Secret Service through libsecret, loaded at run time).
 find_package(Qt6Keychain REQUIRED)
 find_package(PkgConfig REQUIRED)
+# Export rendering: Lanczos resampling and the unsharp mask.
+find_package(OpenCV REQUIRED COMPONENTS core imgproc)
 
 pkg_check_modules(EXIV2 REQUIRED IMPORTED_TARGET exiv2)
 pkg_check_modules(LIBRAW REQUIRED IMPORTED_TARGET libraw_r)

@@ -463,14 +463,14 @@ std::unique_ptr<LibRaw> openRaw(const QString &path)
     return raw;
 }
 
-// A half-size rendering (no demosaicing cost) in stored pixel orientation; only reached
-// for RAW files without a usable embedded preview.
-QImage rawFile(const QString &path, int maxPixel)
+// A rendering in stored pixel orientation: half size (no demosaicing cost) for RAW files
+// without a usable embedded preview, full size for an export that asks for the RAW data.
+QImage rawFile(const QString &path, int maxPixel, bool halfSize = true)
 {
     auto raw = openRaw(path);
     if (!raw || !isPlausible(raw->imgdata.sizes.width, raw->imgdata.sizes.height, QFileInfo(path).size() * 4))
         return {};
-    raw->imgdata.params.half_size = 1;
+    raw->imgdata.params.half_size = halfSize ? 1 : 0;
     raw->imgdata.params.user_flip = 0;
     raw->imgdata.params.use_camera_wb = 1;
     try {
@@ -694,6 +694,11 @@ std::optional<QSize> rawPreviewSize(const QString &path)
     if (!raw || raw->imgdata.thumbnail.twidth == 0 || raw->imgdata.thumbnail.theight == 0)
         return std::nullopt;
     return QSize(raw->imgdata.thumbnail.twidth, raw->imgdata.thumbnail.theight);
+}
+
+QImage rawRendered(const QString &path)
+{
+    return rawFile(path, 0, false);
 }
 
 QImage rawPreview(const QString &path, int maxPixel)

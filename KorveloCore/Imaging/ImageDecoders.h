@@ -62,6 +62,9 @@ std::optional<QSize> rawSize(const QString &path);
 // others the camera's full-size JPEG), and that preview decoded to at most `maxPixel`.
 std::optional<QSize> rawPreviewSize(const QString &path);
 QImage rawPreview(const QString &path, int maxPixel);
+// The RAW data rendered at full size by LibRaw, with the camera's white balance, in stored
+// pixel orientation; null when LibRaw can't render the file.
+QImage rawRendered(const QString &path);
 
 // JPEG bytes of `image` at `quality` (0 to 100); empty on failure.
 QByteArray encodeJpeg(const QImage &image, int quality);

@@ -748,3 +748,8 @@ QByteArray ImageSource::encodeJPEG(const QImage &image, int quality)
 {
     return ImageDecoders::encodeJpeg(image, quality);
 }
+
+void ImageSource::prepareExiv2()
+{
+    initialiseExiv2();
+}

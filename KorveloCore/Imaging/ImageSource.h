@@ -84,6 +84,10 @@ public:
     static QImage decodeJPEG(QByteArrayView jpeg, int maxPixel);
     static QByteArray encodeJPEG(const QImage &image, int quality);
 
+    // Sets up Exiv2 for this program once (its log, the shared XMP toolkit's lock, ISO
+    // base media files); every other user of Exiv2 calls this before touching it.
+    static void prepareExiv2();
+
 private:
     struct Private;
     std::unique_ptr<Private> d;

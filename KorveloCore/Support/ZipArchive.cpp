@@ -2,6 +2,7 @@
 #include "KorveloCore/Support/ZipArchive.h"
 
 #include "KorveloCore/Support/FileName.h"
+#include "Platform/AtomicFile.h"
 #include "Platform/SystemError.h"
 
 #include <QFile>
@@ -125,4 +126,62 @@ QByteArray ZipArchive::read(const Entry &entry)
         throw failure(QStringLiteral("it unpacks to more than %1 bytes.").arg(m_limits.totalBytes));
     bytes.truncate(filled);
     return bytes;
+}
+
+namespace {
+
+// The archive's bytes once libzip has closed it into its buffer source.
+QByteArray closedBytes(zip_source_t *source)
+{
+    zip_stat_t stat;
+    if (zip_source_stat(source, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) || zip_source_open(source) != 0)
+        return {};
+    QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
+    const zip_int64_t read = zip_source_read(source, bytes.data(), stat.size);
+    zip_source_close(source);
+    return read == zip_int64_t(stat.size) ? bytes : QByteArray();
+}
+
+} // namespace
+
+void ZipArchive::create(const QString &path, const QList<std::pair<QString, QByteArray>> &entries)
+{
+    const auto failed = [&](const QString &reason) {
+        return Failure(FileName::name(path) + QStringLiteral(" couldn't be made: ") + reason);
+    };
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!buffer)
+        throw failed(zipReason(zip_error_code_zip(&error)));
+    // The archive is closed into this source, which must outlive it to give up the bytes.
+    zip_source_keep(buffer);
+    zip_t *archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    if (!archive) {
+        zip_source_free(buffer);
+        throw failed(zipReason(zip_error_code_zip(&error)));
+    }
+    for (const auto &[name, bytes] : entries) {
+        zip_source_t *data = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        if (!data || zip_file_add(archive, name.toUtf8().constData(), data, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_source_free(data);
+            zip_discard(archive);
+            zip_source_free(buffer);
+            throw failed(QStringLiteral("an entry couldn't be added"));
+        }
+    }
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);
+        zip_source_free(buffer);
+        throw failed(QStringLiteral("it couldn't be closed"));
+    }
+    const QByteArray bytes = closedBytes(buffer);
+    zip_source_free(buffer);
+    if (bytes.isEmpty())
+        throw failed(QStringLiteral("it couldn't be read back"));
+    try {
+        AtomicFile::write(path, bytes);
+    } catch (const AtomicFile::Failure &writing) {
+        throw failed(writing.sentence());
+    }
 }

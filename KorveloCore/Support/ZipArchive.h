@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 struct zip;
 
 // A zip archive read in memory: its entries are listed and read into byte arrays, never
@@ -53,6 +55,10 @@ public:
     // The entry's bytes. Throws Failure when its data is damaged, encrypted, or larger
     // than it declared or the limits allow.
     QByteArray read(const Entry &entry);
+
+    // Writes a new archive at `path` (replacing one there) holding each entry's bytes under
+    // its name, deflated, built in memory and written whole. Throws Failure naming it.
+    static void create(const QString &path, const QList<std::pair<QString, QByteArray>> &entries);
 
     // Whether unpacking `name` would leave the target folder: an absolute name, a drive
     // letter, or a ".." step (with either slash).

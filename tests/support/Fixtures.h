@@ -78,6 +78,19 @@ struct TiffFields
 // An 8-bit RGB TIFF.
 QString writeTiff(const QString &folder, const QString &name, const TiffFields &fields = {});
 
+struct DngFields
+{
+    QSize rawSize{96, 64};
+    QColor rawColour{Qt::gray};
+    QSize previewSize{48, 32};
+    QColor previewColour{Qt::magenta};
+    int orientation = 1;
+};
+
+// A DNG whose data LibRaw renders (linear, already demosaiced) with an uncompressed RGB
+// preview in IFD0, each in its own size and colour so a test can tell which it got.
+QString writeDng(const QString &folder, const QString &name, const DngFields &fields = {});
+
 // A camera RAW file in name and structure only (no picture), whose camera gave it `stars`.
 QString writeRatedRaw(const QString &folder, const QString &name, quint16 stars);
 

@@ -1,0 +1,142 @@
+#include "KorveloCore/Export/ExportExif.h"
+
+#include "KorveloCore/Imaging/ImageSource.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+
+#include <exiv2/exiv2.hpp>
+
+#include <cmath>
+#include <memory>
+#include <set>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcExportExif, "korvelo.export")
+
+using Set = ExportSettings::MetadataSet;
+
+std::unique_ptr<Exiv2::Image> opened(const QString &path)
+{
+    ImageSource::prepareExiv2();
+    try {
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        if (!image.get())
+            return nullptr;
+        image->readMetadata();
+        return std::unique_ptr<Exiv2::Image>(image.release());
+    } catch (const std::exception &error) {
+        qCDebug(lcExportExif) << "no camera data from" << path << error.what();
+        return nullptr;
+    }
+}
+
+// IFD0's tags that describe the photo; the others describe how the source stored its
+// pixels (strips, tiles, sample layout, sub-images), which the new file does on its own.
+bool isDescriptive(const std::string &tag)
+{
+    static const std::set<std::string> tags{"Make", "Model", "Software", "DateTime", "Artist", "Copyright",
+                                            "ImageDescription", "HostComputer", "DocumentName"};
+    return tags.count(tag) != 0;
+}
+
+bool isCaptureTime(const std::string &tag)
+{
+    static const std::set<std::string> tags{"DateTimeOriginal", "DateTimeDigitized", "SubSecTimeOriginal",
+                                            "OffsetTimeOriginal"};
+    return tags.count(tag) != 0;
+}
+
+bool kept(const Exiv2::Exifdatum &datum, Set set, bool removeLocation)
+{
+    const std::string group = datum.groupName();
+    const std::string tag = datum.tagName();
+    if (group == "GPSInfo")
+        return !removeLocation;
+    if (group == "Image")
+        return set == Set::All && isDescriptive(tag);
+    if (group == "Photo")
+        return set == Set::All ? tag != "MakerNote" && tag != "InteroperabilityTag" : isCaptureTime(tag);
+    return false;
+}
+
+Exiv2::URationalValue::AutoPtr perInch(double resolution)
+{
+    Exiv2::URationalValue::AutoPtr value(new Exiv2::URationalValue);
+    const double usable = std::isfinite(resolution) && resolution > 0 && resolution < 1e6 ? resolution : 300;
+    value->value_.push_back({uint32_t(std::lround(usable * 100)), 100});
+    return value;
+}
+
+} // namespace
+
+namespace ExportExif {
+
+QByteArray block(const QString &source, ExportSettings::MetadataSet set, bool removeLocation, double resolution,
+                 QSize pixels)
+{
+    Exiv2::ExifData exif;
+    if (set == Set::All || set == Set::AllExceptCamera) {
+        if (const std::unique_ptr<Exiv2::Image> image = opened(source))
+            for (const Exiv2::Exifdatum &datum : image->exifData())
+                if (kept(datum, set, removeLocation))
+                    exif.add(datum);
+    }
+    try {
+        exif["Exif.Image.Orientation"] = uint16_t(1);
+        exif["Exif.Image.XResolution"].setValue(perInch(resolution).get());
+        exif["Exif.Image.YResolution"].setValue(perInch(resolution).get());
+        exif["Exif.Image.ResolutionUnit"] = uint16_t(2);
+        if (exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension")) != exif.end()) {
+            exif["Exif.Photo.PixelXDimension"] = uint32_t(pixels.width());
+            exif["Exif.Photo.PixelYDimension"] = uint32_t(pixels.height());
+        }
+        exif.sortByKey();
+        Exiv2::Blob blob;
+        Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+        return QByteArray(reinterpret_cast<const char *>(blob.data()), qsizetype(blob.size()));
+    } catch (const std::exception &error) {
+        qCWarning(lcExportExif) << "the camera data of" << source << "could not be encoded:" << error.what();
+        return {};
+    }
+}
+
+QByteArray intoTiff(const QByteArray &tiff, const QByteArray &exif, const QByteArray &xmp)
+{
+    ImageSource::prepareExiv2();
+    try {
+        Exiv2::Image::AutoPtr image =
+            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(tiff.constData()), long(tiff.size()));
+        if (!image.get())
+            return {};
+        image->readMetadata();
+        Exiv2::ExifData block;
+        if (!exif.isEmpty())
+            Exiv2::ExifParser::decode(block, reinterpret_cast<const Exiv2::byte *>(exif.constData()), uint32_t(exif.size()));
+        Exiv2::ExifData &carried = image->exifData();
+        for (const Exiv2::Exifdatum &datum : block)
+            carried[datum.key()] = datum.value();
+        if (!xmp.isEmpty())
+            image->setXmpPacket(xmp.toStdString());
+        image->writeMetadata();
+        Exiv2::BasicIo &io = image->io();
+        io.seek(0, Exiv2::BasicIo::beg);
+        const Exiv2::DataBuf written = io.read(long(io.size()));
+        return QByteArray(reinterpret_cast<const char *>(written.pData_), qsizetype(written.size_));
+    } catch (const std::exception &error) {
+        qCWarning(lcExportExif) << "Exiv2 could not write a TIFF's metadata:" << error.what();
+        return {};
+    }
+}
+
+QByteArray iccProfile(const QString &path)
+{
+    const std::unique_ptr<Exiv2::Image> image = opened(path);
+    if (!image || !image->iccProfileDefined())
+        return {};
+    const Exiv2::DataBuf *profile = image->iccProfile();
+    return QByteArray(reinterpret_cast<const char *>(profile->pData_), qsizetype(profile->size_));
+}
+
+} // namespace ExportExif

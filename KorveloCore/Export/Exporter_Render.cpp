@@ -1,0 +1,165 @@
+#include "KorveloCore/Export/Exporter.h"
+
+#include "KorveloCore/Export/ExportExif.h"
+#include "KorveloCore/Export/Resampling.h"
+#include "KorveloCore/Imaging/ColorProfiles.h"
+#include "KorveloCore/Imaging/ImageDecoders.h"
+#include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
+#include "KorveloCore/Photos/Photo.h"
+#include "KorveloCore/Previews/Preview.h"
+#include "KorveloCore/Support/PixelBudget.h"
+
+#include <QColorSpace>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+// Below this a straightening angle turns no pixel by a visible amount.
+constexpr double straightEnough = 0.001;
+
+QString sourceOf(const Photo &photo, const ExportSettings &settings)
+{
+    if (settings.preferJPEGOfPair && photo.companionJPEG())
+        return *photo.companionJPEG();
+    return photo.url();
+}
+
+// The decoders hand over pixels untagged; the source's own profile says what they mean,
+// so "Keep the photo's own" keeps it and the conversions start from the right colours.
+QImage tagged(QImage picture, const QString &source)
+{
+    if (!picture.colorSpace().isValid()) {
+        const QColorSpace own = QColorSpace::fromIccProfile(ExportExif::iccProfile(source));
+        picture.setColorSpace(own.isValid() ? own : QColorSpace(QColorSpace::SRgb));
+    }
+    return picture;
+}
+
+// The RAW data rendered and turned to the photo's orientation (or the file's own); null
+// when LibRaw can't render it, and the embedded picture serves instead.
+QImage rawRendering(const Photo &photo, Orientation orientation)
+{
+    const QImage stored = ImageDecoders::rawRendered(photo.url());
+    return stored.isNull() ? QImage() : orientation.apply(stored);
+}
+
+QImage sourcePicture(const Photo &photo, const ExportSettings &settings, const QString &source, Orientation orientation)
+{
+    const bool fromRaw = source == photo.url() && photo.isRAW() && settings.rawSource == ExportSettings::RawSource::Render;
+    QImage picture = fromRaw ? rawRendering(photo, orientation) : QImage();
+    if (picture.isNull())
+        picture = Preview::load(source, std::nullopt, photo.orientation(), false);
+    if (picture.isNull())
+        throw Exporter::Failure::unreadable(source);
+    return tagged(std::move(picture).convertToFormat(QImage::Format_RGB32), source);
+}
+
+// The smallest whole-pixel rectangle holding `rect`, kept inside the picture.
+QRect widened(const QRectF &rect, const QSize &picture)
+{
+    const QRect whole(QPoint(int(std::floor(rect.left())), int(std::floor(rect.top()))),
+                      QPoint(int(std::ceil(rect.right())) - 1, int(std::ceil(rect.bottom())) - 1));
+    return whole.intersected(QRect(QPoint(0, 0), picture));
+}
+
+QImage cropped(const QImage &picture, const QRectF &rect)
+{
+    const QRect whole = widened(rect, picture.size());
+    return whole.isEmpty() || whole == picture.rect() ? picture : picture.copy(whole);
+}
+
+QImage ownCrop(const QImage &picture, const Crop &crop, Orientation orientation)
+{
+    const QSizeF size = picture.size();
+    const Crop::Shown shown = crop.shown(orientation, size);
+    const QImage turned = std::fabs(shown.angle) > straightEnough ? Resampling::rotated(picture, shown.angle) : picture;
+    const QRectF rect(shown.rect.x() * size.width(), shown.rect.y() * size.height(), shown.rect.width() * size.width(),
+                      shown.rect.height() * size.height());
+    // Corners turned in from outside the picture are black in the opaque output.
+    return cropped(turned, rect).convertToFormat(QImage::Format_RGB32);
+}
+
+// The output's size by the sizing rule, refused before any allocation when no picture
+// of that size could be held.
+QSize targetSize(const QImage &picture, const ExportSettings &settings, const Photo &photo)
+{
+    const QSizeF size = picture.size();
+    const bool social = settings.scaling == ExportSettings::Scaling::Social && settings.social;
+    const double factor = settings.scale(size);
+    // The exact social size unless the rule keeps a smaller photo at its own size.
+    const QSizeF wanted = social && (factor < 1 || !settings.dontEnlarge)
+        ? QSizeF(double(settings.social->width), double(settings.social->height))
+        : std::fabs(factor - 1) > 0.0001 ? settings.outputSize(size)
+                                        : size;
+    const double width = std::max(wanted.width(), 1.0);
+    const double height = std::max(wanted.height(), 1.0);
+    if (width * height > double(PixelBudget::mostPixels) || !PixelBudget::fitsDecode(qint64(width), qint64(height), 4))
+        throw Exporter::Failure::unwritable(photo.url());
+    return {int(width), int(height)};
+}
+
+QImage sharpened(const QImage &picture, const ExportSettings::Sharpening &sharpening)
+{
+    using Media = ExportSettings::Sharpening::Media;
+    using Amount = ExportSettings::Sharpening::Amount;
+    const double longSide = std::max(picture.width(), picture.height());
+    const double base = sharpening.media == Media::Screen ? 0.6 : sharpening.media == Media::Matte ? 1.3 : 1.0;
+    const double amount = sharpening.amount == Amount::Low ? 0.3 : sharpening.amount == Amount::Standard ? 0.55 : 0.85;
+    const double paper = sharpening.media == Media::Screen ? 1.0 : 1.3;
+    return Resampling::unsharpMasked(picture, base * std::sqrt(std::max(longSide / 2500, 1.0)), amount * paper);
+}
+
+QColorSpace outputSpace(ExportSettings::ColorSpace space, const QImage &picture)
+{
+    switch (space) {
+    case ExportSettings::ColorSpace::SRGB: return QColorSpace(QColorSpace::SRgb);
+    case ExportSettings::ColorSpace::DisplayP3: return QColorSpace(QColorSpace::DisplayP3);
+    case ExportSettings::ColorSpace::AdobeRGB: return QColorSpace(QColorSpace::AdobeRgb);
+    case ExportSettings::ColorSpace::Original: break;
+    }
+    return picture.colorSpace().isValid() ? picture.colorSpace() : QColorSpace(QColorSpace::SRgb);
+}
+
+QImage inOutputSpace(const QImage &picture, ExportSettings::ColorSpace space, const QString &source)
+{
+    const QColorSpace target = outputSpace(space, picture);
+    if (picture.colorSpace() == target)
+        return picture;
+    std::optional<QImage> converted = ColorProfiles::converted(picture, target);
+    if (!converted)
+        throw Exporter::Failure::unreadable(source);
+    return converted->convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+namespace Exporter {
+
+QImage render(const Photo &photo, const ExportSettings &settings, const std::optional<QString> &watermarkText,
+              const FramePlacement &placement)
+{
+    if (photo.isVideo())
+        throw Failure::video(photo.url());
+    const QString source = sourceOf(photo, settings);
+    const Orientation orientation = Orientation::fromExif(photo.orientation().value_or(OrientationFiles::ofFile(source)));
+    QImage picture = sourcePicture(photo, settings, source, orientation);
+
+    if (settings.applyCrop && photo.crop())
+        picture = ownCrop(picture, *photo.crop(), orientation);
+    if (settings.scaling == ExportSettings::Scaling::Social && settings.social)
+        picture = cropped(picture, settings.social->frame(picture.size(), placement));
+
+    const QSize target = targetSize(picture, settings, photo);
+    if (target != picture.size())
+        picture = Resampling::lanczos(picture, target);
+    if (settings.sharpening)
+        picture = sharpened(picture, *settings.sharpening);
+    picture = inOutputSpace(picture, settings.colorSpace, source);
+    if (settings.watermark)
+        picture = stamp(picture, *settings.watermark, watermarkText.value_or(settings.watermark->text));
+    return picture;
+}
+
+} // namespace Exporter
