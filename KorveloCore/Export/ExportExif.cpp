@@ -7,6 +7,7 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -69,12 +70,41 @@ Exiv2::URationalValue::AutoPtr perInch(double resolution)
     return value;
 }
 
+Exiv2::Value::AutoPtr undefined(const char *bytes, long count)
+{
+    Exiv2::Value::AutoPtr value = Exiv2::Value::create(Exiv2::undefined);
+    value->read(reinterpret_cast<const Exiv2::byte *>(bytes), count, Exiv2::littleEndian);
+    return value;
+}
+
+// What the EXIF directory must say of the file it sits in, not of the source.
+void describeNewFile(Exiv2::ExifData &exif, const ExportExif::NewFile &file)
+{
+    if (exif.findKey(Exiv2::ExifKey("Exif.Photo.ExifVersion")) == exif.end())
+        exif["Exif.Photo.ExifVersion"].setValue(undefined("0232", 4).get());
+    exif["Exif.Photo.FlashpixVersion"].setValue(undefined("0100", 4).get());
+    exif["Exif.Photo.ColorSpace"] = uint16_t(file.sRGB ? 1 : 0xFFFF);
+    // Only compressed files have these; TIFF states its size and components in IFD0.
+    if (file.compressed) {
+        exif["Exif.Photo.PixelXDimension"] = uint32_t(file.pixels.width());
+        exif["Exif.Photo.PixelYDimension"] = uint32_t(file.pixels.height());
+        exif["Exif.Photo.ComponentsConfiguration"].setValue(undefined("\x01\x02\x03\x00", 4).get());
+        return;
+    }
+    for (const char *key : {"Exif.Photo.PixelXDimension", "Exif.Photo.PixelYDimension"})
+        if (const auto tag = exif.findKey(Exiv2::ExifKey(key)); tag != exif.end())
+            exif.erase(tag);
+    if (const auto components = exif.findKey(Exiv2::ExifKey("Exif.Photo.ComponentsConfiguration"));
+             components != exif.end())
+        exif.erase(components);
+}
+
 } // namespace
 
 namespace ExportExif {
 
 QByteArray block(const QString &source, ExportSettings::MetadataSet set, bool removeLocation, double resolution,
-                 QSize pixels)
+                 const NewFile &file)
 {
     Exiv2::ExifData exif;
     if (set == Set::All || set == Set::AllExceptCamera) {
@@ -88,10 +118,10 @@ QByteArray block(const QString &source, ExportSettings::MetadataSet set, bool re
         exif["Exif.Image.XResolution"].setValue(perInch(resolution).get());
         exif["Exif.Image.YResolution"].setValue(perInch(resolution).get());
         exif["Exif.Image.ResolutionUnit"] = uint16_t(2);
-        if (exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension")) != exif.end()) {
-            exif["Exif.Photo.PixelXDimension"] = uint32_t(pixels.width());
-            exif["Exif.Photo.PixelYDimension"] = uint32_t(pixels.height());
-        }
+        if (file.compressed)
+            exif["Exif.Image.YCbCrPositioning"] = uint16_t(1);
+        if (std::any_of(exif.begin(), exif.end(), [](const Exiv2::Exifdatum &d) { return d.groupName() == "Photo"; }))
+            describeNewFile(exif, file);
         exif.sortByKey();
         Exiv2::Blob blob;
         Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
@@ -117,8 +147,11 @@ QByteArray intoTiff(const QByteArray &tiff, const QByteArray &exif, const QByteA
         Exiv2::ExifData &carried = image->exifData();
         for (const Exiv2::Exifdatum &datum : block)
             carried[datum.key()] = datum.value();
-        if (!xmp.isEmpty())
+        if (!xmp.isEmpty()) {
             image->setXmpPacket(xmp.toStdString());
+            // Written as given, so the packet keeps its toolkit and layout.
+            image->writeXmpFromPacket(true);
+        }
         image->writeMetadata();
         Exiv2::BasicIo &io = image->io();
         io.seek(0, Exiv2::BasicIo::beg);

@@ -15,9 +15,18 @@ namespace ExportExif {
 // export of `pixels` made from `source`: always orientation 1 and `resolution` pixels
 // per inch; with the set All the source's EXIF and its descriptive TIFF tags, with All
 // except camera info only the four capture-time tags; GPS with either, unless
-// `removeLocation`. Maker notes and the source's thumbnail never travel.
+// `removeLocation`. Maker notes and the source's thumbnail never travel. When camera data
+// travel, the EXIF directory also gets the tags the EXIF standard requires of the new file
+// (its version, colour space and pixel size, and for `compressed` files the component
+// order), and IFD0 of a compressed file its chroma positioning.
+struct NewFile
+{
+    QSize pixels;
+    bool sRGB = true;        // the colour space tag: sRGB, or uncalibrated
+    bool compressed = true;  // YCbCr coded (JPEG, HEIC, WebP), not TIFF's RGB
+};
 QByteArray block(const QString &source, ExportSettings::MetadataSet set, bool removeLocation, double resolution,
-                 QSize pixels);
+                 const NewFile &file);
 
 // A TIFF file's bytes with the EXIF block's tags and the XMP packet written in by Exiv2;
 // empty when Exiv2 can't write them.

@@ -92,8 +92,10 @@ QByteArray encode(const QImage &picture, const Photo &photo, const ExportSetting
 {
     Carried carried;
     carried.resolution = settings.resolution;
+    const bool sRGB = !picture.colorSpace().isValid() || picture.colorSpace() == QColorSpace(QColorSpace::SRgb)
+        || settings.format == Format::WebP;
     carried.exif = ExportExif::block(photo.url(), settings.metadata, settings.removeLocation, settings.resolution,
-                                     picture.size());
+                                     {picture.size(), sRGB, settings.format != Format::Tiff});
     carried.xmp = xmpPacket(metadataKept(iptc, settings));
     if (settings.format != Format::WebP)
         carried.icc = (picture.colorSpace().isValid() ? picture.colorSpace() : QColorSpace(QColorSpace::SRgb)).iccProfile();
