@@ -31,7 +31,8 @@ public:
 
     // Writes `photo` as a JPEG at `target`, fitted within `longEdge` pixels (none: full
     // size), at `quality` (0 to 1), `watermark` drawn on it when not empty, with `iptc`
-    // in its metadata. Throws std::runtime_error with the reason when it can't.
+    // in its metadata, never over an existing file. Throws std::exception with the reason
+    // when it can't.
     virtual void renderJpeg(const Photo &photo, std::optional<int> longEdge, double quality, const QString &watermark,
                             const IPTC::Values &iptc, const QString &target) = 0;
     // Sends one e-mail through `account`; throws std::runtime_error with the reason.

@@ -1,29 +1,25 @@
 #include "Korvelo/MainWindow/StandardDelivery.h"
 
 #include "Korvelo/Common/FileManager.h"
+#include "KorveloCore/Export/Exporter.h"
 #include "KorveloCore/Photos/Photo.h"
-#include "KorveloCore/Previews/Preview.h"
 
-#include <QImageWriter>
-
-#include <cmath>
 #include <stdexcept>
 
-void StandardDelivery::renderJpeg(const Photo &photo, std::optional<int> longEdge, double quality, const QString &,
-                                  const IPTC::Values &iptc, const QString &target)
+void StandardDelivery::renderJpeg(const Photo &photo, std::optional<int> longEdge, double quality,
+                                  const QString &watermark, const IPTC::Values &iptc, const QString &target)
 {
-    const QImage picture = Preview::load(photo.url(), longEdge);
-    if (picture.isNull())
-        throw std::runtime_error("the picture couldn't be read");
-    QImageWriter writer(target, "jpeg");
-    writer.setQuality(int(std::lround(quality * 100)));
-    if (!writer.write(picture.convertToFormat(QImage::Format_RGB32)))
-        throw std::runtime_error(writer.errorString().toStdString());
-    IPTC::Changes changes;
-    for (auto value = iptc.cbegin(); value != iptc.cend(); ++value)
-        changes.insert(value.key(), IPTC::Value(value.value()));
-    if (!changes.isEmpty())
-        IPTC::writeEmbedded(changes, target, std::nullopt);
+    ExportSettings settings;
+    settings.quality = quality;
+    if (longEdge) {
+        settings.scaling = ExportSettings::Scaling::Fit;
+        settings.fitBox = *longEdge;
+    }
+    if (!watermark.isEmpty()) {
+        settings.watermark = Watermark{};
+        settings.watermark->text = watermark;
+    }
+    Exporter::write(Exporter::render(photo, settings, std::nullopt), target, photo, settings, iptc);
 }
 
 void StandardDelivery::deliver(const MailAccount &, const Mail &)

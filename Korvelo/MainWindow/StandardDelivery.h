@@ -2,11 +2,11 @@
 
 #include "Korvelo/MainWindow/OutputDelivery.h"
 
-// The program's delivery until the export engine, the mail sender and the keyring
-// accounts arrive: photos render from their best picture (the decoded photo, or the
-// embedded preview when it is as large) scaled and written as a JPEG with its IPTC values
-// and no watermark; shared files are shown selected in the file manager. No e-mail account
-// can be set up yet, so there are no secrets and delivery says it can't send.
+// The program's delivery: photos render and are written through the export engine (a
+// JPEG fitted to the long edge, with its IPTC values and the watermark text drawn in the
+// watermark's default style); shared files are shown selected in the file manager. Until
+// the mail sender and the keyring accounts arrive no e-mail account can be set up, so
+// there are no secrets and delivery says it can't send.
 class StandardDelivery : public OutputDelivery
 {
 public:
