@@ -258,3 +258,80 @@ TEST(ExporterRender, FailsNamingTheFile)
         EXPECT_EQ(failureOf(Photo(row.path), row.settings), row.kind);
     }
 }
+
+TEST(ExporterRender, BadLogosAndOddShapesNeverStopTheRender)
+{
+    QTemporaryDir dir;
+    const QString photo = jpeg(dir, QStringLiteral("dark.jpg"), QSize(400, 300), Qt::black);
+    const QString notAnImage = QDir(dir.path()).filePath(QStringLiteral("logo.png"));
+    QFile text(notAnImage);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    // A JPEG whose frame header claims 10,000 by 10,000 pixels: a hundred megapixels.
+    QByteArray huge = Fixtures::encodeJpeg(QSize(16, 16), Qt::white);
+    const qsizetype frame = huge.indexOf("\xFF\xC0");
+    ASSERT_GT(frame, 0);
+    for (const qsizetype at : {frame + 5, frame + 7}) {
+        huge[at] = char(10000 >> 8);
+        huge[at + 1] = char(10000 & 0xFF);
+    }
+    const QString hugeLogo = QDir(dir.path()).filePath(QStringLiteral("huge.jpg"));
+    QFile hugeFile(hugeLogo);
+    ASSERT_TRUE(hugeFile.open(QIODevice::WriteOnly));
+    hugeFile.write(huge);
+    hugeFile.close();
+
+    for (const QString &logo : {notAnImage, hugeLogo, QDir(dir.path()).filePath(QStringLiteral("gone.png"))}) {
+        SCOPED_TRACE(logo.toStdString());
+        ExportSettings settings;
+        settings.watermark = Watermark{};
+        settings.watermark->logoPath = logo;
+        const QImage plain = Exporter::render(Photo(photo), settings, std::nullopt);
+        EXPECT_EQ(plain.size(), QSize(400, 300));
+        EXPECT_LT(qGray(plain.pixel(340, 260)), 30);
+    }
+
+    // A text longer than the picture is wide is drawn and clipped, not refused.
+    ExportSettings textOnly;
+    textOnly.watermark = Watermark{};
+    EXPECT_EQ(Exporter::render(Photo(photo), textOnly, QString(100000, QLatin1Char('x'))).size(), QSize(400, 300));
+
+    // One pixel wide and ten thousand high, fitted: at least one pixel stays.
+    const QString sliver = jpeg(dir, QStringLiteral("sliver.jpg"), QSize(1, 10000));
+    ExportSettings fit;
+    fit.scaling = ExportSettings::Scaling::Fit;
+    EXPECT_EQ(Exporter::render(Photo(sliver), fit, std::nullopt).size(), QSize(1, 2048));
+}
+
+TEST(ExporterRender, TextMovesAwayFromTheLogo)
+{
+    QTemporaryDir dir;
+    const QString photo = jpeg(dir, QStringLiteral("dark.jpg"), QSize(600, 400), Qt::black);
+    QImage logo(60, 20, QImage::Format_RGB32);
+    logo.fill(QColor(40, 40, 40));
+    const QString logoPath = QDir(dir.path()).filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(logo.save(logoPath));
+
+    // The rows that hold white ink, top and bottom.
+    const auto inkRows = [&](Watermark::Position position, bool withLogo) {
+        ExportSettings settings;
+        settings.watermark = Watermark{};
+        settings.watermark->position = position;
+        settings.watermark->textOpacity = 1;
+        settings.watermark->textSize = 8;
+        settings.watermark->logoSize = 10;
+        if (withLogo)
+            settings.watermark->logoPath = logoPath;
+        const QImage image = Exporter::render(Photo(photo), settings, QStringLiteral("HH"));
+        int top = image.height();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) > 200)
+                    top = std::min(top, y);
+        return top;
+    };
+    // Margin 12, logo 60 × 20: the text moves by 6 + 20 = 26 pixels.
+    EXPECT_NEAR(inkRows(Watermark::Position::Centre, false) - inkRows(Watermark::Position::Centre, true), 26, 1);
+    EXPECT_NEAR(inkRows(Watermark::Position::TopLeft, true) - inkRows(Watermark::Position::TopLeft, false), 26, 1);
+}

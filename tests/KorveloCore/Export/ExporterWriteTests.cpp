@@ -148,6 +148,24 @@ TEST(ExporterWrite, AllExceptCameraKeepsTheCaptureTimeAndLocationRemovalDropsThe
     EXPECT_TRUE(tag(dump, QStringLiteral("GPSLatitude")).isEmpty());
 }
 
+// A caption longer than one JPEG segment holds goes on in extension segments.
+TEST(ExporterWrite, AHundredThousandCharacterCaptionTravelsWhole)
+{
+    QTemporaryDir dir;
+    const Photo photo(cameraPhoto(dir));
+    const QString caption = QString(100000, QLatin1Char('w'));
+    for (const Format format : {Format::Jpeg, Format::Heic, Format::WebP}) {
+        SCOPED_TRACE(ExportSettings::text(format).toStdString());
+        ExportSettings settings;
+        settings.format = format;
+        const QString target = QDir(dir.path()).filePath(QStringLiteral("long.") + Exporter::fileExtension(format));
+        Exporter::write(Exporter::render(photo, settings, std::nullopt), target, photo, settings,
+                        {{QStringLiteral("Description/Caption"), caption}});
+        EXPECT_EQ(OutsideChecks::exiftool(target, QStringLiteral("XMP-dc:Description")).size(), caption.size());
+        EXPECT_EQ(OutsideChecks::warnings(target), QStringList{QStringLiteral("Validate: OK")});
+    }
+}
+
 TEST(ExporterWrite, SizeLimitsAreMetByLoweringTheQuality)
 {
     QTemporaryDir dir;
