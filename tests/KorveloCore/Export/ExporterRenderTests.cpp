@@ -58,6 +58,11 @@ TEST(ExporterRender, ChoosesTheSourcePixelsOfAPairAndARaw)
     Photo pair(raw);
     pair.setCompanionJPEG(companion);
     Photo alone(raw);
+    Fixtures::DngFields turnedDng = dng;
+    turnedDng.orientation = 6;
+    const QString turnedRaw = Fixtures::writeDng(dir.path(), QStringLiteral("turned.dng"), turnedDng);
+    Photo userUpright(turnedRaw);
+    userUpright.setOrientation(1);
 
     ExportSettings fromJpeg;
     ExportSettings embedded;
@@ -80,6 +85,8 @@ TEST(ExporterRender, ChoosesTheSourcePixelsOfAPairAndARaw)
          }(), {90, 60}, Qt::darkCyan},
         {"the embedded preview", alone, embedded, dng.previewSize, dng.previewColour},
         {"the RAW rendered", alone, rendered, dng.rawSize, QColor()},
+        {"the RAW rendered in the file's turn", Photo(turnedRaw), rendered, dng.rawSize.transposed(), QColor()},
+        {"the RAW rendered in the user's turn", userUpright, rendered, dng.rawSize, QColor()},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

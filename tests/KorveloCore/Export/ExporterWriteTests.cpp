@@ -122,12 +122,14 @@ TEST(ExporterWrite, EachFormatCarriesOnlyTheKeptMetadata)
         // ExifTool alone asks TIFF files with GPS for how the position was found, which the
         // EXIF standard leaves optional and the camera did not say; nothing else may warn.
         QStringList warnings = OutsideChecks::warnings(target);
-        if (row.format == Format::Tiff && all)
+        if (row.format == Format::Tiff && all) {
             EXPECT_EQ(warnings.takeLast(), QStringLiteral("Warning: Missing required TIFF GPS tag 0x001b GPSProcessingMethod"));
+        }
         EXPECT_EQ(warnings.first(), all && row.format == Format::Tiff ? QStringLiteral("Validate: 1 Warning") : QStringLiteral("Validate: OK"));
         EXPECT_TRUE(OutsideChecks::exiv2Reads(target));
-        if (row.format != Format::WebP)
+        if (row.format != Format::WebP) {
             EXPECT_EQ(OutsideChecks::pixels(target).size(), QSize(600, 400));
+        }
     }
 }
 
