@@ -2,11 +2,10 @@
 
 #include "Korvelo/MainWindow/OutputDelivery.h"
 
-// The program's delivery until the export engine, the mail sender and the keyring
-// accounts arrive: photos render from their best picture (the decoded photo, or the
+// The program's delivery: photos render from their best picture (the decoded photo, or the
 // embedded preview when it is as large) scaled and written as a JPEG with its IPTC values
-// and no watermark; shared files are shown selected in the file manager. No e-mail account
-// can be set up yet, so there are no secrets and delivery says it can't send.
+// and no watermark, until the export engine arrives; e-mails go through the mail sender
+// with the secrets in the keyring; shared files are shown selected in the file manager.
 class StandardDelivery : public OutputDelivery
 {
 public:

@@ -1,11 +1,10 @@
 #include "KorveloCore/Delivery/Uploader.h"
 
+#include "KorveloCore/Delivery/PrivateFolder.h"
 #include "KorveloCore/Delivery/SftpBatch.h"
 #include "Platform/AtomicFile.h"
 
-#include <QDir>
 #include <QFile>
-#include <QUuid>
 
 #include <sys/stat.h>
 
@@ -20,29 +19,7 @@ const QString sftpTool = QStringLiteral("/usr/bin/sftp");
 // Prints the password from the child's own environment, so it is written to no file.
 const QByteArray askpassScript = QByteArrayLiteral("#!/bin/sh\nprintf '%s\\n' \"$KV_SFTP_PASSWORD\"\n");
 
-// A private folder for the batch and the askpass script, claimed under a new name (mkdir
-// fails on an existing one, so nobody can have prepared it) and removed with all it holds
-// however the transfer ends.
-class WorkingFolder
-{
-public:
-    WorkingFolder()
-        : m_path(QDir::tempPath() + QStringLiteral("/kv-sftp-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
-    {
-        if (::mkdir(QFile::encodeName(m_path).constData(), 0700) != 0)
-            throw AtomicFile::Failure(m_path, errno);
-    }
-    ~WorkingFolder() { QDir(m_path).removeRecursively(); }
-    WorkingFolder(const WorkingFolder &) = delete;
-    WorkingFolder &operator=(const WorkingFolder &) = delete;
-
-    QString file(const QString &name) const { return m_path + QLatin1Char('/') + name; }
-
-private:
-    QString m_path;
-};
-
-QString writtenAskpass(const WorkingFolder &folder)
+QString writtenAskpass(const PrivateFolder &folder)
 {
     const QString path = folder.file(QStringLiteral("askpass"));
     AtomicFile::write(path, askpassScript);
@@ -58,7 +35,7 @@ void sftp(const QStringList &files, const QString &folder, const UploadConnectio
 {
     // Refuses hostile paths before anything is made or started.
     const QString batch = SftpBatch::text(folder, files);
-    WorkingFolder working;
+    const PrivateFolder working(QStringLiteral("kv-sftp-"));
     const QString batchFile = working.file(QStringLiteral("batch"));
     AtomicFile::write(batchFile, batch.toUtf8());
     const bool withPassword = password && !password->isEmpty();
