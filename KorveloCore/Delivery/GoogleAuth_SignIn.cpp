@@ -119,6 +119,9 @@ std::variant<QString, Failure> authorizationCode(QPromise<Session> &promise, con
                 const Redirect redirect = parsed(socket->read(16384));
                 const bool matches = redirect.code && redirect.state == state;
                 socket->write(page(matches));
+                // Handed to the system now: the wait may end with this request, and the
+                // listener's sockets go with it.
+                socket->flush();
                 socket->disconnectFromHost();
                 if (redirect.target.startsWith(QLatin1String("/favicon")))
                     return;
@@ -165,7 +168,12 @@ void runSignIn(QPromise<Session> &promise, const std::optional<QString> &hint, c
 QFuture<Session> signIn(const std::optional<QString> &hint, std::function<void(const QUrl &)> open)
 {
     return QtConcurrent::run(&signInThreads(), [hint, open = std::move(open)](QPromise<Session> &promise) {
-        runSignIn(promise, hint, open);
+        // Stored as it is, so the future rethrows the failure itself rather than a wrapper.
+        try {
+            runSignIn(promise, hint, open);
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
     });
 }
 
