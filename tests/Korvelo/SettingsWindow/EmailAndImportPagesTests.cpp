@@ -91,8 +91,13 @@ TEST_F(EmailAndImportPagesTest, ProviderLabels)
     } cases[] = {{P::gmail, true, "Gmail, signed in with Google"}, {P::gmail, false, "Gmail"},
                  {P::gmail, std::nullopt, "Gmail"},                {P::icloud, true, "iCloud Mail"},
                  {P::other, std::nullopt, "Other"}};
-    for (const auto &c : cases)
-        EXPECT_EQ(EmailUploadPage::providerLabel({.provider = c.provider, .address = "a@b.c", .googleSignIn = c.signIn}), c.label);
+    for (const auto &c : cases) {
+        MailAccount account;
+        account.provider = c.provider;
+        account.address = "a@b.c";
+        account.googleSignIn = c.signIn;
+        EXPECT_EQ(EmailUploadPage::providerLabel(account), c.label);
+    }
 }
 
 TEST_F(EmailAndImportPagesTest, TheSummaryFollowsTheSavedAccountAndTheEditorsAnswer)

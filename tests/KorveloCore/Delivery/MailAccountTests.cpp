@@ -11,7 +11,8 @@ namespace {
 QJsonObject otherAccount()
 {
     return MailAccount{.provider = MailAccount::Provider::other, .name = QStringLiteral("Anna"), .address = QStringLiteral("anna@example.com"),
-                       .host = QStringLiteral("mail.example.com"), .port = 587, .security = MailAccount::Security::starttls}
+                       .host = QStringLiteral("mail.example.com"), .port = 587, .security = MailAccount::Security::starttls,
+                       .googleSignIn = std::nullopt}
         .toJson();
 }
 

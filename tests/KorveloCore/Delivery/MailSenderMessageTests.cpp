@@ -12,7 +12,11 @@ const QDateTime sent = QDateTime(QDate(2024, 6, 1), QTime(14, 5, 9), Qt::UTC);
 
 MailAccount account(const QString &name = QStringLiteral("Anna Berg"), const QString &address = QStringLiteral("anna@example.com"))
 {
-    return {.provider = MailAccount::Provider::other, .name = name, .address = address};
+    MailAccount account;
+    account.provider = MailAccount::Provider::other;
+    account.name = name;
+    account.address = address;
+    return account;
 }
 
 // The header lines of a message, up to its first empty line.

@@ -48,7 +48,8 @@ protected:
     {
         return {.provider = MailAccount::Provider::other, .name = QStringLiteral("Änna Berg"), .address = address,
                 .host = QStringLiteral("127.0.0.1"), .port = server.port(),
-                .security = GetParam() == SmtpTestServer::Tls::implicit ? MailAccount::Security::ssl : MailAccount::Security::starttls};
+                .security = GetParam() == SmtpTestServer::Tls::implicit ? MailAccount::Security::ssl : MailAccount::Security::starttls,
+                .googleSignIn = std::nullopt};
     }
 
     QStringList photos()

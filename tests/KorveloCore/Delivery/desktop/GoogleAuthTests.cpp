@@ -156,8 +156,10 @@ TEST_F(GoogleAuthTest, ASendRefreshesATokenAndPostsTheMessageBytes)
     EXPECT_TRUE(google.requests().isEmpty()) << "no request without a token";
 
     GoogleKeychain::setRefreshToken(QStringLiteral("refresh-1"), QStringLiteral("anna@gmail.com"));
-    const MailAccount account{.provider = MailAccount::Provider::gmail, .name = QStringLiteral("Anna"),
-                              .address = QStringLiteral("Anna@Gmail.com"), .googleSignIn = true};
+    MailAccount account;
+    account.name = QStringLiteral("Anna");
+    account.address = QStringLiteral("Anna@Gmail.com");
+    account.googleSignIn = true;
     const QByteArray message = MailSender::message(account, {QStringLiteral("ben@example.org")}, QStringLiteral("Hi"), QStringLiteral("Body"),
                                                    {}, QDateTime::currentDateTime(), QStringLiteral("KV-G"));
     MailSender::deliver(message, account, {QStringLiteral("ben@example.org")});
