@@ -1,5 +1,6 @@
 #include "Platform/Keyring.h"
 
+#include <QEventLoop>
 #include <qt6keychain/keychain.h>
 
 namespace Keyring {
@@ -17,7 +18,36 @@ Job *job(const QString &service, const QString &account)
     return made;
 }
 
+// Runs a local event loop on the calling thread until `ask` answers. The keyring's
+// replies are dispatched by the main thread's loop (the library behind it answers on the
+// desktop's default main context), so a background thread waits while the main thread
+// goes on, and the main thread itself must turn its own loop meanwhile. The loop quits
+// through a queued call, so an answer given before the loop runs still ends it.
+template<typename Answer>
+Answer waitFor(const std::function<void(std::function<void(Answer)>)> &ask)
+{
+    QEventLoop loop;
+    std::optional<Answer> answer;
+    ask([&](Answer given) {
+        answer = std::move(given);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    return *answer;
+}
+
 } // namespace
+
+bool storeNow(const QString &service, const QString &account, const std::optional<QString> &password)
+{
+    return waitFor<bool>([&](std::function<void(bool)> done) { store(service, account, password, std::move(done)); });
+}
+
+std::optional<QString> readNow(const QString &service, const QString &account)
+{
+    return waitFor<std::optional<QString>>(
+        [&](std::function<void(std::optional<QString>)> found) { read(service, account, std::move(found)); });
+}
 
 void store(const QString &service, const QString &account, const std::optional<QString> &password,
            std::function<void(bool succeeded)> done)

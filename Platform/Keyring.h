@@ -22,4 +22,11 @@ void store(const QString &service, const QString &account, const std::optional<Q
 // keyring answered.
 void read(const QString &service, const QString &account, std::function<void(std::optional<QString> password)> found);
 
+// The same two, waiting for the answer in a local event loop of the calling thread; the
+// main thread's loop must be free to turn (it dispatches the keyring's replies), so a
+// background thread may call these while the main thread runs, and the main thread
+// itself. For code that must have the answer before going on (sending an e-mail).
+bool storeNow(const QString &service, const QString &account, const std::optional<QString> &password);
+std::optional<QString> readNow(const QString &service, const QString &account);
+
 } // namespace Keyring

@@ -16,7 +16,7 @@ LAYERS = {
     'Platform': [''],
     'KorveloCore': ['Support', 'FileFormats', 'VerifiedCopy', 'Media360', 'ContentCredentials', 'Imaging',
                     'Photos', 'Analysis', 'Metadata', 'Metadata/Embedded', 'Metadata/Templates',
-                    'Metadata/EditingAids', 'Previews', 'Export', 'Ingest', 'Projects', 'Selects'],
+                    'Metadata/EditingAids', 'Previews', 'Export', 'Ingest', 'Projects', 'Selects', 'Delivery'],
     'Korvelo': ['Common', 'ContactSheet/Pictures', 'ContactSheet/Library', 'ContactSheet/Grid', 'SheetChrome',
                 'BackupActivity', 'Loupe', 'PreviewWindow', 'MetadataWindows', 'IngestModel', 'FolderOrganiser',
                 'ProjectSheet', 'ExportWindow',

@@ -53,6 +53,8 @@ packages=(
   # the Lightroom plug-in's language, to read job files back as the plug-in does, and
   # SQLite's shell, to make blank catalogues
   lua5.1 sqlite3
+  # the upload and mail tests' own servers on loopback: FTP and FTPS, SFTP, SMTP
+  vsftpd openssh-server python3-aiosmtpd
 )
 
 missing=()
@@ -67,4 +69,17 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The upload tests log in to their own FTP and SFTP servers as this account. It has no
+# shell and stays locked: each test sets the password it logs in with, and locks it
+# again. Its FTP server checks the password through a PAM service of its own, which asks
+# nothing of the account's shell.
+if ! getent passwd kv-upload-test >/dev/null; then
+  sudo_cmd=()
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" useradd --system --home-dir /var/lib/kv-upload-test --shell /usr/sbin/nologin kv-upload-test
+  "${sudo_cmd[@]}" install -d -m 755 /var/lib/kv-upload-test
+  printf 'auth required pam_unix.so\naccount required pam_unix.so\nsession required pam_permit.so\n' |
+    "${sudo_cmd[@]}" tee /etc/pam.d/kv-upload-test >/dev/null
 fi

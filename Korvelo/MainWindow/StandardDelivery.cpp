@@ -1,8 +1,11 @@
 #include "Korvelo/MainWindow/StandardDelivery.h"
 
 #include "Korvelo/Common/FileManager.h"
+#include "KorveloCore/Delivery/GoogleKeychain.h"
+#include "KorveloCore/Delivery/MailSender.h"
 #include "KorveloCore/Export/Exporter.h"
 #include "KorveloCore/Photos/Photo.h"
+#include "KorveloCore/Support/MailKeychain.h"
 
 #include <stdexcept>
 
@@ -22,19 +25,21 @@ void StandardDelivery::renderJpeg(const Photo &photo, std::optional<int> longEdg
     Exporter::write(Exporter::render(photo, settings, std::nullopt), target, photo, settings, iptc);
 }
 
-void StandardDelivery::deliver(const MailAccount &, const Mail &)
+void StandardDelivery::deliver(const MailAccount &account, const Mail &mail)
 {
-    throw std::runtime_error("No mail account can send from this computer yet.");
+    const QByteArray message = MailSender::message(account, mail.to, mail.subject, mail.body, mail.attachments,
+                                                   QDateTime::currentDateTime(), mail.boundary);
+    MailSender::deliver(message, account, mail.to);
 }
 
-std::optional<QString> StandardDelivery::appPassword(const QString &)
+std::optional<QString> StandardDelivery::appPassword(const QString &address)
 {
-    return std::nullopt;
+    return MailKeychain::passwordNow(address);
 }
 
-std::optional<QString> StandardDelivery::googleRefreshToken(const QString &)
+std::optional<QString> StandardDelivery::googleRefreshToken(const QString &address)
 {
-    return std::nullopt;
+    return GoogleKeychain::refreshToken(address);
 }
 
 void StandardDelivery::share(const QStringList &files)

@@ -4,9 +4,8 @@
 
 // The program's delivery: photos render and are written through the export engine (a
 // JPEG fitted to the long edge, with its IPTC values and the watermark text drawn in the
-// watermark's default style); shared files are shown selected in the file manager. Until
-// the mail sender and the keyring accounts arrive no e-mail account can be set up, so
-// there are no secrets and delivery says it can't send.
+// watermark's default style); e-mails go through the mail sender with the secrets in the
+// keyring; shared files are shown selected in the file manager.
 class StandardDelivery : public OutputDelivery
 {
 public:

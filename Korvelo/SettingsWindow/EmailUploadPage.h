@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/Common/MailAccount.h"
+#include "KorveloCore/Delivery/MailAccount.h"
 
 #include <QPointer>
 #include <QWidget>

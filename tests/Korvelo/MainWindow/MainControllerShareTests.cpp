@@ -101,7 +101,12 @@ protected:
     GridView grid;
     MainController controller;
     QStringList alerts;
-    const MailAccount account{MailAccount::Provider::other, QStringLiteral("me@example.com"), std::nullopt};
+    const MailAccount account = [] {
+        MailAccount other;
+        other.provider = MailAccount::Provider::other;
+        other.address = QStringLiteral("me@example.com");
+        return other;
+    }();
 };
 
 } // namespace
@@ -173,7 +178,9 @@ TEST_F(MainControllerShare, MissingCredentialsOrAnUnpreparablePhotoSendNothing)
     controller.sheetOutput().sendEmail(settings, {0}, controller.library(), account);
     EXPECT_EQ(alerts, QStringList{"The email wasn't sent | me@example.com has no app password saved on this computer. "
                                   "Add it in File › Send Photos via Email › Edit…, then send again."});
-    const MailAccount google{MailAccount::Provider::gmail, QStringLiteral("me@gmail.com"), true};
+    MailAccount google;
+    google.address = QStringLiteral("me@gmail.com");
+    google.googleSignIn = true;
     controller.sheetOutput().sendEmail(settings, {0}, controller.library(), google);
     EXPECT_TRUE(alerts.last().endsWith("Sign in with Google again: File › Send Photos via Email › Edit… › Sign in with Google."));
     EXPECT_TRUE(delivery->edges.isEmpty()) << "nothing was prepared";

@@ -91,8 +91,13 @@ TEST_F(EmailAndImportPagesTest, ProviderLabels)
     } cases[] = {{P::gmail, true, "Gmail, signed in with Google"}, {P::gmail, false, "Gmail"},
                  {P::gmail, std::nullopt, "Gmail"},                {P::icloud, true, "iCloud Mail"},
                  {P::other, std::nullopt, "Other"}};
-    for (const auto &c : cases)
-        EXPECT_EQ(EmailUploadPage::providerLabel({c.provider, "a@b.c", c.signIn}), c.label);
+    for (const auto &c : cases) {
+        MailAccount account;
+        account.provider = c.provider;
+        account.address = "a@b.c";
+        account.googleSignIn = c.signIn;
+        EXPECT_EQ(EmailUploadPage::providerLabel(account), c.label);
+    }
 }
 
 TEST_F(EmailAndImportPagesTest, TheSummaryFollowsTheSavedAccountAndTheEditorsAnswer)
@@ -108,7 +113,7 @@ TEST_F(EmailAndImportPagesTest, TheSummaryFollowsTheSavedAccountAndTheEditorsAns
     ASSERT_TRUE(page->editing());
     EXPECT_EQ(named<QPushButton>(page, "Set Up…"), nullptr);
     Defaults::standard().setValue(MailAccount::savedKey,
-                                  QByteArray(R"({"provider":"gmail","address":"me@example.org","googleSignIn":true})"));
+                                  QByteArray(R"({"provider":"Gmail","name":"","address":"me@example.org","host":"","port":465,"security":"SSL/TLS","googleSignIn":true})"));
     named<QPushButton>(page, "Cancel")->click();
     EXPECT_FALSE(page->editing());
     EXPECT_NE(named<QLabel>(page, "me@example.org"), nullptr) << "Cancel shows the account as saved";
@@ -131,7 +136,7 @@ TEST_F(EmailAndImportPagesTest, AnUnreadableAccountReadsAsNone)
         Defaults::standard().setValue(MailAccount::savedKey, stored);
         EXPECT_FALSE(MailAccount::saved()) << stored.toString().toStdString();
     }
-    Defaults::standard().setValue(MailAccount::savedKey, QByteArray(R"({"provider":"icloud","address":"x@icloud.com"})"));
+    Defaults::standard().setValue(MailAccount::savedKey, QByteArray(R"({"provider":"iCloud Mail","name":"X","address":"x@icloud.com","host":"","port":465,"security":"SSL/TLS"})"));
     EXPECT_EQ(MailAccount::saved()->provider, MailAccount::Provider::icloud);
 }
 

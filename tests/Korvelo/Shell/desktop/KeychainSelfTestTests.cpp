@@ -1,8 +1,6 @@
 #include "tests/support/ProgramRun.h"
-#include "tests/support/Wait.h"
+#include "tests/support/TestSecretService.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -15,24 +13,7 @@ namespace {
 class KeychainSelfTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        keyring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        keyring.start(QStringLiteral("gnome-keyring-daemon"),
-                      {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
-        ASSERT_TRUE(keyring.waitForStarted());
-        keyring.write("test password");
-        keyring.closeWriteChannel();
-        ASSERT_TRUE(Wait::until([] {
-            return QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value();
-        }, ProgramRun::startUp));
-    }
-
-    void TearDown() override
-    {
-        keyring.terminate();
-        keyring.waitForFinished();
-    }
+    void SetUp() override { ASSERT_TRUE(keyring.isRunning()); }
 
     struct Answer
     {
@@ -49,7 +30,7 @@ protected:
         return {QString::fromUtf8(program.readAllStandardOutput()).trimmed(), program.exitCode()};
     }
 
-    QProcess keyring;
+    TestSecretService keyring;
     ProgramRun run{QStringLiteral(KORVELO_BINARY)};
 };
 

@@ -1,0 +1,18 @@
+#include "KorveloCore/Delivery/GoogleKeychain.h"
+
+#include "Platform/Keyring.h"
+
+namespace GoogleKeychain {
+
+std::optional<QString> refreshToken(const QString &address)
+{
+    return Keyring::readNow(service, address.toLower());
+}
+
+void setRefreshToken(const std::optional<QString> &token, const QString &address)
+{
+    const bool keep = token && !token->isEmpty();
+    Keyring::storeNow(service, address.toLower(), keep ? token : std::nullopt);
+}
+
+} // namespace GoogleKeychain

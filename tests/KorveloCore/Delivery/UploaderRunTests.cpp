@@ -1,0 +1,66 @@
+#include "KorveloCore/Delivery/Uploader.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString shell = QStringLiteral("/bin/sh");
+
+QString failureOf(const QStringList &arguments, const std::optional<QString> &input = std::nullopt)
+{
+    try {
+        Uploader::run(shell, arguments, input);
+    } catch (const Uploader::Failure &failure) {
+        return failure.sentence();
+    }
+    return QStringLiteral("(no failure)");
+}
+
+QStringList script(const QString &text)
+{
+    return {QStringLiteral("-c"), text};
+}
+
+} // namespace
+
+TEST(UploaderRun, TheToolGetsItsInputAndTheExtraEnvironment)
+{
+    QTemporaryDir folder;
+    const QString out = folder.filePath(QStringLiteral("out"));
+    Uploader::run(shell, script(QStringLiteral("cat > \"$1\"; printf '%s' \"$KV_EXTRA\" >> \"$1\"")) << QStringLiteral("sh") << out,
+                  QStringLiteral("ünïcode in\n"), {{QStringLiteral("KV_EXTRA"), QStringLiteral("extra")}});
+    QFile written(out);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), QStringLiteral("ünïcode in\nextra"));
+}
+
+TEST(UploaderRun, AFailureSaysWhatTheToolWroteOrItsNameAndStatus)
+{
+    EXPECT_EQ(failureOf(script(QStringLiteral("echo '  Access denied: 530 \n' >&2; exit 67"))), QStringLiteral("Access denied: 530"));
+    EXPECT_EQ(failureOf(script(QStringLiteral("exit 3"))), QStringLiteral("sh failed (3)"));
+}
+
+// Both pipes are drained while the child runs: megabytes on either never stall it, and a
+// child that leaves before reading its input is judged by its status alone.
+TEST(UploaderRun, ChattyToolsAndToolsThatIgnoreTheirInputEndNormally)
+{
+    const QString megabytes = QStringLiteral("head -c 4000000 /dev/zero | tr '\\0' x");
+    EXPECT_NO_THROW(Uploader::run(shell, script(megabytes + QStringLiteral("; ") + megabytes + QStringLiteral(" >&2"))));
+    const QString said = failureOf(script(megabytes + QStringLiteral(" >&2; exit 1")));
+    EXPECT_EQ(said.size(), 4000000);
+    EXPECT_NO_THROW(Uploader::run(shell, script(QStringLiteral("exit 0")), QString(8 * 1024 * 1024, QLatin1Char('y'))));
+    EXPECT_EQ(failureOf(script(QStringLiteral("exit 2")), QString(8 * 1024 * 1024, QLatin1Char('y'))), QStringLiteral("sh failed (2)"));
+}
+
+TEST(UploaderRun, AToolThatCannotStartIsAFailureNamingIt)
+{
+    try {
+        Uploader::run(QStringLiteral("/nonexistent/curl"), {});
+        ADD_FAILURE() << "ran";
+    } catch (const Uploader::Failure &failure) {
+        EXPECT_TRUE(failure.sentence().contains(QStringLiteral("/nonexistent/curl"))) << failure.what();
+    }
+}

@@ -1,0 +1,271 @@
+#include "KorveloCore/Delivery/Uploader.h"
+
+#include "tests/support/FtpTestServer.h"
+#include "tests/support/SftpTestServer.h"
+#include "tests/support/UploadTestAccount.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+
+#include <memory>
+#include <mutex>
+
+// Uploads to real servers on loopback: vsftpd for FTP and FTPS, OpenSSH's sshd for SFTP,
+// logging in as the test account, whose password holds a quote and a backslash.
+namespace {
+
+struct Launch
+{
+    QString tool;
+    QStringList arguments;
+};
+
+class UploaderServer : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!account.isReady())
+            GTEST_SKIP() << account.reason().toStdString();
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+        Uploader::setLaunchObserver([this](const QString &tool, const QStringList &arguments) {
+            std::scoped_lock lock(launchesMutex);
+            launches.append({tool, arguments});
+        });
+    }
+
+    void TearDown() override
+    {
+        Uploader::setLaunchObserver({});
+        qunsetenv("TMPDIR");
+        // Whatever happened, the working folder is gone and the password was never an argument.
+        EXPECT_TRUE(QDir(temporary.path()).entryList({QStringLiteral("kv-sftp-*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+        std::scoped_lock lock(launchesMutex);
+        for (const Launch &launch : launches) {
+            for (const QString &argument : launch.arguments)
+                EXPECT_FALSE(argument.contains(QStringLiteral("ss\\wörd"))) << launch.tool.toStdString();
+        }
+    }
+
+    // Three photos whose names need quoting and encoding.
+    QStringList photos()
+    {
+        QStringList made;
+        const QString names[] = {QStringLiteral("with space.jpg"), QStringLiteral("hash#1.jpg"), QStringLiteral("grüße.jpg")};
+        for (const QString &name : names) {
+            const QString path = local.filePath(name);
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(70000, 'x') + name.toUtf8());
+            made.append(path);
+        }
+        return made;
+    }
+
+    static QByteArray contentsOf(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    }
+
+    void expectArrived(const QStringList &sent, const QString &folder)
+    {
+        for (const QString &path : sent)
+            EXPECT_EQ(contentsOf(folder + QLatin1Char('/') + QFileInfo(path).fileName()), contentsOf(path)) << path.toStdString();
+    }
+
+    static UploadConnection connection(UploadConnection::Kind kind, int port)
+    {
+        UploadConnection made;
+        made.kind = kind;
+        made.host = QStringLiteral("127.0.0.1");
+        made.port = port;
+        made.user = UploadTestAccount::name;
+        return made;
+    }
+
+    static QString failureOf(const std::function<void()> &upload)
+    {
+        try {
+            upload();
+        } catch (const Uploader::Failure &failure) {
+            return failure.sentence();
+        }
+        return QStringLiteral("(no failure)");
+    }
+
+    UploadTestAccount account;
+    QTemporaryDir temporary;
+    QTemporaryDir local;
+    QStringList progressed;
+    const Uploader::Progress progress = [this](const QString &file) { progressed.append(file); };
+    std::mutex launchesMutex;
+    QList<Launch> launches;
+};
+
+class UploaderFtp : public UploaderServer
+{
+protected:
+    void SetUp() override
+    {
+        UploaderServer::SetUp();
+        if (IsSkipped())
+            return;
+        server = std::make_unique<FtpTestServer>(account);
+        if (!server->isRunning())
+            GTEST_SKIP() << server->reason().toStdString();
+    }
+
+    std::unique_ptr<FtpTestServer> server;
+};
+
+class UploaderSftp : public UploaderServer
+{
+protected:
+    void SetUp() override
+    {
+        UploaderServer::SetUp();
+        if (IsSkipped())
+            return;
+        server = std::make_unique<SftpTestServer>(account);
+        if (!server->isRunning())
+            GTEST_SKIP() << server->reason().toStdString();
+    }
+
+    std::unique_ptr<SftpTestServer> server;
+};
+
+} // namespace
+
+// Passive and active FTP, and FTPS with the server's certificate checked (passive: the
+// curl of Debian 12 can't run an active TLS data connection).
+TEST_F(UploaderFtp, ThreePhotosArriveByteForByteInTheNormalisedFolderWithProgressInOrder)
+{
+    struct Way
+    {
+        const char *name;
+        UploadConnection::Kind kind;
+        bool passive;
+    };
+    const Way ways[] = {{"ftp passive", UploadConnection::Kind::ftp, true},
+                        {"ftp active", UploadConnection::Kind::ftp, false},
+                        {"ftps", UploadConnection::Kind::ftps, true}};
+    const QStringList sent = photos();
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        progressed.clear();
+        QDir(server->root() + QStringLiteral("/a")).removeRecursively();
+        UploadConnection ftp = connection(way.kind, server->port());
+        ftp.passive = way.passive;
+        Uploader::upload(sent, QStringLiteral("a//b/"), ftp, UploadTestAccount::password, progress);
+        expectArrived(sent, server->root() + QStringLiteral("/a/b"));
+        EXPECT_EQ(progressed, sent);
+    }
+}
+
+TEST_F(UploaderFtp, AWrongPasswordOrPortFailsWithCurlsWordsAndNoProgress)
+{
+    const QStringList sent = photos();
+    const QString refused = failureOf([&] {
+        Uploader::upload(sent, QStringLiteral("/"), connection(UploadConnection::Kind::ftp, server->port()), QStringLiteral("wrong"), progress);
+    });
+    EXPECT_TRUE(refused.startsWith(QStringLiteral("curl: (67)"))) << refused.toStdString();
+    const QString closed = failureOf([&] {
+        Uploader::upload(sent, QStringLiteral("/"), connection(UploadConnection::Kind::ftp, LoopbackDaemon::freePort()),
+                         UploadTestAccount::password, progress);
+    });
+    EXPECT_TRUE(closed.startsWith(QStringLiteral("curl: (7)"))) << closed.toStdString();
+    EXPECT_TRUE(progressed.isEmpty());
+}
+
+TEST_F(UploaderSftp, ThreePhotosArriveByteForByteByPasswordAndByKeyWithProgressAtTheEnd)
+{
+    const QStringList sent = photos();
+    for (const std::optional<QString> &password : {std::optional<QString>(UploadTestAccount::password), std::optional<QString>()}) {
+        SCOPED_TRACE(password ? "password" : "key");
+        progressed.clear();
+        QDir(server->root() + QStringLiteral("/a/b")).removeRecursively();
+        Uploader::upload(sent, QStringLiteral("a//b/"), connection(UploadConnection::Kind::sftp, server->port()), password, progress);
+        expectArrived(sent, server->root() + QStringLiteral("/a/b"));
+        EXPECT_EQ(progressed, sent);
+    }
+}
+
+TEST_F(UploaderSftp, ARefusedLoginOrAClosedPortFailsWithoutProgress)
+{
+    const QStringList sent = photos();
+    const QString refused = failureOf([&] {
+        Uploader::upload(sent, QStringLiteral("/a"), connection(UploadConnection::Kind::sftp, server->port()), QStringLiteral("wrong"), progress);
+    });
+    EXPECT_TRUE(refused.contains(QStringLiteral("Permission denied"))) << refused.toStdString();
+    const QString closed = failureOf([&] {
+        Uploader::upload(sent, QStringLiteral("/a"), connection(UploadConnection::Kind::sftp, LoopbackDaemon::freePort()),
+                         UploadTestAccount::password, progress);
+    });
+    EXPECT_TRUE(closed.contains(QStringLiteral("Connection refused"))) << closed.toStdString();
+    EXPECT_TRUE(progressed.isEmpty());
+    EXPECT_TRUE(QDir(server->root() + QStringLiteral("/a")).isEmpty());
+}
+
+// The working folder goes even when sftp itself can't be started (here: made unrunnable
+// in this test's own mount namespace).
+TEST_F(UploaderSftp, AToolThatCannotStartLeavesNoWorkingFolder)
+{
+    QTemporaryDir blocker;
+    const QString empty = blocker.filePath(QStringLiteral("not-a-program"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    if (mount(QFile::encodeName(empty).constData(), "/usr/bin/sftp", nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "sftp can't be hidden in this mount namespace";
+    const QString said = failureOf([&] {
+        Uploader::upload(photos(), QStringLiteral("/a"), connection(UploadConnection::Kind::sftp, server->port()),
+                         UploadTestAccount::password, progress);
+    });
+    umount2("/usr/bin/sftp", MNT_DETACH);
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Couldn't start /usr/bin/sftp"))) << said.toStdString();
+}
+
+// A folder filled from a caption and a file named by a photo are outside input: a quote,
+// a line feed and a shell escape must neither run nor send anything.
+TEST_F(UploaderSftp, HostilePathsAreRefusedNamingThemAndNothingRunsOrArrives)
+{
+    const QString marker = local.filePath(QStringLiteral("marker"));
+    const QString folder = QStringLiteral("/a/x\"\n!touch ") + marker;
+    const QStringList sent = photos();
+    const QString forFolder = failureOf([&] {
+        Uploader::upload(sent, folder, connection(UploadConnection::Kind::sftp, server->port()), UploadTestAccount::password, progress);
+    });
+    EXPECT_TRUE(forFolder.contains(Uploader::normalisedFolder(folder))) << forFolder.toStdString();
+
+    const QString named = local.filePath(QStringLiteral("line\nfeed.jpg"));
+    QFile(named).open(QIODevice::WriteOnly);
+    const QString forFile = failureOf([&] {
+        Uploader::upload({named}, QStringLiteral("/a"), connection(UploadConnection::Kind::sftp, server->port()),
+                         UploadTestAccount::password, progress);
+    });
+    EXPECT_TRUE(forFile.contains(named)) << forFile.toStdString();
+
+    EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_TRUE(QDir(server->root() + QStringLiteral("/a")).isEmpty());
+    EXPECT_TRUE(launches.isEmpty());
+}
+
+// Names sftp's batch parser would otherwise read: quotes, backslashes, glob characters.
+TEST_F(UploaderSftp, NamesWithQuotesBackslashesAndGlobCharactersArriveAsTheyAre)
+{
+    const QString folder = QStringLiteral("/a/say \"hi\\\" [1] *?");
+    const QString name = local.filePath(QStringLiteral("st*r \"q\" back\\slash?.jpg"));
+    const QString lookalike = local.filePath(QStringLiteral("stXr \"q\" back\\slash?.jpg"));
+    for (const QString &path : {name, lookalike}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(path.toUtf8());
+    }
+    Uploader::upload({name}, folder, connection(UploadConnection::Kind::sftp, server->port()), UploadTestAccount::password);
+    EXPECT_EQ(QDir(server->root() + folder).entryList(QDir::Files), QStringList{QFileInfo(name).fileName()});
+    expectArrived({name}, server->root() + folder);
+}

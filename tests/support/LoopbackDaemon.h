@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// A server a test starts on a free loopback port, stopped when destroyed. Where it can't
+// start (a package missing, the machine refusing), isRunning() is false and reason() says
+// why, for GTEST_SKIP.
+class LoopbackDaemon
+{
+public:
+    LoopbackDaemon() = default;
+    ~LoopbackDaemon();
+    LoopbackDaemon(const LoopbackDaemon &) = delete;
+    LoopbackDaemon &operator=(const LoopbackDaemon &) = delete;
+
+    // Starts `program` and waits until `port` on 127.0.0.1 takes connections, or the
+    // program has ended.
+    bool start(const QString &program, const QStringList &arguments, int port);
+
+    bool isRunning() const { return m_process.state() == QProcess::Running && m_reason.isEmpty(); }
+    const QString &reason() const { return m_reason; }
+    // Records why the server can't be had; the first reason stays.
+    void refuse(const QString &reason);
+
+    // A loopback port nothing listens on now.
+    static int freePort();
+    // Runs a setup tool to its end; false, with the reason recorded, when it fails.
+    bool runTool(const QString &program, const QStringList &arguments, const QByteArray &input = {},
+                 QByteArray *output = nullptr);
+
+private:
+    QProcess m_process;
+    QString m_reason;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "tests/support/LoopbackDaemon.h"
+
+#include <QString>
+
+class UploadTestAccount;
+
+// OpenSSH's sshd on a free loopback port for one test: SFTP only, the upload test account
+// shut in root() (which sshd wants owned by root, so the account gets "/a" to write in),
+// logging in by password or by a key the test's own ssh-agent holds. The known hosts that
+// sftp records go to a fresh home of root's in this test's mount namespace, never the real
+// one. Check isRunning() and skip with reason().
+class SftpTestServer
+{
+public:
+    explicit SftpTestServer(const UploadTestAccount &account);
+    ~SftpTestServer();
+    SftpTestServer(const SftpTestServer &) = delete;
+    SftpTestServer &operator=(const SftpTestServer &) = delete;
+
+    bool isRunning() const { return m_daemon.isRunning(); }
+    const QString &reason() const { return m_daemon.reason(); }
+    int port() const { return m_port; }
+    QString root() const { return m_work + QStringLiteral("/root"); }
+
+private:
+    bool prepare(const UploadTestAccount &account);
+    bool startAgent();
+    bool privateHome();
+
+    QString m_work; // below /run: sshd refuses a chroot below a folder others may write in
+    QString m_home;
+    int m_port = 0;
+    qint64 m_agent = 0;
+    LoopbackDaemon m_daemon;
+};
