@@ -11,6 +11,38 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
+
+namespace {
+
+// The paths of every photo of each cell (a stack with all its members) that holds one of
+// `dragged`, cell by cell, in sheet order.
+QStringList wholeCells(const Library &library, const QSet<QString> &dragged)
+{
+    QStringList paths;
+    for (const QList<int> &cell : library.members()) {
+        const bool holdsDragged = std::any_of(cell.cbegin(), cell.cend(),
+                                              [&](int photo) { return dragged.contains(library.photos().at(photo).url()); });
+        if (holdsDragged)
+            for (int photo : cell)
+                paths.append(library.photos().at(photo).url());
+    }
+    return paths;
+}
+
+// The cells whose shown photo lies at one of `paths`.
+QSet<int> cellsShowing(const Library &library, const QSet<QString> &paths)
+{
+    QSet<int> cells;
+    const PhotoGroups &groups = library.groups();
+    for (qsizetype cell = 0; cell < groups.size(); ++cell)
+        if (paths.contains(library.photos().at(groups.first(cell)).url()))
+            cells.insert(int(cell));
+    return cells;
+}
+
+} // namespace
+
 QString PhotoDrag::type()
 {
     return QString::fromLatin1(AppPaths::applicationId) + QStringLiteral(".photo-paths");
@@ -72,23 +104,10 @@ bool PhotoDrag::rearrange(const QMimeData *data, int position)
     QSet<QString> dragged;
     for (const Photo &photo : m_main.folderChanges().photosInDrag(paths(data)))
         dragged.insert(photo.url());
-    QStringList moving;
-    for (const QList<int> &cell : library->members()) {
-        const bool holdsDragged = std::any_of(cell.cbegin(), cell.cend(),
-                                              [&](int photo) { return dragged.contains(library->photos().at(photo).url()); });
-        if (holdsDragged)
-            for (int photo : cell)
-                moving.append(library->photos().at(photo).url());
-    }
+    const QStringList moving = wholeCells(*library, dragged);
     const std::optional<int> current = m_main.currentPhotoIndex();
     library->arrange(moving, position);
     m_main.sheetToolbarCommands().regroup(current);
-    const QSet<QString> moved(moving.cbegin(), moving.cend());
-    QSet<int> cells;
-    const PhotoGroups &groups = library->groups();
-    for (qsizetype cell = 0; cell < groups.size(); ++cell)
-        if (moved.contains(library->photos().at(groups.first(cell)).url()))
-            cells.insert(int(cell));
-    m_main.sheetTargets().selectCells(cells);
+    m_main.sheetTargets().selectCells(cellsShowing(*library, QSet<QString>(moving.cbegin(), moving.cend())));
     return true;
 }

@@ -15,7 +15,6 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 
 #include "Korvelo/Common/Beep.h"
-#include "Korvelo/ContactSheet/Grid/GridDataSource.h"
 #include "Korvelo/ContactSheet/Grid/GridDelegate.h"
 
 #include <QApplication>
@@ -26,7 +25,6 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTimer>
-#include <QUrl>
 
 namespace {
 
