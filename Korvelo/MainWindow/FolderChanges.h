@@ -72,8 +72,9 @@ public:
     void performPhotoDrop(const QList<Photo> &photos, const QString &folder, bool move,
                           std::function<void()> done);
     // What a drag of the sheet's photos onto `folder` does: nothing when they are all
-    // there already, a move within one volume, else a copy.
-    Qt::DropAction photoDropOperation(const QList<Photo> &photos, const QString &folder) const;
+    // there already, a move within one volume when `allowed` has it, else a copy.
+    Qt::DropAction photoDropOperation(const QList<Photo> &photos, const QString &folder,
+                                      Qt::DropActions allowed = Qt::CopyAction | Qt::MoveAction) const;
     // The shown sheet's photos among a drag's files, in the drag's order.
     QList<Photo> photosInDrag(const QStringList &files) const;
 

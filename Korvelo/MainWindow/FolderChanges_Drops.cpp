@@ -2,6 +2,7 @@
 // first folder, each name clash settled by the user, nothing ever replaced silently.
 #include "Korvelo/MainWindow/FolderChanges.h"
 
+#include "Korvelo/BackupActivity/BackupFollowUp.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
@@ -79,13 +80,16 @@ void replaceWithCopy(const DropCopy &copy)
     }
 }
 
-std::optional<QString> runDropCopy(const DropCopy &copy)
+std::optional<QString> runDropCopy(const DropCopy &copy, const ProjectBackup::FailureHandler &tell)
 {
     try {
         if (copy.replace)
             replaceWithCopy(copy);
         else
             VerifiedCopy::copy(copy.source, {copy.destination});
+        // A file dropped into a project reaches its backup like the project's own; a
+        // replaced file's backup copy stays as it was, as the backup never loses a file.
+        BackupFollowUp::follow({}, {copy.destination}, false, tell);
         return std::nullopt;
     } catch (const std::exception &error) {
         return QFileInfo(copy.source).fileName() + QStringLiteral(": ") + QString::fromUtf8(error.what());
@@ -101,9 +105,15 @@ bool FolderChanges::dropFiles(const QStringList &dropped)
     const QString folder = m_main.library()->folders().first();
     const QString folderName = QFileInfo(folder).fileName();
     QStringList sources;
-    for (const QString &file : dropped)
-        if (QDir::cleanPath(QFileInfo(file).absolutePath()) != QDir::cleanPath(folder))
+    for (const QString &file : dropped) {
+        const QFileInfo dropping(file);
+        // A pipe or a device would never end its copy. A file gone meanwhile stays in, to
+        // be reported as not copied.
+        if (dropping.exists() && !dropping.isFile())
+            continue;
+        if (QDir::cleanPath(dropping.absolutePath()) != QDir::cleanPath(folder))
             sources.append(file);
+    }
 
     // Answers kept for the rest of this drop: 0 Skip, 1 Keep Both, 2 Replace.
     enum Answer { skip, keepBoth, replace };
@@ -164,10 +174,11 @@ bool FolderChanges::dropFiles(const QStringList &dropped)
         return true;
     }
 
+    const ProjectBackup::FailureHandler tell = m_main.windowMessages().redBanner();
     QList<FileStep> steps;
     QSet<QString> destinations;
     for (const DropCopy &copy : plan) {
-        steps.append([copy] { return runDropCopy(copy); });
+        steps.append([copy, tell] { return runDropCopy(copy, tell); });
         destinations.insert(copy.destination);
     }
     const qsizetype count = plan.size();

@@ -2,6 +2,7 @@
 // JPEG and sidecar keeping one common stem.
 #include "Korvelo/MainWindow/FolderChanges.h"
 
+#include "Korvelo/BackupActivity/BackupFollowUp.h"
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
@@ -106,16 +107,19 @@ void FolderChanges::pasteFiles(const QString &folder)
 
     const QList<PasteCopy> plan = pastePlan(paste, folder);
     auto renamed = std::make_shared<std::atomic<int>>(0);
+    const ProjectBackup::FailureHandler tell = m_main.windowMessages().redBanner();
     QList<FileStep> steps;
     QSet<QString> destinations;
     for (const PasteCopy &copy : plan) {
         destinations.insert(copy.destination);
-        steps.append([copy, renamed]() -> std::optional<QString> {
+        steps.append([copy, renamed, tell]() -> std::optional<QString> {
             try {
                 VerifiedCopy::copy(copy.source, {copy.destination});
             } catch (const std::exception &error) {
                 return QString::fromUtf8(error.what());
             }
+            // A file pasted into a project reaches its backup like the project's own.
+            BackupFollowUp::follow({}, {copy.destination}, false, tell);
             if (QFileInfo(copy.source).fileName() != QFileInfo(copy.destination).fileName())
                 ++*renamed;
             return std::nullopt;

@@ -48,14 +48,17 @@ QList<Photo> FolderChanges::photosInDrag(const QStringList &files) const
     return photos;
 }
 
-Qt::DropAction FolderChanges::photoDropOperation(const QList<Photo> &photos, const QString &folder) const
+Qt::DropAction FolderChanges::photoDropOperation(const QList<Photo> &photos, const QString &folder,
+                                                 Qt::DropActions allowed) const
 {
     const auto away = std::find_if(photos.cbegin(), photos.cend(), [&](const Photo &photo) { return !isIn(photo, folder); });
     if (away == photos.cend())
         return Qt::IgnoreAction;
     const std::optional<dev_t> from = deviceOf(away->url());
     const std::optional<dev_t> to = deviceOf(folder);
-    return from && to && *from == *to ? Qt::MoveAction : Qt::CopyAction;
+    if (allowed.testFlag(Qt::MoveAction) && from && to && *from == *to)
+        return Qt::MoveAction;
+    return allowed.testFlag(Qt::CopyAction) ? Qt::CopyAction : Qt::IgnoreAction;
 }
 
 void FolderChanges::performPhotoDrop(const QList<Photo> &dragged, const QString &folder, bool move,

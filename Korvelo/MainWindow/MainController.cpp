@@ -16,6 +16,7 @@
 #include "Korvelo/MainWindow/LoupeTools.h"
 #include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
+#include "Korvelo/MainWindow/PhotoDrag.h"
 #include "Korvelo/MainWindow/PhotoMenus.h"
 #include "Korvelo/MainWindow/PhotoRotation.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
@@ -73,6 +74,7 @@ MainController::MainController(QObject *parent)
     , m_sheetMenuCommands(std::make_unique<SheetMenuCommands>(*this))
     , m_windowMessages(std::make_unique<WindowMessages>(*this))
     , m_photoMenus(std::make_unique<PhotoMenus>(*this))
+    , m_photoDrag(std::make_unique<PhotoDrag>(*this))
     , m_thumbOffer(new ThumbOfferBar)
 {
     m_loupeTools->zoomAmount = LoupeTools::storedZoomAmount();
@@ -112,6 +114,11 @@ void MainController::setLibrary(std::shared_ptr<Library> library)
     m_library = library ? wire(std::move(library)) : nullptr;
     m_place.setCurrentPhoto(std::nullopt);
 }
+
+bool MainController::canDragItems(const QList<int> &items) { return m_photoDrag->canDrag(items); }
+QMimeData *MainController::dragData(const QList<int> &items) { return m_photoDrag->dragData(items); }
+bool MainController::canDrop(const QMimeData *data) { return m_photoDrag->canRearrange(data); }
+bool MainController::acceptDrop(const QMimeData *data, int position) { return m_photoDrag->rearrange(data, position); }
 
 void MainController::setPipeline(ImagePipeline *pipeline)
 {

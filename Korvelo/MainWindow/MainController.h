@@ -33,6 +33,7 @@ class LoupeClipping;
 class LoupeTools;
 class MetadataPanels;
 class PanelWindows;
+class PhotoDrag;
 class PhotoMenus;
 class PhotoRotation;
 class PreviewWindow;
@@ -94,6 +95,7 @@ class MainController : public QObject, public GridDelegate
     std::unique_ptr<SheetMenuCommands> m_sheetMenuCommands;
     std::unique_ptr<WindowMessages> m_windowMessages;
     std::unique_ptr<PhotoMenus> m_photoMenus;
+    std::unique_ptr<PhotoDrag> m_photoDrag;
 
 public:
     explicit MainController(QObject *parent = nullptr);
@@ -138,6 +140,8 @@ public:
     WindowMessages &windowMessages() const { return *m_windowMessages; }
     // The right-click menus of photos in the grid and the loupe.
     PhotoMenus &photoMenus() const { return *m_photoMenus; }
+    // Photos dragged out of the sheet and back into it.
+    PhotoDrag &photoDrag() const { return *m_photoDrag; }
 
     // ---- The shown sheet and where the user is ---------------------------------------------
 
@@ -193,6 +197,11 @@ public:
     // The grid's delegate: the selection changes go to the culling keys.
     void didSelectItems(const QSet<int> &items) override;
     void didDeselectItems(const QSet<int> &items) override;
+    // Its drags: the photos leave as files, and drop back to change the manual order.
+    bool canDragItems(const QList<int> &items) override;
+    QMimeData *dragData(const QList<int> &items) override;
+    bool canDrop(const QMimeData *data) override;
+    bool acceptDrop(const QMimeData *data, int position) override;
 
     // The picture loader whose orientation overrides key the shown sheet's thumbnails;
     // set by the owner. Without one every photo is taken in its file's own orientation.

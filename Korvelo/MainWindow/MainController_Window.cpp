@@ -8,6 +8,7 @@
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
+#include "Korvelo/MainWindow/PhotoDrag.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
@@ -35,21 +36,10 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMimeData>
-#include <QUrl>
 #include <QMessageBox>
 #include <QTimer>
 
 namespace {
-
-// The local files a drag carries.
-QStringList localFiles(const QMimeData *drag)
-{
-    QStringList files;
-    for (const QUrl &url : drag->urls())
-        if (url.isLocalFile())
-            files.append(url.toLocalFile());
-    return files;
-}
 
 const QString frameKey = QStringLiteral("KorveloMain");
 constexpr QSize initialSize(1400, 900);
@@ -151,14 +141,15 @@ void MainController::wireNavigator()
         if (self)
             self->folderChanges().addFolders(folders);
     };
-    m_views.navigator->validatePhotoDrop = [self](const QMimeData *drag, const QString &folder) {
-        return self ? self->folderChanges().photoDropOperation(self->folderChanges().photosInDrag(localFiles(drag)), folder) : Qt::IgnoreAction;
+    m_views.navigator->validatePhotoDrop = [self](const QMimeData *drag, const QString &folder, Qt::DropActions allowed) {
+        return self ? self->folderChanges().photoDropOperation(self->folderChanges().photosInDrag(PhotoDrag::paths(drag)), folder, allowed)
+                    : Qt::IgnoreAction;
     };
-    m_views.navigator->dropPhotos = [self](const QMimeData *drag, const QString &folder) {
+    m_views.navigator->dropPhotos = [self](const QMimeData *drag, const QString &folder, Qt::DropActions allowed) {
         if (!self)
             return false;
-        const QList<Photo> photos = self->folderChanges().photosInDrag(localFiles(drag));
-        const Qt::DropAction action = self->folderChanges().photoDropOperation(photos, folder);
+        const QList<Photo> photos = self->folderChanges().photosInDrag(PhotoDrag::paths(drag));
+        const Qt::DropAction action = self->folderChanges().photoDropOperation(photos, folder, allowed);
         if (action == Qt::IgnoreAction)
             return false;
         self->folderChanges().performPhotoDrop(photos, folder, action == Qt::MoveAction, nullptr);

@@ -130,11 +130,16 @@ QModelIndex FolderOutline::rowDroppedOn(const QPoint &position) const
     return row;
 }
 
-Qt::DropAction FolderOutline::dropAction(const QMimeData *drag, const QModelIndex &row) const
+Qt::DropActions FolderOutline::allowedBy(const QDropEvent *event)
 {
-    if (!row.isValid() || !drag->hasUrls() || !validatePhotoDrop)
+    return event->modifiers() & Qt::ControlModifier ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction;
+}
+
+Qt::DropAction FolderOutline::dropAction(const QDropEvent *event, const QModelIndex &row) const
+{
+    if (!row.isValid() || !event->mimeData()->hasUrls() || !validatePhotoDrop)
         return Qt::IgnoreAction;
-    return validatePhotoDrop(drag, folderAt(row));
+    return validatePhotoDrop(event->mimeData(), folderAt(row), allowedBy(event));
 }
 
 void FolderOutline::dragEnterEvent(QDragEnterEvent *event)
@@ -147,7 +152,7 @@ void FolderOutline::dragEnterEvent(QDragEnterEvent *event)
 
 void FolderOutline::dragMoveEvent(QDragMoveEvent *event)
 {
-    const Qt::DropAction action = dropAction(event->mimeData(), rowDroppedOn(event->position().toPoint()));
+    const Qt::DropAction action = dropAction(event, rowDroppedOn(event->position().toPoint()));
     if (action == Qt::IgnoreAction) {
         event->ignore();
         return;
@@ -159,7 +164,7 @@ void FolderOutline::dragMoveEvent(QDragMoveEvent *event)
 void FolderOutline::dropEvent(QDropEvent *event)
 {
     const QModelIndex row = rowDroppedOn(event->position().toPoint());
-    if (!row.isValid() || !dropPhotos || !dropPhotos(event->mimeData(), folderAt(row))) {
+    if (!row.isValid() || !dropPhotos || !dropPhotos(event->mimeData(), folderAt(row), allowedBy(event))) {
         event->ignore();
         return;
     }

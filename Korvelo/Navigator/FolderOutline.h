@@ -45,10 +45,11 @@ public:
     // Asked first with a single double-clicked folder; true when it was a project's folder
     // and the question how to open it took over.
     std::function<bool(const QString &folder)> askProjectFolder;
-    // How photos dragged onto `folder` would go (copy, move, or Qt::IgnoreAction for none).
-    std::function<Qt::DropAction(const QMimeData *drag, const QString &folder)> validatePhotoDrop;
+    // How photos dragged onto `folder` would go (copy, move, or Qt::IgnoreAction for none),
+    // given the operations the keys held allow (Ctrl: a copy only).
+    std::function<Qt::DropAction(const QMimeData *drag, const QString &folder, Qt::DropActions allowed)> validatePhotoDrop;
     // Carries out a photo drop onto `folder`; true when it took the photos.
-    std::function<bool(const QMimeData *drag, const QString &folder)> dropPhotos;
+    std::function<bool(const QMimeData *drag, const QString &folder, Qt::DropActions allowed)> dropPhotos;
     // The menu for a right-click on `row` (invalid below the last row); null or empty
     // shows nothing. The outline shows the menu and deletes it when it closes.
     std::function<QMenu *(const QModelIndex &row)> menuFor;
@@ -64,5 +65,7 @@ protected:
 
 private:
     void refreshExpanded(const QModelIndex &index);
-    Qt::DropAction dropAction(const QMimeData *drag, const QModelIndex &row) const;
+    Qt::DropAction dropAction(const QDropEvent *event, const QModelIndex &row) const;
+    // A drag offers the program's own targets a move unless Ctrl asks for a copy.
+    static Qt::DropActions allowedBy(const QDropEvent *event);
 };

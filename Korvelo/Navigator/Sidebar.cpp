@@ -169,11 +169,11 @@ void Sidebar::wireOutline(FolderOutline *list)
             onOpen(folders.first());
     };
     list->askProjectFolder = [this](const QString &folder) { return offerProjectFolder(folder); };
-    list->validatePhotoDrop = [this](const QMimeData *drag, const QString &folder) {
-        return validatePhotoDrop ? validatePhotoDrop(drag, folder) : Qt::IgnoreAction;
+    list->validatePhotoDrop = [this](const QMimeData *drag, const QString &folder, Qt::DropActions allowed) {
+        return validatePhotoDrop ? validatePhotoDrop(drag, folder, allowed) : Qt::IgnoreAction;
     };
-    list->dropPhotos = [this](const QMimeData *drag, const QString &folder) {
-        return dropPhotos && dropPhotos(drag, folder);
+    list->dropPhotos = [this](const QMimeData *drag, const QString &folder, Qt::DropActions allowed) {
+        return dropPhotos && dropPhotos(drag, folder, allowed);
     };
     list->menuFor = [this, list](const QModelIndex &row) { return folderMenu(list, row); };
 }

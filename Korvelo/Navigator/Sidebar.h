@@ -62,10 +62,11 @@ public:
     // Add folders to the current sheet.
     std::function<void(const QStringList &folders)> onAddToSheet;
     // How photos dragged onto a folder would go: Qt::CopyAction, Qt::MoveAction, or
-    // Qt::IgnoreAction when the drag holds no photos.
-    std::function<Qt::DropAction(const QMimeData *drag, const QString &folder)> validatePhotoDrop;
+    // Qt::IgnoreAction when the drag holds no photos. `allowed`: the operations the keys
+    // held leave (Ctrl asks for a copy).
+    std::function<Qt::DropAction(const QMimeData *drag, const QString &folder, Qt::DropActions allowed)> validatePhotoDrop;
     // Copies or moves the dragged photos into the folder; true when it took them.
-    std::function<bool(const QMimeData *drag, const QString &folder)> dropPhotos;
+    std::function<bool(const QMimeData *drag, const QString &folder, Qt::DropActions allowed)> dropPhotos;
     // Space Saver over folders, with or without their subfolders; unset, its items are
     // greyed.
     std::function<void(const QStringList &folders, bool withSubfolders)> onSpaceSaver;

@@ -19,6 +19,12 @@ public:
     virtual void didDeselectItems(const QSet<int> &items) { Q_UNUSED(items); }
     // Whether the selected `items` (in order) may be dragged as files.
     virtual bool canDragItems(const QList<int> &items) { Q_UNUSED(items); return false; }
+    // The data the drag of `items` carries, made once canDragItems() allowed it; the grid
+    // takes it. None ends the drag before it starts.
+    virtual QMimeData *dragData(const QList<int> &items) { Q_UNUSED(items); return nullptr; }
+    // Whether photos dragged within this grid may be dropped back into it (to change their
+    // order). Only drags that began in this grid are offered.
+    virtual bool canDrop(const QMimeData *data) { Q_UNUSED(data); return false; }
     // Photos dragged from this grid were dropped before the item at `position` (the count
     // for the end); the answer says whether they were taken. Only drags that began in this
     // grid are offered: other drops go on to the grid's parent.

@@ -194,6 +194,8 @@ private:
     void startDrag();
     // The up and down arrow keys: from the current cell, kept within the sheet.
     void step(int delta, bool extend);
+    // A drag of this grid's own photos that the delegate lets drop back in.
+    bool takesDrop(const QDropEvent *event) const;
     void showDropPosition(std::optional<int> position);
     QRect dropMarker(int position) const;
     void syncHover();

@@ -15,7 +15,6 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 
 #include "Korvelo/Common/Beep.h"
-#include "Korvelo/ContactSheet/Grid/GridDataSource.h"
 #include "Korvelo/ContactSheet/Grid/GridDelegate.h"
 
 #include <QApplication>
@@ -26,7 +25,6 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTimer>
-#include <QUrl>
 
 namespace {
 
@@ -306,22 +304,17 @@ void GridView::startDrag()
 {
     m_itemPress.reset();
     const QList<int> items = selectedItems();
-    if (!m_dataSource || !m_delegate || !m_delegate->canDragItems(items))
+    if (!m_delegate || !m_delegate->canDragItems(items))
         return;
-    QList<QUrl> urls;
-    for (int item : items) {
-        PMCellView dragged;
-        m_dataSource->fillCell(item, dragged);
-        if (!dragged.url.isEmpty())
-            urls.append(QUrl::fromLocalFile(dragged.url));
-    }
-    if (urls.isEmpty())
+    QMimeData *data = m_delegate->dragData(items);
+    if (!data)
         return;
-    auto *data = new QMimeData;
-    data->setUrls(urls);
     auto *drag = new QDrag(this);
     drag->setMimeData(data);
-    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    // Only a copy is offered: another program receiving the files must never take them
+    // away from the sheet. The program's own drop targets know its drags by their data and
+    // move within a volume themselves.
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 void GridView::contextMenuEvent(QContextMenuEvent *event)
@@ -399,7 +392,7 @@ void GridView::step(int delta, bool extend)
 // from elsewhere are left to the grid's parent, which copies them in.
 void GridView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->source() == this && m_delegate)
+    if (takesDrop(event))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -407,12 +400,18 @@ void GridView::dragEnterEvent(QDragEnterEvent *event)
 
 void GridView::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (event->source() != this || !m_delegate) {
+    if (!takesDrop(event)) {
+        showDropPosition(std::nullopt);
         event->ignore();
         return;
     }
     event->acceptProposedAction();
     showDropPosition(m_layout.insertionIndex(toContent(event->position())));
+}
+
+bool GridView::takesDrop(const QDropEvent *event) const
+{
+    return event->source() == this && m_delegate && m_delegate->canDrop(event->mimeData());
 }
 
 void GridView::dragLeaveEvent(QDragLeaveEvent *)
@@ -423,7 +422,7 @@ void GridView::dragLeaveEvent(QDragLeaveEvent *)
 void GridView::dropEvent(QDropEvent *event)
 {
     showDropPosition(std::nullopt);
-    if (event->source() != this || !m_delegate) {
+    if (!takesDrop(event)) {
         event->ignore();
         return;
     }

@@ -208,4 +208,52 @@ TEST_F(MainControllerCopyRun, PhotosWithoutADestinationAreCountedAndNamed)
     EXPECT_EQ(alerts.first().informative, "A.CR3: no destination\nB.CR3: no destination\nC.CR3: no destination");
 }
 
+// Five photos, one of which went away after the sheet listed it: the other four are copied
+// and the alert counts them.
+TEST_F(MainControllerCopyRun, FourOfFivePhotosCopiedWhenOneCannotBe)
+{
+    for (const char *stem : {"D", "E"})
+        write(folder() + "/shoot/" + stem + ".JPG", QByteArray(stem) + ".JPG");
+    controller.sheetTabs().open({folder() + "/shoot"}, false, false, false, false);
+    ASSERT_TRUE(Wait::until([&] { return controller.library()->photos().size() == 5; }));
+    const QList<Variables::Context> contexts = controller.sheetTargets().contexts({0, 1, 2, 3, 4});
+    CopyModel copy(controller.library()->photos(), [contexts](int i) { return contexts.at(i); });
+    copy.destination = CopyModel::Destination::pick;
+    for (const char *suffix : {".CR3", ".JPG", ".XMP"})
+        QFile::remove(folder() + "/shoot/B" + suffix);
+
+    ASSERT_TRUE(runs(copy, folder() + "/picks"));
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().message, "4 of 5 photos copied");
+    EXPECT_TRUE(alerts.first().informative.contains("B.CR3")) << alerts.first().informative.toStdString();
+    EXPECT_FALSE(alerts.first().informative.contains('\n'));
+    EXPECT_EQ(everything(folder() + "/picks"),
+              (QStringList{"A.CR3", "A.JPG", "A.XMP", "C.CR3", "C.JPG", "C.XMP", "D.JPG", "E.JPG"}));
+}
+
+// Names that expand to a path, a colon or nothing are cleaned as every copy's are: no
+// folder is made from a slash, and an empty name keeps the photo's own.
+TEST_F(MainControllerCopyRun, NewNamesWithSlashesColonsOrNothingAreCleaned)
+{
+    struct Case
+    {
+        const char *renameTemplate;
+        const char *stem;
+    };
+    const Case cases[] = {{"/", "-"}, {"Day 1/Ceremony:{seqn}", "Day 1-Ceremony-0001"}, {"{headline}", "A"}};
+    for (const Case &c : cases) {
+        const QString picks = folder() + "/picks-" + QString::number(&c - cases);
+        SequenceNumber::setCurrent(*SequenceNumber::parse(QStringLiteral("0001")));
+        const Variables::Context context = controller.sheetTargets().contexts({0}).first();
+        CopyModel copy({controller.library()->photos().first()}, [context](int) { return context; });
+        copy.destination = CopyModel::Destination::pick;
+        copy.renameOn = true;
+        copy.renameTemplate = QString::fromUtf8(c.renameTemplate);
+        ASSERT_TRUE(runs(copy, picks)) << c.renameTemplate;
+        const QString stem = QString::fromUtf8(c.stem);
+        EXPECT_EQ(everything(picks), (QStringList{stem + ".CR3", stem + ".JPG", stem + ".XMP"})) << c.renameTemplate;
+        EXPECT_TRUE(alerts.isEmpty()) << c.renameTemplate;
+    }
+}
+
 } // namespace

@@ -2,8 +2,12 @@
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
+#include "Korvelo/MainWindow/PhotoDrag.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/Navigator/NavigatorModel.h"
+#include "Korvelo/Navigator/NavigatorTree.h"
+#include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/SheetChrome/SheetContainer.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
@@ -15,9 +19,12 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -70,6 +77,45 @@ protected:
         QSignalSpy finished(&controller.folderChanges(), &FolderChanges::fileTaskFinished);
         start();
         return Wait::until([&] { return finished.size() == 1; });
+    }
+
+    // A drop as the program's own widgets receive it from the system: the application
+    // sends the move and the drop to the widget that took the drag's entry.
+    static bool deliver(QWidget *target, QPoint at, const QMimeData &data, Qt::KeyboardModifiers keys = {})
+    {
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, keys);
+        QCoreApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, keys);
+        QCoreApplication::sendEvent(target, &move);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, keys);
+        drop.ignore();
+        QCoreApplication::sendEvent(target, &drop);
+        return move.isAccepted() && drop.isAccepted();
+    }
+
+    // Drops `data` on `folder`'s row in the main window's navigator.
+    bool dropOnFolder(const QString &folder, const QMimeData &data, Qt::KeyboardModifiers keys = {})
+    {
+        NavigatorTree *tree = controller.views().navigator->tree();
+        EXPECT_TRUE(tree->openInNavigator(folder)) << folder.toStdString();
+        const QModelIndex row = tree->navigatorModel()->indexOf(folder);
+        tree->scrollTo(row);
+        return deliver(tree->viewport(), tree->visualRect(row).center(), data, keys);
+    }
+
+    // Drops `paths` on the sheet, as a file manager does.
+    bool dropOnSheet(const QStringList &paths)
+    {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString &path : paths)
+            urls.append(path.contains(':') ? QUrl(path) : QUrl::fromLocalFile(path));
+        data.setUrls(urls);
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        event.ignore();
+        // Straight to the container: the application delivers drops only from a drag.
+        static_cast<QObject *>(controller.views().sheet)->event(&event);
+        return event.isAccepted();
     }
 
     MainController controller;
@@ -300,6 +346,117 @@ TEST_F(MainControllerFileIntake, PhotosDraggedOntoAFolderOfTheSameVolumeMoveWith
     EXPECT_EQ(everything(folder() + "/picks"), (QStringList{"IMG_1.CR3", "IMG_1.JPG", "IMG_1.XMP"}));
     EXPECT_EQ(shownNames(*controller.library()), QStringList{"IMG_2.CR3"});
     EXPECT_EQ(controller.windowMessages().banner().text, "  1 photo moved to picks (verified)");
+}
+
+// Three photos (one a RAW+JPEG pair with its sidecar) dragged from the sheet onto a
+// navigator folder: moved within one drive, copied when Ctrl is held or the folder lies on
+// another drive.
+TEST_F(MainControllerFileIntake, PhotosDroppedOnANavigatorFolderMoveWithinADriveAndCopyAcross)
+{
+    TmpfsMount other(1024 * 1024);
+    if (!other.isMounted())
+        GTEST_SKIP() << other.reason().toStdString();
+    controller.window()->show();
+    struct Case
+    {
+        const char *name;
+        QString target;
+        Qt::KeyboardModifiers keys;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"same drive", folder() + "/picks", {}, true},
+        {"same drive, Ctrl held", folder() + "/kept", Qt::ControlModifier, false},
+        {"another drive", other.path(), {}, false},
+    };
+    const auto shootFor = [&](const Case &c) { return folder() + "/shoot-" + QFileInfo(c.target).fileName(); };
+    // All there before the navigator first lists their parents.
+    for (const Case &c : cases) {
+        for (const char *name : {"A.CR3", "A.JPG", "A.XMP", "B.JPG", "C.JPG"})
+            write(shootFor(c) + "/" + name, name);
+        QDir().mkpath(c.target);
+    }
+    for (const Case &c : cases) {
+        const QString shoot = shootFor(c);
+        controller.sheetTabs().open({shoot}, false, false, false, false);
+        ASSERT_EQ(shownNames(*controller.library()).size(), 3) << c.name;
+        const std::unique_ptr<QMimeData> data(controller.dragData({0, 1, 2}));
+        ASSERT_TRUE(data) << c.name;
+
+        ASSERT_TRUE(finishes([&] { EXPECT_TRUE(dropOnFolder(c.target, *data, c.keys)) << c.name; })) << c.name;
+        EXPECT_EQ(everything(c.target), (QStringList{"A.CR3", "A.JPG", "A.XMP", "B.JPG", "C.JPG"})) << c.name;
+        EXPECT_EQ(read(c.target + "/A.XMP"), "A.XMP") << c.name;
+        EXPECT_EQ(everything(shoot).size(), c.moved ? 0 : 5) << c.name;
+        EXPECT_EQ(shownNames(*controller.library()).size(), c.moved ? 0 : 3) << c.name;
+        EXPECT_EQ(controller.windowMessages().banner().text.trimmed(),
+                  QString("3 photos ") + (c.moved ? "moved" : "copied") + " to " + QFileInfo(c.target).fileName() + " (verified)")
+            << c.name;
+    }
+}
+
+// Files a file manager drags onto the navigator carry no photos, nor does a drop of the
+// sheet's photos onto the folder they lie in.
+TEST_F(MainControllerFileIntake, ANavigatorFolderRefusesPlainFilesAndThePhotosOwnFolder)
+{
+    write(folder() + "/shoot/A.JPG", "a");
+    QDir().mkpath(folder() + "/picks");
+    controller.window()->show();
+    controller.sheetTabs().open({folder() + "/shoot"}, false, false, false, false);
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(folder() + "/shoot/A.JPG")});
+    EXPECT_FALSE(dropOnFolder(folder() + "/picks", files));
+    const std::unique_ptr<QMimeData> photos(controller.dragData({0}));
+    EXPECT_FALSE(dropOnFolder(folder() + "/shoot", *photos));
+    EXPECT_EQ(everything(folder() + "/picks"), QStringList{});
+    EXPECT_EQ(everything(folder() + "/shoot"), QStringList{"A.JPG"});
+}
+
+// Two photos of five cannot go (their files went away after the sheet listed them): the
+// alert counts the three that went and names the two that did not.
+TEST_F(MainControllerFileIntake, APhotoDropWithFailuresCountsAndNamesThem)
+{
+    for (const char *name : {"A.JPG", "B.JPG", "C.JPG", "D.JPG", "E.JPG"})
+        write(folder() + "/shoot/" + name, name);
+    QDir().mkpath(folder() + "/picks");
+    controller.sheetTabs().open({folder() + "/shoot"}, false, false, false, false);
+    const QList<Photo> photos = controller.library()->photos();
+    ASSERT_EQ(photos.size(), 5);
+    QFile::remove(folder() + "/shoot/B.JPG");
+    QFile::remove(folder() + "/shoot/D.JPG");
+
+    ASSERT_TRUE(finishes([&] { controller.folderChanges().performPhotoDrop(photos, folder() + "/picks", false, nullptr); }));
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0].message, "3 of 5 photos copied");
+    const QStringList lines = alerts[0].informative.split('\n');
+    ASSERT_EQ(lines.size(), 2) << alerts[0].informative.toStdString();
+    EXPECT_TRUE(lines[0].contains("B.JPG")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains("D.JPG")) << lines[1].toStdString();
+    EXPECT_EQ(everything(folder() + "/picks"), (QStringList{"A.JPG", "C.JPG", "E.JPG"}));
+}
+
+// A file manager's drop of files and a folder at once: the files are copied into the
+// sheet's folder and the folder joins the sheet. A pipe and a remote address are no files
+// to copy and are left out.
+TEST_F(MainControllerFileIntake, ADropOfFilesAndAFolderTakesBothAndLeavesOutWhatIsNoFile)
+{
+    write(folder() + "/sheet/A.JPG", "a");
+    write(folder() + "/in/B.JPG", "b");
+    write(folder() + "/more/C.JPG", "c");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder() + "/in/PIPE.JPG").constData(), 0600), 0);
+    controller.sheetTabs().open({folder() + "/sheet"}, false, false, false, false);
+
+    ASSERT_TRUE(finishes([&] {
+        EXPECT_TRUE(dropOnSheet({folder() + "/in/B.JPG", folder() + "/more", folder() + "/in/PIPE.JPG",
+                                 "sftp://host/photos/D.JPG"}));
+    }));
+    EXPECT_EQ(everything(folder() + "/sheet"), (QStringList{"A.JPG", "B.JPG"}));
+    EXPECT_EQ(controller.library()->folders(), (QStringList{folder() + "/sheet", folder() + "/more"}));
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "Copied 1 file into sheet");
+    EXPECT_TRUE(Wait::until([&] { return shownNames(*controller.library()).size() == 3; }));
+    QStringList shown = shownNames(*controller.library());
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"A.JPG", "B.JPG", "C.JPG"}));
 }
 
 } // namespace

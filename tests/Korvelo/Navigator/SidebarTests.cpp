@@ -308,11 +308,11 @@ TEST_F(Column, AFolderThatCantGoToTheTrashStaysAndIsNamed)
 TEST_F(Column, PhotosDropOntoAFolderRowButNotBetweenRows)
 {
     QList<QString> asked, dropped;
-    sidebar->validatePhotoDrop = [&](const QMimeData *, const QString &folder) {
+    sidebar->validatePhotoDrop = [&](const QMimeData *, const QString &folder, Qt::DropActions) {
         asked.append(folder);
         return Qt::MoveAction;
     };
-    sidebar->dropPhotos = [&](const QMimeData *, const QString &folder) {
+    sidebar->dropPhotos = [&](const QMimeData *, const QString &folder, Qt::DropActions) {
         dropped.append(folder);
         return true;
     };

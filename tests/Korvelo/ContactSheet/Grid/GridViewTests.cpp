@@ -47,7 +47,12 @@ public:
     bool canDragItems(const QList<int> &items) override
     {
         dragAsks.append(items);
-        return false;
+        return dragAllowed;
+    }
+    QMimeData *dragData(const QList<int> &items) override
+    {
+        dataAsks.append(items);
+        return new QMimeData;
     }
 
     void didSelectItems(const QSet<int> &items) override { reports.append({QStringLiteral("select"), items}); }
@@ -59,6 +64,8 @@ public:
     QList<int> previews;
     QList<std::pair<int, int>> ratings;
     QList<QList<int>> dragAsks;
+    bool dragAllowed = false;
+    QList<QList<int>> dataAsks; // the drags the delegate was asked to make the data of
     QSet<int> marked; // uploaded, sent, cropped and with invalid Content Credentials
     std::optional<QSet<int>> loaded; // the items whose thumbnails have come, when not all
 };
@@ -426,6 +433,14 @@ TEST_F(GridViewTest, DraggingASelectedPhotoAsksTheDelegateFirst)
     QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, centre(3) + QPoint(0, 30));
     EXPECT_EQ(sheet.dragAsks, QList<QList<int>>({{2, 3}}));
     EXPECT_EQ(selection(), QSet<int>({2, 3})); // refused: nothing else happens
+    EXPECT_TRUE(sheet.dataAsks.isEmpty());
+
+    // Allowed, the delegate makes the drag's data.
+    sheet.dragAllowed = true;
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, centre(3));
+    send(QEvent::MouseMove, centre(3) + QPoint(0, 30), Qt::LeftButton);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, centre(3) + QPoint(0, 30));
+    EXPECT_EQ(sheet.dataAsks, QList<QList<int>>({{2, 3}}));
 
     // Files dragged in from elsewhere are left to the grid's parent.
     QMimeData files;
