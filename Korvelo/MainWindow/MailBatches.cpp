@@ -1,11 +1,10 @@
 #include "Korvelo/MainWindow/MailBatches.h"
 
-#include <QRegularExpression>
+#include "KorveloCore/Delivery/MailSender.h"
 
 QStringList MailBatches::recipients(const QString &typed)
 {
-    static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
-    return typed.split(separators, Qt::SkipEmptyParts);
+    return MailSender::recipients(typed);
 }
 
 QList<QList<int>> MailBatches::batches(const QList<qint64> &sizes, qint64 limit)

@@ -11,7 +11,7 @@ namespace MailBatches {
 // The attachment limit of one message, in bytes.
 constexpr qint64 limit = 16'000'000;
 
-// The addresses in `typed`, separated by commas, semicolons or white space.
+// The addresses in `typed`, as the mail sender reads them (MailSender::recipients).
 QStringList recipients(const QString &typed);
 // The positions of `sizes` in order, grouped: a group is closed when the next file would
 // take its total above `limit`; a larger file travels alone.

@@ -37,6 +37,11 @@ private:
 // The most picture bytes one e-mail carries when several pictures share it.
 constexpr qint64 maxAttachmentBytes = 16'000'000;
 
+// The addresses typed in a "To" field: pieces between commas, semicolons and white space
+// (line breaks included); of "<address>" only the address; only pieces holding an at
+// sign, in order, duplicates kept.
+QStringList recipients(const QString &typed);
+
 // The message: headers, the body as text and each file as an attachment, CR LF line ends.
 // Names are made safe for their headers; an address or recipient that holds a space or a
 // control character (which would add header lines or curl options) is refused with a

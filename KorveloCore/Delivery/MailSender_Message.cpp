@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <algorithm>
@@ -107,6 +108,24 @@ QByteArray contentsOf(const QString &path)
 }
 
 } // namespace
+
+QStringList recipients(const QString &typed)
+{
+    // Blanks separate too: "ann@example.com bob@example.com" is two people, and a name
+    // before "<address>" falls away as pieces without an at sign.
+    static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
+    QStringList found;
+    for (const QString &piece : typed.split(separators, Qt::SkipEmptyParts)) {
+        QString address = piece;
+        const qsizetype open = address.indexOf(QLatin1Char('<'));
+        const qsizetype close = address.lastIndexOf(QLatin1Char('>'));
+        if (open >= 0 && close > open)
+            address = address.mid(open + 1, close - open - 1);
+        if (address.contains(QLatin1Char('@')))
+            found.append(address);
+    }
+    return found;
+}
 
 QString headerWord(const QString &text)
 {

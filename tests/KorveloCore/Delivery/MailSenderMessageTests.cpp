@@ -153,3 +153,26 @@ TEST(MailSender, AnAttachmentThatVanishedIsAFailureNamingIt)
         EXPECT_TRUE(failure.sentence().contains(QStringLiteral("/nonexistent/gone.jpg"))) << failure.what();
     }
 }
+
+TEST(MailSender, RecipientsInEveryFormTheFieldTakes)
+{
+    const struct
+    {
+        const char *name;
+        QString typed;
+        QStringList found;
+    } cases[] = {
+        {"three separators with blanks", QStringLiteral(" a@b.c ,d@e.f;\tg@h.i\nj@k.l "),
+         {QStringLiteral("a@b.c"), QStringLiteral("d@e.f"), QStringLiteral("g@h.i"), QStringLiteral("j@k.l")}},
+        {"carriage return and line feed", QStringLiteral("a@b.c\r\nd@e.f"), {QStringLiteral("a@b.c"), QStringLiteral("d@e.f")}},
+        {"name and address", QStringLiteral("Anna Berg < anna@example.com >, \"B\" <b@c.d>"),
+         {QStringLiteral("anna@example.com"), QStringLiteral("b@c.d")}},
+        {"empty brackets and no at sign", QStringLiteral("<>, nobody, ;;"), {}},
+        {"duplicates stay", QStringLiteral("a@b.c, a@b.c"), {QStringLiteral("a@b.c"), QStringLiteral("a@b.c")}},
+        {"a lone carriage return separates too", QStringLiteral("a@b.c\rBcc: e@f.g"), {QStringLiteral("a@b.c"), QStringLiteral("e@f.g")}},
+        {"blanks separate", QStringLiteral("a@b.c d@e.f"), {QStringLiteral("a@b.c"), QStringLiteral("d@e.f")}},
+        {"nothing", QString(), {}},
+    };
+    for (const auto &row : cases)
+        EXPECT_EQ(MailSender::recipients(row.typed), row.found) << row.name;
+}

@@ -36,8 +36,6 @@ protected:
     {
         Uploader::setLaunchObserver({});
         qunsetenv("TMPDIR");
-        qunsetenv("KV_SMTP_URL");
-        qunsetenv("KV_SMTP_PASSWORDS");
         EXPECT_TRUE(QDir(temporary.path()).entryList({QStringLiteral("kv-mail-*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
         std::scoped_lock lock(argumentsMutex);
         for (const QString &argument : arguments_)
@@ -123,25 +121,56 @@ TEST_P(MailSenderSmtp, ALineBreakInThePasswordOrARecipientSendsNothing)
     EXPECT_TRUE(server.messages().isEmpty());
 }
 
-// The test variables stand in for the keyring: delivery finds the password there.
-TEST_P(MailSenderSmtp, TheTestVariablesSupplyTheUrlAndThePassword)
+// Hostile names over the wire: the server gets the message exactly as written, with no
+// header line of the attacker's and no recipient but the one asked for.
+TEST_P(MailSenderSmtp, HostileNamesReachTheServerOnlyAsEncodedWords)
 {
-    const QString scheme = GetParam() == SmtpTestServer::Tls::implicit ? QStringLiteral("smtps") : QStringLiteral("smtp");
-    if (GetParam() == SmtpTestServer::Tls::starttls)
-        GTEST_SKIP() << "a test URL never asks for STARTTLS, and this server requires it";
-    qputenv("KV_SMTP_URL", QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(server.port()).toUtf8());
-    qputenv("KV_SMTP_PASSWORDS", (QStringLiteral("other@example.com=x,ANNA@Example.com=") + password).toUtf8());
-    MailAccount elsewhere = account();
-    elsewhere.host = QStringLiteral("unreachable.invalid");
-    const QByteArray message = MailSender::message(elsewhere, {QStringLiteral("ben@example.org")}, {}, {}, {}, QDateTime::currentDateTime(),
-                                                   QStringLiteral("KV-TEST"));
-    MailSender::deliver(message, elsewhere, {QStringLiteral("ben@example.org")});
+    const QString hostile = QStringLiteral("x\r\nBcc: eve@evil.example");
+    QFile attachment(local.filePath(QStringLiteral("photo") + hostile + QStringLiteral(".jpg")));
+    ASSERT_TRUE(attachment.open(QIODevice::WriteOnly));
+    attachment.write("jpeg");
+    attachment.close();
+    MailAccount named = account();
+    named.name = QStringLiteral("Anna") + hostile;
+    const QStringList to = {QStringLiteral("ben@example.org")};
+    const QByteArray message = MailSender::message(named, to, QStringLiteral("Hi") + hostile, {}, {attachment.fileName()},
+                                                   QDateTime::currentDateTime(), QStringLiteral("KV-TEST"));
+    MailSender::send(message, named, password, to);
     ASSERT_EQ(server.messages().size(), 1);
     EXPECT_EQ(server.messages().first(), message);
-    EXPECT_EQ(failureOf([&] { MailSender::deliver(message, elsewhere, {}); }), QStringLiteral("Add who it's going to."));
+    EXPECT_EQ(server.recipients(0), to);
+    for (const QByteArray &line : server.messages().first().split('\n'))
+        EXPECT_FALSE(line.startsWith("Bcc")) << line.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Tls, MailSenderSmtp, testing::Values(SmtpTestServer::Tls::implicit, SmtpTestServer::Tls::starttls),
                          [](const testing::TestParamInfo<SmtpTestServer::Tls> &info) {
                              return info.param == SmtpTestServer::Tls::implicit ? "Smtps" : "Starttls";
                          });
+
+// The test variables stand in for the keyring and the server's address: delivery finds
+// the password there, whatever the account's own server.
+TEST(MailSenderTestVariables, SupplyTheUrlAndThePassword)
+{
+    SmtpTestServer server(SmtpTestServer::Tls::implicit, address, password);
+    if (!server.isRunning())
+        GTEST_SKIP() << server.reason().toStdString();
+    qputenv("KV_SMTP_URL", QStringLiteral("smtps://127.0.0.1:%1").arg(server.port()).toUtf8());
+    qputenv("KV_SMTP_PASSWORDS", (QStringLiteral("other@example.com=x,ANNA@Example.com=") + password).toUtf8());
+    MailAccount elsewhere;
+    elsewhere.address = address;
+    elsewhere.provider = MailAccount::Provider::icloud;
+    const QStringList to = {QStringLiteral("ben@example.org")};
+    const QByteArray message = MailSender::message(elsewhere, to, {}, {}, {}, QDateTime::currentDateTime(), QStringLiteral("KV-TEST"));
+    MailSender::deliver(message, elsewhere, to);
+    qunsetenv("KV_SMTP_URL");
+    qunsetenv("KV_SMTP_PASSWORDS");
+    ASSERT_EQ(server.messages().size(), 1);
+    EXPECT_EQ(server.messages().first(), message);
+    try {
+        MailSender::deliver(message, elsewhere, {});
+        ADD_FAILURE() << "sent without recipients";
+    } catch (const MailSender::Failure &failure) {
+        EXPECT_EQ(failure.sentence(), QStringLiteral("Add who it's going to."));
+    }
+}
