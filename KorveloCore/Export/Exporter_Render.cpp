@@ -31,7 +31,8 @@ QString sourceOf(const Photo &photo, const ExportSettings &settings)
 QImage tagged(QImage picture, const QString &source)
 {
     if (!picture.colorSpace().isValid()) {
-        const QColorSpace own = QColorSpace::fromIccProfile(ExportExif::iccProfile(source));
+        const QByteArray icc = ExportExif::iccProfile(source);
+        const QColorSpace own = icc.isEmpty() ? QColorSpace() : QColorSpace::fromIccProfile(icc);
         picture.setColorSpace(own.isValid() ? own : QColorSpace(QColorSpace::SRgb));
     }
     return picture;
