@@ -185,6 +185,16 @@ TEST(ExporterRender, SharpensAndConvertsTheColourSpace)
     ExportSettings own;
     own.colorSpace = ExportSettings::ColorSpace::Original;
     EXPECT_EQ(Exporter::render(Photo(red), own, std::nullopt).colorSpace(), QColorSpace(QColorSpace::SRgb));
+
+    // A phone's HEIC in Display P3 keeps it, and its colours are converted, not relabelled.
+    Fixtures::HeifFields phone;
+    phone.colour = QColor(200, 40, 40);
+    phone.icc = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    const Photo p3Photo(Fixtures::writeHeic(dir.path(), QStringLiteral("phone.heic"), phone));
+    const QImage kept = Exporter::render(p3Photo, own, std::nullopt);
+    EXPECT_EQ(kept.colorSpace().primaries(), QColorSpace::Primaries::DciP3D65);
+    const QImage inSRGB = Exporter::render(p3Photo, ExportSettings(), std::nullopt);
+    EXPECT_GT(qRed(inSRGB.pixel(8, 24)) - qRed(kept.pixel(8, 24)), 8);
 }
 
 TEST(ExporterRender, StampsTheWatermarkInItsPlace)
