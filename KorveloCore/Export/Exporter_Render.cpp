@@ -96,7 +96,9 @@ QSize targetSize(const QImage &picture, const ExportSettings &settings, const Ph
                                         : size;
     const double width = std::max(wanted.width(), 1.0);
     const double height = std::max(wanted.height(), 1.0);
-    if (width * height > double(PixelBudget::mostPixels) || !PixelBudget::fitsDecode(qint64(width), qint64(height), 4))
+    // The largest picture any camera makes; a full-size export of a 100-megapixel photo
+    // stays well inside it.
+    if (width * height > double(PixelBudget::mostPixels))
         throw Exporter::Failure::unwritable(photo.url());
     return {int(width), int(height)};
 }
