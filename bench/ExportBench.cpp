@@ -1,6 +1,7 @@
 #include "bench/BenchDisk.h"
 #include "bench/BenchPeer.h"
 #include "bench/BenchPhotos.h"
+#include "bench/BenchWidgets.h"
 
 #include "KorveloCore/Export/Exporter.h"
 #include "KorveloCore/Photos/Photo.h"
@@ -72,6 +73,8 @@ ExportSettings emailSettings()
 
 static void BM_ExportFrom24MegapixelJpeg(benchmark::State &state)
 {
+    // The watermark's text is laid out with the desktop's fonts.
+    BenchWidgets::application();
     QTemporaryDir dir(BenchDisk::folderTemplate());
     const QString path = BenchPhotos::cameraJpeg(dir.path());
     if (path.isEmpty()) {

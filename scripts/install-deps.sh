@@ -44,6 +44,8 @@ packages=(
   exiv2 libimage-exiftool-perl ffmpeg libjpeg-turbo-progs libtiff-tools libheif-examples attr python3
   # a camera's photograph the thumbnail benchmark makes its real-sized files from
   mate-backgrounds
+  # the export benchmark's peer (vipsthumbnail)
+  libvips-tools
   # the desktop suites read the running program as assistive technology does and click
   # in it as a user
   at-spi2-core python3-pyatspi xdotool

@@ -31,7 +31,8 @@ QString sourceOf(const Photo &photo, const ExportSettings &settings)
 QImage tagged(QImage picture, const QString &source)
 {
     if (!picture.colorSpace().isValid()) {
-        const QColorSpace own = QColorSpace::fromIccProfile(ExportExif::iccProfile(source));
+        const QByteArray icc = ExportExif::iccProfile(source);
+        const QColorSpace own = icc.isEmpty() ? QColorSpace() : QColorSpace::fromIccProfile(icc);
         picture.setColorSpace(own.isValid() ? own : QColorSpace(QColorSpace::SRgb));
     }
     return picture;
@@ -95,7 +96,9 @@ QSize targetSize(const QImage &picture, const ExportSettings &settings, const Ph
                                         : size;
     const double width = std::max(wanted.width(), 1.0);
     const double height = std::max(wanted.height(), 1.0);
-    if (width * height > double(PixelBudget::mostPixels) || !PixelBudget::fitsDecode(qint64(width), qint64(height), 4))
+    // The largest picture any camera makes; a full-size export of a 100-megapixel photo
+    // stays well inside it.
+    if (width * height > double(PixelBudget::mostPixels))
         throw Exporter::Failure::unwritable(photo.url());
     return {int(width), int(height)};
 }

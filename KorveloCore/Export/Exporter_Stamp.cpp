@@ -106,6 +106,9 @@ QImage stamp(const QImage &picture, const Watermark &watermark, const QString &t
     const double fontSize = shorter * watermark.textSize / 100;
     if (!line.isEmpty() && fontSize > 0 && std::isfinite(fontSize)) {
         QFont font(watermark.fontName);
+        // A family that is not installed ("Helvetica Neue" on most desktops) falls back to
+        // the nearest sans, not to the desktop's default face.
+        font.setStyleHint(QFont::SansSerif);
         font.setPixelSize(std::max(1, int(std::lround(fontSize))));
         const QRectF bounds = QFontMetricsF(font).tightBoundingRect(line);
         double x = placed(column, width, bounds.width(), margin);

@@ -46,9 +46,11 @@ QImage lanczos(const QImage &picture, const QSize &size)
     return made(picture, size, [&](cv::Mat &target) {
         const cv::Mat source = view(picture);
         const cv::Size wanted(size.width(), size.height());
-        if (size.width() * 2 < picture.width() && size.height() * 2 < picture.height()) {
+        const int steps = std::min(picture.width() / size.width(), picture.height() / size.height());
+        if (steps >= 2) {
+            // Whole-number factors take OpenCV's fast averaging of k × k blocks.
             cv::Mat averaged;
-            cv::resize(source, averaged, cv::Size(wanted.width * 2, wanted.height * 2), 0, 0, cv::INTER_AREA);
+            cv::resize(source, averaged, cv::Size(), 1.0 / steps, 1.0 / steps, cv::INTER_AREA);
             cv::resize(averaged, target, wanted, 0, 0, cv::INTER_LANCZOS4);
         } else {
             cv::resize(source, target, wanted, 0, 0, cv::INTER_LANCZOS4);

@@ -10,8 +10,8 @@
 namespace Resampling {
 
 // Lanczos resampling to exactly `size`, edges extended by repeating their pixels. Large
-// reductions first average whole pixel areas down to twice the size, since an eight-tap
-// Lanczos kernel alone would skip pixels and alias.
+// reductions first average blocks of whole pixels down to less than twice the size, since
+// an eight-tap Lanczos kernel alone would skip pixels and alias.
 QImage lanczos(const QImage &picture, const QSize &size);
 
 // Turned about its centre by `degrees`, clockwise as seen for a positive angle, on a

@@ -107,6 +107,7 @@ struct HeifFields
     bool xmpFirst = false; // the XMP item's data before the Exif item's, with no gap
     int orientation = 1; // EXIF number of the turn libheif's transform properties give the picture
     bool av1 = false;    // coded by libheif's AV1 encoder, as an AVIF file
+    QByteArray icc{};    // the picture's ICC profile ("prof"); none when null
 };
 
 // A HEIC file coded by libheif's HEVC encoder (or an AVIF file), with its metadata items.

@@ -122,6 +122,8 @@ QString writeHeic(const QString &folder, const QString &name, const HeifFields &
     check(heif_encoder_set_lossy_quality(encoder, 80), "quality");
 
     const auto image = halves(fields.size, fields.colour);
+    if (!fields.icc.isNull())
+        check(heif_image_set_raw_color_profile(image.get(), "prof", fields.icc.constData(), size_t(fields.icc.size())), "profile");
     std::unique_ptr<heif_encoding_options, OptionsFree> options(heif_encoding_options_alloc());
     options->image_orientation = heif_orientation(fields.orientation);
     heif_image_handle *handle = nullptr;

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
 namespace {
 
@@ -184,6 +185,16 @@ TEST(ExporterRender, SharpensAndConvertsTheColourSpace)
     ExportSettings own;
     own.colorSpace = ExportSettings::ColorSpace::Original;
     EXPECT_EQ(Exporter::render(Photo(red), own, std::nullopt).colorSpace(), QColorSpace(QColorSpace::SRgb));
+
+    // A phone's HEIC in Display P3 keeps it, and its colours are converted, not relabelled.
+    Fixtures::HeifFields phone;
+    phone.colour = QColor(200, 40, 40);
+    phone.icc = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    const Photo p3Photo(Fixtures::writeHeic(dir.path(), QStringLiteral("phone.heic"), phone));
+    const QImage kept = Exporter::render(p3Photo, own, std::nullopt);
+    EXPECT_EQ(kept.colorSpace().primaries(), QColorSpace::Primaries::DciP3D65);
+    const QImage inSRGB = Exporter::render(p3Photo, ExportSettings(), std::nullopt);
+    EXPECT_GT(qRed(inSRGB.pixel(8, 24)) - qRed(kept.pixel(8, 24)), 8);
 }
 
 TEST(ExporterRender, StampsTheWatermarkInItsPlace)
@@ -303,6 +314,24 @@ TEST(ExporterRender, BadLogosAndOddShapesNeverStopTheRender)
     ExportSettings textOnly;
     textOnly.watermark = Watermark{};
     EXPECT_EQ(Exporter::render(Photo(photo), textOnly, QString(100000, QLatin1Char('x'))).size(), QSize(400, 300));
+
+    // A CMYK JPEG as a print workflow leaves it: inverted, as Adobe writes them, so all
+    // 255 is paper white.
+    std::vector<unsigned char> paper(size_t(64) * 48 * 4, 255);
+    unsigned char *cmykJpeg = nullptr;
+    unsigned long cmykSize = 0;
+    tjhandle compressor = tjInitCompress();
+    ASSERT_EQ(tjCompress2(compressor, paper.data(), 64, 0, 48, TJPF_CMYK, &cmykJpeg, &cmykSize, TJSAMP_444, 90, 0), 0);
+    tjDestroy(compressor);
+    const QString cmyk = QDir(dir.path()).filePath(QStringLiteral("cmyk.jpg"));
+    QFile cmykFile(cmyk);
+    ASSERT_TRUE(cmykFile.open(QIODevice::WriteOnly));
+    cmykFile.write(reinterpret_cast<const char *>(cmykJpeg), qsizetype(cmykSize));
+    cmykFile.close();
+    tjFree(cmykJpeg);
+    const QImage fromCmyk = Exporter::render(Photo(cmyk), ExportSettings(), std::nullopt);
+    EXPECT_EQ(fromCmyk.size(), QSize(64, 48));
+    EXPECT_GT(qGray(fromCmyk.pixel(32, 24)), 240);
 
     // One pixel wide and ten thousand high, fitted: at least one pixel stays.
     const QString sliver = jpeg(dir, QStringLiteral("sliver.jpg"), QSize(1, 10000));

@@ -198,6 +198,27 @@ TEST(ExporterWrite, SizeLimitsAreMetByLoweringTheQuality)
     }
 }
 
+// WebP files carry no profile, so their pixels must be sRGB whatever the output space.
+TEST(ExporterWrite, WebPIsWrittenInSRGB)
+{
+    QTemporaryDir dir;
+    QImage red(64, 64, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString source = QDir(dir.path()).filePath(QStringLiteral("red.png"));
+    ASSERT_TRUE(red.save(source));
+    const Photo photo(source);
+    ExportSettings settings;
+    settings.format = Format::WebP;
+    settings.quality = 1;
+    settings.colorSpace = ExportSettings::ColorSpace::DisplayP3;
+    const QImage inP3 = Exporter::render(photo, settings, std::nullopt);
+    ASSERT_LT(qRed(inP3.pixel(32, 32)), 240);
+    const QImage written = QImage::fromData(Exporter::encode(inP3, photo, settings, {}), "webp");
+    ASSERT_FALSE(written.isNull());
+    EXPECT_GT(qRed(written.pixel(32, 32)), 245);
+    EXPECT_LT(qGreen(written.pixel(32, 32)), 12);
+}
+
 TEST(ExporterWrite, NeverReplacesAnExistingFile)
 {
     QTemporaryDir dir;

@@ -172,3 +172,18 @@ TEST(Exporters, GalleryPagesLinkTheirNeighbours)
     // A second gallery into the same folder fails at its first picture, never replacing it.
     EXPECT_THROW(Exporters::webGallery(items, QStringLiteral("Again"), {}, folder, large), std::exception);
 }
+
+TEST(Exporters, AnEmptyGalleryHasItsFoldersAndAnEmptyGrid)
+{
+    QTemporaryDir dir;
+    const QString folder = QDir(dir.path()).filePath(QStringLiteral("empty"));
+    bool called = false;
+    const QString index = Exporters::webGallery({}, QStringLiteral("Nothing"), {}, folder, ExportSettings(),
+                                                [&](double) { called = true; });
+    EXPECT_FALSE(called);
+    for (const char *name : {"thumbs", "images", "pages"})
+        EXPECT_TRUE(QDir(folder).exists(QLatin1String(name))) << name;
+    EXPECT_TRUE(read(index).endsWith(QStringLiteral("<h1>Nothing</h1><div class=\"grid\">\n</div></body></html>")));
+    EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("style.css"))));
+}
+
