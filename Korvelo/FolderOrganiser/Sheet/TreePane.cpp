@@ -45,6 +45,7 @@ QLabel *driveTitle(const QString &text, const QColor &colour, QWidget *parent)
 TreePane::TreePane(FO::Organiser &organiser, QWidget *parent)
     : QWidget(parent)
     , m_organiser(organiser)
+    , m_folderIcon(style()->standardIcon(QStyle::SP_DirIcon))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(26, 20, 26, 0);
@@ -292,7 +293,7 @@ void TreePane::add(QTreeWidgetItem *parent, QTreeWidget *tree, const FO::Node &n
     auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
     item->setText(0, node.name);
     item->setData(0, pathRole, path);
-    item->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+    item->setIcon(0, m_folderIcon);
     QColor folderColour = tint;
     folderColour.setAlphaF(node.faint ? 0.4f : 0.9f);
     item->setForeground(0, node.faint ? palette().color(QPalette::PlaceholderText) : folderColour);

@@ -4,6 +4,7 @@
 #include "Korvelo/FolderOrganiser/Organiser.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QWidget>
 
 #include <functional>
@@ -51,6 +52,9 @@ private:
              const QColor &tint, bool backup);
 
     FO::Organiser &m_organiser;
+    // The style reads its icon's images afresh at every call: once for the pane, or a
+    // client's list of thousands of folders holds the window up.
+    const QIcon m_folderIcon;
     QLabel *m_location = nullptr;
     QPushButton *m_backupButton = nullptr;
     QLabel *m_noBackup = nullptr;

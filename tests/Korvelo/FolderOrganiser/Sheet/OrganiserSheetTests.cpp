@@ -5,6 +5,7 @@
 #include "Korvelo/FolderOrganiser/Sheet/Footer.h"
 #include "Korvelo/FolderOrganiser/Sheet/GuideView.h"
 #include "Korvelo/FolderOrganiser/Sheet/TreePane.h"
+#include "tests/Korvelo/FolderOrganiser/Sheet/OrganiserSheetDriver.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,59 +20,15 @@
 
 namespace {
 
-// An organiser sheet on a two-day project with a backup, on settings of its own, showing
-// Guide Me's working area.
-class OrganiserSheet : public testing::Test
+// The sheet showing Guide Me's working area.
+class OrganiserSheet : public OrganiserSheetDriver
 {
 protected:
     void SetUp() override
     {
-        sheet.show();
+        OrganiserSheetDriver::SetUp();
         button("Guide Me")->click();
     }
-
-    FO::Organiser &o() { return sheet.organiser(); }
-
-    template<typename Widget = QPushButton>
-    Widget *control(const QString &name)
-    {
-        for (Widget *widget : sheet.findChildren<Widget *>())
-            if (widget->accessibleName() == name && widget->isVisibleTo(&sheet))
-                return widget;
-        return nullptr;
-    }
-    QPushButton *button(const QString &name) { return control<QPushButton>(name); }
-
-    // The paths of the tree's rows that glow.
-    static QStringList glowing(QTreeWidget *tree)
-    {
-        QStringList paths;
-        for (QTreeWidgetItemIterator it(tree); *it; ++it)
-            if ((*it)->background(0).color() == TreePane::glowColour())
-                paths.append((*it)->data(0, TreePane::pathRole).toString());
-        return paths;
-    }
-    static QStringList names(QTreeWidget *tree)
-    {
-        QStringList all;
-        for (QTreeWidgetItemIterator it(tree); *it; ++it)
-            all.append((*it)->text(0));
-        return all;
-    }
-
-    void change(const std::function<void(FO::Setup &)> &edit)
-    {
-        FO::Setup answers = o().setup();
-        edit(answers);
-        o().setSetup(answers);
-    }
-
-    Defaults settings;
-    FolderOrganiserSheet sheet{{.name = QStringLiteral("SpringGala_10-Jun-2027"),
-                                .mainPlace = QStringLiteral("Computer \u203A Projects"),
-                                .backupPlace = QStringLiteral("Computer \u203A Backups"),
-                                .days = 2},
-                               {}, {}, nullptr, settings};
 };
 
 TEST_F(OrganiserSheet, newFoldersGlowOnTheMainTreeOnly)
@@ -155,7 +112,7 @@ TEST_F(OrganiserSheet, guideMeAsksWhatTheProjectDoesntSayThenHandsOverToBuildMyO
     QStringList asked;
     for (int page = 0; page < expected.size(); ++page) {
         asked.append(control<QLabel>("Question")->text());
-        EXPECT_EQ(o().currentKey(), page < 4 ? sheet.findChild<GuideView *>()->questions().at(page).key : QString("done"));
+        EXPECT_EQ(o().currentKey(), page < 4 ? GuideView::questions(o()).at(page).key : QString("done"));
         if (asked.last() == "How should the backup work?") {
             EXPECT_TRUE(button("To both drives at once"));
             EXPECT_FALSE(button("No backup"));
@@ -173,9 +130,8 @@ TEST_F(OrganiserSheet, guideMeAsksWhatTheProjectDoesntSayThenHandsOverToBuildMyO
     }
     EXPECT_EQ(asked, expected);
     QStringList listed;
-    for (QLabel *label : sheet.findChildren<QLabel *>())
-        if (label->accessibleName() == "Example name" && label->isVisibleTo(&sheet))
-            listed.append(label->text());
+    for (QLabel *label : controls<QLabel>("Example name"))
+        listed.append(label->text());
     QStringList guide;
     for (const auto &line : FO::NameGuide::lines(o().setup()))
         guide.append(line.first);
