@@ -27,10 +27,10 @@ QPushButton *footerButton(const QString &text, QWidget *parent)
 
 Footer::Footer(FO::Organiser &organiser, Defaults &settings, QWidget *parent)
     : QWidget(parent)
-    , m_organiser(organiser)
-    , m_settings(settings)
     , chooseFolder([this] { return askForFolder(); })
     , showFolder([](const QString &folder) { FileManager::showItems({folder}); })
+    , m_organiser(organiser)
+    , m_settings(settings)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(18, 12, 18, 12);

@@ -155,6 +155,16 @@ TEST(BuildMyOwnStart, listsTheBuiltInsThenPresetsAndKeepsTheEarlierAnswers)
     EXPECT_TRUE(shownControls<QPushButton>(view, FO::Step::title().value(Kind::day)).isEmpty());
 }
 
+TEST_F(BuildMyOwn, returnActsAsNextUntilTheLastPage)
+{
+    const QStringList keys = BuildView::keysShown(o());
+    for (qsizetype page = 1; page < keys.size(); ++page) {
+        QTest::keyClick(&sheet, Qt::Key_Return);
+        EXPECT_EQ(o().currentKey(), keys.at(page));
+    }
+    EXPECT_TRUE(sheet.isVisible()) << "nothing else took the key";
+}
+
 TEST_F(BuildMyOwn, guideMeAnswersAreOfferedFirstOnceHandedOver)
 {
     button("Start Again")->click();

@@ -7,6 +7,7 @@
 #include "Korvelo/FolderOrganiser/Sheet/TreePane.h"
 #include "tests/Korvelo/FolderOrganiser/Sheet/OrganiserSheetDriver.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -86,6 +87,20 @@ TEST_F(OrganiserSheet, savingAPresetOffersItToStartFrom)
     EXPECT_TRUE(o().message().contains("\u201CZoo\u201D"));
     EXPECT_EQ(control<QLabel>("Message")->text(), o().message());
     EXPECT_FALSE(control<QLineEdit>("Preset name"));
+}
+
+TEST_F(OrganiserSheet, startFromListsLastTimeFirstOnceADesignWasUsed)
+{
+    EXPECT_EQ(control<QComboBox>("Start from")->itemText(0), "Recommended");
+    button("Use These Folders")->click();
+    ASSERT_TRUE(used);
+
+    FolderOrganiserSheet next{{.name = "Next", .mainPlace = "Computer", .days = 1}, {}, {}, nullptr, settings};
+    next.show();
+    shownControls(next, "Guide Me").first()->click();
+    const QComboBox *offered = shownControls<QComboBox>(next, "Start from").first();
+    EXPECT_EQ(offered->itemText(0), "Last time");
+    EXPECT_EQ(offered->itemText(1), "Recommended");
 }
 
 TEST_F(OrganiserSheet, tryItMakesTheFoldersAndShowsTheProjectFolder)
