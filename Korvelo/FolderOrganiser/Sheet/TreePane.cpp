@@ -221,7 +221,13 @@ QWidget *TreePane::buildActions()
     };
     connect(done, &QPushButton::clicked, this, finish);
     connect(m_newName, &QLineEdit::returnPressed, this, finish);
+    m_shownAs = new QLabel(m_renameRow);
+    m_shownAs->setAccessibleName(QStringLiteral("Shown as"));
+    m_shownAs->setTextFormat(Qt::PlainText);
+    m_shownAs->setForegroundRole(QPalette::PlaceholderText);
+    connect(m_newName, &QLineEdit::textChanged, this, &TreePane::refreshShownAs);
     renameRow->addWidget(m_newName);
+    renameRow->addWidget(m_shownAs);
     renameRow->addWidget(done);
     renameRow->addStretch(1);
     column->addWidget(m_actions);
@@ -239,8 +245,12 @@ void TreePane::refreshActions()
     for (QTreeWidgetItemIterator it(m_main); *it && renaming; ++it)
         if ((*it)->data(0, keyRole).toString() == *renaming)
             renamed = *it;
-    if (renamed && !m_renameRow->isVisibleTo(this))
-        m_newName->setText(setup.renameValue(*renaming, renamed->text(0)));
+    if (renamed && !m_renameRow->isVisibleTo(this)) {
+        m_renamedName = renamed->text(0);
+        m_renamedWord = setup.renameValue(*renaming, m_renamedName);
+        m_newName->setText(m_renamedWord);
+        refreshShownAs();
+    }
     m_renameRow->setVisible(renamed != nullptr);
     const bool acting = selected && !renamed;
     m_actions->setVisible(acting);
@@ -251,6 +261,21 @@ void TreePane::refreshActions()
     m_whyFixed->setVisible(!canRename);
     m_whyFixed->setText(canRename ? QString() : setup.whyFixed(*selected));
     m_remove->setVisible(setup.canRemove(*selected));
+}
+
+// A folder whose name is made around a word (the day folders around "Day") shows what the
+// typed word makes of it; a folder's whole name, of a top or added folder, needs no hint.
+void TreePane::refreshShownAs()
+{
+    const std::optional<QString> key = m_organiser.renaming();
+    const QString typed = m_newName->text();
+    const bool wordOfAName = key && !key->startsWith(QLatin1String("add:")) &&
+                             !key->startsWith(QLatin1String("extra:")) && !m_renamedWord.isEmpty() &&
+                             m_renamedName.contains(m_renamedWord);
+    const bool shows = wordOfAName && typed != m_renamedName;
+    m_shownAs->setVisible(shows);
+    m_shownAs->setText(shows ? QStringLiteral("shown as ") + QString(m_renamedName).replace(m_renamedWord, typed)
+                             : QString());
 }
 
 bool TreePane::editable(const FO::Node &node, bool backup) const

@@ -43,6 +43,7 @@ protected:
 private:
     void refresh();
     void refreshActions();
+    void refreshShownAs();
     bool editable(const FO::Node &node, bool backup) const;
     void pick(QTreeWidgetItem *item);
     void changeSetup(const std::function<void(FO::Setup &)> &edit);
@@ -70,4 +71,8 @@ private:
     QPushButton *m_remove = nullptr;
     QWidget *m_renameRow = nullptr;
     QLineEdit *m_newName = nullptr;
+    QLabel *m_shownAs = nullptr;
+    // The folder being renamed as the tree names it, and the word of it the field edits.
+    QString m_renamedName;
+    QString m_renamedWord;
 };

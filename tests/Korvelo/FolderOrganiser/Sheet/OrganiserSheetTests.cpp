@@ -191,7 +191,11 @@ TEST_F(OrganiserSheet, rowsOfACustomDesignPickRenameAndTakeFoldersInside)
 
     click(row("Day 1"));
     button("Rename")->click();
-    EXPECT_TRUE(control<QLineEdit>("Folder name")->text().startsWith("Day"));
+    const QString dayName = row("Day 1")->text(0);
+    EXPECT_EQ(control<QLineEdit>("Folder name")->text(), "Day");
+    EXPECT_EQ(control<QLabel>("Shown as")->text(), "shown as " + dayName);
+    control<QLineEdit>("Folder name")->setText("Session");
+    EXPECT_EQ(control<QLabel>("Shown as")->text(), "shown as " + QString(dayName).replace("Day", "Session"));
     control<QLineEdit>("Folder name")->setText("../Session");
     button("Done")->click();
     QString renamed;
@@ -204,6 +208,7 @@ TEST_F(OrganiserSheet, rowsOfACustomDesignPickRenameAndTakeFoldersInside)
 
     button("Add a Folder Inside")->click();
     const std::optional<QString> first = o().selected();
+    EXPECT_FALSE(control<QLabel>("Shown as")) << "an added folder's name is all its own";
     button("Done")->click();
     o().setSelected(dayKey);
     button("Add a Folder Inside")->click();
