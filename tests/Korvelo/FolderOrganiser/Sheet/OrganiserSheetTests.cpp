@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,7 +79,16 @@ TEST_F(OrganiserSheet, theBackupDriveLeavesOutFoldersKeptOffIt)
 
 TEST_F(OrganiserSheet, savingAPresetOffersItToStartFrom)
 {
+    EXPECT_FALSE(control<QFrame>("Save as Preset"));
     button("Save as Preset\u2026")->click();
+    QFrame *popover = control<QFrame>("Save as Preset");
+    ASSERT_TRUE(popover);
+    EXPECT_TRUE(popover->isWindow());
+    control<QLineEdit>("Preset name")->setText(" \t");
+    button("Save")->click();
+    EXPECT_TRUE(popover->isVisible()) << "a blank name saves nothing";
+    EXPECT_TRUE(FO::Presets::saved(settings).isEmpty());
+
     control<QLineEdit>("Preset name")->setText(" Zoo\t");
     button("Save")->click();
     EXPECT_TRUE(FO::Presets::saved(settings).contains("Zoo"));
@@ -87,6 +97,8 @@ TEST_F(OrganiserSheet, savingAPresetOffersItToStartFrom)
     EXPECT_TRUE(o().message().contains("\u201CZoo\u201D"));
     EXPECT_EQ(control<QLabel>("Message")->text(), o().message());
     EXPECT_FALSE(control<QLineEdit>("Preset name"));
+    button("Save as Preset\u2026")->click();
+    EXPECT_EQ(control<QLineEdit>("Preset name")->text(), " Zoo\t") << "the popover reopens on the last name";
 }
 
 TEST_F(OrganiserSheet, startFromListsLastTimeFirstOnceADesignWasUsed)
