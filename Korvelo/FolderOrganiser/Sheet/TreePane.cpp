@@ -2,6 +2,7 @@
 
 #include "Korvelo/FolderOrganiser/Tree.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -87,6 +88,10 @@ TreePane::TreePane(FO::Organiser &organiser, QWidget *parent)
     mainColumn->addWidget(m_main, 1);
     mainColumn->addWidget(buildActions());
     connect(m_main, &QTreeWidget::itemClicked, this, &TreePane::pick);
+    m_main->setMouseTracking(true);
+    m_main->viewport()->installEventFilter(this);
+    connect(m_main, &QTreeWidget::itemEntered, this, &TreePane::hover);
+    connect(m_main, &QTreeWidget::viewportEntered, this, [this] { hover(nullptr); });
     drives->addLayout(mainColumn, 1);
 
     m_backupColumn = new QFrame(this);
@@ -139,6 +144,34 @@ QColor TreePane::pickedColour()
     QColor accent = QPalette().color(QPalette::Highlight);
     accent.setAlphaF(0.14f);
     return accent;
+}
+
+QColor TreePane::hoverColour()
+{
+    QColor secondary = QPalette().color(QPalette::PlaceholderText);
+    secondary.setAlphaF(0.08f);
+    return secondary;
+}
+
+bool TreePane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_main->viewport() && event->type() == QEvent::Leave)
+        hover(nullptr);
+    return QWidget::eventFilter(watched, event);
+}
+
+// Only a row that can be picked shows the pointer over it, and never over its glow or
+// its pick.
+void TreePane::hover(QTreeWidgetItem *item)
+{
+    const auto paint = [](QTreeWidgetItem *row, const QColor &from, const QColor &to) {
+        if (row && row->background(0).color() == from)
+            for (int column = 0; column < 2; ++column)
+                row->setBackground(column, to);
+    };
+    paint(m_hovered, hoverColour(), Qt::transparent);
+    m_hovered = item && item->data(0, keyRole).isValid() ? item : nullptr;
+    paint(m_hovered, Qt::transparent, hoverColour());
 }
 
 void TreePane::showEvent(QShowEvent *event)
@@ -304,6 +337,8 @@ void TreePane::changeSetup(const std::function<void(FO::Setup &)> &edit)
 
 void TreePane::fill(QTreeWidget *tree, const QList<FO::Node> &nodes, bool backup)
 {
+    if (tree == m_main)
+        m_hovered = nullptr;
     tree->clear();
     for (const FO::Node &node : nodes)
         add(nullptr, tree, node, QString(), node.kind == FO::Node::Kind::raw ? rawTint() : finTint(), backup);

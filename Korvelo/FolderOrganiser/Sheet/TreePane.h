@@ -31,6 +31,7 @@ public:
     static QColor finTint();
     static QColor glowColour();
     static QColor pickedColour();
+    static QColor hoverColour();
 
     // The path of a row, as the model names folders when it works out new ones.
     static constexpr int pathRole = Qt::UserRole;
@@ -39,6 +40,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();
@@ -46,6 +48,7 @@ private:
     void refreshShownAs();
     bool editable(const FO::Node &node, bool backup) const;
     void pick(QTreeWidgetItem *item);
+    void hover(QTreeWidgetItem *item);
     void changeSetup(const std::function<void(FO::Setup &)> &edit);
     QWidget *buildActions();
     void fill(QTreeWidget *tree, const QList<FO::Node> &nodes, bool backup);
@@ -60,6 +63,8 @@ private:
     QPushButton *m_backupButton = nullptr;
     QLabel *m_noBackup = nullptr;
     QTreeWidget *m_main = nullptr;
+    // The pickable row under the pointer; its items go with every refill.
+    QTreeWidgetItem *m_hovered = nullptr;
     QFrame *m_backupColumn = nullptr;
     QLabel *m_backupPlace = nullptr;
     QTreeWidget *m_backup = nullptr;

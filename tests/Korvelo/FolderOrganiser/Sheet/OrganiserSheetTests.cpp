@@ -230,4 +230,33 @@ TEST_F(OrganiserSheet, rowsOfACustomDesignPickRenameAndTakeFoldersInside)
     EXPECT_EQ(o().renaming(), o().selected());
 }
 
+// A project that has a plan opens on its pathway, with nothing glowing yet; answers that
+// are not a pathway of one's own never pick, so never show the pointer either.
+TEST(OrganiserTreeRows, thePointerTintsOnlyRowsThatPick)
+{
+    for (const bool planned : {true, false}) {
+        SCOPED_TRACE(planned ? "a pathway" : "guided answers");
+        Defaults settings;
+        FolderOrganiserSheet sheet{{.name = "Gala", .mainPlace = "Computer", .days = 2,
+                                    .plan = planned ? std::optional(FO::Setup::recommended().folderPlan()) : std::nullopt},
+                                   {}, {}, nullptr, settings};
+        sheet.show();
+        if (!planned)
+            shownControls(sheet, "Guide Me").first()->click();
+        QTreeWidget *tree = shownControls<QTreeWidget>(sheet, "Main drive folders").first();
+        auto row = [tree](const QString &name) {
+            return tree->findItems(name, Qt::MatchRecursive | Qt::MatchStartsWith).first();
+        };
+        auto pointAt = [tree](QTreeWidgetItem *item) {
+            QTest::mouseMove(tree->viewport(), tree->visualItemRect(item).center());
+        };
+        const QColor clear = Qt::transparent;
+        pointAt(row("Day 1"));
+        EXPECT_EQ(row("Day 1")->background(0).color(), planned ? TreePane::hoverColour() : clear);
+        pointAt(row("Day 2"));
+        EXPECT_EQ(row("Day 1")->background(0).color(), clear);
+        EXPECT_EQ(row("Day 2")->background(0).color(), clear) << "a faint example never picks";
+    }
+}
+
 } // namespace
