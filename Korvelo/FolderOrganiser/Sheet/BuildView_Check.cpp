@@ -1,6 +1,7 @@
 #include "Korvelo/FolderOrganiser/Sheet/BuildView.h"
 
 #include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/ShownText.h"
 #include "Korvelo/Common/SystemColors.h"
 #include "Korvelo/FolderOrganiser/Sheet/TreePane.h"
 #include "Korvelo/FolderOrganiser/Tree.h"
@@ -140,7 +141,11 @@ void BuildView::addLanding(QVBoxLayout *column)
 {
     QWidget *body = column->parentWidget();
     const FO::Setup setup = m_organiser.setup();
-    column->addWidget(note(m_organiser.mainPlace(), body));
+    auto *place = new ElidedLabel(Qt::ElideMiddle, body);
+    place->setAccessibleName(QStringLiteral("Main place"));
+    place->setForegroundRole(QPalette::PlaceholderText);
+    place->setFullText(m_organiser.mainPlace());
+    column->addWidget(place);
     const QStringList path = FO::Tree::path(setup, m_organiser.sample());
     for (int index = 0; index < path.size(); ++index) {
         const bool last = index == path.size() - 1;
@@ -160,10 +165,10 @@ void BuildView::addLanding(QVBoxLayout *column)
     }
     if (setup.backupMode == FO::Setup::BackupMode::none)
         return;
-    auto *backup = FormLabels::label(QStringLiteral("Backup"), body);
-    backup->setTextFormat(Qt::PlainText);
-    backup->setText(QStringLiteral("\u2026and its backup goes to the same folders on ") + m_organiser.backupPlace() +
-                    QLatin1Char('.'));
+    auto *backup = new ElidedLabel(Qt::ElideMiddle, body);
+    backup->setAccessibleName(QStringLiteral("Backup"));
+    backup->setFullText(QStringLiteral("\u2026and its backup goes to the same folders on ") + m_organiser.backupPlace() +
+                        QLatin1Char('.'));
     QPalette teal = backup->palette();
     teal.setColor(QPalette::WindowText, SystemColors::teal());
     backup->setPalette(teal);

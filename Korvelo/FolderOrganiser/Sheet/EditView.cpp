@@ -1,6 +1,7 @@
 #include "Korvelo/FolderOrganiser/Sheet/EditView.h"
 
 #include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/ShownText.h"
 #include "Korvelo/FolderOrganiser/Sheet/PasteBox.h"
 #include "Korvelo/FolderOrganiser/Sheet/SelectsOptions.h"
 #include "Korvelo/FolderOrganiser/Sheet/Tip.h"
@@ -174,7 +175,10 @@ void EditView::addBackupRow(QVBoxLayout *column)
     auto *lines = new QVBoxLayout(row);
     lines->setContentsMargins(0, 6, 0, 6);
     lines->setSpacing(4);
-    lines->addWidget(new QLabel(QStringLiteral("Backup to ") + m_organiser.backupPlace(), row));
+    auto *place = new ElidedLabel(Qt::ElideMiddle, row);
+    place->setAccessibleName(QStringLiteral("Backup to"));
+    place->setFullText(QStringLiteral("Backup to ") + m_organiser.backupPlace());
+    lines->addWidget(place);
     auto *group = new QButtonGroup(row);
     const QList<std::pair<BackupMode, QString>> modes = {
         {BackupMode::after, QStringLiteral("After it's on the computer (fastest)")},

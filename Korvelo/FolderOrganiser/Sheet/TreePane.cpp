@@ -1,5 +1,6 @@
 #include "Korvelo/FolderOrganiser/Sheet/TreePane.h"
 
+#include "Korvelo/Common/ShownText.h"
 #include "Korvelo/FolderOrganiser/Tree.h"
 
 #include <QEvent>
@@ -58,9 +59,9 @@ TreePane::TreePane(FO::Organiser &organiser, QWidget *parent)
     QFont headline = yours->font();
     headline.setBold(true);
     yours->setFont(headline);
-    m_location = new QLabel(this);
+    // Places come from drive and folder names: shown as they are, cut to fit.
+    m_location = new ElidedLabel(Qt::ElideMiddle, this);
     m_location->setAccessibleName(QStringLiteral("Project folder"));
-    m_location->setTextFormat(Qt::PlainText);
     auto *note = new QLabel(QStringLiteral("(the name and date from New Project)"), this);
     note->setEnabled(false);
     m_noBackup = new QLabel(QStringLiteral("No backup"), this);
@@ -102,8 +103,8 @@ TreePane::TreePane(FO::Organiser &organiser, QWidget *parent)
     auto *backupTitle = new QHBoxLayout;
     backupTitle->setSpacing(6);
     backupTitle->addWidget(driveTitle(QStringLiteral("BACKUP DRIVE"), QColor(0, 128, 128), m_backupColumn));
-    m_backupPlace = new QLabel(m_backupColumn);
-    m_backupPlace->setTextFormat(Qt::PlainText);
+    m_backupPlace = new ElidedLabel(Qt::ElideMiddle, m_backupColumn);
+    m_backupPlace->setAccessibleName(QStringLiteral("Backup place"));
     backupTitle->addWidget(m_backupPlace, 1);
     backupColumn->addLayout(backupTitle);
     m_backup = folderTree(QStringLiteral("Backup drive folders"), m_backupColumn);
@@ -183,14 +184,14 @@ void TreePane::showEvent(QShowEvent *event)
 void TreePane::refresh()
 {
     const FO::Setup setup = m_organiser.setup();
-    m_location->setText(m_organiser.mainPlace() + QStringLiteral(" \u203A ") + FO::Tree::projectFolderName(setup));
+    m_location->setFullText(m_organiser.mainPlace() + QStringLiteral(" \u203A ") + FO::Tree::projectFolderName(setup));
     const bool noBackup = setup.backupMode == FO::Setup::BackupMode::none;
     m_noBackup->setVisible(noBackup);
     m_backupButton->setVisible(!noBackup);
     m_backupButton->setText(m_organiser.showBackup() ? QStringLiteral("Hide Backup Drive")
                                                      : QStringLiteral("Show Backup Drive"));
     m_backupColumn->setVisible(!noBackup && m_organiser.showBackup());
-    m_backupPlace->setText(m_organiser.backupPlace());
+    m_backupPlace->setFullText(m_organiser.backupPlace());
 
     const QList<FO::Node> tree = FO::Tree::build(setup);
     fill(m_main, tree, false);

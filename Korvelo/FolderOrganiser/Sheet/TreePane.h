@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class ElidedLabel;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -59,14 +60,14 @@ private:
     // The style reads its icon's images afresh at every call: once for the pane, or a
     // client's list of thousands of folders holds the window up.
     const QIcon m_folderIcon;
-    QLabel *m_location = nullptr;
+    ElidedLabel *m_location = nullptr;
     QPushButton *m_backupButton = nullptr;
     QLabel *m_noBackup = nullptr;
     QTreeWidget *m_main = nullptr;
     // The pickable row under the pointer; its items go with every refill.
     QTreeWidgetItem *m_hovered = nullptr;
     QFrame *m_backupColumn = nullptr;
-    QLabel *m_backupPlace = nullptr;
+    ElidedLabel *m_backupPlace = nullptr;
     QTreeWidget *m_backup = nullptr;
     // The selected folder's actions, and its name field while it is renamed.
     QWidget *m_actions = nullptr;

@@ -1,5 +1,6 @@
 #include "Korvelo/FolderOrganiser/Sheet/BuildView.h"
 
+#include "Korvelo/Common/ShownText.h"
 #include "Korvelo/FolderOrganiser/Presets.h"
 #include "Korvelo/FolderOrganiser/Sheet/OptionCard.h"
 #include "Korvelo/FolderOrganiser/Sheet/OrganiserView.h"
@@ -207,9 +208,9 @@ TEST_F(BuildMyOwn, theCheckPageFollowsTheImaginaryPhotoDownThePathway)
                                     "Rated in camera", "3 stars"}));
     EXPECT_TRUE(last->font().weight() > QFont::Normal);
     EXPECT_EQ(last->palette().color(QPalette::WindowText), TreePane::rawTint());
-    EXPECT_EQ(control<QLabel>("Backup")->text(), "\u2026and its backup goes to the same folders on Computer \u203A Backups.");
+    EXPECT_EQ(control<ElidedLabel>("Backup")->fullText(), "\u2026and its backup goes to the same folders on Computer \u203A Backups.");
     change([](FO::Setup &answers) { answers.backupMode = BackupMode::none; });
-    EXPECT_FALSE(control<QLabel>("Backup"));
+    EXPECT_FALSE(control<ElidedLabel>("Backup"));
 }
 
 TEST(BuildMyOwnCheck, describesTheTwoExamplePhotos)

@@ -1,5 +1,6 @@
 #include "Korvelo/FolderOrganiser/Sheet/FolderOrganiserSheet.h"
 
+#include "Korvelo/Common/ShownText.h"
 #include "Korvelo/FolderOrganiser/NameGuide.h"
 #include "Korvelo/FolderOrganiser/Presets.h"
 #include "Korvelo/FolderOrganiser/Sheet/Footer.h"
@@ -257,6 +258,32 @@ TEST(OrganiserTreeRows, thePointerTintsOnlyRowsThatPick)
         EXPECT_EQ(row("Day 1")->background(0).color(), clear);
         EXPECT_EQ(row("Day 2")->background(0).color(), clear) << "a faint example never picks";
     }
+}
+
+// A place names a drive and a folder the user chose: a drive no longer plugged in, or a
+// folder named with a line break or markup, is shown as it is, on one line, as text.
+TEST(OrganiserPlaces, areShownAsTheyAreAndNeverInterpreted)
+{
+    Defaults settings;
+    FolderOrganiserSheet sheet{{.name = "Gala",
+                                .mainPlace = "Work SSD (not plugged in) \u203A Jobs\n<b>2027</b>",
+                                .backupPlace = "Backup\u0007Drive",
+                                .days = 1},
+                               {}, {}, nullptr, settings};
+    sheet.show();
+    shownControls(sheet, "Build My Own").first()->click();
+    sheet.organiser().setBuildStep(99);
+    shownControls(sheet, "Backup drive").first()->click();
+    for (const char *name : {"Project folder", "Backup place", "Main place", "Backup"}) {
+        SCOPED_TRACE(name);
+        const QList<ElidedLabel *> found = shownControls<ElidedLabel>(sheet, name);
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(found.first()->textFormat(), Qt::PlainText);
+        EXPECT_FALSE(found.first()->fullText().contains('\n') || found.first()->fullText().contains('\a'));
+        EXPECT_FALSE(found.first()->text().contains('\n') || found.first()->text().contains('\a'));
+    }
+    EXPECT_TRUE(shownControls<ElidedLabel>(sheet, "Main place").first()->fullText().contains("<b>2027</b>"));
+    EXPECT_TRUE(shownControls<ElidedLabel>(sheet, "Backup").first()->fullText().contains("Backup\u2407Drive"));
 }
 
 } // namespace
