@@ -1,6 +1,7 @@
 #include "Korvelo/FolderOrganiser/Sheet/TreePane.h"
 
 #include "Korvelo/Common/ShownText.h"
+#include "Korvelo/FolderOrganiser/Sheet/IntroPicture.h"
 #include "Korvelo/FolderOrganiser/Tree.h"
 
 #include <QEvent>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -49,7 +51,16 @@ TreePane::TreePane(FO::Organiser &organiser, QWidget *parent)
     , m_organiser(organiser)
     , m_folderIcon(style()->standardIcon(QStyle::SP_DirIcon))
 {
-    auto *column = new QVBoxLayout(this);
+    // The trees, or while a first question is asked, the picture that explains it.
+    m_stack = new QStackedWidget(this);
+    auto *whole = new QVBoxLayout(this);
+    whole->setContentsMargins(0, 0, 0, 0);
+    whole->addWidget(m_stack);
+    m_trees = new QWidget(m_stack);
+    m_picture = new IntroPicture(m_organiser, m_stack);
+    m_stack->addWidget(m_trees);
+    m_stack->addWidget(m_picture);
+    auto *column = new QVBoxLayout(m_trees);
     column->setContentsMargins(26, 20, 26, 0);
     column->setSpacing(12);
 
@@ -122,7 +133,18 @@ TreePane::TreePane(FO::Organiser &organiser, QWidget *parent)
                          &FO::Organiser::selectedChanged, &FO::Organiser::renamingChanged,
                          &FO::Organiser::modeChanged})
         connect(&m_organiser, changed, this, &TreePane::refresh);
+    for (auto changed : {&FO::Organiser::currentKeyChanged, &FO::Organiser::modeChanged})
+        connect(&m_organiser, changed, this, &TreePane::refreshPicture);
     refresh();
+    refreshPicture();
+}
+
+void TreePane::refreshPicture()
+{
+    using Mode = FO::Organiser::Mode;
+    const Mode mode = m_organiser.mode();
+    const bool asking = mode == Mode::guide || mode == Mode::build;
+    m_stack->setCurrentWidget(asking && IntroPicture::explains(m_organiser.currentKey()) ? m_picture : m_trees);
 }
 
 QColor TreePane::rawTint()

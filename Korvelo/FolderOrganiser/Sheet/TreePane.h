@@ -10,10 +10,12 @@
 #include <functional>
 
 class ElidedLabel;
+class IntroPicture;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -47,6 +49,7 @@ private:
     void refresh();
     void refreshActions();
     void refreshShownAs();
+    void refreshPicture();
     bool editable(const FO::Node &node, bool backup) const;
     void pick(QTreeWidgetItem *item);
     void hover(QTreeWidgetItem *item);
@@ -60,6 +63,9 @@ private:
     // The style reads its icon's images afresh at every call: once for the pane, or a
     // client's list of thousands of folders holds the window up.
     const QIcon m_folderIcon;
+    QStackedWidget *m_stack = nullptr;
+    QWidget *m_trees = nullptr;
+    IntroPicture *m_picture = nullptr;
     ElidedLabel *m_location = nullptr;
     QPushButton *m_backupButton = nullptr;
     QLabel *m_noBackup = nullptr;

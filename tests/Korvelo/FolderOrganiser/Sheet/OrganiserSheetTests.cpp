@@ -32,10 +32,19 @@ protected:
         OrganiserSheetDriver::SetUp();
         button("Guide Me")->click();
     }
+
+    // On to the question the folder tree shows beside: the first ones have their picture.
+    void showTree()
+    {
+        while (o().currentKey() != "kind")
+            button("Next")->click();
+    }
+    QString explanation() { return control<QLabel>("Explanation")->text(); }
 };
 
 TEST_F(OrganiserSheet, newFoldersGlowOnTheMainTreeOnly)
 {
+    showTree();
     QTreeWidget *mainTree = control<QTreeWidget>("Main drive folders");
     ASSERT_TRUE(mainTree);
     EXPECT_EQ(control<QLabel>("Project folder")->text(), "Computer \u203A Projects \u203A SpringGala_10-Jun-2027");
@@ -59,6 +68,7 @@ TEST_F(OrganiserSheet, newFoldersGlowOnTheMainTreeOnly)
 
 TEST_F(OrganiserSheet, theBackupDriveLeavesOutFoldersKeptOffIt)
 {
+    showTree();
     change([](FO::Setup &answers) {
         answers.extras = {{.id = QUuid::createUuid(), .name = "Client Papers", .backup = false},
                           {.id = QUuid::createUuid(), .name = "Music", .backup = true}};
@@ -76,6 +86,48 @@ TEST_F(OrganiserSheet, theBackupDriveLeavesOutFoldersKeptOffIt)
     EXPECT_TRUE(control<QLabel>("No backup"));
     EXPECT_FALSE(button("Backup drive"));
     EXPECT_FALSE(control<QTreeWidget>("Backup drive folders"));
+}
+
+TEST_F(OrganiserSheet, aPictureExplainsEachFirstQuestionFromTheAnswersSoFar)
+{
+    const struct
+    {
+        const char *key;
+        const char *answer; // none: as the answers stand
+        QString explanation;
+        QStringList boxes;
+    } pages[] = {
+        {"backup", nullptr,
+         "Your card copies to your computer first, at full speed, so you can start culling straight away. The backup "
+         "then copies from your computer in the background.",
+         {"Card", "Your computer\nstart culling now", "Backup drive\nin the background"}},
+        {"backup", "To both drives at once",
+         "Your card copies to your computer and the backup drive at the same time. It goes at the speed of the slower "
+         "drive, so culling starts a little later.",
+         {"Card", "Your computer", "Backup drive"}},
+        {"team", "A team", "Each photographer's photos are kept apart, in their own folder.", {"Maya", "Tomas", "Ines"}},
+        {"team", "Just me", "Just you: no folders per photographer.", {"You"}},
+        {"names", "Yes, by photographer",
+         "The first time a new camera's card goes into Ingest, it asks whose camera it is. From then on it knows, by "
+         "the camera's serial number.",
+         {"Nikon Z8\nserial \u20261123", "Card 1 - Qel"}},
+        {"names", "No, just number them", "Cards come in as they are, numbered", {"Nikon Z8\nserial \u20261123", "Card 1"}},
+    };
+    for (const auto &page : pages) {
+        SCOPED_TRACE(page.answer ? page.answer : page.key);
+        while (o().currentKey() != page.key)
+            button("Next")->click();
+        if (page.answer)
+            button(page.answer)->click();
+        EXPECT_FALSE(control<QTreeWidget>("Main drive folders"));
+        EXPECT_EQ(explanation(), page.explanation);
+        for (const QString &box : page.boxes)
+            EXPECT_TRUE(control<QLabel>(box)) << box.toStdString();
+    }
+    button("Next")->click();
+    EXPECT_EQ(o().currentKey(), "kind");
+    EXPECT_TRUE(control<QTreeWidget>("Main drive folders"));
+    EXPECT_FALSE(control<QLabel>("Explanation"));
 }
 
 TEST_F(OrganiserSheet, savingAPresetOffersItToStartFrom)
@@ -242,8 +294,11 @@ TEST(OrganiserTreeRows, thePointerTintsOnlyRowsThatPick)
                                     .plan = planned ? std::optional(FO::Setup::recommended().folderPlan()) : std::nullopt},
                                    {}, {}, nullptr, settings};
         sheet.show();
-        if (!planned)
+        if (!planned) {
             shownControls(sheet, "Guide Me").first()->click();
+            while (sheet.organiser().currentKey() != "kind")
+                shownControls(sheet, "Next").first()->click();
+        }
         QTreeWidget *tree = shownControls<QTreeWidget>(sheet, "Main drive folders").first();
         auto row = [tree](const QString &name) {
             return tree->findItems(name, Qt::MatchRecursive | Qt::MatchStartsWith).first();
