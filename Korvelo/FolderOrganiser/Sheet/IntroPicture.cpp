@@ -8,9 +8,12 @@
 #include "Korvelo/FolderOrganiser/Sheet/TreePane.h"
 
 #include <QFileDialog>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QPushButton>
+#include <QSequentialAnimationGroup>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -64,6 +67,29 @@ void IntroPicture::refresh()
     m_page = picture(key);
     m_layout->addWidget(m_page);
     m_page->show(); // at once, not when the event loop gets round to it
+    if (key != m_shownKey)
+        fadeIn(m_page);
+    m_shownKey = key;
+}
+
+// A new question's picture comes in after the old one has gone, so the two never mix;
+// a changed answer redraws the same picture without a fade.
+void IntroPicture::fadeIn(QWidget *page)
+{
+    auto *fade = new QGraphicsOpacityEffect(page);
+    fade->setOpacity(0);
+    page->setGraphicsEffect(fade);
+    auto *appear = new QSequentialAnimationGroup(page);
+    appear->addPause(180);
+    auto *opacity = new QPropertyAnimation(fade, "opacity", appear);
+    opacity->setDuration(250);
+    opacity->setStartValue(0.0);
+    opacity->setEndValue(1.0);
+    opacity->setEasingCurve(QEasingCurve::InQuad);
+    appear->addAnimation(opacity);
+    // Once in, the picture draws without the effect, whose off-screen pass would blur it.
+    connect(appear, &QAbstractAnimation::finished, page, [page] { page->setGraphicsEffect(nullptr); });
+    appear->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 QWidget *IntroPicture::picture(const QString &key)

@@ -30,6 +30,7 @@ public:
 
 private:
     void refresh();
+    void fadeIn(QWidget *page);
     QWidget *picture(const QString &key);
     QWidget *dest();
     QWidget *backup();
@@ -48,4 +49,5 @@ private:
     FO::Organiser &m_organiser;
     QVBoxLayout *m_layout = nullptr;
     QWidget *m_page = nullptr;
+    QString m_shownKey;
 };

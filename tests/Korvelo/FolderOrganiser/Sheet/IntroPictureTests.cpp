@@ -121,6 +121,18 @@ TEST_F(IntroPictures, theDestinationButtonChangesOnlyThePlaceShown)
     EXPECT_EQ(o.setup(), answers);
 }
 
+TEST_F(IntroPictures, aNewQuestionsPictureFadesInAndAChangedAnswerRedrawsAtOnce)
+{
+    auto fading = [this] {
+        const QWidget *page = controls<QLabel>("Explanation").value(0)->parentWidget();
+        return page->graphicsEffect() != nullptr;
+    };
+    goTo("dest");
+    EXPECT_TRUE(fading());
+    button("An external drive")->click();
+    EXPECT_FALSE(fading());
+}
+
 TEST(PulsingArrowsPulse, theBrightChevronTravelsFromTheFirstToTheThird)
 {
     EXPECT_DOUBLE_EQ(PulsingArrows::opacity(0, 0), 1.0);
