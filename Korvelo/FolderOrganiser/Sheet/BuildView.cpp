@@ -54,11 +54,14 @@ BuildView::BuildView(FO::Organiser &organiser, Defaults &settings, QWidget *pare
 {
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    for (auto changed : {&FO::Organiser::buildStepChanged, &FO::Organiser::setupChanged,
-                         &FO::Organiser::buildFromChanged, &FO::Organiser::fromGuideChanged,
-                         &FO::Organiser::sampleChanged, &FO::Organiser::mainPlaceChanged,
-                         &FO::Organiser::backupPlaceChanged})
+    for (auto changed : {&FO::Organiser::buildStepChanged, &FO::Organiser::buildFromChanged,
+                         &FO::Organiser::fromGuideChanged, &FO::Organiser::sampleChanged,
+                         &FO::Organiser::mainPlaceChanged, &FO::Organiser::backupPlaceChanged})
         connect(&m_organiser, changed, this, &BuildView::refresh);
+    connect(&m_organiser, &FO::Organiser::setupChanged, this, [this] {
+        if (!WordField::typingIn(m_page))
+            refresh();
+    });
     connect(&m_organiser, &FO::Organiser::modeChanged, this, [this] {
         // The paste box is this visit's: coming back finds it closed, holding the example.
         if (m_organiser.mode() != FO::Organiser::Mode::build) {
@@ -124,7 +127,7 @@ QLabel *BuildView::heading(const QString &text, QWidget *parent)
 // the model has finished with it. A step asked for beyond the last page shows the last.
 void BuildView::refresh()
 {
-    if (m_organiser.mode() != FO::Organiser::Mode::build || WordField::typingIn(m_page))
+    if (m_organiser.mode() != FO::Organiser::Mode::build)
         return;
     const QStringList keys = keysShown(m_organiser);
     const int count = int(keys.size());

@@ -55,7 +55,10 @@ EditView::EditView(FO::Organiser &organiser, QWidget *parent)
 {
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    connect(&m_organiser, &FO::Organiser::setupChanged, this, &EditView::refresh);
+    connect(&m_organiser, &FO::Organiser::setupChanged, this, [this] {
+        if (!WordField::typingIn(m_page))
+            refresh();
+    });
     connect(&m_organiser, &FO::Organiser::modeChanged, this, [this] {
         // The paste box is this visit's: coming back finds it closed, holding the example.
         if (m_organiser.mode() != FO::Organiser::Mode::edit) {
@@ -78,7 +81,7 @@ QString EditView::examplePaste()
 // the model has finished with it.
 void EditView::refresh()
 {
-    if (m_organiser.mode() != FO::Organiser::Mode::edit || WordField::typingIn(m_page))
+    if (m_organiser.mode() != FO::Organiser::Mode::edit)
         return;
     if (m_page) {
         m_page->hide();

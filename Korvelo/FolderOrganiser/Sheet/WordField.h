@@ -6,9 +6,10 @@
 
 // The field of a folder's own word ("Called …"): it shows the word in force, and every
 // edit stores the text as typed under its key, an empty text included. Pages made afresh
-// from the answers leave themselves alone while one of these is being typed in, since a
-// field rewritten from the answers would lose its trailing space and its cursor; once it
-// is left it shows the word in force again (the default one for a cleared field).
+// from the answers are not remade for a change of the answers while one of these is being
+// typed in, since a field rewritten from the answers would lose its trailing space and its
+// cursor; once it is left it shows the word in force again (the default one for a cleared
+// field).
 class WordField : public QLineEdit
 {
     Q_OBJECT

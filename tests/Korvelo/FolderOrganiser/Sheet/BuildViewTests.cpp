@@ -288,6 +288,24 @@ TEST_F(BuildMyOwn, aFoldersWordIsKeptWhileItsSwitchIsOff)
     EXPECT_EQ(o().setup().word("raws"), "RAWS");
 }
 
+// The page is not remade under the user's fingers: a trailing space stays until the
+// next word comes, and Return still goes on to the next page.
+TEST_F(BuildMyOwn, aWordBeingTypedKeepsItsFieldAndReturnGoesOn)
+{
+    goTo("organise");
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    QLineEdit *called = control<QLineEdit>("Put it all inside a parent folder: called");
+    called->setFocus();
+    called->selectAll();
+    QTest::keyClicks(called, "My RAWS ");
+    EXPECT_EQ(o().setup().words.value("raws"), "My RAWS ");
+    EXPECT_EQ(control<QLineEdit>("Put it all inside a parent folder: called"), called);
+    EXPECT_EQ(called->text(), "My RAWS ");
+    QTest::keyClick(called, Qt::Key_Return);
+    EXPECT_EQ(o().currentKey(), "selects");
+}
+
 TEST_F(BuildMyOwn, aHugePasteBecomesFoldersOfLegalNames)
 {
     QStringList rooms;
