@@ -4,6 +4,7 @@
 #include "Korvelo/FolderOrganiser/Presets.h"
 #include "Korvelo/FolderOrganiser/Sheet/GuideView.h"
 #include "Korvelo/FolderOrganiser/Sheet/OptionCard.h"
+#include "Korvelo/FolderOrganiser/Sheet/PageFocus.h"
 #include "Korvelo/FolderOrganiser/Sheet/PathwayView.h"
 #include "Korvelo/FolderOrganiser/Sheet/ProgressDots.h"
 #include "Korvelo/FolderOrganiser/Sheet/SelectsOptions.h"
@@ -133,6 +134,7 @@ void BuildView::refresh()
     const int count = int(keys.size());
     const int step = std::clamp(m_organiser.buildStep(), 0, count - 1);
     m_organiser.setCurrentKey(keys.at(step));
+    const bool focused = PageFocus::holds(m_page);
     if (m_page) {
         m_page->hide();
         m_page->deleteLater();
@@ -153,6 +155,8 @@ void BuildView::refresh()
     column->addWidget(buttonRow(step, count));
     m_layout->addWidget(m_page);
     m_page->show(); // at once, not when the event loop gets round to it
+    if (focused)
+        PageFocus::keep(m_page);
 }
 
 // The pathway scrolls by itself; every other page scrolls in a frame of its own.

@@ -3,6 +3,7 @@
 #include "Korvelo/FolderOrganiser/NameGuide.h"
 #include "Korvelo/FolderOrganiser/Sheet/BuildView.h"
 #include "Korvelo/FolderOrganiser/Sheet/OptionCard.h"
+#include "Korvelo/FolderOrganiser/Sheet/PageFocus.h"
 #include "Korvelo/FolderOrganiser/Sheet/ProgressDots.h"
 #include "Korvelo/FolderOrganiser/Sheet/TreePane.h"
 
@@ -142,6 +143,7 @@ void GuideView::refresh()
     const int index = std::clamp(m_organiser.question(), 0, int(asked.size()));
     const bool done = index == asked.size();
     m_organiser.setCurrentKey(done ? QStringLiteral("done") : asked.at(index).key);
+    const bool focused = PageFocus::holds(m_page);
     if (m_page) {
         m_page->hide();
         m_page->deleteLater();
@@ -155,6 +157,8 @@ void GuideView::refresh()
     column->addWidget(done ? endPage() : questionPage(asked.at(index), index), 1);
     m_layout->addWidget(m_page);
     m_page->show(); // at once, not when the event loop gets round to it
+    if (focused)
+        PageFocus::keep(m_page);
 }
 
 QWidget *GuideView::questionPage(const Question &question, int index)

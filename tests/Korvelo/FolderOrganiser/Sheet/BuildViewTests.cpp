@@ -7,6 +7,7 @@
 #include "Korvelo/FolderOrganiser/Sheet/StepRow.h"
 #include "tests/Korvelo/FolderOrganiser/Sheet/OrganiserSheetDriver.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -164,6 +165,33 @@ TEST_F(BuildMyOwn, returnActsAsNextUntilTheLastPage)
         EXPECT_EQ(o().currentKey(), keys.at(page));
     }
     EXPECT_TRUE(sheet.isVisible()) << "nothing else took the key";
+}
+
+// A page made afresh under the pointer keeps the keyboard on its Next: the focus must not
+// fall to the footer, whose "Use These Folders" would then take Return and close the sheet.
+TEST_F(OrganiserSheetDriver, afterAClickOnNextReturnStillGoesOn)
+{
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    for (const char *screen : {"Build My Own", "Guide Me"}) {
+        SCOPED_TRACE(screen);
+        if (button("Start Again"))
+            button("Start Again")->click();
+        button(screen)->click();
+        const QString first = o().currentKey();
+        QTest::mouseClick(button("Next"), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        const QString second = o().currentKey();
+        EXPECT_NE(second, first);
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        EXPECT_EQ(focused->accessibleName(), "Next");
+        QTest::keyClick(focused, Qt::Key_Return);
+        EXPECT_NE(o().currentKey(), second);
+        EXPECT_TRUE(sheet.isVisible());
+        EXPECT_FALSE(used);
+    }
 }
 
 TEST_F(BuildMyOwn, guideMeAnswersAreOfferedFirstOnceHandedOver)
