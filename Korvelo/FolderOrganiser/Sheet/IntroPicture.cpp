@@ -119,7 +119,13 @@ QWidget *IntroPicture::framed(QHBoxLayout *row, const QString &explanation, cons
     QLabel *words = PictureParts::caption(explanation, 17, page, colour);
     words->setAccessibleName(QStringLiteral("Explanation"));
     words->setMaximumWidth(560);
-    column->addWidget(words, 0, Qt::AlignHCenter);
+    // Centred by stretches around it: an aligned item would not get the height its
+    // wrapped lines need.
+    auto *centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(words, 100);
+    centred->addStretch(1);
+    column->addLayout(centred);
     column->addStretch(1);
     return page;
 }

@@ -45,7 +45,12 @@ QLabel *symbol(Thing thing, int size, QWidget *parent)
     const Look chosen = look(thing);
     const QIcon icon = QIcon::fromTheme(QString::fromLatin1(chosen.themeName), parent->style()->standardIcon(chosen.fallback));
     auto *label = new QLabel(parent);
-    label->setPixmap(icon.pixmap(size, size));
+    // A theme may hold only small images of a thing: drawn larger, rather than left small.
+    QPixmap image = icon.pixmap(size, size);
+    if (image.width() < size)
+        image = icon.pixmap(icon.actualSize(QSize(size, size))).scaled(size, size, Qt::KeepAspectRatio,
+                                                                        Qt::SmoothTransformation);
+    label->setPixmap(image);
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
