@@ -167,6 +167,7 @@ QWidget *BuildView::content(const QString &key)
     auto *scroll = new QScrollArea(m_page);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QWidget *body = key == "start"                                      ? startFrom()
                     : key == "cards" || key == "dest" || key == "backup" ? question(key)
                     : key == "organise"                                 ? organise()

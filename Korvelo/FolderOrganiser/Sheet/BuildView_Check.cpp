@@ -3,11 +3,13 @@
 #include "Korvelo/Common/FormLabels.h"
 #include "Korvelo/Common/ShownText.h"
 #include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/FolderOrganiser/Sheet/PictureParts.h"
 #include "Korvelo/FolderOrganiser/Sheet/TreePane.h"
 #include "Korvelo/FolderOrganiser/Tree.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -97,6 +99,10 @@ void BuildView::addPhotoChoices(QVBoxLayout *column)
         for (int index = 0; index < choices.size(); ++index) {
             auto *choice = FormLabels::named(new QRadioButton(choices.at(index).first, body), choices.at(index).first);
             choice->setChecked(choices.at(index).second);
+            // A long description is cut at the column's edge rather than widening the page
+            // past it; the whole of it is in the tooltip.
+            choice->setMinimumWidth(1);
+            choice->setToolTip(choices.at(index).first);
             group->addButton(choice, index);
             column->addWidget(choice);
         }
@@ -151,8 +157,7 @@ void BuildView::addLanding(QVBoxLayout *column)
         const bool last = index == path.size() - 1;
         auto *folder = FormLabels::label(last ? QStringLiteral("Lands in") : QStringLiteral("Folder on the way"), body);
         folder->setTextFormat(Qt::PlainText);
-        folder->setText(QStringLiteral("\U0001F4C1 ") + path.at(index));
-        folder->setContentsMargins(12 * (index + 1), 0, 0, 0);
+        folder->setText(path.at(index));
         if (last) {
             QFont semibold = folder->font();
             semibold.setWeight(QFont::DemiBold);
@@ -161,7 +166,12 @@ void BuildView::addLanding(QVBoxLayout *column)
             tinted.setColor(QPalette::WindowText, TreePane::rawTint());
             folder->setPalette(tinted);
         }
-        column->addWidget(folder);
+        auto *line = new QHBoxLayout;
+        line->setContentsMargins(12 * (index + 1), 0, 0, 0);
+        line->setSpacing(6);
+        line->addWidget(PictureParts::symbol(PictureParts::Thing::folder, 14, body));
+        line->addWidget(folder, 1);
+        column->addLayout(line);
     }
     if (setup.backupMode == FO::Setup::BackupMode::none)
         return;

@@ -228,10 +228,10 @@ TEST_F(BuildMyOwn, theCheckPageFollowsTheImaginaryPhotoDownThePathway)
 
     QStringList landing;
     for (QLabel *folder : controls<QLabel>("Folder on the way"))
-        landing.append(folder->text().section(' ', 1));
+        landing.append(folder->text());
     QLabel *last = control<QLabel>("Lands in");
     ASSERT_TRUE(last);
-    landing.append(last->text().section(' ', 1));
+    landing.append(last->text());
     EXPECT_EQ(landing, (QStringList{"SpringGala_10-Jun-2027", "RAWS", "Day 1 - 14th", "Camera A (Z8 1123)",
                                     "Rated in camera", "3 stars"}));
     EXPECT_TRUE(last->font().weight() > QFont::Normal);
