@@ -1,5 +1,6 @@
 #include "Korvelo/FolderOrganiser/Organiser.h"
 
+#include "Korvelo/Common/PlaceText.h"
 #include "Korvelo/FolderOrganiser/Presets.h"
 #include "Korvelo/FolderOrganiser/Tree.h"
 
@@ -30,6 +31,7 @@ const ModeText modeTexts[] = {
 Organiser::Organiser(Defaults &settings, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
+    , m_mainPlace(placeText(QStringLiteral("/")) + QStringLiteral(" \u203A Events"))
 {
     if (const std::optional<Setup> remembered = Presets::startHere(settings)) {
         m_setup = *remembered;

@@ -155,8 +155,9 @@ private:
     QSet<QString> m_flash;
     QSet<QString> m_lastPaths;
     QString m_currentKey = QStringLiteral("kind");
-    // Example places until the opener knows the real ones.
-    QString m_mainPlace = QStringLiteral("Home \u203A Events");
+    // Example places until the opener knows the real ones; the main one on the computer's
+    // own disk, by the name the computer gives it.
+    QString m_mainPlace;
     QString m_backupPlace = QStringLiteral("ExtrSSD8tb");
 };
 

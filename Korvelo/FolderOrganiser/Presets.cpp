@@ -92,12 +92,18 @@ void setStartHere(const std::optional<Setup> &answers, Defaults &settings)
 
 QStringList startChoices(Defaults &settings)
 {
-    QStringList choices = {recommendedChoice, conferenceChoice};
+    QStringList choices;
     if (startHere(settings))
         choices.append(lastTimeChoice);
+    choices += {recommendedChoice, conferenceChoice};
     QStringList names = saved(settings).keys();
     std::sort(names.begin(), names.end(), FileName::plainLess);
-    return choices + names;
+    // A preset under a built-in name stays stored, but the name starts the built-in: it
+    // is offered once.
+    for (const QString &name : names)
+        if (!choices.contains(name))
+            choices.append(name);
+    return choices;
 }
 
 Setup startFrom(const QString &choice, Defaults &settings)

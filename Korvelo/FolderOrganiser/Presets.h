@@ -26,8 +26,8 @@ std::optional<Setup> startHere(Defaults &settings = Defaults::standard());
 // None removes the setting.
 void setStartHere(const std::optional<Setup> &answers, Defaults &settings = Defaults::standard());
 
-// The names a start can be made from: the two built-in ones, "Last time" when there are
-// last-time answers, then the saved presets in plain text order.
+// The names a start can be made from: "Last time" when there are last-time answers, the
+// two built-in ones, then the saved presets in plain text order, each name once.
 QStringList startChoices(Defaults &settings = Defaults::standard());
 // The answers a start choice stands for; the built-in names win over presets of the same
 // name, and a name that stands for nothing gives the recommended answers.

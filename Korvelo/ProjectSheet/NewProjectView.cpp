@@ -4,6 +4,7 @@
 #include "Korvelo/Common/FolderRow.h"
 #include "Korvelo/Common/FormLabels.h"
 #include "Korvelo/Common/FoldingSection.h"
+#include "Korvelo/FolderOrganiser/Sheet/FolderOnWheels.h"
 #include "Korvelo/ProjectSheet/BriefImportSection.h"
 #include "Korvelo/ProjectSheet/DeliveryTree.h"
 #include "Korvelo/ProjectSheet/NewProjectPrompts.h"
@@ -174,6 +175,8 @@ QWidget *NewProjectView::buildFolders()
     const QString title = QStringLiteral("Folders");
     m_folders = ProjectSections::section(title, title, this);
     auto *row = new QHBoxLayout(m_folders);
+    row->setSpacing(10);
+    row->addWidget(new FolderOnWheels(20, m_folders));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     m_planTitle = label(QStringLiteral("Folder plan"), m_folders);

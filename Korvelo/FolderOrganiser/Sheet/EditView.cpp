@@ -1,13 +1,18 @@
 #include "Korvelo/FolderOrganiser/Sheet/EditView.h"
 
 #include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/ShownText.h"
+#include "Korvelo/FolderOrganiser/Sheet/PasteBox.h"
+#include "Korvelo/FolderOrganiser/Sheet/SelectsOptions.h"
+#include "Korvelo/FolderOrganiser/Sheet/Tip.h"
+#include "Korvelo/FolderOrganiser/Sheet/TopFolders.h"
+#include "Korvelo/FolderOrganiser/Sheet/WordField.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -50,7 +55,10 @@ EditView::EditView(FO::Organiser &organiser, QWidget *parent)
 {
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    connect(&m_organiser, &FO::Organiser::setupChanged, this, &EditView::refresh);
+    connect(&m_organiser, &FO::Organiser::setupChanged, this, [this] {
+        if (!WordField::typingIn(m_page))
+            refresh();
+    });
     connect(&m_organiser, &FO::Organiser::modeChanged, this, [this] {
         // The paste box is this visit's: coming back finds it closed, holding the example.
         if (m_organiser.mode() != FO::Organiser::Mode::edit) {
@@ -67,18 +75,6 @@ QString EditView::examplePaste()
     return QStringList{"01 Arrival | Registration", "02 Stage | Sessions | Q&As", "03 Pre function area",
                        "06 Catering", "07 Other"}
         .join(QLatin1Char('\n'));
-}
-
-void EditView::add(const QString &name, const QString &what, bool backup, bool rename)
-{
-    FO::Setup setup = m_organiser.setup();
-    const FO::Setup::Extra extra{QUuid::createUuid(), name, what, backup};
-    setup.extras.append(extra);
-    m_organiser.setSetup(setup);
-    if (rename) {
-        m_organiser.setRenaming(extra.key());
-        m_organiser.setSelected(extra.key());
-    }
 }
 
 // The page is made afresh from the model; the old one goes once the click that changed
@@ -115,18 +111,18 @@ void EditView::refresh()
     column->addWidget(switchRow(QStringLiteral("A Selects folder"),
                                 QStringLiteral("Copy to Selects (right-click a photo) puts your picks here"),
                                 &FO::Setup::selects));
+    if (m_organiser.setup().selects && m_organiser.setup().custom)
+        column->addWidget(new SelectsOptions(m_organiser, list));
     column->addSpacing(14);
     column->addWidget(sectionTitle(QStringLiteral("EXTRA FOLDERS"), list));
     addExtras(column);
     addAddControl(column);
     if (m_organiser.setup().custom) {
         column->addSpacing(18);
-        auto *tip = new QLabel(QStringLiteral("<b>Click any folder on the right</b><br>to rename it, take it out, or "
-                                              "add your own folder inside it. Ingest and Copy to Selects will follow "
-                                              "this tree."),
-                               list);
-        tip->setAccessibleName(QStringLiteral("Tip"));
-        tip->setWordWrap(true);
+        auto *tip = new Tip(QStringLiteral("Click any folder on the right"),
+                            QStringLiteral("to rename it, take it out, or add your own folder inside it. Ingest and "
+                                           "Copy to Selects will follow this tree."),
+                            list);
         column->addWidget(tip);
     }
     column->addStretch(1);
@@ -182,7 +178,10 @@ void EditView::addBackupRow(QVBoxLayout *column)
     auto *lines = new QVBoxLayout(row);
     lines->setContentsMargins(0, 6, 0, 6);
     lines->setSpacing(4);
-    lines->addWidget(new QLabel(QStringLiteral("Backup to ") + m_organiser.backupPlace(), row));
+    auto *place = new ElidedLabel(Qt::ElideMiddle, row);
+    place->setAccessibleName(QStringLiteral("Backup to"));
+    place->setFullText(QStringLiteral("Backup to ") + m_organiser.backupPlace());
+    lines->addWidget(place);
     auto *group = new QButtonGroup(row);
     const QList<std::pair<BackupMode, QString>> modes = {
         {BackupMode::after, QStringLiteral("After it's on the computer (fastest)")},
@@ -236,64 +235,32 @@ void EditView::addAddControl(QVBoxLayout *column)
 {
     column->addSpacing(6);
     if (m_pasting) {
-        column->addWidget(pasteBox());
+        auto *box = new PasteBox(m_organiser, m_pasted, 120, m_page);
+        connect(box, &PasteBox::closed, this, [this] {
+            m_pasting = false;
+            refresh();
+        });
+        column->addWidget(box);
         return;
     }
     auto *addFolder = namedButton(QStringLiteral("Add a Folder\u2026"), m_page);
     auto *menu = new QMenu(addFolder);
     menu->setAccessibleName(QStringLiteral("Add a Folder"));
     connect(menu->addAction(QStringLiteral("A Folder (named by you)")), &QAction::triggered, this,
-            [this] { add(QStringLiteral("New Folder"), QStringLiteral("your own folder"), true, true); });
+            [this] { TopFolders::add(m_organiser, QStringLiteral("New Folder"), QStringLiteral("your own folder"), true, true); });
     connect(menu->addAction(QStringLiteral("The Client's Own Folders\u2026")), &QAction::triggered, this, [this] {
         m_pasting = true;
         refresh();
     });
     connect(menu->addAction(QStringLiteral("Exports to Sort")), &QAction::triggered, this, [this] {
-        add(QStringLiteral("Exports to sort"), QStringLiteral("the editor's JPEGs land here before sorting"), false,
-            false);
+        TopFolders::add(m_organiser, QStringLiteral("Exports to sort"),
+                        QStringLiteral("the editor's JPEGs land here before sorting"), false, false);
     });
     connect(menu->addAction(QStringLiteral("Private")), &QAction::triggered, this,
-            [this] { add(QStringLiteral("Private"), QStringLiteral("photos that never go to the client"), true, false); });
+            [this] {
+                TopFolders::add(m_organiser, QStringLiteral("Private"), QStringLiteral("photos that never go to the client"),
+                                true, false);
+            });
     addFolder->setMenu(menu);
     column->addWidget(addFolder, 0, Qt::AlignLeft);
-}
-
-QWidget *EditView::pasteBox()
-{
-    auto *box = new QWidget(m_page);
-    auto *lines = new QVBoxLayout(box);
-    lines->setContentsMargins(0, 0, 0, 0);
-    auto *prompt = secondary(QStringLiteral("Paste the client's folder names, one per line:"), box);
-    lines->addWidget(prompt);
-    auto *text = new QPlainTextEdit(m_pasted, box);
-    text->setAccessibleName(QStringLiteral("Client's folder names"));
-    text->setFixedHeight(120);
-    connect(text, &QPlainTextEdit::textChanged, this, [this, text] { m_pasted = text->toPlainText(); });
-    lines->addWidget(text);
-    auto *buttons = new QHBoxLayout;
-    auto *cancel = namedButton(QStringLiteral("Cancel"), box);
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        m_pasting = false;
-        refresh();
-    });
-    auto *addButton = namedButton(QStringLiteral("Add"), box);
-    addButton->setDefault(true);
-    connect(addButton, &QPushButton::clicked, this, &EditView::addPasted);
-    buttons->addWidget(cancel);
-    buttons->addStretch(1);
-    buttons->addWidget(addButton);
-    lines->addLayout(buttons);
-    return box;
-}
-
-// The client's folders come even when no name is left: the user asked for the folder.
-void EditView::addPasted()
-{
-    FO::Setup setup = m_organiser.setup();
-    FO::Setup::Extra extra{QUuid::createUuid(), QStringLiteral("Client's folders"),
-                           QStringLiteral("a copy of the client's own folders"), true,
-                           FO::Setup::pastedNames(m_pasted)};
-    setup.extras.append(extra);
-    m_pasting = false;
-    m_organiser.setSetup(setup);
 }

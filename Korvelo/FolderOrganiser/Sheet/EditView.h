@@ -19,10 +19,6 @@ public:
     // The list a client's folders paste box starts with.
     static QString examplePaste();
 
-    // Appends a folder of one's own at the top of the project; with `rename`, its name
-    // opens for editing in the tree.
-    void add(const QString &name, const QString &what, bool backup, bool rename);
-
 private:
     void refresh();
     void addSwitches(QVBoxLayout *column);
@@ -30,8 +26,6 @@ private:
     void addExtras(QVBoxLayout *column);
     void addAddControl(QVBoxLayout *column);
     QWidget *switchRow(const QString &title, const QString &detail, bool FO::Setup::*field);
-    QWidget *pasteBox();
-    void addPasted();
 
     FO::Organiser &m_organiser;
     QVBoxLayout *m_layout = nullptr;

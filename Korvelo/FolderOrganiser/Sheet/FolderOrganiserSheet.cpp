@@ -1,5 +1,6 @@
 #include "Korvelo/FolderOrganiser/Sheet/FolderOrganiserSheet.h"
 
+#include "Korvelo/FolderOrganiser/Sheet/BuildView.h"
 #include "Korvelo/FolderOrganiser/Sheet/OrganiserView.h"
 #include "Korvelo/FolderOrganiser/Tree.h"
 
@@ -67,7 +68,7 @@ void FolderOrganiserSheet::prepare(const Project &project)
     o.setSetup(fromPlan);
     o.setBuildFrom(QStringLiteral("This project's folders"));
     o.setFromGuide(fromPlan);
-    o.setBuildStep(o.projectHasBackup ? 2 : 1);
+    o.setBuildStep(BuildView::stepOf(o, QStringLiteral("path")));
     o.setCurrentKey(QStringLiteral("path"));
     o.setMode(FO::Organiser::Mode::build);
 }

@@ -7,10 +7,12 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <filesystem>
 
@@ -27,10 +29,10 @@ QPushButton *footerButton(const QString &text, QWidget *parent)
 
 Footer::Footer(FO::Organiser &organiser, Defaults &settings, QWidget *parent)
     : QWidget(parent)
-    , m_organiser(organiser)
-    , m_settings(settings)
     , chooseFolder([this] { return askForFolder(); })
     , showFolder([](const QString &folder) { FileManager::showItems({folder}); })
+    , m_organiser(organiser)
+    , m_settings(settings)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(18, 12, 18, 12);
@@ -50,21 +52,15 @@ Footer::Footer(FO::Organiser &organiser, Defaults &settings, QWidget *parent)
     auto *tryIt = footerButton(QStringLiteral("Try It in File Manager\u2026"), this);
     connect(tryIt, &QPushButton::clicked, this, &Footer::tryIt);
 
-    // Naming a preset opens a field beside the button; Save stores it and closes it.
+    // Naming a preset opens a popover under the button; Save stores it and closes it.
     auto *savePreset = footerButton(QStringLiteral("Save as Preset\u2026"), this);
-    m_presetName = new QLineEdit(this);
-    m_presetName->setAccessibleName(QStringLiteral("Preset name"));
-    m_presetName->setPlaceholderText(QStringLiteral("Preset name"));
-    m_savePreset = footerButton(QStringLiteral("Save"), this);
-    m_presetName->hide();
-    m_savePreset->hide();
-    connect(savePreset, &QPushButton::clicked, this, [this] {
-        m_presetName->show();
-        m_savePreset->show();
+    m_presetPopover = buildPresetPopover();
+    connect(savePreset, &QPushButton::clicked, this, [this, savePreset] {
+        m_presetPopover->adjustSize();
+        m_presetPopover->move(savePreset->mapToGlobal(QPoint(0, savePreset->height())));
+        m_presetPopover->show();
         m_presetName->setFocus();
     });
-    connect(m_savePreset, &QPushButton::clicked, this, &Footer::savePreset);
-    connect(m_presetName, &QLineEdit::returnPressed, this, &Footer::savePreset);
 
     auto *use = footerButton(QStringLiteral("Use These Folders"), this);
     use->setDefault(true);
@@ -75,8 +71,6 @@ Footer::Footer(FO::Organiser &organiser, Defaults &settings, QWidget *parent)
     row->addWidget(cancel);
     row->addWidget(tryIt);
     row->addWidget(savePreset);
-    row->addWidget(m_presetName);
-    row->addWidget(m_savePreset);
     row->addWidget(use);
 
     auto showModel = [this] {
@@ -86,6 +80,41 @@ Footer::Footer(FO::Organiser &organiser, Defaults &settings, QWidget *parent)
     connect(&m_organiser, &FO::Organiser::messageChanged, this, showModel);
     connect(&m_organiser, &FO::Organiser::rememberItChanged, this, showModel);
     showModel();
+}
+
+QFrame *Footer::buildPresetPopover()
+{
+    auto *popover = new QFrame(this, Qt::Popup);
+    popover->setAccessibleName(QStringLiteral("Save as Preset"));
+    popover->setFrameShape(QFrame::StyledPanel);
+    auto *column = new QVBoxLayout(popover);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    auto *title = new QLabel(QStringLiteral("Save as Preset"), popover);
+    QFont headline = title->font();
+    headline.setBold(true);
+    title->setFont(headline);
+    m_presetName = new QLineEdit(popover);
+    m_presetName->setAccessibleName(QStringLiteral("Preset name"));
+    m_presetName->setPlaceholderText(QStringLiteral("Name"));
+    m_presetName->setFixedWidth(240);
+    auto *note = new QLabel(QStringLiteral("It appears under Start from, on every new project."), popover);
+    note->setForegroundRole(QPalette::PlaceholderText);
+    auto *buttons = new QHBoxLayout;
+    auto *cancel = footerButton(QStringLiteral("Cancel"), popover);
+    auto *save = footerButton(QStringLiteral("Save"), popover);
+    save->setDefault(true);
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    connect(cancel, &QPushButton::clicked, popover, &QWidget::hide);
+    connect(save, &QPushButton::clicked, this, &Footer::savePreset);
+    connect(m_presetName, &QLineEdit::returnPressed, this, &Footer::savePreset);
+    column->addWidget(title);
+    column->addWidget(m_presetName);
+    column->addWidget(note);
+    column->addLayout(buttons);
+    return popover;
 }
 
 void Footer::use()
@@ -120,9 +149,8 @@ void Footer::savePreset()
         return;
     m_organiser.setStartFrom(name);
     m_organiser.setMessage(QStringLiteral("Saved \u201C%1\u201D. It's under Start from now.").arg(name));
-    m_presetName->clear();
-    m_presetName->hide();
-    m_savePreset->hide();
+    // The name stays: the popover reopens on it, to save a changed design over it.
+    m_presetPopover->hide();
 }
 
 std::optional<QString> Footer::askForFolder()

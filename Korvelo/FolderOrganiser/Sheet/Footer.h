@@ -9,6 +9,7 @@
 #include <optional>
 
 class QCheckBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -38,11 +39,12 @@ public:
 
 private:
     std::optional<QString> askForFolder();
+    QFrame *buildPresetPopover();
 
     FO::Organiser &m_organiser;
     Defaults &m_settings;
     QLabel *m_message = nullptr;
     QCheckBox *m_remember = nullptr;
+    QFrame *m_presetPopover = nullptr;
     QLineEdit *m_presetName = nullptr;
-    QPushButton *m_savePreset = nullptr;
 };

@@ -1,6 +1,10 @@
 #include "Korvelo/FolderOrganiser/Sheet/GuideView.h"
 
 #include "Korvelo/FolderOrganiser/NameGuide.h"
+#include "Korvelo/FolderOrganiser/Sheet/BuildView.h"
+#include "Korvelo/FolderOrganiser/Sheet/OptionCard.h"
+#include "Korvelo/FolderOrganiser/Sheet/PageFocus.h"
+#include "Korvelo/FolderOrganiser/Sheet/ProgressDots.h"
 #include "Korvelo/FolderOrganiser/Sheet/TreePane.h"
 
 #include <QHBoxLayout>
@@ -76,16 +80,16 @@ GuideView::GuideView(FO::Organiser &organiser, QWidget *parent)
     refresh();
 }
 
-QList<GuideView::Question> GuideView::questions() const
+QList<GuideView::Question> GuideView::questions(const FO::Organiser &organiser)
 {
-    if (!m_organiser.inProject)
+    if (!organiser.inProject)
         return allQuestions();
     QList<Question> asked;
     for (Question question : allQuestions()) {
         if (question.key == "cards" || question.key == "dest" || question.key == "days")
             continue;
         if (question.key == "backup") {
-            if (!m_organiser.projectHasBackup)
+            if (!organiser.projectHasBackup)
                 continue;
             question.options.removeIf([](const Option &option) { return option.value == int(BackupMode::none); });
         }
@@ -94,9 +98,9 @@ QList<GuideView::Question> GuideView::questions() const
     return asked;
 }
 
-QVariant GuideView::value(const QString &key) const
+QVariant GuideView::value(const FO::Organiser &organiser, const QString &key)
 {
-    const FO::Setup setup = m_organiser.setup();
+    const FO::Setup setup = organiser.setup();
     if (key == "kind")
         return int(setup.kind);
     if (key == "team")
@@ -110,9 +114,9 @@ QVariant GuideView::value(const QString &key) const
     return int(setup.backupMode);
 }
 
-void GuideView::set(const QString &key, const QVariant &answer)
+void GuideView::set(FO::Organiser &organiser, const QString &key, const QVariant &answer)
 {
-    FO::Setup setup = m_organiser.setup();
+    FO::Setup setup = organiser.setup();
     if (key == "kind")
         setup.kind = Kind(answer.toInt());
     else if (key == "team")
@@ -125,7 +129,7 @@ void GuideView::set(const QString &key, const QVariant &answer)
         setup.destExternal = answer.toBool();
     else
         setup.backupMode = BackupMode(answer.toInt());
-    m_organiser.setSetup(setup);
+    organiser.setSetup(setup);
 }
 
 // The page is made afresh from the model; the old one goes once the click that changed
@@ -135,10 +139,11 @@ void GuideView::refresh()
     // The other screens lead the tree pane by the current key while they show.
     if (m_organiser.mode() != FO::Organiser::Mode::guide)
         return;
-    const QList<Question> asked = questions();
+    const QList<Question> asked = questions(m_organiser);
     const int index = std::clamp(m_organiser.question(), 0, int(asked.size()));
     const bool done = index == asked.size();
     m_organiser.setCurrentKey(done ? QStringLiteral("done") : asked.at(index).key);
+    const bool focused = PageFocus::holds(m_page);
     if (m_page) {
         m_page->hide();
         m_page->deleteLater();
@@ -147,31 +152,13 @@ void GuideView::refresh()
     auto *column = new QVBoxLayout(m_page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    column->addWidget(progress(index, int(asked.size())));
+    const QString counter = done ? QString() : QStringLiteral("Question %1 of %2").arg(index + 1).arg(asked.size());
+    column->addWidget(new ProgressDots(index, int(asked.size()), counter, m_page));
     column->addWidget(done ? endPage() : questionPage(asked.at(index), index), 1);
     m_layout->addWidget(m_page);
     m_page->show(); // at once, not when the event loop gets round to it
-}
-
-QWidget *GuideView::progress(int index, int count)
-{
-    auto *row = new QWidget(m_page);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 10);
-    layout->setSpacing(5);
-    for (int each = 0; each < count; ++each) {
-        auto *dot = new QLabel(QStringLiteral("\u25CF"), row);
-        dot->setEnabled(each <= index);
-        layout->addWidget(dot);
-    }
-    if (index < count) {
-        auto *counter = new QLabel(QStringLiteral("Question %1 of %2").arg(index + 1).arg(count), row);
-        counter->setAccessibleName(QStringLiteral("Question counter"));
-        layout->addSpacing(6);
-        layout->addWidget(counter);
-    }
-    layout->addStretch(1);
-    return row;
+    if (focused)
+        PageFocus::keep(m_page);
 }
 
 QWidget *GuideView::questionPage(const Question &question, int index)
@@ -214,7 +201,7 @@ QWidget *GuideView::questionPage(const Question &question, int index)
     }
     for (const Option &option : question.options)
         column->addWidget(optionCard(question.key, option));
-    if (question.key == "cards" && value("cards") == int(Cards::pick)) {
+    if (question.key == "cards" && value(m_organiser, "cards") == int(Cards::pick)) {
         auto *warning = new QLabel(
             QStringLiteral("Not a good idea for big shoots. Reading photos straight off the card is slow on slower "
                            "cards, and keeps the card working, and warm, for much longer. Cards are happiest read "
@@ -241,27 +228,11 @@ QWidget *GuideView::questionPage(const Question &question, int index)
     return page;
 }
 
-// A whole card is one checkable button: its mark shows whether it is the current answer.
 QWidget *GuideView::optionCard(const QString &key, const Option &option)
 {
-    QString text = option.label;
-    if (option.recommended)
-        text += QStringLiteral("   RECOMMENDED");
-    if (!option.detail.isEmpty())
-        text += QLatin1Char('\n') + option.detail;
-    auto *card = new QPushButton(m_page);
-    card->setAccessibleName(option.label);
-    card->setAccessibleDescription(option.detail);
-    card->setCheckable(true);
-    card->setChecked(value(key) == option.value);
-    auto *words = new QLabel(text, card);
-    words->setWordWrap(true);
-    words->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *inside = new QHBoxLayout(card);
-    inside->setContentsMargins(11, 11, 11, 11);
-    inside->addWidget(words);
-    card->setMinimumHeight(words->sizeHint().height() + 22);
-    connect(card, &QPushButton::clicked, this, [this, key, value = option.value] { set(key, value); });
+    auto *card = new OptionCard(option.label, option.detail, option.recommended,
+                                value(m_organiser, key) == option.value, m_page);
+    connect(card, &QPushButton::clicked, this, [this, key, value = option.value] { set(m_organiser, key, value); });
     return card;
 }
 
@@ -328,7 +299,7 @@ QWidget *GuideView::endPage()
         m_organiser.setFromGuide(custom);
         m_organiser.setSetup(custom);
         m_organiser.setBuildFrom(QStringLiteral("My Guide Me answers"));
-        m_organiser.setBuildStep(!m_organiser.inProject ? 4 : m_organiser.projectHasBackup ? 2 : 1);
+        m_organiser.setBuildStep(BuildView::stepOf(m_organiser, QStringLiteral("path")));
         m_organiser.setSelected(std::nullopt);
         m_organiser.setMode(FO::Organiser::Mode::build);
     });

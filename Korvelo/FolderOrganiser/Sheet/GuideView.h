@@ -34,10 +34,10 @@ public:
     explicit GuideView(FO::Organiser &organiser, QWidget *parent = nullptr);
 
     // The questions asked of this organiser: all of them outside a project; inside one,
-    // only what the project doesn't already say.
-    QList<Question> questions() const;
-    QVariant value(const QString &key) const;
-    void set(const QString &key, const QVariant &answer);
+    // only what the project doesn't already say. Build My Own asks some of them too.
+    static QList<Question> questions(const FO::Organiser &organiser);
+    static QVariant value(const FO::Organiser &organiser, const QString &key);
+    static void set(FO::Organiser &organiser, const QString &key, const QVariant &answer);
 
 private:
     void refresh();
@@ -45,7 +45,6 @@ private:
     QWidget *endPage();
     QWidget *nameGuide();
     QWidget *optionCard(const QString &key, const Option &option);
-    QWidget *progress(int index, int count);
 
     FO::Organiser &m_organiser;
     QVBoxLayout *m_layout = nullptr;

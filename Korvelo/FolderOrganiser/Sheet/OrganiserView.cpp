@@ -1,10 +1,10 @@
 #include "Korvelo/FolderOrganiser/Sheet/OrganiserView.h"
 
 #include "Korvelo/FolderOrganiser/Presets.h"
+#include "Korvelo/FolderOrganiser/Sheet/BuildView.h"
 #include "Korvelo/FolderOrganiser/Sheet/EditView.h"
 #include "Korvelo/FolderOrganiser/Sheet/Footer.h"
 #include "Korvelo/FolderOrganiser/Sheet/GuideView.h"
-#include "Korvelo/FolderOrganiser/Sheet/PathwayView.h"
 #include "Korvelo/FolderOrganiser/Sheet/StartView.h"
 #include "Korvelo/FolderOrganiser/Sheet/TreePane.h"
 
@@ -133,10 +133,10 @@ QWidget *OrganiserView::buildWorkPage()
     m_designColumn->setContentsMargins(20, 20, 20, 20);
     m_guide = new GuideView(m_organiser, m_designColumn);
     m_edit = new EditView(m_organiser, m_designColumn);
+    m_build = new BuildView(m_organiser, m_settings, m_designColumn);
     m_designColumn->addWidget(m_guide);
-    m_pathway = new PathwayView(m_organiser, m_designColumn);
     m_designColumn->addWidget(m_edit);
-    m_designColumn->addWidget(m_pathway);
+    m_designColumn->addWidget(m_build);
     row->addWidget(m_designColumn);
     row->addWidget(divider(QFrame::VLine, page));
     row->addWidget(new TreePane(m_organiser, page), 1);
@@ -158,7 +158,7 @@ void OrganiserView::refresh()
     m_designColumn->setFixedWidth((mode == Mode::build ? 340 : 290) + 40);
     m_designColumn->setCurrentWidget(mode == Mode::guide  ? static_cast<QWidget *>(m_guide)
                                      : mode == Mode::edit ? static_cast<QWidget *>(m_edit)
-                                                          : m_pathway);
+                                                          : m_build);
     m_pages->setCurrentWidget(mode == Mode::start ? m_startPage : m_workPage);
     refreshStartChoices();
 }

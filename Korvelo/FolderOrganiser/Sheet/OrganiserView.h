@@ -5,10 +5,10 @@
 
 #include <QWidget>
 
+class BuildView;
 class EditView;
 class Footer;
 class GuideView;
-class PathwayView;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -47,5 +47,5 @@ private:
     QStackedWidget *m_designColumn = nullptr;
     GuideView *m_guide = nullptr;
     EditView *m_edit = nullptr;
-    PathwayView *m_pathway = nullptr;
+    BuildView *m_build = nullptr;
 };

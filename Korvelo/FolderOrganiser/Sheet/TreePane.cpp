@@ -1,13 +1,17 @@
 #include "Korvelo/FolderOrganiser/Sheet/TreePane.h"
 
+#include "Korvelo/Common/ShownText.h"
+#include "Korvelo/FolderOrganiser/Sheet/IntroPicture.h"
 #include "Korvelo/FolderOrganiser/Tree.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -45,8 +49,18 @@ QLabel *driveTitle(const QString &text, const QColor &colour, QWidget *parent)
 TreePane::TreePane(FO::Organiser &organiser, QWidget *parent)
     : QWidget(parent)
     , m_organiser(organiser)
+    , m_folderIcon(style()->standardIcon(QStyle::SP_DirIcon))
 {
-    auto *column = new QVBoxLayout(this);
+    // The trees, or while a first question is asked, the picture that explains it.
+    m_stack = new QStackedWidget(this);
+    auto *whole = new QVBoxLayout(this);
+    whole->setContentsMargins(0, 0, 0, 0);
+    whole->addWidget(m_stack);
+    m_trees = new QWidget(m_stack);
+    m_picture = new IntroPicture(m_organiser, m_stack);
+    m_stack->addWidget(m_trees);
+    m_stack->addWidget(m_picture);
+    auto *column = new QVBoxLayout(m_trees);
     column->setContentsMargins(26, 20, 26, 0);
     column->setSpacing(12);
 
@@ -56,9 +70,9 @@ TreePane::TreePane(FO::Organiser &organiser, QWidget *parent)
     QFont headline = yours->font();
     headline.setBold(true);
     yours->setFont(headline);
-    m_location = new QLabel(this);
+    // Places come from drive and folder names: shown as they are, cut to fit.
+    m_location = new ElidedLabel(Qt::ElideMiddle, this);
     m_location->setAccessibleName(QStringLiteral("Project folder"));
-    m_location->setTextFormat(Qt::PlainText);
     auto *note = new QLabel(QStringLiteral("(the name and date from New Project)"), this);
     note->setEnabled(false);
     m_noBackup = new QLabel(QStringLiteral("No backup"), this);
@@ -86,6 +100,10 @@ TreePane::TreePane(FO::Organiser &organiser, QWidget *parent)
     mainColumn->addWidget(m_main, 1);
     mainColumn->addWidget(buildActions());
     connect(m_main, &QTreeWidget::itemClicked, this, &TreePane::pick);
+    m_main->setMouseTracking(true);
+    m_main->viewport()->installEventFilter(this);
+    connect(m_main, &QTreeWidget::itemEntered, this, &TreePane::hover);
+    connect(m_main, &QTreeWidget::viewportEntered, this, [this] { hover(nullptr); });
     drives->addLayout(mainColumn, 1);
 
     m_backupColumn = new QFrame(this);
@@ -96,8 +114,8 @@ TreePane::TreePane(FO::Organiser &organiser, QWidget *parent)
     auto *backupTitle = new QHBoxLayout;
     backupTitle->setSpacing(6);
     backupTitle->addWidget(driveTitle(QStringLiteral("BACKUP DRIVE"), QColor(0, 128, 128), m_backupColumn));
-    m_backupPlace = new QLabel(m_backupColumn);
-    m_backupPlace->setTextFormat(Qt::PlainText);
+    m_backupPlace = new ElidedLabel(Qt::ElideMiddle, m_backupColumn);
+    m_backupPlace->setAccessibleName(QStringLiteral("Backup place"));
     backupTitle->addWidget(m_backupPlace, 1);
     backupColumn->addLayout(backupTitle);
     m_backup = folderTree(QStringLiteral("Backup drive folders"), m_backupColumn);
@@ -115,7 +133,18 @@ TreePane::TreePane(FO::Organiser &organiser, QWidget *parent)
                          &FO::Organiser::selectedChanged, &FO::Organiser::renamingChanged,
                          &FO::Organiser::modeChanged})
         connect(&m_organiser, changed, this, &TreePane::refresh);
+    for (auto changed : {&FO::Organiser::currentKeyChanged, &FO::Organiser::modeChanged})
+        connect(&m_organiser, changed, this, &TreePane::refreshPicture);
     refresh();
+    refreshPicture();
+}
+
+void TreePane::refreshPicture()
+{
+    using Mode = FO::Organiser::Mode;
+    const Mode mode = m_organiser.mode();
+    const bool asking = mode == Mode::guide || mode == Mode::build;
+    m_stack->setCurrentWidget(asking && IntroPicture::explains(m_organiser.currentKey()) ? m_picture : m_trees);
 }
 
 QColor TreePane::rawTint()
@@ -140,6 +169,34 @@ QColor TreePane::pickedColour()
     return accent;
 }
 
+QColor TreePane::hoverColour()
+{
+    QColor secondary = QPalette().color(QPalette::PlaceholderText);
+    secondary.setAlphaF(0.08f);
+    return secondary;
+}
+
+bool TreePane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_main->viewport() && event->type() == QEvent::Leave)
+        hover(nullptr);
+    return QWidget::eventFilter(watched, event);
+}
+
+// Only a row that can be picked shows the pointer over it, and never over its glow or
+// its pick.
+void TreePane::hover(QTreeWidgetItem *item)
+{
+    const auto paint = [](QTreeWidgetItem *row, const QColor &from, const QColor &to) {
+        if (row && row->background(0).color() == from)
+            for (int column = 0; column < 2; ++column)
+                row->setBackground(column, to);
+    };
+    paint(m_hovered, hoverColour(), Qt::transparent);
+    m_hovered = item && item->data(0, keyRole).isValid() ? item : nullptr;
+    paint(m_hovered, Qt::transparent, hoverColour());
+}
+
 void TreePane::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -149,14 +206,14 @@ void TreePane::showEvent(QShowEvent *event)
 void TreePane::refresh()
 {
     const FO::Setup setup = m_organiser.setup();
-    m_location->setText(m_organiser.mainPlace() + QStringLiteral(" \u203A ") + FO::Tree::projectFolderName(setup));
+    m_location->setFullText(m_organiser.mainPlace() + QStringLiteral(" \u203A ") + FO::Tree::projectFolderName(setup));
     const bool noBackup = setup.backupMode == FO::Setup::BackupMode::none;
     m_noBackup->setVisible(noBackup);
     m_backupButton->setVisible(!noBackup);
     m_backupButton->setText(m_organiser.showBackup() ? QStringLiteral("Hide Backup Drive")
                                                      : QStringLiteral("Show Backup Drive"));
     m_backupColumn->setVisible(!noBackup && m_organiser.showBackup());
-    m_backupPlace->setText(m_organiser.backupPlace());
+    m_backupPlace->setFullText(m_organiser.backupPlace());
 
     const QList<FO::Node> tree = FO::Tree::build(setup);
     fill(m_main, tree, false);
@@ -220,7 +277,13 @@ QWidget *TreePane::buildActions()
     };
     connect(done, &QPushButton::clicked, this, finish);
     connect(m_newName, &QLineEdit::returnPressed, this, finish);
+    m_shownAs = new QLabel(m_renameRow);
+    m_shownAs->setAccessibleName(QStringLiteral("Shown as"));
+    m_shownAs->setTextFormat(Qt::PlainText);
+    m_shownAs->setForegroundRole(QPalette::PlaceholderText);
+    connect(m_newName, &QLineEdit::textChanged, this, &TreePane::refreshShownAs);
     renameRow->addWidget(m_newName);
+    renameRow->addWidget(m_shownAs);
     renameRow->addWidget(done);
     renameRow->addStretch(1);
     column->addWidget(m_actions);
@@ -238,8 +301,12 @@ void TreePane::refreshActions()
     for (QTreeWidgetItemIterator it(m_main); *it && renaming; ++it)
         if ((*it)->data(0, keyRole).toString() == *renaming)
             renamed = *it;
-    if (renamed && !m_renameRow->isVisibleTo(this))
-        m_newName->setText(setup.renameValue(*renaming, renamed->text(0)));
+    if (renamed && !m_renameRow->isVisibleTo(this)) {
+        m_renamedName = renamed->text(0);
+        m_renamedWord = setup.renameValue(*renaming, m_renamedName);
+        m_newName->setText(m_renamedWord);
+        refreshShownAs();
+    }
     m_renameRow->setVisible(renamed != nullptr);
     const bool acting = selected && !renamed;
     m_actions->setVisible(acting);
@@ -250,6 +317,21 @@ void TreePane::refreshActions()
     m_whyFixed->setVisible(!canRename);
     m_whyFixed->setText(canRename ? QString() : setup.whyFixed(*selected));
     m_remove->setVisible(setup.canRemove(*selected));
+}
+
+// A folder whose name is made around a word (the day folders around "Day") shows what the
+// typed word makes of it; a folder's whole name, of a top or added folder, needs no hint.
+void TreePane::refreshShownAs()
+{
+    const std::optional<QString> key = m_organiser.renaming();
+    const QString typed = m_newName->text();
+    const bool wordOfAName = key && !key->startsWith(QLatin1String("add:")) &&
+                             !key->startsWith(QLatin1String("extra:")) && !m_renamedWord.isEmpty() &&
+                             m_renamedName.contains(m_renamedWord);
+    const bool shows = wordOfAName && typed != m_renamedName;
+    m_shownAs->setVisible(shows);
+    m_shownAs->setText(shows ? QStringLiteral("shown as ") + QString(m_renamedName).replace(m_renamedWord, typed)
+                             : QString());
 }
 
 bool TreePane::editable(const FO::Node &node, bool backup) const
@@ -278,6 +360,8 @@ void TreePane::changeSetup(const std::function<void(FO::Setup &)> &edit)
 
 void TreePane::fill(QTreeWidget *tree, const QList<FO::Node> &nodes, bool backup)
 {
+    if (tree == m_main)
+        m_hovered = nullptr;
     tree->clear();
     for (const FO::Node &node : nodes)
         add(nullptr, tree, node, QString(), node.kind == FO::Node::Kind::raw ? rawTint() : finTint(), backup);
@@ -292,7 +376,7 @@ void TreePane::add(QTreeWidgetItem *parent, QTreeWidget *tree, const FO::Node &n
     auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
     item->setText(0, node.name);
     item->setData(0, pathRole, path);
-    item->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+    item->setIcon(0, m_folderIcon);
     QColor folderColour = tint;
     folderColour.setAlphaF(node.faint ? 0.4f : 0.9f);
     item->setForeground(0, node.faint ? palette().color(QPalette::PlaceholderText) : folderColour);

@@ -4,14 +4,18 @@
 #include "Korvelo/FolderOrganiser/Organiser.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QWidget>
 
 #include <functional>
 
+class ElidedLabel;
+class IntroPicture;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -30,6 +34,7 @@ public:
     static QColor finTint();
     static QColor glowColour();
     static QColor pickedColour();
+    static QColor hoverColour();
 
     // The path of a row, as the model names folders when it works out new ones.
     static constexpr int pathRole = Qt::UserRole;
@@ -38,12 +43,16 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();
     void refreshActions();
+    void refreshShownAs();
+    void refreshPicture();
     bool editable(const FO::Node &node, bool backup) const;
     void pick(QTreeWidgetItem *item);
+    void hover(QTreeWidgetItem *item);
     void changeSetup(const std::function<void(FO::Setup &)> &edit);
     QWidget *buildActions();
     void fill(QTreeWidget *tree, const QList<FO::Node> &nodes, bool backup);
@@ -51,12 +60,20 @@ private:
              const QColor &tint, bool backup);
 
     FO::Organiser &m_organiser;
-    QLabel *m_location = nullptr;
+    // The style reads its icon's images afresh at every call: once for the pane, or a
+    // client's list of thousands of folders holds the window up.
+    const QIcon m_folderIcon;
+    QStackedWidget *m_stack = nullptr;
+    QWidget *m_trees = nullptr;
+    IntroPicture *m_picture = nullptr;
+    ElidedLabel *m_location = nullptr;
     QPushButton *m_backupButton = nullptr;
     QLabel *m_noBackup = nullptr;
     QTreeWidget *m_main = nullptr;
+    // The pickable row under the pointer; its items go with every refill.
+    QTreeWidgetItem *m_hovered = nullptr;
     QFrame *m_backupColumn = nullptr;
-    QLabel *m_backupPlace = nullptr;
+    ElidedLabel *m_backupPlace = nullptr;
     QTreeWidget *m_backup = nullptr;
     // The selected folder's actions, and its name field while it is renamed.
     QWidget *m_actions = nullptr;
@@ -66,4 +83,8 @@ private:
     QPushButton *m_remove = nullptr;
     QWidget *m_renameRow = nullptr;
     QLineEdit *m_newName = nullptr;
+    QLabel *m_shownAs = nullptr;
+    // The folder being renamed as the tree names it, and the word of it the field edits.
+    QString m_renamedName;
+    QString m_renamedWord;
 };

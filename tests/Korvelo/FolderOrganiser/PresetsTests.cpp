@@ -67,7 +67,7 @@ TEST(OrganiserPresets, savedPresetsAreListedAfterTheBuiltInOnes)
 
     FO::Presets::setStartHere(withDays(7), settings);
     EXPECT_EQ(FO::Presets::startChoices(settings),
-              (QStringList{"Recommended", "Big conference (example)", "Last time", "Zoo", "apple"}));
+              (QStringList{"Last time", "Recommended", "Big conference (example)", "Zoo", "apple"}));
     EXPECT_EQ(FO::Presets::startFrom("Last time", settings), withDays(7));
     FO::Presets::setStartHere(std::nullopt, settings);
     EXPECT_FALSE(settings.contains("folderOrganiserLastTime"));
@@ -119,6 +119,18 @@ TEST(OrganiserPresets, aStoredValueThatIsNoMapIsSetAsideBeforeASave)
         ASSERT_EQ(aside.size(), 1) << value.toString().toStdString();
         EXPECT_EQ(settings.value(aside.first()), value);
     }
+}
+
+TEST(OrganiserPresets, aPresetUnderABuiltInNameIsStoredButTheBuiltInWins)
+{
+    Defaults settings;
+    for (const char *name : {"Recommended", "Last time"})
+        EXPECT_TRUE(FO::Presets::save(name, withDays(9), settings));
+    FO::Presets::setStartHere(withDays(7), settings);
+    EXPECT_EQ(FO::Presets::saved(settings).keys(), (QStringList{"Last time", "Recommended"}));
+    EXPECT_EQ(FO::Presets::startChoices(settings), (QStringList{"Last time", "Recommended", "Big conference (example)"}));
+    EXPECT_EQ(FO::Presets::startFrom("Recommended", settings), FO::Setup::recommended());
+    EXPECT_EQ(FO::Presets::startFrom("Last time", settings), withDays(7));
 }
 
 TEST(OrganiserPresets, lastTimeThatDoesNotReadIsNone)

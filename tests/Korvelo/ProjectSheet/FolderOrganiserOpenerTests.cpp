@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/PlaceText.h"
 #include "Korvelo/FolderOrganiser/Presets.h"
+#include "Korvelo/FolderOrganiser/Sheet/FolderOnWheels.h"
 #include "Korvelo/FolderOrganiser/Sheet/FolderOrganiserSheet.h"
 #include "tests/Korvelo/ProjectSheet/NewProjectSheetFixture.h"
 
@@ -58,6 +59,9 @@ protected:
 
 TEST_F(FolderOrganiserFromNewProject, opensOnTheStartScreenWithTheProjectsFacts)
 {
+    const FolderOnWheels *picture = view->findChild<FolderOnWheels *>();
+    ASSERT_TRUE(picture && picture->isVisibleTo(view.get()));
+    EXPECT_EQ(picture->size(), QSize(24, 20));
     FolderOrganiserSheet *organiser = openOrganiser();
     ASSERT_TRUE(organiser);
     EXPECT_TRUE(organiser->isVisible());

@@ -36,12 +36,6 @@ protected:
                 return action->trigger();
         FAIL() << "no menu item " << item.toStdString();
     }
-    void change(const std::function<void(FO::Setup &)> &edit)
-    {
-        FO::Setup answers = o().setup();
-        edit(answers);
-        o().setSetup(answers);
-    }
     FO::Setup::Extra lastExtra() { return o().setup().extras.value(o().setup().extras.size() - 1); }
 };
 

@@ -1,4 +1,4 @@
-#include "Korvelo/FolderOrganiser/Sheet/PathwayView.h"
+#include "Korvelo/FolderOrganiser/Sheet/BuildView.h"
 
 #include "Korvelo/FolderOrganiser/Sheet/StepRow.h"
 #include "tests/Korvelo/FolderOrganiser/Sheet/OrganiserSheetDriver.h"
@@ -13,7 +13,8 @@ namespace {
 
 using Kind = FO::Step::Kind;
 
-// The sheet on Build My Own, entered from the start screen on a blank pathway.
+// The sheet on Build My Own's pathway page, entered from the start screen on a blank
+// pathway.
 class BuildMyOwnPathway : public OrganiserSheetDriver
 {
 protected:
@@ -21,6 +22,8 @@ protected:
     {
         OrganiserSheetDriver::SetUp();
         button("Build My Own")->click();
+        while (control<QLabel>("Page title")->text() != BuildView::title("path"))
+            button("Next")->click();
     }
 
     QPushButton *addStep(Kind kind) { return button(FO::Step::title().value(kind)); }

@@ -1,0 +1,145 @@
+#include "Korvelo/FolderOrganiser/Sheet/IntroPicture.h"
+
+#include "Korvelo/Common/PlaceText.h"
+#include "Korvelo/FolderOrganiser/Sheet/CardFlow.h"
+#include "Korvelo/FolderOrganiser/Sheet/OrganiserView.h"
+#include "Korvelo/FolderOrganiser/Sheet/PulsingArrows.h"
+#include "tests/Korvelo/FolderOrganiser/Sheet/OrganiserSheetDriver.h"
+
+#include <QLabel>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Cards = FO::Setup::Cards;
+
+// Guide Me outside a project, where every question is asked, on a question's picture.
+class IntroPictures : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        view.show();
+        button("Guide Me")->click();
+    }
+
+    template<typename Widget = QPushButton>
+    QList<Widget *> controls(const QString &name)
+    {
+        return shownControls<Widget>(view, name);
+    }
+    QPushButton *button(const QString &name) { return controls(name).value(0); }
+    void goTo(const QString &key)
+    {
+        while (o.currentKey() != key)
+            button("Next")->click();
+    }
+    void change(const std::function<void(FO::Setup &)> &edit)
+    {
+        FO::Setup answers = o.setup();
+        edit(answers);
+        o.setSetup(answers);
+    }
+
+    Defaults settings;
+    FO::Organiser o{settings};
+    OrganiserView view{o, settings};
+};
+
+TEST_F(IntroPictures, theSourcesPictureFollowsTheAnswer)
+{
+    const struct
+    {
+        const char *answer;
+        QString title;
+        QString result;
+        int chosen;
+    } sources[] = {
+        {"Memory cards, every photo", "Your cards", "Every photo copied, then checked", 0},
+        {"A drive or folder", "A drive or folder", "Every photo copied, then checked", 0},
+        {"Both cards and drives", "Cards and drives", "Every photo copied, then checked", 0},
+        {"Memory cards, only the ones I pick", "Your cards", "Only the photos you chose are copied", 3},
+    };
+    EXPECT_EQ(o.currentKey(), "cards");
+    for (const auto &source : sources) {
+        SCOPED_TRACE(source.answer);
+        button(source.answer)->click();
+        EXPECT_EQ(controls<QLabel>(source.title).size(), 1);
+        EXPECT_EQ(controls<QLabel>(source.result).size(), 1);
+        EXPECT_EQ(controls<QLabel>("Chosen photo").size(), source.chosen);
+        EXPECT_EQ(bool(controls<QWidget>("Contact sheet").size()), source.chosen > 0);
+        EXPECT_EQ(controls<PulsingArrows>("Arrows").size(), 1);
+        EXPECT_TRUE(controls<QTreeWidget>("Main drive folders").isEmpty());
+    }
+}
+
+TEST_F(IntroPictures, daysDrawFiveAtMostAndSayHowFarTheyGo)
+{
+    goTo("days");
+    const struct
+    {
+        int days;
+        int boxes;
+        QString further;
+    } cases[] = {{1, 1, {}}, {5, 5, {}}, {6, 5, "\u2026to Day 6"}, {14, 5, "\u2026to Day 14"}};
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.days);
+        change([&each](FO::Setup &answers) { answers.days = each.days; });
+        int boxes = 0;
+        for (int day = 1; day <= 14; ++day)
+            boxes += int(controls<QLabel>(QStringLiteral("Day %1").arg(day)).size());
+        EXPECT_EQ(boxes, each.boxes);
+        EXPECT_EQ(controls<QLabel>("\u2026to Day " + QString::number(each.days)).size(), each.further.isEmpty() ? 0 : 1);
+        EXPECT_EQ(controls<QLabel>("Explanation").value(0)->text().startsWith("One day"), each.days == 1);
+    }
+}
+
+TEST_F(IntroPictures, theDestinationButtonChangesOnlyThePlaceShown)
+{
+    goTo("dest");
+    const QString computer = placeText("/");
+    EXPECT_TRUE(o.mainPlace().startsWith(computer));
+    EXPECT_TRUE(controls<QLabel>("Your computer").size());
+    EXPECT_EQ(button("Choose where photos go\u2026")->accessibleDescription(), o.mainPlace());
+
+    button("An external drive")->click();
+    EXPECT_EQ(controls<QLabel>("External drive").size(), 1);
+    EXPECT_EQ(button("Choose where photos go\u2026")->accessibleDescription(), "Not chosen yet");
+
+    IntroPicture *picture = view.findChild<IntroPicture *>();
+    std::optional<QString> chosen;
+    picture->chooseFolder = [&chosen] { return chosen; };
+    const FO::Setup answers = o.setup();
+    button("Choose where photos go\u2026")->click();
+    EXPECT_TRUE(o.mainPlace().startsWith(computer)) << "a cancelled panel changes nothing";
+    chosen = "Work SSD \u203A Jobs";
+    button("Choose where photos go\u2026")->click();
+    EXPECT_EQ(o.mainPlace(), *chosen);
+    EXPECT_EQ(button("Choose where photos go\u2026")->accessibleDescription(), *chosen);
+    EXPECT_EQ(o.setup(), answers);
+}
+
+TEST_F(IntroPictures, aNewQuestionsPictureFadesInAndAChangedAnswerRedrawsAtOnce)
+{
+    auto fading = [this] {
+        const QWidget *page = controls<QLabel>("Explanation").value(0)->parentWidget();
+        return page->graphicsEffect() != nullptr;
+    };
+    goTo("dest");
+    EXPECT_TRUE(fading());
+    button("An external drive")->click();
+    EXPECT_FALSE(fading());
+}
+
+TEST(PulsingArrowsPulse, theBrightChevronTravelsFromTheFirstToTheThird)
+{
+    EXPECT_DOUBLE_EQ(PulsingArrows::opacity(0, 0), 1.0);
+    EXPECT_DOUBLE_EQ(PulsingArrows::opacity(2, 0), 0.3);
+    EXPECT_DOUBLE_EQ(PulsingArrows::opacity(0, 1), 0.3);
+    EXPECT_DOUBLE_EQ(PulsingArrows::opacity(2, 1), 1.0);
+    EXPECT_DOUBLE_EQ(PulsingArrows::opacity(1, 0.5), 0.3);
+}
+
+} // namespace
