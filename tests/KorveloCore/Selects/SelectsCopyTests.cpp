@@ -200,3 +200,22 @@ TEST_F(SelectsCopyTest, AFileOfAPhotoAlreadyThereThatIsMissingIsCopied)
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), "jpeg five");
 }
+
+// A file that turns up at a new copy's sidecar name between the plan and the copy is not
+// the program's to replace: that photo fails, and the file keeps its bytes.
+TEST_F(SelectsCopyTest, ASidecarNameTakenAfterPlanningIsNotReplaced)
+{
+    Photo photo(write("Day/Card/IMG_6.JPG", "jpeg six"));
+    photo.setSidecar(write("Day/Card/IMG_6.xmp", "<six/>"));
+    const auto entries = Selects::plan({photo}, {});
+    ASSERT_EQ(entries.size(), 1);
+    write("Day/Selects/IMG_6.xmp", "<someone else's/>");
+
+    const auto result = Selects::copy(entries, std::nullopt, std::nullopt, nullptr);
+    EXPECT_EQ(result.photos, 0);
+    ASSERT_EQ(result.failures.size(), 1);
+    EXPECT_TRUE(result.failures[0].startsWith("IMG_6.xmp: ")) << result.failures[0].toStdString();
+    QFile sidecar(temp.filePath("Day/Selects/IMG_6.xmp"));
+    ASSERT_TRUE(sidecar.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sidecar.readAll(), "<someone else's/>");
+}
