@@ -161,7 +161,11 @@ void LightroomSection::refresh()
         m_preset->addItem(preset, preset);
     m_preset->setCurrentIndex(std::max(0, m_preset->findData(m_model->preset())));
 
-    const QStringList &collections = m_model->overview().collections;
-    m_collections->setText(collections.isEmpty() ? QStringLiteral("\u2014") : collections.join(u'\n'));
+    if (!m_model->planReady()) {
+        m_collections->setText(QStringLiteral("\u2026"));
+    } else {
+        const QStringList &collections = m_model->overview().collections;
+        m_collections->setText(collections.isEmpty() ? QStringLiteral("\u2014") : collections.join(u'\n'));
+    }
     m_explanation->setText(explanation());
 }

@@ -63,6 +63,22 @@ SelectsModel::SelectsModel(QList<Photo> photos, QSet<int> selected, std::optiona
     defaultCatalog();
     if (!m_preset.isEmpty() && !m_lr.developPresets.isEmpty() && !m_lr.developPresets.contains(m_preset))
         setPreset(QString());
+    planBehind();
+}
+
+void SelectsModel::planBehind()
+{
+    m_overview.reset();
+    const int run = ++m_planRun;
+    QThreadPool::globalInstance()->start([self = QPointer<SelectsModel>(this), run, picks = picked(), project = project] {
+        SelectsOverview overview = SelectsOverview::make(picks, project);
+        MainThread::post([self, run, overview = std::move(overview)]() mutable {
+            if (!self || run != self->m_planRun || self->m_overview)
+                return;
+            self->m_overview = std::move(overview);
+            emit self->changed();
+        });
+    });
 }
 
 void SelectsModel::defaultCatalog()
@@ -99,7 +115,7 @@ void SelectsModel::setColorClass(int colorClass)
 
 void SelectsModel::picksChanged()
 {
-    m_overview.reset();
+    planBehind();
     remember();
     emit changed();
 }
@@ -107,7 +123,7 @@ void SelectsModel::picksChanged()
 void SelectsModel::setIncludeLive(bool on)
 {
     m_includeLive = on;
-    m_overview.reset();
+    planBehind();
     emit changed();
 }
 

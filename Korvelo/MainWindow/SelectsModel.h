@@ -21,8 +21,9 @@
 // from one burst, and what goes to Lightroom. The rule and the Lightroom choices are
 // remembered in the settings as they change. It copies nothing.
 //
-// The plan reads the Selects folders (and hashes copies found there), so it is made once
-// per change of the picks and kept: the window reads it at every redraw.
+// The plan reads the Selects folders (and hashes copies found there, from the medium), so
+// it is made once per change of the picks, on a worker, and kept: the window opens at
+// once, shows it when it is ready and reads it at every redraw.
 //
 // Thread: main thread only; the burst check without the sheet's stacks runs on a worker
 // and publishes only while it is the latest.
@@ -81,8 +82,11 @@ public:
     QList<int> liveNotPicked() const;
     // The rule as a test of one photo, none for "Selected".
     std::optional<SelectsRule::PickTest> pickRule() const { return m_rule.test(); }
-    // The plan, the destinations and the collections of the current picks.
+    // The plan, the destinations and the collections of the current picks; made here and
+    // now when the worker's isn't in yet.
     const SelectsOverview &overview() const;
+    // Whether overview() answers without waiting.
+    bool planReady() const { return m_overview.has_value(); }
     SelectsOverview::CatalogState catalogState(const QDateTime &now = QDateTime::currentDateTimeUtc()) const;
     QString backupLine() const;
 
@@ -112,6 +116,8 @@ private:
     void remember();
     void defaultCatalog();
     void publishSimilar(int run, QList<QList<int>> groups);
+    // Makes the plan of the current picks on a worker; only the latest is kept.
+    void planBehind();
 
     SelectsRule m_rule;
     bool m_includeLive = true;
@@ -124,6 +130,7 @@ private:
     std::optional<SimilarCheck> m_lastCheck;
     int m_checkRun = 0;
     mutable std::optional<SelectsOverview> m_overview;
+    int m_planRun = 0;
     // Copied now, so a later change of the installed engine never reaches a running check.
     const LibraryServices m_services = LibraryServices::current();
 };

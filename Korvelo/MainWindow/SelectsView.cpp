@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/FormLabels.h"
 #include "Korvelo/Common/GroupedNumber.h"
+#include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/MainWindow/LightroomSection.h"
 #include "KorveloCore/Photos/ColorClasses.h"
 
@@ -229,6 +230,16 @@ void SelectsView::refreshDestinations()
         delete item->widget();
         delete item;
     }
+    if (!m_model->planReady()) {
+        const QString looking = QStringLiteral("Looking in the Selects folders\u2026");
+        m_rows->addWidget(FormLabels::secondary(FormLabels::named(new QLabel(looking), looking)));
+        m_already->hide();
+        m_copyButton->setText(copyTitle(0, 0));
+        m_copyButton->setAccessibleName(m_copyButton->text());
+        m_copyButton->setEnabled(false);
+        Unavailable::mark(*m_copyButton, looking);
+        return;
+    }
     const QList<SelectsOverview::Destination> &rows = m_model->overview().destinations;
     int fresh = 0;
     int already = 0;
@@ -260,7 +271,13 @@ void SelectsView::refreshDestinations()
                        + QStringLiteral(" already in Selects: only their stars and labels are updated."));
     m_copyButton->setText(copyTitle(fresh, already));
     m_copyButton->setAccessibleName(m_copyButton->text());
-    m_copyButton->setEnabled(fresh + already > 0);
+    if (fresh + already > 0) {
+        m_copyButton->setEnabled(true);
+        m_copyButton->setToolTip(QString());
+        m_copyButton->setStatusTip(QString());
+    } else {
+        Unavailable::mark(*m_copyButton, QStringLiteral("No photos to copy."));
+    }
 }
 
 void SelectsView::refreshLive()

@@ -21,6 +21,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -90,6 +91,14 @@ protected:
         change(photos, [](Photo &photo) { photo.setTagged(true); });
     }
 
+    // The sheet, once its plan is in.
+    SelectsView *openedSheet() const
+    {
+        SelectsView *view = sheetView();
+        if (view)
+            EXPECT_TRUE(Wait::until([&] { return view->model().planReady(); }));
+        return view;
+    }
     SelectsView *sheetView() const
     {
         const QList<SelectsView *> views = controller.window()->findChildren<SelectsView *>();
@@ -142,7 +151,7 @@ TEST_F(SelectsCommandTest, PicksAreCopiedBackedUpAndHandedToLightroom)
     tag({0, 1, 2, 3, 4});
 
     SelectsCommand(controller).copyToSelects();
-    SelectsView *view = sheetView();
+    SelectsView *view = openedSheet();
     ASSERT_TRUE(view);
     EXPECT_EQ(named<QPushButton>(view, "Copy 3 Photos")->text(), "Copy 3 Photos");
     const QString catalog = root.filePath("Gala.lrcat");
@@ -179,7 +188,7 @@ TEST_F(SelectsCommandTest, ABatchLightroomCantGetTurnsTheBannerRedAndLeavesLiveP
     tag({0});
 
     SelectsCommand(controller).copyToSelects();
-    ASSERT_TRUE(sheetView());
+    ASSERT_TRUE(openedSheet());
     QTest::keyClick(sheetView(), Qt::Key_Return);
     ASSERT_TRUE(Wait::until([&] { return controller.windowMessages().banner().shown; }));
     const WindowMessages::Banner &banner = controller.windowMessages().banner();
@@ -218,7 +227,7 @@ TEST_F(SelectsCommandTest, AReviewTellsWhichPicksFellOutAndComesBack)
     const SheetFilter before = controller.library()->filter();
 
     SelectsCommand(controller).copyToSelects();
-    SelectsView *view = sheetView();
+    SelectsView *view = openedSheet();
     ASSERT_TRUE(view);
     named<QPushButton>(view, "Review Them")->click();
     ReviewBar *bar = controller.views().reviewBar;
@@ -255,6 +264,41 @@ TEST_F(SelectsCommandTest, AReviewTellsWhichPicksFellOutAndComesBack)
     EXPECT_EQ(controller.library()->filter(), before);
     EXPECT_EQ(controller.window()->findChildren<SelectsView *>().size(), sheetsBefore + 1);
     LibraryServices::setCurrent(LibraryServices::standIns());
+}
+
+// A photo gone between the window and the copy: its line in the alert, the others copied,
+// nothing handed to Lightroom.
+TEST_F(SelectsCommandTest, APhotoThatVanishesIsAFailureLineAndTheRestAreCopied)
+{
+    openSheet(12);
+    tag({0, 1, 2});
+    SelectsCommand(controller).copyToSelects();
+    ASSERT_TRUE(openedSheet());
+    ASSERT_TRUE(QFile::remove(card() + u'/' + name(2)));
+    QTest::keyClick(sheetView(), Qt::Key_Return);
+
+    ASSERT_TRUE(Wait::until([&] { return !alerts.isEmpty(); }));
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts.first().startsWith("2 of 3 photos copied to Selects|IMG_02.NEF: ")) << alerts.first().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(selects() + "/IMG_01.NEF"));
+    EXPECT_TRUE(QFileInfo::exists(selects() + "/IMG_03.NEF"));
+    EXPECT_FALSE(QFileInfo::exists(selects() + "/IMG_02.NEF"));
+    EXPECT_TRUE(jobs().isEmpty());
+    EXPECT_FALSE(controller.windowMessages().banner().shown);
+}
+
+// Indices the sheet no longer has are left out of the review's snapshot.
+TEST_F(SelectsCommandTest, ReviewIndicesNoLongerInTheSheetAreLeftOut)
+{
+    openSheet(12);
+    tag({0});
+    const SelectsModel model(controller.library()->photos(), {}, std::nullopt, {});
+    SelectsReview(controller).review(model, {0, 40, -1}, QStringLiteral("Reviewing"));
+    ASSERT_TRUE(controller.reviewCheck.has_value());
+    EXPECT_EQ(controller.reviewCheck->before.keys(), QList<int>{0});
+    SelectsReview(controller).allReviewed();
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_FALSE(controller.reviewSaved.has_value());
 }
 
 // "Show Me" takes no snapshot: the end of its review restores the sheet without asking.

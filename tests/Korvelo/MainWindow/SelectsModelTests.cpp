@@ -49,12 +49,15 @@ class TimedCache : public Fingerprints::FolderCache
 {
 public:
     static inline QSemaphore gate{0};
+    static inline QSemaphore entered{0};
     static inline std::atomic<bool> gated = false;
 
     std::optional<Fingerprints::Entry> entry(const QString &) override
     {
-        if (gated.exchange(false))
+        if (gated.exchange(false)) {
+            entered.release();
             gate.acquire();
+        }
         return std::nullopt;
     }
     std::optional<Fingerprints::Entry> compute(const QString &photo) override
@@ -174,6 +177,8 @@ TEST_F(SelectsModelTest, AChangeOfRuleDropsTheCheckUnderWay)
                        {});
     TimedCache::gated = true;
     model.checkSimilar({std::nullopt, temp.path(), {}});
+    // The first check is under way, held at its first photo.
+    ASSERT_TRUE(TimedCache::entered.tryAcquire(1, 60000));
     model.setWhich(SelectsRule::Which::stars);
     model.setMinStars(1);
     ASSERT_TRUE(Wait::until([&] { return model.similarChecked(); }));

@@ -4,6 +4,7 @@
 #include "KorveloCore/Selects/LightroomLink.h"
 #include "Platform/Defaults.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/Wait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,7 +59,10 @@ protected:
             model, [this] { actions.append("close"); }, [this] { actions.append("copy"); },
             [this](const QList<int> &photos, const QString &label) { shown = {photos, label}; },
             [this](const QList<int> &photos, const QString &label) { reviewed = {photos, label}; });
+        planned();
     }
+    // The plan is made behind the sheet.
+    void planned() const { ASSERT_TRUE(Wait::until([&] { return model->planReady(); })); }
 
     template<typename Widget>
     Widget *named(const QString &name) const
@@ -104,12 +108,29 @@ TEST(SelectsViewTitles, TheCopyButtonNamesWhatItDoes)
         EXPECT_EQ(SelectsView::copyTitle(row.fresh, row.already), row.title);
 }
 
+// The sheet is up before the Selects folders are read: until then it says so, and there is
+// nothing to copy yet.
+TEST_F(SelectsViewTest, TheSheetOpensBeforeThePlanIsIn)
+{
+    model = std::make_shared<SelectsModel>(QList<Photo>{photo("A.JPG", true)}, QSet<int>(), project, QSet<QString>());
+    view = std::make_unique<SelectsView>(model, [] {}, [] {}, nullptr, nullptr);
+    EXPECT_TRUE(named<QLabel>("Looking in the Selects folders\u2026"));
+    EXPECT_FALSE(lastButton()->isEnabled());
+    EXPECT_EQ(lastButton()->statusTip(), "Looking in the Selects folders\u2026");
+    EXPECT_EQ(labelText("Collections"), "\u2026");
+    planned();
+    EXPECT_EQ(lastButton()->text(), "Copy 1 Photo");
+    EXPECT_TRUE(lastButton()->isEnabled());
+    EXPECT_EQ(labelText("Collections"), "Batches \u203A Batch1");
+}
+
 TEST_F(SelectsViewTest, NoPicksLeaveNothingToCopy)
 {
     make({photo("A.JPG", false), photo("B.JPG", false)});
     EXPECT_TRUE(named<QLabel>("No photos to copy."));
     EXPECT_EQ(lastButton()->text(), "Copy");
     EXPECT_FALSE(lastButton()->isEnabled());
+    EXPECT_EQ(lastButton()->statusTip(), "No photos to copy.");
     EXPECT_FALSE(visible(named<QLabel>("Already in Selects")));
     QTest::keyClick(view.get(), Qt::Key_Return);
     EXPECT_TRUE(actions.isEmpty());
@@ -184,6 +205,7 @@ TEST_F(SelectsViewTest, LiveRequestPhotosLeftOutAreNamedAndShown)
         EXPECT_EQ(labelText("Live requests left out"), row.text);
         EXPECT_EQ(lastButton()->text(), QStringLiteral("Copy %1 Photos").arg(1 + row.sent.size()));
         named<QPushButton>("Leave them out")->click();
+        planned();
         EXPECT_EQ(lastButton()->text(), "Copy 1 Photo");
         named<QPushButton>("Show Me")->click();
         EXPECT_EQ(actions, QStringList{"close"});
