@@ -17,6 +17,7 @@
 #include "KorveloCore/Selects/ProjectSelects.h"
 #include "Platform/Defaults.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TmpfsMount.h"
 #include "tests/support/Wait.h"
 
 #include <QDialog>
@@ -46,12 +47,7 @@ protected:
             Defaults::standard().remove(key);
         QDir(LightroomLink::folder()).removeRecursively();
         QDir(LiveRequests::folder()).removeRecursively();
-        project.name = QStringLiteral("Gala");
-        project.folder = root.filePath("Gala");
-        project.backupPath = root.filePath("Backup/Gala");
-        for (int i = 1; i <= 12; ++i)
-            TestFiles::put(card() + u'/' + name(i), "raw " + QByteArray::number(i));
-        project.save();
+        layOut(root.path(), root.filePath("Backup"));
         controller.windowMessages().setAlertRunner([this](const Alert &alert) {
             alerts.append(alert.message + u'|' + alert.informative);
             return answer;
@@ -71,9 +67,20 @@ protected:
             Defaults::standard().remove(key);
     }
 
+    // The project in `drive`, its backup in `backup`.
+    void layOut(const QString &drive, const QString &backup)
+    {
+        project.name = QStringLiteral("Gala");
+        project.folder = drive + QStringLiteral("/Gala");
+        project.backupPath = backup + QStringLiteral("/Gala");
+        for (int i = 1; i <= 12; ++i)
+            TestFiles::put(card() + u'/' + name(i), "raw " + QByteArray::number(i));
+        project.save();
+    }
+
     static QString name(int i) { return QStringLiteral("IMG_%1.NEF").arg(i, 2, 10, QLatin1Char('0')); }
-    QString card() const { return root.filePath("Gala/Day 1/Batch1/Card"); }
-    QString selects() const { return root.filePath("Gala/Day 1/Batch1/Selects"); }
+    QString card() const { return project.folder + QStringLiteral("/Day 1/Batch1/Card"); }
+    QString selects() const { return project.folder + QStringLiteral("/Day 1/Batch1/Selects"); }
 
     void openSheet(int photos)
     {
@@ -139,11 +146,17 @@ protected:
     int beeps = 0;
 };
 
-// Twelve photos, five tagged, two of them in Selects already: three are copied, two
-// updated, the copies and their sidecars reach the backup, one batch job carries the
-// collection, the chosen catalogue and the preset, and the project keeps the catalogue.
+// Twelve photos on one drive, five tagged, two of them in Selects already: three are
+// copied, two updated, the copies and their sidecars reach the backup drive, one batch job
+// carries the collection, the chosen catalogue and the preset, and the project keeps the
+// catalogue.
 TEST_F(SelectsCommandTest, PicksAreCopiedBackedUpAndHandedToLightroom)
 {
+    TmpfsMount projectDrive(64 << 20);
+    TmpfsMount backupDrive(64 << 20);
+    if (!projectDrive.isMounted() || !backupDrive.isMounted())
+        GTEST_SKIP() << projectDrive.reason().toStdString() << backupDrive.reason().toStdString();
+    layOut(projectDrive.path(), backupDrive.path());
     TestFiles::put(LightroomLink::folder() + "/settings.txt", "developPreset=Warm\n");
     for (int i : {1, 2})
         TestFiles::put(selects() + u'/' + name(i), "raw " + QByteArray::number(i));
@@ -154,6 +167,9 @@ TEST_F(SelectsCommandTest, PicksAreCopiedBackedUpAndHandedToLightroom)
     SelectsView *view = openedSheet();
     ASSERT_TRUE(view);
     EXPECT_EQ(named<QPushButton>(view, "Copy 3 Photos")->text(), "Copy 3 Photos");
+    EXPECT_TRUE(named<QLabel>(view, "Backup")->text().endsWith("Backed up to " + QFileInfo(backupDrive.path()).fileName()
+                                                               + ", checked the same way as an ingest."))
+        << named<QLabel>(view, "Backup")->text().toStdString();
     const QString catalog = root.filePath("Gala.lrcat");
     view->model().askForCatalog = [&](const std::optional<QString> &) { return catalog; };
     view->model().chooseCatalog();
@@ -168,7 +184,7 @@ TEST_F(SelectsCommandTest, PicksAreCopiedBackedUpAndHandedToLightroom)
     for (const QString file : {"IMG_03.NEF", "IMG_03.xmp", "IMG_05.NEF", "IMG_05.xmp", "IMG_01.xmp"}) {
         SCOPED_TRACE(file.toStdString());
         EXPECT_EQ(TestFiles::contents(selects() + u'/' + file), TestFiles::contents(card() + u'/' + file));
-        EXPECT_EQ(TestFiles::contents(root.filePath("Backup/Gala/Day 1/Batch1/Selects/") + file),
+        EXPECT_EQ(TestFiles::contents(backupDrive.filePath("Gala/Day 1/Batch1/Selects/") + file),
                   TestFiles::contents(card() + u'/' + file));
     }
     const QStringList written = jobs();

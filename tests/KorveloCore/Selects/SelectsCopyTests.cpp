@@ -2,6 +2,7 @@
 
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Photos/SelectsFolders.h"
+#include "tests/support/TmpfsMount.h"
 
 #include <QDir>
 #include <QFile>
@@ -218,4 +219,32 @@ TEST_F(SelectsCopyTest, ASidecarNameTakenAfterPlanningIsNotReplaced)
     QFile sidecar(temp.filePath("Day/Selects/IMG_6.xmp"));
     ASSERT_TRUE(sidecar.open(QIODevice::ReadOnly));
     EXPECT_EQ(sidecar.readAll(), "<someone else's/>");
+}
+
+// A Selects folder on a drive turned read-only: every file of the photo fails with the
+// drive's reason, and nothing counts as copied.
+TEST_F(SelectsCopyTest, AReadOnlySelectsFolderFailsEachFile)
+{
+    TmpfsMount drive(1 << 20);
+    if (!drive.isMounted())
+        GTEST_SKIP() << drive.reason().toStdString();
+    QDir().mkpath(drive.filePath("Day/Card"));
+    QDir().mkpath(drive.filePath("Day/Selects"));
+    for (const char *name : {"Day/Card/IMG_7.JPG", "Day/Card/IMG_7.xmp"}) {
+        QFile file(drive.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name);
+    }
+    Photo photo(drive.filePath("Day/Card/IMG_7.JPG"));
+    photo.setSidecar(drive.filePath("Day/Card/IMG_7.xmp"));
+    const auto entries = Selects::plan({photo}, {});
+    if (!drive.remountReadOnly())
+        GTEST_SKIP() << drive.reason().toStdString();
+
+    const auto result = Selects::copy(entries, std::nullopt, std::nullopt, nullptr);
+    EXPECT_EQ(result.photos, 0);
+    ASSERT_EQ(result.failures.size(), 2);
+    EXPECT_TRUE(result.failures[0].startsWith("IMG_7.JPG: ")) << result.failures[0].toStdString();
+    EXPECT_TRUE(result.failures[1].startsWith("IMG_7.xmp: ")) << result.failures[1].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(drive.filePath("Day/Selects/IMG_7.JPG")));
 }
