@@ -321,13 +321,22 @@ TEST_F(SelectsCommandTest, ReviewIndicesNoLongerInTheSheetAreLeftOut)
 TEST_F(SelectsCommandTest, ShowMeNarrowsTheSheetWithoutAComparison)
 {
     openSheet(12);
+    const SheetFilter before = controller.library()->filter();
     SelectsReview(controller).showOnly({3, 4}, QStringLiteral("Reviewing 2 live-request photos you didn't pick"));
     EXPECT_EQ(controller.library()->visible().size(), 2);
+    // A second narrowing in the same review keeps the filter of before the first.
+    SelectsReview(controller).showOnly({5}, QStringLiteral("Reviewing 1 live-request photo you didn't pick"));
+    EXPECT_EQ(controller.library()->visible().size(), 1);
     EXPECT_FALSE(controller.reviewCheck.has_value());
     SelectsReview(controller).allReviewed();
     EXPECT_TRUE(alerts.isEmpty());
     EXPECT_EQ(controller.library()->visible().size(), 12);
+    EXPECT_EQ(controller.library()->filter(), before);
     EXPECT_TRUE(sheetView());
+    // With no review running, "All Reviewed" only hides the bar.
+    SelectsReview(controller).allReviewed();
+    EXPECT_FALSE(controller.views().reviewBar->isVisibleTo(controller.window()));
+    EXPECT_EQ(controller.window()->findChildren<SelectsView *>().size(), 1);
 }
 
 } // namespace
