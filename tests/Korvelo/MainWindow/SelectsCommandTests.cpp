@@ -16,6 +16,7 @@
 #include "KorveloCore/Selects/LiveRequests.h"
 #include "KorveloCore/Selects/ProjectSelects.h"
 #include "Platform/Defaults.h"
+#include "tests/support/BackupTestMount.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
 #include "tests/support/Wait.h"
@@ -195,11 +196,14 @@ TEST_F(SelectsCommandTest, PicksAreCopiedBackedUpAndHandedToLightroom)
     EXPECT_EQ(Project::load(project.folder)->lightroomCatalog, catalog);
 }
 
+// "jobs" read-only: the copies succeed, the banner says the batch didn't reach Lightroom,
+// and the live-request photo is left for the next batch.
 TEST_F(SelectsCommandTest, ABatchLightroomCantGetTurnsTheBannerRedAndLeavesLivePhotosUnbatched)
 {
     requestLive(1);
-    QDir().mkpath(LightroomLink::folder());
-    TestFiles::put(LightroomLink::jobsFolder(), "a file where the jobs folder belongs");
+    std::optional<BackupTestMount> jobs = BackupTestMount::mount(LightroomLink::jobsFolder(), QStringLiteral("1m"));
+    if (!jobs || !jobs->remountReadOnly())
+        GTEST_SKIP() << "a read-only jobs folder needs a mount, which this machine refuses";
     openSheet(12);
     tag({0});
 
