@@ -3,12 +3,47 @@
 #include "Korvelo/Common/DarkAppearance.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace Sheet {
+
+namespace {
+
+// Keeps a fitted sheet as tall as its view asks while the view's content changes (a
+// result that arrives after the sheet is up adds lines), within the sheet's bounds.
+class HeightFollower : public QObject
+{
+public:
+    HeightFollower(QDialog *sheet, QWidget *view, int largest)
+        : QObject(sheet)
+        , m_sheet(sheet)
+        , m_view(view)
+        , m_largest(largest)
+    {
+        sheet->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_sheet && event->type() == QEvent::LayoutRequest && m_view) {
+            const int height = fittedHeight(m_view->sizeHint().height(), m_largest);
+            if (height != m_sheet->height())
+                m_sheet->setFixedHeight(height);
+        }
+        return false;
+    }
+
+private:
+    QDialog *m_sheet;
+    QPointer<QWidget> m_view;
+    int m_largest;
+};
+
+} // namespace
 
 int fittedHeight(int wanted, int largest)
 {
@@ -34,6 +69,8 @@ QDialog *present(QWidget *parent, const QString &title, QSize size, bool fitHeig
     layout->addWidget(view);
     const int height = fitHeight ? fittedHeight(view->sizeHint().height(), size.height()) : size.height();
     sheet->setFixedSize(size.width(), height);
+    if (fitHeight)
+        new HeightFollower(sheet, view, size.height());
     sheet->open();
     return sheet;
 }

@@ -17,6 +17,8 @@
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "KorveloCore/Projects/ProjectWatch.h"
 #include "KorveloCore/Selects/LiveRequestSend.h"
+#include "KorveloCore/Selects/ProjectSelects.h"
+#include "KorveloCore/Selects/SelectsRun.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -86,7 +88,7 @@ void LiveRequestCommand::send()
         return;
     }
     library->waitForWrites();
-    const LiveRequests::Store store = LiveRequests::load(LiveRequestSend::projectKey(*project));
+    const LiveRequests::Store store = LiveRequests::load(ProjectSelects::key(*project));
     qint64 highest = 0;
     for (const LiveRequests::Request &each : store.requests)
         highest = std::max(highest, each.number);
@@ -127,14 +129,14 @@ void LiveRequestCommand::run(const std::shared_ptr<LiveRequestModel> &model, con
                 WindowMessages &messages = main->windowMessages();
                 if (!failures.isEmpty()) {
                     messages.runAlert(notice(LiveRequestSend::failureMessage(failures),
-                                             LiveRequestSend::failureDetails(failures)));
+                                             SelectsRun::failureDetails(failures)));
                     return;
                 }
                 const LiveRequestSend::Recorded recorded =
                     LiveRequestSend::record(project, photos, planned.targets, choice);
                 // The request's folder reaches the backup like the project's other changes.
                 ProjectWatch::shared().watch(project);
-                main->sheetDataSource().sentToLiveRequests() = LiveRequests::sent(LiveRequestSend::projectKey(project));
+                main->sheetDataSource().sentToLiveRequests() = LiveRequests::sent(ProjectSelects::key(project));
                 if (main->grid())
                     main->grid()->reloadData();
                 const LiveRequestSend::Outcome outcome = LiveRequestSend::outcome(

@@ -5,6 +5,7 @@
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
 #include "Korvelo/MainWindow/MainWindowViews.h"
+#include "Korvelo/MainWindow/ReviewCheck.h"
 #include "Korvelo/MainWindow/SheetPlace.h"
 #include "Korvelo/MainWindow/SheetTab.h"
 
@@ -176,6 +177,8 @@ public:
     // The filter a running review of the sheet narrowed away from, restored when the
     // review ends; a rescan of the same sheet keeps the review running.
     std::optional<SheetFilter> reviewSaved;
+    // The picks under review as they were, while a review of picks from one stack runs.
+    std::optional<ReviewCheck> reviewCheck;
 
     // Makes `tab` (already at currentTab) the shown sheet and brings the window in step.
     void show(const std::shared_ptr<SheetTab> &tab, bool keepPictures);

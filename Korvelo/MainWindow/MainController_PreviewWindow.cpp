@@ -10,7 +10,10 @@
 #include "Korvelo/MainWindow/ReferencePhoto.h"
 #include "Korvelo/MainWindow/SheetMagnifier.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
+#include "Korvelo/PreviewWindow/PreviewToolbar.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
+
+#include <QPushButton>
 
 PreviewWindow *MainController::preview()
 {
@@ -20,6 +23,8 @@ PreviewWindow *MainController::preview()
         previewWiring().wireLoupe();
         reference().wireReference();
         loupeClipping().wireClipping();
+        // A preview first opened during a review offers its end too.
+        m_preview->toolbar()->allReviewed()->setVisible(reviewSaved.has_value());
     }
     return m_preview.get();
 }

@@ -8,6 +8,7 @@
 #include "Korvelo/MainWindow/PhotoPaths.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
+#include "Korvelo/MainWindow/SelectsReview.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetStatus.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
@@ -75,8 +76,11 @@ void MainController::showTab(const std::shared_ptr<SheetTab> &tab, bool keepPict
     resetCulling();
     m_sheetDataSource->sentToLiveRequests() = sentToLiveRequests(tab->library.get());
     // A rescan of the sheet under review keeps the review: only another sheet ends it.
-    if (reviewSaved && !sameSheet)
+    if (reviewSaved && !sameSheet) {
         reviewSaved.reset();
+        reviewCheck.reset();
+        SelectsReview(*this).hideBar();
+    }
     if (m_place.mode() == Mode::loupe)
         showGrid();
 

@@ -11,6 +11,7 @@
 #include "Korvelo/MainWindow/PhotoDrag.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
+#include "Korvelo/MainWindow/SelectsReview.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetMagnifier.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
@@ -21,6 +22,7 @@
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/Navigator/SidebarSplitView.h"
 #include "Korvelo/SheetChrome/EmptySheet.h"
+#include "Korvelo/SheetChrome/ReviewBar.h"
 #include "Korvelo/SheetChrome/SheetContainer.h"
 #include "Korvelo/SheetChrome/SheetLoupe.h"
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
@@ -36,6 +38,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMimeData>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -75,6 +78,9 @@ void MainController::buildWindow()
     m_views.sheet->setTabs(m_views.tabBar);
     m_views.sheet->setToolbar(m_views.toolbar);
     m_views.sheet->setTimeStrip(m_views.timeStrip);
+    m_views.reviewBar = new ReviewBar;
+    m_views.sheet->setReviewBar(m_views.reviewBar);
+    connect(m_views.reviewBar->done(), &QPushButton::clicked, this, [this] { SelectsReview(*this).allReviewed(); });
     m_views.sheet->setOfferBar(m_thumbOffer);
 
     m_views.sidebarSplit = new SidebarSplitView(m_views.navigator, m_views.sheet);

@@ -2,6 +2,7 @@
 
 class EmptySheet;
 class QLabel;
+class ReviewBar;
 class SheetContainer;
 class SheetLoupe;
 class SheetStatusBar;
@@ -13,7 +14,7 @@ class TimeStrip;
 class WindowRoot;
 
 // The main window's views, which the controller builds in its order and the window owns:
-// the navigator beside the sheet (tab bar, toolbar, time strip, grid, empty sheet, sheet
+// the navigator beside the sheet (tab bar, toolbar, time strip, review bar, grid, empty sheet, sheet
 // loupe, banner) above the status bar. Every pointer is set once the window is built.
 struct MainWindowViews
 {
@@ -21,6 +22,7 @@ struct MainWindowViews
     SheetTabBar *tabBar = nullptr;
     SheetToolbar *toolbar = nullptr;
     TimeStrip *timeStrip = nullptr;
+    ReviewBar *reviewBar = nullptr;
     EmptySheet *emptySheet = nullptr;
     SheetLoupe *sheetLoupe = nullptr;
     SheetStatusBar *statusBar = nullptr;

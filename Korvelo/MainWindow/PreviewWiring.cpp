@@ -11,6 +11,7 @@
 #include "Korvelo/MainWindow/PhotoMenus.h"
 #include "Korvelo/MainWindow/PhotoRotation.h"
 #include "Korvelo/MainWindow/ReferencePhoto.h"
+#include "Korvelo/MainWindow/SelectsReview.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/PreviewWindow/FaceStripView.h"
@@ -153,8 +154,7 @@ std::function<void()> PreviewWiring::toolAnswer(PreviewToolbar::Action action)
     case Tool::Copy: return [this] { m_main.folderChanges().copyFiles(); };
     case Tool::Delete: return [this] { m_main.folderChanges().deletePhotos(); };
     case Tool::Share: return [this] { m_main.sheetOutput().sharePhotos(std::nullopt); };
-    // Shown only by the review of picks copied to the selects, which is not built yet.
-    case Tool::AllReviewed: return {};
+    case Tool::AllReviewed: return [this] { SelectsReview(m_main).allReviewed(); };
     default: return {};
     }
 }

@@ -54,7 +54,6 @@ const QHash<QString, Pending> &pendingCommands()
         // File menu
         {"newWeddingProject", {Unavailable::weddingProjects, weddingReady}},
         {"openVideoIngest", {Unavailable::videoIngest}},
-        {"copyToSelects", {Unavailable::selects}},
         {"saveAs", {Unavailable::saveAs}},
         {"spaceSaverSelected", {Unavailable::spaceSaver}},
         {"spaceSaverFolder", {Unavailable::spaceSaver}},

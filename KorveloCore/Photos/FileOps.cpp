@@ -123,7 +123,14 @@ QString freeStem(const QString &stem, const QStringList &suffixes, const QString
 {
     if (suffixes.isEmpty())
         return stem;
-    const Names::PhotoStems inFolder = Names::photoStemsIn(folder);
+    return freeStem(stem, suffixes, folder, taken, Names::photoStemsIn(folder));
+}
+
+QString freeStem(const QString &stem, const QStringList &suffixes, const QString &folder, const QSet<QString> &taken,
+                 const QHash<QString, QStringList> &inFolder)
+{
+    if (suffixes.isEmpty())
+        return stem;
     const auto isFree = [&](const QString &candidate) {
         const QString lowerStem = candidate.toLower();
         if (inFolder.contains(lowerStem) || Names::namesPhotoStem(taken, lowerStem))

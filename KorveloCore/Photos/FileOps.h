@@ -3,6 +3,7 @@
 #include "KorveloCore/Photos/Photo.h"
 #include "Platform/Error.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -79,6 +80,10 @@ QString letters(qint64 n);
 // sidecar or voice memo in the folder share it, which the copy would take as its own.
 // An empty suffix stands for a file of no extension, named by the stem alone.
 QString freeStem(const QString &stem, const QStringList &suffixes, const QString &folder, const QSet<QString> &taken);
+// The same, with the folder's photo stems listed beforehand (Names::photoStemsIn), for
+// callers that name many files in one folder and list it once.
+QString freeStem(const QString &stem, const QStringList &suffixes, const QString &folder, const QSet<QString> &taken,
+                 const QHash<QString, QStringList> &stemsInFolder);
 
 // Copies (or moves) the photo's files into `folder` under `stem` (cleaned; the old stem
 // when none is given, when it cleans to nothing, and always for 360-degree recordings,

@@ -3,6 +3,7 @@
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Photos/SelectsFolders.h"
 #include "KorveloCore/Selects/LiveRequestNames.h"
+#include "KorveloCore/Selects/ProjectSelects.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,9 +14,6 @@
 namespace LiveRequestSend {
 
 namespace {
-
-// An alert lists no more failure lines than fit on a screen.
-constexpr qsizetype shownFailures = 12;
 
 void appendMissing(QStringList &list, const QStringList &added)
 {
@@ -34,29 +32,9 @@ QStringList standardisedPaths(const QList<Photo> &photos)
 
 } // namespace
 
-QString projectKey(const Project &project)
-{
-    return Project::standardised(project.root());
-}
-
-int batchDepth(const Project &project)
-{
-    if (project.wedding.value_or(false))
-        return 1;
-    return project.photographerFirst.value_or(false) ? 3 : 2;
-}
-
-Selects::Location location(const Project &project)
-{
-    Selects::Location location{project.raws(), batchDepth(project), std::nullopt};
-    if (project.folderPlan)
-        location.plan = Selects::PlanIn{*project.folderPlan, project.folder};
-    return location;
-}
-
 Planned plan(const QList<Photo> &photos, const Project &project)
 {
-    const Selects::Location where = location(project);
+    const Selects::Location where = ProjectSelects::location(project);
     QList<Photo> toCopy;
     for (const Photo &photo : photos)
         if (!SelectsFolders::isInSelects(photo.url()))
@@ -78,15 +56,14 @@ Planned plan(const QList<Photo> &photos, const Project &project)
 
 QStringList copy(const Planned &planned, const Project &project)
 {
-    const std::optional<QString> backup =
-        project.backupPath ? std::optional<QString>(project.rawsIn(*project.backupPath)) : std::nullopt;
-    return Selects::copy(planned.entries, project.raws(), backup, BackupQueue::shared()).failures;
+    return Selects::copy(planned.entries, project.raws(), ProjectSelects::backupRaws(project), BackupQueue::shared())
+        .failures;
 }
 
 Recorded record(const Project &project, const QList<Photo> &photos, const QStringList &targets, const Choice &choice,
                 const QDateTime &now)
 {
-    const QString key = projectKey(project);
+    const QString key = ProjectSelects::key(project);
     LiveRequests::Store store = LiveRequests::load(key);
     Recorded recorded;
     if (choice.addToLast && !store.requests.isEmpty()) {
@@ -127,11 +104,6 @@ QString failureMessage(const QStringList &failures)
     return QStringLiteral("Not sent: %1 file%2 couldn't be copied to Selects")
         .arg(failures.size())
         .arg(failures.size() == 1 ? QString() : QStringLiteral("s"));
-}
-
-QString failureDetails(const QStringList &failures)
-{
-    return failures.first(std::min(failures.size(), shownFailures)).join(u'\n');
 }
 
 Outcome outcome(int count, const Recorded &recorded, bool lightroomOpen, const std::optional<QString> &backTo)

@@ -21,12 +21,6 @@
 // plan and copy block the calling thread; record runs on the main thread (the store's).
 namespace LiveRequestSend {
 
-// The key of the project in the store and in its jobs.
-QString projectKey(const Project &project);
-// How many folder levels below the RAW folder a batch lies, the depth Copy to Selects uses.
-int batchDepth(const Project &project);
-Selects::Location location(const Project &project);
-
 struct Planned
 {
     QList<Selects::Entry> entries;
@@ -60,9 +54,8 @@ struct Recorded
 Recorded record(const Project &project, const QList<Photo> &photos, const QStringList &targets, const Choice &choice,
                 const QDateTime &now = QDateTime::currentDateTimeUtc());
 
-// The copy failures as one alert: its message and its first lines.
+// The copy failures as one alert's message.
 QString failureMessage(const QStringList &failures);
-QString failureDetails(const QStringList &failures);
 
 // The banner after recording: whether it is good news, and its text.
 struct Outcome

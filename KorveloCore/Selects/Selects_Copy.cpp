@@ -20,9 +20,7 @@ struct CopyFailure
     QString description;
 };
 
-// Sidecars, and the files of a photo already there, replace the target through a flushed
-// temporary; they carry no digest.
-void refresh(const QString &source, const QString &target)
+QByteArray contents(const QString &source)
 {
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly))
@@ -30,8 +28,21 @@ void refresh(const QString &source, const QString &target)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw CopyFailure{file.errorString()};
+    return bytes;
+}
+
+// Sidecars, and the files of a photo already there, go through a flushed temporary; they
+// carry no digest. Only the files of a photo already there replace their target: a new
+// copy's sidecar claims its name, since a file that turned up there after planning is
+// somebody else's.
+void refresh(const QString &source, const QString &target, bool replacing)
+{
+    const QByteArray bytes = contents(source);
     try {
-        AtomicFile::write(target, bytes);
+        if (replacing)
+            AtomicFile::write(target, bytes);
+        else
+            AtomicFile::create(target, bytes);
     } catch (const AtomicFile::Failure &failure) {
         throw CopyFailure{QString::fromUtf8(failure.what())};
     }
@@ -44,9 +55,12 @@ std::optional<QString> copyOne(const QString &source, const QString &target, boo
         throw CopyFailure{SystemError::describe(error)};
     // A file of a photo already there that is itself missing (a crash cut its copy short)
     // is copied like any photo's file.
-    if ((already && QFileInfo::exists(target))
-        || QFileInfo(target).suffix().compare(QLatin1String("xmp"), Qt::CaseInsensitive) == 0) {
-        refresh(source, target);
+    if (already && QFileInfo::exists(target)) {
+        refresh(source, target, true);
+        return std::nullopt;
+    }
+    if (QFileInfo(target).suffix().compare(QLatin1String("xmp"), Qt::CaseInsensitive) == 0) {
+        refresh(source, target, already);
         return std::nullopt;
     }
     try {

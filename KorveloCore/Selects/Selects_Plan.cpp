@@ -52,6 +52,9 @@ QList<Entry> plan(const QList<Photo> &photos, const Location &location)
 {
     QList<Entry> entries;
     QHash<QString, QSet<QString>> handedOut;
+    // Each Selects folder is listed once for the whole plan: a batch of hundreds of picks
+    // lands in a handful of folders.
+    QHash<QString, FileOps::Names::PhotoStems> listed;
     for (const Photo &photo : photos) {
         if (SelectsFolders::isInSelects(photo.url()))
             continue;
@@ -75,7 +78,9 @@ QList<Entry> plan(const QList<Photo> &photos, const Location &location)
             continue;
         }
         QSet<QString> &given = handedOut[target];
-        const QString chosen = FileOps::freeStem(stem, extensions, target, given);
+        if (!listed.contains(target))
+            listed.insert(target, FileOps::Names::photoStemsIn(target));
+        const QString chosen = FileOps::freeStem(stem, extensions, target, given, listed.value(target));
         for (qsizetype i = 0; i < files.size(); ++i) {
             const QString name = chosen + QLatin1Char('.') + extensions[i];
             given.insert(name.toLower());

@@ -1,5 +1,6 @@
 #include "Korvelo/Common/Sheet.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
@@ -21,6 +22,11 @@ public:
     {
     }
     QSize sizeHint() const override { return {200, m_height}; }
+    void ask(int height)
+    {
+        m_height = height;
+        updateGeometry();
+    }
 
 private:
     int m_height;
@@ -53,6 +59,29 @@ TEST_P(SheetFitting, HeightFollowsTheViewBetweenTheSmallestAndTheGivenHeight)
 
 INSTANTIATE_TEST_SUITE_P(Heights, SheetFitting,
                          testing::Values(FittedCase{100, 160}, FittedCase{900, 470}, FittedCase{300, 300}));
+
+// Content that arrives after the sheet is up (a result from a worker) makes it taller,
+// still within its bounds.
+TEST(Sheet, AFittedSheetFollowsItsViewLater)
+{
+    QWidget parent;
+    parent.resize(900, 800);
+    parent.show();
+    AskingView *view = nullptr;
+    QDialog *sheet = Sheet::present(&parent, QStringLiteral("Fitted"), QSize(560, 470), true, [&](Sheet::Close) {
+        view = new AskingView(200);
+        return view;
+    });
+    ASSERT_EQ(sheet->height(), 200);
+    view->ask(320);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(sheet->height(), 320);
+    view->ask(900);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(sheet->height(), 470);
+}
 
 TEST(Sheet, WithoutFittingKeepsTheGivenSizeWhateverTheViewAsks)
 {

@@ -10,6 +10,7 @@
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "KorveloCore/Selects/LiveRequestSend.h"
+#include "KorveloCore/Selects/ProjectSelects.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
 
@@ -103,7 +104,7 @@ TEST_F(LiveRequestCommandTest, SelectedPhotosAreCopiedRecordedMarkedAndAnnounced
             button->click();
 
     ASSERT_TRUE(Wait::until([&] { return controller.windowMessages().banner().shown; }));
-    const LiveRequests::Store store = LiveRequests::load(LiveRequestSend::projectKey(project));
+    const LiveRequests::Store store = LiveRequests::load(ProjectSelects::key(project));
     ASSERT_EQ(store.requests.size(), 1);
     const LiveRequests::Request &request = store.requests.first();
     EXPECT_EQ(request.number, 1);
@@ -152,7 +153,7 @@ TEST_F(LiveRequestCommandTest, APhotoGoneBeforeSendIsReportedAndNothingIsRecorde
 
     ASSERT_TRUE(Wait::until([&] { return !alerts.isEmpty(); }));
     EXPECT_EQ(alerts, QStringList{QStringLiteral("Not sent: 1 file couldn't be copied to Selects")});
-    EXPECT_TRUE(LiveRequests::load(LiveRequestSend::projectKey(project)).requests.isEmpty());
+    EXPECT_TRUE(LiveRequests::load(ProjectSelects::key(project)).requests.isEmpty());
     EXPECT_FALSE(controller.windowMessages().banner().shown);
     EXPECT_FALSE(QFileInfo::exists(project.folder + QStringLiteral("/Live-Requests")));
 }

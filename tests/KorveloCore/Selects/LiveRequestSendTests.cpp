@@ -1,4 +1,6 @@
 #include "KorveloCore/Selects/LiveRequestSend.h"
+#include "KorveloCore/Selects/ProjectSelects.h"
+#include "KorveloCore/Selects/SelectsRun.h"
 
 #include "KorveloCore/Selects/LiveRequestNames.h"
 #include "tests/support/TestFiles.h"
@@ -62,7 +64,7 @@ TEST_F(LiveRequestSendTest, CopiesRecordTheNextNumberAndHandTheRequestToLightroo
 {
     LiveRequests::Store earlier;
     earlier.requests = {{"A", 1, now, "One", {}, {"/x/1.JPG"}, {}}, {"B", 4, now, "Four", {}, {"/x/4.JPG"}, {}}};
-    ASSERT_EQ(LiveRequests::save(LiveRequestSend::projectKey(project), earlier), std::nullopt);
+    ASSERT_EQ(LiveRequests::save(ProjectSelects::key(project), earlier), std::nullopt);
     const QList<Photo> photos{photo("Day 1/Batch1/Card/IMG_1.JPG", "one"), photo("Day 1/Batch1/Selects/IMG_9.JPG", "nine")};
 
     const auto recorded = send(photos, Choice{false, QStringLiteral("Warm"), QStringLiteral(" Speakers/Stage "), true});
@@ -73,13 +75,13 @@ TEST_F(LiveRequestSendTest, CopiesRecordTheNextNumberAndHandTheRequestToLightroo
     EXPECT_EQ(recorded.request.selects, QStringList({selects + "IMG_1.JPG", selects + "IMG_9.JPG"}));
     EXPECT_EQ(recorded.saveFailure, std::nullopt);
     EXPECT_TRUE(recorded.job.placed) << recorded.job.reason.toStdString();
-    EXPECT_EQ(LiveRequests::load(LiveRequestSend::projectKey(project)).requests.last(), recorded.request);
+    EXPECT_EQ(LiveRequests::load(ProjectSelects::key(project)).requests.last(), recorded.request);
 
     const QString folder = project.folder + QStringLiteral("/Live-Requests/") + LiveRequestNames::folderName(recorded.request.title());
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_EQ(onlyJob(), QStringList({"collection=Live-Requests/" + recorded.request.title(), "export=1",
                                       "exportFolder=" + folder, "id=" + recorded.request.id, "kind=request",
-                                      "preset=Warm", "project=" + LiveRequestSend::projectKey(project),
+                                      "preset=Warm", "project=" + ProjectSelects::key(project),
                                       "projectName=Summit", "file=" + selects + "IMG_1.JPG", "file=" + selects + "IMG_9.JPG"}));
 
     EXPECT_EQ(LiveRequestSend::outcome(2, recorded, true, std::nullopt).text,
@@ -109,7 +111,7 @@ TEST_F(LiveRequestSendTest, AddingTheSamePhotosTwiceAddsNothingButWritesTheJobAg
     EXPECT_EQ(third.request.photos, first.request.photos);
     EXPECT_EQ(third.request.selects, first.request.selects);
     EXPECT_EQ(third.request.preset, QStringLiteral("Cool"));
-    EXPECT_EQ(LiveRequests::load(LiveRequestSend::projectKey(project)).requests.size(), 1);
+    EXPECT_EQ(LiveRequests::load(ProjectSelects::key(project)).requests.size(), 1);
     EXPECT_EQ(QDir(LightroomLink::jobsFolder()).entryList({QStringLiteral("*.job")}, QDir::Files).size(), 3);
 }
 
@@ -126,7 +128,7 @@ TEST_F(LiveRequestSendTest, AVanishedPhotoIsACopyFailure)
     for (int i = 0; i < 30; ++i)
         many.append(QStringLiteral("IMG_%1.JPG: gone").arg(i));
     EXPECT_EQ(LiveRequestSend::failureMessage(many), QStringLiteral("Not sent: 30 files couldn't be copied to Selects"));
-    EXPECT_EQ(LiveRequestSend::failureDetails(many), many.first(12).join(u'\n'));
+    EXPECT_EQ(SelectsRun::failureDetails(many), many.first(12).join(u'\n'));
 }
 
 TEST_F(LiveRequestSendTest, ARecordOrJobThatDidNotReachTheDiskIsNotAnnouncedAsSent)

@@ -2,6 +2,7 @@
 
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Photos/SelectsFolders.h"
+#include "tests/support/TmpfsMount.h"
 
 #include <QDir>
 #include <QFile>
@@ -199,4 +200,51 @@ TEST_F(SelectsCopyTest, AFileOfAPhotoAlreadyThereThatIsMissingIsCopied)
     QFile copy(temp.filePath("Day/Selects/IMG_5.JPG"));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), "jpeg five");
+}
+
+// A file that turns up at a new copy's sidecar name between the plan and the copy is not
+// the program's to replace: that photo fails, and the file keeps its bytes.
+TEST_F(SelectsCopyTest, ASidecarNameTakenAfterPlanningIsNotReplaced)
+{
+    Photo photo(write("Day/Card/IMG_6.JPG", "jpeg six"));
+    photo.setSidecar(write("Day/Card/IMG_6.xmp", "<six/>"));
+    const auto entries = Selects::plan({photo}, {});
+    ASSERT_EQ(entries.size(), 1);
+    write("Day/Selects/IMG_6.xmp", "<someone else's/>");
+
+    const auto result = Selects::copy(entries, std::nullopt, std::nullopt, nullptr);
+    EXPECT_EQ(result.photos, 0);
+    ASSERT_EQ(result.failures.size(), 1);
+    EXPECT_TRUE(result.failures[0].startsWith("IMG_6.xmp: ")) << result.failures[0].toStdString();
+    QFile sidecar(temp.filePath("Day/Selects/IMG_6.xmp"));
+    ASSERT_TRUE(sidecar.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sidecar.readAll(), "<someone else's/>");
+}
+
+// A Selects folder on a drive turned read-only: every file of the photo fails with the
+// drive's reason, and nothing counts as copied.
+TEST_F(SelectsCopyTest, AReadOnlySelectsFolderFailsEachFile)
+{
+    TmpfsMount drive(1 << 20);
+    if (!drive.isMounted())
+        GTEST_SKIP() << drive.reason().toStdString();
+    QDir().mkpath(drive.filePath("Day/Card"));
+    QDir().mkpath(drive.filePath("Day/Selects"));
+    for (const char *name : {"Day/Card/IMG_7.JPG", "Day/Card/IMG_7.xmp"}) {
+        QFile file(drive.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name);
+    }
+    Photo photo(drive.filePath("Day/Card/IMG_7.JPG"));
+    photo.setSidecar(drive.filePath("Day/Card/IMG_7.xmp"));
+    const auto entries = Selects::plan({photo}, {});
+    if (!drive.remountReadOnly())
+        GTEST_SKIP() << drive.reason().toStdString();
+
+    const auto result = Selects::copy(entries, std::nullopt, std::nullopt, nullptr);
+    EXPECT_EQ(result.photos, 0);
+    ASSERT_EQ(result.failures.size(), 2);
+    EXPECT_TRUE(result.failures[0].startsWith("IMG_7.JPG: ")) << result.failures[0].toStdString();
+    EXPECT_TRUE(result.failures[1].startsWith("IMG_7.xmp: ")) << result.failures[1].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(drive.filePath("Day/Selects/IMG_7.JPG")));
 }

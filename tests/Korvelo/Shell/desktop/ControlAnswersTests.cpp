@@ -11,12 +11,15 @@
 #include "Korvelo/MainWindow/MainWindowViews.h"
 #include "Korvelo/MainWindow/PhotoMenus.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/SelectsCommand.h"
+#include "Korvelo/MainWindow/SelectsView.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Navigator/FavoritesOutline.h"
 #include "Korvelo/Navigator/NavigatorTree.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/PreviewWindow/PreviewToolbar.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Korvelo/SheetChrome/ReviewBar.h"
 #include "Korvelo/SheetChrome/FilterControl.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
 #include "Korvelo/SheetChrome/SheetToolbar.h"
@@ -243,6 +246,8 @@ TEST_F(ControlAnswers, EveryControlActsOrSaysWhyNot)
         {bar->swap(), Tool::Swap},         {bar->restore(), Tool::Restore},
         {bar->fullView(), Tool::FullView}, {bar->allReviewed(), Tool::AllReviewed},
     };
+    // Shown while a review of picks runs.
+    bar->allReviewed()->show();
     checkBar(bar, QStringLiteral("Preview toolbar"), [&](QWidget *control) -> Answer {
         // The toolbar tells the window's owner which tool was pressed; a control the table
         // above lacks is new, and has no answer until the table names its tool.
@@ -250,6 +255,12 @@ TEST_F(ControlAnswers, EveryControlActsOrSaysWhyNot)
             return std::nullopt;
         return QStringLiteral("preview tool");
     });
+    checkBar(main().views().reviewBar, QStringLiteral("Review bar"), widgetAnswer);
+    main().showGrid();
+    SelectsCommand(main()).copyToSelects();
+    const QList<SelectsView *> selects = main().window()->findChildren<SelectsView *>();
+    ASSERT_EQ(selects.size(), 1);
+    checkBar(selects.first(), QStringLiteral("Copy to Selects"), widgetAnswer);
     std::cout.flush();
 
     EXPECT_EQ(silent.join(u'\n').toStdString(), "")
