@@ -24,3 +24,5 @@ pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-unix-2.0)
 pkg_check_modules(TRACKER REQUIRED IMPORTED_TARGET tracker-sparql-3.0)
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-unix-2.0)
 pkg_check_modules(LIBPLIST REQUIRED IMPORTED_TARGET libplist-2.0)
+# Area-averaged resizing of RAW renderings (EditMatch).
+find_package(OpenCV REQUIRED COMPONENTS core imgproc)
