@@ -1,8 +1,6 @@
 #include "KorveloCore/Imaging/EditMatch.h"
 
-#include <QImage>
-#include <QPainter>
-#include <QRandomGenerator>
+#include "tests/support/ImageFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -12,25 +10,9 @@ namespace {
 
 using namespace EditMatch;
 
-// A picture with edges everywhere: overlapping soft-coloured ellipses on a gradient.
 Bitmap scene(QSize size, quint32 seed)
 {
-    QImage image(size, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient ground(0, 0, size.width(), size.height());
-    ground.setColorAt(0, QColor(40, 60, 90));
-    ground.setColorAt(1, QColor(200, 170, 120));
-    painter.fillRect(image.rect(), ground);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QRandomGenerator random(seed);
-    for (int i = 0; i < 160; ++i) {
-        painter.setBrush(QColor(random.bounded(30, 226), random.bounded(30, 226), random.bounded(30, 226)));
-        painter.setPen(Qt::NoPen);
-        const int w = random.bounded(size.width() / 30, size.width() / 6);
-        painter.drawEllipse(random.bounded(size.width()), random.bounded(size.height()), w, w * random.bounded(5, 15) / 10);
-    }
-    painter.end();
-    return *Bitmap::drawn(image);
+    return *Bitmap::drawn(ImageFiles::scene(size, seed));
 }
 
 // The grade an editor might have applied: warmer, flatter shadows.
