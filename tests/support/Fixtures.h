@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QColor>
-#include <QImage>
 #include <QMap>
 #include <QSize>
 #include <QString>
@@ -78,10 +77,6 @@ struct TiffFields
 
 // An 8-bit RGB TIFF.
 QString writeTiff(const QString &folder, const QString &name, const TiffFields &fields = {});
-
-// A DNG whose sensor saw `picture` through an RGGB Bayer filter: 16-bit linear samples in
-// sRGB's own primaries, neutral white balance, with `xmp` embedded when given.
-QString writeDng(const QString &folder, const QString &name, const QImage &picture, const QByteArray &xmp = {});
 
 // A camera RAW file in name and structure only (no picture), whose camera gave it `stars`.
 QString writeRatedRaw(const QString &folder, const QString &name, quint16 stars);

@@ -9,9 +9,6 @@
 #include <QJsonDocument>
 #include <QPainter>
 #include <QProcess>
-#include <QRandomGenerator>
-
-#include <algorithm>
 
 namespace ImageFiles {
 
@@ -39,26 +36,6 @@ QString writeJpeg(const QString &path, QSize size, int quality)
     painter.end();
     image.save(path, "JPG", quality);
     return path;
-}
-
-QImage scene(QSize size, quint32 seed)
-{
-    QImage image(size, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient ground(0, 0, size.width(), size.height());
-    ground.setColorAt(0, QColor(40, 60, 90));
-    ground.setColorAt(1, QColor(200, 170, 120));
-    painter.fillRect(image.rect(), ground);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    QRandomGenerator random(seed);
-    for (int i = 0; i < 160; ++i) {
-        painter.setBrush(QColor(random.bounded(30, 226), random.bounded(30, 226), random.bounded(30, 226)));
-        const int w = random.bounded(std::max(size.width() / 30, 1), std::max(size.width() / 6, 2));
-        painter.drawEllipse(random.bounded(size.width()), random.bounded(size.height()), w, w * random.bounded(5, 15) / 10);
-    }
-    painter.end();
-    return image;
 }
 
 bool exiv2Modify(const QString &path, const QStringList &commands)

@@ -29,10 +29,6 @@ QString copySample(const QString &name, const QString &folder, const QString &as
 // corner, written by Qt (no Exif). Returns its path.
 QString writeJpeg(const QString &path, QSize size, int quality = 90);
 
-// A picture with edges everywhere, the same for the same seed: overlapping coloured
-// ellipses on a gradient, for tests that line pictures up or compare their colours.
-QImage scene(QSize size, quint32 seed);
-
 // Runs the exiv2 command-line tool with one modify command per entry ("set
 // Exif.Image.Model Camera"); true on success. Fast enough to shape many fixtures.
 bool exiv2Modify(const QString &path, const QStringList &commands);

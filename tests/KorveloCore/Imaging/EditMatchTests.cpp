@@ -1,6 +1,6 @@
 #include "KorveloCore/Imaging/EditMatch.h"
 
-#include "tests/support/ImageFiles.h"
+#include "tests/support/RenderFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ using namespace EditMatch;
 
 Bitmap scene(QSize size, quint32 seed)
 {
-    return *Bitmap::drawn(ImageFiles::scene(size, seed));
+    return *Bitmap::drawn(RenderFixtures::scene(size, seed));
 }
 
 // The grade an editor might have applied: warmer, flatter shadows.

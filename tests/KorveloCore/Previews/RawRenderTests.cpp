@@ -1,8 +1,8 @@
 #include "KorveloCore/Previews/RawRender.h"
 
 #include "KorveloCore/Imaging/EditMatch.h"
-#include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"
+#include "tests/support/RenderFixtures.h"
 #include "tests/support/TestFiles.h"
 
 #include <QTemporaryDir>
@@ -101,8 +101,8 @@ TEST_F(RawRenderTest, APreviewUnderNinetyPercentOfTheSensorIsWorthRendering)
 
 TEST_F(RawRenderTest, AMadeDngRendersWithTheCameraLookOnlyForAPreviewOfItsShape)
 {
-    const QImage scene = ImageFiles::scene({900, 600}, 5);
-    const QString file = Fixtures::writeDng(temp.path(), QStringLiteral("Scene.dng"), scene);
+    const QImage scene = RenderFixtures::scene({900, 600}, 5);
+    const QString file = RenderFixtures::writeDng(temp.path(), QStringLiteral("Scene.dng"), scene);
     const QImage plain = RawRender::render(file, std::nullopt, QColorSpace::SRgb);
     ASSERT_FALSE(plain.isNull());
     EXPECT_EQ(plain.size(), scene.size());
@@ -126,7 +126,7 @@ TEST_F(RawRenderTest, AMadeDngRendersWithTheCameraLookOnlyForAPreviewOfItsShape)
 
 TEST_F(RawRenderTest, AMatchedRenderingTimesItsNineStagesWhenAsked)
 {
-    const QString file = Fixtures::writeDng(temp.path(), QStringLiteral("Edited.dng"), ImageFiles::scene({900, 600}, 8),
+    const QString file = RenderFixtures::writeDng(temp.path(), QStringLiteral("Edited.dng"), RenderFixtures::scene({900, 600}, 8),
                                             packet(R"(crs:HasSettings="True")"));
     const QImage preview = RawRender::render(file, std::nullopt, QColorSpace::SRgb).scaled(600, 400, Qt::IgnoreAspectRatio,
                                                                                           Qt::SmoothTransformation);
