@@ -5,6 +5,7 @@
 #include "tests/support/RenderFixtures.h"
 #include "tests/support/TestFiles.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -107,6 +108,9 @@ TEST_F(RawRenderTest, AMadeDngRendersWithTheCameraLookOnlyForAPreviewOfItsShape)
     ASSERT_FALSE(plain.isNull());
     EXPECT_EQ(plain.size(), scene.size());
     EXPECT_EQ(RawRender::render(file, 6, QColorSpace::SRgb).size(), scene.size().transposed()) << "turned to display";
+    const QString truncated = temp.filePath(QStringLiteral("Truncated.dng"));
+    TestFiles::put(truncated, TestFiles::contents(file).first(QFileInfo(file).size() * 6 / 10));
+    EXPECT_TRUE(RawRender::render(truncated, std::nullopt, QColorSpace::SRgb).isNull()) << "never a partial picture";
 
     EXPECT_TRUE(RawRender::renderCameraLook(file, scene.scaled(800, 600), std::nullopt, QColorSpace::SRgb).isNull())
         << "4:3 against 3:2";
