@@ -138,6 +138,11 @@ Bitmap apply(const Grid &grid, const Bitmap &bitmap, float scale, std::optional<
 // blends the reference in where that is large; the share of healed pixels.
 float correct(Bitmap &image, const Grid &grid, const Bitmap &plainSmall, const Bitmap &edited,
               const std::vector<bool> &mask, float scale, QRect region, std::pair<float, float> heal);
+// The refusals of a match: a line-up too weak or implausible, a grid that doesn't explain
+// the reference, a reference covering too little of the picture.
+bool plausible(const Warp &warp, float score);
+bool explains(const Grid &grid);
+bool coversEnough(const QRectF &covered, QSize small);
 std::optional<Result> match(const Bitmap &plain, const Bitmap &preview, std::optional<QSizeF> cropFraction,
                             Clock *clock = nullptr);
 

@@ -25,6 +25,21 @@ void lap(Clock *clock, const char *label)
 
 } // namespace
 
+bool plausible(const Warp &warp, float score)
+{
+    return score > leastLineUp && std::abs(warp.a - 1) < mostScaleOff && std::abs(warp.k1) < mostDistortion;
+}
+
+bool explains(const Grid &grid)
+{
+    return grid.error < mostGridError;
+}
+
+bool coversEnough(const QRectF &covered, QSize small)
+{
+    return covered.width() > leastCover * small.width() && covered.height() > leastCover * small.height();
+}
+
 std::optional<Result> match(const Bitmap &plain, const Bitmap &preview, std::optional<QSizeF> cropFraction, Clock *clock)
 {
     if (plain.width < 2 || plain.height < 2 || preview.width < 2 || preview.height < 2)
@@ -38,15 +53,15 @@ std::optional<Result> match(const Bitmap &plain, const Bitmap &preview, std::opt
 
     const auto [warp, score] = lineUp(small, preview);
     lap(clock, "line up");
-    if (!(score > leastLineUp && std::abs(warp.a - 1) < mostScaleOff && std::abs(warp.k1) < mostDistortion))
+    if (!plausible(warp, score))
         return std::nullopt;
     const auto [aligned, mask] = align(preview, smallSize, warp);
     Grid grid = fit(small, aligned, &mask, 16, 10);
     lap(clock, "fit");
-    if (!(grid.error < mostGridError))
+    if (!explains(grid))
         return std::nullopt;
     const QRectF rect = covered(smallSize, preview.size(), warp);
-    if (!(rect.width() > leastCover * smallSize.width() && rect.height() > leastCover * smallSize.height()))
+    if (!coversEnough(rect, smallSize))
         return std::nullopt;
 
     const QRect region = QRect(int(std::ceil(rect.left() / c)), int(std::ceil(rect.top() / c)),

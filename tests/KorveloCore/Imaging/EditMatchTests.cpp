@@ -91,7 +91,7 @@ TEST(EditMatch, AnIdenticalReferenceNeedsNoChangeAndASingularSystemFallsBack)
     EXPECT_EQ(solve(Matrix44{}, Matrix43{}, prior, 1.0), prior) << "a vertex no pixel touches takes the prior";
 }
 
-TEST(EditMatch, PicturesTooSmallOrTooFlatAreRefused)
+TEST(EditMatch, EachStageRefusesAtItsLimit)
 {
     const struct
     {
@@ -108,6 +108,31 @@ TEST(EditMatch, PicturesTooSmallOrTooFlatAreRefused)
         const Bitmap preview = plain.resized(each.preview);
         EXPECT_EQ(match(plain, preview, std::nullopt).has_value(), each.matched) << each.name;
     }
+    const struct
+    {
+        const char *name;
+        Warp warp;
+        float score;
+        bool plausible;
+    } lineUps[] = {
+        {"score 0.5", {}, 0.5f, false},
+        {"score over 0.5", {}, 0.501f, true},
+        {"scale 8 % off", {1.08f, 0, 0, 0}, 0.9f, false},
+        {"scale under 8 % off", {1.079f, 0, 0, 0}, 0.9f, true},
+        {"distortion 0.1", {1, 0.1f, 0, 0}, 0.9f, false},
+        {"distortion under 0.1", {1, -0.099f, 0, 0}, 0.9f, true},
+    };
+    for (const auto &row : lineUps)
+        EXPECT_EQ(plausible(row.warp, row.score), row.plausible) << row.name;
+    Grid grid;
+    grid.error = 14;
+    EXPECT_FALSE(explains(grid)) << "error 14";
+    grid.error = 13.99f;
+    EXPECT_TRUE(explains(grid));
+    EXPECT_FALSE(coversEnough(QRectF(0, 0, 60, 100), {300, 200})) << "a fifth of the width";
+    EXPECT_FALSE(coversEnough(QRectF(0, 0, 100, 40), {300, 200})) << "a fifth of the height";
+    EXPECT_TRUE(coversEnough(QRectF(0, 0, 60.5, 40.5), {300, 200}));
+
     EXPECT_EQ(ncc(Gray(scene({64, 4}, 1)), Gray(scene({64, 4}, 1)), Warp{}), -1) << "4 pixels high";
     EXPECT_EQ(ncc(Gray(scene({64, 64}, 1)), Gray(scene({64, 64}, 1)), Warp{1, 0, 60, 60}), -1) << "too few points inside";
 }
