@@ -5,7 +5,7 @@ find_package(OpenSSL 3 REQUIRED)
 # Passwords live in the desktop's keyring (Secret Service through libsecret, loaded at run time).
 find_package(Qt6Keychain REQUIRED)
 find_package(PkgConfig REQUIRED)
-# Export rendering: Lanczos resampling and the unsharp mask.
+# Export rendering (Lanczos resampling, the unsharp mask) and resizing of RAW renderings.
 find_package(OpenCV REQUIRED COMPONENTS core imgproc)
 
 pkg_check_modules(EXIV2 REQUIRED IMPORTED_TARGET exiv2)

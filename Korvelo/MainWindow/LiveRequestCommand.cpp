@@ -34,6 +34,17 @@ constexpr QSize sheetSize(520, 320);
 // The radio group of the last request needs the room.
 constexpr int tallerWithLast = 40;
 
+std::function<QDateTime()> &sendClock()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
+QDateTime now()
+{
+    return sendClock() ? sendClock()() : QDateTime::currentDateTimeUtc();
+}
+
 Alert notice(const QString &message, const QString &informative)
 {
     Alert alert;
@@ -44,6 +55,11 @@ Alert notice(const QString &message, const QString &informative)
 }
 
 } // namespace
+
+void LiveRequestCommand::setClock(std::function<QDateTime()> clock)
+{
+    sendClock() = std::move(clock);
+}
 
 LiveRequestCommand::LiveRequestCommand(MainController &main)
     : m_main(main)
@@ -132,15 +148,16 @@ void LiveRequestCommand::run(const std::shared_ptr<LiveRequestModel> &model, con
                                              SelectsRun::failureDetails(failures)));
                     return;
                 }
+                const QDateTime at = now();
                 const LiveRequestSend::Recorded recorded =
-                    LiveRequestSend::record(project, photos, planned.targets, choice);
+                    LiveRequestSend::record(project, photos, planned.targets, choice, at);
                 // The request's folder reaches the backup like the project's other changes.
                 ProjectWatch::shared().watch(project);
                 main->sheetDataSource().sentToLiveRequests() = LiveRequests::sent(ProjectSelects::key(project));
                 if (main->grid())
                     main->grid()->reloadData();
                 const LiveRequestSend::Outcome outcome = LiveRequestSend::outcome(
-                    int(photos.size()), recorded, LightroomLink::settings().lightroomOpen(),
+                    int(photos.size()), recorded, LightroomLink::settings().lightroomOpen(at),
                     LiveRequestCommand(*main).returnFromJump());
                 messages.showBanner(outcome.text, outcome.good, false);
                 main->backgroundStatus().refreshBackupStatus();

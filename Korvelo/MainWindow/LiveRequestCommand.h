@@ -3,8 +3,10 @@
 #include "KorveloCore/Photos/Photo.h"
 #include "KorveloCore/Projects/Project.h"
 
+#include <QDateTime>
 #include <QList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,6 +28,10 @@ public:
     // selected cell, in grid order.
     QList<int> requestPhotos() const;
     void send();
+
+    // The clock a send reads for its request's time and for whether Lightroom is open;
+    // tests set their own, an empty one is the system's.
+    static void setClock(std::function<QDateTime()> clock);
 
 private:
     QWidget *sheetParent() const;

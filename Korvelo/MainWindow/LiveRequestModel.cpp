@@ -25,10 +25,20 @@ QString LiveRequestModel::defaultPreset() const
     return settings.defaultPreset.value_or(settings.presets.value(0));
 }
 
+QString LiveRequestModel::lastPreset() const
+{
+    const QString kept = last->preset.value_or(QString());
+    // A preset since removed in Lightroom can't be offered, and the pop-up would show no
+    // choice at all: the default stands in, which the photographer can still change.
+    if (!kept.isEmpty() && !settings.presets.contains(kept))
+        return defaultPreset();
+    return kept;
+}
+
 void LiveRequestModel::setAddToLast(bool on)
 {
     m_addToLast = on;
-    preset = on && last ? last->preset.value_or(QString()) : defaultPreset();
+    preset = on && last ? lastPreset() : defaultPreset();
 }
 
 void LiveRequestModel::setExportNow(bool on)

@@ -29,7 +29,8 @@ public:
     QString name;
 
     bool addToLast() const { return m_addToLast; }
-    // Adding to the last request takes its preset; a new request starts from the default.
+    // Adding to the last request takes its preset (the default when Lightroom no longer
+    // has it); a new request starts from the default.
     void setAddToLast(bool on);
     // Empty: no preset.
     QString preset;
@@ -45,6 +46,8 @@ public:
 
 private:
     QString defaultPreset() const;
+    // The last request's preset, when the plug-in still offers it.
+    QString lastPreset() const;
 
     bool m_addToLast = false;
     bool m_export = false;

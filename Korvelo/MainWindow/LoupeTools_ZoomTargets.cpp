@@ -11,6 +11,7 @@
 #include "Korvelo/MainWindow/ReferencePhoto.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "KorveloCore/Previews/RawRender.h"
 #include "Platform/Defaults.h"
 
 #include <QCheckBox>
@@ -193,14 +194,19 @@ void LoupeTools::fullImageArrived(const QString &url, const QImage &image)
 
 std::optional<double> LoupeTools::fullWidth(int photo, QSizeF picture) const
 {
-    // Edited RAW sizes come from the RAW renderer once it is built in; until then the
-    // photo's own facts give the full size.
-    const std::optional<PhotoInfo> &info = m_main.library()->infos().value(photo);
-    if (!info || info->width <= 0 || info->height <= 0)
+    // An edited DNG is shown at its edited size: cropped, 100 % is fewer pixels than the
+    // sensor's.
+    const QString &file = m_main.library()->photos().at(photo).url();
+    std::optional<QSize> full;
+    if (RawRender::hasDevelopEdits(file))
+        full = RawRender::editedSize(file);
+    if (const std::optional<PhotoInfo> &info = m_main.library()->infos().value(photo); !full && info)
+        full = QSize(int(info->width), int(info->height));
+    if (!full || full->width() <= 0 || full->height() <= 0)
         return std::nullopt;
     const bool pictureLandscape = picture.width() > picture.height();
-    const bool fullLandscape = info->width > info->height;
-    const double along = double(pictureLandscape == fullLandscape ? info->width : info->height);
+    const bool fullLandscape = full->width() > full->height();
+    const double along = double(pictureLandscape == fullLandscape ? full->width() : full->height());
     // A picture within 10 % of the full width counts as full size.
     if (picture.width() * 11 < along * 10)
         return along;

@@ -10,6 +10,7 @@
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/SettingsWindow/PreferencesView.h"
+#include "KorveloCore/Previews/SidecarEdits.h"
 #include "Platform/Notifications.h"
 
 #include <QMainWindow>
@@ -45,6 +46,7 @@ void SettingsPanels::showPreferences()
             else if (command == QLatin1String("setCodes:"))
                 self->m_main.metadataPanels().showCodeReplacements();
         };
+        services.sidecarEditsAvailable = &SidecarEdits::available;
         if (self) {
             services.makeLoginToggle = self->makeLoginToggle;
             // menuWidget(), not menuBar(), which would make an empty bar when there is none.

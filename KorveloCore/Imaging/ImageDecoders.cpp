@@ -6,6 +6,7 @@
 #include "KorveloCore/Imaging/TiffBands.h"
 #include "KorveloCore/Support/PixelBudget.h"
 
+#include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -463,15 +464,16 @@ std::unique_ptr<LibRaw> openRaw(const QString &path)
     return raw;
 }
 
-// A rendering in stored pixel orientation: half size (no demosaicing cost) for RAW files
-// without a usable embedded preview, full size for an export that asks for the RAW data.
-QImage rawFile(const QString &path, int maxPixel, bool halfSize = true)
+// LibRaw's rendering with the camera's white balance in 8-bit sRGB: at half size (no
+// demosaicing cost) or full, in stored pixel orientation or turned as the file says.
+QImage librawRendering(const QString &path, bool halfSize, bool stored)
 {
     auto raw = openRaw(path);
     if (!raw || !isPlausible(raw->imgdata.sizes.width, raw->imgdata.sizes.height, QFileInfo(path).size() * 4))
         return {};
     raw->imgdata.params.half_size = halfSize ? 1 : 0;
-    raw->imgdata.params.user_flip = 0;
+    if (stored)
+        raw->imgdata.params.user_flip = 0;
     raw->imgdata.params.use_camera_wb = 1;
     try {
         if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS)
@@ -486,10 +488,18 @@ QImage rawFile(const QString &path, int maxPixel, bool halfSize = true)
             return {};
         const QImage view(processed->data, processed->width, processed->height, processed->width * 3,
                           QImage::Format_RGB888);
-        return scaledToFit(view.copy(), maxPixel);
+        QImage picture = view.copy();
+        picture.setColorSpace(QColorSpace::SRgb);
+        return picture;
     } catch (...) {
         return {};
     }
+}
+
+// Only reached for RAW files without a usable embedded preview.
+QImage rawFile(const QString &path, int maxPixel)
+{
+    return scaledToFit(librawRendering(path, true, true), maxPixel);
 }
 
 // ---- everything else (Qt) -------------------------------------------------------------
@@ -688,6 +698,14 @@ std::optional<QSize> rawSize(const QString &path)
     return QSize(raw->imgdata.sizes.iwidth, raw->imgdata.sizes.iheight);
 }
 
+QImage rawRendering(const QString &path, int maxPixel)
+{
+    // Half size is already demosaiced well enough when the picture is to be that small.
+    const std::optional<QSize> full = rawSize(path);
+    const bool halfSize = full && maxPixel > 0 && std::max(full->width(), full->height()) >= 2 * maxPixel;
+    return scaledToFit(librawRendering(path, halfSize, false), maxPixel);
+}
+
 std::optional<QSize> rawPreviewSize(const QString &path)
 {
     const auto raw = openRaw(path);
@@ -698,7 +716,7 @@ std::optional<QSize> rawPreviewSize(const QString &path)
 
 QImage rawRendered(const QString &path)
 {
-    return rawFile(path, 0, false);
+    return librawRendering(path, false, true);
 }
 
 QImage rawPreview(const QString &path, int maxPixel)

@@ -58,6 +58,11 @@ std::optional<QSize> size(const QString &path);
 // the visible area, without the sensor's masked borders.
 std::optional<QSize> rawSize(const QString &path);
 
+// A camera RAW file's own rendering by LibRaw, camera white balance, 8 bits, in sRGB,
+// turned as the file's orientation says, its long side at most `maxPixel` (0: full size).
+// Null when LibRaw can't read the file or it claims more pixels than PixelBudget allows.
+QImage rawRendering(const QString &path, int maxPixel);
+
 // The size of the largest preview LibRaw finds in a camera RAW file (for CR3 and many
 // others the camera's full-size JPEG), and that preview decoded to at most `maxPixel`.
 std::optional<QSize> rawPreviewSize(const QString &path);

@@ -1,7 +1,9 @@
 #include "Korvelo/ContactSheet/Pictures/PictureSources.h"
 
-#include "KorveloCore/Previews/Preview.h"
 #include "KorveloCore/Photos/ThumbCache.h"
+#include "KorveloCore/Previews/Preview.h"
+#include "KorveloCore/Previews/RawRender.h"
+#include "KorveloCore/Previews/SidecarEdits.h"
 
 PictureSources PictureSources::standard()
 {
@@ -15,17 +17,16 @@ PictureSources PictureSources::standard()
     sources.cacheLimitBytes = [] { return ThumbCache::limitGB() << 30; };
     sources.preview = [](const QString &file, std::optional<int> maxPixel, std::optional<int> display,
                          bool thumbnail) { return Preview::load(file, maxPixel, display, thumbnail); };
-    sources.sidecarEdits = [](const QString &) { return false; };
-    sources.sidecarCached = [](const QString &) { return std::optional<QString>(); };
-    sources.sidecarConvert = [](const QString &) { return std::optional<QString>(); };
-    sources.hasDevelopEdits = [](const QString &) { return false; };
-    sources.renderRaw = [](const QString &, std::optional<int>, const QColorSpace &, std::optional<int>) {
-        return QImage();
+    sources.sidecarEdits = [](const QString &file) {
+        return SidecarEdits::enabled() && SidecarEdits::available() && SidecarEdits::hasEdits(file);
     };
-    sources.worthRendering = [](const QString &, const QImage &) { return false; };
-    sources.renderCameraLook = [](const QString &, const QImage &, std::optional<int>, const QColorSpace &) {
-        return QImage();
-    };
-    sources.renderMatched = sources.renderCameraLook;
+    sources.sidecarCached = &SidecarEdits::cached;
+    sources.sidecarConvert = &SidecarEdits::convert;
+    sources.hasDevelopEdits = &RawRender::hasDevelopEdits;
+    sources.renderRaw = [](const QString &file, std::optional<int> display, const QColorSpace &space,
+                           std::optional<int> maxPixel) { return RawRender::render(file, display, space, maxPixel); };
+    sources.worthRendering = &RawRender::worthRendering;
+    sources.renderCameraLook = &RawRender::renderCameraLook;
+    sources.renderMatched = &RawRender::renderMatched;
     return sources;
 }

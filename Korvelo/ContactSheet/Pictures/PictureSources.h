@@ -60,8 +60,7 @@ struct PictureSources
                          const QColorSpace &space)>
         renderMatched;
 
-    // The program's own: the on-disk thumbnail cache and previews through the image-reading
-    // adapter. Edit conversions and RAW renders answer "nothing" until their engines are
-    // wired in.
+    // The program's own: the on-disk thumbnail cache, previews through the image-reading
+    // adapter, edit conversions through the DNG converter and LibRaw's renders.
     static PictureSources standard();
 };

@@ -181,6 +181,17 @@ TEST_F(LiveRequestSheet, AddingToTheLastRequestTakesItsPresetAndNewRestoresTheDe
     EXPECT_EQ(view->model().preset, QStringLiteral("Warm"));
 }
 
+TEST_F(LiveRequestSheet, ALastRequestsPresetNoLongerOfferedFallsBackToTheDefault)
+{
+    report("preset=Warm\npreset=Mono\ndefault=Mono\n" + seenSecondsAgo(1));
+    LiveRequests::Request removedPreset = speakers();
+    removedPreset.preset = QStringLiteral("Cool");
+    open(2, removedPreset);
+    control<QRadioButton>(QStringLiteral("Add to 03 \u00B7 14:05 Speakers"))->click();
+    EXPECT_EQ(preset()->currentText(), QStringLiteral("Mono (default)"));
+    EXPECT_EQ(view->model().preset, QStringLiteral("Mono"));
+}
+
 TEST_F(LiveRequestSheet, ExportIsKeptAfterCancelAndSendClosesFirst)
 {
     open(2);

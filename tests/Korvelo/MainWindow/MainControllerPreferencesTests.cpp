@@ -7,16 +7,22 @@
 #include "Korvelo/MainWindow/SettingsPanels.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/SettingsWindow/PreferencesView.h"
+#include "Korvelo/SettingsWindow/PreviewPage.h"
 #include "Korvelo/SettingsWindow/SettingsSidebar.h"
+#include "KorveloCore/Previews/SidecarEdits.h"
 #include "Platform/Defaults.h"
 #include "Platform/Notifications.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/TestFiles.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -158,4 +164,25 @@ TEST_F(PairJPEGSetting, WithoutASheetThePairsAreEmpty)
     controller.pipeline()->setPairJPEG({{raw, jpeg}});
     post();
     EXPECT_TRUE(controller.pipeline()->pairJPEG().isEmpty());
+}
+
+// The Lightroom-edits switch can be turned on only while a DNG converter is there to run.
+TEST(MainControllerPreferences, TheLightroomEditsSwitchFollowsTheConverter)
+{
+    QTemporaryDir folder;
+    const QString converter = folder.filePath(QStringLiteral("converter"));
+    TestFiles::put(converter, "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(converter, QFile::permissions(converter) | QFile::ExeOwner);
+    for (const bool installed : {false, true}) {
+        SidecarEdits::setConverter(installed ? std::optional<QString>(converter) : std::nullopt);
+        MainController controller;
+        controller.settingsPanels().showPreferences();
+        PreferencesView *view = settingsView(controller);
+        ASSERT_TRUE(view);
+        view->setPage(SettingsPage::preview);
+        PreviewPage *page = view->findChild<PreviewPage *>();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->sidecarEditsToggle()->isEnabled(), installed);
+    }
+    SidecarEdits::setConverter(std::nullopt);
 }

@@ -4,9 +4,14 @@
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/MainWindow/LoupeTools.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "KorveloCore/Previews/RawRender.h"
 #include "Platform/Defaults.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/Wait.h"
+
+#include <QTemporaryDir>
 
 namespace {
 
@@ -168,4 +173,22 @@ TEST_F(MainControllerZoomTargets, TheZoomFollowsTheLockedFaceToTheNextPhoto)
     controller.loupeTools().followLockedFace();
     ASSERT_TRUE(Wait::until([&] { return near(zoomedAt(), bride.box.center()); }));
     EXPECT_EQ(controller.loupeTools().lockedFace()->embedding, bride.embedding);
+}
+
+// 100 % of a DNG cropped in Lightroom is its edited size, not its sensor's.
+TEST(MainControllerEditedZoom, AnEditedDngIsMeasuredAtItsEditedSize)
+{
+    QTemporaryDir folder;
+    const QString dng = ImageFiles::copySample(QStringLiteral("DNG.dng"), folder.path());
+    ASSERT_TRUE(ImageFiles::exiftoolWrite({"-XMP-crs:HasSettings=True", "-XMP-crs:HasCrop=True", "-XMP-crs:CropLeft=0.25",
+                                           "-XMP-crs:CropRight=0.75", "-XMP-crs:CropTop=0", "-XMP-crs:CropBottom=1"},
+                                          dng));
+    MainController controller;
+    controller.sheetTabs().open({folder.path()}, false, false, false, false);
+    ASSERT_TRUE(Wait::until([&] {
+        return controller.library() && !controller.library()->infos().isEmpty() && controller.library()->infos().first().has_value();
+    }));
+    const std::optional<QSize> edited = RawRender::editedSize(dng);
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(controller.loupeTools().fullWidth(0, QSizeF(edited->width() / 4.0, edited->height() / 4.0)), edited->width());
 }

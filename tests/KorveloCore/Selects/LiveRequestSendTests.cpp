@@ -115,6 +115,18 @@ TEST_F(LiveRequestSendTest, AddingTheSamePhotosTwiceAddsNothingButWritesTheJobAg
     EXPECT_EQ(QDir(LightroomLink::jobsFolder()).entryList({QStringLiteral("*.job")}, QDir::Files).size(), 3);
 }
 
+TEST_F(LiveRequestSendTest, AddingToALastRequestGoneMeanwhileMakesRequestOne)
+{
+    const QList<Photo> photos{photo("Day 1/Batch1/Card/IMG_1.JPG", "one")};
+    send(photos, Choice{false, {}, QStringLiteral("Toast"), false});
+    LiveRequests::remove(LiveRequestSend::projectKey(project));
+
+    const auto added = send(photos, Choice{true, QStringLiteral("Cool"), QStringLiteral("Cake"), false});
+    EXPECT_EQ(added.request.number, 1);
+    EXPECT_EQ(added.request.name, QStringLiteral("Cake"));
+    EXPECT_EQ(LiveRequests::load(LiveRequestSend::projectKey(project)).requests, QList<LiveRequests::Request>{added.request});
+}
+
 TEST_F(LiveRequestSendTest, AVanishedPhotoIsACopyFailure)
 {
     const Photo gone = photo("Day 1/Batch1/Card/IMG_1.JPG", "one");

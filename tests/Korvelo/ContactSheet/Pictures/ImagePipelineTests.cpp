@@ -1,10 +1,15 @@
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
 #include "KorveloCore/Photos/ThumbCache.h"
+#include "KorveloCore/Previews/SidecarEdits.h"
 #include "Platform/Defaults.h"
 #include "Platform/MainThread.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/RenderFixtures.h"
+#include "tests/support/TestFiles.h"
 
+#include <QFile>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
@@ -512,4 +517,45 @@ TEST(ImagePipelineFiles, RealJpegIsTurnedAndKeptInTheDiskCache)
     const QImage turned = firstLoad(6);
     EXPECT_EQ(turned.size(), QSize(267, 400));
     EXPECT_TRUE(ThumbCache::has(file, std::nullopt, 400, 6));
+}
+
+// A CR3 beside a sidecar with develop settings, with the setting on and a converter that
+// hands back a green DNG: the cell and the loupe show the converted picture.
+TEST(ImagePipelineFiles, AnEditedRawShowsTheDngTheConverterMade)
+{
+    QTemporaryDir dir;
+    const QString raw = ImageFiles::copySample(QStringLiteral("CanonRaw.cr3"), dir.path(), QStringLiteral("A.CR3"));
+    TestFiles::put(dir.filePath(QStringLiteral("A.xmp")),
+                   "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                   "<rdf:Description xmlns:crs=\"http://ns.adobe.com/camera-raw-settings/1.0/\" crs:Exposure2012=\"+0.35\"/>"
+                   "</rdf:RDF></x:xmpmeta>");
+    QImage green(600, 400, QImage::Format_RGB32);
+    green.fill(QColor(40, 200, 60));
+    const QString made = RenderFixtures::writeDng(dir.path(), QStringLiteral("made.dng"), green, {}, green.scaled(300, 200));
+    const QString converter = dir.filePath(QStringLiteral("converter.sh"));
+    TestFiles::put(converter, "#!/bin/sh\ncp '" + made.toUtf8() + "' \"$7/A.dng\"\n");
+    QFile::setPermissions(converter, QFile::permissions(converter) | QFile::ExeOwner);
+    SidecarEdits::setConverter(converter);
+    Defaults::standard().setValue(SidecarEdits::enabledKey, true);
+
+    ImagePipeline pipeline(smallMachine());
+    pipeline.setShowEdits(true);
+    bool converted = false, thumb = false, loupe = false;
+    pipeline.setOnSidecarEdited([&](const QString &) { converted = true; });
+    pipeline.setOnThumbReady([&](const QString &) { thumb = true; });
+    pipeline.setOnLoupeReady([&](const QString &) { loupe = true; });
+    pipeline.requestThumb(raw);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return converted; }, 20000));
+    thumb = false;
+    pipeline.requestThumb(raw);
+    pipeline.keepLoupe({raw});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thumb && loupe; }, 20000));
+    for (const QImage &picture : {pipeline.thumbImage(raw), pipeline.loupeImage(raw)}) {
+        ASSERT_FALSE(picture.isNull());
+        const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+        EXPECT_GT(middle.green(), 150);
+        EXPECT_LT(middle.red(), 100);
+    }
+    SidecarEdits::setConverter(std::nullopt);
+    Defaults::standard().remove(SidecarEdits::enabledKey);
 }

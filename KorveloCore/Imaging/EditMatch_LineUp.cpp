@@ -1,0 +1,202 @@
+// Lining the reference up against the plain picture: a coarse search for the offset on a
+// small edge picture, then a refinement of scale, distortion and offset level by level.
+#include "KorveloCore/Imaging/EditMatch.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace EditMatch {
+
+namespace {
+
+// The lattice holds about this many points, whatever the picture's size.
+constexpr double latticePoints = 60000;
+constexpr int coarsestSide = 160;
+// Below this the distortion term can't be told from noise.
+constexpr int distortionSide = 400;
+constexpr int mostSweeps = 300;
+
+float bilinear(const Gray &picture, float x, float y)
+{
+    const int x0 = int(std::floor(x));
+    const int y0 = int(std::floor(y));
+    const float fx = x - float(x0);
+    const float fy = y - float(y0);
+    const float top = (1 - fx) * picture.at(x0, y0) + fx * picture.at(x0 + 1, y0);
+    const float bottom = (1 - fx) * picture.at(x0, y0 + 1) + fx * picture.at(x0 + 1, y0 + 1);
+    return (1 - fy) * top + fy * bottom;
+}
+
+// The warp with the scale changed, keeping the reference's centre where it was.
+Warp rescaled(const Warp &warp, float scale, const Gray &reference)
+{
+    const float cx = float(reference.w - 1) / 2;
+    const float cy = float(reference.h - 1) / 2;
+    Warp out = warp;
+    out.a = scale;
+    out.ox = scale * ((warp.ox + cx) / warp.a) - cx;
+    out.oy = scale * ((warp.oy + cy) / warp.a) - cy;
+    return out;
+}
+
+Warp scaledOffsets(Warp warp, float factor)
+{
+    warp.ox *= factor;
+    warp.oy *= factor;
+    return warp;
+}
+
+// Sweeps over the four terms at one level until the steps are fine enough.
+std::pair<Warp, float> refined(const Gray &plain, const Gray &reference, Warp best)
+{
+    float bestScore = ncc(plain, reference, best);
+    std::array<float, 4> steps{0.004f, 0.008f, 1.0f, 1.0f};
+    const bool withDistortion = std::max(plain.w, plain.h) >= distortionSide;
+    for (int sweep = 0; sweep < mostSweeps && steps[2] >= 0.05f; ++sweep) {
+        bool improved = false;
+        for (int term = 0; term < 4; ++term) {
+            if (term == 1 && !withDistortion)
+                continue;
+            for (const float sign : {-1.0f, 1.0f}) {
+                const float step = sign * steps[std::size_t(term)];
+                Warp trial = best;
+                if (term == 0)
+                    trial = rescaled(best, best.a + step, reference);
+                else if (term == 1)
+                    trial.k1 += step;
+                else if (term == 2)
+                    trial.ox += step;
+                else
+                    trial.oy += step;
+                const float score = ncc(plain, reference, trial);
+                if (score > bestScore + 1e-6f) {
+                    best = trial;
+                    bestScore = score;
+                    improved = true;
+                }
+            }
+        }
+        if (!improved)
+            for (float &step : steps)
+                step /= 2;
+    }
+    return {best, bestScore};
+}
+
+} // namespace
+
+float ncc(const Gray &plain, const Gray &reference, const Warp &warp)
+{
+    if (plain.h <= 4)
+        return -1;
+    const int step = std::max(1, int(std::sqrt(double(plain.w) * plain.h / latticePoints)));
+    double n = 0, sp = 0, sq = 0, spp = 0, sqq = 0, spq = 0;
+    for (int y = 2; y < plain.h - 2; y += step) {
+        for (int x = 2; x < plain.w - 2; x += step) {
+            const QPointF q = warp.map(x, y, plain.w, plain.h);
+            const float qx = float(q.x());
+            const float qy = float(q.y());
+            if (!(qx >= 0 && qx <= float(reference.w - 2) && qy >= 0 && qy <= float(reference.h - 2)))
+                continue;
+            const double p = plain.at(x, y);
+            const double r = bilinear(reference, qx, qy);
+            n += 1;
+            sp += p;
+            sq += r;
+            spp += p * p;
+            sqq += r * r;
+            spq += p * r;
+        }
+    }
+    if (n <= 200)
+        return -1;
+    const double mp = sp / n;
+    const double mq = sq / n;
+    const double vp = spp / n - mp * mp;
+    const double vq = sqq / n - mq * mq;
+    return float((spq / n - mp * mq) / std::max(std::sqrt(vp * vq), 1e-9));
+}
+
+std::pair<Warp, float> lineUp(const Bitmap &plain, const Bitmap &preview)
+{
+    std::vector<Gray> plains{Gray(plain)};
+    std::vector<Gray> references{Gray(preview)};
+    while (std::max(plains.back().w, plains.back().h) > coarsestSide) {
+        plains.push_back(plains.back().half());
+        references.push_back(references.back().half());
+    }
+    for (Gray &level : plains)
+        level = level.edges();
+    for (Gray &level : references)
+        level = level.edges();
+
+    const int coarsest = int(plains.size()) - 1;
+    const Gray &small = plains.back();
+    const Gray &smallReference = references.back();
+    const int dw = small.w - smallReference.w;
+    const int dh = small.h - smallReference.h;
+    Warp best;
+    float bestScore = -2;
+    for (int oy = std::min(dh, 0) - 2; oy <= std::max(dh, 0) + 2; ++oy) {
+        for (int ox = std::min(dw, 0) - 2; ox <= std::max(dw, 0) + 2; ++ox) {
+            const Warp trial{1, 0, float(ox), float(oy)};
+            const float score = ncc(small, smallReference, trial);
+            if (score > bestScore) {
+                best = trial;
+                bestScore = score;
+            }
+        }
+    }
+    best = scaledOffsets(best, float(1 << coarsest));
+    for (int level = coarsest; level >= 0; --level) {
+        const float factor = float(1 << level);
+        std::tie(best, bestScore) = refined(plains[std::size_t(level)], references[std::size_t(level)],
+                                            scaledOffsets(best, 1 / factor));
+        best = scaledOffsets(best, factor);
+    }
+    return {best, bestScore};
+}
+
+std::pair<Bitmap, std::vector<bool>> align(const Bitmap &preview, QSize size, const Warp &warp)
+{
+    Bitmap aligned(size.width(), size.height());
+    std::vector<bool> mask(std::size_t(aligned.width) * std::size_t(aligned.height), false);
+    for (int y = 0; y < aligned.height; ++y) {
+        for (int x = 0; x < aligned.width; ++x) {
+            const QPointF q = warp.map(x, y, aligned.width, aligned.height);
+            if (!(q.x() >= 0 && q.x() <= preview.width - 1 && q.y() >= 0 && q.y() <= preview.height - 1))
+                continue;
+            const std::array<float, 3> rgb = preview.sample(float(q.x()), float(q.y()));
+            std::uint8_t *out = aligned.pixel(x, y);
+            for (int channel = 0; channel < 3; ++channel)
+                out[2 - channel] = std::uint8_t(std::clamp(rgb[std::size_t(channel)] * 255 + 0.5f, 0.0f, 255.0f));
+            mask[std::size_t(y) * aligned.width + x] = true;
+        }
+    }
+    return {aligned, mask};
+}
+
+QRectF covered(QSize size, QSize preview, const Warp &warp)
+{
+    const auto inverse = [&](double tx, double ty) {
+        QPointF p((tx + warp.ox) / warp.a, (ty + warp.oy) / warp.a);
+        for (int step = 0; step < 20; ++step)
+            p -= (warp.map(p.x(), p.y(), size.width(), size.height()) - QPointF(tx, ty)) / warp.a;
+        return p;
+    };
+    const double right = preview.width() - 1;
+    const double bottom = preview.height() - 1;
+    const double middleX = right / 2;
+    const double middleY = bottom / 2;
+    double left = std::max({inverse(0, 0).x(), inverse(0, middleY).x(), inverse(0, bottom).x()}) + 0.5;
+    double rightEdge = std::min({inverse(right, 0).x(), inverse(right, middleY).x(), inverse(right, bottom).x()}) - 0.5;
+    double top = std::max({inverse(0, 0).y(), inverse(middleX, 0).y(), inverse(right, 0).y()}) + 0.5;
+    double bottomEdge = std::min({inverse(0, bottom).y(), inverse(middleX, bottom).y(), inverse(right, bottom).y()}) - 0.5;
+    left = std::max(left, 0.0);
+    top = std::max(top, 0.0);
+    rightEdge = std::min(rightEdge, double(size.width() - 1));
+    bottomEdge = std::min(bottomEdge, double(size.height() - 1));
+    return {left, top, std::max(rightEdge - left, 0.0), std::max(bottomEdge - top, 0.0)};
+}
+
+} // namespace EditMatch
