@@ -5,6 +5,8 @@ find_package(OpenSSL 3 REQUIRED)
 # Passwords live in the desktop's keyring (Secret Service through libsecret, loaded at run time).
 find_package(Qt6Keychain REQUIRED)
 find_package(PkgConfig REQUIRED)
+# Photo analysis: picture descriptors, and the networks that find and know faces.
+find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc dnn)
 
 pkg_check_modules(EXIV2 REQUIRED IMPORTED_TARGET exiv2)
 pkg_check_modules(LIBRAW REQUIRED IMPORTED_TARGET libraw_r)

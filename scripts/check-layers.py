@@ -15,8 +15,8 @@ import sys
 LAYERS = {
     'Platform': [''],
     'KorveloCore': ['Support', 'FileFormats', 'VerifiedCopy', 'Media360', 'ContentCredentials', 'Imaging',
-                    'Photos', 'Analysis', 'Metadata', 'Metadata/Embedded', 'Metadata/Templates',
-                    'Metadata/EditingAids', 'Previews', 'Ingest', 'Projects', 'Selects'],
+                    'Photos', 'Metadata', 'Metadata/Embedded', 'Metadata/Templates',
+                    'Metadata/EditingAids', 'Previews', 'Ingest', 'Projects', 'Analysis', 'Selects'],
     'Korvelo': ['Common', 'ContactSheet/Pictures', 'ContactSheet/Library', 'ContactSheet/Grid', 'SheetChrome',
                 'BackupActivity', 'Loupe', 'PreviewWindow', 'MetadataWindows', 'IngestModel', 'FolderOrganiser',
                 'ProjectSheet', 'ExportWindow',
