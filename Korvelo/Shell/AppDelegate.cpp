@@ -2,6 +2,7 @@
 
 #include "Korvelo/BackupActivity/BackupActivity.h"
 #include "Korvelo/Common/DarkAppearance.h"
+#include "Korvelo/ContactSheet/Library/Fingerprints.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/IngestModel/IngestModel.h"
@@ -130,7 +131,10 @@ void AppDelegate::didFinishLaunching()
 void AppDelegate::installServices()
 {
     NamingVariables::install();
-    LibraryServices::setCurrent(LibraryServices::standIns());
+    LibraryServices library = LibraryServices::standIns();
+    library.fingerprintCache = Fingerprints::folderCache;
+    library.stacks = Fingerprints::stacks;
+    LibraryServices::setCurrent(std::move(library));
     ProjectStore::addForgetting(m_backupForgetting);
     ProjectStore::addForgetting(std::make_shared<LiveRequestsForgetting>());
     m_main.settingsPanels().makeLoginToggle = [] { return new OpenAtLoginToggle; };

@@ -42,7 +42,7 @@ public:
 
     // The current print format.
     static constexpr int version = 6;
-    // Longest side of the preview decoded to make a print.
+    // Longest side of the preview decoded for computeStack's `alsoWith` callback.
     static std::atomic<int> previewPixels;
     // Longest side of the picture actually described.
     static constexpr int printPixels = 512;
@@ -65,8 +65,9 @@ public:
     static QString key(const QString &photo);
 
     // A new entry for one photo, decoding its preview (none for videos and 360-degree
-    // recordings). `alsoWith` is handed the decoded preview before it is scaled down, on
-    // the calling thread. Slow; any thread, several at once.
+    // recordings). `alsoWith` is handed the preview decoded at previewPixels before it is
+    // scaled down, on the calling thread; without it the preview is decoded at the
+    // print's own size. Slow; any thread, several at once.
     static Entry computeStack(const QString &photo, const std::function<void(const QImage &)> &alsoWith = {});
     // The print of a picture, or none.
     static std::optional<QByteArray> featurePrint(const QImage &picture);

@@ -45,7 +45,10 @@ FingerprintCache::Entry FingerprintCache::computeStack(const QString &photo, con
     // Recordings are never decoded: their poster frames say nothing of a burst.
     if (isRecording(photo))
         return entry;
-    const QImage preview = Preview::load(photo, previewPixels.load());
+    // The print itself needs only its 512 pixels, which a camera's embedded preview
+    // serves at once; only a caller that looks at the preview itself gets the larger one,
+    // which often means decoding the whole picture.
+    const QImage preview = Preview::load(photo, alsoWith ? previewPixels.load() : printPixels);
     if (preview.isNull())
         return entry;
     if (alsoWith)
