@@ -16,6 +16,8 @@ packages=(
   # image and metadata libraries
   libexiv2-dev libraw-dev libturbojpeg0-dev libjpeg62-turbo-dev libheif-dev libtiff-dev
   libwebp-dev liblcms2-dev libopencv-dev
+  # words read in photos: the recogniser and its English model
+  libtesseract-dev tesseract-ocr-eng
   # video: FFmpeg's libraries for facts and posters; the GStreamer plugins Qt Multimedia
   # plays through (MP4 demuxing, decoders, output)
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev

@@ -8,6 +8,7 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
 #include "Korvelo/MainWindow/BackgroundStatus.h"
+#include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/LiveRequestCommand.h"
 #include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
@@ -22,6 +23,7 @@
 #include "Korvelo/Shell/OpenAtLogin.h"
 #include "Korvelo/Shell/OpenAtLoginToggle.h"
 #include "Korvelo/Shell/SelfTestOptions.h"
+#include "KorveloCore/Analysis/FolderWords.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/CardArrivals.h"
 #include "KorveloCore/Photos/Housekeeping.h"
@@ -135,6 +137,7 @@ void AppDelegate::installServices()
     library.fingerprintCache = Fingerprints::folderCache;
     library.stacks = Fingerprints::stacks;
     LibraryServices::setCurrent(std::move(library));
+    m_main.findCommands().readPhotoWords = FolderWords::read;
     ProjectStore::addForgetting(m_backupForgetting);
     ProjectStore::addForgetting(std::make_shared<LiveRequestsForgetting>());
     m_main.settingsPanels().makeLoginToggle = [] { return new OpenAtLoginToggle; };
