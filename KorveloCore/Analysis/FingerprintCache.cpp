@@ -2,6 +2,7 @@
 #include "KorveloCore/Analysis/FingerprintCache.h"
 
 #include "KorveloCore/Analysis/FeaturePrint.h"
+#include "KorveloCore/Analysis/StoredDate.h"
 #include "KorveloCore/Photos/Housekeeping.h"
 #include "KorveloCore/Support/AppPaths.h"
 #include "Platform/AtomicFile.h"
@@ -19,23 +20,6 @@
 std::atomic<int> FingerprintCache::previewPixels = 2048;
 
 namespace {
-
-// Stored dates count from here, as every date the program writes.
-const QDateTime &referenceDate()
-{
-    static const QDateTime date(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
-    return date;
-}
-
-double secondsSinceReference(const QDateTime &date)
-{
-    return double(referenceDate().msecsTo(date)) / 1000.0;
-}
-
-QDateTime dateFromReference(double seconds)
-{
-    return referenceDate().addMSecs(qint64(std::llround(seconds * 1000.0)));
-}
 
 // The caches open in the process, held weakly: an object nobody holds any more is read
 // afresh the next time.
@@ -79,7 +63,7 @@ std::optional<FingerprintCache::Entry> entryFromJson(const QJsonValue &value)
     const QJsonValue date = object.value(QLatin1String("date"));
     if (!date.isDouble())
         return std::nullopt;
-    FingerprintCache::Entry entry{dateFromReference(date.toDouble()), std::nullopt, std::nullopt};
+    FingerprintCache::Entry entry{StoredDate::fromSeconds(date.toDouble()), std::nullopt, std::nullopt};
     if (const QJsonValue print = object.value(QLatin1String("print")); !print.isUndefined()) {
         if (!print.isString())
             return std::nullopt;
@@ -174,7 +158,7 @@ QByteArray FingerprintCache::serialise(const QHash<QString, Entry> &entries)
 {
     QJsonObject stored;
     for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
-        QJsonObject object{{QStringLiteral("date"), secondsSinceReference(entry->date)}};
+        QJsonObject object{{QStringLiteral("date"), StoredDate::seconds(entry->date)}};
         if (entry->print)
             object.insert(QStringLiteral("print"), QString::fromLatin1(entry->print->toBase64()));
         if (entry->version)
