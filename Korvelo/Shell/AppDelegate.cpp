@@ -10,6 +10,7 @@
 #include "Korvelo/MainWindow/BackgroundStatus.h"
 #include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/LiveRequestCommand.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
 #include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/MainWindow/SettingsPanels.h"
@@ -23,6 +24,7 @@
 #include "Korvelo/Shell/OpenAtLogin.h"
 #include "Korvelo/Shell/OpenAtLoginToggle.h"
 #include "Korvelo/Shell/SelfTestOptions.h"
+#include "KorveloCore/Analysis/FaceID.h"
 #include "KorveloCore/Analysis/FolderWords.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/CardArrivals.h"
@@ -138,6 +140,7 @@ void AppDelegate::installServices()
     library.stacks = Fingerprints::stacks;
     LibraryServices::setCurrent(std::move(library));
     m_main.findCommands().readPhotoWords = FolderWords::read;
+    m_main.loupeTools().setFaceFinder(std::make_unique<FaceFinder>(FaceID::identify, FaceID::match));
     ProjectStore::addForgetting(m_backupForgetting);
     ProjectStore::addForgetting(std::make_shared<LiveRequestsForgetting>());
     m_main.settingsPanels().makeLoginToggle = [] { return new OpenAtLoginToggle; };
