@@ -116,6 +116,7 @@ std::shared_ptr<FingerprintCache> FingerprintCache::folderCache(const QString &f
     const QString file = folderCacheURL(folder);
     OpenCaches &open = openCaches();
     const std::scoped_lock guard(open.lock);
+    std::erase_if(open.caches, [](const auto &entry) { return entry.second.expired(); });
     std::weak_ptr<FingerprintCache> &slot = open.caches[file];
     if (std::shared_ptr<FingerprintCache> live = slot.lock())
         return live;
