@@ -18,6 +18,8 @@ packages=(
   libwebp-dev liblcms2-dev libopencv-dev
   # words read in photos: the recogniser and its English model
   libtesseract-dev tesseract-ocr-eng
+  # face landmarks: dlib and its trained 68-point model
+  libdlib-dev libdlib-data
   # video: FFmpeg's libraries for facts and posters; the GStreamer plugins Qt Multimedia
   # plays through (MP4 demuxing, decoders, output)
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev

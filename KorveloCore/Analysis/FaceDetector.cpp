@@ -1,5 +1,7 @@
 #include "KorveloCore/Analysis/FaceDetector.h"
 
+#include "KorveloCore/Analysis/FaceLandmarks.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -29,8 +31,7 @@ struct Layer
     int anchors;
 };
 constexpr Layer layers[] = {{16, 2}, {8, 6}};
-constexpr int valuesPerAnchor = 16; // box (4) and six landmarks (12)
-constexpr int landmarks = 6;
+constexpr int valuesPerAnchor = 16; // box (4) and six landmarks (12), which the fit replaces
 // Tiles of these shares of the picture's longer side. Smaller tiles, scaled up to the
 // network's input, found more patterns that are no faces than faces on the labelled
 // group photos, so faces under about 50 pixels in a 2048-pixel picture go unfound.
@@ -106,8 +107,7 @@ cv::dnn::Net *network()
 struct Candidate
 {
     float score;
-    QRectF box;          // picture pixels
-    QList<QPointF> points; // picture pixels
+    QRectF box; // picture pixels
 };
 
 float sigmoid(float value)
@@ -161,14 +161,8 @@ void searchTile(cv::dnn::Net &net, int input, const cv::Mat &rgb, QPoint origin,
             const float *anchor = value + qsizetype(index) * valuesPerAnchor;
             const double centreX = anchorX + anchor[0];
             const double centreY = anchorY + anchor[1];
-            Candidate candidate{probability,
-                                QRectF(origin.x() + (centreX - anchor[2] / 2) * scale, origin.y() + (centreY - anchor[3] / 2) * scale,
-                                       anchor[2] * scale, anchor[3] * scale),
-                                {}};
-            for (int point = 0; point < landmarks; ++point)
-                candidate.points.append(QPointF(origin.x() + (anchorX + anchor[4 + 2 * point]) * scale,
-                                                origin.y() + (anchorY + anchor[5 + 2 * point]) * scale));
-            found.append(std::move(candidate));
+            found.append({probability, QRectF(origin.x() + (centreX - anchor[2] / 2) * scale, origin.y() + (centreY - anchor[3] / 2) * scale,
+                                              anchor[2] * scale, anchor[3] * scale)});
         }
     }
 }
@@ -268,8 +262,10 @@ QList<Face> find(const QImage &picture, float minScore)
         const Quality measured = quality(picture, candidate.box);
         Face face{QRectF(candidate.box.x() / width, candidate.box.y() / height, candidate.box.width() / width, candidate.box.height() / height),
                   {}, candidate.score, measured.lum, measured.contrast, measured.sharpness};
-        for (const QPointF &point : candidate.points)
-            face.points.append(QPointF(point.x() / width, point.y() / height));
+        if (const std::optional<FaceLandmarks::Fit> fit = FaceLandmarks::fit(picture, candidate.box)) {
+            for (const QPointF &point : FaceLandmarks::fivePoints(*fit))
+                face.points.append(QPointF(point.x() / width, point.y() / height));
+        }
         faces.append(face);
     }
     return faces;

@@ -24,8 +24,8 @@ struct Face
 {
     // Fractions of the picture's width and height, origin top left, y down; not clamped.
     QRectF box;
-    // The detector's landmarks in its order (the two eyes, the nose tip, the mouth, the
-    // two ear points), as fractions of the picture, origin top left.
+    // The five points of the face's landmark fit (FaceLandmarks::fivePoints) as fractions
+    // of the picture, origin top left; empty without the landmark model.
     QList<QPointF> points;
     // Detection score, 0 to 1.
     float score = 0;

@@ -1,5 +1,7 @@
 #include "KorveloCore/Analysis/FrameAnalyzer.h"
 
+#include "KorveloCore/Analysis/FaceDetector.h"
+#include "KorveloCore/Analysis/FaceLandmarks.h"
 #include "KorveloCore/Analysis/FeaturePrint.h"
 #include "KorveloCore/Analysis/FingerprintCache.h"
 #include "KorveloCore/Analysis/Grayscale.h"
@@ -27,7 +29,33 @@ std::optional<float> openness(const std::optional<QList<QPointF>> &outline)
     return float((high->y() - low->y()) / width);
 }
 
+// An outline in fractions of the face's box, origin at its bottom left.
+QList<QPointF> withinBox(const QList<QPointF> &outline, const QRectF &box)
+{
+    QList<QPointF> relative;
+    for (const QPointF &point : outline)
+        relative.append(QPointF((point.x() - box.left()) / box.width(), 1 - (point.y() - box.top()) / box.height()));
+    return relative;
+}
+
 } // namespace
+
+QList<FoundFace> detectedFaces(const QImage &picture)
+{
+    QList<FoundFace> found;
+    const double width = picture.width();
+    const double height = picture.height();
+    for (const FaceDetector::Face &face : FaceDetector::find(picture, FaceDetector::minimumScore)) {
+        const QRectF pixels(face.box.x() * width, face.box.y() * height, face.box.width() * width, face.box.height() * height);
+        FoundFace analysed{QRectF(face.box.x(), 1 - face.box.bottom(), face.box.width(), face.box.height()), std::nullopt, std::nullopt};
+        if (const std::optional<FaceLandmarks::Fit> fit = FaceLandmarks::fit(picture, pixels)) {
+            const auto [first, second] = FaceLandmarks::eyeOutlines(*fit);
+            analysed.eyes = EyeOutlines{withinBox(first, pixels), withinBox(second, pixels)};
+        }
+        found.append(analysed);
+    }
+    return found;
+}
 
 std::optional<float> eyeOpenness(const std::optional<EyeOutlines> &eyes)
 {

@@ -43,9 +43,14 @@ struct FoundFace
 // The faces of an upright picture, best first.
 using FaceFinding = std::function<QList<FoundFace>(const QImage &picture)>;
 
+// The faces FaceDetector finds, with the eye outlines of their landmark fit; no capture
+// quality is measured here.
+QList<FoundFace> detectedFaces(const QImage &picture);
+
 // The record of a photo file at `captureDate` (which is not read from the file), its
-// faces found by `findFaces` (none without one); none when no picture can be made of it.
-std::optional<FrameAnalysis> analyze(const QString &photo, const QDateTime &captureDate, const FaceFinding &findFaces = {});
+// faces found by `findFaces` (detectedFaces without one); none when no picture can be
+// made of it.
+std::optional<FrameAnalysis> analyze(const QString &photo, const QDateTime &captureDate, const FaceFinding &findFaces = detectedFaces);
 
 // The record of a picture already loaded, with the faces found in it.
 FrameAnalysis measure(const QImage &picture, const QDateTime &captureDate, const QList<FoundFace> &faces);

@@ -1,4 +1,6 @@
 #include "KorveloCore/Analysis/FaceDetector.h"
+#include "KorveloCore/Analysis/FaceLandmarks.h"
+#include "KorveloCore/Analysis/FrameAnalyzer.h"
 
 #include <QFile>
 #include <QPainter>
@@ -61,7 +63,7 @@ TEST_F(FaceDetectorTest, FindsTheFacesOfGroupPhotosOfEveryShapeBestFirst)
                 EXPECT_GE(faces[index - 1].score, faces[index].score);
             for (const FaceDetector::Face &face : faces) {
                 EXPECT_GE(face.box.width() * picture.width(), FaceDetector::smallestFace);
-                EXPECT_EQ(face.points.size(), 6);
+                EXPECT_EQ(face.points.size(), 5);
                 EXPECT_TRUE(face.box.contains(face.points[2])) << "the nose tip lies in the box";
                 EXPECT_GT(face.lum, 0);
             }
@@ -144,5 +146,31 @@ TEST(FaceDetector, AMissingOrDamagedModelFindsNothing)
                 std::exit(unavailable ? 0 : 1);
             },
             testing::ExitedWithCode(0), "");
+    }
+}
+
+// The landmark fit on the detector's faces: open eyes measured, the five points in place.
+TEST_F(FaceDetectorTest, TheLandmarkFitMeasuresTheEyesOfEachFace)
+{
+    if (!FaceLandmarks::available())
+        GTEST_SKIP() << "the face landmark model is not installed (libdlib-data)";
+    const QImage picture = sample("sample6.jpg").scaled(2048, 2048, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QList<FrameAnalyzer::FoundFace> faces = FrameAnalyzer::detectedFaces(picture);
+    ASSERT_GE(faces.size(), 4);
+    for (const FrameAnalyzer::FoundFace &face : faces) {
+        const std::optional<float> openness = FrameAnalyzer::eyeOpenness(face.eyes);
+        ASSERT_TRUE(openness.has_value());
+        // Open eyes in a smiling group photo: taller than a line, flatter than a circle.
+        EXPECT_GT(*openness, 0.1F);
+        EXPECT_LT(*openness, 0.7F);
+
+        const QRectF pixels(face.box.x() * picture.width(), (1 - face.box.bottom()) * picture.height(),
+                            face.box.width() * picture.width(), face.box.height() * picture.height());
+        const QList<QPointF> five = FaceLandmarks::fivePoints(FaceLandmarks::fit(picture, pixels).value());
+        ASSERT_EQ(five.size(), 5);
+        EXPECT_LT(five[0].x(), five[1].x());
+        EXPECT_LT(five[3].x(), five[4].x());
+        EXPECT_LT(std::max(five[0].y(), five[1].y()), five[2].y()) << "the eyes above the nose tip";
+        EXPECT_LT(five[2].y(), std::min(five[3].y(), five[4].y())) << "the nose tip above the mouth corners";
     }
 }
