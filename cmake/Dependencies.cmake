@@ -5,8 +5,9 @@ find_package(OpenSSL 3 REQUIRED)
 # Passwords live in the desktop's keyring (Secret Service through libsecret, loaded at run time).
 find_package(Qt6Keychain REQUIRED)
 find_package(PkgConfig REQUIRED)
-# Export rendering (Lanczos resampling, the unsharp mask) and resizing of RAW renderings.
-find_package(OpenCV REQUIRED COMPONENTS core imgproc)
+# Export rendering (Lanczos resampling, the unsharp mask), resizing of RAW renderings, and
+# photo analysis: picture descriptors and the networks that find faces.
+find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc dnn)
 
 pkg_check_modules(EXIV2 REQUIRED IMPORTED_TARGET exiv2)
 pkg_check_modules(LIBRAW REQUIRED IMPORTED_TARGET libraw_r)
@@ -26,3 +27,7 @@ pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-unix-2.0)
 pkg_check_modules(TRACKER REQUIRED IMPORTED_TARGET tracker-sparql-3.0)
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-unix-2.0)
 pkg_check_modules(LIBPLIST REQUIRED IMPORTED_TARGET libplist-2.0)
+# face landmarks (FaceLandmarks)
+pkg_check_modules(DLIB REQUIRED IMPORTED_TARGET dlib-1)
+# words read in photos (TextReader)
+pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract)

@@ -15,8 +15,9 @@ import sys
 LAYERS = {
     'Platform': [''],
     'KorveloCore': ['Support', 'FileFormats', 'VerifiedCopy', 'Media360', 'ContentCredentials', 'Imaging',
-                    'Photos', 'Analysis', 'Metadata', 'Metadata/Embedded', 'Metadata/Templates',
-                    'Metadata/EditingAids', 'Previews', 'Export', 'Ingest', 'Projects', 'Selects', 'Delivery'],
+                    'Photos', 'Metadata', 'Metadata/Embedded', 'Metadata/Templates',
+                    'Metadata/EditingAids', 'Previews', 'Export', 'Ingest', 'Projects', 'Analysis', 'Selects',
+                    'Delivery'],
     'Korvelo': ['Common', 'ContactSheet/Pictures', 'ContactSheet/Library', 'ContactSheet/Grid', 'SheetChrome',
                 'BackupActivity', 'Loupe', 'PreviewWindow', 'MetadataWindows', 'IngestModel', 'FolderOrganiser',
                 'ProjectSheet', 'ExportWindow',

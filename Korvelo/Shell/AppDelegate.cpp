@@ -2,12 +2,15 @@
 
 #include "Korvelo/BackupActivity/BackupActivity.h"
 #include "Korvelo/Common/DarkAppearance.h"
+#include "Korvelo/ContactSheet/Library/Fingerprints.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
 #include "Korvelo/MainWindow/BackgroundStatus.h"
+#include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/LiveRequestCommand.h"
+#include "Korvelo/MainWindow/LoupeTools.h"
 #include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/MainWindow/SettingsPanels.h"
@@ -21,6 +24,8 @@
 #include "Korvelo/Shell/OpenAtLogin.h"
 #include "Korvelo/Shell/OpenAtLoginToggle.h"
 #include "Korvelo/Shell/SelfTestOptions.h"
+#include "KorveloCore/Analysis/FaceID.h"
+#include "KorveloCore/Analysis/FolderWords.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/CardArrivals.h"
 #include "KorveloCore/Photos/Housekeeping.h"
@@ -130,7 +135,12 @@ void AppDelegate::didFinishLaunching()
 void AppDelegate::installServices()
 {
     NamingVariables::install();
-    LibraryServices::setCurrent(LibraryServices::standIns());
+    LibraryServices library = LibraryServices::standIns();
+    library.fingerprintCache = Fingerprints::folderCache;
+    library.stacks = Fingerprints::stacks;
+    LibraryServices::setCurrent(std::move(library));
+    m_main.findCommands().readPhotoWords = FolderWords::read;
+    m_main.loupeTools().setFaceFinder(std::make_unique<FaceFinder>(FaceID::identify, FaceID::match));
     ProjectStore::addForgetting(m_backupForgetting);
     ProjectStore::addForgetting(std::make_shared<LiveRequestsForgetting>());
     m_main.settingsPanels().makeLoginToggle = [] { return new OpenAtLoginToggle; };

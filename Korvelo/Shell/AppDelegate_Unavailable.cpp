@@ -5,6 +5,7 @@
 
 #include "Korvelo/Common/CommandAction.h"
 #include "Korvelo/Common/Unavailable.h"
+#include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/MainWindow/SheetOutput.h"
 
@@ -31,6 +32,11 @@ bool peopleReady(AppDelegate &delegate)
 bool weddingReady(AppDelegate &delegate)
 {
     return !delegate.main().projectsAndPeople().whyNoWeddingWindow();
+}
+
+bool wordsReady(AppDelegate &delegate)
+{
+    return bool(delegate.main().findCommands().readPhotoWords);
 }
 
 bool uploadReady(AppDelegate &delegate)
@@ -67,7 +73,7 @@ const QHash<QString, Pending> &pendingCommands()
         // Find and Image menus
         {"showPeople", {Unavailable::people, peopleReady}},
         {"notThisPerson", {Unavailable::people, peopleReady}},
-        {"findWords", {Unavailable::wordsInPhotos}},
+        {"findWords", {Unavailable::wordsInPhotos, wordsReady}},
         {"slideShow", {Unavailable::slideShow}},
         // Tools menu
         {"toolTimes", {Unavailable::captureTimes}},

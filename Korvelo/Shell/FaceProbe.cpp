@@ -1,5 +1,6 @@
 #include "Korvelo/Shell/FaceProbe.h"
 
+#include "KorveloCore/Analysis/FaceID.h"
 #include "KorveloCore/Previews/Preview.h"
 
 #include <QElapsedTimer>
@@ -12,8 +13,14 @@ namespace FaceProbe {
 Engine standardEngine()
 {
     return {
-        [](const QImage &) { return QList<Face>(); },
-        [] { return false; },
+        [](const QImage &image) {
+            QList<Face> faces;
+            // Identities measure from the bottom; the probe's boxes from the top.
+            for (const IdentifiedFace &face : FaceID::identify(image))
+                faces.append({QRectF(face.box.x(), 1 - face.box.bottom(), face.box.width(), face.box.height()), face.embedding});
+            return faces;
+        },
+        FaceID::available,
     };
 }
 

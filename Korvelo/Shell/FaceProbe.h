@@ -31,8 +31,8 @@ struct Engine
     std::function<bool()> available;
 };
 
-// The face engine of this build. Until the face engine is built in, it finds no face
-// and has no model.
+// The face engine of this build: FaceID's faces, found by the face detector, and its
+// embedding network (which this build lacks, so no face has an embedding).
 Engine standardEngine();
 
 // The printed line, without its newline.

@@ -1,5 +1,7 @@
 #include "KorveloCore/Analysis/FolderWords.h"
 
+#include "KorveloCore/Analysis/TextReader.h"
+#include "KorveloCore/Previews/Preview.h"
 #include "KorveloCore/Support/AppPaths.h"
 #include "Platform/AtomicFile.h"
 
@@ -91,4 +93,15 @@ void FolderWords::save() const
     } catch (const AtomicFile::Failure &) {
         // Not worth a word: the photos are read again next time.
     }
+}
+
+std::optional<QStringList> FolderWords::read(const QString &photo)
+{
+    const QImage picture = Preview::load(photo, 2048);
+    if (picture.isNull())
+        return std::nullopt;
+    QStringList words;
+    for (const StoredText &line : TextReader::read(picture))
+        words.append(line.t);
+    return words;
 }

@@ -31,6 +31,11 @@ public:
     std::optional<QStringList> words(const QString &photo) const;
     // Stores the photo's words with its size and date as they are now.
     void set(const QString &photo, const QStringList &words);
+    // The words a photo shows, read by TextReader from its preview of at most 2048
+    // pixels: the lines in order, or none when no picture can be made of the file.
+    // Touches no cache; any thread, several at once.
+    static std::optional<QStringList> read(const QString &photo);
+
     // Writes the file whole; a failure is ignored, and the next search reads those photos
     // again.
     void save() const;

@@ -9,9 +9,10 @@
 #include <optional>
 
 // What stacking needs of the photo-analysis engine (per-folder fingerprint caches, the
-// grouping of frames into stacks, an ingest's running stack preparation). That engine is
-// built later; until it is installed (LibraryServices) the stand-ins at the bottom compute
-// no prints and stack nothing, so a stacked sheet shows every photo on its own.
+// grouping of frames into stacks, an ingest's running stack preparation). The launch
+// installs the engine's (LibraryServices); until then, and in tests that want no prints,
+// the stand-ins at the bottom compute no prints and stack nothing, so a stacked sheet
+// shows every photo on its own.
 namespace Fingerprints {
 
 // One photo's cached feature print with what grouping needs; opaque to the sheet, which
@@ -47,6 +48,11 @@ public:
 // Stacks (positions of similar frames taken close together) of one optional entry per
 // photo in sheet order.
 using Grouping = std::function<QList<QList<int>>(const QList<std::optional<Entry>> &entries)>;
+
+// The engine's: a folder's shared FingerprintCache, whose entries are
+// FingerprintCache::Entry values, and their grouping by FingerprintCache::stacks.
+std::shared_ptr<FolderCache> folderCache(const QString &folder);
+QList<QList<int>> stacks(const QList<std::optional<Entry>> &entries);
 
 // Stand-ins until the engine is installed: a cache that holds and computes nothing, and a
 // grouping that leaves every photo alone.

@@ -1,5 +1,7 @@
 #include "Korvelo/Shell/FaceProbe.h"
 
+#include "KorveloCore/Analysis/FaceDetector.h"
+
 #include "tests/support/Fixtures.h"
 
 #include <QTemporaryDir>
@@ -58,4 +60,20 @@ TEST(FaceProbe, ProbesAPhotoAtMost2048PixelsLong)
     EXPECT_EQ(qMax(seen.width(), seen.height()), 2048);
     EXPECT_TRUE(printed.startsWith(QStringLiteral("SFace loaded: false; faces 2, with embedding 1; "))) << qPrintable(printed);
     EXPECT_TRUE(printed.endsWith(QStringLiteral(" ms\n"))) << qPrintable(printed);
+}
+
+TEST(FaceProbe, TheStandardEngineFindsFacesWithoutAnEmbeddingNetwork)
+{
+    const QImage photo(QStringLiteral(KORVELO_FACE_SAMPLES "/sample6.jpg"));
+    if (!FaceDetector::available() || photo.isNull())
+        GTEST_SKIP() << "the face detection model or the face samples are not installed (scripts/install-deps.sh)";
+    const FaceProbe::Engine engine = FaceProbe::standardEngine();
+    const QList<FaceProbe::Face> faces = engine.identify(photo.scaled(2048, 2048, Qt::KeepAspectRatio));
+    EXPECT_GE(faces.size(), 4);
+    for (const FaceProbe::Face &face : faces) {
+        // From the top: the faces lie in the upper half.
+        EXPECT_LT(face.box.y(), 0.5);
+        EXPECT_EQ(face.embedding, std::nullopt);
+    }
+    EXPECT_FALSE(engine.available());
 }

@@ -6,6 +6,7 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/CullKeys.h"
+#include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/PhotoMenus.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
@@ -284,12 +285,18 @@ TEST_F(MenuCommands, ItemsOfWindowsBuiltApartWaitForTheirWindow)
     EXPECT_EQ(opened, QStringList({"upload 2", "space saver", "wedding"}));
 }
 
-// Find Words in Photos waits for text recognition; the signing certificate's pane, offered
+// Find Words in Photos waits for text recognition, which the launch installs; the signing certificate's pane, offered
 // with the signing preview, for a signing identity.
 TEST_F(MenuCommands, WordsInPhotosAndTheCertificatePaneAreGreyed)
 {
     EXPECT_FALSE(item({"Find", "Find Words in Photos..."})->isEnabled());
     EXPECT_EQ(item({"Find", "Find Words in Photos..."})->statusTip(), Unavailable::wordsInPhotos);
+    // Text recognition installed, as the launch does: the item is offered.
+    delegate.main().findCommands().readPhotoWords = [](const QString &) { return std::optional<QStringList>(); };
+    emit MainMenu::menu(*delegate.menuBar(), QStringLiteral("Find"))->aboutToShow();
+    EXPECT_TRUE(item({"Find", "Find Words in Photos..."})->isEnabled());
+    EXPECT_EQ(item({"Find", "Find Words in Photos..."})->statusTip(), QString());
+    delegate.main().findCommands().readPhotoWords = nullptr;
 
     Defaults::standard().setValue(QStringLiteral("c2paSigningPreview"), true);
     AppDelegate previewing({QStringLiteral("/usr/bin/korvelo")});

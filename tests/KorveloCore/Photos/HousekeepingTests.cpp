@@ -66,7 +66,7 @@ protected:
     // without the note naming its folder.
     QString cacheOf(const QString &folder, qint64 age, bool withNote = true)
     {
-        const QString cache = FingerprintCache::folderCache(folder);
+        const QString cache = FingerprintCache::folderCacheURL(folder);
         writeFile(cache, "{}", now.addSecs(-age));
         if (withNote)
             writeFile(noteOf(cache), folder.toUtf8());
@@ -112,7 +112,7 @@ TEST_F(HousekeepingTest, FingerprintCaches)
     const QString ofDeleted = cacheOf(deleted, 1);
     const QString onUnpluggedCard = cacheOf(card + "/DCIM/100CANON", 1);
     const QString withoutNote = cacheOf(photos + "/unknown", 10, false);
-    const QString orphanNote = noteOf(FingerprintCache::folderCache(photos + "/orphan"));
+    const QString orphanNote = noteOf(FingerprintCache::folderCacheURL(photos + "/orphan"));
     writeFile(orphanNote, "/somewhere");
 
     const Housekeeping::Result result = Housekeeping::tidy(support, now, Housekeeping::keepFor());

@@ -1,12 +1,14 @@
 #include "tests/support/AccessibleProgramTest.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"
+#include "tests/support/PrintedWords.h"
 #include "tests/support/RecordingEditor.h"
 #include "tests/support/SheetCells.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -164,5 +166,36 @@ TEST_F(MetadataCommandsProgram, FindingAFileNameSelectsThatPhoto)
 
     EXPECT_TRUE(SheetCells::selectionBecomes({QStringLiteral("dinner.jpg")}))
         << SheetCells::selected().value_or(QStringList()).join(u',').toStdString();
+    EXPECT_TRUE(ProgramRun::terminate(program));
+}
+
+// Words on a sign read from the photo itself: Find Words in Photos finds the photo showing
+// them, and keeps what it read in the folder's words file for the next search.
+TEST_F(MetadataCommandsProgram, FindWordsInPhotosSelectsThePhotoShowingThem)
+{
+    for (const QString name : {"ceremony.jpg", "dinner.jpg"})
+        Fixtures::writeJpeg(photos.path(), name);
+    ASSERT_TRUE(PrintedWords::picture({1600, 1000}, {"JUST MARRIED", "TABLE SEVEN"}).save(photo(QStringLiteral("sign.jpg")), "JPG", 92));
+
+    ASSERT_TRUE(startOnPhotos(3));
+    ASSERT_TRUE(AtspiDriver::press(menuItem, QStringLiteral("Find Words in Photos..."))) << everythingShown();
+    ASSERT_TRUE(comesToBe(QStringLiteral("check box"), QStringLiteral("Words in Photos"), QStringLiteral("checked"))) << everythingShown();
+    ASSERT_TRUE(AtspiDriver::click(QStringLiteral("text"), QStringLiteral("Find")));
+    ASSERT_TRUE(isIn(QStringLiteral("text"), QStringLiteral("Find"), QStringLiteral("focused"))) << everythingShown();
+    ASSERT_TRUE(AtspiDriver::typeKeys(QStringLiteral("married")));
+    ASSERT_TRUE(comesTo(QStringLiteral("text"), QStringLiteral("Find"),
+                        [](const AtspiDriver::Accessible &field) { return field.text == QLatin1String("married"); }));
+    ASSERT_TRUE(comesToBe(QStringLiteral("push button"), QStringLiteral("Find"), QStringLiteral("enabled")));
+    ASSERT_TRUE(AtspiDriver::press(QStringLiteral("push button"), QStringLiteral("Find")));
+
+    EXPECT_TRUE(SheetCells::selectionBecomes({QStringLiteral("sign.jpg")}))
+        << SheetCells::selected().value_or(QStringList()).join(u',').toStdString();
+    // Every photo read once is kept: the sign with its lines, the others without words.
+    const QDir words(run.dataFolder() + QStringLiteral("/Korvelo/Words"));
+    const QStringList files = words.entryList({QStringLiteral("*.json")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QJsonObject stored = QJsonDocument::fromJson(TestFiles::contents(words.filePath(files.first()))).object();
+    EXPECT_EQ(stored.size(), 3);
+    EXPECT_TRUE(stored.value(QStringLiteral("sign.jpg")).toObject().value(QStringLiteral("text")).toVariant().toStringList().join(u' ').contains(QStringLiteral("MARRIED")));
     EXPECT_TRUE(ProgramRun::terminate(program));
 }

@@ -1,0 +1,86 @@
+#include "KorveloCore/Analysis/FaceDetector.h"
+#include "KorveloCore/Analysis/TextReader.h"
+#include "bench/BenchWidgets.h"
+
+#include <QElapsedTimer>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+// A 2048-pixel preview of a crowd: its faces (boxes and points) under 300 ms on one core;
+// a slide's words under 1.5 s. Reported: "milliseconds" and what was found.
+
+namespace {
+
+// Where the install script puts the network and the photos; the benchmark runs from
+// anywhere, so it names the network itself.
+const char models[] = "/usr/local/share/korvelo-models/";
+const char samples[] = "/usr/local/share/korvelo-models/face-api-demo/";
+
+// Two group photos side by side: nine faces in a 2048-pixel picture.
+QImage crowd()
+{
+    const QImage left(QString::fromLatin1(samples) + QStringLiteral("sample5.jpg"));
+    const QImage right(QString::fromLatin1(samples) + QStringLiteral("sample6.jpg"));
+    if (left.isNull() || right.isNull())
+        return {};
+    QImage picture(2048, 1365, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QPainter painter(&picture);
+    painter.drawImage(QRect(0, 0, 1024, 1365), left.scaled(1024, 1365, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    painter.drawImage(QRect(1024, 0, 1024, 1365), right.scaled(1024, 1365, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    return picture;
+}
+
+void BM_FacesOfACrowd(benchmark::State &state)
+{
+    if (qEnvironmentVariableIsEmpty("KV_YUNET"))
+        qputenv("KV_YUNET", QByteArray(models) + "face_detection_back_256x256_barracuda.onnx");
+    const QImage picture = crowd();
+    if (picture.isNull() || !FaceDetector::available()) {
+        state.SkipWithError("the face model or the face samples are missing: run scripts/install-deps.sh");
+        return;
+    }
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const QList<FaceDetector::Face> faces = FaceDetector::find(picture, FaceDetector::minimumScore);
+        state.counters["milliseconds"] = double(clock.nsecsElapsed()) / 1e6;
+        state.counters["faces"] = double(faces.size());
+    }
+}
+BENCHMARK(BM_FacesOfACrowd)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_WordsOfASlide(benchmark::State &state)
+{
+    // Text is drawn with the desktop's fonts, which need the application.
+    if (!BenchWidgets::application()) {
+        state.SkipWithError("another benchmark made a GUI application without widgets; run this one alone");
+        return;
+    }
+    QImage slide(2048, 1365, QImage::Format_RGB32);
+    slide.fill(QColor(235, 232, 225));
+    {
+        QPainter painter(&slide);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(90);
+        painter.setFont(font);
+        painter.drawText(150, 300, QStringLiteral("Welcome to the wedding of"));
+        painter.drawText(150, 500, QStringLiteral("Anna and Tomas"));
+    }
+    if (!TextReader::available()) {
+        state.SkipWithError("the English text model is missing: run scripts/install-deps.sh");
+        return;
+    }
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const QList<StoredText> lines = TextReader::read(slide);
+        state.counters["milliseconds"] = double(clock.nsecsElapsed()) / 1e6;
+        state.counters["lines"] = double(lines.size());
+    }
+}
+BENCHMARK(BM_WordsOfASlide)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,176 @@
+#include "KorveloCore/Analysis/FaceDetector.h"
+#include "KorveloCore/Analysis/FaceLandmarks.h"
+#include "KorveloCore/Analysis/FrameAnalyzer.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Group photos from the face-api package's demo, with the faces a person counts in them.
+struct Sample
+{
+    const char *name;
+    int faces;
+};
+constexpr Sample samples[] = {{"sample1.jpg", 3}, {"sample2.jpg", 3}, {"sample3.jpg", 3},
+                              {"sample4.jpg", 4}, {"sample5.jpg", 5}, {"sample6.jpg", 4}};
+
+QImage sample(const char *name)
+{
+    return QImage(QStringLiteral(KORVELO_FACE_SAMPLES "/") + QLatin1String(name));
+}
+
+// The picture drawn centred on a black canvas of `size`, scaled to fit.
+QImage onCanvas(const QImage &picture, QSize size)
+{
+    QImage canvas(size, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    const QImage fitted = picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPainter(&canvas).drawImage((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2, fitted);
+    return canvas;
+}
+
+class FaceDetectorTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!FaceDetector::available() || sample("sample1.jpg").isNull())
+            GTEST_SKIP() << "the face detection model or the face samples are not installed (scripts/install-deps.sh)";
+    }
+};
+
+} // namespace
+
+// Every shape a caller hands in is searched: the 4:3 and square pictures of phones and
+// Micro Four Thirds cameras and portrait frames as well as 3:2 ones.
+TEST_F(FaceDetectorTest, FindsTheFacesOfGroupPhotosOfEveryShapeBestFirst)
+{
+    const QList<QSize> shapes{{2048, 1365}, {2048, 1536}, {1376, 2048}, {2048, 2048}};
+    for (const Sample &row : samples) {
+        // Every photo as a camera's 3:2 frame, one of them in every other shape too.
+        for (const QSize shape : &row == samples ? shapes : shapes.first(1)) {
+            SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(shape.width()) + " x " + std::to_string(shape.height()));
+            const QImage picture = onCanvas(sample(row.name), shape);
+            const QList<FaceDetector::Face> faces = FaceDetector::find(picture, FaceDetector::minimumScore);
+            // One pattern that is no face may pass in a crowded photo; no face is missed.
+            EXPECT_GE(faces.size(), row.faces);
+            EXPECT_LE(faces.size(), row.faces + 1);
+            for (int index = 1; index < int(faces.size()); ++index)
+                EXPECT_GE(faces[index - 1].score, faces[index].score);
+            for (const FaceDetector::Face &face : faces) {
+                EXPECT_GE(face.box.width() * picture.width(), FaceDetector::smallestFace);
+                EXPECT_EQ(face.points.size(), 5);
+                EXPECT_TRUE(face.box.contains(face.points[2])) << "the nose tip lies in the box";
+                EXPECT_GT(face.lum, 0);
+            }
+        }
+    }
+}
+
+TEST_F(FaceDetectorTest, PicturesWithoutFacesGiveNone)
+{
+    QImage black(2048, 1365, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    QImage thin(1, 10000, QImage::Format_RGB32);
+    thin.fill(Qt::white);
+    for (const QImage &picture : {QImage(), black, thin})
+        EXPECT_TRUE(FaceDetector::find(picture, FaceDetector::minimumScore).isEmpty());
+}
+
+TEST(FaceDetector, SuppressionKeepsTheBetterOfBoxesOverlappingMoreThanThreeTenths)
+{
+    // Boxes of 5 pixels' height overlapping sideways: intersection over union 31/100 and 30/100.
+    const struct
+    {
+        const char *name;
+        QList<QRectF> boxes;
+        QList<int> kept;
+    } rows[] = {
+        {"IoU 0.31: the same face", {QRectF(0, 0, 13.1, 5), QRectF(6.9, 0, 13.1, 5)}, {0}},
+        {"IoU exactly 0.3: two faces", {QRectF(0, 0, 13, 5), QRectF(7, 0, 13, 5)}, {0, 1}},
+        {"apart", {QRectF(0, 0, 10, 10), QRectF(20, 0, 10, 10)}, {0, 1}},
+        {"a third box like the first", {QRectF(0, 0, 10, 10), QRectF(30, 0, 10, 10), QRectF(1, 0, 10, 10)}, {0, 1}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(FaceDetector::suppress(row.boxes), row.kept);
+    }
+}
+
+TEST(FaceDetector, QualityIsSampledOnePixelInsideThePicture)
+{
+    QImage picture(100, 80, QImage::Format_RGB32);
+    picture.fill(QColor(100, 100, 100));
+    QPainter(&picture).fillRect(0, 0, 100, 1, Qt::white); // the top row, never sampled
+    const struct
+    {
+        const char *name;
+        QRectF box;
+        FaceDetector::Quality expected;
+    } rows[] = {
+        {"a flat grey face", QRectF(10, 10, 30, 30), {100, 0, 0}},
+        {"touching the top edge samples from row 1, the white row 0 its upper neighbour", QRectF(10, -5, 30, 30), {100, 0, 155.0F / 24}},
+        {"outside the picture", QRectF(200, 10, 30, 30), {0, 0, 0}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const FaceDetector::Quality measured = FaceDetector::quality(picture, row.box);
+        EXPECT_NEAR(measured.lum, row.expected.lum, 0.01);
+        EXPECT_NEAR(measured.contrast, row.expected.contrast, 0.01);
+        EXPECT_NEAR(measured.sharpness, row.expected.sharpness, 0.01);
+    }
+}
+
+// The model is loaded once per process, so each damaged one is tried in a fresh process.
+TEST(FaceDetector, AMissingOrDamagedModelFindsNothing)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QTemporaryDir dir;
+    const QString truncated = dir.filePath(QStringLiteral("BlazeFace256.onnx"));
+    QFile model(truncated);
+    ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+    model.write(QByteArray(4096, '\x08'));
+    model.close();
+    QImage grey(640, 480, QImage::Format_RGB32);
+    grey.fill(Qt::gray);
+    for (const QString &path : {dir.filePath(QStringLiteral("missing.onnx")), truncated}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EXIT(
+            {
+                qputenv("KV_YUNET", QFile::encodeName(path));
+                const bool unavailable = !FaceDetector::available() && FaceDetector::find(grey, 0).isEmpty();
+                std::exit(unavailable ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    }
+}
+
+// The landmark fit on the detector's faces: open eyes measured, the five points in place.
+TEST_F(FaceDetectorTest, TheLandmarkFitMeasuresTheEyesOfEachFace)
+{
+    if (!FaceLandmarks::available())
+        GTEST_SKIP() << "the face landmark model is not installed (libdlib-data)";
+    const QImage picture = sample("sample6.jpg").scaled(2048, 2048, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QList<FrameAnalyzer::FoundFace> faces = FrameAnalyzer::detectedFaces(picture);
+    ASSERT_GE(faces.size(), 4);
+    for (const FrameAnalyzer::FoundFace &face : faces) {
+        const std::optional<float> openness = FrameAnalyzer::eyeOpenness(face.eyes);
+        ASSERT_TRUE(openness.has_value());
+        // Open eyes in a smiling group photo: taller than a line, flatter than a circle.
+        EXPECT_GT(*openness, 0.1F);
+        EXPECT_LT(*openness, 0.7F);
+
+        const QRectF pixels(face.box.x() * picture.width(), (1 - face.box.bottom()) * picture.height(),
+                            face.box.width() * picture.width(), face.box.height() * picture.height());
+        const QList<QPointF> five = FaceLandmarks::fivePoints(FaceLandmarks::fit(picture, pixels).value());
+        ASSERT_EQ(five.size(), 5);
+        EXPECT_LT(five[0].x(), five[1].x());
+        EXPECT_LT(five[3].x(), five[4].x());
+        EXPECT_LT(std::max(five[0].y(), five[1].y()), five[2].y()) << "the eyes above the nose tip";
+        EXPECT_LT(five[2].y(), std::min(five[3].y(), five[4].y())) << "the nose tip above the mouth corners";
+    }
+}
