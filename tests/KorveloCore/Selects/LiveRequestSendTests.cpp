@@ -119,12 +119,12 @@ TEST_F(LiveRequestSendTest, AddingToALastRequestGoneMeanwhileMakesRequestOne)
 {
     const QList<Photo> photos{photo("Day 1/Batch1/Card/IMG_1.JPG", "one")};
     send(photos, Choice{false, {}, QStringLiteral("Toast"), false});
-    LiveRequests::remove(LiveRequestSend::projectKey(project));
+    LiveRequests::remove(ProjectSelects::key(project));
 
     const auto added = send(photos, Choice{true, QStringLiteral("Cool"), QStringLiteral("Cake"), false});
     EXPECT_EQ(added.request.number, 1);
     EXPECT_EQ(added.request.name, QStringLiteral("Cake"));
-    EXPECT_EQ(LiveRequests::load(LiveRequestSend::projectKey(project)).requests, QList<LiveRequests::Request>{added.request});
+    EXPECT_EQ(LiveRequests::load(ProjectSelects::key(project)).requests, QList<LiveRequests::Request>{added.request});
 }
 
 TEST_F(LiveRequestSendTest, AVanishedPhotoIsACopyFailure)

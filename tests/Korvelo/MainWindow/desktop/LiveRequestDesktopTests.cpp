@@ -16,6 +16,7 @@
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Selects/LiveRequestSend.h"
+#include "KorveloCore/Selects/ProjectSelects.h"
 #include "Platform/Volumes.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Named.h"
@@ -176,7 +177,7 @@ TEST_F(LiveRequestDesktop, ThreeChosenCellsAreCopiedBackedUpRecordedHandedToLigh
 
     const QString title = QStringLiteral("01 \u00B7 ") + at.toLocalTime().toString(QStringLiteral("HH:mm")) + QStringLiteral(" Speakers-Stage");
     EXPECT_EQ(banner, QStringLiteral("3 sent to Live-Requests \u203A ") + title + QStringLiteral(" (ready to edit in Lightroom shortly)"));
-    const LiveRequests::Store store = LiveRequests::load(LiveRequestSend::projectKey(project));
+    const LiveRequests::Store store = LiveRequests::load(ProjectSelects::key(project));
     ASSERT_EQ(store.requests.size(), 1);
     const LiveRequests::Request &request = store.requests.first();
     EXPECT_EQ(request.title(), title);
@@ -191,7 +192,7 @@ TEST_F(LiveRequestDesktop, ThreeChosenCellsAreCopiedBackedUpRecordedHandedToLigh
     EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
     const auto [keys, files] = onlyJob();
     EXPECT_EQ(keys, (QMap<QString, QString>{{"kind", "request"},
-                                            {"project", LiveRequestSend::projectKey(project)},
+                                            {"project", ProjectSelects::key(project)},
                                             {"projectName", "Summit"},
                                             {"collection", "Live-Requests/" + title},
                                             {"preset", "Warm"},
@@ -218,7 +219,7 @@ TEST_F(LiveRequestDesktop, ThreeChosenCellsAreCopiedBackedUpRecordedHandedToLigh
     named<QRadioButton>(sheetOn(controller.window()), QStringLiteral("Add to ") + title)->click();
     EXPECT_EQ(send(controller.window()),
               QStringLiteral("3 sent to Live-Requests \u203A ") + title + QStringLiteral(" (in Lightroom when you open the catalogue)"));
-    const LiveRequests::Store again = LiveRequests::load(LiveRequestSend::projectKey(project));
+    const LiveRequests::Store again = LiveRequests::load(ProjectSelects::key(project));
     ASSERT_EQ(again.requests.size(), 1);
     EXPECT_EQ(again.requests.first().selects, targets);
 }
@@ -241,7 +242,7 @@ TEST_F(LiveRequestDesktop, FromTheLoupeTheShownPhotoIsSentOverThePreviewAndTheLo
                                  + at.toLocalTime().toString(QStringLiteral("HH:mm"))
                                  + QStringLiteral(" (ready to edit in Lightroom shortly); back to ") + back);
 
-    EXPECT_EQ(LiveRequests::load(LiveRequestSend::projectKey(project)).requests.value(0).selects, QStringList{selects() + sent});
+    EXPECT_EQ(LiveRequests::load(ProjectSelects::key(project)).requests.value(0).selects, QStringList{selects() + sent});
     EXPECT_EQ(controller.place().mode(), MainController::Mode::loupe);
     EXPECT_EQ(controller.place().position(), 1);
     EXPECT_EQ(controller.place().currentPhoto(), controller.library()->visible().at(1)) << "the loupe shows where culling stopped";
