@@ -606,6 +606,8 @@ struct ImageSource::Private
     std::optional<PhotoSignature::Kind> kind;
     bool opened = false;
     ImagePointer image;
+    bool headRead = false;
+    ImagePointer head;
     std::optional<Properties> properties;
     bool propertiesRead = false;
 
@@ -632,6 +634,19 @@ struct ImageSource::Private
         return image.get();
     }
 
+    // The tags Exiv2 reads: a JPEG's from its head alone (openJpegHead), unless the whole
+    // file is open already or its head can't be walked. The previews beyond a JPEG's picture
+    // need the whole file (metadata()).
+    Exiv2::Image *tags()
+    {
+        if (!opened && !headRead) {
+            headRead = true;
+            if (isPhoto() && *kind == PhotoSignature::Kind::Jpeg)
+                head = openJpegHead(path);
+        }
+        return head && !image ? head.get() : metadata();
+    }
+
     int orientation()
     {
         const auto &props = propertiesOf();
@@ -642,11 +657,7 @@ struct ImageSource::Private
     {
         if (!propertiesRead) {
             propertiesRead = true;
-            // Nothing else wanted from the file yet: a JPEG's head alone holds its properties.
-            const ImagePointer head = !opened && isPhoto() && *kind == PhotoSignature::Kind::Jpeg
-                                          ? openJpegHead(path)
-                                          : nullptr;
-            if (Exiv2::Image *source = head ? head.get() : metadata()) {
+            if (Exiv2::Image *source = tags()) {
                 try {
                     properties = readProperties(*source, path, isHeif());
                 } catch (...) {
@@ -753,7 +764,7 @@ QImage ImageSource::thumbnail(int maxPixel, From from)
 
 std::optional<QString> ImageSource::embeddedXMP()
 {
-    Exiv2::Image *source = d->metadata();
+    Exiv2::Image *source = d->tags();
     if (!source)
         return std::nullopt;
     try {

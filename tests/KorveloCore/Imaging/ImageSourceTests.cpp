@@ -105,11 +105,18 @@ bool putUncached(const QString &path, const QByteArray &bytes)
     return ::fdatasync(file.handle()) == 0 && ::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_DONTNEED) == 0;
 }
 
+void dropCache(const QString &path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        ::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_DONTNEED);
+}
+
 } // namespace
 
-// Opening a folder reads every photo's properties: the kernel must not read ahead into
-// each picture for them.
-TEST(ImageSource, AJpegsPropertiesReadOnlyItsHead)
+// Opening a folder reads every photo's properties and embedded XMP: the kernel must not
+// read ahead into each picture for them.
+TEST(ImageSource, AJpegsPropertiesAndPacketReadOnlyItsHead)
 {
     QTemporaryDir dir;
     const QString photo = dir.filePath("GPS.jpg");
@@ -133,6 +140,10 @@ TEST(ImageSource, AJpegsPropertiesReadOnlyItsHead)
     ASSERT_TRUE(properties);
     EXPECT_EQ(properties->tiff.value("Make"), QVariant(QStringLiteral("FUJIFILM")));
     EXPECT_NEAR(properties->gps.value("Latitude").toDouble(), 54.98966667, 1e-6);
+    EXPECT_EQ(cachedPagesFrom(photo, 1024 * 1024), 0);
+
+    dropCache(photo);
+    ImageSource(photo).embeddedXMP();
     EXPECT_EQ(cachedPagesFrom(photo, 1024 * 1024), 0);
 }
 
