@@ -3,6 +3,7 @@
 
 #include "tests/support/ImageFiles.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/PageCache.h"
 
 #include <QColor>
 #include <QFile>
@@ -10,12 +11,7 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
-#include <fcntl.h>
-#include <optional>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -78,40 +74,6 @@ QByteArray tiffClaiming(quint32 width, quint32 height)
     return tiff;
 }
 
-// Pages of the file in the page cache at or beyond `from`; none when that can't be told.
-std::optional<qint64> cachedPagesFrom(const QString &path, qint64 from)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const long page = ::sysconf(_SC_PAGESIZE);
-    void *mapped = ::mmap(nullptr, size_t(file.size()), PROT_READ, MAP_SHARED, file.handle(), 0);
-    if (mapped == MAP_FAILED)
-        return std::nullopt;
-    std::vector<unsigned char> resident(size_t((file.size() + page - 1) / page));
-    const bool told = ::mincore(mapped, size_t(file.size()), resident.data()) == 0;
-    ::munmap(mapped, size_t(file.size()));
-    if (!told)
-        return std::nullopt;
-    return std::count_if(resident.begin() + from / page, resident.end(), [](unsigned char in) { return in & 1; });
-}
-
-// Written, flushed and dropped from the page cache, as a photo on a card or disk.
-bool putUncached(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
-        return false;
-    return ::fdatasync(file.handle()) == 0 && ::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_DONTNEED) == 0;
-}
-
-void dropCache(const QString &path)
-{
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        ::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_DONTNEED);
-}
-
 } // namespace
 
 // Opening a folder reads every photo's properties and embedded XMP: the kernel must not
@@ -130,8 +92,8 @@ TEST(ImageSource, AJpegsPropertiesAndPacketReadOnlyItsHead)
         const QByteArray payload = QByteArray("ICC_PROFILE\0", 12) + chunk + char(4) + profile.sliced((chunk - 1) * 60000, 60000);
         jpeg.insert(exif.end(), JpegSegments::segment(0xE2, payload));
     }
-    ASSERT_TRUE(putUncached(photo, jpeg + QByteArray(8 * 1024 * 1024, '\0')));
-    if (cachedPagesFrom(photo, 0).value_or(1) != 0)
+    ASSERT_TRUE(PageCache::putUncached(photo, jpeg + QByteArray(8 * 1024 * 1024, '\0')));
+    if (PageCache::pagesFrom(photo, 0).value_or(1) != 0)
         GTEST_SKIP() << "this file system keeps written files in memory";
 
     ImageSource source(photo);
@@ -140,11 +102,11 @@ TEST(ImageSource, AJpegsPropertiesAndPacketReadOnlyItsHead)
     ASSERT_TRUE(properties);
     EXPECT_EQ(properties->tiff.value("Make"), QVariant(QStringLiteral("FUJIFILM")));
     EXPECT_NEAR(properties->gps.value("Latitude").toDouble(), 54.98966667, 1e-6);
-    EXPECT_EQ(cachedPagesFrom(photo, 1024 * 1024), 0);
+    EXPECT_EQ(PageCache::pagesFrom(photo, 1024 * 1024), 0);
 
-    dropCache(photo);
+    PageCache::drop(photo);
     ImageSource(photo).embeddedXMP();
-    EXPECT_EQ(cachedPagesFrom(photo, 1024 * 1024), 0);
+    EXPECT_EQ(PageCache::pagesFrom(photo, 1024 * 1024), 0);
 }
 
 TEST(ImageSource, PropertiesOfAPlainPicture)
