@@ -117,6 +117,7 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         }},
         {"pageSetup", [](AppDelegate &d, Item) { d.pageSetup(); }},
         {"sharePhotos", [](AppDelegate &d, Item) { d.m_main.sheetOutput().sharePhotos(std::nullopt); }},
+        {"shareForSocial", [](AppDelegate &d, Item) { d.m_main.shareForSocial(); }},
         {"uploadPhotos", [](AppDelegate &d, Item) { d.m_main.sheetOutput().uploadPhotos(std::nullopt); }},
         // Edit menu
         {"undoChange", [](AppDelegate &d, Item) { d.undoChange(false); }},

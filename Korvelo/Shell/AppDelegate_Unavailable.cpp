@@ -66,7 +66,6 @@ const QHash<QString, Pending> &pendingCommands()
         {"spaceSaverFolderDeep", {Unavailable::spaceSaver}},
         {"spaceSaverDropper", {Unavailable::spaceSaver, spaceSaverReady}},
         {"emailPhotos", {Unavailable::email}},
-        {"shareForSocial", {Unavailable::socialShare}},
         {"uploadPhotos", {Unavailable::upload, uploadReady}},
         {"exportPhotos", {Unavailable::exportWindow}},
         {"printPhotos", {Unavailable::print}},
