@@ -15,4 +15,13 @@ QSet<QString> Person::photos() const
     return paths;
 }
 
+std::optional<FaceRef> Person::best(const std::optional<QSet<QString>> &among) const
+{
+    std::optional<FaceRef> best;
+    for (const FaceRef &face : faces)
+        if ((!among || among->contains(face.path)) && (!best || face.showScore > best->showScore))
+            best = face;
+    return best;
+}
+
 } // namespace PeopleGrouper
