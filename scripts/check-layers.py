@@ -20,7 +20,7 @@ LAYERS = {
                     'Delivery'],
     'Korvelo': ['Common', 'ContactSheet/Pictures', 'ContactSheet/Library', 'ContactSheet/Grid', 'SheetChrome',
                 'BackupActivity', 'Loupe', 'PreviewWindow', 'MetadataWindows', 'IngestModel', 'FolderOrganiser',
-                'ProjectSheet', 'ExportWindow', 'SocialCrop', 'DeliveryWindows',
+                'ProjectSheet', 'ExportWindow', 'SocialCrop', 'DeliveryWindows', 'Output',
                 'IngestWindow', 'ProjectPanel', 'Navigator', 'KeyboardShortcuts', 'SettingsWindow', 'MainWindow',
                 'Shell'],
 }

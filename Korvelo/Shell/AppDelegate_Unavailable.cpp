@@ -68,12 +68,10 @@ const QHash<QString, Pending> &pendingCommands()
         {"emailPhotos", {Unavailable::email}},
         {"uploadPhotos", {Unavailable::upload, uploadReady}},
         {"exportPhotos", {Unavailable::exportWindow}},
-        {"printPhotos", {Unavailable::print}},
         // Find and Image menus
         {"showPeople", {Unavailable::people, peopleReady}},
         {"notThisPerson", {Unavailable::people, peopleReady}},
         {"findWords", {Unavailable::wordsInPhotos, wordsReady}},
-        {"slideShow", {Unavailable::slideShow}},
         // Tools menu
         {"toolTimes", {Unavailable::captureTimes}},
         {"toolClock", {Unavailable::cameraClock}},
