@@ -1,6 +1,7 @@
 #include "KorveloCore/Metadata/EditingAids/PrintSettings.h"
 
 #include "Platform/Defaults.h"
+#include "tests/support/JsonRecords.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,24 +14,13 @@ const QJsonObject stored{{"proofs", true},          {"columns", 3},      {"rows"
                          {"caption", "{headline}"}, {"header", "Proofs"}, {"footer", "p. {page}"},
                          {"applyCrop", false}};
 
-QByteArray json(const QJsonObject &record)
-{
-    return QJsonDocument(record).toJson(QJsonDocument::Compact);
-}
-
-QJsonObject with(QJsonObject record, const QString &key, const QJsonValue &value)
-{
-    if (value.isUndefined())
-        record.remove(key);
-    else
-        record.insert(key, value);
-    return record;
-}
+using JsonRecords::compact;
+using JsonRecords::with;
 
 TEST(PrintSettingsTest, ARecordSavedIsTheRecordReadBack)
 {
     Defaults settings;
-    PrintSettings print = *PrintSettings::decode(json(stored));
+    PrintSettings print = *PrintSettings::decode(compact(stored));
     print.caption = "{filename} {iso}";
     print.save(settings);
     EXPECT_EQ(PrintSettings::saved(settings), print);
@@ -51,8 +41,8 @@ TEST(PrintSettingsTest, NothingStoredReadsAsTheDefaults)
 TEST(PrintSettingsTest, ARecordMissingAFieldOrWithAWrongTypeReadsAsAllDefaults)
 {
     const QList<QByteArray> unreadable = {
-        json(with(stored, "footer", QJsonValue::Undefined)), json(with(stored, "proofs", "yes")),
-        json(with(stored, "columns", "4")), json(with(stored, "caption", 3)), "{\"proofs\": tr", "[1, 2]", ""};
+        compact(with(stored, "footer", QJsonValue::Undefined)), compact(with(stored, "proofs", "yes")),
+        compact(with(stored, "columns", "4")), compact(with(stored, "caption", 3)), "{\"proofs\": tr", "[1, 2]", ""};
     for (const QByteArray &data : unreadable) {
         Defaults settings;
         settings.setValue("printSettings", data);
@@ -68,7 +58,7 @@ TEST(PrintSettingsTest, ColumnsAndRowsAreReadWithinTheSheetsRanges)
         int readColumns, readRows;
     };
     for (const Case &c : {Case{0, 5, 1, 5}, Case{-3, 0, 1, 1}, Case{11, 13, 10, 12}, Case{2.5, 1e12, 2, 12}}) {
-        const PrintSettings print = *PrintSettings::decode(json(with(with(stored, "columns", c.columns), "rows", c.rows)));
+        const PrintSettings print = *PrintSettings::decode(compact(with(with(stored, "columns", c.columns), "rows", c.rows)));
         EXPECT_EQ(print.columns, c.readColumns) << c.columns;
         EXPECT_EQ(print.rows, c.readRows) << c.rows;
     }

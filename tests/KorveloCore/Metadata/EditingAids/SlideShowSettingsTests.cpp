@@ -1,6 +1,7 @@
 #include "KorveloCore/Metadata/EditingAids/SlideShowSettings.h"
 
 #include "Platform/Defaults.h"
+#include "tests/support/JsonRecords.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,24 +13,13 @@ namespace {
 const QJsonObject stored{{"seconds", 7.5}, {"waitForSpace", true}, {"loop", false},       {"shuffle", true},
                          {"fade", false},  {"applyCrop", false},   {"text", "{headline}"}};
 
-QByteArray json(const QJsonObject &record)
-{
-    return QJsonDocument(record).toJson(QJsonDocument::Compact);
-}
-
-QJsonObject with(QJsonObject record, const QString &key, const QJsonValue &value)
-{
-    if (value.isUndefined())
-        record.remove(key);
-    else
-        record.insert(key, value);
-    return record;
-}
+using JsonRecords::compact;
+using JsonRecords::with;
 
 TEST(SlideShowSettingsTest, ARecordSavedIsTheRecordReadBack)
 {
     Defaults settings;
-    const SlideShowSettings show = *SlideShowSettings::decode(json(stored));
+    const SlideShowSettings show = *SlideShowSettings::decode(compact(stored));
     show.save(settings);
     EXPECT_EQ(SlideShowSettings::saved(settings), show);
     EXPECT_EQ(QJsonDocument::fromJson(*settings.dataValue("slideShow")).object(), stored);
@@ -37,8 +27,8 @@ TEST(SlideShowSettingsTest, ARecordSavedIsTheRecordReadBack)
 
 TEST(SlideShowSettingsTest, NothingStoredOrAnUnreadableRecordReadsAsAllDefaults)
 {
-    const QList<QByteArray> unreadable = {json(with(stored, "text", QJsonValue::Undefined)),
-                                          json(with(stored, "seconds", "4")), json(with(stored, "loop", 1)),
+    const QList<QByteArray> unreadable = {compact(with(stored, "text", QJsonValue::Undefined)),
+                                          compact(with(stored, "seconds", "4")), compact(with(stored, "loop", 1)),
                                           "not json", ""};
     for (const QByteArray &data : unreadable) {
         Defaults settings;
@@ -53,7 +43,7 @@ TEST(SlideShowSettingsTest, NothingStoredOrAnUnreadableRecordReadsAsAllDefaults)
 TEST(SlideShowSettingsTest, SecondsAreReadWithinOneToTwenty)
 {
     for (const auto &[storedSeconds, readSeconds] : {std::pair{0.0, 1.0}, {-5.0, 1.0}, {20.0, 20.0}, {300.0, 20.0}, {2.5, 2.5}})
-        EXPECT_EQ(SlideShowSettings::decode(json(with(stored, "seconds", storedSeconds)))->seconds, readSeconds)
+        EXPECT_EQ(SlideShowSettings::decode(compact(with(stored, "seconds", storedSeconds)))->seconds, readSeconds)
             << storedSeconds;
 }
 
