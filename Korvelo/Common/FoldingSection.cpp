@@ -70,6 +70,13 @@ void FoldingSection::setOpen(bool open)
     m_header->setChecked(open);
     m_header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
     m_content->setVisible(open);
+    m_summary->setVisible(!(open && m_summaryOnlyWhileClosed));
+}
+
+void FoldingSection::showSummaryOnlyWhileClosed()
+{
+    m_summaryOnlyWhileClosed = true;
+    setOpen(isOpen());
 }
 
 bool FoldingSection::eventFilter(QObject *watched, QEvent *event)

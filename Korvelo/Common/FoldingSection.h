@@ -25,6 +25,8 @@ public:
     QString summary() const;
     bool isOpen() const;
     void setOpen(bool open);
+    // The summary stands for the content: shown only while the section is closed.
+    void showSummaryOnlyWhileClosed();
     QWidget *content() const { return m_content; }
 
 signals:
@@ -40,4 +42,5 @@ private:
     QToolButton *m_header;
     QLabel *m_summary;
     QWidget *m_content;
+    bool m_summaryOnlyWhileClosed = false;
 };
