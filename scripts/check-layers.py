@@ -13,6 +13,7 @@ import sys
 
 # Lowest first. A subject folder's own subfolders follow it where they depend on it.
 LAYERS = {
+    'spacesaver': [''],
     'Platform': [''],
     'KorveloCore': ['Support', 'FileFormats', 'VerifiedCopy', 'Media360', 'ContentCredentials', 'Imaging',
                     'Photos', 'Metadata', 'Metadata/Embedded', 'Metadata/Templates',
@@ -50,7 +51,7 @@ def offences(root):
     for layer in LAYER_ORDER:
         for folder, _, files in os.walk(os.path.join(root, layer)):
             for name in sorted(files):
-                if not name.endswith(('.h', '.cpp')):
+                if not name.endswith(('.h', '.c', '.cpp')):
                     continue
                 path = os.path.relpath(os.path.join(folder, name), root)
                 place = folder_of(path)

@@ -1,0 +1,98 @@
+// Space Saver's engine. SpaceSaverScore256: the quality metric on one 256 x 256 tile pair
+// (target under 10 ms on one core). SpaceSaverAutoSearch: what the search does with one
+// 24-megapixel camera JPEG read from the disk (open with its sample tiles, seven scores,
+// one write), against jpegtran's lossless progressive rewrite of the same file in the same
+// run, the peer doing the entropy half of the work (target under 2 s).
+#include "bench/BenchDisk.h"
+#include "bench/BenchImages.h"
+#include "bench/BenchPeer.h"
+#include "spacesaver/spacesaver.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+std::vector<float> linearPixels(const QImage &picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    std::vector<float> pixels;
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width() * 3; ++x) {
+            const double v = rgb.constScanLine(y)[x] / 255.0;
+            pixels.push_back(float(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4)));
+        }
+    return pixels;
+}
+
+void SpaceSaverScore256(benchmark::State &state)
+{
+    const QImage original = BenchImages::photoLike(QSize(256, 256));
+    QImage degraded;
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("q40.jpg");
+        original.save(path, "JPEG", 40);
+        degraded.load(path);
+    }
+    const std::vector<float> a = linearPixels(original), b = linearPixels(degraded);
+    double score = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(score = ss_ssimulacra2_rgb(a.data(), b.data(), 256, 256));
+    state.counters["score"] = score;
+}
+BENCHMARK(SpaceSaverScore256)->Unit(benchmark::kMillisecond);
+
+void SpaceSaverAutoSearch(benchmark::State &state)
+{
+    QTemporaryDir folder(BenchDisk::folderTemplate());
+    const QString source = BenchImages::cameraJpeg(folder.path(), true);
+    const QByteArray path = QFile::encodeName(source), output = QFile::encodeName(folder.filePath("out.jpg"));
+    double ours = 0, peer = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        BenchDisk::dropCache(source);
+        QElapsedTimer timer;
+        timer.start();
+        char message[200];
+        ss_handle *handle = ss_open(path.constData(), 0, message, sizeof message);
+        if (!handle) {
+            state.SkipWithError(message);
+            return;
+        }
+        for (double scale : {150.0, 75.0, 110.0, 90.0, 100.0, 95.0, 98.0})
+            benchmark::DoNotOptimize(ss_score(handle, scale));
+        if (ss_write(handle, output.constData(), message, sizeof message, 98) != 0) {
+            state.SkipWithError(message);
+            ss_close(handle);
+            return;
+        }
+        ss_close(handle);
+        const double took = timer.nsecsElapsed() / 1e9;
+        state.SetIterationTime(took);
+        ours += took;
+
+        BenchDisk::dropCache(source);
+        timer.restart();
+        if (!BenchPeer::run(QStringLiteral("jpegtran"), {"-copy", "all", "-progressive", "-optimize", "-outfile",
+                                                         folder.filePath("peer.jpg"), source})) {
+            state.SkipWithError("jpegtran failed");
+            return;
+        }
+        peer += timer.nsecsElapsed() / 1e9;
+        ++rounds;
+    }
+    state.counters["ours_s"] = ours / rounds;
+    state.counters["jpegtran_s"] = peer / rounds;
+    state.counters["vs_jpegtran"] = ours / peer;
+    state.counters["vs_target"] = ours / rounds / 2.0;
+}
+BENCHMARK(SpaceSaverAutoSearch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

@@ -1,0 +1,77 @@
+/* What the engine's files share: the handle, the error manager that turns the JPEG
+ * library's fatal errors into a jump back to the operation in progress, and the pieces
+ * of requantisation and tile rendering. */
+#ifndef SS_INTERNAL_H
+#define SS_INTERNAL_H
+
+#include "spacesaver/spacesaver.h"
+
+#include <setjmp.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include <jpeglib.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum { ss_message_size = 200 };
+
+typedef struct ss_error {
+    struct jpeg_error_mgr pub;
+    jmp_buf *recovery;
+    char message[ss_message_size];
+} ss_error;
+
+struct ss_handle {
+    struct jpeg_decompress_struct decompressor;
+    ss_error error;
+    jmp_buf recovery;
+    FILE *source;
+    jvirt_barray_ptr *coefficients;
+    uint16_t source_tables[4][DCTSIZE2];
+    uint16_t base_tables[2][DCTSIZE2];
+    int32_t tile_count;
+    ss_tile tiles[24];
+    float *references[24];
+    int32_t written;
+};
+
+/* The Space Saver mark: the payload of an APP15 segment, 14 letters and a zero byte. */
+extern const unsigned char ss_mark[15];
+int ss_is_mark(const struct jpeg_marker_struct *marker);
+
+/* The error manager with its fatal hook jumping to `recovery` and its warnings silent. */
+struct jpeg_error_mgr *ss_error_init(ss_error *error, jmp_buf *recovery);
+/* Copies `text` into a caller's message buffer as the interface promises. */
+void ss_report(char *message, size_t capacity, const char *text);
+
+/* The luminance and chrominance base tables, natural order. */
+void ss_base_tables(uint16_t tables[2][DCTSIZE2]);
+/* The table a component with source table `source` gets at `scale`. */
+void ss_tables_for(const uint16_t source[DCTSIZE2], const uint16_t base[DCTSIZE2], double scale, uint16_t out[DCTSIZE2]);
+/* The base table of component `index`: luminance when it shares the first component's
+ * table slot. */
+const uint16_t *ss_base_for(const struct jpeg_decompress_struct *decompressor, uint16_t base[2][DCTSIZE2], int index);
+/* A stored coefficient as the requantised file holds it. */
+JCOEF ss_requantised(JCOEF coefficient, uint16_t source, uint16_t coarser);
+/* Requantises every component's coefficients in place and gives the compressor the new
+ * tables. */
+void ss_requant_all(struct jpeg_decompress_struct *decompressor, jvirt_barray_ptr *coefficients,
+                    uint16_t source_tables[4][DCTSIZE2], uint16_t base[2][DCTSIZE2], double scale,
+                    struct jpeg_compress_struct *compressor);
+/* The source tables of every component; 0 when one has none. */
+int ss_copy_source_tables(const struct jpeg_decompress_struct *decompressor, uint16_t tables[4][DCTSIZE2]);
+
+/* Fills the shared rendering tables once per process. */
+void ss_init_tables_once(void);
+/* Renders a tile at `scale` into width x height x 3 linear RGB floats; 0 when out of
+ * memory. */
+int ss_render_tile(ss_handle *handle, const ss_tile *tile, float *out, double scale);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,147 @@
+#include "spacesaver/spacesaver.h"
+
+#include "tests/spacesaver/SpaceSaverJpegs.h"
+#include "tests/support/ImageFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+std::vector<float> linearRGB(const QImage &picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    std::vector<float> pixels;
+    pixels.reserve(size_t(rgb.width()) * size_t(rgb.height()) * 3);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const uchar *line = rgb.constScanLine(y);
+        for (int x = 0; x < rgb.width() * 3; ++x) {
+            const double v = line[x] / 255.0;
+            pixels.push_back(float(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4)));
+        }
+    }
+    return pixels;
+}
+
+ss_handle *opened(const QString &path)
+{
+    char message[200];
+    return ss_open(QFile::encodeName(path).constData(), 0, message, sizeof message);
+}
+
+} // namespace
+
+TEST(QualityScore, TilesAreSpreadOverWholeMCUs)
+{
+    struct Row
+    {
+        int width, height, mcu;
+        std::vector<ss_tile> expected;
+    };
+    std::vector<ss_tile> wide, tall;
+    for (int y : {464, 1392, 2336, 3264})
+        for (int x : {560, 1712, 2864, 4016, 5168})
+            wide.push_back({x, y, 256, 256});
+    for (int y : {560, 1712, 2864, 4016, 5168})
+        for (int x : {464, 1392, 2336, 3264})
+            tall.push_back({x, y, 256, 256});
+    const Row rows[] = {
+        {6000, 4000, 16, wide},
+        {4000, 6000, 16, tall},
+        {200, 3000, 8, {{0, 272, 200, 256}, {0, 816, 200, 256}, {0, 1368, 200, 256}, {0, 1920, 200, 256}, {0, 2464, 200, 256}}},
+        {100, 40, 8, {{0, 0, 96, 40}}},
+        {7, 7, 8, {}},
+        {511, 400, 8, {{0, 0, 256, 256}}},
+        {6000, 40, 8, {{0, 0, 6000, 40}}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.width << " × " << row.height);
+        ss_tile tiles[ss_max_tiles];
+        const int count = ss_plan_tiles(row.width, row.height, row.mcu, row.mcu, tiles);
+        ASSERT_EQ(count, int(row.expected.size()));
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(tiles[i].x, row.expected[size_t(i)].x) << i;
+            EXPECT_EQ(tiles[i].y, row.expected[size_t(i)].y) << i;
+            EXPECT_EQ(tiles[i].width, row.expected[size_t(i)].width) << i;
+            EXPECT_EQ(tiles[i].height, row.expected[size_t(i)].height) << i;
+        }
+    }
+}
+
+TEST(QualityScore, TheFileAsItIsScoresExactlyAHundredAndCoarserScalesLess)
+{
+    QTemporaryDir folder;
+    const struct
+    {
+        const char *name;
+        int width, height;
+        SpaceSaverJpegs::Layout layout;
+    } images[] = {{"one tile", 100, 40, SpaceSaverJpegs::Layout::s444},
+                  {"five tiles", 200, 600, SpaceSaverJpegs::Layout::s422},
+                  {"twenty tiles", 640, 560, SpaceSaverJpegs::Layout::s420},
+                  {"grey strip", 100, 12, SpaceSaverJpegs::Layout::grey},
+                  {"smaller than an MCU", 12, 7, SpaceSaverJpegs::Layout::s420}};
+    for (const auto &image : images) {
+        SCOPED_TRACE(image.name);
+        SpaceSaverJpegs::Shape shape;
+        shape.width = image.width;
+        shape.height = image.height;
+        shape.layout = image.layout;
+        shape.quality = 95;
+        const QString path = folder.filePath(QString::fromUtf8(image.name) + ".jpg");
+        SpaceSaverJpegs::write(path, shape);
+        ss_handle *handle = opened(path);
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(ss_score(handle, 0), 100.0);
+        const double fine = ss_score(handle, 50), coarse = ss_score(handle, 300);
+        if (image.width >= 8 && image.height >= 8 && image.width >= 16) {
+            EXPECT_LT(fine, 100.0);
+            EXPECT_LT(coarse, fine);
+        } else {
+            EXPECT_EQ(fine, 100.0) << "no tiles";
+        }
+        ss_close(handle);
+    }
+}
+
+TEST(QualityScore, AgreesWithTheReferenceMetric)
+{
+    const QString fixtures = QStringLiteral(KORVELO_SOURCE_DIR "/../shared/fixtures/ssimulacra2");
+    QFile table(fixtures + "/scores.tsv");
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly | QIODevice::Text));
+    QTextStream lines(&table);
+    lines.readLine();
+    int pairs = 0;
+    double largest = 0;
+    while (!lines.atEnd()) {
+        const QStringList fields = lines.readLine().split(u'\t');
+        if (fields.size() < 3)
+            continue;
+        const QImage original(fixtures + "/" + fields.at(0)), distorted(fixtures + "/" + fields.at(1));
+        ASSERT_FALSE(original.isNull()) << fields.at(0).toStdString();
+        ASSERT_EQ(original.size(), distorted.size());
+        const std::vector<float> a = linearRGB(original), b = linearRGB(distorted);
+        const double score = ss_ssimulacra2_rgb(a.data(), b.data(), original.width(), original.height());
+        const double expected = fields.at(2).toDouble();
+        if (expected == 100.0) {
+            EXPECT_EQ(score, 100.0) << fields.at(1).toStdString();
+        }
+        // The blur here has a fixed 13-tap kernel with zero beyond the edges, the reference
+        // a recursive one: on a picture under 80 pixels its smallest scales are mostly edge.
+        const double tolerance = std::min(original.width(), original.height()) < 80 ? 2.0 : 1.0;
+        EXPECT_NEAR(score, expected, tolerance) << fields.at(1).toStdString();
+        largest = std::max(largest, std::abs(score - expected));
+        ++pairs;
+    }
+    EXPECT_EQ(pairs, 42);
+    RecordProperty("largest_difference", std::to_string(largest));
+    std::printf("largest difference from the reference: %.4f\n", largest);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+// JPEGs made by libjpeg for the engine's tests, in the layouts cameras and tools write,
+// and read back to the tables and coefficients a decoder sees.
+namespace SpaceSaverJpegs {
+
+enum class Layout { s444, s420, s422, grey, cmyk, rgb };
+
+struct Segment
+{
+    int marker; // 0xE0 + n for APPn, 0xFE for COM
+    QByteArray payload;
+};
+
+struct Shape
+{
+    int width = 64;
+    int height = 48;
+    Layout layout = Layout::s420;
+    int quality = 92;
+    bool arithmetic = false;
+    int restartRows = 0;
+    bool jfif = true;
+    bool adobe = false;
+    QList<Segment> segments; // written after the headers, in order
+};
+
+// A natural-looking picture (smooth gradients, edges, noise) written with `shape`.
+void write(const QString &path, const Shape &shape);
+
+struct Decoded
+{
+    std::vector<std::array<quint16, 64>> tables;    // per component, natural order
+    std::vector<std::vector<std::array<short, 64>>> blocks; // per component, row by row
+    bool progressive = false;
+    QList<Segment> segments; // every APPn and COM, in file order
+};
+Decoded read(const QString &path);
+
+// Rewrites the frame header's sampling factors (0xHV): libjpeg writes only whole ratios,
+// yet reads any when it only reads coefficients.
+void setSampling(const QString &path, int luma, int chroma);
+
+// The whole file decodes to pixels without a warning.
+bool decodesCleanly(const QString &path);
+
+} // namespace SpaceSaverJpegs
