@@ -18,7 +18,7 @@ LAYERS = {
     'KorveloCore': ['Support', 'FileFormats', 'VerifiedCopy', 'Media360', 'ContentCredentials', 'Imaging',
                     'Photos', 'Metadata', 'Metadata/Embedded', 'Metadata/Templates',
                     'Metadata/EditingAids', 'Previews', 'Export', 'Ingest', 'Projects', 'Analysis', 'Selects',
-                    'Delivery', 'PhotoTools'],
+                    'Delivery', 'PhotoTools', 'SpaceSaver'],
     'Korvelo': ['Common', 'ContactSheet/Pictures', 'ContactSheet/Library', 'ContactSheet/Grid', 'SheetChrome',
                 'BackupActivity', 'Loupe', 'PreviewWindow', 'MetadataWindows', 'IngestModel', 'FolderOrganiser',
                 'ProjectSheet', 'ExportWindow', 'SocialCrop', 'DeliveryWindows', 'Output',

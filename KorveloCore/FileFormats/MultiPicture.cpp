@@ -35,6 +35,8 @@ struct Entry
     quint32 attributes = 0;
     quint32 size = 0;
     quint32 offset = 0;
+    qint64 record = 0; // where its sixteen bytes lie in the file
+    bool little = false;
 };
 
 // The MP entries of the index IFD whose TIFF header lies at `base`.
@@ -66,11 +68,36 @@ QList<Entry> indexEntries(QByteArrayView jpeg, qint64 base, qint64 end)
             const auto offset = ByteReader::u32(header, at + 16 * n + 8, little);
             if (!attributes || !size || !offset)
                 return entries;
-            entries.append(Entry{*attributes, *size, *offset});
+            entries.append(Entry{*attributes, *size, *offset, at + 16 * n, little});
         }
         return entries;
     }
     return {};
+}
+
+// The MP header's place (its byte-order mark, which the further images' offsets count
+// from) and its index entries; none without an MPF segment.
+struct Index
+{
+    qint64 base = 0;
+    QList<Entry> entries;
+};
+
+std::optional<Index> index(QByteArrayView jpeg)
+{
+    for (const Segment &segment : segments(jpeg)) {
+        if (segment.marker != 0xE2 || !ByteReader::hasBytes(jpeg, segment.payload, QByteArrayView("MPF\0", 4)))
+            continue;
+        const qint64 base = segment.payload + 4;
+        return Index{base, indexEntries(jpeg, base, segment.payload + segment.length)};
+    }
+    return std::nullopt;
+}
+
+void put32(QByteArray &bytes, qint64 at, quint32 value, bool little)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char(value >> (little ? 8 * i : 24 - 8 * i));
 }
 
 } // namespace
@@ -103,15 +130,37 @@ QList<Image> largeThumbnails(QByteArrayView jpeg)
     return images;
 }
 
+Repoint repoint(QByteArray &rewritten, qint64 primaryEnd, QByteArrayView original, qint64 originalEnd)
+{
+    const std::optional<Index> before = index(original);
+    if (!before)
+        return Repoint::noIndex;
+    const std::optional<Index> after = index(rewritten);
+    if (before->entries.isEmpty() || !after || after->entries.size() != before->entries.size())
+        return Repoint::unreadable;
+    for (qsizetype i = 0; i < before->entries.size(); ++i) {
+        const Entry &old = before->entries.at(i), &record = after->entries.at(i);
+        if (i == 0) {
+            put32(rewritten, record.record + 4, quint32(primaryEnd), record.little);
+            continue;
+        }
+        if (old.offset == 0)
+            continue;
+        const qint64 behindPrimary = before->base + old.offset - originalEnd;
+        const qint64 offset = primaryEnd + behindPrimary - after->base;
+        if (behindPrimary < 0 || offset < 0 || offset > qint64(0xFFFFFFFF))
+            return Repoint::unreadable;
+        put32(rewritten, record.record + 8, quint32(offset), record.little);
+    }
+    return Repoint::moved;
+}
+
 QList<Image> largeThumbnailPlaces(QByteArrayView head)
 {
-    for (const Segment &segment : segments(head)) {
-        if (segment.marker != 0xE2 || !ByteReader::hasBytes(head, segment.payload, QByteArrayView("MPF\0", 4)))
-            continue;
-        // Offsets of the further images count from the MP header's byte-order mark.
-        const qint64 base = segment.payload + 4;
+    if (const std::optional<Index> found = index(head)) {
+        const qint64 base = found->base;
         QList<Image> places;
-        for (const Entry &entry : indexEntries(head, base, segment.payload + segment.length)) {
+        for (const Entry &entry : found->entries) {
             const quint32 type = entry.attributes & 0x00FFFFFF;
             if ((type == 0x010001 || type == 0x010002) && entry.offset != 0)
                 places.append(Image{base + entry.offset, entry.size, {}});

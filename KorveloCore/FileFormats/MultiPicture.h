@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QSize>
@@ -29,6 +30,13 @@ QList<Image> largeThumbnails(QByteArrayView jpeg);
 // up to at least its MPF segment: the thumbnails' own bytes need not be among them, so
 // `pixels` stays empty and nothing says that they lie inside the file.
 QList<Image> largeThumbnailPlaces(QByteArrayView head);
+
+// After a rewrite of the primary image that kept its segments (the MPF one among them)
+// and the pictures after it, in order and spacing: the MP index of `rewritten` pointed at
+// them again. The primary now ends at `primaryEnd`; in `original` it ended at
+// `originalEnd`.
+enum class Repoint { noIndex, moved, unreadable };
+Repoint repoint(QByteArray &rewritten, qint64 primaryEnd, QByteArrayView original, qint64 originalEnd);
 
 // The width and height in the frame header of a JPEG stream, from a walk of its markers
 // up to the first start of scan.

@@ -1,6 +1,6 @@
 #include "spacesaver/spacesaver.h"
 
-#include "tests/spacesaver/SpaceSaverJpegs.h"
+#include "tests/support/SpaceSaverJpegs.h"
 #include "tests/support/ImageFiles.h"
 
 #include <QDir>

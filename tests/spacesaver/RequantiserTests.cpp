@@ -1,7 +1,7 @@
 #include "spacesaver/spacesaver.h"
 #include "spacesaver/ss_internal.h"
 
-#include "tests/spacesaver/SpaceSaverJpegs.h"
+#include "tests/support/SpaceSaverJpegs.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/TmpfsMount.h"
 

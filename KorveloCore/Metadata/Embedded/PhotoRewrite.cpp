@@ -92,6 +92,11 @@ int copyAttributes(const QByteArray &photo, int to)
 
 } // namespace
 
+int PhotoRewrite::copyAttributes(const QString &photo, int fd)
+{
+    return ::copyAttributes(encoded(photo), fd);
+}
+
 PhotoRewrite::PhotoRewrite(const QString &photo, const QString &prefix)
     : m_photo(photo)
 {

@@ -50,6 +50,9 @@ public:
     // or the immutable or append-only flag) or its disk is read-only: renaming over it
     // would succeed, and the user's lock must hold.
     static void ensureWritable(const QString &photo);
+    // Gives the open file `fd` the photo's mode, owner and "user." extended attributes (the
+    // file manager's tags among them); 0 or the errno value of the first failing call.
+    static int copyAttributes(const QString &photo, int fd);
     // The whole file; throws fileFailed naming it.
     static QByteArray readAll(const QString &path);
     // The same for the photo of a rewrite, into a buffer the rewrites of the process

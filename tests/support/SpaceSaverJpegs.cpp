@@ -1,4 +1,4 @@
-#include "tests/spacesaver/SpaceSaverJpegs.h"
+#include "tests/support/SpaceSaverJpegs.h"
 
 #include <QFile>
 

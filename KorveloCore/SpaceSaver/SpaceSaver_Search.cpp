@@ -1,0 +1,94 @@
+#include "KorveloCore/SpaceSaver/SpaceSaver.h"
+
+#include "spacesaver/spacesaver.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace SpaceSaver {
+
+namespace {
+
+constexpr int mostProbes = 7;
+
+// The search's state over p = ln(scale): the largest passing p and the smallest failing
+// one, with their scores.
+struct Bracket
+{
+    std::optional<double> lo, hi;
+    double scoreLo = 0, scoreHi = 0;
+};
+
+// Where to probe next, or the answer once the bracket is narrow enough.
+struct Next
+{
+    std::optional<double> probe;
+    std::optional<double> answer;
+    bool done = false;
+};
+
+Next after(const Bracket &b, double target)
+{
+    if (b.lo && !b.hi) {
+        if (*b.lo >= highest)
+            return {std::nullopt, std::exp(*b.lo), true};
+        return {std::min(highest, *b.lo + (b.scoreLo - target) / 6 + 0.2), std::nullopt, false};
+    }
+    if (b.hi && !b.lo) {
+        if (*b.hi <= lowest)
+            return {std::nullopt, std::nullopt, true};
+        return {std::max(lowest, *b.hi - (target - b.scoreHi) / 6 - 0.2), std::nullopt, false};
+    }
+    if (*b.hi - *b.lo < 0.08 || b.scoreLo - target < 0.4)
+        return {std::nullopt, std::exp(*b.lo), true};
+    const double t = std::clamp((b.scoreLo - target) / std::max(b.scoreLo - b.scoreHi, 0.01), 0.15, 0.85);
+    return {*b.lo + (*b.hi - *b.lo) * t, std::nullopt, false};
+}
+
+} // namespace
+
+std::optional<double> autoScale(ss_handle *handle, double target)
+{
+    Bracket bracket;
+    double p = std::log(25.0);
+    for (int probe = 0; probe < mostProbes; ++probe) {
+        const double score = ss_score(handle, std::exp(p));
+        // The engine's -1 (a rendering failure) fails like any low score.
+        if (score >= target && (!bracket.lo || p > *bracket.lo)) {
+            bracket.lo = p;
+            bracket.scoreLo = score;
+        } else if (score < target && (!bracket.hi || p < *bracket.hi)) {
+            bracket.hi = p;
+            bracket.scoreHi = score;
+        }
+        const Next next = after(bracket, target);
+        if (next.done)
+            return next.answer;
+        p = *next.probe;
+    }
+    return bracket.lo ? std::optional<double>(std::exp(*bracket.lo)) : std::nullopt;
+}
+
+std::optional<double> scaleForSize(const QString &source, qint64 maxBytes, double slack)
+{
+    const QByteArray path = QFile::encodeName(source);
+    const auto limit = qint64(double(maxBytes) * slack);
+    const auto fits = [&](double p) {
+        const int64_t size = ss_size(path.constData(), std::exp(p));
+        return size >= 0 && size <= limit;
+    };
+    if (!fits(highest))
+        return std::nullopt;
+    if (fits(lowest))
+        return 2.0;
+    double lo = lowest, hi = highest;
+    for (int step = 0; step < mostProbes && hi - lo >= 0.05; ++step) {
+        const double mid = (lo + hi) / 2;
+        (fits(mid) ? hi : lo) = mid;
+    }
+    return std::exp(hi);
+}
+
+} // namespace SpaceSaver

@@ -1,0 +1,220 @@
+#include "KorveloCore/SpaceSaver/SpaceSaver.h"
+
+#include "KorveloCore/FileFormats/MultiPicture.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/MultiPictureFile.h"
+#include "tests/support/SpaceSaverJpegs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+using namespace SpaceSaver;
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void put(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A camera-like JPEG at high quality: plenty for the engine to save unseen.
+QString photo(const QString &path, SpaceSaverJpegs::Layout layout = SpaceSaverJpegs::Layout::s420, int width = 640)
+{
+    SpaceSaverJpegs::Shape shape;
+    shape.width = width;
+    shape.height = width * 3 / 4;
+    shape.quality = 98;
+    shape.layout = layout;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    SpaceSaverJpegs::write(path, shape);
+    return path;
+}
+
+template<typename T>
+const T *outcomeAs(const Result &result)
+{
+    return std::get_if<T>(&result.outcome);
+}
+
+} // namespace
+
+TEST(SpaceSaver, ScansJpegsByNameAndCountsOtherFiles)
+{
+    QTemporaryDir folder;
+    for (const char *name : {"a.JPG", "b.jpeg", "c.jpe", ".d.jpg", "e.png", "IMG_10.jpg", "IMG_2.jpg", "sub/f.jpg"})
+        put(folder.filePath(name), "x");
+    ASSERT_EQ(QFile::link(folder.path(), folder.filePath("sub/loop")), true);
+    ASSERT_EQ(QFile::link(folder.filePath("a.JPG"), folder.filePath("link.jpg")), true);
+
+    const Scan shallow = scan(folder.path(), false);
+    QStringList names;
+    for (const QString &path : shallow.jpegs)
+        names.append(QFileInfo(path).fileName());
+    EXPECT_EQ(names, QStringList({"a.JPG", "b.jpeg", "c.jpe", "IMG_2.jpg", "IMG_10.jpg"}));
+    EXPECT_EQ(shallow.others, 1);
+    const Scan deep = scan(folder.path(), true);
+    EXPECT_EQ(deep.jpegs.size(), 6);
+    EXPECT_TRUE(deep.jpegs.contains(folder.filePath("sub/f.jpg")));
+}
+
+TEST(SpaceSaver, CopiesAreSmallerUnseenAndNeverTakeAnotherFilesPlace)
+{
+    QTemporaryDir root;
+    const QString first = photo(root.filePath("card1/IMG_0001.jpg"));
+    const QString second = photo(root.filePath("card2/IMG_0001.jpg"));
+    const QString out = root.filePath("out/IMG_0001.jpg");
+
+    const Result a = process(first, out, {});
+    ASSERT_TRUE(outcomeAs<Kept>(a)) << (outcomeAs<Failed>(a) ? outcomeAs<Failed>(a)->message.toStdString() : "");
+    EXPECT_EQ(*outcomeAs<Kept>(a), Kept::saved);
+    EXPECT_EQ(a.output, out);
+    EXPECT_LT(a.after, a.before);
+    EXPECT_EQ(fileSize(out), a.after);
+    EXPECT_TRUE(SpaceSaverJpegs::decodesCleanly(out));
+
+    const Result b = process(second, out, {});
+    EXPECT_EQ(b.output, root.filePath("out/IMG_0001-A.jpg")) << "a taken name is never replaced";
+    EXPECT_EQ(fileSize(out), a.after);
+
+    // Through Space Saver already: copied unchanged.
+    const Result again = process(out, root.filePath("again/IMG_0001.jpg"), {});
+    EXPECT_EQ(*outcomeAs<Kept>(again), Kept::alreadySmall);
+    EXPECT_EQ(contents(*again.output), contents(out));
+
+    ASSERT_EQ(::link(QFile::encodeName(second).constData(), QFile::encodeName(root.filePath("linked.jpg")).constData()), 0);
+    EXPECT_EQ(process(second, root.filePath("linked.jpg"), {}).outcome,
+              Outcome(Failed{QStringLiteral("the copy would replace the original")}));
+}
+
+TEST(SpaceSaver, RefusedAndVanishedPhotosFailWithNothingWritten)
+{
+    QTemporaryDir root;
+    const QString cmyk = photo(root.filePath("in/cmyk.jpg"), SpaceSaverJpegs::Layout::cmyk);
+    const Result refused = process(cmyk, root.filePath("out/cmyk.jpg"), {});
+    EXPECT_EQ(refused.outcome, Outcome(Failed{QStringLiteral("CMYK JPEG")}));
+    EXPECT_FALSE(refused.output);
+    EXPECT_FALSE(QFileInfo::exists(root.filePath("out/cmyk.jpg")));
+
+    Options limit;
+    limit.maxBytes = 1'000'000;
+    for (const Options &options : {Options{}, limit}) {
+        const Result gone = process(root.filePath("in/gone.jpg"), root.filePath("in/gone.jpg"), options);
+        ASSERT_TRUE(outcomeAs<Failed>(gone)) << "a vanished photo is no small photo";
+        EXPECT_FALSE(outcomeAs<Failed>(gone)->message.isEmpty());
+    }
+    EXPECT_TRUE(QDir(root.filePath("out")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+TEST(SpaceSaver, InPlaceKeepsPermissionsAndTags)
+{
+    QTemporaryDir root;
+    const QString path = photo(root.filePath("IMG_0002.jpg"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    const QByteArray tags("Wedding,Best");
+    if (::setxattr(QFile::encodeName(path).constData(), "user.xdg.tags", tags.constData(), size_t(tags.size()), 0) != 0)
+        GTEST_SKIP() << "no user extended attributes here";
+    const Result result = process(path, path, {});
+    ASSERT_EQ(result.outcome, Outcome(Kept::saved));
+    EXPECT_EQ(fileSize(path), result.after);
+    struct stat info;
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    char value[64] = {};
+    EXPECT_EQ(::getxattr(QFile::encodeName(path).constData(), "user.xdg.tags", value, sizeof value), tags.size());
+    EXPECT_EQ(QByteArray(value), tags);
+    EXPECT_TRUE(QDir(root.path()).entryList({".spacesaver-*"}, QDir::Hidden | QDir::Files).isEmpty());
+}
+
+TEST(SpaceSaver, PicturesAfterThePrimaryTravelAndTheIndexFollows)
+{
+    QTemporaryDir root;
+    const QString main = photo(root.filePath("main.jpg"));
+    const QString thumbnail = photo(root.filePath("thumb.jpg"), SpaceSaverJpegs::Layout::s420, 320);
+    const QString camera = root.filePath("in/IMG_0003.jpg");
+    put(camera, MultiPictureFile::withExtraImage(contents(main), contents(thumbnail)));
+    const QList<MultiPicture::Image> before = MultiPicture::largeThumbnails(contents(camera));
+    ASSERT_EQ(before.size(), 1);
+
+    const Result result = process(camera, root.filePath("out/IMG_0003.jpg"), {});
+    ASSERT_EQ(result.outcome, Outcome(Kept::saved));
+    const QByteArray written = contents(*result.output);
+    const QList<MultiPicture::Image> after = MultiPicture::largeThumbnails(written);
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after.first().pixels, before.first().pixels);
+    EXPECT_EQ(written.sliced(after.first().offset, after.first().size), contents(thumbnail));
+    EXPECT_TRUE(written.endsWith(contents(thumbnail)));
+
+    // A video after the end of a phone's motion photo.
+    const QByteArray video("....ftypmp42 a short film");
+    put(root.filePath("in/MVIMG.jpg"), contents(main) + video);
+    const Result motion = process(root.filePath("in/MVIMG.jpg"), root.filePath("out/MVIMG.jpg"), {});
+    ASSERT_EQ(motion.outcome, Outcome(Kept::saved));
+    EXPECT_TRUE(contents(*motion.output).endsWith(video));
+}
+
+TEST(SpaceSaver, ASizeLimitLeavesOrShrinksWhatCantFitUnseen)
+{
+    QTemporaryDir root;
+    const QString source = photo(root.filePath("in/IMG_0004.jpg"), SpaceSaverJpegs::Layout::s444, 800);
+    ASSERT_TRUE(ImageFiles::exiftoolWrite({"-EXIF:ExifImageWidth=800", "-EXIF:ExifImageHeight=600"}, source));
+    Options options;
+    options.maxBytes = 20'000;
+    options.tooBig = TooBig::leave;
+    const Result left = process(source, root.filePath("left/IMG_0004.jpg"), options);
+    EXPECT_EQ(left.outcome, Outcome(Kept::leftTooBig));
+    EXPECT_EQ(contents(*left.output), contents(source));
+
+    options.tooBig = TooBig::shrink;
+    const Result shrunk = process(source, root.filePath("shrunk/IMG_0004.jpg"), options);
+    const Shrunk *size = outcomeAs<Shrunk>(shrunk);
+    ASSERT_TRUE(size) << (outcomeAs<Failed>(shrunk) ? outcomeAs<Failed>(shrunk)->message.toStdString() : "");
+    EXPECT_LT(size->width, 800);
+    EXPECT_LE(shrunk.after, 20'000);
+    const QList<QJsonObject> tags = ImageFiles::exiftoolRead({*shrunk.output}, {"EXIF:ExifImageWidth", "EXIF:ExifImageHeight"});
+    EXPECT_EQ(tags.value(0).value("ExifImageWidth").toInt(), size->width);
+    EXPECT_EQ(tags.value(0).value("ExifImageHeight").toInt(), size->height);
+
+    options.maxBytes = fileSize(source);
+    EXPECT_EQ(process(source, source, options).outcome, Outcome(Kept::alreadySmall));
+}
+
+TEST(SpaceSaver, EstimatesFallBackToAQuarterByteAPixel)
+{
+    QTemporaryDir root;
+    const QString cmyk = photo(root.filePath("cmyk.jpg"), SpaceSaverJpegs::Layout::cmyk);
+    const QString normal = photo(root.filePath("normal.jpg"));
+    put(root.filePath("broken.jpg"), "not a picture");
+
+    const QList<Estimate> refused = estimate({cmyk, root.filePath("broken.jpg")}, 12);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused.first().autoBytes, std::min(refused.first().bytes, qint64(0.25 * 640 * 480)));
+
+    const QList<Estimate> both = estimate({normal, cmyk}, 1);
+    ASSERT_EQ(both.size(), 2);
+    EXPECT_GT(both.at(0).autoBytes, 0);
+    EXPECT_LE(both.at(0).autoBytes, both.at(0).bytes);
+    EXPECT_LE(both.at(1).autoBytes, both.at(1).bytes);
+}
+
+TEST(SpaceSaver, TooBigTexts)
+{
+    for (TooBig each : allTooBig())
+        EXPECT_EQ(tooBigFrom(text(each)), each);
+    EXPECT_EQ(tooBigFrom(QStringLiteral("Make them smaller")), std::nullopt);
+}
