@@ -21,7 +21,7 @@ LAYERS = {
                     'Delivery', 'PhotoTools', 'SpaceSaver'],
     'Korvelo': ['Common', 'ContactSheet/Pictures', 'ContactSheet/Library', 'ContactSheet/Grid', 'SheetChrome',
                 'BackupActivity', 'Loupe', 'PreviewWindow', 'MetadataWindows', 'IngestModel', 'FolderOrganiser',
-                'ProjectSheet', 'ExportWindow', 'SocialCrop', 'DeliveryWindows', 'Output',
+                'ProjectSheet', 'ExportWindow', 'SocialCrop', 'DeliveryWindows', 'Output', 'SpaceSaver',
                 'IngestWindow', 'ProjectPanel', 'Navigator', 'KeyboardShortcuts', 'SettingsWindow', 'MainWindow',
                 'Shell'],
 }
