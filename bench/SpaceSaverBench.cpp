@@ -6,6 +6,7 @@
 #include "bench/BenchDisk.h"
 #include "bench/BenchImages.h"
 #include "bench/BenchPeer.h"
+#include "KorveloCore/SpaceSaver/SpaceSaver.h"
 #include "spacesaver/spacesaver.h"
 
 #include <QElapsedTimer>
@@ -15,6 +16,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -94,5 +97,62 @@ void SpaceSaverAutoSearch(benchmark::State &state)
     state.counters["vs_target"] = ours / rounds / 2.0;
 }
 BENCHMARK(SpaceSaverAutoSearch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+namespace {
+
+// A shoot of `count` names for one camera-sized JPEG: hard links, so a thousand photos
+// take the disk space of one while every name is read as its own file.
+QStringList linkedShoot(const QString &folder, int count)
+{
+    const QString original = BenchImages::cameraJpeg(folder, true);
+    QStringList photos;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("%1/IMG_%2.jpg").arg(folder).arg(i, 4, 10, QLatin1Char('0'));
+        if (::link(QFile::encodeName(original).constData(), QFile::encodeName(name).constData()) == 0)
+            photos.append(name);
+    }
+    return photos;
+}
+
+// The estimate of 1,000 24-megapixel JPEGs (target under 8 s on six workers).
+void SpaceSaverEstimate1000(benchmark::State &state)
+{
+    QTemporaryDir folder(BenchDisk::folderTemplate());
+    const QStringList photos = linkedShoot(folder.path(), 1000);
+    for (auto _ : state) {
+        BenchDisk::dropCache(photos.first());
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(SpaceSaver::estimate(photos, 12));
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        state.counters["vs_target"] = timer.nsecsElapsed() / 1e9 / 8.0;
+    }
+}
+BENCHMARK(SpaceSaverEstimate1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// An automatic run of 100 such photos into copies on six workers (target under 60 s).
+void SpaceSaverRun100(benchmark::State &state)
+{
+    QTemporaryDir folder(BenchDisk::folderTemplate());
+    const QStringList photos = linkedShoot(folder.path(), 100);
+    for (auto _ : state) {
+        BenchDisk::dropCache(photos.first());
+        QElapsedTimer timer;
+        timer.start();
+        std::vector<std::thread> workers;
+        for (int w = 0; w < 6; ++w)
+            workers.emplace_back([&, w] {
+                for (qsizetype i = w; i < photos.size(); i += 6)
+                    SpaceSaver::process(photos.at(i), folder.filePath(QStringLiteral("out/%1.jpg").arg(i)), {});
+            });
+        for (std::thread &worker : workers)
+            worker.join();
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        state.counters["vs_target"] = timer.nsecsElapsed() / 1e9 / 60.0;
+    }
+}
+BENCHMARK(SpaceSaverRun100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

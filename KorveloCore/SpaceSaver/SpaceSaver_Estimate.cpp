@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -33,14 +34,34 @@ std::optional<qint64> measured(const Estimate &photo)
     return size >= 0 ? std::optional<qint64>(size) : std::nullopt;
 }
 
+// `work(i)` for i below `count`, dealt in turn to up to six threads.
+void inTurn(size_t count, const std::function<void(size_t)> &work)
+{
+    const size_t workers = std::min<size_t>(std::max<size_t>(count, 1), mostWorkers);
+    std::vector<std::thread> threads;
+    for (size_t k = 0; k < workers; ++k)
+        threads.emplace_back([&, k] {
+            for (size_t i = k; i < count; i += workers)
+                work(i);
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
 } // namespace
 
 QList<Estimate> estimate(const QStringList &photos, int sample)
 {
+    // Reading a thousand photos' headers is most of an estimate's time: in parallel too.
+    std::vector<std::optional<Estimate>> read(size_t(photos.size()));
+    inTurn(read.size(), [&](size_t i) {
+        if (const auto size = dimensions(photos.at(qsizetype(i))))
+            read[i] = Estimate{photos.at(qsizetype(i)), size->first, size->second, fileSize(photos.at(qsizetype(i))), 0};
+    });
     QList<Estimate> estimates;
-    for (const QString &path : photos)
-        if (const auto size = dimensions(path))
-            estimates.append(Estimate{path, size->first, size->second, fileSize(path), 0});
+    for (const std::optional<Estimate> &each : read)
+        if (each)
+            estimates.append(*each);
 
     std::vector<qsizetype> largest(size_t(estimates.size()));
     std::iota(largest.begin(), largest.end(), 0);
@@ -50,15 +71,7 @@ QList<Estimate> estimate(const QStringList &photos, int sample)
 
     // Each worker fills only its own slots.
     std::vector<std::optional<qint64>> sizes(largest.size());
-    const size_t workers = std::min<size_t>(std::max<size_t>(largest.size(), 1), mostWorkers);
-    std::vector<std::thread> threads;
-    for (size_t k = 0; k < workers; ++k)
-        threads.emplace_back([&, k] {
-            for (size_t i = k; i < largest.size(); i += workers)
-                sizes[i] = measured(estimates.at(largest[i]));
-        });
-    for (std::thread &thread : threads)
-        thread.join();
+    inTurn(largest.size(), [&](size_t i) { sizes[i] = measured(estimates.at(largest[i])); });
 
     std::vector<double> ratios;
     for (size_t i = 0; i < largest.size(); ++i) {
