@@ -2,6 +2,7 @@
 
 #include "KorveloCore/FileFormats/MultiPicture.h"
 #include "tests/support/ImageFiles.h"
+#include "tests/support/ImmutableFile.h"
 #include "tests/support/MultiPictureFile.h"
 #include "tests/support/SpaceSaverJpegs.h"
 
@@ -139,6 +140,19 @@ TEST(SpaceSaver, InPlaceKeepsPermissionsAndTags)
     EXPECT_EQ(::getxattr(QFile::encodeName(path).constData(), "user.xdg.tags", value, sizeof value), tags.size());
     EXPECT_EQ(QByteArray(value), tags);
     EXPECT_TRUE(QDir(root.path()).entryList({".spacesaver-*"}, QDir::Hidden | QDir::Files).isEmpty());
+}
+
+TEST(SpaceSaver, ALockedPhotoIsLeftAsItIs)
+{
+    QTemporaryDir root;
+    const QString path = photo(root.filePath("IMG_0005.jpg"));
+    const QByteArray before = contents(path);
+    ImmutableFile locked(path);
+    if (!locked.isSet())
+        GTEST_SKIP() << "chattr +i is refused here";
+    const Result result = process(path, path, {});
+    EXPECT_TRUE(outcomeAs<Failed>(result));
+    EXPECT_EQ(contents(path), before);
 }
 
 TEST(SpaceSaver, PicturesAfterThePrimaryTravelAndTheIndexFollows)
