@@ -1,7 +1,7 @@
 #include "Korvelo/Shell/SpaceSaverOfferView.h"
 
 #include "Korvelo/Shell/OpenAtLogin.h"
-#include "Korvelo/Shell/SSStyle.h"
+#include "Korvelo/SpaceSaver/SSStyle.h"
 #include "Korvelo/Shell/TextStyles.h"
 #include "Platform/Error.h"
 

@@ -226,12 +226,13 @@ void SpaceSaverModel::run(Finished finished)
             qint64 total = 0;
             for (const SpaceSaver::Result &result : results)
                 total += result.before - result.after;
+            // Stored first, so that whatever the results redraw shows the new total.
+            Defaults::standard().setValue(savedTotalKey, double(total + savedSoFar()));
             if (model) {
                 model->m_running = false;
                 model->m_results = results;
                 emit model->changed();
             }
-            Defaults::standard().setValue(savedTotalKey, double(total + savedSoFar()));
             if (finished)
                 finished(results);
         });

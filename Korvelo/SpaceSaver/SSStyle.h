@@ -11,5 +11,7 @@ QColor light();
 QColor tint();
 QColor card();
 QColor line();
+QColor amber();
+QColor amberLine();
 
 } // namespace SSStyle

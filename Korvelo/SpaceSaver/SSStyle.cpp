@@ -1,4 +1,4 @@
-#include "Korvelo/Shell/SSStyle.h"
+#include "Korvelo/SpaceSaver/SSStyle.h"
 
 namespace SSStyle {
 
@@ -8,5 +8,7 @@ QColor light() { return QColor::fromRgbF(0.365f, 0.792f, 0.647f); }
 QColor tint() { return QColor::fromRgbF(0.122f, 0.169f, 0.153f); }
 QColor card() { return QColor::fromRgbF(0.149f, 0.153f, 0.169f); }
 QColor line() { return QColor::fromRgbF(0.227f, 0.231f, 0.251f); }
+QColor amber() { return QColor::fromRgbF(0.98f, 0.78f, 0.459f); }
+QColor amberLine() { return QColor::fromRgbF(0.522f, 0.31f, 0.043f); }
 
 } // namespace SSStyle
