@@ -5,10 +5,13 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/OutsideChecks.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestTimeStampAuthority.h"
+#include "Platform/Defaults.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -83,4 +86,48 @@ TEST_F(ExporterSigning, EachFormatReadsBackIntactAndAChangedPictureByteBreaksIt)
         TestFiles::put(changedPath, changed);
         EXPECT_EQ(Provenance::read(changedPath).summary(), QStringLiteral("Content Credentials broken: the picture was changed after it was signed"));
     }
+}
+
+TEST_F(ExporterSigning, AnAuthoritysTimeStampIsTheSigningTimeAndABadAnswerLeavesTheExportUnsigned)
+{
+    const Photo photo(Fixtures::writeJpeg(dir.path(), QStringLiteral("wedding.jpg")));
+    // Within the test chain's validity, which begins five minutes before it is made.
+    const QDateTime stated = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 60, QTimeZone::utc());
+    TestTimeStampAuthority authority(stated);
+    Defaults::standard().setValue(QStringLiteral("c2paTimestampURL"), authority.url().toString());
+    const Provenance::Report report = Provenance::read(exported(photo, Format::Jpeg));
+    EXPECT_EQ(report.state, Provenance::State::untrusted) << report.json.toStdString();
+    EXPECT_EQ(report.signedAt, stated.toString(Qt::ISODate).replace(u'Z', QStringLiteral("+00:00")));
+    EXPECT_GE(authority.requests(), 1);
+
+    TestTimeStampAuthority garbage(stated, TestTimeStampAuthority::Answer::garbage);
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost);
+    const QUrl nobody(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
+    closed.close();
+    const struct
+    {
+        const char *name;
+        QUrl url;
+        QString reason;
+    } cases[] = {
+        {"garbage", garbage.url(), QStringLiteral("the time-stamp authority answered with something other than a time-stamp")},
+        {"nobody there", nobody, QStringLiteral("the time-stamp authority couldn't be reached")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Defaults::standard().setValue(QStringLiteral("c2paTimestampURL"), c.url.toString());
+        const QString target = QDir(dir.path()).filePath(QString::fromLatin1(c.name) + QStringLiteral(".jpg"));
+        try {
+            exported(photo, Format::Jpeg, QString::fromLatin1(c.name));
+            ADD_FAILURE() << "signed";
+        } catch (const Exporter::Failure &failure) {
+            EXPECT_TRUE(failure.sentence().startsWith(QString::fromLatin1(c.name) + QStringLiteral(".jpg: saved, but Content Credentials couldn't be added (") + c.reason))
+                << failure.sentence().toStdString();
+        }
+        EXPECT_EQ(Provenance::read(target).state, Provenance::State::none);
+        EXPECT_TRUE(OutsideChecks::exiv2Reads(target));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".kv-write-")), QStringList());
+    Defaults::standard().remove(QStringLiteral("c2paTimestampURL"));
 }
