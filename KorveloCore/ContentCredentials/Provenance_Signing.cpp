@@ -17,6 +17,9 @@
 #include <QSet>
 #include <QUuid>
 
+#include <functional>
+#include <memory>
+
 namespace Provenance {
 
 namespace {
@@ -134,6 +137,21 @@ QCborMap ingredientOf(const QString &original, const QString &mimeType, const st
     return ingredient;
 }
 
+// Signing again over the same bytes gives the last answer: the store is signed until it
+// lands where its hash says, and the round that confirms it must neither change the
+// signature's size nor ask the time-stamp authority again.
+std::function<QByteArray(const QByteArray &)> remembered(const std::function<QByteArray(const QByteArray &)> &operation)
+{
+    if (!operation)
+        return {};
+    auto last = std::make_shared<std::pair<QByteArray, QByteArray>>();
+    return [operation, last](const QByteArray &input) {
+        if (last->first != input || last->second.isEmpty())
+            *last = {input, operation(input)};
+        return last->second;
+    };
+}
+
 } // namespace
 
 bool signingAvailable()
@@ -156,7 +174,9 @@ void sign(const QString &exportPath, const QString &original, const Edits &edits
     if (!canSign(exportPath) || !sourceType)
         throw formatError(exportPath);
     const std::optional<SourceCredentials> credentials = credentialsOf(original, *sourceType);
-    const C2PA::ClaimSigner signer = Identity::signer(Identity::timestampURL());
+    C2PA::ClaimSigner signer = Identity::signer(Identity::timestampURL());
+    signer.sign = remembered(signer.sign);
+    signer.timeStamp = remembered(signer.timeStamp);
 
     const QCborMap agent{{QStringLiteral("name"), QStringLiteral("Korvelo")}, {QStringLiteral("version"), appVersion}};
     const C2PA::NewAssertion ingredient{ingredientLabel, ingredientOf(original, *sourceType, credentials)};

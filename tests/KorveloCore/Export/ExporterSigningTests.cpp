@@ -98,7 +98,9 @@ TEST_F(ExporterSigning, AnAuthoritysTimeStampIsTheSigningTimeAndABadAnswerLeaves
     const Provenance::Report report = Provenance::read(exported(photo, Format::Jpeg));
     EXPECT_EQ(report.state, Provenance::State::untrusted) << report.json.toStdString();
     EXPECT_EQ(report.signedAt, stated.toString(Qt::ISODate).replace(u'Z', QStringLiteral("+00:00")));
+    // Asked once for each claim the signing tried, not again for the one that held.
     EXPECT_GE(authority.requests(), 1);
+    EXPECT_LE(authority.requests(), 3);
 
     TestTimeStampAuthority garbage(stated, TestTimeStampAuthority::Answer::garbage);
     QTcpServer closed;
