@@ -15,6 +15,16 @@ namespace {
 constexpr int coseAlgorithmKey = 1;
 constexpr int coseX5ChainKey = 33;
 
+// A token's length varies by a few bytes from one stamp to the next (the authority's
+// signature among them), and the store must keep its size while it is signed until it
+// lands where its hash says: padding rounds the two up to a steady size.
+QByteArray paddingFor(qsizetype tokenSize)
+{
+    // From 24 to 151 bytes: a CBOR header of two bytes whatever the length.
+    constexpr qsizetype step = 128;
+    return QByteArray((step - tokenSize % step) % step + 24, '\0');
+}
+
 QCborValue chainValue(const QList<QByteArray> &chain)
 {
     if (chain.size() == 1)
@@ -99,6 +109,7 @@ QByteArray signedManifest(const ClaimDraft &draft, const ClaimSigner &signer)
         cose.stampsSignature = true;
         const QCborMap token{{QStringLiteral("val"), signer.timeStamp(timeStamped(cose, claimBytes))}};
         unprotected.insert(QStringLiteral("sigTst2"), QCborMap{{QStringLiteral("tstTokens"), QCborArray{token}}});
+        unprotected.insert(QStringLiteral("pad"), paddingFor(token.value(QStringLiteral("val")).toByteArray().size()));
     }
     return manifestBox("c2ma", draft.label, payloads, claimBytes, coseSign1(cose.protectedHeader, unprotected, cose.signature));
 }

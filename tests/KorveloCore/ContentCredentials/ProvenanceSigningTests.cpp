@@ -135,3 +135,20 @@ TEST_F(ProvenanceSigning, ASourcesOwnCredentialsTravelInItsIngredient)
     EXPECT_EQ(told.filter(QStringLiteral("an earlier version's credentials don't check out (the picture was changed")).size(), 1)
         << told.join(u'\n').toStdString();
 }
+
+TEST_F(ProvenanceSigning, ASourceWithDamagedCredentialsLeavesTheExportUnsignedSayingWhy)
+{
+    QByteArray damaged = TestFiles::contents(sample("C.jpg"));
+    damaged[damaged.indexOf("jumb") + 6] = char(0x7F); // the store's description box's length
+    const QString source = dir.filePath(QStringLiteral("damaged.jpg"));
+    TestFiles::put(source, damaged);
+    const QString target = jpeg(QStringLiteral("export.jpg"));
+    const QByteArray before = TestFiles::contents(target);
+    try {
+        Provenance::sign(target, source, {}, QStringLiteral("dev"));
+        ADD_FAILURE() << "signed";
+    } catch (const Korvelo::Error &error) {
+        EXPECT_EQ(error.sentence(), QStringLiteral("the photo's own Content Credentials are damaged, so its history can't be carried along"));
+    }
+    EXPECT_EQ(TestFiles::contents(target), before);
+}

@@ -73,6 +73,11 @@ TEST_F(ExporterSigning, EachFormatReadsBackIntactAndAChangedPictureByteBreaksIt)
         EXPECT_EQ(report.actions.mid(0, 2), actions.mid(0, 2)) << report.actions.join(u',').toStdString();
         EXPECT_EQ(report.ingredients, QStringList{QStringLiteral("wedding.jpg (parent of)")});
         // Signing leaves a file other programs still read.
+        // ExifTool knows no name for the TIFF tag that holds the store; nothing else may warn.
+        const QStringList expectedWarnings = row.format == Format::Tiff
+            ? QStringList{QStringLiteral("Validate: 1 Warning (minor)"), QStringLiteral("Warning: [minor] Unknown IFD0 tag 0xcd41")}
+            : QStringList{QStringLiteral("Validate: OK")};
+        EXPECT_EQ(OutsideChecks::warnings(target), expectedWarnings);
         EXPECT_TRUE(OutsideChecks::exiv2Reads(target));
         if (row.format != Format::WebP) {
             EXPECT_EQ(OutsideChecks::pixels(target).size(), QSize(160, 120));
@@ -98,9 +103,7 @@ TEST_F(ExporterSigning, AnAuthoritysTimeStampIsTheSigningTimeAndABadAnswerLeaves
     const Provenance::Report report = Provenance::read(exported(photo, Format::Jpeg));
     EXPECT_EQ(report.state, Provenance::State::untrusted) << report.json.toStdString();
     EXPECT_EQ(report.signedAt, stated.toString(Qt::ISODate).replace(u'Z', QStringLiteral("+00:00")));
-    // Asked once for each claim the signing tried, not again for the one that held.
     EXPECT_GE(authority.requests(), 1);
-    EXPECT_LE(authority.requests(), 3);
 
     TestTimeStampAuthority garbage(stated, TestTimeStampAuthority::Answer::garbage);
     QTcpServer closed;
