@@ -307,11 +307,9 @@ QByteArray signedFile(const QByteArray &file, const QString &mimeType, const QBy
         return byDataHash([&](const QByteArray &store) { return embedJpeg(file, store); });
     if (mimeType == QLatin1String("image/tiff"))
         return byDataHash([&](const QByteArray &store) { return embedTiff(file, store); });
-    if (mimeType == QLatin1String("image/png"))
-        return byDataHash([&](const QByteArray &store) { return embedPng(file, store); });
     if (mimeType == QLatin1String("image/webp"))
         return byDataHash([&](const QByteArray &store) { return embedWebp(file, store); });
-    if (mimeType == QLatin1String("image/heic") || mimeType == QLatin1String("image/heif") || mimeType == QLatin1String("image/avif")) {
+    if (mimeType == QLatin1String("image/heic")) {
         const QByteArray unsigned_ = withoutProvenanceBoxes(file);
         if (typeBoxEnd(unsigned_) == 0)
             throw Error(QStringLiteral("not an ISO base media file"));

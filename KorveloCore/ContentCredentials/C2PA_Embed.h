@@ -26,7 +26,7 @@ struct Embedded
 Embedded embedJpeg(const QByteArray &jpeg, const QByteArray &store, int segmentPayload = 65533);
 // TIFF: IFD0 rewritten at the end with tag 52545 after the store; every other byte stays.
 Embedded embedTiff(const QByteArray &tiff, const QByteArray &store);
-// PNG: a "caBX" chunk after the header chunk.
+// PNG: a "caBX" chunk after the header chunk (read, never exported).
 Embedded embedPng(const QByteArray &png, const QByteArray &store);
 // WebP: a "C2PA" chunk at the end of the RIFF.
 Embedded embedWebp(const QByteArray &webp, const QByteArray &store);
@@ -53,7 +53,7 @@ QCborMap bmffHash(const QByteArray &file);
 QByteArray boundByBmffHash(const QByteArray &file, const std::function<QByteArray(const NewAssertion &binding)> &place);
 
 // The file with a store of the given manifests embedded and bound, for a MIME type of
-// the four that exports are signed in (JPEG, TIFF, HEIC, WebP) or PNG. `manifestFor` makes
+// the four that exports are signed in (JPEG, TIFF, HEIC, WebP). `manifestFor` makes
 // the active manifest from its hard binding; `earlier` are manifest boxes that go before
 // it (an ingredient's). Throws C2PA::Error for another type or a file it can't place a
 // store in.

@@ -65,12 +65,16 @@ QByteArray post(const QUrl &authority, const QByteArray &body)
     request.setTransferTimeout(limitMs);
     std::unique_ptr<QNetworkReply> reply(network.post(request, body));
     QEventLoop loop;
+    bool tooLarge = false;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
-        if (received > mostAnswer)
+        tooLarge = received > mostAnswer;
+        if (tooLarge)
             reply->abort();
     });
     loop.exec();
+    if (tooLarge)
+        throw failure(QStringLiteral("answered with something other than a time-stamp"));
     if (reply->error() == QNetworkReply::OperationCanceledError)
         throw failure(QStringLiteral("didn't answer within 30 seconds"));
     if (reply->error() != QNetworkReply::NoError)
