@@ -1,12 +1,16 @@
+#include "KorveloCore/ContentCredentials/Provenance.h"
 #include "KorveloCore/ContentCredentials/ProvenanceIdentity.h"
+#include "KorveloCore/ContentCredentials/ProvenanceSigning.h"
 #include "Platform/Error.h"
 #include "Platform/Keyring.h"
 
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestSecretService.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -131,4 +135,10 @@ TEST_F(ProvenanceIdentity, AChainForAnotherKeyIsSetAsideAndATestChainMadeForTheK
     const C2PA::ClaimSigner signer = Provenance::Identity::signer(std::nullopt);
     EXPECT_EQ(signer.chain, Provenance::Identity::certificates(chain));
     EXPECT_EQ(signer.sign("claim").size(), 64);
+
+    // An export signed with the keyring's key reads back intact, by the stored chain.
+    QTemporaryDir photos;
+    const QString exported = Fixtures::writeJpeg(photos.path(), QStringLiteral("export.jpg"));
+    Provenance::sign(exported, Fixtures::writeJpeg(photos.path(), QStringLiteral("photo.jpg")), {}, QStringLiteral("dev"));
+    EXPECT_EQ(Provenance::read(exported).state, Provenance::State::untrusted);
 }
