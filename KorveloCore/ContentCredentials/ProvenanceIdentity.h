@@ -22,8 +22,9 @@ typedef struct evp_pkey_st EVP_PKEY;
 // ("KV_C2PA_TEST_STORE" set) keeps a separate folder and keyring item; ephemeral mode
 // ("KV_C2PA_EPHEMERAL" set) keeps a software key and its test chain in memory for the
 // run, touching neither. The keyring must be reachable from the calling thread (see
-// Keyring::lookUpNow). Failures throw Korvelo::Error, whose sentence begins "Couldn't set
-// up signing: ". Nothing is cached: an installed certificate serves the very next signing.
+// Keyring::lookUpNow). Failing to get a key or chain throws Korvelo::Error, whose sentence
+// begins "Couldn't set up signing: ". Nothing is cached: an installed certificate serves
+// the very next signing.
 namespace Provenance::Identity {
 
 // A P-256 signing key in memory.

@@ -31,7 +31,7 @@ Korvelo::Error formatError(const QString &exportPath)
 {
     return Korvelo::Error(QFileInfo(exportPath).fileName()
                           + QStringLiteral(": Content Credentials can only be added to JPEG, TIFF, HEIC and WebP files, made from a "
-                                           "photo whose type they can be read from (not CR3 or RAF yet)."));
+                                           "photo whose own credentials can be read (not CR3 or RAF yet)."));
 }
 
 QByteArray contents(const QString &path)
