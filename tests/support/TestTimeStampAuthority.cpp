@@ -80,6 +80,8 @@ void TestTimeStampAuthority::serve(QTcpSocket *socket)
         if (buffer->size() < headerEnd + 4 + length)
             return;
         ++m_requests;
+        if (m_answer == Answer::silence)
+            return;
         const QByteArray body = reply(buffer->mid(headerEnd + 4, length));
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/timestamp-reply\r\nConnection: close\r\nContent-Length: "
                       + QByteArray::number(body.size()) + "\r\n\r\n" + body);

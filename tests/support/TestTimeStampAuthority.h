@@ -14,7 +14,8 @@
 class TestTimeStampAuthority : public QObject
 {
 public:
-    enum class Answer { token, garbage };
+    // silence: takes the request and never answers.
+    enum class Answer { token, garbage, silence };
 
     explicit TestTimeStampAuthority(const QDateTime &time, Answer answer = Answer::token);
     ~TestTimeStampAuthority() override;
