@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -141,4 +142,21 @@ TEST_F(ProvenanceIdentity, AChainForAnotherKeyIsSetAsideAndATestChainMadeForTheK
     const QString exported = Fixtures::writeJpeg(photos.path(), QStringLiteral("export.jpg"));
     Provenance::sign(exported, Fixtures::writeJpeg(photos.path(), QStringLiteral("photo.jpg")), {}, QStringLiteral("dev"));
     EXPECT_EQ(Provenance::read(exported).state, Provenance::State::untrusted);
+}
+
+TEST_F(ProvenanceIdentity, EveryProcessSignsWithTheOneKey)
+{
+    TestSecretService keyring;
+    ASSERT_TRUE(keyring.isRunning());
+    const auto keyOfAnotherProcess = [] {
+        QProcess runner;
+        runner.start(QStringLiteral(SIGNING_KEY_RUNNER), {});
+        runner.waitForFinished(60000);
+        EXPECT_EQ(runner.exitCode(), 0) << runner.readAllStandardOutput().toStdString();
+        return QByteArray::fromHex(runner.readAllStandardOutput().trimmed());
+    };
+    const QByteArray first = keyOfAnotherProcess();
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_EQ(keyOfAnotherProcess(), first);
+    EXPECT_EQ(Provenance::Identity::key().publicKey(), first);
 }
