@@ -1,6 +1,7 @@
 #include "KorveloCore/ContentCredentials/C2PA_Embed.h"
 
 #include "KorveloCore/ContentCredentials/C2PA.h"
+#include "KorveloCore/ContentCredentials/C2PA_Crypto.h"
 #include "KorveloCore/FileFormats/HeifItemBoxes.h"
 #include "KorveloCore/FileFormats/IsoBoxes.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
@@ -235,7 +236,11 @@ QByteArray boundByDataHash(const std::function<QByteArray(qint64, qint64, const 
     qint64 length = 0;
     for (int round = 0; round < mostRounds; ++round) {
         const Embedded embedded = embed(storeFor(start, length, hash));
-        const QByteArray around = sha256(embedded.file.left(embedded.start) + embedded.file.mid(embedded.start + embedded.length + overhang));
+        Crypto::Digest digest(QStringLiteral("sha256"));
+        const QByteArrayView file(embedded.file);
+        digest.add(file.first(embedded.start));
+        digest.add(file.sliced(std::min<qint64>(file.size(), embedded.start + embedded.length + overhang)));
+        const QByteArray around = digest.result();
         if (embedded.start == start && embedded.length == length && around == hash)
             return embedded.file;
         start = embedded.start;
@@ -261,12 +266,15 @@ QByteArray insertBmffBox(const QByteArray &file, const QByteArray &box)
 
 QCborMap bmffHash(const QByteArray &file)
 {
-    QByteArray hashed;
+    Crypto::Digest hashed(QStringLiteral("sha256"));
+    const QByteArrayView bytes(file);
     for (qint64 at = 0; at + 8 <= file.size();) {
         const qint64 size = *ByteReader::be32(file, at);
-        const QByteArray type = file.mid(at + 4, 4);
-        if (!isOurBox(file, at) && type != "ftyp" && type != "mfra")
-            hashed += be64(quint64(at)) + file.mid(at, size);
+        const QByteArrayView type = bytes.sliced(at + 4, 4);
+        if (!isOurBox(file, at) && type != "ftyp" && type != "mfra") {
+            hashed.add(be64(quint64(at)));
+            hashed.add(bytes.sliced(at, std::min(size, file.size() - at)));
+        }
         at += std::max<qint64>(size, 8);
     }
     const QCborArray exclusions{
@@ -278,7 +286,7 @@ QCborMap bmffHash(const QByteArray &file)
     return {{QStringLiteral("exclusions"), exclusions},
             {QStringLiteral("name"), QStringLiteral("jumbf manifest")},
             {QStringLiteral("alg"), QStringLiteral("sha256")},
-            {QStringLiteral("hash"), sha256(hashed)}};
+            {QStringLiteral("hash"), hashed.result()}};
 }
 
 QByteArray boundByBmffHash(const QByteArray &file, const std::function<QByteArray(const NewAssertion &)> &place)
