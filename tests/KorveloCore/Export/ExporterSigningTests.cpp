@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -79,6 +80,15 @@ TEST_F(ExporterSigning, EachFormatReadsBackIntactAndAChangedPictureByteBreaksIt)
             : QStringList{QStringLiteral("Validate: OK")};
         EXPECT_EQ(OutsideChecks::warnings(target), expectedWarnings);
         EXPECT_TRUE(OutsideChecks::exiv2Reads(target));
+        if (row.format == Format::Jpeg) {
+            // ExifTool reads the manifest store of JPEGs on its own: boxes, claim and actions.
+            QProcess exiftool;
+            exiftool.start(QStringLiteral("exiftool"), {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-JUMBF:all"), QStringLiteral("-CBOR:all"), target});
+            exiftool.waitForFinished(60000);
+            const QString dump = QString::fromUtf8(exiftool.readAllStandardOutput());
+            EXPECT_TRUE(dump.contains(QStringLiteral("JUMDLabel                       : c2pa.claim.v2"))) << dump.toStdString();
+            EXPECT_TRUE(dump.contains(QStringLiteral("ActionsAction                   : c2pa.opened, c2pa.converted"))) << dump.toStdString();
+        }
         if (row.format != Format::WebP) {
             EXPECT_EQ(OutsideChecks::pixels(target).size(), QSize(160, 120));
         }
