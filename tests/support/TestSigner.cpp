@@ -16,7 +16,6 @@
 #include <QJsonObject>
 #include <QUuid>
 
-#include <openssl/ec.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>

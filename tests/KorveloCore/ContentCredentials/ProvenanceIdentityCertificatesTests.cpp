@@ -197,6 +197,7 @@ TEST_F(ProvenanceIdentityCertificates, InstallationChecksKeyAndSubjectAndChanges
         {"a private key", QStringLiteral("-----BEGIN PRIVATE KEY-----\nMIGHAgEA\n-----END PRIVATE KEY-----\n"),
          QStringLiteral("That file has no certificate in it.")},
         {"DER", QString::fromLatin1(Identity::certificates(right).value(0)), QStringLiteral("That file has no certificate in it.")},
+        {"10 MB of words", QString(10'000'000, u'w'), QStringLiteral("That file has no certificate in it.")},
         {"another key's", issued(other, expected), wrongKey},
         {"the issuer first", issued(other, expected) + right, wrongKey},
         {"country first", issued(key.handle(), {expected[2], expected[1], expected[0]}), wrongSubject},
