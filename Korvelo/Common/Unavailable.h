@@ -39,7 +39,5 @@ inline const QString weddingProjects =
 inline const QString people = QStringLiteral("People come with face recognition, not in this version yet.");
 inline const QString wordsInPhotos =
     QStringLiteral("Words in photos come with text recognition, not in this version yet.");
-inline const QString signing =
-    QStringLiteral("The signing certificate comes with signed exports, not in this version yet.");
 
 } // namespace Unavailable

@@ -15,6 +15,7 @@
 #include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/MainWindow/SettingsPanels.h"
+#include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/SettingsWindow/EmailUploadPage.h"
@@ -56,6 +57,7 @@ AppDelegate::AppDelegate(QStringList arguments, QObject *parent)
     : QObject(parent)
     , m_arguments(std::move(arguments))
 {
+    m_main.sheetOutput().signingCertificate = &m_signingIdentity;
     showIngest = [this](const IngestRequest &request) { openIngestWindow(request); };
     addSelectionToIngest = [this](const QStringList &files) {
         if (m_ingest)

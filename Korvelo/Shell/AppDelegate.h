@@ -3,6 +3,7 @@
 #include "Korvelo/BackupActivity/BackupForgetting.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MetadataWindows/SigningIdentity.h"
 #include "Korvelo/Shell/EventMonitors.h"
 #include "Korvelo/Shell/IngestRequest.h"
 #include "Korvelo/Shell/SelfTestDispatch.h"
@@ -208,6 +209,8 @@ private:
     void bringForward();
 
     const QStringList m_arguments;
+    // Before the controller, which points at it for as long as it lives.
+    SigningIdentity m_signingIdentity;
     MainController m_main;
     const std::shared_ptr<BackupForgetting> m_backupForgetting = std::make_shared<BackupForgetting>();
     bool m_selfTestRun = false;

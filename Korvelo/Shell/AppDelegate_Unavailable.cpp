@@ -44,11 +44,6 @@ bool uploadReady(AppDelegate &delegate)
     return bool(delegate.main().sheetOutput().presentUpload);
 }
 
-bool signingReady(AppDelegate &delegate)
-{
-    return delegate.main().sheetOutput().signingCertificate != nullptr;
-}
-
 bool spaceSaverReady(AppDelegate &delegate)
 {
     return bool(delegate.showSpaceSaver);
@@ -89,7 +84,6 @@ const QHash<QString, Pending> &pendingCommands()
         {"toolDeleteMeta", {Unavailable::tools}},
         {"toolRemoveCrops", {Unavailable::tools}},
         {"toolGeocode", {Unavailable::tools}},
-        {"showCredentialsCertificate", {Unavailable::signing, signingReady}},
         {"toolGPX", {Unavailable::captureTimes}},
         {"toolSetGPS", {Unavailable::captureTimes}},
     };

@@ -41,6 +41,10 @@ struct Settings
 // The MIME types a Reader reads.
 QSet<QString> readableMimeTypes();
 
+// The bytes of the manifest store the file carries, where its type keeps one; empty when
+// it carries none. Throws Error when the file can't be read or its store box is damaged.
+QByteArray storeOf(const QString &mimeType, const QString &path);
+
 // The manifest store of one file, read and checked when made. Throws Error when the file
 // can't be read, carries no manifest store, or the store can't be decoded. A file whose XMP
 // gives the address of a store kept elsewhere reads as a store without manifests whose

@@ -333,6 +333,19 @@ Validity validity(const QByteArray &certificateDer, const QDateTime &time)
     return Validity::valid;
 }
 
+QByteArray rawSignature(QByteArrayView der, int width)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(der.data());
+    SigPtr sig(d2i_ECDSA_SIG(nullptr, &bytes, long(der.size())));
+    if (!sig)
+        return {};
+    QByteArray raw(2 * width, '\0');
+    auto *out = reinterpret_cast<unsigned char *>(raw.data());
+    if (BN_bn2binpad(ECDSA_SIG_get0_r(sig.get()), out, width) != width || BN_bn2binpad(ECDSA_SIG_get0_s(sig.get()), out + width, width) != width)
+        return {};
+    return raw;
+}
+
 Signature verify(int coseAlgorithm, const QByteArray &certificateDer, QByteArrayView signed_, QByteArrayView signature)
 {
     const auto wanted = scheme(coseAlgorithm);

@@ -70,6 +70,10 @@ enum class Signature { valid, mismatch, unsupportedAlgorithm, badCertificate };
 // key of the certificate; an RSA key may be a plain one or one restricted to PSS.
 Signature verify(int coseAlgorithm, const QByteArray &certificateDer, QByteArrayView signed_, QByteArrayView signature);
 
+// An ECDSA signature in DER (as the crypto library makes it) as COSE writes it: r and s
+// side by side, each `width` bytes (32 for P-256). Empty for bytes that aren't one.
+QByteArray rawSignature(QByteArrayView der, int width);
+
 enum class Trust { trusted, untrusted, expired, invalid };
 
 // Whether the leaf certificate, helped by the others of the chain, leads to one of the

@@ -270,6 +270,11 @@ bool isPrerelease(const Manifest &manifest)
 
 } // namespace
 
+QByteArray storeOf(const QString &mimeType, const QString &path)
+{
+    return storeBytes(mimeType, path);
+}
+
 QSet<QString> readableMimeTypes()
 {
     return QSet<QString>{jpegType, tiffType, dngType, pngType, webpType} + bmffTypes;

@@ -1,6 +1,7 @@
 #include "KorveloCore/ContentCredentials/ProvenanceIdentity.h"
 
 #include "KorveloCore/Support/AppPaths.h"
+#include "Platform/AtomicFile.h"
 #include "Platform/Error.h"
 #include "Platform/Keyring.h"
 
@@ -8,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QtDebug>
+
+#include <mutex>
+#include <optional>
 
 #include <openssl/evp.h>
 #include <openssl/x509.h>
@@ -18,11 +22,6 @@ namespace {
 
 const QString keyAccount = QStringLiteral("se-p256");
 const QStringList chainFiles{QStringLiteral("certificate-chain.pem"), QStringLiteral("certificate-source")};
-
-Korvelo::Error noSigner(const QString &reason)
-{
-    return Korvelo::Error(QStringLiteral("Couldn't set up signing: ") + reason);
-}
 
 std::shared_ptr<EVP_PKEY> owned(EVP_PKEY *key)
 {
@@ -55,8 +54,72 @@ QByteArray pkcs8(EVP_PKEY *key)
     return der;
 }
 
-// A chain left by an earlier key is kept beside its old name, for the user to restore.
-void setAsideChain()
+// The run's own key and chain in ephemeral mode, made once and never written anywhere.
+struct Ephemeral
+{
+    std::mutex lock;
+    std::optional<std::pair<Key, QString>> pair;
+};
+
+Ephemeral &ephemeral()
+{
+    static Ephemeral slot;
+    return slot;
+}
+
+Key newKey()
+{
+    std::shared_ptr<EVP_PKEY> key = owned(EVP_EC_gen("P-256"));
+    if (!key)
+        throw noSigner(QStringLiteral("no signing key could be made"));
+    return Key(std::move(key));
+}
+
+Key madeAndStored()
+{
+    Key key = newKey();
+    const QByteArray der = pkcs8(key.handle());
+    if (der.isEmpty())
+        throw noSigner(QStringLiteral("no signing key could be made"));
+    if (!Keyring::storeNow(service(), keyAccount, QString::fromLatin1(der.toBase64())))
+        throw noSigner(QStringLiteral("the keyring refused the key"));
+    setAsideChain(QStringLiteral("A new signing key was made"));
+    return key;
+}
+
+Key ephemeralKey()
+{
+    Ephemeral &slot = ephemeral();
+    const std::lock_guard guard(slot.lock);
+    if (!slot.pair) {
+        Key key = newKey();
+        slot.pair.emplace(key, selfMadeChain(key));
+    }
+    return slot.pair->first;
+}
+
+QString ephemeralChain()
+{
+    ephemeralKey();
+    Ephemeral &slot = ephemeral();
+    const std::lock_guard guard(slot.lock);
+    return slot.pair->second;
+}
+
+QString storedChain()
+{
+    QFile file(QDir(folder()).filePath(chainFiles[0]));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+Korvelo::Error noSigner(const QString &reason)
+{
+    return Korvelo::Error(QStringLiteral("Couldn't set up signing: ") + reason);
+}
+
+void setAsideChain(const QString &why)
 {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     const QDir store(folder());
@@ -65,28 +128,14 @@ void setAsideChain()
         if (!QFile::exists(path))
             continue;
         QString aside = path + QStringLiteral(".replaced-") + stamp;
-        for (int taken = 2; QFile::exists(aside); ++taken) // two new keys within a second
+        for (int taken = 2; QFile::exists(aside); ++taken) // two set asides within a second
             aside = path + QStringLiteral(".replaced-") + stamp + QLatin1Char('-') + QString::number(taken);
         if (QFile::rename(path, aside))
-            qWarning().noquote() << "A new signing key was made; the chain for the earlier key is kept as" << aside;
+            qWarning().noquote() << why + QStringLiteral("; the earlier chain is kept as") << aside;
         else
-            qWarning().noquote() << "A new signing key was made; couldn't set aside" << path;
+            qWarning().noquote() << why + QStringLiteral("; couldn't set aside") << path;
     }
 }
-
-Key madeAndStored()
-{
-    std::shared_ptr<EVP_PKEY> key = owned(EVP_EC_gen("P-256"));
-    const QByteArray der = key ? pkcs8(key.get()) : QByteArray();
-    if (der.isEmpty())
-        throw noSigner(QStringLiteral("no signing key could be made"));
-    if (!Keyring::storeNow(service(), keyAccount, QString::fromLatin1(der.toBase64())))
-        throw noSigner(QStringLiteral("the keyring refused the key"));
-    setAsideChain();
-    return Key(std::move(key));
-}
-
-} // namespace
 
 Key::Key(std::shared_ptr<EVP_PKEY> key)
     : m_key(std::move(key))
@@ -134,8 +183,15 @@ QString folder()
     return QDir(AppPaths::support()).filePath(isTestStore() ? QStringLiteral("Content Credentials (test)") : QStringLiteral("Content Credentials"));
 }
 
+bool isEphemeral()
+{
+    return qEnvironmentVariableIsSet("KV_C2PA_EPHEMERAL");
+}
+
 Key key()
 {
+    if (isEphemeral())
+        return ephemeralKey();
     const Keyring::Lookup stored = Keyring::lookUpNow(service(), keyAccount);
     switch (stored.outcome) {
     case Keyring::Lookup::Outcome::unavailable:
@@ -149,6 +205,30 @@ Key key()
         break;
     }
     return madeAndStored();
+}
+
+QString chain()
+{
+    const Key signing = key();
+    if (isEphemeral())
+        return ephemeralChain();
+    const QString stored = storedChain();
+    if (!stored.isEmpty() && matches(stored, signing))
+        return stored;
+    if (!stored.isEmpty())
+        setAsideChain(QStringLiteral("The stored certificate chain isn't for the signing key"));
+    const QString made = selfMadeChain(signing);
+    storeChain(made, Source::selfMade);
+    return made;
+}
+
+void storeChain(const QString &pem, Source source)
+{
+    const QDir store(folder());
+    if (!store.mkpath(QStringLiteral(".")))
+        throw noSigner(QStringLiteral("couldn't make the folder ") + store.path());
+    AtomicFile::write(store.filePath(chainFiles[0]), pem.toUtf8());
+    AtomicFile::write(store.filePath(chainFiles[1]), toString(source).toUtf8());
 }
 
 } // namespace Provenance::Identity

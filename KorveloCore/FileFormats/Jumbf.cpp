@@ -218,4 +218,22 @@ QByteArray c2paUuid(QByteArrayView fourLetters)
     return fourLetters.toByteArray() + QByteArray("\x00\x11\x00\x10\x80\x00\x00\xAA\x00\x38\x9B\x71", 12);
 }
 
+QByteArray box(QByteArrayView type, QByteArrayView payload)
+{
+    const quint32 size = quint32(8 + payload.size());
+    const char header[4] = {char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
+    return QByteArray(header, 4) + type.toByteArray() + payload.toByteArray();
+}
+
+QByteArray superboxPayload(QByteArrayView fourLetters, const QString &label, QByteArrayView contents)
+{
+    constexpr char requestableAndLabelled = 0x03;
+    return box("jumd", c2paUuid(fourLetters) + requestableAndLabelled + label.toUtf8() + '\0') + contents.toByteArray();
+}
+
+QByteArray makeSuperbox(QByteArrayView fourLetters, const QString &label, QByteArrayView contents)
+{
+    return box("jumb", superboxPayload(fourLetters, label, contents));
+}
+
 } // namespace Jumbf

@@ -64,4 +64,12 @@ bool beginsManifestStore(QByteArrayView bytes);
 // A UUID of the C2PA family: four letters, then a fixed tail.
 QByteArray c2paUuid(QByteArrayView fourLetters);
 
+// Writing. A box: its length, its four-letter type and the payload.
+QByteArray box(QByteArrayView type, QByteArrayView payload);
+// A superbox's description (C2PA type `fourLetters`, requestable, labelled) and its
+// contents, without the superbox's own header: what a hashed URI covers.
+QByteArray superboxPayload(QByteArrayView fourLetters, const QString &label, QByteArrayView contents);
+// The superbox itself.
+QByteArray makeSuperbox(QByteArrayView fourLetters, const QString &label, QByteArrayView contents);
+
 } // namespace Jumbf

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "KorveloCore/ContentCredentials/C2PA_Embed.h"
+#include "KorveloCore/ContentCredentials/C2PA_Write.h"
+
 #include <QByteArray>
 #include <QCborValue>
 #include <QDateTime>
@@ -10,20 +13,17 @@
 #include <memory>
 
 // Content Credentials made in the test: a throwaway certificate authority and a signing
-// certificate below it, and JPEGs (and other files) signed with them, so that the reader meets manifest
-// stores as signing software writes them (claim, assertions, COSE signature, JUMBF boxes
-// in APP11 segments).
+// certificate below it, and JPEGs (and other files) signed with them through the
+// program's own writer, with the faults a reader must catch put in on demand (a wrong
+// assertion hash, a broken signature, odd keys, time-stamps and exclusions).
 class TestSigner
 {
 public:
     // rsaPss signs with PSS from a plain RSA key; rsaPssOnly's key is one restricted to PSS.
     enum class Key { p256, p384, p521, rsaPss, rsaPssOnly, ed25519 };
 
-    struct Assertion
-    {
-        QString label;
-        QCborValue data; // written as a CBOR box; a "stds.exif" one as a JSON box
-    };
+    // Written as a CBOR box; a "stds.exif" one as a JSON box.
+    using Assertion = C2PA::NewAssertion;
 
     struct Options
     {
@@ -59,8 +59,7 @@ public:
     // The JPEG with a manifest store inserted after its start-of-image marker.
     QByteArray signJpeg(const QByteArray &jpeg, const Options &options) const;
     QByteArray signJpeg(const QByteArray &jpeg) const { return signJpeg(jpeg, Options()); }
-    // An 8 by 8 grey TIFF whose IFD0 carries a manifest store in tag 52545; its last byte
-    // is a pixel.
+    // An 8 by 8 grey TIFF whose IFD0 carries a manifest store in tag 52545.
     QByteArray signTiff(const Options &options) const;
     // The PNG with a manifest store in a "caBX" chunk after its header chunk.
     QByteArray signPng(const QByteArray &png, const Options &options) const;
@@ -78,13 +77,7 @@ public:
     static QString settings(const QByteArray &anchors, const QByteArray &allowed = {}, const QByteArray &usages = {});
 
 private:
-    struct Embedded
-    {
-        QByteArray file;
-        qint64 start = 0; // of the manifest store's bytes
-        qint64 length = 0;
-    };
-    QByteArray sign(const Options &options, const std::function<Embedded(const QByteArray &)> &embed) const;
+    QByteArray sign(const Options &options, const std::function<C2PA::Embedded(const QByteArray &)> &embed) const;
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -287,7 +287,7 @@ TEST_F(MenuCommands, ItemsOfWindowsBuiltApartWaitForTheirWindow)
 
 // Find Words in Photos waits for text recognition, which the launch installs; the signing certificate's pane, offered
 // with the signing preview, for a signing identity.
-TEST_F(MenuCommands, WordsInPhotosAndTheCertificatePaneAreGreyed)
+TEST_F(MenuCommands, WordsInPhotosAreGreyedAndTheCertificatePaneIsOffered)
 {
     EXPECT_FALSE(item({"Find", "Find Words in Photos..."})->isEnabled());
     EXPECT_EQ(item({"Find", "Find Words in Photos..."})->statusTip(), Unavailable::wordsInPhotos);
@@ -307,8 +307,9 @@ TEST_F(MenuCommands, WordsInPhotosAndTheCertificatePaneAreGreyed)
         if (action->text() == QStringLiteral("Content Credentials Certificate..."))
             certificate = action;
     ASSERT_TRUE(certificate);
-    EXPECT_FALSE(certificate->isEnabled());
-    EXPECT_EQ(certificate->statusTip(), Unavailable::signing);
+    EXPECT_TRUE(certificate->isEnabled());
+    EXPECT_EQ(certificate->statusTip(), QString());
+    EXPECT_NE(previewing.main().sheetOutput().signingCertificate, nullptr);
 }
 
 // The launcher's Space Saver action cannot be greyed: until Space Saver is there, it

@@ -103,7 +103,7 @@ TEST_F(C2PAReader, FindsWhatIsWrong)
     TestSigner::Options split = described();
     split.segmentPayload = 120;
     QByteArray damagedStore = signed_;
-    damagedStore[24] = char(0x7F); // the description box's length
+    damagedStore[signed_.indexOf("jumb") + 6] = char(0x7F); // the description box's length
 
     const struct
     {

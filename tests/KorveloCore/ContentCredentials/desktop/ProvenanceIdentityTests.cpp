@@ -1,12 +1,19 @@
+#include "KorveloCore/ContentCredentials/Provenance.h"
 #include "KorveloCore/ContentCredentials/ProvenanceIdentity.h"
+#include "KorveloCore/ContentCredentials/ProvenanceSigning.h"
 #include "Platform/Error.h"
 #include "Platform/Keyring.h"
 
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestSecretService.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <openssl/evp.h>
@@ -53,15 +60,26 @@ protected:
 
 // Ctest runs each case in a process of its own, so the bus this one points at is the only
 // one its keyring calls ever reach.
-TEST_F(ProvenanceIdentity, NoKeyringFailsAndLeavesTheStoreAsItWas)
+TEST_F(ProvenanceIdentity, NoKeyringFailsEverythingNeedingTheKeyAndLeavesTheStoreAsItWas)
 {
     const QStringList before = storeFiles();
+    const QString certificate = Provenance::Identity::selfMadeChain(
+        Provenance::Identity::Key(std::shared_ptr<EVP_PKEY>(EVP_EC_gen("P-256"), EVP_PKEY_free)));
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-    try {
-        Provenance::Identity::key();
-        ADD_FAILURE() << "a key without a keyring";
-    } catch (const Korvelo::Error &error) {
-        EXPECT_EQ(error.sentence(), QStringLiteral("Couldn't set up signing: this computer has no keyring"));
+    const std::function<void()> needingTheKey[] = {
+        [] { Provenance::Identity::key(); },
+        [] { Provenance::Identity::chain(); },
+        [] { Provenance::Identity::signer(std::nullopt); },
+        [] { Provenance::Identity::certificateRequest(); },
+        [&] { Provenance::Identity::installCertificate(certificate, Provenance::Identity::Source::production); },
+    };
+    for (const auto &operation : needingTheKey) {
+        try {
+            operation();
+            ADD_FAILURE() << "a key without a keyring";
+        } catch (const Korvelo::Error &error) {
+            EXPECT_EQ(error.sentence(), QStringLiteral("Couldn't set up signing: this computer has no keyring"));
+        }
     }
     EXPECT_EQ(storeFiles(), before);
     EXPECT_EQ(TestFiles::contents(chainPath()), installedChain);
@@ -92,4 +110,53 @@ TEST_F(ProvenanceIdentity, OneKeyIsKeptAndANewOneSetsTheEarlierChainAside)
     ASSERT_TRUE(Keyring::storeNow(Provenance::Identity::service(), QStringLiteral("se-p256"), QStringLiteral("bm90IGEga2V5")));
     EXPECT_NE(Provenance::Identity::key().publicKey(), first.publicKey());
     EXPECT_FALSE(QFile::exists(chainPath()));
+}
+
+TEST_F(ProvenanceIdentity, AChainForAnotherKeyIsSetAsideAndATestChainMadeForTheKey)
+{
+    TestSecretService keyring;
+    ASSERT_TRUE(keyring.isRunning());
+    const Provenance::Identity::Key key = Provenance::Identity::key();
+    const Provenance::Identity::Key other(std::shared_ptr<EVP_PKEY>(EVP_EC_gen("P-256"), EVP_PKEY_free));
+    const QByteArray bought = Provenance::Identity::selfMadeChain(other).toUtf8();
+    TestFiles::put(chainPath(), bought);
+    TestFiles::put(QDir(Provenance::Identity::folder()).filePath(QStringLiteral("certificate-source")), "production");
+
+    const QString chain = Provenance::Identity::chain();
+    EXPECT_TRUE(Provenance::Identity::matches(chain, key));
+    EXPECT_EQ(Provenance::Identity::source(), Provenance::Identity::Source::selfMade);
+    EXPECT_EQ(TestFiles::contents(chainPath()), chain.toUtf8());
+    bool keptAside = false;
+    for (const QString &name : storeFiles().filter(QStringLiteral("certificate-chain.pem.replaced-")))
+        keptAside = keptAside || TestFiles::contents(QDir(Provenance::Identity::folder()).filePath(name)) == bought;
+    EXPECT_TRUE(keptAside) << storeFiles().join(u' ').toStdString();
+
+    // The matching chain is used as stored; the signer signs with the keyring's key.
+    EXPECT_EQ(Provenance::Identity::chain(), chain);
+    const C2PA::ClaimSigner signer = Provenance::Identity::signer(std::nullopt);
+    EXPECT_EQ(signer.chain, Provenance::Identity::certificates(chain));
+    EXPECT_EQ(signer.sign("claim").size(), 64);
+
+    // An export signed with the keyring's key reads back intact, by the stored chain.
+    QTemporaryDir photos;
+    const QString exported = Fixtures::writeJpeg(photos.path(), QStringLiteral("export.jpg"));
+    Provenance::sign(exported, Fixtures::writeJpeg(photos.path(), QStringLiteral("photo.jpg")), {}, QStringLiteral("dev"));
+    EXPECT_EQ(Provenance::read(exported).state, Provenance::State::untrusted);
+}
+
+TEST_F(ProvenanceIdentity, EveryProcessSignsWithTheOneKey)
+{
+    TestSecretService keyring;
+    ASSERT_TRUE(keyring.isRunning());
+    const auto keyOfAnotherProcess = [] {
+        QProcess runner;
+        runner.start(QStringLiteral(SIGNING_KEY_RUNNER), {});
+        runner.waitForFinished(60000);
+        EXPECT_EQ(runner.exitCode(), 0) << runner.readAllStandardOutput().toStdString();
+        return QByteArray::fromHex(runner.readAllStandardOutput().trimmed());
+    };
+    const QByteArray first = keyOfAnotherProcess();
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_EQ(keyOfAnotherProcess(), first);
+    EXPECT_EQ(Provenance::Identity::key().publicKey(), first);
 }
