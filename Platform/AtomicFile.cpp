@@ -41,7 +41,11 @@ int writeTemporary(const QByteArray &temporary, const QByteArray &target, const 
     return file.close();
 }
 
-using Rename = int (*)(const QByteArray &temporary, const QByteArray &target);
+QByteArray temporaryBeside(const QString &folder)
+{
+    return QFile::encodeName(folder + QLatin1Char('/') + temporaryPrefix
+                             + QUuid::createUuid().toString(QUuid::WithoutBraces));
+}
 
 int replacingRename(const QByteArray &temporary, const QByteArray &target)
 {
@@ -54,26 +58,6 @@ int exclusiveRename(const QByteArray &temporary, const QByteArray &target)
     return ExclusiveRename::rename(QFile::decodeName(temporary), QFile::decodeName(target));
 }
 
-void writeThrough(const QString &path, const QByteArray &bytes, Rename moveIntoPlace)
-{
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    const QByteArray temporary = QFile::encodeName(
-        folder + QLatin1Char('/') + temporaryPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces));
-
-    if (int error = writeTemporary(temporary, target, bytes)) {
-        ::unlink(temporary.constData());
-        throw Failure(path, error);
-    }
-    if (int error = moveIntoPlace(temporary, target)) {
-        ::unlink(temporary.constData());
-        throw Failure(path, error);
-    }
-    if (int error = syncFolder(folder))
-        throw Failure(path, error);
-}
-
 } // namespace
 
 Failure::Failure(const QString &path, int error)
@@ -83,14 +67,59 @@ Failure::Failure(const QString &path, int error)
 {
 }
 
+Staged::Staged(const QString &path, const QByteArray &bytes)
+    : m_path(path)
+    , m_folder(QFileInfo(path).absolutePath())
+    , m_target(QFile::encodeName(QFileInfo(path).absoluteFilePath()))
+    , m_temporary(temporaryBeside(m_folder))
+{
+    if (int error = writeTemporary(m_temporary, m_target, bytes)) {
+        ::unlink(m_temporary.constData());
+        throw Failure(path, error);
+    }
+}
+
+Staged::~Staged()
+{
+    if (!m_placed)
+        ::unlink(m_temporary.constData());
+}
+
+void Staged::putInPlace()
+{
+    placed(replacingRename(m_temporary, m_target));
+}
+
+void Staged::putInPlaceUnlessTaken()
+{
+    placed(exclusiveRename(m_temporary, m_target));
+}
+
+void Staged::placed(int error)
+{
+    if (error)
+        throw Failure(m_path, error);
+    m_placed = true;
+}
+
+void Staged::flushFolder() const
+{
+    if (int error = syncFolder(m_folder))
+        throw Failure(m_path, error);
+}
+
 void write(const QString &path, const QByteArray &bytes)
 {
-    writeThrough(path, bytes, replacingRename);
+    Staged staged(path, bytes);
+    staged.putInPlace();
+    staged.flushFolder();
 }
 
 void create(const QString &path, const QByteArray &bytes)
 {
-    writeThrough(path, bytes, exclusiveRename);
+    Staged staged(path, bytes);
+    staged.putInPlaceUnlessTaken();
+    staged.flushFolder();
 }
 
 int syncFolder(const QString &folder) noexcept

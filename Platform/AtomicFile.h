@@ -34,6 +34,37 @@ void write(const QString &path, const QByteArray &bytes);
 // taken (the existing file is left alone), or naming the file for any other failure.
 void create(const QString &path, const QByteArray &bytes);
 
+// A replacement of a file written and flushed beside it but not yet in place, so that a
+// caller holding a lock over the file's contents need hold it only over the rename: the
+// flush takes the longest. Until put in place, the target is untouched; a replacement
+// dropped without being put in place takes its temporary with it.
+class Staged
+{
+public:
+    // Writes and flushes `bytes`; throws Failure naming `path`.
+    Staged(const QString &path, const QByteArray &bytes);
+    ~Staged();
+    Staged(const Staged &) = delete;
+    Staged &operator=(const Staged &) = delete;
+
+    // Renames the flushed bytes over the target. Throws Failure; the target is then as it was.
+    void putInPlace();
+    // Renames them to the target's name only while no file has it; throws Failure with
+    // EEXIST when one has.
+    void putInPlaceUnlessTaken();
+    // Flushes the folder, so the new name survives a power cut too. Throws Failure.
+    void flushFolder() const;
+
+private:
+    void placed(int error);
+
+    QString m_path;
+    QString m_folder;
+    QByteArray m_target;
+    QByteArray m_temporary;
+    bool m_placed = false;
+};
+
 // Flushes a folder's entries (new, renamed or removed names) to the medium. Returns 0 or
 // the errno value.
 int syncFolder(const QString &folder) noexcept;

@@ -49,6 +49,11 @@ std::optional<QString> readNow(const QString &service, const QString &account)
         [&](std::function<void(std::optional<QString>)> found) { read(service, account, std::move(found)); });
 }
 
+Lookup lookUpNow(const QString &service, const QString &account)
+{
+    return waitFor<Lookup>([&](std::function<void(Lookup)> answered) { lookUp(service, account, std::move(answered)); });
+}
+
 void store(const QString &service, const QString &account, const std::optional<QString> &password,
            std::function<void(bool succeeded)> done)
 {
@@ -68,15 +73,27 @@ void store(const QString &service, const QString &account, const std::optional<Q
     write->start();
 }
 
-void read(const QString &service, const QString &account, std::function<void(std::optional<QString> password)> found)
+void lookUp(const QString &service, const QString &account, std::function<void(Lookup)> answered)
 {
     auto *reading = job<QKeychain::ReadPasswordJob>(service, account);
-    QObject::connect(reading, &QKeychain::Job::finished, [found = std::move(found)](QKeychain::Job *finished) {
-        if (finished->error() != QKeychain::NoError)
-            return found(std::nullopt);
-        found(static_cast<QKeychain::ReadPasswordJob *>(finished)->textData());
+    QObject::connect(reading, &QKeychain::Job::finished, [answered = std::move(answered)](QKeychain::Job *finished) {
+        switch (finished->error()) {
+        case QKeychain::NoError:
+            return answered({Lookup::Outcome::found, static_cast<QKeychain::ReadPasswordJob *>(finished)->textData()});
+        case QKeychain::EntryNotFound:
+            return answered({Lookup::Outcome::noItem, {}});
+        default:
+            return answered({Lookup::Outcome::unavailable, {}});
+        }
     });
     reading->start();
+}
+
+void read(const QString &service, const QString &account, std::function<void(std::optional<QString> password)> found)
+{
+    lookUp(service, account, [found = std::move(found)](const Lookup &answer) {
+        found(answer.outcome == Lookup::Outcome::found ? std::optional(answer.password) : std::nullopt);
+    });
 }
 
 } // namespace Keyring

@@ -18,6 +18,19 @@ namespace Keyring {
 void store(const QString &service, const QString &account, const std::optional<QString> &password,
            std::function<void(bool succeeded)> done);
 
+// What asking for an item found. A caller that would replace a missing item must tell
+// "no such item" from "no keyring to ask" (none running, locked and not opened, refused):
+// replacing an item it merely couldn't see would lose it.
+struct Lookup
+{
+    enum class Outcome { found, noItem, unavailable };
+    Outcome outcome = Outcome::unavailable;
+    QString password; // when found
+};
+
+// The item of `account` under `service`, and which of the three the answer was.
+void lookUp(const QString &service, const QString &account, std::function<void(Lookup)> answered);
+
 // The password of `account` under `service`; none when there is no such item or no
 // keyring answered.
 void read(const QString &service, const QString &account, std::function<void(std::optional<QString> password)> found);
@@ -28,5 +41,6 @@ void read(const QString &service, const QString &account, std::function<void(std
 // itself. For code that must have the answer before going on (sending an e-mail).
 bool storeNow(const QString &service, const QString &account, const std::optional<QString> &password);
 std::optional<QString> readNow(const QString &service, const QString &account);
+Lookup lookUpNow(const QString &service, const QString &account);
 
 } // namespace Keyring

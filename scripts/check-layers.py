@@ -17,10 +17,10 @@ LAYERS = {
     'KorveloCore': ['Support', 'FileFormats', 'VerifiedCopy', 'Media360', 'ContentCredentials', 'Imaging',
                     'Photos', 'Metadata', 'Metadata/Embedded', 'Metadata/Templates',
                     'Metadata/EditingAids', 'Previews', 'Export', 'Ingest', 'Projects', 'Analysis', 'Selects',
-                    'Delivery'],
+                    'Delivery', 'PhotoTools'],
     'Korvelo': ['Common', 'ContactSheet/Pictures', 'ContactSheet/Library', 'ContactSheet/Grid', 'SheetChrome',
                 'BackupActivity', 'Loupe', 'PreviewWindow', 'MetadataWindows', 'IngestModel', 'FolderOrganiser',
-                'ProjectSheet', 'ExportWindow',
+                'ProjectSheet', 'ExportWindow', 'SocialCrop', 'DeliveryWindows', 'Output',
                 'IngestWindow', 'ProjectPanel', 'Navigator', 'KeyboardShortcuts', 'SettingsWindow', 'MainWindow',
                 'Shell'],
 }

@@ -46,6 +46,8 @@ packages=(
   # file systems of the tests' own: folders that refuse root, listings that block
   libfuse3-dev fuse3
   exiv2 libimage-exiftool-perl ffmpeg libjpeg-turbo-progs libtiff-tools libheif-examples attr python3
+  # printed sheets read back as text and page counts
+  poppler-utils
   # a camera's photograph the thumbnail benchmark makes its real-sized files from
   mate-backgrounds
   # the export benchmark's peer (vipsthumbnail)

@@ -1,5 +1,21 @@
 #include "Korvelo/Common/ImagePixmaps.h"
 
+#include <algorithm>
+
+namespace {
+
+bool isOpaque(const QImage &premultiplied)
+{
+    for (int y = 0; y < premultiplied.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(premultiplied.constScanLine(y));
+        if (!std::all_of(line, line + premultiplied.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; }))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QPixmap ImagePixmaps::pixmap(const QString &path, const QImage &image, qreal ratio)
 {
     auto found = m_entries.find(path);
@@ -9,6 +25,19 @@ QPixmap ImagePixmaps::pixmap(const QString &path, const QImage &image, qreal rat
         found = m_entries.insert(path, Entry{image.cacheKey(), pixmap});
     }
     return found->pixmap;
+}
+
+QImage ImagePixmaps::prepared(QImage image)
+{
+    if (image.isNull())
+        return image;
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB32);
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    // An opaque pixel has the same bits in both layouts.
+    if (isOpaque(image))
+        image.reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
 }
 
 void ImagePixmaps::prune(qsizetype limit, const std::function<QImage(const QString &)> &current)

@@ -21,6 +21,11 @@ public:
     void forget(const QString &path) { m_entries.remove(path); }
     void clear() { m_entries.clear(); }
 
+    // `image` in the layout a pixmap keeps it in, so that pixmap() shares its pixels
+    // instead of scanning and converting them on the main thread: opaque pictures as RGB32,
+    // the others as premultiplied ARGB32. For the threads that make the images.
+    static QImage prepared(QImage image);
+
     // With more than `limit` entries, drops those whose image `current` no longer gives.
     // The holder of the images trims them without telling; the limit's slack keeps this
     // sweep off the path of every conversion.

@@ -33,10 +33,6 @@ inline const QString email =
     QStringLiteral("E-mail comes with the e-mail window and mail accounts, not in this version yet.");
 inline const QString upload =
     QStringLiteral("Uploads come with the upload window and connections, not in this version yet.");
-inline const QString socialShare =
-    QStringLiteral("Social sizes come with the social crop window, not in this version yet.");
-inline const QString print = QStringLiteral("Printing comes with the print window, not in this version yet.");
-inline const QString slideShow = QStringLiteral("The slide show is not in this version yet.");
 inline const QString spaceSaver = QStringLiteral("Space Saver comes with its own window, not in this version yet.");
 inline const QString weddingProjects =
     QStringLiteral("Wedding projects come with the wedding project window, not in this version yet.");

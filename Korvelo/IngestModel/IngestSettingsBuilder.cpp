@@ -1,25 +1,16 @@
 #include "Korvelo/IngestModel/IngestSettingsBuilder.h"
 
 #include "Korvelo/IngestModel/ProjectSettingsBuild.h"
-
-#include <QRegularExpression>
+#include "KorveloCore/Support/UnicodeText.h"
 
 namespace {
-
-// Blanks and tabs only: a line break typed into the job name is the user's to see.
-QString trimmedBlanks(const QString &text)
-{
-    static const QRegularExpression ends(QStringLiteral("^[ \\t]+|[ \\t]+$"));
-    QString trimmed = text;
-    return trimmed.remove(ends);
-}
 
 IngestSettingsBuilder::Result outsideProject(const IngestSettingsBuilder::Input &input)
 {
     IngestSettingsBuilder::Result result;
     if (input.primary.isEmpty())
         return result;
-    const QString job = trimmedBlanks(input.job);
+    const QString job = UnicodeText::trimBlanks(input.job);
     const auto backup = input.backup.isEmpty() ? std::nullopt : std::optional<QString>(input.backup);
     IngestSettings settings(input.primary, backup, job, RenameTemplate(input.renameTemplate), job);
     result.settings = IngestSettingsBuilder::withOptions(std::move(settings), input.options);

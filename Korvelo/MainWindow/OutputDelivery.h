@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorveloCore/Delivery/MailAccount.h"
+#include "KorveloCore/Export/SocialSize.h"
 #include "KorveloCore/Metadata/IPTC.h"
 
 #include <QString>
@@ -35,6 +36,10 @@ public:
     // when it can't.
     virtual void renderJpeg(const Photo &photo, std::optional<int> longEdge, double quality, const QString &watermark,
                             const IPTC::Values &iptc, const QString &target) = 0;
+    // Writes `photo` as a JPEG of exactly `size`'s pixels, cut to its frame at `placement`,
+    // otherwise as renderJpeg does.
+    virtual void renderSocialJpeg(const Photo &photo, const SocialSize &size, const FramePlacement &placement,
+                                  double quality, const IPTC::Values &iptc, const QString &target) = 0;
     // Sends one e-mail through `account`; throws std::runtime_error with the reason.
     virtual void deliver(const MailAccount &account, const Mail &mail) = 0;
     // The account's app password, or its Google refresh token, from the keyring.

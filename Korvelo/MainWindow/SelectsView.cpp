@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/FormLabels.h"
 #include "Korvelo/Common/GroupedNumber.h"
+#include "Korvelo/Common/SheetKeys.h"
 #include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/MainWindow/LightroomSection.h"
 #include "KorveloCore/Photos/ColorClasses.h"
@@ -181,18 +182,8 @@ void SelectsView::addButtons(QVBoxLayout *column)
 
 void SelectsView::keyPressEvent(QKeyEvent *event)
 {
-    // Escape cancels and Return copies, unless there is nothing to copy.
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        m_cancel->click();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        m_copyButton->click();
-        return;
-    default:
+    if (!SheetKeys::answer(event, m_cancel, m_copyButton))
         QWidget::keyPressEvent(event);
-    }
 }
 
 void SelectsView::leaveThen(const std::function<void()> &action)

@@ -87,7 +87,7 @@ void SheetDataSource::fitThumbsTo(QSize box)
 
 int SheetDataSource::numberOfItems() const
 {
-    return m_main.library() ? int(m_main.library()->visible().size()) : 0;
+    return m_main.library() ? int(m_main.library()->groups().size()) : 0;
 }
 
 void SheetDataSource::fillCell(int item, PMCellView &cell)
@@ -95,7 +95,7 @@ void SheetDataSource::fillCell(int item, PMCellView &cell)
     if (!m_main.library())
         return;
     const std::shared_ptr<Library> library = m_main.library();
-    const int index = library->visible().at(item);
+    const int index = library->groups().first(item);
     const Photo &photo = library->photos().at(index);
     const std::optional<PhotoInfo> &info = library->infos().at(index);
 
@@ -160,7 +160,7 @@ QPixmap SheetDataSource::thumbnail(int item)
 {
     if (!m_main.library() || !m_main.pipeline())
         return {};
-    const QString url = m_main.library()->photos().at(m_main.library()->visible().at(item)).url();
+    const QString &url = shownPhoto(item).url();
     const QImage thumb = m_main.pipeline()->thumbImage(url);
     if (thumb.isNull()) {
         // Asked again, a file without a picture would be read at every repaint.
@@ -177,7 +177,7 @@ QPixmap SheetDataSource::fittedThumbnail(int item, QSize pixels, qreal ratio)
 {
     if (!m_main.library() || !m_main.pipeline())
         return {};
-    const QString url = m_main.library()->photos().at(m_main.library()->visible().at(item)).url();
+    const QString &url = shownPhoto(item).url();
     const QImage image = m_main.pipeline()->fittedThumbImage(url);
     if (image.isNull() || image.size() != pixels) {
         m_fittedPixmaps.forget(url);
@@ -220,14 +220,18 @@ QMap<QString, QString> SheetDataSource::labelIPTC(const Photo &photo)
     return values;
 }
 
+const Photo &SheetDataSource::shownPhoto(int item) const
+{
+    return m_main.library()->photos().at(m_main.library()->groups().first(item));
+}
+
 void SheetDataSource::dropThumbsOutOfView()
 {
     if (!m_main.library() || !m_main.pipeline() || !m_main.grid())
         return;
     QSet<QString> keep;
-    const QList<int> visible = m_main.library()->visible();
     for (int item : m_main.grid()->visibleItems())
-        keep.insert(m_main.library()->photos().at(visible.at(item)).url());
+        keep.insert(shownPhoto(item).url());
     m_main.pipeline()->cancelThumbs(keep);
 }
 
@@ -235,11 +239,14 @@ void SheetDataSource::thumbReady(const QString &file)
 {
     if (!m_main.library() || !m_main.grid())
         return;
-    const QList<int> visible = m_main.library()->visible();
+    // Every cell showing it, in view or not: the grid's fitted copies of the others are
+    // stale too. Read in place; a copy of the visible list per arrival costs more.
+    const PhotoGroups &groups = m_main.library()->groups();
+    const QList<Photo> &photos = m_main.library()->photos();
     QList<int> items;
-    for (int item = 0; item < visible.size(); ++item) {
-        if (m_main.library()->photos().at(visible[item]).url() == file)
-            items.append(item);
+    for (qsizetype item = 0; item < groups.size(); ++item) {
+        if (photos.at(groups.first(item)).url() == file)
+            items.append(int(item));
     }
     if (!items.isEmpty())
         m_main.grid()->reloadItems(items);

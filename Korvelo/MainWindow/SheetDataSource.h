@@ -70,6 +70,9 @@ public:
     void forgetPictures();
 
 private:
+    // The photo shown in cell `item`; read where it is kept, without the copy of the
+    // whole visible list that Library::visible() makes, once per cell and paint.
+    const Photo &shownPhoto(int item) const;
     // Cell callbacks.
     QList<int> cellTargets(int index, bool option) const;
     void cellRotate(int index, bool clockwise);

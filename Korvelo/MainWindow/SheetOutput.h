@@ -4,6 +4,7 @@
 #include "Korvelo/MainWindow/EmailSettings.h"
 #include "Korvelo/MainWindow/OutputDelivery.h"
 #include "Korvelo/MainWindow/StandardDelivery.h"
+#include "KorveloCore/Export/SocialSize.h"
 
 #include <QList>
 #include <QObject>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 struct MailAccount;
 class CredentialsModel;
@@ -55,8 +57,11 @@ public:
     std::function<void(const QList<int> &photos)> presentUpload;
     // Share: at most 50 photos (`ids`, else the operation photos) prepared in a new share
     // folder by "shareSize" and "shareQuality" (JPEG, HEIF and videos at full size travel
-    // as they are), then offered through delivery.
-    void sharePhotos(const std::optional<QList<int>> &ids);
+    // as they are), then offered through delivery. With `social` each photo is cut to the
+    // size's frame at the placement of the same position (centred past the list's end)
+    // and made exactly that size.
+    using SocialCut = std::pair<SocialSize, QList<FramePlacement>>;
+    void sharePhotos(const std::optional<QList<int>> &ids, const std::optional<SocialCut> &social = std::nullopt);
     // E-mail: the photos at `ids` in `library` rendered by `settings` and sent through
     // `account` in messages that fit MailBatches::limit (or one each with `separate`),
     // after the account's secret is found in the keyring; a failed photo sends nothing.

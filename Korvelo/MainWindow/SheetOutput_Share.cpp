@@ -69,8 +69,21 @@ struct SharePrepared
     QStringList failed;
 };
 
+// Writes one photo's share copy at `target`: cut to the social size when there is one,
+// else fitted within the long edge of "shareSize".
+void renderShared(OutputDelivery &delivery, const Photo &photo, const std::optional<SheetOutput::SocialCut> &social,
+                  qsizetype at, const QString &size, double quality, const IPTC::Values &iptc, const QString &target)
+{
+    if (social)
+        delivery.renderSocialJpeg(photo, social->first,
+                                  at < social->second.size() ? social->second[at] : FramePlacement::centre(), quality,
+                                  iptc, target);
+    else
+        delivery.renderJpeg(photo, shareEdge(size), quality, {}, iptc, target);
+}
+
 SharePrepared prepareShare(OutputDelivery &delivery, const QList<Photo> &photos, const QList<IPTC::Values> &iptc,
-                           const Progress &progress)
+                           const std::optional<SheetOutput::SocialCut> &social, const Progress &progress)
 {
     const QString size = Defaults::standard().stringValue(QStringLiteral("shareSize")).value_or(QStringLiteral("phone"));
     const double quality = Defaults::standard().doubleValue(QStringLiteral("shareQuality")).value_or(0.9);
@@ -78,14 +91,14 @@ SharePrepared prepareShare(OutputDelivery &delivery, const QList<Photo> &photos,
     SharePrepared prepared;
     for (qsizetype at = 0; at < photos.size(); ++at) {
         const Photo &photo = photos[at];
-        if (sharedAsItIs(photo, !shareEdge(size))) {
+        if (sharedAsItIs(photo, !social && !shareEdge(size))) {
             prepared.files.append(photo.url());
         } else {
             try {
                 if (!folder)
                     throw std::runtime_error("no folder to prepare it in");
                 const QString target = folder->jpegFor(QFileInfo(photo.url()).completeBaseName());
-                delivery.renderJpeg(photo, shareEdge(size), quality, {}, iptc[at], target);
+                renderShared(delivery, photo, social, at, size, quality, iptc[at], target);
                 prepared.files.append(target);
             } catch (const std::exception &) {
                 prepared.failed.append(photo.name());
@@ -198,13 +211,13 @@ void SheetOutput::uploadPhotos(const std::optional<QList<int>> &ids)
         presentUpload(photos);
 }
 
-void SheetOutput::sharePhotos(const std::optional<QList<int>> &ids)
+void SheetOutput::sharePhotos(const std::optional<QList<int>> &ids, const std::optional<SocialCut> &social)
 {
     if (!m_main.library()) {
         Beep::sound();
         return;
     }
-    if (!ids && shareForSocial
+    if (!ids && !social && shareForSocial
         && Defaults::standard().stringValue(QStringLiteral("shareSize")) == QStringLiteral("social")) {
         shareForSocial();
         return;
@@ -229,8 +242,8 @@ void SheetOutput::sharePhotos(const std::optional<QList<int>> &ids)
         + QStringLiteral(" to share");
     m_main.views().navigator->setTasks({workingRow(title, 0)});
     const QPointer<SheetOutput> self(this);
-    QThreadPool::globalInstance()->start([self, delivery = delivery, photos, iptc, progress = taskProgress(title)] {
-        const SharePrepared prepared = prepareShare(*delivery, photos, iptc, progress);
+    QThreadPool::globalInstance()->start([self, delivery = delivery, photos, iptc, social, progress = taskProgress(title)] {
+        const SharePrepared prepared = prepareShare(*delivery, photos, iptc, social, progress);
         onMain(self, [prepared, delivery](SheetOutput &output) {
             output.m_main.views().navigator->setTasks({});
             if (!prepared.failed.isEmpty())

@@ -25,6 +25,16 @@ void StandardDelivery::renderJpeg(const Photo &photo, std::optional<int> longEdg
     Exporter::write(Exporter::render(photo, settings, std::nullopt), target, photo, settings, iptc);
 }
 
+void StandardDelivery::renderSocialJpeg(const Photo &photo, const SocialSize &size, const FramePlacement &placement,
+                                        double quality, const IPTC::Values &iptc, const QString &target)
+{
+    ExportSettings settings;
+    settings.quality = quality;
+    settings.scaling = ExportSettings::Scaling::Social;
+    settings.social = size;
+    Exporter::write(Exporter::render(photo, settings, std::nullopt, placement), target, photo, settings, iptc);
+}
+
 void StandardDelivery::deliver(const MailAccount &account, const Mail &mail)
 {
     const QByteArray message = MailSender::message(account, mail.to, mail.subject, mail.body, mail.attachments,

@@ -11,6 +11,8 @@ class StandardDelivery : public OutputDelivery
 public:
     void renderJpeg(const Photo &photo, std::optional<int> longEdge, double quality, const QString &watermark,
                     const IPTC::Values &iptc, const QString &target) override;
+    void renderSocialJpeg(const Photo &photo, const SocialSize &size, const FramePlacement &placement, double quality,
+                          const IPTC::Values &iptc, const QString &target) override;
     void deliver(const MailAccount &account, const Mail &mail) override;
     std::optional<QString> appPassword(const QString &address) override;
     std::optional<QString> googleRefreshToken(const QString &address) override;

@@ -11,6 +11,7 @@
 #include "Korvelo/Navigator/RowList.h"
 #include "Korvelo/Navigator/SidebarPane.h"
 #include "KorveloCore/Projects/ProjectStore.h"
+#include "KorveloCore/Support/UnicodeText.h"
 #include "Platform/Defaults.h"
 #include "Platform/Notifications.h"
 #include "Platform/Volumes.h"
@@ -72,18 +73,6 @@ std::optional<std::array<double, 3>> storedDividers()
         values[size_t(at)] = value.toDouble();
     }
     return values;
-}
-
-// Blanks and tabs only: a search for a word typed with spaces around it.
-QString trimmedBlanks(const QString &text)
-{
-    qsizetype start = 0, end = text.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
 }
 
 } // namespace
@@ -240,7 +229,7 @@ void Sidebar::tagsSettingChanged(const QString &key)
 
 void Sidebar::searched()
 {
-    const QString text = trimmedBlanks(m_search->text());
+    const QString text = UnicodeText::trimBlanks(m_search->text());
     if (!text.isEmpty() && onSearch)
         onSearch(text);
 }

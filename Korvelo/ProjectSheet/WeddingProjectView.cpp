@@ -2,9 +2,10 @@
 
 #include "Korvelo/Common/FolderPanel.h"
 #include "Korvelo/Common/FolderRow.h"
-#include "Korvelo/Common/FormLabels.h"
 #include "Korvelo/Common/FoldingSection.h"
+#include "Korvelo/Common/FormLabels.h"
 #include "Korvelo/Common/PlaceText.h"
+#include "Korvelo/Common/SheetKeys.h"
 #include "Korvelo/ProjectSheet/ProjectSections.h"
 #include "Korvelo/ProjectSheet/ReplyDropArea.h"
 #include "KorveloCore/Ingest/VolumeNames.h"
@@ -276,19 +277,8 @@ void WeddingProjectView::read(const QString &text)
 
 void WeddingProjectView::keyPressEvent(QKeyEvent *event)
 {
-    // Escape cancels and Return acts, unless the action is disabled; a field that takes
-    // either key itself keeps it.
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        m_cancel->click();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        m_action->click();
-        return;
-    default:
+    if (!SheetKeys::answer(event, m_cancel, m_action))
         QWidget::keyPressEvent(event);
-    }
 }
 
 std::optional<QString> WeddingProjectView::askForFolder(const QString &message)

@@ -134,7 +134,6 @@ private:
     QWidget *shortcutsPage();
     QWidget *accessibility();
     QWidget *korvelo();
-    QWidget *laterPage();
     // "When a card is inserted", on Launching and Most Used.
     void cardMountPicker(QFormLayout *form, const QString &anchor);
 

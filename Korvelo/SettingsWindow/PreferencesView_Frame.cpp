@@ -8,6 +8,7 @@
 #include "Korvelo/SettingsWindow/PageTile.h"
 #include "Korvelo/SettingsWindow/SettingMark.h"
 #include "Korvelo/SettingsWindow/SettingsControls.h"
+#include "Korvelo/SocialCrop/SocialSizesPane.h"
 #include "KorveloCore/Photos/ColorClasses.h"
 
 #include <QFrame>
@@ -113,15 +114,7 @@ QWidget *PreferencesView::content(SettingsPage page)
             classNames = ColorClasses::current().names();
             labels = ThumbnailLabels::stored().join(QLatin1Char('\n'));
         });
-    default: return laterPage();
+    case SettingsPage::social: return new SocialSizesPane;
     }
-}
-
-QWidget *PreferencesView::laterPage()
-{
-    // The Social Sizes page comes with its own controls later; its frame, hint and reset
-    // work already.
-    auto *page = new QWidget;
-    page->setAccessibleName(tr("Page controls"));
-    return page;
+    return nullptr;
 }

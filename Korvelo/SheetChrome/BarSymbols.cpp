@@ -22,6 +22,7 @@ QStringList themeNames(const QString &symbol)
         {QStringLiteral("chevron.right"), {QStringLiteral("go-next")}},
         {QStringLiteral("plus.square"), {QStringLiteral("list-add")}},
         {QStringLiteral("minus.square"), {QStringLiteral("list-remove")}},
+        {QStringLiteral("minus.circle"), {QStringLiteral("list-remove"), QStringLiteral("edit-delete")}},
         {QStringLiteral("rotate.left"), {QStringLiteral("object-rotate-left")}},
         {QStringLiteral("rotate.right"), {QStringLiteral("object-rotate-right")}},
         {QStringLiteral("info.circle"), {QStringLiteral("dialog-information"), QStringLiteral("help-about")}},

@@ -5,6 +5,7 @@
 #include "Korvelo/ContactSheet/Library/Fingerprints.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
+#include "Korvelo/DeliveryWindows/UploadView.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestModel/IngestServices.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
@@ -17,6 +18,7 @@
 #include "Korvelo/MainWindow/SettingsPanels.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Navigator/Sidebar.h"
+#include "Korvelo/SettingsWindow/EmailUploadPage.h"
 #include "Korvelo/ProjectSheet/WeddingProjectView.h"
 #include "Korvelo/Shell/ClipboardText.h"
 #include "Korvelo/Shell/FirstFrame.h"
@@ -155,6 +157,9 @@ void AppDelegate::installServices()
     ProjectStore::addForgetting(m_backupForgetting);
     ProjectStore::addForgetting(std::make_shared<LiveRequestsForgetting>());
     m_main.settingsPanels().makeLoginToggle = [] { return new OpenAtLoginToggle; };
+    EmailUploadPage::makeUploadConnections = [] {
+        return new UploadView(new UploadModel(0), [] {}, [](const UploadConnection &, bool) {}, true);
+    };
     IngestModel::openSequence = [this] { m_main.metadataPanels().showSequence(); };
     IngestModel::openCodeReplacements = [this] { m_main.metadataPanels().showCodeReplacements(); };
     IngestModel::openTemplate = [this](bool local) { m_main.metadataPanels().showIngestTemplate(local); };

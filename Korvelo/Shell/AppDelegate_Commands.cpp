@@ -15,6 +15,7 @@
 #include "Korvelo/MainWindow/LiveRequestCommand.h"
 #include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/PhotoRotation.h"
+#include "Korvelo/MainWindow/PrintCommand.h"
 #include "Korvelo/MainWindow/SelectsCommand.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/MainWindow/SettingsPanels.h"
@@ -22,10 +23,12 @@
 #include "Korvelo/MainWindow/SheetMenuCommands.h"
 #include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/SlideShowCommand.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/SheetToolbarCommands.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/MetadataWindows/FindModel.h"
+#include "Korvelo/Output/SharedPrinter.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/Shell/AppInfo.h"
 #include "Korvelo/Shell/FocusedText.h"
@@ -46,13 +49,6 @@
 #include <algorithm>
 
 namespace {
-
-// The page layout that Page Setup edits and printing uses, for the life of the process.
-QPrinter &sharedPrinter()
-{
-    static QPrinter printer;
-    return printer;
-}
 
 // A window the user could close with its close button.
 bool closable(const QWidget &window)
@@ -116,7 +112,9 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
                 d.showSpaceSaver();
         }},
         {"pageSetup", [](AppDelegate &d, Item) { d.pageSetup(); }},
+        {"printPhotos", [](AppDelegate &d, Item) { PrintCommand(d.m_main).printPhotos(); }},
         {"sharePhotos", [](AppDelegate &d, Item) { d.m_main.sheetOutput().sharePhotos(std::nullopt); }},
+        {"shareForSocial", [](AppDelegate &d, Item) { d.m_main.shareForSocial(); }},
         {"uploadPhotos", [](AppDelegate &d, Item) { d.m_main.sheetOutput().uploadPhotos(std::nullopt); }},
         // Edit menu
         {"undoChange", [](AppDelegate &d, Item) { d.undoChange(false); }},
@@ -131,6 +129,7 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         {"findMetadata", [](AppDelegate &d, Item) { d.m_main.findCommands().showFind(false, FindModel::metadataPlaces()); }},
         {"showPeople", [](AppDelegate &d, Item) { d.m_main.projectsAndPeople().showPeople(std::optional<Project>()); }},
         {"findFilenames", [](AppDelegate &d, Item) { d.m_main.findCommands().showFind(false, QSet<QString>{FindQuery::filename}); }},
+        {"slideShow", [](AppDelegate &d, Item) { SlideShowCommand(d.m_main).slideShow(); }},
         {"pasteSnapshot", [](AppDelegate &d, Item) { d.m_main.sheetOutput().pasteSnapshot(); }},
         {"setCodes", [](AppDelegate &d, Item) { d.m_main.metadataPanels().showCodeReplacements(); }},
         {"setSequence", [](AppDelegate &d, Item) { d.m_main.metadataPanels().showSequence(); }},
@@ -326,7 +325,7 @@ void AppDelegate::showAbout()
 
 void AppDelegate::pageSetup()
 {
-    QPageSetupDialog dialog(&sharedPrinter(), m_main.window());
+    QPageSetupDialog dialog(&SharedPrinter::printer(), m_main.window());
     dialog.exec();
 }
 

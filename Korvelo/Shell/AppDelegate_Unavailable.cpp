@@ -66,15 +66,12 @@ const QHash<QString, Pending> &pendingCommands()
         {"spaceSaverFolderDeep", {Unavailable::spaceSaver}},
         {"spaceSaverDropper", {Unavailable::spaceSaver, spaceSaverReady}},
         {"emailPhotos", {Unavailable::email}},
-        {"shareForSocial", {Unavailable::socialShare}},
         {"uploadPhotos", {Unavailable::upload, uploadReady}},
         {"exportPhotos", {Unavailable::exportWindow}},
-        {"printPhotos", {Unavailable::print}},
         // Find and Image menus
         {"showPeople", {Unavailable::people, peopleReady}},
         {"notThisPerson", {Unavailable::people, peopleReady}},
         {"findWords", {Unavailable::wordsInPhotos, wordsReady}},
-        {"slideShow", {Unavailable::slideShow}},
         // Tools menu
         {"toolTimes", {Unavailable::captureTimes}},
         {"toolClock", {Unavailable::cameraClock}},

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include <omp.h>
+
 Q_LOGGING_CATEGORY(textLog, "korvelo.analysis.text")
 
 namespace TextReader {
@@ -20,6 +22,10 @@ class Engine
 public:
     Engine()
     {
+        // Tesseract asks OpenMP for four threads a picture, which spin while they wait; on a
+        // busy machine they only fight for the cores, and a reading took fifty times as long.
+        // Dynamic threads let the runtime give fewer as the machine's load rises.
+        omp_set_dynamic(1);
         // Its progress lines would flood the program's own output.
         if (m_api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0) {
             qCWarning(textLog) << "no English text model: photos are read without words";

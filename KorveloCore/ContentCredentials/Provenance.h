@@ -35,10 +35,11 @@ Report readWith(const QString &path, const QString &official, const QString &int
 
 // The folder of the trust files that ship with the program: "C2PA" in the resource
 // folder, else the first "Resources/C2PA" holding "C2PA-TRUST-LIST.pem" at or up to seven
-// levels above the working directory and then the executable, else "Resources/C2PA".
+// levels above the executable (the build's own), else none (empty: no signer is trusted). The working
+// directory is never searched: whoever chooses it would choose whom to trust.
 QString trustFolder();
 // The same from given starting points; an empty one is passed over.
-QString trustFolderFrom(const QString &resources, const QString &workingDirectory, const QString &executable);
+QString trustFolderFrom(const QString &resources, const QString &executable);
 // Where the installed program keeps its resources: share/korvelo beside its bin folder.
 QString resourceFolder();
 

@@ -45,8 +45,11 @@ std::optional<QString> trustFolderAbove(const QString &start)
 }
 
 // A missing or unreadable trust file counts as empty: the check then trusts fewer signers.
+// No folder trusts nobody; a relative one would be read from the working directory.
 QString trustFile(const QString &folder, const QString &name)
 {
+    if (folder.isEmpty())
+        return {};
     QFile file(QDir(folder).filePath(name));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
@@ -78,29 +81,45 @@ Report attempt(const QString &path, const QString &mimeType, const QString &sett
     return parse(C2PA::Reader(C2PA::Settings::fromJson(settings), mimeType, path).json());
 }
 
+// Only the reader's own codes for an absent store mean "none": any other failure that
+// happens to say "not found" (a missing ingredient, a missing certificate) is damage, and
+// reading it as "no credentials" would hide it.
 bool meansNotFound(const QString &description)
 {
-    for (const char *text : {"ManifestNotFound", "no manifest", "JumbfNotFound", "not found"}) {
-        if (description.contains(QLatin1String(text), Qt::CaseInsensitive))
+    for (const char *code : {"JumbfNotFound", "ManifestNotFound"}) {
+        if (description.startsWith(QLatin1String(code)))
             return true;
     }
     return false;
 }
 
+// The interim list can only improve on an untrusted verdict: when its attempt fails, the
+// first report, already complete, stands rather than turning genuine credentials "broken".
+Report withInterim(const Report &first, const QString &path, const QString &mimeType, const QString &interim)
+{
+    try {
+        Report second = attempt(path, mimeType, interim);
+        if (second.state != State::trusted)
+            return first;
+        second.state = State::interim;
+        return second;
+    } catch (const std::exception &) {
+        return first;
+    }
+}
+
 } // namespace
 
-QString trustFolderFrom(const QString &resources, const QString &workingDirectory, const QString &executable)
+QString trustFolderFrom(const QString &resources, const QString &executable)
 {
     const QString bundled = QDir(resources).filePath(QStringLiteral("C2PA"));
     if (!resources.isEmpty() && QFileInfo(bundled).isDir())
         return bundled;
-    for (const QString &start : {workingDirectory, executable}) {
-        if (start.isEmpty())
-            continue;
-        if (const auto found = trustFolderAbove(start))
+    if (!executable.isEmpty()) {
+        if (const auto found = trustFolderAbove(executable))
             return *found;
     }
-    return relativeTrustFolder;
+    return {};
 }
 
 QString resourceFolder()
@@ -113,7 +132,9 @@ QString resourceFolder()
 QString trustFolder()
 {
     const QString executable = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
-    return trustFolderFrom(resourceFolder(), QDir::currentPath(), executable);
+    // Never the folder the program was started in: a trust list placed there would make
+    // any signer "trusted".
+    return trustFolderFrom(resourceFolder(), executable);
 }
 
 const QString &officialJSON()
@@ -140,13 +161,7 @@ Report readWith(const QString &path, const QString &official, const QString &int
         return Report(rawExtensions().contains(QFileInfo(path).suffix().toLower()) ? State::unreadable : State::none);
     try {
         const Report first = attempt(path, *type, official);
-        if (first.state != State::untrusted)
-            return first;
-        Report second = attempt(path, *type, interim);
-        if (second.state != State::trusted)
-            return first;
-        second.state = State::interim;
-        return second;
+        return first.state == State::untrusted ? withInterim(first, path, *type, interim) : first;
     } catch (const std::exception &error) {
         const QString description = QString::fromUtf8(error.what());
         if (meansNotFound(description))

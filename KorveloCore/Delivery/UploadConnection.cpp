@@ -1,5 +1,6 @@
 #include "KorveloCore/Delivery/UploadConnection.h"
 
+#include "KorveloCore/Metadata/EditingAids/StoredJson.h"
 #include "Platform/Defaults.h"
 
 #include <QJsonArray>
@@ -23,18 +24,6 @@ constexpr KindText kindTexts[] = {
     {UploadConnection::Kind::ftps, "FTPS (FTP over TLS)"},
     {UploadConnection::Kind::sftp, "SFTP"},
 };
-
-// The stored list as JSON; none when nothing is stored or the value is no list at all.
-std::optional<QJsonArray> storedArray(const Defaults &settings)
-{
-    const std::optional<QByteArray> data = settings.dataValue(settingsKey);
-    if (!data)
-        return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(*data);
-    if (!document.isArray())
-        return std::nullopt;
-    return document.array();
-}
 
 std::optional<QList<UploadConnection>> decoded(const QJsonArray &array)
 {
@@ -127,7 +116,7 @@ std::optional<UploadConnection> UploadConnection::fromJson(const QJsonObject &ob
 
 QList<UploadConnection> UploadConnection::saved()
 {
-    const std::optional<QJsonArray> stored = storedArray(Defaults::standard());
+    const std::optional<QJsonArray> stored = StoredJson::array(Defaults::standard(), settingsKey);
     return stored ? decoded(*stored).value_or(QList<UploadConnection>()) : QList<UploadConnection>();
 }
 
@@ -137,7 +126,7 @@ void UploadConnection::setSaved(const QList<UploadConnection> &connections)
     // A list that read as empty because one record did not decode still holds every other
     // connection the user saved: it goes aside before the dialog's list replaces it.
     if (settings.contains(settingsKey)) {
-        const std::optional<QJsonArray> stored = storedArray(settings);
+        const std::optional<QJsonArray> stored = StoredJson::array(settings, settingsKey);
         if (!stored || !decoded(*stored))
             settings.keepAside(settingsKey);
     }

@@ -1,5 +1,6 @@
 #include "KorveloCore/Export/SocialSize.h"
 
+#include "KorveloCore/Support/UnicodeText.h"
 #include "Platform/Defaults.h"
 
 #include <QJsonArray>
@@ -9,19 +10,6 @@
 #include <cmath>
 
 namespace {
-
-// Spaces and tabs only: a name of line breaks still shows as something in a list.
-QString trimmedBlanks(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
 
 std::optional<qint64> wholeNumber(const QJsonValue &value)
 {
@@ -63,7 +51,7 @@ QString SocialSize::label() const
 
 bool SocialSize::isUsable() const
 {
-    return width > 0 && height > 0 && !trimmedBlanks(name).isEmpty();
+    return width > 0 && height > 0 && !UnicodeText::trimBlanks(name).isEmpty();
 }
 
 QRectF SocialSize::frame(const QSizeF &picture, const FramePlacement &placement) const

@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+
 namespace MetadataBytes {
 
 namespace {
@@ -12,6 +14,17 @@ namespace {
 // A trailer holds texts, an IIM block and small previews: one that claims to begin
 // further from the end is damaged, and is not read.
 constexpr qint64 largestTrailer = 16 * 1024 * 1024;
+
+// Opens the file for pieces read where they lie: a JPEG's head and trailer, or the whole
+// file in one read. The kernel's read-ahead would pull a megabyte or more of picture from
+// the disk after the head of every photo of an opened folder.
+bool openForPieces(QFile &file)
+{
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    ::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_RANDOM);
+    return true;
+}
 
 std::optional<QByteArray> readFrom(QFile &file)
 {
@@ -37,7 +50,7 @@ std::optional<QByteArray> readFrom(QFile &file)
 std::optional<QByteArray> read(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openForPieces(file))
         return std::nullopt;
     return readFrom(file);
 }
@@ -45,7 +58,7 @@ std::optional<QByteArray> read(const QString &path)
 std::optional<WithEnd> readWithEnd(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openForPieces(file))
         return std::nullopt;
     const auto bytes = readFrom(file);
     if (!bytes)

@@ -71,6 +71,18 @@ QString description(const QByteArray &icc)
     return length > 0 ? QString::fromLatin1(buffer).trimmed() : QString();
 }
 
+QByteArray sRGBProfile()
+{
+    const Profile profile(cmsCreate_sRGBProfileTHR(context()));
+    cmsUInt32Number size = 0;
+    if (!profile || !cmsSaveProfileToMem(profile.get(), nullptr, &size) || size == 0)
+        return {};
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    if (!cmsSaveProfileToMem(profile.get(), bytes.data(), &size))
+        return {};
+    return bytes;
+}
+
 std::optional<QImage> converted(const QImage &image, const QColorSpace &to)
 {
     // The transform reads and writes four bytes a pixel, blue first (TYPE_BGRA_8 on this

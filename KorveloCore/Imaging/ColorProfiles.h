@@ -17,6 +17,10 @@ namespace ColorProfiles {
 // bytes are no profile LittleCMS can read or it describes nothing.
 QString description(const QByteArray &icc);
 
+// The bytes of LittleCMS's own sRGB profile, for files that should say they are sRGB; empty
+// when it can't be made.
+QByteArray sRGBProfile();
+
 // The picture converted from its own colour space (sRGB when it has none) into `to` (sRGB
 // when invalid), perceptual intent, in Format_ARGB32_Premultiplied tagged with that space.
 // Alpha is copied as it is. None when either profile cannot be read, the transform cannot

@@ -3,6 +3,7 @@
 #include "KorveloCore/Support/ByteReader.h"
 #include "KorveloCore/Imaging/ColorProfiles.h"
 #include "KorveloCore/FileFormats/HeifItemBoxes.h"
+#include "KorveloCore/FileFormats/JpegSegments.h"
 #include "KorveloCore/Imaging/ImageDecoders.h"
 #include "KorveloCore/FileFormats/MultiPicture.h"
 #include "KorveloCore/FileFormats/OlympusMakerNote.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fcntl.h>
 #include <mutex>
 
 Q_LOGGING_CATEGORY(lcImageSource, "korvelo.image")
@@ -116,6 +118,39 @@ ImagePointer openMovieHeader(const QString &path)
     } catch (...) {
         return nullptr;
     }
+}
+
+// A JPEG's metadata and size lie in the segments before its first scan. Exiv2 reads them
+// from the file in small steps, which the kernel's read-ahead turns into a megabyte or more
+// of picture read from the disk for every photo of an opened folder: the head is read here
+// with read-ahead off instead, growing until it reaches the scan. None when the file is no
+// JPEG or its head is damaged or larger than camera and editor heads ever are.
+ImagePointer openJpegHead(const QString &path)
+{
+    constexpr qint64 firstRead = 64 * 1024;
+    constexpr qint64 mostHead = 16 * 1024 * 1024;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return nullptr;
+    ::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_RANDOM);
+    QByteArray head;
+    for (qint64 wanted = firstRead; wanted <= mostHead; wanted *= 4) {
+        head += file.read(wanted - head.size());
+        const JpegSegments::Walk walk = JpegSegments::walk(head);
+        if (walk.stop == JpegSegments::Stop::Scan) {
+            head.truncate(walk.end + 2);
+            try {
+                return readMetadata(
+                    Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(head.constData()), long(head.size())));
+            } catch (...) {
+                return nullptr;
+            }
+        }
+        const bool cutShort = walk.stop == JpegSegments::Stop::EndOfData || walk.stop == JpegSegments::Stop::BadLength;
+        if (!cutShort || head.size() < wanted)
+            return nullptr;
+    }
+    return nullptr;
 }
 
 // The TIFF structure of a HEIF file's Exif item, as Exiv2 decodes a JPEG's Exif segment.
@@ -571,6 +606,8 @@ struct ImageSource::Private
     std::optional<PhotoSignature::Kind> kind;
     bool opened = false;
     ImagePointer image;
+    bool headRead = false;
+    ImagePointer head;
     std::optional<Properties> properties;
     bool propertiesRead = false;
 
@@ -597,6 +634,19 @@ struct ImageSource::Private
         return image.get();
     }
 
+    // The tags Exiv2 reads: a JPEG's from its head alone (openJpegHead), unless the whole
+    // file is open already or its head can't be walked. The previews beyond a JPEG's picture
+    // need the whole file (metadata()).
+    Exiv2::Image *tags()
+    {
+        if (!opened && !headRead) {
+            headRead = true;
+            if (isPhoto() && *kind == PhotoSignature::Kind::Jpeg)
+                head = openJpegHead(path);
+        }
+        return head && !image ? head.get() : metadata();
+    }
+
     int orientation()
     {
         const auto &props = propertiesOf();
@@ -607,7 +657,7 @@ struct ImageSource::Private
     {
         if (!propertiesRead) {
             propertiesRead = true;
-            if (Exiv2::Image *source = metadata()) {
+            if (Exiv2::Image *source = tags()) {
                 try {
                     properties = readProperties(*source, path, isHeif());
                 } catch (...) {
@@ -714,7 +764,7 @@ QImage ImageSource::thumbnail(int maxPixel, From from)
 
 std::optional<QString> ImageSource::embeddedXMP()
 {
-    Exiv2::Image *source = d->metadata();
+    Exiv2::Image *source = d->tags();
     if (!source)
         return std::nullopt;
     try {

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QList>
 
+#include <fcntl.h>
+
 namespace PhotoSignature {
 
 namespace {
@@ -105,8 +107,10 @@ bool fits(const QString &lowerExtension, Kind kind)
 std::optional<Kind> fittingKind(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
+    // Sixteen bytes are wanted, not the hundreds of kilobytes the kernel would read ahead.
+    ::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_RANDOM);
     const auto kind = detected(file.read(16));
     return kind && fits(QFileInfo(path).suffix().toLower(), *kind) ? kind : std::nullopt;
 }

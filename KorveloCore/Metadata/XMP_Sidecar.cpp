@@ -16,6 +16,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +32,8 @@ struct Existing
     int error = 0;         // errno of a failed read
     bool readOnly = false; // no write permission for its owner: the user locked it
     std::optional<QString> text; // none when the bytes are not UTF-8
+
+    bool operator==(const Existing &) const = default;
 };
 
 Existing readExisting(const QString &path)
@@ -75,6 +79,56 @@ QString startingPacket(const std::optional<QString> &photo)
 {
     const std::optional<QString> own = photo ? ownPacket(*photo) : std::nullopt;
     return (own ? withDescription(*own) : std::nullopt).value_or(emptyPacket());
+}
+
+// The sidecar's new text after `edit`, or none when the edit changes nothing; the safety
+// copy of the old text under `backupRoot` is made first. Throws WriteError for a sidecar
+// that can't be read, isn't XMP we may edit, is locked, would not parse after the edit, or
+// whose safety copy can't be made.
+std::optional<QString> editedText(const QString &sidecar, const Existing &existing,
+                                  const std::optional<QString> &backupRoot, const SidecarEdit &edit)
+{
+    if (existing.exists && existing.error)
+        throw WriteError::fileFailed(sidecar, existing.error);
+    // A packet that already fails the check (truncated, another encoding, a DTD) is not
+    // edited: the result could only be as broken, or would silently not carry the change.
+    if (existing.exists && (!existing.text || !isWellFormed(*existing.text)))
+        throw WriteError::notXMP(sidecar);
+    const std::optional<QString> old = existing.exists ? existing.text : std::nullopt;
+    const std::optional<QString> plain = old ? plainForm(*old) : std::nullopt;
+    if (old && (!plain || !isEditable(*plain)))
+        throw WriteError::unsafeLayout(sidecar);
+    // A packet without a description gets one, so the edit's properties can land in it.
+    const std::optional<QString> base = plain ? withDescription(*plain) : std::nullopt;
+    if (old && !base)
+        throw WriteError::notXMP(sidecar);
+    QString edited = edit(base);
+    if (old && (edited == *old || edited == *base))
+        return std::nullopt;
+    if (!isWellFormed(edited)) {
+        qCWarning(lcXmp) << "Refused an edit that would not parse:" << sidecar;
+        throw WriteError::wouldBreakFile(sidecar);
+    }
+    // Renaming over it would succeed in a writable folder; the user's lock must hold.
+    if (existing.readOnly)
+        throw WriteError::readOnly(sidecar);
+    if (old && backupRoot)
+        backupOnce(sidecar, *old, *backupRoot);
+    return edited;
+}
+
+// The whole rewrite with the caller holding fileLock() throughout.
+void replaceLocked(const QString &sidecar, const Existing &existing, const std::optional<QString> &backupRoot,
+                   const SidecarEdit &edit)
+{
+    const std::optional<QString> edited = editedText(sidecar, existing, backupRoot, edit);
+    if (!edited)
+        return;
+    try {
+        AtomicFile::write(sidecar, edited->toUtf8());
+    } catch (const AtomicFile::Failure &failure) {
+        throw WriteError::fileFailed(sidecar, failure.error());
+    }
 }
 
 } // namespace
@@ -140,36 +194,32 @@ QString backupPath(const QString &path, const QString &root)
 
 void rewriteSidecar(const QString &sidecar, const std::optional<QString> &backupRoot, const SidecarEdit &edit)
 {
-    std::scoped_lock lock(fileLock());
+    std::unique_lock lock(fileLock());
     const Existing existing = readExisting(sidecar);
-    if (existing.exists && existing.error)
-        throw WriteError::fileFailed(sidecar, existing.error);
-    // A packet that already fails the check (truncated, another encoding, a DTD) is not
-    // edited: the result could only be as broken, or would silently not carry the change.
-    if (existing.exists && (!existing.text || !isWellFormed(*existing.text)))
-        throw WriteError::notXMP(sidecar);
-    const std::optional<QString> old = existing.exists ? existing.text : std::nullopt;
-    const std::optional<QString> plain = old ? plainForm(*old) : std::nullopt;
-    if (old && (!plain || !isEditable(*plain)))
-        throw WriteError::unsafeLayout(sidecar);
-    // A packet without a description gets one, so the edit's properties can land in it.
-    const std::optional<QString> base = plain ? withDescription(*plain) : std::nullopt;
-    if (old && !base)
-        throw WriteError::notXMP(sidecar);
-    const QString edited = edit(base);
-    if (old && (edited == *old || edited == *base))
+    const std::optional<QString> edited = editedText(sidecar, existing, backupRoot, edit);
+    if (!edited)
         return;
-    if (!isWellFormed(edited)) {
-        qCWarning(lcXmp) << "Refused an edit that would not parse:" << sidecar;
-        throw WriteError::wouldBreakFile(sidecar);
-    }
-    // Renaming over it would succeed in a writable folder; the user's lock must hold.
-    if (existing.readOnly)
-        throw WriteError::readOnly(sidecar);
-    if (old && backupRoot)
-        backupOnce(sidecar, *old, *backupRoot);
+    // The flush takes the longest, and every sidecar write of the process (an ingest's
+    // copy threads, the culling keys) waits on the lock: it is held again only to put the
+    // flushed text in place, and only if the sidecar is still what the edit was made of.
+    lock.unlock();
+    std::optional<AtomicFile::Staged> staged;
     try {
-        AtomicFile::write(sidecar, edited.toUtf8());
+        staged.emplace(sidecar, edited->toUtf8());
+    } catch (const AtomicFile::Failure &failure) {
+        throw WriteError::fileFailed(sidecar, failure.error());
+    }
+    lock.lock();
+    if (const Existing now = readExisting(sidecar); now != existing) {
+        // Written meanwhile: the edit is made again on the new text, all under the lock.
+        staged.reset();
+        replaceLocked(sidecar, now, backupRoot, edit);
+        return;
+    }
+    try {
+        staged->putInPlace();
+        lock.unlock();
+        staged->flushFolder();
     } catch (const AtomicFile::Failure &failure) {
         throw WriteError::fileFailed(sidecar, failure.error());
     }

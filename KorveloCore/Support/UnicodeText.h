@@ -23,6 +23,8 @@ QString toLower(const QString &text);
 // White space for trimming names: the space separators and the tab, not line breaks.
 bool isSpace(QChar c);
 QString trimSpaces(const QString &text);
+// Plain spaces and tabs only: a name or word of other white space still shows as something.
+QString trimBlanks(const QString &text);
 // The lines of a text pasted from anywhere: carriage returns dropped, cut at line feeds
 // (empty lines kept), each trimmed as trimSpaces does.
 QStringList trimmedLines(QString text);

@@ -1,5 +1,6 @@
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
 
+#include "KorveloCore/Metadata/EditingAids/StoredJson.h"
 #include "Platform/Defaults.h"
 
 #include <QJsonArray>
@@ -111,18 +112,6 @@ std::optional<CustomSort> CustomSort::fromJson(const QJsonObject &object)
 
 namespace {
 
-// The stored list as JSON; none when nothing is stored or the value is no list at all.
-std::optional<QJsonArray> storedArray(const Defaults &settings)
-{
-    const std::optional<QByteArray> data = settings.dataValue(settingsKey);
-    if (!data)
-        return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(*data);
-    if (!document.isArray())
-        return std::nullopt;
-    return document.array();
-}
-
 // Whether every stored entry reads as a sort.
 bool readsWhole(const QJsonArray &stored)
 {
@@ -138,7 +127,7 @@ void keepUndecodable(Defaults &settings)
 {
     if (!settings.contains(settingsKey))
         return;
-    const std::optional<QJsonArray> stored = storedArray(settings);
+    const std::optional<QJsonArray> stored = StoredJson::array(settings, settingsKey);
     if (!stored || !readsWhole(*stored))
         settings.keepAside(settingsKey);
 }
@@ -150,7 +139,7 @@ QList<CustomSort> CustomSort::all()
     QList<CustomSort> sorts;
     // Each sort on its own: one damaged entry must not hide the others from the Sort menu
     // and the panel, whose "Save" would then write over them.
-    for (const QJsonValue &value : storedArray(Defaults::standard()).value_or(QJsonArray())) {
+    for (const QJsonValue &value : StoredJson::array(Defaults::standard(), settingsKey).value_or(QJsonArray())) {
         if (std::optional<CustomSort> sort = value.isObject() ? fromJson(value.toObject()) : std::nullopt)
             sorts.append(*sort);
     }

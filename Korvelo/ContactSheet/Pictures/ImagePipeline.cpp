@@ -1,6 +1,7 @@
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 
 #include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
+#include "Korvelo/Common/ImagePixmaps.h"
 #include "Korvelo/Common/ScreenColor.h"
 #include "Platform/Defaults.h"
 #include "Platform/MainThread.h"
@@ -166,8 +167,8 @@ void ImagePipeline::queueThumb(const QString &file)
                 sources->storeThumb(image, source, date, thumbPixels, display);
         }
         if (!image.isNull()) {
-            result.image = ScreenColor::ready(image, space);
-            result.fitted = fitted(result.image, fit);
+            result.image = ImagePixmaps::prepared(ScreenColor::ready(image, space));
+            result.fitted = ImagePixmaps::prepared(fitted(result.image, fit));
         }
         MainThread::post([pipeline, result] {
             if (const auto self = pipeline.lock())

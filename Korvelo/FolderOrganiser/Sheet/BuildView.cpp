@@ -3,6 +3,7 @@
 #include "Korvelo/Common/FormLabels.h"
 #include "Korvelo/FolderOrganiser/Presets.h"
 #include "Korvelo/FolderOrganiser/Sheet/GuideView.h"
+#include "Korvelo/FolderOrganiser/Sheet/OldPage.h"
 #include "Korvelo/FolderOrganiser/Sheet/OptionCard.h"
 #include "Korvelo/FolderOrganiser/Sheet/PageFocus.h"
 #include "Korvelo/FolderOrganiser/Sheet/PathwayView.h"
@@ -135,10 +136,7 @@ void BuildView::refresh()
     const int step = std::clamp(m_organiser.buildStep(), 0, count - 1);
     m_organiser.setCurrentKey(keys.at(step));
     const bool focused = PageFocus::holds(m_page);
-    if (m_page) {
-        m_page->hide();
-        m_page->deleteLater();
-    }
+    OldPage::retire(m_page);
     m_page = new QWidget(this);
     auto *column = new QVBoxLayout(m_page);
     column->setContentsMargins(0, 0, 0, 0);

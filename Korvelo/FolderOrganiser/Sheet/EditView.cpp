@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/FormLabels.h"
 #include "Korvelo/Common/ShownText.h"
+#include "Korvelo/FolderOrganiser/Sheet/OldPage.h"
 #include "Korvelo/FolderOrganiser/Sheet/PasteBox.h"
 #include "Korvelo/FolderOrganiser/Sheet/SelectsOptions.h"
 #include "Korvelo/FolderOrganiser/Sheet/Tip.h"
@@ -83,10 +84,7 @@ void EditView::refresh()
 {
     if (m_organiser.mode() != FO::Organiser::Mode::edit)
         return;
-    if (m_page) {
-        m_page->hide();
-        m_page->deleteLater();
-    }
+    OldPage::retire(m_page);
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -2,6 +2,7 @@
 
 #include "Korvelo/FolderOrganiser/NameGuide.h"
 #include "Korvelo/FolderOrganiser/Sheet/BuildView.h"
+#include "Korvelo/FolderOrganiser/Sheet/OldPage.h"
 #include "Korvelo/FolderOrganiser/Sheet/OptionCard.h"
 #include "Korvelo/FolderOrganiser/Sheet/PageFocus.h"
 #include "Korvelo/FolderOrganiser/Sheet/ProgressDots.h"
@@ -144,10 +145,7 @@ void GuideView::refresh()
     const bool done = index == asked.size();
     m_organiser.setCurrentKey(done ? QStringLiteral("done") : asked.at(index).key);
     const bool focused = PageFocus::holds(m_page);
-    if (m_page) {
-        m_page->hide();
-        m_page->deleteLater();
-    }
+    OldPage::retire(m_page);
     m_page = new QWidget(this);
     auto *column = new QVBoxLayout(m_page);
     column->setContentsMargins(0, 0, 0, 0);

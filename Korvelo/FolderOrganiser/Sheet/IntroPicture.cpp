@@ -3,6 +3,7 @@
 #include "Korvelo/Common/PlaceText.h"
 #include "Korvelo/Common/SystemColors.h"
 #include "Korvelo/FolderOrganiser/Sheet/CardFlow.h"
+#include "Korvelo/FolderOrganiser/Sheet/OldPage.h"
 #include "Korvelo/FolderOrganiser/Sheet/PictureParts.h"
 #include "Korvelo/FolderOrganiser/Sheet/PulsingArrows.h"
 #include "Korvelo/FolderOrganiser/Sheet/TreePane.h"
@@ -60,10 +61,7 @@ void IntroPicture::refresh()
     const QString key = m_organiser.currentKey();
     if (!explains(key))
         return;
-    if (m_page) {
-        m_page->hide();
-        m_page->deleteLater();
-    }
+    OldPage::retire(m_page);
     m_page = picture(key);
     m_layout->addWidget(m_page);
     m_page->show(); // at once, not when the event loop gets round to it

@@ -1,5 +1,6 @@
 #include "Korvelo/FolderOrganiser/Sheet/PathwayView.h"
 
+#include "Korvelo/FolderOrganiser/Sheet/OldPage.h"
 #include "Korvelo/FolderOrganiser/Sheet/StepRow.h"
 #include "Korvelo/FolderOrganiser/Sheet/TreePane.h"
 
@@ -40,10 +41,7 @@ void PathwayView::refresh()
 {
     if (m_organiser.mode() != FO::Organiser::Mode::build)
         return;
-    if (m_page) {
-        m_page->hide();
-        m_page->deleteLater();
-    }
+    OldPage::retire(m_page);
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -1,43 +1,21 @@
 #include "KorveloCore/Metadata/EditingAids/PM6SettingsWriter.h"
 
 #include "KorveloCore/Metadata/EditingAids/PM6Settings.h"
+#include "KorveloCore/Metadata/EditingAids/PrintSettings.h"
+#include "KorveloCore/Metadata/EditingAids/SlideShowSettings.h"
 #include "Platform/Defaults.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
 const QString printKey = QStringLiteral("printSettings");
 const QString slideShowKey = QStringLiteral("slideShow");
 const QString primaryKey = QStringLiteral("ingestPrimary");
-
-// The records as their owners read them when nothing usable is stored.
-QJsonObject printDefaults()
-{
-    return {{"proofs", false},          {"columns", 4},         {"rows", 5},
-            {"caption", "{filename}"}, {"header", "{folder}"}, {"footer", "Page {page}"},
-            {"applyCrop", true}};
-}
-
-QJsonObject slideShowDefaults()
-{
-    return {{"seconds", 4.0}, {"waitForSpace", false}, {"loop", true}, {"shuffle", false},
-            {"fade", true},   {"applyCrop", true},     {"text", ""}};
-}
-
-// The stored record when it has every field of `defaults` with its type, else the
-// defaults: its owner reads a record missing any field as not there at all.
-QJsonObject savedRecord(const Defaults &settings, const QString &key, const QJsonObject &defaults)
-{
-    const QJsonObject stored = QJsonDocument::fromJson(settings.dataValue(key).value_or(QByteArray())).object();
-    for (auto field = defaults.begin(); field != defaults.end(); ++field)
-        if (stored.value(field.key()).type() != field.value().type())
-            return defaults;
-    return stored;
-}
 
 // "/" is one component, "/Volumes" two, "/Volumes/Work" three.
 int components(const QString &path)
@@ -89,37 +67,37 @@ bool PM6SettingsWriter::put(const QString &key, const std::optional<QString> &va
 
 void PM6SettingsWriter::printTexts(const PM6Settings &source)
 {
-    QVariantMap fields;
-    if (const std::optional<QString> header = source.text(QStringLiteral("PrintContactSheetHeader")))
-        fields.insert(QStringLiteral("header"), *header);
-    if (std::optional<QString> footer = source.text(QStringLiteral("PrintContactSheetFooter")))
-        fields.insert(QStringLiteral("footer"), footer->replace(QStringLiteral("Page: "), QStringLiteral("Page ")));
-    if (const std::optional<QString> caption = source.text(QStringLiteral("PrintContactSheetThumbTitle")))
-        fields.insert(QStringLiteral("caption"), *caption);
-    updateRecord(printKey, fields);
+    const std::optional<QString> header = source.text(QStringLiteral("PrintContactSheetHeader"));
+    std::optional<QString> footer = source.text(QStringLiteral("PrintContactSheetFooter"));
+    const std::optional<QString> caption = source.text(QStringLiteral("PrintContactSheetThumbTitle"));
+    if ((!header && !footer && !caption) || !mayWrite(printKey))
+        return;
+    PrintSettings print = PrintSettings::saved(m_settings);
+    print.header = header.value_or(print.header);
+    if (footer)
+        print.footer = footer->replace(QStringLiteral("Page: "), QStringLiteral("Page "));
+    print.caption = caption.value_or(print.caption);
+    print.save(m_settings);
 }
 
 void PM6SettingsWriter::slideShowText(const PM6Settings &source)
 {
-    QVariantMap fields;
-    if (const std::optional<QString> text = source.text(QStringLiteral("SlideshowRenderTextEdit")))
-        fields.insert(QStringLiteral("text"), *text);
+    const std::optional<QString> text = source.text(QStringLiteral("SlideshowRenderTextEdit"));
     const std::optional<QString> delay = source.text(QStringLiteral("SlideshowDelaySecondsEdit"));
     bool isNumber = false;
     const double seconds = delay ? delay->trimmed().toDouble(&isNumber) : 0;
-    if (isNumber)
-        fields.insert(QStringLiteral("seconds"), seconds);
-    updateRecord(slideShowKey, fields);
+    if ((!text && !isNumber) || !mayWrite(slideShowKey))
+        return;
+    SlideShowSettings show = SlideShowSettings::saved(m_settings);
+    show.text = text.value_or(show.text);
+    if (isNumber && std::isfinite(seconds))
+        show.seconds = std::clamp(seconds, SlideShowSettings::minSeconds, SlideShowSettings::maxSeconds);
+    show.save(m_settings);
 }
 
-void PM6SettingsWriter::updateRecord(const QString &key, const QVariantMap &fields)
+bool PM6SettingsWriter::mayWrite(const QString &key) const
 {
-    if (fields.isEmpty() || (!m_overwrite && m_settings.contains(key)))
-        return;
-    QJsonObject record = savedRecord(m_settings, key, key == printKey ? printDefaults() : slideShowDefaults());
-    for (auto field = fields.begin(); field != fields.end(); ++field)
-        record.insert(field.key(), QJsonValue::fromVariant(field.value()));
-    m_settings.setValue(key, QJsonDocument(record).toJson(QJsonDocument::Compact));
+    return m_overwrite || !m_settings.contains(key);
 }
 
 void PM6SettingsWriter::ingestDestination(const std::optional<QString> &path)

@@ -33,7 +33,8 @@ public:
     void ingestDestination(const std::optional<QString> &path);
 
 private:
-    void updateRecord(const QString &key, const QVariantMap &fields);
+    // Whether a record may be written: always when overwriting, else only while unset.
+    bool mayWrite(const QString &key) const;
 
     Defaults &m_settings;
     const bool m_overwrite;

@@ -18,6 +18,14 @@ Stored read(const Defaults &settings, const QString &key)
     return {document, false};
 }
 
+std::optional<QJsonArray> array(const Defaults &settings, const QString &key)
+{
+    const std::optional<QJsonDocument> document = read(settings, key).document;
+    if (!document || !document->isArray())
+        return std::nullopt;
+    return document->array();
+}
+
 void write(Defaults &settings, const QString &key, const QJsonDocument &document, bool keepAside)
 {
     if (keepAside)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QString>
 
@@ -21,6 +22,8 @@ struct Stored
 };
 
 Stored read(const Defaults &settings, const QString &key);
+// The stored list; none when nothing is stored or the value is no list at all.
+std::optional<QJsonArray> array(const Defaults &settings, const QString &key);
 
 // Stores `document` as compact JSON data under `key`. With `keepAside` the value stored
 // now is first copied to "<key>.damaged-<UTC time>", for a value the caller could not

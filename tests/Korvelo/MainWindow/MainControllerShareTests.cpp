@@ -6,15 +6,22 @@
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/SocialCrop/SocialCropModel.h"
+#include "Korvelo/SocialCrop/SocialCropView.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Named.h"
 #include "tests/support/Wait.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTest>
+#include <QThreadPool>
 
 #include <mutex>
 #include <stdexcept>
@@ -39,6 +46,15 @@ public:
         const std::lock_guard lock(m_mutex);
         edges.append(longEdge);
     }
+    void renderSocialJpeg(const Photo &photo, const SocialSize &size, const FramePlacement &placement, double,
+                          const IPTC::Values &, const QString &target) override
+    {
+        QFile file(target);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw std::runtime_error("the target exists");
+        const std::lock_guard lock(m_mutex);
+        cuts.append({photo.name(), size, placement});
+    }
     void deliver(const MailAccount &, const Mail &mail) override
     {
         QStringList present;
@@ -57,6 +73,14 @@ public:
     QStringList unrenderable;
     std::optional<QString> password = QStringLiteral("app-password");
     QList<std::optional<int>> edges;
+    struct Cut
+    {
+        QString photo;
+        SocialSize size;
+        FramePlacement placement;
+        friend bool operator==(const Cut &, const Cut &) = default;
+    };
+    QList<Cut> cuts;
     QList<Mail> mails;
     QList<QStringList> attached; // the file names of each mail's attachments present when sent
     QList<QStringList> shared;
@@ -230,4 +254,73 @@ TEST_F(MainControllerShare, FullSizeSharesJpegsAsTheyAreAndTooManyOrNoneAreRefus
     controller.sheetOutput().sharePhotos(std::nullopt);
     EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "Select the photos to share first.");
     EXPECT_EQ(delivery->shared.size(), 1);
+}
+
+TEST_F(MainControllerShare, SocialSharesAreCutEachByThePlacementAtItsPosition)
+{
+    showFourWithOneStemTwice();
+    const SocialSize feed(QStringLiteral("Feed"), 1080, 1350);
+    const FramePlacement left{0, 0.5, 2};
+    const FramePlacement low{0.5, 1, 1.5};
+    controller.sheetOutput().sharePhotos(QList<int>{0, 1, 2}, SheetOutput::SocialCut{feed, {left, low}});
+    ASSERT_TRUE(Wait::until([&] { return !delivery->shared.isEmpty(); }));
+    const QList<Photo> &photos = controller.library()->photos();
+    EXPECT_EQ(delivery->cuts, (QList<RecordingDelivery::Cut>{{photos[0].name(), feed, left},
+                                                             {photos[1].name(), feed, low},
+                                                             {photos[2].name(), feed, FramePlacement::centre()}}));
+    EXPECT_TRUE(delivery->edges.isEmpty());
+    QDir(QFileInfo(delivery->shared.first().first()).path()).removeRecursively();
+}
+
+TEST_F(MainControllerShare, ShareForSocialCropsThePhotosWithoutVideosAndSharesWhatWasConfirmed)
+{
+    for (const QString name : {"A.jpg", "B.jpg", "C.jpg"})
+        Fixtures::writeJpeg(folder(), name);
+    QFile clip(folder() + QStringLiteral("/D.mov"));
+    ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
+    clip.close();
+    controller.setLibrary(open(false));
+    grid.reloadData();
+    const QList<Photo> &photos = controller.library()->photos();
+    ASSERT_EQ(photos.size(), 4);
+    QList<int> stills;
+    int video = -1;
+    for (int i = 0; i < photos.size(); ++i)
+        photos[i].isVideo() ? void(video = i) : stills.append(i);
+
+    grid.setSelection({video});
+    controller.shareForSocial();
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "Select the photos to share first.");
+
+    grid.setSelection({0, 1, 2, 3});
+    controller.shareForSocial();
+    auto *view = controller.window()->findChild<SocialCropView *>();
+    ASSERT_TRUE(view);
+    auto *share = named<QPushButton>(view, QStringLiteral("Share 3 Photos"));
+    ASSERT_TRUE(share);
+    view->model().setPlacement({0.25, 0.5, 2});
+    QTest::mouseClick(share, Qt::LeftButton);
+    ASSERT_TRUE(Wait::until([&] { return !delivery->shared.isEmpty(); }));
+    ASSERT_EQ(delivery->cuts.size(), 3);
+    EXPECT_EQ(delivery->cuts[0].photo, photos[stills[0]].name());
+    EXPECT_EQ(delivery->cuts[0].placement, (FramePlacement{0.25, 0.5, 2}));
+    EXPECT_EQ(delivery->cuts[2].placement, FramePlacement::centre());
+    EXPECT_EQ(delivery->cuts[0].size, SocialSize::standard().first());
+    QThreadPool::globalInstance()->waitForDone();
+    QDir(QFileInfo(delivery->shared.first().first()).path()).removeRecursively();
+}
+
+TEST_F(MainControllerShare, ShareForSocialTakesAtMostFiftyPhotos)
+{
+    for (int i = 0; i < 51; ++i)
+        Fixtures::writeJpeg(folder(), QStringLiteral("P%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+    controller.setLibrary(open(false));
+    grid.reloadData();
+    QList<int> all;
+    for (int i = 0; i < 51; ++i)
+        all.append(i);
+    grid.setSelection(QSet<int>(all.cbegin(), all.cend()));
+    controller.shareForSocial();
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "Share up to 50 photos at a time (51 are selected).");
+    EXPECT_FALSE(controller.window()->findChild<SocialCropView *>());
 }

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QCborArray>
 #include <QCborMap>
+#include <QDir>
 #include <QTimeZone>
 #include <QImage>
 #include <QJsonDocument>
@@ -283,13 +284,28 @@ TEST_F(C2PAReader, InterimListIsTriedOnlyForUntrustedSigners)
 
     const Provenance::Report first = Provenance::readWith(path, official, official);
     EXPECT_EQ(first.state, State::untrusted);
-    // A failing attempt, first or second, ends the read with its description.
-    for (const auto &[official_, interim_] : {std::pair{QStringLiteral("[]"), official}, std::pair{official, QStringLiteral("[]")}}) {
-        const Provenance::Report failed = Provenance::readWith(path, official_, interim_);
-        EXPECT_EQ(failed.state, State::invalid);
-        EXPECT_EQ(failed.problems.size(), 1);
-        EXPECT_TRUE(failed.json.isEmpty());
-    }
+    // A failing first attempt ends the read with its description.
+    const Provenance::Report failed = Provenance::readWith(path, QStringLiteral("[]"), official);
+    EXPECT_EQ(failed.state, State::invalid);
+    EXPECT_EQ(failed.problems.size(), 1);
+    EXPECT_TRUE(failed.json.isEmpty());
+    // A failing interim attempt keeps the first, complete report.
+    const Provenance::Report kept = Provenance::readWith(path, official, QStringLiteral("[]"));
+    EXPECT_EQ(kept.state, State::untrusted);
+    EXPECT_EQ(kept.json, first.json);
+    EXPECT_EQ(kept.problems, first.problems);
+}
+
+TEST_F(C2PAReader, OnlyTheReadersOwnCodesMeanNoCredentials)
+{
+    const QString settings = TestSigner::settings({});
+    EXPECT_EQ(Provenance::readWith(put(picture(), QStringLiteral("plain.jpg")), settings, settings).state, State::none);
+    // A failure whose words happen to say "not found" is still a failure.
+    const QString unreadable = dir.filePath(QStringLiteral("original not found.jpg"));
+    QDir().mkpath(unreadable);
+    const Provenance::Report report = Provenance::readWith(unreadable, settings, settings);
+    EXPECT_EQ(report.state, State::invalid);
+    EXPECT_EQ(report.problems, QStringList{QStringLiteral("couldn't read original not found.jpg")});
 }
 
 TEST_F(C2PAReader, ShippedSettingsCheckEverythingButKnowNoTestSigner)

@@ -4,6 +4,8 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TiffIfd.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -226,16 +228,27 @@ TEST(Provenance, FindsTheTrustFolder)
         return dir.filePath(folder);
     };
     const QString deep = make(QStringLiteral("a/b/c/d/e/f/g"), false);
-    const QString exe = dir.filePath(QStringLiteral("x/bin/korvelo"));
-    make(QStringLiteral("x/bin"), false);
-    const QString nearExe = make(QStringLiteral("x/Resources/C2PA"), true);
     const QString bundled = make(QStringLiteral("share/C2PA"), false);
+    const QString nowhere = dir.filePath(QStringLiteral("nowhere"));
 
-    EXPECT_EQ(Provenance::trustFolderFrom(dir.filePath(QStringLiteral("share")), deep, exe), bundled);
-    EXPECT_EQ(Provenance::trustFolderFrom(dir.filePath(QStringLiteral("nowhere")), deep, exe), nearExe);
+    EXPECT_EQ(Provenance::trustFolderFrom(dir.filePath(QStringLiteral("share")), deep + QStringLiteral("/korvelo")), bundled);
+    EXPECT_EQ(Provenance::trustFolderFrom(nowhere, deep + QStringLiteral("/korvelo")), QString()); // none: nobody trusted
     const QString atTop = make(QStringLiteral("a/Resources/C2PA"), true);
-    EXPECT_EQ(Provenance::trustFolderFrom({}, deep + QStringLiteral("/h"), exe), atTop); // the eighth place
-    make(QStringLiteral("a/b/Resources/C2PA"), false);                                   // no trust list: passed over
-    EXPECT_EQ(Provenance::trustFolderFrom({}, deep + QStringLiteral("/h/i"), exe), nearExe); // the ninth: too far
-    EXPECT_EQ(Provenance::trustFolderFrom({}, {}, dir.filePath(QStringLiteral("y"))), QStringLiteral("Resources/C2PA"));
+    EXPECT_EQ(Provenance::trustFolderFrom(nowhere, deep + QStringLiteral("/korvelo")), atTop); // the eighth place
+    make(QStringLiteral("a/b/Resources/C2PA"), false);                                         // no trust list: passed over
+    EXPECT_EQ(Provenance::trustFolderFrom(nowhere, deep + QStringLiteral("/h/korvelo")), QString()); // the ninth: too far
+    EXPECT_EQ(Provenance::trustFolderFrom({}, {}), QString());
+}
+
+TEST(Provenance, NeverTrustsWhatTheStartFolderHolds)
+{
+    QTemporaryDir dir;
+    const QString planted = dir.filePath(QStringLiteral("Resources/C2PA"));
+    QDir().mkpath(planted);
+    TestFiles::put(planted + QStringLiteral("/C2PA-TRUST-LIST.pem"), "");
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const QString found = Provenance::trustFolder();
+    QDir::setCurrent(before);
+    EXPECT_FALSE(QFileInfo(found).absoluteFilePath().startsWith(dir.path())) << found.toStdString();
 }

@@ -1,11 +1,14 @@
 #include "KorveloCore/Imaging/ImageSource.h"
+#include "KorveloCore/FileFormats/JpegSegments.h"
 
 #include "tests/support/ImageFiles.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/PageCache.h"
 
 #include <QColor>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -72,6 +75,39 @@ QByteArray tiffClaiming(quint32 width, quint32 height)
 }
 
 } // namespace
+
+// Opening a folder reads every photo's properties and embedded XMP: the kernel must not
+// read ahead into each picture for them.
+TEST(ImageSource, AJpegsPropertiesAndPacketReadOnlyItsHead)
+{
+    QTemporaryDir dir;
+    const QString photo = dir.filePath("GPS.jpg");
+    // A camera's head with a profile of a few hundred kilobytes in four segments, as an
+    // editor writes, then a picture's worth of bytes.
+    QByteArray jpeg = contents(ImageFiles::sample("GPS.jpg"));
+    const JpegSegments::Segment exif = JpegSegments::walk(jpeg).segments.first();
+    QByteArray profile(4 * 60000, 'p');
+    qToBigEndian<quint32>(quint32(profile.size()), profile.data()); // a profile's own length leads it
+    for (char chunk = 4; chunk >= 1; --chunk) {
+        const QByteArray payload = QByteArray("ICC_PROFILE\0", 12) + chunk + char(4) + profile.sliced((chunk - 1) * 60000, 60000);
+        jpeg.insert(exif.end(), JpegSegments::segment(0xE2, payload));
+    }
+    ASSERT_TRUE(PageCache::putUncached(photo, jpeg + QByteArray(8 * 1024 * 1024, '\0')));
+    if (PageCache::pagesFrom(photo, 0).value_or(1) != 0)
+        GTEST_SKIP() << "this file system keeps written files in memory";
+
+    ImageSource source(photo);
+    const auto &properties = source.properties();
+
+    ASSERT_TRUE(properties);
+    EXPECT_EQ(properties->tiff.value("Make"), QVariant(QStringLiteral("FUJIFILM")));
+    EXPECT_NEAR(properties->gps.value("Latitude").toDouble(), 54.98966667, 1e-6);
+    EXPECT_EQ(PageCache::pagesFrom(photo, 1024 * 1024), 0);
+
+    PageCache::drop(photo);
+    ImageSource(photo).embeddedXMP();
+    EXPECT_EQ(PageCache::pagesFrom(photo, 1024 * 1024), 0);
+}
 
 TEST(ImageSource, PropertiesOfAPlainPicture)
 {

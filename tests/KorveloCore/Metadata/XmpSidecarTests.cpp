@@ -1,6 +1,7 @@
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Photos/Photo.h"
+#include "Platform/FileSystemFaults.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/OutsideChecks.h"
 #include "tests/support/TmpfsMount.h"
@@ -21,6 +22,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <future>
 #include <sys/stat.h>
 #include "tests/support/TestFiles.h"
 
@@ -328,6 +330,41 @@ TEST_F(XmpSidecar, ConcurrentWritersNeverInterleave)
     const QString text = QString::fromUtf8(contents(sidecar));
     EXPECT_TRUE(XMP::isWellFormed(text));
     EXPECT_EQ(text.count(QStringLiteral("xmp:Rating=")), 1);
+    EXPECT_TRUE(hiddenEntries(m_dir.path()).isEmpty());
+}
+
+// The flush of one sidecar (an ingest's copy thread marking its copy) holds no other writer
+// back, and an edit that lands meanwhile on the same sidecar is kept: the flushed text is
+// made again on top of it.
+TEST_F(XmpSidecar, AWriteBeingFlushedHoldsNoOtherWriterBackAndLosesNoEdit)
+{
+    const QString sidecar = path(QStringLiteral("IMG_8.XMP"));
+    XMP::write({0, 0, true}, sidecar, frame, withoutLabels());
+    const auto setting = [](const std::function<void(XMP::Fields &)> &change) {
+        return [change](const std::optional<QString> &old) {
+            const QString text = old.value_or(XMP::emptyPacket());
+            XMP::Fields fields = XMP::read(text, withoutLabels());
+            change(fields);
+            return XMP::patch(text, fields, frame, withoutLabels());
+        };
+    };
+    bool otherWriterWent = false;
+    const FileSystemFaults::Scope flushes({.observe = [&](FileSystemFaults::Call call, const QString &) {
+        if (call != FileSystemFaults::Call::fdatasync || otherWriterWent)
+            return;
+        otherWriterWent = std::async(std::launch::async, [&] {
+            if (!XMP::fileLock().try_lock())
+                return false;
+            XMP::fileLock().unlock();
+            XMP::rewriteSidecar(sidecar, std::nullopt, setting([](XMP::Fields &fields) { fields.colorClass = 2; }));
+            return true;
+        }).get();
+    }});
+
+    XMP::rewriteSidecar(sidecar, std::nullopt, setting([](XMP::Fields &fields) { fields.rating = 3; }));
+
+    EXPECT_TRUE(otherWriterWent) << "the other writer waited on the flush";
+    EXPECT_EQ(XMP::readFile(sidecar, withoutLabels()), XMP::Fields({3, 2, true}));
     EXPECT_TRUE(hiddenEntries(m_dir.path()).isEmpty());
 }
 

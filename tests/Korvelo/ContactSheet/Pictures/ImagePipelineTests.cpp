@@ -173,7 +173,7 @@ TEST_F(ImagePipelineTest, ThumbnailIsReadOnceStoredOnDiskAndAnnounced)
     EXPECT_EQ(recorder->stored, QList<QString>{"/p/a.jpg"});
     const QImage thumb = pipeline->thumbImage("/p/a.jpg");
     EXPECT_EQ(std::max(thumb.width(), thumb.height()), 400);
-    EXPECT_EQ(thumb.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(thumb.format(), QImage::Format_RGB32) << "opaque, as a pixmap keeps it";
     EXPECT_EQ(PictureTraffic::count(), 0);
 }
 

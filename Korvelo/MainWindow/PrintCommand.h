@@ -1,0 +1,27 @@
+#pragma once
+
+#include "KorveloCore/Metadata/Templates/Variables.h"
+#include "KorveloCore/Photos/Photo.h"
+
+#include <QList>
+
+class MainController;
+
+// "Print…": the chosen photos, or every photo the sheet shows when none is chosen, as
+// contact sheets or proofs through the system Print dialog, whose "Print to File" saves a
+// PDF. The sheet asks how; the pages are painted one at a time, each rendering only its
+// own photos, so a sheet of hundreds never holds every picture at once.
+//
+// Thread: main thread only.
+class PrintCommand
+{
+public:
+    explicit PrintCommand(MainController &main);
+
+    void printPhotos();
+
+private:
+    void choose(const QList<Photo> &photos, const QList<Variables::Context> &contexts);
+
+    MainController &m_main;
+};

@@ -1,0 +1,47 @@
+#include "Korvelo/Output/PhotoPrint.h"
+
+#include "Korvelo/Output/PrintSheetView.h"
+#include "KorveloCore/Export/ExportSettings.h"
+#include "KorveloCore/Export/Exporter.h"
+
+#include <QPrinter>
+
+#include <exception>
+
+namespace {
+
+constexpr qint64 proofPixels = 3000;
+constexpr qint64 cellPixels = 900;
+
+ExportSettings renderSettings(const PrintSettings &settings)
+{
+    ExportSettings render;
+    render.scaling = ExportSettings::Scaling::Fit;
+    render.fitBox = settings.proofs ? proofPixels : cellPixels;
+    render.applyCrop = settings.applyCrop;
+    return render;
+}
+
+QImage rendered(const Photo &photo, const ExportSettings &settings)
+{
+    try {
+        return Exporter::render(photo, settings, std::nullopt);
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+} // namespace
+
+void PhotoPrint::print(const PrintSettings &settings, const QList<Photo> &photos,
+                       const QList<Variables::Context> &contexts, QPrinter &printer)
+{
+    QStringList captions;
+    for (const Variables::Context &context : contexts)
+        captions.append(Variables::evaluate(settings.caption, context));
+    const QString header = contexts.isEmpty() ? QString() : Variables::evaluate(settings.header, contexts.first());
+    const ExportSettings render = renderSettings(settings);
+    const PrintSheetView view(settings, captions, [&](qsizetype index) { return rendered(photos.at(index), render); },
+                              header, printer.pageLayout().fullRectPoints().size());
+    view.print(printer);
+}

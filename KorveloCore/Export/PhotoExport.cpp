@@ -1,0 +1,73 @@
+#include "KorveloCore/Export/PhotoExport.h"
+
+#include "KorveloCore/Export/Exporter.h"
+#include "KorveloCore/Photos/FileOps.h"
+#include "KorveloCore/Support/FileName.h"
+#include "Platform/Volumes.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <exception>
+
+namespace {
+
+// The folder made ready for writing; the failure line when it can't be.
+std::optional<QString> folderProblem(const PhotoExport::Item &item, const Volumes &volumes)
+{
+    const QString name = FileName::name(item.photo.url());
+    if (!item.folder)
+        return name + QStringLiteral(": no folder to export to");
+    const Drive drive = volumes.drive(*item.folder);
+    // A remembered drive that is unplugged: making the folder would fill its empty mount
+    // point on the disk beneath and report a success nobody can find.
+    if (!drive.mounted && !drive.mountPoint.isEmpty())
+        return name + QStringLiteral(": drive not connected (") + drive.mountPoint + QLatin1Char(')');
+    if (!QDir().mkpath(*item.folder) || !QFileInfo(*item.folder).isDir())
+        return name + QStringLiteral(": the folder ") + *item.folder + QStringLiteral(" couldn't be made");
+    return std::nullopt;
+}
+
+} // namespace
+
+QString PhotoExport::cleanStem(const QString &filled, const Photo &photo)
+{
+    return FileName::safe(filled, FileName::stem(photo.url()));
+}
+
+PhotoExport::Result PhotoExport::run(const QList<Item> &items, const ExportSettings &settings, bool skipTaken,
+                                     const Volumes &volumes, const std::function<void(qsizetype)> &progress)
+{
+    const QString extension = Exporter::fileExtension(settings.format);
+    QHash<QString, QSet<QString>> taken; // per folder, the lower-cased names given in this run
+    Result result;
+    for (qsizetype at = 0; at < items.size(); ++at) {
+        const Item &item = items[at];
+        if (const std::optional<QString> problem = folderProblem(item, volumes)) {
+            result.failures.append(*problem);
+        } else {
+            const QString folder = *item.folder;
+            const QString stem = cleanStem(item.stem, item.photo);
+            if (skipTaken && QFileInfo::exists(QDir(folder).filePath(stem + QLatin1Char('.') + extension))) {
+                ++result.skipped;
+            } else {
+                const QString free = FileOps::freeStem(stem, {extension}, folder, taken.value(folder));
+                const QString name = free + QLatin1Char('.') + extension;
+                taken[folder].insert(name.toLower());
+                const QString target = QDir(folder).filePath(name);
+                try {
+                    Exporter::write(Exporter::render(item.photo, settings, item.watermarkText, item.placement), target,
+                                    item.photo, settings, item.iptc);
+                    result.written.append(target);
+                } catch (const std::exception &error) {
+                    result.failures.append(QString::fromUtf8(error.what()));
+                }
+            }
+        }
+        if (progress)
+            progress(at + 1);
+    }
+    return result;
+}

@@ -1,0 +1,135 @@
+#include "KorveloCore/PhotoTools/Tools_JpegFiles.h"
+
+#include "KorveloCore/FileFormats/JpegSegments.h"
+#include "KorveloCore/Imaging/ColorProfiles.h"
+#include "KorveloCore/Metadata/Embedded/PhotoRewrite.h"
+#include "KorveloCore/Metadata/XMP.h"
+
+#include <mutex>
+
+namespace Tools {
+
+namespace {
+
+const QString temporaryPrefix = QStringLiteral(".kv-tool-");
+constexpr QByteArrayView iccSignature("ICC_PROFILE");
+// Chunks of the profile per segment: what other writers use, below the segment's limit.
+constexpr qint64 iccChunk = 65505;
+
+quint8 byteAt(QByteArrayView bytes, qint64 at)
+{
+    return quint8(bytes[at]);
+}
+
+qint64 segmentLength(QByteArrayView bytes, qint64 marker)
+{
+    return (qint64(byteAt(bytes, marker + 2)) << 8) | byteAt(bytes, marker + 3);
+}
+
+// Where the entropy-coded data from `k` ends: the end-of-image marker's end as the answer,
+// or the marker that resumes the segment walk; none when the data run out first.
+struct ScanEnd
+{
+    qint64 at = 0;
+    bool endOfImage = false;
+};
+std::optional<ScanEnd> scanEnd(QByteArrayView bytes, qint64 k)
+{
+    for (; k + 1 < bytes.size(); ++k) {
+        if (byteAt(bytes, k) != 0xFF)
+            continue;
+        const quint8 code = byteAt(bytes, k + 1);
+        if (code == 0x00 || code == 0xFF || (code >= 0xD0 && code <= 0xD7))
+            continue;
+        if (code == JpegSegments::EOI)
+            return ScanEnd{k + 2, true};
+        return ScanEnd{k, false};
+    }
+    return std::nullopt;
+}
+
+QByteArray profileSegments(const QByteArray &profile)
+{
+    const qint64 count = (profile.size() + iccChunk - 1) / iccChunk;
+    QByteArray segments;
+    for (qint64 sequence = 1; sequence <= count; ++sequence) {
+        QByteArray payload = iccSignature.toByteArray();
+        payload.append('\0').append(char(sequence)).append(char(count));
+        payload.append(profile.mid((sequence - 1) * iccChunk, iccChunk));
+        segments.append(JpegSegments::segment(0xE2, payload));
+    }
+    return segments;
+}
+
+// The one-time copy, then the checked rewrite: the picture's data must come out as it
+// went in, less the `cut` bytes at its end.
+void rewrite(const QString &path, const QByteArray &bytes, const ByteEdits &edits, qint64 cut,
+             const std::optional<QString> &backupRoot)
+{
+    if (backupRoot)
+        XMP::backupOnce(path, bytes, *backupRoot);
+    const std::optional<QByteArrayView> scan = JpegSegments::scanData(bytes);
+    PhotoRewrite::replace(path, temporaryPrefix, bytes, edits, [&](const QString &, QByteArrayView written) {
+        const std::optional<QByteArrayView> writtenScan = JpegSegments::scanData(written);
+        return scan && writtenScan && *writtenScan == scan->chopped(cut);
+    });
+}
+
+} // namespace
+
+std::optional<qint64> jpegEnd(QByteArrayView bytes)
+{
+    if (bytes.size() < 5 || !JpegSegments::isJpeg(bytes))
+        return std::nullopt;
+    qint64 i = 2;
+    while (bytes.size() - i >= 4 && byteAt(bytes, i) == 0xFF) {
+        const quint8 marker = byteAt(bytes, i + 1);
+        if (marker == JpegSegments::EOI)
+            return i + 2;
+        const qint64 next = i + 2 + segmentLength(bytes, i);
+        if (marker != JpegSegments::SOS) {
+            i = next;
+            continue;
+        }
+        const std::optional<ScanEnd> end = scanEnd(bytes, next);
+        if (!end)
+            return std::nullopt;
+        if (end->endOfImage)
+            return end->at;
+        i = end->at;
+    }
+    return std::nullopt;
+}
+
+qint64 trimJPEG(const QString &path, const std::optional<QString> &backupRoot)
+{
+    std::lock_guard lock(XMP::fileLock());
+    const QByteArray bytes = PhotoRewrite::readAll(path);
+    const std::optional<qint64> end = jpegEnd(bytes);
+    if (!end || *end >= bytes.size())
+        return 0;
+    rewrite(path, bytes, ByteEdits(*end, bytes.size() - *end, {}), bytes.size() - *end, backupRoot);
+    return bytes.size() - *end;
+}
+
+bool embedSRGB(const QString &path, const std::optional<QString> &backupRoot)
+{
+    std::lock_guard lock(XMP::fileLock());
+    const QByteArray bytes = PhotoRewrite::readAll(path);
+    if (bytes.size() < 5 || !JpegSegments::isJpeg(bytes))
+        return false;
+    qint64 insertion = 2;
+    for (const JpegSegments::Segment &segment : JpegSegments::walk(bytes).segments) {
+        if (segment.marker == 0xE2 && JpegSegments::hasSignature(bytes, segment, iccSignature))
+            return false;
+        if (segment.marker == JpegSegments::APP0 || segment.marker == JpegSegments::APP1)
+            insertion = segment.end();
+    }
+    const QByteArray profile = ColorProfiles::sRGBProfile();
+    if (profile.isEmpty())
+        return false;
+    rewrite(path, bytes, ByteEdits(insertion, 0, profileSegments(profile)), 0, backupRoot);
+    return true;
+}
+
+} // namespace Tools

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+// The photo tools' repairs of JPEG files: the bytes after the picture cut off, and an sRGB
+// profile added to a file that names no colour space. Both rewrite the photo in place
+// through a checked temporary, keep its mode, owner and tags, and keep the file's first
+// version under `backupRoot` (when one is given) before its first rewrite; a failed copy
+// stops the write. Any thread; each holds XMP::fileLock() across read and write.
+namespace Tools {
+
+// The offset just past the end-of-image marker that ends the picture, or none when the
+// bytes are no JPEG or its structure can't be followed to that end. Segments are skipped
+// by their lengths, so an EXIF thumbnail's own end marker is never taken for the file's.
+std::optional<qint64> jpegEnd(QByteArrayView bytes);
+
+// Cuts off whatever follows the picture (often a second one a camera appended); the
+// number of bytes cut, 0 when there are none or the file is no JPEG this can follow.
+// Throws XMP::WriteError and leaves the file as it was.
+qint64 trimJPEG(const QString &path, const std::optional<QString> &backupRoot);
+
+// Adds the sRGB profile after the file's APP0 and APP1 segments. False, the file left
+// alone, when it is no JPEG or already carries a profile. Throws XMP::WriteError and
+// leaves the file as it was.
+bool embedSRGB(const QString &path, const std::optional<QString> &backupRoot);
+
+} // namespace Tools

@@ -1,0 +1,225 @@
+#include "Korvelo/DeliveryWindows/UploadView.h"
+
+#include "KorveloCore/Delivery/UploadKeychain.h"
+#include "Platform/Defaults.h"
+#include "tests/support/TestSecretService.h"
+#include "tests/support/Wait.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+// The upload dialog as a user meets it, its passwords in a real keyring on the test's own
+// session bus, its connections and choices read back from the settings.
+namespace {
+
+template <typename T>
+T *named(QWidget &root, const QString &name)
+{
+    for (T *child : root.findChildren<T *>())
+        if (child->accessibleName() == name)
+            return child;
+    return nullptr;
+}
+
+bool visible(QWidget &root, const QString &name)
+{
+    QWidget *widget = named<QWidget>(root, name);
+    return widget && widget->isVisibleTo(&root);
+}
+
+std::optional<QString> stored(const UploadConnection &connection)
+{
+    std::optional<std::optional<QString>> answer;
+    UploadKeychain::password(connection, [&](std::optional<QString> password) { answer = password; });
+    EXPECT_TRUE(Wait::until([&] { return answer.has_value(); }));
+    return answer.value_or(std::nullopt);
+}
+
+UploadConnection connection(const QString &name)
+{
+    UploadConnection made;
+    made.name = name;
+    made.host = name + QStringLiteral(".example.com");
+    made.user = QStringLiteral("ann");
+    return made;
+}
+
+class UploadDialog : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(keyring.isRunning());
+        UploadConnection::setSaved({});
+        Defaults::standard().remove(UploadModel::selectedKey);
+        Defaults::standard().remove(UploadModel::sendJPEGsKey);
+    }
+
+    std::unique_ptr<UploadView> open(int count, bool forSettings = false)
+    {
+        auto view = std::make_unique<UploadView>(
+            new UploadModel(count), [this] { ++closed; },
+            [this](const UploadConnection &connection, bool jpegs) { went = {connection, jpegs}; }, forSettings);
+        view->resize(560, 420);
+        view->show();
+        return view;
+    }
+
+    void press(QWidget &view, const QString &name)
+    {
+        QPushButton *button = named<QPushButton>(view, name);
+        ASSERT_TRUE(button) << name.toStdString();
+        ASSERT_TRUE(button->isEnabled()) << name.toStdString();
+        button->click();
+    }
+
+    void type(QWidget &view, const QString &field, const QString &text)
+    {
+        QLineEdit *edit = named<QLineEdit>(view, field);
+        ASSERT_TRUE(edit) << field.toStdString();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+    TestSecretService keyring;
+    int closed = 0;
+    std::optional<std::pair<UploadConnection, bool>> went;
+};
+
+} // namespace
+
+// New…, Save Connection, Edit… with the password read back from the keyring, Delete
+// with the first remaining connection selected; everything kept the moment it is done.
+TEST_F(UploadDialog, ConnectionsAndTheirPasswordsAreKeptAsTheUserEditsThem)
+{
+    const UploadConnection first = connection(QStringLiteral("Agency"));
+    UploadConnection::setSaved({first});
+    auto view = open(2);
+
+    press(*view, QStringLiteral("New…"));
+    EXPECT_FALSE(visible(*view, QStringLiteral("Delete")));
+    EXPECT_FALSE(named<QPushButton>(*view, QStringLiteral("Save Connection"))->isEnabled());
+    type(*view, QStringLiteral("Name"), QStringLiteral("Client"));
+    type(*view, QStringLiteral("Server"), QStringLiteral("   "));
+    type(*view, QStringLiteral("Password"), QStringLiteral("s3cret"));
+    EXPECT_EQ(named<QLineEdit>(*view, QStringLiteral("Password"))->echoMode(), QLineEdit::Password);
+    press(*view, QStringLiteral("Save Connection"));
+
+    const QList<UploadConnection> saved = UploadConnection::saved();
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(saved.at(1).name, QStringLiteral("Client"));
+    EXPECT_EQ(saved.at(1).host, QStringLiteral("   "));
+    EXPECT_EQ(Defaults::standard().stringValue(UploadModel::selectedKey),
+              saved.at(1).id.toString(QUuid::WithoutBraces));
+    EXPECT_EQ(named<QComboBox>(*view, QStringLiteral("Connection"))->currentText(), QStringLiteral("Client (SFTP)"));
+    EXPECT_TRUE(Wait::until([&] { return stored(saved.at(1)) == QStringLiteral("s3cret"); }));
+
+    press(*view, QStringLiteral("Edit…"));
+    QLineEdit *password = named<QLineEdit>(*view, QStringLiteral("Password"));
+    EXPECT_TRUE(Wait::until([&] { return password->text() == QStringLiteral("s3cret"); }));
+    EXPECT_TRUE(visible(*view, QStringLiteral("Delete")));
+    press(*view, QStringLiteral("Delete"));
+
+    EXPECT_EQ(UploadConnection::saved(), QList<UploadConnection>{first});
+    EXPECT_EQ(Defaults::standard().stringValue(UploadModel::selectedKey), first.id.toString(QUuid::WithoutBraces));
+    EXPECT_TRUE(Wait::until([&] { return !stored(saved.at(1)); }));
+    EXPECT_TRUE(visible(*view, QStringLiteral("ann@Agency.example.com  \u2192  /")));
+
+    press(*view, QStringLiteral("Upload"));
+    EXPECT_EQ(closed, 1);
+    ASSERT_TRUE(went);
+    EXPECT_EQ(went->first, first);
+    EXPECT_TRUE(went->second);
+}
+
+// A stored selection naming no saved connection gives way to the first one, or to none.
+TEST_F(UploadDialog, AStaleSelectionIsRepairedWhenTheDialogOpens)
+{
+    const UploadConnection first = connection(QStringLiteral("Agency"));
+    struct Case
+    {
+        QList<UploadConnection> saved;
+        std::optional<QString> selected;
+    };
+    for (const Case &c : {Case{{first, connection(QStringLiteral("Client"))}, first.id.toString(QUuid::WithoutBraces)},
+                          Case{{}, std::nullopt}}) {
+        UploadConnection::setSaved(c.saved);
+        Defaults::standard().setValue(UploadModel::selectedKey, QUuid::createUuid().toString(QUuid::WithoutBraces));
+        auto view = open(1);
+        EXPECT_EQ(Defaults::standard().stringValue(UploadModel::selectedKey), c.selected);
+        EXPECT_EQ(named<QPushButton>(*view, QStringLiteral("Edit…"))->isEnabled(), !c.saved.isEmpty());
+        EXPECT_EQ(named<QPushButton>(*view, QStringLiteral("Upload"))->isEnabled(), !c.saved.isEmpty());
+    }
+}
+
+TEST_F(UploadDialog, TheCountRowNamesThePhotos)
+{
+    for (const auto &[count, text] : {std::pair{0, "0 photos"}, {1, "1 photo"}, {2, "2 photos"}}) {
+        auto view = open(count);
+        EXPECT_TRUE(visible(*view, QString::fromUtf8(text))) << text;
+    }
+}
+
+// In the settings the same view manages connections only: no count, Cancel or Upload.
+TEST_F(UploadDialog, TheSettingsFormHasNoBottomRow)
+{
+    UploadConnection::setSaved({connection(QStringLiteral("Agency"))});
+    auto view = open(0, true);
+    EXPECT_FALSE(named<QPushButton>(*view, QStringLiteral("Upload")));
+    EXPECT_FALSE(visible(*view, QStringLiteral("0 photos")));
+    press(*view, QStringLiteral("Edit…"));
+    type(*view, QStringLiteral("Server"), QStringLiteral("ftp.example.org"));
+    press(*view, QStringLiteral("Save Connection"));
+    EXPECT_EQ(UploadConnection::saved().first().host, QStringLiteral("ftp.example.org"));
+}
+
+// The kind decides the port's placeholder and whether passive mode shows, and keeps the
+// passive setting when it hides; a port is a whole number up to 65535 or unset.
+TEST_F(UploadDialog, TheEditorFollowsTheKindAndTakesOnlyRealPorts)
+{
+    auto view = open(1);
+    press(*view, QStringLiteral("New…"));
+    QComboBox *kind = named<QComboBox>(*view, QStringLiteral("Type"));
+    QLineEdit *port = named<QLineEdit>(*view, QStringLiteral("Port"));
+    for (const auto &[text, placeholder, passiveShows] :
+         {std::tuple{"FTP", "21", true}, {"FTPS (FTP over TLS)", "21", true}, {"SFTP", "22", false}}) {
+        kind->setCurrentIndex(kind->findText(QString::fromUtf8(text)));
+        emit kind->activated(kind->currentIndex());
+        EXPECT_EQ(port->placeholderText(), QString::fromUtf8(placeholder)) << text;
+        EXPECT_EQ(visible(*view, QStringLiteral("Passive mode")), passiveShows) << text;
+    }
+    EXPECT_TRUE(view->model().draft().passive);
+
+    auto retype = [&](const QString &typed) {
+        port->selectAll();
+        QTest::keyClick(port, Qt::Key_Backspace);
+        QTest::keyClicks(port, typed);
+        return view->model().draft().port;
+    };
+    EXPECT_EQ(retype(QStringLiteral("2121")), 2121);
+    EXPECT_EQ(retype(QStringLiteral("abc")), std::nullopt);
+    EXPECT_EQ(retype(QString()), std::nullopt);
+    const std::optional<int> tooHigh = retype(QStringLiteral("70000"));
+    EXPECT_TRUE(!tooHigh || *tooHigh <= 65535);
+}
+
+// Nothing stored chooses JPEGs; a choice is kept; a connection without a folder shows no arrow.
+TEST_F(UploadDialog, TheChooserRemembersWhatIsSentAndSummarisesTheConnection)
+{
+    UploadConnection bare = connection(QStringLiteral("Agency"));
+    bare.folder.clear();
+    UploadConnection::setSaved({bare});
+    auto view = open(3);
+    EXPECT_TRUE(named<QAbstractButton>(*view, QStringLiteral("JPEGs made with the Export settings (size, crop, watermark, rename)"))
+                    ->isChecked());
+    EXPECT_TRUE(visible(*view, QStringLiteral("ann@Agency.example.com")));
+    named<QAbstractButton>(*view, QStringLiteral("The original files"))->click();
+    EXPECT_EQ(Defaults::standard().boolValue(UploadModel::sendJPEGsKey), false);
+    EXPECT_FALSE(open(3)->model().sendJPEGs());
+}
