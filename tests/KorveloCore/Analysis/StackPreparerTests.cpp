@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -21,14 +22,17 @@ void finishAndWait(StackPreparer &preparer)
 class StackPreparerTest : public testing::Test
 {
 protected:
-    // Copies a face sample or a landscape into the project folder.
+    // A face sample or a landscape in the project folder, made small: the faces and
+    // words of a photo a quarter of a camera's size take a fraction of the time.
     QString copy(const QString &source, const QString &name)
     {
         const QString target = QDir(project.path()).filePath(name);
         QDir().mkpath(QFileInfo(target).path());
-        EXPECT_TRUE(QFile::copy(source, target)) << source.toStdString();
+        EXPECT_TRUE(QImage(source).scaled(photoSide, photoSide, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(target))
+            << source.toStdString();
         return target;
     }
+    static constexpr int photoSide = 960;
     static QString sample(int number)
     {
         return QStringLiteral(KORVELO_FACE_SAMPLES "/sample%1.jpg").arg(number);
@@ -64,8 +68,8 @@ TEST_F(StackPreparerTest, PrintsEveryFileAndStoresTheFacesOfEachPhoto)
     EXPECT_EQ(QSet<QString>(records.keyBegin(), records.keyEnd()), (QSet<QString>{"Day 1/A.jpg", "Day 1/B.jpg", "Day 1/C.jpg"}));
     EXPECT_GE(records.value("Day 1/A.jpg").faces.size(), 3);
     EXPECT_GE(records.value("Day 1/B.jpg").faces.size(), 4);
-    EXPECT_EQ(std::max(records.value("Day 1/A.jpg").width, records.value("Day 1/A.jpg").height),
-              std::min(FingerprintCache::previewPixels.load(), std::max(QImage(sample(1)).width(), QImage(sample(1)).height())));
+    EXPECT_EQ(std::max(records.value("Day 1/A.jpg").width, records.value("Day 1/A.jpg").height), photoSide)
+        << "the size of the picture searched";
     for (const PhotoFaces &record : records)
         EXPECT_TRUE(record.text) << "words read: " << record.path.toStdString();
     EXPECT_EQ(records.value("Day 1/C.jpg").size, QFileInfo(files[2]).size());
