@@ -105,3 +105,45 @@ TEST_F(StackPreparerTest, ALaterPreparerOfTheFolderKeepsItsPlace)
     finishAndWait(*second);
     EXPECT_FALSE(StackPreparer::running(project.path()));
 }
+
+// The faces file grows by a hundred records at a time and the cache is written every two
+// hundred files; the ending writes the rest of both.
+TEST_F(StackPreparerTest, AppendsFacesByTheHundredAndSavesTheCacheEveryTwoHundredFiles)
+{
+    if (!FaceDetector::available())
+        GTEST_SKIP() << "the face detection model is not installed (scripts/install-deps.sh)";
+    QImage tiny(48, 32, QImage::Format_RGB32);
+    tiny.fill(Qt::darkGreen);
+    const QString first = QDir(project.path()).filePath("IMG_0001.JPG");
+    ASSERT_TRUE(tiny.save(first));
+    // One file at a time, so the cache written at the 200th file holds exactly 200.
+    const std::shared_ptr<StackPreparer> preparer = StackPreparer::start(project.path(), 1);
+    preparer->setFaces(std::make_shared<FaceStore>(project.path()));
+    const auto addUpTo = [&](int count) {
+        for (int number = preparer->progress().second + 1; number <= count; ++number) {
+            const QString file = QDir(project.path()).filePath(QStringLiteral("IMG_%1.JPG").arg(number, 4, 10, QLatin1Char('0')));
+            if (number > 1)
+                ASSERT_TRUE(QFile::copy(first, file));
+            preparer->add(file);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return preparer->progress().first == count; }, 600000));
+    };
+    const auto stored = [&] {
+        QFile cacheFile(FingerprintCache::folderCacheURL(project.path()));
+        const qsizetype entries = cacheFile.open(QIODevice::ReadOnly) ? FingerprintCache::parse(cacheFile.readAll()).size() : 0;
+        return std::pair(FaceStore(project.path()).load().size(), entries);
+    };
+
+    const struct
+    {
+        int files;
+        std::pair<qsizetype, qsizetype> records; // faces records, cache entries
+    } steps[] = {{150, {100, 0}}, {250, {200, 200}}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.files);
+        addUpTo(step.files);
+        EXPECT_EQ(stored(), step.records);
+    }
+    finishAndWait(*preparer);
+    EXPECT_EQ(stored(), std::pair(qsizetype(250), qsizetype(250)));
+}
