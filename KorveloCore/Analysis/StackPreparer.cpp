@@ -111,7 +111,7 @@ void StackPreparer::prepare(const QString &file)
         m_cache->save();
 }
 
-std::optional<PhotoFaces> StackPreparer::analyse(const QString &file, const QImage &picture) const
+PhotoFaces StackPreparer::analyse(const QString &file, const QImage &picture) const
 {
     const QFileInfo info(file);
     const QDateTime modified = info.lastModified();

@@ -58,7 +58,8 @@ private:
     StackPreparer(const QString &folder, int threads);
 
     void prepare(const QString &file);
-    std::optional<PhotoFaces> analyse(const QString &file, const QImage &picture) const;
+    // The photo's faces file record, from the picture decoded for it.
+    PhotoFaces analyse(const QString &file, const QImage &picture) const;
     void end(const std::function<void()> &then);
 
     QString m_folder;

@@ -132,7 +132,7 @@ TEST(OperationQueue, AWiderQueueRunsMoreTasksAtOnce)
             }
             // Waits for a second task beside it, for as long as a busy machine may need.
             const auto deadline = std::chrono::steady_clock::now() + 5s;
-            while (running.load() < 2 && std::chrono::steady_clock::now() < deadline)
+            while (most.load() < 2 && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::yield();
             --running;
         });
