@@ -19,13 +19,33 @@ struct OperationQueue::State
     std::mutex mutex;
     std::condition_variable wake;   // workers: a task, the end of a pause or the end
     std::condition_variable idle;   // waitUntilIdle
-    std::deque<std::function<void()>> tasks;
+    struct Task
+    {
+        std::function<void()> run;
+        bool barrier = false;
+    };
+    std::deque<Task> tasks;
     std::vector<std::thread> workers;
     int running = 0;
+    bool barrierRunning = false;
     bool stopping = false;
     std::chrono::steady_clock::time_point pausedUntil;
 
     bool paused() const { return std::chrono::steady_clock::now() < pausedUntil; }
+
+    // A barrier waits for every task before it and holds back every task after it; a
+    // narrowed queue lets its surplus workers idle.
+    bool mayStartFront() const
+    {
+        return !barrierRunning && running < width && (!tasks.front().barrier || running == 0);
+    }
+
+    // Workers are started lazily: a queue that never runs a task costs no threads.
+    void addWorkers(const std::shared_ptr<State> &self)
+    {
+        while (int(workers.size()) < width && int(tasks.size()) + running > int(workers.size()))
+            workers.emplace_back(&State::work, self);
+    }
 
     // Worker threads keep the state alive, so a queue destroyed from inside one of its
     // own tasks leaves that worker something valid to finish with.
@@ -46,16 +66,25 @@ struct OperationQueue::State
                 state->wake.wait_until(lock, state->pausedUntil);
                 continue;
             }
-            std::function<void()> task = std::move(state->tasks.front());
+            if (!state->mayStartFront()) {
+                state->wake.wait(lock);
+                continue;
+            }
+            Task task = std::move(state->tasks.front());
             state->tasks.pop_front();
             ++state->running;
+            state->barrierRunning = task.barrier;
             lock.unlock();
-            task();
-            task = nullptr;
+            task.run();
+            task.run = nullptr;
             lock.lock();
             --state->running;
+            if (task.barrier)
+                state->barrierRunning = false;
             if (state->running == 0 && state->tasks.empty())
                 state->idle.notify_all();
+            // A barrier or a held-back task may be waiting for this one to end.
+            state->wake.notify_all();
         }
     }
 };
@@ -89,17 +118,34 @@ OperationQueue::~OperationQueue()
 
 void OperationQueue::add(std::function<void()> task)
 {
+    enqueue(std::move(task), false);
+}
+
+void OperationQueue::addBarrier(std::function<void()> task)
+{
+    enqueue(std::move(task), true);
+}
+
+void OperationQueue::enqueue(std::function<void()> task, bool barrier)
+{
     {
         const std::scoped_lock lock(m_state->mutex);
         if (m_state->stopping)
             return;
-        m_state->tasks.push_back(std::move(task));
-        // Workers are started lazily: a queue that never copies costs no threads.
-        if (int(m_state->workers.size()) < m_state->width
-            && int(m_state->tasks.size()) + m_state->running > int(m_state->workers.size()))
-            m_state->workers.emplace_back(&State::work, m_state);
+        m_state->tasks.push_back({std::move(task), barrier});
+        m_state->addWorkers(m_state);
     }
-    m_state->wake.notify_one();
+    m_state->wake.notify_all();
+}
+
+void OperationQueue::setWidth(int width)
+{
+    {
+        const std::scoped_lock lock(m_state->mutex);
+        m_state->width = std::max(1, width);
+        m_state->addWorkers(m_state);
+    }
+    m_state->wake.notify_all();
 }
 
 void OperationQueue::pauseFor(std::chrono::milliseconds duration)

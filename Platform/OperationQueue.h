@@ -24,6 +24,11 @@ public:
     OperationQueue &operator=(const OperationQueue &) = delete;
 
     void add(std::function<void()> task);
+    // A task that starts once every task added before it has ended and runs alone: no
+    // task added after it starts before it ends.
+    void addBarrier(std::function<void()> task);
+    // Runs at most `width` tasks at once from now on; running tasks go on.
+    void setWidth(int width);
 
     // Starts no new task for `duration` from now; a new call replaces the running pause.
     void pauseFor(std::chrono::milliseconds duration);
@@ -32,6 +37,8 @@ public:
     void waitUntilIdle();
 
 private:
+    void enqueue(std::function<void()> task, bool barrier);
+
     struct State;
     std::shared_ptr<State> m_state;
 };

@@ -20,6 +20,9 @@ packages=(
   libtesseract-dev tesseract-ocr-eng
   # face landmarks: dlib and its trained 68-point model
   libdlib-dev libdlib-data
+  # the matrix products of grouping faces into people: OpenBLAS takes the place of the
+  # reference BLAS, which is several times too slow for a big wedding
+  libopenblas0-pthread
   # video: FFmpeg's libraries for facts and posters; the GStreamer plugins Qt Multimedia
   # plays through (MP4 demuxing, decoders, output)
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev

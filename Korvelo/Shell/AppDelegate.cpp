@@ -7,6 +7,7 @@
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/DeliveryWindows/UploadView.h"
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestModel/IngestServices.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
 #include "Korvelo/MainWindow/BackgroundStatus.h"
 #include "Korvelo/MainWindow/FindCommands.h"
@@ -22,6 +23,7 @@
 #include "Korvelo/ProjectSheet/WeddingProjectView.h"
 #include "Korvelo/Shell/ClipboardText.h"
 #include "Korvelo/Shell/FirstFrame.h"
+#include "Korvelo/Shell/IngestStackPreparation.h"
 #include "Korvelo/Shell/KeychainSelfTest.h"
 #include "Korvelo/Shell/NamingVariables.h"
 #include "Korvelo/Shell/OpenAtLogin.h"
@@ -29,10 +31,12 @@
 #include "Korvelo/Shell/SelfTestOptions.h"
 #include "KorveloCore/Analysis/FaceID.h"
 #include "KorveloCore/Analysis/FolderWords.h"
+#include "KorveloCore/Analysis/ProjectWords.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/CardArrivals.h"
 #include "KorveloCore/Photos/Housekeeping.h"
 #include "KorveloCore/Photos/SelectsFolders.h"
+#include "KorveloCore/Projects/Project.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "KorveloCore/Projects/ProjectWatch.h"
 #include "KorveloCore/Selects/LiveRequestsForgetting.h"
@@ -142,8 +146,15 @@ void AppDelegate::installServices()
     LibraryServices library = LibraryServices::standIns();
     library.fingerprintCache = Fingerprints::folderCache;
     library.stacks = Fingerprints::stacks;
+    library.runningPreparation = Fingerprints::runningPreparation;
     LibraryServices::setCurrent(std::move(library));
+    IngestServices ingest = IngestServices::current();
+    ingest.stackPreparer = IngestStackPreparation::make;
+    IngestServices::setCurrent(std::move(ingest));
     m_main.findCommands().readPhotoWords = FolderWords::read;
+    m_main.findCommands().projectWords = [](const Project &project, const QString &photo) {
+        return ProjectWords::read(Project::standardised(project.folder), photo);
+    };
     m_main.loupeTools().setFaceFinder(std::make_unique<FaceFinder>(FaceID::identify, FaceID::match));
     ProjectStore::addForgetting(m_backupForgetting);
     ProjectStore::addForgetting(std::make_shared<LiveRequestsForgetting>());

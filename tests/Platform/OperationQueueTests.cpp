@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -86,4 +87,56 @@ TEST(OperationQueue, ATaskMayDestroyItsOwnQueue)
         std::this_thread::sleep_for(5ms);
     EXPECT_TRUE(done.load());
     EXPECT_TRUE(weak.expired());
+}
+
+TEST(OperationQueue, ABarrierRunsAloneBetweenTheTasksAroundIt)
+{
+    OperationQueue queue(QStringLiteral("test"), 3);
+    std::mutex mutex;
+    std::vector<std::string> log;
+    const auto note = [&](std::string entry) {
+        const std::scoped_lock lock(mutex);
+        log.push_back(std::move(entry));
+    };
+    const auto task = [&](const std::string &name) {
+        return [&, name] {
+            note("start " + name);
+            std::this_thread::sleep_for(2ms);
+            note("end " + name);
+        };
+    };
+    for (int i = 0; i < 6; ++i)
+        queue.add(task("before"));
+    queue.addBarrier(task("barrier"));
+    for (int i = 0; i < 6; ++i)
+        queue.add(task("after"));
+    queue.waitUntilIdle();
+
+    ASSERT_EQ(log.size(), 26u);
+    const auto start = std::find(log.begin(), log.end(), "start barrier") - log.begin();
+    EXPECT_EQ(start, 12) << "every earlier task has ended";
+    EXPECT_EQ(log[13], "end barrier") << "nothing ran beside it";
+    EXPECT_EQ(std::count(log.begin() + 14, log.end(), "start after"), 6);
+}
+
+TEST(OperationQueue, AWiderQueueRunsMoreTasksAtOnce)
+{
+    OperationQueue queue(QStringLiteral("test"), 1);
+    std::atomic<int> running{0};
+    std::atomic<int> most{0};
+    for (int i = 0; i < 2; ++i)
+        queue.add([&] {
+            const int now = ++running;
+            int seen = most.load();
+            while (seen < now && !most.compare_exchange_weak(seen, now)) {
+            }
+            // Waits for a second task beside it, for as long as a busy machine may need.
+            const auto deadline = std::chrono::steady_clock::now() + 5s;
+            while (most.load() < 2 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            --running;
+        });
+    queue.setWidth(2);
+    queue.waitUntilIdle();
+    EXPECT_EQ(most.load(), 2);
 }

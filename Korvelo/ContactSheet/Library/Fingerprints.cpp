@@ -1,6 +1,7 @@
 #include "Korvelo/ContactSheet/Library/Fingerprints.h"
 
 #include "KorveloCore/Analysis/FingerprintCache.h"
+#include "KorveloCore/Analysis/StackPreparer.h"
 
 namespace Fingerprints {
 
@@ -39,11 +40,31 @@ private:
     std::shared_ptr<FingerprintCache> m_cache;
 };
 
+// An ingest's preparation of the folder, held while the sheet waits for it.
+class RunningPreparation final : public Preparation
+{
+public:
+    explicit RunningPreparation(std::shared_ptr<StackPreparer> preparer) : m_preparer(std::move(preparer)) {}
+
+    int done() const override { return m_preparer->progress().first; }
+    void finish(std::function<void()> then) override { m_preparer->finish(std::move(then)); }
+
+private:
+    std::shared_ptr<StackPreparer> m_preparer;
+};
+
 } // namespace
 
 std::shared_ptr<FolderCache> folderCache(const QString &folder)
 {
     return std::make_shared<AnalysisCache>(FingerprintCache::folderCache(folder));
+}
+
+std::shared_ptr<Preparation> runningPreparation(const QString &folder)
+{
+    if (std::shared_ptr<StackPreparer> preparer = StackPreparer::running(folder))
+        return std::make_shared<RunningPreparation>(std::move(preparer));
+    return nullptr;
 }
 
 QList<QList<int>> stacks(const QList<std::optional<Entry>> &entries)

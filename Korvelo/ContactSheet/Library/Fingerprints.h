@@ -52,6 +52,8 @@ using Grouping = std::function<QList<QList<int>>(const QList<std::optional<Entry
 // The engine's: a folder's shared FingerprintCache, whose entries are
 // FingerprintCache::Entry values, and their grouping by FingerprintCache::stacks.
 std::shared_ptr<FolderCache> folderCache(const QString &folder);
+// The ingest's stack preparation running for the folder (StackPreparer), or none.
+std::shared_ptr<Preparation> runningPreparation(const QString &folder);
 QList<QList<int>> stacks(const QList<std::optional<Entry>> &entries);
 
 // Stand-ins until the engine is installed: a cache that holds and computes nothing, and a

@@ -1,13 +1,17 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
+#include "Korvelo/IngestModel/IngestServices.h"
 #include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/LoupeTools.h"
 #include "KorveloCore/Analysis/FaceDetector.h"
+#include "KorveloCore/Analysis/FaceStore.h"
 #include "KorveloCore/Analysis/FingerprintCache.h"
+#include "KorveloCore/Projects/Project.h"
 #include "tests/support/PrintedWords.h"
 #include "tests/support/Wait.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -37,6 +41,37 @@ TEST(AppDelegateAnalysis, SheetsStackOnRealPrintsAndFindsReadWordsInPhotos)
     const std::optional<QStringList> words = delegate.main().findCommands().readPhotoWords(sign);
     ASSERT_TRUE(words.has_value());
     EXPECT_EQ(words->join(QLatin1Char(' ')).simplified(), QStringLiteral("JUST MARRIED"));
+}
+
+// The launch gives an ingest its stack preparation, which a sheet of the same folder
+// waits for, and a project's find its words from the project's faces file.
+TEST(AppDelegateAnalysis, IngestsPrepareStacksForSheetsAndProjectsFindTheirWords)
+{
+    AppDelegate delegate({QStringLiteral("/usr/bin/korvelo"), QStringLiteral("--autotest")});
+    delegate.didFinishLaunching();
+    QTemporaryDir root;
+    const QString photo = root.filePath(QStringLiteral("Shoot/IMG_0001.JPG"));
+    ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("Shoot"))));
+    ASSERT_TRUE(PrintedWords::picture({320, 200}, {"RSVP"}).save(photo));
+
+    const std::shared_ptr<IngestServices::StackPreparation> preparation = IngestServices::current().stackPreparer(1, false);
+    ASSERT_TRUE(preparation);
+    preparation->add(photo);
+    const std::shared_ptr<Fingerprints::Preparation> waited =
+        LibraryServices::current().runningPreparation(root.filePath(QStringLiteral("Shoot")));
+    ASSERT_TRUE(waited) << "the sheet finds the ingest's preparation";
+    bool ended = false;
+    waited->finish([&ended] { ended = true; });
+    EXPECT_TRUE(Wait::until([&] { return ended; }));
+    EXPECT_EQ(waited->done(), 1);
+    preparation->finish([] {});
+
+    Project project;
+    project.folder = root.path();
+    FaceStore(root.path()).append({PhotoFaces{QStringLiteral("Shoot/IMG_0001.JPG"), 1, 0, 320, 200, {},
+                                              QList<StoredText>{StoredText(QStringLiteral("RSVP"), 0.9F, {0, 0, 1, 1})}}});
+    ASSERT_TRUE(delegate.main().findCommands().projectWords);
+    EXPECT_EQ(delegate.main().findCommands().projectWords(project, photo), QStringList{QStringLiteral("RSVP")});
 }
 
 // The preview window's faces are the detector's: the face strip and the zoom see them.

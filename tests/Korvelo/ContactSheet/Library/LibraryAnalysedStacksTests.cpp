@@ -1,6 +1,7 @@
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 
 #include "KorveloCore/Analysis/FingerprintCache.h"
+#include "KorveloCore/Analysis/StackPreparer.h"
 #include "tests/support/BurstFrames.h"
 #include "tests/support/Wait.h"
 
@@ -98,4 +99,36 @@ TEST_F(LibraryAnalysedStacks, BurstsFoldIntoOneStackAndAReopenedFolderStacksFrom
     touched.close();
     EXPECT_EQ(stacks(computed), expected);
     EXPECT_EQ(computed, QStringList{"IMG_3.JPG"});
+}
+
+// A sheet opened while an ingest prepares its folder waits for that preparation and
+// stacks from the prints it leaves in the cache, decoding nothing itself.
+TEST_F(LibraryAnalysedStacks, ASheetOpenedDuringAnIngestStacksFromItsPreparation)
+{
+    const QStringList names = BurstFrames::photographs();
+    if (names.size() < 2)
+        GTEST_SKIP() << "the photographs of mate-backgrounds are missing";
+    LibraryServices services = LibraryServices::current();
+    services.runningPreparation = Fingerprints::runningPreparation;
+    LibraryServices::setCurrent(services);
+    const QDateTime start(QDate(2026, 6, 20), QTime(14, 0, 0));
+    const QImage scene = BurstFrames::photograph(names[0]);
+    const std::shared_ptr<StackPreparer> ingest = StackPreparer::start(folder(), 2);
+    for (int frame = 0; frame < 4; ++frame) {
+        const QString path = folder() + QStringLiteral("/IMG_%1.JPG").arg(frame + 1);
+        const QImage picture = frame < 3 ? BurstFrames::burstFrame(scene, frame) : BurstFrames::photograph(names[1]);
+        ASSERT_TRUE(BurstFrames::writeFrame(picture, path, start.addSecs(frame)));
+        ingest->add(path);
+    }
+
+    QStringList computed;
+    EXPECT_EQ(stacks(computed), (QList<QList<int>>{{0, 1, 2}, {3}}));
+    EXPECT_TRUE(computed.isEmpty()) << "printed by the sheet: " << computed.join(' ').toStdString();
+    EXPECT_EQ(ingest->progress(), std::pair(4, 4));
+    EXPECT_FALSE(StackPreparer::running(folder()));
+
+    // The ingest's own ending still comes.
+    bool ended = false;
+    ingest->finish([&ended] { ended = true; });
+    EXPECT_TRUE(Wait::until([&] { return ended; }, std::chrono::seconds(60)));
 }
