@@ -9,7 +9,7 @@
 #include "Korvelo/ExportWindow/JobControls.h"
 #include "Korvelo/ExportWindow/WatermarkFields.h"
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "KorveloCore/ContentCredentials/ProvenanceSigning.h"
+#include "KorveloCore/ContentCredentials/ProvenanceIdentity.h"
 #include "KorveloCore/Export/SocialSize.h"
 
 #include <QCheckBox>
@@ -43,8 +43,6 @@ QFont monospaced()
 }
 
 } // namespace
-
-std::function<bool()> ExportPhotoSections::signsWithOwnCertificate = [] { return false; };
 
 ExportPhotoSections::ExportPhotoSections(JobControls &controls, QWidget *watermarkPreview, QWidget *parent)
     : QWidget(parent)
@@ -308,11 +306,13 @@ QWidget *ExportPhotoSections::metadataRows()
                                            "Korvelo did. JPEG, TIFF, HEIC and WebP."));
     QWidget *credentialsRow = ExportRows::row(QString(), {credentials});
     // Whether this computer can sign is asked each time, never kept.
-    m_controls.showWhen(credentialsRow, [](const ExportJob &) { return Provenance::signingAvailable(); });
+    m_controls.showWhen(credentialsRow, [](const ExportJob &) { return Provenance::Identity::signingAvailable(); });
     QLabel *signer = ExportRows::note(QString());
     m_controls.onChange([signer](const ExportJob &j) {
-        signer->setVisible(j.settings.contentCredentials && Provenance::signingAvailable());
-        signer->setText(signsWithOwnCertificate() ? QStringLiteral("Signed with Korvelo's certificate.")
+        const bool signing = Provenance::Identity::signingAvailable();
+        signer->setVisible(j.settings.contentCredentials && signing);
+        const bool own = signing && Provenance::Identity::source() == Provenance::Identity::Source::production;
+        signer->setText(own ? QStringLiteral("Signed with Korvelo's certificate.")
                                                   : QStringLiteral("Signed with this computer's test certificate until Korvelo's own "
                                                                    "arrives: viewers will say the signer isn't recognised."));
     });

@@ -28,8 +28,6 @@ public:
 
     // The folder question of "A folder I choose"; the folder panel unless replaced (tests).
     ChooseFolder chooseFolder;
-    // Whether exports are signed with the program's own certificate rather than a test one.
-    static std::function<bool()> signsWithOwnCertificate;
 
     FoldingSection *section(const QString &title) const;
     WatermarkFields *watermarkFields() const { return m_watermarkFields; }
