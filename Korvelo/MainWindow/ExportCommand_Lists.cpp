@@ -31,16 +31,18 @@ TaskRow galleryRow(double fraction)
     return TaskRow{.title = QStringLiteral("Web gallery"), .fraction = fraction, .showsBar = true};
 }
 
-// The gallery's title, which also names its folder: filled for the first photo and
-// cleaned to one name, so a "/" in a caption can't nest the folder; the default title's
-// filling when nothing is left.
-QString galleryTitle(const ExportJob &job, const QList<Exporters::Item> &items)
+// The gallery's title: the title template filled for the first photo.
+QString galleryTitle(const QString &typed, const QList<Exporters::Item> &items)
 {
-    const auto filled = [&](const QString &typed) {
-        return items.isEmpty() ? QString() : Variables::evaluate(typed, items.first().context);
-    };
-    return FileName::safe(filled(job.galleryTitle),
-                          FileName::safe(filled(ExportJob().galleryTitle), QStringLiteral("Web Gallery")));
+    return items.isEmpty() ? QString() : Variables::evaluate(typed, items.first().context);
+}
+
+// The name of the gallery's folder: its title cleaned to one name, so a "/" in a caption
+// can't nest the folder or leave the chosen one; the default title's when nothing is left.
+QString galleryFolderName(const QString &title, const QList<Exporters::Item> &items)
+{
+    return FileName::safe(title, FileName::safe(galleryTitle(ExportJob().galleryTitle, items),
+                                                QStringLiteral("Web Gallery")));
 }
 
 // The large pictures: a JPEG fitted to the gallery's long edge whatever the job's own
@@ -76,9 +78,10 @@ void ExportCommand::runGallery(const ExportJob &job, const QList<Exporters::Item
     const std::optional<QString> chosen = FolderPanel::choose(m_main.window(), QStringLiteral("Make the web gallery in"));
     if (!chosen)
         return;
-    const QString title = galleryTitle(job, items);
+    const QString title = galleryTitle(job.galleryTitle, items);
     // An empty suffix: the bare name, a folder or a file, must be free.
-    const QString folder = QDir(*chosen).filePath(FileOps::freeStem(title, {QString()}, *chosen, {}));
+    const QString folder =
+        QDir(*chosen).filePath(FileOps::freeStem(galleryFolderName(title, items), {QString()}, *chosen, {}));
     const ExportSettings large = gallerySettings(job);
     const QString caption = job.galleryCaption;
     m_main.views().navigator->setTasks({galleryRow(0)});

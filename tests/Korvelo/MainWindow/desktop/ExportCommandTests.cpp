@@ -9,6 +9,8 @@
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/Navigator/Sidebar.h"
+#include "Korvelo/SocialCrop/SocialCropModel.h"
+#include "Korvelo/SocialCrop/SocialCropView.h"
 #include "KorveloCore/Ingest/FolderPlan.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
@@ -17,6 +19,7 @@
 #include "tests/support/FileManagerStandIn.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/MessageBoxes.h"
+#include "tests/support/Named.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
 #include "tests/support/Wait.h"
@@ -25,7 +28,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -194,6 +199,52 @@ TEST_F(ExportCommandTest, OneUnreadablePhotoOfTenFailsAloneAndTheNineAreShown)
     EXPECT_EQ(standIn.shownPaths().size(), 9);
 }
 
+// The crop sheet comes between the window and the run: cancelled, nothing is written;
+// confirmed, the photos take the size picked in it rather than the job's.
+TEST_F(ExportCommandTest, ASocialSizeExportsOnlyWhatTheCropSheetConfirms)
+{
+    jpeg(QStringLiteral("shoot"), QStringLiteral("A.JPG"));
+    openSheet({QStringLiteral("shoot")});
+    const QList<SocialSize> sizes = SocialSize::standard();
+    ASSERT_GE(sizes.size(), 2);
+    ExportJob job = intoFolder(QStringLiteral("out"));
+    job.settings.scaling = ExportSettings::Scaling::Social;
+    job.settings.social = sizes[0];
+    job.settings.dontEnlarge = false;
+    for (const char *button : {"Cancel", "Export"}) {
+        SCOPED_TRACE(button);
+        ExportCommand(controller).runExport(job, allPhotos(), controller.sheetTargets().contexts(allPhotos()), {});
+        SocialCropView *view = nullptr;
+        ASSERT_TRUE(Wait::until([&] { return (view = controller.window()->findChild<SocialCropView *>()) != nullptr; }));
+        view->model().chooseSize(sizes[1].name);
+        QPushButton *press = named<QPushButton>(view, QString::fromLatin1(button));
+        ASSERT_TRUE(press);
+        press->click();
+        ASSERT_TRUE(Wait::until([&] { return controller.window()->findChild<SocialCropView *>() == nullptr; }));
+    }
+    ASSERT_TRUE(Wait::until([&] { return controller.windowMessages().banner().shown; }));
+    EXPECT_EQ(banner(), "Exported 1 photo as JPEG");
+    ASSERT_EQ(files(path("out")), QStringList{"A.jpg"});
+    EXPECT_EQ(QImageReader(path("out/A.jpg")).size(), QSize(int(sizes[1].width), int(sizes[1].height)));
+}
+
+TEST_F(ExportCommandTest, OpeningTheWrittenFilesOpensEachFolderOnceInOneNewTab)
+{
+    jpeg(QStringLiteral("Day 1"), QStringLiteral("A.JPG"));
+    jpeg(QStringLiteral("Day 1"), QStringLiteral("B.JPG"));
+    jpeg(QStringLiteral("Day 2"), QStringLiteral("C.JPG"));
+    openSheet({QStringLiteral("Day 1"), QStringLiteral("Day 2")});
+    const qsizetype tabs = controller.tabs.size();
+    ExportJob job;
+    job.after = ExportJob::After::Sheet;
+    ExportCommand(controller).runExport(job, allPhotos(), controller.sheetTargets().contexts(allPhotos()), {});
+    ASSERT_TRUE(Wait::until([&] { return controller.tabs.size() > tabs; }));
+    EXPECT_EQ(controller.tabs.size(), tabs + 1);
+    ASSERT_TRUE(Wait::until([&] { return controller.library() && controller.library()->photos().size() == 3; }));
+    EXPECT_EQ(controller.library()->folders(), (QStringList{path("Day 1/JPEG"), path("Day 2/JPEG")}));
+    EXPECT_TRUE(standIn.shown().isEmpty());
+}
+
 // Numbers are taken once, before any file is written; the watermark sees them too. Names
 // filled from metadata stay one name inside their folder, however hostile the value.
 TEST_F(ExportCommandTest, NamesAreNumberedAndCleanedBeforeAnythingIsWritten)
@@ -357,19 +408,23 @@ TEST_F(ExportCommandTest, AMapWithoutGPSWritesNothingAndAFailedWriteSaysSo)
     EXPECT_TRUE(files(readOnly.path()).isEmpty());
 }
 
+// The title names the gallery's folder as one name inside the chosen folder.
 TEST_F(ExportCommandTest, AGalleryWhoseTitleIsTakenGetsALetterAndOpensItsFirstPage)
 {
     jpeg(QStringLiteral("Gala"), QStringLiteral("A.JPG"));
     openSheet({QStringLiteral("Gala")});
-    QDir().mkpath(path("site/Gala"));
+    QDir().mkpath(path("site/Gala-..-Day"));
     PageOpener opener;
     ExportJob job;
     job.kind = ExportJob::Kind::Gallery;
+    job.galleryTitle = QStringLiteral("{folder}/../Day");
     QTimer::singleShot(0, [&] { answerFileDialog(controller.window(), path("site")); });
     ExportCommand(controller).runExport(job, allPhotos(), controller.sheetTargets().contexts(allPhotos()), {});
     ASSERT_TRUE(Wait::until([&] { return !opener.opened.isEmpty(); }));
-    EXPECT_EQ(opener.opened, QList<QUrl>{QUrl::fromLocalFile(path("site/Gala-A/index.html"))});
-    EXPECT_TRUE(files(path("site/Gala")).isEmpty()) << "the folder already there is left alone";
+    EXPECT_EQ(opener.opened, QList<QUrl>{QUrl::fromLocalFile(path("site/Gala-..-Day-A/index.html"))});
+    EXPECT_TRUE(files(path("site/Gala-..-Day")).isEmpty()) << "the folder already there is left alone";
+    EXPECT_EQ(QDir(path("site")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{"Gala-..-Day", "Gala-..-Day-A"}));
     EXPECT_TRUE(controller.views().navigator->tasks().isEmpty());
 }
 
