@@ -408,7 +408,8 @@ TEST_F(ExportCommandTest, AMapWithoutGPSWritesNothingAndAFailedWriteSaysSo)
     EXPECT_TRUE(files(readOnly.path()).isEmpty());
 }
 
-// The title names the gallery's folder as one name inside the chosen folder.
+// The title names the gallery's folder as one name inside the chosen folder; its pictures
+// are JPEGs whatever the job's own format.
 TEST_F(ExportCommandTest, AGalleryWhoseTitleIsTakenGetsALetterAndOpensItsFirstPage)
 {
     jpeg(QStringLiteral("Gala"), QStringLiteral("A.JPG"));
@@ -418,6 +419,7 @@ TEST_F(ExportCommandTest, AGalleryWhoseTitleIsTakenGetsALetterAndOpensItsFirstPa
     ExportJob job;
     job.kind = ExportJob::Kind::Gallery;
     job.galleryTitle = QStringLiteral("{folder}/../Day");
+    job.settings.format = ExportSettings::Format::Tiff;
     QTimer::singleShot(0, [&] { answerFileDialog(controller.window(), path("site")); });
     ExportCommand(controller).runExport(job, allPhotos(), controller.sheetTargets().contexts(allPhotos()), {});
     ASSERT_TRUE(Wait::until([&] { return !opener.opened.isEmpty(); }));
@@ -425,6 +427,27 @@ TEST_F(ExportCommandTest, AGalleryWhoseTitleIsTakenGetsALetterAndOpensItsFirstPa
     EXPECT_TRUE(files(path("site/Gala-..-Day")).isEmpty()) << "the folder already there is left alone";
     EXPECT_EQ(QDir(path("site")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               (QStringList{"Gala-..-Day", "Gala-..-Day-A"}));
+    EXPECT_EQ(files(path("site/Gala-..-Day-A/images")), QStringList{"0001.jpg"});
+    EXPECT_TRUE(controller.views().navigator->tasks().isEmpty());
+}
+
+TEST_F(ExportCommandTest, AGalleryThatCantBeWrittenSaysSo)
+{
+    jpeg(QStringLiteral("Gala"), QStringLiteral("A.JPG"));
+    openSheet({QStringLiteral("Gala")});
+    TmpfsMount readOnly(1 << 20);
+    if (!readOnly.isMounted() || !readOnly.remountReadOnly())
+        GTEST_SKIP() << readOnly.reason().toStdString();
+    PageOpener opener;
+    ExportJob job;
+    job.kind = ExportJob::Kind::Gallery;
+    QTimer::singleShot(0, [&] { answerFileDialog(controller.window(), readOnly.path()); });
+    const std::shared_ptr<ShownBox> error = dismissBoxWhenShown();
+    ExportCommand(controller).runExport(job, allPhotos(), controller.sheetTargets().contexts(allPhotos()), {});
+    ASSERT_TRUE(Wait::until([&] { return !error->text.isEmpty(); }));
+    EXPECT_EQ(error->text, "The web gallery couldn't be made");
+    EXPECT_FALSE(error->informative.isEmpty());
+    EXPECT_TRUE(opener.opened.isEmpty());
     EXPECT_TRUE(controller.views().navigator->tasks().isEmpty());
 }
 
