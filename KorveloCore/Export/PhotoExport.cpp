@@ -3,6 +3,7 @@
 #include "KorveloCore/Export/Exporter.h"
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Support/FileName.h"
+#include "KorveloCore/Support/UnicodeText.h"
 #include "Platform/Volumes.h"
 
 #include <QDir>
@@ -32,9 +33,12 @@ std::optional<QString> folderProblem(const PhotoExport::Item &item, const Volume
 
 } // namespace
 
-QString PhotoExport::cleanStem(const QString &filled, const Photo &photo)
+QString PhotoExport::cleanStem(const QString &filled, const Photo &photo, const QString &extension)
 {
-    return FileName::safe(filled, FileName::stem(photo.url()));
+    // Room for the extension and a clash's "-" and letters, so a long caption used as a
+    // name still makes a file rather than failing the photo.
+    const qsizetype room = FileName::maxNameBytes - QStringLiteral("-AAA.").size() - extension.toUtf8().size();
+    return UnicodeText::truncatedUtf8(FileName::safe(filled, FileName::stem(photo.url())), room);
 }
 
 PhotoExport::Result PhotoExport::run(const QList<Item> &items, const ExportSettings &settings, bool skipTaken,
@@ -49,7 +53,7 @@ PhotoExport::Result PhotoExport::run(const QList<Item> &items, const ExportSetti
             result.failures.append(*problem);
         } else {
             const QString folder = *item.folder;
-            const QString stem = cleanStem(item.stem, item.photo);
+            const QString stem = cleanStem(item.stem, item.photo, extension);
             if (skipTaken && QFileInfo::exists(QDir(folder).filePath(stem + QLatin1Char('.') + extension))) {
                 ++result.skipped;
             } else {
