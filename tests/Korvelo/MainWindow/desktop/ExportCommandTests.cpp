@@ -16,6 +16,8 @@
 #include "KorveloCore/Photos/SequenceNumber.h"
 #include "KorveloCore/Projects/Project.h"
 #include "Platform/Defaults.h"
+#include "Platform/Volumes.h"
+#include "tests/support/FakeMount.h"
 #include "tests/support/FileManagerStandIn.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/MessageBoxes.h"
@@ -183,6 +185,30 @@ TEST_F(ExportCommandTest, PhotosOfOneNameFromTwoFoldersTakeALetterOrAreSkipped)
         EXPECT_TRUE(controller.views().navigator->tasks().isEmpty());
     }
     EXPECT_TRUE(alerts.isEmpty());
+}
+
+// A chosen folder's drive is remembered when photos go there, so that with the drive
+// unplugged the next export fails rather than writing into its empty mount point.
+TEST_F(ExportCommandTest, AChosenFolderOnADriveNoLongerPluggedInGetsNothing)
+{
+    jpeg(QStringLiteral("shoot"), QStringLiteral("A.JPG"));
+    openSheet({QStringLiteral("shoot")});
+    QDir().mkpath(path("drive"));
+    Volumes::shared().setFakeMounts({fakeMount("/", "ext4"), fakeMount(path("drive"), "ext4")});
+    const ExportJob job = intoFolder(QStringLiteral("drive/Client"));
+    run(job);
+    EXPECT_EQ(banner(), "Exported 1 photo as JPEG");
+    QDir(path("drive/Client")).removeRecursively();
+    controller.windowMessages().hideBanner();
+
+    Volumes::shared().setFakeMounts({fakeMount("/", "ext4")});
+    run(job);
+    Volumes::shared().useRealMounts();
+    Defaults::standard().remove(Volumes::rememberedDrivesKey);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0].message, "0 of 1 photos exported");
+    EXPECT_EQ(alerts[0].informative, "A.JPG: drive not connected (" + path("drive") + ")");
+    EXPECT_FALSE(QFileInfo::exists(path("drive/Client")));
 }
 
 TEST_F(ExportCommandTest, OneUnreadablePhotoOfTenFailsAloneAndTheNineAreShown)
