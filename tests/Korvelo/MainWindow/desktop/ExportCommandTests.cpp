@@ -410,17 +410,27 @@ TEST_F(ExportCommandTest, ListFilesAreOfferedWithTheirExtensionAndWrittenWhereTh
     EXPECT_EQ(standIn.shownPaths(), QStringList{path("lists/Gala.txt")});
 }
 
+// A map counts every photo it was given, placed or not; without any position it writes
+// nothing.
 TEST_F(ExportCommandTest, AMapWithoutGPSWritesNothingAndAFailedWriteSaysSo)
 {
-    jpeg(QStringLiteral("Gala"), QStringLiteral("A.JPG"));
+    for (const char *name : {"A.JPG", "B.JPG", "C.JPG"})
+        jpeg(QStringLiteral("Gala"), QString::fromLatin1(name));
     openSheet({QStringLiteral("Gala")});
     QDir().mkpath(path("lists"));
     ExportJob job;
     job.kind = ExportJob::Kind::Kmz;
-    ExportCommand(controller).runExport(job, allPhotos(), controller.sheetTargets().contexts(allPhotos()), {});
+    QList<Variables::Context> contexts = controller.sheetTargets().contexts(allPhotos());
+    ExportCommand(controller).runExport(job, allPhotos(), contexts, {});
     answerFileDialog(controller.window(), path("lists/Gala.kmz"));
     EXPECT_EQ(banner(), "None of these photos has GPS, so there's nothing to map.");
     EXPECT_FALSE(QFileInfo::exists(path("lists/Gala.kmz")));
+
+    contexts[1].info.extra = {{QStringLiteral("latitude"), "59.91"}, {QStringLiteral("longitude"), "10.75"}};
+    ExportCommand(controller).runExport(job, allPhotos(), contexts, {});
+    answerFileDialog(controller.window(), path("lists/Gala.kmz"));
+    EXPECT_EQ(banner(), "Exported 3 photos to Gala.kmz");
+    EXPECT_GT(QFileInfo(path("lists/Gala.kmz")).size(), 0);
 
     TmpfsMount readOnly(1 << 20);
     if (!readOnly.isMounted() || !readOnly.remountReadOnly())
