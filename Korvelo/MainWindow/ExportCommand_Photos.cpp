@@ -90,6 +90,17 @@ IPTC::Values iptcValues(const Variables::Context &context, const std::optional<M
     return values;
 }
 
+// The folder the user named for the photos, if any. It keeps its drive: once that drive
+// is unplugged, a later export there fails its photos instead of filling the empty mount
+// point beneath.
+std::optional<QString> namedFolder(const ExportJob &job, const std::optional<QString> &picked)
+{
+    const std::optional<QString> named = job.location == ExportJob::Location::Folder ? job.folderPath
+                                         : job.location == ExportJob::Location::Ask ? picked
+                                                                                    : std::nullopt;
+    return named && !named->isEmpty() ? named : std::nullopt;
+}
+
 QString skippedNote(int skipped)
 {
     return skipped == 0 ? QString()
@@ -172,14 +183,9 @@ void ExportCommand::runPhotoExport(const ExportJob &job, const QList<Photo> &pho
     const qsizetype count = photos.size();
     m_main.views().navigator->setTasks({exportRow(count, 0)});
     // Made here, on the main thread where it lives, before the worker asks it about drives.
-    Volumes *volumes = &Volumes::shared();
-    // A folder the user named keeps its drive: once that drive is unplugged, a later
-    // export there fails its photos instead of filling the empty mount point beneath.
-    const std::optional<QString> named = job.location == ExportJob::Location::Folder ? job.folderPath
-                                         : job.location == ExportJob::Location::Ask ? picked
-                                                                                    : std::nullopt;
-    if (named && !named->isEmpty())
-        volumes->rememberDriveOf(*named);
+    const Volumes *volumes = &Volumes::shared();
+    if (const std::optional<QString> named = namedFolder(job, picked))
+        Volumes::shared().rememberDriveOf(*named);
     const QPointer<MainController> main(&m_main);
     QThreadPool::globalInstance()->start([main, job, run, count, volumes] {
         const auto progress = [main, count](qsizetype done) {
