@@ -2,6 +2,7 @@
 
 #include "KorveloCore/Export/Exporter.h"
 #include "KorveloCore/Photos/FileOps.h"
+#include "KorveloCore/Photos/FileOps_Names.h"
 #include "KorveloCore/Support/FileName.h"
 #include "KorveloCore/Support/UnicodeText.h"
 #include "Platform/Volumes.h"
@@ -46,6 +47,10 @@ PhotoExport::Result PhotoExport::run(const QList<Item> &items, const ExportSetti
 {
     const QString extension = Exporter::fileExtension(settings.format);
     QHash<QString, QSet<QString>> taken; // per folder, the lower-cased names given in this run
+    // Per folder, its photos' stems listed once: listing it again for every photo grows
+    // with the square of a run of thousands into one folder. Names this run gives are in
+    // `taken`, and the exact names are still looked for on disk.
+    QHash<QString, FileOps::Names::PhotoStems> listed;
     Result result;
     for (qsizetype at = 0; at < items.size(); ++at) {
         const Item &item = items[at];
@@ -57,7 +62,10 @@ PhotoExport::Result PhotoExport::run(const QList<Item> &items, const ExportSetti
             if (skipTaken && QFileInfo::exists(QDir(folder).filePath(stem + QLatin1Char('.') + extension))) {
                 ++result.skipped;
             } else {
-                const QString free = FileOps::freeStem(stem, {extension}, folder, taken.value(folder));
+                if (!listed.contains(folder))
+                    listed.insert(folder, FileOps::Names::photoStemsIn(folder));
+                const QString free =
+                    FileOps::freeStem(stem, {extension}, folder, taken.value(folder), listed.value(folder));
                 const QString name = free + QLatin1Char('.') + extension;
                 taken[folder].insert(name.toLower());
                 const QString target = QDir(folder).filePath(name);
