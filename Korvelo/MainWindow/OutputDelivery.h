@@ -2,6 +2,7 @@
 
 #include "KorveloCore/Delivery/MailAccount.h"
 #include "KorveloCore/Export/SocialSize.h"
+#include "KorveloCore/Export/Watermark.h"
 #include "KorveloCore/Metadata/IPTC.h"
 
 #include <QString>
@@ -31,11 +32,12 @@ public:
     };
 
     // Writes `photo` as a JPEG at `target`, fitted within `longEdge` pixels (none: full
-    // size), at `quality` (0 to 1), `watermark` drawn on it when not empty, with `iptc`
-    // in its metadata, never over an existing file. Throws std::exception with the reason
-    // when it can't.
-    virtual void renderJpeg(const Photo &photo, std::optional<int> longEdge, double quality, const QString &watermark,
-                            const IPTC::Values &iptc, const QString &target) = 0;
+    // size), at `quality` (0 to 1), with `watermark` drawn on it (its text already filled
+    // for this photo) when there is one, with `iptc` in its metadata, never over an
+    // existing file. Throws std::exception with the reason when it can't.
+    virtual void renderJpeg(const Photo &photo, std::optional<int> longEdge, double quality,
+                            const std::optional<Watermark> &watermark, const IPTC::Values &iptc,
+                            const QString &target) = 0;
     // Writes `photo` as a JPEG of exactly `size`'s pixels, cut to its frame at `placement`,
     // otherwise as renderJpeg does.
     virtual void renderSocialJpeg(const Photo &photo, const SocialSize &size, const FramePlacement &placement,

@@ -9,6 +9,7 @@
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/Navigator/Sidebar.h"
+#include "KorveloCore/Export/ExportJob.h"
 #include "Platform/Defaults.h"
 
 #include <QCoreApplication>
@@ -126,15 +127,20 @@ struct Attachment
     qint64 size = 0;
 };
 
-// Renders each photo into `folder`; the text of the first failure, or none.
+// Renders each photo into `folder`, `watermark` (when given) with its text filled for the
+// photo; the text of the first failure, or none.
 std::optional<QString> prepareAttachments(OutputDelivery &delivery, const EmailSettings &settings,
-                                          const QList<Photo> &photos, const QList<Variables::Context> &contexts,
-                                          SendFolder &folder, QList<Attachment> &attachments, const Progress &progress)
+                                          const std::optional<Watermark> &watermark, const QList<Photo> &photos,
+                                          const QList<Variables::Context> &contexts, SendFolder &folder,
+                                          QList<Attachment> &attachments, const Progress &progress)
 {
     for (qsizetype at = 0; at < photos.size(); ++at) {
         const QString target = folder.jpegFor(QFileInfo(photos[at].url()).completeBaseName());
+        std::optional<Watermark> filled = watermark;
+        if (filled)
+            filled->text = Variables::evaluate(filled->text, contexts[at]);
         try {
-            delivery.renderJpeg(photos[at], settings.longEdge, settings.quality, {}, contexts[at].iptc, target);
+            delivery.renderJpeg(photos[at], settings.longEdge, settings.quality, filled, contexts[at].iptc, target);
         } catch (const std::exception &error) {
             return photos[at].name() + QStringLiteral(" couldn't be prepared: ") + QString::fromUtf8(error.what());
         }
@@ -285,6 +291,9 @@ void SheetOutput::sendEmail(const EmailSettings &settings, const QList<int> &ids
     for (int position : ids)
         photos.append(library->photos().at(position));
     const QList<Variables::Context> photoContexts = SheetTargets::contexts(*library, ids);
+    // The design of the last export started, whether or not that export drew it.
+    const std::optional<Watermark> watermark =
+        settings.watermark ? std::optional(ExportJob::saved().watermark) : std::nullopt;
     const QString title = QStringLiteral("Emailing ") + FolderChanges::counted(photos.size(), QStringLiteral("photo"));
     m_main.views().navigator->setTasks({workingRow(title, 0)});
     const QPointer<SheetOutput> self(this);
@@ -293,7 +302,8 @@ void SheetOutput::sendEmail(const EmailSettings &settings, const QList<int> &ids
         Sending sending;
         if (std::optional<SendFolder> folder = SendFolder::make(QStringLiteral("Korvelo Email "))) {
             QList<Attachment> attachments;
-            sending.error = prepareAttachments(*delivery, settings, photos, photoContexts, *folder, attachments, progress);
+            sending.error = prepareAttachments(*delivery, settings, watermark, photos, photoContexts, *folder,
+                                               attachments, progress);
             if (!sending.error)
                 sending = sendMessages(*delivery, settings, account, recipients, photoContexts, attachments, progress);
             folder->remove();

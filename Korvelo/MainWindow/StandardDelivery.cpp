@@ -10,7 +10,8 @@
 #include <stdexcept>
 
 void StandardDelivery::renderJpeg(const Photo &photo, std::optional<int> longEdge, double quality,
-                                  const QString &watermark, const IPTC::Values &iptc, const QString &target)
+                                  const std::optional<Watermark> &watermark, const IPTC::Values &iptc,
+                                  const QString &target)
 {
     ExportSettings settings;
     settings.quality = quality;
@@ -18,11 +19,9 @@ void StandardDelivery::renderJpeg(const Photo &photo, std::optional<int> longEdg
         settings.scaling = ExportSettings::Scaling::Fit;
         settings.fitBox = *longEdge;
     }
-    if (!watermark.isEmpty()) {
-        settings.watermark = Watermark{};
-        settings.watermark->text = watermark;
-    }
-    Exporter::write(Exporter::render(photo, settings, std::nullopt), target, photo, settings, iptc);
+    settings.watermark = watermark;
+    const std::optional<QString> text = watermark ? std::optional(watermark->text) : std::nullopt;
+    Exporter::write(Exporter::render(photo, settings, text), target, photo, settings, iptc);
 }
 
 void StandardDelivery::renderSocialJpeg(const Photo &photo, const SocialSize &size, const FramePlacement &placement,

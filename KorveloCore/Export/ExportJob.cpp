@@ -44,6 +44,11 @@ QString ExportJob::text(After after)
     return {};
 }
 
+QString ExportJob::label(After after)
+{
+    return after == After::Finder ? QStringLiteral("Show in File Manager") : text(after);
+}
+
 ExportJob ExportJob::withCurrentSocialSize() const
 {
     if (settings.scaling != ExportSettings::Scaling::Social)

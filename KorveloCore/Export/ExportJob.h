@@ -47,6 +47,9 @@ struct ExportJob
     static QString text(Location location);
     static QString text(Existing existing);
     static QString text(After after);
+    // What the export window shows for an after-action: its stored text, but "Show in
+    // File Manager" for the stored "Show in Finder", which names no program here.
+    static QString label(After after);
 
     QJsonObject toJson() const;
     QByteArray encoded() const;

@@ -1,42 +1,10 @@
 #include "KorveloCore/Export/ExportJob.h"
 
+#include "KorveloCore/Export/JsonFields.h"
+
 #include <QJsonDocument>
-#include <QJsonValue>
 
-#include <cmath>
-
-namespace {
-
-// The case whose stored text is exactly `value` (case and spaces included).
-template <typename Enum, int count>
-std::optional<Enum> choice(const QJsonValue &value)
-{
-    if (!value.isString())
-        return std::nullopt;
-    for (int at = 0; at < count; ++at)
-        if (ExportJob::text(Enum(at)) == value.toString())
-            return Enum(at);
-    return std::nullopt;
-}
-
-std::optional<QString> string(const QJsonValue &value)
-{
-    return value.isString() ? std::optional(value.toString()) : std::nullopt;
-}
-
-std::optional<bool> boolean(const QJsonValue &value)
-{
-    return value.isBool() ? std::optional(value.toBool()) : std::nullopt;
-}
-
-std::optional<qint64> whole(const QJsonValue &value)
-{
-    if (!value.isDouble() || value.toDouble() != std::floor(value.toDouble()) || std::fabs(value.toDouble()) > 9.0e15)
-        return std::nullopt;
-    return qint64(value.toDouble());
-}
-
-} // namespace
+using namespace JsonFields;
 
 QJsonObject ExportJob::toJson() const
 {
@@ -72,17 +40,17 @@ QByteArray ExportJob::encoded() const
 std::optional<ExportJob> ExportJob::fromJsonStrictly(const QJsonObject &object)
 {
     const auto key = [&](const char *name) { return object.value(QLatin1String(name)); };
-    const auto kind = choice<Kind, 5>(key("kind"));
-    const auto location = choice<Location, 4>(key("location"));
+    const auto kind = choice<Kind>(key("kind"), 5, &text);
+    const auto location = choice<Location>(key("location"), 4, &text);
     const auto subfolder = string(key("subfolder"));
     const QJsonValue folder = key("folderPath");
-    const auto existing = choice<Existing, 2>(key("existing"));
+    const auto existing = choice<Existing>(key("existing"), 2, &text);
     const auto renameOn = boolean(key("renameOn"));
     const auto rename = string(key("rename"));
     const auto watermarkOn = boolean(key("watermarkOn"));
     const auto watermark = key("watermark").isObject() ? Watermark::fromJson(key("watermark").toObject()) : std::nullopt;
     const auto applyTemplate = boolean(key("applyTemplate"));
-    const auto after = choice<After, 3>(key("after"));
+    const auto after = choice<After>(key("after"), 3, &text);
     const auto galleryTitle = string(key("galleryTitle"));
     const auto galleryCaption = string(key("galleryCaption"));
     const auto galleryLongEdge = whole(key("galleryLongEdge"));

@@ -1,43 +1,10 @@
 #include "KorveloCore/Export/ExportSettings.h"
 
-#include <QJsonValue>
-
-#include <cmath>
+#include "KorveloCore/Export/JsonFields.h"
 
 namespace {
 
-// The case whose text is `value`, or none for a missing key, another type or a text no
-// case has (the stored texts are the raw values, never the case names).
-template <typename Enum>
-std::optional<Enum> choice(const QJsonValue &value, int count, QString (*text)(Enum))
-{
-    if (!value.isString())
-        return std::nullopt;
-    for (int at = 0; at < count; ++at)
-        if (text(Enum(at)) == value.toString())
-            return Enum(at);
-    return std::nullopt;
-}
-
-std::optional<double> number(const QJsonValue &value)
-{
-    return value.isDouble() ? std::optional(value.toDouble()) : std::nullopt;
-}
-
-std::optional<qint64> whole(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (number != std::floor(number) || std::fabs(number) > 9.0e15)
-        return std::nullopt;
-    return qint64(number);
-}
-
-std::optional<bool> boolean(const QJsonValue &value)
-{
-    return value.isBool() ? std::optional(value.toBool()) : std::nullopt;
-}
+using namespace JsonFields;
 
 std::optional<ExportSettings::Sharpening> sharpeningFrom(const QJsonValue &value)
 {

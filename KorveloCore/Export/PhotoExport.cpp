@@ -2,7 +2,9 @@
 
 #include "KorveloCore/Export/Exporter.h"
 #include "KorveloCore/Photos/FileOps.h"
+#include "KorveloCore/Photos/FileOps_Names.h"
 #include "KorveloCore/Support/FileName.h"
+#include "KorveloCore/Support/UnicodeText.h"
 #include "Platform/Volumes.h"
 
 #include <QDir>
@@ -32,9 +34,12 @@ std::optional<QString> folderProblem(const PhotoExport::Item &item, const Volume
 
 } // namespace
 
-QString PhotoExport::cleanStem(const QString &filled, const Photo &photo)
+QString PhotoExport::cleanStem(const QString &filled, const Photo &photo, const QString &extension)
 {
-    return FileName::safe(filled, FileName::stem(photo.url()));
+    // Room for the extension and a clash's "-" and letters, so a long caption used as a
+    // name still makes a file rather than failing the photo.
+    const qsizetype room = FileName::maxNameBytes - QStringLiteral("-AAA.").size() - extension.toUtf8().size();
+    return UnicodeText::truncatedUtf8(FileName::safe(filled, FileName::stem(photo.url())), room);
 }
 
 PhotoExport::Result PhotoExport::run(const QList<Item> &items, const ExportSettings &settings, bool skipTaken,
@@ -42,6 +47,10 @@ PhotoExport::Result PhotoExport::run(const QList<Item> &items, const ExportSetti
 {
     const QString extension = Exporter::fileExtension(settings.format);
     QHash<QString, QSet<QString>> taken; // per folder, the lower-cased names given in this run
+    // Per folder, its photos' stems listed once: listing it again for every photo grows
+    // with the square of a run of thousands into one folder. Names this run gives are in
+    // `taken`, and the exact names are still looked for on disk.
+    QHash<QString, FileOps::Names::PhotoStems> listed;
     Result result;
     for (qsizetype at = 0; at < items.size(); ++at) {
         const Item &item = items[at];
@@ -49,11 +58,14 @@ PhotoExport::Result PhotoExport::run(const QList<Item> &items, const ExportSetti
             result.failures.append(*problem);
         } else {
             const QString folder = *item.folder;
-            const QString stem = cleanStem(item.stem, item.photo);
+            const QString stem = cleanStem(item.stem, item.photo, extension);
             if (skipTaken && QFileInfo::exists(QDir(folder).filePath(stem + QLatin1Char('.') + extension))) {
                 ++result.skipped;
             } else {
-                const QString free = FileOps::freeStem(stem, {extension}, folder, taken.value(folder));
+                if (!listed.contains(folder))
+                    listed.insert(folder, FileOps::Names::photoStemsIn(folder));
+                const QString free =
+                    FileOps::freeStem(stem, {extension}, folder, taken.value(folder), listed.value(folder));
                 const QString name = free + QLatin1Char('.') + extension;
                 taken[folder].insert(name.toLower());
                 const QString target = QDir(folder).filePath(name);

@@ -38,9 +38,9 @@ struct Result
 };
 
 // The stem a filled template gives, cleaned to one name in a folder (no "/", control
-// characters, hidden or "." names; spaces kept); the photo file's own stem when nothing
-// is left.
-QString cleanStem(const QString &filled, const Photo &photo);
+// characters, hidden or "." names; spaces kept) and cut so that it still names a file
+// with `extension` and a clash's letters; the photo file's own stem when nothing is left.
+QString cleanStem(const QString &filled, const Photo &photo, const QString &extension);
 
 // Writes every item with `settings` (their watermark already the job's). With
 // `skipTaken`, a photo whose name is already in its folder is counted as skipped. A

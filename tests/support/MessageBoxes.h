@@ -29,3 +29,24 @@ inline std::shared_ptr<ShownBox> dismissNextBox()
     });
     return shown;
 }
+
+// The same for a box that comes up later, from work queued meanwhile: looks for it every
+// few milliseconds until it is up.
+inline std::shared_ptr<ShownBox> dismissBoxWhenShown()
+{
+    auto shown = std::make_shared<ShownBox>();
+    auto *poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [shown, poll] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        shown->text = box->text();
+        shown->informative = box->informativeText();
+        box->buttons().front()->click();
+    });
+    poll->start();
+    return shown;
+}

@@ -9,6 +9,7 @@
 #include "Korvelo/SocialCrop/SocialCropModel.h"
 #include "Korvelo/SocialCrop/SocialCropView.h"
 #include "Korvelo/Navigator/Sidebar.h"
+#include "KorveloCore/Export/ExportJob.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/Fixtures.h"
@@ -34,8 +35,8 @@ namespace {
 class RecordingDelivery : public OutputDelivery
 {
 public:
-    void renderJpeg(const Photo &photo, std::optional<int> longEdge, double, const QString &, const IPTC::Values &,
-                    const QString &target) override
+    void renderJpeg(const Photo &photo, std::optional<int> longEdge, double, const std::optional<Watermark> &watermark,
+                    const IPTC::Values &, const QString &target) override
     {
         if (unrenderable.contains(photo.name()))
             throw std::runtime_error("damaged file");
@@ -45,6 +46,7 @@ public:
         file.resize(renderedSize);
         const std::lock_guard lock(m_mutex);
         edges.append(longEdge);
+        watermarks.append(watermark ? watermark->text : QStringLiteral("<none>"));
     }
     void renderSocialJpeg(const Photo &photo, const SocialSize &size, const FramePlacement &placement, double,
                           const IPTC::Values &, const QString &target) override
@@ -73,6 +75,7 @@ public:
     QStringList unrenderable;
     std::optional<QString> password = QStringLiteral("app-password");
     QList<std::optional<int>> edges;
+    QStringList watermarks;
     struct Cut
     {
         QString photo;
@@ -168,6 +171,7 @@ TEST_F(MainControllerShare, FourPhotosOverTheLimitGoInTwoNumberedEmailsWithEvery
     EXPECT_EQ(delivery->mails[0].to, QStringList{"ann@example.com"});
     EXPECT_TRUE(delivery->mails[0].boundary.startsWith("KV-"));
     EXPECT_EQ(delivery->edges, (QList<std::optional<int>>(4, 2048)));
+    EXPECT_EQ(delivery->watermarks, QStringList(4, "<none>"));
     const QStringList names = delivery->attached[0] + delivery->attached[1];
     EXPECT_EQ(names.size(), 4);
     EXPECT_EQ(QSet<QString>(names.cbegin(), names.cend()).size(), 4) << "two photos named A become two files";
@@ -192,6 +196,21 @@ TEST_F(MainControllerShare, SeparateEmailsCarryNoNumberingAndAFailedDeliveryRepo
     ASSERT_EQ(delivery->mails.size(), 2);
     EXPECT_FALSE(delivery->mails[0].subject.contains(" of "));
     EXPECT_NE(delivery->mails[0].subject, delivery->mails[1].subject) << "each with its own photo's context";
+}
+
+// The watermark is the last export job's design, its text filled for each photo.
+TEST_F(MainControllerShare, AWatermarkedEmailDrawsTheSavedExportJobsWatermark)
+{
+    showFourWithOneStemTwice();
+    ExportJob job;
+    job.watermark.text = QStringLiteral("© {filenamebase}");
+    job.watermark.position = Watermark::Position::Top;
+    ExportJob::setSaved(job);
+    const EmailSettings settings{.to = QStringLiteral("ann@example.com"), .watermark = true, .separate = true};
+    controller.sheetOutput().sendEmail(settings, {1, 2}, controller.library(), account);
+    ASSERT_TRUE(Wait::until([&] { return bannerSays("Emailed") || !alerts.isEmpty(); }));
+    Defaults::standard().remove(ExportJob::defaultsKey);
+    EXPECT_EQ(delivery->watermarks, (QStringList{"© B", "© C"}));
 }
 
 TEST_F(MainControllerShare, MissingCredentialsOrAnUnpreparablePhotoSendNothing)

@@ -26,7 +26,9 @@ TEST(StandardDelivery, RendersThroughTheExportEngine)
 
     StandardDelivery delivery;
     delivery.renderJpeg(photo, 600, 0.9, {}, iptc, plain);
-    delivery.renderJpeg(photo, 600, 0.9, QStringLiteral("PROOF"), iptc, marked);
+    Watermark proof;
+    proof.text = QStringLiteral("PROOF");
+    delivery.renderJpeg(photo, 600, 0.9, proof, iptc, marked);
 
     const QImage plainPixels = OutsideChecks::pixels(plain);
     const QImage markedPixels = OutsideChecks::pixels(marked);

@@ -98,6 +98,8 @@ TEST(ExportJob, EncodingLeavesOutAnAbsentFolderAndReadsBackEqual)
     EXPECT_EQ(job.toJson().value("folderPath").toString(), "/media/card/Client");
     EXPECT_EQ(job.toJson().value("after").toString(), "Do nothing");
     EXPECT_EQ(ExportJob().toJson().value("after").toString(), "Show in Finder");
+    EXPECT_EQ(ExportJob::label(ExportJob::After::Finder), "Show in File Manager") << "the stored text is not shown";
+    EXPECT_EQ(ExportJob::label(ExportJob::After::Sheet), "Open them in a new Contact Sheet");
     EXPECT_EQ(ExportJob::decode(job.encoded()), job);
 }
 

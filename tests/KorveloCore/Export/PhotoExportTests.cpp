@@ -84,6 +84,8 @@ TEST_F(PhotoExportTest, NamesFilledFromMetadataStayInsideTheFolder)
         {"a lone slash", "\n/", "-.jpg"},
         {"nothing left: the file's own name", "..", "IMG_0002.jpg"},
         {"spaces kept inside", "First dance", "First dance.jpg"},
+        {"a caption too long for a name: cut before the extension", QString(300, u'é'),
+         QString(123, u'é') + ".jpg"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
