@@ -63,7 +63,7 @@ ExportPhotoSections::ExportPhotoSections(JobControls &controls, QWidget *waterma
     addSection(QStringLiteral("Watermarking"), [&model] { return ExportTexts::watermarkSummary(model.job()); },
                watermarkRows(watermarkPreview));
     addSection(QStringLiteral("RAW Files"), [&model] { return ExportTexts::rawSummary(model.job().settings); }, rawRows());
-    addSection(QStringLiteral("After Export"), [&model] { return ExportTexts::afterLabel(model.job().after); }, afterRows());
+    addSection(QStringLiteral("After Export"), [&model] { return ExportJob::label(model.job().after); }, afterRows());
 }
 
 FoldingSection *ExportPhotoSections::section(const QString &title) const
@@ -357,7 +357,7 @@ QWidget *ExportPhotoSections::rawRows()
 QWidget *ExportPhotoSections::afterRows()
 {
     QComboBox *then = m_controls.popUp(
-        QStringLiteral("Then"), textsOf(ExportJob::After::Sheet, [](ExportJob::After a) { return ExportTexts::afterLabel(a); }),
+        QStringLiteral("Then"), textsOf(ExportJob::After::Sheet, [](ExportJob::After a) { return ExportJob::label(a); }),
         [](const ExportJob &j) { return int(j.after); }, [](ExportJob &j, int i) { j.after = ExportJob::After(i); });
     return ExportRows::stack({ExportRows::row(QStringLiteral("Then"), {then})});
 }

@@ -62,11 +62,6 @@ QString qualityReadout(double quality)
     return QString::number(std::lround(quality * 100)) + QStringLiteral("  ") + qualityWord(quality);
 }
 
-QString afterLabel(ExportJob::After after)
-{
-    return after == ExportJob::After::Finder ? QStringLiteral("Show in File Manager") : ExportJob::text(after);
-}
-
 QString headline(const ExportJob &job, qsizetype photos, const QString &whereText)
 {
     const QString counted = FormLabels::photoCount(photos);

@@ -15,8 +15,6 @@ QString number(double value);
 QString qualityWord(double quality);
 // "92  High".
 QString qualityReadout(double quality);
-// What the user sees for an after-action (the stored text names another desktop's browser).
-QString afterLabel(ExportJob::After after);
 
 // "12 photos as JPEG, 2048 px long edge, into FINALS › Exports".
 QString headline(const ExportJob &job, qsizetype photos, const QString &whereText);

@@ -10,8 +10,10 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
+class ExportDialogModel;
 class MainController;
 
 // File > Export's run: the job the export window hands back carried out on the shown
@@ -28,6 +30,12 @@ class ExportCommand
 {
 public:
     explicit ExportCommand(MainController &main);
+
+    // File > Export ("Export…") and Save Photos As: the export window over the photos a
+    // command acts on, else (for Export) the sheet's visible photos, one per group, read
+    // once their queued writes are on disk. Without photos it beeps and says so. Its
+    // Export runs the job through runExport. Returns the window's model (ExportCommand_Window.cpp).
+    std::shared_ptr<ExportDialogModel> showExport(bool wholeSheetIfNoneSelected);
 
     // Remembers `job` as the last one started, then runs it for the photos at `ids` of the
     // shown sheet, `contexts` holding one template context per photo in the same order.

@@ -9,6 +9,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/CullKeys.h"
 #include "Korvelo/MainWindow/EditInMenu.h"
+#include "Korvelo/MainWindow/ExportCommand.h"
 #include "Korvelo/MainWindow/FileSheets.h"
 #include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
@@ -104,6 +105,8 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         {"ingestFromSelection", [](AppDelegate &d, Item) { d.ingestFromSelection(); }},
         {"deletePhotos", [](AppDelegate &d, Item) { d.m_main.folderChanges().deletePhotos(); }},
         {"renamePhotos", [](AppDelegate &d, Item) { FileSheets(d.m_main).renamePhotos(); }},
+        {"exportPhotos", [](AppDelegate &d, Item) { ExportCommand(d.m_main).showExport(true); }},
+        {"saveAs", [](AppDelegate &d, Item) { ExportCommand(d.m_main).showExport(false); }},
         {"copyMovePhotos", [](AppDelegate &d, Item) { FileSheets(d.m_main).copyMovePhotos(); }},
         {"sendToLiveRequests", [](AppDelegate &d, Item) { LiveRequestCommand(d.m_main).send(); }},
         {"copyToSelects", [](AppDelegate &d, Item) { SelectsCommand(d.m_main).copyToSelects(); }},

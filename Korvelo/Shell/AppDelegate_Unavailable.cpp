@@ -55,14 +55,12 @@ const QHash<QString, Pending> &pendingCommands()
         // File menu
         {"newWeddingProject", {Unavailable::weddingProjects, weddingReady}},
         {"openVideoIngest", {Unavailable::videoIngest}},
-        {"saveAs", {Unavailable::saveAs}},
         {"spaceSaverSelected", {Unavailable::spaceSaver}},
         {"spaceSaverFolder", {Unavailable::spaceSaver}},
         {"spaceSaverFolderDeep", {Unavailable::spaceSaver}},
         {"spaceSaverDropper", {Unavailable::spaceSaver, spaceSaverReady}},
         {"emailPhotos", {Unavailable::email}},
         {"uploadPhotos", {Unavailable::upload, uploadReady}},
-        {"exportPhotos", {Unavailable::exportWindow}},
         // Find and Image menus
         {"showPeople", {Unavailable::people, peopleReady}},
         {"notThisPerson", {Unavailable::people, peopleReady}},

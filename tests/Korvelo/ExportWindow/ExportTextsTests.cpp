@@ -85,7 +85,6 @@ TEST(ExportTexts, OtherKindsButtonsAndQuestions)
     EXPECT_EQ(ExportTexts::exportButton(ExportJob::Kind::Photos, 1), QStringLiteral("Export 1 Photo"));
     EXPECT_EQ(ExportTexts::folderQuestion(1), QStringLiteral("Export 1 photo to"));
     EXPECT_EQ(ExportTexts::folderQuestion(12), QStringLiteral("Export 12 photos to"));
-    EXPECT_EQ(ExportTexts::afterLabel(ExportJob::After::Finder), QStringLiteral("Show in File Manager"));
 }
 
 TEST(ExportTexts, SectionSummaries)

@@ -4,6 +4,8 @@
 #include "Korvelo/MainWindow/ExportCommand.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/ExportWindow/ExportDialogModel.h"
+#include "Korvelo/ExportWindow/ExportDialogView.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
@@ -490,3 +492,30 @@ TEST_F(ExportCommandTest, AGalleryThatCantBeWrittenSaysSo)
 } // namespace
 
 #include "ExportCommandTests.moc"
+
+TEST_F(ExportCommandTest, TheWindowOpensForTheSheetOrAsksForASelectionAndItsExportRuns)
+{
+    for (int i = 1; i <= 12; ++i)
+        jpeg(QStringLiteral("Shoot"), QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')));
+    openSheet({QStringLiteral("Shoot")});
+    controller.window()->show();
+
+    EXPECT_EQ(ExportCommand(controller).showExport(false), nullptr);
+    EXPECT_EQ(banner(), QStringLiteral("Select the photos to export first."));
+
+    const std::shared_ptr<ExportDialogModel> model = ExportCommand(controller).showExport(true);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->photos().size(), 12);
+    auto *view = controller.window()->findChild<ExportDialogView *>();
+    ASSERT_NE(view, nullptr);
+    ExportJob job = intoFolder(QStringLiteral("Out"));
+    model->setJob(job);
+    QPushButton *exportButton = named<QPushButton>(view, QStringLiteral("Export 12 Photos"));
+    ASSERT_NE(exportButton, nullptr);
+    controller.windowMessages().hideBanner();
+    exportButton->click();
+    ASSERT_TRUE(Wait::until([&] { return controller.windowMessages().banner().shown || !alerts.isEmpty(); }));
+    EXPECT_EQ(banner(), QStringLiteral("Exported 12 photos as JPEG"));
+    EXPECT_EQ(files(path(QStringLiteral("Out"))).size(), 12);
+    EXPECT_EQ(ExportJob::saved(), model->job()) << "the job started is the one remembered";
+}
