@@ -30,6 +30,7 @@
 #include "KorveloCore/Analysis/FolderWords.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/CardArrivals.h"
+#include "KorveloCore/Metadata/Tools.h"
 #include "KorveloCore/Photos/Housekeeping.h"
 #include "KorveloCore/Photos/SelectsFolders.h"
 #include "KorveloCore/Projects/ProjectStore.h"
@@ -140,6 +141,11 @@ void AppDelegate::installServices()
     LibraryServices library = LibraryServices::standIns();
     library.fingerprintCache = Fingerprints::folderCache;
     library.stacks = Fingerprints::stacks;
+    library.captureDate = Tools::captureDate;
+    library.gps = [](const QString &xmp) -> std::optional<LibraryServices::Position> {
+        const std::optional<Tools::Position> position = Tools::gps(xmp);
+        return position ? std::optional(LibraryServices::Position{position->lat, position->lon}) : std::nullopt;
+    };
     LibraryServices::setCurrent(std::move(library));
     m_main.findCommands().readPhotoWords = FolderWords::read;
     m_main.loupeTools().setFaceFinder(std::make_unique<FaceFinder>(FaceID::identify, FaceID::match));
