@@ -8,11 +8,16 @@
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "KorveloCore/Metadata/Tools.h"
 #include "KorveloCore/PhotoTools/RawDates.h"
+#include "KorveloCore/Projects/Project.h"
+#include "Platform/Defaults.h"
+#include "Platform/Volumes.h"
+#include "tests/support/FakeMount.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -103,4 +108,44 @@ TEST_F(RawTimesCommandTest, WriteThenPutBackGivesTheCameraFiles)
         EXPECT_EQ(TestFiles::contents(raw), original);
     EXPECT_EQ(run(&RawTimesCommand::putBackCameraTimes, {"IMG_1.CR2", "IMG_2.CR2"}).first, 0);
     EXPECT_EQ(banner(), QStringLiteral("None of these RAWs have had a time written in by Korvelo."));
+}
+
+// A project whose backup drive is unplugged: the alert names the drive and no file is
+// touched, the copies on that drive being due the same times.
+TEST_F(RawTimesCommandTest, AnUnpluggedBackupDriveIsNamedAndNothingIsWritten)
+{
+    giveSidecarTimes();
+    QTemporaryDir drive;
+    const QString backups = drive.filePath(QStringLiteral("Backups"));
+    QDir().mkpath(backups);
+    Project project;
+    project.name = QStringLiteral("Wedding");
+    project.folder = root.path();
+    project.backupPath = backups;
+    project.save();
+    Project::forgetLookups();
+    const QString mountPoint = QFileInfo(drive.path()).canonicalFilePath();
+    const QVariant remembered = Defaults::standard().value(Volumes::rememberedDrivesKey);
+    Volumes::shared().setFakeMounts({fakeMount(QStringLiteral("/"), QStringLiteral("ext4")), fakeMount(mountPoint, QStringLiteral("ext4"))});
+    Volumes::shared().rememberDriveOf(backups);
+    Volumes::shared().setFakeMounts({fakeMount(QStringLiteral("/"), QStringLiteral("ext4"))});
+    QList<Alert> alerts;
+    controller.quiet = false;
+    controller.windowMessages().setAlertRunner([&](const Alert &alert) {
+        alerts.append(alert);
+        return 0;
+    });
+
+    controller.sheetTargets().selectCells({0, 1, 2});
+    RawTimesCommand(controller).writeTimesIntoRaws();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0].message, QStringLiteral("Plug in the backup drive"));
+    EXPECT_EQ(alerts[0].informative, QFileInfo(mountPoint).fileName()
+                                         + QStringLiteral(" holds the backup copies; they get the same times, so it needs to be connected."));
+    for (const QString &raw : raws)
+        EXPECT_EQ(TestFiles::contents(raw), original);
+
+    Volumes::shared().useRealMounts();
+    Defaults::standard().setValue(Volumes::rememberedDrivesKey, remembered);
+    Project::forgetLookups();
 }
