@@ -234,3 +234,43 @@ TEST(RawDates, theWalksFindEachFieldOnce)
     EXPECT_TRUE(found.contains(QStringLiteral("2024-05-01T10:00:00")));
     EXPECT_FALSE(found.contains(QStringLiteral("123456789"))) << "a fraction of count 11 is no field";
 }
+
+// Damaged structures are skipped, never read past: what is found lies in the file, and a
+// file whose dates can't be reached has none.
+TEST(RawDates, damagedStructuresAreSkipped)
+{
+    const QByteArray cr2 = contents(ImageFiles::sample(QStringLiteral("CanonRaw.cr2")));
+    const QByteArray cr3 = contents(ImageFiles::sample(QStringLiteral("CanonRaw.cr3")));
+    const qint64 ftypEnd = qint64(quint8(cr3[3])) | (qint64(quint8(cr3[2])) << 8);
+    TiffIfd subIfds;
+    subIfds.setAscii(0x9003, QStringLiteral("2024:05:01 09:58:12"));
+    subIfds.setUndefined(0x014A, QByteArray(8, '\xFF')); // two directories far past the end
+    TiffIfd looping;
+    looping.setAscii(0x0132, QStringLiteral("2024:05:01 09:58:12"));
+    looping.setLong(0x8769, 8); // the Exif directory is IFD0 itself
+
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        int dates; // -1: noDates
+    } cases[] = {
+        {"a CR2 cut short", cr2.first(cr2.size() / 2), 3},
+        {"a CR2 cut inside IFD0", cr2.first(64), -1},
+        {"SubIFDs outside the file", tiffWith(subIfds), 1},
+        {"an Exif directory that is IFD0", tiffWith(looping), 1},
+        {"a box of size 0 before the movie", cr3.first(ftypEnd) + QByteArray(8, '\0') + cr3.sliced(ftypEnd), -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            const QList<RawDates::Field> fields = RawDates::fields(c.file, QStringLiteral("damaged"));
+            EXPECT_EQ(std::count_if(fields.begin(), fields.end(), [](const RawDates::Field &f) { return f.kind == RawDates::Kind::date; }), c.dates);
+            for (const RawDates::Field &field : fields)
+                EXPECT_LE(field.at + field.length, c.file.size());
+        } catch (const RawDates::Failure &failure) {
+            EXPECT_EQ(c.dates, -1) << failure.sentence().toStdString();
+            EXPECT_EQ(failure.reason(), RawDates::Failure::Reason::noDates);
+        }
+    }
+}
