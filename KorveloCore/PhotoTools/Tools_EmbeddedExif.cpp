@@ -86,7 +86,7 @@ bool isEdited(const std::optional<TiffStructure> &before, const std::optional<Ti
     return TiffEdit::sameContent(*before, *after, changed);
 }
 
-// The TIFF structure in `bytes` with the values set; none when it can't be edited safely.
+// Edits that set the values in the structure; none when it can't be edited safely.
 std::optional<ByteEdits> edited(const TiffStructure &tiff, const ExifValues &values)
 {
     return TiffEdit::setValues(tiff, values.image, values.exif);
@@ -229,7 +229,7 @@ void setCaptureDate(const Photo &photo, const QDateTime &date, const std::option
     // EXIF keeps hundredths apart from the second, so the time is rounded to the nearest
     // hundredth first: 0.996 s past a second is the next second with "00".
     const qint64 hundredths = std::llround(double(date.toMSecsSinceEpoch()) / 10.0);
-    const qint64 whole = hundredths >= 0 ? hundredths / 100 : -((-hundredths + 99) / 100);
+    const qint64 whole = qint64(std::floor(double(hundredths) / 100.0));
     const QByteArray second = ascii(QDateTime::fromSecsSinceEpoch(whole).toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")));
     const QByteArray fraction = ascii(QStringLiteral("%1").arg(hundredths - whole * 100, 2, 10, QLatin1Char('0')));
     rewriteMetadata(
