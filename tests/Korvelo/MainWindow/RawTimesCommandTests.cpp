@@ -6,6 +6,7 @@
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
+#include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Metadata/Tools.h"
 #include "KorveloCore/PhotoTools/RawDates.h"
 #include "KorveloCore/Projects/Project.h"
@@ -16,6 +17,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -148,4 +150,38 @@ TEST_F(RawTimesCommandTest, AnUnpluggedBackupDriveIsNamedAndNothingIsWritten)
     Volumes::shared().useRealMounts();
     Defaults::standard().setValue(Volumes::rememberedDrivesKey, remembered);
     Project::forgetLookups();
+}
+
+// Outside a self-test the command waits for the backup to be made, then asks before it
+// writes; Cancel leaves every file as it was.
+TEST_F(RawTimesCommandTest, WaitsForTheBackupAndAsksFirst)
+{
+    giveSidecarTimes();
+    QList<Alert> alerts;
+    controller.quiet = false;
+    controller.windowMessages().setAlertRunner([&](const Alert &alert) {
+        alerts.append(alert);
+        return int(alert.buttons.indexOf(Alert::cancel));
+    });
+    const std::shared_ptr<BackupQueue> queue = BackupQueue::create(root.filePath(QStringLiteral("Pending backups.txt")));
+    queue->hold(); // the copy waits, as it does while its drive is busy
+    BackupQueue::setShared(queue);
+    const QString source = root.filePath(QStringLiteral("IMG_1.CR2"));
+    const QByteArray bytes = TestFiles::contents(source);
+    queue->add({BackupJob(source, root.filePath(QStringLiteral("Backup/IMG_1.CR2")),
+                          QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()), std::nullopt,
+                          bytes.size())});
+
+    controller.sheetTargets().selectCells({0, 1, 2});
+    RawTimesCommand(controller).writeTimesIntoRaws();
+    BackupQueue::setShared(nullptr);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0].message, QStringLiteral("The backup is still being made"));
+
+    RawTimesCommand(controller).writeTimesIntoRaws();
+    ASSERT_EQ(alerts.size(), 2);
+    EXPECT_EQ(alerts[1].message, QStringLiteral("Write the capture time into 2 RAW files?"));
+    EXPECT_EQ(alerts[1].buttons, (QStringList{QStringLiteral("Write Times"), Alert::cancel}));
+    for (const QString &raw : raws)
+        EXPECT_EQ(TestFiles::contents(raw), original);
 }
