@@ -54,6 +54,74 @@ struct RunState
     std::shared_ptr<OperationQueue> queue = std::make_shared<OperationQueue>(QStringLiteral("RAW times"), filesAtOnce);
 };
 
+// The logs' entries, each log read once per command.
+class LogEntries
+{
+public:
+    std::optional<RawTimesLog::Entry> of(const RawTimes::Places &places)
+    {
+        if (!m_logs.contains(places.log))
+            m_logs.insert(places.log, RawTimesLog::read(places.log));
+        const QHash<QString, RawTimesLog::Entry> &entries = m_logs[places.log];
+        const auto entry = entries.constFind(places.relative);
+        return entry == entries.cend() ? std::nullopt : std::optional(*entry);
+    }
+
+private:
+    QHash<QString, QHash<QString, RawTimesLog::Entry>> m_logs;
+};
+
+// What Write Times into RAWs found among the chosen photos.
+struct WriteSurvey
+{
+    QList<RawTimes::Job> jobs;
+    QSet<QString> missingDrives;
+    int withoutTime = 0;
+    int alreadyHave = 0;
+};
+
+WriteSurvey surveyForWriting(const QList<Photo> &photos)
+{
+    WriteSurvey survey;
+    LogEntries logs;
+    for (const Photo &photo : photos) {
+        if (!photo.isRAW())
+            continue;
+        const std::optional<Tools::CaptureTime> time = Tools::sidecarCaptureTime(photo);
+        if (!time) {
+            ++survey.withoutTime;
+            continue;
+        }
+        // A RAW without fraction fields holds the whole second only: writing it again would
+        // change nothing but the log.
+        const std::optional<RawDates::Time> own = RawDates::read(photo.url());
+        if (own && own->date == time->date && (own->subsec.isEmpty() || own->subsec.startsWith(time->fraction))) {
+            ++survey.alreadyHave;
+            continue;
+        }
+        const RawTimes::Places places = RawTimes::places(photo.url());
+        if (const std::optional<QString> drive = missingDrive(places)) {
+            survey.missingDrives.insert(*drive);
+            continue;
+        }
+        const std::optional<RawTimesLog::Entry> entry = logs.of(places);
+        survey.jobs.append(RawTimes::Job{photo.url(), places, time->date, time->fraction,
+                                         entry ? std::optional(entry->cameraTime) : std::nullopt});
+    }
+    return survey;
+}
+
+QString writeQuestionText(const WriteSurvey &survey)
+{
+    const bool copies = std::any_of(survey.jobs.begin(), survey.jobs.end(), [](const RawTimes::Job &job) { return job.places.backup.has_value(); });
+    QString text = QStringLiteral("Each RAW gets the time in its sidecar") + (copies ? QStringLiteral(", and so does its backup copy") : QString())
+        + QStringLiteral(". Only the date fields change; every other byte is checked afterwards. The camera's own times are "
+                         "kept, so Tools › Put Back Camera Times undoes it.");
+    if (survey.alreadyHave > 0)
+        text += QStringLiteral("\n\n%1 already have it.").arg(survey.alreadyHave);
+    return text;
+}
+
 } // namespace
 
 RawTimesCommand::RawTimesCommand(MainController &main) : m_main(main) {}
@@ -108,57 +176,23 @@ void RawTimesCommand::writeTimesIntoRaws()
                  + backups->statusText().value_or(QString()));
         return;
     }
-    QList<RawTimes::Job> jobs;
-    QSet<QString> missing;
-    QHash<QString, QHash<QString, RawTimesLog::Entry>> logs;
-    int withoutTime = 0, alreadyHave = 0;
-    for (const Photo &photo : *photos) {
-        if (!photo.isRAW())
-            continue;
-        const std::optional<Tools::CaptureTime> time = Tools::sidecarCaptureTime(photo);
-        if (!time) {
-            ++withoutTime;
-            continue;
-        }
-        // A RAW without fraction fields holds the whole second only: writing it again would
-        // change nothing but the log.
-        const std::optional<RawDates::Time> own = RawDates::read(photo.url());
-        if (own && own->date == time->date && (own->subsec.isEmpty() || own->subsec.startsWith(time->fraction))) {
-            ++alreadyHave;
-            continue;
-        }
-        const RawTimes::Places places = RawTimes::places(photo.url());
-        if (const std::optional<QString> drive = missingDrive(places)) {
-            missing.insert(*drive);
-            continue;
-        }
-        if (!logs.contains(places.log))
-            logs.insert(places.log, RawTimesLog::read(places.log));
-        const auto entry = logs[places.log].constFind(places.relative);
-        jobs.append(RawTimes::Job{photo.url(), places, time->date, time->fraction,
-                                  entry == logs[places.log].cend() ? std::nullopt : std::optional(entry->cameraTime)});
-    }
-    if (!missing.isEmpty()) {
-        QStringList names = missing.values();
+    const WriteSurvey survey = surveyForWriting(*photos);
+    if (!survey.missingDrives.isEmpty()) {
+        QStringList names = survey.missingDrives.values();
         names.sort();
         tell(QStringLiteral("Plug in the backup drive"),
              names.join(QStringLiteral(", ")) + QStringLiteral(" holds the backup copies; they get the same times, so it needs to be connected."));
         return;
     }
-    if (jobs.isEmpty()) {
-        nothingToDo(alreadyHave > 0    ? QStringLiteral("These RAWs already have their sidecar's time.")
-                    : withoutTime == 0 ? QStringLiteral("No RAW files selected.")
-                                       : QStringLiteral("No capture time in these photos' sidecars to write."));
+    if (survey.jobs.isEmpty()) {
+        nothingToDo(survey.alreadyHave > 0    ? QStringLiteral("These RAWs already have their sidecar's time.")
+                    : survey.withoutTime == 0 ? QStringLiteral("No RAW files selected.")
+                                              : QStringLiteral("No capture time in these photos' sidecars to write."));
         return;
     }
-    const bool copies = std::any_of(jobs.begin(), jobs.end(), [](const RawTimes::Job &job) { return job.places.backup.has_value(); });
-    QString text = QStringLiteral("Each RAW gets the time in its sidecar") + (copies ? QStringLiteral(", and so does its backup copy") : QString())
-        + QStringLiteral(". Only the date fields change; every other byte is checked afterwards. The camera's own times are "
-                         "kept, so Tools › Put Back Camera Times undoes it.");
-    if (alreadyHave > 0)
-        text += QStringLiteral("\n\n%1 already have it.").arg(alreadyHave);
-    if (confirm(QStringLiteral("Write the capture time into %1?").arg(rawFiles(int(jobs.size()))), text, QStringLiteral("Write Times")))
-        run(jobs, QStringLiteral("Times written into RAWs"), RawTimes::Run::Mode::write);
+    if (confirm(QStringLiteral("Write the capture time into %1?").arg(rawFiles(int(survey.jobs.size()))), writeQuestionText(survey),
+                QStringLiteral("Write Times")))
+        run(survey.jobs, QStringLiteral("Times written into RAWs"), RawTimes::Run::Mode::write);
 }
 
 void RawTimesCommand::putBackCameraTimes()
@@ -167,15 +201,13 @@ void RawTimesCommand::putBackCameraTimes()
     if (!photos)
         return;
     QList<RawTimes::Job> jobs;
-    QHash<QString, QHash<QString, RawTimesLog::Entry>> logs;
+    LogEntries logs;
     for (const Photo &photo : *photos) {
         if (!photo.isRAW())
             continue;
         const RawTimes::Places places = RawTimes::places(photo.url());
-        if (!logs.contains(places.log))
-            logs.insert(places.log, RawTimesLog::read(places.log));
-        const auto entry = logs[places.log].constFind(places.relative);
-        if (entry == logs[places.log].cend())
+        const std::optional<RawTimesLog::Entry> entry = logs.of(places);
+        if (!entry)
             continue;
         // Only a file that still carries the time written gets its camera's time back.
         const std::optional<RawDates::Time> own = RawDates::read(photo.url());
