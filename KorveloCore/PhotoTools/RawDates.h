@@ -28,6 +28,7 @@ struct Field
     qint64 at = 0; // from the start of the file
     qint64 length = 0;
     Kind kind = Kind::date;
+    bool original = false; // a DateTimeOriginal: the time the camera took the photo
 
     bool operator==(const Field &) const = default;
 };
@@ -75,8 +76,12 @@ QList<Field> xmpFields(QByteArrayView file, qint64 from, qint64 length);
 // replaced.
 QString ascii(QByteArrayView file, qint64 offset, qint64 length);
 
-// The capture time a RAW carries: its first date field, and the longest leading run of
-// digits among its fraction fields (empty when none).
+// The field of the time the photo was taken: the first DateTimeOriginal, else the first
+// date field. `fields` holds a date field, as fields() answers.
+const Field &captureField(const QList<Field> &fields);
+
+// The capture time a RAW carries: its capture field's date, and the longest leading run
+// of digits among its fraction fields (empty when none).
 struct Time
 {
     QString date;
@@ -87,8 +92,10 @@ std::optional<Time> read(const QString &path);
 
 // Writes `date` ("YYYY:MM:DD HH:MM:SS") and `fraction` (1 to 6 digits) into every field of
 // the file in place, keeps its modification time, and reads the whole file back past the
-// page cache. Returns the time the file held before ("date.fraction", the camera's time
-// the first time). Throws Failure and leaves the file as it was: every refusal comes
+// page cache. A date field holding another time than the capture field's (a modification
+// time an editor wrote later) moves by as much as the capture time does, so writing the
+// old time back restores it too. Returns the time the file held before ("date.fraction",
+// the camera's time the first time). Throws Failure and leaves the file as it was: every refusal comes
 // before a byte is written, a failed read-back or write puts the old bytes back (a file
 // whose old bytes can't be put back is said to be maybe changed).
 QString write(const QString &path, const QString &date, const QString &fraction);

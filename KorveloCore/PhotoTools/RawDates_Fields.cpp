@@ -91,7 +91,7 @@ private:
         case dateTimeOriginalTag:
         case dateTimeDigitizedTag:
             if (type == asciiType && count >= 20 && within(m_file, value + 19))
-                m_fields.append({value, 19, Kind::date});
+                m_fields.append({value, 19, Kind::date, tag == dateTimeOriginalTag});
             return;
         case subSecTimeTag:
         case subSecTimeOriginalTag:
@@ -352,6 +352,12 @@ QList<Field> fields(QByteArrayView file, const QString &path)
         throw Failure::noDates(path);
     std::stable_sort(unique.begin(), unique.end(), [](const Field &a, const Field &b) { return a.at < b.at; });
     return unique;
+}
+
+const Field &captureField(const QList<Field> &fields)
+{
+    const auto original = std::find_if(fields.begin(), fields.end(), [](const Field &f) { return f.kind == Kind::date && f.original; });
+    return original != fields.end() ? *original : *std::find_if(fields.begin(), fields.end(), [](const Field &f) { return f.kind == Kind::date; });
 }
 
 QString ascii(QByteArrayView file, qint64 offset, qint64 length)

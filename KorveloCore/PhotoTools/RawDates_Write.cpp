@@ -53,6 +53,18 @@ QDateTime parse(const QString &date)
     return day.isValid() && time.isValid() ? QDateTime(day, time, QTimeZone::utc()) : QDateTime();
 }
 
+// The first 19 characters of an XMP date in the EXIF form ("2024-05-01T10:00:00" gives
+// "2024:05:01 10:00:00").
+QString exifForm(const QString &xmpDate)
+{
+    QString text = xmpDate.first(std::min<qsizetype>(19, xmpDate.size()));
+    if (text.size() == 19) {
+        text[4] = text[7] = QLatin1Char(':');
+        text[10] = QLatin1Char(' ');
+    }
+    return text;
+}
+
 QString quoted(const QString &text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
@@ -62,8 +74,9 @@ QString quoted(const QString &text)
 class Rewrite
 {
 public:
-    Rewrite(const QString &path, QByteArrayView file, const QString &date, const QString &fraction, qint64 shift)
-        : m_path(path), m_file(file), m_date(date), m_fraction(fraction), m_shift(shift)
+    Rewrite(const QString &path, QByteArrayView file, const QString &captured, const QString &date, const QString &fraction,
+            qint64 shift)
+        : m_path(path), m_file(file), m_captured(captured), m_date(date), m_fraction(fraction), m_shift(shift)
     {
     }
 
@@ -76,7 +89,7 @@ public:
             static const QRegularExpression pattern(QStringLiteral("^\\d{4}:\\d\\d:\\d\\d \\d\\d:\\d\\d:\\d\\d"));
             if (!pattern.match(now).hasMatch())
                 throw Failure::unexpected(m_path, QStringLiteral("a date field reads ") + quoted(now));
-            return m_date.toLatin1();
+            return moved(now).toLatin1();
         }
         case Kind::subsec: {
             const qsizetype count = leadingDigits(now).size();
@@ -85,7 +98,7 @@ public:
             return digits(m_fraction, count).toLatin1();
         }
         case Kind::xmpDate: {
-            QString text = m_date;
+            QString text = moved(exifForm(now));
             text[4] = text[7] = QLatin1Char('-');
             text[10] = QLatin1Char('T');
             if (field.length >= 21)
@@ -101,6 +114,16 @@ public:
     }
 
 private:
+    // The new date for a date that reads `old`: the new capture date where it held the
+    // capture time, else its own time moved by the shift (as it was when none parses).
+    QString moved(const QString &old) const
+    {
+        if (old == m_captured)
+            return m_date;
+        const QDateTime own = parse(old);
+        return own.isValid() ? own.addSecs(m_shift).toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")) : m_date;
+    }
+
     std::optional<QByteArray> movieTime(const Field &field) const
     {
         quint64 value = 0;
@@ -131,6 +154,7 @@ private:
 
     const QString &m_path;
     QByteArrayView m_file;
+    const QString &m_captured;
     const QString &m_date;
     const QString &m_fraction;
     qint64 m_shift;
@@ -243,10 +267,9 @@ std::optional<Time> read(const QString &path)
         return std::nullopt;
     const QByteArrayView bytes(mapped, file.size());
     try {
-        Time time;
-        for (const Field &field : fields(bytes, path)) {
-            if (field.kind == Kind::date && time.date.isEmpty())
-                time.date = ascii(bytes, field.at, 19);
+        const QList<Field> found = fields(bytes, path);
+        Time time{ascii(bytes, captureField(found).at, 19), QString()};
+        for (const Field &field : found) {
             if (field.kind == Kind::subsec) {
                 const QString run = leadingDigits(ascii(bytes, field.at, field.length));
                 if (run.size() > time.subsec.size())
@@ -267,8 +290,7 @@ QString write(const QString &path, const QString &date, const QString &fraction)
         throw badTime;
     const QByteArray file = readWhole(path);
     const QList<Field> found = fields(file, path);
-    const Field firstDate = *std::find_if(found.begin(), found.end(), [](const Field &f) { return f.kind == Kind::date; });
-    const QString oldDate = ascii(file, firstDate.at, 19);
+    const QString oldDate = ascii(file, captureField(found).at, 19);
     QString oldFraction = QStringLiteral("0");
     for (const Field &field : found) {
         const QString run = field.kind == Kind::subsec ? leadingDigits(ascii(file, field.at, field.length)) : QString();
@@ -283,7 +305,7 @@ QString write(const QString &path, const QString &date, const QString &fraction)
     if (!after.isValid())
         throw badTime;
 
-    const Rewrite rewrite(path, file, date, fraction, before.secsTo(after));
+    const Rewrite rewrite(path, file, oldDate, date, fraction, before.secsTo(after));
     QByteArray copy = file;
     for (const Field &field : found) {
         const std::optional<QByteArray> bytes = rewrite.bytes(field);

@@ -77,14 +77,14 @@ TEST(RawDates, samplesAreWrittenInTheirDateFieldsAndPutBack)
         const char *sample;
         QSet<QString> dates;  // the texts of the date fields, as ExifTool lists them
         const char *cameraTime;
-        bool putBackWhole; // all its dates agree, so one time puts every byte back
     };
     const Row rows[] = {
-        {"CanonRaw.cr2", {"2005:08:03 18:59:18"}, "2005:08:03 18:59:18.0", true},
-        {"DNG.dng", {"2005:08:03 18:59:18"}, "2005:08:03 18:59:18.0", true},
-        {"Panasonic.rw2", {"2008:08:06 15:21:56"}, "2008:08:06 15:21:56.0", true},
-        {"CanonRaw.cr3", {"2018:02:21 12:08:56"}, "2018:02:21 12:08:56.21", true},
-        {"Nikon.nef", {"2005:08:25 13:09:05", "2004:06:09 16:02:35"}, "2005:08:25 13:09:05.00", false},
+        {"CanonRaw.cr2", {"2005:08:03 18:59:18"}, "2005:08:03 18:59:18.0"},
+        {"DNG.dng", {"2005:08:03 18:59:18"}, "2005:08:03 18:59:18.0"},
+        {"Panasonic.rw2", {"2008:08:06 15:21:56"}, "2008:08:06 15:21:56.0"},
+        {"CanonRaw.cr3", {"2018:02:21 12:08:56"}, "2018:02:21 12:08:56.21"},
+        // Modified after it was taken: the modification time moves with the capture time.
+        {"Nikon.nef", {"2005:08:25 13:09:05", "2004:06:09 16:02:35"}, "2004:06:09 16:02:35.00"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.sample);
@@ -111,8 +111,7 @@ TEST(RawDates, samplesAreWrittenInTheirDateFieldsAndPutBack)
         // A file without fraction fields holds the whole second only.
         const QString held = camera[1] == QStringLiteral("0") ? QStringLiteral("0") : QStringLiteral("52");
         EXPECT_EQ(RawDates::write(path, camera[0], camera[1]), newDate + QLatin1Char('.') + held);
-        if (row.putBackWhole)
-            EXPECT_EQ(contents(path), before);
+        EXPECT_EQ(contents(path), before);
         EXPECT_TRUE(modified(path) == stamp);
     }
 }
