@@ -30,6 +30,9 @@ struct Hooks
     // Told of each flush with the path of the file or folder flushed, and of each rename
     // with the name it gives.
     std::function<void(Call call, const QString &path)> observe = {};
+    // Asked before each write of bytes into a file in place (a RAW's capture time): a
+    // non-zero answer fails that write with this errno value, nothing written.
+    std::function<int(const QString &path)> inPlaceWrite = {};
 };
 
 using Scope = FaultScope<Hooks>;

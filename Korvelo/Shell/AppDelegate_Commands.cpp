@@ -17,6 +17,7 @@
 #include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/PhotoRotation.h"
 #include "Korvelo/MainWindow/PrintCommand.h"
+#include "Korvelo/MainWindow/RawTimesCommand.h"
 #include "Korvelo/MainWindow/SelectsCommand.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/MainWindow/SettingsPanels.h"
@@ -182,6 +183,9 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         {"setClass", [](AppDelegate &d, Item item) { d.m_main.cullKeys().setColorClass(item.tag(), CommandAction::triggeredByKey()); }},
         {"setRating", [](AppDelegate &d, Item item) { d.m_main.cullKeys().setRating(item.tag(), CommandAction::triggeredByKey()); }},
         {"preview", [](AppDelegate &d, Item) { d.m_main.sheetMenuCommands().previewSelection(); }},
+        // Tools menu
+        {"toolWriteRawTimes", [](AppDelegate &d, Item) { RawTimesCommand(d.m_main).writeTimesIntoRaws(); }},
+        {"toolPutBackRawTimes", [](AppDelegate &d, Item) { RawTimesCommand(d.m_main).putBackCameraTimes(); }},
         // View menu
         {"toggleStacks", [](AppDelegate &d, Item) { d.m_main.sheetToolbarCommands().toggleStacksShown(); }},
         {"viewAll", [](AppDelegate &d, Item) { d.m_main.sheetMenuCommands().viewPhotos(SheetFilter::View::all); }},

@@ -69,8 +69,6 @@ const QHash<QString, Pending> &pendingCommands()
         {"toolTimes", {Unavailable::captureTimes}},
         {"toolClock", {Unavailable::cameraClock}},
         {"toolSyncClocks", {Unavailable::cameraClock}},
-        {"toolWriteRawTimes", {Unavailable::captureTimes}},
-        {"toolPutBackRawTimes", {Unavailable::captureTimes}},
         {"toolResolution", {Unavailable::tools}},
         {"toolDNG", {Unavailable::tools}},
         {"toolRemap", {Unavailable::tools}},

@@ -35,13 +35,6 @@ struct CaptureTime
 // None when the photo has no readable sidecar or its exif:DateTimeOriginal is not a time.
 std::optional<CaptureTime> sidecarCaptureTime(const Photo &photo);
 
-// Writes the capture date where the photo keeps its metadata: a Photoshop document's own
-// packet (refused when it carries Content Credentials), or the sidecar. The old version
-// is kept once under `backupRoot`. Throws XMP::WriteError and leaves the file as it was;
-// a JPEG, TIFF or HEIC file is refused with cannotEdit, as its EXIF can't yet be changed
-// without re-encoding it.
-void setCaptureDate(const Photo &photo, const QDateTime &date, const std::optional<QString> &backupRoot);
-
 // A capture date as XMP dates carry it: local wall-clock time, no zone designator,
 // hundredths cut rather than rounded ("2024-05-01T12:34:56.78").
 QString xmpDate(const QDateTime &date);
@@ -59,12 +52,6 @@ QString patchCaptureDate(const QString &text, const QDateTime &date);
 // failures.
 void patchSidecar(const Photo &photo, const std::optional<QString> &backupRoot,
                   const std::function<QString(const QString &)> &edit);
-
-// Sets the resolution in pixels per inch in the photo's sidecar. Throws XMP::WriteError
-// and leaves the file as it was: wouldBreakFile for a Photoshop document, cannotEdit for a
-// JPEG, TIFF or HEIC file, whose EXIF can't yet be changed without re-encoding it, and the
-// sidecar write's failures.
-void setResolution(const Photo &photo, double ppi, const std::optional<QString> &backupRoot);
 
 // Clears every IPTC field (the contact's parts one by one) where the photo keeps them;
 // rating, capture date, position and EXIF stay. Throws what IPTC::write throws.

@@ -1,13 +1,10 @@
 #include "KorveloCore/Metadata/Tools.h"
 
-#include "KorveloCore/FileFormats/PSD.h"
 #include "KorveloCore/Metadata/ExifDate.h"
-#include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Metadata/XmpNamespace.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -78,20 +75,6 @@ std::optional<CaptureTime> sidecarCaptureTime(const Photo &photo)
     static const QRegularExpression digits(QStringLiteral("^\\.(\\d+)"));
     const QRegularExpressionMatch fraction = digits.match(value->sliced(19));
     return CaptureTime{*date, fraction.hasMatch() ? fraction.captured(1) : QStringLiteral("00")};
-}
-
-void setCaptureDate(const Photo &photo, const QDateTime &date, const std::optional<QString> &backupRoot)
-{
-    const QString extension = QFileInfo(photo.url()).suffix().toLower();
-    const auto edit = [&date](const QString &text) { return patchCaptureDate(text, date); };
-    // A Photoshop document's capture date is descriptive only in name: it is refused when
-    // signed whatever the captioning setting allows.
-    if (PSD::extensions().contains(extension))
-        IPTC::rewriteEmbedded(photo.url(), backupRoot, false, edit);
-    else if (embeddedMetadataExtensions().contains(extension))
-        throw XMP::WriteError::cannotEdit(photo.url());
-    else
-        patchSidecar(photo, backupRoot, edit);
 }
 
 } // namespace Tools

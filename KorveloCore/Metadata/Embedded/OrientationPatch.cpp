@@ -112,29 +112,22 @@ std::optional<ByteEdits> patchJPEGInPlace(QByteArrayView jpeg, int exif)
     if (walk.stop == JpegSegments::Stop::BadLength)
         return std::nullopt;
     ByteEdits edits;
-    qint64 insertion = 2;
-    std::optional<JpegSegments::Segment> exifSegment;
-    Density density;
+    const std::optional<JpegSegments::Segment> exifSegment = exifSegmentOf(jpeg, walk);
     for (const JpegSegments::Segment &s : walk.segments) {
-        if (s.marker == JpegSegments::APP0 && s.offset == 2) {
-            insertion = s.end();
-            density = jfifDensity(jpeg, s).value_or(density);
-        }
-        if (s.marker != JpegSegments::APP1)
-            continue;
-        if (!exifSegment && s.payloadSize() > 6 && JpegSegments::hasSignature(jpeg, s, exifSignature))
-            exifSegment = s;
-        else if (!patchXMP(jpeg, s.payloadOffset(), s.end(), exif, edits))
+        if (s.marker == JpegSegments::APP1 && s.offset != (exifSegment ? exifSegment->offset : -1)
+            && !patchXMP(jpeg, s.payloadOffset(), s.end(), exif, edits))
             return std::nullopt;
     }
     if (!exifSegment) {
-        if (!edits.insert(insertion, JpegSegments::segment(JpegSegments::APP1, exifSignature.toByteArray() + minimalTIFF(exif, density))))
+        const NewExif made = newExif(jpeg, walk, exif);
+        const auto segment = exifSegmentWith(made.tiff);
+        if (!segment || !edits.insert(made.at, *segment))
             return std::nullopt;
         return edits;
     }
     // The structure is patched on its own, so that a grown one keeps IFD1's new value.
-    const qint64 base = exifSegment->offset + 10;
-    const QByteArrayView body = jpeg.sliced(base, exifSegment->end() - base);
+    const QByteArrayView body = exifBody(jpeg, *exifSegment);
+    const qint64 base = body.data() - jpeg.data();
     const auto tiff = TiffStructure::at(body, 0, body.size());
     if (!tiff)
         return std::nullopt;
@@ -151,11 +144,41 @@ std::optional<ByteEdits> patchJPEGInPlace(QByteArrayView jpeg, int exif)
         break;
     }
     const auto grown = addOrientation(inBody.applied(body), exif);
-    if (!grown || grown->size() >= mostStructure
-        || !edits.replace(exifSegment->offset, exifSegment->size,
-                          JpegSegments::segment(JpegSegments::APP1, exifSignature.toByteArray() + *grown)))
+    const auto segment = grown ? exifSegmentWith(*grown) : std::nullopt;
+    if (!segment || !edits.replace(exifSegment->offset, exifSegment->size, *segment))
         return std::nullopt;
     return edits;
+}
+
+std::optional<JpegSegments::Segment> exifSegmentOf(QByteArrayView jpeg, const JpegSegments::Walk &walk)
+{
+    for (const JpegSegments::Segment &s : walk.segments) {
+        if (s.marker == JpegSegments::APP1 && s.payloadSize() > 6 && JpegSegments::hasSignature(jpeg, s, exifSignature))
+            return s;
+    }
+    return std::nullopt;
+}
+
+QByteArrayView exifBody(QByteArrayView jpeg, const JpegSegments::Segment &segment)
+{
+    const qint64 base = segment.payloadOffset() + exifSignature.size();
+    return jpeg.sliced(base, segment.end() - base);
+}
+
+NewExif newExif(QByteArrayView jpeg, const JpegSegments::Walk &walk, int exif)
+{
+    for (const JpegSegments::Segment &s : walk.segments) {
+        if (s.marker == JpegSegments::APP0 && s.offset == 2)
+            return NewExif{s.end(), minimalTIFF(exif, jfifDensity(jpeg, s).value_or(Density()))};
+    }
+    return NewExif{2, minimalTIFF(exif)};
+}
+
+std::optional<QByteArray> exifSegmentWith(const QByteArray &tiff)
+{
+    if (tiff.size() >= mostStructure)
+        return std::nullopt;
+    return JpegSegments::segment(JpegSegments::APP1, exifSignature.toByteArray() + tiff);
 }
 
 } // namespace OrientationPatch

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorveloCore/Support/ByteEdits.h"
+#include "KorveloCore/FileFormats/JpegSegments.h"
 #include "KorveloCore/FileFormats/TiffStructure.h"
 
 #include <QByteArray>
@@ -54,5 +55,21 @@ struct Density
 // orientation and the tags Exif requires of a JPEG's IFD0 (the density and its unit, and
 // chroma samples placed at the centre), so that readers take it as complete.
 QByteArray minimalTIFF(int exif, Density density = {});
+
+// The JPEG's first APP1 segment that holds EXIF, and the TIFF structure inside it.
+std::optional<JpegSegments::Segment> exifSegmentOf(QByteArrayView jpeg, const JpegSegments::Walk &walk);
+QByteArrayView exifBody(QByteArrayView jpeg, const JpegSegments::Segment &segment);
+
+// What a JPEG without EXIF is given: the structure minimalTIFF makes with the JFIF
+// header's density, in a segment at `at` (after the JFIF segment, or the start of image).
+struct NewExif
+{
+    qint64 at = 2;
+    QByteArray tiff;
+};
+NewExif newExif(QByteArrayView jpeg, const JpegSegments::Walk &walk, int exif);
+
+// The EXIF segment holding a TIFF structure; none when it would outgrow a segment.
+std::optional<QByteArray> exifSegmentWith(const QByteArray &tiff);
 
 } // namespace OrientationPatch

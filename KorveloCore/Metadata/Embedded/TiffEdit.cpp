@@ -2,6 +2,7 @@
 
 #include "KorveloCore/FileFormats/PSD.h"
 
+#include <QMap>
 #include <QSet>
 
 #include <algorithm>
@@ -28,7 +29,16 @@ QByteArray inlineField(const QByteArray &value)
 
 qint64 unitSize(TiffStructure::Type type)
 {
-    return type == TiffStructure::Short ? 2 : type == TiffStructure::Long ? 4 : 1;
+    switch (type) {
+    case TiffStructure::Short:
+        return 2;
+    case TiffStructure::Long:
+        return 4;
+    case TiffStructure::Rational:
+        return 8;
+    default:
+        return 1;
+    }
 }
 
 // Where a directory's image data lies, strips and tiles, as its offsets and counts say.
@@ -76,16 +86,21 @@ bool sameEntries(const TiffStructure &original, const TiffStructure &edited, con
     for (qsizetype i = 0; i < a.size(); ++i) {
         if (a[i].tag != b[i].tag || a[i].type != b[i].type || a[i].count != b[i].count)
             return false;
+        // A directory pointed to may have moved: what it holds must be the same.
+        if (pointsToDirectories(a[i].tag) && depth > 0) {
+            const auto pointersBefore = original.numbers(a[i]);
+            const auto pointersAfter = edited.numbers(b[i]);
+            if (!pointersBefore || !pointersAfter || pointersBefore->size() != pointersAfter->size())
+                return false;
+            for (qsizetype k = 0; k < pointersBefore->size(); ++k)
+                if (!sameDirectory(original, edited, qint64((*pointersBefore)[k]), qint64((*pointersAfter)[k]), changed, depth - 1))
+                    return false;
+            continue;
+        }
         const auto valueBefore = original.value(a[i]);
         const auto valueAfter = edited.value(b[i]);
         if (valueBefore.has_value() != valueAfter.has_value() || (valueBefore && *valueBefore != *valueAfter))
             return false;
-        if (pointsToDirectories(a[i].tag) && depth > 0) {
-            const auto pointers = original.numbers(a[i]);
-            for (const quint64 pointer : pointers.value_or(QList<quint64>()))
-                if (!sameDirectory(original, edited, qint64(pointer), qint64(pointer), changed, depth - 1))
-                    return false;
-        }
     }
     return sameImageData(original, edited, before);
 }
@@ -185,58 +200,163 @@ bool isSound(const Layout &layout, qint64 first, qint64 firstEnd)
         && !layout.overlaps(first, firstEnd, isFirst);
 }
 
+// The edits of one structure in the making: bytes changed where they lie, and what goes
+// after the structure's end (values and directories that don't fit where they are), each
+// at an even offset.
+class Staging
+{
+public:
+    Staging(const TiffStructure &tiff, const Layout &layout) : m_tiff(tiff), m_layout(layout) {}
+
+    // The offset the bytes will lie at; none past what 32 bits can point to.
+    std::optional<quint32> append(const QByteArray &bytes)
+    {
+        if ((m_tiff.size() + m_appended.size()) % 2 != 0)
+            m_appended += '\0';
+        const qint64 at = m_tiff.size() + m_appended.size();
+        m_appended += bytes;
+        return at <= qint64(0xFFFFFFFF) ? std::optional<quint32>(quint32(at)) : std::nullopt;
+    }
+
+    // The new entries of `directory` by tag: a value that fits goes into its entry's field,
+    // one of an old value's size over it when nothing else shares those bytes, any other
+    // after the structure.
+    std::optional<QMap<quint16, QByteArray>> entries(const TiffStructure::Ifd &directory, const QList<TagValue> &values)
+    {
+        QMap<quint16, QByteArray> made;
+        for (const TagValue &value : values) {
+            const qint64 size = value.value.size();
+            if (size % unitSize(value.type) != 0)
+                return std::nullopt;
+            const auto count = quint32(size / unitSize(value.type));
+            const auto *old = directory.find(value.tag);
+            const auto at = old && old->valueSize() == size && size > 4 ? m_tiff.valueOffset(*old) : std::nullopt;
+            const auto isOld = [&](const Layout::Range &r) { return r.directory == directory.offset && r.tag == value.tag; };
+            QByteArray field;
+            if (size <= 4) {
+                field = inlineField(value.value);
+            } else if (at && !m_layout.overlaps(*at, *at + size, isOld)) {
+                if (!m_edits.replace(m_tiff.base() + *at, size, value.value))
+                    return std::nullopt;
+                field = m_tiff.encode32(quint32(*at));
+            } else if (const auto appended = append(value.value)) {
+                field = m_tiff.encode32(*appended);
+            } else {
+                return std::nullopt;
+            }
+            made.insert(value.tag, m_tiff.encodeEntry(value.tag, value.type, count, field));
+        }
+        return made;
+    }
+
+    // A copy of the directory with the entries replaced or sorted in, after the structure.
+    std::optional<quint32> appendDirectory(const TiffStructure::Ifd &directory, QMap<quint16, QByteArray> entries)
+    {
+        qint64 count = directory.entries.size();
+        for (auto tag = entries.keyBegin(); tag != entries.keyEnd(); ++tag)
+            count += directory.find(*tag) ? 0 : 1;
+        if (count > 0xFFFF)
+            return std::nullopt;
+        QByteArray bytes = m_tiff.encode16(quint16(count));
+        for (const TiffStructure::Entry &e : directory.entries) {
+            while (!entries.isEmpty() && entries.firstKey() < e.tag && !directory.find(entries.firstKey()))
+                bytes += entries.take(entries.firstKey());
+            bytes += entries.contains(e.tag) ? entries.take(e.tag) : m_tiff.bytes(e.position, entrySize)->toByteArray();
+        }
+        for (const QByteArray &entry : std::as_const(entries))
+            bytes += entry;
+        return append(bytes + m_tiff.encode32(directory.next));
+    }
+
+    // Rewrites the entries where they stand; false, nothing done, when the directory lacks
+    // one of their tags.
+    bool rewriteInPlace(const TiffStructure::Ifd &directory, const QMap<quint16, QByteArray> &entries)
+    {
+        for (auto tag = entries.keyBegin(); tag != entries.keyEnd(); ++tag)
+            if (!directory.find(*tag))
+                return false;
+        for (auto entry = entries.begin(); entry != entries.end(); ++entry)
+            if (!m_edits.replace(m_tiff.base() + directory.find(entry.key())->position, entrySize, entry.value()))
+                return false;
+        return true;
+    }
+
+    // Sets values of the directory whose offset the 4 bytes at `pointer` hold: rewritten
+    // where they stand when the directory has every tag, else in a copy it is pointed at.
+    bool set(const TiffStructure::Ifd &directory, qint64 pointer, const QList<TagValue> &values)
+    {
+        const auto made = entries(directory, values);
+        if (!made)
+            return false;
+        if (rewriteInPlace(directory, *made))
+            return true;
+        const auto copy = appendDirectory(directory, *made);
+        return copy && m_edits.replace(m_tiff.base() + pointer, 4, m_tiff.encode32(*copy));
+    }
+
+    std::optional<ByteEdits> finish()
+    {
+        if (!m_appended.isEmpty() && !m_edits.insert(m_tiff.base() + m_tiff.size(), m_appended))
+            return std::nullopt;
+        return m_edits;
+    }
+
+private:
+    const TiffStructure &m_tiff;
+    const Layout &m_layout;
+    ByteEdits m_edits;
+    QByteArray m_appended;
+};
+
+// What Exif requires of every Exif directory (its version, the Flashpix version and the
+// colour space, here uncalibrated, claiming none), so that readers take a new one as
+// complete.
+QList<TagValue> requiredExif(const TiffStructure &tiff)
+{
+    return {{0x9000, TiffStructure::Undefined, QByteArrayLiteral("0232")},
+            {0xA000, TiffStructure::Undefined, QByteArrayLiteral("0100")},
+            {0xA001, TiffStructure::Short, tiff.encode16(0xFFFF)}};
+}
+
 } // namespace
 
 std::optional<ByteEdits> setValue(const TiffStructure &tiff, quint16 tag, TiffStructure::Type type, const QByteArray &value)
 {
+    return setValues(tiff, {TagValue{tag, type, value}});
+}
+
+std::optional<ByteEdits> setValues(const TiffStructure &tiff, const QList<TagValue> &image, const QList<TagValue> &exif)
+{
     const auto ifd0 = tiff.ifd(tiff.firstIfdOffset());
-    if (!ifd0 || tiff.firstIfdOffset() < 8 || ifd0->entries.size() >= 0xFFFF || value.size() % unitSize(type) != 0
-        || !isSound(layoutOf(tiff), ifd0->offset, ifd0->linkPosition + 4))
+    const Layout layout = layoutOf(tiff);
+    if (!ifd0 || tiff.firstIfdOffset() < 8 || !isSound(layout, ifd0->offset, ifd0->linkPosition + 4))
         return std::nullopt;
-    ByteEdits edits;
-    qint64 end = tiff.size();
-    QByteArray appended;
-    const auto appendAligned = [&](const QByteArray &bytes) {
-        if ((end + appended.size()) % 2 != 0)
-            appended += '\0';
-        const qint64 at = end + appended.size();
-        appended += bytes;
-        return at;
-    };
-    QByteArray field;
-    if (value.size() <= 4) {
-        field = inlineField(value);
-    } else {
-        const qint64 at = appendAligned(value);
-        if (at > qint64(0xFFFFFFFF))
+    Staging staging(tiff, layout);
+    QList<TagValue> ifd0Values = image;
+    if (!exif.isEmpty()) {
+        // A structure without an Exif directory gets one, and IFD0 the pointer to it.
+        const auto *pointer = ifd0->find(exifPointerTag);
+        const auto offsets = pointer ? tiff.numbers(*pointer) : std::nullopt;
+        const auto directory = offsets && offsets->size() == 1 ? tiff.ifd(qint64(offsets->first())) : std::nullopt;
+        if (pointer && !directory)
             return std::nullopt;
-        field = tiff.encode32(quint32(at));
-    }
-    const auto count = quint32(value.size() / unitSize(type));
-    const QByteArray entry = tiff.encodeEntry(tag, type, count, field);
-    if (const auto *existing = ifd0->find(tag)) {
-        if (!edits.replace(tiff.base() + existing->position, entrySize, entry))
+        const TiffStructure::Ifd old = directory.value_or(TiffStructure::Ifd());
+        const auto isOld = [&](const Layout::Range &r) { return r.directory == old.offset && r.tag == 0 && r.from == old.offset; };
+        if (directory && layout.overlaps(old.offset, old.linkPosition + 4, isOld))
             return std::nullopt;
-    } else {
-        QByteArray directory = tiff.encode16(quint16(ifd0->entries.size() + 1));
-        bool placed = false;
-        for (const TiffStructure::Entry &e : ifd0->entries) {
-            if (!placed && e.tag > tag) {
-                directory += entry;
-                placed = true;
-            }
-            directory += tiff.bytes(e.position, entrySize)->toByteArray();
+        const auto made = staging.entries(old, directory ? exif : requiredExif(tiff) + exif);
+        if (!made)
+            return std::nullopt;
+        if (!staging.rewriteInPlace(old, *made)) {
+            const auto copy = staging.appendDirectory(old, *made);
+            if (!copy)
+                return std::nullopt;
+            ifd0Values.append(TagValue{exifPointerTag, TiffStructure::Long, tiff.encode32(*copy)});
         }
-        if (!placed)
-            directory += entry;
-        directory += tiff.encode32(ifd0->next);
-        const qint64 at = appendAligned(directory);
-        if (at > qint64(0xFFFFFFFF) || !edits.replace(tiff.base() + 4, 4, tiff.encode32(quint32(at))))
-            return std::nullopt;
     }
-    if (!appended.isEmpty() && !edits.insert(tiff.base() + end, appended))
+    if (!ifd0Values.isEmpty() && !staging.set(*ifd0, 4, ifd0Values))
         return std::nullopt;
-    return edits;
+    return staging.finish();
 }
 
 std::optional<QByteArray> withValues(QByteArrayView tiff, const QList<TagValue> &values)
@@ -250,6 +370,16 @@ std::optional<QByteArray> withValues(QByteArrayView tiff, const QList<TagValue> 
         bytes = edits->applied(bytes);
     }
     return bytes;
+}
+
+std::optional<QByteArrayView> exifValue(const TiffStructure &tiff, quint16 tag)
+{
+    const auto ifd0 = tiff.ifd(tiff.firstIfdOffset());
+    const auto *pointer = ifd0 ? ifd0->find(exifPointerTag) : nullptr;
+    const auto offsets = pointer ? tiff.numbers(*pointer) : std::nullopt;
+    const auto exif = offsets && offsets->size() == 1 ? tiff.ifd(qint64(offsets->first())) : std::nullopt;
+    const auto *entry = exif ? exif->find(tag) : nullptr;
+    return entry ? tiff.value(*entry) : std::nullopt;
 }
 
 std::optional<QByteArrayView> xmp(const TiffStructure &tiff)
