@@ -262,6 +262,23 @@ void PeopleScanner::dismiss(const QString &key)
     post();
 }
 
+std::optional<QPointF> PeopleScanner::faceCentre(const QList<PeopleGrouper::Person> &people, const QString &personID,
+                                                 const QString &relativePath)
+{
+    const auto person = std::find_if(people.cbegin(), people.cend(),
+                                     [&personID](const PeopleGrouper::Person &each) { return each.id == personID; });
+    if (person == people.cend())
+        return std::nullopt;
+    const PeopleGrouper::FaceRef *largest = nullptr;
+    for (const PeopleGrouper::FaceRef &face : person->faces)
+        if (face.path == relativePath && (!largest || face.size > largest->size))
+            largest = &face;
+    if (!largest || largest->box.size() != 4)
+        return std::nullopt;
+    const QList<float> &box = largest->box;
+    return QPointF(box[0] + box[2] / 2, 1 - (box[1] + box[3] / 2));
+}
+
 void PeopleScanner::post()
 {
     Notifications::center().post(changed);

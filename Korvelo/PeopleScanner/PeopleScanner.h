@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -94,6 +95,10 @@ public:
     // The rows of these jobs at `now`: the two latest of those running or finished within
     // the hour and not dismissed, running ones first.
     static QList<TaskRow> rows(const QList<Job> &jobs, const QDateTime &now);
+    // The centre of the person's largest face on the photo (relative path), as a fraction
+    // from the bottom left, as the loupe's zoom targets are; none without such a face.
+    static std::optional<QPointF> faceCentre(const QList<PeopleGrouper::Person> &people, const QString &personID,
+                                             const QString &relativePath);
     // " · under a minute", " · about N min", or nothing before 21 photos are done.
     static QString estimate(int done, int total, double elapsedSeconds);
 

@@ -298,3 +298,23 @@ TEST_F(PeopleScannerScan, ANameGivenDuringAScanStays)
     EXPECT_EQ(scanner.people(key)[0].name, QStringLiteral("Ana"));
     EXPECT_EQ(scanner.job(key)->people, 1);
 }
+
+// Two faces of one person on a photo (a mirror): the larger one is followed.
+TEST(PeopleScanner, FollowsThePersonsLargestFaceOnThePhoto)
+{
+    PeopleGrouper::Person person{QStringLiteral("a.jpg#0"),
+                                 {{QStringLiteral("a.jpg"), 0, {0.4F, 0.2F, 0.2F, 0.2F}, 0.9F, 0.2F},
+                                  {QStringLiteral("b.jpg"), 0, {0.1F, 0.1F, 0.1F, 0.1F}, 0.9F, 0.1F},
+                                  {QStringLiteral("b.jpg"), 1, {0.5F, 0.5F, 0.4F, 0.4F}, 0.9F, 0.4F}},
+                                 std::nullopt};
+    const QList<PeopleGrouper::Person> people{person};
+    const std::optional<QPointF> centre = PeopleScanner::faceCentre(people, person.id, QStringLiteral("a.jpg"));
+    ASSERT_TRUE(centre);
+    EXPECT_NEAR(centre->x(), 0.5, 1e-6);
+    EXPECT_NEAR(centre->y(), 0.7, 1e-6);
+    const std::optional<QPointF> larger = PeopleScanner::faceCentre(people, person.id, QStringLiteral("b.jpg"));
+    ASSERT_TRUE(larger);
+    EXPECT_NEAR(larger->x(), 0.7, 1e-6);
+    EXPECT_FALSE(PeopleScanner::faceCentre(people, person.id, QStringLiteral("c.jpg")));
+    EXPECT_FALSE(PeopleScanner::faceCentre(people, QStringLiteral("x.jpg#0"), QStringLiteral("a.jpg")));
+}
