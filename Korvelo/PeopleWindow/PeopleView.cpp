@@ -77,6 +77,9 @@ PeopleView::PeopleView(PeopleModel *model, QWidget *parent)
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setDragDropMode(QAbstractItemView::DragDrop);
+    // The desktop hands a drag to the widget under the pointer that accepts drops: the
+    // viewport, whose events the grid handles; the grid itself passes them over.
+    m_grid->viewport()->setAcceptDrops(true);
     m_grid->setDefaultDropAction(Qt::CopyAction);
     m_grid->setDragDropOverwriteMode(true);
     m_grid->setFrameShape(QFrame::NoFrame);
