@@ -226,6 +226,11 @@ TEST_F(PeopleModelTest, ExportedPeopleAreRecognisedInTheNextProject)
     edits.names.insert(QStringLiteral("RAWS/Day 1/a.jpg#0"), QStringLiteral("Ana"));
     edits.names.insert(QStringLiteral("RAWS/Day 2/d.jpg#0"), QStringLiteral("Bea"));
     edits.save(project.folder);
+    // Ana on thirteen photos: the file keeps eight of her faces.
+    QMap<QString, QList<int>> more;
+    for (int photo = 0; photo < 10; ++photo)
+        more.insert(QStringLiteral("RAWS/Day 2/more%1.jpg").arg(photo), {0});
+    PeopleFaces::write(project.folder, more);
     regroup();
     PeopleModel model(project, std::nullopt, true, scanner);
     const QString file = folder.filePath(QStringLiteral("Wedding People.kvpeople"));
@@ -236,6 +241,9 @@ TEST_F(PeopleModelTest, ExportedPeopleAreRecognisedInTheNextProject)
     EXPECT_LT(bytes.indexOf("\"app\""), bytes.indexOf("\"people\""));
     const QJsonArray people = QJsonDocument::fromJson(bytes).object().value(QStringLiteral("people")).toArray();
     ASSERT_EQ(people.size(), 2);
+    EXPECT_EQ(people[0].toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Ana"));
+    EXPECT_EQ(people[0].toObject().value(QStringLiteral("fingerprints")).toArray().size(), 8);
+    EXPECT_EQ(people[1].toObject().value(QStringLiteral("fingerprints")).toArray().size(), 2);
 
     QTemporaryDir next;
     Project second = savedProject(next.path());

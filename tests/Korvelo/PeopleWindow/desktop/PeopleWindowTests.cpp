@@ -161,6 +161,21 @@ TEST_F(PeopleWindow, ShowsFacesBeingFoundThenNamesAndMergesPeople)
     ASSERT_TRUE(Wait::until([&] { return names(view).contains(QStringLiteral("Ana")); }));
     EXPECT_EQ(PeopleEdits::load(project.folder).names.values(), QStringList{QStringLiteral("Ana")});
 
+    // Escape keeps the old name.
+    const int ana = int(names(view).indexOf(QStringLiteral("Ana")));
+    const QRect named = grid->visualRect(grid->model()->index(ana, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, PersonTileDelegate::nameRect(named).center());
+    ASSERT_TRUE(Wait::until([&] {
+        field = grid->viewport()->findChild<QLineEdit *>();
+        return field && field->hasFocus() && field->isVisible();
+    }));
+    EXPECT_EQ(field->text(), QStringLiteral("Ana"));
+    QTest::keyClicks(field, QStringLiteral("bel"));
+    QTest::keyClick(field, Qt::Key_Escape);
+    ASSERT_TRUE(Wait::until([&] { return !view->model().editing(); }));
+    EXPECT_EQ(names(view)[ana], QStringLiteral("Ana"));
+    EXPECT_EQ(PeopleEdits::load(project.folder).names.values(), QStringList{QStringLiteral("Ana")});
+
     // Text from another program asks too, and merging it changes nothing.
     drop(view, QStringLiteral("a note from elsewhere"), 0);
     answer(QStringLiteral("Merge"));
