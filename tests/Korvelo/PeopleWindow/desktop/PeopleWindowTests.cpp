@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -30,12 +31,73 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 const QString samples = QStringLiteral(KORVELO_FACE_SAMPLES);
+
+// Answers the modal windows as they open, one step each, from inside their own event
+// loops: a step looks at the modal window and says whether it answered it.
+class ModalSteps : public QObject
+{
+public:
+    using Step = std::function<bool(QWidget *modal)>;
+
+    explicit ModalSteps(QList<Step> steps)
+        : m_steps(std::move(steps))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!m_steps.isEmpty() && modal && m_steps.first()(modal))
+                m_steps.removeFirst();
+        });
+        m_timer.start(50);
+    }
+    bool done() const { return m_steps.isEmpty(); }
+
+private:
+    QList<Step> m_steps;
+    QTimer m_timer;
+};
+
+// A step pressing the message box's button of that title, noting what the box said.
+ModalSteps::Step press(const QString &button, QStringList *said = nullptr)
+{
+    return [button, said](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box)
+            return false;
+        if (said)
+            *said << box->text() << box->informativeText();
+        for (QAbstractButton *each : box->buttons())
+            if (each->text() == button) {
+                each->click();
+                return true;
+            }
+        return false;
+    };
+}
+
+// A step choosing the file in the file dialog, noting the name it suggested.
+ModalSteps::Step choose(const QString &path, QString *suggested = nullptr)
+{
+    return [path, suggested](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog)
+            return false;
+        QLineEdit *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!name)
+            return false;
+        if (suggested)
+            *suggested = name->text();
+        name->setText(path);
+        static_cast<QDialog *>(dialog)->accept();
+        return true;
+    };
+}
 
 class PeopleWindow : public testing::Test
 {
@@ -60,13 +122,27 @@ protected:
                         root.filePath(QStringLiteral("Reception/g%1.jpg").arg(copy, 2, 10, QLatin1Char('0'))));
     }
 
-    PeopleView *openWindow()
+    PeopleView *openWindow(const Project &shown)
     {
-        delegate.main().projectsAndPeople().showPeople(project);
+        delegate.main().projectsAndPeople().showPeople(shown);
         for (QWidget *window : QApplication::topLevelWidgets())
             if (auto *hosted = qobject_cast<HostedWindow *>(window); hosted && hosted->isVisible())
-                if (auto *view = qobject_cast<PeopleView *>(hosted->view()))
+                if (auto *view = qobject_cast<PeopleView *>(hosted->view()); view && view->model().project() == shown)
                     return view;
+        return nullptr;
+    }
+
+    bool scanned(const Project &shown)
+    {
+        return Wait::until([&] { return !PeopleScanner::shared().isRunning(PeopleScanner::folderKey(shown)); },
+                           std::chrono::seconds(120));
+    }
+
+    QPushButton *button(PeopleView *view, const QString &name)
+    {
+        for (QPushButton *each : view->findChildren<QPushButton *>())
+            if (each->accessibleName() == name)
+                return each;
         return nullptr;
     }
 
@@ -125,7 +201,7 @@ protected:
 
 TEST_F(PeopleWindow, ShowsFacesBeingFoundThenNamesAndMergesPeople)
 {
-    PeopleView *view = openWindow();
+    PeopleView *view = openWindow(project);
     ASSERT_TRUE(view);
     EXPECT_EQ(view->window()->windowTitle(), QStringLiteral("People \u00B7 Smith Wedding"));
     const auto strip = [view] {
@@ -139,8 +215,7 @@ TEST_F(PeopleWindow, ShowsFacesBeingFoundThenNamesAndMergesPeople)
                     .match(strip())
                     .hasMatch())
         << strip().toStdString();
-    const QString key = PeopleScanner::folderKey(project);
-    ASSERT_TRUE(Wait::until([&] { return !PeopleScanner::shared().isRunning(key); }, std::chrono::seconds(120)));
+    ASSERT_TRUE(scanned(project));
     ASSERT_TRUE(Wait::until([&] { return names(view).size() == 3; }));
     EXPECT_TRUE(strip().isEmpty());
     EXPECT_EQ(names(view), QStringList(3, QStringLiteral("Unnamed person")));
@@ -191,4 +266,47 @@ TEST_F(PeopleWindow, ShowsFacesBeingFoundThenNamesAndMergesPeople)
     answer(QStringLiteral("Merge"));
     ASSERT_TRUE(Wait::until([&] { return names(view).size() == 2; }));
     EXPECT_TRUE(names(view).contains(QStringLiteral("Ana")));
+}
+
+// Two people named here travel in a People file to the next wedding, where their faces are
+// recognised.
+TEST_F(PeopleWindow, NamedPeopleAreExportedAndRecognisedInTheNextProject)
+{
+    PeopleEdits edits;
+    edits.names.insert(QStringLiteral("Portraits/p0-0.jpg#0"), QStringLiteral("Ana"));
+    edits.names.insert(QStringLiteral("Portraits/p1-0.jpg#0"), QStringLiteral("Bea"));
+    edits.save(project.folder);
+    PeopleView *view = openWindow(project);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(scanned(project));
+    ASSERT_TRUE(Wait::until([&] { return view->model().named() == 2; }));
+
+    const QString file = root.filePath(QStringLiteral("Smith Wedding People.kvpeople"));
+    QStringList asked;
+    QString suggested;
+    ModalSteps exporting({press(QStringLiteral("Export\u2026"), &asked), choose(file, &suggested)});
+    button(view, QStringLiteral("Export People\u2026"))->click();
+    ASSERT_TRUE(Wait::until([&] { return exporting.done() && QFile::exists(file); }));
+    EXPECT_EQ(asked.value(0), QStringLiteral("Export 2 named people?"));
+    EXPECT_TRUE(asked.value(1).contains(QStringLiteral("It stays on your computer")));
+    EXPECT_EQ(suggested, QStringLiteral("Smith Wedding People.kvpeople"));
+
+    QTemporaryDir next;
+    Project second;
+    second.name = QStringLiteral("Jones Wedding");
+    second.folder = next.path();
+    second.save();
+    PeopleFaces::write(second.folder, {{QStringLiteral("a.jpg"), {0}}, {QStringLiteral("b.jpg"), {0, 1}},
+                                       {QStringLiteral("c.jpg"), {1}}});
+    PeopleView *there = openWindow(second);
+    ASSERT_TRUE(there);
+    ASSERT_TRUE(scanned(second));
+    QStringList reported;
+    ModalSteps importing({choose(file), press(QStringLiteral("OK"), &reported)});
+    button(there, QStringLiteral("Import People\u2026"))->click();
+    ASSERT_TRUE(Wait::until([&] { return importing.done(); }));
+    EXPECT_EQ(reported, QStringList({QStringLiteral("Imported 2 people"),
+                                     QStringLiteral("Recognised here: Ana, Bea. Check them: rename anyone who's "
+                                                    "wrong, and that name wins.")}));
+    EXPECT_EQ(names(there), QStringList({QStringLiteral("Ana"), QStringLiteral("Bea")}));
 }
