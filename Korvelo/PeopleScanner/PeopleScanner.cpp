@@ -66,6 +66,7 @@ PeopleScanner::PeopleScanner(Grouping group, QObject *parent)
 
 PeopleScanner::~PeopleScanner()
 {
+    m_closing = true;
     m_pool.waitForDone();
 }
 
@@ -134,12 +135,16 @@ void PeopleScanner::runScan(const Project &project, const QString &key, const st
         progress->total = int(toRead.size());
     }
     FaceBatch batch(store);
-    QtConcurrent::blockingMap(&m_pool, toRead, [&store, &batch, &progress](const QString &photo) {
+    QtConcurrent::blockingMap(&m_pool, toRead, [this, &store, &batch, &progress](const QString &photo) {
+        if (m_closing)
+            return;
         batch.add(readPhoto(photo, store));
         const std::scoped_lock lock(progress->lock);
         ++progress->done;
     });
     batch.finish();
+    if (m_closing)
+        return;
 
     QSet<QString> keep;
     for (const QString &photo : all)

@@ -61,7 +61,8 @@ public:
     static PeopleScanner &shared();
     // `group` turns the records and corrections into people.
     explicit PeopleScanner(Grouping group = PeopleGrouper::group, QObject *parent = nullptr);
-    // Waits for the scans and regroups under way: they write the faces file.
+    // Waits for the photos being read and keeps their records; a quitting program does
+    // not wait for the rest, which the next scan reads.
     ~PeopleScanner() override;
 
     // Scans the project; with `only`, just those of its photos are candidates for reading,
@@ -130,6 +131,7 @@ private:
     // never replace those of a newer one that finished first.
     std::atomic<quint64> m_groupings = 0;
     QHash<QString, quint64> m_storedGrouping;
+    std::atomic<bool> m_closing = false;
     // Last member: destroyed first, waiting for the tasks that use the members above.
     QThreadPool m_pool;
 };

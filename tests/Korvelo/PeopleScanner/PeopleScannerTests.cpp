@@ -264,6 +264,33 @@ TEST_F(PeopleScannerScan, ReadsNewPhotosOnceAndLeavesAFinishedRowUntilDismissed)
     EXPECT_EQ(lines(FaceStore(project.folder).filePath()), 2);
 }
 
+// A photo whose picture can't be loaded counts as read but keeps no record, so every
+// later scan tries it again; a project folder gone before the scan starts is no scan.
+TEST_F(PeopleScannerScan, TriesAPhotoThatCannotBeLoadedAgainAtTheNextScan)
+{
+    writePhoto(folder.filePath(QStringLiteral("a.jpg")));
+    QFile broken(folder.filePath(QStringLiteral("b.jpg")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    PeopleScanner scanner;
+    const QString key = PeopleScanner::folderKey(project);
+    for (const int expected : {2, 1}) {
+        scanner.scan(project);
+        ASSERT_TRUE(finished(scanner));
+        ASSERT_TRUE(scanner.job(key));
+        EXPECT_EQ(scanner.job(key)->total, expected);
+        EXPECT_EQ(scanner.job(key)->done, expected);
+        EXPECT_EQ(FaceStore(project.folder).load().keys(), QStringList{QStringLiteral("a.jpg")});
+    }
+
+    Project gone = project;
+    gone.folder = folder.filePath(QStringLiteral("Gone"));
+    scanner.scan(gone);
+    EXPECT_FALSE(scanner.isRunning(PeopleScanner::folderKey(gone)));
+    EXPECT_FALSE(scanner.job(PeopleScanner::folderKey(gone)));
+}
+
 // A scan that read the corrections before the user named someone, and finishes after the
 // regroup that followed the naming, must not bring the unnamed people back.
 TEST_F(PeopleScannerScan, ANameGivenDuringAScanStays)
