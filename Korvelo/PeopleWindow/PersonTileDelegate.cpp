@@ -118,14 +118,13 @@ void PersonTileDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptio
 
 bool PersonTileDelegate::eventFilter(QObject *object, QEvent *event)
 {
-    // Leaving the field, for another name or anywhere else, drops what was typed.
     if (event->type() == QEvent::FocusOut) {
-        if (auto *field = qobject_cast<QLineEdit *>(object); field && !field->isActiveWindow())
-            return false;
-        if (auto *field = qobject_cast<QWidget *>(object)) {
+        // Leaving the field for another name or anywhere else in the program drops what
+        // was typed; another program taking the keyboard leaves the field as it is.
+        auto *field = qobject_cast<QWidget *>(object);
+        if (field && field->isActiveWindow())
             emit closeEditor(field, NoHint);
-            return false;
-        }
+        return false;
     }
     return QStyledItemDelegate::eventFilter(object, event);
 }
