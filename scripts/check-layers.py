@@ -21,7 +21,8 @@ LAYERS = {
                     'Delivery', 'PhotoTools', 'SpaceSaver'],
     'Korvelo': ['Common', 'ContactSheet/Pictures', 'ContactSheet/Library', 'ContactSheet/Grid', 'SheetChrome',
                 'BackupActivity', 'Loupe', 'PreviewWindow', 'MetadataWindows', 'IngestModel', 'FolderOrganiser',
-                'ProjectSheet', 'ExportWindow', 'SocialCrop', 'DeliveryWindows', 'Output', 'SpaceSaver',
+                'ProjectSheet', 'ExportWindow', 'SocialCrop', 'DeliveryWindows', 'Output', 'SpaceSaver', 'PeopleScanner',
+                'PeopleWindow',
                 'IngestWindow', 'ProjectPanel', 'Navigator', 'KeyboardShortcuts', 'SettingsWindow', 'MainWindow',
                 'Shell'],
 }

@@ -19,6 +19,7 @@
 #include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Navigator/Sidebar.h"
+#include "Korvelo/PeopleScanner/PeopleScanner.h"
 #include "Korvelo/SettingsWindow/EmailUploadPage.h"
 #include "Korvelo/ProjectSheet/WeddingProjectView.h"
 #include "Korvelo/Shell/ClipboardText.h"
@@ -81,6 +82,7 @@ AppDelegate::AppDelegate(QStringList arguments, QObject *parent)
         return new WeddingProjectView(editing, std::move(close), std::move(created));
     };
     apartWindows.settings = [this] { emit m_main.preferencesRequested(); };
+    wirePeople();
 }
 
 AppDelegate::~AppDelegate()
@@ -205,6 +207,7 @@ void AppDelegate::wireTasks()
         }
         BackupActivity::shared().dismiss(key);
         ThumbBuilder::shared().dismiss(key);
+        PeopleScanner::shared().dismiss(key);
         m_main.backgroundStatus().refreshBackupStatus();
     };
     navigator->onShowLog = [this] { m_main.backgroundStatus().showBackupLog(); };

@@ -204,6 +204,7 @@ private:
     // Once: after the first frame, or at once when the launch shows no window.
     void startBackgroundWork();
     void installServices();
+    void wirePeople();
     void wireNotifications();
     void listenForTestHooks();
     void bringForward();

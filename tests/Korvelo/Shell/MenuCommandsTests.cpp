@@ -222,8 +222,10 @@ TEST_F(MenuCommands, NewWeddingProjectOpensTheWeddingWindow)
 // soon as it is (the menu looks again each time it opens).
 TEST_F(MenuCommands, ItemsOfWindowsBuiltApartWaitForTheirWindow)
 {
-    // As in a build without the wedding window, which the program otherwise always has.
+    // As in a build without the wedding and People windows, which the program otherwise
+    // always has.
     delegate.main().projectsAndPeople().weddingProjects.makeView = nullptr;
+    delegate.main().projectsAndPeople().peopleWindows = {};
     for (QAction *top : delegate.menuBar()->actions())
         emit top->menu()->aboutToShow();
     showSheet(2);

@@ -1,0 +1,53 @@
+// Which photos of a project a scan reads, and which of them it can pass over.
+#include "Korvelo/PeopleScanner/PeopleScanner.h"
+
+#include "KorveloCore/Photos/PhotoScanner.h"
+#include "KorveloCore/Photos/SelectsFolders.h"
+
+#include <QDir>
+
+#include <cmath>
+
+namespace {
+
+// Records further than this from their photos' time are read again.
+constexpr double timeTolerance = 1; // seconds
+// Records of photos gone from the project that a faces file may carry before rewriting.
+constexpr qsizetype goneRecordsKept = 200;
+
+bool inSelects(const QString &path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return std::any_of(parts.cbegin(), parts.cend(), SelectsFolders::isSelectsFolderName);
+}
+
+} // namespace
+
+QStringList PeopleScanner::photos(const Project &project)
+{
+    // Live requests and finished photos are copies of photos read already.
+    const QString folder = Project::standardised(project.folder);
+    const QString liveRequests = project.rawsAndFinals.value_or(false) ? folder + QStringLiteral("/FINALS/Live Requests")
+                                                                        : folder + QStringLiteral("/Live-Requests");
+    const QStringList passedOver{liveRequests + QLatin1Char('/'), folder + QStringLiteral("/FINALS/")};
+    QStringList files;
+    for (const Photo &photo : PhotoScanner::withoutCopies(PhotoScanner::scan(project.raws(), true))) {
+        const QString path = Project::standardised(photo.url());
+        if (inSelects(path)
+            || std::any_of(passedOver.cbegin(), passedOver.cend(),
+                           [&path](const QString &prefix) { return path.startsWith(prefix); }))
+            continue;
+        files.append(photo.url());
+    }
+    return files;
+}
+
+bool PeopleScanner::isCurrent(const std::optional<PhotoFaces> &record, qint64 size, double modified)
+{
+    return record && record->text && record->size == size && std::abs(modified - record->modified) <= timeTolerance;
+}
+
+bool PeopleScanner::needsCompaction(qsizetype records, qsizetype keeping)
+{
+    return records > keeping + goneRecordsKept;
+}

@@ -1,0 +1,47 @@
+#include "tests/support/PeopleFaces.h"
+
+#include "KorveloCore/Analysis/FaceStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
+namespace PeopleFaces {
+
+StoredFace face(int axis)
+{
+    StoredFace face;
+    face.b = {0.3F, 0.2F, 0.2F, 0.3F};
+    face.p = {0.35F, 0.3F, 0.45F, 0.3F, 0.4F, 0.35F, 0.36F, 0.42F, 0.44F, 0.42F}; // nose halfway
+    face.s = 0.9F;
+    face.l = 110;
+    face.c = 30;
+    face.k = 8;
+    QList<float> embedding(128, 0.0F);
+    embedding[axis] = 1;
+    face.e = StoredFace::encodeEmbedding(embedding);
+    return face;
+}
+
+QList<PhotoFaces> write(const QString &projectFolder, const QMap<QString, QList<int>> &photos)
+{
+    QList<PhotoFaces> records;
+    for (auto photo = photos.cbegin(); photo != photos.cend(); ++photo) {
+        const QString path = projectFolder + QLatin1Char('/') + photo.key();
+        QDir().mkpath(QFileInfo(path).path());
+        QImage picture(120, 80, QImage::Format_RGB32);
+        picture.fill(QColor(90 + int(records.size()) * 7 % 100, 120, 140));
+        picture.save(path, "JPEG");
+        const QFileInfo info(path);
+        PhotoFaces record{photo.key(), info.size(),
+                          double(info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch()) / 1000,
+                          picture.width(), picture.height(), {}, QList<StoredText>()};
+        for (int axis : *photo)
+            record.faces.append(face(axis));
+        records.append(record);
+    }
+    FaceStore(projectFolder).append(records);
+    return records;
+}
+
+} // namespace PeopleFaces

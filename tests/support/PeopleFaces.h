@@ -1,0 +1,24 @@
+#pragma once
+
+#include "KorveloCore/Analysis/PhotoFaces.h"
+#include "KorveloCore/Analysis/StoredFace.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+// Projects whose faces are known before any scan: real photo files, and a faces file that
+// already describes each of them (size and time current, words read) with good frontal
+// faces whose embeddings are fixed. No embedding network is installed here, so tests of
+// grouping, naming and recognising write their faces this way.
+namespace PeopleFaces {
+
+// A frontal, sharp face whose unit embedding points along `axis` (0 to 126): faces of one
+// axis are one person, faces of two axes never.
+StoredFace face(int axis);
+
+// Writes a small JPEG at each relative path of `photos` under `projectFolder` and a faces
+// file record for each, holding one face per axis listed. Returns the records.
+QList<PhotoFaces> write(const QString &projectFolder, const QMap<QString, QList<int>> &photos);
+
+} // namespace PeopleFaces
