@@ -20,7 +20,7 @@ LAYERS = {
                     'Delivery', 'PhotoTools'],
     'Korvelo': ['Common', 'ContactSheet/Pictures', 'ContactSheet/Library', 'ContactSheet/Grid', 'SheetChrome',
                 'BackupActivity', 'Loupe', 'PreviewWindow', 'MetadataWindows', 'IngestModel', 'FolderOrganiser',
-                'ProjectSheet', 'ExportWindow', 'SocialCrop', 'DeliveryWindows', 'Output',
+                'ProjectSheet', 'ExportWindow', 'SocialCrop', 'DeliveryWindows', 'Output', 'CameraClock',
                 'IngestWindow', 'ProjectPanel', 'Navigator', 'KeyboardShortcuts', 'SettingsWindow', 'MainWindow',
                 'Shell'],
 }

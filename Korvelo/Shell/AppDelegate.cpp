@@ -6,9 +6,11 @@
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/DeliveryWindows/UploadView.h"
+#include "Korvelo/IngestModel/CoreClockSearch.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
 #include "Korvelo/MainWindow/BackgroundStatus.h"
+#include "Korvelo/MainWindow/ClockCommands.h"
 #include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/LiveRequestCommand.h"
 #include "Korvelo/MainWindow/LoupeTools.h"
@@ -74,6 +76,7 @@ AppDelegate::AppDelegate(QStringList arguments, QObject *parent)
         return new WeddingProjectView(editing, std::move(close), std::move(created));
     };
     apartWindows.settings = [this] { emit m_main.preferencesRequested(); };
+    apartWindows.cameraClock = [this] { ClockCommands(m_main).showCameraClock(); };
 }
 
 AppDelegate::~AppDelegate()
@@ -137,6 +140,7 @@ void AppDelegate::didFinishLaunching()
 void AppDelegate::installServices()
 {
     NamingVariables::install();
+    ClockSearch::install(std::make_shared<CoreClockSearch>());
     LibraryServices library = LibraryServices::standIns();
     library.fingerprintCache = Fingerprints::folderCache;
     library.stacks = Fingerprints::stacks;

@@ -7,6 +7,7 @@
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/Common/CommandAction.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/ClockCommands.h"
 #include "Korvelo/MainWindow/CullKeys.h"
 #include "Korvelo/MainWindow/EditInMenu.h"
 #include "Korvelo/MainWindow/FileSheets.h"
@@ -179,6 +180,9 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         {"setClass", [](AppDelegate &d, Item item) { d.m_main.cullKeys().setColorClass(item.tag(), CommandAction::triggeredByKey()); }},
         {"setRating", [](AppDelegate &d, Item item) { d.m_main.cullKeys().setRating(item.tag(), CommandAction::triggeredByKey()); }},
         {"preview", [](AppDelegate &d, Item) { d.m_main.sheetMenuCommands().previewSelection(); }},
+        // Tools menu: camera clocks
+        {"toolClock", [](AppDelegate &d, Item) { ClockCommands(d.m_main).showCameraClock(); }},
+        {"toolSyncClocks", [](AppDelegate &d, Item) { ClockCommands(d.m_main).syncClocks(); }},
         // View menu
         {"toggleStacks", [](AppDelegate &d, Item) { d.m_main.sheetToolbarCommands().toggleStacksShown(); }},
         {"viewAll", [](AppDelegate &d, Item) { d.m_main.sheetMenuCommands().viewPhotos(SheetFilter::View::all); }},

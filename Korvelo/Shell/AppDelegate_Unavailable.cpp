@@ -74,8 +74,6 @@ const QHash<QString, Pending> &pendingCommands()
         {"findWords", {Unavailable::wordsInPhotos, wordsReady}},
         // Tools menu
         {"toolTimes", {Unavailable::captureTimes}},
-        {"toolClock", {Unavailable::cameraClock}},
-        {"toolSyncClocks", {Unavailable::cameraClock}},
         {"toolWriteRawTimes", {Unavailable::captureTimes}},
         {"toolPutBackRawTimes", {Unavailable::captureTimes}},
         {"toolResolution", {Unavailable::tools}},
