@@ -136,7 +136,17 @@ SyncClocksView::SyncClocksView(ClockSyncModel *model, std::function<void()> clos
         m_close();
         m_apply(cameras);
     });
-    connect(model, &ClockSyncModel::changed, this, &SyncClocksView::refresh);
+    // A sheet of tens of thousands of photos reports as many results: the rows follow once
+    // per turn of the event loop, not once per photo.
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(0);
+    connect(&m_refresh, &QTimer::timeout, this, &SyncClocksView::refresh);
+    connect(model, &ClockSyncModel::changed, this, [this] {
+        if (m_model->isSearching())
+            m_refresh.start();
+        else
+            refresh(); // the search's last word shows at once
+    });
     refresh();
 }
 

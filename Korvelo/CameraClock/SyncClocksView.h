@@ -2,6 +2,7 @@
 
 #include "Korvelo/CameraClock/ClockSyncModel.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -52,4 +53,5 @@ private:
     QProgressBar *m_progress;
     QLabel *m_looked;
     QPushButton *m_fix;
+    QTimer m_refresh;
 };

@@ -46,6 +46,9 @@ std::vector<std::string> decodeAll(const QImage &picture)
                                 int(grey.bytesPerLine()));
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    // A QR code's finder patterns are found at any angle; trying the picture turned by
+    // quarter turns too would only multiply the time spent on the many photos without one.
+    hints.setTryRotate(false);
     std::vector<std::string> texts;
     try {
         for (const ZXing::Result &result : ZXing::ReadBarcodes(view, hints))
