@@ -7,7 +7,7 @@ find_package(Qt6Keychain REQUIRED)
 find_package(PkgConfig REQUIRED)
 # Export rendering (Lanczos resampling, the unsharp mask), resizing of RAW renderings, and
 # photo analysis: picture descriptors and the networks that find faces.
-find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc dnn objdetect)
+find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc dnn)
 
 pkg_check_modules(EXIV2 REQUIRED IMPORTED_TARGET exiv2)
 pkg_check_modules(LIBRAW REQUIRED IMPORTED_TARGET libraw_r)
@@ -31,5 +31,5 @@ pkg_check_modules(LIBPLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 pkg_check_modules(DLIB REQUIRED IMPORTED_TARGET dlib-1)
 # words read in photos (TextReader)
 pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract)
-# the camera clock's QR codes read in photos (ClockSync)
+# the camera clock's QR codes, made and read in photos (ClockSync)
 pkg_check_modules(ZXING REQUIRED IMPORTED_TARGET zxing)

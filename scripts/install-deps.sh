@@ -20,8 +20,8 @@ packages=(
   libtesseract-dev tesseract-ocr-eng
   # face landmarks: dlib and its trained 68-point model
   libdlib-dev libdlib-data
-  # the camera clock's QR codes read back from photos (the distribution's OpenCV is built
-  # without its QR decoder)
+  # the camera clock's QR codes, made and read back from photos (the distribution's OpenCV
+  # is built without its QR decoder)
   libzxing-dev
   # video: FFmpeg's libraries for facts and posters; the GStreamer plugins Qt Multimedia
   # plays through (MP4 demuxing, decoders, output)

@@ -4,12 +4,10 @@
 
 #include <QLoggingCategory>
 
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
 #include <ZXing/ReadBarcode.h>
 #include <ZXing/TextUtfEncoding.h>
-#include <opencv2/imgproc.hpp>
-#include <opencv2/objdetect.hpp>
-
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,19 +21,25 @@ QTimeZone currentZone(const QDateTime &instant)
     return QTimeZone(instant.toLocalTime().offsetFromUtc());
 }
 
-// One module a pixel, with the encoder's quiet margin; empty when no code can be made.
-cv::Mat encode(const QString &text)
+// One module a pixel, black on white, with the writer's quiet margin; null when no code
+// can be made.
+QImage encode(const QString &text)
 {
-    cv::QRCodeEncoder::Params params;
-    params.correction_level = cv::QRCodeEncoder::CORRECT_LEVEL_M;
-    cv::Mat code;
     try {
-        cv::QRCodeEncoder::create(params)->encode(text.toStdString(), code);
-    } catch (const cv::Exception &error) {
+        // The writer counts error correction from 0 to 8; level M is its 4.
+        const ZXing::BitMatrix bits =
+            ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setEccLevel(4).encode(text.toStdWString(), 0, 0);
+        QImage code(bits.width(), bits.height(), QImage::Format_Grayscale8);
+        for (int y = 0; y < bits.height(); ++y) {
+            uchar *row = code.scanLine(y);
+            for (int x = 0; x < bits.width(); ++x)
+                row[x] = bits.get(x, y) ? 0 : 255;
+        }
+        return code;
+    } catch (const std::exception &error) {
         qCWarning(clockLog) << "no QR code for" << text << error.what();
         return {};
     }
-    return code;
 }
 
 // Every QR code's text in the picture, in the detector's order.
@@ -68,18 +72,13 @@ namespace ClockSync {
 
 QImage qrImage(const QDateTime &instant, bool hundredths, int pixels)
 {
-    const cv::Mat code = encode(payload(instant, hundredths, currentZone(instant)));
-    if (code.empty() || code.cols <= 0 || pixels < code.cols)
+    const QImage code = encode(payload(instant, hundredths, currentZone(instant)));
+    if (code.isNull() || pixels < code.width())
         return {};
     // Nearest-neighbour scaling by a whole factor: every module stays a sharp square,
     // which is what a camera's photo of a screen can still be read from.
-    const int scale = pixels / code.cols;
-    cv::Mat scaled;
-    cv::resize(code, scaled, cv::Size(code.cols * scale, code.rows * scale), 0, 0, cv::INTER_NEAREST);
-    QImage image(scaled.cols, scaled.rows, QImage::Format_Grayscale8);
-    for (int row = 0; row < scaled.rows; ++row)
-        std::memcpy(image.scanLine(row), scaled.ptr(row), size_t(scaled.cols));
-    return image;
+    const int scale = pixels / code.width();
+    return code.scaled(code.width() * scale, code.height() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 std::optional<Reading> readClock(const QImage &picture)

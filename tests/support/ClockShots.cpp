@@ -7,8 +7,10 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+#include <ZXing/ReadBarcode.h>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/objdetect.hpp>
 
 #include <cstring>
 
@@ -48,9 +50,26 @@ void drawTurned(QPainter &painter, const QImage &code, QPointF centre, double si
 
 QImage otherCode(const QString &text)
 {
-    cv::Mat code;
-    cv::QRCodeEncoder::create()->encode(text.toStdString(), code);
-    return fromMat(code);
+    const ZXing::BitMatrix bits =
+        ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).encode(text.toStdWString(), 0, 0);
+    QImage code(bits.width(), bits.height(), QImage::Format_Grayscale8);
+    for (int y = 0; y < bits.height(); ++y)
+        for (int x = 0; x < bits.width(); ++x)
+            code.scanLine(y)[x] = bits.get(x, y) ? 0 : 255;
+    return code;
+}
+
+std::optional<std::pair<QString, QString>> readWithLevel(const QImage &code)
+{
+    const QImage grey = code.convertToFormat(QImage::Format_Grayscale8);
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    const ZXing::Result result = ZXing::ReadBarcode(
+        ZXing::ImageView(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum, int(grey.bytesPerLine())),
+        hints);
+    if (!result.isValid())
+        return std::nullopt;
+    return std::pair(QString::fromStdWString(result.text()), QString::fromStdWString(result.ecLevel()));
 }
 
 QImage picture(const QDateTime &instant, bool hundredths, int width)

@@ -4,6 +4,9 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
+#include <utility>
+
 // Photos of the camera clock as a camera takes them: the clock's QR code scaled, turned a
 // little and blurred, with another QR code (a menu's link) beside it.
 namespace ClockShots {
@@ -18,5 +21,9 @@ QString write(const QString &folder, const QString &name, const QDateTime &insta
 
 // A QR code of any text, one module a pixel with its quiet margin.
 QImage otherCode(const QString &text);
+
+// The text and error-correction level ("M") of the one QR code in a picture, read by a
+// reader of its own; none when it holds no readable code.
+std::optional<std::pair<QString, QString>> readWithLevel(const QImage &code);
 
 } // namespace ClockShots

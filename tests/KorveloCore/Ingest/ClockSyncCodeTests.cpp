@@ -36,6 +36,9 @@ TEST(ClockSyncCode, theCodeIsAWholeNumberOfPixelsAModuleAndSharp)
             ASSERT_EQ(grey, qGray(code.pixel(x / 3 * 3, y / 3 * 3))) << x << "," << y;
         }
     EXPECT_TRUE(ClockSync::qrImage(instant, true, width - 1).isNull());
+    const ScopedTimeZone zone("Europe/Berlin");
+    EXPECT_EQ(ClockShots::readWithLevel(ClockSync::qrImage(instant, true, 400)),
+              std::pair(QString("KVCLOCK:1719840645678:7200"), QString("M")));
 }
 
 TEST(ClockSyncCode, theDrawnCodeReadsBackAsTheInstantInTheComputersZone)
