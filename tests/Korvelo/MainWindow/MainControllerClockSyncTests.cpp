@@ -15,6 +15,7 @@
 #include "tests/support/Wait.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
 
 #include <memory>
@@ -139,6 +140,30 @@ TEST_F(MainControllerClockSync, failedWritesAreListedAndTheOthersStillWritten)
     EXPECT_FALSE(controller.windowMessages().banner().shown);
     EXPECT_EQ(sidecarDate("A0"), morning.addSecs(30));
     EXPECT_EQ(sidecarDate("A14"), morning.addSecs(140 + 30));
+}
+
+// Cancel mid-search ends the sheet at once: the search's workers never wait on the main
+// thread, so letting the model go while they run cannot hang, and nothing is written.
+TEST_F(MainControllerClockSync, cancellingDuringTheSearchClosesTheSheetAndChangesNothing)
+{
+    camera(QStringLiteral("X-T5"), QStringLiteral("A"), 40, {39}, 125);
+    controller.sheetTabs().open({folder()}, false, false, false, false);
+    ASSERT_TRUE(Wait::until([&] { return controller.library() && controller.library()->photos().size() == 40; }));
+    controller.library()->waitForMetadata();
+    ASSERT_TRUE(Wait::until([&] {
+        const auto &infos = controller.library()->infos();
+        return std::all_of(infos.cbegin(), infos.cend(), [](const auto &info) { return info.has_value(); });
+    }));
+    ClockCommands(controller).syncClocks();
+    QPointer<SyncClocksView> sheet = controller.window()->findChild<SyncClocksView *>();
+    ASSERT_TRUE(sheet);
+    for (QPushButton *button : sheet->findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("Cancel"))
+            button->click();
+    ASSERT_TRUE(Wait::until([&] { return sheet.isNull(); }));
+    controller.library()->waitForWrites();
+    EXPECT_EQ(sidecarDate("A39"), morning.addSecs(390));
+    EXPECT_FALSE(controller.windowMessages().banner().shown);
 }
 
 TEST_F(MainControllerClockSync, withoutCaptureTimesOrASheetNothingOpens)
