@@ -119,6 +119,7 @@ SyncClocksView::SyncClocksView(ClockSyncModel *model, std::function<void()> clos
     buttons->addStretch();
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setShortcut(QKeySequence::Cancel);
+    cancel->setAccessibleName(cancel->text());
     buttons->addWidget(cancel);
     m_fix->setDefault(true);
     m_fix->setAutoDefault(true);

@@ -14,6 +14,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
 
+#include <QAccessible>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -98,6 +99,12 @@ TEST_F(MainControllerClockSync, theCamerasShowTheirOffsetsAndTheFixMovesTheirTim
     EXPECT_EQ(sheet->fixTitle(), QStringLiteral("Fix 2 Cameras"));
     EXPECT_EQ(sheet->model().checked(), 11);
     EXPECT_EQ(sheet->window()->height(), SyncClocksView::height(3));
+    for (QWidget *control : sheet->findChildren<QWidget *>()) {
+        if (control->focusPolicy() == Qt::NoFocus || !control->isVisibleTo(sheet))
+            continue;
+        EXPECT_FALSE(control->accessibleName().isEmpty()) << control->metaObject()->className();
+        EXPECT_NE(QAccessible::queryAccessibleInterface(control)->role(), QAccessible::NoRole);
+    }
 
     fix(sheet);
     ASSERT_TRUE(Wait::until([&] { return controller.windowMessages().banner().shown; }));

@@ -11,6 +11,7 @@
 #include "tests/support/ScopedTimeZone.h"
 #include "tests/support/Wait.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -72,6 +73,12 @@ TEST_F(CameraClockWindow, choosingItTwiceOpensOneWindow)
     ASSERT_TRUE(window);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Camera Clock"));
     EXPECT_EQ(window->autosaveName(), QStringLiteral("KVclock"));
+    for (QWidget *control : window->findChildren<QWidget *>()) {
+        if (control->focusPolicy() == Qt::NoFocus)
+            continue;
+        EXPECT_FALSE(control->accessibleName().isEmpty()) << control->metaObject()->className();
+        EXPECT_NE(QAccessible::queryAccessibleInterface(control)->role(), QAccessible::NoRole);
+    }
     window->close();
     EXPECT_FALSE(delegate.main().panelWindows().panels.contains(QStringLiteral("clock")));
     delegate.apartWindows.cameraClock(); // the Home screen's tile opens the same window
