@@ -23,6 +23,9 @@ packages=(
   # the matrix products of grouping faces into people: OpenBLAS takes the place of the
   # reference BLAS, which is several times too slow for a big wedding
   libopenblas0-pthread
+  # the camera clock's QR codes, made and read back from photos (the distribution's OpenCV
+  # is built without its QR decoder)
+  libzxing-dev
   # video: FFmpeg's libraries for facts and posters; the GStreamer plugins Qt Multimedia
   # plays through (MP4 demuxing, decoders, output)
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev

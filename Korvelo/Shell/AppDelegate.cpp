@@ -6,10 +6,12 @@
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/DeliveryWindows/UploadView.h"
+#include "Korvelo/IngestModel/CoreClockSearch.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestModel/IngestServices.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
 #include "Korvelo/MainWindow/BackgroundStatus.h"
+#include "Korvelo/MainWindow/ClockCommands.h"
 #include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/LiveRequestCommand.h"
 #include "Korvelo/MainWindow/LoupeTools.h"
@@ -83,6 +85,7 @@ AppDelegate::AppDelegate(QStringList arguments, QObject *parent)
     };
     apartWindows.settings = [this] { emit m_main.preferencesRequested(); };
     wirePeople();
+    apartWindows.cameraClock = [this] { ClockCommands(m_main).showCameraClock(); };
 }
 
 AppDelegate::~AppDelegate()
@@ -146,6 +149,7 @@ void AppDelegate::didFinishLaunching()
 void AppDelegate::installServices()
 {
     NamingVariables::install();
+    ClockSearch::install(std::make_shared<CoreClockSearch>());
     LibraryServices library = LibraryServices::standIns();
     library.fingerprintCache = Fingerprints::folderCache;
     library.stacks = Fingerprints::stacks;

@@ -7,6 +7,7 @@
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/Common/CommandAction.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/ClockCommands.h"
 #include "Korvelo/MainWindow/CullKeys.h"
 #include "Korvelo/MainWindow/EditInMenu.h"
 #include "Korvelo/MainWindow/ExportCommand.h"
@@ -186,6 +187,8 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         // Tools menu
         {"toolWriteRawTimes", [](AppDelegate &d, Item) { RawTimesCommand(d.m_main).writeTimesIntoRaws(); }},
         {"toolPutBackRawTimes", [](AppDelegate &d, Item) { RawTimesCommand(d.m_main).putBackCameraTimes(); }},
+        {"toolClock", [](AppDelegate &d, Item) { ClockCommands(d.m_main).showCameraClock(); }},
+        {"toolSyncClocks", [](AppDelegate &d, Item) { ClockCommands(d.m_main).syncClocks(); }},
         // View menu
         {"toggleStacks", [](AppDelegate &d, Item) { d.m_main.sheetToolbarCommands().toggleStacksShown(); }},
         {"viewAll", [](AppDelegate &d, Item) { d.m_main.sheetMenuCommands().viewPhotos(SheetFilter::View::all); }},

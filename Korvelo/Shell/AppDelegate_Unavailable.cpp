@@ -67,8 +67,6 @@ const QHash<QString, Pending> &pendingCommands()
         {"findWords", {Unavailable::wordsInPhotos, wordsReady}},
         // Tools menu
         {"toolTimes", {Unavailable::captureTimes}},
-        {"toolClock", {Unavailable::cameraClock}},
-        {"toolSyncClocks", {Unavailable::cameraClock}},
         {"toolResolution", {Unavailable::tools}},
         {"toolDNG", {Unavailable::tools}},
         {"toolRemap", {Unavailable::tools}},

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QMap>
 #include <QSize>
 #include <QString>
@@ -41,6 +42,7 @@ struct JpegFields
 {
     QSize size{64, 48};
     QColor colour{Qt::darkCyan}; // the main image is filled with it
+    QImage picture{};            // the main image instead, when set (its own size wins)
     // Exif, as a camera writes it. An empty text leaves its tag out.
     QString make = QStringLiteral("Canon");
     QString model = QStringLiteral("Canon EOS R5");
@@ -84,7 +86,9 @@ struct DngFields
     QColor rawColour{Qt::gray};
     QSize previewSize{48, 32};
     QColor previewColour{Qt::magenta};
+    QImage preview{}; // the preview's picture instead, when set (its own size wins)
     int orientation = 1;
+    QString model = QStringLiteral("Test Camera");
 };
 
 // A DNG whose data LibRaw renders (linear, already demosaiced) with an uncompressed RGB
@@ -147,5 +151,7 @@ QString writeSidecar(const QString &folder, const QString &name, const XmpFields
 
 // JPEG bytes of a `size` image filled with `colour`, by libjpeg-turbo (4:2:0, quality 90).
 QByteArray encodeJpeg(QSize size, const QColor &colour);
+// The same of a picture.
+QByteArray encodeJpeg(const QImage &picture);
 
 } // namespace Fixtures

@@ -45,12 +45,17 @@ QString writeDng(const QString &folder, const QString &name, const DngFields &fi
         throw std::runtime_error("Fixtures: can't create " + path.toStdString());
 
     // IFD0: the camera's preview, an uncompressed RGB picture, as small DNGs carry it.
-    describe(tiff.get(), fields.previewSize, 3, 8, PHOTOMETRIC_RGB, FILETYPE_REDUCEDIMAGE);
+    QImage preview(fields.previewSize, QImage::Format_RGB888);
+    if (fields.preview.isNull())
+        preview.fill(fields.previewColour);
+    else
+        preview = fields.preview.convertToFormat(QImage::Format_RGB888);
+    describe(tiff.get(), preview.size(), 3, 8, PHOTOMETRIC_RGB, FILETYPE_REDUCEDIMAGE);
     static const uint8_t version[4] = {1, 4, 0, 0};
     TIFFSetField(tiff.get(), TIFFTAG_DNGVERSION, version);
     TIFFSetField(tiff.get(), TIFFTAG_DNGBACKWARDVERSION, version);
     TIFFSetField(tiff.get(), TIFFTAG_MAKE, "Korvelo");
-    TIFFSetField(tiff.get(), TIFFTAG_MODEL, "Test Camera");
+    TIFFSetField(tiff.get(), TIFFTAG_MODEL, fields.model.toUtf8().constData());
     TIFFSetField(tiff.get(), TIFFTAG_UNIQUECAMERAMODEL, "Korvelo Test Camera");
     TIFFSetField(tiff.get(), TIFFTAG_ORIENTATION, fields.orientation);
     static const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -60,14 +65,8 @@ QString writeDng(const QString &folder, const QString &name, const DngFields &fi
     TIFFSetField(tiff.get(), TIFFTAG_ASSHOTNEUTRAL, 3, neutral);
     uint64_t subIfd[1] = {0};
     TIFFSetField(tiff.get(), TIFFTAG_SUBIFD, 1, subIfd);
-    std::vector<uint8_t> previewRow(size_t(fields.previewSize.width()) * 3);
-    for (int x = 0; x < fields.previewSize.width(); ++x) {
-        previewRow[size_t(x) * 3] = uint8_t(fields.previewColour.red());
-        previewRow[size_t(x) * 3 + 1] = uint8_t(fields.previewColour.green());
-        previewRow[size_t(x) * 3 + 2] = uint8_t(fields.previewColour.blue());
-    }
-    for (int y = 0; y < fields.previewSize.height(); ++y)
-        TIFFWriteScanline(tiff.get(), previewRow.data(), uint32_t(y), 0);
+    for (int y = 0; y < preview.height(); ++y)
+        TIFFWriteScanline(tiff.get(), const_cast<uchar *>(preview.constScanLine(y)), uint32_t(y), 0);
     if (!TIFFWriteDirectory(tiff.get()))
         throw std::runtime_error("Fixtures: can't write the DNG preview of " + path.toStdString());
 

@@ -115,18 +115,20 @@ struct TurboJpegHandle
 
 QByteArray encodeJpeg(QSize size, const QColor &colour)
 {
-    std::vector<unsigned char> pixels(size_t(size.width()) * size_t(size.height()) * 3);
-    for (size_t i = 0; i < pixels.size(); i += 3) {
-        pixels[i] = uchar(colour.red());
-        pixels[i + 1] = uchar(colour.green());
-        pixels[i + 2] = uchar(colour.blue());
-    }
+    QImage filled(size, QImage::Format_RGB888);
+    filled.fill(colour);
+    return encodeJpeg(filled);
+}
+
+QByteArray encodeJpeg(const QImage &picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
     std::unique_ptr<void, TurboJpegHandle> encoder(tjInitCompress());
     unsigned char *jpeg = nullptr;
     unsigned long jpegSize = 0;
     if (!encoder
-        || tjCompress2(encoder.get(), pixels.data(), size.width(), 0, size.height(), TJPF_RGB, &jpeg, &jpegSize,
-                       TJSAMP_420, 90, 0)
+        || tjCompress2(encoder.get(), rgb.constBits(), rgb.width(), int(rgb.bytesPerLine()), rgb.height(), TJPF_RGB,
+                       &jpeg, &jpegSize, TJSAMP_420, 90, 0)
             != 0)
         throw std::runtime_error(std::string("Fixtures: JPEG encoding failed: ") + tjGetErrorStr2(encoder.get()));
     QByteArray bytes(reinterpret_cast<const char *>(jpeg), qsizetype(jpegSize));
@@ -141,7 +143,7 @@ QString writeJpeg(const QString &folder, const QString &name, const JpegFields &
         segments += segment(0xE1, exifPayload(fields));
     if (!fields.xmp.isNull())
         segments += segment(0xE1, QByteArray(xmpSignature, sizeof xmpSignature) + fields.xmp);
-    return writeFile(folder, name, withSegments(encodeJpeg(fields.size, fields.colour), segments));
+    return writeFile(folder, name, withSegments(fields.picture.isNull() ? encodeJpeg(fields.size, fields.colour) : encodeJpeg(fields.picture), segments));
 }
 
 QString writeJpegWithXmp(const QString &folder, const QString &name, const XmpFields &fields)

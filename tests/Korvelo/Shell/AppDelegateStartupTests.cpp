@@ -1,6 +1,7 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
+#include "Korvelo/IngestModel/CoreClockSearch.h"
 #include "Korvelo/MainWindow/BackgroundStatus.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Navigator/Sidebar.h"
@@ -31,6 +32,16 @@ TEST(AppDelegateStartup, EveryWindowIsDrawnDark)
     EXPECT_LT(shown.pixelColor(shown.width() / 2, shown.height() - 2).lightness(), 80);
     QWidget later;
     EXPECT_LT(later.palette().color(QPalette::Window).lightness(), 80);
+}
+
+// Ingests look for the camera clocks' shots with the core's search from the start.
+TEST(AppDelegateStartup, TheClockSearchIsInstalledAtLaunch)
+{
+    ClockSearch::install(nullptr);
+    AppDelegate delegate({QStringLiteral("/usr/bin/korvelo")});
+    delegate.didFinishLaunching();
+    EXPECT_TRUE(std::dynamic_pointer_cast<const CoreClockSearch>(ClockSearch::installed()));
+    ClockSearch::install(nullptr);
 }
 
 // The thumbnail builder's and the backup queue's news rebuild the navigator's background rows.

@@ -1,0 +1,77 @@
+#include "KorveloCore/Ingest/ClockSync.h"
+
+#include "tests/support/ClockShots.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/ScopedTimeZone.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime instant = QDateTime::fromMSecsSinceEpoch(1719840645678, Qt::UTC);
+
+// The side of the code with one pixel a module.
+int moduleWidth()
+{
+    for (int pixels = 1;; ++pixels)
+        if (!ClockSync::qrImage(instant, true, pixels).isNull())
+            return pixels;
+}
+
+} // namespace
+
+TEST(ClockSyncCode, theCodeIsAWholeNumberOfPixelsAModuleAndSharp)
+{
+    const int width = moduleWidth();
+    const QImage code = ClockSync::qrImage(instant, true, 3 * width + 1);
+    EXPECT_EQ(code.size(), QSize(3 * width, 3 * width));
+    // Nothing smoothed: only black and white, and every module three pixels square.
+    for (int y = 0; y < code.height(); ++y)
+        for (int x = 0; x < code.width(); ++x) {
+            const int grey = qGray(code.pixel(x, y));
+            ASSERT_TRUE(grey == 0 || grey == 255) << x << "," << y;
+            ASSERT_EQ(grey, qGray(code.pixel(x / 3 * 3, y / 3 * 3))) << x << "," << y;
+        }
+    EXPECT_TRUE(ClockSync::qrImage(instant, true, width - 1).isNull());
+    const ScopedTimeZone zone("Europe/Berlin");
+    EXPECT_EQ(ClockShots::readWithLevel(ClockSync::qrImage(instant, true, 400)),
+              std::pair(QString("KVCLOCK:1719840645678:7200"), QString("M")));
+}
+
+TEST(ClockSyncCode, theDrawnCodeReadsBackAsTheInstantInTheComputersZone)
+{
+    const ScopedTimeZone zone("Europe/Berlin");
+    const struct
+    {
+        bool hundredths;
+        ClockSync::Reading read;
+    } cases[] = {
+        {true, {instant, false, 7200}},
+        {false, {QDateTime::fromMSecsSinceEpoch(1719840645000, Qt::UTC), true, 7200}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ClockSync::readClock(ClockSync::qrImage(instant, c.hundredths, 600)), c.read) << c.hundredths;
+        EXPECT_EQ(ClockSync::readClock(ClockShots::picture(instant, c.hundredths)), c.read) << c.hundredths;
+    }
+}
+
+TEST(ClockSyncCode, aPhotoIsReadFromItsPreviewAndOtherCodesAreNoClock)
+{
+    QTemporaryDir folder;
+    const QString shot =
+        ClockShots::write(folder.path(), "clock.jpg", instant, true, "2024:07:01 15:30:40", "12", "X-T5");
+    EXPECT_EQ(ClockSync::readClock(shot), (ClockSync::Reading{instant, false, 0}));
+
+    Fixtures::JpegFields menuOnly;
+    QImage menu(1200, 900, QImage::Format_RGB888);
+    menu.fill(Qt::white);
+    QPainter(&menu).drawImage(QRect(300, 200, 400, 400), ClockShots::otherCode("KVCLOCKX:1:2"));
+    menuOnly.picture = menu;
+    menuOnly.previewSize = {};
+    EXPECT_EQ(ClockSync::readClock(Fixtures::writeJpeg(folder.path(), "menu.jpg", menuOnly)), std::nullopt);
+    EXPECT_EQ(ClockSync::readClock(folder.filePath("missing.jpg")), std::nullopt);
+    EXPECT_EQ(ClockSync::readClock(QImage()), std::nullopt);
+}
