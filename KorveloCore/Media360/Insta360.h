@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,6 +21,14 @@ const QSet<QString> &extensions();
 // a flat recording's .mp4): date "_" time "_" running number, e.g. 20240512_101500_007.
 // None for a name outside the camera's naming. Reads no file.
 std::optional<QString> recordingKey(const QString &path);
+
+// Which lens a per-lens video holds: VID_date_time_00_number.insv is lens 0, ..._10_...
+// lens 1; none for any other name. Reads no file.
+std::optional<int> lensIndex(const QString &path);
+
+// The file of a recording whose trailer describes it: the lens-0 video, else the first
+// .lrv preview, else the first file; none for no files.
+std::optional<QString> recordsFile(const QStringList &paths);
 
 // Whether an .lrv preview is a flat picture rather than two fisheye circles. Previews
 // named LRV_date_time_NN_number are never flat and are decided from the name; for others
