@@ -1,5 +1,4 @@
 #include "KorveloCore/Media360/MediaFile.h"
-#include "KorveloCore/Media360/PanoRig.h"
 
 #include "tests/support/TestVideos.h"
 
@@ -104,16 +103,4 @@ TEST(MediaFile, ThreeSixtyRecordingsAreReadAsMpeg4)
         EXPECT_TRUE(MediaFile::open(dir.filePath("real.INSV")));
         EXPECT_FALSE(MediaFile::open(dir.filePath("missing.mp4")));
     });
-}
-
-TEST(MediaFile, PictureSizesOfRigSources)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("two.insv");
-    TestVideos::ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=64x48:r=10:d=0.3", "-f", "lavfi", "-i", "color=c=blue:s=32x16:r=10:d=0.3",
-                        "-map", "0", "-map", "1", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-f", "mp4", path});
-    const QList<PanoRig::Source> sources = {PanoRig::Source::file(path), PanoRig::Source::trackOf(path, 1),
-                                            PanoRig::Source::trackOf(path, 5), PanoRig::Source::file(dir.filePath("missing.insv"))};
-    EXPECT_EQ(offMainThread([&] { return PanoRig::pictureSizes(sources); }),
-              (QList<QSize>{QSize(64, 48), QSize(32, 16), QSize(0, 0), QSize(0, 0)}));
 }

@@ -1,9 +1,12 @@
 #include "KorveloCore/Media360/PanoRig.h"
 
 #include "tests/support/Insta360Trailer.h"
+#include "tests/support/TestVideos.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <future>
 
 TEST(PanoRig, ThreeSixtyFilesAreToldByExtensionExceptFlatPreviews)
 {
@@ -131,4 +134,16 @@ TEST(PanoRig, ScaleToThePicturesInHand)
     EXPECT_EQ(std::get<PanoRig::Polynomial>(lenses[0].model).p[3], 4);
     EXPECT_EQ(lenses[1].fx, 100); // its source has no sizes
     EXPECT_EQ(lenses[1].cx, 960);
+}
+
+TEST(PanoRig, PictureSizesOfSources)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("two.insv");
+    TestVideos::ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=64x48:r=10:d=0.3", "-f", "lavfi", "-i", "color=c=blue:s=32x16:r=10:d=0.3",
+                        "-map", "0", "-map", "1", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-f", "mp4", path});
+    const QList<PanoRig::Source> sources = {PanoRig::Source::file(path), PanoRig::Source::trackOf(path, 1),
+                                            PanoRig::Source::trackOf(path, 5), PanoRig::Source::file(dir.filePath("missing.insv"))};
+    EXPECT_EQ(std::async(std::launch::async, [&] { return PanoRig::pictureSizes(sources); }).get(), // off the main thread
+              (QList<QSize>{QSize(64, 48), QSize(32, 16), QSize(0, 0), QSize(0, 0)}));
 }
