@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -178,13 +179,26 @@ QList<float> PanoMotion::smooth(const QList<float> &values, int sigma)
         weights.append(std::exp(-float(k * k) / float(2 * sigma * sigma)));
         total += weights.back();
     }
-    QList<float> out(n);
-    for (qsizetype j = 0; j < n; ++j) {
-        float sum = 0;
-        for (int k = -reach; k <= reach; ++k)
-            sum += weights[k + reach] * values[std::clamp<qsizetype>(j + k, 0, n - 1)];
-        out[j] = sum / total;
+    // Each output sums its terms with k ascending, as a loop over j then k would; taking
+    // k outside lets the long middle run without clamping, which the compiler vectorises.
+    std::vector<float> sums(size_t(n), 0.0f);
+    const float *v = values.constData();
+    const float first = values.front();
+    const float last = values.back();
+    for (int k = -reach; k <= reach; ++k) {
+        const float w = weights[k + reach];
+        const qsizetype inside = std::clamp<qsizetype>(-k, 0, n); // before it, j + k < 0
+        const qsizetype beyond = std::clamp<qsizetype>(n - k, 0, n); // from it, j + k > n - 1
+        for (qsizetype j = 0; j < inside; ++j)
+            sums[size_t(j)] += w * first;
+        for (qsizetype j = inside; j < beyond; ++j)
+            sums[size_t(j)] += w * v[j + k];
+        for (qsizetype j = beyond; j < n; ++j)
+            sums[size_t(j)] += w * last;
     }
+    QList<float> out(n);
+    for (qsizetype j = 0; j < n; ++j)
+        out[j] = sums[size_t(j)] / total;
     return out;
 }
 

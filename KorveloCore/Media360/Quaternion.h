@@ -18,8 +18,9 @@ inline glm::quat identity()
     return make(glm::vec3(0.0f), 1.0f);
 }
 
-// π as the 360-degree readers use it in single precision: one unit in the last place below
-// the nearest float, so that angles agree to the bit with the recordings' own tools.
+// π as every degree-radian conversion of the 360-degree readers takes it: 3.1415926 in
+// single precision, one unit in the last place below the float nearest π. One value
+// everywhere keeps the lens angles, rotations and headings consistent with one another.
 constexpr float pi = 3.1415926f;
 constexpr float twoPi = 6.283185f;
 

@@ -117,6 +117,23 @@ TEST(PanoMotion, Smoothing)
     EXPECT_EQ(PanoMotion::smooth({2, 2, 2, 2, 2}, 1), (QList<float>{2, 2, 2, 2, 2}));
     EXPECT_EQ(PanoMotion::smooth({1, 5}, 3), (QList<float>{1, 5}));
     EXPECT_EQ(PanoMotion::smooth({1, 5, 9}, 0), (QList<float>{1, 5, 9}));
+    // Each value is the kernel's sum taken with k ascending, the ends repeated.
+    QList<float> wobbly;
+    for (int i = 0; i < 40; ++i)
+        wobbly.append(std::sin(float(i) * 1.7f) * float(i % 7));
+    const int sigma = 3;
+    QList<float> expected;
+    for (qsizetype j = 0; j < wobbly.size(); ++j) {
+        float sum = 0;
+        float total = 0;
+        for (int k = -3 * sigma; k <= 3 * sigma; ++k) {
+            const float w = std::exp(-float(k * k) / float(2 * sigma * sigma));
+            sum += w * wobbly[std::clamp<qsizetype>(j + k, 0, wobbly.size() - 1)];
+            total += w;
+        }
+        expected.append(sum / total);
+    }
+    EXPECT_EQ(PanoMotion::smooth(wobbly, sigma), expected);
     const QList<float> step = PanoMotion::smooth({0, 0, 0, 1, 1, 1}, 1);
     EXPECT_GT(step[2], 0.0f);
     EXPECT_LT(step[3], 1.0f);
