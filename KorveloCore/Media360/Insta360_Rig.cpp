@@ -188,9 +188,13 @@ std::optional<PanoMotion> motion(const QByteArray &record, float accelRange, flo
         return std::nullopt;
     const float accelScale = accelRange * std::ldexp(1.0f, -15);
     const float gyroScale = gyroRange * std::ldexp(1.0f, -15) * Quaternion::pi / 180;
+    const qsizetype count = record.size() / motionSampleSize;
     QList<double> times;
     QList<glm::vec3> gyro;
     QList<glm::vec3> accel;
+    times.reserve(count);
+    gyro.reserve(count);
+    accel.reserve(count);
     const auto reading = [&](qsizetype at) {
         glm::vec3 v;
         for (int axis = 0; axis < 3; ++axis)

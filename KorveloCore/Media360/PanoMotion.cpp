@@ -191,7 +191,14 @@ QList<float> PanoMotion::smooth(const QList<float> &values, int sigma)
         const qsizetype beyond = std::clamp<qsizetype>(n - k, 0, n); // from it, j + k > n - 1
         for (qsizetype j = 0; j < inside; ++j)
             sums[size_t(j)] += w * first;
-        for (qsizetype j = inside; j < beyond; ++j)
+        qsizetype j = inside;
+        for (; j + 4 <= beyond; j += 4) { // four at a time: one vector operation
+            float *__restrict sum = sums.data() + j;
+            const float *__restrict value = v + j + k;
+            const float next[4] = {sum[0] + w * value[0], sum[1] + w * value[1], sum[2] + w * value[2], sum[3] + w * value[3]};
+            std::copy(next, next + 4, sum);
+        }
+        for (; j < beyond; ++j)
             sums[size_t(j)] += w * v[j + k];
         for (qsizetype j = beyond; j < n; ++j)
             sums[size_t(j)] += w * last;
