@@ -30,6 +30,8 @@ packages=(
   # plays through (MP4 demuxing, decoders, output)
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  # vectors, matrices and quaternions of 360-degree recordings (header-only)
+  libglm-dev
   # storage, hashing, text
   libsqlite3-dev libssl-dev libzip-dev libxxhash-dev libicu-dev libxml2-dev libplist-dev
   # the desktop's recent documents

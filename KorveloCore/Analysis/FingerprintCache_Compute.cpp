@@ -5,7 +5,6 @@
 #include "KorveloCore/Analysis/FrameAnalyzer.h"
 #include "KorveloCore/Analysis/Stacks.h"
 #include "KorveloCore/Ingest/CardScanner.h"
-#include "KorveloCore/Media360/PanoRig.h"
 #include "KorveloCore/Media360/Video.h"
 #include "KorveloCore/Previews/Preview.h"
 
@@ -31,19 +30,13 @@ QDateTime captureTime(const QString &photo)
     return FingerprintCache::distantPast();
 }
 
-bool isRecording(const QString &photo)
-{
-    const QString extension = QFileInfo(photo).suffix().toLower();
-    return Video::extensions().contains(extension) || PanoRig::extensions().contains(extension);
-}
-
 } // namespace
 
 FingerprintCache::Entry FingerprintCache::computeStack(const QString &photo, const std::function<void(const QImage &)> &alsoWith)
 {
     Entry entry{captureTime(photo), std::nullopt, version};
     // Recordings are never decoded: their poster frames say nothing of a burst.
-    if (isRecording(photo))
+    if (Video::isVideo(photo))
         return entry;
     // The print itself needs only its 512 pixels, which a camera's embedded preview
     // serves at once; only a caller that looks at the preview itself gets the larger one,

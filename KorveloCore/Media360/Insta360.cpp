@@ -137,6 +137,31 @@ std::optional<QString> recordingKey(const QString &path)
     return parts.at(1) + QLatin1Char('_') + parts.at(2) + QLatin1Char('_') + parts.last();
 }
 
+std::optional<int> lensIndex(const QString &path)
+{
+    const QStringList parts = nameParts(path);
+    if (parts.size() != 5 || parts.first() != QLatin1String("VID") || FileName::lowerExtension(path) != QLatin1String("insv"))
+        return std::nullopt;
+    if (parts.at(3) == QLatin1String("00"))
+        return 0;
+    if (parts.at(3) == QLatin1String("10"))
+        return 1;
+    return std::nullopt;
+}
+
+std::optional<QString> recordsFile(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        if (lensIndex(path) == 0)
+            return path;
+    }
+    for (const QString &path : paths) {
+        if (FileName::lowerExtension(path) == QLatin1String("lrv"))
+            return path;
+    }
+    return paths.isEmpty() ? std::nullopt : std::optional<QString>(paths.first());
+}
+
 bool isFlatLRV(const QString &path)
 {
     if (FileName::lowerExtension(path) != QLatin1String("lrv"))

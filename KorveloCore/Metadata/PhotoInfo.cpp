@@ -223,14 +223,8 @@ void readRecording(PhotoInfo &info, const QString &path)
         info.make = QStringLiteral("Insta360");
         info.model = Insta360::model(path).value_or(QStringLiteral("Insta360"));
     }
-    if (PanoRig::extensions().contains(extension) && !Insta360::isFlatLRV(path))
+    if (PanoRig::is360File(path))
         info.extra.insert(QStringLiteral("projection"), QStringLiteral("360"));
-}
-
-bool isRecording(const QString &path)
-{
-    const QString extension = QFileInfo(path).suffix().toLower();
-    return Video::extensions().contains(extension) || PanoRig::extensions().contains(extension);
 }
 
 } // namespace
@@ -255,7 +249,7 @@ PhotoInfo PhotoInfo::read(const QString &path)
         if (const QDateTime changed = file.lastModified(); changed.isValid())
             info.modified = changed.toUTC();
     }
-    if (isRecording(path)) {
+    if (Video::isVideo(path)) {
         readRecording(info, path);
         return info;
     }

@@ -2,7 +2,6 @@
 
 #include "KorveloCore/Support/FileName.h"
 #include "KorveloCore/Photos/FolderListing.h"
-#include "KorveloCore/Media360/Insta360.h"
 #include "KorveloCore/Media360/PanoRig.h"
 #include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Media360/Video.h"
@@ -69,7 +68,7 @@ QString cleaned(const QString &stem)
 
 bool keepsItsNames(const QString &url)
 {
-    return PanoRig::extensions().contains(FileName::lowerExtension(url)) && !Insta360::isFlatLRV(url);
+    return PanoRig::is360File(url);
 }
 
 bool existsIn(const QString &folder, const QString &name)

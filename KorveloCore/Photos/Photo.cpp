@@ -1,7 +1,6 @@
 #include "KorveloCore/Photos/Photo.h"
 
 #include "KorveloCore/Support/FileName.h"
-#include "KorveloCore/Media360/Insta360.h"
 #include "KorveloCore/Media360/PanoRig.h"
 #include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Media360/Video.h"
@@ -24,13 +23,12 @@ bool Photo::isRAW() const
 
 bool Photo::isVideo() const
 {
-    const QString extension = FileName::lowerExtension(m_url);
-    return Video::extensions().contains(extension) || PanoRig::extensions().contains(extension);
+    return Video::isVideo(m_url);
 }
 
 bool Photo::is360() const
 {
-    return PanoRig::extensions().contains(FileName::lowerExtension(m_url)) && !Insta360::isFlatLRV(m_url);
+    return PanoRig::is360File(m_url);
 }
 
 QString Photo::frameNumber() const

@@ -144,9 +144,7 @@ int primaryRank(QStringView extension)
 
 bool isLensZeroVideo(const Entry &entry)
 {
-    const QList<QStringView> parts = entry.stem().split(QLatin1Char('_'), Qt::SkipEmptyParts);
-    return entry.extension() == QLatin1String("insv") && parts.size() == 5 && parts.at(0) == QLatin1String("VID")
-           && parts.at(3) == QLatin1String("00");
+    return Insta360::lensIndex(entry.name) == 0;
 }
 
 class Pairing
@@ -271,9 +269,8 @@ private:
                 Slot &jpeg = m_jpegs[each.stem()];
                 if (takesOver(i, jpeg.index))
                     jpeg.index = i;
-            } else if ((each.kind == Kind::recording && !Insta360::isFlatLRV(pathOf(i))) || each.kind == Kind::companion) {
-                const std::optional<QString> key = Insta360::recordingKey(each.name);
-                m_recordings[key ? *key : each.lowerStem().toString()].push_back(i);
+            } else if ((each.kind == Kind::recording && PanoRig::is360File(pathOf(i))) || each.kind == Kind::companion) {
+                m_recordings[PanoRig::recordingKey(each.name)].push_back(i);
             } else if (isPhotoKind(each.kind)) { // other images, videos, flat previews
                 m_others.push_back(i);
             }

@@ -7,7 +7,6 @@
 #include "KorveloCore/Imaging/PhotoSignature.h"
 #include "KorveloCore/Imaging/Orientation.h"
 #include "KorveloCore/FileFormats/PSD.h"
-#include "KorveloCore/Media360/PanoRig.h"
 #include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Imaging/PropertyValue.h"
 #include "KorveloCore/Media360/Video.h"
@@ -27,12 +26,6 @@ constexpr int unlimited = 100'000;
 QString extension(const QString &path)
 {
     return QFileInfo(path).suffix().toLower();
-}
-
-bool isMovie(const QString &path)
-{
-    const QString ext = extension(path);
-    return Video::extensions().contains(ext) || PanoRig::extensions().contains(ext);
 }
 
 int longSide(const QImage &image)
@@ -108,7 +101,7 @@ QImage load(const QString &path, ImageSource &source, std::optional<int> maxPixe
 
 QImage load(const QString &path, std::optional<int> maxPixel)
 {
-    if (isMovie(path))
+    if (Video::isVideo(path))
         return posterFrame(path, maxPixel);
     ImageSource source(path);
     return load(path, source, maxPixel);
@@ -128,7 +121,7 @@ QImage load(const QString &path, std::optional<int> maxPixel, std::optional<int>
     }
     QImage picture;
     qint64 fileOrientation = 1;
-    if (!psd && !isMovie(path)) {
+    if (!psd && !Video::isVideo(path)) {
         ImageSource source(path);
         picture = load(path, source, maxPixel);
         // A HEIF decoder turns the picture by the file's transform properties, which

@@ -31,6 +31,37 @@ TEST(Insta360, RecordingKeys)
     }
 }
 
+TEST(Insta360, LensIndexes)
+{
+    const std::pair<const char *, std::optional<int>> rows[] = {
+        {"/c/VID_20240512_101500_00_007.insv", 0},
+        {"/c/VID_20240512_101500_10_007.insv", 1},
+        {"/c/VID_20240512_101500_00_007.INSV", 0},            // the extension compares in lower case
+        {"/c/vid_20240512_101500_00_007.insv", std::nullopt}, // the parts compare exactly
+        {"/c/VID_20240512_101500_01_007.insv", std::nullopt},
+        {"/c/VID_20240512_101500_00_007.lrv", std::nullopt},
+        {"/c/PRO_VID_20240512_101500_00_007.insv", std::nullopt},
+        {"/c/VID_20240512_101500_007.insv", std::nullopt},
+    };
+    for (const auto &[path, lens] : rows)
+        EXPECT_EQ(Insta360::lensIndex(path), lens) << path;
+}
+
+TEST(Insta360, RecordsFileChoice)
+{
+    const QString lens0 = "/c/VID_20240512_101500_00_007.insv";
+    const QString lens1 = "/c/VID_20240512_101500_10_007.insv";
+    const QString preview = "/c/LRV_20240512_101500_01_007.LRV";
+    const std::pair<QStringList, std::optional<QString>> rows[] = {
+        {{lens1, preview, lens0}, lens0},
+        {{lens1, preview}, preview},
+        {{lens1}, lens1},
+        {{}, std::nullopt},
+    };
+    for (const auto &[paths, chosen] : rows)
+        EXPECT_EQ(Insta360::recordsFile(paths), chosen) << paths.join(' ').toStdString();
+}
+
 TEST(Insta360, FlatPreviewsAreToldByTheirCalibrationText)
 {
     QTemporaryDir dir;
@@ -106,6 +137,24 @@ TEST(Insta360, IndexRecordOverridesTheWalk)
     EXPECT_EQ(Insta360::read(path, table.value(3)), QByteArray("new"));
     EXPECT_FALSE(table.contains(8));
     EXPECT_FALSE(table.contains(9));
+}
+
+TEST(Insta360, IndexRecordEntriesAreWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.insv");
+    // Index entries pointing at records 5 and 6, both at the block's start.
+    const QByteArray entry5 = QByteArray("\x05\0", 2) + Insta360Trailer::littleEndian32(3) + Insta360Trailer::littleEndian32(0);
+    const QByteArray entry6 = QByteArray("\x06\0", 2) + Insta360Trailer::littleEndian32(3) + Insta360Trailer::littleEndian32(0);
+    const std::pair<QByteArray, QList<quint8>> rows[] = {
+        {entry5, {0, 1, 5}},
+        {entry5 + QByteArray(9, 'x'), {0, 1, 5}},
+        {entry5 + entry6, {0, 1, 5, 6}},
+    };
+    for (const auto &[index, ids] : rows) {
+        Insta360Trailer::write(path, {{1, "abc"}, {0, index}});
+        EXPECT_EQ(Insta360::records(path).keys(), ids) << index.size();
+    }
 }
 
 TEST(Insta360, FilesWithoutAValidTrailerHaveNoRecords)

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "KorveloCore/FileFormats/IsoBoxes.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
+#include <QList>
+#include <QString>
+
+#include <limits>
+
+// The timed-metadata tracks of MP4 and QuickTime files (a 360-degree camera's motion
+// samples), read box header by box header from the file, never whole. Nothing is
+// reported: a missing, damaged or absurd file gives fewer samples or none. Each call opens
+// its own file, so any thread may call at once.
+namespace MP4Boxes {
+
+// The boxes that follow one another from `from` within [from, to) of an open file: those
+// before the first that lies about its length, or that the file ends in.
+QList<IsoBoxes::Box> children(QFile &file, quint64 from, quint64 to);
+
+// The samples, in chunk order, of the first track whose first sample description has the
+// four-character `format` (exact letter case), at most `limit` of them. A sample reaching
+// past the file's end, or of more than 64 MB, is skipped; a chunk's samples stop at the
+// track's sample count.
+QList<QByteArray> samples(const QString &path, QByteArrayView format, qsizetype limit = std::numeric_limits<qsizetype>::max());
+
+} // namespace MP4Boxes

@@ -1,0 +1,188 @@
+#include "KorveloCore/Media360/MediaFile.h"
+
+#include "KorveloCore/Media360/PanoRig.h"
+#include "KorveloCore/Support/FileName.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+struct FormatCloser
+{
+    void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
+};
+struct CodecFreer
+{
+    void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
+};
+struct PacketFreer
+{
+    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
+};
+struct FrameFreer
+{
+    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
+};
+using FramePointer = std::unique_ptr<AVFrame, FrameFreer>;
+
+void checkOffMainThread()
+{
+    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread());
+}
+
+// The readers never report errors, so FFmpeg's own complaints about damaged files would
+// only fill the log.
+void quietenFFmpeg()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
+QTransform displayMatrix(const AVStream *stream)
+{
+    size_t size = 0;
+    const auto *matrix = reinterpret_cast<const int32_t *>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size));
+    if (!matrix || size < 9 * sizeof(int32_t))
+        return {};
+    // a, b, c, d, x, y are 16.16 fixed point; the last column 2.30.
+    const auto fixed = [&](int i) { return matrix[i] / double(1 << ((i % 3 == 2) ? 30 : 16)); };
+    return QTransform(fixed(0), fixed(1), fixed(2), fixed(3), fixed(4), fixed(5), fixed(6), fixed(7), fixed(8));
+}
+
+double durationOf(const AVFormatContext *format, const AVStream *stream)
+{
+    if (stream->duration > 0)
+        return double(stream->duration) * av_q2d(stream->time_base);
+    return format->duration > 0 ? double(format->duration) / AV_TIME_BASE : 0;
+}
+
+QImage pictureOf(const AVFrame *frame)
+{
+    if (frame->width <= 0 || frame->height <= 0)
+        return {};
+    SwsContext *scaler = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width, frame->height,
+                                        AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!scaler)
+        return {};
+    QImage image(frame->width, frame->height, QImage::Format_RGB888);
+    uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
+    const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
+    const int rows = sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    sws_freeContext(scaler);
+    return rows == frame->height ? image : QImage();
+}
+
+} // namespace
+
+struct MediaFile::Context
+{
+    std::unique_ptr<AVFormatContext, FormatCloser> format;
+    QList<int> streams; // the stream index of each video track
+    QList<VideoTrack> tracks;
+};
+
+MediaFile::MediaFile(std::unique_ptr<Context> context)
+    : m_context(std::move(context))
+{
+}
+
+MediaFile::~MediaFile() = default;
+
+std::unique_ptr<MediaFile> MediaFile::open(const QString &path)
+{
+    checkOffMainThread();
+    quietenFFmpeg();
+    const AVInputFormat *forced = PanoRig::extensions().contains(FileName::lowerExtension(path)) ? av_find_input_format("mp4") : nullptr;
+    AVFormatContext *opened = nullptr;
+    if (avformat_open_input(&opened, QFile::encodeName(path).constData(), forced, nullptr) < 0)
+        return nullptr;
+    auto context = std::make_unique<Context>();
+    context->format.reset(opened);
+    if (avformat_find_stream_info(opened, nullptr) < 0)
+        return nullptr;
+    for (unsigned i = 0; i < opened->nb_streams; ++i) {
+        const AVStream *stream = opened->streams[i];
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            continue;
+        VideoTrack track;
+        track.naturalSize = QSize(stream->codecpar->width, stream->codecpar->height);
+        track.displayMatrix = displayMatrix(stream);
+        track.duration = durationOf(opened, stream);
+        if (stream->r_frame_rate.num > 0 && stream->r_frame_rate.den > 0)
+            track.minFrameDuration = av_q2d(av_inv_q(stream->r_frame_rate));
+        context->streams.append(int(i));
+        context->tracks.append(track);
+    }
+    return std::unique_ptr<MediaFile>(new MediaFile(std::move(context)));
+}
+
+const QList<MediaFile::VideoTrack> &MediaFile::videoTracks() const
+{
+    return m_context->tracks;
+}
+
+QList<std::pair<QString, QString>> MediaFile::metadata() const
+{
+    QList<std::pair<QString, QString>> items;
+    const AVDictionaryEntry *entry = nullptr;
+    while ((entry = av_dict_get(m_context->format->metadata, "", entry, AV_DICT_IGNORE_SUFFIX)))
+        items.append({QString::fromUtf8(entry->key), QString::fromUtf8(entry->value)});
+    return items;
+}
+
+QImage MediaFile::frame(qsizetype track, double seconds, Seek seek)
+{
+    checkOffMainThread();
+    if (track < 0 || track >= m_context->streams.size() || !std::isfinite(seconds))
+        return {};
+    AVFormatContext *format = m_context->format.get();
+    AVStream *stream = format->streams[m_context->streams.at(track)];
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    std::unique_ptr<AVCodecContext, CodecFreer> decoder(avcodec_alloc_context3(codec));
+    if (!codec || !decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0
+        || avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return {};
+
+    const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    const int64_t target = start + int64_t(std::llround(std::max(0.0, seconds) / av_q2d(stream->time_base)));
+    if (av_seek_frame(format, stream->index, target, AVSEEK_FLAG_BACKWARD) < 0)
+        av_seek_frame(format, stream->index, start, AVSEEK_FLAG_BACKWARD);
+
+    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+    FramePointer decoded(av_frame_alloc());
+    FramePointer shown; // the latest frame at or before the target
+    // Takes the frames the decoder has ready; true once the answer is known.
+    const auto drain = [&] {
+        while (avcodec_receive_frame(decoder.get(), decoded.get()) == 0) {
+            const int64_t time = decoded->best_effort_timestamp;
+            if (seek == Seek::nearestKeyFrame || !shown || time == AV_NOPTS_VALUE || time <= target)
+                shown.reset(av_frame_clone(decoded.get()));
+            const bool later = time != AV_NOPTS_VALUE && time >= target;
+            av_frame_unref(decoded.get());
+            if (seek == Seek::nearestKeyFrame || later)
+                return true;
+        }
+        return false;
+    };
+    bool done = false;
+    while (!done && av_read_frame(format, packet.get()) >= 0) {
+        if (packet->stream_index == stream->index && avcodec_send_packet(decoder.get(), packet.get()) >= 0)
+            done = drain();
+        av_packet_unref(packet.get());
+    }
+    if (!done && avcodec_send_packet(decoder.get(), nullptr) >= 0)
+        drain();
+    return shown ? pictureOf(shown.get()) : QImage();
+}

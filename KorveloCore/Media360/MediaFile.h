@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QTransform>
+
+#include <memory>
+#include <utility>
+
+// A video file opened through FFmpeg: the one way every reader of camera recordings and
+// the 360-degree viewer reach a file's tracks and pictures. The calls block while FFmpeg
+// reads, so callers stay off the main thread. One object serves one thread at a time.
+class MediaFile
+{
+public:
+    struct VideoTrack
+    {
+        QSize naturalSize; // as coded, before the display matrix turns it
+        // The container's display matrix in its own row-vector form (the identity when
+        // the file has none).
+        QTransform displayMatrix;
+        double duration = 0;         // seconds; 0 when unknown
+        double minFrameDuration = 0; // seconds, one over the base frame rate; 0 when unknown
+    };
+
+    // Exact decodes up to the frame shown at the time asked; the nearest key frame is the
+    // one at or before that time, and is quicker to reach.
+    enum class Seek { exact, nearestKeyFrame };
+
+    // The file opened and its tracks read; null when FFmpeg can't make sense of it.
+    // 360-degree recordings (.insv, .lrv, .osv, .360) are read as MPEG-4 whatever their
+    // contents suggest.
+    static std::unique_ptr<MediaFile> open(const QString &path);
+    ~MediaFile();
+    MediaFile(const MediaFile &) = delete;
+    MediaFile &operator=(const MediaFile &) = delete;
+
+    // The video tracks in file order.
+    const QList<VideoTrack> &videoTracks() const;
+    // The file's own metadata items (key, value), in the order FFmpeg lists them.
+    QList<std::pair<QString, QString>> metadata() const;
+    // The picture of a video track at a time in seconds from the track's start, at its
+    // natural size; null when the track or the picture can't be had.
+    QImage frame(qsizetype track, double seconds, Seek seek);
+
+private:
+    struct Context;
+    explicit MediaFile(std::unique_ptr<Context> context);
+    std::unique_ptr<Context> m_context;
+};

@@ -1,0 +1,23 @@
+#include "tests/support/TestVideos.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace TestVideos {
+
+void ffmpeg(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + arguments);
+    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+        ADD_FAILURE() << "ffmpeg failed: " << process.readAllStandardError().toStdString();
+}
+
+void plain(const QString &path, const QString &colour, QSize size, double seconds, int rate)
+{
+    const QString source = QStringLiteral("color=c=%1:s=%2x%3:r=%4:d=%5").arg(colour).arg(size.width()).arg(size.height()).arg(rate).arg(seconds);
+    ffmpeg({"-f", "lavfi", "-i", source, "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "1000", "-f", "mp4", path});
+}
+
+} // namespace TestVideos
