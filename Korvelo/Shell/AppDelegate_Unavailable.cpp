@@ -65,7 +65,6 @@ const QHash<QString, Pending> &pendingCommands()
         {"spaceSaverFolder", {Unavailable::spaceSaver}},
         {"spaceSaverFolderDeep", {Unavailable::spaceSaver}},
         {"spaceSaverDropper", {Unavailable::spaceSaver, spaceSaverReady}},
-        {"emailPhotos", {Unavailable::email}},
         {"uploadPhotos", {Unavailable::upload, uploadReady}},
         {"exportPhotos", {Unavailable::exportWindow}},
         // Find and Image menus
