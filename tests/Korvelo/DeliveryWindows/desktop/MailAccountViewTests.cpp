@@ -3,12 +3,15 @@
 
 #include "KorveloCore/Support/MailKeychain.h"
 #include "Platform/Defaults.h"
+#include "tests/support/FakeGoogle.h"
 #include "tests/support/Named.h"
 #include "tests/support/SmtpTestServer.h"
 #include "tests/support/TestSecretService.h"
 #include "tests/support/Wait.h"
 
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,6 +51,24 @@ QString resultText(QWidget *root)
 {
     QLabel *result = named<QLabel>(root, QStringLiteral("Result"));
     return result && result->isVisibleTo(root) ? result->text() : QString();
+}
+
+// The desktop's browser: the pages it is asked to open.
+class Browser : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> asked;
+public slots:
+    void open(const QUrl &url) { asked.append(url); }
+};
+
+// Follows `url` and its redirects as the browser would, back to the sign-in's listener.
+void browse(const QUrl &url)
+{
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), {QStringLiteral("-sL"), url.toString(QUrl::FullyEncoded)});
+    curl.waitForFinished(60000);
 }
 
 MailAccount other(const QString &address, int port)
@@ -271,3 +292,42 @@ TEST_F(MailAccountEditor, OpensOnThePathAndRowsOfItsAccount)
             EXPECT_FALSE(named<QPushButton>(view.get(), QStringLiteral("Save"))->isEnabled());
     }
 }
+
+// Sign in with Google from a new account: the browser is asked, the address becomes the
+// Google account's, and Save keeps the sign-in; a sign-in cancelled from the editor says so.
+TEST_F(MailAccountEditor, SigningInWithGoogleTakesTheGoogleAddressAndCancellingSaysSo)
+{
+    FakeGoogle google;
+    if (!google.isRunning())
+        GTEST_SKIP() << google.reason().toStdString();
+    Browser browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
+    auto view = editor(std::nullopt);
+    EXPECT_FALSE(named<QPushButton>(view.get(), QStringLiteral("Save"))->isEnabled());
+
+    press(view.get(), QStringLiteral("Sign in with Google"));
+    EXPECT_TRUE(visible(view.get(), QStringLiteral("Cancel Sign-in")));
+    EXPECT_TRUE(visible(view.get(), QStringLiteral("Waiting for Google")));
+    ASSERT_TRUE(Wait::until([&] { return !browser.asked.isEmpty(); }));
+    browse(browser.asked.first());
+    ASSERT_TRUE(Wait::until([&] { return !resultText(view.get()).isEmpty(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(resultText(view.get()),
+              QStringLiteral("Signed in as Anna@Gmail.com. Send Test Email to check, then Save."));
+    EXPECT_TRUE(visible(view.get(), QStringLiteral("Sign Out")));
+    EXPECT_FALSE(visible(view.get(), QStringLiteral("Use an app password instead")));
+    press(view.get(), QStringLiteral("Save"));
+    ASSERT_TRUE(done.has_value());
+    ASSERT_TRUE(MailAccount::saved());
+    EXPECT_EQ(MailAccount::saved()->address, FakeGoogle::email);
+    EXPECT_EQ(MailAccount::saved()->googleSignIn, true);
+
+    auto second = editor(std::nullopt);
+    press(second.get(), QStringLiteral("Sign in with Google"));
+    press(second.get(), QStringLiteral("Cancel Sign-in"));
+    ASSERT_TRUE(Wait::until([&] { return !resultText(second.get()).isEmpty(); }, std::chrono::seconds(60)));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    EXPECT_EQ(resultText(second.get()), QStringLiteral("Sign-in was cancelled."));
+    EXPECT_TRUE(visible(second.get(), QStringLiteral("Sign in with Google")));
+}
+
+#include "MailAccountViewTests.moc"
