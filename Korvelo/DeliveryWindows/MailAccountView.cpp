@@ -130,7 +130,7 @@ MailAccountView::MailAccountView(const std::optional<MailAccount> &account, Done
 
     connect(m_model, &MailAccountModel::changed, this, &MailAccountView::refresh);
     connect(m_model, &MailAccountModel::signInFinished, this, &MailAccountView::cameBack);
-    // The caller may delete this view from inside `done`.
+    // Callers retire the view from inside `done`, so nothing of it is touched after the call.
     connect(m_model, &MailAccountModel::finished, this, [this](const std::optional<MailAccount> &ended) {
         if (m_done)
             m_done(ended);
