@@ -367,6 +367,7 @@ TEST_F(MainControllerShare, TheMailAppRouteOpensANewMessageBesideThePreparedPict
     for (const QString &file : delivery->shared.first())
         EXPECT_TRUE(QFileInfo::exists(file)) << "the mail app attaches them from there";
     EXPECT_TRUE(delivery->mails.isEmpty());
+    QDir(QFileInfo(delivery->shared.first().first()).path()).removeRecursively();
 }
 
 // The export job's watermark words go on the pictures, expanded for each; the self-test
