@@ -1,6 +1,8 @@
 #include "Platform/Keyring.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QThread>
 #include <qt6keychain/keychain.h>
 
 namespace Keyring {
@@ -23,15 +25,25 @@ Job *job(const QString &service, const QString &account)
 // desktop's default main context), so a background thread waits while the main thread
 // goes on, and the main thread itself must turn its own loop meanwhile. The loop quits
 // through a queued call, so an answer given before the loop runs still ends it.
+//
+// A background thread's question is asked from the main thread: the library keeps one
+// queue of jobs for the process, and a job started on another thread while the main
+// thread has jobs of its own crashes it. The answer reaches the waiting thread through
+// its loop's queued quit, which also orders the write of `answer` before the read.
 template<typename Answer>
 Answer waitFor(const std::function<void(std::function<void(Answer)>)> &ask)
 {
     QEventLoop loop;
     std::optional<Answer> answer;
-    ask([&](Answer given) {
+    const auto answered = [&](Answer given) {
         answer = std::move(given);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
+    };
+    QCoreApplication *application = QCoreApplication::instance();
+    if (application && QThread::currentThread() != application->thread())
+        QMetaObject::invokeMethod(application, [&] { ask(answered); }, Qt::QueuedConnection);
+    else
+        ask(answered);
     loop.exec();
     return *answer;
 }

@@ -27,8 +27,6 @@ inline const QString cameraClock =
     QStringLiteral("Camera clocks come with the Camera Clock window, not in this version yet.");
 inline const QString tools = QStringLiteral("This tool is not in this version yet.");
 inline const QString videoIngest = QStringLiteral("Video ingest comes with its own window, not in this version yet.");
-inline const QString email =
-    QStringLiteral("E-mail comes with the e-mail window and mail accounts, not in this version yet.");
 inline const QString upload =
     QStringLiteral("Uploads come with the upload window and connections, not in this version yet.");
 inline const QString spaceSaver = QStringLiteral("Space Saver comes with its own window, not in this version yet.");

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "Korvelo/DeliveryWindows/EmailSettings.h"
 #include "Korvelo/MainWindow/EditorApp.h"
-#include "Korvelo/MainWindow/EmailSettings.h"
 #include "Korvelo/MainWindow/OutputDelivery.h"
 #include "Korvelo/MainWindow/StandardDelivery.h"
 #include "KorveloCore/Export/SocialSize.h"
+#include "KorveloCore/Metadata/Templates/Variables.h"
 
 #include <QList>
 #include <QObject>
@@ -67,6 +68,12 @@ public:
     // after the account's secret is found in the keyring; a failed photo sends nothing.
     void sendEmail(const EmailSettings &settings, const QList<int> &ids, const std::shared_ptr<Library> &library,
                    const MailAccount &account);
+    // The e-mail dialog's Send or Make Email: through the saved account when the settings
+    // say so and one is saved, else as a new message in the desktop's mail app.
+    void runEmail(const EmailSettings &settings, const QList<int> &ids, const std::shared_ptr<Library> &library);
+    // For self-tests that send without a user to answer: set, the e-mail's alerts are not
+    // shown but handed over as "alert: title | detail", and a success as "banner: text".
+    static inline std::function<void(const QString &outcome)> emailTestOutcome;
 
     // ---- Editing in other applications (SheetOutput_EditIn.cpp) -------------------------
 
@@ -113,6 +120,10 @@ private:
     // else the done row and a green banner naming the recipients.
     void emailSent(int sent, int messages, const std::optional<QString> &error, qsizetype photos,
                    const QStringList &recipients);
+    // Opens the new messages of the mail-app route: one, or one per photo with `separate`.
+    void compose(const EmailSettings &settings, const QList<Variables::Context> &contexts, qsizetype messages);
+    // An e-mail's alert, or its text to emailTestOutcome while that is set.
+    void emailAlert(const QString &title, const QString &detail);
     // Shows the navigator's one task row `title` at a fraction done; callable from any
     // thread, it reaches the navigator on the main thread while the role lives.
     std::function<void(double fraction)> taskProgress(const QString &title);

@@ -13,9 +13,12 @@
 #include "Platform/Defaults.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QUrl>
 #include <QThreadPool>
 #include <QTime>
 #include <QUuid>
@@ -127,6 +130,13 @@ struct Attachment
     qint64 size = 0;
 };
 
+// The design of the last export started, whether or not that export drew it, when the
+// settings ask for a watermark.
+std::optional<Watermark> emailWatermark(const EmailSettings &settings)
+{
+    return settings.watermark ? std::optional(ExportJob::saved().watermark) : std::nullopt;
+}
+
 // Renders each photo into `folder`, `watermark` (when given) with its text filled for the
 // photo; the text of the first failure, or none.
 std::optional<QString> prepareAttachments(OutputDelivery &delivery, const EmailSettings &settings,
@@ -197,6 +207,22 @@ Sending sendMessages(OutputDelivery &delivery, const EmailSettings &settings, co
         progress(0.5 + (double(k + 1) / 2) / double(groups.size()));
     }
     return sending;
+}
+
+// A new message in the desktop's mail app: recipients split at commas and semicolons,
+// subject and body already expanded. Attachments cannot travel in the address; the
+// prepared files are shown beside it.
+QUrl composeAddress(const QString &to, const QString &subject, const QString &body)
+{
+    QStringList recipients;
+    for (const QString &piece : to.split(QRegularExpression(QStringLiteral("[,;]"))))
+        if (const QString recipient = piece.trimmed(); !recipient.isEmpty())
+            recipients.append(recipient);
+    QByteArray address = "mailto:" + QUrl::toPercentEncoding(recipients.join(u','), "@") + "?subject="
+        + QUrl::toPercentEncoding(subject);
+    if (!body.isEmpty())
+        address += "&body=" + QUrl::toPercentEncoding(body);
+    return QUrl::fromEncoded(address, QUrl::StrictMode);
 }
 
 } // namespace
@@ -274,30 +300,25 @@ void SheetOutput::sendEmail(const EmailSettings &settings, const QList<int> &ids
     const QString notSent = QStringLiteral("The email wasn't sent");
     if (account.provider == MailAccount::Provider::gmail && account.googleSignIn.value_or(false)) {
         if (delivery->googleRefreshToken(account.address).value_or(QString()).isEmpty()) {
-            m_main.windowMessages().runAlert(
-                {notSent, QStringLiteral("Sign in with Google again: File › Send Photos via Email › Edit… › Sign in with Google."),
-                 {QStringLiteral("OK")}});
+            emailAlert(notSent,
+                       QStringLiteral("Sign in with Google again: File › Send Photos via Email › Edit… › Sign in with Google."));
             return;
         }
     } else if (delivery->appPassword(account.address).value_or(QString()).isEmpty()) {
-        m_main.windowMessages().runAlert({notSent,
-                         account.address
-                             + QStringLiteral(" has no app password saved on this computer. Add it in File › Send Photos "
-                                              "via Email › Edit…, then send again."),
-                         {QStringLiteral("OK")}});
+        emailAlert(notSent, account.address
+                                + QStringLiteral(" has no app password saved on this computer. Add it in File › Send "
+                                                 "Photos via Email › Edit…, then send again."));
         return;
     }
     QList<Photo> photos;
     for (int position : ids)
         photos.append(library->photos().at(position));
     const QList<Variables::Context> photoContexts = SheetTargets::contexts(*library, ids);
-    // The design of the last export started, whether or not that export drew it.
-    const std::optional<Watermark> watermark =
-        settings.watermark ? std::optional(ExportJob::saved().watermark) : std::nullopt;
     const QString title = QStringLiteral("Emailing ") + FolderChanges::counted(photos.size(), QStringLiteral("photo"));
     m_main.views().navigator->setTasks({workingRow(title, 0)});
     const QPointer<SheetOutput> self(this);
     const QStringList recipients = MailBatches::recipients(settings.to);
+    const std::optional<Watermark> watermark = emailWatermark(settings);
     QThreadPool::globalInstance()->start([=, delivery = delivery, progress = taskProgress(title)] {
         Sending sending;
         if (std::optional<SendFolder> folder = SendFolder::make(QStringLiteral("Korvelo Email "))) {
@@ -316,14 +337,64 @@ void SheetOutput::sendEmail(const EmailSettings &settings, const QList<int> &ids
     });
 }
 
+void SheetOutput::runEmail(const EmailSettings &settings, const QList<int> &ids, const std::shared_ptr<Library> &library)
+{
+    if (settings.fromAccount) {
+        if (const std::optional<MailAccount> account = MailAccount::saved())
+            return sendEmail(settings, ids, library, *account);
+    }
+    QList<Photo> photos;
+    for (int position : ids)
+        photos.append(library->photos().at(position));
+    const QList<Variables::Context> photoContexts = SheetTargets::contexts(*library, ids);
+    const QString title = QStringLiteral("Preparing ") + FolderChanges::counted(photos.size(), QStringLiteral("photo"))
+        + QStringLiteral(" to email");
+    m_main.views().navigator->setTasks({workingRow(title, 0)});
+    const QPointer<SheetOutput> self(this);
+    const std::optional<Watermark> watermark = emailWatermark(settings);
+    QThreadPool::globalInstance()->start([=, delivery = delivery, progress = taskProgress(title)] {
+        QList<Attachment> attachments;
+        std::optional<QString> error = QStringLiteral("No folder could be made for the attachments.");
+        // Kept: the mail app attaches the files from there after this run has ended.
+        if (std::optional<SendFolder> folder = SendFolder::make(QStringLiteral("Korvelo Email ")))
+            error = prepareAttachments(*delivery, settings, watermark, photos, photoContexts, *folder, attachments,
+                                       [&](double fraction) { progress(fraction * 2); });
+        onMain(self, [=](SheetOutput &output) {
+            output.m_main.views().navigator->setTasks({});
+            if (error) {
+                output.emailAlert(QStringLiteral("The email wasn't made"), *error);
+                return;
+            }
+            output.compose(settings, photoContexts, attachments.size());
+            QStringList files;
+            for (const Attachment &attachment : attachments)
+                files.append(attachment.path);
+            delivery->share(files);
+        });
+    });
+}
+
+void SheetOutput::compose(const EmailSettings &settings, const QList<Variables::Context> &contexts, qsizetype messages)
+{
+    // One message for each photo, or one for all of them in the first photo's words.
+    for (qsizetype at = 0; at < (settings.separate ? messages : qsizetype(1)); ++at) {
+        const Variables::Context &context = contexts.at(at);
+        if (!QDesktopServices::openUrl(composeAddress(settings.to, Variables::evaluate(settings.subject, context, QString()),
+                                                      Variables::evaluate(settings.body, context, QString())))) {
+            m_main.windowMessages().showBanner(QStringLiteral("No email app is set up on this computer."), false, false);
+            return;
+        }
+    }
+}
+
 void SheetOutput::emailSent(int sent, int messages, const std::optional<QString> &error, qsizetype photos,
                             const QStringList &recipients)
 {
     m_main.views().navigator->setTasks({});
     if (error) {
-        m_main.windowMessages().runAlert({sent > 0 ? QStringLiteral("Sent %1 of %2 emails").arg(sent).arg(messages)
-                                  : QStringLiteral("The email wasn't sent"),
-                         *error, {QStringLiteral("OK")}});
+        emailAlert(sent > 0 ? QStringLiteral("Sent %1 of %2 emails").arg(sent).arg(messages)
+                            : QStringLiteral("The email wasn't sent"),
+                   *error);
         return;
     }
     const QString emailed = QStringLiteral("Emailed ") + FolderChanges::counted(photos, QStringLiteral("photo"))
@@ -336,7 +407,18 @@ void SheetOutput::emailSent(int sent, int messages, const std::optional<QString>
                                                                   : sentAt,
                                           .key = QStringLiteral("email"),
                                           .state = TaskRow::State::Done}});
-    m_main.windowMessages().showBanner(messages >= 2 ? emailed + QStringLiteral(" in %1 emails").arg(messages) : emailed, true, false);
+    const QString banner = messages >= 2 ? emailed + QStringLiteral(" in %1 emails").arg(messages) : emailed;
+    m_main.windowMessages().showBanner(banner, true, false);
+    if (emailTestOutcome)
+        emailTestOutcome(QStringLiteral("banner: ") + banner);
+}
+
+void SheetOutput::emailAlert(const QString &title, const QString &detail)
+{
+    if (emailTestOutcome)
+        emailTestOutcome(QStringLiteral("alert: ") + title + QStringLiteral(" | ") + detail);
+    else
+        m_main.windowMessages().runAlert({.message = title, .informative = detail, .buttons = {QStringLiteral("OK")}, .checkBox = {}});
 }
 
 std::function<void(double fraction)> SheetOutput::taskProgress(const QString &title)

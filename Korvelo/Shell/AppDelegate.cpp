@@ -5,6 +5,7 @@
 #include "Korvelo/ContactSheet/Library/Fingerprints.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
+#include "Korvelo/DeliveryWindows/MailAccountView.h"
 #include "Korvelo/DeliveryWindows/UploadView.h"
 #include "Korvelo/IngestModel/CoreClockSearch.h"
 #include "Korvelo/IngestModel/IngestModel.h"
@@ -171,6 +172,9 @@ void AppDelegate::installServices()
     ProjectStore::addForgetting(m_backupForgetting);
     ProjectStore::addForgetting(std::make_shared<LiveRequestsForgetting>());
     m_main.settingsPanels().makeLoginToggle = [] { return new OpenAtLoginToggle; };
+    EmailUploadPage::makeAccountEditor = [](const std::optional<MailAccount> &account, EmailUploadPage::AccountDone done) {
+        return new MailAccountView(account, std::move(done));
+    };
     EmailUploadPage::makeUploadConnections = [] {
         return new UploadView(new UploadModel(0), [] {}, [](const UploadConnection &, bool) {}, true);
     };

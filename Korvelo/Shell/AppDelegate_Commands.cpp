@@ -11,6 +11,7 @@
 #include "Korvelo/MainWindow/CullKeys.h"
 #include "Korvelo/MainWindow/EditInMenu.h"
 #include "Korvelo/MainWindow/ExportCommand.h"
+#include "Korvelo/MainWindow/EmailCommand.h"
 #include "Korvelo/MainWindow/FileSheets.h"
 #include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
@@ -120,6 +121,7 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         {"printPhotos", [](AppDelegate &d, Item) { PrintCommand(d.m_main).printPhotos(); }},
         {"sharePhotos", [](AppDelegate &d, Item) { d.m_main.sheetOutput().sharePhotos(std::nullopt); }},
         {"shareForSocial", [](AppDelegate &d, Item) { d.m_main.shareForSocial(); }},
+        {"emailPhotos", [](AppDelegate &d, Item) { EmailCommand(d.m_main).emailPhotos(); }},
         {"uploadPhotos", [](AppDelegate &d, Item) { d.m_main.sheetOutput().uploadPhotos(std::nullopt); }},
         // Edit menu
         {"undoChange", [](AppDelegate &d, Item) { d.undoChange(false); }},

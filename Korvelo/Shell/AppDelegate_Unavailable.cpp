@@ -59,7 +59,6 @@ const QHash<QString, Pending> &pendingCommands()
         {"spaceSaverFolder", {Unavailable::spaceSaver}},
         {"spaceSaverFolderDeep", {Unavailable::spaceSaver}},
         {"spaceSaverDropper", {Unavailable::spaceSaver, spaceSaverReady}},
-        {"emailPhotos", {Unavailable::email}},
         {"uploadPhotos", {Unavailable::upload, uploadReady}},
         // Find and Image menus
         {"showPeople", {Unavailable::people, peopleReady}},

@@ -9,6 +9,11 @@ std::optional<QString> refreshToken(const QString &address)
     return Keyring::readNow(service, address.toLower());
 }
 
+void refreshToken(const QString &address, std::function<void(std::optional<QString> token)> found)
+{
+    Keyring::read(service, address.toLower(), std::move(found));
+}
+
 void setRefreshToken(const std::optional<QString> &token, const QString &address)
 {
     const bool keep = token && !token->isEmpty();

@@ -16,6 +16,7 @@
 #include "tests/support/Named.h"
 #include "tests/support/Wait.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,11 +24,22 @@
 #include <QPushButton>
 #include <QTest>
 #include <QThreadPool>
+#include <QUrlQuery>
 
 #include <mutex>
 #include <stdexcept>
 
 namespace {
+
+// The desktop's mail app: the new messages it is asked to open.
+class MailApp : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
 
 // Records what the controller asks of the outside world. Rendered files are written with
 // `renderedSize` bytes, so e-mail batches can be steered; a photo named in `unrenderable`
@@ -343,3 +355,63 @@ TEST_F(MainControllerShare, ShareForSocialTakesAtMostFiftyPhotos)
     EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "Share up to 50 photos at a time (51 are selected).");
     EXPECT_FALSE(controller.window()->findChild<SocialCropView *>());
 }
+
+// Without the account the photos are prepared and shown beside a new message of the
+// desktop's mail app, addressed, with its subject and body expanded for the first photo.
+TEST_F(MainControllerShare, TheMailAppRouteOpensANewMessageBesideThePreparedPictures)
+{
+    showFourWithOneStemTwice();
+    MailApp mailApp;
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &mailApp, "open");
+    EmailSettings settings;
+    settings.to = QStringLiteral("ann@example.com; bob@example.com");
+    settings.subject = QStringLiteral("Proofs & {filename}");
+    settings.body = QStringLiteral("Hi,\nsee below");
+    controller.sheetOutput().runEmail(settings, {1, 2}, controller.library());
+    ASSERT_TRUE(Wait::until([&] { return !mailApp.opened.isEmpty() || !alerts.isEmpty(); }));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    ASSERT_TRUE(alerts.isEmpty()) << alerts.join('\n').toStdString();
+    ASSERT_EQ(mailApp.opened.size(), 1);
+    const QUrl message = mailApp.opened.first();
+    EXPECT_EQ(message.scheme(), "mailto");
+    EXPECT_EQ(message.path(), "ann@example.com,bob@example.com");
+    const QUrlQuery query(message);
+    EXPECT_EQ(query.queryItemValue("subject", QUrl::FullyDecoded), "Proofs & B.jpg");
+    EXPECT_EQ(query.queryItemValue("body", QUrl::FullyDecoded), "Hi,\nsee below");
+    ASSERT_EQ(delivery->shared.size(), 1);
+    EXPECT_EQ(delivery->shared.first().size(), 2);
+    for (const QString &file : delivery->shared.first())
+        EXPECT_TRUE(QFileInfo::exists(file)) << "the mail app attaches them from there";
+    EXPECT_TRUE(delivery->mails.isEmpty());
+    QDir(QFileInfo(delivery->shared.first().first()).path()).removeRecursively();
+}
+
+// The export job's watermark words go on the pictures, expanded for each; the self-test
+// hook takes the alerts and the banner's words in place of the windows.
+TEST_F(MainControllerShare, TheWatermarkIsExpandedForEachPhotoAndTheTestHookHearsTheOutcome)
+{
+    showFourWithOneStemTwice();
+    ExportJob job;
+    job.watermark.text = QStringLiteral("© {filename}");
+    ExportJob::setSaved(job);
+    QStringList heard;
+    SheetOutput::emailTestOutcome = [&heard](const QString &outcome) { heard.append(outcome); };
+    EmailSettings settings;
+    settings.to = QStringLiteral("ann@example.com");
+    settings.watermark = true;
+    controller.sheetOutput().sendEmail(settings, {1, 2}, controller.library(), account);
+    ASSERT_TRUE(Wait::until([&] { return !heard.isEmpty(); }));
+    EXPECT_EQ(heard, QStringList{"banner: Emailed 2 photos to ann@example.com"});
+    EXPECT_EQ(delivery->watermarks, (QStringList{"© B.jpg", "© C.jpg"}));
+
+    heard.clear();
+    delivery->password.reset();
+    controller.sheetOutput().sendEmail(settings, {1}, controller.library(), account);
+    SheetOutput::emailTestOutcome = nullptr;
+    Defaults::standard().remove(ExportJob::defaultsKey);
+    EXPECT_EQ(heard, QStringList{"alert: The email wasn't sent | me@example.com has no app password saved on this "
+                                 "computer. Add it in File › Send Photos via Email › Edit…, then send again."});
+    EXPECT_TRUE(alerts.isEmpty());
+}
+
+#include "MainControllerShareTests.moc"
