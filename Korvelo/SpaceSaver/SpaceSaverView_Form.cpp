@@ -61,6 +61,27 @@ QLabel *titleRow(SSCard *card, QLabel *title)
     return title;
 }
 
+// A card titled `title` (in `colour` when given), its check mark beside the title.
+SSCard *titledCard(const QString &title, const std::optional<QColor> &colour = std::nullopt)
+{
+    auto *card = new SSCard(title);
+    QLabel *heading = headline(title, card);
+    titleRow(card, colour ? coloured(heading, *colour) : heading);
+    return card;
+}
+
+// Two cards side by side, sharing the width.
+QWidget *sideBySide(QWidget *left, QWidget *right)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->addWidget(left);
+    layout->addWidget(right);
+    return row;
+}
+
 QFrame *rounded(const QColor &fill, int radius)
 {
     auto *frame = new QFrame;
@@ -154,17 +175,11 @@ QWidget *SpaceSaverView::headerCard()
 
 QWidget *SpaceSaverView::sizeCards()
 {
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    m_auto = new SSCard(QStringLiteral("Auto"));
-    titleRow(m_auto, headline(QStringLiteral("Auto"), m_auto));
+    m_auto = titledCard(QStringLiteral("Auto"));
     m_auto->content()->addWidget(caption(QStringLiteral("As small as each photo goes with no visible change"), m_auto));
     connect(m_auto, &QAbstractButton::clicked, this, [this] { setSize(SpaceSaverModel::Size::automatic); });
 
-    m_max = new SSCard(QStringLiteral("Max size"));
-    titleRow(m_max, headline(QStringLiteral("Max size"), m_max));
+    m_max = titledCard(QStringLiteral("Max size"));
     auto *limit = new QHBoxLayout;
     limit->setSpacing(6);
     m_maxText = FormLabels::named(new QLineEdit(m_max), QStringLiteral("Megabytes per photo"));
@@ -180,9 +195,7 @@ QWidget *SpaceSaverView::sizeCards()
     limit->addStretch(1);
     m_max->content()->addLayout(limit);
     connect(m_max, &QAbstractButton::clicked, this, [this] { setSize(SpaceSaverModel::Size::max); });
-    layout->addWidget(m_auto);
-    layout->addWidget(m_max);
-    return row;
+    return sideBySide(m_auto, m_max);
 }
 
 QWidget *SpaceSaverView::warningBlock()
@@ -223,12 +236,7 @@ QWidget *SpaceSaverView::warningBlock()
 
 QWidget *SpaceSaverView::placeCards()
 {
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    m_copies = new SSCard(QStringLiteral("Export resized to"));
-    titleRow(m_copies, headline(QStringLiteral("Export resized to"), m_copies));
+    m_copies = titledCard(QStringLiteral("Export resized to"));
     m_destination = FormLabels::button(QString(), m_copies);
     m_destination->setFlat(true);
     m_destination->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
@@ -240,17 +248,14 @@ QWidget *SpaceSaverView::placeCards()
         m_model->choicesChanged();
     });
 
-    m_originals = new SSCard(QStringLiteral("Resize originals"));
+    m_originals = titledCard(QStringLiteral("Resize originals"), SSStyle::amber());
     m_originals->setWarning(true);
-    titleRow(m_originals, coloured(headline(QStringLiteral("Resize originals"), m_originals), SSStyle::amber()));
     m_originals->content()->addWidget(caption(QStringLiteral("Overwrites them in their current folder"), m_originals));
     connect(m_originals, &QAbstractButton::clicked, this, [this] {
         m_model->place = SpaceSaverModel::Place::originals;
         m_model->choicesChanged();
     });
-    layout->addWidget(m_copies);
-    layout->addWidget(m_originals);
-    return row;
+    return sideBySide(m_copies, m_originals);
 }
 
 QWidget *SpaceSaverView::formButtons()

@@ -1,6 +1,8 @@
 #include "tests/support/SpaceSaverJpegs.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -153,6 +155,18 @@ Decoded read(const QString &path)
     jpeg_destroy_decompress(&info);
     std::fclose(file);
     return decoded;
+}
+
+QString writePhoto(const QString &path, Layout layout, int width)
+{
+    Shape shape;
+    shape.width = width;
+    shape.height = width * 3 / 4;
+    shape.quality = 98;
+    shape.layout = layout;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    write(path, shape);
+    return path;
 }
 
 void setSampling(const QString &path, int luma, int chroma)

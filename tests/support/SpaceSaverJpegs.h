@@ -44,6 +44,10 @@ struct Decoded
 };
 Decoded read(const QString &path);
 
+// A camera-like JPEG at quality 98 (plenty for Space Saver to save unseen), `width` wide
+// in 4:3, its folder made as needed. Returns the path.
+QString writePhoto(const QString &path, Layout layout = Layout::s420, int width = 640);
+
 // Rewrites the frame header's sampling factors (0xHV): libjpeg writes only whole ratios,
 // yet reads any when it only reads coefficients.
 void setSampling(const QString &path, int luma, int chroma);

@@ -30,13 +30,7 @@ SpaceSaver::Estimate estimateOf(qint64 bytes, qint64 autoBytes)
 
 QString jpeg(const QString &path)
 {
-    SpaceSaverJpegs::Shape shape;
-    shape.width = 480;
-    shape.height = 360;
-    shape.quality = 98;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    SpaceSaverJpegs::write(path, shape);
-    return path;
+    return SpaceSaverJpegs::writePhoto(path, SpaceSaverJpegs::Layout::s420, 480);
 }
 
 } // namespace

@@ -34,17 +34,9 @@ void put(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-// A camera-like JPEG at high quality: plenty for the engine to save unseen.
 QString photo(const QString &path, SpaceSaverJpegs::Layout layout = SpaceSaverJpegs::Layout::s420, int width = 640)
 {
-    SpaceSaverJpegs::Shape shape;
-    shape.width = width;
-    shape.height = width * 3 / 4;
-    shape.quality = 98;
-    shape.layout = layout;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    SpaceSaverJpegs::write(path, shape);
-    return path;
+    return SpaceSaverJpegs::writePhoto(path, layout, width);
 }
 
 template<typename T>
