@@ -1,5 +1,6 @@
 // The main window: what the controller builds, in which order, and how it wires the parts.
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SpaceSaverCommand.h"
 
 #include "Korvelo/Common/WindowPlacement.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
@@ -138,6 +139,10 @@ void MainController::wireNavigator()
     m_views.navigator->onBuildThumbnails = [self](const QStringList &folders, bool withSubfolders) {
         if (self)
             self->thumbnailOffer().buildThumbnails(folders, withSubfolders);
+    };
+    m_views.navigator->onSpaceSaver = [self](const QStringList &folders, bool withSubfolders) {
+        if (self)
+            SpaceSaverCommand(*self).folders(folders, withSubfolders);
     };
     m_views.navigator->onFolderMoved = [self](const QString &folder, const std::optional<QString> &now) {
         if (self)

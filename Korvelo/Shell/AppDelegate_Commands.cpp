@@ -13,6 +13,7 @@
 #include "Korvelo/MainWindow/ExportCommand.h"
 #include "Korvelo/MainWindow/EmailCommand.h"
 #include "Korvelo/MainWindow/FileSheets.h"
+#include "Korvelo/MainWindow/SpaceSaverCommand.h"
 #include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/LiveRequestCommand.h"
@@ -109,6 +110,9 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         {"deletePhotos", [](AppDelegate &d, Item) { d.m_main.folderChanges().deletePhotos(); }},
         {"renamePhotos", [](AppDelegate &d, Item) { FileSheets(d.m_main).renamePhotos(); }},
         {"exportPhotos", [](AppDelegate &d, Item) { ExportCommand(d.m_main).showExport(true); }},
+        {"spaceSaverSelected", [](AppDelegate &d, Item) { SpaceSaverCommand(d.m_main).selected(); }},
+        {"spaceSaverFolder", [](AppDelegate &d, Item) { SpaceSaverCommand(d.m_main).folders(std::nullopt, false); }},
+        {"spaceSaverFolderDeep", [](AppDelegate &d, Item) { SpaceSaverCommand(d.m_main).folders(std::nullopt, true); }},
         {"saveAs", [](AppDelegate &d, Item) { ExportCommand(d.m_main).showExport(false); }},
         {"copyMovePhotos", [](AppDelegate &d, Item) { FileSheets(d.m_main).copyMovePhotos(); }},
         {"sendToLiveRequests", [](AppDelegate &d, Item) { LiveRequestCommand(d.m_main).send(); }},

@@ -55,9 +55,6 @@ const QHash<QString, Pending> &pendingCommands()
         // File menu
         {"newWeddingProject", {Unavailable::weddingProjects, weddingReady}},
         {"openVideoIngest", {Unavailable::videoIngest}},
-        {"spaceSaverSelected", {Unavailable::spaceSaver}},
-        {"spaceSaverFolder", {Unavailable::spaceSaver}},
-        {"spaceSaverFolderDeep", {Unavailable::spaceSaver}},
         {"spaceSaverDropper", {Unavailable::spaceSaver, spaceSaverReady}},
         {"uploadPhotos", {Unavailable::upload, uploadReady}},
         // Find and Image menus

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class MainController;
+
+// Space Saver from the main window: on the files of the photos a command acts on (a
+// pair's RAW half and sidecars counted as left alone), or on the JPEGs of folders (the
+// sheet's, or those the navigator's menu was opened on). The Space Saver window opens as
+// a sheet over a fresh batch; a run that rewrote originals has the sheet read again.
+// Nothing is kept between calls.
+//
+// Thread: main thread only.
+class SpaceSaverCommand
+{
+public:
+    explicit SpaceSaverCommand(MainController &main);
+
+    void selected();
+    // Every JPEG once, however the folders overlap.
+    void folders(const std::optional<QStringList> &folders, bool deep);
+    void batch(const QStringList &jpegs, int others, const QString &root);
+
+private:
+    void refuse(const QString &title, const QString &detail);
+
+    MainController &m_main;
+};
