@@ -10,6 +10,7 @@
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/ClockShots.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/ImmutableFile.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
@@ -51,6 +52,24 @@ protected:
                 fields.preview = ClockShots::picture(taken.addSecs(ahead), true);
             Fixtures::writeDng(folder(), stem + QString::number(i) + QStringLiteral(".DNG"), fields);
             sidecar(stem + QString::number(i), {}, Tools::xmpDate(taken));
+        }
+    }
+
+    // `count` JPEGs of `model` ten seconds apart, their capture times in their own Exif,
+    // those at `clocks` pictures of the clock `ahead` seconds ahead of the camera.
+    void jpegCamera(const QString &model, const QString &stem, int count, const QList<int> &clocks, int ahead)
+    {
+        for (int i = 0; i < count; ++i) {
+            const QDateTime taken = morning.addSecs(10 * i);
+            Fixtures::JpegFields fields;
+            fields.model = model;
+            fields.dateTimeOriginal = taken.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+            fields.subSecTimeOriginal.clear();
+            fields.offsetTimeOriginal = QStringLiteral("+00:00");
+            fields.previewSize = {};
+            if (clocks.contains(i))
+                fields.picture = ClockShots::picture(taken.addSecs(ahead), true);
+            Fixtures::writeJpeg(folder(), stem + QString::number(i) + QStringLiteral(".JPG"), fields);
         }
     }
 
@@ -119,6 +138,23 @@ TEST_F(MainControllerClockSync, theCamerasShowTheirOffsetsAndTheFixMovesTheirTim
         const std::optional<PhotoInfo> &info = controller.library()->infos().value(a0);
         return info && info->captureDate == morning.addSecs(125);
     }));
+}
+
+TEST_F(MainControllerClockSync, aJpegCamerasTimesAreMovedInTheirOwnExif)
+{
+    jpegCamera(QStringLiteral("EOS R6"), QStringLiteral("J"), 3, {1}, 60);
+    camera(QStringLiteral("Z 9"), QStringLiteral("B"), 2, {0}, 0);
+    SyncClocksView *sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->fixTitle(), QStringLiteral("Fix 1 Camera"));
+    fix(sheet);
+    ASSERT_TRUE(Wait::until([&] { return controller.windowMessages().banner().shown; }));
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "Camera clocks synced: 1 camera, 3 photos");
+    const QList<QJsonObject> read = ImageFiles::exiftoolRead({folder() + QStringLiteral("/J0.JPG"), folder() + QStringLiteral("/J2.JPG")},
+                                                             {"EXIF:DateTimeOriginal"});
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(read.at(0).value("DateTimeOriginal").toString(), QStringLiteral("2024:06:15 10:01:00"));
+    EXPECT_EQ(read.at(1).value("DateTimeOriginal").toString(), QStringLiteral("2024:06:15 10:01:20"));
 }
 
 TEST_F(MainControllerClockSync, failedWritesAreListedAndTheOthersStillWritten)
