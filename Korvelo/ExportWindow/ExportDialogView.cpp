@@ -3,6 +3,7 @@
 #include "Korvelo/Common/FolderPanel.h"
 #include "Korvelo/Common/FormLabels.h"
 #include "Korvelo/ExportWindow/ExportPhotoSections.h"
+#include "Korvelo/ExportWindow/ExportRows.h"
 #include "Korvelo/ExportWindow/ExportTexts.h"
 #include "Korvelo/ExportWindow/JobControls.h"
 #include "Korvelo/ExportWindow/PreviewWell.h"
@@ -39,17 +40,6 @@ QWidget *scrolled(QWidget *content)
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     area->setWidget(page);
     return area;
-}
-
-QWidget *column(const QList<QWidget *> &widgets)
-{
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    for (QWidget *widget : widgets)
-        layout->addWidget(widget);
-    return box;
 }
 
 } // namespace
@@ -111,8 +101,8 @@ QWidget *ExportDialogView::settingsColumn()
 
     m_photoSections = new ExportPhotoSections(*m_controls, watermarkPreview());
     m_kinds = new QStackedWidget;
-    m_kinds->addWidget(scrolled(column({previewBox(), m_photoSections})));
-    m_kinds->addWidget(scrolled(column({previewBox(), gallerySections()})));
+    m_kinds->addWidget(scrolled(ExportRows::column({previewBox(), m_photoSections}, 10)));
+    m_kinds->addWidget(scrolled(ExportRows::column({previewBox(), gallerySections()}, 10)));
     m_kinds->addWidget(scrolled(textSection()));
     m_kinds->addWidget(scrolled(description(
         QStringLiteral("Every photo's file name, capture details, rating, colour class, tag and IPTC fields, in one XML file."))));

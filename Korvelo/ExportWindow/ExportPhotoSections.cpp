@@ -305,16 +305,18 @@ QWidget *ExportPhotoSections::metadataRows()
     credentials->setToolTip(QStringLiteral("Signs each photo with its history: the original (and any camera signature in it), then what "
                                            "Korvelo did. JPEG, TIFF, HEIC and WebP."));
     QWidget *credentialsRow = ExportRows::row(QString(), {credentials});
-    // Whether this computer can sign is asked each time, never kept.
-    m_controls.showWhen(credentialsRow, [](const ExportJob &) { return Provenance::Identity::signingAvailable(); });
     QLabel *signer = ExportRows::note(QString());
-    m_controls.onChange([signer](const ExportJob &j) {
+    // Whether this computer can sign is asked at each drawing, never kept; once for both rows.
+    m_controls.onChange([credentialsRow, signer](const ExportJob &j) {
         const bool signing = Provenance::Identity::signingAvailable();
+        credentialsRow->setVisible(signing);
         signer->setVisible(j.settings.contentCredentials && signing);
-        const bool own = signing && Provenance::Identity::source() == Provenance::Identity::Source::production;
+        if (!signing)
+            return;
+        const bool own = Provenance::Identity::source() == Provenance::Identity::Source::production;
         signer->setText(own ? QStringLiteral("Signed with Korvelo's certificate.")
-                                                  : QStringLiteral("Signed with this computer's test certificate until Korvelo's own "
-                                                                   "arrives: viewers will say the signer isn't recognised."));
+                            : QStringLiteral("Signed with this computer's test certificate until Korvelo's own "
+                                             "arrives: viewers will say the signer isn't recognised."));
     });
     QCheckBox *applyTemplate = m_controls.checkBox(
         QStringLiteral("Apply the Metadata Template"), [](const ExportJob &j) { return j.applyTemplate; },
@@ -322,6 +324,8 @@ QWidget *ExportPhotoSections::metadataRows()
     QPushButton *editTemplate = FormLabels::button(QStringLiteral("Edit Template…"), nullptr);
     editTemplate->setFlat(true);
     editTemplate->setEnabled(bool(IngestModel::openTemplate));
+    if (!IngestModel::openTemplate)
+        editTemplate->setToolTip(QStringLiteral("The metadata template window isn't open to this window here."));
     connect(editTemplate, &QPushButton::clicked, this, [] {
         if (IngestModel::openTemplate)
             IngestModel::openTemplate(false);

@@ -45,15 +45,20 @@ QLabel *plain(const QString &text)
     return label;
 }
 
+QWidget *column(const QList<QWidget *> &widgets, int spacing, const QMargins &margins)
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(margins);
+    layout->setSpacing(spacing);
+    for (QWidget *widget : widgets)
+        layout->addWidget(widget);
+    return box;
+}
+
 QWidget *stack(const QList<QWidget *> &rows)
 {
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(8);
-    for (QWidget *row : rows)
-        column->addWidget(row);
-    return content;
+    return column(rows, 8, QMargins(12, 10, 12, 10));
 }
 
 FoldingSection *section(JobControls &controls, const QString &title, std::function<QString()> summary, QWidget *content)

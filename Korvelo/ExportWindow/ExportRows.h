@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QString>
 
 #include <functional>
@@ -20,6 +21,8 @@ QWidget *row(const QString &label, const QList<QWidget *> &controls);
 // A caption in the secondary tone, lined up with the rows' controls.
 QLabel *note(const QString &text, bool indented = true);
 QLabel *plain(const QString &text);
+// The widgets one under another, `spacing` apart inside `margins`.
+QWidget *column(const QList<QWidget *> &widgets, int spacing, const QMargins &margins = {});
 // The rows stacked as a section's content.
 QWidget *stack(const QList<QWidget *> &rows);
 // A folding section open while the model's open sections hold its title, showing its

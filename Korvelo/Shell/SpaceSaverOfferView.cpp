@@ -31,21 +31,13 @@ QFrame *card(QWidget *parent, const QColor &fill, const QColor &border, const QS
     return frame;
 }
 
-QLabel *coloured(QLabel *label, const QColor &colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
-
 QWidget *fact(const QString &value, const QString &caption, const QColor &colour, QWidget *parent)
 {
     QFrame *frame = card(parent, SSStyle::card(), SSStyle::line());
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(3);
-    column->addWidget(coloured(TextStyles::label(value, frame, 18, 600), colour));
+    column->addWidget(SSStyle::coloured(TextStyles::label(value, frame, 18, 600), colour));
     column->addWidget(TextStyles::secondary(caption, frame, true));
     return frame;
 }
@@ -170,7 +162,7 @@ QWidget *SpaceSaverOfferView::dropWindowPicture()
     auto *column = new QVBoxLayout(frame);
     column->setSpacing(6);
     column->setAlignment(Qt::AlignCenter);
-    QLabel *symbol = coloured(TextStyles::label(QStringLiteral("🖼"), frame, 30, 300), SSStyle::light());
+    QLabel *symbol = SSStyle::coloured(TextStyles::label(QStringLiteral("🖼"), frame, 30, 300), SSStyle::light());
     for (QLabel *label : {symbol, TextStyles::label(tr("Drop folders or photos"), frame, 0, 600),
                           TextStyles::secondary(tr("Just this window, not the whole app"), frame, true)}) {
         label->setAlignment(Qt::AlignCenter);

@@ -17,11 +17,8 @@ QLabel *styled(const QString &text, int points, QFont::Weight weight, const QCol
     font.setPointSizeF(points);
     font.setWeight(weight);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
     label->setAccessibleName(text);
-    return label;
+    return SSStyle::coloured(label, colour);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Korvelo/SpaceSaver/SSStyle.h"
 
+#include <QLabel>
+
 namespace SSStyle {
 
 QColor bg() { return QColor::fromRgbF(0.11f, 0.114f, 0.125f); }
@@ -10,5 +12,13 @@ QColor card() { return QColor::fromRgbF(0.149f, 0.153f, 0.169f); }
 QColor line() { return QColor::fromRgbF(0.227f, 0.231f, 0.251f); }
 QColor amber() { return QColor::fromRgbF(0.98f, 0.78f, 0.459f); }
 QColor amberLine() { return QColor::fromRgbF(0.522f, 0.31f, 0.043f); }
+
+QLabel *coloured(QLabel *label, const QColor &colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
 
 } // namespace SSStyle

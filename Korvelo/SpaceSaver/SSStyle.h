@@ -2,6 +2,8 @@
 
 #include <QColor>
 
+class QLabel;
+
 // Space Saver's own colours, the same on every desktop theme (sRGB, opaque).
 namespace SSStyle {
 
@@ -13,5 +15,8 @@ QColor card();
 QColor line();
 QColor amber();
 QColor amberLine();
+
+// The label's text in `colour`; returns the label.
+QLabel *coloured(QLabel *label, const QColor &colour);
 
 } // namespace SSStyle

@@ -21,14 +21,6 @@
 
 namespace {
 
-QLabel *coloured(QLabel *label, const QColor &colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
-
 QLabel *headline(const QString &text, QWidget *parent)
 {
     QLabel *label = FormLabels::label(text, parent);
@@ -52,7 +44,7 @@ QLabel *titleRow(SSCard *card, QLabel *title)
     auto *row = new QHBoxLayout;
     row->addWidget(title);
     row->addStretch(1);
-    QLabel *check = coloured(new QLabel(QStringLiteral("\u2714"), card), SSStyle::light());
+    QLabel *check = SSStyle::coloured(new QLabel(QStringLiteral("\u2714"), card), SSStyle::light());
     check->setAccessibleName(QStringLiteral("Chosen"));
     row->addWidget(check);
     card->content()->addLayout(row);
@@ -66,7 +58,7 @@ SSCard *titledCard(const QString &title, const std::optional<QColor> &colour = s
 {
     auto *card = new SSCard(title);
     QLabel *heading = headline(title, card);
-    titleRow(card, colour ? coloured(heading, *colour) : heading);
+    titleRow(card, colour ? SSStyle::coloured(heading, *colour) : heading);
     return card;
 }
 
@@ -159,7 +151,7 @@ QWidget *SpaceSaverView::headerCard()
     auto *estimate = new QVBoxLayout;
     estimate->setSpacing(0);
     m_about = caption(QStringLiteral("About"), card);
-    m_after = coloured(headline(QString(), card), SSStyle::light());
+    m_after = SSStyle::coloured(headline(QString(), card), SSStyle::light());
     m_after->setAccessibleName(QStringLiteral("Size after saving"));
     m_estimating = new QProgressBar(card);
     m_estimating->setRange(0, 0);
@@ -206,7 +198,7 @@ QWidget *SpaceSaverView::warningBlock()
     auto *column = new QVBoxLayout(m_warning);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(8);
-    m_warningLine = coloured(FormLabels::label(QStringLiteral("Photos too big to fit unseen"), m_warning), SSStyle::amber());
+    m_warningLine = SSStyle::coloured(FormLabels::label(QStringLiteral("Photos too big to fit unseen"), m_warning), SSStyle::amber());
     column->addWidget(m_warningLine);
     auto *row = new QHBoxLayout;
     auto *choices = new QVBoxLayout;

@@ -117,10 +117,7 @@ QWidget *biggestSavings(const QList<SpaceSaver::Result> &results)
         line->addStretch(1);
         line->addWidget(FormLabels::secondary(text(SpaceSaverModel::mbText(result.before), row)));
         line->addWidget(FormLabels::secondary(text(QStringLiteral("\u2192"), row, 9)));
-        QLabel *after = text(SpaceSaverModel::mbText(result.after), row);
-        QPalette palette = after->palette();
-        palette.setColor(QPalette::WindowText, SSStyle::light());
-        after->setPalette(palette);
+        QLabel *after = SSStyle::coloured(text(SpaceSaverModel::mbText(result.after), row), SSStyle::light());
         after->setFixedWidth(64);
         after->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         line->addWidget(after);
@@ -163,11 +160,7 @@ QWidget *SpaceSaverView::summary(const QList<SpaceSaver::Result> &results)
     chips->addStretch(1);
     column->addLayout(chips);
     for (const QString &failure : s.failures.mid(0, 4)) {
-        QLabel *line = text(failure, page, 9);
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::WindowText, Qt::red);
-        line->setPalette(palette);
-        column->addWidget(line);
+        column->addWidget(SSStyle::coloured(text(failure, page, 9), Qt::red));
     }
     if (s.smaller >= 1)
         column->addWidget(biggestSavings(results));
