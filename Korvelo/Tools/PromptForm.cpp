@@ -16,6 +16,7 @@ namespace {
 
 constexpr int margin = 16;
 constexpr int segmentsWidth = 320;
+constexpr int segmentsHeight = 26;
 
 } // namespace
 
@@ -51,7 +52,8 @@ SegmentedControl *twoWay(const QString &name, const QString &first, const QStrin
     auto *segments = new SegmentedControl(name, parent);
     segments->addSegment(first, {}, first);
     segments->addSegment(second, {}, second);
-    segments->setFixedWidth(segmentsWidth);
+    // Segments grow to fill what they are given; a prompt's row is one line high.
+    segments->setFixedSize(segmentsWidth, segmentsHeight);
     segments->setSelectedSegment(selected);
     QObject::connect(segments, &SegmentedControl::activated, segments, changed);
     return segments;

@@ -14,6 +14,8 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
 
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QDialog>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -76,6 +78,13 @@ protected:
         ASSERT_TRUE(sheet);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
         EXPECT_EQ(sheet->size(), QSize(560, 230));
+        for (QWidget *control : sheet->findChildren<QWidget *>()) {
+            // A spin box's or date field's own text field is the box itself to a screen reader.
+            if (control->focusPolicy() == Qt::NoFocus || qobject_cast<QAbstractSpinBox *>(control->parentWidget()))
+                continue;
+            EXPECT_FALSE(control->accessibleName().isEmpty()) << control->metaObject()->className();
+            EXPECT_NE(QAccessible::queryAccessibleInterface(control)->role(), QAccessible::NoRole);
+        }
         QSpinBox *hours = nullptr;
         for (QSpinBox *box : sheet->findChildren<QSpinBox *>())
             if (box->accessibleName() == QStringLiteral("Hours"))
