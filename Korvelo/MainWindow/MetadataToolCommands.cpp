@@ -152,8 +152,9 @@ void MetadataToolCommands::changeResolution()
     if (!targets)
         return;
     constexpr double usualPrintResolution = 300;
+    constexpr QSize sheetSize(420, 170);
     const QPointer<MainController> main(&m_main);
-    Sheet::present(m_main.window(), QStringLiteral("Change Resolution"), QSize(420, 170), false,
+    Sheet::present(m_main.window(), QStringLiteral("Change Resolution"), sheetSize, false,
                    [=, targets = *targets](Sheet::Close close) {
                        return new NumberPromptView(
                            QStringLiteral("Change Resolution"),
