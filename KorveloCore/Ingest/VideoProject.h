@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 // The core's side of video ingest: which files of a card are video material, what each
 // clip says of itself, and the names and texts a video card is filed under and reported in.
@@ -156,5 +157,28 @@ struct Registry
 
     friend bool operator==(const Registry &, const Registry &) = default;
 };
+
+// One copied file of a roll, with the checksum the copy computed.
+struct HashedFile
+{
+    QString path;
+    std::int64_t size = 0;
+    QDateTime modified;
+    std::uint64_t xxh64 = 0;
+};
+// The media hash list (MHL 1.1) of a roll's copies, for an editor or data wrangler to check
+// them by: every file of some size, by path, with its XXH64; the login and host names of
+// who made it. `roll` names the list's roll to its caller only.
+QString mhl(const QString &roll, const QList<HashedFile> &files, const QDateTime &started, const QDateTime &finished,
+            const QString &tool);
+
+struct RollRecord;
+// The day's timeline (FCPXML 1.10) with every camera on its own lane and every clip at its
+// start by the true clock (else the camera's), so an editor imports the day in sync. Clips
+// lie at `root`, a roll's folder, then their keys. None when no clip has a start.
+std::optional<QString> fcpxml(const QString &day, const QList<RollRecord> &rolls, const QString &root);
+
+// The HTML page of one ingested card: a title, a table of its facts and one of its clips.
+QString report(const QString &title, const QList<std::pair<QString, QString>> &rows, const QList<ClipInfo> &clips);
 
 } // namespace VideoProject
