@@ -115,6 +115,8 @@ Identity identity(const QString &clip);
 // characters, left out for an empty or "model:" serial.
 QString cameraFolder(const QString &letter, const QString &model, const QString &serial);
 
+// The card's first clip in file manager order (CLIP9 before CLIP10, case ignored).
+std::optional<SourceFile> firstClip(const QList<SourceFile> &files);
 // What recognises a card again: the camera key, the name of the card's first clip in file
 // manager order, and its size, joined by "|"; the camera key and "||0" without a clip.
 QString cardKey(const QString &camera, const QList<SourceFile> &files);

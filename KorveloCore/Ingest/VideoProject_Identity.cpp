@@ -3,7 +3,6 @@
 #include "KorveloCore/Support/FileName.h"
 #include "Platform/TextOrder.h"
 
-#include <algorithm>
 
 namespace VideoProject {
 
@@ -33,24 +32,30 @@ QString cameraFolder(const QString &letter, const QString &model, const QString 
     return name + QLatin1Char(')');
 }
 
-QString cardKey(const QString &camera, const QList<SourceFile> &files)
+std::optional<SourceFile> firstClip(const QList<SourceFile> &files)
 {
-    QList<const SourceFile *> clips;
-    for (const SourceFile &file : files)
-        if (isVideoFile(file.url))
-            clips.append(&file);
-    if (clips.isEmpty())
-        return camera + QStringLiteral("||0");
+    std::optional<SourceFile> first;
+    std::optional<TextOrder::Key> firstKey;
     // As a file manager lists them, so CLIP9 comes before CLIP10; equal names keep the
     // card's order.
-    QList<TextOrder::Key> keys;
-    for (const SourceFile *clip : clips)
-        keys.append(TextOrder::Key(clip->url));
-    qsizetype first = 0;
-    for (qsizetype i = 1; i < keys.size(); ++i)
-        if (keys[i].collate(keys[first]) < 0)
-            first = i;
-    return camera + QLatin1Char('|') + FileName::name(clips[first]->url) + QLatin1Char('|') + QString::number(clips[first]->size);
+    for (const SourceFile &file : files) {
+        if (!isVideoFile(file.url))
+            continue;
+        TextOrder::Key key(file.url);
+        if (!firstKey || key.collate(*firstKey) < 0) {
+            first = file;
+            firstKey = std::move(key);
+        }
+    }
+    return first;
+}
+
+QString cardKey(const QString &camera, const QList<SourceFile> &files)
+{
+    const std::optional<SourceFile> clip = firstClip(files);
+    if (!clip)
+        return camera + QStringLiteral("||0");
+    return camera + QLatin1Char('|') + FileName::name(clip->url) + QLatin1Char('|') + QString::number(clip->size);
 }
 
 } // namespace VideoProject
