@@ -143,6 +143,10 @@ struct Registry
     // or what `edit` throws.
     static Registry reserve(const QString &folder, const std::function<void(Registry &)> &edit);
 
+    // Takes in the letters and rolls of `planned` (a copy loaded earlier and assigned to),
+    // unless another camera or card has one of them here: false then, and nothing changes.
+    bool takeIn(const Registry &planned);
+
     // The camera's letter, giving a new camera the first free name (gaps are filled).
     // Throws Korvelo::Error once all 702 names are in use.
     QString letter(const QString &camera);

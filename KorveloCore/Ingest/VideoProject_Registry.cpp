@@ -130,10 +130,36 @@ Registry Registry::reserve(const QString &folder, const std::function<void(Regis
     std::scoped_lock threads(folderLock(folder));
     // The lock goes with the descriptor, when it closes at the end of the scope.
     const FileDescriptor processes = lockedFolder(folder);
-    Registry registry = load(folder);
+    const Registry loaded = load(folder);
+    Registry registry = loaded;
     edit(registry);
-    registry.save(folder);
+    if (registry != loaded)
+        registry.save(folder);
     return registry;
+}
+
+namespace {
+
+// Whether `planned` names only what `current` does not give to another key.
+bool fits(const QMap<QString, QString> &current, const QMap<QString, QString> &planned)
+{
+    for (auto it = planned.cbegin(); it != planned.cend(); ++it) {
+        const auto found = current.constFind(it.key());
+        if (found != current.cend() ? *found != *it : current.values().contains(*it))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool Registry::takeIn(const Registry &planned)
+{
+    if (!fits(letters, planned.letters) || !fits(rolls, planned.rolls))
+        return false;
+    letters.insert(planned.letters);
+    rolls.insert(planned.rolls);
+    return true;
 }
 
 std::optional<QString> Registry::letterName(int index)

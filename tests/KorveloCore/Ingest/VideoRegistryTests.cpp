@@ -283,3 +283,31 @@ TEST(VideoRegistry, reservingThreadsNeverShareARoll)
     const QList<QString> rolls = Registry::load(dir.path()).rolls.values();
     EXPECT_EQ(QSet<QString>(rolls.begin(), rolls.end()).size(), 60);
 }
+
+TEST(VideoRegistry, aPlannedCopyIsTakenInUnlessItsNamesWentElsewhere)
+{
+    const Registry current{{{"S1", "A"}}, {{"S1|C1|5", "A001"}}};
+    const struct
+    {
+        const char *name;
+        Registry planned;
+        bool takenIn;
+    } cases[] = {
+        {"the same names", current, true},
+        {"a new card of a known camera", {{{"S1", "A"}}, {{"S1|C2|5", "A002"}}}, true},
+        {"a new camera", {{{"S2", "B"}}, {{"S2|C1|5", "B001"}}}, true},
+        {"a roll another card took", {{{"S1", "A"}}, {{"S1|C9|5", "A001"}}}, false},
+        {"a letter another camera took", {{{"S2", "A"}}, {}}, false},
+        {"a known card under another roll", {{}, {{"S1|C1|5", "A002"}}}, false},
+    };
+    for (const auto &c : cases) {
+        Registry registry = current;
+        EXPECT_EQ(registry.takeIn(c.planned), c.takenIn) << c.name;
+        if (c.takenIn) {
+            EXPECT_TRUE(registry.letters.contains(c.planned.letters.firstKey())) << c.name;
+            EXPECT_TRUE(registry.rolls.contains(c.planned.rolls.firstKey())) << c.name;
+        } else {
+            EXPECT_EQ(registry, current) << c.name;
+        }
+    }
+}
