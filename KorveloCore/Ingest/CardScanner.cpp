@@ -187,7 +187,8 @@ QStringList cards(const QStringList &drives)
 namespace {
 
 // Clips carry no Exif: the card's first clip names the camera (its sidecar or its own
-// metadata) for every file that names none, so a video card is keyed to its camera.
+// metadata) for the clips and their companions, so a video card is keyed to its camera.
+// A photo without Exif is left alone: the clips' camera need not have taken it.
 void fillVideoCamera(QList<SourceFile> &files)
 {
     const std::optional<SourceFile> clip = VideoProject::firstClip(files);
@@ -195,7 +196,7 @@ void fillVideoCamera(QList<SourceFile> &files)
         return;
     const VideoProject::Identity identity = VideoProject::identity(clip->url);
     for (SourceFile &file : files) {
-        if (file.camera.isEmpty() && file.serial.isEmpty()) {
+        if (file.camera.isEmpty() && file.serial.isEmpty() && !imageExtensions().contains(file.ext().toLower())) {
             file.camera = identity.model;
             file.serial = identity.serial;
         }

@@ -279,11 +279,13 @@ TEST(CardScanner, aVideoCardIsKeyedToTheCameraItsFirstClipNames)
     ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
     QFile::copy(clips + "/C0001.MP4", clips + "/C0002.MP4");
     touch(clips + "/C0001M01.XML", R"(<Device manufacturer="Sony" modelName="ILCE-7SM3" serialNo="5012345"/>)");
+    touch(clips + "/STILL.JPG", "a photo without Exif");
 
     const QList<SourceFile> files = CardScanner::scan(volume.path(), IngestSettings::LockFilter::both);
-    ASSERT_EQ(files.size(), 3);
+    ASSERT_EQ(files.size(), 4);
     for (const SourceFile &file : files) {
-        EXPECT_EQ(file.camera, "ILCE-7SM3") << file.url.toStdString();
-        EXPECT_EQ(file.serial, "5012345") << file.url.toStdString();
+        const bool photo = file.url.endsWith("STILL.JPG");
+        EXPECT_EQ(file.camera, photo ? "" : "ILCE-7SM3") << file.url.toStdString();
+        EXPECT_EQ(file.serial, photo ? "" : "5012345") << file.url.toStdString();
     }
 }
