@@ -10,6 +10,7 @@
 #include "Korvelo/IngestModel/CoreClockSearch.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestModel/IngestServices.h"
+#include "Korvelo/IngestModel/VideoProjectRolls.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
 #include "Korvelo/MainWindow/BackgroundStatus.h"
 #include "Korvelo/MainWindow/ClockCommands.h"
@@ -151,6 +152,7 @@ void AppDelegate::installServices()
 {
     NamingVariables::install();
     ClockSearch::install(std::make_shared<CoreClockSearch>());
+    VideoRolls::install(std::make_shared<VideoProjectRolls>());
     LibraryServices library = LibraryServices::standIns();
     library.fingerprintCache = Fingerprints::folderCache;
     library.stacks = Fingerprints::stacks;
