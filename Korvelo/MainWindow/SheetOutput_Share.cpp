@@ -384,14 +384,13 @@ void SheetOutput::compose(const EmailSettings &settings, const QList<Variables::
     for (qsizetype at = 0; at < messages; ++at) {
         const Variables::Context &context = contexts.at(at);
         auto *composer = new QProcess(this);
-        const auto failed = [self = QPointer<SheetOutput>(this), composer](bool noComposer) {
+        // The composer is this role's child: its answers come only while the role lives.
+        const auto failed = [this, composer](bool noComposer) {
             composer->deleteLater();
-            if (self)
-                self->m_main.windowMessages().showBanner(
-                    noComposer ? QStringLiteral("No email app is set up on this computer.")
-                               : QStringLiteral("The email app couldn't open the message: ")
-                            + QString::fromLocal8Bit(composer->readAllStandardError()).trimmed(),
-                    false, false);
+            m_main.windowMessages().showBanner(noComposer ? QStringLiteral("No email app is set up on this computer.")
+                                                          : QStringLiteral("The email app couldn't open the message: ")
+                                                       + QString::fromLocal8Bit(composer->readAllStandardError()).trimmed(),
+                                               false, false);
         };
         connect(composer, &QProcess::errorOccurred, this, [composer, failed](QProcess::ProcessError error) {
             if (error == QProcess::FailedToStart)
