@@ -2,14 +2,19 @@
 // the upload test account: the JPEGs the saved export job makes, or the photos' own files.
 #include "Korvelo/MainWindow/MainController.h"
 
+#include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/DeliveryWindows/UploadModel.h"
 #include "Korvelo/DeliveryWindows/UploadView.h"
+#include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MainWindow/StandardDelivery.h"
 #include "Korvelo/MainWindow/UploadCommand.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MetadataWindows/InfoModel.h"
+#include "Korvelo/MetadataWindows/InfoView.h"
+#include "Korvelo/MetadataWindows/MacButton.h"
 #include "KorveloCore/Export/ExportJob.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
 #include "Platform/Defaults.h"
@@ -25,6 +30,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -146,7 +152,7 @@ TEST_F(MainControllerUpload, NamesAndFolderFilledFromOutsideTextStayOneCleanName
 TEST_F(MainControllerUpload, WhatIsSentAndWhatIsMarked)
 {
     const QString one = Fixtures::writeJpeg(folder(), QStringLiteral("A.jpg"));
-    const QString two = Fixtures::writeJpeg(folder(), QStringLiteral("B.jpg"));
+    Fixtures::writeJpeg(folder(), QStringLiteral("B.jpg")); // the RAW's pair
     const QString raw = LibraryTest::raw(QStringLiteral("B"));
     show();
     const int a = indexOf(*controller.library(), QStringLiteral("A.jpg"));
@@ -191,7 +197,6 @@ TEST_F(MainControllerUpload, WhatIsSentAndWhatIsMarked)
         EXPECT_EQ(transferred(), row.transferred);
         EXPECT_EQ(SequenceNumber::current().text(), row.seqnAfter);
     }
-    Q_UNUSED(two);
 }
 
 // The upload sheet sends the photos it was opened for to the chosen connection; the Info
@@ -235,4 +240,38 @@ TEST_F(MainControllerUpload, TheSheetAndTheInfoWindowReachTheServer)
     EXPECT_EQ(presentedOn, &infoWindow);
     controller.sheetOutput().uploadAfterInfoSave(5, &infoWindow);
     EXPECT_EQ(presented, QList<int>{0}) << "an index outside the sheet does nothing";
+}
+
+// Save, Upload & Next in the Info window, wired as the program wires it: the headline just
+// typed names the JPEG that arrives.
+TEST_F(MainControllerUpload, TheInfoWindowsUploadCarriesWhatItJustSaved)
+{
+    Fixtures::writeJpeg(folder(), QStringLiteral("A.jpg"));
+    Fixtures::writeJpeg(folder(), QStringLiteral("B.jpg"));
+    show();
+    ExportJob job;
+    job.renameOn = true;
+    job.rename = QStringLiteral("{headline}");
+    ExportJob::setSaved(job);
+    sftp.folder = QStringLiteral("/a");
+    UploadConnection::setSaved({sftp});
+    Defaults::standard().setValue(UploadModel::selectedKey, sftp.id.toString(QUuid::WithoutBraces));
+    controller.metadataPanels().uploadAfterInfoSave = [this](int photo) {
+        controller.sheetOutput().uploadAfterInfoSave(photo, controller.metadataPanels().infoWindow());
+    };
+    grid.setSelection({0});
+    controller.metadataPanels().showInfo();
+    HostedWindow *window = controller.metadataPanels().infoWindow();
+    ASSERT_TRUE(window);
+    auto *view = window->findChild<InfoView *>();
+    auto *model = window->findChild<InfoModel *>();
+    ASSERT_TRUE(view && model);
+    model->setValue(QStringLiteral("Headline"), QStringLiteral("Ceremony"));
+    MacButton *button = view->button(QStringLiteral("Save, Upload & Next ▶"));
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(outcome(), "Uploaded 1 photo to Client server");
+    EXPECT_EQ(arrived(), QStringList{"Ceremony.jpg"});
+    EXPECT_EQ(model->k(), 1) << "on to the next photo";
+    window->close();
 }
