@@ -63,9 +63,10 @@ ExportSettings jpegSettings(const ExportJob &job)
     return settings;
 }
 
-// One JPEG to make per photo: named by the job's rename template when it is on (numbers
-// of "{seqn}" taken from the stored sequence, whatever is sent), else after the photo.
-QList<PhotoExport::Item> jpegItems(const ExportJob &job, const ExportSettings &settings, const QList<Photo> &photos,
+// One item per photo, the JPEG to make of it: named by the job's rename template when it
+// is on, else after the photo. The numbers of "{seqn}" are taken from the stored sequence
+// whether JPEGs or the photos' own files are sent.
+QList<PhotoExport::Item> uploadItems(const ExportJob &job, const ExportSettings &settings, const QList<Photo> &photos,
                                    QList<Variables::Context> contexts)
 {
     const bool numbered = job.renameOn && job.rename.contains(QStringLiteral("{seqn}"));
@@ -96,14 +97,14 @@ struct UploadPlan
     bool jpegs = true;
     QString folder; // on the server
     ExportSettings settings;
-    QList<PhotoExport::Item> items;
+    QList<PhotoExport::Item> items; // one per photo
 };
 
 // The files to send, each with the photo it came from.
 struct Sendable
 {
     QStringList files;
-    QHash<QString, QString> photoOf;
+    QHash<QString, QString> photoOf; // a file to send, the photo file it came from
     QStringList failures;
 };
 
@@ -161,7 +162,7 @@ void SheetOutput::runUpload(const UploadConnection &connection, bool jpegs, cons
                     .jpegs = jpegs,
                     .folder = remoteFolder(connection.folder, contexts.first()),
                     .settings = jpegSettings(job)};
-    plan.items = jpegItems(job, plan.settings, photos, contexts);
+    plan.items = uploadItems(job, plan.settings, photos, contexts);
     m_main.views().navigator->setTasks({uploadRow(connection.name, 0)});
     // Made here, on the main thread where it lives, before the worker asks it about drives.
     const Volumes *volumes = &Volumes::shared();
