@@ -13,6 +13,7 @@
 #include "tests/support/Named.h"
 #include "tests/support/Wait.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QPrintDialog>
@@ -48,14 +49,17 @@ protected:
 
 } // namespace
 
-// 21 photos at the stored 4 columns by 5 rows: two pages, the folder's name as the header,
-// the last photo's caption on the second page.
+// 21 photos of a sheet that shows its subfolders, at the stored 4 columns by 5 rows: two
+// pages, the photos' folder as the header, the last photo's caption on the second page,
+// the job titled after the sheet's folder.
 TEST_F(MainControllerPrint, TwentyOnePhotosAtFourByFivePrintOnTwoPages)
 {
+    const QString day = folder() + QStringLiteral("/Ceremony");
+    ASSERT_TRUE(QDir().mkpath(day));
     for (int i = 1; i <= 21; ++i)
-        Fixtures::writeJpeg(folder(), QStringLiteral("P%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+        Fixtures::writeJpeg(day, QStringLiteral("P%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
     controller.setGrid(&grid);
-    controller.setLibrary(open());
+    controller.setLibrary(open(true));
     grid.reloadData();
     const QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("sheet.pdf"));
@@ -72,10 +76,13 @@ TEST_F(MainControllerPrint, TwentyOnePhotosAtFourByFivePrintOnTwoPages)
     ASSERT_TRUE(Wait::until([&] { return (dialog = controller.window()->findChild<QPrintDialog *>()); }));
     dialog->accept();
     ASSERT_TRUE(QFileInfo::exists(pdf));
-    EXPECT_TRUE(output("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+2\\n")));
+    const QString info = output("pdfinfo", {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\n"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Title:\\s+" + QRegularExpression::escape(QFileInfo(folder()).fileName()) + "\\n")))
+        << info.toStdString();
     const QStringList pages = output("pdftotext", {"-layout", pdf, "-"}).split('\f');
     ASSERT_GE(pages.size(), 2);
-    EXPECT_TRUE(pages[0].contains(QFileInfo(folder()).fileName()));
+    EXPECT_TRUE(pages[0].contains("Ceremony"));
     EXPECT_TRUE(pages[0].contains("P20.jpg") && !pages[0].contains("P21.jpg"));
     EXPECT_TRUE(pages[1].contains("P21.jpg"));
 }
