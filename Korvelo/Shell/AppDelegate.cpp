@@ -2,6 +2,7 @@
 
 #include "Korvelo/BackupActivity/BackupActivity.h"
 #include "Korvelo/Common/DarkAppearance.h"
+#include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/Fingerprints.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
@@ -22,6 +23,7 @@
 #include "Korvelo/MainWindow/SettingsPanels.h"
 #include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/UploadCommand.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/PeopleScanner/PeopleScanner.h"
 #include "Korvelo/SettingsWindow/EmailUploadPage.h"
@@ -84,6 +86,12 @@ AppDelegate::AppDelegate(QStringList arguments, QObject *parent)
         [](const std::optional<Project> &editing, std::function<void()> close,
            std::function<void(const Project &)> created) -> QWidget * {
         return new WeddingProjectView(editing, std::move(close), std::move(created));
+    };
+    m_main.sheetOutput().presentUpload = [this](const QList<int> &photos, QWidget *on) {
+        UploadCommand(m_main).present(photos, on);
+    };
+    m_main.metadataPanels().uploadAfterInfoSave = [this](int photo) {
+        m_main.sheetOutput().uploadAfterInfoSave(photo, m_main.metadataPanels().infoWindow());
     };
     apartWindows.settings = [this] { emit m_main.preferencesRequested(); };
     wirePeople();

@@ -222,10 +222,11 @@ TEST_F(MenuCommands, NewWeddingProjectOpensTheWeddingWindow)
 // soon as it is (the menu looks again each time it opens).
 TEST_F(MenuCommands, ItemsOfWindowsBuiltApartWaitForTheirWindow)
 {
-    // As in a build without the wedding and People windows, which the program otherwise
+    // As in a build without the wedding, People and upload windows, which the program otherwise
     // always has.
     delegate.main().projectsAndPeople().weddingProjects.makeView = nullptr;
     delegate.main().projectsAndPeople().peopleWindows = {};
+    delegate.main().sheetOutput().presentUpload = nullptr;
     for (QAction *top : delegate.menuBar()->actions())
         emit top->menu()->aboutToShow();
     showSheet(2);
@@ -262,7 +263,7 @@ TEST_F(MenuCommands, ItemsOfWindowsBuiltApartWaitForTheirWindow)
     EXPECT_EQ(photoMenuItem("Upload\u2026")->statusTip(), Unavailable::upload);
 
     QStringList opened;
-    delegate.main().sheetOutput().presentUpload = [&](const QList<int> &photos) {
+    delegate.main().sheetOutput().presentUpload = [&](const QList<int> &photos, QWidget *) {
         opened.append(QStringLiteral("upload %1").arg(photos.size()));
     };
     delegate.showSpaceSaver = [&] { opened.append("space saver"); };
