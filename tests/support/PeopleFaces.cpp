@@ -44,4 +44,13 @@ QList<PhotoFaces> write(const QString &projectFolder, const QMap<QString, QList<
     return records;
 }
 
+QMap<QString, QList<int>> portraits(int people, int photosEach)
+{
+    QMap<QString, QList<int>> photos;
+    for (int person = 0; person < people; ++person)
+        for (int photo = 0; photo < photosEach; ++photo)
+            photos.insert(QStringLiteral("Portraits/p%1-%2.jpg").arg(person).arg(photo), {person});
+    return photos;
+}
+
 } // namespace PeopleFaces

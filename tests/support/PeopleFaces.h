@@ -21,4 +21,8 @@ StoredFace face(int axis);
 // file record for each, holding one face per axis listed. Returns the records.
 QList<PhotoFaces> write(const QString &projectFolder, const QMap<QString, QList<int>> &photos);
 
+// Portraits of `people` people, `photosEach` of each ("Portraits/p<person>-<photo>.jpg"),
+// one face each, for write().
+QMap<QString, QList<int>> portraits(int people, int photosEach);
+
 } // namespace PeopleFaces

@@ -3,6 +3,7 @@
 #include "Korvelo/IngestModel/IngestSettingsBuilder.h"
 #include "KorveloCore/Ingest/VideoProject.h"
 #include "Platform/Defaults.h"
+#include "tests/support/VideoRollsProject.h"
 
 #include <QTemporaryDir>
 
@@ -26,14 +27,7 @@ TEST(VideoProjectRolls, aProjectCardsClipsGoToTheirCameraAndRollFolder)
 {
     Defaults::standard().setValue("cameraOwners", QVariantMap{{"SN4711", "Lead"}});
     QTemporaryDir root;
-    Project project;
-    project.name = QStringLiteral("Summit");
-    project.firstDay = QDateTime(QDate(2026, 6, 1), QTime(0, 0), Qt::UTC);
-    project.days = 3;
-    project.folder = root.path();
-    IngestSettingsBuilder::Input input;
-    input.project = project;
-    input.video = std::make_shared<VideoProjectRolls>();
+    IngestSettingsBuilder::Input input = videoProjectInput(root.path(), std::make_shared<VideoProjectRolls>());
     const QList<SourceFile> files{cardFile("DCIM/100/DSC_0001.JPG", "SN4711"), cardFile("PRIVATE/M4ROOT/CLIP/C0001.MP4", "SN4711"),
                                   cardFile("PRIVATE/M4ROOT/CLIP/C0001M01.XML", "SN4711")};
     input.cards = {{"/media/CARD", "CARD", files, files}};

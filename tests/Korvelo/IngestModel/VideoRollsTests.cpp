@@ -1,6 +1,7 @@
 #include "Korvelo/IngestModel/IngestSettingsBuilder.h"
 
 #include "Platform/Defaults.h"
+#include "tests/support/VideoRollsProject.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -68,14 +69,7 @@ TEST(ProjectVideoRolls, eachCardWithClipsGetsItsRollFolder)
 {
     Defaults::standard().setValue("cameraOwners", QVariantMap{{"SN4711", "Lead"}});
     QTemporaryDir root;
-    Project project;
-    project.name = QStringLiteral("Summit");
-    project.firstDay = QDateTime(QDate(2026, 6, 1), QTime(0, 0), Qt::UTC);
-    project.days = 3;
-    project.folder = root.path();
-    IngestSettingsBuilder::Input input;
-    input.project = project;
-    input.video = std::make_shared<FakeVideoRolls>();
+    IngestSettingsBuilder::Input input = videoProjectInput(root.path(), std::make_shared<FakeVideoRolls>());
     const QList<SourceFile> clips{file("DSC_0001.NEF", "SN4711", 9), file("C0002.MP4", "SN4711", 11),
                                   file("C0001.MP4", "SN4711", 10), file("C0003.MOV", "SN4711", 8)};
     input.cards = {{"/media/CARD", "CARD", clips, clips}, {"/media/STILLS", "STILLS", {clips[0]}, {clips[0]}}};

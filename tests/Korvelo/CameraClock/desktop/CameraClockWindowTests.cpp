@@ -3,18 +3,17 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/CameraClock/CameraClockView.h"
-#include "Korvelo/Common/CommandAction.h"
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
 #include "KorveloCore/Ingest/ClockSync.h"
 #include "Platform/Defaults.h"
 #include "tests/support/ScopedTimeZone.h"
+#include "tests/support/MenuChoice.h"
 #include "tests/support/Wait.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
-#include <QMenuBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -27,16 +26,7 @@ protected:
     void SetUp() override { delegate.buildMenu(); }
     void TearDown() override { Defaults::standard().remove(QStringLiteral("cameraClockHundredths")); }
 
-    void choose(const QString &command)
-    {
-        for (CommandAction *item : delegate.menuBar()->findChildren<CommandAction *>())
-            if (item->command() == command) {
-                ASSERT_TRUE(item->isEnabled()) << item->statusTip().toStdString();
-                item->trigger();
-                return;
-            }
-        FAIL() << "no menu item " << command.toStdString();
-    }
+    void choose(const QString &command) { chooseMenuCommand(delegate.menuBar(), command); }
 
     QList<CameraClockView *> clocks() const
     {

@@ -3,7 +3,6 @@
 // worked with the keyboard and the mouse.
 #include "Korvelo/Shell/AppDelegate.h"
 
-#include "Korvelo/Common/CommandAction.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
@@ -12,13 +11,13 @@
 #include "tests/support/ImageFiles.h"
 #include "tests/support/OutsideChecks.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/MenuChoice.h"
 #include "tests/support/Wait.h"
 
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QDialog>
 #include <QMainWindow>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -61,16 +60,7 @@ protected:
         }));
         main().sheetTargets().selectAll();
     }
-    void choose(const QString &command)
-    {
-        for (CommandAction *item : delegate.menuBar()->findChildren<CommandAction *>())
-            if (item->command() == command) {
-                ASSERT_TRUE(item->isEnabled()) << item->statusTip().toStdString();
-                item->trigger();
-                return;
-            }
-        FAIL() << "no menu item " << command.toStdString();
-    }
+    void choose(const QString &command) { chooseMenuCommand(delegate.menuBar(), command); }
     // One hour up with the keyboard, then "Adjust" clicked.
     void shiftByOneHour()
     {

@@ -27,11 +27,7 @@ protected:
         project.name = QStringLiteral("Smith Wedding");
         project.folder = root.path();
         project.save();
-        QMap<QString, QList<int>> known;
-        for (int person = 0; person < 3; ++person)
-            for (int photo = 0; photo < 3; ++photo)
-                known.insert(QStringLiteral("Portraits/p%1-%2.jpg").arg(person).arg(photo), {person});
-        PeopleFaces::write(project.folder, known);
+        PeopleFaces::write(project.folder, PeopleFaces::portraits(3, 3));
     }
 
     static int count(const QString &role, const QString &name)

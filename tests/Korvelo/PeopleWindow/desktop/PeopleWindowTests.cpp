@@ -110,11 +110,7 @@ protected:
         project.folder = root.path();
         project.save();
         // Three people on three photos each, known already...
-        QMap<QString, QList<int>> known;
-        for (int person = 0; person < 3; ++person)
-            for (int photo = 0; photo < 3; ++photo)
-                known.insert(QStringLiteral("Portraits/p%1-%2.jpg").arg(person).arg(photo), {person});
-        PeopleFaces::write(project.folder, known);
+        PeopleFaces::write(project.folder, PeopleFaces::portraits(3, 3));
         // ...and twelve group photos to read.
         QDir().mkpath(root.filePath(QStringLiteral("Reception")));
         for (int copy = 0; copy < 12; ++copy)
