@@ -1,5 +1,6 @@
 #include "Korvelo/Autotest/Autotest.h"
 
+#include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/PreviewWindow/PreviewProgress.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
@@ -7,6 +8,7 @@
 #include "Platform/Defaults.h"
 #include "Platform/Volumes.h"
 #include "tests/support/FakeMount.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
 #include "tests/support/Wait.h"
@@ -219,4 +221,27 @@ TEST_F(AutotestSteps, QuitWhenBackedUpTimesOutOnAnUnpluggedDrive)
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(queue->waiting().files, 1);
     QDir(drive).removeRecursively();
+}
+
+// A sheet that already holds photos goes on within the call; one that never fills ends the
+// run when the wait runs out.
+TEST_F(AutotestSteps, WhenOpenGoesOnOnceTheSheetHoldsPhotos)
+{
+    Fixtures::writeJpeg(files.path(), QStringLiteral("IMG_0001.JPG"));
+    main.setLibrary(Library::make({files.path()}, false));
+    std::shared_ptr<Library> handed;
+    test.whenOpen([&handed](const std::shared_ptr<Library> &library) { handed = library; });
+    EXPECT_EQ(handed, main.library());
+    ASSERT_TRUE(handed);
+
+    QTemporaryDir empty;
+    main.setLibrary(Library::make({empty.path()}, false));
+    handed.reset();
+    qputenv("KV_WAIT_LIMIT", "1");
+    test.whenOpen([&handed](const std::shared_ptr<Library> &library) { handed = library; });
+    qunsetenv("KV_WAIT_LIMIT");
+    EXPECT_TRUE(Wait::until([this] { return ended.has_value(); }));
+    EXPECT_FALSE(handed);
+    EXPECT_EQ(printed(), QStringList{QStringLiteral("TIMED OUT waiting for the sheet to show photos")});
+    EXPECT_EQ(ended, 1);
 }
