@@ -13,9 +13,8 @@
 class AppDelegate;
 
 // Which built-in self-test a launch starts, and the runs whose whole body lives here.
-// Each option counts at its first occurrence anywhere in the arguments; the first option
-// of options() that is present, can be started and has the arguments it needs acts, and
-// the others are passed over. Main thread only.
+// Each option counts at its first occurrence anywhere in the arguments; which one acts is
+// find()'s choice. Main thread only.
 namespace SelfTestDispatch {
 
 // How the last argument of an option runs on.
@@ -71,7 +70,7 @@ struct Request
 };
 
 // What can be started in this build. A test whose code isn't there has no starter, and its
-// option is passed over like one short of its arguments.
+// option is passed over, the run saying so.
 struct Starters
 {
     // The built-in test driver, started on `request` (its test folder, arguments, stacked).
