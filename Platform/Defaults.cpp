@@ -159,6 +159,27 @@ void Defaults::store(const QString &key, std::optional<QVariant> value)
     emit changed(key);
 }
 
+QVariantMap Defaults::snapshot() const
+{
+    std::scoped_lock lock(m_mutex);
+    return m_values;
+}
+
+void Defaults::restore(const QVariantMap &snapshot)
+{
+    QStringList keys = snapshot.keys();
+    {
+        std::scoped_lock lock(m_mutex);
+        for (auto stored = m_values.cbegin(); stored != m_values.cend(); ++stored)
+            if (!snapshot.contains(stored.key()))
+                keys.append(stored.key());
+    }
+    // Key by key through store(), so unchanged values stay unannounced and the file is
+    // written once for the lot.
+    for (const QString &key : keys)
+        store(key, snapshot.contains(key) ? std::optional(snapshot.value(key)) : std::nullopt);
+}
+
 void Defaults::registerDefaults(const QVariantMap &defaults)
 {
     QVariantMap canonical;

@@ -71,6 +71,14 @@ public:
     QStringList stringsIn(const QString &key) const;
     std::optional<QVariantMap> dictionaryValue(const QString &key) const;
 
+    // Every stored value (registered defaults left out), to put back with restore(). Runs
+    // that change many settings keep one, so a run cut short leaves the user's settings as
+    // they were.
+    QVariantMap snapshot() const;
+    // Makes the stored values exactly `snapshot`: keys it lacks are removed, its values
+    // stored with their types. Each key that changes is announced (changed()).
+    void restore(const QVariantMap &snapshot);
+
     // Copies the value stored under `key` to "<key>.damaged-<yyyyMMddTHHmmssZ>" (with "-1",
     // "-2"... when taken), for a value its reader could not read whole and a writer is
     // about to replace: what the reader skipped stays in the file for the user to recover.

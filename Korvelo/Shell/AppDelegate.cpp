@@ -1,5 +1,6 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
+#include "Korvelo/Autotest/Autotest.h"
 #include "Korvelo/BackupActivity/BackupActivity.h"
 #include "Korvelo/Common/DarkAppearance.h"
 #include "Korvelo/Common/HostedWindow.h"
@@ -95,6 +96,7 @@ AppDelegate::AppDelegate(QStringList arguments, QObject *parent)
     };
     apartWindows.settings = [this] { emit m_main.preferencesRequested(); };
     wirePeople();
+    wireAutotest();
     apartWindows.cameraClock = [this] { ClockCommands(m_main).showCameraClock(); };
 }
 

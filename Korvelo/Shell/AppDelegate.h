@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+class Autotest;
 class CommandAction;
 class IngestWindow;
 class QMenu;
@@ -172,6 +173,9 @@ public:
     // Unset starters pass their options over; unset people parts end their sequence.
     SelfTestDispatch::Starters selfTests;
     StartupDiagnostics::People diagnosticPeople;
+    // The built-in test driver of a self-test run, kept for the rest of the process; none
+    // in other runs (AppDelegate_Autotest.cpp).
+    std::unique_ptr<Autotest> autotest;
 
     // The test hooks, listened for when "KV_UI_HOOKS" is set; none otherwise.
     TestHooks *testHooks() const { return m_testHooks.get(); }
@@ -200,6 +204,8 @@ private:
     void fillEditIn(QMenu &menu);
     void validateCut();
 
+    void wireAutotest();
+    void startAutotest(const SelfTestDispatch::Request &request);
     void wireTasks();
     // Once: after the first frame, or at once when the launch shows no window.
     void startBackgroundWork();

@@ -17,19 +17,19 @@ bool isOption(const QString &argument)
     return argument.startsWith(QLatin1Char('-'));
 }
 
-Option driverTest(const char *name, int needs, Tail tail = Tail::none)
+Option driverTest(const char *name, const char *usage, Tail tail = Tail::none)
 {
-    return {QString::fromLatin1(name), needs, tail, Runner::driver, 0};
+    return {QString::fromLatin1(name), QString::fromUtf8(usage), tail, Runner::driver, 0};
 }
 
 // What follows the option at `at`, when enough does.
 std::optional<Request> request(const Option &option, const QStringList &arguments, qsizetype at)
 {
     const qsizetype first = at + 1;
-    if (arguments.size() - first < option.needs)
+    if (arguments.size() - first < option.needs())
         return std::nullopt;
     Request found{option, {}, {}, false};
-    const int fixed = option.tail == Tail::none ? option.needs : option.needs - 1;
+    const int fixed = option.tail == Tail::none ? option.needs() : option.needs() - 1;
     found.arguments = arguments.mid(first, fixed);
     for (qsizetype i = first + fixed; option.tail != Tail::none && i < arguments.size(); ++i) {
         if (option.tail == Tail::toNextOption && isOption(arguments[i]))
@@ -41,14 +41,14 @@ std::optional<Request> request(const Option &option, const QStringList &argument
     return found;
 }
 
-void print(const QString &line)
+void print(std::FILE *stream, const QString &line)
 {
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
+    std::fprintf(stream, "%s\n", qPrintable(line));
+    std::fflush(stream);
 }
 
-// An ordinary quit once the event loop runs (the launch step comes before it), through
-// the delegate's quit handling.
+} // namespace
+
 void quitWith(AppDelegate &delegate, int status)
 {
     QMetaObject::invokeMethod(
@@ -60,46 +60,54 @@ void quitWith(AppDelegate &delegate, int status)
         Qt::QueuedConnection);
 }
 
-} // namespace
-
 const QList<Option> &options()
 {
     static const QList<Option> all{
-        driverTest("--autotest", 1),
-        driverTest("--c2patest", 2),
-        driverTest("--sorttest", 2),
-        driverTest("--printtest", 2),
-        driverTest("--sheetloupetest", 2),
-        driverTest("--progresstest", 2),
-        driverTest("--backupstresstest", 1),
-        driverTest("--droptest", 4, Tail::toEnd),
-        driverTest("--keyworddroptest", 4, Tail::toEnd),
-        driverTest("--ratetest", 3, Tail::toEnd),
-        driverTest("--emailtest", 4),
-        driverTest("--eventstresstest", 4, Tail::toNextOption),
-        driverTest("--newprojecttest", 2),
-        {QStringLiteral("--projecttest"), 4, Tail::none, Runner::driver, 2},
-        {QStringLiteral("--videoprojecttest"), 1, Tail::none, Runner::videoProject, -1},
-        {QStringLiteral("--videoingesttest"), 2, Tail::toEnd, Runner::videoIngest, -1},
-        {QStringLiteral("--forgettestprojects"), 0, Tail::none, Runner::forgetTestProjects, -1},
-        driverTest("--rawtimestest", 2),
-        driverTest("--clocktest", 1),
-        driverTest("--pastetest", 2),
-        driverTest("--menutest", 1),
-        driverTest("--lockfiltertest", 2),
-        driverTest("--stacktest", 2),
-        driverTest("--dialogtest", 3),
-        driverTest("--offdatetest", 3, Tail::toEnd),
-        driverTest("--navtest", 1),
-        driverTest("--selectstest", 4, Tail::toEnd),
-        driverTest("--clicktest", 1),
-        driverTest("--livesheettest", 1),
-        {QStringLiteral("--makefolders"), 1, Tail::none, Runner::makeFolders, -1},
-        driverTest("--finalstest", 1),
-        driverTest("--jumptest", 1),
-        driverTest("--keytest", 1),
+        driverTest("--autotest", "FOLDER"),
+        driverTest("--c2patest", "FOLDER OUT"),
+        driverTest("--sorttest", "FOLDER CODES"),
+        driverTest("--printtest", "FOLDER OUT"),
+        driverTest("--sheetloupetest", "FOLDER OUT"),
+        driverTest("--progresstest", "FOLDER OUT"),
+        driverTest("--backupstresstest", "DIR"),
+        driverTest("--droptest", "FOLDER DEST MODE NAME…", Tail::toEnd),
+        driverTest("--keyworddroptest", "FOLDER KEYWORD HIERARCHY NAME…", Tail::toEnd),
+        driverTest("--ratetest", "FOLDER STARS NAME…", Tail::toEnd),
+        driverTest("--emailtest", "FOLDER SETTINGS ACCOUNT COUNT"),
+        driverTest("--eventstresstest", "ROOT BACKUP OUT CARD…", Tail::toNextOption),
+        driverTest("--newprojecttest", "FOLDER OUT"),
+        {QStringLiteral("--projecttest"), QStringLiteral("CARD CARD ROOT OUT"), Tail::none, Runner::driver, 2},
+        {QStringLiteral("--videoprojecttest"), QStringLiteral("FOLDER"), Tail::none, Runner::videoProject, -1},
+        {QStringLiteral("--videoingesttest"), QStringLiteral("FOLDER CARD…"), Tail::toEnd, Runner::videoIngest, -1},
+        {QStringLiteral("--forgettestprojects"), QString(), Tail::none, Runner::forgetTestProjects, -1},
+        driverTest("--rawtimestest", "FOLDER OUT"),
+        driverTest("--clocktest", "FOLDER"),
+        driverTest("--pastetest", "FOLDER DEST"),
+        driverTest("--menutest", "FOLDER"),
+        driverTest("--lockfiltertest", "FOLDER OUT"),
+        driverTest("--stacktest", "FOLDER OUT"),
+        driverTest("--dialogtest", "FOLDER OUT CARD"),
+        driverTest("--offdatetest", "ROOT OUT CARD…", Tail::toEnd),
+        driverTest("--navtest", "FOLDER"),
+        driverTest("--selectstest", "ROOT BACKUP OUT CARD…", Tail::toEnd),
+        driverTest("--clicktest", "FOLDER"),
+        driverTest("--livesheettest", "FOLDER"),
+        {QStringLiteral("--makefolders"), QStringLiteral("FOLDER"), Tail::none, Runner::makeFolders, -1},
+        driverTest("--finalstest", "FOLDER"),
+        driverTest("--jumptest", "FOLDER"),
+        driverTest("--keytest", "FOLDER"),
     };
     return all;
+}
+
+int Option::needs() const
+{
+    return int(usage.split(QLatin1Char(' '), Qt::SkipEmptyParts).size());
+}
+
+QString Option::usageLine() const
+{
+    return QStringLiteral("usage: korvelo ") + name + (usage.isEmpty() ? QString() : u' ' + usage);
 }
 
 QString Request::path(int index) const
@@ -112,11 +120,11 @@ QString Request::folder() const
     return option.folderArgument < 0 ? QString() : path(option.folderArgument);
 }
 
-bool Starters::canStart(Runner runner) const
+bool Starters::canStart(const Option &option) const
 {
-    switch (runner) {
+    switch (option.runner) {
     case Runner::driver:
-        return bool(driver);
+        return driver && (!driverRuns || driverRuns(option.name));
     case Runner::videoProject:
         return bool(videoProject);
     case Runner::videoIngest:
@@ -128,16 +136,24 @@ bool Starters::canStart(Runner runner) const
     return false;
 }
 
-std::optional<Request> find(const QStringList &arguments, const Starters &starters)
+Choice find(const QStringList &arguments, const Starters &starters)
 {
+    Choice choice;
     for (const Option &option : options()) {
         const qsizetype at = arguments.indexOf(option.name, 1);
-        if (at < 0 || !starters.canStart(option.runner))
+        if (at < 0)
             continue;
-        if (std::optional<Request> found = request(option, arguments, at))
-            return found;
+        choice.request = request(option, arguments, at);
+        if (!choice.request) {
+            choice.usage = option.usageLine();
+            return choice;
+        }
+        if (starters.canStart(option))
+            return choice;
+        choice.request.reset();
+        choice.notBuilt.append(option.name);
     }
-    return std::nullopt;
+    return choice;
 }
 
 QString printedList(const QStringList &items)
@@ -150,7 +166,19 @@ QString printedList(const QStringList &items)
 
 bool start(AppDelegate &delegate, const QStringList &arguments, const Starters &starters)
 {
-    const std::optional<Request> found = find(arguments, starters);
+    const Choice choice = find(arguments, starters);
+    if (!choice.usage.isEmpty()) {
+        print(stderr, choice.usage);
+        quitWith(delegate, 2);
+        return true;
+    }
+    if (!choice.request && !choice.notBuilt.isEmpty()) {
+        for (const QString &option : choice.notBuilt)
+            print(stderr, option + QStringLiteral(": this self-test is not part of this version of Korvelo"));
+        quitWith(delegate, 1);
+        return true;
+    }
+    const std::optional<Request> &found = choice.request;
     if (!found)
         return false;
     Outcome outcome;
@@ -171,7 +199,7 @@ bool start(AppDelegate &delegate, const QStringList &arguments, const Starters &
         outcome = forgetTestProjects();
         break;
     }
-    print(outcome.line);
+    print(stdout, outcome.line);
     quitWith(delegate, outcome.status);
     return true;
 }

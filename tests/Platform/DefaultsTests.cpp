@@ -102,6 +102,40 @@ TEST(Defaults, ValuesKeepTheirTypeAcrossSaveAndReload)
     EXPECT_TRUE(damagedCopies(dir.path()).isEmpty());
 }
 
+// A run that changed settings puts the whole store back: values it changed, keys it added
+// and keys it removed, each with its type, in memory and in the file; only real changes
+// are announced.
+TEST(Defaults, RestoringASnapshotPutsBackEveryValueWithItsType)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Defaults.json");
+    Defaults defaults(path);
+    for (const NamedValue &entry : typedValues())
+        defaults.setValue(entry.name, entry.value);
+    const QVariantMap kept = defaults.snapshot();
+
+    defaults.setValue("dateUTC", QStringLiteral("no longer a date"));
+    defaults.setValue("dictionary", QVariantMap{{"inner", qint64(1)}});
+    defaults.remove("data");
+    defaults.setValue("addedByTheRun", true);
+    QStringList announced;
+    QObject::connect(&defaults, &Defaults::changed, [&announced](const QString &key) { announced.append(key); });
+    defaults.restore(kept);
+    defaults.sync();
+
+    announced.sort();
+    EXPECT_EQ(announced, QStringList({"addedByTheRun", "data", "dateUTC", "dictionary"}));
+    Defaults reloaded(path);
+    for (const Defaults *store : {&defaults, &reloaded}) {
+        EXPECT_FALSE(store->contains("addedByTheRun"));
+        for (const NamedValue &entry : typedValues()) {
+            SCOPED_TRACE(entry.name);
+            EXPECT_EQ(store->value(entry.name).typeId(), entry.storedType);
+            EXPECT_TRUE(DefaultsCoding::identical(store->value(entry.name), kept.value(entry.name)));
+        }
+    }
+}
+
 TEST(Defaults, NotANumberSurvives)
 {
     QTemporaryDir dir;

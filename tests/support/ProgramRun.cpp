@@ -44,9 +44,9 @@ void ProgramRun::setVariable(const QString &name, const QString &value)
     m_environment.insert(name, value);
 }
 
-bool ProgramRun::start(QProcess &process, const QStringList &arguments)
+bool ProgramRun::start(QProcess &process, const QStringList &arguments, QProcess::ProcessChannelMode channels)
 {
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setProcessChannelMode(channels);
     process.setProcessEnvironment(m_environment);
     process.setWorkingDirectory(m_environment.value(QStringLiteral("HOME")));
     process.start(m_binary, arguments);

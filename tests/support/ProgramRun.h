@@ -23,8 +23,10 @@ public:
     QString dataFolder() const;
     void setVariable(const QString &name, const QString &value);
 
-    // Starts `process` with this run's folders; false when it could not start.
-    bool start(QProcess &process, const QStringList &arguments = {});
+    // Starts `process` with this run's folders; false when it could not start. Its
+    // standard error goes to the test's unless `channels` says otherwise.
+    bool start(QProcess &process, const QStringList &arguments = {},
+               QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel);
     // Ends `process` as the session would (SIGTERM); true when it then ended on its own
     // with exit code 0.
     static bool terminate(QProcess &process);

@@ -25,6 +25,14 @@ SelfTestDispatch::Starters everyStarter()
     return starters;
 }
 
+// A build whose driver runs the key test alone.
+SelfTestDispatch::Starters keyTestOnly()
+{
+    SelfTestDispatch::Starters starters = everyStarter();
+    starters.driverRuns = [](const QString &option) { return option == QLatin1String("--keytest"); };
+    return starters;
+}
+
 struct Case
 {
     const char *name;
@@ -36,18 +44,31 @@ struct Case
     QStringList tail = {};
     QString folder = {};
     bool stacked = false;
+    QString usage = {};
+    QStringList notBuilt = {};
 };
+
+// The usage line of an option short of its arguments: what is missing comes with it.
+QString usage(const char *option, const char *arguments)
+{
+    return QStringLiteral("usage: korvelo ") + QLatin1String(option) + u' ' + QString::fromUtf8(arguments);
+}
 
 } // namespace
 
 // Which option acts and what it is given, by the order of the table, the arguments each
-// needs and where its list ends.
+// needs and where its list ends; an option short of its arguments stops the line with its
+// usage, and one this build lacks is passed over.
 TEST(SelfTestDispatch, TheFirstOptionWithItsArgumentsActs)
 {
     const QList<Case> cases{
-        {"a-lone-option-starts-nothing", {program, "--autotest"}, everyStarter(), std::nullopt},
-        {"one-short-is-passed-over-and-the-next-acts",
-         {program, "--menutest", "/m", "--sorttest", "/s"}, everyStarter(), "--menutest", {"/m"}, {}, "/m"},
+        {"a-lone-option-asks-for-its-folder", {program, "--autotest"}, everyStarter(), std::nullopt, {}, {}, {}, false,
+         usage("--autotest", "FOLDER")},
+        {"one-short-stops-the-line-though-a-later-one-could-act",
+         {program, "--menutest", "/m", "--sorttest", "/s"}, everyStarter(), std::nullopt, {}, {}, {}, false,
+         usage("--sorttest", "FOLDER CODES")},
+        {"a-short-option-below-the-one-that-acts-is-left-alone",
+         {program, "--autotest", "/a", "--keytest"}, everyStarter(), "--autotest", {"/a"}, {}, "/a"},
         {"higher-in-the-table-wins",
          {program, "--keytest", "/k", "--autotest", "/a"}, everyStarter(), "--autotest", {"/a"}, {}, "/a"},
         {"stacked-anywhere-stacks-the-autotest",
@@ -56,7 +77,10 @@ TEST(SelfTestDispatch, TheFirstOptionWithItsArgumentsActs)
          {"/f", "/out"}, {}, "/f", true},
         {"names-run-to-the-end", {program, "--droptest", "/f", "/d", "copy", "a.jpg", "-b.jpg"}, everyStarter(),
          "--droptest", {"/f", "/d", "copy"}, {"a.jpg", "-b.jpg"}, "/f"},
-        {"a-drop-without-names-is-passed-over", {program, "--droptest", "/f", "/d", "move"}, everyStarter(), std::nullopt},
+        {"a-drop-without-names-asks-for-them", {program, "--droptest", "/f", "/d", "move"}, everyStarter(), std::nullopt,
+         {}, {}, {}, false, usage("--droptest", "FOLDER DEST MODE NAME…")},
+        {"a-short-option-this-build-lacks-still-gives-its-usage", {program, "--droptest", "a", "b", "c"}, {},
+         std::nullopt, {}, {}, {}, false, usage("--droptest", "FOLDER DEST MODE NAME…")},
         {"cards-run-to-the-next-option",
          {program, "--eventstresstest", "/r", "/b", "/o", "/c1", "/c2", "--x", "/c3"}, everyStarter(),
          "--eventstresstest", {"/r", "/b", "/o"}, {"/c1", "/c2"}, "/r"},
@@ -67,15 +91,23 @@ TEST(SelfTestDispatch, TheFirstOptionWithItsArgumentsActs)
          {program, "--projecttest", "/c1", "/c2", "/root", "/out"}, everyStarter(), "--projecttest",
          {"/c1", "/c2", "/root", "/out"}, {}, "/root"},
         {"a-test-without-its-driver-is-passed-over",
-         {program, "--autotest", "/a", "--forgettestprojects"}, {}, "--forgettestprojects"},
+         {program, "--autotest", "/a", "--forgettestprojects"}, {}, "--forgettestprojects", {}, {}, {}, false, {},
+         {"--autotest"}},
+        {"a-driver-test-not-yet-run-is-passed-over",
+         {program, "--menutest", "/m", "--keytest", "/k"}, keyTestOnly(), "--keytest", {"/k"}, {}, "/k", false, {},
+         {"--menutest"}},
         {"the-video-runs-have-no-test-folder", {program, "--videoingesttest", "/out", "/card"}, everyStarter(),
          "--videoingesttest", {"/out"}, {"/card"}, ""},
-        {"a-video-run-without-its-window-is-passed-over", {program, "--videoprojecttest", "/out"}, {}, std::nullopt},
+        {"a-video-run-without-its-window-is-passed-over", {program, "--videoprojecttest", "/out"}, {}, std::nullopt, {},
+         {}, {}, false, {}, {"--videoprojecttest"}},
         {"the-program-path-is-no-option", {"--autotest", "/a"}, everyStarter(), std::nullopt},
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.name);
-        const std::optional<SelfTestDispatch::Request> found = SelfTestDispatch::find(row.arguments, row.starters);
+        const SelfTestDispatch::Choice choice = SelfTestDispatch::find(row.arguments, row.starters);
+        EXPECT_EQ(choice.usage, row.usage);
+        EXPECT_EQ(choice.notBuilt, row.notBuilt);
+        const std::optional<SelfTestDispatch::Request> &found = choice.request;
         ASSERT_EQ(found.has_value(), row.option.has_value());
         if (!found)
             continue;

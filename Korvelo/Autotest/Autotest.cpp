@@ -1,0 +1,48 @@
+#include "Korvelo/Autotest/Autotest.h"
+
+#include "Platform/Defaults.h"
+
+#include <cstdio>
+
+Autotest::Autotest(MainController &main, QString folder, bool stacked)
+    : main(main)
+    , folder(std::move(folder))
+    , stacked(stacked)
+{
+}
+
+Autotest::~Autotest() = default;
+
+void Autotest::print(const QString &line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+void Autotest::finding(const QString &line)
+{
+    ++m_findings;
+    print(line);
+}
+
+void Autotest::finish()
+{
+    if (std::exchange(m_finished, true))
+        return;
+    if (m_keptSettings) {
+        Defaults::standard().restore(*m_keptSettings);
+        Defaults::standard().sync();
+    }
+    if (quit)
+        quit(hasFindings() ? 1 : 0);
+}
+
+void Autotest::keepSettings()
+{
+    m_keptSettings = Defaults::standard().snapshot();
+}
+
+double Autotest::millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
