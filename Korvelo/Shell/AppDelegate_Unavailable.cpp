@@ -64,18 +64,10 @@ const QHash<QString, Pending> &pendingCommands()
         // Tools menu
         {"toolTimes", {Unavailable::captureTimes}},
         {"toolResolution", {Unavailable::tools}},
-        {"toolDNG", {Unavailable::tools}},
         {"toolRemap", {Unavailable::tools}},
         {"toolUpdate", {Unavailable::tools}},
-        {"toolApplyRotation", {Unavailable::tools}},
-        {"toolTrim", {Unavailable::tools}},
-        {"toolICC", {Unavailable::tools}},
-        {"toolExtract", {Unavailable::tools}},
         {"toolDeleteMeta", {Unavailable::tools}},
         {"toolRemoveCrops", {Unavailable::tools}},
-        {"toolGeocode", {Unavailable::tools}},
-        {"toolGPX", {Unavailable::captureTimes}},
-        {"toolSetGPS", {Unavailable::captureTimes}},
     };
     return table;
 }
