@@ -190,9 +190,10 @@ TEST_F(ToolPlaceCommandsTest, ImportGPSRefusesTracksItCantUse)
     EXPECT_FALSE(controller.window()->findChild<TrackOffsetPrompt *>());
 }
 
-// Ten photos at one spot ask once. One already names its city: the question says so, and
-// filling only the empty fields keeps that city while the rest of the place goes in.
-TEST_F(ToolPlaceCommandsTest, ReverseGeocodeAsksOncePerSpotAndKeepsFilledFields)
+// Ten photos at one spot ask once. One already names its city, and the question says so:
+// Cancel writes nothing, filling only the empty fields keeps that city while the rest of
+// the place goes in, and Replace puts the geocoder's city over it.
+TEST_F(ToolPlaceCommandsTest, ReverseGeocodeAsksOncePerSpotAndAsksBeforeReplacing)
 {
     // Where a camera keeps it: in the Exif.
     ASSERT_TRUE(ImageFiles::exiftoolWrite({QStringLiteral("-GPSLatitude=51.4541"), QStringLiteral("-GPSLatitudeRef=N"),
@@ -203,23 +204,69 @@ TEST_F(ToolPlaceCommandsTest, ReverseGeocodeAsksOncePerSpotAndKeepsFilledFields)
     IPTC::write({{QStringLiteral("City"), IPTC::Value(QStringLiteral("Bath"))}}, Photo(path(QStringLiteral("IMG_0.JPG"))), std::nullopt);
     openAll(10);
 
-    commands().reverseGeocode();
-    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), QStringLiteral("Looking up 10 places…"));
-    ASSERT_TRUE(Wait::until([&] { return controller.windowMessages().banner().text.contains(QStringLiteral("Places filled in")); },
-                            std::chrono::seconds(20)));
-    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), QStringLiteral("Places filled in: 10 photos"));
-    EXPECT_EQ(questions.size(), 1);
-    ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts[0].message, QStringLiteral("1 of these photos already have a place filled in"));
-    EXPECT_EQ(alerts[0].buttons,
-              (QStringList{QStringLiteral("Fill Empty Fields Only"), QStringLiteral("Replace"), QStringLiteral("Cancel")}));
-    const IPTC::Values kept = IPTC::readEmbedded(path(QStringLiteral("IMG_0.JPG")));
-    EXPECT_EQ(kept.value(QStringLiteral("City")), QStringLiteral("Bath"));
-    EXPECT_EQ(kept.value(QStringLiteral("Country")), QStringLiteral("United Kingdom"));
-    const IPTC::Values filled = IPTC::readEmbedded(path(QStringLiteral("IMG_9.JPG")));
-    EXPECT_EQ(filled.value(QStringLiteral("City")), QStringLiteral("Bristol"));
-    EXPECT_EQ(filled.value(QStringLiteral("ISO Country Code")), QStringLiteral("GB"));
-    EXPECT_EQ(filled.value(QStringLiteral("Sublocation")), QStringLiteral("Clifton"));
+    struct Case
+    {
+        int answer; // the button pressed
+        const char *asked;
+        const char *told; // none: the run ends without a word
+        const char *city;
+        const char *country;
+    };
+    const Case cases[] = {
+        {2, "1 of these photos already have a place filled in", nullptr, "Bath", ""},
+        {0, "1 of these photos already have a place filled in", "Places filled in: 10 photos", "Bath", "United Kingdom"},
+        {1, "10 of these photos already have a place filled in", "Places filled in: 10 photos", "Bristol", "United Kingdom"},
+    };
+    for (const Case &each : cases) {
+        questions.clear();
+        alerts.clear();
+        controller.windowMessages().setAlertRunner([&](const Alert &alert) {
+            alerts.append(alert);
+            return each.answer;
+        });
+        controller.windowMessages().hideBanner();
+        commands().reverseGeocode();
+        EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), QStringLiteral("Looking up 10 places…"));
+        ASSERT_TRUE(Wait::until([&] { return !alerts.isEmpty(); }));
+        EXPECT_EQ(alerts[0].message, QLatin1String(each.asked));
+        EXPECT_EQ(alerts[0].buttons,
+                  (QStringList{QStringLiteral("Fill Empty Fields Only"), QStringLiteral("Replace"), QStringLiteral("Cancel")}));
+        if (each.told)
+            EXPECT_TRUE(Wait::until([&] { return controller.windowMessages().banner().text.trimmed() == QLatin1String(each.told); }))
+                << each.told;
+        controller.library()->waitForWrites();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(questions.size(), 1);
+        EXPECT_EQ(controller.windowMessages().banner().text.trimmed(),
+                  each.told ? QString::fromLatin1(each.told) : QStringLiteral("Looking up 10 places…"));
+        const IPTC::Values first = IPTC::readEmbedded(path(QStringLiteral("IMG_0.JPG")));
+        EXPECT_EQ(first.value(QStringLiteral("City")), QLatin1String(each.city)) << each.answer;
+        EXPECT_EQ(first.value(QStringLiteral("Country")), QLatin1String(each.country)) << each.answer;
+    }
+    const IPTC::Values other = IPTC::readEmbedded(path(QStringLiteral("IMG_9.JPG")));
+    EXPECT_EQ(other.value(QStringLiteral("City")), QStringLiteral("Bristol"));
+    EXPECT_EQ(other.value(QStringLiteral("State/Province")), QStringLiteral("England"));
+    EXPECT_EQ(other.value(QStringLiteral("ISO Country Code")), QStringLiteral("GB"));
+    EXPECT_EQ(other.value(QStringLiteral("Sublocation")), QStringLiteral("Clifton"));
+}
+
+// A geocoder that finds nothing (offline, the open sea): nothing is asked or written, and
+// the run ends by saying no photo was filled in.
+TEST_F(ToolPlaceCommandsTest, ReverseGeocodeWithNoPlaceFillsNothing)
+{
+    ASSERT_TRUE(ImageFiles::exiftoolWrite({QStringLiteral("-GPSLatitude=50"), QStringLiteral("-GPSLatitudeRef=N"),
+                                           QStringLiteral("-GPSLongitude=20"), QStringLiteral("-GPSLongitudeRef=W")},
+                                          photo(QStringLiteral("IMG_1.JPG"))));
+    openAll(1);
+    int asked = 0;
+    ToolPlaceCommands(controller, [&](double, double, ReverseGeocoder::Answered answered) {
+        ++asked;
+        answered(std::nullopt);
+    }).reverseGeocode();
+    EXPECT_TRUE(Wait::until([&] { return controller.windowMessages().banner().text.trimmed() == QStringLiteral("Places filled in: 0 photos"); }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_EQ(IPTC::readEmbedded(path(QStringLiteral("IMG_1.JPG"))), IPTC::Values());
 }
 
 // Photos without a position: nothing is asked.
