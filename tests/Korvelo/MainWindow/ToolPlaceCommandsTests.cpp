@@ -109,13 +109,6 @@ QByteArray gpx(const QString &points)
         .toUtf8();
 }
 
-QString trackPoint(double latitude, const QDateTime &time)
-{
-    return QStringLiteral("<trkpt lat=\"%1\" lon=\"-2.5879\"><time>%2</time></trkpt>")
-        .arg(latitude)
-        .arg(time.toUTC().toString(Qt::ISODate));
-}
-
 } // namespace
 
 // A position typed in goes into every photo; both fields left empty take it away again.
@@ -146,16 +139,15 @@ TEST_F(ToolPlaceCommandsTest, SetGPSWritesThenRemovesThePosition)
     EXPECT_FALSE(position(QStringLiteral("IMG_2.JPG")));
 }
 
-// A photo taken on the track is placed; one without a capture time and one taken hours
-// later are left alone and not counted.
+// Over a real GPS logger's track: a photo taken on the track is placed; one without a
+// capture time and one taken hours later are left alone and not counted. The tests' clock
+// is UTC, so the cameras' wall-clock times are the track's.
 TEST_F(ToolPlaceCommandsTest, ImportGPSPlacesThePhotosOnTheTrack)
 {
-    photo(QStringLiteral("IMG_1.JPG"));
+    photo(QStringLiteral("IMG_1.JPG"), QStringLiteral("2003:05:24 17:09:50"));
     photo(QStringLiteral("IMG_2.JPG"), QString());
-    photo(QStringLiteral("IMG_3.JPG"), QStringLiteral("2024:06:15 18:00:00"));
-    const QDateTime taken(QDate(2024, 6, 15), QTime(14, 30, 5));
-    const QString track = path(QStringLiteral("Geotag.gpx"));
-    put(track, gpx(trackPoint(51.40, taken.addSecs(-120)) + trackPoint(51.50, taken.addSecs(120))));
+    photo(QStringLiteral("IMG_3.JPG"), QStringLiteral("2003:05:24 19:00:00"));
+    const QString track = ImageFiles::copySample(QStringLiteral("Geotag.gpx"), root.path());
     openAll(3);
 
     const std::shared_ptr<QString> panel = answerFileDialog(track);
@@ -164,7 +156,8 @@ TEST_F(ToolPlaceCommandsTest, ImportGPSPlacesThePhotosOnTheTrack)
     prompt<TrackOffsetPrompt>()->okButton()->click();
     EXPECT_EQ(bannerWhenShown(), QStringLiteral("Placed 1 of 3 photos on the track"));
     ASSERT_TRUE(position(QStringLiteral("IMG_1.JPG")));
-    EXPECT_NEAR(position(QStringLiteral("IMG_1.JPG"))->lat, 51.45, 1e-4);
+    EXPECT_NEAR(position(QStringLiteral("IMG_1.JPG"))->lat, 43.6412882, 1e-6);
+    EXPECT_NEAR(position(QStringLiteral("IMG_1.JPG"))->lon, -116.0619162, 1e-6);
     EXPECT_FALSE(position(QStringLiteral("IMG_2.JPG")));
     EXPECT_FALSE(position(QStringLiteral("IMG_3.JPG")));
 }
