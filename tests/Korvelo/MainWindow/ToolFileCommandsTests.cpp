@@ -152,6 +152,15 @@ TEST_F(ToolFileCommandsTest, FileCommandsReportWhatTheyChanged)
     EXPECT_EQ(Tools::jpegEnd(contents(path(QStringLiteral("IMG_1.JPG")))), contents(path(QStringLiteral("IMG_1.JPG"))).size());
     EXPECT_EQ(QDir(root.path()).entryList({QStringLiteral("P1000*.JPG")}, QDir::Files).size(), 2) << "one preview a run";
     EXPECT_TRUE(alerts.last().informative.startsWith(QStringLiteral("IMG_3.CR2: "))) << alerts.last().informative.toStdString();
+
+    // A JPEG its owner locked can't be trimmed: its line stands alone in a red banner.
+    const QString locked = path(QStringLiteral("IMG_2.JPG"));
+    put(locked, contents(locked) + QByteArray(100, 'x'));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner);
+    const QString told = run(&ToolFileCommands::trimJPEGs, {"IMG_1.JPG", "IMG_2.JPG"});
+    EXPECT_TRUE(told.startsWith(QStringLiteral("IMG_2.JPG: "))) << told.toStdString();
+    EXPECT_EQ(controller.windowMessages().banner().color, WindowMessages::bannerColor(false, false));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 // Without the converter the banner says so, whatever is chosen; with one (a stand-in
