@@ -146,27 +146,29 @@ void writePlaces(const std::shared_ptr<GeocodeRun> &run)
         });
 }
 
+// Asks about the points from `step` on, one question at a time: photos whose spot was
+// answered already take that answer at once, in a loop rather than a call each, so a
+// thousand photos at one spot make no deep stack.
 void lookUp(const std::shared_ptr<GeocodeRun> &run, int step)
 {
-    if (step >= run->points.size()) {
-        writePlaces(run);
-        return;
-    }
-    const Point point = run->points.at(step);
-    const QString key = positionKey(point);
-    if (const auto cached = run->cache.constFind(key); cached != run->cache.cend()) {
-        run->found[point.index] = *cached;
-        lookUp(run, step + 1);
-        return;
-    }
-    run->geocoder(point.latitude, point.longitude, [run, point, key, step](const std::optional<ReverseGeocoder::Place> &place) {
-        // A failed question is not kept: the next photo at this spot asks again.
-        if (place) {
-            run->found[point.index] = fieldsOf(*place);
-            run->cache.insert(key, run->found[point.index]);
+    for (; step < run->points.size(); ++step) {
+        const Point point = run->points.at(step);
+        const QString key = positionKey(point);
+        if (const auto cached = run->cache.constFind(key); cached != run->cache.cend()) {
+            run->found[point.index] = *cached;
+            continue;
         }
-        QTimer::singleShot(pauseAfterAnswer, [run, step] { lookUp(run, step + 1); });
-    });
+        run->geocoder(point.latitude, point.longitude, [run, point, key, step](const std::optional<ReverseGeocoder::Place> &place) {
+            // A failed question is not kept: the next photo at this spot asks again.
+            if (place) {
+                run->found[point.index] = fieldsOf(*place);
+                run->cache.insert(key, run->found[point.index]);
+            }
+            QTimer::singleShot(pauseAfterAnswer, [run, step] { lookUp(run, step + 1); });
+        });
+        return;
+    }
+    writePlaces(run);
 }
 
 std::optional<QString> chooseTrack(QWidget *window)
