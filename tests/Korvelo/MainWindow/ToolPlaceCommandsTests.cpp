@@ -87,6 +87,15 @@ protected:
         return Tools::gps(IPTC::embeddedXMP(path(name)).value_or(QString()));
     }
 
+    // The latitude each photo's facts on the sheet give, empty for none.
+    QStringList sheetLatitudes() const
+    {
+        QStringList latitudes;
+        for (const std::optional<PhotoInfo> &info : controller.library()->infos())
+            latitudes.append(info ? info->extra.value(QStringLiteral("latitude")) : QStringLiteral("unread"));
+        return latitudes;
+    }
+
     ToolPlaceCommands commands()
     {
         return ToolPlaceCommands(controller, [this](double latitude, double longitude, ReverseGeocoder::Answered answered) {
@@ -129,6 +138,8 @@ TEST_F(ToolPlaceCommandsTest, SetGPSWritesThenRemovesThePosition)
         EXPECT_NEAR(position(QLatin1String(name))->lat, 51.4545, 1e-6);
         EXPECT_NEAR(position(QLatin1String(name))->lon, -2.5879, 1e-6);
     }
+    EXPECT_TRUE(Wait::until([&] { return sheetLatitudes() == QStringList(2, QStringLiteral("51.454500")); }))
+        << "the sheet reads the photos' facts again";
 
     ASSERT_TRUE(Wait::until([&] { return !controller.window()->findChild<GpsPrompt *>(); }));
     controller.windowMessages().hideBanner();
@@ -137,6 +148,7 @@ TEST_F(ToolPlaceCommandsTest, SetGPSWritesThenRemovesThePosition)
     EXPECT_EQ(bannerWhenShown(), QStringLiteral("GPS set: 2 photos"));
     EXPECT_FALSE(position(QStringLiteral("IMG_1.JPG")));
     EXPECT_FALSE(position(QStringLiteral("IMG_2.JPG")));
+    EXPECT_TRUE(Wait::until([&] { return sheetLatitudes() == QStringList(2, QString()); }));
 }
 
 // Over a real GPS logger's track: a photo taken on the track is placed; one without a
