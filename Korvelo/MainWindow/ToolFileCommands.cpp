@@ -37,6 +37,18 @@ QList<int> keep(const Library &library, const QList<int> &photos, const std::fun
     return kept;
 }
 
+// The RAW files of the photos that are not DNGs already.
+QStringList rawsToConvert(const Library &library, const QList<int> &photos)
+{
+    QStringList raws;
+    for (const int index : photos) {
+        const Photo &photo = library.photos().at(index);
+        if (photo.isRAW() && QFileInfo(photo.url()).suffix().toLower() != QLatin1String("dng"))
+            raws.append(photo.url());
+    }
+    return raws;
+}
+
 void showTasks(MainController &main, QList<TaskRow> rows)
 {
     if (Sidebar *navigator = main.views().navigator)
@@ -56,12 +68,7 @@ void ToolFileCommands::convertToDNG()
         m_main.windowMessages().showBanner(QStringLiteral("Convert to DNG needs Adobe DNG Converter in Applications."), false, false);
         return;
     }
-    const std::shared_ptr<Library> library = m_main.library();
-    QStringList raws;
-    for (const int index : keep(*library, *chosen, [](const Photo &photo) {
-             return photo.isRAW() && QFileInfo(photo.url()).suffix().toLower() != QLatin1String("dng");
-         }))
-        raws.append(library->photos().at(index).url());
+    const QStringList raws = rawsToConvert(*m_main.library(), *chosen);
     if (raws.isEmpty())
         return;
     const std::optional<QString> folder = FolderPanel::choose(m_main.window(), QStringLiteral("Save the DNG files in"));

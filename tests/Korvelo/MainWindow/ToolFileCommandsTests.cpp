@@ -15,6 +15,7 @@
 #include "tests/support/FileDialogs.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
 
@@ -199,6 +200,17 @@ TEST_F(ToolFileCommandsTest, ConvertToDngRunsTheConverterOnceUnderATaskRow)
     EXPECT_EQ(*asked, QStringLiteral("Save the DNG files in"));
     EXPECT_EQ(contents(arguments), (QStringList{"-c", "-p2", "-d", out.path(), path(QStringLiteral("P1000.RW2"))}.join(u'\n') + u'\n').toUtf8());
     EXPECT_EQ(rows, (QStringList{QStringLiteral("Converting 1 to DNG"), QString()}));
+
+    // A converter that fails: the row goes, and an alert says so.
+    put(script, QByteArrayLiteral("#!/bin/sh\nexit 3\n"));
+    answerFileDialog(out.path());
+    const std::shared_ptr<ShownBox> shown = dismissBoxWhenShown();
+    choose({QStringLiteral("P1000.RW2")});
+    ToolFileCommands(controller).convertToDNG();
+    EXPECT_TRUE(Wait::until([&] { return !shown->text.isEmpty(); }));
+    EXPECT_EQ(shown->text, QStringLiteral("Convert to DNG failed"));
+    EXPECT_FALSE(shown->informative.isEmpty());
+    EXPECT_EQ(rows.mid(2), (QStringList{QStringLiteral("Converting 1 to DNG"), QString()}));
     SidecarEdits::setConverter(installed);
 }
 
