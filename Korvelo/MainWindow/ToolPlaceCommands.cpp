@@ -107,6 +107,35 @@ struct GeocodeRun
     QHash<QString, PlaceFields> cache;
 };
 
+enum class Filled { fillEmpty, replace, cancel };
+
+// What to do with the photos that already name a place: the user's answer; a self-test
+// run asks nothing and keeps what the photos hold.
+Filled askAboutFilled(MainController &main, qsizetype count)
+{
+    if (main.quiet)
+        return Filled::fillEmpty;
+    const int answer = main.windowMessages().runAlert(
+        Alert{QString::number(count) + QStringLiteral(" of these photos already have a place filled in"),
+              QStringLiteral("Fill only the empty fields (City, State/Province, Country, Sublocation, country code), or "
+                             "replace what's there with the places from GPS?"),
+              {QStringLiteral("Fill Empty Fields Only"), QStringLiteral("Replace"), Alert::cancel},
+              QString()});
+    return answer == 0 ? Filled::fillEmpty : answer == 1 ? Filled::replace : Filled::cancel;
+}
+
+// Drops from each photo's fields those it already holds a text in, read once its queued
+// writes have run.
+void keepEmptyFieldsOnly(GeocodeRun &run, const QList<int> &indices)
+{
+    for (const int index : indices) {
+        const IPTC::Values current = run.library->readMetadata(index);
+        PlaceFields &fields = run.found[index];
+        for (auto field = fields.begin(); field != fields.end();)
+            field = current.value(field.key()).isEmpty() ? std::next(field) : fields.erase(field);
+    }
+}
+
 void writePlaces(const std::shared_ptr<GeocodeRun> &run)
 {
     if (!run->main)
@@ -116,23 +145,11 @@ void writePlaces(const std::shared_ptr<GeocodeRun> &run)
         if (filled(fields, run->library->readMetadata(index)))
             alreadyFilled.append(index);
     if (!alreadyFilled.isEmpty()) {
-        enum Answer { fillEmpty, replace, cancel };
-        // A self-test run asks nothing and keeps what the photos hold.
-        const int answer = run->main->quiet ? fillEmpty
-            : run->main->windowMessages().runAlert(Alert{
-                  QString::number(alreadyFilled.size()) + QStringLiteral(" of these photos already have a place filled in"),
-                  QStringLiteral("Fill only the empty fields (City, State/Province, Country, Sublocation, country code), or "
-                                 "replace what's there with the places from GPS?"),
-                  {QStringLiteral("Fill Empty Fields Only"), QStringLiteral("Replace"), Alert::cancel}});
-        if (answer != fillEmpty && answer != replace)
+        const Filled answer = askAboutFilled(*run->main, alreadyFilled.size());
+        if (answer == Filled::cancel)
             return;
-        if (answer == fillEmpty)
-            for (const int index : alreadyFilled) {
-                const IPTC::Values current = run->library->readMetadata(index);
-                PlaceFields &fields = run->found[index];
-                for (auto field = fields.begin(); field != fields.end();)
-                    field = current.value(field.key()).isEmpty() ? std::next(field) : fields.erase(field);
-            }
+        if (answer == Filled::fillEmpty)
+            keepEmptyFieldsOnly(*run, alreadyFilled);
     }
     QList<int> indices;
     for (const auto &entry : run->found)

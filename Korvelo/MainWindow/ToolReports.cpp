@@ -43,7 +43,7 @@ void reportEach(MainController &main, const QString &title, int count, const QSt
         qWarning("Korvelo: %s: %s", qUtf8Printable(message), qUtf8Printable(lines));
         return;
     }
-    main.windowMessages().runAlert(Alert{message, lines, {QStringLiteral("OK")}});
+    main.windowMessages().runAlert(Alert{message, lines, {QStringLiteral("OK")}, QString()});
 }
 
 void reportTogether(MainController &main, const QStringList &failures, const QString &success)
@@ -56,7 +56,7 @@ void reportTogether(MainController &main, const QStringList &failures, const QSt
 
 bool confirm(MainController &main, const QString &message, const QString &informative, const QString &button)
 {
-    return main.quiet || main.windowMessages().runAlert(Alert{message, informative, {button, Alert::cancel}}) == 0;
+    return main.quiet || main.windowMessages().runAlert(Alert{message, informative, {button, Alert::cancel}, QString()}) == 0;
 }
 
 } // namespace ToolReports
