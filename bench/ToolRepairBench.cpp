@@ -85,14 +85,7 @@ static void BM_TrimAndEmbedICCOfJpegs(benchmark::State &state)
     for (auto _ : state) {
         trim += coldRun(files, [&](const QString &file) { Tools::trimJPEG(file, backups); });
         icc += coldRun(files, [&](const QString &file) { Tools::embedSRGB(file, backups); });
-        for (const QString &file : files)
-            BenchDisk::dropCache(file);
-        const auto copyStart = Clock::now();
-        BenchPeer::run(QStringLiteral("cp"), files + QStringList{copies});
-        BenchPeer::run(QStringLiteral("sync"), {QStringLiteral("-f"), copies});
-        peer += secondsSince(copyStart);
-        for (const QString &file : QDir(copies).entryList(QDir::Files))
-            QFile::remove(QDir(copies).filePath(file));
+        peer += BenchPeer::coldCopySeconds(files, copies);
     }
     state.counters["trim_s"] = trim / double(state.iterations());
     state.counters["icc_s"] = icc / double(state.iterations());

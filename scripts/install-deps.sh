@@ -58,6 +58,8 @@ packages=(
   exiv2 libimage-exiftool-perl ffmpeg libjpeg-turbo-progs libtiff-tools libheif-examples attr python3
   # printed sheets read back as text and page counts
   poppler-utils
+  # the desktop's e-mail composer, which new messages with attachments open through
+  xdg-utils
   # a camera's photograph the thumbnail benchmark makes its real-sized files from
   mate-backgrounds
   # the export benchmark's peer (vipsthumbnail)

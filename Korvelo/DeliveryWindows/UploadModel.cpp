@@ -19,12 +19,25 @@ std::optional<QUuid> storedSelection()
 
 } // namespace
 
+std::optional<UploadConnection> UploadModel::storedConnection()
+{
+    const std::optional<QUuid> id = storedSelection();
+    const QList<UploadConnection> connections = UploadConnection::saved();
+    const auto found = std::ranges::find(connections, id, [](const UploadConnection &c) { return std::optional(c.id); });
+    return found == connections.cend() ? std::nullopt : std::optional(*found);
+}
+
+bool UploadModel::storedSendJPEGs()
+{
+    return Defaults::standard().boolValue(sendJPEGsKey).value_or(true);
+}
+
 UploadModel::UploadModel(int count, QObject *parent)
     : QObject(parent)
     , m_count(count)
     , m_connections(UploadConnection::saved())
     , m_selected(storedSelection())
-    , m_sendJPEGs(Defaults::standard().boolValue(sendJPEGsKey).value_or(true))
+    , m_sendJPEGs(storedSendJPEGs())
 {
     if (!current())
         storeSelected(m_connections.isEmpty() ? std::nullopt : std::optional(m_connections.first().id));

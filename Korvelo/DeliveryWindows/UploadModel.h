@@ -23,6 +23,11 @@ public:
     static inline const QString selectedKey = QStringLiteral("uploadSelected");
     static inline const QString sendJPEGsKey = QStringLiteral("uploadSendJPEGs");
 
+    // What the last dialog left chosen, for an upload that asks nothing: the saved
+    // connection "uploadSelected" names (none when it names none), and whether JPEGs go.
+    static std::optional<UploadConnection> storedConnection();
+    static bool storedSendJPEGs();
+
     // A selection that names no saved connection gives way to the first one, written back.
     explicit UploadModel(int count, QObject *parent = nullptr);
 

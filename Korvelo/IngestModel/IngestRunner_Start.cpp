@@ -53,7 +53,12 @@ void IngestRunner::start()
     }
     if (m_model.projectMode() && m_model.pendingVideoRegistry()) {
         try {
-            m_model.pendingVideoRegistry()->save(m_model.project()->folder);
+            if (!m_model.pendingVideoRegistry()->reserve(m_model.project()->folder)) {
+                // Another ingest into the project took one of these rolls since this plan
+                // read them: two cards must never share a roll folder, so plan afresh.
+                m_model.requestStart();
+                return;
+            }
         } catch (...) {
             // The rolls are numbered again at the next ingest; the copies need nothing of it.
         }

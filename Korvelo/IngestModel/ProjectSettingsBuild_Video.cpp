@@ -4,6 +4,8 @@
 
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestModel/IngestNames.h"
+#include "KorveloCore/Ingest/VideoProject.h"
+#include "Platform/Error.h"
 
 #include <algorithm>
 
@@ -41,13 +43,20 @@ void ProjectSettingsBuild::videoRolls(IngestSettings &settings, IngestSettingsBu
         const QSet<QString> clips = video->videoFiles(source.corrected, source.url);
         QList<SourceFile> videos;
         for (const SourceFile &file : source.corrected)
-            if (clips.contains(file.url) && VideoRolls::videoExtensions().contains(file.ext().toLower()))
+            if (clips.contains(file.url) && VideoProject::isVideoFile(file.url))
                 videos.append(file);
         if (videos.isEmpty())
             continue;
         const SourceFile &first = representative(videos);
         const QString camera = first.serial.isEmpty() ? QStringLiteral("unknown:") + source.name : first.serial;
-        const QString letter = registry->letter(camera);
+        QString letter;
+        try {
+            letter = registry->letter(camera);
+        } catch (const Korvelo::Error &) {
+            // Every letter from A to ZZ is taken: the card's clips stay with its photos
+            // rather than under another camera's letter.
+            continue;
+        }
         const QString roll = registry->roll(video->cardKey(camera, videos), letter);
         const auto earliest = std::min_element(videos.cbegin(), videos.cend(), [](const auto &a, const auto &b) {
             return a.captureDate < b.captureDate;

@@ -7,16 +7,6 @@ std::mutex installLock;
 std::shared_ptr<const VideoRolls> installedRolls;
 } // namespace
 
-const QSet<QString> &VideoRolls::videoExtensions()
-{
-    static const QSet<QString> extensions = {
-        QStringLiteral("mp4"),  QStringLiteral("mov"), QStringLiteral("mxf"), QStringLiteral("m4v"),
-        QStringLiteral("mts"),  QStringLiteral("m2ts"), QStringLiteral("braw"), QStringLiteral("crm"),
-        QStringLiteral("r3d"),  QStringLiteral("avi"), QStringLiteral("insv"),
-    };
-    return extensions;
-}
-
 std::shared_ptr<const VideoRolls> VideoRolls::installed()
 {
     std::scoped_lock lock(installLock);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorveloCore/Delivery/MailAccount.h"
+#include "KorveloCore/Delivery/UploadConnection.h"
 #include "KorveloCore/Export/SocialSize.h"
 #include "KorveloCore/Export/Watermark.h"
 #include "KorveloCore/Metadata/IPTC.h"
@@ -12,8 +13,8 @@
 
 class Photo;
 
-// What sharing and e-mailing photos need from the world outside the sheet: a photo
-// rendered to a JPEG, an e-mail delivered, the mail secrets in the keyring, and prepared
+// What sharing, e-mailing and uploading photos need from the world outside the sheet: a photo
+// rendered to a JPEG, an e-mail delivered, the mail and upload secrets in the keyring, and prepared
 // files offered to the user. Tests put a fake in that records each call; StandardDelivery
 // is the program's own. Every member but share() is called from a background thread.
 class OutputDelivery
@@ -47,6 +48,8 @@ public:
     // The account's app password, or its Google refresh token, from the keyring.
     virtual std::optional<QString> appPassword(const QString &address) = 0;
     virtual std::optional<QString> googleRefreshToken(const QString &address) = 0;
+    // The upload connection's password from the keyring.
+    virtual std::optional<QString> uploadPassword(const UploadConnection &connection) = 0;
     // Offers prepared files to the user, who drags or attaches them from there.
     virtual void share(const QStringList &files) = 0;
 };

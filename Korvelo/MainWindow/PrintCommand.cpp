@@ -10,7 +10,6 @@
 #include "Korvelo/Output/SharedPrinter.h"
 #include "Platform/Defaults.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QPointer>
@@ -45,10 +44,10 @@ void PrintCommand::printPhotos()
     QList<Photo> photos;
     for (int position : positions)
         photos.append(library->photos().at(position));
-    choose(photos, m_main.sheetTargets().contexts(positions));
+    choose(photos, m_main.sheetTargets().contexts(positions), QFileInfo(library->folders().value(0)).fileName());
 }
 
-void PrintCommand::choose(const QList<Photo> &photos, const QList<Variables::Context> &contexts)
+void PrintCommand::choose(const QList<Photo> &photos, const QList<Variables::Context> &contexts, const QString &title)
 {
     const QPointer<QMainWindow> window(m_main.window());
     Sheet::present(window, QStringLiteral("Print"), sheetSize, false, [=](Sheet::Close close) {
@@ -57,7 +56,7 @@ void PrintCommand::choose(const QList<Photo> &photos, const QList<Variables::Con
                                          if (!window)
                                              return;
                                          QPrinter &printer = SharedPrinter::printer();
-                                         printer.setDocName(QFileInfo(photos.first().url()).dir().dirName());
+                                         printer.setDocName(title);
                                          auto *dialog = new QPrintDialog(&printer, window);
                                          dialog->setAttribute(Qt::WA_DeleteOnClose);
                                          QObject::connect(dialog, &QDialog::accepted, dialog,

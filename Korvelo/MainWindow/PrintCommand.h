@@ -4,6 +4,7 @@
 #include "KorveloCore/Photos/Photo.h"
 
 #include <QList>
+#include <QString>
 
 class MainController;
 
@@ -21,7 +22,9 @@ public:
     void printPhotos();
 
 private:
-    void choose(const QList<Photo> &photos, const QList<Variables::Context> &contexts);
+    // The print sheet, then the Print dialog; the job is titled `title`, the name of the
+    // sheet's first folder.
+    void choose(const QList<Photo> &photos, const QList<Variables::Context> &contexts, const QString &title);
 
     MainController &m_main;
 };

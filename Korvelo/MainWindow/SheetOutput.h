@@ -18,6 +18,8 @@
 #include <utility>
 
 struct MailAccount;
+struct UploadConnection;
+class QWidget;
 class CredentialsModel;
 class Library;
 class MainController;
@@ -52,10 +54,11 @@ public:
     // ---- Upload, share and e-mail (SheetOutput_Share.cpp) -------------------------------
 
     // Upload: `ids`, else the operation photos, handed to presentUpload once the sheet's
-    // queued writes have reached their files.
-    void uploadPhotos(const std::optional<QList<int>> &ids);
-    // The upload sheet and its upload; set by whoever builds them.
-    std::function<void(const QList<int> &photos)> presentUpload;
+    // queued writes have reached their files, with the window to show it on (none: the
+    // main window).
+    void uploadPhotos(const std::optional<QList<int>> &ids, QWidget *on = nullptr);
+    // The upload sheet, whose Upload calls runUpload; set by whoever builds it.
+    std::function<void(const QList<int> &photos, QWidget *on)> presentUpload;
     // Share: at most 50 photos (`ids`, else the operation photos) prepared in a new share
     // folder by "shareSize" and "shareQuality" (JPEG, HEIF and videos at full size travel
     // as they are), then offered through delivery. With `social` each photo is cut to the
@@ -74,6 +77,21 @@ public:
     // For self-tests that send without a user to answer: set, the e-mail's alerts are not
     // shown but handed over as "alert: title | detail", and a success as "banner: text".
     static inline std::function<void(const QString &outcome)> emailTestOutcome;
+
+    // ---- Upload runs (SheetOutput_Upload.cpp) --------------------------------------------
+
+    // Sends the photos at `ids` in `library` to `connection`, on the global pool: JPEGs
+    // made by the saved export job (its picture settings, its watermark and its rename
+    // template when they are on) or each photo's own files. Names and each level of the
+    // connection's folder are filled per photo and cleaned to one name each, so outside
+    // text never reaches a path of its own. Every photo a sent file came from is added to
+    // "transferredPaths"; the end is a green banner, or an alert with up to eight failures.
+    void runUpload(const UploadConnection &connection, bool jpegs, const QList<int> &ids,
+                   const std::shared_ptr<Library> &library);
+    // The Info window's Save, Upload & Next for the photo at `index` of the shown sheet:
+    // once the saved values are in its files, to the connection the last upload sheet
+    // left chosen, asking nothing; with none there, the upload sheet on `infoWindow`.
+    void uploadAfterInfoSave(int index, QWidget *infoWindow);
 
     // ---- Editing in other applications (SheetOutput_EditIn.cpp) -------------------------
 
@@ -120,8 +138,12 @@ private:
     // else the done row and a green banner naming the recipients.
     void emailSent(int sent, int messages, const std::optional<QString> &error, qsizetype photos,
                    const QStringList &recipients);
-    // Opens the new messages of the mail-app route: one, or one per photo with `separate`.
-    void compose(const EmailSettings &settings, const QList<Variables::Context> &contexts, qsizetype messages);
+    // The end of an upload to the connection named `connection`: the sheet shows the new
+    // transferred marks; an alert with the failures, else a green banner.
+    void uploadEnded(const QString &connection, const QStringList &failures, qsizetype photos);
+    // Opens the new messages of the mail-app route with `files` attached: one, or one per
+    // photo with `separate`. A desktop with no mail app shows a red banner.
+    void compose(const EmailSettings &settings, const QList<Variables::Context> &contexts, const QStringList &files);
     // An e-mail's alert, or its text to emailTestOutcome while that is set.
     void emailAlert(const QString &title, const QString &detail);
     // Shows the navigator's one task row `title` at a fraction done; callable from any

@@ -13,12 +13,11 @@
 #include "Platform/Defaults.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QProcess>
 #include <QRegularExpression>
-#include <QUrl>
 #include <QThreadPool>
 #include <QTime>
 #include <QUuid>
@@ -209,25 +208,29 @@ Sending sendMessages(OutputDelivery &delivery, const EmailSettings &settings, co
     return sending;
 }
 
-// A new message in the desktop's mail app: recipients split at commas and semicolons,
-// subject and body already expanded. Attachments cannot travel in the address; the
-// prepared files are shown beside it.
-QUrl composeAddress(const QString &to, const QString &subject, const QString &body)
+// What the desktop's composer (xdg-email) is given for one new message: recipients split
+// at commas and semicolons, subject and body already expanded, the pictures attached. Each
+// recipient goes as the value of "--to", so typed text beginning with "-" is only ever an
+// address, never an option of the tool; an empty subject or body is left out, which the
+// tool would refuse.
+QStringList composeArguments(const QString &to, const QString &subject, const QString &body, const QStringList &files)
 {
-    QStringList recipients;
+    QStringList arguments{QStringLiteral("--utf8")};
     for (const QString &piece : to.split(QRegularExpression(QStringLiteral("[,;]"))))
         if (const QString recipient = piece.trimmed(); !recipient.isEmpty())
-            recipients.append(recipient);
-    QByteArray address = "mailto:" + QUrl::toPercentEncoding(recipients.join(u','), "@") + "?subject="
-        + QUrl::toPercentEncoding(subject);
+            arguments << QStringLiteral("--to") << recipient;
+    if (!subject.isEmpty())
+        arguments << QStringLiteral("--subject") << subject;
     if (!body.isEmpty())
-        address += "&body=" + QUrl::toPercentEncoding(body);
-    return QUrl::fromEncoded(address, QUrl::StrictMode);
+        arguments << QStringLiteral("--body") << body;
+    for (const QString &file : files)
+        arguments << QStringLiteral("--attach") << file;
+    return arguments;
 }
 
 } // namespace
 
-void SheetOutput::uploadPhotos(const std::optional<QList<int>> &ids)
+void SheetOutput::uploadPhotos(const std::optional<QList<int>> &ids, QWidget *on)
 {
     if (!m_main.library())
         return;
@@ -240,7 +243,7 @@ void SheetOutput::uploadPhotos(const std::optional<QList<int>> &ids)
     // Uploaded files carry the metadata typed just before.
     m_main.library()->waitForWrites();
     if (presentUpload)
-        presentUpload(photos);
+        presentUpload(photos, on);
 }
 
 void SheetOutput::sharePhotos(const std::optional<QList<int>> &ids, const std::optional<SocialCut> &social)
@@ -365,25 +368,45 @@ void SheetOutput::runEmail(const EmailSettings &settings, const QList<int> &ids,
                 output.emailAlert(QStringLiteral("The email wasn't made"), *error);
                 return;
             }
-            output.compose(settings, photoContexts, attachments.size());
             QStringList files;
             for (const Attachment &attachment : attachments)
                 files.append(attachment.path);
-            delivery->share(files);
+            output.compose(settings, photoContexts, files);
         });
     });
 }
 
-void SheetOutput::compose(const EmailSettings &settings, const QList<Variables::Context> &contexts, qsizetype messages)
+void SheetOutput::compose(const EmailSettings &settings, const QList<Variables::Context> &contexts,
+                          const QStringList &files)
 {
     // One message for each photo, or one for all of them in the first photo's words.
-    for (qsizetype at = 0; at < (settings.separate ? messages : qsizetype(1)); ++at) {
+    const qsizetype messages = settings.separate ? files.size() : qsizetype(1);
+    for (qsizetype at = 0; at < messages; ++at) {
         const Variables::Context &context = contexts.at(at);
-        if (!QDesktopServices::openUrl(composeAddress(settings.to, Variables::evaluate(settings.subject, context, QString()),
-                                                      Variables::evaluate(settings.body, context, QString())))) {
-            m_main.windowMessages().showBanner(QStringLiteral("No email app is set up on this computer."), false, false);
-            return;
-        }
+        auto *composer = new QProcess(this);
+        // The composer is this role's child: its answers come only while the role lives.
+        const auto failed = [this, composer](bool noComposer) {
+            composer->deleteLater();
+            m_main.windowMessages().showBanner(noComposer ? QStringLiteral("No email app is set up on this computer.")
+                                                          : QStringLiteral("The email app couldn't open the message: ")
+                                                       + QString::fromLocal8Bit(composer->readAllStandardError()).trimmed(),
+                                               false, false);
+        };
+        connect(composer, &QProcess::errorOccurred, this, [composer, failed](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                failed(true);
+        });
+        connect(composer, &QProcess::finished, this, [composer, failed](int status, QProcess::ExitStatus how) {
+            // 3: the tool found no way to open a message on this desktop.
+            if (how == QProcess::NormalExit && status == 0)
+                composer->deleteLater();
+            else
+                failed(how == QProcess::NormalExit && status == 3);
+        });
+        composer->start(QStringLiteral("xdg-email"),
+                        composeArguments(settings.to, Variables::evaluate(settings.subject, context, QString()),
+                                         Variables::evaluate(settings.body, context, QString()),
+                                         settings.separate ? files.mid(at, 1) : files));
     }
 }
 

@@ -46,10 +46,12 @@ std::optional<QList<Photo>> scanAll(const QStringList &folders, ScanState &state
     return photos;
 }
 
+// The count line stays empty until the first folder has been read.
 QString readingText(const QString &folder, int read)
 {
     return QStringLiteral("Reading ") + QFileInfo(QDir::cleanPath(folder)).fileName()
-           + QStringLiteral(" and its subfolders…\n") + QLocale().toString(read) + QStringLiteral(" folders read");
+           + QStringLiteral(" and its subfolders…\n")
+           + (read >= 1 ? QLocale().toString(read) + QStringLiteral(" folders so far") : QString());
 }
 
 } // namespace

@@ -165,6 +165,15 @@ void SheetTargets::selectTransferred()
     selectCells(cells);
 }
 
+void SheetTargets::markTransferred(const QString &path)
+{
+    QSet<QString> transferred = transferredPaths();
+    if (!transferred.contains(path)) {
+        transferred.insert(path);
+        Defaults::standard().setValue(transferredKey, QStringList(transferred.cbegin(), transferred.cend()));
+    }
+}
+
 void SheetTargets::clearTransferred()
 {
     if (!m_main.library())

@@ -51,6 +51,8 @@ public:
     void selectWhere(const std::function<bool(const Photo &)> &test);
     // The cells holding a photo listed under "transferredPaths"; the loupe stays.
     void selectTransferred();
+    // Lists the photo file `path` under "transferredPaths" (once).
+    static void markTransferred(const QString &path);
     // Forgets the transferred marks of the operation photos, or of the whole sheet when
     // none is chosen.
     void clearTransferred();

@@ -54,6 +54,9 @@ void SlideShowCommand::slideShow()
             [=](const SlideShowSettings &settings) {
                 if (!window)
                     return;
+                // One show at a time: a new one takes the place of one still running.
+                for (SlideShowController *running : window->findChildren<SlideShowController *>(Qt::FindDirectChildrenOnly))
+                    running->end();
                 auto *show = new SlideShowController(
                     ids, settings, [ids, photos](int id) { return photos.at(ids.indexOf(id)); },
                     [ids, contexts](int id) { return contexts.at(ids.indexOf(id)); }, window);

@@ -3,6 +3,7 @@
 #include "Korvelo/Common/FileManager.h"
 #include "KorveloCore/Delivery/GoogleKeychain.h"
 #include "KorveloCore/Delivery/MailSender.h"
+#include "KorveloCore/Delivery/UploadKeychain.h"
 #include "KorveloCore/Export/Exporter.h"
 #include "KorveloCore/Photos/Photo.h"
 #include "KorveloCore/Support/MailKeychain.h"
@@ -49,6 +50,11 @@ std::optional<QString> StandardDelivery::appPassword(const QString &address)
 std::optional<QString> StandardDelivery::googleRefreshToken(const QString &address)
 {
     return GoogleKeychain::refreshToken(address);
+}
+
+std::optional<QString> StandardDelivery::uploadPassword(const UploadConnection &connection)
+{
+    return UploadKeychain::passwordNow(connection);
 }
 
 void StandardDelivery::share(const QStringList &files)

@@ -16,5 +16,6 @@ public:
     void deliver(const MailAccount &account, const Mail &mail) override;
     std::optional<QString> appPassword(const QString &address) override;
     std::optional<QString> googleRefreshToken(const QString &address) override;
+    std::optional<QString> uploadPassword(const UploadConnection &connection) override;
     void share(const QStringList &files) override;
 };

@@ -1,10 +1,12 @@
 #include "Korvelo/MainWindow/ToolFileCommands.h"
 
+#include "Korvelo/Common/Alert.h"
 #include "Korvelo/Common/FolderPanel.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
-#include "Korvelo/MainWindow/ToolReports.h"
+#include "Korvelo/MainWindow/FolderChanges.h"
+#include "Korvelo/MainWindow/ToolBatch.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "KorveloCore/PhotoTools/Tools_JpegFiles.h"
@@ -61,7 +63,7 @@ ToolFileCommands::ToolFileCommands(MainController &main) : m_main(main) {}
 
 void ToolFileCommands::convertToDNG()
 {
-    const std::optional<QList<int>> chosen = ToolReports::photos(m_main, QStringLiteral("convert"));
+    const std::optional<QList<int>> chosen = ToolBatch::photos(m_main, QStringLiteral("convert"));
     if (!chosen)
         return;
     if (!Tools::hasDNGConverter()) {
@@ -101,7 +103,7 @@ void ToolFileCommands::convertToDNG()
 
 void ToolFileCommands::applyRotation()
 {
-    const std::optional<QList<int>> chosen = ToolReports::photos(m_main, QStringLiteral("rotate"));
+    const std::optional<QList<int>> chosen = ToolBatch::photos(m_main, QStringLiteral("rotate"));
     if (!chosen)
         return;
     const std::shared_ptr<Library> library = m_main.library();
@@ -112,10 +114,12 @@ void ToolFileCommands::applyRotation()
         return;
     }
     const int count = int(jpegs.size());
-    if (!ToolReports::confirm(m_main, QStringLiteral("Turn the pixels of %1 upright?").arg(ToolReports::counted(count, QStringLiteral("JPEG"))),
-                              QStringLiteral("Korvelo re-encodes at the highest quality (PM6 can rotate losslessly; this computer "
-                                             "can't). The originals are kept in the sidecar backups folder."),
-                              QStringLiteral("Rotate")))
+    const Alert question{
+        QStringLiteral("Turn the pixels of %1 upright?").arg(FolderChanges::counted(count, QStringLiteral("JPEG"))),
+        QStringLiteral("Korvelo re-encodes at the highest quality (PM6 can rotate losslessly; this computer can't). "
+                       "The originals are kept in the sidecar backups folder."),
+        {QStringLiteral("Rotate"), Alert::cancel}};
+    if (!ToolBatch::confirm(m_main, question))
         return;
     library->perform(
         jpegs, [](const Photo &photo) { Tools::applyRotation(photo, Library::backupRoot()); },
@@ -124,13 +128,13 @@ void ToolFileCommands::applyRotation()
                 return;
             // Rebuilt first: showing the new sheet hides any banner.
             main->sheetTabs().rescan(std::nullopt);
-            ToolReports::reportEach(*main, QStringLiteral("Rotation applied"), count, failures);
+            ToolBatch::reportCount(main, QStringLiteral("Rotation applied"), count, failures);
         });
 }
 
 void ToolFileCommands::repairJPEGs(const QString &verb, const Repair &repair, const std::function<QString(int)> &success)
 {
-    const std::optional<QList<int>> chosen = ToolReports::photos(m_main, verb);
+    const std::optional<QList<int>> chosen = ToolBatch::photos(m_main, verb);
     if (!chosen)
         return;
     // Counted on the write queue, read once the last photo has run.
@@ -146,8 +150,7 @@ void ToolFileCommands::repairJPEGs(const QString &verb, const Repair &repair, co
                     ++*changed;
         },
         [main = QPointer<MainController>(&m_main), changed, success](const QStringList &failures) {
-            if (main)
-                ToolReports::reportTogether(*main, failures, success(*changed));
+            ToolBatch::reportBanner(main, success(*changed), failures);
         });
 }
 
@@ -156,7 +159,7 @@ void ToolFileCommands::trimJPEGs()
     repairJPEGs(
         QStringLiteral("trim"), [](const QString &jpeg) { return Tools::trimJPEG(jpeg, Library::backupRoot()) > 0; },
         [](int changed) {
-            return QStringLiteral("Trimmed ") + ToolReports::counted(changed, QStringLiteral("JPEG"))
+            return QStringLiteral("Trimmed ") + FolderChanges::counted(changed, QStringLiteral("JPEG"))
                    + QStringLiteral("; the rest had nothing after their end.");
         });
 }
@@ -166,14 +169,14 @@ void ToolFileCommands::embedICC()
     repairJPEGs(
         QStringLiteral("update"), [](const QString &jpeg) { return Tools::embedSRGB(jpeg, Library::backupRoot()); },
         [](int changed) {
-            return QStringLiteral("sRGB profile added to ") + ToolReports::counted(changed, QStringLiteral("JPEG"))
+            return QStringLiteral("sRGB profile added to ") + FolderChanges::counted(changed, QStringLiteral("JPEG"))
                    + QStringLiteral(" (the others had one).");
         });
 }
 
 void ToolFileCommands::extractPreviews()
 {
-    const std::optional<QList<int>> chosen = ToolReports::photos(m_main, QStringLiteral("extract from"));
+    const std::optional<QList<int>> chosen = ToolBatch::photos(m_main, QStringLiteral("extract from"));
     if (!chosen)
         return;
     const QList<int> raws = keep(*m_main.library(), *chosen, [](const Photo &photo) { return photo.isRAW(); });
@@ -185,6 +188,6 @@ void ToolFileCommands::extractPreviews()
                 return;
             // Rebuilt first, so the new JPEGs show: showing the new sheet hides any banner.
             main->sheetTabs().rescan(std::nullopt);
-            ToolReports::reportEach(*main, QStringLiteral("JPEG previews extracted"), count, failures);
+            ToolBatch::reportCount(main, QStringLiteral("JPEG previews extracted"), count, failures);
         });
 }

@@ -3,11 +3,11 @@
 #include "Korvelo/Common/Alert.h"
 #include "Korvelo/Common/Sheet.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/GpsPrompt.h"
 #include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/ToolReports.h"
-#include "Korvelo/MainWindow/TrackOffsetPrompt.h"
+#include "Korvelo/MainWindow/ToolBatch.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/Tools/GPSPromptView.h"
+#include "Korvelo/Tools/NumberPromptView.h"
 #include "KorveloCore/Metadata/Tools.h"
 
 #include <QDir>
@@ -32,6 +32,8 @@ constexpr double trackTolerance = 300; // seconds
 // A day's track at one point a second is a few megabytes; a file far beyond any track
 // would only fill the memory it is read into.
 constexpr qint64 largestTrack = qint64(256) << 20;
+// The clock correction's sheet: one field under its heading, and an explanation of two lines.
+constexpr QSize clockCorrectionSize{460, 190};
 
 // IPTC field id → the place's name for it.
 using PlaceFields = QMap<QString, QString>;
@@ -158,8 +160,7 @@ void writePlaces(const std::shared_ptr<GeocodeRun> &run)
     run->library->writeMetadata(
         indices, [run](int index) { return changes(run->found.count(index) ? run->found.at(index) : PlaceFields()); },
         [main = run->main, count](const QStringList &failures) {
-            if (main)
-                ToolReports::reportEach(*main, QStringLiteral("Places filled in"), count, failures);
+            ToolBatch::reportCount(main, QStringLiteral("Places filled in"), count, failures);
         });
 }
 
@@ -239,9 +240,8 @@ void placeOnTrack(const QPointer<MainController> &main, const std::shared_ptr<Li
             ++*placed;
         },
         [main, library, placed, count = int(targets.size())](const QStringList &failures) {
-            if (main)
-                ToolReports::reportTogether(*main, failures,
-                                            QStringLiteral("Placed %1 of %2 photos on the track").arg(*placed).arg(count));
+            ToolBatch::reportBanner(main, QStringLiteral("Placed %1 of %2 photos on the track").arg(*placed).arg(count),
+                                    failures);
             library->loadInfo(false);
         });
 }
@@ -255,10 +255,8 @@ void writePosition(const QPointer<MainController> &main, const std::shared_ptr<L
             Tools::setGPS(photo, latitude, longitude, std::nullopt, Library::backupRoot());
         },
         [main, count = int(targets.size())](const QStringList &failures) {
-            if (!main)
-                return;
-            ToolReports::reportEach(*main, QStringLiteral("GPS set"), count, failures);
-            if (main->library())
+            ToolBatch::reportCount(main, QStringLiteral("GPS set"), count, failures);
+            if (main && main->library())
                 main->library()->loadInfo(false);
         });
 }
@@ -280,7 +278,7 @@ ToolPlaceCommands::ToolPlaceCommands(MainController &main, Geocoder geocoder)
 
 void ToolPlaceCommands::reverseGeocode()
 {
-    const std::optional<QList<int>> chosen = ToolReports::photos(m_main, QStringLiteral("geocode"));
+    const std::optional<QList<int>> chosen = ToolBatch::photos(m_main, QStringLiteral("geocode"));
     if (!chosen)
         return;
     const auto run = std::make_shared<GeocodeRun>();
@@ -300,7 +298,7 @@ void ToolPlaceCommands::reverseGeocode()
 
 void ToolPlaceCommands::importGPX()
 {
-    const std::optional<QList<int>> chosen = ToolReports::photos(m_main, QStringLiteral("place"));
+    const std::optional<QList<int>> chosen = ToolBatch::photos(m_main, QStringLiteral("place"));
     if (!chosen)
         return;
     const std::optional<QString> path = chooseTrack(m_main.window());
@@ -314,23 +312,26 @@ void ToolPlaceCommands::importGPX()
         m_main.windowMessages().showBanner(QStringLiteral("That GPX file has no timed points."), false, false);
         return;
     }
-    Sheet::present(m_main.window(), QStringLiteral("Camera clock correction"), TrackOffsetPrompt::size, false,
+    Sheet::present(m_main.window(), QStringLiteral("Camera clock correction"), clockCorrectionSize, false,
                    [main = QPointer<MainController>(&m_main), library = m_main.library(), targets = *chosen,
                     track](Sheet::Close close) {
-                       return new TrackOffsetPrompt(close, [=](double minutes) {
-                           placeOnTrack(main, library, targets, track, minutes);
-                       });
+                       return new NumberPromptView(
+                           QStringLiteral("Camera clock correction"),
+                           QStringLiteral("Minutes to add to the camera's times to match the GPS (e.g. 60 if the camera "
+                                          "was an hour behind). Photos more than 5 minutes from the track are left alone."),
+                           QStringLiteral("minutes"), 0, close,
+                           [=](double minutes) { placeOnTrack(main, library, targets, track, minutes); });
                    });
 }
 
 void ToolPlaceCommands::setGPS()
 {
-    const std::optional<QList<int>> chosen = ToolReports::photos(m_main, QStringLiteral("place"));
+    const std::optional<QList<int>> chosen = ToolBatch::photos(m_main, QStringLiteral("place"));
     if (!chosen)
         return;
-    Sheet::present(m_main.window(), QStringLiteral("Set GPS Coordinates"), GpsPrompt::size, false,
+    Sheet::present(m_main.window(), QStringLiteral("Set GPS Coordinates"), GPSPromptView::sheetSize, false,
                    [main = QPointer<MainController>(&m_main), library = m_main.library(), targets = *chosen](Sheet::Close close) {
-                       return new GpsPrompt(int(targets.size()), close,
+                       return new GPSPromptView(QString(), QString(), int(targets.size()), close,
                                             [=](std::optional<double> latitude, std::optional<double> longitude) {
                                                 writePosition(main, library, targets, latitude, longitude);
                                             });

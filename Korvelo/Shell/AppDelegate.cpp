@@ -2,6 +2,7 @@
 
 #include "Korvelo/BackupActivity/BackupActivity.h"
 #include "Korvelo/Common/DarkAppearance.h"
+#include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/Fingerprints.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
@@ -10,6 +11,7 @@
 #include "Korvelo/IngestModel/CoreClockSearch.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestModel/IngestServices.h"
+#include "Korvelo/IngestModel/VideoProjectRolls.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
 #include "Korvelo/MainWindow/BackgroundStatus.h"
 #include "Korvelo/MainWindow/ClockCommands.h"
@@ -21,6 +23,7 @@
 #include "Korvelo/MainWindow/SettingsPanels.h"
 #include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/UploadCommand.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/PeopleScanner/PeopleScanner.h"
 #include "Korvelo/SettingsWindow/EmailUploadPage.h"
@@ -83,6 +86,12 @@ AppDelegate::AppDelegate(QStringList arguments, QObject *parent)
         [](const std::optional<Project> &editing, std::function<void()> close,
            std::function<void(const Project &)> created) -> QWidget * {
         return new WeddingProjectView(editing, std::move(close), std::move(created));
+    };
+    m_main.sheetOutput().presentUpload = [this](const QList<int> &photos, QWidget *on) {
+        UploadCommand(m_main).present(photos, on);
+    };
+    m_main.metadataPanels().uploadAfterInfoSave = [this](int photo) {
+        m_main.sheetOutput().uploadAfterInfoSave(photo, m_main.metadataPanels().infoWindow());
     };
     apartWindows.settings = [this] { emit m_main.preferencesRequested(); };
     wirePeople();
@@ -151,6 +160,7 @@ void AppDelegate::installServices()
 {
     NamingVariables::install();
     ClockSearch::install(std::make_shared<CoreClockSearch>());
+    VideoRolls::install(std::make_shared<VideoProjectRolls>());
     LibraryServices library = LibraryServices::standIns();
     library.fingerprintCache = Fingerprints::folderCache;
     library.stacks = Fingerprints::stacks;

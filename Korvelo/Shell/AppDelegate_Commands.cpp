@@ -18,6 +18,7 @@
 #include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/LiveRequestCommand.h"
 #include "Korvelo/MainWindow/MetadataPanels.h"
+#include "Korvelo/MainWindow/MetadataToolCommands.h"
 #include "Korvelo/MainWindow/PhotoRotation.h"
 #include "Korvelo/MainWindow/PrintCommand.h"
 #include "Korvelo/MainWindow/RawTimesCommand.h"
@@ -197,6 +198,13 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         {"toolPutBackRawTimes", [](AppDelegate &d, Item) { RawTimesCommand(d.m_main).putBackCameraTimes(); }},
         {"toolClock", [](AppDelegate &d, Item) { ClockCommands(d.m_main).showCameraClock(); }},
         {"toolSyncClocks", [](AppDelegate &d, Item) { ClockCommands(d.m_main).syncClocks(); }},
+        {"toolTimes", [](AppDelegate &d, Item) { MetadataToolCommands(d.m_main).adjustTimes(); }},
+        {"toolResolution", [](AppDelegate &d, Item) { MetadataToolCommands(d.m_main).changeResolution(); }},
+        {"toolRemapToRating", [](AppDelegate &d, Item) { MetadataToolCommands(d.m_main).remap(true); }},
+        {"toolRemapToClass", [](AppDelegate &d, Item) { MetadataToolCommands(d.m_main).remap(false); }},
+        {"toolUpdate", [](AppDelegate &d, Item) { MetadataToolCommands(d.m_main).updateXMP(); }},
+        {"toolDeleteMeta", [](AppDelegate &d, Item) { MetadataToolCommands(d.m_main).deleteMetadata(); }},
+        {"toolRemoveCrops", [](AppDelegate &d, Item) { MetadataToolCommands(d.m_main).removeCrops(); }},
         {"toolDNG", [](AppDelegate &d, Item) { ToolFileCommands(d.m_main).convertToDNG(); }},
         {"toolApplyRotation", [](AppDelegate &d, Item) { ToolFileCommands(d.m_main).applyRotation(); }},
         {"toolTrim", [](AppDelegate &d, Item) { ToolFileCommands(d.m_main).trimJPEGs(); }},

@@ -61,13 +61,6 @@ const QHash<QString, Pending> &pendingCommands()
         {"showPeople", {Unavailable::people, peopleReady}},
         {"notThisPerson", {Unavailable::people, peopleReady}},
         {"findWords", {Unavailable::wordsInPhotos, wordsReady}},
-        // Tools menu
-        {"toolTimes", {Unavailable::captureTimes}},
-        {"toolResolution", {Unavailable::tools}},
-        {"toolRemap", {Unavailable::tools}},
-        {"toolUpdate", {Unavailable::tools}},
-        {"toolDeleteMeta", {Unavailable::tools}},
-        {"toolRemoveCrops", {Unavailable::tools}},
     };
     return table;
 }

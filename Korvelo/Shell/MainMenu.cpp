@@ -342,8 +342,8 @@ void Builder::toolsMenu()
         item(QStringLiteral("Change Resolution..."), QStringLiteral("toolResolution")),
         item(QStringLiteral("Convert RAW to DNG..."), QStringLiteral("toolDNG")),
         sub(QStringLiteral("Remap"), {
-            item(QStringLiteral("Color Class to Rating..."), QStringLiteral("toolRemap")),
-            item(QStringLiteral("Rating to Color Class..."), QStringLiteral("toolRemap")),
+            item(QStringLiteral("Color Class to Rating..."), QStringLiteral("toolRemapToRating")),
+            item(QStringLiteral("Rating to Color Class..."), QStringLiteral("toolRemapToClass")),
         }),
         item(QStringLiteral("Update IPTC/XMP"), QStringLiteral("toolUpdate")),
         item(QStringLiteral("Apply Rotation to JPEGs..."), QStringLiteral("toolApplyRotation")),

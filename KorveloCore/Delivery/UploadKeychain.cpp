@@ -18,6 +18,11 @@ void password(const UploadConnection &connection, std::function<void(std::option
     Keyring::read(service, account(connection), std::move(found));
 }
 
+std::optional<QString> passwordNow(const UploadConnection &connection)
+{
+    return Keyring::readNow(service, account(connection));
+}
+
 void setPassword(const std::optional<QString> &password, const UploadConnection &connection,
                  std::function<void(bool succeeded)> done)
 {

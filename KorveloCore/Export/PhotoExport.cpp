@@ -73,6 +73,7 @@ PhotoExport::Result PhotoExport::run(const QList<Item> &items, const ExportSetti
                     Exporter::write(Exporter::render(item.photo, settings, item.watermarkText, item.placement), target,
                                     item.photo, settings, item.iptc);
                     result.written.append(target);
+                    result.from.append(at);
                 } catch (const std::exception &error) {
                     result.failures.append(QString::fromUtf8(error.what()));
                 }

@@ -33,6 +33,7 @@ struct Item
 struct Result
 {
     QStringList written;  // in writing order
+    QList<qsizetype> from; // for each written file, the position of its item
     QStringList failures; // one line each, beginning with the file's name
     int skipped = 0;
 };

@@ -129,6 +129,9 @@ ImagePointer openJpegHead(const QString &path)
 {
     constexpr qint64 firstRead = 64 * 1024;
     constexpr qint64 mostHead = 16 * 1024 * 1024;
+    // A head with an XMP packet may be the first Exiv2 reads: two readers starting the XMP
+    // toolkit at once crash it.
+    initialiseExiv2();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return nullptr;

@@ -1,6 +1,7 @@
 #include "KorveloCore/Ingest/CardScanner.h"
 
 #include "KorveloCore/Imaging/FileKinds.h"
+#include "KorveloCore/Ingest/VideoProject.h"
 #include "Platform/FileDescriptor.h"
 #include "Platform/Volumes.h"
 
@@ -183,6 +184,27 @@ QStringList cards(const QStringList &drives)
     return found;
 }
 
+namespace {
+
+// Clips carry no Exif: the card's first clip names the camera (its sidecar or its own
+// metadata) for the clips and their companions, so a video card is keyed to its camera.
+// A photo without Exif is left alone: the clips' camera need not have taken it.
+void fillVideoCamera(QList<SourceFile> &files)
+{
+    const std::optional<SourceFile> clip = VideoProject::firstClip(files);
+    if (!clip)
+        return;
+    const VideoProject::Identity identity = VideoProject::identity(clip->url);
+    for (SourceFile &file : files) {
+        if (file.camera.isEmpty() && file.serial.isEmpty() && !imageExtensions().contains(file.ext().toLower())) {
+            file.camera = identity.model;
+            file.serial = identity.serial;
+        }
+    }
+}
+
+} // namespace
+
 QList<SourceFile> scan(const QString &url, IngestSettings::LockFilter lock)
 {
     QList<SourceFile> files = list(url).files;
@@ -191,6 +213,7 @@ QList<SourceFile> scan(const QString &url, IngestSettings::LockFilter lock)
         files.removeIf([wanted](const SourceFile &file) { return file.locked != wanted; });
     }
     fillMetadata(files);
+    fillVideoCamera(files);
     keyUnknownCameras(files);
     return files;
 }

@@ -7,8 +7,8 @@
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Ingest/IngestFolderRule.h"
 #include "KorveloCore/Ingest/PlacedCopy.h"
+#include "KorveloCore/Ingest/VideoProject.h"
 #include "KorveloCore/Imaging/FileKinds.h"
-#include "KorveloCore/Media360/Video.h"
 #include "Platform/TextOrder.h"
 #include "Platform/Volumes.h"
 
@@ -41,7 +41,7 @@ int kindRank(const SourceFile &file)
 
 bool isVideo(const SourceFile &file)
 {
-    return Video::extensions().contains(file.ext().toLower());
+    return VideoProject::isVideoFile(file.url);
 }
 
 bool wantedByKind(const SourceFile &file, IngestSettings::Filter filter)
@@ -176,7 +176,7 @@ QList<PlannedCopy> videoCopies(QList<SourceFile> &files, const QList<SourceFile>
     QList<PlannedCopy> copies;
     for (const SourceFile &file : files) {
         if (isVideo(file))
-            copies.append({file, FileName::safePath(*roll + QLatin1Char('/') + QDir(root).relativeFilePath(file.url)),
+            copies.append({file, FileName::safePath(*roll + QLatin1Char('/') + VideoProject::relativePath(file, root)),
                            std::nullopt});
     }
     files.removeIf(isVideo);

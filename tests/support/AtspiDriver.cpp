@@ -39,23 +39,45 @@ bool type(const QString &role, const QString &name, const QString &text)
     return succeeds({QStringLiteral("type"), role, name, text});
 }
 
-bool click(const QString &role, const QString &name)
+std::optional<QRect> box(const QString &role, const QString &name)
 {
     const std::optional<QString> output = runScript(driver, {QStringLiteral("box"), role, name});
     const QStringList fields = output.value_or(QString()).trimmed().split(u'\t');
     if (fields.size() != 4)
+        return std::nullopt;
+    return QRect(fields[0].toInt(), fields[1].toInt(), fields[2].toInt(), fields[3].toInt());
+}
+
+bool clickAt(QPoint point)
+{
+    // With no window manager nothing gives the clicked window the keyboard: the window
+    // under the pointer is given it first, as a desktop's click would.
+    QProcess pointer;
+    pointer.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()),
+                                             QString::number(point.y()), QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+    if (!pointer.waitForFinished() || pointer.exitCode() != 0)
         return false;
-    const QRect box(fields[0].toInt(), fields[1].toInt(), fields[2].toInt(), fields[3].toInt());
-    const QPoint middle = box.center();
-    return QProcess::execute(QStringLiteral("xdotool"),
-                             {QStringLiteral("mousemove"), QString::number(middle.x()), QString::number(middle.y()),
-                              QStringLiteral("click"), QStringLiteral("1")})
+    const QString window = QString::fromUtf8(pointer.readAllStandardOutput()).section(QStringLiteral("WINDOW="), 1).section(u'\n', 0, 0);
+    return !window.isEmpty()
+        && QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window,
+                                                        QStringLiteral("click"), QStringLiteral("1")})
         == 0;
+}
+
+bool click(const QString &role, const QString &name)
+{
+    const std::optional<QRect> shownAt = box(role, name);
+    return shownAt && clickAt(shownAt->center());
 }
 
 bool typeKeys(const QString &text)
 {
     return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--"), text}) == 0;
+}
+
+bool pressKey(const QString &key)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--"), key}) == 0;
 }
 
 std::optional<QList<Accessible>> shown()

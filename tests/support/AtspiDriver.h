@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -33,8 +35,14 @@ bool type(const QString &role, const QString &name, const QString &text);
 // (xdotool), as a user reaches what AT-SPI offers no action for: a combo box's list, a
 // field to type into by keyboard. False when it is not shown.
 bool click(const QString &role, const QString &name);
+// Where the shown accessible of that role and name is on the screen; none when it is not
+// shown. With clickAt, reaches a part of it (the name under a list's picture).
+std::optional<QRect> box(const QString &role, const QString &name);
+bool clickAt(QPoint point);
 // Types `text` with the keyboard (xdotool) into whatever has the focus.
 bool typeKeys(const QString &text);
+// Presses one key by its X name ("Return", "Escape") on whatever has the focus.
+bool pressKey(const QString &key);
 
 // Every accessible the program's windows show, in tree order.
 std::optional<QList<Accessible>> shown();

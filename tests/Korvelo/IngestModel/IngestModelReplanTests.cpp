@@ -26,7 +26,7 @@ public:
     public:
         QString letter(const QString &) override { return QStringLiteral("A"); }
         QString roll(const QString &, const QString &) override { return QStringLiteral("A001"); }
-        void save(const QString &) const override {}
+        bool reserve(const QString &) const override { return true; }
     };
     std::shared_ptr<Registry> load(const QString &) const override { return std::make_shared<Letters>(); }
     QString root() const override { return QStringLiteral("Video"); }

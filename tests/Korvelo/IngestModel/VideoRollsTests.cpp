@@ -29,7 +29,7 @@ public:
                 rolls.append(cardKey);
             return letter + QStringLiteral("%1").arg(rolls.indexOf(cardKey) + 1, 3, 10, QLatin1Char('0'));
         }
-        void save(const QString &) const override {}
+        bool reserve(const QString &) const override { return true; }
         QStringList cameras;
         QStringList rolls;
     };

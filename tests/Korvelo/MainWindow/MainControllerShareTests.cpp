@@ -16,12 +16,12 @@
 #include "tests/support/Named.h"
 #include "tests/support/Wait.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <QUrlQuery>
@@ -30,16 +30,6 @@
 #include <stdexcept>
 
 namespace {
-
-// The desktop's mail app: the new messages it is asked to open.
-class MailApp : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 // Records what the controller asks of the outside world. Rendered files are written with
 // `renderedSize` bytes, so e-mail batches can be steered; a photo named in `unrenderable`
@@ -81,6 +71,7 @@ public:
     }
     std::optional<QString> appPassword(const QString &) override { return password; }
     std::optional<QString> googleRefreshToken(const QString &) override { return std::nullopt; }
+    std::optional<QString> uploadPassword(const UploadConnection &) override { return std::nullopt; }
     void share(const QStringList &files) override { shared.append(files); }
 
     qint64 renderedSize = 6'000'000;
@@ -356,34 +347,74 @@ TEST_F(MainControllerShare, ShareForSocialTakesAtMostFiftyPhotos)
     EXPECT_FALSE(controller.window()->findChild<SocialCropView *>());
 }
 
-// Without the account the photos are prepared and shown beside a new message of the
-// desktop's mail app, addressed, with its subject and body expanded for the first photo.
-TEST_F(MainControllerShare, TheMailAppRouteOpensANewMessageBesideThePreparedPictures)
+// Without the account the photos are prepared and handed to the desktop's composer
+// (xdg-email, here with a mail app that notes the message it is asked to open): addressed,
+// a typed piece beginning with "-" still an address, subject and body expanded for the
+// first photo, the pictures attached; one message per photo with `separate`. With no
+// composer at all, a red banner says so.
+TEST_F(MainControllerShare, TheMailAppRouteHandsTheComposerEachMessageWithItsPictures)
 {
     showFourWithOneStemTwice();
-    MailApp mailApp;
-    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &mailApp, "open");
+    QTemporaryDir tools;
+    const QString mailApp = tools.filePath(QStringLiteral("mail-app"));
+    const QString opened = tools.filePath(QStringLiteral("opened"));
+    QFile script(mailApp);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened.toUtf8() + "'\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFile::ExeOwner);
+    qputenv("MAILER", QFile::encodeName(mailApp));
+    const auto messages = [&] {
+        QFile file(opened);
+        QList<QUrlQuery> read;
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : file.readAll().split('\n'))
+                if (!line.isEmpty())
+                    read.append(QUrlQuery(QUrl::fromEncoded(line)));
+        return read;
+    };
     EmailSettings settings;
-    settings.to = QStringLiteral("ann@example.com; bob@example.com");
+    settings.to = QStringLiteral("-rf@example.com; bob@example.com,");
     settings.subject = QStringLiteral("Proofs & {filename}");
     settings.body = QStringLiteral("Hi,\nsee below");
     controller.sheetOutput().runEmail(settings, {1, 2}, controller.library());
-    ASSERT_TRUE(Wait::until([&] { return !mailApp.opened.isEmpty() || !alerts.isEmpty(); }));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    ASSERT_TRUE(Wait::until([&] { return !messages().isEmpty() || !alerts.isEmpty(); }));
     ASSERT_TRUE(alerts.isEmpty()) << alerts.join('\n').toStdString();
-    ASSERT_EQ(mailApp.opened.size(), 1);
-    const QUrl message = mailApp.opened.first();
-    EXPECT_EQ(message.scheme(), "mailto");
-    EXPECT_EQ(message.path(), "ann@example.com,bob@example.com");
-    const QUrlQuery query(message);
-    EXPECT_EQ(query.queryItemValue("subject", QUrl::FullyDecoded), "Proofs & B.jpg");
-    EXPECT_EQ(query.queryItemValue("body", QUrl::FullyDecoded), "Hi,\nsee below");
-    ASSERT_EQ(delivery->shared.size(), 1);
-    EXPECT_EQ(delivery->shared.first().size(), 2);
-    for (const QString &file : delivery->shared.first())
+    QList<QUrlQuery> sent = messages();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].allQueryItemValues("to", QUrl::FullyDecoded), (QStringList{"-rf@example.com", "bob@example.com"}));
+    EXPECT_EQ(sent[0].queryItemValue("subject", QUrl::FullyDecoded), "Proofs & B.jpg");
+    EXPECT_EQ(sent[0].queryItemValue("body", QUrl::FullyDecoded), "Hi,\r\nsee below") << "a mail body's line break";
+    const QStringList attached = sent[0].allQueryItemValues("attach", QUrl::FullyDecoded);
+    ASSERT_EQ(attached.size(), 2);
+    for (const QString &file : attached)
         EXPECT_TRUE(QFileInfo::exists(file)) << "the mail app attaches them from there";
     EXPECT_TRUE(delivery->mails.isEmpty());
-    QDir(QFileInfo(delivery->shared.first().first()).path()).removeRecursively();
+    QDir(QFileInfo(attached.first()).path()).removeRecursively();
+
+    QFile::remove(opened);
+    settings.separate = true;
+    settings.body.clear();
+    controller.sheetOutput().runEmail(settings, {1, 2}, controller.library());
+    ASSERT_TRUE(Wait::until([&] { return messages().size() == 2; }));
+    sent = messages();
+    QStringList subjects; // the two messages open side by side, in either order
+    for (const QUrlQuery &message : sent) {
+        subjects.append(message.queryItemValue("subject", QUrl::FullyDecoded));
+        EXPECT_EQ(message.allQueryItemValues("attach").size(), 1);
+        EXPECT_FALSE(message.hasQueryItem("body"));
+    }
+    subjects.sort();
+    EXPECT_EQ(subjects, (QStringList{"Proofs & B.jpg", "Proofs & C.jpg"}));
+    QDir(QFileInfo(sent[0].queryItemValue("attach", QUrl::FullyDecoded)).path()).removeRecursively();
+
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(tools.path()));
+    controller.sheetOutput().runEmail(settings, {1}, controller.library());
+    ASSERT_TRUE(Wait::until([&] { return bannerSays("No email app"); }));
+    qputenv("PATH", path);
+    qunsetenv("MAILER");
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "No email app is set up on this computer.");
 }
 
 // The export job's watermark words go on the pictures, expanded for each; the self-test
@@ -414,4 +445,3 @@ TEST_F(MainControllerShare, TheWatermarkIsExpandedForEachPhotoAndTheTestHookHear
     EXPECT_TRUE(alerts.isEmpty());
 }
 
-#include "MainControllerShareTests.moc"

@@ -2,12 +2,12 @@
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/GpsPrompt.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
-#include "Korvelo/MainWindow/TrackOffsetPrompt.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/Tools/GPSPromptView.h"
+#include "Korvelo/Tools/NumberPromptView.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Metadata/Tools.h"
 #include "tests/support/FileDialogs.h"
@@ -76,6 +76,17 @@ protected:
         return shown;
     }
 
+    // The prompt's control of that accessible name, or button of that title.
+    template <typename Control>
+    static Control *control(const QWidget *prompt, const QString &name)
+    {
+        for (Control *found : prompt->findChildren<Control *>())
+            if (found->accessibleName() == name || found->property("text") == name)
+                return found;
+        ADD_FAILURE() << "no control " << name.toStdString();
+        return nullptr;
+    }
+
     QString bannerWhenShown()
     {
         EXPECT_TRUE(Wait::until([&] { return controller.windowMessages().banner().shown; }, std::chrono::seconds(20)));
@@ -128,10 +139,10 @@ TEST_F(ToolPlaceCommandsTest, SetGPSWritesThenRemovesThePosition)
     openAll(2);
 
     commands().setGPS();
-    GpsPrompt *asked = prompt<GpsPrompt>();
-    asked->latitude()->setText(QStringLiteral("51.4545"));
-    asked->longitude()->setText(QStringLiteral("-2.5879"));
-    asked->setButton()->click();
+    GPSPromptView *asked = prompt<GPSPromptView>();
+    control<QLineEdit>(asked, QStringLiteral("Latitude"))->setText(QStringLiteral("51.4545"));
+    control<QLineEdit>(asked, QStringLiteral("Longitude"))->setText(QStringLiteral("-2.5879"));
+    control<QPushButton>(asked, QStringLiteral("Set"))->click();
     EXPECT_EQ(bannerWhenShown(), QStringLiteral("GPS set: 2 photos"));
     for (const char *name : {"IMG_1.JPG", "IMG_2.JPG"}) {
         ASSERT_TRUE(position(QLatin1String(name))) << name;
@@ -141,10 +152,10 @@ TEST_F(ToolPlaceCommandsTest, SetGPSWritesThenRemovesThePosition)
     EXPECT_TRUE(Wait::until([&] { return sheetLatitudes() == QStringList(2, QStringLiteral("51.454500")); }))
         << "the sheet reads the photos' facts again";
 
-    ASSERT_TRUE(Wait::until([&] { return !controller.window()->findChild<GpsPrompt *>(); }));
+    ASSERT_TRUE(Wait::until([&] { return !controller.window()->findChild<GPSPromptView *>(); }));
     controller.windowMessages().hideBanner();
     commands().setGPS();
-    prompt<GpsPrompt>()->setButton()->click();
+    control<QPushButton>(prompt<GPSPromptView>(), QStringLiteral("Set"))->click();
     EXPECT_EQ(bannerWhenShown(), QStringLiteral("GPS set: 2 photos"));
     EXPECT_FALSE(position(QStringLiteral("IMG_1.JPG")));
     EXPECT_FALSE(position(QStringLiteral("IMG_2.JPG")));
@@ -165,7 +176,7 @@ TEST_F(ToolPlaceCommandsTest, ImportGPSPlacesThePhotosOnTheTrack)
     const std::shared_ptr<QString> panel = answerFileDialog(track);
     commands().importGPX();
     EXPECT_EQ(*panel, QStringLiteral("Choose a GPX track"));
-    prompt<TrackOffsetPrompt>()->okButton()->click();
+    control<QPushButton>(prompt<NumberPromptView>(), QStringLiteral("OK"))->click();
     EXPECT_EQ(bannerWhenShown(), QStringLiteral("Placed 1 of 3 photos on the track"));
     ASSERT_TRUE(position(QStringLiteral("IMG_1.JPG")));
     EXPECT_NEAR(position(QStringLiteral("IMG_1.JPG"))->lat, 43.6412882, 1e-6);
@@ -192,7 +203,7 @@ TEST_F(ToolPlaceCommandsTest, ImportGPSRefusesTracksItCantUse)
     answerFileDialog(path(QStringLiteral("Huge.gpx")));
     commands().importGPX();
     EXPECT_FALSE(controller.windowMessages().banner().shown);
-    EXPECT_FALSE(controller.window()->findChild<TrackOffsetPrompt *>());
+    EXPECT_FALSE(controller.window()->findChild<NumberPromptView *>());
 }
 
 // Ten photos at one spot ask once. One already names its city, and the question says so:

@@ -236,7 +236,7 @@ const QList<MenuCase> &menuCases()
             "Reverse Geocode||toolGeocode|0", "—",
             "Import GPS Coordinates...||toolGPX|0",
             "Set GPS Coordinates...||toolSetGPS|0"}},
-        {"Remap", {"Tools", "Remap"}, {"Color Class to Rating...||toolRemap|0", "Rating to Color Class...||toolRemap|0"}},
+        {"Remap", {"Tools", "Remap"}, {"Color Class to Rating...||toolRemapToRating|0", "Rating to Color Class...||toolRemapToClass|0"}},
         {"Window", {"Window"}, {
             "Home|Ctrl+Shift+H|showHome|0", "—",
             "Minimize||performMiniaturize|0",

@@ -268,3 +268,24 @@ TEST(CardScanner, UnknownCamerasTakeTheModelsCommonSerialOrAModelKey)
     EXPECT_EQ(CardScanner::tail("abc"), "abc");
     EXPECT_EQ(CardScanner::tail("model:Z 8"), "");
 }
+
+TEST(CardScanner, aVideoCardIsKeyedToTheCameraItsFirstClipNames)
+{
+    QTemporaryDir volume;
+    const QString clips = volume.filePath("PRIVATE/M4ROOT/CLIP");
+    QDir().mkpath(clips);
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-loglevel", "error", "-f", "lavfi", "-i", "color=s=64x64:d=1", "-c:v", "libx264", clips + "/C0001.MP4"});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    QFile::copy(clips + "/C0001.MP4", clips + "/C0002.MP4");
+    touch(clips + "/C0001M01.XML", R"(<Device manufacturer="Sony" modelName="ILCE-7SM3" serialNo="5012345"/>)");
+    touch(clips + "/STILL.JPG", "a photo without Exif");
+
+    const QList<SourceFile> files = CardScanner::scan(volume.path(), IngestSettings::LockFilter::both);
+    ASSERT_EQ(files.size(), 4);
+    for (const SourceFile &file : files) {
+        const bool photo = file.url.endsWith("STILL.JPG");
+        EXPECT_EQ(file.camera, photo ? "" : "ILCE-7SM3") << file.url.toStdString();
+        EXPECT_EQ(file.serial, photo ? "" : "5012345") << file.url.toStdString();
+    }
+}

@@ -248,3 +248,16 @@ TEST_F(IngestPlannerTest, BroadFoldersAndFreeSpace)
     EXPECT_FALSE(IngestPlanner::isTooBroad(temp.path()));
     EXPECT_GT(IngestPlanner::freeSpace(temp.filePath("not/yet/made")), 0);
 }
+
+TEST_F(IngestPlannerTest, aCardsClipsOfEveryVideoKindGoToItsRollBelowTheirCardPaths)
+{
+    IngestSettings video = settings("{original}");
+    video.videoRoll = [](int, const QList<SourceFile> &) { return std::optional<QString>("Video/A-Cam/A001"); };
+    const QList<SourceFile> card{file("/m/A/DCIM/100/X.JPG", 1), file("/m/A/CONTENTS/CLIP/C0001.MXF", 2),
+                                 file("/m/A/PRIVATE/AVCHD/BDMV/STREAM/00001.MTS", 3), file("/m/A/DCIM/100/C0002.MP4", 4)};
+    const auto plans = IngestPlanner::plan({"/m/A"}, {card}, video, ledger);
+    QStringList planned = names(plans[0]);
+    planned.sort();
+    EXPECT_EQ(planned, QStringList({"Job/X.JPG", "Video/A-Cam/A001/CONTENTS/CLIP/C0001.MXF", "Video/A-Cam/A001/DCIM/100/C0002.MP4",
+                                    "Video/A-Cam/A001/PRIVATE/AVCHD/BDMV/STREAM/00001.MTS"}));
+}

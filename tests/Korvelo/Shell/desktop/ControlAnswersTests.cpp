@@ -268,3 +268,22 @@ TEST_F(ControlAnswers, EveryControlActsOrSaysWhyNot)
            "(Korvelo/Common/Unavailable.h)";
     EXPECT_EQ(unexplained.join(u'\n').toStdString(), "") << "a greyed control must say why in its status text";
 }
+
+// The Tools menu's batches are wired, both Remap items each to its own direction.
+TEST_F(ControlAnswers, ToolsMenuBatchesAnswer)
+{
+    const QStringList wired{"toolTimes",      "toolResolution",    "toolRemapToRating", "toolRemapToClass",
+                            "toolUpdate",     "toolDeleteMeta",    "toolRemoveCrops",   "toolDNG",
+                            "toolApplyRotation", "toolTrim",       "toolICC",           "toolExtract",
+                            "toolGeocode",    "toolGPX",           "toolSetGPS"};
+    QStringList found;
+    for (CommandAction *item : delegate.menuBar()->findChildren<CommandAction *>())
+        if (wired.contains(item->command())) {
+            found.append(item->command());
+            EXPECT_TRUE(item->isEnabled() && AppDelegate::answers(item->command())) << item->command().toStdString();
+        }
+    found.sort();
+    QStringList expected = wired;
+    expected.sort();
+    EXPECT_EQ(found, expected);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class MainController;
+struct Alert;
+
+// What every batch of the Tools menu shares: the photos it acts on, and its one report
+// at the end, once all its photos have run on the sheet's write queue.
+//
+// Thread: main thread only.
+namespace ToolBatch {
+
+// The chosen photos; none without a sheet, and none after a beep and the red banner
+// "Select the photos to <verb> first." when nothing is chosen.
+std::optional<QList<int>> photos(MainController &main, const QString &verb);
+
+// Whether the user goes on past `question`, whose first button goes on; always in a
+// self-test run, which asks nothing.
+bool confirm(MainController &main, const Alert &question);
+
+// Report form A: with failures, an alert "<title>: <done> of <count> done" listing the
+// first 12 failure lines; without, the green banner "<title>: <count> photo(s)". Nothing
+// once the window is gone; in a self-test run the alert goes to the log.
+void reportCount(const QPointer<MainController> &main, const QString &title, qsizetype count,
+                 const QStringList &failures);
+
+// Report form B: every failure line in one red banner, else `success` in a green one.
+void reportBanner(const QPointer<MainController> &main, const QString &success, const QStringList &failures);
+
+// The first failure lines an alert lists; the message still counts them all.
+inline constexpr int listedFailures = 12;
+
+} // namespace ToolBatch

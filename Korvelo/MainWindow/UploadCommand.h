@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+
+class MainController;
+class QWidget;
+
+// The upload sheet: the saved connections, what is sent, and Upload, which sends the
+// photos it was opened for from the sheet shown then.
+//
+// Thread: main thread only.
+class UploadCommand
+{
+public:
+    explicit UploadCommand(MainController &main);
+
+    // Shows the sheet on `on`, else on the main window, for the photos at `ids`.
+    void present(const QList<int> &ids, QWidget *on);
+
+private:
+    MainController &m_main;
+};

@@ -1,0 +1,60 @@
+#include "tests/Korvelo/IngestModel/RunFixture.h"
+
+#include "Korvelo/IngestModel/VideoProjectRolls.h"
+#include "KorveloCore/Ingest/VideoProject.h"
+
+#include <QDirIterator>
+
+namespace {
+
+class IngestModelVideoRolls : public RunFixture
+{
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        VideoRolls::install(std::make_shared<VideoProjectRolls>());
+    }
+    void TearDown() override
+    {
+        VideoRolls::install(nullptr);
+        RunFixture::TearDown();
+    }
+
+    // A video card: one clip where a Sony camera keeps it.
+    static QString videoCard(const QString &root)
+    {
+        const QString clips = root + "/PRIVATE/M4ROOT/CLIP";
+        QDir().mkpath(clips);
+        QFile file(clips + "/C0001.MP4");
+        file.open(QIODevice::WriteOnly);
+        file.write("clip");
+        return root;
+    }
+};
+
+} // namespace
+
+TEST_F(IngestModelVideoRolls, aRollAnotherIngestTookAfterPlanningMakesTheStartPlanAgain)
+{
+    const Project summit = project("Summit");
+    IngestModel model;
+    model.setProject(summit);
+    ASSERT_TRUE(readAndPlanned(model, {fillCard(m_base + "/Stills", 1), videoCard(m_base + "/Clips")}));
+    ASSERT_TRUE(ownersNamed(model));
+    ASSERT_TRUE(model.blockers().isEmpty()) << model.blockers().join('\n').toStdString();
+    // Another ingest into the project gives A and A001 to its own camera and card.
+    VideoProject::Registry{{{"other camera", "A"}}, {{"other card", "A001"}}}.save(summit.folder);
+
+    emit model.startNow();
+    EXPECT_FALSE(model.isRunning());
+    ASSERT_TRUE(finished(model));
+    QStringList clips;
+    for (QDirIterator it(summit.folder + "/Video", QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        clips.append(it.next());
+    ASSERT_EQ(clips.size(), 1) << clips.join('\n').toStdString();
+    EXPECT_TRUE(clips[0].endsWith("/B-Cam (Camera)/B001/PRIVATE/M4ROOT/CLIP/C0001.MP4")) << clips[0].toStdString();
+    const VideoProject::Registry registry = VideoProject::Registry::load(summit.folder);
+    EXPECT_EQ(registry.rolls.value("other card"), "A001");
+    EXPECT_EQ(registry.rolls.size(), 2);
+}
