@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Korvelo/ContactSheet/Library/Library.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -29,6 +31,15 @@ bool confirm(MainController &main, const Alert &question);
 // once the window is gone; in a self-test run the alert goes to the log.
 void reportCount(const QPointer<MainController> &main, const QString &title, qsizetype count,
                  const QStringList &failures);
+
+// What the sheet reads again once a batch has changed its photos' files.
+enum class Refresh { nothing, facts, folder };
+
+// Runs `operation` over `targets` of `library` on the sheet's write queue, then reports in
+// form A under `title`. `refresh` names what the sheet reads again: the photos' facts after
+// the report, or the whole folder (new files) before it, since a new sheet hides any banner.
+void runCounted(const QPointer<MainController> &main, Library &library, const QList<int> &targets,
+                Library::Operation operation, const QString &title, Refresh refresh = Refresh::nothing);
 
 // Report form B: every failure line in one red banner, else `success` in a green one.
 void reportBanner(const QPointer<MainController> &main, const QString &success, const QStringList &failures);

@@ -4,7 +4,6 @@
 #include "Korvelo/Common/FolderPanel.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/ToolBatch.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
@@ -118,18 +117,13 @@ void ToolFileCommands::applyRotation()
         QStringLiteral("Turn the pixels of %1 upright?").arg(FolderChanges::counted(count, QStringLiteral("JPEG"))),
         QStringLiteral("Korvelo re-encodes at the highest quality (PM6 can rotate losslessly; this computer can't). "
                        "The originals are kept in the sidecar backups folder."),
-        {QStringLiteral("Rotate"), Alert::cancel}};
+        {QStringLiteral("Rotate"), Alert::cancel},
+        QString()};
     if (!ToolBatch::confirm(m_main, question))
         return;
-    library->perform(
-        jpegs, [](const Photo &photo) { Tools::applyRotation(photo, Library::backupRoot()); },
-        [main = QPointer<MainController>(&m_main), count](const QStringList &failures) {
-            if (!main)
-                return;
-            // Rebuilt first: showing the new sheet hides any banner.
-            main->sheetTabs().rescan(std::nullopt);
-            ToolBatch::reportCount(main, QStringLiteral("Rotation applied"), count, failures);
-        });
+    ToolBatch::runCounted(
+        &m_main, *library, jpegs, [](const Photo &photo) { Tools::applyRotation(photo, Library::backupRoot()); },
+        QStringLiteral("Rotation applied"), ToolBatch::Refresh::folder);
 }
 
 void ToolFileCommands::repairJPEGs(const QString &verb, const Repair &repair, const std::function<QString(int)> &success)
@@ -180,14 +174,8 @@ void ToolFileCommands::extractPreviews()
     if (!chosen)
         return;
     const QList<int> raws = keep(*m_main.library(), *chosen, [](const Photo &photo) { return photo.isRAW(); });
-    const int count = int(raws.size());
-    m_main.library()->perform(
-        raws, [](const Photo &photo) { Tools::extractPreview(photo, 0.95); },
-        [main = QPointer<MainController>(&m_main), count](const QStringList &failures) {
-            if (!main)
-                return;
-            // Rebuilt first, so the new JPEGs show: showing the new sheet hides any banner.
-            main->sheetTabs().rescan(std::nullopt);
-            ToolBatch::reportCount(main, QStringLiteral("JPEG previews extracted"), count, failures);
-        });
+    // The folder is read again, so the new JPEGs show.
+    ToolBatch::runCounted(
+        &m_main, *m_main.library(), raws, [](const Photo &photo) { Tools::extractPreview(photo, 0.95); },
+        QStringLiteral("JPEG previews extracted"), ToolBatch::Refresh::folder);
 }

@@ -249,16 +249,12 @@ void placeOnTrack(const QPointer<MainController> &main, const std::shared_ptr<Li
 void writePosition(const QPointer<MainController> &main, const std::shared_ptr<Library> &library, const QList<int> &targets,
                    std::optional<double> latitude, std::optional<double> longitude)
 {
-    library->perform(
-        targets,
+    ToolBatch::runCounted(
+        main, *library, targets,
         [latitude, longitude](const Photo &photo) {
             Tools::setGPS(photo, latitude, longitude, std::nullopt, Library::backupRoot());
         },
-        [main, count = int(targets.size())](const QStringList &failures) {
-            ToolBatch::reportCount(main, QStringLiteral("GPS set"), count, failures);
-            if (main && main->library())
-                main->library()->loadInfo(false);
-        });
+        QStringLiteral("GPS set"), ToolBatch::Refresh::facts);
 }
 
 } // namespace
