@@ -1,6 +1,12 @@
 #include "bench/BenchPeer.h"
 
+#include "bench/BenchDisk.h"
+
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+
+#include <chrono>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -16,6 +22,19 @@ std::optional<QByteArray> run(const QString &program, const QStringList &argumen
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return std::nullopt;
     return process.readAllStandardOutput();
+}
+
+double coldCopySeconds(const QStringList &files, const QString &folder)
+{
+    for (const QString &file : files)
+        BenchDisk::dropCache(file);
+    const auto start = std::chrono::steady_clock::now();
+    run(QStringLiteral("cp"), files + QStringList{folder});
+    run(QStringLiteral("sync"), {QStringLiteral("-f"), folder});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (const QString &file : QDir(folder).entryList(QDir::Files))
+        QFile::remove(QDir(folder).filePath(file));
+    return seconds;
 }
 
 bool replaceByHand(const QByteArray &path, const QByteArray &bytes)

@@ -15,6 +15,10 @@ namespace BenchPeer {
 // when it could not start or did not exit with 0.
 std::optional<QByteArray> run(const QString &program, const QStringList &arguments);
 
+// Seconds to copy `files`, read from a cold cache, into `folder` with cp and flush them
+// with sync; the copies are removed afterwards, so each round starts alike.
+double coldCopySeconds(const QStringList &files, const QString &folder);
+
 // Replaces `path` with `bytes` as most programs do it: write a temporary beside it, fsync,
 // rename, with no folder flush and no check. False when a step failed.
 bool replaceByHand(const QByteArray &path, const QByteArray &bytes);

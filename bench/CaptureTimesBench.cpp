@@ -98,14 +98,7 @@ static void BM_CaptureDateOfCameraJpegs(benchmark::State &state)
             Tools::setCaptureDate(Photo(file), QDateTime(QDate(2024, 5, 1), QTime(12, round++ % 60, 0, 520)), dir.filePath(QStringLiteral("Safety")));
         ours += secondsSince(start);
 
-        for (const QString &file : files)
-            BenchDisk::dropCache(file);
-        const auto copyStart = Clock::now();
-        BenchPeer::run(QStringLiteral("cp"), files + QStringList{copies});
-        BenchPeer::run(QStringLiteral("sync"), {QStringLiteral("-f"), copies});
-        peer += secondsSince(copyStart);
-        for (const QString &file : QDir(copies).entryList(QDir::Files))
-            QFile::remove(QDir(copies).filePath(file));
+        peer += BenchPeer::coldCopySeconds(files, copies);
     }
     state.counters["ours_s"] = ours / double(state.iterations());
     state.counters["cp_s"] = peer / double(state.iterations());

@@ -22,10 +22,8 @@ void mark(QAction &item, const std::optional<QString> &why);
 // Greys `control` with `why` as its tool tip and status text.
 void mark(QWidget &control, const QString &why);
 
-inline const QString captureTimes = QStringLiteral("Capture-time and GPS tools are not in this version yet.");
 inline const QString cameraClock =
     QStringLiteral("Camera clocks come with the Camera Clock window, not in this version yet.");
-inline const QString tools = QStringLiteral("This tool is not in this version yet.");
 inline const QString videoIngest = QStringLiteral("Video ingest comes with its own window, not in this version yet.");
 inline const QString upload =
     QStringLiteral("Uploads come with the upload window and connections, not in this version yet.");

@@ -56,22 +56,8 @@ void shiftTimes(const QPointer<MainController> &main, const std::shared_ptr<Libr
             throw Exporter::Failure::unreadable(photo.url());
         Tools::setCaptureDate(photo, *time, Library::backupRoot());
     };
-    const qsizetype count = targets.size();
-    library->perform(targets, write, [main, count](const QStringList &failures) {
-        ToolBatch::reportCount(main, QStringLiteral("Capture times adjusted"), count, failures);
-        if (main && main->library())
-            main->library()->loadInfo(false);
-    });
-}
-
-// Runs `operation` over the targets and reports in form A under `title`.
-void runCounted(MainController &main, const std::shared_ptr<Library> &library, const QList<int> &targets,
-                Library::Operation operation, const QString &title)
-{
-    library->perform(targets, std::move(operation),
-                     [main = QPointer<MainController>(&main), title, count = targets.size()](const QStringList &failures) {
-                         ToolBatch::reportCount(main, title, count, failures);
-                     });
+    ToolBatch::runCounted(main, *library, targets, write, QStringLiteral("Capture times adjusted"),
+                          ToolBatch::Refresh::facts);
 }
 
 // Each photo whose source (its colour class, or its stars) has a target in `map` gets that
@@ -160,10 +146,9 @@ void MetadataToolCommands::changeResolution()
                            QStringLiteral("Change Resolution"),
                            QStringLiteral("Only the pixels-per-inch number changes; the picture stays the same size in pixels."),
                            QStringLiteral("pixels per inch"), usualPrintResolution, std::move(close), [=](double ppi) {
-                               if (main)
-                                   runCounted(*main, library, targets, [ppi](const Photo &photo) {
-                                       Tools::setResolution(photo, ppi, Library::backupRoot());
-                                   }, QStringLiteral("Resolution set"));
+                               ToolBatch::runCounted(main, *library, targets, [ppi](const Photo &photo) {
+                                   Tools::setResolution(photo, ppi, Library::backupRoot());
+                               }, QStringLiteral("Resolution set"));
                            });
                    });
 }
@@ -187,7 +172,7 @@ void MetadataToolCommands::updateXMP()
 {
     const std::shared_ptr<Library> library = m_main.library();
     if (const std::optional<QList<int>> targets = ToolBatch::photos(m_main, QStringLiteral("update")))
-        runCounted(m_main, library, *targets, rewriteCullFields, QStringLiteral("Metadata rewritten"));
+        ToolBatch::runCounted(&m_main, *library, *targets, rewriteCullFields, QStringLiteral("Metadata rewritten"));
 }
 
 void MetadataToolCommands::deleteMetadata()
@@ -200,11 +185,13 @@ void MetadataToolCommands::deleteMetadata()
                              + QStringLiteral("?"),
                          QStringLiteral("Captions, keywords, credits, locations and contact details go. Stars, colour "
                                         "classes, tags, crops and camera details stay. The sidecars are backed up first."),
-                         {QStringLiteral("Delete Metadata"), Alert::cancel}};
-    if (!m_main.quiet && m_main.windowMessages().runAlert(question) != 0)
+                         {QStringLiteral("Delete Metadata"), Alert::cancel},
+                         QString()};
+    if (!ToolBatch::confirm(m_main, question))
         return;
-    runCounted(m_main, library, *targets, [](const Photo &photo) { Tools::deleteIPTC(photo, Library::backupRoot()); },
-               QStringLiteral("Metadata deleted"));
+    ToolBatch::runCounted(&m_main, *library, *targets,
+                          [](const Photo &photo) { Tools::deleteIPTC(photo, Library::backupRoot()); },
+                          QStringLiteral("Metadata deleted"));
 }
 
 void MetadataToolCommands::removeCrops()

@@ -32,6 +32,8 @@
 #include "Korvelo/MainWindow/SlideShowCommand.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/SheetToolbarCommands.h"
+#include "Korvelo/MainWindow/ToolFileCommands.h"
+#include "Korvelo/MainWindow/ToolPlaceCommands.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/MetadataWindows/FindModel.h"
 #include "Korvelo/Output/SharedPrinter.h"
@@ -203,6 +205,14 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         {"toolUpdate", [](AppDelegate &d, Item) { MetadataToolCommands(d.m_main).updateXMP(); }},
         {"toolDeleteMeta", [](AppDelegate &d, Item) { MetadataToolCommands(d.m_main).deleteMetadata(); }},
         {"toolRemoveCrops", [](AppDelegate &d, Item) { MetadataToolCommands(d.m_main).removeCrops(); }},
+        {"toolDNG", [](AppDelegate &d, Item) { ToolFileCommands(d.m_main).convertToDNG(); }},
+        {"toolApplyRotation", [](AppDelegate &d, Item) { ToolFileCommands(d.m_main).applyRotation(); }},
+        {"toolTrim", [](AppDelegate &d, Item) { ToolFileCommands(d.m_main).trimJPEGs(); }},
+        {"toolICC", [](AppDelegate &d, Item) { ToolFileCommands(d.m_main).embedICC(); }},
+        {"toolExtract", [](AppDelegate &d, Item) { ToolFileCommands(d.m_main).extractPreviews(); }},
+        {"toolGeocode", [](AppDelegate &d, Item) { ToolPlaceCommands(d.m_main).reverseGeocode(); }},
+        {"toolGPX", [](AppDelegate &d, Item) { ToolPlaceCommands(d.m_main).importGPX(); }},
+        {"toolSetGPS", [](AppDelegate &d, Item) { ToolPlaceCommands(d.m_main).setGPS(); }},
         // View menu
         {"toggleStacks", [](AppDelegate &d, Item) { d.m_main.sheetToolbarCommands().toggleStacksShown(); }},
         {"viewAll", [](AppDelegate &d, Item) { d.m_main.sheetMenuCommands().viewPhotos(SheetFilter::View::all); }},

@@ -61,15 +61,6 @@ const QHash<QString, Pending> &pendingCommands()
         {"showPeople", {Unavailable::people, peopleReady}},
         {"notThisPerson", {Unavailable::people, peopleReady}},
         {"findWords", {Unavailable::wordsInPhotos, wordsReady}},
-        // Tools menu
-        {"toolDNG", {Unavailable::tools}},
-        {"toolApplyRotation", {Unavailable::tools}},
-        {"toolTrim", {Unavailable::tools}},
-        {"toolICC", {Unavailable::tools}},
-        {"toolExtract", {Unavailable::tools}},
-        {"toolGeocode", {Unavailable::tools}},
-        {"toolGPX", {Unavailable::captureTimes}},
-        {"toolSetGPS", {Unavailable::captureTimes}},
     };
     return table;
 }

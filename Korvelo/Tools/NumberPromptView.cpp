@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 constexpr int rowSpacing = 10;
@@ -42,7 +44,8 @@ NumberPromptView::NumberPromptView(const QString &title, const QString &note, co
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) {
         bool isNumber = false;
         const double typed = QLocale().toDouble(text, &isNumber);
-        if (isNumber)
+        // The locale reads "inf" and "nan" too, which are no count of anything.
+        if (isNumber && std::isfinite(typed))
             m_value = typed;
     });
     connect(m_field, &QLineEdit::editingFinished, this, [this] { m_field->setText(shown(m_value)); });

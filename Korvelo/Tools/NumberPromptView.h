@@ -8,7 +8,7 @@ class QLineEdit;
 
 // One number for a Tools command: a heading, the field with its unit after it, and an
 // explanation. The field reads and shows the number the user's locale's way; text that
-// reads as no number leaves the number as it was. It applies no range: the command judges
+// reads as no finite number leaves the number as it was. It applies no range: the command judges
 // zero, negative and fractional numbers.
 //
 // Thread: main thread only.

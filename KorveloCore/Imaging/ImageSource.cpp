@@ -391,6 +391,9 @@ const TextMapping xmpMappings[] = {
     {"Xmp.photoshop.DateCreated", "DateCreated"},
     {"Xmp.tiff.Make", "Make"},
     {"Xmp.tiff.Model", "Model"},
+    // The position the photo tools write into a JPEG's, TIFF's or HEIC's own packet.
+    {"Xmp.exif.GPSLatitude", "GPSLatitude"},
+    {"Xmp.exif.GPSLongitude", "GPSLongitude"},
 };
 
 const TextMapping iptcMappings[] = {

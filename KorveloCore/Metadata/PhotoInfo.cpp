@@ -5,6 +5,7 @@
 #include "KorveloCore/Media360/PanoRig.h"
 #include "KorveloCore/Media360/Video.h"
 #include "KorveloCore/Metadata/ExifDate.h"
+#include "KorveloCore/Metadata/Tools.h"
 #include "KorveloCore/Imaging/PropertyValue.h"
 #include "KorveloCore/Photos/SonySerial.h"
 
@@ -90,6 +91,14 @@ std::optional<QString> signedCoordinate(const QVariantMap &gps, const QString &k
     return QString::asprintf("%.6f", flip ? -*value : *value);
 }
 
+// A coordinate the file keeps only in its XMP ("51,27.2700N"), where Set GPS Coordinates
+// and Import GPS Coordinates put it.
+std::optional<QString> xmpCoordinate(const QVariantMap &xmp, const QString &key)
+{
+    const std::optional<double> degrees = Tools::parseXMPCoordinate(str(xmp, key).value_or(QString()));
+    return degrees ? std::optional(QString::asprintf("%.6f", *degrees)) : std::nullopt;
+}
+
 void readExtra(PhotoInfo &info, const ImageSource::Properties &p)
 {
     auto &extra = info.extra;
@@ -120,9 +129,11 @@ void readExtra(PhotoInfo &info, const ImageSource::Properties &p)
     put(extra, QStringLiteral("resolution"), str(p.top, QStringLiteral("DPIWidth")));
     put(extra, QStringLiteral("icc"), str(p.top, QStringLiteral("ProfileName")));
     put(extra, QStringLiteral("latitude"),
-        signedCoordinate(p.gps, QStringLiteral("Latitude"), QStringLiteral("LatitudeRef"), QStringLiteral("S")));
+        firstOf(signedCoordinate(p.gps, QStringLiteral("Latitude"), QStringLiteral("LatitudeRef"), QStringLiteral("S")),
+                xmpCoordinate(p.xmp, QStringLiteral("GPSLatitude"))));
     put(extra, QStringLiteral("longitude"),
-        signedCoordinate(p.gps, QStringLiteral("Longitude"), QStringLiteral("LongitudeRef"), QStringLiteral("W")));
+        firstOf(signedCoordinate(p.gps, QStringLiteral("Longitude"), QStringLiteral("LongitudeRef"), QStringLiteral("W")),
+                xmpCoordinate(p.xmp, QStringLiteral("GPSLongitude"))));
     if (const auto altitude = number(p.gps, QStringLiteral("Altitude")))
         extra.insert(QStringLiteral("altitude"), QString::asprintf("%.1f m", *altitude));
     put(extra, QStringLiteral("gpsdate"), str(p.gps, QStringLiteral("DateStamp")));

@@ -138,6 +138,34 @@ TEST_F(MenuCommands, CommandsWithoutWhatTheyNeedSaySo)
     EXPECT_EQ(delegate.main().currentTab, 0);
 }
 
+// The Tools menu's file and position items are live and reach their commands: with a
+// sheet open and nothing chosen, each beeps and asks for photos in its own words.
+TEST_F(MenuCommands, ToolsFileAndPositionItemsAskForPhotosFirst)
+{
+    showSheet(1);
+    const std::pair<const char *, const char *> items[] = {
+        {"Convert RAW to DNG...", "convert"},
+        {"Apply Rotation to JPEGs...", "rotate"},
+        {"Trim Data After End of JPEGs", "trim"},
+        {"Embed ICC Profile into JPEGs", "update"},
+        {"Extract JPEG Previews from RAW Photos", "extract from"},
+        {"Reverse Geocode", "geocode"},
+        {"Import GPS Coordinates...", "place"},
+        {"Set GPS Coordinates...", "place"},
+    };
+    for (const auto &[title, verb] : items) {
+        QAction *tool = item({QStringLiteral("Tools"), QString::fromUtf8(title)});
+        ASSERT_TRUE(tool) << title;
+        EXPECT_TRUE(tool->isEnabled()) << title;
+        delegate.main().windowMessages().hideBanner();
+        tool->trigger();
+        EXPECT_EQ(delegate.main().windowMessages().banner().text.trimmed(),
+                  QStringLiteral("Select the photos to %1 first.").arg(QLatin1String(verb)))
+            << title;
+    }
+    EXPECT_EQ(beeps, 8);
+}
+
 // Ingest From Selection hands the selected photos, in sheet order, to the ingest window
 // it opens.
 TEST_F(MenuCommands, IngestFromSelectionHandsOverTheSelectedPhotos)

@@ -8,9 +8,11 @@
 #include "Korvelo/Tools/RemapView.h"
 #include "KorveloCore/Photos/ColorClasses.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialog>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -183,6 +185,7 @@ const NumberCase numberCases[] = {
     {"TypedNumberWithoutReturn", "Change Resolution", 300, "72.5", 72.5},
     {"NegativeFromTheUser", "Camera clock correction", 0, "-60", -60},
     {"LettersKeepTheLastNumber", "Change Resolution", 300, "abc", 300},
+    {"InfinityKeepsTheLastNumber", "Camera clock correction", 0, "inf", 0},
 };
 
 } // namespace
@@ -241,6 +244,9 @@ const GPSCase gpsCases[] = {
     {"NotANumber", "0", "nan", std::nullopt},
     {"SignsDoubled", "+-1", "0", std::nullopt},
     {"Hexadecimal", "0x10", "0", std::nullopt},
+    {"LettersAfter", "51.4545N", "0", std::nullopt},
+    {"BeyondADouble", "1e400", "0", std::nullopt},
+    {"OtherDigits", "٥١", "0", std::nullopt},
 };
 
 } // namespace
@@ -253,8 +259,13 @@ TEST_P(GPSPrompt, SetOnlyForTwoNumbersOrNone)
                                  [&](std::optional<double> lat, std::optional<double> lon) { handed = Position{lat, lon}; });
     });
     EXPECT_TRUE(showsText(QStringLiteral("3 photos")));
-    QTest::keyClicks(control<QLineEdit>(QStringLiteral("Latitude")), QString::fromLatin1(GetParam().lat));
-    QTest::keyClicks(control<QLineEdit>(QStringLiteral("Longitude")), QString::fromLatin1(GetParam().lon));
+    // Typed as an input method commits text, which also brings digits no key of the tests'
+    // keyboard has.
+    for (const auto &[name, text] : {std::pair{"Latitude", GetParam().lat}, std::pair{"Longitude", GetParam().lon}}) {
+        QInputMethodEvent typing;
+        typing.setCommitString(QString::fromUtf8(text));
+        QApplication::sendEvent(control<QLineEdit>(QString::fromLatin1(name)), &typing);
+    }
     EXPECT_EQ(button(QStringLiteral("Set"))->isEnabled(), GetParam().handed.has_value());
     QTest::keyClick(sheet, Qt::Key_Return);
     EXPECT_EQ(handed, GetParam().handed);

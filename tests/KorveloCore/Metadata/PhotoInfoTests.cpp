@@ -1,5 +1,7 @@
 #include "KorveloCore/Metadata/PhotoInfo.h"
 
+#include "KorveloCore/Metadata/Tools.h"
+
 #include "tests/support/ImageFiles.h"
 
 #include <QFile>
@@ -215,6 +217,18 @@ TEST(PhotoInfo, FilesWithoutFacts)
     EXPECT_EQ(plain.width, 20);
     EXPECT_FALSE(plain.extra.contains("latitude"));
     EXPECT_FALSE(plain.captureDate);
+}
+
+// A position only the file's own XMP holds, as Set GPS Coordinates writes it into a JPEG,
+// is the photo's position too.
+TEST(PhotoInfo, PositionFromTheFilesOwnXmp)
+{
+    QTemporaryDir dir;
+    const QString jpeg = ImageFiles::writeJpeg(dir.filePath("placed.jpg"), QSize(20, 10));
+    Tools::setGPS(Photo(jpeg), 51.4545, -2.5879, std::nullopt, std::nullopt);
+    const PhotoInfo placed = PhotoInfo::read(jpeg);
+    EXPECT_EQ(placed.extra.value("latitude"), QStringLiteral("51.454500"));
+    EXPECT_EQ(placed.extra.value("longitude"), QStringLiteral("-2.587900"));
 }
 
 TEST(PhotoInfo, SerialAndOwnerFromMakerNotes)

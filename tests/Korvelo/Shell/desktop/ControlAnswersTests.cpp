@@ -269,11 +269,13 @@ TEST_F(ControlAnswers, EveryControlActsOrSaysWhyNot)
     EXPECT_EQ(unexplained.join(u'\n').toStdString(), "") << "a greyed control must say why in its status text";
 }
 
-// The Tools menu's metadata batches are wired, both Remap items each to its own direction.
-TEST_F(ControlAnswers, ToolsMenuMetadataBatchesAnswer)
+// The Tools menu's batches are wired, both Remap items each to its own direction.
+TEST_F(ControlAnswers, ToolsMenuBatchesAnswer)
 {
-    const QStringList wired{"toolTimes", "toolResolution", "toolRemapToRating", "toolRemapToClass",
-                            "toolUpdate", "toolDeleteMeta", "toolRemoveCrops"};
+    const QStringList wired{"toolTimes",      "toolResolution",    "toolRemapToRating", "toolRemapToClass",
+                            "toolUpdate",     "toolDeleteMeta",    "toolRemoveCrops",   "toolDNG",
+                            "toolApplyRotation", "toolTrim",       "toolICC",           "toolExtract",
+                            "toolGeocode",    "toolGPX",           "toolSetGPS"};
     QStringList found;
     for (CommandAction *item : delegate.menuBar()->findChildren<CommandAction *>())
         if (wired.contains(item->command())) {

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class MainController;
+
+// The Tools menu's commands that rewrite or make photo files rather than metadata:
+// Convert RAW to DNG, Apply Rotation to JPEGs, Trim Data After End of JPEGs, Embed ICC
+// Profile into JPEGs and Extract JPEG Previews from RAW Photos. Each takes the chosen
+// photos of the open sheet, runs the files one after another on the sheet's write queue
+// (the DNG converter on a thread of its own) and tells how it went once all have run.
+//
+// Thread: main thread only.
+class ToolFileCommands
+{
+public:
+    explicit ToolFileCommands(MainController &main);
+
+    void convertToDNG();
+    void applyRotation();
+    void trimJPEGs();
+    void embedICC();
+    void extractPreviews();
+
+private:
+    // Runs `repair` on each JPEG file of the chosen photos (the photo's own and its
+    // companion) and reports with `success` of the number it changed.
+    using Repair = std::function<bool(const QString &jpeg)>;
+    void repairJPEGs(const QString &verb, const Repair &repair, const std::function<QString(int changed)> &success);
+
+    MainController &m_main;
+};
