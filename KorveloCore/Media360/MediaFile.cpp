@@ -68,20 +68,35 @@ double durationOf(const AVFormatContext *format, const AVStream *stream)
     return format->duration > 0 ? double(format->duration) / AV_TIME_BASE : 0;
 }
 
-QImage pictureOf(const AVFrame *frame)
+// The size a picture takes to fit inside `bounds` keeping its shape, never larger than it
+// is; its own size without bounds.
+QSize fitted(QSize picture, QSize bounds)
+{
+    if (!bounds.isValid() || (picture.width() <= bounds.width() && picture.height() <= bounds.height()))
+        return picture;
+    return picture.scaled(bounds, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+QImage pictureOf(const AVFrame *frame, QSize fitInside)
 {
     if (frame->width <= 0 || frame->height <= 0)
         return {};
-    SwsContext *scaler = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width, frame->height,
-                                        AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    const QSize size = fitted(QSize(frame->width, frame->height), fitInside);
+    SwsContext *scaler = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), size.width(), size.height(),
+                                        AV_PIX_FMT_RGBA, SWS_AREA, nullptr, nullptr, nullptr);
     if (!scaler)
         return {};
-    QImage image(frame->width, frame->height, QImage::Format_RGB888);
+    // The stream's own colour matrix and range: FFmpeg's default would take every picture
+    // for standard-definition television.
+    const int colourSpace = frame->colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : int(frame->colorspace);
+    sws_setColorspaceDetails(scaler, sws_getCoefficients(colourSpace), frame->color_range == AVCOL_RANGE_JPEG,
+                             sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+    QImage image(size, QImage::Format_RGBA8888);
     uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
     const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
     const int rows = sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
     sws_freeContext(scaler);
-    return rows == frame->height ? image : QImage();
+    return rows == size.height() ? image : QImage();
 }
 
 } // namespace
@@ -133,6 +148,12 @@ const QList<MediaFile::VideoTrack> &MediaFile::videoTracks() const
     return m_context->tracks;
 }
 
+double MediaFile::duration() const
+{
+    const AVFormatContext *format = m_context->format.get();
+    return format->duration > 0 ? double(format->duration) / AV_TIME_BASE : 0;
+}
+
 QList<std::pair<QString, QString>> MediaFile::metadata() const
 {
     QList<std::pair<QString, QString>> items;
@@ -142,7 +163,7 @@ QList<std::pair<QString, QString>> MediaFile::metadata() const
     return items;
 }
 
-QImage MediaFile::frame(qsizetype track, double seconds, Seek seek)
+QImage MediaFile::frame(qsizetype track, double seconds, Seek seek, QSize fitInside)
 {
     checkOffMainThread();
     if (track < 0 || track >= m_context->streams.size() || !std::isfinite(seconds))
@@ -184,5 +205,5 @@ QImage MediaFile::frame(qsizetype track, double seconds, Seek seek)
     }
     if (!done && avcodec_send_packet(decoder.get(), nullptr) >= 0)
         drain();
-    return shown ? pictureOf(shown.get()) : QImage();
+    return shown ? pictureOf(shown.get(), fitInside) : QImage();
 }

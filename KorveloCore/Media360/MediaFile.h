@@ -39,11 +39,14 @@ public:
 
     // The video tracks in file order.
     const QList<VideoTrack> &videoTracks() const;
+    // The whole recording's length in seconds, its longest track's; 0 when unknown.
+    double duration() const;
     // The file's own metadata items (key, value), in the order FFmpeg lists them.
     QList<std::pair<QString, QString>> metadata() const;
-    // The picture of a video track at a time in seconds from the track's start, at its
-    // natural size; null when the track or the picture can't be had.
-    QImage frame(qsizetype track, double seconds, Seek seek);
+    // The picture of a video track at a time in seconds from the track's start, as 8-bit
+    // RGBA at its natural size, or shrunk to fit inside `fitInside` when that is given and
+    // smaller; null when the track or the picture can't be had.
+    QImage frame(qsizetype track, double seconds, Seek seek, QSize fitInside = QSize());
 
 private:
     struct Context;

@@ -109,6 +109,21 @@ struct PanoRig
     // follows the camera's naming, else the name without its last extension, lower-cased.
     static QString recordingKey(const QString &path);
 
+    // The maker's reader for a recording's files, chosen by the first file's extension
+    // alone, and the files it is given: Insta360 all of them, the others the first.
+    enum class Reader { none, insta360, dji, gopro, theta };
+    struct ReaderChoice
+    {
+        Reader reader = Reader::none;
+        QStringList files;
+        bool operator==(const ReaderChoice &) const = default;
+    };
+    static ReaderChoice readerFor(const QStringList &files);
+    // The description of the recording made of these files, from readerFor's reader; none
+    // when there is no reader or it declines. MP4 and QuickTime files are recordings only
+    // when their content says so. Blocks while the files are read: off the main thread.
+    static std::optional<PanoRig> rig(const QStringList &files);
+
     // The natural size of each source's video track, (0, 0) where it can't be read; one
     // entry a source. Blocks while the files are read: off the main thread.
     static QList<QSize> pictureSizes(const QList<Source> &sources);

@@ -20,4 +20,14 @@ void plain(const QString &path, const QString &colour, QSize size, double second
     ffmpeg({"-f", "lavfi", "-i", source, "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "1000", "-f", "mp4", path});
 }
 
+void tracks(const QString &path, const QStringList &sources)
+{
+    QStringList arguments;
+    for (const QString &source : sources)
+        arguments += {"-f", "lavfi", "-i", source};
+    for (qsizetype i = 0; i < sources.size(); ++i)
+        arguments += {"-map", QString::number(i)};
+    ffmpeg(arguments + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-f", "mp4", path});
+}
+
 } // namespace TestVideos
