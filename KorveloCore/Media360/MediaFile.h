@@ -23,6 +23,11 @@ public:
         QTransform displayMatrix;
         double duration = 0;         // seconds; 0 when unknown
         double minFrameDuration = 0; // seconds, one over the base frame rate; 0 when unknown
+
+        // The display matrix's turn without its offset when it is made of quarter turns
+        // and mirroring, the only turns a camera writes; the identity for any other, which
+        // only a damaged file holds.
+        QTransform upright() const;
     };
 
     // Exact decodes up to the frame shown at the time asked; the nearest key frame is the

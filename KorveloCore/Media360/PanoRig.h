@@ -6,6 +6,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include <QImage>
 #include <QList>
 #include <QSet>
 #include <QSize>
@@ -123,6 +124,14 @@ struct PanoRig
     // when there is no reader or it declines. MP4 and QuickTime files are recordings only
     // when their content says so. Blocks while the files are read: off the main thread.
     static std::optional<PanoRig> rig(const QStringList &files);
+
+    // A flat view of a recording for its thumbnail: `maxPixel` wide (at least 64) and two
+    // thirds as high, 120 degrees across, level along the camera's heading at one second
+    // when the recording has motion, else turned by its fixed turn. Directions no picture
+    // covers are black. Null without a rig or a picture at one second. Blocks.
+    static QImage thumbnail(const QStringList &files, int maxPixel);
+    // The same view of this rig's own pictures.
+    QImage view(int maxPixel) const;
 
     // The natural size of each source's video track, (0, 0) where it can't be read; one
     // entry a source. Blocks while the files are read: off the main thread.

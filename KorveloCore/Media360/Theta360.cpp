@@ -2,16 +2,13 @@
 
 #include "KorveloCore/Media360/MP4Boxes.h"
 #include "KorveloCore/Media360/MediaFile.h"
+#include "KorveloCore/Media360/Video.h"
 
 #include <glm/matrix.hpp>
 
 namespace Theta360 {
 
 namespace {
-
-// Keys under which FFmpeg lists the QuickTime metadata, common and user-data items.
-const QStringList makeKeys = {QStringLiteral("com.apple.quicktime.make"), QStringLiteral("make")};
-const QStringList modelKeys = {QStringLiteral("com.apple.quicktime.model"), QStringLiteral("model")};
 
 // The half-height of the picture over this is the fisheye lenses' focal length in pixels.
 constexpr float halfHeightPerFocal = 1.6842426f;
@@ -37,13 +34,13 @@ std::optional<Probe> probe(const QString &path)
     QString model;
     // In file order: a later item overwrites an earlier one.
     for (const auto &[key, value] : file->metadata()) {
-        if (makeKeys.contains(key))
+        if (Video::makeKeys().contains(key))
             make = value;
-        else if (modelKeys.contains(key))
+        else if (Video::modelKeys().contains(key))
             model = value;
     }
     // FFmpeg does not list the maker's note; the box alone marks a RICOH file.
-    if (make.isEmpty() && MP4Boxes::contains(path, {"moov", "udta", "RMKN"}))
+    if (make.isEmpty() && hasMakersNote(path))
         make = QStringLiteral("RICOH");
     if (!make.toUpper().contains(QLatin1String("RICOH")) && !model.toUpper().contains(QLatin1String("THETA")))
         return std::nullopt;
@@ -67,6 +64,11 @@ PanoRig::Lens fisheye(glm::vec2 centre, float focal, const glm::mat3 &toLens)
 }
 
 } // namespace
+
+bool hasMakersNote(const QString &path)
+{
+    return MP4Boxes::contains(path, {"moov", "udta", "RMKN"});
+}
 
 bool cornersDark(const QImage &image)
 {

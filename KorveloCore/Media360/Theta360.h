@@ -18,6 +18,10 @@ namespace Theta360 {
 // off the main thread.
 std::optional<PanoRig> rig(const QString &path);
 
+// Whether a file carries RICOH's maker note (a user-data "RMKN" box), which marks the
+// videos of its cameras. Reads only the file's box headers.
+bool hasMakersNote(const QString &path);
+
 // Whether the four pixels one in from each corner of a 32-bit picture are all dark, as the
 // space outside two fisheye circles is; false for any other depth or a picture too small.
 bool cornersDark(const QImage &image);

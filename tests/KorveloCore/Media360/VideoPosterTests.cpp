@@ -1,0 +1,124 @@
+#include "KorveloCore/Media360/Video.h"
+
+#include "tests/support/Insta360Trailer.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestVideos.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <future>
+
+namespace {
+
+template <typename Call> auto offMainThread(Call call)
+{
+    return std::async(std::launch::async, call).get();
+}
+
+bool near(QColor actual, QColor expected)
+{
+    return std::abs(actual.red() - expected.red()) < 40 && std::abs(actual.green() - expected.green()) < 40
+           && std::abs(actual.blue() - expected.blue()) < 40;
+}
+
+// One colour a second, each second beginning with a key frame; the last lasts `last`.
+void secondsClip(const QString &path, const QStringList &colours, double last)
+{
+    QStringList arguments;
+    QString graph;
+    for (qsizetype i = 0; i < colours.size(); ++i) {
+        const double seconds = i + 1 == colours.size() ? last : 1.0;
+        arguments += {"-f", "lavfi", "-i", QStringLiteral("color=c=%1:s=64x48:r=4:d=%2").arg(colours[i]).arg(seconds)};
+        graph += QStringLiteral("[%1]").arg(i);
+    }
+    graph += QStringLiteral("concat=n=%1").arg(colours.size());
+    TestVideos::ffmpeg(arguments + QStringList{"-filter_complex", graph, "-c:v", "libx264", "-preset", "ultrafast", "-g", "4", "-keyint_min", "4",
+                                               "-sc_threshold", "0", "-pix_fmt", "yuv420p", "-f", "mp4", path});
+}
+
+// A Mei calibration of two lenses side by side on a picture `width` wide, centred on each
+// half, looking ahead and behind.
+QByteArray sideBySideCalibration(int width)
+{
+    QStringList pieces(40, QStringLiteral("0"));
+    pieces[0] = "2";
+    for (int b : {0, 19}) {
+        pieces[1 + b] = "1";                       // mirror parameter
+        pieces[2 + b] = pieces[3 + b] = "100";     // focal lengths
+        pieces[5 + b] = QString::number(width / 4); // centre row
+        pieces[17 + b] = QString::number(width);
+    }
+    pieces[4] = QString::number(width / 4);
+    pieces[23] = QString::number(width * 3 / 4);
+    pieces[39] = QString::number(3 << 16); // the Mei model
+    return pieces.join('_').toUtf8();
+}
+
+} // namespace
+
+TEST(Video, PosterFrames)
+{
+    QTemporaryDir dir;
+    struct Row
+    {
+        const char *name;
+        QString file;
+        std::function<void(const QString &)> make;
+        std::optional<int> maxPixel;
+        QSize size; // empty: no picture
+        QColor top, bottom;
+    };
+    const Row rows[] = {
+        {"a short clip shows its start", "short.mp4", [](const QString &path) { secondsClip(path, {"red", "lime"}, 0.5); }, 256, {64, 48}, Qt::red, Qt::red},
+        {"a longer clip shows one second in", "long.mov", [](const QString &path) { secondsClip(path, {"red", "lime", "blue"}, 0.5); }, std::nullopt,
+         {64, 48}, Qt::green, Qt::green},
+        {"portrait clip stands upright",
+         "portrait.mp4",
+         [&](const QString &path) {
+             // Stored sideways: the upright picture's top, blue, is the stored right half.
+             const QString stored = dir.filePath("stored.mp4");
+             TestVideos::tracks(stored, {"color=c=red:s=1920x1080:r=1:d=2,drawbox=x=960:y=0:w=960:h=1080:color=blue:t=fill"});
+             TestVideos::ffmpeg({"-i", stored, "-c", "copy", "-metadata:s:v:0", "rotate=90", path});
+         },
+         256, {144, 256}, Qt::blue, Qt::red},
+        {"flat preview", "flat.lrv",
+         [](const QString &path) {
+             const QString clip = path + ".mp4";
+             TestVideos::plain(clip, "yellow", QSize(64, 32), 2);
+             Insta360Trailer::write(path, {{1, Insta360Trailer::textField(54, "1_3840_1920")}}, TestFiles::contents(clip));
+         },
+         32, {32, 16}, Qt::yellow, Qt::yellow},
+        {"dual-fisheye recording", "VID_20240512_101500_00_007.insv",
+         [](const QString &path) {
+             // The front lens's circle red on the left, the back lens's blue on the right.
+             const QString clip = path + ".mp4";
+             TestVideos::tracks(clip, {"color=c=red:s=512x256:r=1:d=2,drawbox=x=256:y=0:w=256:h=256:color=blue:t=fill"});
+             Insta360Trailer::write(path, {{1, Insta360Trailer::textField(54, sideBySideCalibration(512))}}, TestFiles::contents(clip));
+         },
+         std::nullopt, {1536, 1024}, Qt::red, Qt::red},
+        {"zero-length file", "empty.mp4", [](const QString &path) { TestFiles::put(path, {}); }, 256, {}, {}, {}},
+        {"no video track", "sound.mp4",
+         [](const QString &path) { TestVideos::ffmpeg({"-f", "lavfi", "-i", "sine=d=2", "-c:a", "aac", path}); }, 256, {}, {}, {}},
+        {"a stream that breaks off", "broken.mp4",
+         [](const QString &path) {
+             secondsClip(path + ".mp4", {"red", "lime", "blue"}, 1);
+             const QByteArray whole = TestFiles::contents(path + ".mp4");
+             TestFiles::put(path, whole.left(whole.size() / 2));
+         },
+         256, {}, {}, {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = dir.filePath(row.file);
+        row.make(path);
+        const QImage poster = offMainThread([&] { return Video::posterFrame(path, row.maxPixel); });
+        ASSERT_EQ(poster.isNull(), row.size.isEmpty());
+        if (poster.isNull())
+            continue;
+        EXPECT_EQ(poster.size(), row.size);
+        EXPECT_TRUE(near(poster.pixelColor(poster.width() / 2, poster.height() / 8), row.top)) << poster.pixelColor(poster.width() / 2, poster.height() / 8).name().toStdString();
+        EXPECT_TRUE(near(poster.pixelColor(poster.width() / 2, poster.height() * 7 / 8), row.bottom));
+    }
+}
