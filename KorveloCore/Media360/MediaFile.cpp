@@ -134,6 +134,7 @@ struct MediaFile::Context
     std::unique_ptr<AVFormatContext, FormatCloser> format;
     QList<int> streams; // the stream index of each video track
     QList<VideoTrack> tracks;
+    bool audio = false;
 };
 
 MediaFile::MediaFile(std::unique_ptr<Context> context)
@@ -157,6 +158,7 @@ std::unique_ptr<MediaFile> MediaFile::open(const QString &path)
         return nullptr;
     for (unsigned i = 0; i < opened->nb_streams; ++i) {
         const AVStream *stream = opened->streams[i];
+        context->audio = context->audio || stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
         if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
             continue;
         VideoTrack track;
@@ -186,6 +188,11 @@ QTransform MediaFile::VideoTrack::upright() const
 const QList<MediaFile::VideoTrack> &MediaFile::videoTracks() const
 {
     return m_context->tracks;
+}
+
+bool MediaFile::hasAudio() const
+{
+    return m_context->audio;
 }
 
 double MediaFile::duration() const

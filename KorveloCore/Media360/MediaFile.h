@@ -44,6 +44,8 @@ public:
 
     // The video tracks in file order.
     const QList<VideoTrack> &videoTracks() const;
+    // Whether the file has a sound track.
+    bool hasAudio() const;
     // The whole recording's length in seconds, its longest track's; 0 when unknown.
     double duration() const;
     // The file's own metadata items (key, value), in the order FFmpeg lists them.

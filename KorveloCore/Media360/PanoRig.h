@@ -133,6 +133,18 @@ struct PanoRig
     // The same view of this rig's own pictures.
     QImage view(int maxPixel) const;
 
+    // One video track of a file for a player of its own (the viewer plays each lens so),
+    // with the file's first sound track when asked for and there is one.
+    struct SingleTrack
+    {
+        QString path;
+        int videoTrack = 0;
+        bool withAudio = false;
+        bool operator==(const SingleTrack &) const = default;
+    };
+    // None when the file has no such video track. Blocks while the file is read.
+    static std::optional<SingleTrack> singleTrack(const QString &path, int videoTrack, bool withAudio);
+
     // The natural size of each source's video track, (0, 0) where it can't be read; one
     // entry a source. Blocks while the files are read: off the main thread.
     static QList<QSize> pictureSizes(const QList<Source> &sources);

@@ -125,6 +125,14 @@ void copyPixel(const QImage &from, glm::vec2 at, uchar *to)
 
 } // namespace
 
+std::optional<PanoRig::SingleTrack> PanoRig::singleTrack(const QString &path, int videoTrack, bool withAudio)
+{
+    const std::unique_ptr<MediaFile> file = MediaFile::open(path);
+    if (!file || videoTrack < 0 || videoTrack >= file->videoTracks().size())
+        return std::nullopt;
+    return SingleTrack{path, videoTrack, withAudio && file->hasAudio()};
+}
+
 QImage PanoRig::thumbnail(const QStringList &files, int maxPixel)
 {
     const std::optional<PanoRig> rig = PanoRig::rig(files);

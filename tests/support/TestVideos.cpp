@@ -30,4 +30,18 @@ void tracks(const QString &path, const QStringList &sources)
     ffmpeg(arguments + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-f", "mp4", path});
 }
 
+void colourSeconds(const QString &path, const QStringList &colours, double last)
+{
+    QStringList arguments;
+    QString graph;
+    for (qsizetype i = 0; i < colours.size(); ++i) {
+        const double seconds = i + 1 == colours.size() ? last : 1.0;
+        arguments += {"-f", "lavfi", "-i", QStringLiteral("color=c=%1:s=64x48:r=4:d=%2").arg(colours[i]).arg(seconds)};
+        graph += QStringLiteral("[%1]").arg(i);
+    }
+    graph += QStringLiteral("concat=n=%1").arg(colours.size());
+    ffmpeg(arguments + QStringList{"-filter_complex", graph, "-c:v", "libx264", "-preset", "ultrafast", "-g", "4", "-keyint_min", "4",
+                                   "-sc_threshold", "0", "-pix_fmt", "yuv420p", "-f", "mp4", path});
+}
+
 } // namespace TestVideos

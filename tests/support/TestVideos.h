@@ -20,4 +20,8 @@ void plain(const QString &path, const QString &colour, QSize size, double second
 // large pictures of 360-degree cameras.
 void tracks(const QString &path, const QStringList &sources);
 
+// A 64 x 48 clip of one colour a second, each second beginning with a key frame; the last
+// colour lasts `last` seconds.
+void colourSeconds(const QString &path, const QStringList &colours, double last);
+
 } // namespace TestVideos

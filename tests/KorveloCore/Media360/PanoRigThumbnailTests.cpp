@@ -150,3 +150,23 @@ TEST(PanoRigThumbnail, SizeFollowsTheWidthAsked)
     for (const auto &[maxPixel, size] : rows)
         EXPECT_EQ(offMainThread([&] { return rig.view(maxPixel); }).size(), size) << maxPixel;
 }
+
+TEST(PanoRigThumbnail, SingleTracks)
+{
+    QTemporaryDir dir;
+    const QString silent = dir.filePath("silent.mp4");
+    TestVideos::tracks(silent, {"color=c=red:s=64x32:r=1:d=1", "color=c=blue:s=64x32:r=1:d=1"});
+    const QString sound = dir.filePath("sound.mp4");
+    TestVideos::ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=64x32:r=1:d=1", "-f", "lavfi", "-i", "sine=d=1", "-c:v", "libx264", "-c:a", "aac", sound});
+    using Track = PanoRig::SingleTrack;
+    const std::tuple<QString, int, bool, std::optional<Track>> rows[] = {
+        {silent, 1, true, Track{silent, 1, false}},
+        {silent, 2, false, std::nullopt},
+        {silent, -1, false, std::nullopt},
+        {sound, 0, true, Track{sound, 0, true}},
+        {sound, 0, false, Track{sound, 0, false}},
+        {dir.filePath("missing.mp4"), 0, false, std::nullopt},
+    };
+    for (const auto &[path, track, audio, expected] : rows)
+        EXPECT_EQ(offMainThread([&] { return PanoRig::singleTrack(path, track, audio); }), expected) << track;
+}

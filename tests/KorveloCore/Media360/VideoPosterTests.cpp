@@ -23,39 +23,6 @@ bool near(QColor actual, QColor expected)
            && std::abs(actual.blue() - expected.blue()) < 40;
 }
 
-// One colour a second, each second beginning with a key frame; the last lasts `last`.
-void secondsClip(const QString &path, const QStringList &colours, double last)
-{
-    QStringList arguments;
-    QString graph;
-    for (qsizetype i = 0; i < colours.size(); ++i) {
-        const double seconds = i + 1 == colours.size() ? last : 1.0;
-        arguments += {"-f", "lavfi", "-i", QStringLiteral("color=c=%1:s=64x48:r=4:d=%2").arg(colours[i]).arg(seconds)};
-        graph += QStringLiteral("[%1]").arg(i);
-    }
-    graph += QStringLiteral("concat=n=%1").arg(colours.size());
-    TestVideos::ffmpeg(arguments + QStringList{"-filter_complex", graph, "-c:v", "libx264", "-preset", "ultrafast", "-g", "4", "-keyint_min", "4",
-                                               "-sc_threshold", "0", "-pix_fmt", "yuv420p", "-f", "mp4", path});
-}
-
-// A Mei calibration of two lenses side by side on a picture `width` wide, centred on each
-// half, looking ahead and behind.
-QByteArray sideBySideCalibration(int width)
-{
-    QStringList pieces(40, QStringLiteral("0"));
-    pieces[0] = "2";
-    for (int b : {0, 19}) {
-        pieces[1 + b] = "1";                       // mirror parameter
-        pieces[2 + b] = pieces[3 + b] = "100";     // focal lengths
-        pieces[5 + b] = QString::number(width / 4); // centre row
-        pieces[17 + b] = QString::number(width);
-    }
-    pieces[4] = QString::number(width / 4);
-    pieces[23] = QString::number(width * 3 / 4);
-    pieces[39] = QString::number(3 << 16); // the Mei model
-    return pieces.join('_').toUtf8();
-}
-
 } // namespace
 
 TEST(Video, PosterFrames)
@@ -71,8 +38,8 @@ TEST(Video, PosterFrames)
         QColor top, bottom;
     };
     const Row rows[] = {
-        {"a short clip shows its start", "short.mp4", [](const QString &path) { secondsClip(path, {"red", "lime"}, 0.5); }, 256, {64, 48}, Qt::red, Qt::red},
-        {"a longer clip shows one second in", "long.mov", [](const QString &path) { secondsClip(path, {"red", "lime", "blue"}, 0.5); }, std::nullopt,
+        {"a short clip shows its start", "short.mp4", [](const QString &path) { TestVideos::colourSeconds(path, {"red", "lime"}, 0.5); }, 256, {64, 48}, Qt::red, Qt::red},
+        {"a longer clip shows one second in", "long.mov", [](const QString &path) { TestVideos::colourSeconds(path, {"red", "lime", "blue"}, 0.5); }, std::nullopt,
          {64, 48}, Qt::green, Qt::green},
         {"portrait clip stands upright",
          "portrait.mp4",
@@ -95,7 +62,7 @@ TEST(Video, PosterFrames)
              // The front lens's circle red on the left, the back lens's blue on the right.
              const QString clip = path + ".mp4";
              TestVideos::tracks(clip, {"color=c=red:s=512x256:r=1:d=2,drawbox=x=256:y=0:w=256:h=256:color=blue:t=fill"});
-             Insta360Trailer::write(path, {{1, Insta360Trailer::textField(54, sideBySideCalibration(512))}}, TestFiles::contents(clip));
+             Insta360Trailer::write(path, {{1, Insta360Trailer::textField(54, Insta360Trailer::sideBySideCalibration(512))}}, TestFiles::contents(clip));
          },
          std::nullopt, {1536, 1024}, Qt::red, Qt::red},
         {"zero-length file", "empty.mp4", [](const QString &path) { TestFiles::put(path, {}); }, 256, {}, {}, {}},
@@ -103,7 +70,7 @@ TEST(Video, PosterFrames)
          [](const QString &path) { TestVideos::ffmpeg({"-f", "lavfi", "-i", "sine=d=2", "-c:a", "aac", path}); }, 256, {}, {}, {}},
         {"a stream that breaks off", "broken.mp4",
          [](const QString &path) {
-             secondsClip(path + ".mp4", {"red", "lime", "blue"}, 1);
+             TestVideos::colourSeconds(path + ".mp4", {"red", "lime", "blue"}, 1);
              const QByteArray whole = TestFiles::contents(path + ".mp4");
              TestFiles::put(path, whole.left(whole.size() / 2));
          },
