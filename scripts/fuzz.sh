@@ -37,12 +37,13 @@ cp -f ../shared/fixtures/c2pa/video1.mp4 "$build/seeds/bmff_store/"
 seed spacesaver_engine 'NikonD70.jpg' 'GPS.jpg' 'Canon.jpg'
 cp -f ../shared/fixtures/ssimulacra2/*.q75.jpg "$build/seeds/spacesaver_engine/"
 seed camera_recordings '*.mov' '*.mp4'
+seed pano_metadata
 # Ratings live in XMP text, IFD0 and the Sony and Fujifilm maker notes (the samples carry
 # none of the last two with stars; the hand-made seeds do).
 seed camera_rating 'Sony.jpg' 'FujiFilm.jpg' 'FujiFilm.raf' 'XMP.jpg' 'ExifTool.jpg' 'Nikon.nef' 'Panasonic.rw2' \
   'Olympus.jpg' 'Pentax.jpg' 'CanonRaw.cr2' 'DNG.dng'
 
-for fuzzer in cr3_boxes psd_resources jpeg_markers jpeg_xmp tiff_heif_items c2pa_store bmff_store camera_rating spacesaver_engine camera_recordings; do
+for fuzzer in cr3_boxes psd_resources jpeg_markers jpeg_xmp tiff_heif_items c2pa_store bmff_store camera_rating spacesaver_engine camera_recordings pano_metadata; do
   echo "== $fuzzer for ${seconds}s"
   # A single allocation of more than 256 MiB counts as a finding: no reader may allocate
   # more than a small input could hold.

@@ -139,6 +139,16 @@ private:
     std::optional<Entry> m_best;
 };
 
+bool containsBelow(QFile &file, quint64 from, quint64 to, QList<QByteArrayView> boxPath)
+{
+    const QByteArrayView type = boxPath.takeFirst();
+    for (const IsoBoxes::Box &box : children(file, from, to)) {
+        if (box.type == type && (boxPath.isEmpty() || containsBelow(file, quint64(box.payload()), quint64(box.end()), boxPath)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QList<IsoBoxes::Box> children(QFile &file, quint64 from, quint64 to)
@@ -147,6 +157,12 @@ QList<IsoBoxes::Box> children(QFile &file, quint64 from, quint64 to)
     if (from > to || to > largest)
         return {};
     return IsoBoxes::walk([&](qint64 offset, qint64 length) { return readAt(file, offset, length); }, qint64(from), qint64(to)).boxes;
+}
+
+bool contains(const QString &path, QList<QByteArrayView> boxPath)
+{
+    QFile file(path);
+    return !boxPath.isEmpty() && file.open(QIODevice::ReadOnly) && containsBelow(file, 0, quint64(file.size()), boxPath);
 }
 
 QList<QByteArray> samples(const QString &path, QByteArrayView format, qsizetype limit)

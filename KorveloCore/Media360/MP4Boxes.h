@@ -26,4 +26,8 @@ QList<IsoBoxes::Box> children(QFile &file, quint64 from, quint64 to);
 // track's sample count.
 QList<QByteArray> samples(const QString &path, QByteArrayView format, qsizetype limit = std::numeric_limits<qsizetype>::max());
 
+// Whether the file holds a box along a path of container types from its top level, through
+// any of the boxes of a type that occur on the way.
+bool contains(const QString &path, QList<QByteArrayView> boxPath);
+
 } // namespace MP4Boxes

@@ -2,15 +2,19 @@
 
 #include "KorveloCore/Media360/PanoRig.h"
 #include "KorveloCore/Support/FileName.h"
+#include "KorveloCore/Support/PixelBudget.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QThread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
+#include <libavutil/log.h>
+#include <libavutil/mem.h>
 #include <libswscale/swscale.h>
 }
 
@@ -42,12 +46,28 @@ void checkOffMainThread()
     Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread());
 }
 
-// The readers never report errors, so FFmpeg's own complaints about damaged files would
-// only fill the log.
-void quietenFFmpeg()
+// Damaged clips are common on cards and the readers never report them, so FFmpeg's
+// complaints stay out of the console: they go to this category's warnings, off unless
+// logging rules turn them on to look into a file.
+Q_LOGGING_CATEGORY(lcMedia, "korvelo.media", QtCriticalMsg)
+
+void logFFmpeg(void *context, int level, const char *format, va_list arguments)
+{
+    if (level > AV_LOG_WARNING || !lcMedia().isWarningEnabled())
+        return;
+    char line[1024];
+    int printPrefix = 1;
+    av_log_format_line2(context, level, format, arguments, line, sizeof line, &printPrefix);
+    qCWarning(lcMedia, "%s", QByteArray(line).trimmed().constData());
+}
+
+void routeFFmpegLog()
 {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+    std::call_once(once, [] {
+        av_log_set_level(AV_LOG_WARNING);
+        av_log_set_callback(logFFmpeg);
+    });
 }
 
 QTransform displayMatrix(const AVStream *stream)
@@ -68,20 +88,43 @@ double durationOf(const AVFormatContext *format, const AVStream *stream)
     return format->duration > 0 ? double(format->duration) / AV_TIME_BASE : 0;
 }
 
-QImage pictureOf(const AVFrame *frame)
+// The size a picture takes to fit inside `bounds` keeping its shape, never larger than it
+// is; its own size without bounds.
+QSize fitted(QSize picture, QSize bounds)
+{
+    if (!bounds.isValid() || (picture.width() <= bounds.width() && picture.height() <= bounds.height()))
+        return picture;
+    return picture.scaled(bounds, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+QImage pictureOf(const AVFrame *frame, QSize fitInside)
 {
     if (frame->width <= 0 || frame->height <= 0)
         return {};
-    SwsContext *scaler = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width, frame->height,
-                                        AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    const QSize size = fitted(QSize(frame->width, frame->height), fitInside);
+    SwsContext *scaler = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), size.width(), size.height(),
+                                        AV_PIX_FMT_RGBA, SWS_AREA, nullptr, nullptr, nullptr);
     if (!scaler)
         return {};
-    QImage image(frame->width, frame->height, QImage::Format_RGB888);
+    // The stream's own colour matrix and range: FFmpeg's default would take every picture
+    // for standard-definition television.
+    const int colourSpace = frame->colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : int(frame->colorspace);
+    sws_setColorspaceDetails(scaler, sws_getCoefficients(colourSpace), frame->color_range == AVCOL_RANGE_JPEG,
+                             sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+    // libswscale's vector code stores whole blocks, past the end of a row or the picture
+    // that isn't a multiple of them: the picture gets a padded buffer of its own.
+    const qsizetype stride = (qsizetype(size.width()) * 4 + 63) / 64 * 64;
+    auto *buffer = static_cast<uchar *>(av_malloc(size_t(stride) * size_t(size.height() + 1)));
+    if (!buffer) {
+        sws_freeContext(scaler);
+        return {};
+    }
+    QImage image(buffer, size.width(), size.height(), stride, QImage::Format_RGBA8888, av_free, buffer);
     uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
     const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
     const int rows = sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
     sws_freeContext(scaler);
-    return rows == frame->height ? image : QImage();
+    return rows == size.height() ? image : QImage();
 }
 
 } // namespace
@@ -91,6 +134,7 @@ struct MediaFile::Context
     std::unique_ptr<AVFormatContext, FormatCloser> format;
     QList<int> streams; // the stream index of each video track
     QList<VideoTrack> tracks;
+    bool audio = false;
 };
 
 MediaFile::MediaFile(std::unique_ptr<Context> context)
@@ -103,7 +147,7 @@ MediaFile::~MediaFile() = default;
 std::unique_ptr<MediaFile> MediaFile::open(const QString &path)
 {
     checkOffMainThread();
-    quietenFFmpeg();
+    routeFFmpegLog();
     const AVInputFormat *forced = PanoRig::extensions().contains(FileName::lowerExtension(path)) ? av_find_input_format("mp4") : nullptr;
     AVFormatContext *opened = nullptr;
     if (avformat_open_input(&opened, QFile::encodeName(path).constData(), forced, nullptr) < 0)
@@ -114,6 +158,7 @@ std::unique_ptr<MediaFile> MediaFile::open(const QString &path)
         return nullptr;
     for (unsigned i = 0; i < opened->nb_streams; ++i) {
         const AVStream *stream = opened->streams[i];
+        context->audio = context->audio || stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
         if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
             continue;
         VideoTrack track;
@@ -128,9 +173,32 @@ std::unique_ptr<MediaFile> MediaFile::open(const QString &path)
     return std::unique_ptr<MediaFile>(new MediaFile(std::move(context)));
 }
 
+QTransform MediaFile::VideoTrack::upright() const
+{
+    const double entries[] = {displayMatrix.m11(), displayMatrix.m12(), displayMatrix.m21(), displayMatrix.m22()};
+    const auto unit = [](double value) { return std::abs(std::abs(value) - 1) < 1e-3; };
+    const auto zero = [](double value) { return std::abs(value) < 1e-3; };
+    const bool straight = unit(entries[0]) && zero(entries[1]) && zero(entries[2]) && unit(entries[3]);
+    const bool across = zero(entries[0]) && unit(entries[1]) && unit(entries[2]) && zero(entries[3]);
+    if (!straight && !across)
+        return {};
+    return QTransform(std::round(entries[0]), std::round(entries[1]), std::round(entries[2]), std::round(entries[3]), 0, 0);
+}
+
 const QList<MediaFile::VideoTrack> &MediaFile::videoTracks() const
 {
     return m_context->tracks;
+}
+
+bool MediaFile::hasAudio() const
+{
+    return m_context->audio;
+}
+
+double MediaFile::duration() const
+{
+    const AVFormatContext *format = m_context->format.get();
+    return format->duration > 0 ? double(format->duration) / AV_TIME_BASE : 0;
 }
 
 QList<std::pair<QString, QString>> MediaFile::metadata() const
@@ -142,13 +210,19 @@ QList<std::pair<QString, QString>> MediaFile::metadata() const
     return items;
 }
 
-QImage MediaFile::frame(qsizetype track, double seconds, Seek seek)
+QImage MediaFile::frame(qsizetype track, double seconds, Seek seek, QSize fitInside)
 {
     checkOffMainThread();
     if (track < 0 || track >= m_context->streams.size() || !std::isfinite(seconds))
         return {};
     AVFormatContext *format = m_context->format.get();
     AVStream *stream = format->streams[m_context->streams.at(track)];
+    // A damaged or crafted file may declare a picture no camera makes; it is refused before
+    // the decoder allocates for it.
+    const qint64 width = stream->codecpar->width;
+    const qint64 height = stream->codecpar->height;
+    if (!PixelBudget::isPlausible(width, height, format->pb ? avio_size(format->pb) : 0) || !PixelBudget::fitsDecode(width, height, 4))
+        return {};
     const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
     std::unique_ptr<AVCodecContext, CodecFreer> decoder(avcodec_alloc_context3(codec));
     if (!codec || !decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0
@@ -184,5 +258,5 @@ QImage MediaFile::frame(qsizetype track, double seconds, Seek seek)
     }
     if (!done && avcodec_send_packet(decoder.get(), nullptr) >= 0)
         drain();
-    return shown ? pictureOf(shown.get()) : QImage();
+    return shown ? pictureOf(shown.get(), fitInside) : QImage();
 }

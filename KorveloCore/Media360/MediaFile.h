@@ -23,6 +23,11 @@ public:
         QTransform displayMatrix;
         double duration = 0;         // seconds; 0 when unknown
         double minFrameDuration = 0; // seconds, one over the base frame rate; 0 when unknown
+
+        // The display matrix's turn without its offset when it is made of quarter turns
+        // and mirroring, the only turns a camera writes; the identity for any other, which
+        // only a damaged file holds.
+        QTransform upright() const;
     };
 
     // Exact decodes up to the frame shown at the time asked; the nearest key frame is the
@@ -39,11 +44,16 @@ public:
 
     // The video tracks in file order.
     const QList<VideoTrack> &videoTracks() const;
+    // Whether the file has a sound track.
+    bool hasAudio() const;
+    // The whole recording's length in seconds, its longest track's; 0 when unknown.
+    double duration() const;
     // The file's own metadata items (key, value), in the order FFmpeg lists them.
     QList<std::pair<QString, QString>> metadata() const;
-    // The picture of a video track at a time in seconds from the track's start, at its
-    // natural size; null when the track or the picture can't be had.
-    QImage frame(qsizetype track, double seconds, Seek seek);
+    // The picture of a video track at a time in seconds from the track's start, as 8-bit
+    // RGBA at its natural size, or shrunk to fit inside `fitInside` when that is given and
+    // smaller; null when the track or the picture can't be had.
+    QImage frame(qsizetype track, double seconds, Seek seek, QSize fitInside = QSize());
 
 private:
     struct Context;

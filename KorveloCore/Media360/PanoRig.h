@@ -6,6 +6,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include <QImage>
 #include <QList>
 #include <QSet>
 #include <QSize>
@@ -108,6 +109,41 @@ struct PanoRig
     // The key every file of one recording shares: the Insta360 recording key when the name
     // follows the camera's naming, else the name without its last extension, lower-cased.
     static QString recordingKey(const QString &path);
+
+    // The maker's reader for a recording's files, chosen by the first file's extension
+    // alone, and the files it is given: Insta360 all of them, the others the first.
+    enum class Reader { none, insta360, dji, gopro, theta };
+    struct ReaderChoice
+    {
+        Reader reader = Reader::none;
+        QStringList files;
+        bool operator==(const ReaderChoice &) const = default;
+    };
+    static ReaderChoice readerFor(const QStringList &files);
+    // The description of the recording made of these files, from readerFor's reader; none
+    // when there is no reader or it declines. MP4 and QuickTime files are recordings only
+    // when their content says so. Blocks while the files are read: off the main thread.
+    static std::optional<PanoRig> rig(const QStringList &files);
+
+    // A flat view of a recording for its thumbnail: `maxPixel` wide (at least 64) and two
+    // thirds as high, 120 degrees across, level along the camera's heading at one second
+    // when the recording has motion, else turned by its fixed turn. Directions no picture
+    // covers are black. Null without a rig or a picture at one second. Blocks.
+    static QImage thumbnail(const QStringList &files, int maxPixel);
+    // The same view of this rig's own pictures.
+    QImage view(int maxPixel) const;
+
+    // One video track of a file for a player of its own (the viewer plays each lens so),
+    // with the file's first sound track when asked for and there is one.
+    struct SingleTrack
+    {
+        QString path;
+        int videoTrack = 0;
+        bool withAudio = false;
+        bool operator==(const SingleTrack &) const = default;
+    };
+    // None when the file has no such video track. Blocks while the file is read.
+    static std::optional<SingleTrack> singleTrack(const QString &path, int videoTrack, bool withAudio);
 
     // The natural size of each source's video track, (0, 0) where it can't be read; one
     // entry a source. Blocks while the files are read: off the main thread.

@@ -3,6 +3,7 @@
 #include "KorveloCore/Imaging/ImageSource.h"
 #include "KorveloCore/Media360/Insta360.h"
 #include "KorveloCore/Media360/PanoRig.h"
+#include "KorveloCore/Media360/Theta360.h"
 #include "KorveloCore/Media360/Video.h"
 #include "KorveloCore/Metadata/ExifDate.h"
 #include "KorveloCore/Metadata/Tools.h"
@@ -225,17 +226,31 @@ void readImage(PhotoInfo &info, const QString &path, const ImageSource::Properti
 }
 
 // Videos and 360-degree recordings: never their image properties, even where an image
-// reader could open them. What the recording's own records say of the camera is taken;
-// its creation date, size and duration belong to the video reader.
+// reader could open them. The clip's own facts, then what the camera's records say.
 void readRecording(PhotoInfo &info, const QString &path)
 {
+    const Video::Facts facts = Video::facts(path);
+    info.captureDate = facts.created;
+    info.width = facts.width;
+    info.height = facts.height;
+    info.make = facts.make;
+    info.model = facts.model;
+    if (facts.theta) {
+        info.make = QStringLiteral("RICOH");
+        if (info.model.isEmpty())
+            info.model = QStringLiteral("RICOH THETA");
+    }
     const QString extension = QFileInfo(path).suffix().toLower();
     if (Insta360::extensions().contains(extension)) {
         info.make = QStringLiteral("Insta360");
         info.model = Insta360::model(path).value_or(QStringLiteral("Insta360"));
     }
-    if (PanoRig::is360File(path))
+    // Only a RICOH clip is worth the frame the THETA reader looks at.
+    const bool ricoh = info.make.toUpper().contains(QLatin1String("RICOH")) || info.model.toUpper().contains(QLatin1String("THETA"));
+    if (PanoRig::is360File(path) || (ricoh && Theta360::rig(path)))
         info.extra.insert(QStringLiteral("projection"), QStringLiteral("360"));
+    if (const QString duration = Video::durationText(facts.seconds); !duration.isEmpty())
+        info.extra.insert(QStringLiteral("duration"), duration);
 }
 
 } // namespace

@@ -34,7 +34,8 @@ struct PhotoInfo
     std::optional<QDateTime> preciseCapture() const;
 
     // Never fails: what can't be read stays at its default. Blocks while it reads. Videos
-    // and 360-degree recordings never have image properties read: they get the file's size
-    // and date, an Insta360 maker and model, and "projection" for 360-degree footage.
+    // and 360-degree recordings never have image properties read: they get the clip's
+    // facts (creation date, size as shown, make and model, "duration"), a RICOH or Insta360
+    // maker and model, and "projection" for 360-degree footage.
     static PhotoInfo read(const QString &path);
 };

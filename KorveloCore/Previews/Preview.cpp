@@ -33,13 +33,6 @@ int longSide(const QImage &image)
     return std::max(image.width(), image.height());
 }
 
-// Videos and 360-degree recordings have no image properties; their frames come from the
-// video reader, which this build does not have, so they give no picture.
-QImage posterFrame(const QString &, std::optional<int>)
-{
-    return {};
-}
-
 // A HEIF file's sheet picture from one reading of its boxes by the decoder, which turns it
 // by the transform properties; the turn from there to `display` needs them read too.
 QImage heifThumbnail(const QString &path, int maxPixel, std::optional<int> display)
@@ -102,7 +95,7 @@ QImage load(const QString &path, ImageSource &source, std::optional<int> maxPixe
 QImage load(const QString &path, std::optional<int> maxPixel)
 {
     if (Video::isVideo(path))
-        return posterFrame(path, maxPixel);
+        return Video::posterFrame(path, maxPixel);
     ImageSource source(path);
     return load(path, source, maxPixel);
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 
@@ -61,6 +62,24 @@ inline void write(const QString &path, const QList<std::pair<quint8, QByteArray>
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
         file.write(movie + block(records));
+}
+
+// A Mei calibration of two lenses side by side on a picture `width` wide and half as
+// high, each centred on its half, one looking ahead and one behind.
+inline QByteArray sideBySideCalibration(int width)
+{
+    QStringList pieces(40, QStringLiteral("0"));
+    pieces[0] = "2";
+    for (int b : {0, 19}) {
+        pieces[1 + b] = "1";                        // mirror parameter
+        pieces[2 + b] = pieces[3 + b] = "100";      // focal lengths
+        pieces[5 + b] = QString::number(width / 4); // centre row
+        pieces[17 + b] = QString::number(width);
+    }
+    pieces[4] = QString::number(width / 4);
+    pieces[23] = QString::number(width * 3 / 4);
+    pieces[39] = QString::number(3 << 16); // the Mei model
+    return pieces.join('_').toUtf8();
 }
 
 } // namespace Insta360Trailer

@@ -20,4 +20,28 @@ void plain(const QString &path, const QString &colour, QSize size, double second
     ffmpeg({"-f", "lavfi", "-i", source, "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "1000", "-f", "mp4", path});
 }
 
+void tracks(const QString &path, const QStringList &sources)
+{
+    QStringList arguments;
+    for (const QString &source : sources)
+        arguments += {"-f", "lavfi", "-i", source};
+    for (qsizetype i = 0; i < sources.size(); ++i)
+        arguments += {"-map", QString::number(i)};
+    ffmpeg(arguments + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-f", "mp4", path});
+}
+
+void colourSeconds(const QString &path, const QStringList &colours, double last)
+{
+    QStringList arguments;
+    QString graph;
+    for (qsizetype i = 0; i < colours.size(); ++i) {
+        const double seconds = i + 1 == colours.size() ? last : 1.0;
+        arguments += {"-f", "lavfi", "-i", QStringLiteral("color=c=%1:s=64x48:r=4:d=%2").arg(colours[i]).arg(seconds)};
+        graph += QStringLiteral("[%1]").arg(i);
+    }
+    graph += QStringLiteral("concat=n=%1").arg(colours.size());
+    ffmpeg(arguments + QStringList{"-filter_complex", graph, "-c:v", "libx264", "-preset", "ultrafast", "-g", "4", "-keyint_min", "4",
+                                   "-sc_threshold", "0", "-pix_fmt", "yuv420p", "-f", "mp4", path});
+}
+
 } // namespace TestVideos

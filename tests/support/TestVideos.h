@@ -15,4 +15,13 @@ void ffmpeg(const QStringList &arguments);
 // key frame, whatever the path's extension.
 void plain(const QString &path, const QString &colour, QSize size, double seconds, int rate = 10);
 
+// One video track a filter-graph source (such as "color=c=red:s=64x32:r=1:d=2"), in
+// order, in an MPEG-4 file whatever the path's extension; H.264 at its fastest, for the
+// large pictures of 360-degree cameras.
+void tracks(const QString &path, const QStringList &sources);
+
+// A 64 x 48 clip of one colour a second, each second beginning with a key frame; the last
+// colour lasts `last` seconds.
+void colourSeconds(const QString &path, const QStringList &colours, double last);
+
 } // namespace TestVideos

@@ -147,3 +147,21 @@ TEST(PanoRig, PictureSizesOfSources)
     EXPECT_EQ(std::async(std::launch::async, [&] { return PanoRig::pictureSizes(sources); }).get(), // off the main thread
               (QList<QSize>{QSize(64, 48), QSize(32, 16), QSize(0, 0), QSize(0, 0)}));
 }
+
+TEST(PanoRig, ReaderChosenByTheFirstFilesExtension)
+{
+    using Reader = PanoRig::Reader;
+    const std::pair<QStringList, PanoRig::ReaderChoice> rows[] = {
+        {{}, {}},
+        {{"/c/x.jpg", "/c/a.insv"}, {}},
+        {{"/c/a.MOV", "/c/b.insv"}, {Reader::theta, {"/c/a.MOV"}}},
+        {{"/c/a.mp4"}, {Reader::theta, {"/c/a.mp4"}}},
+        {{"/c/b.lrv", "/c/a.insv"}, {Reader::insta360, {"/c/b.lrv", "/c/a.insv"}}},
+        {{"/c/a.osv", "/c/b.360"}, {Reader::dji, {"/c/a.osv"}}},
+        {{"/c/GS010123.360"}, {Reader::gopro, {"/c/GS010123.360"}}},
+    };
+    for (const auto &[files, choice] : rows)
+        EXPECT_EQ(PanoRig::readerFor(files), choice) << files.join(',').toStdString();
+    EXPECT_FALSE(std::async(std::launch::async, [] { return PanoRig::rig({}); }).get());
+    EXPECT_FALSE(std::async(std::launch::async, [] { return PanoRig::rig({"/c/x.jpg"}); }).get());
+}

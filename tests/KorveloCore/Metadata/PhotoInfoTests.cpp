@@ -3,6 +3,8 @@
 #include "KorveloCore/Metadata/Tools.h"
 
 #include "tests/support/ImageFiles.h"
+#include "tests/support/MovieBoxes.h"
+#include "tests/support/TestVideos.h"
 
 #include <QFile>
 #include <QImage>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 
 namespace {
 
@@ -251,7 +254,8 @@ TEST(PhotoInfo, RecordingsNeverHaveTheirImagePropertiesRead)
     const PhotoInfo info = PhotoInfo::read(movie);
     EXPECT_EQ(info.fileSize, QFileInfo(movie).size());
     EXPECT_TRUE(info.make.isEmpty());
-    EXPECT_EQ(info.width, 0);
+    EXPECT_EQ(info.width, 320); // the clip's own size, from the video reader
+    EXPECT_EQ(info.extra.value("duration"), "0:05");
     EXPECT_FALSE(info.extra.contains("projection"));
 
     const struct
@@ -383,4 +387,32 @@ TEST(PhotoInfo, PngAndWebPAreDatedFromTheirXmp)
         EXPECT_EQ(info.preciseCapture(), QDateTime(QDate(2024, 3, 3), QTime(3, 3, 3, 500), QTimeZone::systemTimeZone()));
         EXPECT_EQ(info.model, QStringLiteral("Q2"));
     }
+}
+
+TEST(PhotoInfo, ClipFacts)
+{
+    QTemporaryDir dir;
+    const auto clip = [&](const QString &name, QSize size, double seconds) {
+        const QString path = dir.filePath(name);
+        TestVideos::ffmpeg(QStringList{"-f", "lavfi", "-i", QStringLiteral("color=c=white:s=%1x%2:r=2:d=%3").arg(size.width()).arg(size.height()).arg(seconds),
+                                       "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path});
+        return path;
+    };
+    const QString portrait = clip("portrait.mov", {1920, 1080}, 1.5);
+    const QString turned = dir.filePath("turned.mov");
+    TestVideos::ffmpeg({"-i", portrait, "-c", "copy", "-metadata:s:v:0", "rotate=90", "-metadata", "creation_time=2024-05-12T10:15:00Z", turned});
+    const QString theta = clip("R0010012.MP4", {3840, 1920}, 2.5);
+    MovieBoxes::addUserData(theta, "RMKN", QByteArray(16, 'r'));
+
+    const PhotoInfo upright = std::async(std::launch::async, [&] { return PhotoInfo::read(turned); }).get();
+    EXPECT_EQ(std::pair(upright.width, upright.height), std::pair(qint64(1080), qint64(1920)));
+    EXPECT_EQ(upright.captureDate, QDateTime(QDate(2024, 5, 12), QTime(10, 15), QTimeZone::utc()));
+    EXPECT_EQ(upright.extra.value("duration"), "0:02");
+    EXPECT_FALSE(upright.extra.contains("projection"));
+
+    const PhotoInfo panorama = std::async(std::launch::async, [&] { return PhotoInfo::read(theta); }).get();
+    EXPECT_EQ(panorama.make, "RICOH");
+    EXPECT_EQ(panorama.model, "RICOH THETA");
+    EXPECT_EQ(panorama.extra.value("duration"), "0:03");
+    EXPECT_EQ(panorama.extra.value("projection"), "360");
 }

@@ -6,8 +6,10 @@
 #include "Platform/MainThread.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"
+#include "tests/support/Insta360Trailer.h"
 #include "tests/support/RenderFixtures.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestVideos.h"
 
 #include <QFile>
 #include <QSemaphore>
@@ -558,4 +560,54 @@ TEST(ImagePipelineFiles, AnEditedRawShowsTheDngTheConverterMade)
     }
     SidecarEdits::setConverter(std::nullopt);
     Defaults::standard().remove(SidecarEdits::enabledKey);
+}
+
+// A folder of clips as a camera card holds them: each cell shows the clip's poster frame,
+// upright, from the right moment, and a 360-degree recording a flat view ahead.
+TEST(ImagePipelineFiles, VideosShowTheirPosterFrames)
+{
+    QTemporaryDir dir;
+    const QString stored = dir.filePath("stored.mp4");
+    TestVideos::tracks(stored, {"color=c=red:s=1920x1080:r=1:d=2,drawbox=x=960:y=0:w=960:h=1080:color=blue:t=fill"});
+    const QString portrait = dir.filePath("portrait.mov");
+    TestVideos::ffmpeg({"-i", stored, "-c", "copy", "-metadata:s:v:0", "rotate=90", portrait});
+    QFile::remove(stored);
+    const QString brief = dir.filePath("brief.mp4");
+    TestVideos::colourSeconds(brief, {"red", "lime"}, 0.5);
+    const QString longer = dir.filePath("longer.mp4");
+    TestVideos::colourSeconds(longer, {"red", "lime", "blue"}, 0.5);
+    const QString flat = dir.filePath("flat.lrv");
+    TestVideos::plain(flat + ".mp4", "yellow", QSize(64, 32), 2);
+    Insta360Trailer::write(flat, {{1, Insta360Trailer::textField(54, "1_3840_1920")}}, TestFiles::contents(flat + ".mp4"));
+    QFile::remove(flat + ".mp4");
+    // The front lens's circle red, the back lens's blue.
+    const QString insv = dir.filePath("VID_20240512_101500_00_007.insv");
+    TestVideos::tracks(insv + ".mp4", {"color=c=red:s=512x256:r=1:d=2,drawbox=x=256:y=0:w=256:h=256:color=blue:t=fill"});
+    Insta360Trailer::write(insv, {{1, Insta360Trailer::textField(54, Insta360Trailer::sideBySideCalibration(512))}}, TestFiles::contents(insv + ".mp4"));
+    QFile::remove(insv + ".mp4");
+
+    ImagePipeline pipeline(smallMachine());
+    QStringList ready;
+    pipeline.setOnThumbReady([&](const QString &path) { ready.append(path); });
+    const QStringList clips = {portrait, brief, longer, flat, insv};
+    for (const QString &clip : clips)
+        pipeline.requestThumb(clip);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.size() == clips.size(); }, 60000)) << ready.join(',').toStdString();
+
+    const auto colourAt = [&](const QString &clip, double x, double y) {
+        const QImage picture = pipeline.thumbImage(clip);
+        return picture.pixelColor(int(x * picture.width()), int(y * picture.height()));
+    };
+    const QImage upright = pipeline.thumbImage(portrait);
+    EXPECT_LT(upright.width(), upright.height());
+    EXPECT_GT(colourAt(portrait, 0.5, 0.1).blue(), 200); // the stored right half is the top
+    EXPECT_GT(colourAt(portrait, 0.5, 0.9).red(), 200);
+    EXPECT_GT(colourAt(brief, 0.5, 0.5).red(), 200);     // from the start
+    EXPECT_GT(colourAt(longer, 0.5, 0.5).green(), 200);  // from one second in
+    EXPECT_LT(colourAt(longer, 0.5, 0.5).red(), 60);
+    EXPECT_EQ(pipeline.thumbImage(flat).size(), QSize(64, 32));
+    const QImage view = pipeline.thumbImage(insv);
+    EXPECT_EQ(view.height(), 2 * view.width() / 3); // a view 120 degrees across, not two circles
+    EXPECT_GT(colourAt(insv, 0.5, 0.5).red(), 200);
+    EXPECT_LT(colourAt(insv, 0.5, 0.5).blue(), 60);
 }
