@@ -21,6 +21,7 @@
 #include "Korvelo/MainWindow/SettingsPanels.h"
 #include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/SpaceSaverCommand.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/PeopleScanner/PeopleScanner.h"
 #include "Korvelo/SettingsWindow/EmailUploadPage.h"
@@ -87,6 +88,7 @@ AppDelegate::AppDelegate(QStringList arguments, QObject *parent)
     apartWindows.settings = [this] { emit m_main.preferencesRequested(); };
     wirePeople();
     apartWindows.cameraClock = [this] { ClockCommands(m_main).showCameraClock(); };
+    showSpaceSaver = [this] { SpaceSaverCommand(m_main).dropper(); };
 }
 
 AppDelegate::~AppDelegate()
