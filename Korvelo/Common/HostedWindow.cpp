@@ -15,8 +15,9 @@ constexpr int frameSaveDelayMs = 300;
 
 } // namespace
 
-HostedWindow::HostedWindow(const QString &title, QSize size, const QString &autosave, QWidget *view)
-    : QWidget(nullptr, Qt::Window)
+HostedWindow::HostedWindow(const QString &title, QSize size, const QString &autosave, QWidget *view,
+                           Qt::WindowFlags flags)
+    : QWidget(nullptr, flags)
     , m_view(view)
     , m_autosave(autosave)
 {

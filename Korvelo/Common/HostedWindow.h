@@ -20,8 +20,10 @@ class HostedWindow : public QWidget
     Q_OBJECT
 
 public:
-    // `autosave` names the settings key of the frame; `view` becomes the window's child.
-    HostedWindow(const QString &title, QSize size, const QString &autosave, QWidget *view);
+    // `autosave` names the settings key of the frame; `view` becomes the window's child;
+    // `flags` for a window of another kind (a floating tool window).
+    HostedWindow(const QString &title, QSize size, const QString &autosave, QWidget *view,
+                 Qt::WindowFlags flags = Qt::Window);
     // Stores a frame change that has not settled yet: the program may quit with the
     // window open, and the next run must find it where the user left it.
     ~HostedWindow() override;

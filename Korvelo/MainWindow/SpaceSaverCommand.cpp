@@ -9,11 +9,11 @@
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Korvelo/SpaceSaver/SpaceSaverDropperPanel.h"
 #include "Korvelo/SpaceSaver/SpaceSaverModel.h"
 #include "Korvelo/SpaceSaver/SpaceSaverView.h"
 #include "KorveloCore/Photos/FileOps.h"
 
-#include <QDir>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSet>
@@ -64,24 +64,14 @@ void SpaceSaverCommand::folders(const std::optional<QStringList> &given, bool de
         refuse(QStringLiteral("No folder open"), QStringLiteral("Open a folder first, or right-click one in the Navigator."));
         return;
     }
-    // A folder and one inside it, scanned deep, would list the inner photos twice, and two
-    // workers must never rewrite one photo at once.
-    QSet<QString> seen;
     QStringList jpegs;
     int others = 0;
     for (const QString &folder : chosen) {
         const SpaceSaver::Scan found = SpaceSaver::scan(folder, deep);
         others += found.others;
-        for (const QString &jpeg : found.jpegs)
-            if (!seen.contains(QDir::cleanPath(jpeg))) {
-                seen.insert(QDir::cleanPath(jpeg));
-                jpegs.append(jpeg);
-            }
+        jpegs.append(found.jpegs);
     }
-    QStringList holders;
-    for (const QString &folder : chosen)
-        holders.append(QDir(folder).filePath(QStringLiteral("x")));
-    batch(jpegs, others, chosen.size() == 1 ? chosen.first() : SpaceSaverModel::commonFolder(holders));
+    batch(SpaceSaver::eachOnce(jpegs), others, chosen.size() == 1 ? chosen.first() : SpaceSaverModel::rootOf(chosen, {}));
 }
 
 void SpaceSaverCommand::batch(const QStringList &jpegs, int others, const QString &root)
@@ -93,11 +83,20 @@ void SpaceSaverCommand::batch(const QStringList &jpegs, int others, const QStrin
     }
     auto model = std::make_shared<SpaceSaverModel>(jpegs, others, root);
     QWidget *host = m_main.cullKeys().previewKey() ? static_cast<QWidget *>(m_main.preview()) : m_main.window();
-    const QPointer<MainController> main(&m_main);
-    Sheet::present(host, QStringLiteral("Space Saver"), windowSize, false, [model, main](Sheet::Close close) {
-        return new SpaceSaverView(model, std::move(close), [main] {
-            if (main)
-                main->sheetTabs().rescan(std::nullopt);
-        }, QStringLiteral("Done"));
+    Sheet::present(host, QStringLiteral("Space Saver"), windowSize, false, [model, changed = rescan()](Sheet::Close close) {
+        return new SpaceSaverView(model, std::move(close), changed, QStringLiteral("Done"));
     });
+}
+
+void SpaceSaverCommand::dropper()
+{
+    SpaceSaverDropperPanel::show(rescan());
+}
+
+std::function<void()> SpaceSaverCommand::rescan()
+{
+    return [main = QPointer<MainController>(&m_main)] {
+        if (main)
+            main->sheetTabs().rescan(std::nullopt);
+    };
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class MainController;
@@ -23,8 +24,12 @@ public:
     // Every JPEG once, however the folders overlap.
     void folders(const std::optional<QStringList> &folders, bool deep);
     void batch(const QStringList &jpegs, int others, const QString &root);
+    // The drop window, for folders and photos from anywhere.
+    void dropper();
 
 private:
+    // Reads the sheet again after a run rewrote photos in place.
+    std::function<void()> rescan();
     void refuse(const QString &title, const QString &detail);
 
     MainController &m_main;

@@ -25,6 +25,7 @@
 #include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/UploadCommand.h"
+#include "Korvelo/MainWindow/SpaceSaverCommand.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/PeopleScanner/PeopleScanner.h"
 #include "Korvelo/SettingsWindow/EmailUploadPage.h"
@@ -98,6 +99,7 @@ AppDelegate::AppDelegate(QStringList arguments, QObject *parent)
     wirePeople();
     wireAutotest();
     apartWindows.cameraClock = [this] { ClockCommands(m_main).showCameraClock(); };
+    showSpaceSaver = [this] { SpaceSaverCommand(m_main).dropper(); };
 }
 
 AppDelegate::~AppDelegate()

@@ -9,6 +9,7 @@
 #include "Korvelo/Shell/SelfTestDispatch.h"
 #include "Korvelo/Shell/StartupDiagnostics.h"
 #include "Korvelo/Shell/TestHooks.h"
+#include "Korvelo/SpaceSaver/SpaceSaverDropper.h"
 
 #include <QHash>
 #include <QMenuBar>
@@ -69,8 +70,7 @@ public:
     void reopen();
     // File URLs to open; other URLs are ignored. Queued until the launch step is done.
     void openURLs(const QStringList &urls);
-    // A launcher action ("space-saver"); while Space Saver is not there, the main window
-    // comes forward saying so.
+    // A launcher action: "space-saver" opens Space Saver's drop window.
     void performAction(const QString &name);
     // The quit request: true to quit now, false when the user chose to keep running.
     // Only a quit that goes ahead ends the sheets (window-modal dialogs) open on windows.
@@ -161,7 +161,7 @@ public:
     // The project whose view is the main window's current tab while the Home screen is
     // not up; none otherwise. Wired by the project panel; unset, no view shows.
     std::function<std::optional<Project>()> projectViewShowing;
-    // Space Saver's dropper, the launcher action; unset, its items are greyed.
+    // Space Saver's drop window, the launcher action; unset, its items are greyed.
     std::function<void()> showSpaceSaver;
     // The ingest window's model takes these files, one source per folder limited to them
     // (Ingest From Selection, after showIngest opened the window).
@@ -181,7 +181,7 @@ public:
     TestHooks *testHooks() const { return m_testHooks.get(); }
     // "SpaceSaverDropperTestDrop": files handed to Space Saver's dropper as if dropped on
     // it, as file URLs under the key "urls".
-    static inline const QString spaceSaverTestDrop = QStringLiteral("SpaceSaverDropperTestDrop");
+    static inline const QString &spaceSaverTestDrop = SpaceSaverDropper::testDrop;
 
     bool isSelfTestRun() const { return m_selfTestRun; }
     bool quietUntilReopen() const { return m_quietUntilReopen; }

@@ -57,8 +57,7 @@ void AppDelegate::showHome()
         {QStringLiteral("Space Saver"), QStringLiteral("externaldrive.badge.checkmark"),
          QStringLiteral("Make finished JPEGs much smaller without any visible change, so galleries upload faster and "
                         "drives hold more."),
-         whileAlive([](AppDelegate &delegate) { openIfSet(delegate.showSpaceSaver); }),
-         unlessSet(showSpaceSaver, Unavailable::spaceSaver)},
+         whileAlive([](AppDelegate &delegate) { openIfSet(delegate.showSpaceSaver); })},
         {QStringLiteral("Camera Clock"), QStringLiteral("clock.badge.checkmark"),
          QStringLiteral("Photograph the clock with each camera: Korvelo reads it for you and puts every camera's time "
                         "right as the cards come in."),

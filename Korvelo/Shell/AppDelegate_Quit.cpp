@@ -1,7 +1,6 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/Common/AfterModal.h"
-#include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include <QMainWindow>
 #include "Korvelo/MainWindow/MetadataPanels.h"
@@ -69,15 +68,8 @@ void AppDelegate::openURLs(const QStringList &urls)
 
 void AppDelegate::performAction(const QString &name)
 {
-    if (name != ApplicationBus::spaceSaverAction())
-        return;
-    if (showSpaceSaver) {
+    if (name == ApplicationBus::spaceSaverAction() && showSpaceSaver)
         showSpaceSaver();
-        return;
-    }
-    // A launcher's action cannot be greyed: the program comes forward and says why.
-    bringForward();
-    m_main.windowMessages().showBanner(Unavailable::spaceSaver, false, true);
 }
 
 bool AppDelegate::shouldTerminate()

@@ -44,18 +44,12 @@ bool uploadReady(AppDelegate &delegate)
     return bool(delegate.main().sheetOutput().presentUpload);
 }
 
-bool spaceSaverReady(AppDelegate &delegate)
-{
-    return bool(delegate.showSpaceSaver);
-}
-
 const QHash<QString, Pending> &pendingCommands()
 {
     static const QHash<QString, Pending> table{
         // File menu
         {"newWeddingProject", {Unavailable::weddingProjects, weddingReady}},
         {"openVideoIngest", {Unavailable::videoIngest}},
-        {"spaceSaverDropper", {Unavailable::spaceSaver, spaceSaverReady}},
         {"uploadPhotos", {Unavailable::upload, uploadReady}},
         // Find and Image menus
         {"showPeople", {Unavailable::people, peopleReady}},

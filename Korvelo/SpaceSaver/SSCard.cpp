@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,12 +26,29 @@ SSCard::SSCard(const QString &name, QWidget *parent)
     m_content->setContentsMargins(12, 12, 12, 12);
     m_content->setSpacing(6);
     m_content->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    // Assistive technology toggles a checkable button rather than clicking it: the toggle
+    // is taken back and asks the window, as a click does.
+    connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
+        if (m_selecting)
+            return;
+        {
+            const QSignalBlocker quiet(this);
+            setChecked(!checked);
+        }
+        emit clicked(isChecked());
+    });
 }
 
 void SSCard::setSelected(bool selected)
 {
+    m_selecting = true;
     setChecked(selected);
+    m_selecting = false;
     update();
+}
+
+void SSCard::nextCheckState()
+{
 }
 
 void SSCard::setWarning(bool warning)

@@ -26,8 +26,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Only the window chooses what is selected: a click asks it to.
+    void nextCheckState() override;
 
 private:
     QVBoxLayout *m_content;
     bool m_warning = false;
+    bool m_selecting = false;
 };

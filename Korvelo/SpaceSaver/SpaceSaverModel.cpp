@@ -266,6 +266,15 @@ QString SpaceSaverModel::commonFolder(const QStringList &files)
     return u'/' + common.join(u'/');
 }
 
+QString SpaceSaverModel::rootOf(const QStringList &folders, const QStringList &files)
+{
+    // A name inside each folder makes the folder count as the holder, not its parent.
+    QStringList holders = files;
+    for (const QString &folder : folders)
+        holders.append(QDir(folder).filePath(QStringLiteral("x")));
+    return commonFolder(holders);
+}
+
 QString SpaceSaverModel::mbText(qint64 bytes)
 {
     const double megabytes = double(bytes) / double(SpaceSaver::mb);

@@ -85,6 +85,9 @@ public:
     static qint64 savedSoFar();
     // The folder the files have in common; the home folder for none.
     static QString commonFolder(const QStringList &files);
+    // The deepest folder holding every one of `folders` (one of them, when it holds the
+    // others) and the folders of `files`.
+    static QString rootOf(const QStringList &folders, const QStringList &files);
     // How many workers a run of `files` photos gets on `processors`.
     static int workersFor(qsizetype files, int processors);
     // Where a copy of `file` goes: its path below `root` kept under `destination`, or its

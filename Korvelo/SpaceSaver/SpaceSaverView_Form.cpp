@@ -277,6 +277,8 @@ void SpaceSaverView::refreshForm()
 {
     const SpaceSaverModel &m = *m_model;
     m_count->setText(SpaceSaverTexts::countLine(m.jpegs().size(), m.totalBytes(), m.others()));
+    // Read out after the label's name.
+    m_count->setAccessibleDescription(m_count->text());
     const std::optional<qint64> after = m.estimatedAfter();
     m_about->setVisible(after.has_value());
     m_after->setVisible(after.has_value());

@@ -87,6 +87,9 @@ struct Scan
 // Hidden files, links and anything but regular files are passed over; a deep scan
 // enters subfolders but follows no link into one.
 Scan scan(const QString &folder, bool deep);
+// Each photo once, by its cleaned path, in the order first met: folders that overlap
+// would list a photo twice, and two workers must never rewrite one photo at once.
+QStringList eachOnce(const QStringList &jpegs);
 qint64 fileSize(const QString &path);
 std::optional<std::pair<int, int>> dimensions(const QString &path);
 

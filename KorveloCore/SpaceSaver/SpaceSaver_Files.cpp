@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +50,20 @@ Scan scan(const QString &folder, bool deep)
     collect(folder, deep, found);
     std::sort(found.jpegs.begin(), found.jpegs.end(), TextOrder::less);
     return found;
+}
+
+QStringList eachOnce(const QStringList &jpegs)
+{
+    QSet<QString> seen;
+    QStringList once;
+    for (const QString &jpeg : jpegs) {
+        const QString cleaned = QDir::cleanPath(jpeg);
+        if (!seen.contains(cleaned)) {
+            seen.insert(cleaned);
+            once.append(cleaned);
+        }
+    }
+    return once;
 }
 
 qint64 fileSize(const QString &path)

@@ -43,10 +43,12 @@ def find(application, role, name):
 
 
 def text_of(accessible):
+    # A label holds no text of its own for assistive technology: what it says beyond its
+    # name is its description.
     try:
         text = accessible.queryText()
     except NotImplementedError:
-        return ""
+        return accessible.description or ""
     return text.getText(0, text.characterCount)
 
 

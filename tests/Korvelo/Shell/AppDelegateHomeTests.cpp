@@ -154,7 +154,6 @@ TEST_F(AppDelegateHome, TilesWithoutTheirWindowAreGreyedWithTheReason)
     delegate.showHome();
     const QHash<QString, QString> greyed{
         {"New Wedding Project", "Wedding projects come with the wedding project window, not in this version yet."},
-        {"Space Saver", "Space Saver comes with its own window, not in this version yet."},
         {"Camera Clock", "Camera clocks come with the Camera Clock window, not in this version yet."},
         {"Video Ingest", "Video ingest comes with its own window, not in this version yet."},
     };

@@ -110,6 +110,7 @@ TEST(LaunchWindows, NoSpaceSaverOfferWithoutASpaceSaver)
 {
     freshAccount();
     AppDelegate delegate(QStringList{QStringLiteral("/usr/bin/korvelo")});
+    delegate.showSpaceSaver = nullptr; // as in a build without Space Saver
     delegate.didFinishLaunching();
     QDialog *welcome = WelcomeWindow::window();
     ASSERT_TRUE(welcome && welcome->isVisible());

@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/Common/CommandAction.h"
+#include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
@@ -18,6 +19,7 @@
 #include "Korvelo/Shell/ApplicationBus.h"
 #include "Korvelo/Shell/MainMenu.h"
 #include "Korvelo/Shell/SimpleMenus.h"
+#include "Korvelo/SpaceSaver/SpaceSaverDropperPanel.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/Fixtures.h"
@@ -266,7 +268,6 @@ TEST_F(MenuCommands, ItemsOfWindowsBuiltApartWaitForTheirWindow)
     } rows[] = {
         {{"File", "FTP Photos As..."}, Unavailable::upload},
         {{"File", "Upload..."}, Unavailable::upload},
-        {{"File", "Space Saver", "Space Saver Dropper..."}, Unavailable::spaceSaver},
         {{"File", "New Wedding Project..."}, Unavailable::weddingProjects},
         {{"Find", "Find People..."}, Unavailable::people},
         {{"Image", "Not This Person"}, Unavailable::people},
@@ -343,18 +344,13 @@ TEST_F(MenuCommands, WordsInPhotosAreGreyedAndTheCertificatePaneIsOffered)
     EXPECT_NE(previewing.main().sheetOutput().signingCertificate, nullptr);
 }
 
-// The launcher's Space Saver action cannot be greyed: until Space Saver is there, it
-// brings the main window forward saying why.
-TEST_F(MenuCommands, TheLaunchersSpaceSaverActionSaysWhyUntilSpaceSaverIsThere)
+// The launcher's Space Saver action opens the drop window; other actions do nothing.
+TEST_F(MenuCommands, TheLaunchersSpaceSaverActionOpensTheDropWindow)
 {
+    delegate.performAction(QStringLiteral("no-such-action"));
+    EXPECT_EQ(SpaceSaverDropperPanel::shared(), nullptr);
     delegate.performAction(ApplicationBus::spaceSaverAction());
-    EXPECT_TRUE(delegate.main().window()->isVisible());
-    EXPECT_EQ(delegate.main().windowMessages().banner().text.trimmed(), Unavailable::spaceSaver);
-
-    int opened = 0;
-    delegate.showSpaceSaver = [&] { ++opened; };
-    delegate.main().windowMessages().hideBanner();
-    delegate.performAction(ApplicationBus::spaceSaverAction());
-    EXPECT_EQ(opened, 1);
+    ASSERT_NE(SpaceSaverDropperPanel::shared(), nullptr);
+    EXPECT_TRUE(SpaceSaverDropperPanel::shared()->isVisible());
     EXPECT_FALSE(delegate.main().windowMessages().banner().shown);
 }

@@ -1,14 +1,20 @@
 #include "Korvelo/SpaceSaver/SpaceSaverModel.h"
 
+#include "KorveloCore/Metadata/XMP.h"
 #include "Platform/Defaults.h"
 #include "tests/support/SpaceSaverJpegs.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/Wait.h"
 
 #include <QDir>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 namespace {
 
@@ -160,4 +166,42 @@ TEST(SpaceSaverModel, ARunCopiesTheBatchAndAddsItsSavingsToTheTotal)
     QTRY_VERIFY_WITH_TIMEOUT(none.has_value(), 30000);
     EXPECT_TRUE(none->isEmpty());
     EXPECT_EQ(SpaceSaverModel::savedSoFar(), model.savedBytes());
+}
+
+// Stopped while its first photos wait to replace their originals: those finish, the rest
+// are never touched, and only what was finished is listed and added to the total.
+TEST(SpaceSaverModel, AStopMidRunListsAndAddsOnlyTheFinishedPhotos)
+{
+    CleanKeys clean;
+    QTemporaryDir folder;
+    QStringList photos;
+    QHash<QString, QByteArray> before;
+    for (int i = 0; i < 12; ++i) {
+        photos.append(jpeg(folder.filePath(QStringLiteral("IMG_%1.jpg").arg(i, 2, 10, QLatin1Char('0')))));
+        before.insert(photos.last(), TestFiles::contents(photos.last()));
+    }
+    SpaceSaverModel model(photos, 0, folder.path());
+    model.place = SpaceSaverModel::Place::originals;
+    std::optional<QList<SpaceSaver::Result>> finished;
+    {
+        const std::unique_lock held(XMP::fileLock());
+        model.run([&](const QList<SpaceSaver::Result> &results) { finished = results; });
+        ASSERT_TRUE(Wait::untilBlockedOn(XMP::fileLock().native_handle()));
+        model.stop();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(finished.has_value(), 60000);
+    ASSERT_FALSE(finished->isEmpty());
+    EXPECT_LT(finished->size(), photos.size());
+    EXPECT_EQ(model.done(), finished->size());
+    qint64 saved = 0;
+    QSet<QString> listed;
+    for (const SpaceSaver::Result &result : *finished) {
+        saved += result.before - result.after;
+        listed.insert(result.source);
+        EXPECT_EQ(QFileInfo(result.source).size(), result.after) << result.source.toStdString();
+    }
+    EXPECT_EQ(SpaceSaverModel::savedSoFar(), saved);
+    for (const QString &photo : photos)
+        if (!listed.contains(photo))
+            EXPECT_EQ(TestFiles::contents(photo), before.value(photo)) << photo.toStdString();
 }

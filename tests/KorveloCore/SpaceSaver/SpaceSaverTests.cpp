@@ -1,17 +1,23 @@
 #include "KorveloCore/SpaceSaver/SpaceSaver.h"
 
 #include "KorveloCore/FileFormats/MultiPicture.h"
+#include "KorveloCore/Metadata/XMP.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/ImmutableFile.h"
 #include "tests/support/MultiPictureFile.h"
 #include "tests/support/SpaceSaverJpegs.h"
+#include "tests/support/Wait.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <future>
+#include <mutex>
 
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -131,6 +137,26 @@ TEST(SpaceSaver, InPlaceKeepsPermissionsAndTags)
     char value[64] = {};
     EXPECT_EQ(::getxattr(QFile::encodeName(path).constData(), "user.xdg.tags", value, sizeof value), tags.size());
     EXPECT_EQ(QByteArray(value), tags);
+    EXPECT_TRUE(QDir(root.path()).entryList({".spacesaver-*"}, QDir::Hidden | QDir::Files).isEmpty());
+}
+
+// Another program rates the photo while it is being saved in place: the rewrite, ready
+// and waiting for the metadata lock, sees the change and leaves the photo with its rating.
+TEST(SpaceSaver, APhotoChangedWhileSavingKeepsTheChange)
+{
+    QTemporaryDir root;
+    const QString path = photo(root.filePath("IMG_0007.jpg"));
+    std::unique_lock held(XMP::fileLock());
+    std::future<Result> saving = std::async(std::launch::async, [&path] { return process(path, path, {}); });
+    ASSERT_TRUE(Wait::untilBlockedOn(XMP::fileLock().native_handle())) << "the smaller photo is written and waits";
+    ASSERT_TRUE(ImageFiles::exiftoolWrite({"-XMP:Rating=5"}, path));
+    held.unlock();
+    const Result result = saving.get();
+    ASSERT_TRUE(outcomeAs<Failed>(result));
+    EXPECT_EQ(outcomeAs<Failed>(result)->message, QStringLiteral("changed while saving; left as it was"));
+    const QList<QJsonObject> read = ImageFiles::exiftoolRead({path}, {QStringLiteral("XMP:Rating")});
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read.first().value(QStringLiteral("Rating")).toInt(), 5);
     EXPECT_TRUE(QDir(root.path()).entryList({".spacesaver-*"}, QDir::Hidden | QDir::Files).isEmpty());
 }
 

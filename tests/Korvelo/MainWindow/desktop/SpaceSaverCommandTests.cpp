@@ -7,13 +7,17 @@
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/SpaceSaver/SSCard.h"
 #include "Korvelo/SpaceSaver/SpaceSaverView.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Named.h"
+#include "tests/support/SpaceSaverJpegs.h"
 #include "tests/support/Wait.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -101,4 +105,29 @@ TEST_F(SpaceSaverCommandTest, TheSelectionsJpegsWithTheRestCountedAsLeftAlone)
     EXPECT_EQ(shown()->jpegs(), QStringList({file("s/a/1.jpg"), file("s/a/3.jpg"), file("s/b/2.jpg")}));
     EXPECT_EQ(shown()->root(), file("s"));
     EXPECT_EQ(shown()->others(), 0);
+}
+
+TEST_F(SpaceSaverCommandTest, ARunOverTheOriginalsHasTheSheetReadAgainWithTheNewSizes)
+{
+    for (const QString name : {"o/1.jpg", "o/2.jpg"})
+        SpaceSaverJpegs::writePhoto(file(name), SpaceSaverJpegs::Layout::s420, 480);
+    openSheet({"o"});
+    const std::shared_ptr<Library> before = controller.library();
+    ASSERT_TRUE(Wait::until([&] { return before->infos().at(0) && before->infos().at(1); }));
+    controller.sheetTargets().selectAll();
+    SpaceSaverCommand(controller).selected();
+    ASSERT_NE(shown(), nullptr);
+    auto *view = controller.window()->findChild<SpaceSaverView *>();
+    named<SSCard>(view, QStringLiteral("Resize originals"))->click();
+    ASSERT_EQ(shown()->place, SpaceSaverModel::Place::originals);
+    for (QPushButton *button : view->findChildren<QPushButton *>())
+        if (button->accessibleName().startsWith(QStringLiteral("Save")))
+            button->click();
+    ASSERT_TRUE(Wait::until([&] { return controller.library() != before && controller.library()->infos().size() == 2; }));
+    ASSERT_TRUE(Wait::until([&] { return controller.library()->infos().at(0) && controller.library()->infos().at(1); }));
+    for (int i = 0; i < 2; ++i) {
+        const QString path = controller.library()->photos().at(i).url();
+        EXPECT_EQ(controller.library()->infos().at(i)->fileSize, QFileInfo(path).size());
+        EXPECT_LT(controller.library()->infos().at(i)->fileSize, before->infos().at(i)->fileSize);
+    }
 }

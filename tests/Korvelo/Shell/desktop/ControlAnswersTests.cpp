@@ -7,6 +7,7 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/Common/CommandAction.h"
+#include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/MainWindow/MainWindowViews.h"
 #include "Korvelo/MainWindow/PhotoMenus.h"
@@ -23,6 +24,7 @@
 #include "Korvelo/SheetChrome/FilterControl.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
 #include "Korvelo/SheetChrome/SheetToolbar.h"
+#include "Korvelo/SpaceSaver/SpaceSaverDropperPanel.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "tests/support/Fixtures.h"
 
@@ -261,6 +263,9 @@ TEST_F(ControlAnswers, EveryControlActsOrSaysWhyNot)
     const QList<SelectsView *> selects = main().window()->findChildren<SelectsView *>();
     ASSERT_EQ(selects.size(), 1);
     checkBar(selects.first(), QStringLiteral("Copy to Selects"), widgetAnswer);
+    delegate.showSpaceSaver();
+    ASSERT_TRUE(SpaceSaverDropperPanel::shared());
+    checkBar(SpaceSaverDropperPanel::shared(), QStringLiteral("Space Saver drop window"), widgetAnswer);
     std::cout.flush();
 
     EXPECT_EQ(silent.join(u'\n').toStdString(), "")
