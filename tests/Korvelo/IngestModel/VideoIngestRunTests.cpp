@@ -176,3 +176,22 @@ TEST_F(VideoIngestRunTests, nothingStartsWhileSomethingIsMissingOrARunIsGoing)
     EXPECT_EQ(model.run(), first) << "a start while running starts nothing";
     EXPECT_TRUE(Wait::until([&] { return model.finished() && !model.writingReports(); }, std::chrono::seconds(60)));
 }
+
+TEST_F(VideoIngestRunTests, aCardThatTookPartStaysListedWithItsProgressWhenUnplugged)
+{
+    sonyCard(path("SONY"));
+    sonyCard(path("SPARE"));
+    Volumes::shared().setFakeMounts({fakeMount("/", "ext4"), fakeMount(path("SONY"), "exfat"), fakeMount(path("SPARE"), "exfat")});
+    VideoIngestModel model;
+    model.setDestination(path("D"));
+    ASSERT_TRUE(allRead(model, 2));
+    model.setSelected(path("SPARE"), false);
+    ASSERT_TRUE(ingest(model));
+
+    Volumes::shared().setFakeMounts({fakeMount("/", "ext4")});
+    model.refreshVolumes();
+    ASSERT_TRUE(Wait::until([&] { return model.cards().size() == 1; })) << "the unticked card leaves";
+    EXPECT_EQ(model.cards()[0].url, path("SONY"));
+    ASSERT_TRUE(model.cards()[0].progress);
+    EXPECT_EQ(model.cards()[0].progress->filesTotal, 2);
+}
