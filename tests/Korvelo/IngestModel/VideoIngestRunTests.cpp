@@ -113,7 +113,7 @@ TEST_F(VideoIngestRunTests, aRollTakenByAnotherIngestMeanwhileIsNotGivenTwice)
     EXPECT_EQ(kept.join(' ').toStdString(), "A001 A002");
 }
 
-TEST_F(VideoIngestRunTests, theDayFolderFollowsTheProjectsDays)
+TEST_F(VideoIngestRunTests, theDayFolderIsTheEarliestClipsDateOrProjectDay)
 {
     const ScopedTimeZone zone("Europe/Berlin");
     Project project;
@@ -122,23 +122,26 @@ TEST_F(VideoIngestRunTests, theDayFolderFollowsTheProjectsDays)
     project.days = 3;
     struct Case
     {
+        bool projectMode;
         QDateTime earliest;
         QString day;
     };
     const QList<Case> cases{
-        {QDateTime(QDate(2025, 6, 15), QTime(3, 0)), "Day 1"},
-        {QDateTime(QDate(2025, 6, 15), QTime(7, 0)), "Day 2"},
-        {QDateTime(QDate(2025, 6, 17), QTime(2, 0)), "Day 3"},
-        {QDateTime(QDate(2025, 6, 17), QTime(8, 0)), "2025-06-17, not a project day"},
-        {QDateTime(QDate(2025, 6, 20), QTime(5, 0)), "2025-06-19, not a project day"},
+        {false, QDateTime(QDate(2025, 6, 15), QTime(0, 30)), "2025-06-15"},
+        {true, QDateTime(QDate(2025, 6, 15), QTime(3, 0)), "Day 1"},
+        {true, QDateTime(QDate(2025, 6, 15), QTime(7, 0)), "Day 2"},
+        {true, QDateTime(QDate(2025, 6, 17), QTime(2, 0)), "Day 3"},
+        {true, QDateTime(QDate(2025, 6, 17), QTime(8, 0)), "2025-06-17, not a project day"},
+        {true, QDateTime(QDate(2025, 6, 20), QTime(5, 0)), "2025-06-19, not a project day"},
     };
     for (const Case &c : cases) {
         const QString card = path("card " + c.day);
         clip(card + "/late.MP4", c.earliest.addDays(1));
         clip(card + "/early.MP4", c.earliest);
         VideoIngestModel model({card});
-        model.setProjectMode(true);
+        model.setProjectMode(c.projectMode);
         model.setProject(project);
+        model.setDestination(path("D"));
         ASSERT_TRUE(allRead(model, 1));
         EXPECT_EQ(model.rolls()->folders.value(card).section('/', 1, 1), c.day) << c.earliest.toString(Qt::ISODate).toStdString();
     }
