@@ -17,7 +17,7 @@
 
 namespace {
 
-std::optional<QString> storedFolder(const QString &key)
+std::optional<QString> storedPath(const QString &key)
 {
     const auto folder = Defaults::standard().stringValue(key);
     return folder && !folder->isEmpty() ? folder : std::nullopt;
@@ -81,10 +81,10 @@ VideoIngestModel::VideoIngestModel(const QStringList &extra, QObject *parent)
     : QObject(parent)
     , m_projectMode(Defaults::standard().boolValue(Keys::projectMode).value_or(false))
     , m_project(ProjectStore::onNow())
-    , m_destination(storedFolder(Keys::destination))
-    , m_backup(storedFolder(Keys::backup))
+    , m_destination(storedPath(Keys::destination))
+    , m_backup(storedPath(Keys::backup))
 {
-    const auto ledger = storedFolder(Keys::ledger);
+    const auto ledger = storedPath(Keys::ledger);
     m_ledger = std::make_shared<IngestLedger>(ledger ? *ledger : IngestLedger::defaultURL());
     refreshVolumes();
     for (const QString &folder : extra)

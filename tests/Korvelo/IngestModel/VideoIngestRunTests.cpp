@@ -198,3 +198,16 @@ TEST_F(VideoIngestRunTests, aCardThatTookPartStaysListedWithItsProgressWhenUnplu
     ASSERT_TRUE(model.cards()[0].progress);
     EXPECT_EQ(model.cards()[0].progress->filesTotal, 2);
 }
+
+TEST_F(VideoIngestRunTests, aFolderWithoutClipsTakesNoPartAndTheRunStillEnds)
+{
+    TestFiles::put(path("stills/A.JPG"), "jpeg");
+    VideoIngestModel model({path("stills")});
+    model.setDestination(path("D"));
+    ASSERT_TRUE(allRead(model, 1));
+    EXPECT_FALSE(model.problem());
+    EXPECT_TRUE(model.rolls()->folders.isEmpty());
+    ASSERT_TRUE(ingest(model));
+    EXPECT_EQ(filesBelow(path("D")), "") << "a photo is never copied";
+    EXPECT_FALSE(model.cards()[0].progress);
+}
