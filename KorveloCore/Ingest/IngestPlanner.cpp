@@ -162,7 +162,8 @@ Kept kept(const QList<SourceFile> &files, const IngestSettings &settings, const 
 }
 
 // With a roll folder for the card's videos they become copies of their own, apart from
-// naming; the rest stay in `files`.
+// naming, and so do the sidecars and thumbnails of the card's video folders, which an
+// editor's tools look for beside the clips; the rest stay in `files`.
 QList<PlannedCopy> videoCopies(QList<SourceFile> &files, const QList<SourceFile> &all, const QString &root, int source,
                                const IngestSettings &settings)
 {
@@ -173,13 +174,15 @@ QList<PlannedCopy> videoCopies(QList<SourceFile> &files, const QList<SourceFile>
     const std::optional<QString> roll = settings.videoRoll(source, videos);
     if (!roll)
         return {};
+    const QSet<QString> material = VideoProject::videoFiles(all, root);
+    const auto rolled = [&material](const SourceFile &file) { return isVideo(file) || material.contains(file.url); };
     QList<PlannedCopy> copies;
     for (const SourceFile &file : files) {
-        if (isVideo(file))
+        if (rolled(file))
             copies.append({file, FileName::safePath(*roll + QLatin1Char('/') + VideoProject::relativePath(file, root)),
                            std::nullopt});
     }
-    files.removeIf(isVideo);
+    files.removeIf(rolled);
     return copies;
 }
 

@@ -261,3 +261,16 @@ TEST_F(IngestPlannerTest, aCardsClipsOfEveryVideoKindGoToItsRollBelowTheirCardPa
     EXPECT_EQ(planned, QStringList({"Job/X.JPG", "Video/A-Cam/A001/CONTENTS/CLIP/C0001.MXF", "Video/A-Cam/A001/DCIM/100/C0002.MP4",
                                     "Video/A-Cam/A001/PRIVATE/AVCHD/BDMV/STREAM/00001.MTS"}));
 }
+
+TEST_F(IngestPlannerTest, theSidecarsOfACardsVideoFoldersTravelWithItsClips)
+{
+    IngestSettings video = settings("{original}");
+    video.videoRoll = [](int, const QList<SourceFile> &) { return std::optional<QString>("Video/A-Cam/A001"); };
+    const QList<SourceFile> card{file("/m/A/PRIVATE/M4ROOT/CLIP/C0001.MP4", 1), file("/m/A/PRIVATE/M4ROOT/CLIP/C0001M01.XML", 2),
+                                 file("/m/A/DCIM/100/X.JPG", 4)};
+    const auto plans = IngestPlanner::plan({"/m/A"}, {card}, video, ledger);
+    QStringList planned = names(plans[0]);
+    planned.sort();
+    EXPECT_EQ(planned, QStringList({"Job/X.JPG", "Video/A-Cam/A001/PRIVATE/M4ROOT/CLIP/C0001.MP4",
+                                    "Video/A-Cam/A001/PRIVATE/M4ROOT/CLIP/C0001M01.XML"}));
+}
