@@ -1,5 +1,7 @@
 #include "KorveloCore/Ingest/ClipMedia.h"
 
+#include "KorveloCore/Media360/FFmpegParts.h"
+
 #include <QFile>
 #include <QTransform>
 
@@ -8,39 +10,13 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
 #include <libavutil/intreadwrite.h>
-#include <libswscale/swscale.h>
 }
 
 #include <cmath>
-#include <mutex>
 
 namespace {
 
-struct FormatCloser
-{
-    void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
-};
-struct CodecFreer
-{
-    void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
-};
-struct PacketFreer
-{
-    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
-};
-struct FrameFreer
-{
-    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
-};
-using FramePointer = std::unique_ptr<AVFrame, FrameFreer>;
-
-// Readers of clips never report errors, so FFmpeg's complaints about damaged files would
-// only fill the log.
-void quietenFFmpeg()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
-}
+using FFmpegParts::FramePointer;
 
 // QuickTime and MPEG-4 files carry each track's codec code in its sample entry; other
 // containers (MPEG transport streams, MXF, AVI) name codecs their own way.
@@ -98,38 +74,23 @@ int clockwiseTurn(const AVStream *stream)
     return (quarter + 4) % 4 * 90;
 }
 
+// The frame turned `turn` degrees clockwise, fitted inside `bound` once turned.
 QImage pictureOf(const AVFrame *frame, QSize bound, int turn)
 {
-    if (frame->width <= 0 || frame->height <= 0)
-        return {};
-    const QSize upright = turn % 180 ? QSize(frame->height, frame->width) : QSize(frame->width, frame->height);
-    const double scale = std::min({1.0, double(bound.width()) / upright.width(), double(bound.height()) / upright.height()});
-    const int width = std::max(1, int(std::lround(frame->width * scale)));
-    const int height = std::max(1, int(std::lround(frame->height * scale)));
-    SwsContext *scaler = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), width, height,
-                                        AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!scaler)
-        return {};
-    QImage image(width, height, QImage::Format_RGB888);
-    uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-    const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    const int rows = sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
-    sws_freeContext(scaler);
-    if (rows != height)
-        return {};
-    return turn ? image.transformed(QTransform().rotate(turn)) : image;
+    const QImage image = FFmpegParts::picture(frame, turn % 180 ? bound.transposed() : bound);
+    return turn && !image.isNull() ? image.transformed(QTransform().rotate(turn)) : image;
 }
 
 } // namespace
 
 struct ClipMedia::Context
 {
-    std::unique_ptr<AVFormatContext, FormatCloser> format;
+    FFmpegParts::FormatPointer format;
     const AVStream *video = nullptr;
 
     // The forward decoding of pictures.
-    std::unique_ptr<AVCodecContext, CodecFreer> decoder;
-    std::unique_ptr<AVPacket, PacketFreer> packet;
+    FFmpegParts::CodecPointer decoder;
+    FFmpegParts::PacketPointer packet;
     bool decoding = false; // the decoder has started from a seek
     bool drained = false;  // the end of the file was handed to the decoder
     // The last frame decoded at or before the time asked, and the one decoded after it.
@@ -151,7 +112,7 @@ bool ClipMedia::Context::openDecoder()
     if (decoder)
         return true;
     const AVCodec *codec = avcodec_find_decoder(video->codecpar->codec_id);
-    std::unique_ptr<AVCodecContext, CodecFreer> made(avcodec_alloc_context3(codec));
+    FFmpegParts::CodecPointer made(avcodec_alloc_context3(codec));
     if (!codec || !made || avcodec_parameters_to_context(made.get(), video->codecpar) < 0
         || avcodec_open2(made.get(), codec, nullptr) < 0)
         return false;
@@ -180,7 +141,7 @@ ClipMedia::~ClipMedia() = default;
 
 std::unique_ptr<ClipMedia> ClipMedia::open(const QString &path)
 {
-    quietenFFmpeg();
+    FFmpegParts::routeLog();
     AVFormatContext *opened = nullptr;
     if (avformat_open_input(&opened, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
         return nullptr;

@@ -1,73 +1,27 @@
 #include "KorveloCore/Media360/MediaFile.h"
 
+#include "KorveloCore/Media360/FFmpegParts.h"
 #include "KorveloCore/Media360/PanoRig.h"
 #include "KorveloCore/Support/FileName.h"
 #include "KorveloCore/Support/PixelBudget.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QThread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
-#include <libavutil/log.h>
-#include <libavutil/mem.h>
-#include <libswscale/swscale.h>
 }
 
 #include <cmath>
-#include <mutex>
 
 namespace {
-
-struct FormatCloser
-{
-    void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
-};
-struct CodecFreer
-{
-    void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
-};
-struct PacketFreer
-{
-    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
-};
-struct FrameFreer
-{
-    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
-};
-using FramePointer = std::unique_ptr<AVFrame, FrameFreer>;
 
 void checkOffMainThread()
 {
     Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread());
-}
-
-// Damaged clips are common on cards and the readers never report them, so FFmpeg's
-// complaints stay out of the console: they go to this category's warnings, off unless
-// logging rules turn them on to look into a file.
-Q_LOGGING_CATEGORY(lcMedia, "korvelo.media", QtCriticalMsg)
-
-void logFFmpeg(void *context, int level, const char *format, va_list arguments)
-{
-    if (level > AV_LOG_WARNING || !lcMedia().isWarningEnabled())
-        return;
-    char line[1024];
-    int printPrefix = 1;
-    av_log_format_line2(context, level, format, arguments, line, sizeof line, &printPrefix);
-    qCWarning(lcMedia, "%s", QByteArray(line).trimmed().constData());
-}
-
-void routeFFmpegLog()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        av_log_set_level(AV_LOG_WARNING);
-        av_log_set_callback(logFFmpeg);
-    });
 }
 
 QTransform displayMatrix(const AVStream *stream)
@@ -88,50 +42,11 @@ double durationOf(const AVFormatContext *format, const AVStream *stream)
     return format->duration > 0 ? double(format->duration) / AV_TIME_BASE : 0;
 }
 
-// The size a picture takes to fit inside `bounds` keeping its shape, never larger than it
-// is; its own size without bounds.
-QSize fitted(QSize picture, QSize bounds)
-{
-    if (!bounds.isValid() || (picture.width() <= bounds.width() && picture.height() <= bounds.height()))
-        return picture;
-    return picture.scaled(bounds, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-}
-
-QImage pictureOf(const AVFrame *frame, QSize fitInside)
-{
-    if (frame->width <= 0 || frame->height <= 0)
-        return {};
-    const QSize size = fitted(QSize(frame->width, frame->height), fitInside);
-    SwsContext *scaler = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), size.width(), size.height(),
-                                        AV_PIX_FMT_RGBA, SWS_AREA, nullptr, nullptr, nullptr);
-    if (!scaler)
-        return {};
-    // The stream's own colour matrix and range: FFmpeg's default would take every picture
-    // for standard-definition television.
-    const int colourSpace = frame->colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : int(frame->colorspace);
-    sws_setColorspaceDetails(scaler, sws_getCoefficients(colourSpace), frame->color_range == AVCOL_RANGE_JPEG,
-                             sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
-    // libswscale's vector code stores whole blocks, past the end of a row or the picture
-    // that isn't a multiple of them: the picture gets a padded buffer of its own.
-    const qsizetype stride = (qsizetype(size.width()) * 4 + 63) / 64 * 64;
-    auto *buffer = static_cast<uchar *>(av_malloc(size_t(stride) * size_t(size.height() + 1)));
-    if (!buffer) {
-        sws_freeContext(scaler);
-        return {};
-    }
-    QImage image(buffer, size.width(), size.height(), stride, QImage::Format_RGBA8888, av_free, buffer);
-    uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-    const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    const int rows = sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
-    sws_freeContext(scaler);
-    return rows == size.height() ? image : QImage();
-}
-
 } // namespace
 
 struct MediaFile::Context
 {
-    std::unique_ptr<AVFormatContext, FormatCloser> format;
+    FFmpegParts::FormatPointer format;
     QList<int> streams; // the stream index of each video track
     QList<VideoTrack> tracks;
     bool audio = false;
@@ -147,7 +62,7 @@ MediaFile::~MediaFile() = default;
 std::unique_ptr<MediaFile> MediaFile::open(const QString &path)
 {
     checkOffMainThread();
-    routeFFmpegLog();
+    FFmpegParts::routeLog();
     const AVInputFormat *forced = PanoRig::extensions().contains(FileName::lowerExtension(path)) ? av_find_input_format("mp4") : nullptr;
     AVFormatContext *opened = nullptr;
     if (avformat_open_input(&opened, QFile::encodeName(path).constData(), forced, nullptr) < 0)
@@ -224,7 +139,7 @@ QImage MediaFile::frame(qsizetype track, double seconds, Seek seek, QSize fitIns
     if (!PixelBudget::isPlausible(width, height, format->pb ? avio_size(format->pb) : 0) || !PixelBudget::fitsDecode(width, height, 4))
         return {};
     const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    std::unique_ptr<AVCodecContext, CodecFreer> decoder(avcodec_alloc_context3(codec));
+    FFmpegParts::CodecPointer decoder(avcodec_alloc_context3(codec));
     if (!codec || !decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0
         || avcodec_open2(decoder.get(), codec, nullptr) < 0)
         return {};
@@ -234,9 +149,9 @@ QImage MediaFile::frame(qsizetype track, double seconds, Seek seek, QSize fitIns
     if (av_seek_frame(format, stream->index, target, AVSEEK_FLAG_BACKWARD) < 0)
         av_seek_frame(format, stream->index, start, AVSEEK_FLAG_BACKWARD);
 
-    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
-    FramePointer decoded(av_frame_alloc());
-    FramePointer shown; // the latest frame at or before the target
+    FFmpegParts::PacketPointer packet(av_packet_alloc());
+    FFmpegParts::FramePointer decoded(av_frame_alloc());
+    FFmpegParts::FramePointer shown; // the latest frame at or before the target
     // Takes the frames the decoder has ready; true once the answer is known.
     const auto drain = [&] {
         while (avcodec_receive_frame(decoder.get(), decoded.get()) == 0) {
@@ -258,5 +173,5 @@ QImage MediaFile::frame(qsizetype track, double seconds, Seek seek, QSize fitIns
     }
     if (!done && avcodec_send_packet(decoder.get(), nullptr) >= 0)
         drain();
-    return shown ? pictureOf(shown.get(), fitInside) : QImage();
+    return shown ? FFmpegParts::picture(shown.get(), fitInside) : QImage();
 }

@@ -1,0 +1,80 @@
+#include "KorveloCore/Media360/FFmpegParts.h"
+
+#include <QByteArray>
+#include <QLoggingCategory>
+
+extern "C" {
+#include <libavutil/log.h>
+#include <libavutil/mem.h>
+#include <libswscale/swscale.h>
+}
+
+#include <mutex>
+
+namespace FFmpegParts {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcMedia, "korvelo.media", QtCriticalMsg)
+
+void logFFmpeg(void *context, int level, const char *format, va_list arguments)
+{
+    if (level > AV_LOG_WARNING || !lcMedia().isWarningEnabled())
+        return;
+    char line[1024];
+    int printPrefix = 1;
+    av_log_format_line2(context, level, format, arguments, line, sizeof line, &printPrefix);
+    qCWarning(lcMedia, "%s", QByteArray(line).trimmed().constData());
+}
+
+// The size a picture takes to fit inside `bounds` keeping its shape, never larger than it
+// is; its own size without bounds.
+QSize fitted(QSize picture, QSize bounds)
+{
+    if (!bounds.isValid() || (picture.width() <= bounds.width() && picture.height() <= bounds.height()))
+        return picture;
+    return picture.scaled(bounds, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+} // namespace
+
+void routeLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        av_log_set_level(AV_LOG_WARNING);
+        av_log_set_callback(logFFmpeg);
+    });
+}
+
+QImage picture(const AVFrame *frame, QSize fitInside)
+{
+    if (frame->width <= 0 || frame->height <= 0)
+        return {};
+    const QSize size = fitted(QSize(frame->width, frame->height), fitInside);
+    SwsContext *scaler = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), size.width(), size.height(),
+                                        AV_PIX_FMT_RGBA, SWS_AREA, nullptr, nullptr, nullptr);
+    if (!scaler)
+        return {};
+    // The stream's own colour matrix and range: FFmpeg's default would take every picture
+    // for standard-definition television.
+    const int colourSpace = frame->colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : int(frame->colorspace);
+    sws_setColorspaceDetails(scaler, sws_getCoefficients(colourSpace), frame->color_range == AVCOL_RANGE_JPEG,
+                             sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+    // libswscale's vector code stores whole blocks, past the end of a row or the picture
+    // that isn't a multiple of them: the picture gets a padded buffer of its own.
+    const qsizetype stride = (qsizetype(size.width()) * 4 + 63) / 64 * 64;
+    auto *buffer = static_cast<uchar *>(av_malloc(size_t(stride) * size_t(size.height() + 1)));
+    if (!buffer) {
+        sws_freeContext(scaler);
+        return {};
+    }
+    QImage image(buffer, size.width(), size.height(), stride, QImage::Format_RGBA8888, av_free, buffer);
+    uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
+    const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
+    const int rows = sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    sws_freeContext(scaler);
+    return rows == size.height() ? image : QImage();
+}
+
+} // namespace FFmpegParts

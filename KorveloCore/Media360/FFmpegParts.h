@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <memory>
+
+// What every reader of video files through FFmpeg shares: owners of FFmpeg's objects, where
+// its messages go, and a decoded picture as a QImage.
+namespace FFmpegParts {
+
+struct FormatCloser
+{
+    void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
+};
+struct CodecFreer
+{
+    void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
+};
+struct PacketFreer
+{
+    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
+};
+struct FrameFreer
+{
+    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
+};
+using FormatPointer = std::unique_ptr<AVFormatContext, FormatCloser>;
+using CodecPointer = std::unique_ptr<AVCodecContext, CodecFreer>;
+using PacketPointer = std::unique_ptr<AVPacket, PacketFreer>;
+using FramePointer = std::unique_ptr<AVFrame, FrameFreer>;
+
+// Damaged clips are common on cards and the readers never report them, so FFmpeg's
+// complaints stay out of the console: they go to the "korvelo.media" category's warnings,
+// off unless logging rules turn them on to look into a file. Once per process.
+void routeLog();
+
+// The frame as 8-bit RGBA, shrunk to fit inside `fitInside` keeping its shape (never
+// enlarged; its own size when `fitInside` is not valid); null when it can't be converted.
+QImage picture(const AVFrame *frame, QSize fitInside = {});
+
+} // namespace FFmpegParts
