@@ -1,6 +1,7 @@
 #include "Korvelo/SpaceSaver/SSStyle.h"
 
 #include <QLabel>
+#include <QWidget>
 
 namespace SSStyle {
 
@@ -12,6 +13,15 @@ QColor card() { return QColor::fromRgbF(0.149f, 0.153f, 0.169f); }
 QColor line() { return QColor::fromRgbF(0.227f, 0.231f, 0.251f); }
 QColor amber() { return QColor::fromRgbF(0.98f, 0.78f, 0.459f); }
 QColor amberLine() { return QColor::fromRgbF(0.522f, 0.31f, 0.043f); }
+
+void darken(QWidget *widget)
+{
+    widget->setAutoFillBackground(true);
+    QPalette dark = widget->palette();
+    dark.setColor(QPalette::Window, bg());
+    dark.setColor(QPalette::WindowText, Qt::white);
+    widget->setPalette(dark);
+}
 
 QLabel *coloured(QLabel *label, const QColor &colour)
 {

@@ -3,6 +3,7 @@
 #include <QColor>
 
 class QLabel;
+class QWidget;
 
 // Space Saver's own colours, the same on every desktop theme (sRGB, opaque).
 namespace SSStyle {
@@ -16,6 +17,8 @@ QColor line();
 QColor amber();
 QColor amberLine();
 
+// The widget on Space Saver's dark ground, its text white.
+void darken(QWidget *widget);
 // The label's text in `colour`; returns the label.
 QLabel *coloured(QLabel *label, const QColor &colour);
 

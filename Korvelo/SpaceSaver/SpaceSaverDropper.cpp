@@ -77,11 +77,7 @@ SpaceSaverDropper::SpaceSaverDropper(Action changedOriginals, QWidget *parent)
     , m_pages(new QStackedWidget(this))
 {
     setAccessibleName(QStringLiteral("Space Saver"));
-    setAutoFillBackground(true);
-    QPalette dark = palette();
-    dark.setColor(QPalette::Window, SSStyle::bg());
-    dark.setColor(QPalette::WindowText, Qt::white);
-    setPalette(dark);
+    SSStyle::darken(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pages);

@@ -42,11 +42,7 @@ SpaceSaverView::SpaceSaverView(std::shared_ptr<SpaceSaverModel> model, Action cl
     , m_states(new QStackedWidget)
 {
     setAccessibleName(QStringLiteral("Space Saver"));
-    setAutoFillBackground(true);
-    QPalette dark = palette();
-    dark.setColor(QPalette::Window, SSStyle::bg());
-    dark.setColor(QPalette::WindowText, Qt::white);
-    setPalette(dark);
+    SSStyle::darken(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);

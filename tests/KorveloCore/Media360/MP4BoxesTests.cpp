@@ -1,5 +1,6 @@
 #include "KorveloCore/Media360/MP4Boxes.h"
 
+#include "tests/support/MovieBoxes.h"
 #include "tests/support/TestFiles.h"
 
 #include <QTemporaryDir>
@@ -7,18 +8,8 @@
 
 namespace {
 
-QByteArray bigEndian(quint64 value, int bytes)
-{
-    QByteArray out(bytes, '\0');
-    for (int i = 0; i < bytes; ++i)
-        out[i] = char(value >> (8 * (bytes - 1 - i)));
-    return out;
-}
-
-QByteArray box(QByteArrayView type, const QByteArray &payload)
-{
-    return IsoBoxes::header(type, payload.size()) + payload;
-}
+using MovieBoxes::bigEndian;
+using MovieBoxes::box;
 
 // A full box: version and flags, then the body.
 QByteArray fullBox(QByteArrayView type, const QByteArray &body)
