@@ -3,15 +3,24 @@
 // 24-megapixel camera JPEG read from the disk (open with its sample tiles, seven scores,
 // one write), against jpegtran's lossless progressive rewrite of the same file in the same
 // run, the peer doing the entropy half of the work (target under 2 s).
+// SpaceSaverDeepScan20000: the deep scan of a 20,000-file tree, on the main thread as the
+// window's entry points run it, against find listing the same tree (target under 1 s).
+// SpaceSaverWindowOpens: from a scan's batch of 1,000 camera JPEGs to the window painted
+// with the estimate's spinner (target 100 ms).
 #include "bench/BenchDisk.h"
 #include "bench/BenchImages.h"
 #include "bench/BenchPeer.h"
+#include "bench/BenchWidgets.h"
+#include "Korvelo/SpaceSaver/SpaceSaverModel.h"
+#include "Korvelo/SpaceSaver/SpaceSaverView.h"
 #include "KorveloCore/SpaceSaver/SpaceSaver.h"
 #include "spacesaver/spacesaver.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDir>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -115,6 +124,75 @@ QStringList linkedShoot(const QString &folder, int count)
     }
     return photos;
 }
+
+// A shoot's tree: 200 folders of 100 empty files, a third of them JPEGs.
+QString shootTree(const QString &root)
+{
+    for (int folder = 0; folder < 200; ++folder) {
+        const QString path = QStringLiteral("%1/Day %2/Card %3").arg(root).arg(folder / 20).arg(folder % 20);
+        QDir().mkpath(path);
+        for (int file = 0; file < 100; ++file) {
+            const char *kind = file % 3 == 0 ? "JPG" : file % 3 == 1 ? "CR3" : "xmp";
+            QFile(QStringLiteral("%1/IMG_%2.%3").arg(path).arg(file, 4, 10, QLatin1Char('0')).arg(QLatin1String(kind)))
+                .open(QIODevice::WriteOnly);
+        }
+    }
+    return root;
+}
+
+void SpaceSaverDeepScan20000(benchmark::State &state)
+{
+    QTemporaryDir folder(BenchDisk::folderTemplate());
+    const QString root = shootTree(folder.path());
+    double ours = 0, peer = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const SpaceSaver::Scan scan = SpaceSaver::scan(root, true);
+        const double took = timer.nsecsElapsed() / 1e9;
+        state.SetIterationTime(took);
+        ours += took;
+        timer.restart();
+        benchmark::DoNotOptimize(BenchPeer::run(QStringLiteral("find"), {root, QStringLiteral("-type"), QStringLiteral("f")}));
+        peer += timer.nsecsElapsed() / 1e9;
+        ++rounds;
+        state.counters["jpegs"] = double(scan.jpegs.size());
+    }
+    state.counters["ours_ms"] = ours * 1000 / rounds;
+    state.counters["find_ms"] = peer * 1000 / rounds;
+    state.counters["vs_find"] = ours / peer;
+    state.counters["vs_target"] = ours / rounds / 1.0;
+}
+BENCHMARK(SpaceSaverDeepScan20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void SpaceSaverWindowOpens(benchmark::State &state)
+{
+    BenchWidgets::application();
+    QTemporaryDir folder(BenchDisk::folderTemplate());
+    const QStringList photos = linkedShoot(folder.path(), 1000);
+    double total = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        auto model = std::make_shared<SpaceSaverModel>(photos, 0, folder.path());
+        SpaceSaverView view(model, [] {}, [] {}, QStringLiteral("Done"));
+        view.resize(600, 560);
+        view.show();
+        benchmark::DoNotOptimize(view.grab());
+        const double took = timer.nsecsElapsed() / 1e9;
+        state.SetIterationTime(took);
+        total += took;
+        ++rounds;
+        // The estimate the window started ends before the next round.
+        state.PauseTiming();
+        QThreadPool::globalInstance()->waitForDone();
+        state.ResumeTiming();
+    }
+    state.counters["vs_target"] = total / rounds / 0.1;
+}
+BENCHMARK(SpaceSaverWindowOpens)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The estimate of 1,000 24-megapixel JPEGs (target under 8 s on six workers).
 void SpaceSaverEstimate1000(benchmark::State &state)
