@@ -1,16 +1,29 @@
+#include "KorveloCore/Media360/GoPro360.h"
 #include "KorveloCore/Media360/Insta360.h"
+#include "KorveloCore/Media360/MediaFile.h"
+#include "KorveloCore/Media360/Theta360.h"
+#include "KorveloCore/Media360/Video.h"
 #include "bench/BenchDisk.h"
+#include "bench/BenchPeer.h"
 #include "bench/BenchTiming.h"
+#include "tests/support/GpmfItems.h"
 #include "tests/support/Insta360Trailer.h"
+#include "tests/support/MovieBoxes.h"
+#include "tests/support/TestVideos.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <future>
 
-// The rig of a 30-minute Insta360 recording, as the viewer reads it before it plays: the
-// promise is under 300 ms from a cold cache. And one orientation a drawn frame: under 1 µs.
+// Reading 360-degree recordings as the viewer and the thumbnails do, from a cold cache: the
+// rig of a 30-minute Insta360 recording under 300 ms, of a 10-minute GoPro MAX recording
+// under 100 ms and of a THETA clip under 150 ms; one orientation a drawn frame under 1 µs;
+// a 4K clip's poster frame under 60 ms; the thumbnail of a two-track recording under
+// 400 ms, its projection under 30 ms.
 namespace {
 
 constexpr int gyroscopeRate = 1000;
@@ -98,3 +111,159 @@ static void BM_PanoMotionAt(benchmark::State &state)
     benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(BM_PanoMotionAt)->Unit(benchmark::kNanosecond);
+
+namespace {
+
+template<typename Work> auto offMainThread(Work work)
+{
+    return std::async(std::launch::async, work).get();
+}
+
+// Sensor readings in thousandths about `base`, with a little shake.
+QByteArray sensorStream(QByteArrayView key, int count, std::array<int, 3> base)
+{
+    QList<int> values;
+    for (int i = 0; i < count; ++i)
+        values += {base[0] + (i * 7) % 40 - 20, base[1] + (i * 13) % 30 - 15, base[2] + (i * 3) % 20 - 10};
+    return GpmfItems::nest("STRM", GpmfItems::item("SCAL", 's', 2, 1, GpmfItems::shorts({1000})) + GpmfItems::item(key, 's', 6, count, GpmfItems::shorts(values)));
+}
+
+// A GoPro MAX's metadata, one sample a second: gyroscope and accelerometer at 200 Hz,
+// gravity at 60 Hz.
+QList<QByteArray> goProMetadata(int seconds)
+{
+    const QByteArray second = GpmfItems::nest("DEVC", sensorStream("GYRO", 200, {30, 10, -20}) + sensorStream("ACCL", 200, {0, -9800, 300})
+                                                            + sensorStream("GRAV", 60, {0, -980, 30}));
+    return QList<QByteArray>(seconds, second);
+}
+
+// A GoPro MAX recording: two 4096 x 1344 tracks from `source` (a filter graph lasting
+// `seconds`) and its metadata track.
+QString goProRecording(const QString &folder, const QString &source, int seconds, const QStringList &encoding)
+{
+    const QString path = folder + "/GS010042.360";
+    QStringList arguments{"-f", "lavfi", "-i", source, "-f", "lavfi", "-i", source, "-map", "0", "-map", "1"};
+    TestVideos::ffmpeg(arguments + encoding + QStringList{"-pix_fmt", "yuv420p", "-f", "mp4", path});
+    MovieBoxes::addMetadataTrack(path, "gpmd", goProMetadata(seconds), seconds);
+    return path;
+}
+
+// H.264 as cameras record it: a key frame every half second at 30 frames a second.
+const QStringList cameraEncoding{"-c:v", "libx264", "-preset", "veryfast", "-g", "15"};
+
+// A moving test picture of `size`, three seconds at 30 frames a second.
+QString movingPicture(QSize size)
+{
+    return QStringLiteral("testsrc2=s=%1x%2:r=30:d=3").arg(size.width()).arg(size.height());
+}
+
+QString cameraClip(const QString &path, QSize size)
+{
+    TestVideos::ffmpeg(QStringList{"-f", "lavfi", "-i", movingPicture(size)} + cameraEncoding + QStringList{"-pix_fmt", "yuv420p", "-f", "mp4", path});
+    return path;
+}
+
+} // namespace
+
+// A 10-minute recording: its 1,200 sample tables' pictures stand in plain grey (a camera's
+// would list 36,000), the metadata is as large as a camera writes.
+static void BM_GoPro360RigOf10Minutes(benchmark::State &state)
+{
+    constexpr int seconds = 600;
+    QTemporaryDir folder(BenchDisk::folderTemplate());
+    const QString path = goProRecording(folder.path(), QStringLiteral("color=c=gray:s=4096x1344:r=1:d=%1").arg(seconds), seconds,
+                                        {"-c:v", "libx264", "-preset", "ultrafast"});
+    double elapsed = 0;
+    for (auto _ : state) {
+        BenchDisk::dropCache(path);
+        std::optional<PanoRig> rig;
+        elapsed += BenchTiming::secondsOf([&] { rig = offMainThread([&] { return GoPro360::rig(path); }); });
+        if (!rig || !rig->motion)
+            state.SkipWithError("no rig with motion");
+    }
+    state.counters["rig_ms"] = 1000 * elapsed / double(state.iterations());
+    state.counters["target_ms"] = 100;
+}
+BENCHMARK(BM_GoPro360RigOf10Minutes)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// A THETA clip of 3840 x 1920 known by its maker's box; the rig looks at one small grab.
+static void BM_Theta360Rig(benchmark::State &state)
+{
+    QTemporaryDir folder(BenchDisk::folderTemplate());
+    const QString path = cameraClip(folder.filePath("R0010042.MP4"), {3840, 1920});
+    MovieBoxes::addUserData(path, "RMKN", QByteArray(32, 'm'));
+    double elapsed = 0;
+    for (auto _ : state) {
+        BenchDisk::dropCache(path);
+        std::optional<PanoRig> rig;
+        elapsed += BenchTiming::secondsOf([&] { rig = offMainThread([&] { return Theta360::rig(path); }); });
+        if (!rig)
+            state.SkipWithError("no rig");
+    }
+    state.counters["rig_ms"] = 1000 * elapsed / double(state.iterations());
+    state.counters["target_ms"] = 150;
+}
+BENCHMARK(BM_Theta360Rig)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The poster frame of a 4K clip at 256 pixels against ffmpeg seeking to one second and
+// scaling the frame it decodes, each from a cold cache.
+static void BM_PosterFrameOf4KClip(benchmark::State &state)
+{
+    QTemporaryDir folder(BenchDisk::folderTemplate());
+    const QString path = cameraClip(folder.filePath("C0001.MP4"), {3840, 2160});
+    const QString peerOutput = folder.filePath("poster.png");
+    std::array<double, 2> seconds{};
+    int round = 0;
+    for (auto _ : state) {
+        const bool done = BenchTiming::timeInTurn(
+            round++, seconds, [&](std::size_t) { BenchDisk::dropCache(path); },
+            [&](std::size_t way) {
+                if (way == 0)
+                    return !offMainThread([&] { return Video::posterFrame(path, 256); }).isNull();
+                return bool(BenchPeer::run("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-ss", "1", "-i", path,
+                                                      "-frames:v", "1", "-vf", "scale=256:-2", peerOutput}));
+            },
+            [](std::size_t) {});
+        if (!done)
+            state.SkipWithError("no poster frame");
+    }
+    state.counters["poster_ms"] = 1000 * seconds[0] / double(state.iterations());
+    state.counters["ffmpeg_ms"] = 1000 * seconds[1] / double(state.iterations());
+    state.counters["ratio_vs_ffmpeg"] = seconds[0] / seconds[1];
+    state.counters["target_ms"] = 60;
+}
+BENCHMARK(BM_PosterFrameOf4KClip)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The 1536 x 1024 thumbnail of a GoPro MAX recording from a cold cache, and the share of
+// its projection: the whole thumbnail again with the file cached, less the rig and the two
+// pictures it takes, each timed alone.
+static void BM_ThumbnailOfTwoTrackRecording(benchmark::State &state)
+{
+    QTemporaryDir folder(BenchDisk::folderTemplate());
+    const QString path = goProRecording(folder.path(), movingPicture({4096, 1344}), 3, cameraEncoding);
+    double cold = 0;
+    double projection = 0;
+    for (auto _ : state) {
+        BenchDisk::dropCache(path);
+        QImage thumbnail;
+        cold += BenchTiming::secondsOf([&] { thumbnail = offMainThread([&] { return PanoRig::thumbnail({path}, 1536); }); });
+        if (thumbnail.size() != QSize(1536, 1024))
+            state.SkipWithError("no thumbnail");
+        const double cached = BenchTiming::secondsOf([&] { offMainThread([&] { return PanoRig::thumbnail({path}, 1536); }); });
+        const double parts = BenchTiming::secondsOf([&] {
+            offMainThread([&] {
+                const std::optional<PanoRig> rig = PanoRig::rig({path});
+                const std::unique_ptr<MediaFile> file = MediaFile::open(path);
+                for (qsizetype track : {0, 1})
+                    file->frame(track, 1.0, MediaFile::Seek::exact, QSize(1536, 1536));
+                return rig;
+            });
+        });
+        projection += cached - parts;
+    }
+    state.counters["thumbnail_ms"] = 1000 * cold / double(state.iterations());
+    state.counters["projection_ms"] = 1000 * projection / double(state.iterations());
+    state.counters["target_ms"] = 400;
+    state.counters["projection_target_ms"] = 30;
+}
+BENCHMARK(BM_ThumbnailOfTwoTrackRecording)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();

@@ -3,7 +3,7 @@
 // grid leaves over.
 #include "KorveloCore/Imaging/EditMatch.h"
 
-#include <QtConcurrent/QtConcurrentMap>
+#include "KorveloCore/Support/RowBands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,9 +12,6 @@
 namespace EditMatch {
 
 namespace {
-
-// Output rows are split into this many bands, worked on at once.
-constexpr int bands = 16;
 
 const Matrix43 identity{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
 
@@ -49,19 +46,6 @@ std::pair<int, float> lower(float position, int count, bool capFraction)
     const int low = std::min(count - 2, int(std::floor(position)));
     const float fraction = position - float(low);
     return {low, capFraction ? std::min(fraction, 1.0f) : fraction};
-}
-
-// Runs `rowWork` for every row in 0..rows, the rows split into bands run in parallel.
-template<typename RowWork>
-void inBands(int rows, RowWork rowWork)
-{
-    const int perBand = (rows + bands - 1) / bands;
-    std::vector<int> starts(bands);
-    std::iota(starts.begin(), starts.end(), 0);
-    QtConcurrent::blockingMap(starts, [&](int band) {
-        for (int row = band * perBand; row < std::min(rows, (band + 1) * perBand); ++row)
-            rowWork(row);
-    });
 }
 
 // Each triple the mean of the triples within `radius` along the row, then along the column.
@@ -257,7 +241,7 @@ Bitmap apply(const Grid &grid, const Bitmap &bitmap, float scale, std::optional<
     Bitmap out(area.width(), area.height());
     const int sliceSize = grid.gx * grid.gz * 12;
     const auto at = [&](int x, int y, int z) { return std::size_t(12) * std::size_t((z * grid.gy + y) * grid.gx + x); };
-    inBands(out.height, [&](int row) {
+    RowBands::forEachRow(out.height, [&](int row) {
         const int Y = area.top() + row;
         const auto [y0, fy] = lower(std::max(0.0f, (scale * (float(Y) + 0.5f) - 0.5f) / grid.cs), grid.gy, true);
         std::vector<float> slice(static_cast<std::size_t>(sliceSize));
@@ -317,7 +301,7 @@ float correct(Bitmap &image, const Grid &grid, const Bitmap &plainSmall, const B
         healed += weight[i] > 0.5f ? 1 : 0;
     }
 
-    inBands(image.height, [&](int row) {
+    RowBands::forEachRow(image.height, [&](int row) {
         const float sy = std::clamp(scale * (float(region.top() + row) + 0.5f) - 0.5f, 0.0f, float(h - 1));
         const int y0 = std::min(h - 2, int(std::floor(sy)));
         for (int column = 0; column < image.width; ++column) {

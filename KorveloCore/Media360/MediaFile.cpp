@@ -140,8 +140,13 @@ QImage MediaFile::frame(qsizetype track, double seconds, Seek seek, QSize fitIns
         return {};
     const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
     FFmpegParts::CodecPointer decoder(avcodec_alloc_context3(codec));
-    if (!codec || !decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0
-        || avcodec_open2(decoder.get(), codec, nullptr) < 0)
+    if (!codec || !decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0)
+        return {};
+    // Deblocking smooths block edges that a picture shrunk four times or more no longer
+    // shows, and costs a good part of the decode.
+    if (fitInside.isValid() && qint64(fitInside.width()) * 4 <= width && qint64(fitInside.height()) * 4 <= height)
+        decoder->skip_loop_filter = AVDISCARD_ALL;
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
         return {};
 
     const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;

@@ -3,6 +3,7 @@
 #include "KorveloCore/Media360/GoPro360.h"
 #include "KorveloCore/Media360/MediaFile.h"
 #include "KorveloCore/Media360/Quaternion.h"
+#include "KorveloCore/Support/RowBands.h"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -162,8 +163,10 @@ QImage PanoRig::view(int maxPixel) const
     view.fill(0);
     const glm::mat3 turn = viewTurn(taken);
     const Projector project(taken, pictures);
-    for (int y = 0; y < height; ++y) {
-        uchar *line = view.scanLine(y);
+    uchar *const bits = view.bits();
+    const qsizetype stride = view.bytesPerLine();
+    RowBands::forEachRow(height, [&](int y) {
+        uchar *line = bits + stride * y;
         const float v = 2 * (float(y) + 0.5f) / float(height) - 1;
         for (int x = 0; x < width; ++x) {
             const float u = 2 * (float(x) + 0.5f) / float(width) - 1;
@@ -172,6 +175,6 @@ QImage PanoRig::view(int maxPixel) const
             if (seen.source >= 0)
                 copyPixel(pictures[seen.source].image, seen.point, line + 4 * x);
         }
-    }
+    });
     return view;
 }

@@ -43,7 +43,10 @@ QImage flatFrame(const QString &path, std::optional<int> maxPixel)
     if (!file || file->videoTracks().isEmpty() || !(file->duration() > 0))
         return {};
     const double time = file->duration() > posterAfter ? posterTime : 0;
-    const QImage picture = file->frame(0, time, MediaFile::Seek::nearestKeyFrame);
+    // Taken at twice the size asked for, so the last shrink still averages every pixel, and
+    // a 4K frame is never turned into full-sized RGBA only to be thrown away.
+    const QSize taken = maxPixel ? QSize(2 * std::max(*maxPixel, 1), 2 * std::max(*maxPixel, 1)) : QSize();
+    const QImage picture = file->frame(0, time, MediaFile::Seek::nearestKeyFrame, taken);
     if (picture.isNull())
         return {};
     const QImage upright = picture.transformed(file->videoTracks().first().upright(), Qt::FastTransformation);
