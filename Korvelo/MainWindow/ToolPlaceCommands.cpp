@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <map>
@@ -126,42 +127,63 @@ Filled askAboutFilled(MainController &main, qsizetype count)
     return answer == 0 ? Filled::fillEmpty : answer == 1 ? Filled::replace : Filled::cancel;
 }
 
-// Drops from each photo's fields those it already holds a text in, read once its queued
-// writes have run.
-void keepEmptyFieldsOnly(GeocodeRun &run, const QList<int> &indices)
+// The place fields each photo holds now, by file, read on the write queue after every write
+// queued before them.
+using CurrentValues = QHash<QString, IPTC::Values>;
+
+// Drops from each photo's fields those it already holds a text in.
+void keepEmptyFieldsOnly(GeocodeRun &run, const QList<int> &indices, const CurrentValues &current)
 {
     for (const int index : indices) {
-        const IPTC::Values current = run.library->readMetadata(index);
+        const IPTC::Values values = current.value(run.library->photos().at(index).url());
         PlaceFields &fields = run.found[index];
         for (auto field = fields.begin(); field != fields.end();)
-            field = current.value(field.key()).isEmpty() ? std::next(field) : fields.erase(field);
+            field = values.value(field.key()).isEmpty() ? std::next(field) : fields.erase(field);
     }
 }
 
-void writePlaces(const std::shared_ptr<GeocodeRun> &run)
+QList<int> foundIndices(const GeocodeRun &run)
+{
+    QList<int> indices;
+    for (const auto &entry : run.found)
+        indices.append(entry.first);
+    return indices;
+}
+
+void writePlaces(const std::shared_ptr<GeocodeRun> &run, const CurrentValues &current)
 {
     if (!run->main)
         return;
+    const QList<int> indices = foundIndices(*run);
     QList<int> alreadyFilled;
-    for (const auto &[index, fields] : run->found)
-        if (filled(fields, run->library->readMetadata(index)))
+    for (const int index : indices)
+        if (filled(run->found.at(index), current.value(run->library->photos().at(index).url())))
             alreadyFilled.append(index);
     if (!alreadyFilled.isEmpty()) {
         const Filled answer = askAboutFilled(*run->main, alreadyFilled.size());
         if (answer == Filled::cancel)
             return;
         if (answer == Filled::fillEmpty)
-            keepEmptyFieldsOnly(*run, alreadyFilled);
+            keepEmptyFieldsOnly(*run, alreadyFilled, current);
     }
-    QList<int> indices;
-    for (const auto &entry : run->found)
-        indices.append(entry.first);
     const int count = int(indices.size());
     run->library->writeMetadata(
         indices, [run](int index) { return changes(run->found.count(index) ? run->found.at(index) : PlaceFields()); },
         [main = run->main, count](const QStringList &failures) {
             ToolBatch::reportCount(main, QStringLiteral("Places filled in"), count, failures);
         });
+}
+
+// Reads what the photos hold on the write queue, so a large batch never holds up the
+// window, then writes the places.
+void readThenWritePlaces(const std::shared_ptr<GeocodeRun> &run)
+{
+    if (!run->main)
+        return;
+    const auto current = std::make_shared<CurrentValues>();
+    run->library->perform(
+        foundIndices(*run), [current](const Photo &photo) { current->insert(photo.url(), IPTC::read(photo)); },
+        [run, current](const QStringList &) { writePlaces(run, *current); });
 }
 
 // Asks about the points from `step` on, one question at a time: photos whose spot was
@@ -186,7 +208,7 @@ void lookUp(const std::shared_ptr<GeocodeRun> &run, int step)
         });
         return;
     }
-    writePlaces(run);
+    readThenWritePlaces(run);
 }
 
 std::optional<QString> chooseTrack(QWidget *window)
@@ -203,22 +225,24 @@ std::optional<QString> chooseTrack(QWidget *window)
     return dialog.selectedFiles().first();
 }
 
-// The whole track file; none when it can't be read or is far too big for a track.
-std::optional<QByteArray> readTrack(const QString &path)
+using Track = std::shared_ptr<const std::vector<Tools::TrackPoint>>;
+
+// The track's points; none when the file can't be read or is far too big for a track.
+std::optional<Track> readTrack(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > largestTrack)
         return std::nullopt;
-    QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    return bytes;
+    return std::make_shared<const std::vector<Tools::TrackPoint>>(Tools::parseGPX(bytes));
 }
 
 // Places each photo whose capture time, moved by `minutes`, lies on the track, and tells
 // how many it placed; the sheet's facts are read again even when the window has gone.
 void placeOnTrack(const QPointer<MainController> &main, const std::shared_ptr<Library> &library, const QList<int> &targets,
-                  const std::shared_ptr<const std::vector<Tools::TrackPoint>> &track, double minutes)
+                  const Track &track, double minutes)
 {
     QHash<QString, std::optional<QDateTime>> times;
     for (const int index : targets) {
@@ -255,6 +279,26 @@ void writePosition(const QPointer<MainController> &main, const std::shared_ptr<L
             Tools::setGPS(photo, latitude, longitude, std::nullopt, Library::backupRoot());
         },
         QStringLiteral("GPS set"), ToolBatch::Refresh::facts);
+}
+
+// With the track read: places the photos once the camera's clock correction is known.
+void askClockCorrection(MainController &main, const QList<int> &targets, const std::optional<Track> &track)
+{
+    if (!track)
+        return;
+    if ((*track)->empty()) {
+        main.windowMessages().showBanner(QStringLiteral("That GPX file has no timed points."), false, false);
+        return;
+    }
+    Sheet::present(main.window(), QStringLiteral("Camera clock correction"), clockCorrectionSize, false,
+                   [main = QPointer<MainController>(&main), library = main.library(), targets, track = *track](Sheet::Close close) {
+                       return new NumberPromptView(
+                           QStringLiteral("Camera clock correction"),
+                           QStringLiteral("Minutes to add to the camera's times to match the GPS (e.g. 60 if the camera "
+                                          "was an hour behind). Photos more than 5 minutes from the track are left alone."),
+                           QStringLiteral("minutes"), 0, close,
+                           [=](double minutes) { placeOnTrack(main, library, targets, track, minutes); });
+                   });
 }
 
 } // namespace
@@ -300,24 +344,12 @@ void ToolPlaceCommands::importGPX()
     const std::optional<QString> path = chooseTrack(m_main.window());
     if (!path)
         return;
-    const std::optional<QByteArray> bytes = readTrack(*path);
-    if (!bytes)
-        return;
-    const auto track = std::make_shared<const std::vector<Tools::TrackPoint>>(Tools::parseGPX(*bytes));
-    if (track->empty()) {
-        m_main.windowMessages().showBanner(QStringLiteral("That GPX file has no timed points."), false, false);
-        return;
-    }
-    Sheet::present(m_main.window(), QStringLiteral("Camera clock correction"), clockCorrectionSize, false,
-                   [main = QPointer<MainController>(&m_main), library = m_main.library(), targets = *chosen,
-                    track](Sheet::Close close) {
-                       return new NumberPromptView(
-                           QStringLiteral("Camera clock correction"),
-                           QStringLiteral("Minutes to add to the camera's times to match the GPS (e.g. 60 if the camera "
-                                          "was an hour behind). Photos more than 5 minutes from the track are left alone."),
-                           QStringLiteral("minutes"), 0, close,
-                           [=](double minutes) { placeOnTrack(main, library, targets, track, minutes); });
-                   });
+    // A day's track is megabytes of XML: read and parsed on a worker.
+    QtConcurrent::run([path = *path] { return readTrack(path); })
+        .then(&m_main, [main = QPointer<MainController>(&m_main), targets = *chosen](const std::optional<Track> &track) {
+            if (main)
+                askClockCorrection(*main, targets, track);
+        });
 }
 
 void ToolPlaceCommands::setGPS()
