@@ -13,7 +13,8 @@
 // A camera clip opened through FFmpeg for what the video ingest reads of it: the facts in
 // its headers, the first sample of its timecode track, and pictures decoded forward one
 // after another, as a clock search reads them. The calls block while FFmpeg reads, so
-// callers stay off the main thread; one object serves one thread at a time.
+// callers stay off the main thread; one object serves one thread at a time. The reading
+// itself lives in the media module (MediaModule), loaded on the first open.
 class ClipMedia
 {
 public:
@@ -46,24 +47,23 @@ public:
 
     // None when FFmpeg can't make sense of the file. Reads headers only.
     static std::unique_ptr<ClipMedia> open(const QString &path);
-    ~ClipMedia();
+    // Inline, so the module's files need nothing of the program's.
+    virtual ~ClipMedia() = default;
     ClipMedia(const ClipMedia &) = delete;
     ClipMedia &operator=(const ClipMedia &) = delete;
 
     // The container's duration in seconds; 0 when it gives none.
-    double duration() const;
-    std::optional<VideoFacts> video() const;
-    std::optional<TimecodeSample> timecodeSample();
+    virtual double duration() const = 0;
+    virtual std::optional<VideoFacts> video() const = 0;
+    virtual std::optional<TimecodeSample> timecodeSample() = 0;
     // The first value of a metadata key: the file's own, then its streams' in order.
-    std::optional<QString> tag(const char *key) const;
+    virtual std::optional<QString> tag(const char *key) const = 0;
 
     // The picture shown at `seconds` (the last frame that starts at or before it), turned
     // as the clip asks to be shown and scaled down to fit `bound`. Later times are decoded
     // forward from the last one asked; earlier or distant ones seek to a key frame first.
-    std::optional<Frame> frame(double seconds, QSize bound);
+    virtual std::optional<Frame> frame(double seconds, QSize bound) = 0;
 
-private:
-    struct Context;
-    explicit ClipMedia(std::unique_ptr<Context> context);
-    std::unique_ptr<Context> m_context;
+protected:
+    ClipMedia() = default;
 };

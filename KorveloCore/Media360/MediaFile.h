@@ -12,6 +12,7 @@
 // A video file opened through FFmpeg: the one way every reader of camera recordings and
 // the 360-degree viewer reach a file's tracks and pictures. The calls block while FFmpeg
 // reads, so callers stay off the main thread. One object serves one thread at a time.
+// The reading itself lives in the media module (MediaModule), loaded on the first open.
 class MediaFile
 {
 public:
@@ -38,25 +39,24 @@ public:
     // 360-degree recordings (.insv, .lrv, .osv, .360) are read as MPEG-4 whatever their
     // contents suggest.
     static std::unique_ptr<MediaFile> open(const QString &path);
-    ~MediaFile();
+    // Inline, so the module's files need nothing of the program's.
+    virtual ~MediaFile() = default;
     MediaFile(const MediaFile &) = delete;
     MediaFile &operator=(const MediaFile &) = delete;
 
     // The video tracks in file order.
-    const QList<VideoTrack> &videoTracks() const;
+    virtual const QList<VideoTrack> &videoTracks() const = 0;
     // Whether the file has a sound track.
-    bool hasAudio() const;
+    virtual bool hasAudio() const = 0;
     // The whole recording's length in seconds, its longest track's; 0 when unknown.
-    double duration() const;
+    virtual double duration() const = 0;
     // The file's own metadata items (key, value), in the order FFmpeg lists them.
-    QList<std::pair<QString, QString>> metadata() const;
+    virtual QList<std::pair<QString, QString>> metadata() const = 0;
     // The picture of a video track at a time in seconds from the track's start, as 8-bit
     // RGBA at its natural size, or shrunk to fit inside `fitInside` when that is given and
     // smaller; null when the track or the picture can't be had.
-    QImage frame(qsizetype track, double seconds, Seek seek, QSize fitInside = QSize());
+    virtual QImage frame(qsizetype track, double seconds, Seek seek, QSize fitInside = QSize()) = 0;
 
-private:
-    struct Context;
-    explicit MediaFile(std::unique_ptr<Context> context);
-    std::unique_ptr<Context> m_context;
+protected:
+    MediaFile() = default;
 };

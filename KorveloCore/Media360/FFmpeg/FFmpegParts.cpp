@@ -1,4 +1,4 @@
-#include "KorveloCore/Media360/FFmpegParts.h"
+#include "KorveloCore/Media360/FFmpeg/FFmpegParts.h"
 
 #include <QByteArray>
 #include <QLoggingCategory>

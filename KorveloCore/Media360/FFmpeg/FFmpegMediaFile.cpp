@@ -1,0 +1,174 @@
+#include "KorveloCore/Media360/FFmpeg/FFmpegMediaFile.h"
+
+#include "KorveloCore/Media360/FFmpeg/FFmpegParts.h"
+#include "KorveloCore/Support/PixelBudget.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+}
+
+#include <cmath>
+
+namespace {
+
+void checkOffMainThread()
+{
+    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread());
+}
+
+QTransform displayMatrix(const AVStream *stream)
+{
+    size_t size = 0;
+    const auto *matrix = reinterpret_cast<const int32_t *>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size));
+    if (!matrix || size < 9 * sizeof(int32_t))
+        return {};
+    // a, b, c, d, x, y are 16.16 fixed point; the last column 2.30.
+    const auto fixed = [&](int i) { return matrix[i] / double(1 << ((i % 3 == 2) ? 30 : 16)); };
+    return QTransform(fixed(0), fixed(1), fixed(2), fixed(3), fixed(4), fixed(5), fixed(6), fixed(7), fixed(8));
+}
+
+double durationOf(const AVFormatContext *format, const AVStream *stream)
+{
+    if (stream->duration > 0)
+        return double(stream->duration) * av_q2d(stream->time_base);
+    return format->duration > 0 ? double(format->duration) / AV_TIME_BASE : 0;
+}
+
+} // namespace
+
+struct FFmpegMediaFile::Context
+{
+    FFmpegParts::FormatPointer format;
+    QList<int> streams; // the stream index of each video track
+    QList<VideoTrack> tracks;
+    bool audio = false;
+};
+
+FFmpegMediaFile::FFmpegMediaFile(std::unique_ptr<Context> context)
+    : m_context(std::move(context))
+{
+}
+
+FFmpegMediaFile::~FFmpegMediaFile() = default;
+
+std::unique_ptr<FFmpegMediaFile> FFmpegMediaFile::open(const QString &path, bool asMpeg4)
+{
+    checkOffMainThread();
+    FFmpegParts::routeLog();
+    const AVInputFormat *forced = asMpeg4 ? av_find_input_format("mp4") : nullptr;
+    AVFormatContext *opened = nullptr;
+    if (avformat_open_input(&opened, QFile::encodeName(path).constData(), forced, nullptr) < 0)
+        return nullptr;
+    auto context = std::make_unique<Context>();
+    context->format.reset(opened);
+    if (avformat_find_stream_info(opened, nullptr) < 0)
+        return nullptr;
+    for (unsigned i = 0; i < opened->nb_streams; ++i) {
+        const AVStream *stream = opened->streams[i];
+        context->audio = context->audio || stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            continue;
+        VideoTrack track;
+        track.naturalSize = QSize(stream->codecpar->width, stream->codecpar->height);
+        track.displayMatrix = displayMatrix(stream);
+        track.duration = durationOf(opened, stream);
+        if (stream->r_frame_rate.num > 0 && stream->r_frame_rate.den > 0)
+            track.minFrameDuration = av_q2d(av_inv_q(stream->r_frame_rate));
+        context->streams.append(int(i));
+        context->tracks.append(track);
+    }
+    return std::unique_ptr<FFmpegMediaFile>(new FFmpegMediaFile(std::move(context)));
+}
+
+const QList<MediaFile::VideoTrack> &FFmpegMediaFile::videoTracks() const
+{
+    return m_context->tracks;
+}
+
+bool FFmpegMediaFile::hasAudio() const
+{
+    return m_context->audio;
+}
+
+double FFmpegMediaFile::duration() const
+{
+    const AVFormatContext *format = m_context->format.get();
+    return format->duration > 0 ? double(format->duration) / AV_TIME_BASE : 0;
+}
+
+QList<std::pair<QString, QString>> FFmpegMediaFile::metadata() const
+{
+    QList<std::pair<QString, QString>> items;
+    const AVDictionaryEntry *entry = nullptr;
+    while ((entry = av_dict_get(m_context->format->metadata, "", entry, AV_DICT_IGNORE_SUFFIX)))
+        items.append({QString::fromUtf8(entry->key), QString::fromUtf8(entry->value)});
+    return items;
+}
+
+QImage FFmpegMediaFile::frame(qsizetype track, double seconds, Seek seek, QSize fitInside)
+{
+    checkOffMainThread();
+    if (track < 0 || track >= m_context->streams.size() || !std::isfinite(seconds))
+        return {};
+    AVFormatContext *format = m_context->format.get();
+    AVStream *stream = format->streams[m_context->streams.at(track)];
+    // A damaged or crafted file may declare a picture no camera makes; it is refused before
+    // the decoder allocates for it.
+    const qint64 width = stream->codecpar->width;
+    const qint64 height = stream->codecpar->height;
+    if (!PixelBudget::isPlausible(width, height, format->pb ? avio_size(format->pb) : 0) || !PixelBudget::fitsDecode(width, height, 4))
+        return {};
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    FFmpegParts::CodecPointer decoder(avcodec_alloc_context3(codec));
+    if (!codec || !decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0)
+        return {};
+    // Deblocking smooths block edges that a picture shrunk four times or more no longer
+    // shows, and costs a good part of the decode.
+    if (fitInside.isValid() && qint64(fitInside.width()) * 4 <= width && qint64(fitInside.height()) * 4 <= height)
+        decoder->skip_loop_filter = AVDISCARD_ALL;
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return {};
+
+    const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    const int64_t target = start + int64_t(std::llround(std::max(0.0, seconds) / av_q2d(stream->time_base)));
+    if (av_seek_frame(format, stream->index, target, AVSEEK_FLAG_BACKWARD) < 0)
+        av_seek_frame(format, stream->index, start, AVSEEK_FLAG_BACKWARD);
+
+    FFmpegParts::PacketPointer packet(av_packet_alloc());
+    FFmpegParts::FramePointer decoded(av_frame_alloc());
+    FFmpegParts::FramePointer shown; // the latest frame at or before the target
+    // Takes the frames the decoder has ready; true once the answer is known.
+    const auto drain = [&] {
+        while (avcodec_receive_frame(decoder.get(), decoded.get()) == 0) {
+            const int64_t time = decoded->best_effort_timestamp;
+            if (seek == Seek::nearestKeyFrame || !shown || time == AV_NOPTS_VALUE || time <= target)
+                shown.reset(av_frame_clone(decoded.get()));
+            const bool later = time != AV_NOPTS_VALUE && time >= target;
+            av_frame_unref(decoded.get());
+            if (seek == Seek::nearestKeyFrame || later)
+                return true;
+        }
+        return false;
+    };
+    bool done = false;
+    while (!done && av_read_frame(format, packet.get()) >= 0) {
+        if (packet->stream_index == stream->index && avcodec_send_packet(decoder.get(), packet.get()) >= 0)
+            done = drain();
+        av_packet_unref(packet.get());
+    }
+    if (!done && avcodec_send_packet(decoder.get(), nullptr) >= 0)
+        drain();
+    return shown ? FFmpegParts::picture(shown.get(), fitInside) : QImage();
+}
+
+// The module's entry point for MediaFile::open: the caller owns the file it gets.
+extern "C" MediaFile *korveloOpenMediaFile(const QString &path, bool asMpeg4)
+{
+    return FFmpegMediaFile::open(path, asMpeg4).release();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "KorveloCore/Media360/MediaFile.h"
+
+// MediaFile's reading through FFmpeg, inside the media module.
+class FFmpegMediaFile final : public MediaFile
+{
+public:
+    // None when FFmpeg can't make sense of the file; `asMpeg4` reads it as MPEG-4 whatever
+    // its contents suggest.
+    static std::unique_ptr<FFmpegMediaFile> open(const QString &path, bool asMpeg4);
+    ~FFmpegMediaFile() override;
+
+    const QList<VideoTrack> &videoTracks() const override;
+    bool hasAudio() const override;
+    double duration() const override;
+    QList<std::pair<QString, QString>> metadata() const override;
+    QImage frame(qsizetype track, double seconds, Seek seek, QSize fitInside = QSize()) override;
+
+private:
+    struct Context;
+    explicit FFmpegMediaFile(std::unique_ptr<Context> context);
+    std::unique_ptr<Context> m_context;
+};
