@@ -1,48 +1,17 @@
 #include "KorveloCore/Analysis/FaceLandmarks.h"
 
-#include <QFile>
-#include <QLoggingCategory>
-
-#include <dlib/image_processing/shape_predictor.h>
-#include <dlib/image_transforms.h>
-
-#include <memory>
-
-Q_LOGGING_CATEGORY(landmarkLog, "korvelo.analysis.landmarks")
+#include "KorveloCore/Support/LazyModule.h"
 
 namespace FaceLandmarks {
 
 namespace {
 
-const char modelPath[] = "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";
-constexpr int pointCount = 68;
 // Where the model's points lie: each eye's six-point outline, the nose tip, the mouth corners.
 constexpr int firstEye = 36;
 constexpr int secondEye = 42;
 constexpr int eyePoints = 6;
 constexpr int noseTip = 30;
 constexpr int mouthCorners[] = {48, 54};
-
-// The predictor, read once; none when the model is missing or damaged. Predicting only
-// reads it, so every thread shares it.
-const dlib::shape_predictor *predictor()
-{
-    static const std::unique_ptr<dlib::shape_predictor> loaded = []() -> std::unique_ptr<dlib::shape_predictor> {
-        if (!QFile::exists(QString::fromLatin1(modelPath))) {
-            qCInfo(landmarkLog) << "no face landmark model: eyes are not measured";
-            return nullptr;
-        }
-        try {
-            auto model = std::make_unique<dlib::shape_predictor>();
-            dlib::deserialize(modelPath) >> *model;
-            return model;
-        } catch (const std::exception &error) {
-            qCWarning(landmarkLog) << "the face landmark model does not load:" << error.what();
-            return nullptr;
-        }
-    }();
-    return loaded.get();
-}
 
 QPointF mean(const QList<QPointF> &points)
 {
@@ -61,30 +30,16 @@ QList<QPointF> eye(const Fit &fit, int first)
 
 bool available()
 {
-    return predictor() != nullptr;
+    static const auto modelAvailable = LazyModule::function<bool()>("korvelo-analysis", "korveloLandmarksAvailable");
+    return modelAvailable && modelAvailable();
 }
 
 std::optional<Fit> fit(const QImage &picture, const QRectF &box)
 {
-    const dlib::shape_predictor *model = predictor();
-    if (!model || picture.isNull() || box.isEmpty())
+    static const auto fitted = LazyModule::function<std::optional<QList<QPointF>>(const QImage &, const QRectF &)>("korvelo-analysis", "korveloFitLandmarks");
+    if (!fitted)
         return std::nullopt;
-    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
-    dlib::array2d<unsigned char> pixels(grey.height(), grey.width());
-    for (int row = 0; row < grey.height(); ++row)
-        std::copy_n(grey.constScanLine(row), grey.width(), &pixels[row][0]);
-    try {
-        const dlib::rectangle face(long(box.left()), long(box.top()), long(box.right()), long(box.bottom()));
-        const dlib::full_object_detection shape = (*model)(pixels, face);
-        if (shape.num_parts() != pointCount)
-            return std::nullopt;
-        Fit points;
-        for (unsigned long part = 0; part < shape.num_parts(); ++part)
-            points.append(QPointF(shape.part(part).x(), shape.part(part).y()));
-        return points;
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
+    return fitted(picture, box);
 }
 
 std::pair<QList<QPointF>, QList<QPointF>> eyeOutlines(const Fit &fit)

@@ -1,6 +1,6 @@
 #include "KorveloCore/Analysis/SimilarityBlocks.h"
 
-#include <cblas.h>
+#include "KorveloCore/Support/LazyModule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,16 +24,16 @@ float length(const float *values, qsizetype count)
 void forEachRow(const QList<float> &left, const QList<float> &right, int width,
                 const std::function<void(int leftRow, const float *similarities)> &row)
 {
+    static const auto timesTransposed =
+        LazyModule::function<void(int, int, int, const float *, const float *, float *)>("korvelo-analysis", "korveloTimesTransposed");
     const int leftCount = int(left.size() / width);
     const int rightCount = int(right.size() / width);
-    if (leftCount == 0 || rightCount == 0)
+    if (leftCount == 0 || rightCount == 0 || !timesTransposed)
         return;
     QList<float> buffer(qsizetype(blockRows) * rightCount);
     for (int start = 0; start < leftCount; start += blockRows) {
         const int rows = std::min(blockRows, leftCount - start);
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, rows, rightCount, width, 1.0F,
-                    left.constData() + qsizetype(start) * width, width, right.constData(), width, 0.0F,
-                    buffer.data(), rightCount);
+        timesTransposed(rows, rightCount, width, left.constData() + qsizetype(start) * width, right.constData(), buffer.data());
         for (int offset = 0; offset < rows; ++offset)
             row(start + offset, buffer.constData() + qsizetype(offset) * rightCount);
     }

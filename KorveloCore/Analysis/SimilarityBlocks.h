@@ -7,7 +7,8 @@
 
 // Cosine similarities of many unit rows against many others without holding the whole
 // matrix: blocks of up to 256 left rows are multiplied by all right rows (BLAS sgemm) into
-// one reused buffer of 256 × right-count numbers, handed out row by row.
+// one reused buffer of 256 × right-count numbers, handed out row by row. BLAS is in the
+// analysis module: without it there are no rows.
 namespace SimilarityBlocks {
 
 inline constexpr int blockRows = 256;

@@ -1,11 +1,10 @@
 #include "KorveloCore/Ingest/ClipMedia.h"
 
-#include "KorveloCore/Media360/MediaModule.h"
+#include "KorveloCore/Support/LazyModule.h"
 
 std::unique_ptr<ClipMedia> ClipMedia::open(const QString &path)
 {
-    using Open = ClipMedia *(*)(const QString &path);
-    static const auto open = reinterpret_cast<Open>(MediaModule::entry("korveloOpenClipMedia"));
+    static const auto open = LazyModule::function<ClipMedia *(const QString &path)>("korvelo-media", "korveloOpenClipMedia");
     if (!open)
         return nullptr;
     return std::unique_ptr<ClipMedia>(open(path));

@@ -14,7 +14,7 @@
 // its headers, the first sample of its timecode track, and pictures decoded forward one
 // after another, as a clock search reads them. The calls block while FFmpeg reads, so
 // callers stay off the main thread; one object serves one thread at a time. The reading
-// itself lives in the media module (MediaModule), loaded on the first open.
+// itself lives in the media module (LazyModule), loaded on the first open.
 class ClipMedia
 {
 public:

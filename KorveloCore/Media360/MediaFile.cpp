@@ -1,6 +1,6 @@
 #include "KorveloCore/Media360/MediaFile.h"
 
-#include "KorveloCore/Media360/MediaModule.h"
+#include "KorveloCore/Support/LazyModule.h"
 #include "KorveloCore/Media360/PanoRig.h"
 #include "KorveloCore/Support/FileName.h"
 
@@ -8,8 +8,7 @@
 
 std::unique_ptr<MediaFile> MediaFile::open(const QString &path)
 {
-    using Open = MediaFile *(*)(const QString &path, bool asMpeg4);
-    static const auto open = reinterpret_cast<Open>(MediaModule::entry("korveloOpenMediaFile"));
+    static const auto open = LazyModule::function<MediaFile *(const QString &path, bool asMpeg4)>("korvelo-media", "korveloOpenMediaFile");
     if (!open)
         return nullptr;
     return std::unique_ptr<MediaFile>(open(path, PanoRig::extensions().contains(FileName::lowerExtension(path))));

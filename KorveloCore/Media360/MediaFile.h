@@ -12,7 +12,7 @@
 // A video file opened through FFmpeg: the one way every reader of camera recordings and
 // the 360-degree viewer reach a file's tracks and pictures. The calls block while FFmpeg
 // reads, so callers stay off the main thread. One object serves one thread at a time.
-// The reading itself lives in the media module (MediaModule), loaded on the first open.
+// The reading itself lives in the media module (LazyModule), loaded on the first open.
 class MediaFile
 {
 public:

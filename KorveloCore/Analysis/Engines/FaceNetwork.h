@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QRectF>
+
+// The face-finding network over OpenCV's DNN, inside the analysis module (LazyModule):
+// squares of the picture searched at three sizes, every box the network scores high
+// enough. FaceDetector makes faces of them.
+namespace FaceNetwork {
+
+struct Candidate
+{
+    float score = 0;
+    QRectF box; // picture pixels
+};
+
+// Whether the network's model was found and loads.
+bool available();
+// The candidates at or above `minScore`, unsorted and overlapping; none when the network
+// is missing or fails.
+QList<Candidate> candidates(const QImage &picture, float minScore);
+
+} // namespace FaceNetwork

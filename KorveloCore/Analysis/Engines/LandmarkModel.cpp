@@ -1,0 +1,81 @@
+#include "KorveloCore/Analysis/Engines/LandmarkModel.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+
+#include <dlib/image_processing/shape_predictor.h>
+#include <dlib/image_transforms.h>
+
+#include <memory>
+
+Q_LOGGING_CATEGORY(landmarkLog, "korvelo.analysis.landmarks")
+
+namespace LandmarkModel {
+
+namespace {
+
+const char modelPath[] = "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";
+constexpr int pointCount = 68;
+
+// The predictor, read once; none when the model is missing or damaged. Predicting only
+// reads it, so every thread shares it.
+const dlib::shape_predictor *predictor()
+{
+    static const std::unique_ptr<dlib::shape_predictor> loaded = []() -> std::unique_ptr<dlib::shape_predictor> {
+        if (!QFile::exists(QString::fromLatin1(modelPath))) {
+            qCInfo(landmarkLog) << "no face landmark model: eyes are not measured";
+            return nullptr;
+        }
+        try {
+            auto model = std::make_unique<dlib::shape_predictor>();
+            dlib::deserialize(modelPath) >> *model;
+            return model;
+        } catch (const std::exception &error) {
+            qCWarning(landmarkLog) << "the face landmark model does not load:" << error.what();
+            return nullptr;
+        }
+    }();
+    return loaded.get();
+}
+
+} // namespace
+
+bool available()
+{
+    return predictor() != nullptr;
+}
+
+std::optional<QList<QPointF>> fit(const QImage &picture, const QRectF &box)
+{
+    const dlib::shape_predictor *model = predictor();
+    if (!model || picture.isNull() || box.isEmpty())
+        return std::nullopt;
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    dlib::array2d<unsigned char> pixels(grey.height(), grey.width());
+    for (int row = 0; row < grey.height(); ++row)
+        std::copy_n(grey.constScanLine(row), grey.width(), &pixels[row][0]);
+    try {
+        const dlib::rectangle face(long(box.left()), long(box.top()), long(box.right()), long(box.bottom()));
+        const dlib::full_object_detection shape = (*model)(pixels, face);
+        if (shape.num_parts() != pointCount)
+            return std::nullopt;
+        QList<QPointF> points;
+        for (unsigned long part = 0; part < shape.num_parts(); ++part)
+            points.append(QPointF(shape.part(part).x(), shape.part(part).y()));
+        return points;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace LandmarkModel
+
+extern "C" bool korveloLandmarksAvailable()
+{
+    return LandmarkModel::available();
+}
+
+extern "C" std::optional<QList<QPointF>> korveloFitLandmarks(const QImage &picture, const QRectF &box)
+{
+    return LandmarkModel::fit(picture, box);
+}

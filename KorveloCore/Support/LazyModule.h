@@ -1,0 +1,21 @@
+#pragma once
+
+// Parts of the program that bring many libraries with them live in modules of their own,
+// loaded on first use: "korvelo-media" reads videos through FFmpeg, "korvelo-analysis"
+// finds faces and reads words. At launch they would load, relocate and run the
+// constructors of a hundred libraries no launch needs. A module needs nothing of the
+// program: every name it uses is its own, Qt's or its libraries'.
+namespace LazyModule {
+
+// The entry point `name` of `module` (its library's name without "lib" and ".so"), the
+// module loaded on the first call from any thread; null when the module or the entry is
+// missing, which is logged.
+void *entry(const char *module, const char *name);
+
+// The same entry as the function it is, e.g. function<bool()>("korvelo-analysis", "…").
+template<typename Function> Function *function(const char *module, const char *name)
+{
+    return reinterpret_cast<Function *>(entry(module, name));
+}
+
+} // namespace LazyModule
