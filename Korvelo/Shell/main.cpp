@@ -3,6 +3,7 @@
 #include "Korvelo/Shell/DeferredQuit.h"
 #include "Korvelo/Shell/FaceProbe.h"
 #include "Korvelo/Shell/LaunchArguments.h"
+#include "Platform/BlasThreads.h"
 #include "Platform/TerminationSignals.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ int handOver(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
+    BlasThreads::stopUntilNeeded();
     // The face check runs without any application object: no window system, no settings.
     if (const std::optional<QString> image = LaunchArguments::faceCheckPath(commandLine(argc, argv)))
         return FaceProbe::run(*image, FaceProbe::standardEngine());
