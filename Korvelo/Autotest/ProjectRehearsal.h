@@ -80,7 +80,7 @@ private:
     // ProjectRehearsal_Ingest.cpp
     void firstCheck();
     void printBatches() const;
-    void startCopy();
+    void searchClocks();
     bool checkDone();
     QStringList cardStates() const;
     void snapshotWindow(const QString &name);

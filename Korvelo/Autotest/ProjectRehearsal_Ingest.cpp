@@ -1,10 +1,13 @@
 #include "Korvelo/Autotest/ProjectRehearsal.h"
 
+#include "Korvelo/IngestModel/CameraClocks.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestModel/IngestRunner.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/ClockSync.h"
 #include "KorveloCore/Ingest/IngestRun.h"
+#include "Platform/Defaults.h"
 
 #include <QDir>
 
@@ -15,6 +18,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString testBatch = QStringLiteral("Day 1/Test");
+const QString clockSyncKey = QStringLiteral("ingestClockSync");
 
 QString stateName(const std::optional<SourceProgress> &progress)
 {
@@ -63,8 +67,41 @@ void ProjectRehearsal::firstCheck()
         Autotest::print(QStringLiteral("blockers: ") + Autotest::printedList(m_model->blockers())
                         + QStringLiteral("  new files: %1").arg(m_model->newFiles()));
         Autotest::print(QStringLiteral("warnings: ") + Autotest::printedList(m_model->warnings()));
-        startCopy();
+        // The clock search and the wait for the ingest run side by side.
+        if (qEnvironmentVariableIsSet("CLOCK_SYNC"))
+            searchClocks();
+        else
+            m_model->requestStart();
+        m_test.waitFor(QStringLiteral("the ingest to finish"), {0ms, 1s}, [this] { return checkDone(); },
+                       [this] { afterIngest(); });
     });
+}
+
+void ProjectRehearsal::searchClocks()
+{
+    const Autotest::Clock::time_point started = Autotest::Clock::now();
+    const QVariant saved = Defaults::standard().value(clockSyncKey);
+    m_model->options().setClockSync(true);
+    const CameraClocks &clocks = m_model->clocks();
+    m_test.waitFor(
+        QStringLiteral("the clock search"), {100ms, 100ms},
+        [&clocks] { return !clocks.search() && !clocks.offsets().isEmpty(); },
+        [this, started, saved] {
+            const CameraClocks &clocks = m_model->clocks();
+            QStringList cameras;
+            for (const auto &[key, offset] : clocks.offsets().asKeyValueRange())
+                cameras.append(clocks.cameraName(key) + u' ' + (offset ? ClockSync::describe(*offset) : QStringLiteral("none")));
+            Autotest::print(QString::asprintf("clock search %.1f s: ",
+                                              std::chrono::duration<double>(Autotest::Clock::now() - started).count())
+                            + cameras.join(QStringLiteral(", ")));
+            // The user's choice comes back at once; the offsets found stay for this ingest.
+            if (saved.isValid())
+                Defaults::standard().setValue(clockSyncKey, saved);
+            else
+                Defaults::standard().remove(clockSyncKey);
+            printBatches();
+            m_model->requestStart();
+        });
 }
 
 void ProjectRehearsal::printBatches() const
@@ -73,12 +110,6 @@ void ProjectRehearsal::printBatches() const
     for (const BatchSummary::Batch &batch : m_model->batches())
         batches.append(batch.owner + u' ' + batch.day + QStringLiteral(" → ") + batch.into);
     Autotest::print(QStringLiteral("batches: ") + batches.join(QStringLiteral("; ")));
-}
-
-void ProjectRehearsal::startCopy()
-{
-    m_model->requestStart();
-    m_test.waitFor(QStringLiteral("the ingest to finish"), {0ms, 1s}, [this] { return checkDone(); }, [this] { afterIngest(); });
 }
 
 bool ProjectRehearsal::checkDone()

@@ -108,7 +108,8 @@ TEST_F(ProjectRehearsalRun, IngestsBothCardsChecksTheBackupAndPutsEverySettingBa
 }
 
 // The first card in a reader of its own is a real card: the run writes nothing onto it.
-TEST_F(ProjectRehearsalRun, LeavesACardOnAnotherDriveUntouched)
+// The run's other ways: a clock search first, Stop pressed at once, unfinished batches kept.
+TEST_F(ProjectRehearsalRun, LeavesACardOnAnotherDriveUntouchedAfterAClockSearchAndAnEarlyStop)
 {
     keepUserSettings();
     const std::optional<BackupTestMount> reader = BackupTestMount::mount(place.filePath(QStringLiteral("NIKON D70")));
@@ -116,11 +117,19 @@ TEST_F(ProjectRehearsalRun, LeavesACardOnAnotherDriveUntouched)
     const QString cardA = card(reader->path(), {"DSC_0001.NEF"}, 1);
     const QString cardB = card(place.filePath(QStringLiteral("Card B")), {"DSC_0002.NEF"}, 2);
     run.setVariable(QStringLiteral("KEEP_UNFINISHED"), QString());
+    run.setVariable(QStringLiteral("CLOCK_SYNC"), QString());
+    run.setVariable(QStringLiteral("STOP_AFTER"), QStringLiteral("0"));
 
     const SelfTestRun answer = SelfTestRun::launch(run, {QStringLiteral("--projecttest"), cardA, cardB, root, out});
 
     EXPECT_TRUE(answer.lines.contains(QStringLiteral("card left untouched: ") + cardA)) << answer.all();
     EXPECT_FALSE(QFile::exists(cardA + QStringLiteral("/DCIM/100NIKON/ZZ_9999.NEF")));
+    // A stop before the run began leaves it to copy on, and the clock search reports
+    // the camera it looked for, then puts the user's choice back.
+    EXPECT_TRUE(answer.lines.contains(QStringLiteral("pressing Stop after 0 files"))) << answer.all();
+    EXPECT_EQ(answer.matching(QStringLiteral(R"(clock search \d+\.\d s: .*D70.* none)")).size(), 1) << answer.all();
+    EXPECT_EQ(after(answer, QStringLiteral("backup NEFs: ")), QStringLiteral("2")) << answer.all();
+    EXPECT_FALSE(Defaults(run.settingsFile()).contains(QStringLiteral("ingestClockSync")));
     // Kept unfinished batches skip the hand-in; the user's own stay.
     EXPECT_EQ(answer.matching(QStringLiteral("second hand-in: .*")).size(), 0) << answer.all();
     EXPECT_TRUE(answer.lines.contains(QStringLiteral("again → new files: 0  blockers: "
