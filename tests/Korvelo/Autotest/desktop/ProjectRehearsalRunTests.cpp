@@ -1,3 +1,4 @@
+#include "KorveloCore/Ingest/FolderPlan.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Defaults.h"
 #include "tests/support/BackupTestMount.h"
@@ -5,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QUuid>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -136,5 +139,38 @@ TEST_F(ProjectRehearsalRun, LeavesACardOnAnotherDriveUntouchedAfterAClockSearchA
                                                      "[\"Everything on the chosen cards has been copied already.\"]")))
         << answer.all();
     EXPECT_EQ(Defaults(run.settingsFile()).value(QStringLiteral("unfinishedBatches")), before.value(QStringLiteral("unfinishedBatches")));
+    EXPECT_EQ(answer.status, 0) << answer.all();
+}
+
+// A project laid out by a folder plan: its folders on both drives, where a pick would go,
+// and the second hand-in planned on the plan's own first batch.
+TEST_F(ProjectRehearsalRun, FollowsAFolderPlanOnBothDrives)
+{
+    FolderPlan plan;
+    plan.parent = QStringLiteral("Shoot");
+    for (const FolderPlan::Step::Kind kind : {FolderPlan::Step::Kind::day, FolderPlan::Step::Kind::batch})
+        plan.steps.append({QUuid::createUuid(), kind});
+    const QString planFile = place.filePath(QStringLiteral("plan.json"));
+    {
+        QFile file(planFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(plan.toJson()).toJson());
+    }
+    run.setVariable(QStringLiteral("PLAN_JSON"), planFile);
+    const QString cardA = card(place.filePath(QStringLiteral("Card A")), {"DSC_0001.NEF"}, 1);
+    const QString cardB = card(place.filePath(QStringLiteral("Card B")), {"DSC_0002.NEF"}, 2);
+
+    const SelfTestRun answer = SelfTestRun::launch(run, {QStringLiteral("--projecttest"), cardA, cardB, root, out});
+
+    EXPECT_EQ(answer.matching(QStringLiteral("plan: Shoot.*")).size(), 1) << answer.all();
+    const QString folders = QStringLiteral("Shoot | Shoot/Day 1 | Shoot/Day 1/01 Keynote");
+    EXPECT_EQ(after(answer, QStringLiteral("plan folders: ")), folders) << answer.all();
+    EXPECT_EQ(after(answer, QStringLiteral("backup folders: ")), folders) << answer.all();
+    EXPECT_TRUE(answer.lines.contains(
+        QStringLiteral("Copy to Selects for Shoot/Day 1/01 Keynote/DSC_0001.NEF → /Shoot/Day 1/01 Keynote/Selects")))
+        << answer.all();
+    EXPECT_TRUE(answer.lines.contains(QStringLiteral("plan batch key: Day 1"))) << answer.all();
+    EXPECT_EQ(after(answer, QStringLiteral("second hand-in: ")), QStringLiteral("Day 1/02 Breakout/ZZ_9999.NEF")) << answer.all();
+    EXPECT_EQ(after(answer, QStringLiteral("add to 01:      ")), QStringLiteral("Day 1/01 Keynote/ZZ_9999.NEF")) << answer.all();
     EXPECT_EQ(answer.status, 0) << answer.all();
 }
