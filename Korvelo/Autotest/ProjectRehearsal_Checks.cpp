@@ -114,6 +114,11 @@ void ProjectRehearsal::writeLiveRequest()
 
 void ProjectRehearsal::checkRating()
 {
+    // Nothing copied, nothing to rate: no line, and no wait for a sheet that stays empty.
+    if (!QDirIterator(rawRoot(), QDir::Files, QDirIterator::Subdirectories).hasNext()) {
+        checkLiveRequest();
+        return;
+    }
     // The opened tab reads its photos first; a tab that never shows any gives no line.
     pollFor([this] { return m_test.main.library() && !m_test.main.library()->photos().isEmpty(); },
             [this](bool shown) {
