@@ -19,6 +19,14 @@ void Autotest::print(const QString &line)
     std::fflush(stdout);
 }
 
+QString Autotest::printedList(const QStringList &items)
+{
+    QStringList quoted;
+    for (const QString &item : items)
+        quoted.append(u'"' + item + u'"');
+    return u'[' + quoted.join(QStringLiteral(", ")) + u']';
+}
+
 void Autotest::finding(const QString &line)
 {
     ++m_findings;
@@ -40,6 +48,16 @@ void Autotest::finish()
 void Autotest::keepSettings()
 {
     m_keptSettings = Defaults::standard().snapshot();
+}
+
+void Autotest::keepAs(const QString &key, const QVariant &value)
+{
+    if (!m_keptSettings)
+        return;
+    if (value.isValid())
+        m_keptSettings->insert(key, value);
+    else
+        m_keptSettings->remove(key);
 }
 
 double Autotest::millisecondsSince(Clock::time_point start)

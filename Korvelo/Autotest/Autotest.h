@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <chrono>
@@ -54,6 +55,8 @@ public:
 
     // One line on standard output, flushed at once so a reader sees each step as it ends.
     static void print(const QString &line);
+    // "[\"a\", \"b\"]": a list as the self-tests print it; "[]" when empty.
+    static QString printedList(const QStringList &items);
     // A check that did not hold, or a step that could not run: printed like any line, and
     // the run will end with status 1.
     void finding(const QString &line);
@@ -66,6 +69,9 @@ public:
     // Keeps the whole settings store as it is now; finish() puts it back, however the run
     // ends. For runs that change many settings.
     void keepSettings();
+    // What finish() puts back for `key` instead of its kept value (an invalid value:
+    // the key removed). After keepSettings().
+    void keepAs(const QString &key, const QVariant &value);
 
     // ---- Waits (Autotest_Waits.cpp) -----------------------------------------------------
 
@@ -103,6 +109,9 @@ public:
     // Writes a PNG picture of the sheet (window-modal dialog) open on the main window;
     // "no sheet" as a finding when none is open.
     void snapshotSheet(const QString &path);
+    // Writes `picture` as a PNG file, then prints "saved NAME" and `note`; a file not
+    // written is a finding.
+    void savePicture(const QImage &picture, const QString &path, const QString &note);
 
     // ---- The timed opening of a folder (Autotest_Run.cpp) --------------------------------
 
@@ -136,9 +145,6 @@ private:
         Clock::time_point deadline;
     };
     void check(const std::shared_ptr<const Wait> &wait);
-
-    // Writes `picture` as a PNG file, then prints "saved NAME" and `note`.
-    void savePicture(const QImage &picture, const QString &path, const QString &note);
 
     void firstLoupeImage();
     void reportStacksReady();

@@ -1,12 +1,29 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/Autotest/Autotest.h"
+#include "Korvelo/Autotest/BackupStress.h"
+#include "Korvelo/Autotest/NewProjectRenders.h"
+#include "Korvelo/Autotest/ProjectRehearsal.h"
+#include "Korvelo/Shell/HangWatch.h"
+#include "Korvelo/Shell/WelcomeView.h"
 
+#include <QDir>
 #include <QHash>
 
 namespace {
 
 using Row = std::function<void(Autotest &test, const SelfTestDispatch::Request &request)>;
+
+// The main thread's heartbeat as the hang watch beats it; a run that reads it starts the
+// watch when "KV_HANG_LOG" didn't, logging beside its own files.
+BackupStress::GapMeter heartbeat(const QString &folder)
+{
+    if (!HangWatch::shared()) {
+        HangWatch::setShared(std::make_unique<HangWatch>(QDir(folder).filePath(QStringLiteral("hang.log"))));
+        HangWatch::shared()->start();
+    }
+    return {[] { HangWatch::shared()->restartGapMeter(); }, [] { return HangWatch::shared()->longestGap(); }};
+}
 
 // The driver's options whose runs are in this version, and how each starts; the dispatch
 // passes the others over, saying so.
@@ -14,6 +31,18 @@ const QHash<QString, Row> &rows()
 {
     static const QHash<QString, Row> built{
         {QStringLiteral("--autotest"), [](Autotest &test, const SelfTestDispatch::Request &) { test.run(); }},
+        {QStringLiteral("--newprojecttest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) {
+             (new NewProjectRenders(test, request.path(1), [] { return new WelcomeView([] {}); }))->start();
+         }},
+        {QStringLiteral("--projecttest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) {
+             (new ProjectRehearsal(test, {request.path(0), request.path(1)}, request.path(2), request.path(3)))->start();
+         }},
+        {QStringLiteral("--backupstresstest"),
+         [](Autotest &test, const SelfTestDispatch::Request &) {
+             (new BackupStress(test, heartbeat(test.folder)))->start();
+         }},
     };
     return built;
 }

@@ -62,6 +62,7 @@ void HangWatch::start()
         std::scoped_lock lock(m_beatLock);
         if (now - m_beat > StallTracker::opensAbove)
             m_resumed = now;
+        m_longestGap = std::max(m_longestGap, now - m_beat);
         m_beat = now;
     });
     m_timer->start();
@@ -69,6 +70,19 @@ void HangWatch::start()
     m_watcher->setObjectName(QStringLiteral("Hang watch"));
     // The watcher must not be starved while the main thread is busy.
     m_watcher->start(QThread::TimeCriticalPriority);
+}
+
+void HangWatch::restartGapMeter()
+{
+    std::scoped_lock lock(m_beatLock);
+    m_beat = StallTracker::Clock::now();
+    m_longestGap = {};
+}
+
+std::chrono::milliseconds HangWatch::longestGap()
+{
+    std::scoped_lock lock(m_beatLock);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(m_longestGap);
 }
 
 void HangWatch::watch()

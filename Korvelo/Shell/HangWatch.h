@@ -36,6 +36,11 @@ public:
     // Appends "HH:mm:ss.SSS  -- " and `text`.
     void note(const QString &text);
 
+    // The longest the main thread went between two beats since the last restart (or
+    // the start), for a run that reports how long the program stopped answering.
+    void restartGapMeter();
+    std::chrono::milliseconds longestGap();
+
     const QString &log() const { return m_log; }
     // The sample file of a sampling at `localTime`: beside the log, "<log name>-sample-
     // HHmmss.txt".
@@ -61,6 +66,7 @@ private:
     StallTracker::Clock::time_point m_beat;
     // The first beat after the main thread's last gap above the opening mark.
     std::optional<StallTracker::Clock::time_point> m_resumed;
+    StallTracker::Clock::duration m_longestGap{0};
     std::mutex m_writeLock;
     std::unique_ptr<QTimer> m_timer;
     std::unique_ptr<QThread> m_watcher;

@@ -1,6 +1,7 @@
 #include "Korvelo/Shell/HangWatch.h"
 
 #include "tests/support/TestFiles.h"
+#include "tests/support/Wait.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -84,4 +85,18 @@ TEST(HangWatch, NamesTheSampleFileAfterTheLog)
 {
     HangWatch watch(QStringLiteral("/nonexistent/logs/hang.txt"));
     EXPECT_EQ(watch.sampleFile(QTime(9, 5, 7)), QStringLiteral("/nonexistent/logs/hang-sample-090507.txt"));
+}
+
+// The gap meter reads the heartbeat: a main thread held busy shows as at least that long,
+// and a restart forgets what came before it.
+TEST(HangWatch, TheGapMeterHoldsTheLongestTimeBetweenBeats)
+{
+    QTemporaryDir folder;
+    HangWatch watch(folder.filePath(QStringLiteral("hang.txt")));
+    watch.start();
+    watch.restartGapMeter();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(Wait::until([&] { return watch.longestGap() >= std::chrono::milliseconds(300); }));
+    watch.restartGapMeter();
+    EXPECT_LT(watch.longestGap(), std::chrono::milliseconds(300));
 }
