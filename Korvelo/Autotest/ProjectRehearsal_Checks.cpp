@@ -6,6 +6,7 @@
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "KorveloCore/Projects/ProjectWatch.h"
 #include "KorveloCore/Selects/Selects.h"
+#include "KorveloCore/Support/WholeFile.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -43,14 +44,6 @@ QString planFolders(const QStringList &paths)
         if (!path.startsWith(u'.') && !path.contains(u'.'))
             folders.append(path);
     return folders.join(QStringLiteral(" | "));
-}
-
-std::optional<QByteArray> contents(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
 }
 
 } // namespace
@@ -136,7 +129,7 @@ void ProjectRehearsal::checkRatingOnBackup(const QString &sidecar)
 {
     const QString backup = *m_project.backupPath + QString(sidecar).remove(m_project.folder);
     const auto hasStars = [backup] {
-        const QString text = QString::fromUtf8(contents(backup).value_or(QByteArray()));
+        const QString text = QString::fromUtf8(WholeFile::read(backup).value_or(QByteArray()));
         return text.contains(QStringLiteral("Rating=\"4\"")) || text.contains(QStringLiteral("<xmp:Rating>4"));
     };
     pollFor(hasStars, [this, sidecar](bool held) {
@@ -152,7 +145,7 @@ void ProjectRehearsal::checkRatingOnBackup(const QString &sidecar)
 void ProjectRehearsal::checkLiveRequest()
 {
     const QString backup = QDir(*m_project.backupPath).filePath(liveRequest);
-    pollFor([backup] { return contents(backup) == liveRequestBytes; }, [this](bool held) {
+    pollFor([backup] { return WholeFile::read(backup) == liveRequestBytes; }, [this](bool held) {
         const QString line = QStringLiteral("FINALS JPEG on the backup: ");
         if (held)
             Autotest::print(line + QStringLiteral("yes, identical"));

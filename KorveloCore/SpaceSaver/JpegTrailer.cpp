@@ -2,27 +2,16 @@
 
 #include "KorveloCore/FileFormats/MultiPicture.h"
 #include "KorveloCore/PhotoTools/Tools_JpegFiles.h"
+#include "KorveloCore/Support/WholeFile.h"
 
 #include <QFile>
 
 namespace JpegTrailer {
 
-namespace {
-
-std::optional<QByteArray> contents(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
-}
-
-} // namespace
-
 QString carry(const QString &source, const QString &written)
 {
-    const std::optional<QByteArray> original = contents(source);
-    std::optional<QByteArray> rewritten = contents(written);
+    const std::optional<QByteArray> original = WholeFile::read(source);
+    std::optional<QByteArray> rewritten = WholeFile::read(written);
     if (!original || !rewritten)
         return QStringLiteral("can't read the photo");
     const std::optional<qint64> originalEnd = Tools::jpegEnd(*original);

@@ -1,10 +1,9 @@
 #include "Platform/Defaults.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/SelfTestRun.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,21 +15,7 @@ namespace {
 class AutotestRun : public testing::Test
 {
 protected:
-    struct Answer
-    {
-        QStringList lines;
-        QString errors;
-        int status = -1;
-    };
-
-    Answer launch(const QStringList &arguments)
-    {
-        QProcess program;
-        if (!run.start(program, arguments, QProcess::SeparateChannels) || !ProgramRun::finished(program))
-            return {};
-        return {QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
-                QString::fromUtf8(program.readAllStandardError()), program.exitCode()};
-    }
+    SelfTestRun launch(const QStringList &arguments) { return SelfTestRun::launch(run, arguments); }
 
     QString folderOf(int photos)
     {
@@ -40,17 +25,6 @@ protected:
             Fixtures::writeJpeg(folder, QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')),
                                 {.size = QSize(640, 480)});
         return folder;
-    }
-
-    // The lines matching `pattern`, whole.
-    static QStringList matching(const QStringList &lines, const QString &pattern)
-    {
-        const QRegularExpression whole(QRegularExpression::anchoredPattern(pattern));
-        QStringList found;
-        for (const QString &line : lines)
-            if (whole.match(line).hasMatch())
-                found.append(line);
-        return found;
     }
 
     ProgramRun run{QStringLiteral(KORVELO_BINARY)};
@@ -69,12 +43,12 @@ TEST_F(AutotestRun, OpensTheFolderTimesItAndPasses)
         settings.setValue(QStringLiteral("sessionTabs"), session);
         settings.sync();
     }
-    const Answer answer = launch({QStringLiteral("--autotest"), folderOf(40)});
+    const SelfTestRun answer = launch({QStringLiteral("--autotest"), folderOf(40)});
     const QString all = answer.lines.join(u'\n');
-    EXPECT_EQ(matching(answer.lines, QStringLiteral(R"(open folder \(40 photos, sidecars read\): \d+\.\d\d s)")).size(), 1)
+    EXPECT_EQ(answer.matching(QStringLiteral(R"(open folder \(40 photos, sidecars read\): \d+\.\d\d s)")).size(), 1)
         << all.toStdString();
-    EXPECT_EQ(matching(answer.lines, QStringLiteral(R"(preview window opened in \d+ ms)")).size(), 1) << all.toStdString();
-    EXPECT_EQ(matching(answer.lines, QStringLiteral(R"(first loupe image: \d+ ms after opening)")).size(), 1)
+    EXPECT_EQ(answer.matching(QStringLiteral(R"(preview window opened in \d+ ms)")).size(), 1) << all.toStdString();
+    EXPECT_EQ(answer.matching(QStringLiteral(R"(first loupe image: \d+ ms after opening)")).size(), 1)
         << all.toStdString();
     EXPECT_EQ(answer.status, 0) << all.toStdString();
     EXPECT_EQ(Defaults(run.settingsFile()).stringListValue(QStringLiteral("sessionTabs")), session);
@@ -108,9 +82,9 @@ TEST_F(AutotestRun, ARunThatCannotPassSaysWhyAndFails)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         run.setVariable(QStringLiteral("KV_WAIT_LIMIT"), row.waitLimit);
-        const Answer answer = launch(row.arguments);
+        const SelfTestRun answer = launch(row.arguments);
         if (!row.line.isEmpty()) {
-            EXPECT_EQ(matching(answer.lines, QStringLiteral(R"(open folder \(0 photos, sidecars read\): \d+\.\d\d s)")).size(), 1);
+            EXPECT_EQ(answer.matching(QStringLiteral(R"(open folder \(0 photos, sidecars read\): \d+\.\d\d s)")).size(), 1);
             EXPECT_TRUE(answer.lines.contains(row.line)) << answer.lines.join(u'\n').toStdString();
         } else {
             EXPECT_TRUE(answer.lines.isEmpty()) << answer.lines.join(u'\n').toStdString();
