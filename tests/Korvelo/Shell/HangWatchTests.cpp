@@ -1,6 +1,7 @@
 #include "Korvelo/Shell/HangWatch.h"
 
 #include "tests/support/TestFiles.h"
+#include "tests/support/Wait.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -84,4 +85,16 @@ TEST(HangWatch, NamesTheSampleFileAfterTheLog)
 {
     HangWatch watch(QStringLiteral("/nonexistent/logs/hang.txt"));
     EXPECT_EQ(watch.sampleFile(QTime(9, 5, 7)), QStringLiteral("/nonexistent/logs/hang-sample-090507.txt"));
+}
+
+// A reading of its own gets every heartbeat of the main thread, in order.
+TEST(HangWatch, HandsEachHeartbeatToItsObserver)
+{
+    QTemporaryDir folder;
+    HangWatch watch(folder.filePath(QStringLiteral("hang.txt")));
+    QList<StallTracker::Clock::time_point> beats;
+    watch.onBeat([&beats](StallTracker::Clock::time_point beat) { beats.append(beat); });
+    watch.start();
+    EXPECT_TRUE(Wait::until([&beats] { return beats.size() >= 3; }));
+    EXPECT_TRUE(std::is_sorted(beats.cbegin(), beats.cend()));
 }
