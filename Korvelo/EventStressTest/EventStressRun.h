@@ -4,6 +4,7 @@
 #include "Korvelo/EventStressTest/StressSwitches.h"
 #include "KorveloCore/Ingest/SourceFile.h"
 #include "KorveloCore/Projects/Project.h"
+#include "Platform/DiskImages.h"
 
 #include <QObject>
 #include <QPointer>
@@ -102,6 +103,8 @@ private:
     void whenCopied(const HandInPtr &handIn);
     bool shouldPull(const HandIn &handIn, const IngestModel &model) const;
     void pullCard(const HandInPtr &handIn);
+    void cardBack(const HandIn &pulled, const QString &card, const std::optional<QString> &detachFailure,
+                  const DiskImages::Outcome &attached);
     void reportCopy(const HandIn &handIn, const IngestModel &model);
 
     // ---- End of the event (EventStressRun_End.cpp) ----
@@ -121,6 +124,11 @@ private:
     QList<QList<SourceFile>> m_cardFiles;
     int m_handedIn = 0;
     QStringList m_pulledCards;
+    // Card pulls whose card is not back yet; the event ends only once each is back (or
+    // could not be put back), so a card out of its reader at the last hand-in still comes
+    // in again.
+    int m_pullsUnderway = 0;
+    bool m_waitingForPutBack = false;
     std::vector<std::unique_ptr<IngestWindow>> m_windows;
     const Heartbeat m_heartbeat;
     QTimer *m_progress = nullptr;

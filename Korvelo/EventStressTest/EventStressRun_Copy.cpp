@@ -79,6 +79,7 @@ void EventStressRun::pullCard(const HandInPtr &handIn)
     stamped(QStringLiteral(" PULLING %1 out after %2 copied").arg(handIn->label).arg(m_switches.pullCard->afterCopied));
     const QString card = handIn->cards.first();
     const QString image = m_switches.cardImages.at(handIn->number - 1);
+    ++m_pullsUnderway;
     const QPointer<EventStressRun> self(this);
     QThreadPool::globalInstance()->start([self, handIn, card, image] {
         const auto detached = DiskImages::detach(card);
@@ -88,19 +89,27 @@ void EventStressRun::pullCard(const HandInPtr &handIn)
             attached = DiskImages::attach(image, card, true);
         }
         QMetaObject::invokeMethod(self, [self, handIn, card, detached, attached] {
-            if (!self)
-                return;
-            // Only a card that really went out and came back is handed in again.
-            if (detached)
-                self->m_test.finding(self->runTime() + u' ' + handIn->label + QStringLiteral(" not pulled: ") + *detached);
-            else if (!attached.mountPoint)
-                self->m_test.finding(self->runTime() + u' ' + handIn->label + QStringLiteral(" not put back: ") + attached.failure);
-            else {
-                self->stamped(QStringLiteral(" put %1 back: %2").arg(handIn->label, *attached.mountPoint));
-                self->m_pulledCards.append(card);
-            }
+            if (self)
+                self->cardBack(*handIn, card, detached, attached);
         });
     });
+}
+
+void EventStressRun::cardBack(const HandIn &pulled, const QString &card, const std::optional<QString> &detachFailure,
+                              const DiskImages::Outcome &attached)
+{
+    --m_pullsUnderway;
+    // Only a card that really went out and came back is handed in again.
+    if (detachFailure) {
+        m_test.finding(runTime() + u' ' + pulled.label + QStringLiteral(" not pulled: ") + *detachFailure);
+    } else if (!attached.mountPoint) {
+        m_test.finding(runTime() + u' ' + pulled.label + QStringLiteral(" not put back: ") + attached.failure);
+    } else {
+        stamped(QStringLiteral(" put %1 back: %2").arg(pulled.label, *attached.mountPoint));
+        m_pulledCards.append(card);
+    }
+    if (m_pullsUnderway == 0 && std::exchange(m_waitingForPutBack, false))
+        handIn();
 }
 
 void EventStressRun::reportCopy(const HandIn &handIn, const IngestModel &model)

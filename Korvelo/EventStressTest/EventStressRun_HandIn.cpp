@@ -52,7 +52,10 @@ void EventStressRun::handIn()
         return;
     }
     if (m_pulledCards.isEmpty()) {
-        finish();
+        if (m_pullsUnderway > 0)
+            m_waitingForPutBack = true;
+        else
+            finish();
         return;
     }
     const QString card = m_pulledCards.takeFirst();
@@ -116,6 +119,12 @@ void EventStressRun::whenPlanned(const HandInPtr &handIn)
                 ++handIn->planChecks;
                 whenPlanned(handIn);
             });
+            return;
+        }
+        if (read && !model->plans().isEmpty() && model->newFiles() == 0) {
+            // A card handed in again whose files all arrived before it was pulled.
+            stamped(u' ' + handIn->label + QStringLiteral(": nothing new to copy"));
+            QTimer::singleShot(std::chrono::milliseconds(std::llround(m_switches.gap * 1000)), this, [this] { this->handIn(); });
             return;
         }
         m_test.finding(runTime() + QStringLiteral(" TIMED OUT waiting for the plan of ") + handIn->label);

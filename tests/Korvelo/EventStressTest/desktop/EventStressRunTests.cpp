@@ -15,6 +15,9 @@
 // backup drive, culling all along, and the audit's lines and status at the end.
 namespace {
 
+// The day the RAW sample was taken: the whole event is one day.
+const QString sameDay = QStringLiteral("2005:08:03 19:00:00");
+
 class EventStressRunTest : public testing::Test
 {
 protected:
@@ -53,7 +56,7 @@ protected:
         QDir().mkpath(folder);
         for (int i = first; i < first + photos; ++i)
             Fixtures::writeJpeg(folder, QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')),
-                                {.colour = QColor::fromHsv(i * 29 % 360, 200, 200)});
+                                {.colour = QColor::fromHsv(i * 29 % 360, 200, 200), .dateTimeOriginal = sameDay});
         for (int i = first + 50; i < first + 52; ++i)
             QFile::copy(QStringLiteral(KORVELO_CAMERA_SAMPLES "/CanonRaw.cr2"),
                         QDir(folder).filePath(QStringLiteral("IMG_%1.CR2").arg(i, 4, 10, QLatin1Char('0'))));
