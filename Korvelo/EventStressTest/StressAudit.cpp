@@ -68,7 +68,7 @@ QString nameOf(const QString &relative)
 
 bool StressAudit::Counts::clean() const
 {
-    return missing == 0 && extraOrDuplicated == 0 && differing == 0 && notOnBackup == 0 && sidecarsDifferent == 0
+    return cardUnreadable == 0 && missing == 0 && extraOrDuplicated == 0 && differing == 0 && notOnBackup == 0 && sidecarsDifferent == 0
            && sidecarsMissing == 0 && wrong == 0;
 }
 
@@ -113,6 +113,8 @@ StressAudit::Result StressAudit::run(const QStringList &cardFiles, const QString
         ++counts.cardFiles;
         if (const auto sum = digest(file))
             ++cardDigests[*sum];
+        else
+            ++counts.cardUnreadable;
     }
 
     QHash<QString, int> projectDigests;
@@ -140,6 +142,8 @@ StressAudit::Result StressAudit::run(const QStringList &cardFiles, const QString
                             .arg(counts.missing)
                             .arg(counts.extraOrDuplicated)
                             .arg(counts.onBackup));
+    if (counts.cardUnreadable > 0)
+        result.lines.append(QStringLiteral("audit: %1 card files could not be read").arg(counts.cardUnreadable));
     result.lines.append(QStringLiteral("audit: project = backup by checksum for %1 of %2; differing %3, not on backup %4")
                             .arg(counts.photos - counts.differing - counts.notOnBackup)
                             .arg(counts.photos)

@@ -24,6 +24,8 @@ using Expected = QHash<QString, std::pair<int, int>>;
 struct Counts
 {
     int cardFiles = 0;
+    // Card files that could not be read: nothing proves they arrived.
+    int cardUnreadable = 0;
     int photos = 0;
     int missing = 0;
     int extraOrDuplicated = 0;
@@ -36,8 +38,8 @@ struct Counts
     int rerated = 0;
     int wrong = 0;
 
-    // Whether cards, project and backup agree: nothing missing, extra, differing, off the
-    // backup, unmirrored or wrongly rated.
+    // Whether cards, project and backup agree: every card file read, nothing missing, extra,
+    // differing, off the backup, unmirrored or wrongly rated.
     bool clean() const;
 };
 

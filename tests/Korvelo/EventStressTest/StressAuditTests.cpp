@@ -75,7 +75,8 @@ TEST_F(StressAuditTest, EveryPhotoKindOnCardProjectAndBackupIsClean)
 }
 
 // What goes wrong is counted where it went wrong: a backup copy changed, a card video never
-// copied, a photo copied twice, a sidecar not mirrored, a rating the sidecar lost.
+// copied, a card file that can't be read, a photo copied twice, a sidecar not mirrored, a
+// rating the sidecar lost.
 TEST_F(StressAuditTest, CountsEachFaultWhereItIs)
 {
     const QString raw = write(card, QStringLiteral("IMG_0001.NEF"), "raw one");
@@ -86,7 +87,10 @@ TEST_F(StressAuditTest, CountsEachFaultWhereItIs)
     write(backup, QStringLiteral("Day 1/IMG_0001.NEF"), "raw one, changed on the backup");
     write(project, QStringLiteral("Day 1/IMG_0002-A.JPG"), "jpeg two");
     const QString sidecar = Fixtures::writeSidecar(project + QStringLiteral("/Day 1"), QStringLiteral("IMG_0001.xmp"), {.rating = 2});
-    const StressAudit::Result result = audit({raw, twice, video}, {{sidecar, {4, 0}}});
+    const QString pulled = card + QStringLiteral("/IMG_0004.NEF");
+    const StressAudit::Result result = audit({raw, twice, video, pulled}, {{sidecar, {4, 0}}});
+    EXPECT_EQ(result.counts.cardFiles, 4);
+    EXPECT_EQ(result.counts.cardUnreadable, 1);
     EXPECT_EQ(result.counts.missing, 1);
     EXPECT_EQ(result.counts.extraOrDuplicated, 1);
     EXPECT_EQ(result.counts.differing, 1);
@@ -98,4 +102,5 @@ TEST_F(StressAuditTest, CountsEachFaultWhereItIs)
     EXPECT_TRUE(result.lines.contains(QStringLiteral("audit: renamed on ingest (name clash): IMG_0002-A.JPG")))
         << result.lines.join(u'\n').toStdString();
     EXPECT_TRUE(result.lines.contains(QStringLiteral("audit: 3 photos in ") + project));
+    EXPECT_TRUE(result.lines.contains(QStringLiteral("audit: 1 card files could not be read")));
 }

@@ -79,6 +79,39 @@ protected:
         return mountPoint;
     }
 
+    // The backup drive: an empty image attached read-write, with the backup root on it.
+    QString backupDrive()
+    {
+        EXPECT_TRUE(attachImage(backupImage, {}, QStringLiteral("256M"), drive, false));
+        QDir().mkpath(drive + QStringLiteral("/Backups"));
+        return drive + QStringLiteral("/Backups");
+    }
+
+    // The program's lines and exit code after a rehearsal of `cards` with `variables`
+    // besides a one-second gap; the photographer's ledger setting must survive it.
+    std::pair<QStringList, int> rehearse(const QStringList &cards, const QString &backupRoot,
+                                         const QList<std::pair<QString, QString>> &variables)
+    {
+        ProgramRun run{QStringLiteral(KORVELO_BINARY)};
+        const QString ledger = work.filePath(QStringLiteral("the photographer's ledger.txt"));
+        {
+            Defaults settings(run.settingsFile());
+            settings.setValue(QStringLiteral("ingestLedger"), ledger);
+            settings.sync();
+        }
+        run.setVariable(QStringLiteral("GAP"), QStringLiteral("1"));
+        for (const auto &[name, value] : variables)
+            run.setVariable(name, value);
+        const QString out = work.filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+        QProcess program;
+        if (!run.start(program, QStringList{QStringLiteral("--eventstresstest"), work.filePath(QStringLiteral("Jobs")), backupRoot, out} + cards)
+            || !program.waitForFinished(15 * 60 * 1000))
+            return {};
+        EXPECT_EQ(Defaults(run.settingsFile()).stringValue(QStringLiteral("ingestLedger")), ledger);
+        return {QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts), program.exitCode()};
+    }
+
     static int count(const QStringList &lines, const QString &pattern)
     {
         const QRegularExpression whole(QRegularExpression::anchoredPattern(pattern));
@@ -88,6 +121,8 @@ protected:
     QTemporaryDir work;
     QStringList attached;
     QStringList images;
+    QString backupImage = work.filePath(QStringLiteral("backup.img"));
+    QString drive = work.filePath(QStringLiteral("BACKUP"));
 };
 
 } // namespace
@@ -96,30 +131,11 @@ TEST_F(EventStressPulls, PulledCardAndBackupDriveStillEndWithEveryFileTwice)
 {
     const QStringList cards{card(QStringLiteral("CARD1"), 1, 8), card(QStringLiteral("CARD2"), 1001, 300),
                             card(QStringLiteral("CARD3"), 2001, 8)};
-    const QString backupImage = work.filePath(QStringLiteral("backup.img"));
-    const QString drive = work.filePath(QStringLiteral("BACKUP"));
-    ASSERT_TRUE(attachImage(backupImage, {}, QStringLiteral("256M"), drive, false));
-    const QString backupRoot = drive + QStringLiteral("/Backups");
-    QDir().mkpath(backupRoot);
-
-    ProgramRun run{QStringLiteral(KORVELO_BINARY)};
-    const QString ledger = work.filePath(QStringLiteral("the photographer's ledger.txt"));
-    {
-        Defaults settings(run.settingsFile());
-        settings.setValue(QStringLiteral("ingestLedger"), ledger);
-        settings.sync();
-    }
-    run.setVariable(QStringLiteral("GAP"), QStringLiteral("1"));
-    run.setVariable(QStringLiteral("PULL_BACKUP"), QStringLiteral("5:5"));
-    run.setVariable(QStringLiteral("BACKUP_IMG"), backupImage);
-    run.setVariable(QStringLiteral("PULL_CARD"), QStringLiteral("2:3"));
-    run.setVariable(QStringLiteral("CARD_IMAGES"), images.join(u','));
-    const QString out = work.filePath(QStringLiteral("out"));
-    QDir().mkpath(out);
-    QProcess program;
-    ASSERT_TRUE(run.start(program, QStringList{QStringLiteral("--eventstresstest"), work.filePath(QStringLiteral("Jobs")), backupRoot, out} + cards));
-    ASSERT_TRUE(program.waitForFinished(15 * 60 * 1000));
-    const QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    const auto [lines, status] = rehearse(cards, backupDrive(),
+                                          {{QStringLiteral("PULL_BACKUP"), QStringLiteral("5:5")},
+                                           {QStringLiteral("BACKUP_IMG"), backupImage},
+                                           {QStringLiteral("PULL_CARD"), QStringLiteral("2:3")},
+                                           {QStringLiteral("CARD_IMAGES"), images.join(u',')}});
     const std::string all = lines.join(u'\n').toStdString();
     EXPECT_EQ(count(lines, R"( *\d+\.\ds PULLING the backup drive out \(\d+ waiting\))"), 1) << all;
     EXPECT_EQ(count(lines, R"( *\d+\.\ds plugging the backup drive back in \(\d+ waiting\))"), 1) << all;
@@ -133,6 +149,22 @@ TEST_F(EventStressPulls, PulledCardAndBackupDriveStillEndWithEveryFileTwice)
     EXPECT_EQ(count(lines, R"(audit: project = backup by checksum for 322 of 322; differing 0, not on backup 0)"), 1) << all;
     EXPECT_EQ(count(lines, R"(audit: sidecars (\d+); on backup identical \1, different 0, missing 0)"), 1) << all;
     EXPECT_EQ(count(lines, R"(audit: photos re-rated (\d+); sidecar holds the latest stars and colour for \1, wrong 0)"), 1) << all;
-    EXPECT_EQ(program.exitCode(), 0) << all;
-    EXPECT_EQ(Defaults(run.settingsFile()).stringValue(QStringLiteral("ingestLedger")), ledger);
+    EXPECT_EQ(status, 0) << all;
+}
+
+// A card whose image is gone can't be put back: the run says so as a finding, never hands
+// it in again, and its audit shows the card's files could not be checked.
+TEST_F(EventStressPulls, ACardThatCannotBePutBackIsAFindingNotASecondHandIn)
+{
+    const QStringList cards{card(QStringLiteral("CARD1"), 1, 2), card(QStringLiteral("CARD2"), 1001, 300)};
+    const QString gone = work.filePath(QStringLiteral("gone.img"));
+    const auto [lines, status] = rehearse(cards, backupDrive(),
+                                          {{QStringLiteral("PULL_CARD"), QStringLiteral("2:3")},
+                                           {QStringLiteral("CARD_IMAGES"), images.first() + u',' + gone}});
+    const std::string all = lines.join(u'\n').toStdString();
+    EXPECT_EQ(count(lines, R"( *\d+\.\ds PULLING CARD2 out after 3 copied)"), 1) << all;
+    EXPECT_EQ(count(lines, QStringLiteral(R"( *\d+\.\ds CARD2 not put back: no disk image at )") + QRegularExpression::escape(gone)), 1) << all;
+    EXPECT_EQ(count(lines, R"(.*handing in CARD2 again.*)"), 0) << all;
+    EXPECT_TRUE(lines.contains(QStringLiteral("audit: 302 card files could not be read"))) << all;
+    EXPECT_EQ(status, 1) << all;
 }
