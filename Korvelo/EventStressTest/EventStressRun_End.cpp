@@ -7,7 +7,6 @@
 #include "Platform/Trash.h"
 
 #include <QDir>
-#include <QFile>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -63,7 +62,8 @@ void EventStressRun::freeRoomWithFiller(int waiting)
     try {
         // Only the file that went to the Bin is deleted, where the Bin says it lies: the
         // room comes back, and no other file of that name goes.
-        QFile::remove(Trash::moveToTrash(*m_switches.filler));
+        if (const int error = Trash::erase(Trash::moveToTrash(*m_switches.filler)))
+            m_test.finding(runTime() + QStringLiteral(" filler not deleted from the Bin: ") + qt_error_string(error));
     } catch (const Trash::Failure &failure) {
         m_test.finding(runTime() + QStringLiteral(" filler not put in the Bin: ") + QString::fromUtf8(failure.what()));
     }
