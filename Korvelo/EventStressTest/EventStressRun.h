@@ -75,6 +75,8 @@ private:
         int planChecks = 1;
         int blockedChecks = 0;
         bool pulled = false;
+        // The card was really taken out (its copy's failures are what the pull rehearses).
+        bool takenOut = false;
     };
     using HandInPtr = std::shared_ptr<HandIn>;
 

@@ -79,6 +79,7 @@ void EventStressRun::pullCard(const HandInPtr &handIn)
     stamped(QStringLiteral(" PULLING %1 out after %2 copied").arg(handIn->label).arg(m_switches.pullCard->afterCopied));
     const QString card = handIn->cards.first();
     const QString image = m_switches.cardImages.at(handIn->number - 1);
+    handIn->takenOut = true;
     ++m_pullsUnderway;
     const QPointer<EventStressRun> self(this);
     QThreadPool::globalInstance()->start([self, handIn, card, image] {
@@ -136,7 +137,7 @@ void EventStressRun::reportCopy(const HandIn &handIn, const IngestModel &model)
                                               int(failures.size()), qPrintable(sample), BackupQueue::shared()->waiting().files);
     // A copy that failed while its card was pulled on purpose is what the pull rehearses;
     // any other failure lost a photo.
-    if (failures.isEmpty() || handIn.pulled)
+    if (failures.isEmpty() || handIn.takenOut)
         Autotest::print(summary);
     else
         m_test.finding(summary);
