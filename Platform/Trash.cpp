@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include <unistd.h>
+
 namespace Trash {
 
 namespace {
@@ -18,6 +20,13 @@ namespace {
 bool isCrossDeviceFailure(const QString &errorText)
 {
     return errorText == qt_error_string(EXDEV);
+}
+
+// <trash>/files/<name> is described by <trash>/info/<name>.trashinfo.
+void forgetRecord(const QString &trashedPath)
+{
+    const QFileInfo trashed(trashedPath);
+    QFile::remove(trashed.dir().filePath(QStringLiteral("../info/")) + trashed.fileName() + QStringLiteral(".trashinfo"));
 }
 
 } // namespace
@@ -40,13 +49,19 @@ QString moveToTrash(const QString &path)
     throw Failure(path, errorText, false);
 }
 
+int erase(const QString &trashedPath) noexcept
+{
+    if (::unlink(QFile::encodeName(trashedPath).constData()) != 0)
+        return errno;
+    forgetRecord(trashedPath);
+    return 0;
+}
+
 int restore(const QString &trashedPath, const QString &originalPath) noexcept
 {
     if (const int error = ExclusiveRename::rename(trashedPath, originalPath))
         return error;
-    // <trash>/files/<name> is described by <trash>/info/<name>.trashinfo.
-    const QFileInfo trashed(trashedPath);
-    QFile::remove(trashed.dir().filePath(QStringLiteral("../info/")) + trashed.fileName() + QStringLiteral(".trashinfo"));
+    forgetRecord(trashedPath);
     return 0;
 }
 

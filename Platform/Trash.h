@@ -27,6 +27,10 @@ private:
 // Throws Failure naming the item; on failure the item is where it was.
 QString moveToTrash(const QString &path);
 
+// Deletes for good an item that moveToTrash() moved, with its Trash record: room freed on
+// a full drive, and nothing else of that name touched. Returns 0 or the errno value.
+int erase(const QString &trashedPath) noexcept;
+
 // Puts an item that moveToTrash() moved back under its old path (never over a file that
 // took the name meanwhile) and drops its Trash record. Returns 0 or the errno value.
 int restore(const QString &trashedPath, const QString &originalPath) noexcept;

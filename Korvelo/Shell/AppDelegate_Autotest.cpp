@@ -4,25 +4,47 @@
 #include "Korvelo/Autotest/BackupStress.h"
 #include "Korvelo/Autotest/NewProjectRenders.h"
 #include "Korvelo/Autotest/ProjectRehearsal.h"
+#include "Korvelo/EventStressTest/EventStressRun.h"
 #include "Korvelo/Shell/HangWatch.h"
 #include "Korvelo/Shell/WelcomeView.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 
 namespace {
 
 using Row = std::function<void(Autotest &test, const SelfTestDispatch::Request &request)>;
 
-// The main thread's heartbeat as the hang watch beats it; a run that reads it starts the
-// watch when "KV_HANG_LOG" didn't, logging beside its own files.
-BackupStress::GapMeter heartbeat(const QString &folder)
+// The main thread's heartbeat, which the runs that measure stalls read: the hang watch's,
+// started here with its log at `log` when "KV_HANG_LOG" didn't start it.
+HangWatch &hangWatch(const QString &log)
 {
     if (!HangWatch::shared()) {
-        HangWatch::setShared(std::make_unique<HangWatch>(QDir(folder).filePath(QStringLiteral("hang.log"))));
+        HangWatch::setShared(std::make_unique<HangWatch>(log));
         HangWatch::shared()->start();
     }
+    return *HangWatch::shared();
+}
+
+BackupStress::GapMeter heartbeat(const QString &folder)
+{
+    hangWatch(QDir(folder).filePath(QStringLiteral("hang.log")));
     return {[] { HangWatch::shared()->restartGapMeter(); }, [] { return HangWatch::shared()->longestGap(); }};
+}
+
+// The event day's rehearsal lives as the driver's child for the rest of the process.
+void startEventStress(Autotest &test, const SelfTestDispatch::Request &request)
+{
+    QStringList cards;
+    for (const QString &card : request.tail)
+        cards.append(QDir::cleanPath(QFileInfo(card).absoluteFilePath()));
+    const QString out = request.path(2);
+    HangWatch &watch = hangWatch(QDir(out).filePath(QStringLiteral("hang log.txt")));
+    auto *run = new EventStressRun(test, {request.path(0), request.path(1), out, cards},
+                                   StressSwitches::read(QProcessEnvironment::systemEnvironment()),
+                                   [&watch](auto observer) { watch.onBeat(std::move(observer)); });
+    run->start();
 }
 
 // The driver's options whose runs are in this version, and how each starts; the dispatch
@@ -43,6 +65,7 @@ const QHash<QString, Row> &rows()
          [](Autotest &test, const SelfTestDispatch::Request &) {
              (new BackupStress(test, heartbeat(test.folder)))->start();
          }},
+        {QStringLiteral("--eventstresstest"), startEventStress},
     };
     return built;
 }

@@ -59,11 +59,15 @@ void HangWatch::start()
     // those never read as stalls.
     QObject::connect(m_timer.get(), &QTimer::timeout, [this] {
         const auto now = StallTracker::Clock::now();
-        std::scoped_lock lock(m_beatLock);
-        if (now - m_beat > StallTracker::opensAbove)
-            m_resumed = now;
-        m_longestGap = std::max(m_longestGap, now - m_beat);
-        m_beat = now;
+        {
+            std::scoped_lock lock(m_beatLock);
+            if (now - m_beat > StallTracker::opensAbove)
+                m_resumed = now;
+            m_longestGap = std::max(m_longestGap, now - m_beat);
+            m_beat = now;
+        }
+        if (m_beatObserver)
+            m_beatObserver(now);
     });
     m_timer->start();
     m_watcher.reset(QThread::create([this] { watch(); }));

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -32,6 +33,10 @@ public:
 
     // Begins the heartbeat and the watcher. Once.
     void start();
+
+    // Called on the main thread with the time of every heartbeat, for a reading of its own
+    // (the event rehearsal's stalls). Main thread; one observer.
+    void onBeat(std::function<void(StallTracker::Clock::time_point beat)> observer) { m_beatObserver = std::move(observer); }
 
     // Appends "HH:mm:ss.SSS  -- " and `text`.
     void note(const QString &text);
@@ -69,6 +74,7 @@ private:
     StallTracker::Clock::duration m_longestGap{0};
     std::mutex m_writeLock;
     std::unique_ptr<QTimer> m_timer;
+    std::function<void(StallTracker::Clock::time_point)> m_beatObserver;
     std::unique_ptr<QThread> m_watcher;
     std::mutex m_stopLock;
     std::condition_variable m_stopped;

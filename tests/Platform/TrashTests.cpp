@@ -103,3 +103,24 @@ TEST(Trash, OtherFailuresAreNotNoTrash)
         EXPECT_TRUE(QString(failure.what()).startsWith("missing.jpg: "));
     }
 }
+
+// Emptying one item frees what it held and drops its record; an item of the same name
+// trashed earlier stays, and an item that is gone says so.
+TEST(Trash, EraseDeletesOnlyThatItemForGood)
+{
+    QTemporaryDir dir(QDir::homePath() + "/trash-test-XXXXXX"); // on the home volume
+    const QString path = dir.filePath("filler.bin");
+    put(path, "an earlier filler");
+    const QString earlier = Trash::moveToTrash(path);
+    put(path, "room to free");
+    const QString trashed = Trash::moveToTrash(path);
+    ASSERT_NE(trashed, earlier);
+
+    EXPECT_EQ(Trash::erase(trashed), 0);
+    EXPECT_FALSE(QFileInfo::exists(trashed));
+    EXPECT_FALSE(QFileInfo::exists(homeTrash() + "/info/" + QFileInfo(trashed).fileName() + ".trashinfo"));
+    EXPECT_EQ(contents(earlier), "an earlier filler");
+    EXPECT_TRUE(QFileInfo::exists(homeTrash() + "/info/" + QFileInfo(earlier).fileName() + ".trashinfo"));
+    EXPECT_EQ(Trash::erase(trashed), ENOENT);
+    EXPECT_EQ(Trash::erase(earlier), 0);
+}

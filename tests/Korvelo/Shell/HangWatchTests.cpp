@@ -100,3 +100,15 @@ TEST(HangWatch, TheGapMeterHoldsTheLongestTimeBetweenBeats)
     watch.restartGapMeter();
     EXPECT_LT(watch.longestGap(), std::chrono::milliseconds(300));
 }
+
+// A reading of its own gets every heartbeat of the main thread, in order.
+TEST(HangWatch, HandsEachHeartbeatToItsObserver)
+{
+    QTemporaryDir folder;
+    HangWatch watch(folder.filePath(QStringLiteral("hang.txt")));
+    QList<StallTracker::Clock::time_point> beats;
+    watch.onBeat([&beats](StallTracker::Clock::time_point beat) { beats.append(beat); });
+    watch.start();
+    EXPECT_TRUE(Wait::until([&beats] { return beats.size() >= 3; }));
+    EXPECT_TRUE(std::is_sorted(beats.cbegin(), beats.cend()));
+}

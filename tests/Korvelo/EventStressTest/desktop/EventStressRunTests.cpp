@@ -1,0 +1,121 @@
+#include "Platform/Defaults.h"
+#include "tests/support/BackupTestMount.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/ProgramRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// The real program rehearsing a small event day: cards handed in one after another, a
+// backup drive, culling all along, and the audit's lines and status at the end.
+namespace {
+
+// The day the RAW sample was taken: the whole event is one day.
+const QString sameDay = QStringLiteral("2005:08:03 19:00:00");
+
+class EventStressRunTest : public testing::Test
+{
+protected:
+    struct Answer
+    {
+        QStringList lines;
+        int status = -1;
+    };
+
+    void SetUp() override
+    {
+        run.setVariable(QStringLiteral("GAP"), QStringLiteral("0"));
+        run.setVariable(QStringLiteral("RATE_EVERY"), QStringLiteral("0.1"));
+        {
+            Defaults settings(run.settingsFile());
+            settings.setValue(QStringLiteral("ingestLedger"), ledger);
+            settings.sync();
+        }
+    }
+
+    Answer launch(const QStringList &cards)
+    {
+        QProcess program;
+        QDir().mkpath(out());
+        if (!run.start(program, QStringList{QStringLiteral("--eventstresstest"), root(), backupRoot, out()} + cards) ||
+            !ProgramRun::finished(program))
+            return {};
+        return {QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts), program.exitCode()};
+    }
+
+    // A card folder of `photos` JPEGs named from `first` on, each of its own colour, and
+    // two RAW files (whose ratings go to sidecars, so the culling has photos to rate).
+    QString card(const QString &name, int first, int photos)
+    {
+        const QString folder = files.filePath(name + QStringLiteral("/DCIM/100CANON"));
+        QDir().mkpath(folder);
+        for (int i = first; i < first + photos; ++i)
+            Fixtures::writeJpeg(folder, QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')),
+                                {.colour = QColor::fromHsv(i * 29 % 360, 200, 200), .dateTimeOriginal = sameDay});
+        for (int i = first + 50; i < first + 52; ++i)
+            QFile::copy(QStringLiteral(KORVELO_CAMERA_SAMPLES "/CanonRaw.cr2"),
+                        QDir(folder).filePath(QStringLiteral("IMG_%1.CR2").arg(i, 4, 10, QLatin1Char('0'))));
+        return files.filePath(name);
+    }
+
+    QString root() const { return files.filePath(QStringLiteral("Jobs")); }
+    QString out() const { return files.filePath(QStringLiteral("out")); }
+
+    static int count(const QStringList &lines, const QString &pattern)
+    {
+        const QRegularExpression whole(QRegularExpression::anchoredPattern(pattern));
+        return int(std::count_if(lines.cbegin(), lines.cend(), [&](const QString &line) { return whole.match(line).hasMatch(); }));
+    }
+
+    ProgramRun run{QStringLiteral(KORVELO_BINARY)};
+    QTemporaryDir files;
+    QString backupRoot = files.filePath(QStringLiteral("BackupDrive/Backups"));
+    QString ledger = files.filePath(QStringLiteral("the photographer's ledger.txt"));
+};
+
+} // namespace
+
+// Two cards in, each copied and backed up, the culling rating photos meanwhile: every line
+// of the day, an audit with nothing missing, differing or wrong, status 0, and the
+// photographer's ledger setting back as it was.
+TEST_F(EventStressRunTest, ASmallEventCopiesBacksUpAndAuditsClean)
+{
+    const auto drive = BackupTestMount::mount(files.filePath(QStringLiteral("BackupDrive")), QStringLiteral("64m"));
+    if (!drive)
+        GTEST_SKIP() << "a backup drive of its own needs root and a private mount namespace";
+    QDir().mkpath(backupRoot);
+    const Answer answer = launch({card(QStringLiteral("CARD1"), 1, 3), card(QStringLiteral("CARD2"), 11, 2)});
+    const QString all = answer.lines.join(u'\n');
+    EXPECT_EQ(count(answer.lines, R"( *\d+\.\ds CARD1: 5 new photos, starting \(backup queue: \d+ waiting\))"), 1) << all.toStdString();
+    EXPECT_EQ(count(answer.lines, R"( *\d+\.\ds CARD2: 4 new photos, starting \(backup queue: \d+ waiting\))"), 1) << all.toStdString();
+    EXPECT_EQ(count(answer.lines, R"( *\d+\.\ds CARD\d: copied in \d+\.\d s, 0 failures; backup queue \d+ waiting)"), 2) << all.toStdString();
+    EXPECT_EQ(count(answer.lines, R"( *\d+\.\ds backup queue empty; culling a few more seconds)"), 1) << all.toStdString();
+    EXPECT_EQ(count(answer.lines, R"( *\d+\.\ds culling: \d+ changes, slowest \d+ ms; main thread: longest gap \d+ ms, \d+ gaps over 250 ms; peak memory \d+\.\d\d GB)"), 1)
+        << all.toStdString();
+    EXPECT_TRUE(answer.lines.contains(QStringLiteral("audit: cards 9 files; project 9 (missing 0, extra or duplicated 0); backup has 9")))
+        << all.toStdString();
+    EXPECT_TRUE(answer.lines.contains(QStringLiteral("audit: project = backup by checksum for 9 of 9; differing 0, not on backup 0")))
+        << all.toStdString();
+    EXPECT_EQ(count(answer.lines, R"(audit: sidecars (\d+); on backup identical \1, different 0, missing 0)"), 1) << all.toStdString();
+    EXPECT_EQ(count(answer.lines, R"(audit: photos re-rated (\d+); sidecar holds the latest stars and colour for \1, wrong 0)"), 1)
+        << all.toStdString();
+    EXPECT_EQ(answer.status, 0) << all.toStdString();
+    EXPECT_EQ(Defaults(run.settingsFile()).stringValue(QStringLiteral("ingestLedger")), ledger);
+}
+
+// Cards without a photo: the run says so, fails, and leaves the photographer's ledger
+// where it was, so later real ingests still know what they copied.
+TEST_F(EventStressRunTest, CardsWithoutPhotosEndTheRunAndKeepTheLedger)
+{
+    const QString empty = files.filePath(QStringLiteral("EMPTY/DCIM"));
+    QDir().mkpath(empty);
+    const Answer answer = launch({files.filePath(QStringLiteral("EMPTY"))});
+    EXPECT_EQ(answer.lines, QStringList{QStringLiteral("no photos on the cards")});
+    EXPECT_EQ(answer.status, 1);
+    EXPECT_EQ(Defaults(run.settingsFile()).stringValue(QStringLiteral("ingestLedger")), ledger);
+}

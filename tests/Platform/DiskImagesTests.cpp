@@ -1,0 +1,67 @@
+#include "Platform/DiskImages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// Card images attached and pulled as the event rehearsal does it, in the test's own mount
+// namespace (every test process has one), with a real ext2 image made by mke2fs.
+namespace {
+
+class DiskImagesTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const auto reason = DiskImages::unavailable())
+            GTEST_SKIP() << reason->toStdString();
+        const QString content = work.filePath(QStringLiteral("content/DCIM"));
+        QDir().mkpath(content);
+        QFile photo(content + QStringLiteral("/IMG_0001.JPG"));
+        ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+        photo.write("a photo");
+        photo.close();
+        QProcess make;
+        make.start(QStringLiteral("mke2fs"), {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ext2"), QStringLiteral("-d"),
+                                              work.filePath(QStringLiteral("content")), image, QStringLiteral("4M")});
+        if (!make.waitForFinished() || make.exitCode() != 0)
+            GTEST_SKIP() << "mke2fs (e2fsprogs) can't make a test image";
+    }
+
+    QTemporaryDir work;
+    QString image = work.filePath(QStringLiteral("card.img"));
+    QString mountPoint = work.filePath(QStringLiteral("CARD"));
+};
+
+} // namespace
+
+// A card put in shows its files; pulled, they are gone; put back read-only, they are back
+// and can't be changed.
+TEST_F(DiskImagesTest, AttachShowsTheCardAndDetachPullsIt)
+{
+    const QString photo = mountPoint + QStringLiteral("/DCIM/IMG_0001.JPG");
+    const DiskImages::Outcome attached = DiskImages::attach(image, mountPoint, false);
+    ASSERT_EQ(attached.mountPoint, mountPoint) << attached.failure.toStdString();
+    EXPECT_TRUE(QFile::exists(photo));
+    EXPECT_EQ(DiskImages::detach(mountPoint), std::nullopt);
+    EXPECT_FALSE(QFile::exists(photo));
+    const DiskImages::Outcome again = DiskImages::attach(image, mountPoint, true);
+    ASSERT_EQ(again.mountPoint, mountPoint) << again.failure.toStdString();
+    QFile file(photo);
+    EXPECT_FALSE(file.open(QIODevice::Append));
+    EXPECT_EQ(DiskImages::detach(mountPoint), std::nullopt);
+}
+
+// What can't be done says why: an image that isn't there, a volume that isn't mounted.
+TEST_F(DiskImagesTest, FailuresSayWhy)
+{
+    const DiskImages::Outcome missing = DiskImages::attach(work.filePath(QStringLiteral("gone.img")), mountPoint, true);
+    EXPECT_FALSE(missing.mountPoint);
+    EXPECT_TRUE(missing.failure.contains(QStringLiteral("gone.img"))) << missing.failure.toStdString();
+    const auto notMounted = DiskImages::detach(mountPoint);
+    ASSERT_TRUE(notMounted);
+    EXPECT_TRUE(notMounted->contains(mountPoint)) << notMounted->toStdString();
+}
