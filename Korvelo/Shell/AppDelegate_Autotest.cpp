@@ -1,6 +1,7 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/Autotest/Autotest.h"
+#include "Korvelo/Autotest/CommandTests.h"
 
 #include <QHash>
 
@@ -14,6 +15,29 @@ const QHash<QString, Row> &rows()
 {
     static const QHash<QString, Row> built{
         {QStringLiteral("--autotest"), [](Autotest &test, const SelfTestDispatch::Request &) { test.run(); }},
+        {QStringLiteral("--sorttest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) { CommandTests::sortTest(test, request.path(1)); }},
+        {QStringLiteral("--menutest"), [](Autotest &test, const SelfTestDispatch::Request &) { CommandTests::menuTest(test); }},
+        {QStringLiteral("--pastetest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) { CommandTests::pasteTest(test, request.path(1)); }},
+        {QStringLiteral("--printtest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) { CommandTests::printTest(test, request.path(1)); }},
+        {QStringLiteral("--emailtest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) {
+             CommandTests::emailTest(test, request.path(1), request.path(2), request.arguments.value(3));
+         }},
+        {QStringLiteral("--ratetest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) {
+             CommandTests::rateTest(test, request.arguments.value(1), request.tail);
+         }},
+        {QStringLiteral("--keyworddroptest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) {
+             CommandTests::keywordDropTest(test, request.arguments.value(1), request.arguments.value(2), request.tail);
+         }},
+        {QStringLiteral("--droptest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) {
+             CommandTests::dropTest(test, request.arguments.value(1), request.arguments.value(2), request.tail);
+         }},
     };
     return built;
 }

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Autotest;
+
+// Self-tests of the sheet's commands on real photos: sorts and arrangements, ratings,
+// keyword drops, photo drops, the clipboard, printing, e-mail. Each opens the run's
+// folder in the shown tab, acts through the same entry points as the windows, prints one
+// line per step and ends the run; a result that differs from what the commands must give
+// is a finding.
+//
+// One file per test (CommandTests_Sort.cpp, _Rate.cpp, ...). Main thread only.
+namespace CommandTests {
+
+// Opens `folder` in the shown tab, without subfolders, asking nothing.
+void open(Autotest &test);
+
+// open(), then every photo its own grid item, keeping the current one.
+void openUnstacked(Autotest &test);
+
+// The photos whose file names are among `names`, as positions in the library's photos,
+// in the library's order; a name matching nothing is ignored, and none counts twice.
+QList<int> chosen(const Autotest &test, const QStringList &names);
+
+// "--sorttest FOLDER CODES": file-name, custom and random sorts, a manual arrangement and
+// its file, Select Others, selections by rating, class and rotation, and hot codes from
+// the code-replacement file `codes`. Puts "customSorts" and "codeReplacementFiles" back.
+void sortTest(Autotest &test, const QString &codes);
+
+// "--menutest FOLDER": ratings by key and by menu with undo and redo, a rotation and its
+// undo, the photo menu's items, and the rating in the second photo's sidecar.
+void menuTest(Autotest &test);
+
+// "--pastetest FOLDER DEST": the first two photos' files copied to the clipboard and
+// pasted twice into `dest`; the clipboard is put back as it was.
+void pasteTest(Autotest &test, const QString &dest);
+
+// "--ratetest FOLDER STARS NAME…": gives the named photos `stars`, then waits for their
+// backup copies.
+void rateTest(Autotest &test, const QString &stars, const QStringList &names);
+
+// "--keyworddroptest FOLDER KEYWORD HIERARCHY NAME…": drops the named photos onto the
+// keyword (under `hierarchy`, "-" for none), then waits for their backup copies.
+void keywordDropTest(Autotest &test, const QString &keyword, const QString &hierarchy, const QStringList &names);
+
+// "--droptest FOLDER DEST MODE NAME…": drops the named photos onto the folder `dest`,
+// moving them when `mode` is exactly "move", else copying; then waits for the backups.
+void dropTest(Autotest &test, const QString &dest, const QString &mode, const QStringList &names);
+
+// "--printtest FOLDER OUT": every photo of the sheet printed as contact-sheet pages,
+// three by three on A4, into the PDF file `out`; a job that can't be written is a finding.
+void printTest(Autotest &test, const QString &out);
+
+// "--emailtest FOLDER SETTINGS ACCOUNT COUNT": the first `count` photos (0, negative or
+// no number: all) sent through the program's own e-mail with the settings and the
+// account read from the two JSON files. A sending that failed is a finding, and so are
+// files that can't be read.
+void emailTest(Autotest &test, const QString &settingsFile, const QString &accountFile, const QString &count);
+
+// A whole number as typed, or 0 for anything else.
+int wholeNumber(const QString &text);
+
+} // namespace CommandTests

@@ -1,0 +1,376 @@
+#include "Korvelo/DeliveryWindows/EmailSettings.h"
+#include "KorveloCore/Delivery/MailAccount.h"
+#include "Platform/Defaults.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/SmtpTestServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// The real program's self-tests of the sheet's commands, as a script runs them on a folder
+// of real photos: the lines they print, what they leave in the files, and the status they
+// end with.
+namespace {
+
+class CommandTestsRun : public testing::Test
+{
+protected:
+    struct Answer
+    {
+        QStringList lines;
+        int status = -1;
+
+        bool has(const QString &line) const { return lines.contains(line); }
+        QString all() const { return lines.join(u'\n'); }
+    };
+
+    Answer launch(const QStringList &arguments)
+    {
+        QProcess program;
+        if (!run.start(program, arguments, QProcess::SeparateChannels) || !ProgramRun::finished(program))
+            return {};
+        return {QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts), program.exitCode()};
+    }
+
+    QString folder(const QString &name)
+    {
+        const QString path = files.filePath(name);
+        QDir().mkpath(path);
+        return path;
+    }
+
+    // One value exiftool reads from `file` ("-XMP:Rating"), as printed.
+    static QString tag(const QString &file, const QString &name)
+    {
+        QProcess exiftool;
+        exiftool.start(QStringLiteral("exiftool"), {QStringLiteral("-s3"), name, file});
+        exiftool.waitForFinished();
+        return QString::fromUtf8(exiftool.readAllStandardOutput()).trimmed();
+    }
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = files.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            ADD_FAILURE() << "couldn't write " << name.toStdString();
+        return path;
+    }
+
+    ProgramRun run{QStringLiteral(KORVELO_BINARY)};
+    QTemporaryDir files;
+};
+
+QString photoName(int number)
+{
+    return QStringLiteral("IMG_%1.JPG").arg(number, 4, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+// Twelve photos, two cameras, growing widths, one turned by its camera: every sort, the arrangement and
+// its file, Select Others, the selections and the hot codes give what the commands must,
+// and the two settings the run changes are as before, an absent one staying absent.
+TEST_F(CommandTestsRun, SortTestSortsArrangesSelectsAndExpandsHotCodes)
+{
+    const QString photos = folder(QStringLiteral("Gala"));
+    for (int i = 0; i < 12; ++i)
+        Fixtures::writeJpeg(photos, photoName(i + 1),
+                            {.size = QSize(64 + 8 * i, 48),
+                             .make = i % 2 ? QStringLiteral("Nikon") : QStringLiteral("Canon"),
+                             .model = i % 2 ? QStringLiteral("NIKON Z 9") : QStringLiteral("Canon EOS R5"),
+                             .dateTimeOriginal = QStringLiteral("2024:06:15 %1:00:00").arg(8 + i, 2, 10, QLatin1Char('0')),
+                             .orientation = i == 4 ? 6 : 1});
+    const QString codes = files.filePath(QStringLiteral("codes.txt"));
+    {
+        QFile file(codes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("//##Code\tFull\tLast\n//==\t{rating}\n//??\tNo One\tOne\n3\tAnn Lee\tLee\n");
+    }
+    const QJsonArray userSorts{QJsonObject{{"id", "6F1A2B3C-0000-4000-8000-000000000001"},
+                                           {"name", "Mine"},
+                                           {"primary", "{headline}"},
+                                           {"secondary", ""},
+                                           {"reverseSecondary", false}}};
+    {
+        Defaults settings(run.settingsFile());
+        settings.setValue(QStringLiteral("customSorts"), userSorts.toVariantList());
+        settings.sync();
+    }
+
+    const Answer answer = launch({QStringLiteral("--sorttest"), photos, codes});
+
+    QStringList byName;
+    for (int i = 1; i <= 12; ++i)
+        byName.append(photoName(i));
+    const QString names = byName.join(QStringLiteral(", "));
+    const QStringList expected{
+        QStringLiteral("filename:      ") + names,
+        QStringLiteral("custom Camera: Canon EOS R5/IMG_0011.JPG, Canon EOS R5/IMG_0009.JPG, Canon EOS R5/IMG_0007.JPG, "
+                       "Canon EOS R5/IMG_0005.JPG, Canon EOS R5/IMG_0003.JPG, Canon EOS R5/IMG_0001.JPG, "
+                       "NIKON Z 9/IMG_0012.JPG, NIKON Z 9/IMG_0010.JPG, NIKON Z 9/IMG_0008.JPG, NIKON Z 9/IMG_0006.JPG, "
+                       "NIKON Z 9/IMG_0004.JPG, NIKON Z 9/IMG_0002.JPG"),
+        QStringLiteral("custom Width:  64, 72, 80, 88, 96, 104, 112, 120, 128, 136, 144, 152"),
+        QStringLiteral("arranged:      ") + names,
+        QStringLiteral("moved 2 first: IMG_0012.JPG, IMG_0002.JPG, IMG_0001.JPG, IMG_0003.JPG, IMG_0004.JPG, IMG_0005.JPG, "
+                       "IMG_0006.JPG, IMG_0007.JPG, IMG_0008.JPG, IMG_0009.JPG, IMG_0010.JPG, IMG_0011.JPG"),
+        QStringLiteral("saved:         IMG_0012.JPG, IMG_0002.JPG, IMG_0001.JPG, IMG_0003.JPG, IMG_0004.JPG, IMG_0005.JPG, "
+                       "IMG_0006.JPG, IMG_0007.JPG, IMG_0008.JPG, IMG_0009.JPG, IMG_0010.JPG, IMG_0011.JPG"),
+        QStringLiteral("select others: 10 of 12 (was 2)"),
+        QStringLiteral("select 3 stars: 2 → IMG_0004.JPG★3c2 IMG_0010.JPG★3c2"),
+        QStringLiteral("select unrated: 2 → IMG_0001.JPG★0c2 IMG_0007.JPG★0c2"),
+        QStringLiteral("select class 2: 4 → IMG_0001.JPG★0c2 IMG_0004.JPG★3c2 IMG_0007.JPG★0c2 IMG_0010.JPG★3c2"),
+        // A camera's own turn is no rotation by the photographer.
+        QStringLiteral("select rotated: 0 → "),
+        QStringLiteral("hot code IMG_0004.JPG: Ann Lee (Lee)"),
+        QStringLiteral("hot code IMG_0005.JPG: No One (One)"),
+    };
+    for (const QString &line : expected)
+        EXPECT_TRUE(answer.has(line)) << line.toStdString() << "\n--- got:\n" << answer.all().toStdString();
+    EXPECT_EQ(answer.lines.filter(QStringLiteral("select any rating: 10 → ")).size(), 1) << answer.all().toStdString();
+    EXPECT_EQ(answer.lines.filter(QStringLiteral("random again:  ")).size(), 1) << answer.all().toStdString();
+    EXPECT_TRUE(answer.lines.filter(QStringLiteral("WRONG")).isEmpty()) << answer.all().toStdString();
+    EXPECT_EQ(answer.status, 0) << answer.all().toStdString();
+
+    // The ratings and classes reached the files.
+    EXPECT_EQ(tag(QDir(photos).filePath(photoName(6)), QStringLiteral("-XMP:Rating")), QStringLiteral("5"));
+    const Defaults after(run.settingsFile());
+    EXPECT_EQ(after.value(QStringLiteral("customSorts")), QVariant(userSorts.toVariantList()));
+    EXPECT_FALSE(after.contains(QStringLiteral("codeReplacementFiles")));
+}
+
+// The rating run gives the named photos their stars in their sidecars and waits for the
+// backups; stars that are no number rate 0, and names matching nothing choose nothing.
+TEST_F(CommandTestsRun, RateTestRatesTheNamedPhotos)
+{
+    struct Row
+    {
+        const char *name;
+        QString stars;
+        QStringList names;
+        QString line;
+        QStringList rated;   // the photos whose sidecars hold the stars then
+        QString starsInFile; // none for 0 stars
+    };
+    const QList<Row> rows{
+        {"two-photos-four-stars", QStringLiteral("4"), {QStringLiteral("a.dng"), QStringLiteral("b.dng"), QStringLiteral("a.dng")},
+         QStringLiteral("rating 2 photos 4 stars"), {QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("4")},
+        {"stars-that-are-no-number-rate-0", QStringLiteral("four"), {QStringLiteral("c.dng"), QStringLiteral("nobody.dng")},
+         QStringLiteral("rating 1 photos 0 stars"), {QStringLiteral("c")}, QString()},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString photos = folder(QString::fromLatin1(row.name));
+        for (const char *name : {"a", "b", "c"})
+            Fixtures::writeDng(photos, QString::fromLatin1(name) + QStringLiteral(".dng"));
+        // Two stars to start with, so a rating of 0 is a change that gets written.
+        QFile rated(QDir(photos).filePath(QStringLiteral("c.XMP")));
+        ASSERT_TRUE(rated.open(QIODevice::WriteOnly));
+        rated.write(Fixtures::xmpPacket({.rating = 2}));
+        rated.close();
+        const Answer answer = launch(QStringList{QStringLiteral("--ratetest"), photos, row.stars} + row.names);
+        EXPECT_EQ(answer.lines, QStringList({row.line, QStringLiteral("rating done; backup queue empty")}));
+        EXPECT_EQ(answer.status, 0);
+        const QHash<QString, QString> before{{"a", ""}, {"b", ""}, {"c", "2"}};
+        for (const char *name : {"a", "b", "c"}) {
+            const QString sidecar = QDir(photos).filePath(QString::fromLatin1(name) + QStringLiteral(".XMP"));
+            const QString stars = row.rated.contains(QString::fromLatin1(name)) ? row.starsInFile : before.value(name);
+            EXPECT_EQ(tag(sidecar, QStringLiteral("-XMP:Rating")), stars) << name;
+        }
+    }
+}
+
+// The keyword drop puts the keyword (under its hierarchy, when one is given) on the named
+// photos only.
+TEST_F(CommandTestsRun, KeywordDropTestPutsTheKeywordOnTheNamedPhotos)
+{
+    struct Row
+    {
+        const char *name;
+        QString hierarchy;
+        QString line;
+        QString hierarchical;
+    };
+    const QList<Row> rows{
+        {"under-a-hierarchy", QStringLiteral("People|Bride"),
+         QStringLiteral("dropping 1 photos onto keyword Bride (People|Bride)"), QStringLiteral("People|Bride")},
+        {"without-one", QStringLiteral("-"), QStringLiteral("dropping 1 photos onto keyword Bride"), QString()},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString photos = folder(QString::fromLatin1(row.name));
+        const QString chosen = Fixtures::writeJpeg(photos, QStringLiteral("a.jpg"));
+        const QString other = Fixtures::writeJpeg(photos, QStringLiteral("b.jpg"));
+        const Answer answer =
+            launch({QStringLiteral("--keyworddroptest"), photos, QStringLiteral("Bride"), row.hierarchy, QStringLiteral("a.jpg")});
+        EXPECT_EQ(answer.lines, QStringList({row.line, QStringLiteral("keyword drop done; backup queue empty")}));
+        EXPECT_EQ(answer.status, 0);
+        EXPECT_EQ(tag(chosen, QStringLiteral("-XMP:Subject")), QStringLiteral("Bride"));
+        EXPECT_EQ(tag(chosen, QStringLiteral("-XMP:HierarchicalSubject")), row.hierarchical);
+        EXPECT_EQ(tag(other, QStringLiteral("-XMP:Subject")), QString());
+    }
+}
+
+// The drop run copies, or with exactly "move" moves, the named photos into the folder.
+TEST_F(CommandTestsRun, DropTestCopiesOrMovesTheNamedPhotos)
+{
+    struct Row
+    {
+        const char *name;
+        QString mode;
+        bool moves;
+    };
+    const QList<Row> rows{
+        {"move-moves", QStringLiteral("move"), true},
+        {"Move-with-a-capital-copies", QStringLiteral("Move"), false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString photos = folder(QString::fromLatin1(row.name));
+        const QString dest = folder(QString::fromLatin1(row.name) + QStringLiteral("-dest"));
+        Fixtures::writeJpeg(photos, QStringLiteral("a.jpg"));
+        Fixtures::writeJpeg(photos, QStringLiteral("b.jpg"));
+        const Answer answer = launch({QStringLiteral("--droptest"), photos, dest, row.mode, QStringLiteral("b.jpg"),
+                                      QStringLiteral("gone.jpg")});
+        EXPECT_EQ(answer.lines, QStringList({QStringLiteral("dropping [\"b.jpg\"] onto ") + dest
+                                                 + (row.moves ? QStringLiteral(" (move)") : QStringLiteral(" (copy)")),
+                                             QStringLiteral("drop done; backup queue empty")}));
+        EXPECT_EQ(answer.status, 0);
+        EXPECT_TRUE(QFile::exists(QDir(dest).filePath(QStringLiteral("b.jpg"))));
+        EXPECT_FALSE(QFile::exists(QDir(dest).filePath(QStringLiteral("a.jpg"))));
+        EXPECT_EQ(QFile::exists(QDir(photos).filePath(QStringLiteral("b.jpg"))), !row.moves);
+    }
+}
+
+// Ratings from a key are held back while every photo is selected, the menu's are not; undo,
+// redo, a rotation and its undo, and the rating reaches the second photo's sidecar.
+TEST_F(CommandTestsRun, MenuTestBlocksTheWholeSheetKeyAndUndoesAndRedoes)
+{
+    const QString photos = folder(QStringLiteral("Gala"));
+    for (const char *name : {"a", "b", "c"})
+        Fixtures::writeDng(photos, QString::fromLatin1(name) + QStringLiteral(".dng"));
+    const Answer answer = launch({QStringLiteral("--menutest"), photos});
+    const QStringList expected{
+        QStringLiteral("start:            000"),
+        QStringLiteral("key 3, all sel:   000  (unchanged = blocked)"),
+        QStringLiteral("menu 3 Stars:     333"),
+        QStringLiteral("undo:             000  menu says: Redo Rating"),
+        QStringLiteral("redo:             333"),
+        QStringLiteral("key 5, one sel:   533"),
+        QStringLiteral("photo 2 sidecar rating: xmp:Rating=\"3\""),
+    };
+    for (const QString &line : expected)
+        EXPECT_TRUE(answer.has(line)) << line.toStdString() << "\n--- got:\n" << answer.all().toStdString();
+    EXPECT_EQ(answer.lines.filter(QRegularExpression(QStringLiteral("^rotate: \\S+ → 6 → undo → \\S+$"))).size(), 1)
+        << answer.all().toStdString();
+    EXPECT_EQ(answer.lines.filter(QRegularExpression(QStringLiteral("^menu: .+ \\| .+"))).size(), 1) << answer.all().toStdString();
+    EXPECT_EQ(answer.status, 0) << answer.all().toStdString();
+}
+
+// Two photos copied and pasted twice: the second paste adds them under new names.
+TEST_F(CommandTestsRun, PasteTestPastesTwiceWithoutReplacingAFile)
+{
+    const QString photos = folder(QStringLiteral("Gala"));
+    const QString dest = folder(QStringLiteral("Picked"));
+    for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
+        Fixtures::writeJpeg(photos, QString::fromLatin1(name));
+    const Answer answer = launch({QStringLiteral("--pastetest"), photos, dest});
+    EXPECT_TRUE(answer.has(QStringLiteral("on clipboard: a.jpg, b.jpg"))) << answer.all().toStdString();
+    const QStringList after = QDir(dest).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    EXPECT_EQ(after.size(), 4) << after.join(u' ').toStdString();
+    EXPECT_TRUE(after.contains(QStringLiteral("a.jpg")) && after.contains(QStringLiteral("b.jpg")));
+    EXPECT_TRUE(answer.has(QStringLiteral("dest now: ") + after.join(QStringLiteral(", ")))) << answer.all().toStdString();
+    EXPECT_EQ(answer.status, 0) << answer.all().toStdString();
+}
+
+// E-mail through a real SMTP server on loopback: the photos arrive; a server that refuses
+// the login, or files that can't be read, end the run with status 1.
+TEST_F(CommandTestsRun, EmailTestSendsThroughARealServerAndFailsWhenItRefuses)
+{
+    const QString address = QStringLiteral("anna@example.com");
+    SmtpTestServer server(SmtpTestServer::Tls::implicit, address, QStringLiteral("app-password"));
+    if (!server.isRunning())
+        GTEST_SKIP() << server.reason().toStdString();
+    run.setVariable(QStringLiteral("CURL_CA_BUNDLE"), qEnvironmentVariable("CURL_CA_BUNDLE"));
+    run.setVariable(QStringLiteral("KV_SMTP_URL"), QStringLiteral("smtps://127.0.0.1:%1").arg(server.port()));
+    const QString photos = folder(QStringLiteral("Gala"));
+    for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
+        Fixtures::writeJpeg(photos, QString::fromLatin1(name), {.size = QSize(320, 240)});
+    EmailSettings email;
+    email.to = QStringLiteral("ben@example.com");
+    const QString settings = write(QStringLiteral("email.json"), email.encode());
+    MailAccount account;
+    account.provider = MailAccount::Provider::other;
+    account.address = address;
+    account.host = QStringLiteral("127.0.0.1");
+    const QString accountFile = write(QStringLiteral("account.json"), QJsonDocument(account.toJson()).toJson());
+    const QString notJson = write(QStringLiteral("broken.json"), "{ not json");
+
+    struct Row
+    {
+        const char *name;
+        QString password;
+        QStringList arguments;
+        QString outcome; // a pattern
+        int status;
+        int messages;    // what the server holds afterwards
+    };
+    const QList<Row> rows{
+        {"two-of-three", QStringLiteral("app-password"), {settings, accountFile, QStringLiteral("2")},
+         QStringLiteral(R"(emailtest outcome after \d+\.\d s: banner: Emailed 2 photos to ben@example\.com)"), 0, 1},
+        {"a-refusing-server", QStringLiteral("wrong"), {settings, accountFile, QStringLiteral("0")},
+         QStringLiteral(R"(emailtest outcome after \d+\.\d s: alert: The email wasn't sent \| .+)"), 1, 1},
+        {"settings-that-are-no-json", QStringLiteral("app-password"), {notJson, accountFile, QStringLiteral("1")},
+         QStringLiteral("emailtest: couldn't read broken\\.json or account\\.json"), 1, 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        run.setVariable(QStringLiteral("KV_SMTP_PASSWORDS"), address + u'=' + row.password);
+        const Answer answer = launch(QStringList{QStringLiteral("--emailtest"), photos} + row.arguments);
+        EXPECT_EQ(answer.lines.filter(QRegularExpression(QRegularExpression::anchoredPattern(row.outcome))).size(), 1)
+            << answer.all().toStdString();
+        EXPECT_EQ(answer.status, row.status) << answer.all().toStdString();
+        EXPECT_EQ(server.messages().size(), row.messages);
+    }
+    const QByteArray message = server.messages().value(0);
+    EXPECT_TRUE(message.contains("filename=\"a.jpg\"") && message.contains("filename=\"b.jpg\""));
+    EXPECT_FALSE(message.contains("filename=\"c.jpg\""));
+}
+
+// Ten photos print on two contact-sheet pages of nine; a file that can't be written fails
+// the run.
+TEST_F(CommandTestsRun, PrintTestPrintsTheSheetIntoAPdf)
+{
+    const QString photos = folder(QStringLiteral("Gala"));
+    for (int i = 1; i <= 10; ++i)
+        Fixtures::writeJpeg(photos, photoName(i));
+    struct Row
+    {
+        const char *name;
+        QString out;
+        QString line;
+        int status;
+    };
+    const QList<Row> rows{
+        {"ten-photos", files.filePath(QStringLiteral("contact.pdf")), QStringLiteral("printed 10 photos to contact.pdf"), 0},
+        {"a-folder-that-is-not-there", files.filePath(QStringLiteral("gone/contact.pdf")), QStringLiteral("print failed"), 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const Answer answer = launch({QStringLiteral("--printtest"), photos, row.out});
+        EXPECT_EQ(answer.lines, QStringList{row.line});
+        EXPECT_EQ(answer.status, row.status);
+    }
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {rows.first().out});
+    pdfinfo.waitForFinished();
+    EXPECT_TRUE(QString::fromUtf8(pdfinfo.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
+}
