@@ -6,10 +6,10 @@
 class Autotest;
 
 // Self-tests of the sheet's commands on real photos: sorts and arrangements, ratings,
-// keyword drops, photo drops, the clipboard, printing, e-mail. Each opens the run's
-// folder in the shown tab, acts through the same entry points as the windows, prints one
-// line per step and ends the run; a result that differs from what the commands must give
-// is a finding.
+// keyword drops, photo drops, the clipboard, printing, e-mail, Content Credentials. Each
+// opens the run's folder in the shown tab, acts through the same entry points as the
+// windows, prints one line per step and ends the run; a result that differs from what the
+// commands must give is a finding.
 //
 // One file per test (CommandTests_Sort.cpp, _Rate.cpp, ...). Main thread only.
 namespace CommandTests {
@@ -52,6 +52,12 @@ void dropTest(Autotest &test, const QString &dest, const QString &mode, const QS
 // "--printtest FOLDER OUT": every photo of the sheet printed as contact-sheet pages,
 // three by three on A4, into the PDF file `out`; a job that can't be written is a finding.
 void printTest(Autotest &test, const QString &out);
+
+// "--c2patest FOLDER OUT": what the scan of Content Credentials found in each photo,
+// then every photo exported with Content Credentials as JPEG, TIFF, HEIC and WebP into
+// `out` and read back; an export that fails or whose credentials don't read back whole
+// is a finding.
+void credentialsTest(Autotest &test, const QString &out);
 
 // "--emailtest FOLDER SETTINGS ACCOUNT COUNT": the first `count` photos (0, negative or
 // no number: all) sent through the program's own e-mail with the settings and the

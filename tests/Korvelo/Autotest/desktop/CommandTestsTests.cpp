@@ -4,6 +4,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/SmtpTestServer.h"
+#include "tests/support/TestSigner.h"
 
 #include <QDir>
 #include <QFile>
@@ -373,4 +374,40 @@ TEST_F(CommandTestsRun, PrintTestPrintsTheSheetIntoAPdf)
     pdfinfo.start(QStringLiteral("pdfinfo"), {rows.first().out});
     pdfinfo.waitForFinished();
     EXPECT_TRUE(QString::fromUtf8(pdfinfo.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
+}
+
+// Every photo exported signed in the four formats reads back with credentials of its own,
+// and a photo that came with credentials becomes their ingredient.
+TEST_F(CommandTestsRun, CredentialsTestSignsEveryExportInEveryFormat)
+{
+    const QString photos = folder(QStringLiteral("Gala"));
+    Fixtures::writeJpeg(photos, QStringLiteral("plain.jpg"), {.size = QSize(320, 240)});
+    {
+        QFile source(Fixtures::writeJpeg(files.path(), QStringLiteral("source.jpg"), {.size = QSize(320, 240)}));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        QFile signedPhoto(QDir(photos).filePath(QStringLiteral("signed.jpg")));
+        ASSERT_TRUE(signedPhoto.open(QIODevice::WriteOnly));
+        signedPhoto.write(TestSigner().signJpeg(source.readAll()));
+    }
+    const QString out = files.filePath(QStringLiteral("out"));
+    run.setVariable(QStringLiteral("KV_C2PA_EPHEMERAL"), QStringLiteral("1"));
+    const Answer answer = launch({QStringLiteral("--c2patest"), photos, out});
+
+    EXPECT_TRUE(answer.has(QStringLiteral("scan plain.jpg: none"))) << answer.all().toStdString();
+    EXPECT_EQ(answer.lines.filter(QRegularExpression(QStringLiteral("^scan signed\\.jpg: Content Credentials"))).size(), 1)
+        << answer.all().toStdString();
+    const QRegularExpression exported(QStringLiteral(R"(^export (plain|signed)\.jpg → (jpg|tif|heic|webp): (\w+) \| from (.*) \| .* \| history (\d+) \(\d+ ms\)$)"));
+    int lines = 0;
+    for (const QString &line : answer.lines) {
+        const QRegularExpressionMatch match = exported.match(line);
+        if (!match.hasMatch())
+            continue;
+        ++lines;
+        EXPECT_EQ(match.captured(3), QStringLiteral("untrusted")) << line.toStdString();
+        if (match.captured(1) == QLatin1String("signed"))
+            EXPECT_FALSE(match.captured(4).isEmpty()) << line.toStdString();
+        EXPECT_TRUE(QFile::exists(QDir(out).filePath(match.captured(1) + u'-' + match.captured(2) + u'.' + match.captured(2))));
+    }
+    EXPECT_EQ(lines, 8) << answer.all().toStdString();
+    EXPECT_EQ(answer.status, 0) << answer.all().toStdString();
 }
