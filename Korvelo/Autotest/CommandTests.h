@@ -6,10 +6,10 @@
 class Autotest;
 
 // Self-tests of the sheet's commands on real photos: sorts and arrangements, ratings,
-// keyword drops, photo drops, the clipboard, printing, e-mail, Content Credentials. Each
-// opens the run's folder in the shown tab, acts through the same entry points as the
-// windows, prints one line per step and ends the run; a result that differs from what the
-// commands must give is a finding.
+// keyword drops, photo drops, the clipboard, printing, e-mail, Content Credentials and
+// capture times. Each opens the run's folder in the shown tab, acts through the same
+// entry points as the windows, prints one line per step and ends the run; a result that
+// differs from what the commands must give is a finding.
 //
 // One file per test (CommandTests_Sort.cpp, _Rate.cpp, ...). Main thread only.
 namespace CommandTests {
@@ -58,6 +58,13 @@ void printTest(Autotest &test, const QString &out);
 // `out` and read back; an export that fails or whose credentials don't read back whole
 // is a finding.
 void credentialsTest(Autotest &test, const QString &out);
+
+// "--rawtimestest FOLDER OUT": every photo of the folder and its subfolders chosen, the
+// sidecars' capture times written into the RAW files, then the cameras' own times put
+// back ("RAWTIMES_KEEP" stops after writing). Backup copies are journalled in
+// OUT/pending.txt. A file that fails, or a choice lost when the sheet refreshed, is a
+// finding.
+void rawTimesTest(Autotest &test, const QString &out);
 
 // "--emailtest FOLDER SETTINGS ACCOUNT COUNT": the first `count` photos (0, negative or
 // no number: all) sent through the program's own e-mail with the settings and the

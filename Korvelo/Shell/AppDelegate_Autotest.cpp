@@ -24,6 +24,8 @@ const QHash<QString, Row> &rows()
          [](Autotest &test, const SelfTestDispatch::Request &request) { CommandTests::printTest(test, request.path(1)); }},
         {QStringLiteral("--c2patest"),
          [](Autotest &test, const SelfTestDispatch::Request &request) { CommandTests::credentialsTest(test, request.path(1)); }},
+        {QStringLiteral("--rawtimestest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) { CommandTests::rawTimesTest(test, request.path(1)); }},
         {QStringLiteral("--emailtest"),
          [](Autotest &test, const SelfTestDispatch::Request &request) {
              CommandTests::emailTest(test, request.path(1), request.path(2), request.arguments.value(3));

@@ -1,7 +1,10 @@
 #include "Korvelo/DeliveryWindows/EmailSettings.h"
 #include "KorveloCore/Delivery/MailAccount.h"
+#include "KorveloCore/Metadata/Tools.h"
+#include "KorveloCore/Photos/Photo.h"
 #include "Platform/Defaults.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/SmtpTestServer.h"
 #include "tests/support/TestSigner.h"
@@ -410,4 +413,52 @@ TEST_F(CommandTestsRun, CredentialsTestSignsEveryExportInEveryFormat)
     }
     EXPECT_EQ(lines, 8) << answer.all().toStdString();
     EXPECT_EQ(answer.status, 0) << answer.all().toStdString();
+}
+
+// The sidecars' capture times go into the RAW files of the folder and its subfolders, and
+// the cameras' own times come back; "RAWTIMES_KEEP" stops with the written times.
+TEST_F(CommandTestsRun, RawTimesTestWritesTheTimesAndPutsThemBack)
+{
+    struct Row
+    {
+        const char *name;
+        bool keep;
+        QStringList after; // the lines after "written"
+        bool sidecarTime;  // the RAWs end with the sidecars' time, else the camera's
+    };
+    const QList<Row> rows{
+        {"written-and-put-back", false,
+         {QStringLiteral("still selected after the sheet refreshed: 3"), QStringLiteral(R"(put back: 2 in \d+\.\d s, failures: 0 )")},
+         false},
+        {"kept", true, {QStringLiteral("kept")}, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString photos = folder(QString::fromLatin1(row.name));
+        const QString day = folder(QString::fromLatin1(row.name) + QStringLiteral("/day1"));
+        QStringList raws;
+        for (const char *name : {"IMG_1.CR2", "IMG_2.CR2"})
+            raws.append(ImageFiles::copySample(QStringLiteral("CanonRaw.cr2"), day, QString::fromLatin1(name)));
+        ImageFiles::copySample(QStringLiteral("Canon.jpg"), photos, QStringLiteral("IMG_3.JPG"));
+        const QString cameraTime = tag(raws.first(), QStringLiteral("-DateTimeOriginal"));
+        for (const QString &raw : raws)
+            Tools::patchSidecar(Photo(raw), std::nullopt, [](const QString &text) {
+                return Tools::patchCaptureDate(text, QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0)));
+            });
+        // Present at all, the switch is on: the row that keeps comes last.
+        if (row.keep)
+            run.setVariable(QStringLiteral("RAWTIMES_KEEP"), QStringLiteral("1"));
+        const Answer answer = launch({QStringLiteral("--rawtimestest"), photos, files.filePath(QStringLiteral("out"))});
+        const QStringList expected = QStringList{QStringLiteral("selected 3 photos"),
+                                                 QStringLiteral(R"(written: 2 in \d+\.\d s, failures: 0 )")}
+                                     + row.after;
+        ASSERT_EQ(answer.lines.size(), expected.size()) << answer.all().toStdString();
+        for (qsizetype at = 0; at < expected.size(); ++at)
+            EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(expected[at])).match(answer.lines[at]).hasMatch())
+                << answer.lines[at].toStdString();
+        EXPECT_EQ(answer.status, 0);
+        for (const QString &raw : raws)
+            EXPECT_EQ(tag(raw, QStringLiteral("-DateTimeOriginal")),
+                      row.sidecarTime ? QStringLiteral("2024:05:01 10:00:00") : cameraTime);
+    }
 }
