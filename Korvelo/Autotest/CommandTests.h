@@ -6,10 +6,10 @@
 class Autotest;
 
 // Self-tests of the sheet's commands on real photos: sorts and arrangements, ratings,
-// keyword drops, photo drops, the clipboard, printing, e-mail, Content Credentials and
-// capture times. Each opens the run's folder in the shown tab, acts through the same
-// entry points as the windows, prints one line per step and ends the run; a result that
-// differs from what the commands must give is a finding.
+// keyword drops, photo drops, the clipboard, printing, e-mail, Content Credentials,
+// capture times and camera clocks. Each opens the run's folder in the shown tab, acts
+// through the same entry points as the windows, prints one line per step and ends the
+// run; a result that differs from what the commands must give is a finding.
 //
 // One file per test (CommandTests_Sort.cpp, _Rate.cpp, ...). Main thread only.
 namespace CommandTests {
@@ -65,6 +65,11 @@ void credentialsTest(Autotest &test, const QString &out);
 // OUT/pending.txt. A file that fails, or a choice lost when the sheet refreshed, is a
 // finding.
 void rawTimesTest(Autotest &test, const QString &out);
+
+// "--clocktest FOLDER": the folder's photos searched for shots of the clock, each
+// camera's offset printed, the Sync Camera Clocks view drawn into the PNG file
+// "CLOCK_SNAPSHOT" names, and the offsets applied unless "CLOCK_NO_APPLY" is set.
+void clockTest(Autotest &test);
 
 // "--emailtest FOLDER SETTINGS ACCOUNT COUNT": the first `count` photos (0, negative or
 // no number: all) sent through the program's own e-mail with the settings and the

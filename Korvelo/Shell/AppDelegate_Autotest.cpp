@@ -26,6 +26,7 @@ const QHash<QString, Row> &rows()
          [](Autotest &test, const SelfTestDispatch::Request &request) { CommandTests::credentialsTest(test, request.path(1)); }},
         {QStringLiteral("--rawtimestest"),
          [](Autotest &test, const SelfTestDispatch::Request &request) { CommandTests::rawTimesTest(test, request.path(1)); }},
+        {QStringLiteral("--clocktest"), [](Autotest &test, const SelfTestDispatch::Request &) { CommandTests::clockTest(test); }},
         {QStringLiteral("--emailtest"),
          [](Autotest &test, const SelfTestDispatch::Request &request) {
              CommandTests::emailTest(test, request.path(1), request.path(2), request.arguments.value(3));

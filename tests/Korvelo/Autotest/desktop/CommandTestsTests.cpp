@@ -3,6 +3,7 @@
 #include "KorveloCore/Metadata/Tools.h"
 #include "KorveloCore/Photos/Photo.h"
 #include "Platform/Defaults.h"
+#include "tests/support/ClockShots.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/ProgramRun.h"
@@ -461,4 +462,49 @@ TEST_F(CommandTestsRun, RawTimesTestWritesTheTimesAndPutsThemBack)
             EXPECT_EQ(tag(raw, QStringLiteral("-DateTimeOriginal")),
                       row.sidecarTime ? QStringLiteral("2024:05:01 10:00:00") : cameraTime);
     }
+}
+
+// A camera whose last photo shows the clock a minute and a half ahead: its offset is
+// found and applied to its photos; with "CLOCK_NO_APPLY" the view is drawn and nothing
+// changes.
+TEST_F(CommandTestsRun, ClockTestFindsACamerasOffsetAndAppliesIt)
+{
+    struct Row
+    {
+        const char *name;
+        bool apply;
+        QString last; // the line after the camera's
+        QString firstTaken;
+    };
+    const QList<Row> rows{
+        {"applied", true, QStringLiteral("applied"), QStringLiteral("2024:06:14 10:01:30")},
+        {"drawn-not-applied", false, QStringLiteral("saved clocks.png"), QStringLiteral("2024:06:14 10:00:00")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString photos = folder(QString::fromLatin1(row.name));
+        for (int i = 0; i < 3; ++i)
+            Fixtures::writeJpeg(photos, photoName(i + 1),
+                                {.make = QStringLiteral("FUJIFILM"), .model = QStringLiteral("X100V"),
+                                 .dateTimeOriginal = QStringLiteral("2024:06:14 10:00:%1").arg(i, 2, 10, QLatin1Char('0')),
+                                 .subSecTimeOriginal = QString()});
+        ClockShots::write(photos, QStringLiteral("IMG_9999.JPG"), QDateTime(QDate(2024, 6, 14), QTime(10, 1, 33), Qt::LocalTime),
+                          false, QStringLiteral("2024:06:14 10:00:03"), QString(), QStringLiteral("X100V"));
+        if (!row.apply) {
+            run.setVariable(QStringLiteral("CLOCK_NO_APPLY"), QStringLiteral("1"));
+            run.setVariable(QStringLiteral("CLOCK_SNAPSHOT"), files.filePath(QStringLiteral("clocks.png")));
+        }
+        const Answer answer = launch({QStringLiteral("--clocktest"), photos});
+        ASSERT_EQ(answer.lines.size(), 4) << answer.all().toStdString();
+        EXPECT_EQ(answer.lines[0], QStringLiteral("sheet has 4 photos"));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^searched 4 photos in \d+\.\d s$)")).match(answer.lines[1]).hasMatch());
+        EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^.*X100V.*: 4 photos, clock photos \["IMG_9999\.JPG"\], offset \+90\.\d{3} s \(1 min 3[01] s slow\)$)"))
+                        .match(answer.lines[2])
+                        .hasMatch())
+            << answer.lines[2].toStdString();
+        EXPECT_EQ(answer.lines[3], row.last);
+        EXPECT_EQ(answer.status, 0);
+        EXPECT_EQ(tag(QDir(photos).filePath(photoName(1)), QStringLiteral("-DateTimeOriginal")), row.firstTaken);
+    }
+    EXPECT_FALSE(QImage(files.filePath(QStringLiteral("clocks.png"))).isNull());
 }
