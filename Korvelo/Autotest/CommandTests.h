@@ -7,9 +7,10 @@ class Autotest;
 
 // Self-tests of the sheet's commands on real photos: sorts and arrangements, ratings,
 // keyword drops, photo drops, the clipboard, printing, e-mail, Content Credentials,
-// capture times and camera clocks. Each opens the run's folder in the shown tab, acts
-// through the same entry points as the windows, prints one line per step and ends the
-// run; a result that differs from what the commands must give is a finding.
+// capture times, camera clocks, live requests and Event Finals. Most open the run's
+// folder in the shown tab; all act through the same entry points as the windows, print
+// one line per step and end the run. A result that differs from what the commands must
+// give is a finding.
 //
 // One file per test (CommandTests_Sort.cpp, _Rate.cpp, ...). Main thread only.
 namespace CommandTests {
@@ -70,6 +71,16 @@ void rawTimesTest(Autotest &test, const QString &out);
 // camera's offset printed, the Sync Camera Clocks view drawn into the PNG file
 // "CLOCK_SNAPSHOT" names, and the offsets applied unless "CLOCK_NO_APPLY" is set.
 void clockTest(Autotest &test);
+
+// "--finalstest FOLDER": a two-day project with RAWS and FINALS folders made in FOLDER,
+// a delivered photo put into its Keynote folder, the delivery collections edited and the
+// folders made again; the tree is printed before and after. The Keynote folder must be
+// kept.
+void finalsTest(Autotest &test);
+
+// "--livesheettest FOLDER": the live request sheet drawn into FOLDER, for a new request
+// ("live-sheet.png") and for adding to the last one ("live-sheet-add.png").
+void liveSheetTest(Autotest &test);
 
 // "--emailtest FOLDER SETTINGS ACCOUNT COUNT": the first `count` photos (0, negative or
 // no number: all) sent through the program's own e-mail with the settings and the

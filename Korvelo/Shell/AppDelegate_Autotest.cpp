@@ -27,6 +27,9 @@ const QHash<QString, Row> &rows()
         {QStringLiteral("--rawtimestest"),
          [](Autotest &test, const SelfTestDispatch::Request &request) { CommandTests::rawTimesTest(test, request.path(1)); }},
         {QStringLiteral("--clocktest"), [](Autotest &test, const SelfTestDispatch::Request &) { CommandTests::clockTest(test); }},
+        {QStringLiteral("--finalstest"), [](Autotest &test, const SelfTestDispatch::Request &) { CommandTests::finalsTest(test); }},
+        {QStringLiteral("--livesheettest"),
+         [](Autotest &test, const SelfTestDispatch::Request &) { CommandTests::liveSheetTest(test); }},
         {QStringLiteral("--emailtest"),
          [](Autotest &test, const SelfTestDispatch::Request &request) {
              CommandTests::emailTest(test, request.path(1), request.path(2), request.arguments.value(3));

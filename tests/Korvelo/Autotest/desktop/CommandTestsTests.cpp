@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -507,4 +509,41 @@ TEST_F(CommandTestsRun, ClockTestFindsACamerasOffsetAndAppliesIt)
         EXPECT_EQ(tag(QDir(photos).filePath(photoName(1)), QStringLiteral("-DateTimeOriginal")), row.firstTaken);
     }
     EXPECT_FALSE(QImage(files.filePath(QStringLiteral("clocks.png"))).isNull());
+}
+
+// The project's delivery folders made, one filled, the plan edited: the empty folders off
+// the plan go, the filled one stays and is named as kept.
+TEST_F(CommandTestsRun, FinalsTestKeepsADeliveryFolderThatHoldsAPhoto)
+{
+    const QString root = folder(QStringLiteral("Events"));
+    const Answer answer = launch({QStringLiteral("--finalstest"), root});
+    const qsizetype after = answer.lines.indexOf(QStringLiteral("after the edit (kept [\"Day 1 - 8th/02_FinalsTest_Keynote\"]):"));
+    ASSERT_GT(after, 0) << answer.all().toStdString();
+    EXPECT_EQ(answer.lines.first(), QStringLiteral("made:"));
+    const QStringList made = answer.lines.mid(1, after - 1);
+    const QStringList edited = answer.lines.mid(after + 1);
+    const QString highlights = QStringLiteral("    FINALS › Event Finals › 01_FinalsTest_Highlights");
+    const QString photo = QStringLiteral("    FINALS › Event Finals › Day 1 - 8th › 02_FinalsTest_Keynote › FinalsTest_Keynote-1.jpg");
+    const QString panel = QStringLiteral("    FINALS › Event Finals › Day 1 - 8th › 02_FinalsTest_Panel");
+    EXPECT_TRUE(made.contains(highlights) && !made.contains(photo) && !made.contains(panel)) << answer.all().toStdString();
+    EXPECT_TRUE(!edited.contains(highlights) && edited.contains(photo) && edited.contains(panel)) << answer.all().toStdString();
+    EXPECT_EQ(answer.status, 0);
+    EXPECT_EQ(QFileInfo(QDir(root).filePath(QStringLiteral("FinalsTest_08-Nov-2026/FINALS/Event Finals/Day 1 - 8th/"
+                                                            "02_FinalsTest_Keynote/FinalsTest_Keynote-1.jpg")))
+                  .size(),
+              100);
+}
+
+// The live request sheet drawn for a new request and for adding to the last one.
+TEST_F(CommandTestsRun, LiveSheetTestDrawsBothForms)
+{
+    const QString out = folder(QStringLiteral("Sheets"));
+    const Answer answer = launch({QStringLiteral("--livesheettest"), out});
+    EXPECT_EQ(answer.lines, QStringList({QStringLiteral("saved live-sheet.png"), QStringLiteral("saved live-sheet-add.png")}));
+    EXPECT_EQ(answer.status, 0);
+    const QImage fresh(QDir(out).filePath(QStringLiteral("live-sheet.png")));
+    const QImage adding(QDir(out).filePath(QStringLiteral("live-sheet-add.png")));
+    EXPECT_EQ(fresh.size(), QSize(500, 340));
+    EXPECT_EQ(adding.size(), QSize(500, 340));
+    EXPECT_NE(fresh, adding);
 }
