@@ -6,11 +6,11 @@
 class Autotest;
 
 // Self-tests of the sheet's commands on real photos: sorts and arrangements, ratings,
-// keyword drops, photo drops, the clipboard, printing, e-mail, Content Credentials,
-// capture times, camera clocks, live requests and Event Finals. Most open the run's
-// folder in the shown tab; all act through the same entry points as the windows, print
-// one line per step and end the run. A result that differs from what the commands must
-// give is a finding.
+// keyword drops, photo drops, the clipboard, printing, the export and ingest windows,
+// e-mail, Content Credentials, capture times, camera clocks, live requests and Event
+// Finals. Most open the run's folder in the shown tab; all act through the same entry
+// points as the windows, print one line per step and end the run. A result that differs
+// from what the commands must give is a finding.
 //
 // One file per test (CommandTests_Sort.cpp, _Rate.cpp, ...). Main thread only.
 namespace CommandTests {
@@ -81,6 +81,12 @@ void finalsTest(Autotest &test);
 // "--livesheettest FOLDER": the live request sheet drawn into FOLDER, for a new request
 // ("live-sheet.png") and for adding to the last one ("live-sheet-add.png").
 void liveSheetTest(Autotest &test);
+
+// "--dialogtest FOLDER OUT CARD": the export window opened, a built-in preset applied and
+// changed, both states drawn into OUT, the photos exported renamed into OUT/exported,
+// and the ingest window opened on CARD and drawn. "no export dialog", or exports
+// missing or not renamed, are findings. Puts "exportOpenSections" back.
+void dialogTest(Autotest &test, const QString &out, const QString &card);
 
 // "--emailtest FOLDER SETTINGS ACCOUNT COUNT": the first `count` photos (0, negative or
 // no number: all) sent through the program's own e-mail with the settings and the

@@ -30,6 +30,10 @@ const QHash<QString, Row> &rows()
         {QStringLiteral("--finalstest"), [](Autotest &test, const SelfTestDispatch::Request &) { CommandTests::finalsTest(test); }},
         {QStringLiteral("--livesheettest"),
          [](Autotest &test, const SelfTestDispatch::Request &) { CommandTests::liveSheetTest(test); }},
+        {QStringLiteral("--dialogtest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) {
+             CommandTests::dialogTest(test, request.path(1), request.path(2));
+         }},
         {QStringLiteral("--emailtest"),
          [](Autotest &test, const SelfTestDispatch::Request &request) {
              CommandTests::emailTest(test, request.path(1), request.path(2), request.arguments.value(3));

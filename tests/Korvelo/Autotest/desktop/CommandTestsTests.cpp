@@ -547,3 +547,26 @@ TEST_F(CommandTestsRun, LiveSheetTestDrawsBothForms)
     EXPECT_EQ(adding.size(), QSize(500, 340));
     EXPECT_NE(fresh, adding);
 }
+
+// The export window drawn before and after a preset and changes, the photos exported
+// renamed, the ingest window drawn; the window's open sections are left as they were.
+TEST_F(CommandTestsRun, DialogTestExportsRenamedAndDrawsTheWindows)
+{
+    const QString photos = folder(QStringLiteral("Gala"));
+    const QString card = folder(QStringLiteral("Card"));
+    for (int i = 1; i <= 2; ++i)
+        Fixtures::writeJpeg(photos, photoName(i), {.size = QSize(320, 240)});
+    Fixtures::writeJpeg(card, photoName(100));
+    const QString out = files.filePath(QStringLiteral("out"));
+    const Answer answer = launch({QStringLiteral("--dialogtest"), photos, out, card});
+    ASSERT_EQ(answer.lines.size(), 6) << answer.all().toStdString();
+    EXPECT_EQ(answer.lines.mid(0, 2), QStringList({QStringLiteral("saved export-1.png"), QStringLiteral("saved export-2.png")}));
+    EXPECT_TRUE(answer.lines[2].startsWith(QStringLiteral("preview: "))) << answer.lines[2].toStdString();
+    EXPECT_EQ(answer.lines[3], QStringLiteral("saved ingest.png"));
+    EXPECT_TRUE(answer.lines[4].startsWith(QStringLiteral("ingest preview: "))) << answer.lines[4].toStdString();
+    EXPECT_EQ(answer.lines[5], QStringLiteral("exported: Test_IMG_0001.jpg, Test_IMG_0002.jpg"));
+    EXPECT_EQ(answer.status, 0);
+    for (const char *picture : {"export-1.png", "export-2.png", "ingest.png"})
+        EXPECT_FALSE(QImage(QDir(out).filePath(QString::fromLatin1(picture))).isNull()) << picture;
+    EXPECT_FALSE(Defaults(run.settingsFile()).contains(QStringLiteral("exportOpenSections")));
+}
