@@ -8,6 +8,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace CommandTests {
 
 void open(Autotest &test)
@@ -32,6 +34,15 @@ QList<int> chosen(const Autotest &test, const QStringList &names)
         if (wanted.contains(library->photos().at(at).name()))
             positions.append(at);
     return positions;
+}
+
+bool factsRead(const Autotest &test)
+{
+    const std::shared_ptr<Library> &library = test.main.library();
+    if (!library || library->infos().isEmpty())
+        return false;
+    const QList<std::optional<PhotoInfo>> &infos = library->infos();
+    return std::all_of(infos.begin(), infos.end(), [](const auto &info) { return info.has_value(); });
 }
 
 int wholeNumber(const QString &text)

@@ -21,6 +21,9 @@ void open(Autotest &test);
 // open(), then every photo its own grid item, keeping the current one.
 void openUnstacked(Autotest &test);
 
+// Whether the shown sheet's capture facts have all arrived.
+bool factsRead(const Autotest &test);
+
 // The photos whose file names are among `names`, as positions in the library's photos,
 // in the library's order; a name matching nothing is ignored, and none counts twice.
 QList<int> chosen(const Autotest &test, const QStringList &names);

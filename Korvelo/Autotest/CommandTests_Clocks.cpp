@@ -20,12 +20,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool factsRead(const Library &library)
-{
-    const QList<std::optional<PhotoInfo>> &infos = library.infos();
-    return !infos.isEmpty() && std::all_of(infos.begin(), infos.end(), [](const auto &info) { return info.has_value(); });
-}
-
 class ClockRun : public std::enable_shared_from_this<ClockRun>
 {
 public:
@@ -39,7 +33,7 @@ public:
     {
         m_test.waitFor(
             QStringLiteral("the capture facts"), {0ms, 200ms},
-            [this] { return m_main.library() && factsRead(*m_main.library()); },
+            [this] { return CommandTests::factsRead(m_test); },
             [self = shared_from_this()] { self->search(); });
     }
 

@@ -18,13 +18,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Whether the sheet's capture facts have all arrived.
-bool factsRead(const Library &library)
-{
-    const QList<std::optional<PhotoInfo>> &infos = library.infos();
-    return !infos.isEmpty() && std::all_of(infos.begin(), infos.end(), [](const auto &info) { return info.has_value(); });
-}
-
 // "written: 2 in 0.4 s, failures: 0 ": a finding when any file failed.
 void report(Autotest &test, const char *what, int done, Autotest::Clock::time_point start, const QStringList &failures)
 {
@@ -52,9 +45,9 @@ public:
         m_test.waitFor(
             QStringLiteral("the capture facts"), {0ms, 200ms},
             [this, checks]() mutable {
-                const std::shared_ptr<Library> &library = m_main.library();
-                if (library && factsRead(*library))
+                if (CommandTests::factsRead(m_test))
                     return true;
+                const std::shared_ptr<Library> &library = m_main.library();
                 // Every 5 seconds, so a slow sheet is seen to be waiting.
                 if (++checks % 25 == 0)
                     Autotest::print(QStringLiteral("waiting: library ")

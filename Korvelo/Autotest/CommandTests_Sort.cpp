@@ -191,12 +191,14 @@ private:
         const QString second = library().photos().at(entries.at(1).first()).url();
         library().arrange({last, second}, 0);
         m_main.sheetToolbarCommands().setSort(SortMethod::arrangement, false);
-        // The last and the second come first, the others follow in file-name order.
-        QStringList expected = m_byName;
-        const QString lastName = expected.takeLast();
-        const QString secondName = expected.takeAt(1);
-        expected.prepend(secondName);
-        expected.prepend(lastName);
+        // The last and the second come first (one photo when they are the same), the
+        // others follow in file-name order.
+        QStringList expected{m_byName.last()};
+        if (m_byName.size() > 2)
+            expected.append(m_byName.at(1));
+        for (const QString &name : std::as_const(m_byName))
+            if (!expected.contains(name))
+                expected.append(name);
         m_moved = entryNames();
         line(QStringLiteral("moved 2 first: "), m_moved, expected);
     }
@@ -289,6 +291,19 @@ private:
     QStringList m_moved;
 };
 
+// The steps on the open sheet, then the settings and the arrangement file as they were.
+void sortSteps(Autotest &test, const QString &codes, const QList<SavedSetting> &saved)
+{
+    const std::shared_ptr<Library> library = test.main.library();
+    SortRun(test, codes).steps();
+    for (const SavedSetting &setting : saved)
+        setting.putBack();
+    Defaults::standard().sync();
+    QFile::remove(Arrangements::file(library->key()));
+    library->waitForWrites();
+    QTimer::singleShot(1s, &test, [&test] { test.finish(); });
+}
+
 } // namespace
 
 namespace CommandTests {
@@ -297,6 +312,7 @@ void sortTest(Autotest &test, const QString &codes)
 {
     const QList<SavedSetting> saved{SavedSetting::of(customSortsKey), SavedSetting::of(CodeReplacements::filesKey)};
     open(test);
+    // The camera and width lines show the capture facts: a slow sheet is waited for.
     QTimer::singleShot(3s, &test, [&test, codes, saved] {
         if (test.isFinished())
             return;
@@ -305,14 +321,9 @@ void sortTest(Autotest &test, const QString &codes)
             test.finish();
             return;
         }
-        const std::shared_ptr<Library> library = test.main.library();
-        SortRun(test, codes).steps();
-        for (const SavedSetting &setting : saved)
-            setting.putBack();
-        Defaults::standard().sync();
-        QFile::remove(Arrangements::file(library->key()));
-        library->waitForWrites();
-        QTimer::singleShot(1s, &test, [&test] { test.finish(); });
+        test.waitFor(QStringLiteral("the capture facts"), {0ms, 200ms}, 
+                     [&test] { return test.main.library()->photos().isEmpty() || factsRead(test); },
+                     [&test, codes, saved] { sortSteps(test, codes, saved); });
     });
 }
 

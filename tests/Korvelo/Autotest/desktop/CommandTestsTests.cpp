@@ -257,6 +257,19 @@ TEST_F(CommandTestsRun, DropTestCopiesOrMovesTheNamedPhotos)
     }
 }
 
+// Without its code file the hot codes stay as typed, and the run says why and fails.
+TEST_F(CommandTestsRun, SortTestWithoutItsCodeFileSaysSo)
+{
+    const QString photos = folder(QStringLiteral("Gala"));
+    for (int i = 1; i <= 2; ++i)
+        Fixtures::writeJpeg(photos, photoName(i));
+    const QString codes = files.filePath(QStringLiteral("gone.txt"));
+    const Answer answer = launch({QStringLiteral("--sorttest"), photos, codes});
+    EXPECT_TRUE(answer.has(QStringLiteral("hot codes: couldn't read ") + codes)) << answer.all().toStdString();
+    EXPECT_TRUE(answer.has(QStringLiteral("hot code IMG_0001.JPG: [full] ([last])"))) << answer.all().toStdString();
+    EXPECT_EQ(answer.status, 1);
+}
+
 // Ratings from a key are held back while every photo is selected, the menu's are not; undo,
 // redo, a rotation and its undo, and the rating reaches the second photo's sidecar.
 TEST_F(CommandTestsRun, MenuTestBlocksTheWholeSheetKeyAndUndoesAndRedoes)
@@ -333,10 +346,12 @@ TEST_F(CommandTestsRun, EmailTestSendsThroughARealServerAndFailsWhenItRefuses)
     const QList<Row> rows{
         {"two-of-three", QStringLiteral("app-password"), {settings, accountFile, QStringLiteral("2")},
          QStringLiteral(R"(emailtest outcome after \d+\.\d s: banner: Emailed 2 photos to ben@example\.com)"), 0, 1},
+        {"a-negative-count-sends-all", QStringLiteral("app-password"), {settings, accountFile, QStringLiteral("-1")},
+         QStringLiteral(R"(emailtest outcome after \d+\.\d s: banner: Emailed 3 photos to ben@example\.com)"), 0, 2},
         {"a-refusing-server", QStringLiteral("wrong"), {settings, accountFile, QStringLiteral("0")},
-         QStringLiteral(R"(emailtest outcome after \d+\.\d s: alert: The email wasn't sent \| .+)"), 1, 1},
+         QStringLiteral(R"(emailtest outcome after \d+\.\d s: alert: The email wasn't sent \| .+)"), 1, 2},
         {"settings-that-are-no-json", QStringLiteral("app-password"), {notJson, accountFile, QStringLiteral("1")},
-         QStringLiteral("emailtest: couldn't read broken\\.json or account\\.json"), 1, 1},
+         QStringLiteral("emailtest: couldn't read broken\\.json or account\\.json"), 1, 2},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -350,6 +365,7 @@ TEST_F(CommandTestsRun, EmailTestSendsThroughARealServerAndFailsWhenItRefuses)
     const QByteArray message = server.messages().value(0);
     EXPECT_TRUE(message.contains("filename=\"a.jpg\"") && message.contains("filename=\"b.jpg\""));
     EXPECT_FALSE(message.contains("filename=\"c.jpg\""));
+    EXPECT_TRUE(server.messages().value(1).contains("filename=\"c.jpg\""));
 }
 
 // Ten photos print on two contact-sheet pages of nine; a file that can't be written fails
