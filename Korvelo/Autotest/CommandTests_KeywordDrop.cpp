@@ -17,6 +17,9 @@ void keywordDropTest(Autotest &test, const QString &keyword, const QString &hier
         Autotest::print(QStringLiteral("dropping %1 photos onto keyword ").arg(paths.size()) + keyword
                         + (under ? QStringLiteral(" (") + *under + u')' : QString()));
         KeywordStore::shared().applyToFiles({keyword}, under, paths);
+        // The written files queue their backup copies: only then does an empty queue mean
+        // they are safe.
+        library->waitForWrites();
         test.quitWhenBackedUp(QStringLiteral("keyword drop"));
     });
 }
