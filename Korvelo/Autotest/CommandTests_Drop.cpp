@@ -26,8 +26,11 @@ void dropTest(Autotest &test, const QString &dest, const QString &mode, const QS
                         + (move ? QStringLiteral(" (move)") : QStringLiteral(" (copy)")));
         // The copies the drop caused reach the backup queue just after it ends, within the
         // wait's first pause.
-        test.main.folderChanges().performPhotoDrop(photos, folder, move,
-                                                   [&test] { test.quitWhenBackedUp(QStringLiteral("drop")); });
+        test.main.folderChanges().performPhotoDrop(photos, folder, move, [&test](const QStringList &failures) {
+            if (!failures.isEmpty())
+                test.finding(QStringLiteral("drop failures: ") + failures.join(QStringLiteral(", ")));
+            test.quitWhenBackedUp(QStringLiteral("drop"));
+        });
     });
 }
 

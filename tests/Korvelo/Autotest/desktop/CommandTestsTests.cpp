@@ -226,7 +226,8 @@ TEST_F(CommandTestsRun, KeywordDropTestPutsTheKeywordOnTheNamedPhotos)
     }
 }
 
-// The drop run copies, or with exactly "move" moves, the named photos into the folder.
+// The drop run copies, or with exactly "move" moves, the named photos into the folder; a
+// drop that fails says so and fails the run, leaving the photo where it was.
 TEST_F(CommandTestsRun, DropTestCopiesOrMovesTheNamedPhotos)
 {
     struct Row
@@ -234,24 +235,31 @@ TEST_F(CommandTestsRun, DropTestCopiesOrMovesTheNamedPhotos)
         const char *name;
         QString mode;
         bool moves;
+        bool fails; // the destination lies below a file
     };
     const QList<Row> rows{
-        {"move-moves", QStringLiteral("move"), true},
-        {"Move-with-a-capital-copies", QStringLiteral("Move"), false},
+        {"move-moves", QStringLiteral("move"), true, false},
+        {"Move-with-a-capital-copies", QStringLiteral("Move"), false, false},
+        {"a-destination-below-a-file-fails", QStringLiteral("move"), false, true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         const QString photos = folder(QString::fromLatin1(row.name));
-        const QString dest = folder(QString::fromLatin1(row.name) + QStringLiteral("-dest"));
+        QString dest = folder(QString::fromLatin1(row.name) + QStringLiteral("-dest"));
+        if (row.fails)
+            dest = QDir(write(QString::fromLatin1(row.name) + QStringLiteral("-file"), "not a folder")).filePath(QStringLiteral("dest"));
         Fixtures::writeJpeg(photos, QStringLiteral("a.jpg"));
         Fixtures::writeJpeg(photos, QStringLiteral("b.jpg"));
         const Answer answer = launch({QStringLiteral("--droptest"), photos, dest, row.mode, QStringLiteral("b.jpg"),
                                       QStringLiteral("gone.jpg")});
-        EXPECT_EQ(answer.lines, QStringList({QStringLiteral("dropping [\"b.jpg\"] onto ") + dest
-                                                 + (row.moves ? QStringLiteral(" (move)") : QStringLiteral(" (copy)")),
-                                             QStringLiteral("drop done; backup queue empty")}));
-        EXPECT_EQ(answer.status, 0);
-        EXPECT_TRUE(QFile::exists(QDir(dest).filePath(QStringLiteral("b.jpg"))));
+        ASSERT_EQ(answer.lines.size(), row.fails ? 3 : 2) << answer.all().toStdString();
+        EXPECT_EQ(answer.lines.first(), QStringLiteral("dropping [\"b.jpg\"] onto ") + dest
+                                            + (row.mode == QLatin1String("move") ? QStringLiteral(" (move)") : QStringLiteral(" (copy)")));
+        if (row.fails)
+            EXPECT_TRUE(answer.lines[1].startsWith(QStringLiteral("drop failures: "))) << answer.lines[1].toStdString();
+        EXPECT_EQ(answer.lines.last(), QStringLiteral("drop done; backup queue empty"));
+        EXPECT_EQ(answer.status, row.fails ? 1 : 0);
+        EXPECT_EQ(QFile::exists(QDir(dest).filePath(QStringLiteral("b.jpg"))), !row.fails);
         EXPECT_FALSE(QFile::exists(QDir(dest).filePath(QStringLiteral("a.jpg"))));
         EXPECT_EQ(QFile::exists(QDir(photos).filePath(QStringLiteral("b.jpg"))), !row.moves);
     }
