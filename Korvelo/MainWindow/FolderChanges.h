@@ -68,9 +68,10 @@ public:
     // The number of regular files on the clipboard that a paste would copy.
     static int pasteCount();
     // Photos of the shown sheet dragged onto a navigator folder are copied or moved there
-    // with their companion files; `done` (self-tests) replaces the failure alert.
+    // with their companion files; `done` (self-tests) gets the failures, one line per
+    // photo, in place of the failure alert.
     void performPhotoDrop(const QList<Photo> &photos, const QString &folder, bool move,
-                          std::function<void()> done);
+                          std::function<void(const QStringList &failures)> done);
     // What a drag of the sheet's photos onto `folder` does: nothing when they are all
     // there already, a move within one volume when `allowed` has it, else a copy.
     Qt::DropAction photoDropOperation(const QList<Photo> &photos, const QString &folder,

@@ -14,7 +14,6 @@
 #include <sys/stat.h>
 
 #include <atomic>
-#include <cstdio>
 
 namespace {
 
@@ -62,7 +61,7 @@ Qt::DropAction FolderChanges::photoDropOperation(const QList<Photo> &photos, con
 }
 
 void FolderChanges::performPhotoDrop(const QList<Photo> &dragged, const QString &folder, bool move,
-                                      std::function<void()> done)
+                                      std::function<void(const QStringList &failures)> done)
 {
     if (m_main.library())
         m_main.library()->waitForWrites();
@@ -97,9 +96,7 @@ void FolderChanges::performPhotoDrop(const QList<Photo> &dragged, const QString 
         if (move && m_main.isCurrent(sheet))
             dropVanished(photos);
         if (!failures.isEmpty() && done) {
-            std::printf("drop failures: %s\n", qUtf8Printable(failures.join(QStringLiteral(", "))));
-            std::fflush(stdout);
-            done();
+            done(failures);
             return;
         }
         reportBatch(failures,
@@ -108,7 +105,7 @@ void FolderChanges::performPhotoDrop(const QList<Photo> &dragged, const QString 
                     QString::number(copied->load()) + (copied->load() == 1 ? QStringLiteral(" photo ") : QStringLiteral(" photos "))
                         + verb + QStringLiteral(" to ") + folderName + QStringLiteral(" (verified)"));
         if (done)
-            done();
+            done({});
     });
 }
 

@@ -68,7 +68,8 @@ void LiveRequestView::addRequestChoice(QVBoxLayout *column)
     auto *add = FormLabels::named(new QRadioButton(addTitle), addTitle);
     choice->addButton(fresh);
     choice->addButton(add);
-    fresh->setChecked(true);
+    // The choice the model holds already, so the sheet says what Send will do.
+    (m_model->addToLast() ? add : fresh)->setChecked(true);
     column->addWidget(fresh);
     column->addWidget(add);
     connect(add, &QRadioButton::toggled, this, [this](bool on) {

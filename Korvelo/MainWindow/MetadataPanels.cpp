@@ -42,6 +42,14 @@ QString merged(const QString &text, const QStringList &adding)
 MetadataPanels::MetadataPanels(MainController &main)
     : m_main(main)
 {
+    // Photos dropped on a keyword of either keyword panel get it; the panels may not be
+    // open yet when a drop arrives through the store.
+    QPointer<MetadataPanels> self(this);
+    KeywordStore::shared().drop = [self](const QStringList &keywords, const std::optional<QString> &hierarchy,
+                                         const QStringList &paths) {
+        if (self && self->m_main.library())
+            self->addKeywords(keywords, hierarchy, self->m_main.library()->positionsOf(paths));
+    };
 }
 
 MetadataPanels::~MetadataPanels()

@@ -75,8 +75,9 @@ public:
     // say so and one is saved, else as a new message in the desktop's mail app.
     void runEmail(const EmailSettings &settings, const QList<int> &ids, const std::shared_ptr<Library> &library);
     // For self-tests that send without a user to answer: set, the e-mail's alerts are not
-    // shown but handed over as "alert: title | detail", and a success as "banner: text".
-    static inline std::function<void(const QString &outcome)> emailTestOutcome;
+    // shown but handed over as "alert: title | detail" with `failed` on (every e-mail
+    // alert tells of a failure), and a success as "banner: text".
+    static inline std::function<void(const QString &outcome, bool failed)> emailTestOutcome;
 
     // ---- Upload runs (SheetOutput_Upload.cpp) --------------------------------------------
 

@@ -433,13 +433,13 @@ void SheetOutput::emailSent(int sent, int messages, const std::optional<QString>
     const QString banner = messages >= 2 ? emailed + QStringLiteral(" in %1 emails").arg(messages) : emailed;
     m_main.windowMessages().showBanner(banner, true, false);
     if (emailTestOutcome)
-        emailTestOutcome(QStringLiteral("banner: ") + banner);
+        emailTestOutcome(QStringLiteral("banner: ") + banner, false);
 }
 
 void SheetOutput::emailAlert(const QString &title, const QString &detail)
 {
     if (emailTestOutcome)
-        emailTestOutcome(QStringLiteral("alert: ") + title + QStringLiteral(" | ") + detail);
+        emailTestOutcome(QStringLiteral("alert: ") + title + QStringLiteral(" | ") + detail, true);
     else
         m_main.windowMessages().runAlert({.message = title, .informative = detail, .buttons = {QStringLiteral("OK")}, .checkBox = {}});
 }

@@ -33,7 +33,7 @@ QImage rendered(const Photo &photo, const ExportSettings &settings)
 
 } // namespace
 
-void PhotoPrint::print(const PrintSettings &settings, const QList<Photo> &photos,
+bool PhotoPrint::print(const PrintSettings &settings, const QList<Photo> &photos,
                        const QList<Variables::Context> &contexts, QPrinter &printer)
 {
     QStringList captions;
@@ -43,5 +43,5 @@ void PhotoPrint::print(const PrintSettings &settings, const QList<Photo> &photos
     const ExportSettings render = renderSettings(settings);
     const PrintSheetView view(settings, captions, [&](qsizetype index) { return rendered(photos.at(index), render); },
                               header, printer.pageLayout().fullRectPoints().size());
-    view.print(printer);
+    return view.print(printer);
 }

@@ -16,8 +16,9 @@ namespace PhotoPrint {
 
 // Prints `photos` with `settings` onto `printer` as it is set up, on its full paper:
 // captions expanded from `contexts` (the header from the first photo's). A photo that
-// cannot be rendered leaves its cell white with its caption.
-void print(const PrintSettings &settings, const QList<Photo> &photos, const QList<Variables::Context> &contexts,
+// cannot be rendered leaves its cell white with its caption. False when the printer took
+// no painting or couldn't finish the job.
+bool print(const PrintSettings &settings, const QList<Photo> &photos, const QList<Variables::Context> &contexts,
            QPrinter &printer);
 
 } // namespace PhotoPrint

@@ -131,9 +131,11 @@ void PrintSheetView::drawPhoto(QPainter &painter, qsizetype index, const QRectF 
     painter.drawText(strip, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, caption);
 }
 
-void PrintSheetView::print(QPrinter &printer) const
+bool PrintSheetView::print(QPrinter &printer) const
 {
-    QPainter painter(&printer);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
     // The printer's origin is its printable area; pages are laid out from the paper's edge.
     const QPointF paperOrigin =
         printer.paperRect(QPrinter::DevicePixel).topLeft() - printer.pageRect(QPrinter::DevicePixel).topLeft();
@@ -147,4 +149,5 @@ void PrintSheetView::print(QPrinter &printer) const
         drawPage(painter, page);
         painter.restore();
     }
+    return painter.end();
 }

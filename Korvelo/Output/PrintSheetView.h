@@ -35,8 +35,9 @@ public:
     // Paints page `page` (from 0) with the painter's units in points and its origin at
     // the page's top-left corner.
     void drawPage(QPainter &painter, int page) const;
-    // Paints every page onto `printer`, whose paper is `pageSize`.
-    void print(QPrinter &printer) const;
+    // Paints every page onto `printer`, whose paper is `pageSize`. False when the printer
+    // took no painting (its output file can't be written, say) or couldn't finish the job.
+    bool print(QPrinter &printer) const;
 
     // Where the i-th photo of a page goes, and its picture and caption within that cell.
     QRectF cell(int indexOnPage) const;

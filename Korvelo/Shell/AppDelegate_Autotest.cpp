@@ -2,6 +2,7 @@
 
 #include "Korvelo/Autotest/Autotest.h"
 #include "Korvelo/Autotest/BackupStress.h"
+#include "Korvelo/Autotest/CommandTests.h"
 #include "Korvelo/Autotest/NewProjectRenders.h"
 #include "Korvelo/Autotest/ProjectRehearsal.h"
 #include "Korvelo/EventStressTest/EventStressRun.h"
@@ -66,6 +67,41 @@ const QHash<QString, Row> &rows()
              (new BackupStress(test, heartbeat(test.folder)))->start();
          }},
         {QStringLiteral("--eventstresstest"), startEventStress},
+        {QStringLiteral("--sorttest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) { CommandTests::sortTest(test, request.path(1)); }},
+        {QStringLiteral("--menutest"), [](Autotest &test, const SelfTestDispatch::Request &) { CommandTests::menuTest(test); }},
+        {QStringLiteral("--pastetest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) { CommandTests::pasteTest(test, request.path(1)); }},
+        {QStringLiteral("--printtest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) { CommandTests::printTest(test, request.path(1)); }},
+        {QStringLiteral("--c2patest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) { CommandTests::credentialsTest(test, request.path(1)); }},
+        {QStringLiteral("--rawtimestest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) { CommandTests::rawTimesTest(test, request.path(1)); }},
+        {QStringLiteral("--clocktest"), [](Autotest &test, const SelfTestDispatch::Request &) { CommandTests::clockTest(test); }},
+        {QStringLiteral("--finalstest"), [](Autotest &test, const SelfTestDispatch::Request &) { CommandTests::finalsTest(test); }},
+        {QStringLiteral("--livesheettest"),
+         [](Autotest &test, const SelfTestDispatch::Request &) { CommandTests::liveSheetTest(test); }},
+        {QStringLiteral("--dialogtest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) {
+             CommandTests::dialogTest(test, request.path(1), request.path(2));
+         }},
+        {QStringLiteral("--emailtest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) {
+             CommandTests::emailTest(test, request.path(1), request.path(2), request.arguments.value(3));
+         }},
+        {QStringLiteral("--ratetest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) {
+             CommandTests::rateTest(test, request.arguments.value(1), request.tail);
+         }},
+        {QStringLiteral("--keyworddroptest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) {
+             CommandTests::keywordDropTest(test, request.arguments.value(1), request.arguments.value(2), request.tail);
+         }},
+        {QStringLiteral("--droptest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) {
+             CommandTests::dropTest(test, request.arguments.value(1), request.arguments.value(2), request.tail);
+         }},
     };
     return built;
 }

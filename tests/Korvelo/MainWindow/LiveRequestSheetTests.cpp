@@ -181,6 +181,17 @@ TEST_F(LiveRequestSheet, AddingToTheLastRequestTakesItsPresetAndNewRestoresTheDe
     EXPECT_EQ(view->model().preset, QStringLiteral("Warm"));
 }
 
+// A model that adds to the last request already shows that choice, not a new request.
+TEST_F(LiveRequestSheet, TheSheetShowsTheChoiceItsModelHolds)
+{
+    auto model = std::make_shared<LiveRequestModel>(3, speakers(), 4, false);
+    model->setAddToLast(true);
+    LiveRequestView shown(model, [] {}, [] {});
+    EXPECT_TRUE(named<QRadioButton>(&shown, QStringLiteral("Add to 03 \u00B7 14:05 Speakers"))->isChecked());
+    EXPECT_FALSE(named<QRadioButton>(&shown, QStringLiteral("New request"))->isChecked());
+    EXPECT_TRUE(model->addToLast());
+}
+
 TEST_F(LiveRequestSheet, ALastRequestsPresetNoLongerOfferedFallsBackToTheDefault)
 {
     report("preset=Warm\npreset=Mono\ndefault=Mono\n" + seenSecondsAgo(1));

@@ -426,22 +426,29 @@ TEST_F(MainControllerShare, TheWatermarkIsExpandedForEachPhotoAndTheTestHookHear
     job.watermark.text = QStringLiteral("© {filename}");
     ExportJob::setSaved(job);
     QStringList heard;
-    SheetOutput::emailTestOutcome = [&heard](const QString &outcome) { heard.append(outcome); };
+    QList<bool> failed;
+    SheetOutput::emailTestOutcome = [&heard, &failed](const QString &outcome, bool failure) {
+        heard.append(outcome);
+        failed.append(failure);
+    };
     EmailSettings settings;
     settings.to = QStringLiteral("ann@example.com");
     settings.watermark = true;
     controller.sheetOutput().sendEmail(settings, {1, 2}, controller.library(), account);
     ASSERT_TRUE(Wait::until([&] { return !heard.isEmpty(); }));
     EXPECT_EQ(heard, QStringList{"banner: Emailed 2 photos to ann@example.com"});
+    EXPECT_EQ(failed, QList<bool>{false});
     EXPECT_EQ(delivery->watermarks, (QStringList{"© B.jpg", "© C.jpg"}));
 
     heard.clear();
+    failed.clear();
     delivery->password.reset();
     controller.sheetOutput().sendEmail(settings, {1}, controller.library(), account);
     SheetOutput::emailTestOutcome = nullptr;
     Defaults::standard().remove(ExportJob::defaultsKey);
     EXPECT_EQ(heard, QStringList{"alert: The email wasn't sent | me@example.com has no app password saved on this "
                                  "computer. Add it in File › Send Photos via Email › Edit…, then send again."});
+    EXPECT_EQ(failed, QList<bool>{true});
     EXPECT_TRUE(alerts.isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "Korvelo/Output/PrintSheetView.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QList>
 #include <QPainter>
@@ -87,14 +88,14 @@ QString pdfText(const QString &pdf, int page)
     return run("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), "-layout", pdf, "-"});
 }
 
-QString printToPdf(const PrintSheetView &view, const QTemporaryDir &folder)
+QString printToPdf(const PrintSheetView &view, const QTemporaryDir &folder, const QString &name = "sheet.pdf")
 {
-    const QString pdf = folder.filePath("sheet.pdf");
+    const QString pdf = folder.filePath(name);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     printer.setPageSize(QPageSize(QPageSize::A4));
-    view.print(printer);
+    EXPECT_EQ(view.print(printer), QFileInfo(pdf).dir().exists());
     return pdf;
 }
 
@@ -173,6 +174,15 @@ TEST(PrintSheetViewTest, APrintedSheetHasItsPagesHeaderFootersAndCaptions)
     EXPECT_TRUE(second.contains("a-very")) << second.toStdString();
     EXPECT_TRUE(second.contains("here.jpg")) << second.toStdString();
     EXPECT_FALSE(second.contains("one-cell")) << "the middle is cut";
+}
+
+// A job whose file can't be written says so rather than passing for printed.
+TEST(PrintSheetViewTest, AJobWhoseFileCannotBeWrittenFails)
+{
+    QTemporaryDir folder;
+    RedPictures pictures;
+    const PrintSheetView view(grid(4, 5), captions(3), pictures.picture(), "Wedding", a4);
+    EXPECT_FALSE(QFile::exists(printToPdf(view, folder, "gone/sheet.pdf")));
 }
 
 TEST(PrintSheetViewTest, TheFooterReplacesEveryPageTokenAndNothingElse)

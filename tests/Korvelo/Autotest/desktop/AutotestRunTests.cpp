@@ -76,8 +76,8 @@ TEST_F(AutotestRun, ARunThatCannotPassSaysWhyAndFails)
          QStringLiteral("1"), QStringLiteral("TIMED OUT waiting for the first loupe image"), QString(), 1},
         {"a-drop-short-of-its-names", {QStringLiteral("--droptest"), "a", "b", "c"}, QString(), QString(),
          QStringLiteral("usage: korvelo --droptest FOLDER DEST MODE NAME…"), 2},
-        {"a-test-this-version-lacks", {QStringLiteral("--menutest"), empty}, QString(), QString(),
-         QStringLiteral("--menutest: this self-test is not part of this version of Korvelo"), 1},
+        {"a-test-this-version-lacks", {QStringLiteral("--lockfiltertest"), empty, empty}, QString(), QString(),
+         QStringLiteral("--lockfiltertest: this self-test is not part of this version of Korvelo"), 1},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
