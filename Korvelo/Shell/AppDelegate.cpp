@@ -13,6 +13,7 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestModel/IngestServices.h"
 #include "Korvelo/IngestModel/VideoProjectRolls.h"
+#include "Korvelo/IngestModel/VideoReports.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
 #include "Korvelo/MainWindow/BackgroundStatus.h"
 #include "Korvelo/MainWindow/ClockCommands.h"
@@ -177,6 +178,7 @@ void AppDelegate::installServices()
     LibraryServices::setCurrent(std::move(library));
     IngestServices ingest = IngestServices::current();
     ingest.stackPreparer = IngestStackPreparation::make;
+    ingest.videoReports = VideoReports::write;
     IngestServices::setCurrent(std::move(ingest));
     m_main.findCommands().readPhotoWords = FolderWords::read;
     m_main.findCommands().projectWords = [](const Project &project, const QString &photo) {
