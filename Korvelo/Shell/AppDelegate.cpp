@@ -99,6 +99,7 @@ AppDelegate::AppDelegate(QStringList arguments, QObject *parent)
     apartWindows.settings = [this] { emit m_main.preferencesRequested(); };
     wirePeople();
     wireAutotest();
+    wireVideoIngest();
     apartWindows.cameraClock = [this] { ClockCommands(m_main).showCameraClock(); };
     showSpaceSaver = [this] { SpaceSaverCommand(m_main).dropper(); };
 }
@@ -107,6 +108,7 @@ AppDelegate::~AppDelegate()
 {
     Housekeeping::stop();
     delete m_ingest;
+    delete m_videoIngest;
 }
 
 void AppDelegate::willFinishLaunching()
