@@ -37,6 +37,11 @@ VideoIngestSelfTest::~VideoIngestSelfTest()
     delete m_window;
 }
 
+HostedWindow *VideoIngestSelfTest::window() const
+{
+    return m_window;
+}
+
 void VideoIngestSelfTest::start()
 {
     m_window->showWindow();
@@ -44,11 +49,21 @@ void VideoIngestSelfTest::start()
     readOrGiveUp();
 }
 
+namespace {
+
+// A folder that isn't there reads as empty; the run waits for it as for a card still being
+// read, up to the limit, since a card can be mounted late.
+bool isRead(const VideoIngestModel::Card &card)
+{
+    return card.files && QFileInfo(card.url).isDir();
+}
+
+} // namespace
+
 bool VideoIngestSelfTest::allRead() const
 {
     const QList<VideoIngestModel::Card> &cards = m_model->cards();
-    return !cards.isEmpty()
-        && std::all_of(cards.cbegin(), cards.cend(), [](const VideoIngestModel::Card &card) { return card.files.has_value(); });
+    return !cards.isEmpty() && std::all_of(cards.cbegin(), cards.cend(), isRead);
 }
 
 void VideoIngestSelfTest::pollAgain(void (VideoIngestSelfTest::*step)())
@@ -69,7 +84,7 @@ void VideoIngestSelfTest::readOrGiveUp()
     if (m_model->cards().isEmpty())
         print(QStringLiteral("no card listed"));
     for (const VideoIngestModel::Card &card : m_model->cards())
-        if (!card.files)
+        if (!isRead(card))
             print(QStringLiteral("card ") + QFileInfo(card.url).fileName() + QStringLiteral(": not read"));
     quit(1);
 }

@@ -33,7 +33,7 @@ public:
     std::function<void(int status)> quit;
 
     void start();
-    HostedWindow *window() const { return m_window; }
+    HostedWindow *window() const;
 
 private:
     bool allRead() const;
