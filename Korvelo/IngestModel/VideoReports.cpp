@@ -54,14 +54,21 @@ QString timelineFile(const QString &root, const QString &day)
     return reportsFolder(root) + QLatin1Char('/') + day + QStringLiteral(" sync timeline.fcpxml");
 }
 
-bool writeText(const QString &path, const QString &text)
+// Whole or not at all: a record or list cut short by a crash would vouch for less, or
+// fail to be read back when the day's timeline is made again.
+bool writeFile(const QString &path, const QByteArray &bytes)
 {
     try {
-        AtomicFile::write(path, text.toUtf8());
+        AtomicFile::write(path, bytes);
         return true;
     } catch (const AtomicFile::Failure &) {
         return false;
     }
+}
+
+bool writeText(const QString &path, const QString &text)
+{
+    return writeFile(path, text.toUtf8());
 }
 
 // Which card each roll folder's copies came from: the last plan holding one of them.
@@ -142,11 +149,8 @@ void writeRollDocuments(const QString &root, const RollDocuments &documents, QSt
         return;
     const Roll &roll = documents.roll;
     QDir().mkpath(dataFolder(root));
-    if (documents.record) {
-        QFile record(recordFile(root, roll.day, roll.who, roll.roll));
-        if (record.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            record.write(*documents.record);
-    }
+    if (documents.record)
+        writeFile(recordFile(root, roll.day, roll.who, roll.roll), *documents.record);
     QDir().mkpath(QDir(root).filePath(roll.folder));
     const QString mhl = QDir(root).filePath(roll.folder + QLatin1Char('/') + roll.roll + QStringLiteral(".mhl"));
     if (writeText(mhl, documents.hashList))

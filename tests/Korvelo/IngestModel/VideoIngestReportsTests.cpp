@@ -1,6 +1,7 @@
 #include "tests/Korvelo/IngestModel/VideoIngestFixture.h"
 
 #include "Korvelo/IngestModel/IngestServices.h"
+#include "Korvelo/IngestWindow/VideoIngestTexts.h"
 #include "Korvelo/IngestModel/VideoReports.h"
 
 #include <QRegularExpression>
@@ -88,6 +89,8 @@ TEST_F(VideoIngestReports, everyRollLeavesItsDocumentsOnBothDrivesAndTheDaysTime
     EXPECT_FALSE(cards[0].result->clock) << "the Sony card did not film the clock";
     ASSERT_TRUE(cards[1].result->clock) << "the folder's clip filmed it";
     EXPECT_NEAR(cards[1].result->clock->offset, 125, 0.05);
+    EXPECT_TRUE(VideoIngestTexts::clockText(*cards[1].result).endsWith(": every clip put right."))
+        << VideoIngestTexts::clockText(*cards[1].result).toStdString();
     EXPECT_EQ(cards[1].result->timeline, path("D/Video/Reports/") + day + " sync timeline.fcpxml");
     EXPECT_EQ(model.timelines(), (QStringList{path("D/Video/Reports/") + day + " sync timeline.fcpxml",
                                               path("backup drive/copy/Video/Reports/") + day + " sync timeline.fcpxml"}));
