@@ -132,6 +132,12 @@ TEST_F(VideoIngestWindowTest, tickingNamingAndChoosingFollowTheModelAtEachStep)
 
     click(named<QPushButton>("Show Camera Clock"));
     EXPECT_EQ(m_clockShown, 1);
+    clip(path("more/C.MP4"));
+    m_chosen = path("more");
+    click(named<QPushButton>(QString::fromUtf8("Add a Folder of Clips\u2026")));
+    ASSERT_TRUE(allRead(model, 3));
+    EXPECT_TRUE(named<QCheckBox>("Copy more")->isChecked()) << "an added folder is listed, ticked";
+    click(named<QCheckBox>("Copy more"));
 
     // Start, then Stop at once: the window says it is copying until the run has ended.
     click(start);
