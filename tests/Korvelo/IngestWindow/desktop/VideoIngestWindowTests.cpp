@@ -165,7 +165,9 @@ TEST_F(VideoIngestWindowTest, aFinishedCardShowsItsRollWhoseButtonsReachTheDeskt
     if (!drive.isMounted())
         GTEST_SKIP() << drive.reason().toStdString();
     sonyCard(drive.path());
-    clip(path("clips/B.MP4"));
+    // Its recording time puts the folder's clip on its day's timeline.
+    const QDateTime recorded(QDate(2025, 6, 14), QTime(10, 0));
+    TestVideos::filmedClock(path("clips/B.MP4"), recorded, 0, 1, recorded);
     Volumes::shared().setFakeMounts({fakeMount("/", "ext4"), fakeMount(drive.path(), "exfat")});
     VideoIngestModel model({path("clips")});
     model.setDestination(path("D"));
@@ -176,7 +178,7 @@ TEST_F(VideoIngestWindowTest, aFinishedCardShowsItsRollWhoseButtonsReachTheDeskt
 
     click(named<QPushButton>("Start Copying"));
     ASSERT_TRUE(Wait::until([&] { return model.finished() && !model.writingReports(); }, std::chrono::seconds(60)));
-    EXPECT_EQ(status(), "Done.") << "no clip has a recording time, so no day has a timeline";
+    EXPECT_EQ(status(), "Done. Each day's sync timeline opens in Final Cut or DaVinci Resolve.");
     // The folder of clips was listed first and took the letter A.
     EXPECT_EQ(named<QLabel>("Roll of " + card)->text().toStdString(),
               "B001: 1 clip, 0 min 1 s. Camera Clock not filmed: times are the camera's own.");
@@ -203,10 +205,49 @@ TEST_F(VideoIngestWindowTest, aFinishedCardShowsItsRollWhoseButtonsReachTheDeskt
     ASSERT_TRUE(Wait::until([&] { return !fileManager.shownPaths().isEmpty(); }));
     EXPECT_EQ(fileManager.shownPaths(), QStringList{path("D/") + model.cards()[0].result->folder});
     QDesktopServices::unsetUrlHandler("file");
+    ASSERT_EQ(model.timelines().size(), 1);
+    const QString timeline = model.timelines().first();
+    click(named<QPushButton>("Open " + QFileInfo(timeline).completeBaseName()));
+    ASSERT_TRUE(Wait::until([&] { return fileManager.shownPaths() == QStringList{timeline}; }))
+        << "the timeline is shown in the file manager, not opened";
 
     click(ejects[0]);
     EXPECT_TRUE(Wait::until([&] { return QStorageInfo(drive.path()).rootPath() != drive.path(); }, std::chrono::seconds(30)))
         << "the card's drive is let go";
+}
+
+TEST_F(VideoIngestWindowTest, inProjectModeTheWindowSaysWhichProjectAndWhetherItHasABackup)
+{
+    clip(path("clips/B.MP4"));
+    VideoIngestModel model({path("clips")});
+    ASSERT_TRUE(allRead(model, 1));
+    open(model);
+    click(named<QPushButton>("Project Ingest"));
+    EXPECT_TRUE(model.projectMode());
+    EXPECT_EQ(named<QPushButton>("Project")->text().toStdString(), "Choose a project");
+    EXPECT_EQ(status(), "Choose a project.");
+    EXPECT_FALSE(named<QLabel>("Roll folder of clips")->isVisible()) << "no project, no roll folder";
+
+    Project summit;
+    summit.name = QStringLiteral("Summit");
+    summit.firstDay = QDateTime(QDate(2025, 6, 14), QTime(0, 0));
+    summit.folder = path("Summit 2025");
+    const QString shape = QString::fromUtf8(" › Video › Day › videographer › A-Cam › A001");
+    for (const std::optional<QString> &backup : {std::optional<QString>(), std::optional<QString>(path("Backup"))}) {
+        summit.backupPath = backup;
+        model.setProject(summit);
+        EXPECT_EQ(named<QPushButton>("Project")->text().toStdString(),
+                  (QString::fromUtf8("Summit — ") + summit.datesText()).toStdString());
+        QStringList lines;
+        for (QLabel *label : m_window->findChildren<QLabel *>())
+            if (label->isVisible() && label->text().startsWith("Into "))
+                lines.append(label->text());
+        EXPECT_EQ(lines.join('\n').toStdString(),
+                  ("Into Summit 2025" + shape + (backup ? ", and its backup" : " (no backup set for this project)")).toStdString());
+    }
+    EXPECT_TRUE(named<QLabel>("Roll folder of clips")->isVisible());
+    click(named<QPushButton>("Just Ingest"));
+    EXPECT_FALSE(model.projectMode());
 }
 
 #include "VideoIngestWindowTests.moc"
