@@ -203,7 +203,8 @@ void VideoIngestWindow::refreshCards()
         VideoCardRow *&row = m_rows[cards[i].url];
         if (!row)
             row = new VideoCardRow(m_model, cards[i].url);
-        m_cards->insertWidget(int(i), row); // in the model's order, the stretch kept last
+        if (m_cards->indexOf(row) != int(i))
+            m_cards->insertWidget(int(i), row); // in the model's order, the stretch kept last
         std::optional<QString> folder;
         if (rolls && rolls->folders.contains(cards[i].url))
             folder = rolls->folders.value(cards[i].url);
