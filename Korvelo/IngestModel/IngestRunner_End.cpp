@@ -18,6 +18,7 @@
 #include "KorveloCore/Ingest/SidecarMarks.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Defaults.h"
+#include "Platform/OperationQueue.h"
 #include "Platform/MainThread.h"
 #include "Platform/Notifications.h"
 
@@ -60,6 +61,19 @@ void IngestRunner::finishCopies(const RunStart &start)
         applyTemplateToCopies();
 }
 
+namespace {
+
+// The reports of clips met on photo cards: nobody waits for them, so they run below the
+// interface and the photo work that follows an ingest. Never destroyed, so quitting never
+// waits on a report.
+OperationQueue &videoReportQueue()
+{
+    static auto *queue = new OperationQueue(QStringLiteral("korvelo.video-reports"), 1, 10);
+    return *queue;
+}
+
+} // namespace
+
 void IngestRunner::writeVideoReports(const RunStart &start)
 {
     if (!m_run)
@@ -67,7 +81,7 @@ void IngestRunner::writeVideoReports(const RunStart &start)
     const QHash<QString, quint64> hashes = m_run->xxh64Snapshot();
     if (hashes.isEmpty())
         return;
-    QThreadPool::globalInstance()->start([self = QPointer<IngestRunner>(this), write = m_services.videoReports,
+    videoReportQueue().add([self = QPointer<IngestRunner>(this), write = m_services.videoReports,
                                           plans = start.plans, hashes, settings = start.settings,
                                           started = start.started] {
         const IngestServices::VideoReport report = write(plans, hashes, settings.primary, settings.backup, started);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korvelo/IngestModel/VideoReports.h"
 #include "KorveloCore/Ingest/SourcePlan.h"
 #include "KorveloCore/Projects/Project.h"
 
@@ -38,11 +39,7 @@ struct IngestServices
         virtual bool collectsFaces() const = 0;
     };
 
-    struct VideoReport
-    {
-        int rolls = 0;
-        QStringList written;
-    };
+    using VideoReport = VideoReports::Output;
 
     // A preparation with `threads` files at once, collecting faces when asked; none when
     // stacks cannot be prepared. Stand-in: none.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korvelo/IngestModel/VideoReports.h"
 #include "KorveloCore/Ingest/IngestLedger.h"
 #include "KorveloCore/Ingest/IngestRun.h"
 #include "KorveloCore/Ingest/SourceFile.h"
@@ -49,6 +50,7 @@ public:
         QList<SourceFile> video;                // its video material, in scan order
         bool selected = true;
         std::optional<SourceProgress> progress; // from the last run that took it in
+        std::optional<VideoReports::Roll> result; // the roll the last run's reports made of it
 
         // The clips among `video`.
         QList<SourceFile> clips() const;
@@ -139,7 +141,7 @@ private:
     QMap<QString, QString> reserveRolls(const QString &folder) const;
     void progressed(int chosen, const SourceProgress &progress);
     void runEnded();
-    void reportsWritten(const QStringList &written);
+    void reportsWritten(const VideoReports::Output &output);
     void setRunning(bool running);
     void setFinished(bool finished);
     void setWritingReports(bool writing);

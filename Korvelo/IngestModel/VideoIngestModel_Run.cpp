@@ -100,9 +100,10 @@ void VideoIngestModel::start()
     QStringList chosen;
     QStringList rollPaths;
     QList<QList<SourceFile>> scanned;
-    for (const Card &card : m_cards) {
+    for (Card &card : m_cards) {
         if (!card.selected || !folders.contains(card.url))
             continue;
+        card.result.reset();
         chosen.append(card.url);
         rollPaths.append(folders.value(card.url));
         scanned.append(card.files.value_or(QList<SourceFile>{}));
@@ -169,19 +170,24 @@ void VideoIngestModel::runEnded()
     QThreadPool::globalInstance()->start(
         [self = QPointer<VideoIngestModel>(this), reports, plans, hashes, primary = m_runPrimary, backup = m_runBackup,
          started = m_started] {
-            const QStringList written = reports(plans, hashes, primary, backup, started).written;
-            MainThread::post([self, written] {
+            const VideoReports::Output output = reports(plans, hashes, primary, backup, started);
+            MainThread::post([self, output] {
                 if (self)
-                    self->reportsWritten(written);
+                    self->reportsWritten(output);
             });
         });
 }
 
-void VideoIngestModel::reportsWritten(const QStringList &written)
+void VideoIngestModel::reportsWritten(const VideoReports::Output &output)
 {
     setWritingReports(false);
+    for (const VideoReports::Roll &roll : output.rolls)
+        for (Card &card : m_cards)
+            if (roll.source == card.url)
+                card.result = roll;
+    emit cardsChanged();
     QStringList timelines;
-    for (const QString &file : written)
+    for (const QString &file : output.written)
         if (file.endsWith(QStringLiteral(".fcpxml"), Qt::CaseInsensitive) && !timelines.contains(file))
             timelines.append(file);
     std::sort(timelines.begin(), timelines.end());

@@ -13,6 +13,7 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestModel/IngestServices.h"
 #include "Korvelo/IngestModel/VideoProjectRolls.h"
+#include "Korvelo/IngestModel/VideoReports.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
 #include "Korvelo/MainWindow/BackgroundStatus.h"
 #include "Korvelo/MainWindow/ClockCommands.h"
@@ -98,6 +99,7 @@ AppDelegate::AppDelegate(QStringList arguments, QObject *parent)
     apartWindows.settings = [this] { emit m_main.preferencesRequested(); };
     wirePeople();
     wireAutotest();
+    wireVideoIngest();
     apartWindows.cameraClock = [this] { ClockCommands(m_main).showCameraClock(); };
     showSpaceSaver = [this] { SpaceSaverCommand(m_main).dropper(); };
 }
@@ -106,6 +108,7 @@ AppDelegate::~AppDelegate()
 {
     Housekeeping::stop();
     delete m_ingest;
+    delete m_videoIngest;
 }
 
 void AppDelegate::willFinishLaunching()
@@ -177,6 +180,7 @@ void AppDelegate::installServices()
     LibraryServices::setCurrent(std::move(library));
     IngestServices ingest = IngestServices::current();
     ingest.stackPreparer = IngestStackPreparation::make;
+    ingest.videoReports = VideoReports::write;
     IngestServices::setCurrent(std::move(ingest));
     m_main.findCommands().readPhotoWords = FolderWords::read;
     m_main.findCommands().projectWords = [](const Project &project, const QString &photo) {

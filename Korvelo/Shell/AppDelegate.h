@@ -22,6 +22,7 @@
 
 class Autotest;
 class CommandAction;
+class HostedWindow;
 class IngestWindow;
 class QMenu;
 
@@ -211,6 +212,7 @@ private:
     void startBackgroundWork();
     void installServices();
     void wirePeople();
+    void wireVideoIngest();
     void wireNotifications();
     void listenForTestHooks();
     void bringForward();
@@ -232,4 +234,5 @@ private:
     std::unique_ptr<TestHooks> m_testHooks;
     QPointer<QMenuBar> m_menuBar;
     QPointer<IngestWindow> m_ingest;
+    QPointer<HostedWindow> m_videoIngest;
 };

@@ -109,6 +109,10 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
             if (d.showIngest)
                 d.showIngest({});
         }},
+        {"openVideoIngest", [](AppDelegate &d, Item) {
+            if (d.apartWindows.videoIngest)
+                d.apartWindows.videoIngest();
+        }},
         {"ingestFromSelection", [](AppDelegate &d, Item) { d.ingestFromSelection(); }},
         {"deletePhotos", [](AppDelegate &d, Item) { d.m_main.folderChanges().deletePhotos(); }},
         {"renamePhotos", [](AppDelegate &d, Item) { FileSheets(d.m_main).renamePhotos(); }},

@@ -29,6 +29,11 @@ bool peopleReady(AppDelegate &delegate)
     return bool(delegate.main().projectsAndPeople().peopleWindows.available);
 }
 
+bool videoIngestReady(AppDelegate &delegate)
+{
+    return bool(delegate.apartWindows.videoIngest);
+}
+
 bool weddingReady(AppDelegate &delegate)
 {
     return !delegate.main().projectsAndPeople().whyNoWeddingWindow();
@@ -49,7 +54,7 @@ const QHash<QString, Pending> &pendingCommands()
     static const QHash<QString, Pending> table{
         // File menu
         {"newWeddingProject", {Unavailable::weddingProjects, weddingReady}},
-        {"openVideoIngest", {Unavailable::videoIngest}},
+        {"openVideoIngest", {Unavailable::videoIngest, videoIngestReady}},
         {"uploadPhotos", {Unavailable::upload, uploadReady}},
         // Find and Image menus
         {"showPeople", {Unavailable::people, peopleReady}},

@@ -177,6 +177,10 @@ struct HashedFile
 // who made it. `roll` names the list's roll to its caller only.
 QString mhl(const QString &roll, const QList<HashedFile> &files, const QDateTime &started, const QDateTime &finished,
             const QString &tool);
+// The files a hash list made by mhl() lists, in its order; those of an entry that is not
+// whole (a size, date or hash missing or unreadable) are left out, as is everything of a
+// text that is not such a list.
+QList<HashedFile> mhlFiles(const QString &text);
 
 struct RollRecord;
 // The day's timeline (FCPXML 1.10) with every camera on its own lane and every clip at its

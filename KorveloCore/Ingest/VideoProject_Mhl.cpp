@@ -3,6 +3,7 @@
 #include "KorveloCore/Support/FileName.h"
 
 #include <QSysInfo>
+#include <QXmlStreamReader>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -57,6 +58,50 @@ QString mhl(const QString &, const QList<HashedFile> &files, const QDateTime &st
         text += QStringLiteral("    <hashdate>") + finishedText + QStringLiteral("</hashdate>\n  </hash>\n");
     }
     return text + QStringLiteral("</hashlist>\n");
+}
+
+namespace {
+
+// One <hash> element's members, read up to its end.
+std::optional<HashedFile> hashEntry(QXmlStreamReader &xml)
+{
+    HashedFile file;
+    bool sized = false;
+    bool hashed = false;
+    while (xml.readNextStartElement()) {
+        const QString text = xml.readElementText();
+        if (xml.name() == QLatin1String("file")) {
+            file.path = text;
+        } else if (xml.name() == QLatin1String("size")) {
+            file.size = text.toLongLong(&sized);
+        } else if (xml.name() == QLatin1String("lastmodificationdate")) {
+            file.modified = QDateTime::fromString(text, Qt::ISODate);
+        } else if (xml.name() == QLatin1String("xxhash64be")) {
+            file.xxh64 = text.toULongLong(&hashed, 16);
+        }
+    }
+    if (file.path.isEmpty() || !sized || !hashed || !file.modified.isValid())
+        return std::nullopt;
+    return file;
+}
+
+} // namespace
+
+QList<HashedFile> mhlFiles(const QString &text)
+{
+    QXmlStreamReader xml(text);
+    QList<HashedFile> files;
+    if (!xml.readNextStartElement() || xml.name() != QLatin1String("hashlist"))
+        return files;
+    while (xml.readNextStartElement()) {
+        if (xml.name() != QLatin1String("hash")) {
+            xml.skipCurrentElement();
+            continue;
+        }
+        if (const std::optional<HashedFile> file = hashEntry(xml))
+            files.append(*file);
+    }
+    return xml.hasError() ? QList<HashedFile>{} : files;
 }
 
 } // namespace VideoProject

@@ -1,6 +1,13 @@
 #include "tests/support/TestVideos.h"
 
+#include "KorveloCore/Ingest/ClockSync.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +49,26 @@ void colourSeconds(const QString &path, const QStringList &colours, double last)
     graph += QStringLiteral("concat=n=%1").arg(colours.size());
     ffmpeg(arguments + QStringList{"-filter_complex", graph, "-c:v", "libx264", "-preset", "ultrafast", "-g", "4", "-keyint_min", "4",
                                    "-sc_threshold", "0", "-pix_fmt", "yuv420p", "-f", "mp4", path});
+}
+
+void filmedClock(const QString &path, const QDateTime &shows, int clockSeconds, int seconds,
+                 const std::optional<QDateTime> &recorded)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QTemporaryDir frames;
+    for (int frame = 0; frame < seconds * 25; ++frame) {
+        QImage picture(480, 360, QImage::Format_RGB888);
+        picture.fill(Qt::gray);
+        if (frame < clockSeconds * 25) {
+            const QImage code = ClockSync::qrImage(shows.addMSecs(frame * 40), true, 300);
+            QPainter(&picture).drawImage((picture.width() - code.width()) / 2, (picture.height() - code.height()) / 2, code);
+        }
+        picture.save(frames.filePath(QStringLiteral("%1.png").arg(frame, 4, 10, QLatin1Char('0'))));
+    }
+    QStringList arguments{"-framerate", "25", "-i", frames.filePath("%04d.png"), "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "50"};
+    if (recorded)
+        arguments += {"-metadata", "creation_time=" + recorded->toUTC().toString(Qt::ISODateWithMs)};
+    ffmpeg(arguments + QStringList{"-f", "mp4", path});
 }
 
 } // namespace TestVideos

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QDateTime>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // Small video files made by the ffmpeg program for tests.
 namespace TestVideos {
@@ -23,5 +26,11 @@ void tracks(const QString &path, const QStringList &sources);
 // A 64 x 48 clip of one colour a second, each second beginning with a key frame; the last
 // colour lasts `last` seconds.
 void colourSeconds(const QString &path, const QStringList &colours, double last);
+
+// A 480 x 360 clip at 25 frames a second that films the live clock from `shows` on for
+// `clockSeconds`, then a grey wall, `seconds` long in all. With `recorded` its metadata
+// gives that recording time, as a camera's does.
+void filmedClock(const QString &path, const QDateTime &shows, int clockSeconds, int seconds,
+                 const std::optional<QDateTime> &recorded = std::nullopt);
 
 } // namespace TestVideos

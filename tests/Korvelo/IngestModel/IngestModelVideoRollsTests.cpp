@@ -1,6 +1,8 @@
 #include "tests/Korvelo/IngestModel/RunFixture.h"
 
+#include "Korvelo/IngestModel/IngestServices.h"
 #include "Korvelo/IngestModel/VideoProjectRolls.h"
+#include "Korvelo/IngestModel/VideoReports.h"
 #include "KorveloCore/Ingest/VideoProject.h"
 
 #include <QDirIterator>
@@ -57,4 +59,30 @@ TEST_F(IngestModelVideoRolls, aRollAnotherIngestTookAfterPlanningMakesTheStartPl
     const VideoProject::Registry registry = VideoProject::Registry::load(summit.folder);
     EXPECT_EQ(registry.rolls.value("other card"), "A001");
     EXPECT_EQ(registry.rolls.size(), 2);
+}
+
+// Clips met on a photo card leave their roll's hash list and report, and the model lists
+// what was written.
+TEST_F(IngestModelVideoRolls, theClipsOfAPhotoIngestLeaveTheirRollsReports)
+{
+    IngestServices services = IngestServices::current();
+    services.videoReports = VideoReports::write;
+    IngestServices::setCurrent(std::move(services));
+    const Project summit = project("Summit");
+    IngestModel model;
+    model.setProject(summit);
+    ASSERT_TRUE(readAndPlanned(model, {fillCard(m_base + "/Stills", 1), videoCard(m_base + "/Clips")}));
+    ASSERT_TRUE(ownersNamed(model));
+    emit model.startNow();
+    ASSERT_TRUE(finished(model));
+    const bool written = Wait::until([&] { return !model.runner().videoReportsWritten().isEmpty(); });
+    IngestServices::setCurrent(IngestServices::standIns());
+    ASSERT_TRUE(written);
+    QStringList names;
+    for (const QString &file : model.runner().videoReportsWritten())
+        names.append(QFileInfo(file).fileName());
+    EXPECT_EQ(names.size(), 2) << names.join('\n').toStdString();
+    EXPECT_TRUE(names.contains("A001.mhl")) << names.join('\n').toStdString();
+    for (const QString &file : model.runner().videoReportsWritten())
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
 }

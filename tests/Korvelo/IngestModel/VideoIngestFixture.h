@@ -64,6 +64,13 @@ protected:
         }
     }
 
+    // Starts the ticked cards into the model's folders and waits for the run's end.
+    static bool ingest(VideoIngestModel &model)
+    {
+        model.start();
+        return model.running() && Wait::until([&] { return model.finished() && !model.writingReports(); }, std::chrono::seconds(60));
+    }
+
     static bool allRead(const VideoIngestModel &model, int count)
     {
         return Wait::until([&] {

@@ -47,13 +47,6 @@ protected:
         VideoIngestFixture::TearDown();
     }
 
-    // Starts the ticked cards into the model's folders and waits for the run's end.
-    static bool ingest(VideoIngestModel &model)
-    {
-        model.start();
-        return model.running() && Wait::until([&] { return model.finished() && !model.writingReports(); }, std::chrono::seconds(60));
-    }
-
     QStringList m_chimes;
 };
 

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPainter>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -19,17 +18,7 @@ const QDateTime clockStart = QDateTime(QDate(2024, 5, 1), QTime(10, 17, 42), Qt:
 // Its facts are those of a camera that recorded it at the clock's time less the offset.
 VideoClock::Clip clockClip(const QString &path, const QDateTime &shows, double offset, int clockSeconds, int seconds)
 {
-    QTemporaryDir frames;
-    for (int frame = 0; frame < seconds * 25; ++frame) {
-        QImage picture(480, 360, QImage::Format_RGB888);
-        picture.fill(Qt::gray);
-        if (frame < clockSeconds * 25) {
-            const QImage code = ClockSync::qrImage(shows.addMSecs(frame * 40), true, 300);
-            QPainter(&picture).drawImage((picture.width() - code.width()) / 2, (picture.height() - code.height()) / 2, code);
-        }
-        picture.save(frames.filePath(QStringLiteral("%1.png").arg(frame, 4, 10, QLatin1Char('0'))));
-    }
-    TestVideos::ffmpeg({"-framerate", "25", "-i", frames.filePath("%04d.png"), "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "50", path});
+    TestVideos::filmedClock(path, shows, clockSeconds, seconds);
     VideoProject::ClipInfo info = *VideoProject::ClipInfo::read(path);
     info.recorded = shows.addMSecs(qint64(-offset * 1000));
     return {path, info};

@@ -292,3 +292,32 @@ TEST_F(ControlAnswers, ToolsMenuBatchesAnswer)
     expected.sort();
     EXPECT_EQ(found, expected);
 }
+
+// "Ingest Video..." and the Home screen's tile open the one video ingest window, which
+// keeps its frame under its own name.
+TEST_F(ControlAnswers, IngestVideoOpensTheOneVideoIngestWindow)
+{
+    CommandAction *ingestVideo = nullptr;
+    for (CommandAction *item : delegate.menuBar()->findChildren<CommandAction *>())
+        if (item->command() == "openVideoIngest")
+            ingestVideo = item;
+    ASSERT_TRUE(ingestVideo);
+    EXPECT_TRUE(ingestVideo->isEnabled() && AppDelegate::answers("openVideoIngest"));
+    EXPECT_FALSE(delegate.whyUnavailable("openVideoIngest"));
+    ingestVideo->trigger();
+    const auto videoWindows = [] {
+        QList<HostedWindow *> found;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *hosted = qobject_cast<HostedWindow *>(window); hosted && hosted->autosaveName() == "KorveloVideoIngest")
+                found.append(hosted);
+        return found;
+    };
+    ASSERT_EQ(videoWindows().size(), 1);
+    HostedWindow *window = videoWindows().first();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle().toStdString(), "Ingest Video");
+    window->close();
+    delegate.apartWindows.videoIngest();
+    EXPECT_EQ(videoWindows(), QList<HostedWindow *>{window}) << "the same window again, with its cards";
+    EXPECT_TRUE(window->isVisible());
+}
