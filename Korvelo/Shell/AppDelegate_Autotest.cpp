@@ -4,10 +4,12 @@
 #include "Korvelo/Autotest/BackupStress.h"
 #include "Korvelo/Autotest/NewProjectRenders.h"
 #include "Korvelo/Autotest/ProjectRehearsal.h"
+#include "Korvelo/Autotest/SelectsRehearsal.h"
 #include "Korvelo/Shell/HangWatch.h"
 #include "Korvelo/Shell/WelcomeView.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 
 namespace {
@@ -38,6 +40,13 @@ const QHash<QString, Row> &rows()
         {QStringLiteral("--projecttest"),
          [](Autotest &test, const SelfTestDispatch::Request &request) {
              (new ProjectRehearsal(test, {request.path(0), request.path(1)}, request.path(2), request.path(3)))->start();
+         }},
+        {QStringLiteral("--selectstest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) {
+             QStringList cards;
+             for (const QString &card : request.tail)
+                 cards.append(QFileInfo(card).absoluteFilePath());
+             (new SelectsRehearsal(test, request.path(0), request.path(1), request.path(2), cards))->start();
          }},
         {QStringLiteral("--backupstresstest"),
          [](Autotest &test, const SelfTestDispatch::Request &) {
