@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The first name in `folder` that `keep` accepts, in the order `names` gives; empty for none.
+// The first of `names` that `keep` accepts; empty for none.
 QString firstName(const QStringList &names, const std::function<bool(const QString &)> &keep)
 {
     for (const QString &name : names)
@@ -49,9 +49,7 @@ void SelectsRehearsal::openDayOne()
     // Day 1's first entry by name, and in it the first batch ("01 …"): the batch a
     // photographer culls first. Missing folders leave their name empty.
     const QDir day(QDir(m_project.raws()).filePath(QStringLiteral("Day 1")));
-    const QString entry = firstName(day.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), [](const QString &) {
-        return true;
-    });
+    const QString entry = day.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name).value(0);
     const QDir entryFolder(day.filePath(entry));
     const QString batch = firstName(entryFolder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
                                     [](const QString &name) { return name.startsWith(QStringLiteral("01")); });
