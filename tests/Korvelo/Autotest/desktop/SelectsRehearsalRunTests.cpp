@@ -183,3 +183,19 @@ TEST_F(SelectsRehearsalRun, ADrivePulledBeforeSelectsTimesOutAndShowsThePendingC
     EXPECT_EQ(answer.status, 1) << answer.all();
     expectSettingsAsBefore();
 }
+
+// Pictures that can't be written are findings: a script reading only the status would
+// otherwise take a missing picture for a taken one.
+TEST_F(SelectsRehearsalRun, APictureFolderThatCantBeWrittenToIsAFinding)
+{
+    run.setVariable(QStringLiteral("SNAPSHOT_DIR"), place.filePath(QStringLiteral("no such folder")));
+    const QStringList cards{card(QStringLiteral("Card A"), {{"Nikon.nef", "DSC_0001.NEF"}}, 1)};
+
+    const SelfTestRun answer = SelfTestRun::launch(run, arguments(cards));
+
+    for (const char *picture : {"selects-window.png", "contact-sheet.png", "backup-log.png"})
+        EXPECT_EQ(answer.matching(QStringLiteral("snapshot: couldn't write .*/") + QLatin1String(picture)).size(), 1)
+            << picture << '\n' << answer.all();
+    EXPECT_EQ(answer.matching(QStringLiteral("backup: \\d+ identical, 0 different \\[\\], 0 missing \\[\\]")).size(), 1) << answer.all();
+    EXPECT_EQ(answer.status, 1) << answer.all();
+}
