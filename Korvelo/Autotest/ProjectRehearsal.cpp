@@ -1,5 +1,6 @@
 #include "Korvelo/Autotest/ProjectRehearsal.h"
 
+#include "Korvelo/Autotest/RunBackupJournal.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestModel/IngestRunner.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
@@ -10,7 +11,6 @@
 #include "KorveloCore/Projects/CameraOwners.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Defaults.h"
-#include "Platform/Volumes.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -166,7 +166,7 @@ void ProjectRehearsal::start()
 
     IngestModel::ignoreVolumes = true;
     IngestModel::testLimit = m_environment.testLimit;
-    installBackupQueue();
+    RunBackupJournal::install(*this, m_out);
     IngestLog::setFolder(m_out);
     openWindow();
     QTimer::singleShot(4s, this, [this] { firstCheck(); });
@@ -195,17 +195,6 @@ void ProjectRehearsal::nameCameraOwners() const
         for (const SourceFile &file : filesOn(card))
             if (!file.serial.isEmpty() && !CameraOwners::name(file.serial))
                 CameraOwners::set(file.serial, QStringLiteral("Test"));
-}
-
-void ProjectRehearsal::installBackupQueue() const
-{
-    // The user's own journal is never touched: the run's jobs are journalled in OUT.
-    const std::shared_ptr<BackupQueue> queue =
-        BackupQueue::create(QDir(m_out).filePath(QStringLiteral("pending backups.txt")));
-    BackupQueue::setShared(queue);
-    queue->schedule(true);
-    // A backup drive plugged in again gets its copies, failed ones too.
-    connect(&Volumes::shared(), &Volumes::mounted, this, [] { BackupQueue::shared()->schedule(true); });
 }
 
 void ProjectRehearsal::openWindow()

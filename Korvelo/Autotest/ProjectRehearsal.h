@@ -74,7 +74,6 @@ private:
     // ProjectRehearsal.cpp
     Project makeProject();
     void nameCameraOwners() const;
-    void installBackupQueue() const;
     void openWindow();
 
     // ProjectRehearsal_Ingest.cpp

@@ -5,6 +5,7 @@
 #include "Korvelo/Autotest/CommandTests.h"
 #include "Korvelo/Autotest/NewProjectRenders.h"
 #include "Korvelo/Autotest/ProjectRehearsal.h"
+#include "Korvelo/Autotest/SelectsRehearsal.h"
 #include "Korvelo/EventStressTest/EventStressRun.h"
 #include "Korvelo/Shell/HangWatch.h"
 #include "Korvelo/Shell/WelcomeView.h"
@@ -61,6 +62,13 @@ const QHash<QString, Row> &rows()
         {QStringLiteral("--projecttest"),
          [](Autotest &test, const SelfTestDispatch::Request &request) {
              (new ProjectRehearsal(test, {request.path(0), request.path(1)}, request.path(2), request.path(3)))->start();
+         }},
+        {QStringLiteral("--selectstest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) {
+             QStringList cards;
+             for (const QString &card : request.tail)
+                 cards.append(QFileInfo(card).absoluteFilePath());
+             (new SelectsRehearsal(test, request.path(0), request.path(1), request.path(2), cards))->start();
          }},
         {QStringLiteral("--backupstresstest"),
          [](Autotest &test, const SelfTestDispatch::Request &) {
