@@ -132,10 +132,10 @@ vec4 cube(vec3 d)
         float g = fx < face / 2.0 ? fx : fx + 2.0 * ov;
         px = g * side / pre + (cell == 0 ? 0.0 : side + face);
     }
-    bool packed = P[5].w > 0.5;
-    if (strip == 1 && packed)
+    bool sideBySide = P[5].w > 0.5;
+    if (strip == 1 && sideBySide)
         px += P[5].z;
-    return vec4(readPixel(strip == 1 && !packed, vec2(px, fy)).rgb, 1.0);
+    return vec4(readPixel(strip == 1 && !sideBySide, vec2(px, fy)).rgb, 1.0);
 }
 
 void main()
@@ -143,12 +143,12 @@ void main()
     vec2 n = 2.0 * uv - 1.0;
     vec3 r = normalize(vec3(n.x * P[3].x, n.y * P[3].y, 1.0));
     vec3 d = normalize(mat3(P[0].xyz, P[1].xyz, P[2].xyz) * r);
-    int layout = int(P[3].z + 0.5);
-    if (layout == 1) {
+    int kind = int(P[3].z + 0.5);
+    if (kind == 1) {
         colour = cube(d);
         return;
     }
-    if (layout == 2) {
+    if (kind == 2) {
         vec2 at = vec2(atan(d.x, d.z) / 6.2831852 + 0.5, asin(clamp(d.y, -1.0, 1.0)) / 3.1415926 + 0.5);
         colour = vec4(texture(picture0, at).rgb, 1.0);
         return;
@@ -166,10 +166,10 @@ void main()
         if (w <= 0.0)
             continue;
         bool second = P[b + 2].w > 0.5;
-        bool packed = P[5].w > 0.5;
-        if (second && packed)
+        bool sideBySide = P[5].w > 0.5;
+        if (second && sideBySide)
             point.x += P[5].z;
-        sum += w * readPixel(second && !packed, point).rgb;
+        sum += w * readPixel(second && !sideBySide, point).rgb;
         weights += w;
     }
     colour = weights > 0.0 ? vec4(sum / weights, 1.0) : vec4(0.0, 0.0, 0.0, 1.0);

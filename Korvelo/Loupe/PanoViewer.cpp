@@ -204,6 +204,7 @@ void PanoViewer::startPlayer()
     m_player = std::make_unique<PanoPlayer>();
     connect(m_player.get(), &PanoPlayer::opened, this, [this] {
         m_slider->setRange(0, std::max(milliseconds(m_player->duration()), 10));
+        m_opened = true;
         showStatus({});
         showTime();
     });
@@ -252,6 +253,7 @@ void PanoViewer::stop()
     // A description or a player start still under way belongs to the load that is over.
     ++m_generation;
     m_player.reset();
+    m_opened = false;
     m_shownSerial[0] = m_shownSerial[1] = 0;
     m_frameTime.reset();
     m_files.clear();
@@ -261,7 +263,7 @@ void PanoViewer::stop()
 
 void PanoViewer::play()
 {
-    if (!m_player || !m_player->isOpen())
+    if (!m_opened)
         return;
     const double duration = m_player->duration();
     if (duration > 0 && m_player->position() >= duration - endSlack)
@@ -290,7 +292,7 @@ void PanoViewer::playPressed()
 
 std::optional<double> PanoViewer::rate() const
 {
-    if (!m_player || !m_player->isOpen())
+    if (!m_opened)
         return std::nullopt;
     return m_player->isPlaying() ? 1.0 : 0.0;
 }

@@ -94,6 +94,7 @@ private:
     std::optional<double> m_frameTime; // the time of source 0's picture on screen
     PanoLook m_look;
     QPoint m_lastPointer;
+    bool m_opened = false; // the player has shown its first pictures
     bool m_dragged = false;
     bool m_secondClick = false;
     bool m_sliding = false;

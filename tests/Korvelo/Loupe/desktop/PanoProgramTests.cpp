@@ -69,7 +69,7 @@ struct Gl
         target.bind();
         program->draw(block, view);
         target.release();
-        return target.toImage(false).convertToFormat(QImage::Format_RGBA8888);
+        return target.toImage().convertToFormat(QImage::Format_RGBA8888);
     }
 };
 
@@ -121,6 +121,16 @@ protected:
 };
 
 const QSize grid(15, 11);
+
+// A ray on the edge between two cube faces, where rounding decides the face; the grid's
+// symmetry puts some rays there. The exact diagonals are checked apart.
+bool onAnEdge(glm::vec3 ray)
+{
+    const glm::vec3 m = glm::abs(ray);
+    const float largest = std::max({m.x, m.y, m.z});
+    const int near = (largest - m.x < 1e-4f) + (largest - m.y < 1e-4f) + (largest - m.z < 1e-4f);
+    return near > 1;
+}
 const glm::mat3 turned = PanoRig::rot(1, 25) * PanoRig::rot(0, -15);
 
 } // namespace
@@ -189,6 +199,8 @@ TEST_F(PanoProgramTest, CubeMapAndPanoramaAgreeWithTheCore)
         for (int y = 0; y < grid.height(); ++y) {
             for (int x = 0; x < grid.width(); ++x) {
                 const glm::vec3 ray = rayAt(x, y, grid, camera, 130);
+                if (onAnEdge(ray))
+                    continue;
                 const GoPro360::Location expected = GoPro360::locate(ray, 96, 80, 4);
                 const Seen seen = seenAt(view, x, y);
                 EXPECT_EQ(seen.mark, expected.track == 0 ? markOf0 : markOf1) << x << "," << y;

@@ -211,9 +211,8 @@ TEST_F(PanoLoupe, PlaysToTheEndAndPauses)
     EXPECT_EQ(playButton()->accessibleName(), "Pause");
     ASSERT_TRUE(Wait::until([&] { return timeLabel()->text() == "0:01 / 0:02"; }));
     // The end pauses at the end.
-    ASSERT_TRUE(Wait::until([&] { return viewer()->rate() == 0.0; }));
+    ASSERT_TRUE(Wait::until([&] { return viewer()->rate() == 0.0 && playButton()->accessibleName() == "Play"; }));
     EXPECT_EQ(timeLabel()->text(), "0:02 / 0:02");
-    EXPECT_EQ(playButton()->accessibleName(), "Play");
     // The loupe's toggle plays again, from the start.
     loupe->togglePlayback();
     EXPECT_EQ(viewer()->rate(), 1.0);
