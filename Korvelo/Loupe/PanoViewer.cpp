@@ -79,12 +79,14 @@ void PanoViewer::buildBar()
     m_bar->setPalette(barPalette);
 
     m_playButton->setAutoRaise(true);
+    m_playButton->setEnabled(false);
     m_playButton->setIconSize(QSize(16, 16));
     showPlaying(false);
     connect(m_playButton, &QToolButton::clicked, this, &PanoViewer::playPressed);
 
     m_slider->setAccessibleName(QStringLiteral("Playback position"));
     m_slider->setRange(0, 10);
+    m_slider->setEnabled(false);
     m_slider->setFocusPolicy(Qt::NoFocus);
     connect(m_slider, &QSlider::sliderPressed, this, [this] {
         // A drag pauses playback and leaves it paused; a click on the track keeps it going.
@@ -205,11 +207,14 @@ void PanoViewer::startPlayer()
     connect(m_player.get(), &PanoPlayer::opened, this, [this] {
         m_slider->setRange(0, std::max(milliseconds(m_player->duration()), 10));
         m_opened = true;
+        m_playButton->setEnabled(true);
+        m_slider->setEnabled(true);
         showStatus({});
         showTime();
     });
     connect(m_player.get(), &PanoPlayer::failed, this, [this] {
-        m_player.reset();
+        // The player is answering its own event: it goes once that is over.
+        m_player.release()->deleteLater();
         showStatus(tracksText);
     });
     connect(m_player.get(), &PanoPlayer::pictureReady, this, &PanoViewer::takePictures);
@@ -254,6 +259,9 @@ void PanoViewer::stop()
     ++m_generation;
     m_player.reset();
     m_opened = false;
+    // Nothing to play until the next recording has opened.
+    m_playButton->setEnabled(false);
+    m_slider->setEnabled(false);
     m_shownSerial[0] = m_shownSerial[1] = 0;
     m_frameTime.reset();
     m_files.clear();

@@ -146,6 +146,7 @@ TEST_F(PanoLoupe, OpensPausedAtTheStartLookingThroughTheFrontLens)
     ASSERT_TRUE(opened(recording(dir, "VID_20240512_101500_00_011", "Other", false)));
     EXPECT_EQ(viewer()->rate(), 0.0);
     EXPECT_EQ(viewer()->status(), "");
+    EXPECT_TRUE(playButton()->isEnabled());
     const QImage view = frame();
     EXPECT_EQ(hueAt(view, {0.5, 0.5}), Hue::red);
     EXPECT_EQ(hueAt(view, {0.1, 0.2}), Hue::red);
@@ -258,6 +259,11 @@ TEST_F(PanoLoupe, UnreadableLayoutsAndLateDescriptions)
 
     loupe->show360({plain});
     ASSERT_TRUE(Wait::until([&] { return viewer()->status() == PanoViewer::unreadableText; }));
+    EXPECT_FALSE(viewer()->rate());
+    // Nothing to play: the bar's controls are greyed, and play does nothing.
+    EXPECT_FALSE(playButton()->isEnabled());
+    EXPECT_FALSE(viewer()->findChild<QSlider *>()->isEnabled());
+    viewer()->play();
     EXPECT_FALSE(viewer()->rate());
     // Loading the same list again after a failure changes nothing.
     loupe->show360({plain});
