@@ -10,7 +10,6 @@
 #include <QFontDatabase>
 #include <QFutureWatcher>
 #include <QLabel>
-#include <QPointer>
 #include <QSlider>
 #include <QToolButton>
 #include <QtConcurrent/QtConcurrentRun>
