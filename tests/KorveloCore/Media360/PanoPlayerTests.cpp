@@ -82,10 +82,10 @@ TEST_F(PanoPlayerTest, FilesReadForwardPictureByPicture)
 TEST_F(PanoPlayerTest, OpensPausedAtTheStartWithBothPictures)
 {
     PanoPlayer player;
-    QSignalSpy opened(&player, &PanoPlayer::opened);
+    QSignalSpy openings(&player, &PanoPlayer::opened);
     player.open(sources, QSize(4096, 4096));
     ASSERT_TRUE(opened(player));
-    EXPECT_EQ(opened.count(), 1);
+    EXPECT_EQ(openings.count(), 1);
     EXPECT_FALSE(player.isPlaying());
     EXPECT_EQ(player.position(), 0);
     EXPECT_NEAR(player.duration(), 2.0, 0.05);
