@@ -1,6 +1,6 @@
 # Every third-party library the project links, found once here so each folder's
 # CMakeLists only names the targets it uses.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network DBus Concurrent PrintSupport Svg Multimedia MultimediaWidgets)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network DBus Concurrent PrintSupport Svg Multimedia MultimediaWidgets OpenGL OpenGLWidgets)
 find_package(OpenSSL 3 REQUIRED)
 # Passwords live in the desktop's keyring (Secret Service through libsecret, loaded at run time).
 find_package(Qt6Keychain REQUIRED)

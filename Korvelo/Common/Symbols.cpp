@@ -22,6 +22,8 @@ QString themeName(Symbol symbol)
     case Symbol::PaperPlane: return QStringLiteral("mail-send");
     case Symbol::PlusMagnifier: return QStringLiteral("zoom-in");
     case Symbol::MinusMagnifier: return QStringLiteral("zoom-out");
+    case Symbol::Play: return QStringLiteral("media-playback-start");
+    case Symbol::Pause: return QStringLiteral("media-playback-pause");
     case Symbol::CheckSeal:
     case Symbol::CrossSeal:
     case Symbol::Stack: break; // no theme has these
@@ -144,6 +146,16 @@ QPainterPath drawn(Symbol symbol)
         path.addRoundedRect(QRectF(4, 1, 8, 1.6), 0.8, 0.8);
         return path;
     }
+    case Symbol::Play:
+        path.moveTo(3.5, 1.5);
+        path.lineTo(14, 8);
+        path.lineTo(3.5, 14.5);
+        path.closeSubpath();
+        return path;
+    case Symbol::Pause:
+        path.addRoundedRect(QRectF(3, 2, 3.5, 12), 0.8, 0.8);
+        path.addRoundedRect(QRectF(9.5, 2, 3.5, 12), 0.8, 0.8);
+        return path;
     }
     return path;
 }

@@ -23,6 +23,8 @@ enum class Symbol {
     PlusMagnifier, // the in-sheet magnifier cursor
     MinusMagnifier, // the loupe's zoom-out cursor
     Stack,         // a stack of frames
+    Play,          // start playback: a triangle pointing right
+    Pause,         // pause playback: two bars
 };
 
 // The symbol filled with `tint`, fitted into `size` points, for a device of `ratio`.

@@ -3,6 +3,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/Loupe/PanoViewer.h"
 #include "Korvelo/MainWindow/CropTool.h"
 #include "Korvelo/MainWindow/LoupeClipping.h"
 #include "Korvelo/MainWindow/LoupeTools.h"
@@ -32,6 +33,7 @@ PreviewWindow *MainController::preview()
 void MainController::wirePreview()
 {
     QPointer<MainController> self(this);
+    m_preview->pane()->makePano360 = [] { return new PanoViewer; };
     m_preview->pane()->onCropChanged = [self](QRectF rect, double angle) {
         if (self)
             self->cropTool().cropChanged(rect, angle);

@@ -7,6 +7,7 @@
 #include <QTransform>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 // A video file opened through FFmpeg: the one way every reader of camera recordings and
@@ -56,6 +57,23 @@ public:
     // RGBA at its natural size, or shrunk to fit inside `fitInside` when that is given and
     // smaller; null when the track or the picture can't be had.
     virtual QImage frame(qsizetype track, double seconds, Seek seek, QSize fitInside = QSize()) = 0;
+
+    // A picture read in the file's own order, with its video track and its time in seconds
+    // from that track's start.
+    struct Picture
+    {
+        qsizetype track = 0;
+        QImage image; // 8-bit RGBA
+        double seconds = 0;
+    };
+    // Reading forward, as a player does: the next picture of any of `tracks`, in the order
+    // the file holds them, shrunk to fit inside `fitInside` when that is given and smaller;
+    // none at the end, or where the rest can't be read. Starts at the beginning; frame()
+    // moves the reading position, so a file is read one way or the other.
+    virtual std::optional<Picture> nextPicture(const QList<qsizetype> &tracks, QSize fitInside = QSize()) = 0;
+    // Moves forward reading to the key frame at or before `seconds`; the pictures before
+    // `seconds` still come back, so a caller finds the one shown at that time.
+    virtual void rewind(double seconds) = 0;
 
 protected:
     MediaFile() = default;

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QThread>
 
 extern "C" {
@@ -14,6 +15,7 @@ extern "C" {
 }
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -42,12 +44,23 @@ double durationOf(const AVFormatContext *format, const AVStream *stream)
 
 } // namespace
 
+// Forward reading: one decoder a track asked for, and the pictures they have ready.
+struct FFmpegMediaFile::Reading
+{
+    std::map<int, FFmpegParts::CodecPointer> decoders; // by stream index
+    FFmpegParts::PacketPointer packet{av_packet_alloc()};
+    FFmpegParts::FramePointer decoded{av_frame_alloc()};
+    QList<Picture> ready;
+    bool ended = false;
+};
+
 struct FFmpegMediaFile::Context
 {
     FFmpegParts::FormatPointer format;
     QList<int> streams; // the stream index of each video track
     QList<VideoTrack> tracks;
     bool audio = false;
+    std::unique_ptr<Reading> reading;
 };
 
 FFmpegMediaFile::FFmpegMediaFile(std::unique_ptr<Context> context)
@@ -116,6 +129,7 @@ QImage FFmpegMediaFile::frame(qsizetype track, double seconds, Seek seek, QSize 
     checkOffMainThread();
     if (track < 0 || track >= m_context->streams.size() || !std::isfinite(seconds))
         return {};
+    m_context->reading.reset();
     AVFormatContext *format = m_context->format.get();
     AVStream *stream = format->streams[m_context->streams.at(track)];
     // A damaged or crafted file may declare a picture no camera makes; it is refused before
@@ -165,6 +179,99 @@ QImage FFmpegMediaFile::frame(qsizetype track, double seconds, Seek seek, QSize 
     if (!done && avcodec_send_packet(decoder.get(), nullptr) >= 0)
         drain();
     return shown ? FFmpegParts::picture(shown.get(), fitInside) : QImage();
+}
+
+namespace {
+
+// A decoder for a stream, or null when its codec is missing or its picture is implausible.
+FFmpegParts::CodecPointer decoderFor(AVFormatContext *format, const AVStream *stream)
+{
+    const qint64 width = stream->codecpar->width;
+    const qint64 height = stream->codecpar->height;
+    if (!PixelBudget::isPlausible(width, height, format->pb ? avio_size(format->pb) : 0) || !PixelBudget::fitsDecode(width, height, 4))
+        return {};
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    FFmpegParts::CodecPointer decoder(avcodec_alloc_context3(codec));
+    if (!codec || !decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0)
+        return {};
+    // Playback decodes every frame of large pictures: the codec's own threads keep up.
+    decoder->thread_count = 0;
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return {};
+    return decoder;
+}
+
+double secondsOf(const AVStream *stream, int64_t time)
+{
+    const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    return time == AV_NOPTS_VALUE ? 0 : double(time - start) * av_q2d(stream->time_base);
+}
+
+} // namespace
+
+std::optional<MediaFile::Picture> FFmpegMediaFile::nextPicture(const QList<qsizetype> &tracks, QSize fitInside)
+{
+    checkOffMainThread();
+    AVFormatContext *format = m_context->format.get();
+    if (!m_context->reading)
+        m_context->reading = std::make_unique<Reading>();
+    Reading &reading = *m_context->reading;
+    QHash<int, qsizetype> trackOfStream;
+    for (const qsizetype track : tracks) {
+        if (track < 0 || track >= m_context->streams.size())
+            continue;
+        const int index = m_context->streams.at(track);
+        trackOfStream.insert(index, track);
+        if (!reading.decoders.contains(index))
+            reading.decoders.emplace(index, decoderFor(format, format->streams[index]));
+    }
+    // Takes the pictures a decoder has ready.
+    const auto drain = [&](int index, AVCodecContext *decoder) {
+        while (avcodec_receive_frame(decoder, reading.decoded.get()) == 0) {
+            const QImage image = FFmpegParts::picture(reading.decoded.get(), fitInside);
+            const double seconds = secondsOf(format->streams[index], reading.decoded->best_effort_timestamp);
+            av_frame_unref(reading.decoded.get());
+            if (!image.isNull())
+                reading.ready.append({trackOfStream.value(index), image, seconds});
+        }
+    };
+    while (reading.ready.isEmpty() && !reading.ended) {
+        if (av_read_frame(format, reading.packet.get()) < 0) {
+            reading.ended = true;
+            for (const auto &[index, decoder] : reading.decoders) {
+                if (decoder && trackOfStream.contains(index) && avcodec_send_packet(decoder.get(), nullptr) >= 0)
+                    drain(index, decoder.get());
+            }
+            break;
+        }
+        const int index = reading.packet->stream_index;
+        const auto found = trackOfStream.contains(index) ? reading.decoders.find(index) : reading.decoders.end();
+        AVCodecContext *decoder = found != reading.decoders.end() ? found->second.get() : nullptr;
+        if (decoder && avcodec_send_packet(decoder, reading.packet.get()) >= 0)
+            drain(index, decoder);
+        av_packet_unref(reading.packet.get());
+    }
+    if (reading.ready.isEmpty())
+        return std::nullopt;
+    return reading.ready.takeFirst();
+}
+
+void FFmpegMediaFile::rewind(double seconds)
+{
+    checkOffMainThread();
+    AVFormatContext *format = m_context->format.get();
+    if (!m_context->reading)
+        m_context->reading = std::make_unique<Reading>();
+    Reading &reading = *m_context->reading;
+    reading.ready.clear();
+    reading.ended = false;
+    for (auto &[index, decoder] : reading.decoders) {
+        if (decoder)
+            avcodec_flush_buffers(decoder.get());
+    }
+    const int64_t target = int64_t(std::llround(std::max(0.0, std::isfinite(seconds) ? seconds : 0.0) * AV_TIME_BASE));
+    if (avformat_seek_file(format, -1, INT64_MIN, target, target, 0) < 0)
+        avformat_seek_file(format, -1, INT64_MIN, 0, 0, 0);
 }
 
 // The module's entry point for MediaFile::open: the caller owns the file it gets.

@@ -16,9 +16,12 @@ public:
     double duration() const override;
     QList<std::pair<QString, QString>> metadata() const override;
     QImage frame(qsizetype track, double seconds, Seek seek, QSize fitInside = QSize()) override;
+    std::optional<Picture> nextPicture(const QList<qsizetype> &tracks, QSize fitInside = QSize()) override;
+    void rewind(double seconds) override;
 
 private:
     struct Context;
+    struct Reading;
     explicit FFmpegMediaFile(std::unique_ptr<Context> context);
     std::unique_ptr<Context> m_context;
 };

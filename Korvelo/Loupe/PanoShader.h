@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+
+// The program that draws a 360-degree recording: one triangle over the viewport whose
+// fragment stage turns each pixel into a viewing ray, turns the ray by the camera matrix
+// into the recording's frame, and reads the ray's colour from the lens pictures, the cube
+// map or the panorama. Its parameters are the rows of PanoParameters, as `uniform vec4 P[]`;
+// the pictures are the samplers "picture0" and "picture1" (the first bound twice when
+// there is one picture).
+namespace PanoShader {
+
+// The sources for GLSL 3.30 core, or GLSL ES 3.00 when `es`.
+QByteArray vertex(bool es);
+QByteArray fragment(bool es);
+
+} // namespace PanoShader

@@ -1,0 +1,286 @@
+#include "Korvelo/Loupe/PanoViewer.h"
+
+#include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/Loupe/PanoCanvas.h"
+#include "Platform/Defaults.h"
+#include "tests/support/Insta360Trailer.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestVideos.h"
+#include "tests/support/Wait.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QLabel>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Insta360Trailer::textField;
+using Insta360Trailer::varint;
+
+QByteArray littleEndian(quint64 value, int bytes)
+{
+    QByteArray out(bytes, '\0');
+    for (int i = 0; i < bytes; ++i)
+        out[i] = char(value >> (8 * i));
+    return out;
+}
+
+// A Mei calibration of two lenses, each on a square picture `side` pixels wide and centred
+// on it, focal length 100: one looking ahead, one behind.
+QByteArray twoPictureCalibration(int side)
+{
+    QStringList pieces(40, QStringLiteral("0"));
+    pieces[0] = "2";
+    for (int b : {0, 19}) {
+        pieces[1 + b] = "1";
+        pieces[2 + b] = pieces[3 + b] = "100";
+        pieces[4 + b] = pieces[5 + b] = QString::number(side / 2);
+        pieces[17 + b] = QString::number(side);
+    }
+    pieces[39] = QString::number(3 << 16);
+    return pieces.join('_').toUtf8();
+}
+
+// A camera at rest, 100 samples a second: no turn, the accelerometer along the rig's -Y.
+QByteArray restingMotion(int count)
+{
+    QByteArray record;
+    for (int i = 0; i < count; ++i) {
+        record += littleEndian(quint64(i) * 10000, 8);
+        record += littleEndian(32768 - 1024, 2) + littleEndian(32768, 2) + littleEndian(32768, 2);
+        record += littleEndian(32768, 2) + littleEndian(32768, 2) + littleEndian(32768, 2);
+    }
+    return record;
+}
+
+// A two-second dual-fisheye recording with both lenses in tracks of one file: the front
+// lens red, the back one blue.
+QString recording(const QTemporaryDir &dir, const QString &name, const QByteArray &camera, bool withMotion)
+{
+    const QString movie = dir.filePath(name + ".mp4");
+    TestVideos::tracks(movie, {"color=c=red:s=256x256:r=10:d=2", "color=c=blue:s=256x256:r=10:d=2"});
+    const QString path = dir.filePath(name + ".insv");
+    QList<std::pair<quint8, QByteArray>> records{{1, textField(2, camera) + textField(54, twoPictureCalibration(256))}};
+    if (withMotion)
+        records.append({3, restingMotion(400)});
+    Insta360Trailer::write(path, records, TestFiles::contents(movie));
+    QFile::remove(movie);
+    return path;
+}
+
+enum class Hue { black, red, blue, mixed };
+
+Hue hueAt(const QImage &image, QPointF fraction)
+{
+    const QColor c = image.pixelColor(int(fraction.x() * image.width()), int(fraction.y() * image.height()));
+    if (c.red() < 40 && c.green() < 40 && c.blue() < 40)
+        return Hue::black;
+    if (c.red() > 180 && c.blue() < 60)
+        return Hue::red;
+    if (c.blue() > 180 && c.red() < 60)
+        return Hue::blue;
+    return Hue::mixed;
+}
+
+struct PanoLoupe : testing::Test
+{
+    QTemporaryDir dir;
+    QWidget window;
+    LoupeView *loupe = new LoupeView(&window);
+
+    void SetUp() override
+    {
+        loupe->makePano360 = [] { return new PanoViewer; };
+        window.resize(640, 514);
+        loupe->setGeometry(0, 0, 640, 514);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    PanoViewer *viewer() const { return qobject_cast<PanoViewer *>(loupe->pano()); }
+    PanoCanvas *canvas() const { return viewer()->findChild<PanoCanvas *>(); }
+    QToolButton *playButton() const { return viewer()->findChild<QToolButton *>(); }
+    QLabel *timeLabel() const
+    {
+        for (QLabel *label : viewer()->findChildren<QLabel *>()) {
+            if (label->accessibleName() == "Time")
+                return label;
+        }
+        return nullptr;
+    }
+    QImage frame() const { return canvas()->grabFramebuffer(); }
+
+    // Opens the recording and waits until its first pictures are drawn.
+    bool opened(const QString &path)
+    {
+        loupe->show360({path});
+        return viewer() && Wait::until([&] { return viewer()->rate().has_value() && hueAt(frame(), {0.5, 0.5}) != Hue::black; });
+    }
+
+    void mouse(QEvent::Type type, QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, viewer()->mapToGlobal(at), button, buttons, modifiers);
+        QApplication::sendEvent(viewer(), &event);
+    }
+    void click(QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, modifiers);
+        mouse(QEvent::MouseButtonRelease, at, Qt::NoButton, modifiers);
+    }
+};
+
+} // namespace
+
+TEST_F(PanoLoupe, OpensPausedAtTheStartLookingThroughTheFrontLens)
+{
+    ASSERT_TRUE(opened(recording(dir, "VID_20240512_101500_00_011", "Other", false)));
+    EXPECT_EQ(viewer()->rate(), 0.0);
+    EXPECT_EQ(viewer()->status(), "");
+    EXPECT_TRUE(playButton()->isEnabled());
+    const QImage view = frame();
+    EXPECT_EQ(hueAt(view, {0.5, 0.5}), Hue::red);
+    EXPECT_EQ(hueAt(view, {0.1, 0.2}), Hue::red);
+    ASSERT_TRUE(timeLabel());
+    EXPECT_EQ(timeLabel()->text(), "0:00 / 0:02");
+    // Without motion there is no steadiness switch.
+    EXPECT_TRUE(viewer()->findChild<QCheckBox *>()->isHidden());
+}
+
+TEST_F(PanoLoupe, PointerTurnsAndZoomsTheView)
+{
+    ASSERT_TRUE(opened(recording(dir, "VID_20240512_101500_00_012", "Other", false)));
+    const int height = canvas()->height();
+    const QPoint middle(canvas()->width() / 2, height / 2);
+
+    // A sideways drag of half the view's height turns by half the field of view.
+    mouse(QEvent::MouseButtonPress, middle, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        mouse(QEvent::MouseMove, middle + QPoint(step * height / 8, 0), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, middle + QPoint(height / 2, 0), Qt::NoButton);
+    EXPECT_NEAR(viewer()->look().yaw, -37.5, 0.2);
+    EXPECT_EQ(viewer()->look().fov, 75); // the release after a drag is no click
+
+    // Turned round, the back lens's blue is straight ahead, and a blend where they meet.
+    const int across = int(std::lround((180 + viewer()->look().yaw) * float(height) / 75));
+    mouse(QEvent::MouseButtonPress, middle, Qt::LeftButton);
+    mouse(QEvent::MouseMove, middle + QPoint(across, 0), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, middle + QPoint(across, 0), Qt::NoButton);
+    EXPECT_NEAR(std::fmod(viewer()->look().yaw, 360.0f), -180, 1);
+    ASSERT_TRUE(Wait::until([&] { return hueAt(frame(), {0.5, 0.5}) == Hue::blue; }));
+
+    // Double-click resets; the first click of the pair has zoomed in on the way.
+    QTest::mouseDClick(viewer(), Qt::LeftButton, Qt::NoModifier, middle);
+    EXPECT_EQ(viewer()->look().yaw, 0);
+    EXPECT_EQ(viewer()->look().fov, 75);
+    ASSERT_TRUE(Wait::until([&] { return hueAt(frame(), {0.5, 0.5}) == Hue::red; }));
+
+    // Ctrl-click widens by 1.5 up to 140; a click narrows by 1.5 down to 30.
+    const QList<std::pair<Qt::KeyboardModifiers, float>> clicks = {
+        {Qt::ControlModifier, 112.5f}, {Qt::ControlModifier, 140}, {Qt::NoModifier, 140 / 1.5f},
+        {Qt::NoModifier, 140 / 2.25f}, {Qt::NoModifier, 140 / 3.375f}, {Qt::NoModifier, 30}};
+    for (const auto &[modifiers, fov] : clicks) {
+        click(middle, modifiers);
+        EXPECT_NEAR(viewer()->look().fov, fov, 1e-3);
+    }
+    EXPECT_NEAR(viewer()->look().yaw, 0, 0.5); // the middle stays in the middle
+
+    // The wheel widens by e^0.04 a notch; a pinch narrows.
+    QWheelEvent wheel(middle, viewer()->mapToGlobal(middle), QPoint(), QPoint(0, 120 * 5), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewer(), &wheel);
+    EXPECT_NEAR(viewer()->look().fov, 30 * std::exp(0.2f), 1e-3);
+    QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, middle, middle, viewer()->mapToGlobal(middle), 0.25, QPointF());
+    QApplication::sendEvent(viewer(), &pinch);
+    EXPECT_NEAR(viewer()->look().fov, std::max(30 * std::exp(0.2f) / 1.25f, 30.0f), 1e-3);
+}
+
+TEST_F(PanoLoupe, PlaysToTheEndAndPauses)
+{
+    ASSERT_TRUE(opened(recording(dir, "VID_20240512_101500_00_013", "Other", false)));
+    ASSERT_EQ(playButton()->accessibleName(), "Play");
+    QTest::mouseClick(playButton(), Qt::LeftButton);
+    EXPECT_EQ(viewer()->rate(), 1.0);
+    EXPECT_EQ(playButton()->accessibleName(), "Pause");
+    ASSERT_TRUE(Wait::until([&] { return timeLabel()->text() == "0:01 / 0:02"; }));
+    // The end pauses at the end.
+    ASSERT_TRUE(Wait::until([&] { return viewer()->rate() == 0.0 && playButton()->accessibleName() == "Play"; }));
+    EXPECT_EQ(timeLabel()->text(), "0:02 / 0:02");
+    // The loupe's toggle plays again, from the start.
+    loupe->togglePlayback();
+    EXPECT_EQ(viewer()->rate(), 1.0);
+    loupe->togglePlayback();
+    EXPECT_EQ(viewer()->rate(), 0.0);
+    EXPECT_LT(viewer()->findChild<QSlider *>()->value(), 1900);
+    // Leaving the recording stops the viewer and lets it go.
+    loupe->show360({});
+    EXPECT_EQ(loupe->pano(), nullptr);
+}
+
+TEST_F(PanoLoupe, SteadinessSwitchAndAccessibleControls)
+{
+    ASSERT_TRUE(opened(recording(dir, "VID_20240512_101500_00_014", "Insta360 X4", true)));
+    QCheckBox *steady = viewer()->findChild<QCheckBox *>();
+    EXPECT_FALSE(steady->isHidden());
+    EXPECT_EQ(steady->text(), "Stabilise");
+    EXPECT_EQ(hueAt(frame(), {0.5, 0.5}), Hue::red);
+    steady->click();
+    EXPECT_EQ(Defaults::standard().boolValue(PanoViewer::stabiliseKey), false);
+    steady->click();
+    EXPECT_EQ(Defaults::standard().boolValue(PanoViewer::stabiliseKey), true);
+
+    const std::pair<QWidget *, QAccessible::Role> controls[] = {
+        {playButton(), QAccessible::Button},
+        {viewer()->findChild<QSlider *>(), QAccessible::Slider},
+        {steady, QAccessible::CheckBox},
+        {timeLabel(), QAccessible::StaticText},
+    };
+    for (const auto &[control, role] : controls) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_TRUE(accessible);
+        EXPECT_EQ(accessible->role(), role);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty()) << control->metaObject()->className();
+    }
+}
+
+TEST_F(PanoLoupe, UnreadableLayoutsAndLateDescriptions)
+{
+    const QString plain = dir.filePath("VID_20240512_101500_00_015.insv");
+    TestVideos::plain(plain, "red", QSize(64, 32), 1);
+    const QString good = recording(dir, "VID_20240512_101500_00_016", "Other", false);
+
+    loupe->show360({plain});
+    ASSERT_TRUE(Wait::until([&] { return viewer()->status() == PanoViewer::unreadableText; }));
+    EXPECT_FALSE(viewer()->rate());
+    // Nothing to play: the bar's controls are greyed, and play does nothing.
+    EXPECT_FALSE(playButton()->isEnabled());
+    EXPECT_FALSE(viewer()->findChild<QSlider *>()->isEnabled());
+    viewer()->play();
+    EXPECT_FALSE(viewer()->rate());
+    // Loading the same list again after a failure changes nothing.
+    loupe->show360({plain});
+    EXPECT_EQ(viewer()->status(), PanoViewer::unreadableText);
+
+    // A list loaded while another is still read: only the later one shows.
+    viewer()->load({good});
+    viewer()->load({plain});
+    ASSERT_TRUE(Wait::until([&] { return viewer()->status() == PanoViewer::unreadableText; }));
+    EXPECT_FALSE(viewer()->rig());
+    viewer()->load({good});
+    ASSERT_TRUE(Wait::until([&] { return viewer()->rate().has_value(); }));
+    EXPECT_EQ(viewer()->status(), "");
+    // A viewer stopped while its description is read shows nothing of it.
+    viewer()->stop();
+    viewer()->load({plain});
+    viewer()->stop();
+    Wait::until([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_NE(viewer()->status(), PanoViewer::unreadableText);
+}
