@@ -41,3 +41,11 @@ LiveRequestModel Autotest::liveRequestModel(const LiveRequests::Request &last, c
     model.setAddToLast(addToLast);
     return model;
 }
+
+QString Autotest::printedList(const QStringList &items)
+{
+    QStringList quoted;
+    for (const QString &item : items)
+        quoted.append(u'"' + item + u'"');
+    return u'[' + quoted.join(QStringLiteral(", ")) + u']';
+}

@@ -1,5 +1,6 @@
 #include "Korvelo/Shell/SelfTestDispatch.h"
 
+#include "Korvelo/Autotest/Autotest.h"
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include <QCoreApplication>
@@ -158,10 +159,7 @@ Choice find(const QStringList &arguments, const Starters &starters)
 
 QString printedList(const QStringList &items)
 {
-    QStringList quoted;
-    for (const QString &item : items)
-        quoted.append(u'"' + item + u'"');
-    return u'[' + quoted.join(QStringLiteral(", ")) + u']';
+    return Autotest::printedList(items);
 }
 
 bool start(AppDelegate &delegate, const QStringList &arguments, const Starters &starters)
