@@ -3,6 +3,7 @@
 #include "tests/support/BurstFrames.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/Wait.h"
 
 #include <QDir>
 #include <QProcess>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 
 // The real program started on a self-test, as a script runs it: the lines it prints, what
@@ -26,10 +28,12 @@ protected:
         int status = -1;
     };
 
-    Answer launch(const QStringList &arguments)
+    // The run's answer once the program ended, within `limit`; empty when it did not.
+    Answer launch(const QStringList &arguments, std::chrono::milliseconds limit = ProgramRun::startUp)
     {
         QProcess program;
-        if (!run.start(program, arguments, QProcess::SeparateChannels) || !ProgramRun::finished(program))
+        if (!run.start(program, arguments, QProcess::SeparateChannels)
+            || !Wait::until([&program] { return program.state() == QProcess::NotRunning; }, limit))
             return {};
         return {QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
                 QString::fromUtf8(program.readAllStandardError()), program.exitCode()};
@@ -48,30 +52,35 @@ protected:
         return folder;
     }
 
-    // Bursts as a camera makes them, a second apart, scenes a minute apart: five frames of
-    // one scene, three of another, then two single photos. Empty when the photographs are
-    // missing.
-    QString burstsFolder()
+    // A burst: which of the photographs it shows (wrapping round them) and how many frames.
+    struct Burst
+    {
+        int photograph;
+        int frames;
+    };
+    // Bursts as a camera makes them, a frame a second, bursts a minute apart; a burst of
+    // one frame is a single photo. By default five frames of one scene, three of another,
+    // then two single photos. Empty when the photographs are missing.
+    QString burstsFolder(const QList<Burst> &bursts = {{0, 5}, {1, 3}, {2, 1}, {3, 1}},
+                         const QString &name = QStringLiteral("Bursts"))
     {
         const QStringList names = BurstFrames::photographs();
         if (names.size() < 4)
             return {};
-        const QString folder = files.filePath(QStringLiteral("Bursts"));
+        const QString folder = files.filePath(name);
         QDir().mkpath(folder);
         const QDateTime start(QDate(2026, 6, 20), QTime(14, 0, 0));
         int shot = 0;
-        const auto write = [&](const QImage &picture, int minute) {
-            ++shot;
-            return BurstFrames::writeFrame(picture.scaled(800, 800, Qt::KeepAspectRatio),
-                                           folder + QStringLiteral("/IMG_%1.JPG").arg(shot, 4, 10, QLatin1Char('0')),
-                                           start.addSecs(minute * 60 + shot));
-        };
-        const QList<std::pair<int, int>> scenes{{0, 5}, {1, 3}, {2, 1}, {3, 1}};
-        for (int scene = 0; scene < scenes.size(); ++scene) {
-            const QImage picture = BurstFrames::photograph(names[scenes[scene].first]);
-            for (int frame = 0; frame < scenes[scene].second; ++frame)
-                if (!write(scenes[scene].second > 1 ? BurstFrames::burstFrame(picture, frame) : picture, scene))
+        for (int burst = 0; burst < bursts.size(); ++burst) {
+            const QImage picture = BurstFrames::photograph(names[bursts[burst].photograph % names.size()]);
+            for (int frame = 0; frame < bursts[burst].frames; ++frame) {
+                ++shot;
+                const QImage taken = bursts[burst].frames > 1 ? BurstFrames::burstFrame(picture, frame) : picture;
+                if (!BurstFrames::writeFrame(taken.scaled(800, 800, Qt::KeepAspectRatio),
+                                             folder + QStringLiteral("/IMG_%1.JPG").arg(shot, 4, 10, QLatin1Char('0')),
+                                             start.addSecs(burst * 60 + shot)))
                     return {};
+            }
         }
         return folder;
     }
