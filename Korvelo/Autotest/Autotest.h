@@ -29,7 +29,9 @@ class QTimer;
 //
 // Its pieces live by topic: Autotest.cpp (output, verdict, end, settings), _Waits.cpp
 // (polls with limits), _Snapshots.cpp (window pictures), _Run.cpp (the timed opening of a
-// folder) and _Steps.cpp (small steps the runs share).
+// folder), _Holds.cpp, _Zoom.cpp and _Grid.cpp (the culling speed measured after it),
+// _Keys.cpp, _Clicks.cpp, _Navigator.cpp, _Progress.cpp and _Filters.cpp (the culling
+// controls' tests) and _Steps.cpp (small steps the runs share).
 //
 // Main thread only: steps follow one another through queued calls and timers, and no step
 // blocks the main thread while it waits.
