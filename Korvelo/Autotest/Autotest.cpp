@@ -11,7 +11,15 @@ Autotest::Autotest(MainController &main, QString folder, bool stacked)
 {
 }
 
-Autotest::~Autotest() = default;
+Autotest::~Autotest()
+{
+    // The program writes its windows' frames as it closes them, after the run ended: the
+    // kept settings go back once more, last.
+    if (m_keptSettings) {
+        Defaults::standard().restore(*m_keptSettings);
+        Defaults::standard().sync();
+    }
+}
 
 void Autotest::print(const QString &line)
 {

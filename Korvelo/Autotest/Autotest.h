@@ -10,14 +10,18 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class GridView;
 class Library;
 class MainController;
+class NavigatorTree;
 class QImage;
+class QTimer;
 
 // The built-in test driver: one self-test run of the shipping program, bound to its real
 // main window controller. The run drives the windows as a photographer would, prints one
@@ -26,7 +30,9 @@ class QImage;
 //
 // Its pieces live by topic: Autotest.cpp (output, verdict, end, settings), _Waits.cpp
 // (polls with limits), _Snapshots.cpp (window pictures), _Run.cpp (the timed opening of a
-// folder) and _Steps.cpp (small steps the runs share).
+// folder), _Holds.cpp, _Zoom.cpp and _Grid.cpp (the culling speed measured after it),
+// _Keys.cpp, _Clicks.cpp, _Navigator.cpp, _Progress.cpp and _Filters.cpp (the culling
+// controls' tests) and _Steps.cpp (small steps the runs share).
 //
 // Main thread only: steps follow one another through queued calls and timers, and no step
 // blocks the main thread while it waits.
@@ -67,7 +73,8 @@ public:
     bool isFinished() const { return m_finished; }
 
     // Keeps the whole settings store as it is now; finish() puts it back, however the run
-    // ends. For runs that change many settings.
+    // ends, and the end of the process again, after the windows wrote their frames. For
+    // runs that change many settings.
     void keepSettings();
     // What finish() puts back for `key` instead of its kept value (an invalid value:
     // the key removed). After keepSettings().
@@ -118,9 +125,90 @@ public:
     // "--autotest": opens the folder as a photographer would, times the opening, the
     // preview window and the first loupe image.
     void run();
-    // What follows the first loupe image, half a second later (the loupe holds). Unset,
-    // the run ends there, once the stacks are ready when it works with stacks.
+    // What follows the first loupe image, half a second later. Unset, the measurements of
+    // culling speed: loupe holds, zooms, stacks and the far end of the grid.
     std::function<void()> afterFirstLoupeImage;
+
+    // ---- Loupe holds (Autotest_Holds.cpp) -------------------------------------------------
+
+    // A held key: `frames` steps at `hz` a second.
+    struct HoldRate
+    {
+        double hz = 0;
+        int frames = 0;
+    };
+    // "KV_HOLD" read as "RATE:FRAMES" (a rate above 0, a whole number of frames, 0 or
+    // more); none for any other text, which leaves the standard holds.
+    static std::optional<HoldRate> holdSetting(const QByteArray &setting);
+    // "KV_ZOOM" read as the number of photos to zoom into; 0 (no zooms) for anything but a
+    // whole number above 0.
+    static int zoomSetting(const QByteArray &setting);
+    // A key held in the loupe: `step` (none: the next photo) once a tick, and on the tick
+    // after each step one sample of what the loupe showed. Prints the counts of full
+    // pictures, thumbnails, previous frames and blanks ("KV_PATTERN": and the letters
+    // frame by frame), then runs `then` half a second later. One hold runs at a time.
+    void hold(HoldRate rate, const QString &label, std::function<void()> step, std::function<void()> then);
+    // The holds after the first loupe image: "KV_HOLD"'s, or 25/s and then 33/s for 300
+    // frames each; then the zooms, stacks and grid.
+    void loupeHolds();
+
+    // ---- Zoom (Autotest_Zoom.cpp) ----------------------------------------------------------
+
+    // The time to the zoomed embedded and final pictures on `count` photos from the first,
+    // then holds while zoomed with the memory they cost; then `then`.
+    void zoomTest(int count, std::function<void()> then);
+    void zoomedHolds(std::function<void()> then);
+    // "%.0f MB" of the process's memory footprint, in millions of bytes; -1 unreadable.
+    static QString memoryText(std::optional<qint64> bytes);
+
+    // ---- Stacks and the grid (Autotest_Grid.cpp) -------------------------------------------
+
+    // Once the stacks are ready: how the sheet grouped, then holds through its largest
+    // stack; then gridTest().
+    void stackTest();
+    // Jumps to the far end of the sheet and times until every tile in view shows a picture
+    // (20 s at most); ends the run.
+    void gridTest();
+
+    // ---- Keys, clicks and jumps (Autotest_Keys.cpp, Autotest_Clicks.cpp) ----------------
+
+    // "--keytest": rates, tags and classes six photos by the culling keyboard and prints
+    // what reached their sidecars; then pictures of the grid and the loupe in "docs".
+    void keyTest();
+    // "--clicktest": nine clicks on the grid, plain, with Shift and with Ctrl, each
+    // printing the selection it left.
+    void clickTest();
+    // One click on `item` of `grid` with `modifiers`, pressed and released, then its line;
+    // a plain click that doesn't leave the item selected alone is a finding ("WRONG").
+    void click(GridView &grid, int item, Qt::KeyboardModifiers modifiers);
+    // "--jumptest": the preview's progress line after a culling pace and jumps to the ends;
+    // the settings are put back.
+    void jumpTest();
+
+    // ---- The sheet loupe and the progress line (Autotest_Progress.cpp) ---------------------
+
+    // "--sheetloupetest": the sheet's magnifier pressed on a tile, dragged and let go, with
+    // a picture of each stage in `out`.
+    void sheetLoupeTest(const QString &out);
+    // "--progresstest": the preview's full view at the first, a third of the way and the
+    // last photo, what its progress line says and where the picture sits, then the layout
+    // restored; pictures in `out`, the settings put back.
+    void progressTest(const QString &out);
+
+    // ---- The lock and stack filters (Autotest_Filters.cpp) --------------------------------
+
+    // "--lockfiltertest": the toolbar's two lock filter buttons clicked in turn, the status
+    // after each and a screen picture of the window ("key-1.png" to "key-5.png" in `out`).
+    void lockFilterTest(const QString &out);
+    // "--stacktest": selections of stacks and single photos, a star filter and the stack
+    // switch, with the status after each; "filtered.png" in `out`.
+    void stackFilterTest(const QString &out);
+
+    // ---- The navigator (Autotest_Navigator.cpp) -------------------------------------------
+
+    // "--navtest": how soon folders made on disk show in the navigator under the test
+    // folder, expanded and collapsed, and that they leave it once removed.
+    void navTest();
 
     // ---- Small steps (Autotest_Steps.cpp) ------------------------------------------------
 
@@ -146,15 +234,52 @@ private:
     };
     void check(const std::shared_ptr<const Wait> &wait);
 
+    // Writes `picture` as a PNG file, whole or not at all; a file not written is a finding.
+    bool writePicture(const QImage &picture, const QString &path);
+
     void firstLoupeImage();
     void reportStacksReady();
-    void endAfterFirstLoupeImage();
+    // What the measurements of the run go on with after the holds and zooms.
+    void afterHolds();
+    struct Hold;
+    void tick(const std::shared_ptr<Hold> &hold);
+    struct ZoomRun;
+    void nextZoom(const std::shared_ptr<ZoomRun> &run);
+    void measureZoom(const std::shared_ptr<ZoomRun> &run);
+    void endZoomedHolds(const std::function<void()> &then);
+    void stackHolds(int position, int size);
+    struct GridWatch;
+    void watchGrid(const std::shared_ptr<GridWatch> &watch);
+    // A key with `text` handed to the culling keyboard, from the window that takes keys.
+    void pressKey(int key, const QString &text);
+    void cullByKeys();
+    NavigatorTree *navigatorTree() const;
+    // The names the navigator shows under the test folder; none while its row is closed.
+    QStringList shownUnderFolder() const;
+    // Prints how long after `made` the navigator showed `name` (10 s at most), then `then`.
+    void waitForFolder(const QString &name, Clock::time_point made, std::function<void()> then);
+    void settledPass(int pass);
+    void closedCase();
+    void removeNavigatorFolders();
+    // Shows each of `positions` of a sheet of `n` in the full view and reports it, then
+    // the restored layout.
+    void showProgressAt(QList<int> positions, int n, const QString &out);
+    void clickLock(int step);
+    // The label, the status bar and the lock buttons; the photos shown when 12 or fewer.
+    void reportLocks(const QString &label);
+    void captureLocks(int step, const QString &out);
+    // The status bar and the stack switch.
+    QString stackStatus() const;
+    // Selects exactly these grid items and updates the status.
+    void pickGroups(const QList<int> &groups);
+    void walkStackFilters(const QString &out);
     // Milliseconds from `start` to now.
     static double millisecondsSince(Clock::time_point start);
 
     int m_findings = 0;
     bool m_finished = false;
     bool m_loupeImageSeen = false;
-    bool m_stacksReported = false;
     std::optional<QVariantMap> m_keptSettings;
+    // The running hold's timer, replaced by the next hold's.
+    QTimer *m_tickTimer = nullptr;
 };

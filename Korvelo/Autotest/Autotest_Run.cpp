@@ -52,21 +52,11 @@ void Autotest::firstLoupeImage()
         if (afterFirstLoupeImage)
             afterFirstLoupeImage();
         else
-            endAfterFirstLoupeImage();
+            loupeHolds();
     });
 }
 
 void Autotest::reportStacksReady()
 {
-    m_stacksReported = true;
     print(QString::asprintf("stacks ready %.2f s after opening", millisecondsSince(t0) / 1000));
-}
-
-void Autotest::endAfterFirstLoupeImage()
-{
-    if (!stacked) {
-        finish();
-        return;
-    }
-    waitFor(QStringLiteral("the stacks"), {0ms, 50ms}, [this] { return m_stacksReported; }, [this] { finish(); });
 }

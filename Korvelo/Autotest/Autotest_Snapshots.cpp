@@ -37,16 +37,22 @@ std::optional<QByteArray> pngBytes(const QImage &picture)
 
 } // namespace
 
-void Autotest::savePicture(const QImage &picture, const QString &path, const QString &note)
+bool Autotest::writePicture(const QImage &picture, const QString &path)
 {
     // Whole or not at all: a half-written picture would pass for a real one.
     const std::optional<QByteArray> bytes = pngBytes(picture);
     QSaveFile file(path);
     if (!bytes || !file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
         finding(QStringLiteral("snapshot: couldn't write ") + path);
-        return;
+        return false;
     }
-    print(QStringLiteral("saved ") + QFileInfo(path).fileName() + note);
+    return true;
+}
+
+void Autotest::savePicture(const QImage &picture, const QString &path, const QString &note)
+{
+    if (writePicture(picture, path))
+        print(QStringLiteral("saved ") + QFileInfo(path).fileName() + note);
 }
 
 void Autotest::snapshot(const QString &path, bool layers)

@@ -69,6 +69,8 @@ public:
     void setRating(int rating, bool fromKey);
     void setColorClass(int colorClass, bool fromKey);
     void setTag(std::optional<bool> tag, bool fromKey);
+    // Moves the loupe `delta` frames within the current stack; beeps past either end.
+    void cycle(int delta);
 
 private:
     // The kinds of culling change after which the loupe may step on, each with its
@@ -103,9 +105,6 @@ private:
     void toggleZoomByKey();
     void openLoupeAtSelection();
     void flipLoupeCursor();
-
-    // Moves the loupe `delta` frames within the current stack; beeps past either end.
-    void cycle(int delta);
 
     MainController &m_main;
     bool m_zHeld = false;

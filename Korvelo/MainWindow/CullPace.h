@@ -35,6 +35,8 @@ public:
     // The moves the pace counts, and the place a jump across the sheet left.
     const QList<QDateTime> &moveTimes() const { return m_moveTimes; }
     std::optional<int> jumpedFrom() const { return m_jumpedFrom; }
+    // Takes `moves` as the moves made so far: the self-tests set a pace without waiting it out.
+    void setMoveTimes(QList<QDateTime> moves) { m_moveTimes = std::move(moves); }
     // The clock the pace reads; tests set their own.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
 

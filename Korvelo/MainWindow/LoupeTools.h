@@ -137,6 +137,8 @@ public:
     // The full-size picture held for zooming into the current photo is dropped (the photo
     // was left, or the edits it shows changed).
     void dropHeldFull() { m_heldFull.reset(); }
+    // That picture with its file, while held (the self-tests time zooms by it).
+    const std::optional<std::pair<QString, QImage>> &heldFull() const { return m_heldFull; }
 
 private:
     void mergeExposures(const QList<std::pair<QString, QString>> &read, const std::optional<QString> &wanted);

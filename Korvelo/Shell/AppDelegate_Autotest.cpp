@@ -110,6 +110,18 @@ const QHash<QString, Row> &rows()
          [](Autotest &test, const SelfTestDispatch::Request &request) {
              CommandTests::dropTest(test, request.arguments.value(1), request.arguments.value(2), request.tail);
          }},
+        {QStringLiteral("--sheetloupetest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) { test.sheetLoupeTest(request.path(1)); }},
+        {QStringLiteral("--progresstest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) { test.progressTest(request.path(1)); }},
+        {QStringLiteral("--lockfiltertest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) { test.lockFilterTest(request.path(1)); }},
+        {QStringLiteral("--stacktest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) { test.stackFilterTest(request.path(1)); }},
+        {QStringLiteral("--keytest"), [](Autotest &test, const SelfTestDispatch::Request &) { test.keyTest(); }},
+        {QStringLiteral("--clicktest"), [](Autotest &test, const SelfTestDispatch::Request &) { test.clickTest(); }},
+        {QStringLiteral("--navtest"), [](Autotest &test, const SelfTestDispatch::Request &) { test.navTest(); }},
+        {QStringLiteral("--jumptest"), [](Autotest &test, const SelfTestDispatch::Request &) { test.jumpTest(); }},
     };
     return built;
 }

@@ -1,5 +1,7 @@
 #include "Korvelo/Autotest/Autotest.h"
 
+#include "Korvelo/ContactSheet/Grid/GridDataSource.h"
+#include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/PreviewWindow/PreviewProgress.h"
@@ -16,7 +18,10 @@
 #include <QDir>
 #include <QImageReader>
 #include <QMainWindow>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -52,6 +57,35 @@ protected:
     Autotest test{main, files.path(), false};
     std::optional<int> ended;
     bool read = false;
+};
+
+// A sheet of plain cells, enough for the grid to lay out and hit-test.
+class PlainSheet : public GridDataSource
+{
+public:
+    int numberOfItems() const override { return 12; }
+    void fillCell(int item, PMCellView &cell) override { cell.name = QStringLiteral("IMG_%1.JPG").arg(item); }
+    QPixmap thumbnail(int) override { return {}; }
+};
+
+// A grid whose plain click adds the clicked cell to the selection instead of selecting it
+// alone: the fault the click test is there to show.
+class AddingGrid : public GridView
+{
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->modifiers() != Qt::NoModifier) {
+            GridView::mousePressEvent(event);
+            return;
+        }
+        if (const std::optional<int> item = itemAt(event->position().toPoint())) {
+            const QList<int> selected = selectedItems();
+            QSet<int> selection(selected.cbegin(), selected.cend());
+            selection.insert(*item);
+            setSelection(selection);
+        }
+    }
 };
 
 } // namespace
@@ -243,5 +277,98 @@ TEST_F(AutotestSteps, WhenOpenGoesOnOnceTheSheetHoldsPhotos)
     EXPECT_TRUE(Wait::until([this] { return ended.has_value(); }));
     EXPECT_FALSE(handed);
     EXPECT_EQ(printed(), QStringList{QStringLiteral("TIMED OUT waiting for the sheet to show photos")});
+    EXPECT_EQ(ended, 1);
+}
+
+// "KV_HOLD" gives one hold only as a rate above 0 and a whole number of frames; anything
+// else leaves the standard holds.
+TEST(Autotest, HoldSettingReadsRateAndFramesElseNone)
+{
+    struct Row
+    {
+        const char *setting;
+        std::optional<std::pair<double, int>> hold;
+    };
+    const QList<Row> rows{
+        {"50:20", std::pair{50.0, 20}}, {"12.5:3", std::pair{12.5, 3}}, {"::50::0:", std::pair{50.0, 0}},
+        {"50", std::nullopt},          {"x:20", std::nullopt},         {"0:20", std::nullopt},
+        {"-5:20", std::nullopt},       {"50:-1", std::nullopt},        {"50:2.5", std::nullopt},
+        {"50:20:1", std::nullopt},     {"inf:20", std::nullopt},       {"", std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.setting);
+        const std::optional<Autotest::HoldRate> read = Autotest::holdSetting(row.setting);
+        ASSERT_EQ(read.has_value(), row.hold.has_value());
+        if (read) {
+            EXPECT_EQ(read->hz, row.hold->first);
+            EXPECT_EQ(read->frames, row.hold->second);
+        }
+    }
+}
+
+// "KV_ZOOM" zooms only into a whole number of photos above 0.
+TEST(Autotest, ZoomSettingIsAWholeNumberAboveZeroElseNoZoom)
+{
+    const QList<std::pair<const char *, int>> rows{{"2", 2}, {"0", 0}, {"-3", 0}, {"two", 0}, {"1.5", 0}, {"", 0}};
+    for (const auto &[setting, zooms] : rows)
+        EXPECT_EQ(Autotest::zoomSetting(setting), zooms) << setting;
+}
+
+// Memory in millions of bytes, as a machine's "MB" means.
+TEST(Autotest, MemoryIsPrintedInMillionsOfBytes)
+{
+    EXPECT_EQ(Autotest::memoryText(2'400'000'000), QStringLiteral("2400 MB"));
+    EXPECT_EQ(Autotest::memoryText(1'499'999), QStringLiteral("1 MB"));
+    EXPECT_EQ(Autotest::memoryText(std::nullopt), QStringLiteral("-1 MB"));
+}
+
+// A hold makes its steps, samples the loupe on the tick after each, and counts what it saw;
+// a hold of no frames ends on its first tick with nothing counted.
+TEST_F(AutotestSteps, HoldStepsAndCountsEachFrame)
+{
+    int steps = 0;
+    bool over = false;
+    qputenv("KV_PATTERN", "1");
+    test.hold({200, 4}, QStringLiteral("hold \u2192"), [&steps] { ++steps; }, [&] {
+        test.hold({200, 0}, QStringLiteral("empty"), [&steps] { ++steps; }, [&over] { over = true; });
+    });
+    EXPECT_TRUE(Wait::until([&over] { return over; }));
+    qunsetenv("KV_PATTERN");
+    const QStringList lines = printed();
+    ASSERT_EQ(lines.size(), 4) << lines.join(u'\n').toStdString();
+    // The loupe never got a picture: every sample is a blank.
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("hold \u2192 at 200/s for 4 frames (")));
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("actual/s): full 0, thumbnail 0, previous frame 0, blank 4")));
+    EXPECT_EQ(lines[1], QStringLiteral("  frames: ....  (member now 0)"));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("full 0, thumbnail 0, previous frame 0, blank 0")));
+    EXPECT_EQ(lines[3], QStringLiteral("  frames:   (member now 0)"));
+    EXPECT_EQ(steps, 4);
+}
+
+// The click step reports what the grid did: a sound grid's clicks print their selections;
+// a plain click that leaves more than the clicked cell selected is a finding, not mended.
+TEST_F(AutotestSteps, ClickPrintsWhatTheGridSelected)
+{
+    PlainSheet sheet;
+    const auto clicked = [this, &sheet](GridView &grid) {
+        grid.setDataSource(&sheet);
+        grid.resize(1000 + grid.verticalScrollBar()->sizeHint().width(), 700);
+        grid.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        grid.fitCells();
+        test.click(grid, 2, Qt::NoModifier);
+        test.click(grid, 5, Qt::ShiftModifier);
+        test.click(grid, 3, Qt::NoModifier);
+        test.click(grid, 20, Qt::NoModifier);
+    };
+    GridView sound;
+    clicked(sound);
+    EXPECT_FALSE(test.hasFindings());
+    AddingGrid adding;
+    clicked(adding);
+    test.finish();
+    EXPECT_EQ(printed(), QStringList({"click 2: selected [2]", "⇧-click 5: selected [2, 3, 4, 5]", "click 3: selected [3]",
+                                      "no item 20", "click 2: selected [2]", "⇧-click 5: selected [2, 3, 4, 5]",
+                                      "click 3: selected [2, 3, 4, 5] WRONG", "no item 20"}));
     EXPECT_EQ(ended, 1);
 }
