@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -21,6 +22,7 @@ class Library;
 class MainController;
 class NavigatorTree;
 class QImage;
+class QWidget;
 class QTimer;
 
 // The built-in test driver: one self-test run of the shipping program, bound to its real
@@ -119,6 +121,9 @@ public:
     // Writes `picture` as a PNG file, then prints "saved NAME" and `note`; a file not
     // written is a finding.
     void savePicture(const QImage &picture, const QString &path, const QString &note);
+    // Shows `widget` off screen at `size`, as a shown window lays itself out, saves its
+    // picture at `path` with savePicture, and hides it again.
+    void saveWidget(QWidget &widget, QSize size, const QString &path);
 
     // ---- The timed opening of a folder (Autotest_Run.cpp) --------------------------------
 

@@ -55,6 +55,19 @@ void Autotest::savePicture(const QImage &picture, const QString &path, const QSt
         print(QStringLiteral("saved ") + QFileInfo(path).fileName() + note);
 }
 
+void Autotest::saveWidget(QWidget &widget, QSize size, const QString &path)
+{
+    // Shown off screen, so the view opens its sections as a shown sheet does.
+    widget.setAttribute(Qt::WA_DontShowOnScreen);
+    widget.resize(size);
+    widget.show();
+    widget.ensurePolished();
+    if (QLayout *layout = widget.layout())
+        layout->activate();
+    savePicture(widget.grab().toImage(), path, QString());
+    widget.hide();
+}
+
 void Autotest::snapshot(const QString &path, bool layers)
 {
     const bool loupe = main.place().mode() == MainController::Mode::loupe;

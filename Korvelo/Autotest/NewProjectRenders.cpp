@@ -144,13 +144,5 @@ void NewProjectRenders::render(const State &state, const QString &fileName)
 
 void NewProjectRenders::renderWidget(QWidget &widget, QSize size, const QString &fileName)
 {
-    // Shown off screen, so the view opens its sections as a shown sheet does.
-    widget.setAttribute(Qt::WA_DontShowOnScreen);
-    widget.resize(size);
-    widget.show();
-    widget.ensurePolished();
-    if (QLayout *layout = widget.layout())
-        layout->activate();
-    m_test.savePicture(widget.grab().toImage(), QDir(m_out).filePath(fileName), QString());
-    widget.hide();
+    m_test.saveWidget(widget, size, QDir(m_out).filePath(fileName));
 }

@@ -34,14 +34,7 @@ QString firstName(const QStringList &names, const std::function<bool(const QStri
 void SelectsRehearsal::snapshotWidget(QWidget &widget, QSize size, const QString &name)
 {
     const QString folder = qEnvironmentVariable("SNAPSHOT_DIR");
-    widget.setAttribute(Qt::WA_DontShowOnScreen);
-    widget.resize(size);
-    widget.show();
-    widget.ensurePolished();
-    if (QLayout *layout = widget.layout())
-        layout->activate();
-    m_test.savePicture(widget.grab().toImage(), QDir(folder).filePath(name), QString());
-    widget.hide();
+    m_test.saveWidget(widget, size, QDir(folder).filePath(name));
 }
 
 void SelectsRehearsal::openDayOne()

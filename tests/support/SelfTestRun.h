@@ -33,7 +33,8 @@ struct SelfTestRun
     }
 
     // The lines matching `pattern` whole.
-    QStringList matching(const QString &pattern) const
+    QStringList matching(const QString &pattern) const { return matching(lines, pattern); }
+    static QStringList matching(const QStringList &lines, const QString &pattern)
     {
         const QRegularExpression whole(QRegularExpression::anchoredPattern(pattern));
         QStringList found;

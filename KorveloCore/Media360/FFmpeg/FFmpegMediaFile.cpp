@@ -42,6 +42,35 @@ double durationOf(const AVFormatContext *format, const AVStream *stream)
     return format->duration > 0 ? double(format->duration) / AV_TIME_BASE : 0;
 }
 
+// How a decoder serves: one picture, possibly shrunk far, or playback of every frame.
+enum class Decoding { onePicture, playback };
+
+// A decoder for a stream, or null when its codec is missing or its picture is implausible:
+// a damaged or crafted file may declare a picture no camera makes, refused before the
+// decoder allocates for it.
+FFmpegParts::CodecPointer decoderFor(AVFormatContext *format, const AVStream *stream, Decoding use, QSize fitInside)
+{
+    const qint64 width = stream->codecpar->width;
+    const qint64 height = stream->codecpar->height;
+    if (!PixelBudget::isPlausible(width, height, format->pb ? avio_size(format->pb) : 0) || !PixelBudget::fitsDecode(width, height, 4))
+        return {};
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    FFmpegParts::CodecPointer decoder(avcodec_alloc_context3(codec));
+    if (!codec || !decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0)
+        return {};
+    if (use == Decoding::playback) {
+        // Playback decodes every frame of large pictures: the codec's own threads keep up.
+        decoder->thread_count = 0;
+    } else if (fitInside.isValid() && qint64(fitInside.width()) * 4 <= width && qint64(fitInside.height()) * 4 <= height) {
+        // Deblocking smooths block edges that a picture shrunk four times or more no
+        // longer shows, and costs a good part of the decode.
+        decoder->skip_loop_filter = AVDISCARD_ALL;
+    }
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return {};
+    return decoder;
+}
+
 } // namespace
 
 // Forward reading: one decoder a track asked for, and the pictures they have ready.
@@ -132,21 +161,8 @@ QImage FFmpegMediaFile::frame(qsizetype track, double seconds, Seek seek, QSize 
     m_context->reading.reset();
     AVFormatContext *format = m_context->format.get();
     AVStream *stream = format->streams[m_context->streams.at(track)];
-    // A damaged or crafted file may declare a picture no camera makes; it is refused before
-    // the decoder allocates for it.
-    const qint64 width = stream->codecpar->width;
-    const qint64 height = stream->codecpar->height;
-    if (!PixelBudget::isPlausible(width, height, format->pb ? avio_size(format->pb) : 0) || !PixelBudget::fitsDecode(width, height, 4))
-        return {};
-    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    FFmpegParts::CodecPointer decoder(avcodec_alloc_context3(codec));
-    if (!codec || !decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0)
-        return {};
-    // Deblocking smooths block edges that a picture shrunk four times or more no longer
-    // shows, and costs a good part of the decode.
-    if (fitInside.isValid() && qint64(fitInside.width()) * 4 <= width && qint64(fitInside.height()) * 4 <= height)
-        decoder->skip_loop_filter = AVDISCARD_ALL;
-    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
+    FFmpegParts::CodecPointer decoder = decoderFor(format, stream, Decoding::onePicture, fitInside);
+    if (!decoder)
         return {};
 
     const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
@@ -183,24 +199,6 @@ QImage FFmpegMediaFile::frame(qsizetype track, double seconds, Seek seek, QSize 
 
 namespace {
 
-// A decoder for a stream, or null when its codec is missing or its picture is implausible.
-FFmpegParts::CodecPointer decoderFor(AVFormatContext *format, const AVStream *stream)
-{
-    const qint64 width = stream->codecpar->width;
-    const qint64 height = stream->codecpar->height;
-    if (!PixelBudget::isPlausible(width, height, format->pb ? avio_size(format->pb) : 0) || !PixelBudget::fitsDecode(width, height, 4))
-        return {};
-    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    FFmpegParts::CodecPointer decoder(avcodec_alloc_context3(codec));
-    if (!codec || !decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0)
-        return {};
-    // Playback decodes every frame of large pictures: the codec's own threads keep up.
-    decoder->thread_count = 0;
-    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
-        return {};
-    return decoder;
-}
-
 double secondsOf(const AVStream *stream, int64_t time)
 {
     const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
@@ -223,7 +221,7 @@ std::optional<MediaFile::Picture> FFmpegMediaFile::nextPicture(const QList<qsize
         const int index = m_context->streams.at(track);
         trackOfStream.insert(index, track);
         if (!reading.decoders.contains(index))
-            reading.decoders.emplace(index, decoderFor(format, format->streams[index]));
+            reading.decoders.emplace(index, decoderFor(format, format->streams[index], Decoding::playback, QSize()));
     }
     // Takes the pictures a decoder has ready.
     const auto drain = [&](int index, AVCodecContext *decoder) {

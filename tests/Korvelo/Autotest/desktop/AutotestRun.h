@@ -3,10 +3,9 @@
 #include "tests/support/BurstFrames.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ProgramRun.h"
-#include "tests/support/Wait.h"
+#include "tests/support/SelfTestRun.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -21,22 +20,12 @@
 class AutotestRun : public testing::Test
 {
 protected:
-    struct Answer
-    {
-        QStringList lines;
-        QString errors;
-        int status = -1;
-    };
+    using Answer = SelfTestRun;
 
-    // The run's answer once the program ended, within `limit`; empty when it did not.
+    // The run's answer once the program ended, within `limit`; status -1 when it did not.
     Answer launch(const QStringList &arguments, std::chrono::milliseconds limit = ProgramRun::startUp)
     {
-        QProcess program;
-        if (!run.start(program, arguments, QProcess::SeparateChannels)
-            || !Wait::until([&program] { return program.state() == QProcess::NotRunning; }, limit))
-            return {};
-        return {QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
-                QString::fromUtf8(program.readAllStandardError()), program.exitCode()};
+        return SelfTestRun::launch(run, arguments, limit);
     }
 
     // A folder of `photos` small JPEGs, named in shooting order, a second apart.
@@ -99,16 +88,7 @@ protected:
         return total;
     }
 
-    // The lines matching `pattern`, whole.
-    static QStringList matching(const QStringList &lines, const QString &pattern)
-    {
-        const QRegularExpression whole(QRegularExpression::anchoredPattern(pattern));
-        QStringList found;
-        for (const QString &line : lines)
-            if (whole.match(line).hasMatch())
-                found.append(line);
-        return found;
-    }
+    static QStringList matching(const QStringList &lines, const QString &pattern) { return SelfTestRun::matching(lines, pattern); }
 
     ProgramRun run{QStringLiteral(KORVELO_BINARY)};
     QTemporaryDir files;
