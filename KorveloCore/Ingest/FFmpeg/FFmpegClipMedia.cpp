@@ -20,11 +20,6 @@ using FFmpegParts::FramePointer;
 
 // QuickTime and MPEG-4 files carry each track's codec code in its sample entry; other
 // containers (MPEG transport streams, MXF, AVI) name codecs their own way.
-bool isQuickTimeFamily(const AVFormatContext *format)
-{
-    return format->iformat && QByteArray(format->iformat->name).split(',').contains("mov");
-}
-
 std::uint32_t fourCharacters(const char *text)
 {
     return std::uint32_t(uint8_t(text[0])) << 24 | std::uint32_t(uint8_t(text[1])) << 16 | std::uint32_t(uint8_t(text[2])) << 8
@@ -149,7 +144,7 @@ std::unique_ptr<FFmpegClipMedia> FFmpegClipMedia::open(const QString &path)
     context->format.reset(opened);
     // A QuickTime file's headers hold every fact read here; other containers need a look
     // at their first packets, which is slower.
-    if (!isQuickTimeFamily(opened) || opened->duration <= 0) {
+    if (!FFmpegParts::headersTellAll(opened)) {
         if (avformat_find_stream_info(opened, nullptr) < 0)
             return nullptr;
     }
@@ -175,7 +170,7 @@ std::optional<ClipMedia::VideoFacts> FFmpegClipMedia::video() const
         facts.rate = av_q2d(rate);
     facts.size = QSize(stream->codecpar->width, stream->codecpar->height);
     const std::uint32_t tag = stream->codecpar->codec_tag;
-    if (isQuickTimeFamily(m_context->format.get()) && tag)
+    if (FFmpegParts::isQuickTimeFamily(m_context->format.get()) && tag)
         facts.code = (tag & 0xff) << 24 | (tag >> 8 & 0xff) << 16 | (tag >> 16 & 0xff) << 8 | tag >> 24;
     else
         facts.code = usualCode(stream->codecpar);

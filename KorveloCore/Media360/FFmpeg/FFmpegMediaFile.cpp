@@ -109,7 +109,7 @@ std::unique_ptr<FFmpegMediaFile> FFmpegMediaFile::open(const QString &path, bool
         return nullptr;
     auto context = std::make_unique<Context>();
     context->format.reset(opened);
-    if (avformat_find_stream_info(opened, nullptr) < 0)
+    if (!FFmpegParts::headersTellAll(opened) && avformat_find_stream_info(opened, nullptr) < 0)
         return nullptr;
     for (unsigned i = 0; i < opened->nb_streams; ++i) {
         const AVStream *stream = opened->streams[i];

@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 
 extern "C" {
+#include <libavformat/avformat.h>
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
 #include <libswscale/swscale.h>
@@ -45,6 +46,16 @@ void routeLog()
         av_log_set_level(AV_LOG_WARNING);
         av_log_set_callback(logFFmpeg);
     });
+}
+
+bool isQuickTimeFamily(const AVFormatContext *format)
+{
+    return format->iformat && QByteArray(format->iformat->name).split(',').contains("mov");
+}
+
+bool headersTellAll(const AVFormatContext *format)
+{
+    return isQuickTimeFamily(format) && format->duration > 0;
 }
 
 QImage picture(const AVFrame *frame, QSize fitInside)

@@ -40,6 +40,14 @@ using FramePointer = std::unique_ptr<AVFrame, FrameFreer>;
 // off unless logging rules turn them on to look into a file. Once per process.
 void routeLog();
 
+// Whether the file was read as QuickTime or MPEG-4, the family whose headers hold a track's
+// every fact.
+bool isQuickTimeFamily(const AVFormatContext *format);
+// Whether the container's headers already hold every fact the readers take: a QuickTime or
+// MPEG-4 file with its duration. Other files need FFmpeg's look at their first packets,
+// which decodes a picture and costs as much as the picture asked for.
+bool headersTellAll(const AVFormatContext *format);
+
 // The frame as 8-bit RGBA, shrunk to fit inside `fitInside` keeping its shape (never
 // enlarged; its own size when `fitInside` is not valid); null when it can't be converted.
 QImage picture(const AVFrame *frame, QSize fitInside = {});
