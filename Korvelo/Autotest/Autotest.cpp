@@ -2,6 +2,8 @@
 
 #include "Platform/Defaults.h"
 
+#include <QDir>
+
 #include <cstdio>
 
 Autotest::Autotest(MainController &main, QString folder, bool stacked)
@@ -71,4 +73,16 @@ void Autotest::keepAs(const QString &key, const QVariant &value)
 double Autotest::millisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void Autotest::makeProject(const Project &project)
+{
+    QDir().mkpath(project.folder);
+    if (project.backupPath)
+        QDir().mkpath(*project.backupPath);
+    try {
+        project.save();
+    } catch (const Project::Failure &failure) {
+        finding(QStringLiteral("project not saved: ") + QString::fromUtf8(failure.what()));
+    }
 }

@@ -124,6 +124,9 @@ public:
     // Shows `widget` off screen at `size`, as a shown window lays itself out, saves its
     // picture at `path` with savePicture, and hides it again.
     void saveWidget(QWidget &widget, QSize size, const QString &path);
+    // Makes a rehearsal's project folder and backup folder and saves the project; what
+    // can't be made doesn't stop the run, and a project not saved is a finding.
+    void makeProject(const Project &project);
 
     // ---- The timed opening of a folder (Autotest_Run.cpp) --------------------------------
 

@@ -145,13 +145,7 @@ void ProjectRehearsal::start()
         Autotest::print(QStringLiteral("plan: ") + NewProjectForm::summary(*m_environment.plan));
     nameCameraOwners();
 
-    QDir().mkpath(m_project.folder);
-    QDir().mkpath(*m_project.backupPath);
-    try {
-        m_project.save();
-    } catch (const Project::Failure &failure) {
-        m_test.finding(QStringLiteral("project not saved: ") + QString::fromUtf8(failure.what()));
-    }
+    m_test.makeProject(m_project);
     m_project.makeFolders();
     QStringList made;
     QDirIterator walk(m_project.folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);

@@ -116,13 +116,7 @@ void SelectsRehearsal::prepare()
 {
     // A folder or project file that can't be made does not stop the run: the ingest and
     // the audit show what follows from it.
-    QDir().mkpath(m_project.folder);
-    QDir().mkpath(*m_project.backupPath);
-    try {
-        m_project.save();
-    } catch (const Project::Failure &failure) {
-        m_test.finding(QStringLiteral("project not saved: ") + QString::fromUtf8(failure.what()));
-    }
+    m_test.makeProject(m_project);
     ProjectStore::add(m_project);
 }
 

@@ -1,10 +1,10 @@
 #include "tests/support/ProgramRun.h"
+#include "tests/support/SelfTestRun.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestVideos.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,20 +16,9 @@ namespace {
 class VideoSelfTestRuns : public testing::Test
 {
 protected:
-    struct Answer
-    {
-        QStringList lines;
-        int status = -1;
-    };
+    using Answer = SelfTestRun;
 
-    Answer launch(const QStringList &arguments)
-    {
-        QProcess program;
-        program.setProcessChannelMode(QProcess::SeparateChannels);
-        if (!run.start(program, arguments) || !ProgramRun::finished(program))
-            return {};
-        return {QString::fromUtf8(program.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts), program.exitCode()};
-    }
+    Answer launch(const QStringList &arguments) { return SelfTestRun::launch(run, arguments); }
 
     QString path(const QString &relative) const { return QDir(m_temp.path()).filePath(relative); }
 
