@@ -2,6 +2,7 @@
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Defaults.h"
 #include "tests/support/BackupTestMount.h"
+#include "tests/Korvelo/Autotest/desktop/RehearsalRun.h"
 #include "tests/support/SelfTestRun.h"
 
 #include <QDir>
@@ -18,19 +19,20 @@
 // leaves on disk and the settings it puts back.
 namespace {
 
-class ProjectRehearsalRun : public testing::Test
+class ProjectRehearsalRun : public RehearsalRun
 {
 protected:
+    ProjectRehearsalRun()
+        : RehearsalRun(QStringLiteral("64m"))
+    {
+    }
+
     void SetUp() override
     {
-        if (!backup)
-            GTEST_SKIP() << "no tmpfs can be mounted here";
-        root = place.filePath(QStringLiteral("Root"));
-        out = place.filePath(QStringLiteral("Out"));
-        QDir().mkpath(root);
-        QDir().mkpath(out);
+        RehearsalRun::SetUp();
+        if (IsSkipped())
+            return;
         run.setVariable(QStringLiteral("BACKUP_DIR"), backup->path());
-        run.setVariable(QStringLiteral("KV_WAIT_LIMIT"), QStringLiteral("60"));
     }
 
     // A card folder of `names`, each a Nikon RAW taken a second apart on one July day.
@@ -58,22 +60,6 @@ protected:
         settings.sync();
         before = Defaults(run.settingsFile()).snapshot();
     }
-
-    static QString after(const SelfTestRun &answer, const QString &start)
-    {
-        for (const QString &line : answer.lines)
-            if (line.startsWith(start))
-                return line.mid(start.size());
-        return QStringLiteral("(no line)");
-    }
-
-    QTemporaryDir place;
-    const std::optional<BackupTestMount> backup =
-        BackupTestMount::mount(place.filePath(QStringLiteral("Backup drive")), QStringLiteral("64m"));
-    QString root;
-    QString out;
-    ProgramRun run{QStringLiteral(KORVELO_BINARY)};
-    QVariantMap before;
 };
 
 } // namespace

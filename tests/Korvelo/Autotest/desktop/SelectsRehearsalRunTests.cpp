@@ -2,6 +2,7 @@
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Defaults.h"
 #include "tests/support/BackupTestMount.h"
+#include "tests/Korvelo/Autotest/desktop/RehearsalRun.h"
 #include "tests/support/SelfTestRun.h"
 
 #include <QDeadlineTimer>
@@ -19,19 +20,20 @@
 // prints, its exit status and the settings it puts back.
 namespace {
 
-class SelectsRehearsalRun : public testing::Test
+class SelectsRehearsalRun : public RehearsalRun
 {
 protected:
+    SelectsRehearsalRun()
+        : RehearsalRun(QStringLiteral("160m"))
+    {
+    }
+
     void SetUp() override
     {
-        if (!backup)
-            GTEST_SKIP() << "no tmpfs can be mounted here";
-        root = place.filePath(QStringLiteral("Root"));
-        out = place.filePath(QStringLiteral("Out"));
-        QDir().mkpath(root);
-        QDir().mkpath(out);
+        RehearsalRun::SetUp();
+        if (IsSkipped())
+            return;
         run.setVariable(QStringLiteral("PROJECT_DAY"), QStringLiteral("2026-07-25"));
-        run.setVariable(QStringLiteral("KV_WAIT_LIMIT"), QStringLiteral("60"));
         // The sample cameras belong to Ana, so nothing blocks the ingest.
         run.setVariable(QStringLiteral("OWNERS"), QStringLiteral("12345678=Ana,560018150=Ana,613040000565=Ana"));
         // The backup log gets its groups once they have been quiet for a moment.
@@ -74,14 +76,6 @@ protected:
         return QStringList{QStringLiteral("--selectstest"), root, backup->path(), out} + cards;
     }
 
-    static QString after(const SelfTestRun &answer, const QString &start)
-    {
-        for (const QString &line : answer.lines)
-            if (line.startsWith(start))
-                return line.mid(start.size());
-        return QStringLiteral("(no line)");
-    }
-
     void expectSettingsAsBefore() const
     {
         const Defaults settings(run.settingsFile());
@@ -89,14 +83,6 @@ protected:
                                    QStringLiteral("cameraLabels")})
             EXPECT_EQ(settings.value(key), before.value(key)) << key.toStdString();
     }
-
-    QTemporaryDir place;
-    std::optional<BackupTestMount> backup =
-        BackupTestMount::mount(place.filePath(QStringLiteral("Backup drive")), QStringLiteral("160m"));
-    QString root;
-    QString out;
-    ProgramRun run{QStringLiteral(KORVELO_BINARY)};
-    QVariantMap before;
 };
 
 } // namespace
