@@ -1,6 +1,7 @@
 #include "KorveloCore/Media360/GoPro360.h"
 #include "KorveloCore/Media360/Insta360.h"
 #include "KorveloCore/Media360/MediaFile.h"
+#include "KorveloCore/Media360/PanoRig.h"
 #include "KorveloCore/Media360/Theta360.h"
 #include "KorveloCore/Media360/Video.h"
 #include "bench/BenchDisk.h"
@@ -212,6 +213,8 @@ static void BM_PosterFrameOf4KClip(benchmark::State &state)
     QTemporaryDir folder(BenchDisk::folderTemplate());
     const QString path = cameraClip(folder.filePath("C0001.MP4"), {3840, 2160});
     const QString peerOutput = folder.filePath("poster.png");
+    // Video reading loads with the first video a process opens; that once is shown apart.
+    const double moduleLoad = BenchTiming::secondsOf([&] { offMainThread([&] { return MediaFile::open(path) != nullptr; }); });
     std::array<double, 2> seconds{};
     int round = 0;
     for (auto _ : state) {
@@ -230,17 +233,32 @@ static void BM_PosterFrameOf4KClip(benchmark::State &state)
     state.counters["poster_ms"] = 1000 * seconds[0] / double(state.iterations());
     state.counters["ffmpeg_ms"] = 1000 * seconds[1] / double(state.iterations());
     state.counters["ratio_vs_ffmpeg"] = seconds[0] / seconds[1];
+    state.counters["first_open_ms"] = 1000 * moduleLoad;
     state.counters["target_ms"] = 60;
 }
 BENCHMARK(BM_PosterFrameOf4KClip)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-// The 1536 x 1024 thumbnail of a GoPro MAX recording from a cold cache, and the share of
-// its projection: the whole thumbnail again with the file cached, less the rig and the two
-// pictures it takes, each timed alone.
+// The 1536 x 1024 thumbnail of a GoPro MAX recording from a cold cache, and its projection
+// alone: the view drawn from the two pictures already in hand.
 static void BM_ThumbnailOfTwoTrackRecording(benchmark::State &state)
 {
     QTemporaryDir folder(BenchDisk::folderTemplate());
     const QString path = goProRecording(folder.path(), movingPicture({4096, 1344}), 3, cameraEncoding);
+    const std::optional<PanoRig> rig = offMainThread([&] { return PanoRig::rig({path}); });
+    if (!rig) {
+        state.SkipWithError("no rig");
+        return;
+    }
+    QList<QImage> pictures;
+    QList<QSize> natural;
+    offMainThread([&] {
+        const std::unique_ptr<MediaFile> file = MediaFile::open(path);
+        for (qsizetype track : {0, 1}) {
+            pictures.append(file->frame(track, 1.0, MediaFile::Seek::exact, QSize(1536, 1536)));
+            natural.append(file->videoTracks().at(track).naturalSize);
+        }
+        return true;
+    });
     double cold = 0;
     double projection = 0;
     for (auto _ : state) {
@@ -249,17 +267,7 @@ static void BM_ThumbnailOfTwoTrackRecording(benchmark::State &state)
         cold += BenchTiming::secondsOf([&] { thumbnail = offMainThread([&] { return PanoRig::thumbnail({path}, 1536); }); });
         if (thumbnail.size() != QSize(1536, 1024))
             state.SkipWithError("no thumbnail");
-        const double cached = BenchTiming::secondsOf([&] { offMainThread([&] { return PanoRig::thumbnail({path}, 1536); }); });
-        const double parts = BenchTiming::secondsOf([&] {
-            offMainThread([&] {
-                const std::optional<PanoRig> rig = PanoRig::rig({path});
-                const std::unique_ptr<MediaFile> file = MediaFile::open(path);
-                for (qsizetype track : {0, 1})
-                    file->frame(track, 1.0, MediaFile::Seek::exact, QSize(1536, 1536));
-                return rig;
-            });
-        });
-        projection += cached - parts;
+        projection += BenchTiming::secondsOf([&] { offMainThread([&] { return rig->viewOf(pictures, natural, 1536); }); });
     }
     state.counters["thumbnail_ms"] = 1000 * cold / double(state.iterations());
     state.counters["projection_ms"] = 1000 * projection / double(state.iterations());

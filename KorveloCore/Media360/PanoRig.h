@@ -132,6 +132,10 @@ struct PanoRig
     static QImage thumbnail(const QStringList &files, int maxPixel);
     // The same view of this rig's own pictures.
     QImage view(int maxPixel) const;
+    // The same view from pictures already taken at one second, one a source in order (a
+    // null picture where a source has none), with each source's natural size, which the
+    // rig's measures refer to.
+    QImage viewOf(const QList<QImage> &pictures, const QList<QSize> &natural, int maxPixel) const;
 
     // One video track of a file for a player of its own (the viewer plays each lens so),
     // with the file's first sound track when asked for and there is one.

@@ -143,16 +143,27 @@ QImage PanoRig::thumbnail(const QStringList &files, int maxPixel)
 QImage PanoRig::view(int maxPixel) const
 {
     const qsizetype used = std::min<qsizetype>(sources.size(), std::holds_alternative<Cubemap>(layout) ? 2 : 1);
-    QList<Picture> pictures;
-    QList<QSize> inHand;
+    QList<QImage> pictures;
     QList<QSize> natural;
     for (qsizetype i = 0; i < used; ++i) {
-        pictures.append(pictureAt(sources[i], viewTime));
-        natural.append(pictures.last().natural);
-        inHand.append(pictures.last().image.isNull() ? pictures.last().natural : pictures.last().image.size());
+        const Picture taken = pictureAt(sources[i], viewTime);
+        pictures.append(taken.image);
+        natural.append(taken.natural);
     }
-    if (std::all_of(pictures.cbegin(), pictures.cend(), [](const Picture &picture) { return picture.image.isNull(); }))
+    return viewOf(pictures, natural, maxPixel);
+}
+
+QImage PanoRig::viewOf(const QList<QImage> &images, const QList<QSize> &natural, int maxPixel) const
+{
+    if (std::all_of(images.cbegin(), images.cend(), [](const QImage &image) { return image.isNull(); }))
         return {};
+    QList<Picture> pictures;
+    QList<QSize> inHand;
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        const QSize recorded = natural.value(i);
+        pictures.append({images[i], recorded});
+        inHand.append(images[i].isNull() ? recorded : images[i].size());
+    }
     // The lenses' measures follow the pictures as taken, smaller than recorded.
     PanoRig taken = *this;
     taken.scaleTo(inHand, natural);

@@ -187,9 +187,14 @@ QImage FFmpegMediaFile::frame(qsizetype track, double seconds, Seek seek, QSize 
         return false;
     };
     bool done = false;
-    while (!done && av_read_frame(format, packet.get()) >= 0) {
-        if (packet->stream_index == stream->index && avcodec_send_packet(decoder.get(), packet.get()) >= 0)
-            done = drain();
+    bool keyFrameSent = false;
+    while (!done && !keyFrameSent && av_read_frame(format, packet.get()) >= 0) {
+        if (packet->stream_index == stream->index && avcodec_send_packet(decoder.get(), packet.get()) >= 0) {
+            // A key frame decodes on its own: ending the stream here hands it out at once,
+            // where the codec would otherwise read on and decode the frames it reorders.
+            keyFrameSent = seek == Seek::nearestKeyFrame && (packet->flags & AV_PKT_FLAG_KEY);
+            done = !keyFrameSent && drain();
+        }
         av_packet_unref(packet.get());
     }
     if (!done && avcodec_send_packet(decoder.get(), nullptr) >= 0)
