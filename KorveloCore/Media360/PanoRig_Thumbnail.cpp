@@ -28,9 +28,36 @@ struct Picture
 {
     QImage image; // 8-bit RGBA; null when the source has no picture at the time
     QSize natural;
+};
 
-    // Image pixels per pixel of the natural size the rig's measures refer to.
-    float scale() const { return natural.width() > 0 ? float(image.width()) / float(natural.width()) : 1.0f; }
+// A picture's pixels as the per-pixel loop reads them: plain numbers, no calls.
+struct Texels
+{
+    const uchar *bits = nullptr; // null when the source has no picture
+    int width = 0;
+    int height = 0;
+    qsizetype stride = 0;
+    float scale = 1; // image pixels per pixel of the natural size the rig's measures refer to
+
+    static Texels of(const Picture &picture)
+    {
+        if (picture.image.isNull())
+            return {};
+        const QImage &image = picture.image;
+        const float scale = picture.natural.width() > 0 ? float(image.width()) / float(picture.natural.width()) : 1.0f;
+        return {image.constBits(), image.width(), image.height(), image.bytesPerLine(), scale};
+    }
+
+    void copy(glm::vec2 at, uchar *to) const
+    {
+        if (!std::isfinite(at.x) || !std::isfinite(at.y) || at.x < 0 || at.y < 0)
+            return;
+        const int column = int(at.x);
+        const int row = int(at.y);
+        if (column >= width || row >= height)
+            return;
+        std::memcpy(to, bits + stride * row + 4 * column, 4);
+    }
 };
 
 Picture pictureAt(const PanoRig::Source &source, double seconds)
@@ -67,7 +94,7 @@ struct Sample
 class Projector
 {
 public:
-    Projector(const PanoRig &rig, const QList<Picture> &pictures)
+    Projector(const PanoRig &rig, const QList<Texels> &pictures)
         : m_rig(rig)
         , m_pictures(pictures)
     {
@@ -80,18 +107,18 @@ public:
             return nearestLens(fisheyes->lenses, w);
         if (const auto *cells = std::get_if<PanoRig::Cubemap>(&m_rig.layout)) {
             const GoPro360::Location at = GoPro360::locate(w, float(cells->face), float(cells->sideCell), float(cells->overlap));
-            return has(at.track) ? Sample{at.track, at.point * m_pictures[at.track].scale()} : Sample{};
+            return has(at.track) ? Sample{at.track, at.point * m_pictures[at.track].scale} : Sample{};
         }
         if (!has(0))
             return {};
-        const QImage &panorama = m_pictures[0].image;
+        const Texels &panorama = m_pictures[0];
         const float longitude = std::atan2(w.x, w.z);
         const float latitude = std::asin(std::clamp(w.y, -1.0f, 1.0f));
-        return {0, glm::vec2((longitude / Quaternion::twoPi + 0.5f) * float(panorama.width()), (latitude / 3.1415925f + 0.5f) * float(panorama.height()))};
+        return {0, glm::vec2((longitude / Quaternion::twoPi + 0.5f) * float(panorama.width), (latitude / 3.1415925f + 0.5f) * float(panorama.height))};
     }
 
 private:
-    bool has(qsizetype source) const { return source >= 0 && source < m_pictures.size() && !m_pictures[source].image.isNull(); }
+    bool has(qsizetype source) const { return source >= 0 && source < m_pictures.size() && m_pictures[source].bits; }
 
     // The lens whose axis is nearest the direction, on equal angles the first.
     Sample nearestLens(const QList<PanoRig::Lens> &lenses, glm::vec3 w) const
@@ -110,19 +137,8 @@ private:
     }
 
     const PanoRig &m_rig;
-    const QList<Picture> &m_pictures;
+    const QList<Texels> &m_pictures;
 };
-
-void copyPixel(const QImage &from, glm::vec2 at, uchar *to)
-{
-    if (!std::isfinite(at.x) || !std::isfinite(at.y) || at.x < 0 || at.y < 0)
-        return;
-    const int column = int(at.x);
-    const int row = int(at.y);
-    if (column >= from.width() || row >= from.height())
-        return;
-    std::memcpy(to, from.constScanLine(row) + 4 * column, 4);
-}
 
 } // namespace
 
@@ -173,7 +189,10 @@ QImage PanoRig::viewOf(const QList<QImage> &images, const QList<QSize> &natural,
     QImage view(width, height, QImage::Format_RGBX8888);
     view.fill(0);
     const glm::mat3 turn = viewTurn(taken);
-    const Projector project(taken, pictures);
+    QList<Texels> texels;
+    for (const Picture &picture : pictures)
+        texels.append(Texels::of(picture));
+    const Projector project(taken, texels);
     uchar *const bits = view.bits();
     const qsizetype stride = view.bytesPerLine();
     RowBands::forEachRow(height, [&](int y) {
@@ -184,7 +203,7 @@ QImage PanoRig::viewOf(const QList<QImage> &images, const QList<QSize> &natural,
             const glm::vec3 d = glm::normalize(glm::vec3(u * halfWidthTangent, v * halfWidthTangent * float(height) / float(width), 1.0f));
             const Sample seen = project(turn * d);
             if (seen.source >= 0)
-                copyPixel(pictures[seen.source].image, seen.point, line + 4 * x);
+                texels[seen.source].copy(seen.point, line + 4 * x);
         }
     });
     return view;
