@@ -28,7 +28,7 @@ packages=(
   libzxing-dev
   # video: FFmpeg's libraries for facts and posters; the GStreamer plugins Qt Multimedia
   # plays through (MP4 demuxing, decoders, output)
-  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   # vectors, matrices and quaternions of 360-degree recordings (header-only)
   libglm-dev
