@@ -108,11 +108,16 @@ struct FFmpegMediaFile::Context
 
 namespace {
 
+// Above any rate a camera records: a damaged or crafted file may declare one that would
+// make the sound kept for a moment take gigabytes.
+constexpr int highestSoundRate = 384000;
+
 // What the first sound track gives once decoded, when FFmpeg has a decoder for it.
 std::optional<MediaFile::SoundFormat> soundFormatOf(const AVStream *stream)
 {
     const AVCodecParameters *codec = stream->codecpar;
-    if (!avcodec_find_decoder(codec->codec_id) || codec->sample_rate <= 0 || codec->ch_layout.nb_channels <= 0)
+    if (!avcodec_find_decoder(codec->codec_id) || codec->sample_rate <= 0 || codec->sample_rate > highestSoundRate
+        || codec->ch_layout.nb_channels <= 0)
         return std::nullopt;
     return MediaFile::SoundFormat{codec->sample_rate, std::min(codec->ch_layout.nb_channels, 2)};
 }

@@ -54,6 +54,8 @@ qsizetype QtSoundOutput::write(QByteArrayView samples)
 {
     qsizetype taken = 0;
     onSinkThread([&] {
+        if (!m_device)
+            return;
         const qsizetype room = std::min<qsizetype>(m_sink->bytesFree(), samples.size());
         const qsizetype whole = room - room % m_sampleBytes;
         if (whole > 0)
