@@ -53,6 +53,9 @@ packages=(
   rsync
   # a Secret Service of its own for the keyring tests
   gnome-keyring
+  # a sound server of the tests' own, whose output plays into nothing (the 360-degree
+  # viewer's sound)
+  pulseaudio
   # file systems of the tests' own: folders that refuse root, listings that block
   libfuse3-dev fuse3
   exiv2 libimage-exiftool-perl ffmpeg libjpeg-turbo-progs libtiff-tools libheif-examples attr python3

@@ -2,6 +2,7 @@
 
 #include "KorveloCore/Media360/MediaFile.h"
 #include "KorveloCore/Media360/SoundOutput.h"
+#include "tests/support/TestSoundServer.h"
 #include "tests/support/TestVideos.h"
 #include "tests/support/Wait.h"
 
@@ -338,19 +339,40 @@ TEST_F(PanoSoundTest, PauseSeekAndABrokenOutput)
     ASSERT_TRUE(Wait::until([&] { return player.position() > 0.8; }));
 }
 
-// The computer's own output, where there is one: it takes samples and reports what it has
-// played.
-TEST(SoundOutput, DefaultOutputPlaysWhatItIsGiven)
+// The computer's own sound output, here a sound server of the test's own: it takes
+// samples, plays them in real time, and counts again from 0 after a restart.
+TEST(SoundOutput, PlaysOnTheComputersOutput)
 {
+    TestSoundServer server;
+    ASSERT_TRUE(server.isRunning()) << server.reason().toStdString();
     const std::unique_ptr<SoundOutput> output = SoundOutput::open({48000, 2});
-    if (!output)
-        GTEST_SKIP() << "this computer has no sound output device";
-    const QByteArray silence(48000 / 10 * 8, '\0');
-    EXPECT_GT(output->write(silence), 0);
+    ASSERT_TRUE(output);
     EXPECT_FALSE(output->failed());
-    EXPECT_GE(output->played(), 0.0);
-    output->pause();
+    // Half a second of silence, fed as the output makes room.
+    QByteArray silence(48000 / 2 * 8, '\0');
+    ASSERT_TRUE(Wait::until([&] {
+        silence.remove(0, output->write(silence));
+        return silence.isEmpty();
+    }));
+    ASSERT_TRUE(Wait::until([&] { return output->played() > 0.1; }));
+    EXPECT_LE(output->played(), 0.6);
     output->restart();
-    EXPECT_LT(output->played(), 0.1);
-    output->resume();
+    EXPECT_LT(output->played(), 0.05);
+    EXPECT_FALSE(output->failed());
+}
+
+// A recording with sound plays on the computer's output to its end, its pictures in step.
+TEST_F(PanoPlayerTest, PlaysWithSoundToTheEnd)
+{
+    TestSoundServer server;
+    ASSERT_TRUE(server.isRunning()) << server.reason().toStdString();
+    TestVideos::tracks(path, {twoSeconds("red", "lime"), twoSeconds("blue", "yellow")}, QStringLiteral("sine=frequency=440:d=2"));
+    PanoPlayer player;
+    QSignalSpy ended(&player, &PanoPlayer::ended);
+    player.open(sources, QSize());
+    ASSERT_TRUE(opened(player));
+    player.play();
+    ASSERT_TRUE(Wait::until([&] { return colourOf(player.shown(0).image) == "green" && colourOf(player.shown(1).image) == "yellow"; }));
+    ASSERT_TRUE(Wait::until([&] { return ended.count() == 1; }));
+    EXPECT_DOUBLE_EQ(player.position(), player.duration());
 }
