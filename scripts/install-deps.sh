@@ -28,7 +28,7 @@ packages=(
   libzxing-dev
   # video: FFmpeg's libraries for facts and posters; the GStreamer plugins Qt Multimedia
   # plays through (MP4 demuxing, decoders, output)
-  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   # vectors, matrices and quaternions of 360-degree recordings (header-only)
   libglm-dev
@@ -53,6 +53,9 @@ packages=(
   rsync
   # a Secret Service of its own for the keyring tests
   gnome-keyring
+  # a sound server of the tests' own, whose output plays into nothing (the 360-degree
+  # viewer's sound)
+  pulseaudio
   # file systems of the tests' own: folders that refuse root, listings that block
   libfuse3-dev fuse3
   exiv2 libimage-exiftool-perl ffmpeg libjpeg-turbo-progs libtiff-tools libheif-examples attr python3

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QSize>
@@ -74,6 +75,28 @@ public:
     // Moves forward reading to the key frame at or before `seconds`; the pictures before
     // `seconds` still come back, so a caller finds the one shown at that time.
     virtual void rewind(double seconds) = 0;
+
+    // Sound as forward reading gives it: 32-bit float samples, channels interleaved.
+    struct SoundFormat
+    {
+        int rate = 0; // samples a second
+        int channels = 0;
+        bool operator==(const SoundFormat &) const = default;
+    };
+    struct Sound
+    {
+        double seconds = 0; // the first sample's time from the sound track's start
+        QByteArray samples;
+    };
+    // What forward reading gives of the file's first sound track once asked for: its own
+    // rate, at most two channels (more are mixed down); none when the file has no sound
+    // FFmpeg decodes.
+    virtual std::optional<SoundFormat> soundFormat() const = 0;
+    // From now on nextPicture() also decodes the first sound track, and keeps the sound it
+    // passes for takeSound(); rewind() drops what was kept.
+    virtual void readSound() = 0;
+    // The sound decoded since the last call, in time order.
+    virtual QList<Sound> takeSound() = 0;
 
 protected:
     MediaFile() = default;

@@ -1,6 +1,7 @@
 #include "KorveloCore/Media360/PanoPlayer.h"
 
 #include "KorveloCore/Media360/MediaFile.h"
+#include "KorveloCore/Media360/SoundQueue.h"
 
 #include <QLoggingCategory>
 #include <QMetaObject>
@@ -24,6 +25,11 @@ using Clock = std::chrono::steady_clock;
 constexpr qsizetype mostAhead = 90;
 // The longest the worker sleeps while playing, so a late picture is never long missed.
 constexpr auto longestNap = std::chrono::milliseconds(40);
+// Sound decoded ahead of the clock: more than a sound output holds, so it never runs dry.
+constexpr double soundAhead = 0.5;
+// While sound plays the worker comes back this often, to keep the output fed and the clock
+// on the output's position.
+constexpr auto soundNap = std::chrono::milliseconds(10);
 
 struct Lane
 {
@@ -69,16 +75,19 @@ struct PanoPlayer::Shared
 class PanoPlayer::Worker
 {
 public:
-    Worker(std::shared_ptr<Shared> shared, QList<PanoRig::Source> sources, QSize largest)
+    Worker(std::shared_ptr<Shared> shared, QList<PanoRig::Source> sources, QSize largest, SoundOpener openSound)
         : m_shared(std::move(shared))
         , m_sources(std::move(sources))
         , m_largest(largest)
+        , m_openSound(std::move(openSound))
     {
     }
 
     void run()
     {
         const std::optional<double> duration = openFiles();
+        if (duration)
+            openSound();
         std::unique_lock lock(m_shared->mutex);
         if (!duration) {
             m_shared->post([owner = m_shared->owner] { emit owner->failed(); });
@@ -89,6 +98,7 @@ public:
         m_shared->seekTo = 0;
         m_shared->post([owner = m_shared->owner] { emit owner->opened(); });
         while (true) {
+            followPlaying(lock);
             m_shared->wake.wait(lock, [&] { return m_shared->quit || m_shared->seekTo || m_shared->playing; });
             if (m_shared->quit)
                 return;
@@ -98,9 +108,16 @@ public:
             if (seekTo)
                 rewind(time);
             readTo(time);
+            feedSound();
+            const std::optional<double> heard = soundHeard();
             lock.lock();
             if (m_shared->quit)
                 return;
+            if (heard && m_shared->playing && !m_shared->seekTo) {
+                // The clock runs on the sound heard; the wall clock only fills in between.
+                m_shared->anchorPosition = *heard;
+                m_shared->anchorTime = Clock::now();
+            }
             publish(time);
             if (!m_shared->playing || m_shared->seekTo)
                 continue;
@@ -137,8 +154,67 @@ private:
         return first.duration() > 0 ? first.duration() : first.videoTracks().at(m_lanes.first().track).duration;
     }
 
+    // Opens the sound output for the first source's file when it has sound; the output
+    // starts paused, as the pictures do.
+    void openSound()
+    {
+        MediaFile *file = m_lanes.first().file;
+        const std::optional<MediaFile::SoundFormat> format = file->soundFormat();
+        if (!format || !m_openSound)
+            return;
+        m_sound = m_openSound(*format);
+        if (!m_sound)
+            return;
+        m_sound->pause();
+        m_soundPaused = true;
+        m_soundQueue.emplace(*format);
+        file->readSound();
+    }
+
+    // Pauses or resumes the sound output as the player asks; the mutex is let go meanwhile.
+    void followPlaying(std::unique_lock<std::mutex> &lock)
+    {
+        const bool pause = !m_shared->playing;
+        if (!m_sound || m_soundPaused == pause)
+            return;
+        lock.unlock();
+        if (pause)
+            m_sound->pause();
+        else
+            m_sound->resume();
+        m_soundPaused = pause;
+        lock.lock();
+    }
+
+    void feedSound()
+    {
+        if (m_sound)
+            m_soundQueue->written(m_sound->write(m_soundQueue->waiting()));
+    }
+
+    // The time heard while the output still has sound to play; none without sound, or once
+    // the output has played all it was given, so that a recording's silent end or an
+    // output that broke hands the clock back to the wall clock.
+    std::optional<double> soundHeard()
+    {
+        if (!m_sound)
+            return std::nullopt;
+        if (m_sound->failed()) {
+            qCInfo(panoLog) << "the sound output stopped; the 360-degree video plays on without sound";
+            m_sound.reset();
+            m_soundQueue.reset();
+            return std::nullopt;
+        }
+        const double played = m_sound->played();
+        return m_soundQueue->outputHolds(played) ? std::optional(m_soundQueue->timeAt(played)) : std::nullopt;
+    }
+
     void rewind(double time)
     {
+        if (m_sound) {
+            m_sound->restart();
+            m_soundQueue->restartAt(time);
+        }
         for (auto &[path, file] : m_files)
             file->rewind(time);
         for (Lane &lane : m_lanes) {
@@ -161,8 +237,14 @@ private:
             }
             const auto wanting = [&](const Lane *lane) { return !lane->ended && (lane->queue.isEmpty() || lane->queue.last().seconds <= time); };
             const auto hoarding = [](const Lane *lane) { return lane->queue.size() > mostAhead; };
-            while (std::any_of(lanes.cbegin(), lanes.cend(), wanting) && std::none_of(lanes.cbegin(), lanes.cend(), hoarding)) {
+            const bool hasSound = m_soundQueue && file.get() == m_lanes.first().file;
+            const auto wantingSound = [&] {
+                return hasSound && !lanes.first()->ended && m_soundQueue->keptUntil() < time + soundAhead;
+            };
+            while ((std::any_of(lanes.cbegin(), lanes.cend(), wanting) || wantingSound()) && std::none_of(lanes.cbegin(), lanes.cend(), hoarding)) {
                 std::optional<MediaFile::Picture> picture = file->nextPicture(tracks, m_largest);
+                if (hasSound)
+                    m_soundQueue->add(file->takeSound());
                 if (!picture) {
                     for (Lane *lane : lanes)
                         lane->ended = true;
@@ -223,19 +305,26 @@ private:
         }
         if (m_shared->duration > 0)
             next = std::min(next, m_shared->duration);
+        if (m_sound)
+            next = std::min(next, time + std::chrono::duration<double>(soundNap).count());
         return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(next - time, 0.001)));
     }
 
     std::shared_ptr<Shared> m_shared;
     QList<PanoRig::Source> m_sources;
     QSize m_largest;
+    SoundOpener m_openSound;
     std::map<QString, std::unique_ptr<MediaFile>> m_files;
     QList<Lane> m_lanes;
+    std::unique_ptr<SoundOutput> m_sound; // the sound of the first source's file, when heard
+    std::optional<SoundQueue> m_soundQueue;
+    bool m_soundPaused = false;
 };
 
-PanoPlayer::PanoPlayer(QObject *parent)
+PanoPlayer::PanoPlayer(QObject *parent, SoundOpener openSound)
     : QObject(parent)
     , m_shared(std::make_shared<Shared>())
+    , m_openSound(std::move(openSound))
 {
     m_shared->owner = this;
 }
@@ -254,7 +343,7 @@ void PanoPlayer::open(const QList<PanoRig::Source> &sources, QSize largest)
 {
     // The worker owns its files and holds the shared state alone once the player is gone,
     // so a slow file never holds up the main thread.
-    std::thread([worker = std::make_shared<Worker>(m_shared, sources, largest)] { worker->run(); }).detach();
+    std::thread([worker = std::make_shared<Worker>(m_shared, sources, largest, m_openSound)] { worker->run(); }).detach();
 }
 
 void PanoPlayer::play()
@@ -271,11 +360,15 @@ void PanoPlayer::play()
 
 void PanoPlayer::pause()
 {
-    std::lock_guard guard(m_shared->mutex);
-    if (!m_shared->playing)
-        return;
-    m_shared->anchorPosition = m_shared->positionLocked();
-    m_shared->playing = false;
+    {
+        std::lock_guard guard(m_shared->mutex);
+        if (!m_shared->playing)
+            return;
+        m_shared->anchorPosition = m_shared->positionLocked();
+        m_shared->playing = false;
+    }
+    // The worker pauses the sound.
+    m_shared->wake.notify_all();
 }
 
 void PanoPlayer::seek(double seconds)

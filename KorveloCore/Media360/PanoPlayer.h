@@ -1,18 +1,22 @@
 #pragma once
 
 #include "KorveloCore/Media360/PanoRig.h"
+#include "KorveloCore/Media360/SoundOutput.h"
 
 #include <QImage>
 #include <QList>
 #include <QObject>
 #include <QSize>
 
+#include <functional>
 #include <memory>
 
 // Plays the pictures of a 360-degree recording's sources (at most two) in step: one worker
 // thread opens each file once, reads the chosen tracks forward and keeps, for every source,
-// the picture due at one shared clock. The viewer draws whatever is newest. The clock is
-// the wall clock: sound is not played.
+// the picture due at one shared clock. The viewer draws whatever is newest. The first
+// source's file's sound plays through the sound output when the file has sound and an
+// output opens, and then the clock is the position the output has played; otherwise it
+// is the wall clock.
 //
 // Thread: made, driven and read on the main thread; the files are read on the worker. A
 // player that is deleted while its worker still reads lets the worker finish on its own,
@@ -25,7 +29,10 @@ public:
     // The sources played, each with the picture it has now.
     static constexpr int sourceCount = 2;
 
-    explicit PanoPlayer(QObject *parent = nullptr);
+    // How the player reaches the sound output for a format: null when there is none.
+    using SoundOpener = std::function<std::unique_ptr<SoundOutput>(const MediaFile::SoundFormat &)>;
+
+    explicit PanoPlayer(QObject *parent = nullptr, SoundOpener openSound = &SoundOutput::open);
     ~PanoPlayer() override;
 
     // Opens the first two sources and shows their first pictures, paused at 0; opened()
@@ -65,4 +72,5 @@ private:
     struct Shared;
     class Worker;
     std::shared_ptr<Shared> m_shared;
+    SoundOpener m_openSound;
 };

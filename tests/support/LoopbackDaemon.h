@@ -18,6 +18,8 @@ public:
     // Starts `program` and waits until `port` on 127.0.0.1 takes connections, or the
     // program has ended.
     bool start(const QString &program, const QStringList &arguments, int port);
+    // The environment the server starts with, instead of the test's.
+    void setEnvironment(const QProcessEnvironment &environment) { m_process.setProcessEnvironment(environment); }
 
     bool isRunning() const { return m_process.state() == QProcess::Running && m_reason.isEmpty(); }
     const QString &reason() const { return m_reason; }

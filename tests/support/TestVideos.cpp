@@ -27,14 +27,15 @@ void plain(const QString &path, const QString &colour, QSize size, double second
     ffmpeg({"-f", "lavfi", "-i", source, "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "1000", "-f", "mp4", path});
 }
 
-void tracks(const QString &path, const QStringList &sources)
+void tracks(const QString &path, const QStringList &sources, const QString &sound)
 {
     QStringList arguments;
-    for (const QString &source : sources)
+    const QStringList inputs = sound.isEmpty() ? sources : sources + QStringList{sound};
+    for (const QString &source : inputs)
         arguments += {"-f", "lavfi", "-i", source};
-    for (qsizetype i = 0; i < sources.size(); ++i)
+    for (qsizetype i = 0; i < inputs.size(); ++i)
         arguments += {"-map", QString::number(i)};
-    ffmpeg(arguments + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-f", "mp4", path});
+    ffmpeg(arguments + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-f", "mp4", path});
 }
 
 void colourSeconds(const QString &path, const QStringList &colours, double last)

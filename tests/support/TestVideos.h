@@ -20,8 +20,9 @@ void plain(const QString &path, const QString &colour, QSize size, double second
 
 // One video track a filter-graph source (such as "color=c=red:s=64x32:r=1:d=2"), in
 // order, in an MPEG-4 file whatever the path's extension; H.264 at its fastest, for the
-// large pictures of 360-degree cameras.
-void tracks(const QString &path, const QStringList &sources);
+// large pictures of 360-degree cameras. With `sound` (an audio source such as
+// "sine=frequency=440:d=2"), an AAC sound track after them.
+void tracks(const QString &path, const QStringList &sources, const QString &sound = {});
 
 // A 64 x 48 clip of one colour a second, each second beginning with a key frame; the last
 // colour lasts `last` seconds.

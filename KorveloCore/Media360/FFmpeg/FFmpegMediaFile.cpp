@@ -73,6 +73,16 @@ FFmpegParts::CodecPointer decoderFor(AVFormatContext *format, const AVStream *st
 
 } // namespace
 
+// The first sound track decoded along with the pictures, turned into the sound format.
+struct FFmpegMediaFile::Listening
+{
+    FFmpegParts::CodecPointer decoder;
+    // Made for the first frame's own layout, format and rate, which a codec may only learn
+    // from the stream itself.
+    FFmpegParts::ResamplerPointer resampler;
+    QList<Sound> sound;
+};
+
 // Forward reading: one decoder a track asked for, and the pictures they have ready.
 struct FFmpegMediaFile::Reading
 {
@@ -80,6 +90,7 @@ struct FFmpegMediaFile::Reading
     FFmpegParts::PacketPointer packet{av_packet_alloc()};
     FFmpegParts::FramePointer decoded{av_frame_alloc()};
     QList<Picture> ready;
+    std::unique_ptr<Listening> listening; // while sound is read
     bool ended = false;
 };
 
@@ -89,8 +100,59 @@ struct FFmpegMediaFile::Context
     QList<int> streams; // the stream index of each video track
     QList<VideoTrack> tracks;
     bool audio = false;
+    int soundStream = -1; // the first sound track's stream index
+    std::optional<SoundFormat> soundFormat;
+    bool soundWanted = false;
     std::unique_ptr<Reading> reading;
 };
+
+namespace {
+
+// Above any rate a camera records: a damaged or crafted file may declare one that would
+// make the sound kept for a moment take gigabytes.
+constexpr int highestSoundRate = 384000;
+
+// What the first sound track gives once decoded, when FFmpeg has a decoder for it.
+std::optional<MediaFile::SoundFormat> soundFormatOf(const AVStream *stream)
+{
+    const AVCodecParameters *codec = stream->codecpar;
+    if (!avcodec_find_decoder(codec->codec_id) || codec->sample_rate <= 0 || codec->sample_rate > highestSoundRate
+        || codec->ch_layout.nb_channels <= 0)
+        return std::nullopt;
+    return MediaFile::SoundFormat{codec->sample_rate, std::min(codec->ch_layout.nb_channels, 2)};
+}
+
+FFmpegParts::CodecPointer soundDecoderFor(const AVStream *stream)
+{
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    FFmpegParts::CodecPointer decoder(avcodec_alloc_context3(codec));
+    if (!codec || !decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0 || avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return {};
+    return decoder;
+}
+
+// A resampler from the frame's sound to `format`, or null when FFmpeg can't make one.
+FFmpegParts::ResamplerPointer resamplerFor(const AVFrame *frame, const MediaFile::SoundFormat &format)
+{
+    AVChannelLayout from{};
+    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default(&from, frame->ch_layout.nb_channels);
+    else if (av_channel_layout_copy(&from, &frame->ch_layout) < 0)
+        return {};
+    AVChannelLayout to{};
+    av_channel_layout_default(&to, format.channels);
+    SwrContext *made = nullptr;
+    const int result = swr_alloc_set_opts2(&made, &to, AV_SAMPLE_FMT_FLT, format.rate, &from, AVSampleFormat(frame->format),
+                                           frame->sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&from);
+    av_channel_layout_uninit(&to);
+    FFmpegParts::ResamplerPointer resampler(made);
+    if (result < 0 || swr_init(resampler.get()) < 0)
+        return {};
+    return resampler;
+}
+
+} // namespace
 
 FFmpegMediaFile::FFmpegMediaFile(std::unique_ptr<Context> context)
     : m_context(std::move(context))
@@ -113,7 +175,11 @@ std::unique_ptr<FFmpegMediaFile> FFmpegMediaFile::open(const QString &path, bool
         return nullptr;
     for (unsigned i = 0; i < opened->nb_streams; ++i) {
         const AVStream *stream = opened->streams[i];
-        context->audio = context->audio || stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && !context->audio) {
+            context->audio = true;
+            context->soundStream = int(i);
+            context->soundFormat = soundFormatOf(stream);
+        }
         if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
             continue;
         VideoTrack track;
@@ -238,6 +304,8 @@ std::optional<MediaFile::Picture> FFmpegMediaFile::nextPicture(const QList<qsize
                 reading.ready.append({trackOfStream.value(index), image, seconds});
         }
     };
+    if (m_context->soundWanted && !reading.listening)
+        startListening();
     while (reading.ready.isEmpty() && !reading.ended) {
         if (av_read_frame(format, reading.packet.get()) < 0) {
             reading.ended = true;
@@ -245,9 +313,15 @@ std::optional<MediaFile::Picture> FFmpegMediaFile::nextPicture(const QList<qsize
                 if (decoder && trackOfStream.contains(index) && avcodec_send_packet(decoder.get(), nullptr) >= 0)
                     drain(index, decoder.get());
             }
+            hear(nullptr);
             break;
         }
         const int index = reading.packet->stream_index;
+        if (index == m_context->soundStream) {
+            hear(reading.packet.get());
+            av_packet_unref(reading.packet.get());
+            continue;
+        }
         const auto found = trackOfStream.contains(index) ? reading.decoders.find(index) : reading.decoders.end();
         AVCodecContext *decoder = found != reading.decoders.end() ? found->second.get() : nullptr;
         if (decoder && avcodec_send_packet(decoder, reading.packet.get()) >= 0)
@@ -272,9 +346,65 @@ void FFmpegMediaFile::rewind(double seconds)
         if (decoder)
             avcodec_flush_buffers(decoder.get());
     }
+    if (reading.listening) {
+        if (reading.listening->decoder)
+            avcodec_flush_buffers(reading.listening->decoder.get());
+        // The resampler holds samples of the old position back; the next frame makes a new one.
+        reading.listening->resampler.reset();
+        reading.listening->sound.clear();
+    }
     const int64_t target = int64_t(std::llround(std::max(0.0, std::isfinite(seconds) ? seconds : 0.0) * AV_TIME_BASE));
     if (avformat_seek_file(format, -1, INT64_MIN, target, target, 0) < 0)
         avformat_seek_file(format, -1, INT64_MIN, 0, 0, 0);
+}
+
+std::optional<MediaFile::SoundFormat> FFmpegMediaFile::soundFormat() const
+{
+    return m_context->soundFormat;
+}
+
+void FFmpegMediaFile::readSound()
+{
+    m_context->soundWanted = m_context->soundFormat.has_value();
+}
+
+QList<MediaFile::Sound> FFmpegMediaFile::takeSound()
+{
+    const Reading *reading = m_context->reading.get();
+    return reading && reading->listening ? std::exchange(reading->listening->sound, {}) : QList<Sound>();
+}
+
+void FFmpegMediaFile::startListening()
+{
+    auto listening = std::make_unique<Listening>();
+    listening->decoder = soundDecoderFor(m_context->format->streams[m_context->soundStream]);
+    m_context->reading->listening = std::move(listening);
+}
+
+void FFmpegMediaFile::hear(const AVPacket *packet)
+{
+    Listening *listening = m_context->reading->listening.get();
+    if (!listening || !listening->decoder || avcodec_send_packet(listening->decoder.get(), packet) < 0)
+        return;
+    const AVStream *stream = m_context->format->streams[m_context->soundStream];
+    const SoundFormat format = *m_context->soundFormat;
+    FFmpegParts::FramePointer frame(av_frame_alloc());
+    while (avcodec_receive_frame(listening->decoder.get(), frame.get()) == 0) {
+        if (!listening->resampler)
+            listening->resampler = resamplerFor(frame.get(), format);
+        SwrContext *resampler = listening->resampler.get();
+        const int room = resampler ? swr_get_out_samples(resampler, frame->nb_samples) : 0;
+        if (room > 0) {
+            QByteArray samples(qsizetype(room) * format.channels * qsizetype(sizeof(float)), Qt::Uninitialized);
+            auto *out = reinterpret_cast<uint8_t *>(samples.data());
+            const int made = swr_convert(resampler, &out, room, const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
+            if (made > 0) {
+                samples.truncate(qsizetype(made) * format.channels * qsizetype(sizeof(float)));
+                listening->sound.append({secondsOf(stream, frame->best_effort_timestamp), samples});
+            }
+        }
+        av_frame_unref(frame.get());
+    }
 }
 
 // The module's entry point for MediaFile::open: the caller owns the file it gets.

@@ -2,6 +2,8 @@
 
 #include "KorveloCore/Media360/MediaFile.h"
 
+struct AVPacket;
+
 // MediaFile's reading through FFmpeg, inside the media module.
 class FFmpegMediaFile final : public MediaFile
 {
@@ -18,10 +20,17 @@ public:
     QImage frame(qsizetype track, double seconds, Seek seek, QSize fitInside = QSize()) override;
     std::optional<Picture> nextPicture(const QList<qsizetype> &tracks, QSize fitInside = QSize()) override;
     void rewind(double seconds) override;
+    std::optional<SoundFormat> soundFormat() const override;
+    void readSound() override;
+    QList<Sound> takeSound() override;
 
 private:
     struct Context;
     struct Reading;
+    struct Listening;
     explicit FFmpegMediaFile(std::unique_ptr<Context> context);
+    void startListening();
+    // Decodes a packet of the sound track (null: the end) into the sound kept.
+    void hear(const AVPacket *packet);
     std::unique_ptr<Context> m_context;
 };

@@ -6,6 +6,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswresample/swresample.h>
 }
 
 #include <memory>
@@ -33,7 +34,12 @@ struct FrameFreer
 using FormatPointer = std::unique_ptr<AVFormatContext, FormatCloser>;
 using CodecPointer = std::unique_ptr<AVCodecContext, CodecFreer>;
 using PacketPointer = std::unique_ptr<AVPacket, PacketFreer>;
+struct ResamplerFreer
+{
+    void operator()(SwrContext *context) const { swr_free(&context); }
+};
 using FramePointer = std::unique_ptr<AVFrame, FrameFreer>;
+using ResamplerPointer = std::unique_ptr<SwrContext, ResamplerFreer>;
 
 // Damaged clips are common on cards and the readers never report them, so FFmpeg's
 // complaints stay out of the console: they go to the "korvelo.media" category's warnings,

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <future>
 
 namespace {
@@ -111,4 +112,90 @@ TEST(MediaFile, ThreeSixtyRecordingsAreReadAsMpeg4)
         EXPECT_TRUE(MediaFile::open(dir.filePath("real.INSV")));
         EXPECT_FALSE(MediaFile::open(dir.filePath("missing.mp4")));
     });
+}
+
+// The first sound track comes along with the pictures as float samples, mixed down to two
+// channels at most, each piece at its own time; a rewind drops what was kept.
+TEST(MediaFile, SoundReadAlongWithThePictures)
+{
+    QTemporaryDir dir;
+    // A tone for the first second, then silence.
+    const QString tone = QStringLiteral("if(lt(t,1),0.5*sin(2*PI*440*t),0)");
+    struct Row
+    {
+        const char *name;
+        QString sound; // none: no sound track
+        int channels;
+    };
+    const Row rows[] = {
+        {"none", {}, 0},
+        {"mono", QStringLiteral("aevalsrc=exprs='%1':s=48000:d=2").arg(tone), 1},
+        {"stereo", QStringLiteral("aevalsrc=exprs='%1|%1':c=stereo:s=48000:d=2").arg(tone), 2},
+        {"5.1 mixed down", QStringLiteral("aevalsrc=exprs='%1|%1|%1|%1|%1|%1':c=5.1:s=48000:d=2").arg(tone), 2},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = dir.filePath(QStringLiteral("%1.mp4").arg(row.channels));
+        TestVideos::tracks(path, {"color=c=red:s=64x48:r=10:d=2"}, row.sound);
+        struct Heard
+        {
+            std::optional<MediaFile::SoundFormat> format;
+            QList<MediaFile::Sound> sound;
+            QList<MediaFile::Sound> afterRewind;
+        };
+        const Heard heard = offMainThread([&] {
+            const std::unique_ptr<MediaFile> file = MediaFile::open(path);
+            Heard heard{file->soundFormat(), {}, {}};
+            file->readSound();
+            while (file->nextPicture({0}))
+                heard.sound += file->takeSound();
+            file->rewind(1.5);
+            file->nextPicture({0});
+            heard.afterRewind = file->takeSound();
+            return heard;
+        });
+        if (row.channels == 0) {
+            EXPECT_FALSE(heard.format);
+            EXPECT_TRUE(heard.sound.isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(heard.format);
+        EXPECT_EQ(*heard.format, (MediaFile::SoundFormat{48000, row.channels}));
+        ASSERT_FALSE(heard.sound.isEmpty());
+
+        // Pieces follow one another without gaps; the loudness follows the tone's time.
+        const int rate = heard.format->rate;
+        const qsizetype sampleBytes = qsizetype(sizeof(float)) * row.channels;
+        double loud = 0, quiet = 0;
+        qsizetype loudCount = 0, quietCount = 0, total = 0;
+        double expected = heard.sound.first().seconds;
+        for (const MediaFile::Sound &piece : heard.sound) {
+            EXPECT_NEAR(piece.seconds, expected, 0.001);
+            const qsizetype count = piece.samples.size() / sampleBytes;
+            const auto *values = reinterpret_cast<const float *>(piece.samples.constData());
+            for (qsizetype i = 0; i < count; ++i) {
+                const double at = piece.seconds + double(i) / rate;
+                const double value = values[i * row.channels];
+                if (at > 0.2 && at < 0.8) {
+                    loud += value * value;
+                    ++loudCount;
+                } else if (at > 1.2 && at < 1.8) {
+                    quiet += value * value;
+                    ++quietCount;
+                }
+            }
+            total += count;
+            expected = piece.seconds + double(count) / rate;
+        }
+        EXPECT_NEAR(heard.sound.first().seconds, 0, 0.03);
+        EXPECT_NEAR(double(total) / rate, 2.0, 0.05);
+        ASSERT_GT(loudCount, rate / 2);
+        ASSERT_GT(quietCount, rate / 2);
+        EXPECT_GT(std::sqrt(loud / double(loudCount)), 0.2);
+        EXPECT_LT(std::sqrt(quiet / double(quietCount)), 0.01);
+
+        // After a rewind the sound starts again at or before the time asked.
+        ASSERT_FALSE(heard.afterRewind.isEmpty());
+        EXPECT_LE(heard.afterRewind.first().seconds, 1.5);
+    }
 }

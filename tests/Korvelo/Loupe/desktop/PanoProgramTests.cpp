@@ -302,3 +302,71 @@ TEST_F(PanoProgramTest, LensWeightsFadeFrom87To93Degrees)
     const PanoRig::Lens only = lensOf(plain, 40, glm::mat3(1.0f), 0);
     EXPECT_EQ(seenAt(gl.draw(PanoParameters::make(PanoRig::Fisheyes{{only}}, PanoRig::rot(1, 100), 75, 1), QSize(1, 1)), 0, 0).mark, 0);
 }
+
+// Both sources side by side in one picture: a second lens, and the cube map's second strip,
+// read the picture's right part, the offset in; without an offset they read the second
+// picture.
+TEST_F(PanoProgramTest, PackedPicturesAreReadFromTheirOffset)
+{
+    constexpr int otherMark = 30;
+    // The left part marked as picture 0, the right part, 256 pixels in, as picture 1; red
+    // still says the column within each part.
+    QImage packed(512, 256, QImage::Format_RGBA8888);
+    for (int y = 0; y < packed.height(); ++y) {
+        for (int x = 0; x < packed.width(); ++x)
+            packed.setPixelColor(x, y, QColor(x % 256, y, x < 256 ? markOf0 : markOf1));
+    }
+    gl.program->setPicture(0, packed);
+    gl.program->setPicture(1, ramp(QSize(256, 256), otherMark));
+
+    PanoRig::Fisheye plain;
+    const PanoRig::Fisheyes lenses{{lensOf(plain, 70, glm::mat3(1.0f), 0), lensOf(plain, 70, PanoRig::backwards(), 1)}};
+    const PanoRig::Cubemap cells{96, 80, 4};
+    const glm::mat3 behind = PanoRig::rot(1, 180);
+    struct Row
+    {
+        const char *name;
+        PanoRig::Layout layout;
+        glm::mat3 camera;
+        float offset;
+        int mark;
+        glm::vec2 point;
+    };
+    const Row rows[] = {
+        {"first lens, packed", lenses, glm::mat3(1.0f), 256, markOf0, {128, 128}},
+        {"second lens, packed", lenses, behind, 256, markOf1, {128, 128}},
+        {"second lens, apart", lenses, behind, 0, otherMark, {128, 128}},
+        {"second strip, packed", cells, behind, 256, markOf1, {80 + 48, 48}},
+        {"second strip, apart", cells, behind, 0, otherMark, {80 + 48, 48}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const Seen seen = seenAt(gl.draw(PanoParameters::make(row.layout, row.camera, 75, 1, row.offset), QSize(1, 1)), 0, 0);
+        EXPECT_EQ(seen.mark, row.mark);
+        EXPECT_NEAR(seen.point.x, row.point.x, 1.0);
+        EXPECT_NEAR(seen.point.y, row.point.y, 1.0);
+    }
+}
+
+// A picture larger than OpenGL's largest texture is shrunk to fit before it goes up, and
+// is still drawn whole.
+TEST_F(PanoProgramTest, PicturesBeyondTheTextureLimitAreShrunk)
+{
+    const int largest = gl.program->largestTexture();
+    ASSERT_GT(largest, 0);
+    // Red on the left half, blue on the right, twice as wide as a texture can be.
+    QImage wide(2 * largest, 2, QImage::Format_RGBA8888);
+    for (int y = 0; y < wide.height(); ++y) {
+        for (int x = 0; x < wide.width(); ++x)
+            wide.setPixelColor(x, y, x < largest ? QColor(255, 0, 0) : QColor(0, 0, 255));
+    }
+    gl.program->setPicture(0, wide);
+    EXPECT_EQ(gl.program->pictureSize(0), QSize(largest, 1));
+
+    // Looking left and right in the panorama: the middles of its two halves.
+    const auto along = [](glm::vec3 ray) { return glm::mat3(glm::vec3(0, 0, 1), glm::vec3(0, 1, 0), ray); };
+    const QImage left = gl.draw(PanoParameters::make(PanoRig::Equirect{}, along({-1, 0, 0}), 75, 1), QSize(1, 1));
+    const QImage right = gl.draw(PanoParameters::make(PanoRig::Equirect{}, along({1, 0, 0}), 75, 1), QSize(1, 1));
+    EXPECT_EQ(left.pixelColor(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(right.pixelColor(0, 0), QColor(0, 0, 255));
+}

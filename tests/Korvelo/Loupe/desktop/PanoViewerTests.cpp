@@ -3,7 +3,9 @@
 #include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/Loupe/PanoCanvas.h"
 #include "Platform/Defaults.h"
+#include "tests/support/GpmfItems.h"
 #include "tests/support/Insta360Trailer.h"
+#include "tests/support/MovieBoxes.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestVideos.h"
 #include "tests/support/Wait.h"
@@ -74,6 +76,25 @@ QString recording(const QTemporaryDir &dir, const QString &name, const QByteArra
         records.append({3, restingMotion(400)});
     Insta360Trailer::write(path, records, TestFiles::contents(movie));
     QFile::remove(movie);
+    return path;
+}
+
+// A GoPro MAX recording of two red cube-map strips whose motion track holds only gravity
+// readings of the camera standing upright: motion that levels the horizon.
+QString levelledRecording(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath("GS010017.360");
+    const QString strip = QStringLiteral("color=c=red:s=4096x1344:r=10:d=2");
+    TestVideos::tracks(path, {strip, strip});
+    QList<QByteArray> samples;
+    for (int i = 0; i < 5; ++i) {
+        QList<int> upright;
+        for (int reading = 0; reading < 4; ++reading)
+            upright += {0, -1000, 0};
+        const QByteArray gravity = GpmfItems::item("SCAL", 's', 2, 1, GpmfItems::shorts({1000})) + GpmfItems::item("GRAV", 's', 6, 4, GpmfItems::shorts(upright));
+        samples.append(GpmfItems::nest("DEVC", GpmfItems::nest("STRM", gravity)));
+    }
+    MovieBoxes::addMetadataTrack(path, "gpmd", samples, 2);
     return path;
 }
 
@@ -283,4 +304,38 @@ TEST_F(PanoLoupe, UnreadableLayoutsAndLateDescriptions)
     viewer()->stop();
     Wait::until([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_NE(viewer()->status(), PanoViewer::unreadableText);
+}
+
+// A camera whose motion only levels the horizon names the switch "Level".
+TEST_F(PanoLoupe, LevelSwitchForMotionThatLevels)
+{
+    ASSERT_TRUE(opened(levelledRecording(dir)));
+    ASSERT_TRUE(viewer()->rig());
+    EXPECT_EQ(viewer()->rig()->motionKind, PanoRig::MotionKind::level);
+    QCheckBox *steady = viewer()->findChild<QCheckBox *>();
+    EXPECT_FALSE(steady->isHidden());
+    EXPECT_EQ(steady->text(), "Level");
+    EXPECT_EQ(steady->accessibleName(), "Level");
+    EXPECT_EQ(hueAt(frame(), {0.5, 0.5}), Hue::red);
+}
+
+// A recording whose layout reads but whose second lens's file is no video: the status
+// says so, and nothing plays.
+TEST_F(PanoLoupe, LensTracksThatCantBeOpened)
+{
+    const QString front = recording(dir, "VID_20240512_101500_00_018", "Other", false);
+    const QString back = dir.filePath("VID_20240512_101500_10_018.insv");
+    QFile broken(back);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray(4096, 'x'));
+    broken.close();
+
+    loupe->show360({front});
+    ASSERT_TRUE(Wait::until([&] { return viewer()->status() == PanoViewer::tracksText; }));
+    EXPECT_TRUE(viewer()->rig());
+    EXPECT_FALSE(viewer()->rate());
+    EXPECT_FALSE(playButton()->isEnabled());
+    viewer()->play();
+    EXPECT_FALSE(viewer()->rate());
+    EXPECT_EQ(hueAt(frame(), {0.5, 0.5}), Hue::black);
 }

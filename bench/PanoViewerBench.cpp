@@ -1,0 +1,163 @@
+#include "Korvelo/Loupe/PanoParameters.h"
+#include "Korvelo/Loupe/PanoProgram.h"
+#include "KorveloCore/Media360/PanoPlayer.h"
+#include "bench/BenchApplication.h"
+#include "bench/BenchWidgets.h"
+#include "tests/support/TestVideos.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
+#include <set>
+
+// The 360-degree viewer playing two 1920 x 1920 H.264 lens tracks at 30 frames a second,
+// decoded in software by the player's worker as the viewer plays them: the main thread's
+// work a frame, the upload of the two newest pictures and the draw, under 4 ms, with every
+// frame of the clip drawn. Timed until OpenGL has finished the frame, and as the main
+// thread's own processor time, which leaves out the wait for a renderer's threads. OpenGL is the machine's own
+// (Mesa's software renderer under Xvfb, as the tests draw); without a display the benchmark
+// says so and skips.
+namespace {
+
+constexpr int side = 1920;
+constexpr int rate = 30;
+constexpr int seconds = 4;
+constexpr double targetMilliseconds = 4;
+const QSize view(1280, 720);
+
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Moving pictures, so that every frame is a new one to decode and upload.
+const QString &lensesClip()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString made = dir.filePath("lenses.mp4");
+        const QString lens = QStringLiteral("testsrc2=s=%1x%1:r=%2:d=%3").arg(side).arg(rate).arg(seconds);
+        TestVideos::tracks(made, {lens, lens});
+        return made;
+    }();
+    return path;
+}
+
+// Two fisheye lenses back to back, each filling its picture.
+PanoRig::Layout lenses()
+{
+    PanoRig::Fisheyes layout;
+    for (int i = 0; i < 2; ++i) {
+        PanoRig::Lens lens;
+        lens.model = PanoRig::Fisheye{};
+        lens.fx = lens.fy = side / 3.2f;
+        lens.cx = lens.cy = side / 2.0f;
+        lens.toLens = i == 0 ? glm::mat3(1.0f) : PanoRig::backwards();
+        lens.source = i;
+        layout.lenses.append(lens);
+    }
+    return layout;
+}
+
+struct Gl
+{
+    QOffscreenSurface surface;
+    QOpenGLContext context;
+    std::unique_ptr<PanoProgram> program;
+    std::unique_ptr<QOpenGLFramebufferObject> target;
+
+    Gl()
+    {
+        QSurfaceFormat format;
+        format.setVersion(3, 3);
+        format.setProfile(QSurfaceFormat::CoreProfile);
+        surface.setFormat(format);
+        surface.create();
+        context.setFormat(format);
+        if (!context.create() || !context.makeCurrent(&surface))
+            return;
+        program = std::make_unique<PanoProgram>();
+        target = std::make_unique<QOpenGLFramebufferObject>(view);
+    }
+    ~Gl()
+    {
+        context.makeCurrent(&surface);
+        target.reset();
+        program.reset();
+        context.doneCurrent();
+    }
+};
+
+} // namespace
+
+static void BM_PanoViewerFrame(benchmark::State &state)
+{
+    if (!BenchWidgets::application()) {
+        state.SkipWithError("another benchmark of this run made an application without widgets");
+        return;
+    }
+    Gl gl;
+    if (!gl.program || !gl.program->isReady()) {
+        state.SkipWithError("no OpenGL 3.3 context: run the benchmark under xvfb-run");
+        return;
+    }
+    const QList<PanoRig::Source> sources{PanoRig::Source::trackOf(lensesClip(), 0), PanoRig::Source::trackOf(lensesClip(), 1)};
+    const PanoParameters::Block parameters = PanoParameters::make(lenses(), glm::mat3(1.0f), 75, float(view.width()) / float(view.height()));
+    double busy = 0;
+    double uploading = 0;
+    double processor = 0;
+    qint64 drawn = 0;
+    qint64 clipFrames = 0;
+    for (auto _ : state) {
+        PanoPlayer player;
+        bool fresh = false;
+        bool ended = false;
+        QObject::connect(&player, &PanoPlayer::pictureReady, [&] { fresh = true; });
+        QObject::connect(&player, &PanoPlayer::ended, [&] { ended = true; });
+        QObject::connect(&player, &PanoPlayer::opened, [&] { player.play(); });
+        player.open(sources, QSize(8192, 8192));
+        quint64 serials[2] = {0, 0};
+        std::set<double> shown; // source 0's pictures that reached the screen
+        double clipBusy = 0;
+        while (BenchApplication::waitUntil([&] { return fresh || ended; }, std::chrono::seconds(60)) && !ended) {
+            fresh = false;
+            const auto start = std::chrono::steady_clock::now();
+            const double startProcessor = threadSeconds();
+            gl.context.makeCurrent(&gl.surface);
+            for (int slot = 0; slot < 2; ++slot) {
+                const PanoPlayer::Shown picture = player.shown(slot);
+                if (picture.serial == serials[slot])
+                    continue;
+                serials[slot] = picture.serial;
+                gl.program->setPicture(slot, picture.image);
+                if (slot == 0)
+                    shown.insert(picture.seconds);
+            }
+            gl.context.functions()->glFinish();
+            uploading += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            gl.target->bind();
+            gl.program->draw(parameters, view);
+            gl.context.functions()->glFinish();
+            clipBusy += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            processor += threadSeconds() - startProcessor;
+        }
+        state.SetIterationTime(clipBusy);
+        busy += clipBusy;
+        drawn += qint64(shown.size());
+        clipFrames += qint64(rate) * seconds;
+    }
+    state.counters["ms_per_frame"] = drawn > 0 ? busy * 1000 / double(drawn) : 0;
+    state.counters["cpu_ms_per_frame"] = drawn > 0 ? processor * 1000 / double(drawn) : 0;
+    // Of which the pictures' upload, the rest being the draw.
+    state.counters["upload_ms_per_frame"] = drawn > 0 ? uploading * 1000 / double(drawn) : 0;
+    state.counters["vs_4ms_target"] = drawn > 0 ? processor * 1000 / double(drawn) / targetMilliseconds : 0;
+    state.counters["frames_drawn_share"] = clipFrames > 0 ? double(drawn) / double(clipFrames) : 0;
+}
+BENCHMARK(BM_PanoViewerFrame)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
