@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/Shell/FirstFrame.h"
 #include "Korvelo/Shell/LaunchArguments.h"
 #include "Korvelo/Shell/OpenedPaths.h"
 #include "Korvelo/Shell/PluginInstaller.h"
@@ -87,11 +88,14 @@ void AppDelegate::launch(bool testRun)
     }
 
     if (!testRun && !m_quietUntilReopen) {
-        if (!WelcomeWindow::showIfFirstOpen([self = QPointer<AppDelegate>(this)] {
-                if (self)
-                    self->offerSpaceSaver();
-            }))
-            offerSpaceSaver();
+        const auto offer = [self = QPointer<AppDelegate>(this)] {
+            if (self)
+                self->offerSpaceSaver();
+        };
+        // Without the welcome, the offer's window waits for the main window's first frame,
+        // which building it would otherwise hold up.
+        if (!WelcomeWindow::showIfFirstOpen(offer))
+            FirstFrame::then(m_main.window(), offer);
         installLightroomPlugin(this);
     }
 

@@ -1,9 +1,9 @@
 #include "KorveloCore/Analysis/FeaturePrint.h"
 
-#include <QtEndian>
+#include "KorveloCore/Analysis/OpenCV/OpenCVFeatures.h"
+#include "KorveloCore/Support/LazyModule.h"
 
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -15,12 +15,9 @@ namespace {
 // Changes whenever the values or their meaning change, so older bytes read as no print.
 constexpr char tag[4] = {'K', 'F', 'P', '1'};
 
-constexpr int thumbnailSide = 32;
-// The lowest frequencies kept of each direction: the picture's layout, not its detail.
-constexpr int layoutSide = 8;
-constexpr int layoutCount = layoutSide * layoutSide - 1; // without the mean
-constexpr int colourCount = 6;                            // mean and spread of R, G, B
-constexpr int valueCount = layoutCount + colourCount;
+using OpenCVFeatures::colourCount;
+using OpenCVFeatures::layoutCount;
+using OpenCVFeatures::valueCount;
 constexpr qsizetype byteCount = sizeof(tag) + valueCount * sizeof(float);
 
 // How much each half weighs in the distance: layout alone tells a recomposed frame from
@@ -28,48 +25,6 @@ constexpr qsizetype byteCount = sizeof(tag) + valueCount * sizeof(float);
 // real photographs (see the tests) so that 0.3 keeps the meaning stacking gives it.
 constexpr float layoutWeight = 0.7F;
 constexpr float colourWeight = 0.8F;
-
-cv::Mat rgbOf(const QImage &picture)
-{
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    // Deep copy: the QImage goes away at the end of this function.
-    return cv::Mat(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar *>(rgb.constBits()), size_t(rgb.bytesPerLine())).clone();
-}
-
-void appendLayout(const cv::Mat &rgb, Values &values)
-{
-    cv::Mat grey;
-    cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);
-    cv::Mat small;
-    cv::resize(grey, small, cv::Size(thumbnailSide, thumbnailSide), 0, 0, cv::INTER_AREA);
-    small.convertTo(small, CV_32F, 1.0 / 255.0);
-    cv::Mat frequencies;
-    cv::dct(small, frequencies);
-    Values layout;
-    layout.reserve(layoutCount);
-    for (int row = 0; row < layoutSide; ++row)
-        for (int column = 0; column < layoutSide; ++column)
-            if (row != 0 || column != 0)
-                layout.append(frequencies.at<float>(row, column));
-    double length = 0;
-    for (float value : std::as_const(layout))
-        length += double(value) * value;
-    length = std::sqrt(length);
-    // A flat picture has no layout: all zeros, which every other flat picture shares.
-    for (float value : std::as_const(layout))
-        values.append(length > 1e-6 ? float(value / length) : 0.0F);
-}
-
-void appendColour(const cv::Mat &rgb, Values &values)
-{
-    cv::Scalar mean;
-    cv::Scalar spread;
-    cv::meanStdDev(rgb, mean, spread);
-    for (int channel = 0; channel < 3; ++channel) {
-        values.append(float(mean[channel] / 255.0));
-        values.append(float(spread[channel] / 255.0));
-    }
-}
 
 float euclidean(const Values &first, const Values &second, int from, int count)
 {
@@ -87,11 +42,11 @@ std::optional<QByteArray> make(const QImage &picture)
 {
     if (picture.isNull() || picture.width() < 1 || picture.height() < 1)
         return std::nullopt;
-    const cv::Mat rgb = rgbOf(picture);
-    Values values;
-    values.reserve(valueCount);
-    appendLayout(rgb, values);
-    appendColour(rgb, values);
+    // Computed in the imaging module, loaded on the first print: a launch needs no OpenCV.
+    static const auto computed = LazyModule::function<Values(const QImage &)>("korvelo-imaging", "korveloFeatureValues");
+    if (!computed)
+        return std::nullopt;
+    const Values values = computed(picture);
 
     QByteArray bytes(tag, sizeof(tag));
     bytes.reserve(byteCount);

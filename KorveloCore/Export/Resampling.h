@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QSize>
 
-// The export's whole-picture filters over OpenCV: the one place that library is used.
+// The export's whole-picture filters, done by OpenCV in the imaging module (LazyModule).
 // Pictures come and go as 32-bit RGB (or premultiplied ARGB for blur) and keep their
 // colour space. Any thread; never throws (OpenCV's exceptions end at this edge as a
 // picture left as it was).

@@ -1,6 +1,6 @@
 #include "KorveloCore/Imaging/EditMatch.h"
 
-#include <opencv2/imgproc.hpp>
+#include "KorveloCore/Support/PixelResize.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,10 +38,10 @@ Bitmap Bitmap::resized(QSize size) const
     Bitmap out(size.width(), size.height());
     if (out.data.empty() || data.empty())
         return out;
-    const cv::Mat from(height, width, CV_8UC4, const_cast<std::uint8_t *>(data.data()), std::size_t(row));
-    cv::Mat to(out.height, out.width, CV_8UC4, out.data.data(), std::size_t(out.row));
+    const QImage from(data.data(), width, height, row, QImage::Format_RGB32);
+    QImage to(out.data.data(), out.width, out.height, out.row, QImage::Format_RGB32);
     const bool shrinking = out.width <= width && out.height <= height;
-    cv::resize(from, to, to.size(), 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_CUBIC);
+    PixelResize::into(from, to, shrinking ? PixelResize::Kernel::area : PixelResize::Kernel::cubic);
     return out;
 }
 

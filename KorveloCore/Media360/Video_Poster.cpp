@@ -4,9 +4,7 @@
 #include "KorveloCore/Media360/PanoRig.h"
 #include "KorveloCore/Media360/Theta360.h"
 #include "KorveloCore/Support/FileName.h"
-
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
+#include "KorveloCore/Support/PixelResize.h"
 
 namespace Video {
 
@@ -27,13 +25,8 @@ QImage shrunk(const QImage &picture, int maxPixel)
     if (size.width() >= picture.width() && size.height() >= picture.height())
         return picture;
     QImage out(size, picture.format());
-    try {
-        const cv::Mat from(picture.height(), picture.width(), CV_8UC4, const_cast<uchar *>(picture.constBits()), size_t(picture.bytesPerLine()));
-        cv::Mat to(out.height(), out.width(), CV_8UC4, out.bits(), size_t(out.bytesPerLine()));
-        cv::resize(from, to, to.size(), 0, 0, cv::INTER_AREA);
-    } catch (const cv::Exception &) {
+    if (!PixelResize::into(picture, out, PixelResize::Kernel::area))
         return {};
-    }
     return out;
 }
 

@@ -6,13 +6,12 @@
 #include "KorveloCore/Metadata/Embedded/PhotoRewrite.h"
 #include "KorveloCore/SpaceSaver/JpegTrailer.h"
 #include "KorveloCore/Support/PixelBudget.h"
+#include "KorveloCore/Support/PixelResize.h"
 #include "Platform/DurableFolders.h"
 #include "spacesaver/spacesaver.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <opencv2/imgproc.hpp>
 
 #include <cmath>
 
@@ -122,10 +121,11 @@ Result shrink(const QString &source, const QString &output, qint64 maxBytes, qin
         const double longSide = std::trunc(factor * std::max(size->first, size->second));
         const double scale = longSide / std::max(rgb.width(), rgb.height());
         const QSize pixels(std::max(1, int(rgb.width() * scale)), std::max(1, int(rgb.height() * scale)));
-        const cv::Mat in(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar *>(rgb.constBits()), size_t(rgb.bytesPerLine()));
         QImage smaller(pixels, QImage::Format_RGB888);
-        cv::Mat out(smaller.height(), smaller.width(), CV_8UC3, smaller.bits(), size_t(smaller.bytesPerLine()));
-        cv::resize(in, out, out.size(), 0, 0, cv::INTER_AREA);
+        if (!PixelResize::into(rgb, smaller, PixelResize::Kernel::area)) {
+            QFile::remove(temporary);
+            return failedShrink(source, before, QStringLiteral("can't resize the photo"));
+        }
         for (int quality = 92; quality >= 68; quality -= 6) {
             const QByteArray encoded = withSourceSegments(ImageSource::encodeJPEG(smaller, quality), original, pixels);
             if (!writeFile(temporary, encoded)) {

@@ -7,6 +7,7 @@
 #include "Korvelo/Shell/WelcomeWindow.h"
 #include "Platform/AutostartEntry.h"
 #include "Platform/Defaults.h"
+#include "tests/support/Wait.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -102,6 +103,21 @@ TEST(LaunchWindows, AFirstLaunchWelcomesThenOffersSpaceSaverOnce)
     EXPECT_FALSE(WelcomeWindow::window()->isVisible());
     EXPECT_FALSE(SpaceSaverOffer::window()->isVisible());
     second.willQuit();
+}
+
+// With the welcome seen, the offer comes once the main window's first frame is on the
+// screen, not before it.
+TEST(LaunchWindows, WithoutTheWelcomeTheOfferFollowsTheMainWindowsFirstFrame)
+{
+    freshAccount();
+    Defaults::standard().setValue(QStringLiteral("welcomeShown"), true);
+    AppDelegate delegate(QStringList{QStringLiteral("/usr/bin/korvelo")});
+    delegate.didFinishLaunching();
+    EXPECT_FALSE(SpaceSaverOffer::window() && SpaceSaverOffer::window()->isVisible());
+    ASSERT_TRUE(Wait::until([] { return SpaceSaverOffer::window() && SpaceSaverOffer::window()->isVisible(); }));
+    EXPECT_EQ(Defaults::standard().boolValue(QStringLiteral("spaceSaverOffered")), true);
+    SpaceSaverOffer::window()->hide();
+    delegate.willQuit();
 }
 
 // Without a Space Saver in the program, the welcome leads to nothing, and the offer waits

@@ -1,0 +1,29 @@
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/Wait.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// Libraries only some work needs live in modules loaded on first use: a launch that has
+// painted its window has mapped none of them, since each would have cost the launch its
+// loading, relocation and constructors.
+TEST(LaunchLibraries, APaintedLaunchMapsNoneOfTheModulesLibraries)
+{
+    const QTemporaryDir folder;
+    const QString marks = folder.filePath(QStringLiteral("marks.txt"));
+    ProgramRun run(QStringLiteral(KORVELO_BINARY));
+    run.setVariable(QStringLiteral("KV_PAINT_MARKS"), marks);
+    QProcess program;
+    ASSERT_TRUE(run.start(program));
+    ASSERT_TRUE(Wait::until([&] { return TestFiles::contents(marks).contains("window "); }, ProgramRun::startUp));
+    const QByteArray mapped = TestFiles::contents(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+    EXPECT_TRUE(ProgramRun::terminate(program));
+
+    ASSERT_TRUE(mapped.contains("libQt6Widgets"));
+    // OpenCV with its threads and BLAS (imaging module), FFmpeg (media module), the face
+    // and text engines (analysis module).
+    for (const char *library : {"libopencv_core", "libopenblas", "libtbb", "libavformat", "libavcodec", "libtesseract", "libdlib"})
+        EXPECT_FALSE(mapped.contains(library)) << library;
+}
