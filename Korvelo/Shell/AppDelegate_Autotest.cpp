@@ -7,6 +7,7 @@
 #include "Korvelo/Autotest/ProjectRehearsal.h"
 #include "Korvelo/Autotest/SelectsRehearsal.h"
 #include "Korvelo/EventStressTest/EventStressRun.h"
+#include "Korvelo/OffDateTest/OffDateRun.h"
 #include "Korvelo/Shell/HangWatch.h"
 #include "Korvelo/Shell/WelcomeView.h"
 
@@ -69,6 +70,13 @@ const QHash<QString, Row> &rows()
              for (const QString &card : request.tail)
                  cards.append(QFileInfo(card).absoluteFilePath());
              (new SelectsRehearsal(test, request.path(0), request.path(1), request.path(2), cards))->start();
+         }},
+        {QStringLiteral("--offdatetest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) {
+             QStringList cards;
+             for (const QString &card : request.tail)
+                 cards.append(QFileInfo(card).absoluteFilePath());
+             (new OffDateRun(test, request.path(0), request.path(1), cards))->start();
          }},
         {QStringLiteral("--backupstresstest"),
          [](Autotest &test, const SelfTestDispatch::Request &) {
