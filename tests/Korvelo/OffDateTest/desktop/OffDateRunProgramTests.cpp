@@ -1,3 +1,4 @@
+#include "KorveloCore/Projects/Project.h"
 #include "Platform/Defaults.h"
 #include "Platform/Volumes.h"
 #include "tests/Korvelo/Autotest/desktop/RehearsalRun.h"
@@ -20,7 +21,8 @@ class OffDateProgramRun : public RehearsalRun
 {
 protected:
     OffDateProgramRun()
-        : RehearsalRun(QStringLiteral("32m"))
+        // Room for the copies beside the free space the backup queue keeps on a drive.
+        : RehearsalRun(QStringLiteral("160m"))
     {
     }
 
@@ -226,4 +228,64 @@ TEST_F(OffDateProgramRun, MalformedSettingsArePassedOverAndAMissingProjectDayEnd
         EXPECT_FALSE(QFileInfo::exists(project()));
         expectSettingsAsBefore(missing);
     }
+}
+
+// A wedding season copied and backed up, then edited: the shoot whose backup folder holds
+// an unfinished copy keeps its name and says why, the others are renamed and made.
+TEST_F(OffDateProgramRun, ShootEditsAfterTheBackupRenameWhatIsFreeAndListTheRefusedShoot)
+{
+    run.setVariable(QStringLiteral("WEDDING"), QStringLiteral("2024-06-01=Harbour;2024-06-08=Meadow"));
+    run.setVariable(QStringLiteral("BACKUP_TO"), backup->path());
+    run.setVariable(QStringLiteral("EDIT_WAIT"), QString());
+    run.setVariable(QStringLiteral("EDIT_PARTIAL"), QString());
+    run.setVariable(QStringLiteral("EDIT_SHOOTS"),
+                    QStringLiteral("rename:2024-06-01=East;rename:2024-06-08=North;add:2024-06-15=South;add:soon=Never"));
+    const QStringList cards{card(QStringLiteral("Card A"), {QStringLiteral("Nikon.nef"), QStringLiteral("Nikon.nef")},
+                                 QStringLiteral("2024:06:01"))};
+
+    const SelfTestRun answer = SelfTestRun::launch(run, arguments(cards));
+
+    EXPECT_EQ(answer.matching(QStringLiteral("backup caught up after \\d+\\.\\d s")).size(), 1) << answer.all();
+    EXPECT_TRUE(answer.lines.contains(QStringLiteral("edited shoots; couldn't rename: 2024-06-01 Harbour (still being copied or "
+                                                     "backed up: rename it once that's finished)")))
+        << answer.all();
+    for (const char *folder : {"RAWS/2024-06-01 Harbour", "RAWS/2024-06-08 North", "RAWS/2024-06-15 South"})
+        EXPECT_TRUE(answer.lines.contains(QStringLiteral("  folder: ") + QLatin1String(folder))) << folder << '\n' << answer.all();
+    EXPECT_EQ(answer.matching(QStringLiteral("  folder: RAWS/2024-06-08 Meadow|  folder: .*Never.*")), QStringList()) << answer.all();
+    EXPECT_EQ(answer.matching(QStringLiteral("  photo: RAWS/2024-06-01 Harbour/.+\\.NEF")).size(), 2) << answer.all();
+    EXPECT_EQ(answer.status, 0) << answer.all();
+
+    const std::optional<Project> season = Project::load(project());
+    ASSERT_TRUE(season && season->shoots) << answer.all();
+    QStringList clients;
+    for (const Project::Shoot &shoot : *season->shoots)
+        clients.append(shoot.clients);
+    EXPECT_EQ(clients, (QStringList{"Harbour", "North", "South"}));
+    expectSettingsAsBefore();
+}
+
+// A backup drive known to the program but never plugged in: the copies wait for it, and
+// the run says they do instead of reporting a backup that never happened.
+TEST_F(OffDateProgramRun, ABackupThatNeverCatchesUpIsAFinding)
+{
+    {
+        Defaults settings(run.settingsFile());
+        Volumes(settings).rememberDriveOf(backup->path());
+        settings.sync();
+    }
+    before = Defaults(run.settingsFile()).snapshot();
+    ASSERT_TRUE(backup->unmount());
+    run.setVariable(QStringLiteral("KV_WAIT_LIMIT"), QStringLiteral("5"));
+    run.setVariable(QStringLiteral("BACKUP_TO"), backup->path());
+    run.setVariable(QStringLiteral("BACKUP_WAIT"), QString());
+    const QStringList cards{card(QStringLiteral("Card A"), {QStringLiteral("Nikon.nef"), QStringLiteral("Nikon.nef")},
+                                 QStringLiteral("2024:06:01"))};
+
+    const SelfTestRun answer = SelfTestRun::launch(run, arguments(cards));
+
+    EXPECT_TRUE(answer.lines.contains(QStringLiteral("backup NOT caught up after 5 s: 2"))) << answer.all();
+    EXPECT_EQ(answer.matching(QStringLiteral("backup caught up.*|TIMED OUT.*")), QStringList()) << answer.all();
+    EXPECT_EQ(photosInProject().size(), 2) << answer.all();
+    EXPECT_EQ(answer.status, 1) << answer.all();
+    expectSettingsAsBefore();
 }
