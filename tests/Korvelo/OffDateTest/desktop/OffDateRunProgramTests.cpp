@@ -289,3 +289,28 @@ TEST_F(OffDateProgramRun, ABackupThatNeverCatchesUpIsAFinding)
     EXPECT_EQ(answer.status, 1) << answer.all();
     expectSettingsAsBefore();
 }
+
+// Chosen RAW files alone, from cameras nobody owned until the run named them.
+TEST_F(OffDateProgramRun, OnlyTheNamedRawFilesAreChosenAndUnownedCamerasAreNamed)
+{
+    run.removeVariable(QStringLiteral("OWNERS"));
+    run.setVariable(QStringLiteral("NAME_CAMERAS"), QString());
+    run.setVariable(QStringLiteral("ONLY"), QStringLiteral("img_0001,IMG_9999"));
+    run.setVariable(QStringLiteral("TREE"), QString());
+    const QString picture = place.filePath(QStringLiteral("first.png"));
+    run.setVariable(QStringLiteral("SNAPSHOT"), picture);
+
+    const SelfTestRun answer = SelfTestRun::launch(run, arguments(twoCards()));
+
+    EXPECT_TRUE(answer.lines.contains(QStringLiteral("selected: IMG_0001.CR3, IMG_0001.NEF"))) << answer.all();
+    const QStringList opening = report(answer, QStringLiteral("as the window opens (default choices)"));
+    EXPECT_EQ(SelfTestRun::matching(opening, QStringLiteral("  1 selected in 100CAMERA: .*")).size(), 2) << answer.all();
+    EXPECT_EQ(SelfTestRun::matching(opening, QStringLiteral(" +\\[x\\] Other 5678: 1")).size(), 1) << answer.all();
+    EXPECT_TRUE(answer.lines.contains(QStringLiteral("saved first.png"))) << answer.all();
+    EXPECT_GT(QFileInfo(picture).size(), 0);
+    for (const char *name : {"IMG_0001.NEF", "IMG_0001.CR3"})
+        EXPECT_TRUE(answer.lines.contains(QStringLiteral("  copied ") + QLatin1String(name))) << name << '\n' << answer.all();
+    EXPECT_EQ(answer.matching(QStringLiteral("  copied IMG_0002.*")), QStringList()) << answer.all();
+    EXPECT_EQ(answer.status, 0) << answer.all();
+    expectSettingsAsBefore();
+}
