@@ -6,11 +6,9 @@
 #include <QDateTime>
 #include <QObject>
 #include <QProcessEnvironment>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>

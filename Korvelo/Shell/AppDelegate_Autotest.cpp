@@ -36,6 +36,15 @@ BackupStress::GapMeter heartbeat(const QString &folder)
     return {[] { HangWatch::shared()->restartGapMeter(); }, [] { return HangWatch::shared()->longestGap(); }};
 }
 
+// The card folders a rehearsal is given, absolute.
+QStringList cards(const SelfTestDispatch::Request &request)
+{
+    QStringList cards;
+    for (const QString &card : request.tail)
+        cards.append(QFileInfo(card).absoluteFilePath());
+    return cards;
+}
+
 // The event day's rehearsal lives as the driver's child for the rest of the process.
 void startEventStress(Autotest &test, const SelfTestDispatch::Request &request)
 {
@@ -66,17 +75,11 @@ const QHash<QString, Row> &rows()
          }},
         {QStringLiteral("--selectstest"),
          [](Autotest &test, const SelfTestDispatch::Request &request) {
-             QStringList cards;
-             for (const QString &card : request.tail)
-                 cards.append(QFileInfo(card).absoluteFilePath());
-             (new SelectsRehearsal(test, request.path(0), request.path(1), request.path(2), cards))->start();
+             (new SelectsRehearsal(test, request.path(0), request.path(1), request.path(2), cards(request)))->start();
          }},
         {QStringLiteral("--offdatetest"),
          [](Autotest &test, const SelfTestDispatch::Request &request) {
-             QStringList cards;
-             for (const QString &card : request.tail)
-                 cards.append(QFileInfo(card).absoluteFilePath());
-             (new OffDateRun(test, request.path(0), request.path(1), cards))->start();
+             (new OffDateRun(test, request.path(0), request.path(1), cards(request)))->start();
          }},
         {QStringLiteral("--backupstresstest"),
          [](Autotest &test, const SelfTestDispatch::Request &) {
