@@ -24,7 +24,7 @@ LAYERS = {
                 'ProjectSheet', 'ExportWindow', 'SocialCrop', 'DeliveryWindows', 'Output', 'SpaceSaver', 'PeopleScanner',
                 'PeopleWindow', 'CameraClock', 'Tools',
                 'IngestWindow', 'ProjectPanel', 'Navigator', 'KeyboardShortcuts', 'SettingsWindow', 'MainWindow',
-                'Autotest', 'EventStressTest', 'Shell'],
+                'Autotest', 'EventStressTest', 'OffDateTest', 'Shell'],
 }
 LAYER_ORDER = list(LAYERS)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

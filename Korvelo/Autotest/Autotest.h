@@ -96,6 +96,10 @@ public:
     // finding and ends the run: a sheet that never fills must not keep a job up for ever.
     void waitFor(const QString &what, Poll poll, std::function<bool()> ready, std::function<void()> then,
                  std::optional<std::chrono::milliseconds> limit = std::nullopt);
+    // Like waitFor, for a wait whose running out is no end of the run: `then` hears
+    // whether `ready` held within `limit`.
+    void waitUpTo(std::chrono::milliseconds limit, Poll poll, std::function<bool()> ready,
+                  std::function<void(bool held)> then);
     // The limit of a wait whose run names none: 10 minutes, or the seconds that
     // "KV_WAIT_LIMIT" gives (a positive number; any other text leaves the 10 minutes).
     static std::chrono::milliseconds standardLimit();

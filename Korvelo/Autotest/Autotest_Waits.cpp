@@ -58,6 +58,17 @@ void Autotest::check(const std::shared_ptr<const Wait> &wait)
     QTimer::singleShot(wait->every, this, [this, wait] { check(wait); });
 }
 
+void Autotest::waitUpTo(std::chrono::milliseconds limit, Poll poll, std::function<bool()> ready,
+                        std::function<void(bool held)> then)
+{
+    const Clock::time_point deadline = Clock::now() + limit;
+    const auto holds = std::make_shared<const std::function<bool()>>(std::move(ready));
+    // The driver's own limit lies a poll beyond this one, so it never ends the run here.
+    waitFor(
+        QString(), poll, [holds, deadline] { return (*holds)() || Clock::now() >= deadline; },
+        [holds, then = std::move(then)] { then((*holds)()); }, limit + poll.first + poll.every);
+}
+
 void Autotest::whenOpen(std::function<void(const std::shared_ptr<Library> &library)> then)
 {
     waitFor(

@@ -82,6 +82,8 @@ public:
     // The window is reset for the next ingest: the last run's plan is no longer shown.
     void forgetShownRun() { m_shownRun.reset(); }
     const LeftOnCards &leftOnCards() const { return m_leftOnCards; }
+    // The folders the last run copied into, which it opens for culling.
+    const QStringList &lastCopiedFolders() const { return m_lastCopiedFolders; }
     // The folders below the destination that receive the copies to be opened afterwards,
     // in the order first met.
     QStringList copiedFolders(const IngestSettings &settings) const;

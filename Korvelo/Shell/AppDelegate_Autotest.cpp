@@ -7,6 +7,7 @@
 #include "Korvelo/Autotest/ProjectRehearsal.h"
 #include "Korvelo/Autotest/SelectsRehearsal.h"
 #include "Korvelo/EventStressTest/EventStressRun.h"
+#include "Korvelo/OffDateTest/OffDateRun.h"
 #include "Korvelo/Shell/HangWatch.h"
 #include "Korvelo/Shell/WelcomeView.h"
 
@@ -33,6 +34,15 @@ BackupStress::GapMeter heartbeat(const QString &folder)
 {
     hangWatch(QDir(folder).filePath(QStringLiteral("hang.log")));
     return {[] { HangWatch::shared()->restartGapMeter(); }, [] { return HangWatch::shared()->longestGap(); }};
+}
+
+// The card folders a rehearsal is given, absolute.
+QStringList cards(const SelfTestDispatch::Request &request)
+{
+    QStringList cards;
+    for (const QString &card : request.tail)
+        cards.append(QFileInfo(card).absoluteFilePath());
+    return cards;
 }
 
 // The event day's rehearsal lives as the driver's child for the rest of the process.
@@ -65,10 +75,11 @@ const QHash<QString, Row> &rows()
          }},
         {QStringLiteral("--selectstest"),
          [](Autotest &test, const SelfTestDispatch::Request &request) {
-             QStringList cards;
-             for (const QString &card : request.tail)
-                 cards.append(QFileInfo(card).absoluteFilePath());
-             (new SelectsRehearsal(test, request.path(0), request.path(1), request.path(2), cards))->start();
+             (new SelectsRehearsal(test, request.path(0), request.path(1), request.path(2), cards(request)))->start();
+         }},
+        {QStringLiteral("--offdatetest"),
+         [](Autotest &test, const SelfTestDispatch::Request &request) {
+             (new OffDateRun(test, request.path(0), request.path(1), cards(request)))->start();
          }},
         {QStringLiteral("--backupstresstest"),
          [](Autotest &test, const SelfTestDispatch::Request &) {

@@ -44,6 +44,11 @@ void ProgramRun::setVariable(const QString &name, const QString &value)
     m_environment.insert(name, value);
 }
 
+void ProgramRun::removeVariable(const QString &name)
+{
+    m_environment.remove(name);
+}
+
 bool ProgramRun::start(QProcess &process, const QStringList &arguments, QProcess::ProcessChannelMode channels)
 {
     process.setProcessChannelMode(channels);

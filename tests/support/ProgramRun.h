@@ -22,6 +22,7 @@ public:
     // $XDG_DATA_HOME of the runs started here: the program's support folder is its "Korvelo".
     QString dataFolder() const;
     void setVariable(const QString &name, const QString &value);
+    void removeVariable(const QString &name);
 
     // Starts `process` with this run's folders; false when it could not start. Its
     // standard error goes to the test's unless `channels` says otherwise.

@@ -257,6 +257,30 @@ TEST_F(AutotestSteps, QuitWhenBackedUpTimesOutOnAnUnpluggedDrive)
     QDir(drive).removeRecursively();
 }
 
+// A wait up to its own limit hands on whether its condition held, late or never, and the
+// run goes on either way: no finding, no end.
+TEST_F(AutotestSteps, AWaitUpToItsLimitSaysWhetherItHeldAndTheRunGoesOn)
+{
+    struct Row
+    {
+        const char *name;
+        int holdsFromCheck; // 0: never
+    };
+    for (const Row &row : {Row{"at-once", 1}, Row{"later", 3}, Row{"never", 0}}) {
+        SCOPED_TRACE(row.name);
+        int checks = 0;
+        std::optional<bool> heard;
+        test.waitUpTo(
+            std::chrono::milliseconds(400), {0ms, 20ms},
+            [&] { return ++checks >= row.holdsFromCheck && row.holdsFromCheck > 0; }, [&](bool held) { heard = held; });
+        EXPECT_TRUE(Wait::until([&] { return heard.has_value(); }));
+        EXPECT_EQ(heard, row.holdsFromCheck > 0);
+    }
+    EXPECT_FALSE(ended);
+    EXPECT_FALSE(test.hasFindings());
+    EXPECT_EQ(printed(), QStringList());
+}
+
 // A sheet that already holds photos goes on within the call; one that never fills ends the
 // run when the wait runs out.
 TEST_F(AutotestSteps, WhenOpenGoesOnOnceTheSheetHoldsPhotos)

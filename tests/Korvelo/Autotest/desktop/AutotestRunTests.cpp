@@ -87,7 +87,7 @@ TEST_F(AutotestRun, MeasuresHoldsZoomsStacksAndTheGrid)
 }
 
 // How a run that can't pass ends: a wait that runs out, an option short of its arguments,
-// a test this version lacks.
+// the cards an off-date run needs.
 TEST_F(AutotestRun, ARunThatCannotPassSaysWhyAndFails)
 {
     struct Row
@@ -108,8 +108,8 @@ TEST_F(AutotestRun, ARunThatCannotPassSaysWhyAndFails)
          QStringLiteral("1"), QStringLiteral("TIMED OUT waiting for the first loupe image"), QString(), 1},
         {"a-drop-short-of-its-names", {QStringLiteral("--droptest"), "a", "b", "c"}, QString(), QString(),
          QStringLiteral("usage: korvelo --droptest FOLDER DEST MODE NAME…"), 2},
-        {"a-test-this-version-lacks", {QStringLiteral("--offdatetest"), empty, empty, empty}, QString(), QString(),
-         QStringLiteral("--offdatetest: this self-test is not part of this version of Korvelo"), 1},
+        {"an-off-date-run-short-of-its-cards", {QStringLiteral("--offdatetest"), empty, empty}, QString(), QString(),
+         QStringLiteral("usage: korvelo --offdatetest ROOT OUT CARD…"), 2},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
