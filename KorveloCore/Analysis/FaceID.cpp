@@ -17,7 +17,10 @@ namespace {
 constexpr double smallestWidth = 0.0001;
 constexpr double farthestCentre = 2.5; // larger widths
 constexpr double overlapForSecondVote = 0.3;
-// Where the five points of a face lie on an aligned square of 112 pixels.
+// Where the five points of a face lie on the aligned square of 150 pixels the embedding
+// network was trained on: the mean face's eye centres, nose tip and mouth corners with a
+// quarter of the face's size as margin on every side. (A tighter crop, eyes at 46 % of the
+// height, lost the chin and told the labelled people apart less well.)
 constexpr double templateSide = 150;
 constexpr QPointF templatePoints[] = {{47.55, 46.60}, {100.48, 46.60}, {74.01, 76.56}, {50.41, 103.02}, {97.61, 103.02}};
 

@@ -23,12 +23,12 @@
 namespace FaceID {
 
 // A similarity at or above this is the same person on its own...
-inline std::atomic<float> threshold = 0.935F;
-// ...and at or above this when the boxes also overlap by 0.3 or more. This network puts
-// every face in a narrow cone: on the labelled demo photos different people's faces came
-// out at 0.83 to 0.94 (0.90 typically), the same face cropped, scaled, lit and turned
-// otherwise at 0.83 to 1 (0.98 typically).
-inline std::atomic<float> secondVote = 0.93F;
+inline std::atomic<float> threshold = 0.45F;
+// ...and at or above this when the boxes also overlap by 0.3 or more. Set on the labelled
+// demo photos, where the same face cropped, scaled, lit and turned otherwise came out at
+// 0.9 typically and different people's faces at 0 typically, the highest at 0.49; a lower
+// second vote matched overlapping strangers.
+inline std::atomic<float> secondVote = 0.43F;
 
 // Faces narrower than this many pixels are too small to be told apart: no embedding.
 inline constexpr double smallestIdentifiedFace = 40;

@@ -19,6 +19,28 @@ const QString manifestName = QStringLiteral("Models/face_recognition_model-weigh
 // The network was trained on pictures less this mean colour, divided by 255.
 const cv::Scalar meanColour(122.782, 117.001, 104.298);
 constexpr int embeddingWidth = 128;
+// The network puts every face in a narrow cone: two people's unit outputs have a cosine
+// of about 0.9, the same face's about 0.98. Less the cone's centre (the mean unit output
+// of the 22 faces of the face-api package's demo photos), different people come out near
+// 0 and the same face near 1, the scale on which faces are compared and grouped.
+constexpr float centre[embeddingWidth] = {
+    -0.05439F, 0.05184F, 0.04958F, -0.06199F, -0.07415F, -0.01514F, -0.05094F, -0.06864F,
+    0.12764F, -0.06922F, 0.12000F, -0.03830F, -0.16517F, 0.00461F, -0.05608F, 0.13056F,
+    -0.12219F, -0.10070F, -0.04760F, -0.02448F, 0.02892F, 0.02251F, 0.02060F, 0.06425F,
+    -0.08535F, -0.22865F, -0.03900F, -0.05102F, -0.02143F, -0.06380F, 0.00852F, 0.05541F,
+    -0.12387F, 0.00697F, 0.01221F, 0.06100F, -0.02179F, -0.08118F, 0.10233F, 0.01287F,
+    -0.17164F, -0.02800F, 0.03579F, 0.17220F, 0.13895F, 0.00432F, 0.02438F, -0.06255F,
+    0.07337F, -0.19416F, 0.00479F, 0.10956F, 0.02487F, 0.03337F, 0.03485F, -0.11208F,
+    0.02452F, 0.07660F, -0.11337F, 0.01868F, 0.05522F, -0.04938F, -0.01054F, -0.06411F,
+    0.15734F, 0.07546F, -0.11059F, -0.09420F, 0.10556F, -0.11286F, -0.03091F, 0.05197F,
+    -0.08915F, -0.13636F, -0.19171F, -0.02141F, 0.25851F, 0.08743F, -0.10249F, 0.02906F,
+    -0.05410F, 0.01271F, 0.00545F, 0.10634F, -0.01249F, 0.02224F, -0.06083F, 0.01265F,
+    0.13832F, -0.02708F, 0.00435F, 0.18029F, -0.01160F, -0.01704F, -0.00793F, 0.04871F,
+    -0.08663F, 0.01005F, -0.07916F, -0.00335F, -0.00899F, -0.00831F, -0.00112F, 0.07259F,
+    -0.11757F, 0.10816F, -0.02110F, -0.00178F, -0.00171F, -0.01300F, -0.04583F, -0.04351F,
+    0.10437F, -0.16178F, 0.09118F, 0.11400F, 0.04995F, 0.09399F, 0.03668F, 0.06334F,
+    -0.00170F, -0.02717F, -0.11322F, -0.02652F, 0.01647F, -0.04375F, 0.00079F, 0.01401F,
+};
 
 // Weights that do not fit the layer they are read for.
 struct WrongShape : std::runtime_error
@@ -275,7 +297,11 @@ std::optional<QList<float>> embedding(const QImage &aligned)
         if (int(output.total()) != embeddingWidth)
             return std::nullopt;
         const auto *values = output.ptr<float>();
-        return QList<float>(values, values + embeddingWidth);
+        const double length = cv::norm(output);
+        QList<float> centred(embeddingWidth);
+        for (int index = 0; index < embeddingWidth; ++index)
+            centred[index] = float(length > 0 ? values[index] / length : 0) - centre[index];
+        return centred;
     } catch (const std::exception &error) {
         qCWarning(embeddingLog) << "the face-embedding network failed:" << error.what();
         return std::nullopt;

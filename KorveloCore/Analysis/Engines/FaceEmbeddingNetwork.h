@@ -21,9 +21,10 @@ inline constexpr int inputSide = 150;
 // Whether the weights were found, read and make the network.
 bool available();
 
-// The network's 128 values (not normalised) for a face aligned on a picture of
-// inputSide × inputSide pixels; none without the network, for a picture of another size,
-// or when the network fails.
+// The network's 128 values for a face aligned on a picture of inputSide × inputSide
+// pixels, made unit length and less the centre of the faces the network was seen to give
+// (not normalised again); none without the network, for a picture of another size, or
+// when the network fails.
 std::optional<QList<float>> embedding(const QImage &aligned);
 
 } // namespace FaceEmbeddingNetwork
