@@ -90,20 +90,23 @@ std::optional<QList<float>> embedding(const QImage &picture, const QList<QPointF
     return values ? std::optional(normalised(*values)) : std::nullopt;
 }
 
+std::optional<QList<float>> embedding(const QImage &picture, const FaceDetector::Face &face)
+{
+    if (face.box.width() * picture.width() < smallestIdentifiedFace)
+        return std::nullopt;
+    // The detector measures from the top, identities from the bottom.
+    QList<QPointF> points;
+    for (const QPointF &point : face.points)
+        points.append(QPointF(point.x(), 1 - point.y()));
+    return embedding(picture, points);
+}
+
 QList<IdentifiedFace> identify(const QImage &picture)
 {
     QList<IdentifiedFace> identified;
     for (const FaceDetector::Face &face : FaceDetector::find(picture, FaceDetector::minimumScore)) {
-        // The detector measures from the top, identities from the bottom.
         const QRectF box(face.box.x(), 1 - face.box.bottom(), face.box.width(), face.box.height());
-        std::optional<QList<float>> values;
-        if (face.box.width() * picture.width() >= smallestIdentifiedFace) {
-            QList<QPointF> points;
-            for (const QPointF &point : face.points)
-                points.append(QPointF(point.x(), 1 - point.y()));
-            values = embedding(picture, points);
-        }
-        identified.append({box, values});
+        identified.append({box, embedding(picture, face)});
     }
     return identified;
 }

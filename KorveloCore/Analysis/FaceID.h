@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorveloCore/Analysis/FaceDetector.h"
 #include "KorveloCore/Analysis/IdentifiedFace.h"
 
 #include <QImage>
@@ -51,8 +52,12 @@ QImage aligned(const QImage &picture, const QList<QPointF> &points, int side);
 // five points or the network.
 std::optional<QList<float>> embedding(const QImage &picture, const QList<QPointF> &points);
 
+// The embedding of a face FaceDetector found in the picture; none when it is narrower
+// than smallestIdentifiedFace pixels, has no five points or without the network.
+std::optional<QList<float>> embedding(const QImage &picture, const FaceDetector::Face &face);
+
 // The faces FaceDetector finds in the picture, best first, each with its embedding when
-// it is at least smallestIdentifiedFace pixels wide and one can be computed.
+// one can be computed.
 QList<IdentifiedFace> identify(const QImage &picture);
 
 // The sum of the products of the elements both embeddings have; 0 when either is empty.

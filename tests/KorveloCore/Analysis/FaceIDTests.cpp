@@ -140,7 +140,7 @@ TEST(FaceID, AlignedPutsTheFivePointsOnTheReferencePoints)
     const QList<QPointF> points(5, QPointF(0.5, 0.5));
     EXPECT_TRUE(FaceID::aligned(picture, points.first(4), 150).isNull()) << "four points";
     EXPECT_FALSE(FaceID::embedding(picture, points.first(4)).has_value());
-    EXPECT_FALSE(FaceID::embedding(picture, {}).has_value());
+    EXPECT_FALSE(FaceID::embedding(picture, QList<QPointF>()).has_value());
 }
 
 namespace {
