@@ -65,19 +65,18 @@ QImage aligned(const QImage &picture, const QList<QPointF> &points, int side)
     // Drawn smaller than half its size, a picture's pixels would be skipped rather than
     // averaged: the part the canvas shows is first shrunk, averaging, to about its size there.
     const double scale = std::hypot(toCanvas.m11(), toCanvas.m12());
-    if (scale < 0.5) {
-        const QRect shown = toCanvas.inverted().mapRect(QRectF(0, 0, side, side)).toAlignedRect().intersected(picture.rect());
-        if (shown.isEmpty())
-            return canvas;
+    const QRect shown = toCanvas.inverted().mapRect(QRectF(0, 0, side, side)).toAlignedRect().intersected(picture.rect());
+    if (scale >= 0.5) {
+        painter.setTransform(toCanvas);
+        painter.drawImage(0, 0, picture);
+    } else if (!shown.isEmpty()) {
         const QSize smaller(std::max(1, int(std::lround(shown.width() * scale))), std::max(1, int(std::lround(shown.height() * scale))));
         const QImage part = picture.copy(shown).scaled(smaller, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         painter.setTransform(QTransform::fromScale(double(shown.width()) / smaller.width(), double(shown.height()) / smaller.height())
                              * QTransform::fromTranslate(shown.x(), shown.y()) * toCanvas);
         painter.drawImage(0, 0, part);
-        return canvas;
     }
-    painter.setTransform(toCanvas);
-    painter.drawImage(0, 0, picture);
+    painter.end();
     return canvas;
 }
 
