@@ -22,7 +22,8 @@ constexpr int embeddingWidth = 128;
 // The network puts every face in a narrow cone: two people's unit outputs have a cosine
 // of about 0.9, the same face's about 0.98. Less the cone's centre (the mean unit output
 // of the 22 faces of the face-api package's demo photos), different people come out near
-// 0 and the same face near 1, the scale on which faces are compared and grouped.
+// 0 and the same face shown otherwise near 0.9, the scale on which faces are compared and
+// grouped.
 constexpr float centre[embeddingWidth] = {
     -0.05439F, 0.05184F, 0.04958F, -0.06199F, -0.07415F, -0.01514F, -0.05094F, -0.06864F,
     0.12764F, -0.06922F, 0.12000F, -0.03830F, -0.16517F, 0.00461F, -0.05608F, 0.13056F,
