@@ -1,4 +1,5 @@
 #include "KorveloCore/Analysis/FaceDetector.h"
+#include "KorveloCore/Analysis/FaceID.h"
 #include "KorveloCore/Analysis/TextReader.h"
 #include "bench/BenchWidgets.h"
 
@@ -8,8 +9,11 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
-// A 2048-pixel preview of a crowd: its faces (boxes and points) under 300 ms on one core;
-// a slide's words under 1.5 s. Reported: "milliseconds" and what was found.
+#include <algorithm>
+
+// A 2048-pixel preview of a crowd: its faces (boxes and points, then with their embeddings)
+// under 300 ms on one core (taskset -c 0); a slide's words under 1.5 s. Reported:
+// "milliseconds" and what was found.
 
 namespace {
 
@@ -33,10 +37,17 @@ QImage crowd()
     return picture;
 }
 
-void BM_FacesOfACrowd(benchmark::State &state)
+void nameTheNetworks()
 {
     if (qEnvironmentVariableIsEmpty("KV_YUNET"))
         qputenv("KV_YUNET", QByteArray(models) + "face_detection_back_256x256_barracuda.onnx");
+    if (qEnvironmentVariableIsEmpty("KV_SFACE"))
+        qputenv("KV_SFACE", QByteArray(models) + "face_recognition_model-weights_manifest.json");
+}
+
+void BM_FacesOfACrowd(benchmark::State &state)
+{
+    nameTheNetworks();
     const QImage picture = crowd();
     if (picture.isNull() || !FaceDetector::available()) {
         state.SkipWithError("the face model or the face samples are missing: run scripts/install-deps.sh");
@@ -51,6 +62,25 @@ void BM_FacesOfACrowd(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FacesOfACrowd)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_IdentifiedFacesOfACrowd(benchmark::State &state)
+{
+    nameTheNetworks();
+    const QImage picture = crowd();
+    if (picture.isNull() || !FaceDetector::available() || !FaceID::available()) {
+        state.SkipWithError("a face model or the face samples are missing: run scripts/install-deps.sh");
+        return;
+    }
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const QList<IdentifiedFace> faces = FaceID::identify(picture);
+        state.counters["milliseconds"] = double(clock.nsecsElapsed()) / 1e6;
+        state.counters["faces"] = double(faces.size());
+        state.counters["embeddings"] = double(std::count_if(faces.cbegin(), faces.cend(), [](const IdentifiedFace &face) { return face.embedding.has_value(); }));
+    }
+}
+BENCHMARK(BM_IdentifiedFacesOfACrowd)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_WordsOfASlide(benchmark::State &state)
 {

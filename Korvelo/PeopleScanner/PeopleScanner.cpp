@@ -34,11 +34,8 @@ std::optional<PhotoFaces> readPhoto(const QString &path, const FaceStore &store)
     record.modified = modified.isValid() ? double(modified.toMSecsSinceEpoch()) / 1000 : 0;
     record.width = picture.width();
     record.height = picture.height();
-    // The identity network finds the same faces in the same order, each with its embedding.
-    const QList<IdentifiedFace> identified = FaceID::available() ? FaceID::identify(picture) : QList<IdentifiedFace>();
-    const QList<FaceDetector::Face> faces = FaceDetector::find(picture, FaceDetector::minimumScore);
-    for (qsizetype index = 0; index < faces.size(); ++index)
-        record.faces.append(StoredFace(faces[index], index < identified.size() ? identified[index].embedding : std::nullopt));
+    for (const FaceDetector::Face &face : FaceDetector::find(picture, FaceDetector::minimumScore))
+        record.faces.append(StoredFace(face, FaceID::embedding(picture, face)));
     record.text = TextReader::read(picture);
     return record;
 }

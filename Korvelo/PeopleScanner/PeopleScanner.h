@@ -88,7 +88,8 @@ public:
     // Whether a photo's record still describes the file: it holds the photo's words, its
     // size is the file's (-1 when unreadable) and its time lies within a second of the
     // file's (seconds since 1970, 0 when unreadable). Copies and restores move times by
-    // up to a second on file systems of coarse time stamps.
+    // up to a second on file systems of coarse time stamps. With the embedding network, a
+    // record with a face large enough to be told apart but without an embedding is not.
     static bool isCurrent(const std::optional<PhotoFaces> &record, qint64 size, double modified);
     // Whether a faces file of `records` holds so many records of photos no longer in the
     // project that it is worth rewriting with the `keeping` ones alone.

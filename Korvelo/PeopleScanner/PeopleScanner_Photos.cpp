@@ -1,11 +1,13 @@
 // Which photos of a project a scan reads, and which of them it can pass over.
 #include "Korvelo/PeopleScanner/PeopleScanner.h"
 
+#include "KorveloCore/Analysis/FaceID.h"
 #include "KorveloCore/Photos/PhotoScanner.h"
 #include "KorveloCore/Photos/SelectsFolders.h"
 
 #include <QDir>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -44,7 +46,13 @@ QStringList PeopleScanner::photos(const Project &project)
 
 bool PeopleScanner::isCurrent(const std::optional<PhotoFaces> &record, qint64 size, double modified)
 {
-    return record && record->text && record->size == size && std::abs(modified - record->modified) <= timeTolerance;
+    if (!record || !record->text || record->size != size || std::abs(modified - record->modified) > timeTolerance)
+        return false;
+    // Faces stored before the embedding network was installed are read again for theirs.
+    const auto unidentified = [&](const StoredFace &face) {
+        return !face.e && face.p.size() == 10 && face.b.size() >= 3 && face.b[2] * record->width >= FaceID::smallestIdentifiedFace;
+    };
+    return !FaceID::available() || std::none_of(record->faces.cbegin(), record->faces.cend(), unidentified);
 }
 
 bool PeopleScanner::needsCompaction(qsizetype records, qsizetype keeping)

@@ -32,7 +32,7 @@ struct Engine
 };
 
 // The face engine of this build: FaceID's faces, found by the face detector, and its
-// embedding network (which this build lacks, so no face has an embedding).
+// embedding network.
 Engine standardEngine();
 
 // The printed line, without its newline.

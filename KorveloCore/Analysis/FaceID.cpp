@@ -1,8 +1,11 @@
 #include "KorveloCore/Analysis/FaceID.h"
 
+#include "KorveloCore/Analysis/Engines/FaceEmbeddingNetwork.h"
 #include "KorveloCore/Analysis/FaceDetector.h"
+#include "KorveloCore/Support/LazyModule.h"
 
 #include <QLineF>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -14,21 +17,95 @@ namespace {
 constexpr double smallestWidth = 0.0001;
 constexpr double farthestCentre = 2.5; // larger widths
 constexpr double overlapForSecondVote = 0.3;
+// Where the five points of a face lie on the aligned square of 150 pixels the embedding
+// network was trained on: the mean face's eye centres, nose tip and mouth corners with a
+// quarter of the face's size as margin on every side. (A tighter crop, eyes at 46 % of the
+// height, lost the chin and told the labelled people apart less well.)
+constexpr double templateSide = 150;
+constexpr QPointF templatePoints[] = {{47.55, 46.60}, {100.48, 46.60}, {74.01, 76.56}, {50.41, 103.02}, {97.61, 103.02}};
+
+QList<float> normalised(QList<float> values)
+{
+    const float length = std::sqrt(similarity(values, values));
+    if (length > 0) {
+        for (float &value : values)
+            value /= length;
+    }
+    return values;
+}
 
 } // namespace
 
 bool available()
 {
-    return false;
+    static const auto loaded = LazyModule::function<bool()>("korvelo-analysis", "korveloFaceEmbeddingAvailable");
+    return loaded && loaded();
+}
+
+QList<QPointF> alignedPoints(int side)
+{
+    QList<QPointF> points;
+    for (const QPointF &point : templatePoints)
+        points.append(point * (side / templateSide));
+    return points;
+}
+
+QImage aligned(const QImage &picture, const QList<QPointF> &points, int side)
+{
+    if (points.size() != 5 || picture.isNull() || side < 1)
+        return {};
+    QList<QPointF> pixels;
+    for (const QPointF &point : points)
+        pixels.append(QPointF(point.x() * picture.width(), (1 - point.y()) * picture.height()));
+    const QTransform toCanvas = similarityTransform(pixels, alignedPoints(side));
+    QImage canvas(side, side, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Drawn smaller than half its size, a picture's pixels would be skipped rather than
+    // averaged: the part the canvas shows is first shrunk, averaging, to about its size there.
+    const double scale = std::hypot(toCanvas.m11(), toCanvas.m12());
+    const QRect shown = toCanvas.inverted().mapRect(QRectF(0, 0, side, side)).toAlignedRect().intersected(picture.rect());
+    if (scale >= 0.5) {
+        painter.setTransform(toCanvas);
+        painter.drawImage(0, 0, picture);
+    } else if (!shown.isEmpty()) {
+        const QSize smaller(std::max(1, int(std::lround(shown.width() * scale))), std::max(1, int(std::lround(shown.height() * scale))));
+        const QImage part = picture.copy(shown).scaled(smaller, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        painter.setTransform(QTransform::fromScale(double(shown.width()) / smaller.width(), double(shown.height()) / smaller.height())
+                             * QTransform::fromTranslate(shown.x(), shown.y()) * toCanvas);
+        painter.drawImage(0, 0, part);
+    }
+    painter.end();
+    return canvas;
+}
+
+std::optional<QList<float>> embedding(const QImage &picture, const QList<QPointF> &points)
+{
+    static const auto compute = LazyModule::function<std::optional<QList<float>>(const QImage &)>("korvelo-analysis", "korveloFaceEmbedding");
+    if (points.size() != 5 || !compute || !available())
+        return std::nullopt;
+    const std::optional<QList<float>> values = compute(aligned(picture, points, FaceEmbeddingNetwork::inputSide));
+    return values ? std::optional(normalised(*values)) : std::nullopt;
+}
+
+std::optional<QList<float>> embedding(const QImage &picture, const FaceDetector::Face &face)
+{
+    if (face.box.width() * picture.width() < smallestIdentifiedFace)
+        return std::nullopt;
+    // The detector measures from the top, identities from the bottom.
+    QList<QPointF> points;
+    for (const QPointF &point : face.points)
+        points.append(QPointF(point.x(), 1 - point.y()));
+    return embedding(picture, points);
 }
 
 QList<IdentifiedFace> identify(const QImage &picture)
 {
     QList<IdentifiedFace> identified;
     for (const FaceDetector::Face &face : FaceDetector::find(picture, FaceDetector::minimumScore)) {
-        // The detector measures from the top, identities from the bottom.
         const QRectF box(face.box.x(), 1 - face.box.bottom(), face.box.width(), face.box.height());
-        identified.append({box, std::nullopt});
+        identified.append({box, embedding(picture, face)});
     }
     return identified;
 }

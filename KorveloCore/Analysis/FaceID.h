@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorveloCore/Analysis/FaceDetector.h"
 #include "KorveloCore/Analysis/IdentifiedFace.h"
 
 #include <QImage>
@@ -16,17 +17,44 @@
 // follows a face, the face strip of a burst). Boxes are fractions of their picture,
 // origin at the bottom left; boxes of two photos are compared directly.
 //
-// This build has no face-embedding network, so available() is false, every face comes
-// without an embedding and match() finds a face by where it is. Any thread.
+// The embeddings come from the face-embedding network of the analysis module (LazyModule),
+// given each face aligned by its five points. Without the network available() is false,
+// every face comes without an embedding and match() finds a face by where it is. Any
+// thread.
 namespace FaceID {
 
 // A similarity at or above this is the same person on its own...
-inline std::atomic<float> threshold = 0.465F;
-// ...and at or above this when the boxes also overlap by 0.3 or more.
-inline std::atomic<float> secondVote = 0.3F;
+inline std::atomic<float> threshold = 0.45F;
+// ...and at or above this when the boxes also overlap by 0.3 or more. Set on the labelled
+// demo photos, where the same face cropped, scaled, lit and turned otherwise came out at
+// 0.9 typically and different people's faces at 0 typically, the highest at 0.49; a lower
+// second vote matched overlapping strangers.
+inline std::atomic<float> secondVote = 0.43F;
 
-// Whether the embedding network is loaded.
+// Faces narrower than this many pixels are too small to be told apart: no embedding.
+inline constexpr double smallestIdentifiedFace = 40;
+
+// Whether the embedding network is loaded (loads it on first use).
 bool available();
+
+// The five reference points of a face aligned on a square of `side` pixels, origin top
+// left: the eye with the smaller x, the other eye, the nose tip, the mouth corner with the
+// smaller x and the other.
+QList<QPointF> alignedPoints(int side);
+
+// The face whose five points (fractions of the picture, origin bottom left, in the order
+// of alignedPoints) are given, turned, scaled and moved so that they lie on the aligned
+// points of a square of `side` pixels; black where the picture does not reach. A null
+// picture unless there are five points.
+QImage aligned(const QImage &picture, const QList<QPointF> &points, int side);
+
+// The unit-length embedding of the face at the five points (as for aligned); none without
+// five points or the network.
+std::optional<QList<float>> embedding(const QImage &picture, const QList<QPointF> &points);
+
+// The embedding of a face FaceDetector found in the picture; none when it is narrower
+// than smallestIdentifiedFace pixels, has no five points or without the network.
+std::optional<QList<float>> embedding(const QImage &picture, const FaceDetector::Face &face);
 
 // The faces FaceDetector finds in the picture, best first, each with its embedding when
 // one can be computed.

@@ -1,6 +1,7 @@
 #include "KorveloCore/Analysis/StackPreparer.h"
 
 #include "KorveloCore/Analysis/FaceDetector.h"
+#include "KorveloCore/Analysis/FaceID.h"
 #include "KorveloCore/Analysis/TextReader.h"
 #include "KorveloCore/Media360/PanoRig.h"
 #include "KorveloCore/Media360/Video.h"
@@ -122,8 +123,9 @@ PhotoFaces StackPreparer::analyse(const QString &file, const QImage &picture) co
                       picture.height(),
                       {},
                       TextReader::read(picture)};
+    // With their embeddings: the people scan passes over photos whose record is current.
     for (const FaceDetector::Face &face : FaceDetector::find(picture, faceScore))
-        record.faces << StoredFace(face, std::nullopt);
+        record.faces << StoredFace(face, FaceID::embedding(picture, face));
     return record;
 }
 

@@ -9,8 +9,8 @@
 
 // Projects whose faces are known before any scan: real photo files, and a faces file that
 // already describes each of them (size and time current, words read) with good frontal
-// faces whose embeddings are fixed. No embedding network is installed here, so tests of
-// grouping, naming and recognising write their faces this way.
+// faces whose embeddings are fixed, so tests of grouping, naming and recognising know
+// their people whatever the embedding network makes of real photos.
 namespace PeopleFaces {
 
 // A frontal, sharp face whose unit embedding points along `axis` (0 to 126): faces of one

@@ -1,9 +1,8 @@
 #include "KorveloCore/Analysis/Engines/FaceNetwork.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include "KorveloCore/Analysis/Engines/ModelFiles.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <opencv2/dnn.hpp>
@@ -18,7 +17,6 @@ namespace FaceNetwork {
 namespace {
 
 const QString modelName = QStringLiteral("Models/BlazeFace256.onnx");
-constexpr int parentsSearched = 5;
 // The network's two output layers: cells across a side and anchors per cell.
 struct Layer
 {
@@ -32,34 +30,12 @@ constexpr int valuesPerAnchor = 16; // box (4) and six landmarks (12), which the
 // group photos, so faces under about 50 pixels in a 2048-pixel picture go unfound.
 constexpr double tileShares[] = {1.0, 0.5, 0.25};
 
-QString executableFolder()
-{
-    const QStringList arguments = QCoreApplication::arguments();
-    const QString program = arguments.isEmpty() ? QStringLiteral(".") : arguments.first();
-    const QString resolved = QFileInfo(program).canonicalFilePath();
-    return QFileInfo(resolved.isEmpty() ? QFileInfo(program).absoluteFilePath() : resolved).absolutePath();
-}
-
-QString modelPath()
-{
-    if (const QByteArray named = qgetenv("KV_YUNET"); !named.isEmpty())
-        return QFile::decodeName(named);
-    QDir folder(executableFolder());
-    for (int level = 0; level <= parentsSearched; ++level) {
-        if (QFileInfo::exists(folder.filePath(modelName)))
-            return folder.filePath(modelName);
-        if (!folder.cdUp())
-            break;
-    }
-    return {};
-}
-
 // The model's bytes, read once; empty when it is missing or does not load.
 const std::vector<uchar> &modelBytes()
 {
     static const std::vector<uchar> bytes = [] {
         std::vector<uchar> read;
-        const QString path = modelPath();
+        const QString path = ModelFiles::find("KV_YUNET", modelName);
         QFile file(path);
         if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
             qCInfo(faceLog) << "no face detection model: faces are not found";

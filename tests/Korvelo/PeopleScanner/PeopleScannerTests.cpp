@@ -2,6 +2,7 @@
 
 #include "Korvelo/PeopleScanner/FaceBatch.h"
 #include "KorveloCore/Analysis/FaceDetector.h"
+#include "KorveloCore/Analysis/FaceID.h"
 #include "KorveloCore/Analysis/FaceStore.h"
 #include "KorveloCore/Analysis/PeopleEdits.h"
 #include "Platform/Notifications.h"
@@ -81,6 +82,20 @@ TEST(PeopleScanner, PassesOverPhotosWhoseRecordStillMatches)
     const PhotoFaces record{QStringLiteral("a.jpg"), 5000, 1000, 100, 80, {}, QList<StoredText>()};
     PhotoFaces unread = record;
     unread.text.reset();
+    // Faces on the 100-pixel-wide picture: one of 50 pixels with its embedding, then without
+    // (stored before the embedding network), then 30 pixels wide or without points, which
+    // have none anyway.
+    const auto withFace = [&record](float width, bool embedded, bool points) {
+        StoredFace face = PeopleFaces::face(0);
+        face.b = {0.1F, 0.1F, width, width};
+        if (!embedded)
+            face.e.reset();
+        if (!points)
+            face.p.clear();
+        PhotoFaces withIt = record;
+        withIt.faces = {face};
+        return withIt;
+    };
     struct Case
     {
         const char *name;
@@ -97,6 +112,10 @@ TEST(PeopleScanner, PassesOverPhotosWhoseRecordStillMatches)
         {"size unreadable", record, -1, 1000, false},
         {"words never read", unread, 5000, 1000, false},
         {"no record", std::nullopt, 5000, 1000, false},
+        {"a face with its embedding", withFace(0.5F, true, true), 5000, 1000, true},
+        {"a face stored without its embedding", withFace(0.5F, false, true), 5000, 1000, !FaceID::available()},
+        {"a face too small to be told apart", withFace(0.3F, false, true), 5000, 1000, true},
+        {"a face without points", withFace(0.5F, false, false), 5000, 1000, true},
     };
     for (const Case &row : cases)
         EXPECT_EQ(PeopleScanner::isCurrent(row.record, row.size, row.modified), row.current) << row.name;

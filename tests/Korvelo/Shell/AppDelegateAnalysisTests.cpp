@@ -5,6 +5,7 @@
 #include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/LoupeTools.h"
 #include "KorveloCore/Analysis/FaceDetector.h"
+#include "KorveloCore/Analysis/FaceID.h"
 #include "KorveloCore/Analysis/FaceStore.h"
 #include "KorveloCore/Analysis/FingerprintCache.h"
 #include "KorveloCore/Projects/Project.h"
@@ -74,7 +75,8 @@ TEST(AppDelegateAnalysis, IngestsPrepareStacksForSheetsAndProjectsFindTheirWords
     EXPECT_EQ(delegate.main().findCommands().projectWords(project, photo), QStringList{QStringLiteral("RSVP")});
 }
 
-// The preview window's faces are the detector's: the face strip and the zoom see them.
+// The preview window's faces are the detector's with their embeddings: the face strip and
+// the zoom see them.
 TEST(AppDelegateAnalysis, ThePreviewFindsTheFacesOfAPhoto)
 {
     const QString photo = QStringLiteral(KORVELO_FACE_SAMPLES "/sample4.jpg");
@@ -89,6 +91,9 @@ TEST(AppDelegateAnalysis, ThePreviewFindsTheFacesOfAPhoto)
     for (const IdentifiedFace &face : found->faces) {
         // Measured from the bottom: the four faces lie in the photo's upper half.
         EXPECT_GT(face.box.y(), 0.4);
-        EXPECT_EQ(face.embedding, std::nullopt) << "no embedding network in this build";
+        ASSERT_EQ(face.embedding.has_value(), FaceID::available()) << "every face is large enough to be told apart";
+        if (face.embedding) {
+            EXPECT_EQ(face.embedding->size(), 128);
+        }
     }
 }

@@ -1,6 +1,7 @@
 #include "Korvelo/Shell/FaceProbe.h"
 
 #include "KorveloCore/Analysis/FaceDetector.h"
+#include "KorveloCore/Analysis/FaceID.h"
 
 #include "tests/support/Fixtures.h"
 
@@ -33,7 +34,7 @@ TEST(FaceProbe, ExitsByTheModelAlone)
                              [] { return true; }};
     EXPECT_EQ(FaceProbe::run(text, loaded), 0);
     EXPECT_EQ(identified, 0);
-    EXPECT_EQ(FaceProbe::run(dir.filePath(QStringLiteral("missing.jpg")), FaceProbe::standardEngine()), 1);
+    EXPECT_EQ(FaceProbe::run(dir.filePath(QStringLiteral("missing.jpg")), FaceProbe::standardEngine()), FaceID::available() ? 0 : 1);
 }
 
 // A real photo reaches the engine at most 2048 pixels on its long side, and the line
@@ -62,7 +63,7 @@ TEST(FaceProbe, ProbesAPhotoAtMost2048PixelsLong)
     EXPECT_TRUE(printed.endsWith(QStringLiteral(" ms\n"))) << qPrintable(printed);
 }
 
-TEST(FaceProbe, TheStandardEngineFindsFacesWithoutAnEmbeddingNetwork)
+TEST(FaceProbe, TheStandardEngineFindsFacesWithTheirEmbeddings)
 {
     const QImage photo(QStringLiteral(KORVELO_FACE_SAMPLES "/sample6.jpg"));
     if (!FaceDetector::available() || photo.isNull())
@@ -73,7 +74,10 @@ TEST(FaceProbe, TheStandardEngineFindsFacesWithoutAnEmbeddingNetwork)
     for (const FaceProbe::Face &face : faces) {
         // From the top: the faces lie in the upper half.
         EXPECT_LT(face.box.y(), 0.5);
-        EXPECT_EQ(face.embedding, std::nullopt);
+        ASSERT_EQ(face.embedding.has_value(), FaceID::available());
+        if (face.embedding) {
+            EXPECT_NEAR(FaceID::similarity(*face.embedding, *face.embedding), 1, 1e-5) << "unit length";
+        }
     }
-    EXPECT_FALSE(engine.available());
+    EXPECT_EQ(engine.available(), FaceID::available());
 }

@@ -1,6 +1,7 @@
 #include "KorveloCore/Analysis/StackPreparer.h"
 
 #include "KorveloCore/Analysis/FaceDetector.h"
+#include "KorveloCore/Analysis/FaceID.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,6 +69,11 @@ TEST_F(StackPreparerTest, PrintsEveryFileAndStoresTheFacesOfEachPhoto)
     EXPECT_EQ(QSet<QString>(records.keyBegin(), records.keyEnd()), (QSet<QString>{"Day 1/A.jpg", "Day 1/B.jpg", "Day 1/C.jpg"}));
     EXPECT_GE(records.value("Day 1/A.jpg").faces.size(), 3);
     EXPECT_GE(records.value("Day 1/B.jpg").faces.size(), 4);
+    // The faces carry their embeddings, so the people scan, which passes over these
+    // current records, groups them.
+    const QList<StoredFace> &faces = records.value("Day 1/A.jpg").faces;
+    EXPECT_GE(std::count_if(faces.cbegin(), faces.cend(), [](const StoredFace &face) { return face.embedding().has_value(); }),
+              FaceID::available() ? 3 : 0);
     EXPECT_EQ(std::max(records.value("Day 1/A.jpg").width, records.value("Day 1/A.jpg").height), photoSide)
         << "the size of the picture searched";
     for (const PhotoFaces &record : records)

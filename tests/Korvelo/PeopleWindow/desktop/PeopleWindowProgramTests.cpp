@@ -1,7 +1,6 @@
 // The People window of the real program as a screen reader user works it over AT-SPI: the
-// heads read their names, a name typed on a tile is kept in the project. No embedding
-// network is installed, so the people are those of photos whose faces the faces file
-// already knows.
+// heads read their names, a name typed on a tile is kept in the project. The people are
+// those of photos whose faces the faces file already knows.
 #include "Korvelo/PeopleWindow/PersonTileDelegate.h"
 #include "KorveloCore/Analysis/FaceDetector.h"
 #include "KorveloCore/Analysis/PeopleEdits.h"

@@ -1,8 +1,8 @@
 // The People window as a user meets it, opened from the main window in a real X server:
 // faces being found, the people appearing, a name typed on a tile, one head dropped on
-// another. No embedding network is installed, so the people are those of photos whose
-// faces the faces file already knows with fixed embeddings; the group photos being read
-// alongside give faces but no people.
+// another. The people are those of photos whose faces the faces file already knows with
+// fixed embeddings, and, with the embedding network, those of the group photos being read
+// alongside (without it they give faces but no people).
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/Common/HostedWindow.h"
@@ -13,6 +13,7 @@
 #include "Korvelo/PeopleWindow/PeopleView.h"
 #include "Korvelo/PeopleWindow/PersonTileDelegate.h"
 #include "KorveloCore/Analysis/FaceDetector.h"
+#include "KorveloCore/Analysis/FaceID.h"
 #include "KorveloCore/Analysis/PeopleEdits.h"
 #include "tests/support/PeopleFaces.h"
 #include "tests/support/Wait.h"
@@ -212,9 +213,14 @@ TEST_F(PeopleWindow, ShowsFacesBeingFoundThenNamesAndMergesPeople)
                     .hasMatch())
         << strip().toStdString();
     ASSERT_TRUE(scanned(project));
-    ASSERT_TRUE(Wait::until([&] { return names(view).size() == 3; }));
-    EXPECT_TRUE(strip().isEmpty());
-    EXPECT_EQ(names(view), QStringList(3, QStringLiteral("Unnamed person")));
+    ASSERT_TRUE(Wait::until([&] { return strip().isEmpty() && names(view).size() >= 3; }));
+    // With the embedding network the group photos' faces, each on two copies, are people too.
+    const int people = int(names(view).size());
+    if (FaceID::available())
+        EXPECT_GT(people, 3);
+    else
+        EXPECT_EQ(people, 3);
+    EXPECT_EQ(names(view), QStringList(people, QStringLiteral("Unnamed person")));
 
     // A click on the name, a name and Return.
     QListView *grid = view->grid();
@@ -256,11 +262,11 @@ TEST_F(PeopleWindow, ShowsFacesBeingFoundThenNamesAndMergesPeople)
     drop(view, second, 0);
     answer(QStringLiteral("Cancel"));
     ASSERT_TRUE(Wait::until([&] { return !question(); }));
-    EXPECT_EQ(names(view).size(), 3);
+    EXPECT_EQ(names(view).size(), people);
 
     drop(view, second, 0);
     answer(QStringLiteral("Merge"));
-    ASSERT_TRUE(Wait::until([&] { return names(view).size() == 2; }));
+    ASSERT_TRUE(Wait::until([&] { return names(view).size() == people - 1; }));
     EXPECT_TRUE(names(view).contains(QStringLiteral("Ana")));
 }
 

@@ -1,0 +1,37 @@
+#include "KorveloCore/Analysis/Engines/ModelFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace ModelFiles {
+
+namespace {
+
+constexpr int parentsSearched = 5;
+
+QString executableFolder()
+{
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString program = arguments.isEmpty() ? QStringLiteral(".") : arguments.first();
+    const QString resolved = QFileInfo(program).canonicalFilePath();
+    return QFileInfo(resolved.isEmpty() ? QFileInfo(program).absoluteFilePath() : resolved).absolutePath();
+}
+
+} // namespace
+
+QString find(const char *environmentVariable, const QString &relativePath)
+{
+    if (const QByteArray named = qgetenv(environmentVariable); !named.isEmpty())
+        return QFile::decodeName(named);
+    QDir folder(executableFolder());
+    for (int level = 0; level <= parentsSearched; ++level) {
+        if (QFileInfo::exists(folder.filePath(relativePath)))
+            return folder.filePath(relativePath);
+        if (!folder.cdUp())
+            break;
+    }
+    return {};
+}
+
+} // namespace ModelFiles
