@@ -3,9 +3,9 @@
 #include "KorveloCore/Media360/PanoPlayer.h"
 #include "bench/BenchApplication.h"
 #include "bench/BenchWidgets.h"
+#include "tests/support/OffscreenGl.h"
 #include "tests/support/TestVideos.h"
 
-#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QTemporaryDir>
@@ -68,30 +68,23 @@ PanoRig::Layout lenses()
 
 struct Gl
 {
-    QOffscreenSurface surface;
-    QOpenGLContext context;
+    OffscreenGl gl;
     std::unique_ptr<PanoProgram> program;
     std::unique_ptr<QOpenGLFramebufferObject> target;
 
     Gl()
     {
-        QSurfaceFormat format;
-        format.setVersion(3, 3);
-        format.setProfile(QSurfaceFormat::CoreProfile);
-        surface.setFormat(format);
-        surface.create();
-        context.setFormat(format);
-        if (!context.create() || !context.makeCurrent(&surface))
+        if (!gl.isCurrent())
             return;
         program = std::make_unique<PanoProgram>();
         target = std::make_unique<QOpenGLFramebufferObject>(view);
     }
     ~Gl()
     {
-        context.makeCurrent(&surface);
+        gl.makeCurrent();
         target.reset();
         program.reset();
-        context.doneCurrent();
+        gl.doneCurrent();
     }
 };
 
@@ -130,7 +123,7 @@ static void BM_PanoViewerFrame(benchmark::State &state)
             fresh = false;
             const auto start = std::chrono::steady_clock::now();
             const double startProcessor = threadSeconds();
-            gl.context.makeCurrent(&gl.surface);
+            gl.gl.makeCurrent();
             for (int slot = 0; slot < 2; ++slot) {
                 const PanoPlayer::Shown picture = player.shown(slot);
                 if (picture.serial == serials[slot])
@@ -140,11 +133,11 @@ static void BM_PanoViewerFrame(benchmark::State &state)
                 if (slot == 0)
                     shown.insert(picture.seconds);
             }
-            gl.context.functions()->glFinish();
+            QOpenGLContext::currentContext()->functions()->glFinish();
             uploading += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             gl.target->bind();
             gl.program->draw(parameters, view);
-            gl.context.functions()->glFinish();
+            QOpenGLContext::currentContext()->functions()->glFinish();
             clipBusy += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             processor += threadSeconds() - startProcessor;
         }

@@ -2,9 +2,8 @@
 
 #include "KorveloCore/Media360/GoPro360.h"
 #include "KorveloCore/Media360/Quaternion.h"
+#include "tests/support/OffscreenGl.h"
 
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 
 #include <glm/geometric.hpp>
@@ -39,27 +38,20 @@ struct Seen
 // The shader drawn for real on an offscreen OpenGL 3.3 core context.
 struct Gl
 {
-    QOffscreenSurface surface;
-    QOpenGLContext context;
+    OffscreenGl gl;
     std::unique_ptr<PanoProgram> program;
 
     Gl()
     {
-        QSurfaceFormat format;
-        format.setVersion(3, 3);
-        format.setProfile(QSurfaceFormat::CoreProfile);
-        surface.setFormat(format);
-        surface.create();
-        context.setFormat(format);
-        if (context.create() && context.makeCurrent(&surface))
+        if (gl.isCurrent())
             program = std::make_unique<PanoProgram>();
     }
     ~Gl()
     {
         if (program) {
-            context.makeCurrent(&surface);
+            gl.makeCurrent();
             program.reset();
-            context.doneCurrent();
+            gl.doneCurrent();
         }
     }
 
