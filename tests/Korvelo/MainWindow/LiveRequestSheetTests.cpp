@@ -101,7 +101,9 @@ protected:
 
 TEST_F(LiveRequestSheet, AFirstRequestAsksForItsNameWithEveryControlNamed)
 {
-    report("preset=Warm\npreset=Cool\ndefault=Cool\n" + seenSecondsAgo(89));
+    // Well inside the 90 seconds Lightroom counts as open: the time is written in whole
+    // seconds, and a loaded machine takes a while to open the sheet.
+    report("preset=Warm\npreset=Cool\ndefault=Cool\n" + seenSecondsAgo(80));
     open(1);
     EXPECT_TRUE(control<QLabel>(QStringLiteral("Send 1 Photo to Live-Requests")));
     EXPECT_EQ(control<QRadioButton>(QStringLiteral("New request")), nullptr);
