@@ -1,14 +1,11 @@
 #include "Korvelo/Common/Chime.h"
 
+#include "KorveloCore/Support/LazyModule.h"
 #include "Platform/MainThread.h"
 
-#include <QAudioOutput>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
-#include <QMediaPlayer>
 #include <QStandardPaths>
-#include <QUrl>
 
 namespace Chime {
 
@@ -43,19 +40,13 @@ std::optional<QString> cachedFile(const QString &name)
     return path;
 }
 
+// Qt Multimedia brings a dozen libraries no launch needs: the player lives in the
+// multimedia module (LazyModule), loaded with the first sound.
 void playFile(const QString &path)
 {
-    // The player lives until the sound has played out (or failed), then goes.
-    auto *media = new QMediaPlayer(QCoreApplication::instance());
-    auto *output = new QAudioOutput(media);
-    media->setAudioOutput(output);
-    QObject::connect(media, &QMediaPlayer::mediaStatusChanged, media, [media](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
-            media->deleteLater();
-    });
-    QObject::connect(media, &QMediaPlayer::errorOccurred, media, [media] { media->deleteLater(); });
-    media->setSource(QUrl::fromLocalFile(path));
-    media->play();
+    static const auto play = LazyModule::function<void(const QString &path)>("korvelo-multimedia", "korveloPlayChime");
+    if (play)
+        play(path);
 }
 
 } // namespace

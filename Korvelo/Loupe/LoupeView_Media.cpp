@@ -5,8 +5,6 @@
 #include "Korvelo/Loupe/VideoPlayerView.h"
 #include "Korvelo/SheetChrome/StackPanel.h"
 
-#include <QMediaPlayer>
-
 namespace {
 
 // Hosted views lie over the picture and under the stack panel.
@@ -24,7 +22,7 @@ void LoupeView::showVideo(const std::optional<QString> &file)
 {
     if (!file) {
         if (m_player) {
-            m_player->player()->pause();
+            m_player->pause();
             delete m_player;
             m_player = nullptr;
         }
@@ -34,7 +32,9 @@ void LoupeView::showVideo(const std::optional<QString> &file)
     if (m_player && m_player->source() == url)
         return;
     if (!m_player)
-        m_player = new VideoPlayerView(this);
+        m_player = VideoPlayerView::make(this);
+    if (!m_player)
+        return;
     // Shown and sized before the file opens, so the picture is ready for the first frame.
     host(m_player, this, m_stackPanel);
     placeMedia();

@@ -3,9 +3,7 @@
 #include <QUrl>
 #include <QWidget>
 
-class QAudioOutput;
 class QMediaPlayer;
-class QSlider;
 class QToolButton;
 class QVideoWidget;
 
@@ -15,43 +13,32 @@ class QVideoWidget;
 // backend recognises the container by its content, so a camera's 360-degree file opens
 // as the MP4 it is whatever its extension.
 //
+// Qt Multimedia brings a dozen libraries no launch needs, so the player itself lives in
+// the multimedia module (LazyModule), loaded when the first video is shown.
+//
 // Thread: main thread only.
 class VideoPlayerView : public QWidget
 {
-    Q_OBJECT
-
 public:
-    explicit VideoPlayerView(QWidget *parent = nullptr);
+    // A player in `parent`; none when the module is missing (which is logged).
+    static VideoPlayerView *make(QWidget *parent);
 
     // Opens the file in a new player; playback does not start by itself and does not loop.
-    void open(const QUrl &url);
-    QUrl source() const;
+    virtual void open(const QUrl &url) = 0;
+    virtual QUrl source() const = 0;
 
     // Pauses when playing; otherwise plays, from the start when the video has ended. Asked
     // while the file is still opening, it plays once the file is open.
-    void toggle();
+    virtual void toggle() = 0;
+    virtual void pause() = 0;
 
-    QMediaPlayer *player() const { return m_player; }
-    QVideoWidget *picture() const { return m_picture; }
-    QToolButton *playButton() const { return m_playButton; }
+    virtual QMediaPlayer *player() const = 0;
+    virtual QVideoWidget *picture() const = 0;
+    virtual QToolButton *playButton() const = 0;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    void placeBar();
-    void showPlaying(bool playing);
-    void mediaStatusChanged();
-    void replacePlayer();
-    void retryAfterFailure();
-
-    QAudioOutput *m_audio;
-    QMediaPlayer *m_player = nullptr;
-    QVideoWidget *m_picture;
-    QWidget *m_bar;
-    QToolButton *m_playButton;
-    QSlider *m_position;
-    QToolButton *m_fullScreenButton;
-    bool m_playWhenOpen = false;
-    int m_retriesLeft = 0;
+    explicit VideoPlayerView(QWidget *parent)
+        : QWidget(parent)
+    {
+    }
 };

@@ -2,10 +2,11 @@
 
 // Parts of the program that bring many libraries with them live in modules of their own,
 // loaded on first use: "korvelo-media" reads videos through FFmpeg, "korvelo-analysis"
-// finds faces and reads words, "korvelo-imaging" resizes and filters through OpenCV. At
-// launch they would load, relocate and run the constructors of a hundred libraries no
-// launch needs. A module needs nothing of the
-// program: every name it uses is its own, Qt's or its libraries'.
+// finds faces and reads words, "korvelo-imaging" resizes and filters through OpenCV,
+// "korvelo-multimedia" plays chimes and flat videos through Qt Multimedia. At launch they
+// would load, relocate and run the constructors of a hundred libraries no launch needs. A
+// module needs nothing of the program: every name it uses is its own, Qt's or its
+// libraries'.
 namespace LazyModule {
 
 // The entry point `name` of `module` (its library's name without "lib" and ".so"), the

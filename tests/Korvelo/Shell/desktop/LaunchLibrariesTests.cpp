@@ -23,7 +23,8 @@ TEST(LaunchLibraries, APaintedLaunchMapsNoneOfTheModulesLibraries)
 
     ASSERT_TRUE(mapped.contains("libQt6Widgets"));
     // OpenCV with its threads and BLAS (imaging module), FFmpeg (media module), the face
-    // and text engines (analysis module).
-    for (const char *library : {"libopencv_core", "libopenblas", "libtbb", "libavformat", "libavcodec", "libtesseract", "libdlib"})
+    // and text engines (analysis module), Qt Multimedia (multimedia module).
+    for (const char *library : {"libopencv_core", "libopenblas", "libtbb", "libavformat", "libavcodec", "libtesseract",
+                                "libdlib", "libQt6Multimedia"})
         EXPECT_FALSE(mapped.contains(library)) << library;
 }
