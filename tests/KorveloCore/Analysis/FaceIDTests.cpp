@@ -339,6 +339,8 @@ TEST(FaceID, MissingTruncatedOrWronglyShapedWeightsLeaveFacesUnidentified)
             {
                 qputenv("KV_SFACE", QFile::encodeName(copy.fileName()));
                 const bool available = FaceID::available() && FaceID::embedding(grey, points).has_value();
+                // std::exit runs no destructors: the child removes its own copy of the weights.
+                dir.remove();
                 std::exit(available == row.available ? 0 : 1);
             },
             testing::ExitedWithCode(0), "");
