@@ -23,8 +23,9 @@ TEST(LaunchLibraries, APaintedLaunchMapsNoneOfTheModulesLibraries)
 
     ASSERT_TRUE(mapped.contains("libQt6Widgets"));
     // OpenCV with its threads and BLAS (imaging module), FFmpeg (media module), the face
-    // and text engines (analysis module), Qt Multimedia (multimedia module).
+    // and text engines (analysis module), Qt Multimedia (multimedia module), libheif with its
+    // HEVC and AV1 codecs (HEIF module).
     for (const char *library : {"libopencv_core", "libopenblas", "libtbb", "libavformat", "libavcodec", "libtesseract",
-                                "libdlib", "libQt6Multimedia"})
+                                "libdlib", "libQt6Multimedia", "libheif", "libde265", "libx265", "libdav1d", "libaom"})
         EXPECT_FALSE(mapped.contains(library)) << library;
 }
