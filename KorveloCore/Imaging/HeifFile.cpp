@@ -1,6 +1,6 @@
 #include "KorveloCore/Imaging/HeifFile.h"
 
-#include "KorveloCore/Support/LazyModule.h"
+#include "Platform/LazyModule.h"
 
 std::unique_ptr<HeifFile> HeifFile::open(const QString &path)
 {

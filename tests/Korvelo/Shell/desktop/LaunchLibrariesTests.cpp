@@ -24,8 +24,10 @@ TEST(LaunchLibraries, APaintedLaunchMapsNoneOfTheModulesLibraries)
     ASSERT_TRUE(mapped.contains("libQt6Widgets"));
     // OpenCV with its threads and BLAS (imaging module), FFmpeg (media module), the face
     // and text engines (analysis module), Qt Multimedia (multimedia module), libheif with its
-    // HEVC and AV1 codecs (HEIF module).
+    // HEVC and AV1 codecs (HEIF module), Tracker's SPARQL library and geocode-glib with its
+    // HTTP library (desktop-services module).
     for (const char *library : {"libopencv_core", "libopenblas", "libtbb", "libavformat", "libavcodec", "libtesseract",
-                                "libdlib", "libQt6Multimedia", "libheif", "libde265", "libx265", "libdav1d", "libaom"})
+                                "libdlib", "libQt6Multimedia", "libheif", "libde265", "libx265", "libdav1d", "libaom",
+                                "libtracker-sparql", "libgeocode-glib", "libsoup", "libnghttp2", "libjson-glib"})
         EXPECT_FALSE(mapped.contains(library)) << library;
 }
