@@ -1,20 +1,17 @@
 // GLib's headers name a struct member "signals", which Qt defines as a keyword: they
 // come first, before any Qt header.
-#include <libtracker-sparql/tracker-sparql.h>
+#include <gio/gio.h>
 
 #include "Platform/TrackerSearch.h"
 
+#include "Platform/LazyModule.h"
 #include "Platform/MainThread.h"
 
-#include <QLoggingCategory>
 #include <QThreadPool>
-#include <QUrl>
 
 #include <atomic>
 
 namespace {
-
-Q_LOGGING_CATEGORY(searchLog, "korvelo.desktopsearch")
 
 // The folded text of a SPARQL variable, for CONTAINS against a folded word.
 QString fold(const QString &variable)
@@ -61,50 +58,14 @@ private:
     std::shared_ptr<Search> m_search;
 };
 
-QString failureText(GError *error)
-{
-    const QString message = error ? QString::fromUtf8(error->message) : QString();
-    qCWarning(searchLog) << "desktop search failed:" << message;
-    return QStringLiteral("Desktop search isn't available on this computer: ") + message;
-}
-
-template<typename T>
-void release(T *object)
-{
-    if (object)
-        g_object_unref(object);
-}
-
+// Asked in the desktop-services module, loaded on the first search.
 DesktopSearch::Answer ask(const QString &service, const QStringList &words, GCancellable *cancellable)
 {
-    DesktopSearch::Answer answer;
-    GError *error = nullptr;
-    TrackerSparqlConnection *connection = tracker_sparql_connection_bus_new(service.toUtf8().constData(), nullptr, nullptr, &error);
-    TrackerSparqlStatement *statement = nullptr;
-    TrackerSparqlCursor *cursor = nullptr;
-    if (connection)
-        statement = tracker_sparql_connection_query_statement(connection, TrackerSearch::sparql(words.size()).toUtf8().constData(), cancellable, &error);
-    if (statement) {
-        for (qsizetype index = 0; index < words.size(); ++index)
-            tracker_sparql_statement_bind_string(statement, QStringLiteral("w%1").arg(index).toUtf8().constData(),
-                                                 words.at(index).toUtf8().constData());
-        cursor = tracker_sparql_statement_execute(statement, cancellable, &error);
-    }
-    while (cursor && answer.items.size() < DesktopSearch::limit && tracker_sparql_cursor_next(cursor, cancellable, &error)) {
-        const QString url = QString::fromUtf8(tracker_sparql_cursor_get_string(cursor, 0, nullptr));
-        const QString path = QUrl(url).toLocalFile();
-        if (!path.isEmpty())
-            answer.items.append({path, tracker_sparql_cursor_get_boolean(cursor, 1) != 0});
-    }
-    if (error) {
-        answer.items.clear();
-        answer.failure = failureText(error);
-        g_error_free(error);
-    }
-    release(cursor);
-    release(statement);
-    release(connection);
-    return answer;
+    static const auto askTracker = LazyModule::function<DesktopSearch::Answer(const QString &, const QString &, const QStringList &, GCancellable *)>(
+        "korvelo-desktop-services", "korveloAskTracker");
+    if (!askTracker)
+        return {{}, QStringLiteral("Desktop search isn't available: a part of the program is missing.")};
+    return askTracker(service, TrackerSearch::sparql(words.size()), words, cancellable);
 }
 
 } // namespace

@@ -1,17 +1,19 @@
 // The real program launched as a user launches it, timed from outside under an X server
 // (run under xvfb-run and dbus-run-session): from the moment before its start to the
 // moments it marks itself (PaintMarks). LaunchToWindow: to its first painted window,
-// against the barest Qt Widgets window in the same run, alternating; target 1.5 times
-// the bare window. MainWindowFirstScreen: launched on a folder of 5,000 camera JPEGs of
-// real size (BenchCameraShoot) whose pages were dropped from the cache, to the first
-// screen of cells painted with their thumbnails; target under 1 s.
+// against the barest Qt Widgets window in the same run, alternating, medians of the
+// rounds; target 1.5 times the bare window. MainWindowFirstScreen: launched on a folder
+// of 5,000 camera JPEGs of real size (BenchCameraShoot) whose pages were dropped from the
+// cache, to the first screen of cells painted with their thumbnails; target under 1 s.
 #include "bench/BenchCameraShoot.h"
 #include "bench/BenchLaunch.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -20,6 +22,15 @@ using namespace std::chrono_literals;
 const QString program = QStringLiteral(KORVELO_BINARY);
 const QString bareWindow = QStringLiteral(BARE_WINDOW_BINARY);
 
+// The middle of the rounds' figures: on a shared machine a round that another process
+// held up moves the mean, not the median.
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 void LaunchToWindow(benchmark::State &state)
 {
     if (const QString missing = BenchLaunch::missingDisplay(); !missing.isEmpty()) {
@@ -27,10 +38,9 @@ void LaunchToWindow(benchmark::State &state)
         return;
     }
     const std::array<QString, 2> programs{program, bareWindow};
-    std::array<double, 2> seconds{};
+    std::array<std::vector<double>, 2> seconds;
     int round = 0;
     for (auto _ : state) {
-        std::array<double, 2> took{};
         for (int turn = 0; turn < 2; ++turn) {
             const int way = (turn + round) % 2;
             const auto marks = BenchLaunch::secondsToMarks(programs[way], {}, {QStringLiteral("window")}, 60s);
@@ -38,18 +48,19 @@ void LaunchToWindow(benchmark::State &state)
                 state.SkipWithError(qPrintable("no painted window from " + programs[way]));
                 return;
             }
-            took[way] = marks->value(QStringLiteral("window"));
-            seconds[way] += took[way];
+            seconds[way].push_back(marks->value(QStringLiteral("window")));
         }
         ++round;
-        state.SetIterationTime(took[0]);
+        state.SetIterationTime(seconds[0].back());
     }
-    state.counters["korvelo_ms"] = seconds[0] * 1000 / round;
-    state.counters["bare_ms"] = seconds[1] * 1000 / round;
-    state.counters["vs_bare"] = seconds[0] / seconds[1];
-    state.counters["vs_target"] = seconds[0] / seconds[1] / 1.5;
+    const double ours = median(seconds[0]);
+    const double bare = median(seconds[1]);
+    state.counters["korvelo_ms"] = ours * 1000;
+    state.counters["bare_ms"] = bare * 1000;
+    state.counters["vs_bare"] = ours / bare;
+    state.counters["vs_target"] = ours / bare / 1.5;
 }
-BENCHMARK(LaunchToWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(LaunchToWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 void MainWindowFirstScreen(benchmark::State &state)
 {

@@ -1,6 +1,6 @@
 #include "Korvelo/Common/Chime.h"
 
-#include "KorveloCore/Support/LazyModule.h"
+#include "Platform/LazyModule.h"
 #include "Platform/MainThread.h"
 
 #include <QFileInfo>

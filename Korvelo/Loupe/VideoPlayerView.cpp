@@ -1,6 +1,6 @@
 #include "Korvelo/Loupe/VideoPlayerView.h"
 
-#include "KorveloCore/Support/LazyModule.h"
+#include "Platform/LazyModule.h"
 
 VideoPlayerView *VideoPlayerView::make(QWidget *parent)
 {

@@ -2,7 +2,7 @@
 
 #include "KorveloCore/Analysis/Engines/FaceNetwork.h"
 #include "KorveloCore/Analysis/FaceLandmarks.h"
-#include "KorveloCore/Support/LazyModule.h"
+#include "Platform/LazyModule.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "KorveloCore/Analysis/Engines/FaceEmbeddingNetwork.h"
 #include "KorveloCore/Analysis/FaceDetector.h"
-#include "KorveloCore/Support/LazyModule.h"
+#include "Platform/LazyModule.h"
 
 #include <QLineF>
 #include <QPainter>

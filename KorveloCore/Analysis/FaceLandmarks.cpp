@@ -1,6 +1,6 @@
 #include "KorveloCore/Analysis/FaceLandmarks.h"
 
-#include "KorveloCore/Support/LazyModule.h"
+#include "Platform/LazyModule.h"
 
 namespace FaceLandmarks {
 

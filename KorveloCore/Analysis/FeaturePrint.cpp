@@ -1,7 +1,7 @@
 #include "KorveloCore/Analysis/FeaturePrint.h"
 
 #include "KorveloCore/Analysis/OpenCV/OpenCVFeatures.h"
-#include "KorveloCore/Support/LazyModule.h"
+#include "Platform/LazyModule.h"
 
 #include <QtEndian>
 

@@ -1,6 +1,6 @@
 #include "KorveloCore/Analysis/SimilarityBlocks.h"
 
-#include "KorveloCore/Support/LazyModule.h"
+#include "Platform/LazyModule.h"
 
 #include <algorithm>
 #include <cmath>

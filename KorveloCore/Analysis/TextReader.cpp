@@ -1,7 +1,7 @@
 #include "KorveloCore/Analysis/TextReader.h"
 
 #include "KorveloCore/Analysis/Engines/TesseractText.h"
-#include "KorveloCore/Support/LazyModule.h"
+#include "Platform/LazyModule.h"
 
 namespace TextReader {
 

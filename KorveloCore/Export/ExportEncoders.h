@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 
-// The export's encoders: libjpeg-turbo, libtiff, libheif (HEVC) and libwebp with its mux,
+// The export's encoders: libjpeg-turbo, libtiff, libheif (HEVC, in the HEIF module) and libwebp with its mux,
 // each given the picture and the metadata blocks to carry. Every function gives empty
 // bytes when its library fails; none throws. Any thread.
 //

@@ -2,6 +2,7 @@
 
 #include "KorveloCore/FileFormats/IsoBoxes.h"
 #include "KorveloCore/FileFormats/PSD.h"
+#include "KorveloCore/Imaging/HeifFile.h"
 #include "KorveloCore/Imaging/PreviewChoice.h"
 #include "KorveloCore/Imaging/TiffBands.h"
 #include "KorveloCore/Support/PixelBudget.h"
@@ -12,7 +13,6 @@
 #include <QImageReader>
 #include <QLoggingCategory>
 
-#include <libheif/heif.h>
 #include <libraw/libraw.h>
 #include <tiffio.h>
 #include <turbojpeg.h>
@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -242,176 +243,47 @@ QImage tiffFile(const QString &path, int maxPixel)
     return decodeTiff(tiff.get(), QFileInfo(path).size(), maxPixel);
 }
 
-// ---- HEIF and AVIF (libheif) ----------------------------------------------------------
-
-// libheif reads a file through a stream, a few bytes at a time with a seek between boxes.
-// Its own file stream drops its buffer at every seek, and a phone's HEIC took thousands of
-// system calls to parse; this stream keeps a window of the file and reads ahead from
-// wherever libheif asks. It must outlive the context that reads through it; libheif
-// reads through it one call at a time, under its own lock where it decodes a grid's tiles
-// on several threads.
-class HeifFileStream
-{
-public:
-    explicit HeifFileStream(const QString &path) : m_file(path)
-    {
-        if (m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            m_size = m_file.size();
-    }
-    HeifFileStream(const HeifFileStream &) = delete;
-    HeifFileStream &operator=(const HeifFileStream &) = delete;
-
-    bool isOpen() const { return m_size > 0; }
-
-    static const heif_reader reader;
-
-private:
-    static constexpr qint64 window = 64 * 1024;
-
-    static HeifFileStream &of(void *userdata) { return *static_cast<HeifFileStream *>(userdata); }
-    static int64_t position(void *userdata) { return of(userdata).m_position; }
-    static int read(void *data, size_t size, void *userdata) { return of(userdata).read(static_cast<char *>(data), qint64(size)) ? 0 : 1; }
-    static int seek(int64_t position, void *userdata)
-    {
-        HeifFileStream &stream = of(userdata);
-        if (position < 0 || position > stream.m_size)
-            return 1;
-        stream.m_position = position;
-        return 0;
-    }
-    static heif_reader_grow_status waitForFileSize(int64_t target, void *userdata)
-    {
-        return target <= of(userdata).m_size ? heif_reader_grow_status_size_reached
-                                             : heif_reader_grow_status_size_beyond_eof;
-    }
-
-    bool readAt(qint64 offset, char *into, qint64 size)
-    {
-        return ::pread(m_file.handle(), into, size_t(size), off_t(offset)) == ssize_t(size);
-    }
-
-    bool read(char *into, qint64 size)
-    {
-        if (size < 0 || m_position > m_size - size)
-            return false;
-        const bool inWindow = m_position >= m_windowStart && m_position + size <= m_windowStart + m_window.size();
-        if (!inWindow && size >= window) {
-            if (!readAt(m_position, into, size))
-                return false;
-            m_position += size;
-            return true;
-        }
-        if (!inWindow) {
-            m_window.resize(std::min(window, m_size - m_position));
-            if (!readAt(m_position, m_window.data(), m_window.size()))
-                return false;
-            m_windowStart = m_position;
-        }
-        std::memcpy(into, m_window.constData() + (m_position - m_windowStart), size_t(size));
-        m_position += size;
-        return true;
-    }
-
-    QFile m_file;
-    qint64 m_size = 0;
-    qint64 m_position = 0;
-    QByteArray m_window;
-    qint64 m_windowStart = 0;
-};
-
-const heif_reader HeifFileStream::reader{1, &HeifFileStream::position, &HeifFileStream::read, &HeifFileStream::seek,
-                                         &HeifFileStream::waitForFileSize};
-
-struct HeifContext
-{
-    explicit HeifContext(const QString &path) : stream(path), context(heif_context_alloc()) {}
-    ~HeifContext() { heif_context_free(context); }
-    HeifContext(const HeifContext &) = delete;
-    HeifContext &operator=(const HeifContext &) = delete;
-    HeifFileStream stream;
-    heif_context *context;
-};
-
-struct HeifHandleRelease
-{
-    void operator()(heif_image_handle *handle) const { heif_image_handle_release(handle); }
-};
-
-struct HeifImageRelease
-{
-    void operator()(heif_image *image) const { heif_image_release(image); }
-};
-
-using HeifHandle = std::unique_ptr<heif_image_handle, HeifHandleRelease>;
-
-// Reading the file parses its boxes only; nothing is decoded until asked.
-HeifHandle heifPrimary(HeifContext &heif)
-{
-    if (!heif.context || !heif.stream.isOpen()
-        || heif_context_read_from_reader(heif.context, &HeifFileStream::reader, &heif.stream, nullptr).code
-            != heif_error_Ok)
-        return nullptr;
-    heif_image_handle *primary = nullptr;
-    if (heif_context_get_primary_image_handle(heif.context, &primary).code != heif_error_Ok)
-        return nullptr;
-    return HeifHandle(primary);
-}
+// ---- HEIF and AVIF (libheif, in the HEIF module) ------------------------------------------
 
 std::optional<QSize> heifSize(const QString &path)
 {
-    HeifContext heif(path);
-    const HeifHandle primary = heifPrimary(heif);
-    if (!primary)
-        return std::nullopt;
-    return positive(
-        QSize(heif_image_handle_get_ispe_width(primary.get()), heif_image_handle_get_ispe_height(primary.get())));
+    const std::unique_ptr<HeifFile> heif = HeifFile::open(path);
+    return heif ? positive(heif->codedSize()) : std::nullopt;
 }
 
-// One image of the file, with the container's transforms applied.
-QImage decodeHeif(heif_image_handle *handle, qint64 fileBytes, int maxPixel)
+// The picture `decode` gives, scaled to fit; never decoded when a file of `fileBytes`
+// could not plausibly hold a picture of `size`.
+QImage decodeHeif(QSize size, qint64 fileBytes, int maxPixel, const std::function<QImage()> &decode)
 {
-    if (!isPlausible(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle), fileBytes))
+    if (!isPlausible(size.width(), size.height(), fileBytes))
         return {};
-    heif_image *decoded = nullptr;
-    if (heif_decode_image(handle, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code != heif_error_Ok)
-        return {};
-    std::unique_ptr<heif_image, HeifImageRelease> image(decoded);
-    int stride = 0;
-    const uint8_t *plane = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
-    const int width = heif_image_get_width(decoded, heif_channel_interleaved);
-    const int height = heif_image_get_height(decoded, heif_channel_interleaved);
-    if (!plane || width <= 0 || height <= 0)
-        return {};
-    // The plane belongs to libheif's image, which goes away on return: copy it.
-    return scaledToFit(QImage(plane, width, height, stride, QImage::Format_RGBA8888).copy(), maxPixel);
+    return scaledToFit(decode(), maxPixel);
+}
+
+QImage heifPicture(HeifFile &heif, qint64 fileBytes, int maxPixel)
+{
+    return decodeHeif(heif.size(), fileBytes, maxPixel, [&] { return heif.picture(); });
+}
+
+// The thumbnail item to decode for `maxPixel`, as PreviewChoice picks among previews;
+// -1 when there is none.
+qsizetype heifThumbnailIndex(const HeifFile &heif, int maxPixel)
+{
+    QList<int> longSides;
+    for (const QSize size : heif.thumbnailSizes())
+        longSides.append(std::max(size.width(), size.height()));
+    return PreviewChoice::best(longSides, maxPixel);
+}
+
+QImage heifThumbnailPicture(HeifFile &heif, qsizetype index, qint64 fileBytes, int maxPixel)
+{
+    return decodeHeif(heif.thumbnailSizes().value(index), fileBytes, maxPixel, [&] { return heif.thumbnail(index); });
 }
 
 QImage heifFile(const QString &path, int maxPixel)
 {
-    HeifContext heif(path);
-    const HeifHandle primary = heifPrimary(heif);
-    return primary ? decodeHeif(primary.get(), QFileInfo(path).size(), maxPixel) : QImage();
-}
-
-// The thumbnail item to decode for `maxPixel`, as PreviewChoice picks among previews.
-HeifHandle heifThumbnail(heif_image_handle *primary, int maxPixel)
-{
-    const int count = heif_image_handle_get_number_of_thumbnails(primary);
-    if (count <= 0)
-        return nullptr;
-    std::vector<heif_item_id> ids(static_cast<size_t>(count));
-    const int listed = heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), count);
-    std::vector<HeifHandle> thumbnails;
-    QList<int> longSides;
-    for (int i = 0; i < listed; ++i) {
-        heif_image_handle *thumbnail = nullptr;
-        if (heif_image_handle_get_thumbnail(primary, ids[size_t(i)], &thumbnail).code != heif_error_Ok)
-            continue;
-        thumbnails.emplace_back(thumbnail);
-        longSides.append(std::max(heif_image_handle_get_width(thumbnail), heif_image_handle_get_height(thumbnail)));
-    }
-    const qsizetype chosen = PreviewChoice::best(longSides, maxPixel);
-    return chosen < 0 ? nullptr : std::move(thumbnails[size_t(chosen)]);
+    const std::unique_ptr<HeifFile> heif = HeifFile::open(path);
+    return heif ? heifPicture(*heif, QFileInfo(path).size(), maxPixel) : QImage();
 }
 
 // ---- WebP (libwebp) -------------------------------------------------------------------
@@ -639,29 +511,27 @@ QImage file(const QString &path, int maxPixel)
 
 QImage heifThumbnail(const QString &path, int maxPixel)
 {
-    HeifContext heif(path);
-    const HeifHandle primary = heifPrimary(heif);
-    const HeifHandle thumbnail = primary ? heifThumbnail(primary.get(), maxPixel) : nullptr;
-    return thumbnail ? decodeHeif(thumbnail.get(), QFileInfo(path).size(), maxPixel) : QImage();
+    const std::unique_ptr<HeifFile> heif = HeifFile::open(path);
+    const qsizetype index = heif ? heifThumbnailIndex(*heif, maxPixel) : -1;
+    return index < 0 ? QImage() : heifThumbnailPicture(*heif, index, QFileInfo(path).size(), maxPixel);
 }
 
 QImage heifSheetPicture(const QString &path, int maxPixel)
 {
-    HeifContext heif(path);
-    const HeifHandle primary = heifPrimary(heif);
-    if (!primary)
+    const std::unique_ptr<HeifFile> heif = HeifFile::open(path);
+    if (!heif)
         return {};
     const qint64 fileBytes = QFileInfo(path).size();
-    const int full = std::max(heif_image_handle_get_width(primary.get()), heif_image_handle_get_height(primary.get()));
+    const int full = std::max(heif->size().width(), heif->size().height());
     const int wanted = maxPixel > 0 ? std::min(maxPixel, full) : full;
-    if (const HeifHandle thumbnail = heifThumbnail(primary.get(), maxPixel)) {
-        const int side = std::max(heif_image_handle_get_width(thumbnail.get()), heif_image_handle_get_height(thumbnail.get()));
-        if (2 * side >= wanted) {
-            if (QImage picture = decodeHeif(thumbnail.get(), fileBytes, maxPixel); !picture.isNull())
+    if (const qsizetype index = heifThumbnailIndex(*heif, maxPixel); index >= 0) {
+        const QSize thumbnail = heif->thumbnailSizes().at(index);
+        if (2 * std::max(thumbnail.width(), thumbnail.height()) >= wanted) {
+            if (QImage picture = heifThumbnailPicture(*heif, index, fileBytes, maxPixel); !picture.isNull())
                 return picture;
         }
     }
-    return decodeHeif(primary.get(), fileBytes, maxPixel);
+    return heifPicture(*heif, fileBytes, maxPixel);
 }
 
 std::optional<QSize> size(const QString &path)

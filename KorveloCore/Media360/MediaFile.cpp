@@ -1,8 +1,8 @@
 #include "KorveloCore/Media360/MediaFile.h"
 
-#include "KorveloCore/Support/LazyModule.h"
 #include "KorveloCore/Media360/PanoRig.h"
 #include "KorveloCore/Support/FileName.h"
+#include "Platform/LazyModule.h"
 
 #include <cmath>
 

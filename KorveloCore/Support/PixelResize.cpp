@@ -1,6 +1,6 @@
 #include "KorveloCore/Support/PixelResize.h"
 
-#include "KorveloCore/Support/LazyModule.h"
+#include "Platform/LazyModule.h"
 
 bool PixelResize::into(const QImage &from, QImage &to, Kernel kernel)
 {

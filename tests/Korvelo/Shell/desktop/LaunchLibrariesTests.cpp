@@ -23,8 +23,11 @@ TEST(LaunchLibraries, APaintedLaunchMapsNoneOfTheModulesLibraries)
 
     ASSERT_TRUE(mapped.contains("libQt6Widgets"));
     // OpenCV with its threads and BLAS (imaging module), FFmpeg (media module), the face
-    // and text engines (analysis module), Qt Multimedia (multimedia module).
+    // and text engines (analysis module), Qt Multimedia (multimedia module), libheif with its
+    // HEVC and AV1 codecs (HEIF module), Tracker's SPARQL library and geocode-glib with its
+    // HTTP library (desktop-services module), ZXing (QR-code module).
     for (const char *library : {"libopencv_core", "libopenblas", "libtbb", "libavformat", "libavcodec", "libtesseract",
-                                "libdlib", "libQt6Multimedia"})
+                                "libdlib", "libQt6Multimedia", "libheif", "libde265", "libx265", "libdav1d", "libaom",
+                                "libtracker-sparql", "libgeocode-glib", "libsoup", "libnghttp2", "libjson-glib", "libZXing"})
         EXPECT_FALSE(mapped.contains(library)) << library;
 }

@@ -3,7 +3,10 @@
 // Parts of the program that bring many libraries with them live in modules of their own,
 // loaded on first use: "korvelo-media" reads videos through FFmpeg, "korvelo-analysis"
 // finds faces and reads words, "korvelo-imaging" resizes and filters through OpenCV,
-// "korvelo-multimedia" plays chimes and flat videos through Qt Multimedia. At launch they
+// "korvelo-multimedia" plays chimes and flat videos through Qt Multimedia, "korvelo-heif"
+// reads and writes HEIF through libheif, "korvelo-desktop-services" asks the desktop's
+// search index (Tracker) and a geocoder (geocode-glib) for place names, "korvelo-qrcodes"
+// makes and reads the camera clock's QR codes through ZXing. At launch they
 // would load, relocate and run the constructors of a hundred libraries no launch needs. A
 // module needs nothing of the program: every name it uses is its own, Qt's or its
 // libraries'.

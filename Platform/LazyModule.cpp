@@ -1,4 +1,4 @@
-#include "KorveloCore/Support/LazyModule.h"
+#include "Platform/LazyModule.h"
 
 #include <QFile>
 #include <QFileInfo>

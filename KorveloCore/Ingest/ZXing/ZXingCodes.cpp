@@ -1,0 +1,67 @@
+#include "KorveloCore/Ingest/ZXing/ZXingCodes.h"
+
+#include <QLoggingCategory>
+
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+#include <ZXing/ReadBarcode.h>
+#include <ZXing/TextUtfEncoding.h>
+
+namespace {
+
+Q_LOGGING_CATEGORY(codesLog, "korvelo.clocksync")
+
+} // namespace
+
+QImage ZXingCodes::encode(const QString &text)
+{
+    try {
+        // The writer counts error correction from 0 to 8; level M is its 4.
+        const ZXing::BitMatrix bits =
+            ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setEccLevel(4).encode(text.toStdWString(), 0, 0);
+        QImage code(bits.width(), bits.height(), QImage::Format_Grayscale8);
+        for (int y = 0; y < bits.height(); ++y) {
+            uchar *row = code.scanLine(y);
+            for (int x = 0; x < bits.width(); ++x)
+                row[x] = bits.get(x, y) ? 0 : 255;
+        }
+        return code;
+    } catch (const std::exception &error) {
+        qCWarning(codesLog) << "no QR code for" << text << error.what();
+        return {};
+    }
+}
+
+QStringList ZXingCodes::decodeAll(const QImage &picture)
+{
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
+                                int(grey.bytesPerLine()));
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    // A QR code's finder patterns are found at any angle; trying the picture turned by
+    // quarter turns too would only multiply the time spent on the many photos without one.
+    hints.setTryRotate(false);
+    QStringList texts;
+    try {
+        for (const ZXing::Result &result : ZXing::ReadBarcodes(view, hints))
+            if (result.isValid())
+                texts.append(QString::fromStdString(ZXing::TextUtfEncoding::ToUtf8(result.text())));
+    } catch (const std::exception &error) {
+        // A detector failure is a photo without a clock, never a stopped search.
+        qCDebug(codesLog) << "QR detection failed:" << error.what();
+        texts.clear();
+    }
+    return texts;
+}
+
+// The module's entry points for ClockSync.
+extern "C" QImage korveloEncodeQrCode(const QString &text)
+{
+    return ZXingCodes::encode(text);
+}
+
+extern "C" QStringList korveloDecodeQrCodes(const QImage &picture)
+{
+    return ZXingCodes::decodeAll(picture);
+}
