@@ -17,7 +17,8 @@
 
 // The 360-degree viewer playing two 1920 x 1920 H.264 lens tracks at 30 frames a second,
 // decoded in software by the player's worker as the viewer plays them: the main thread's
-// work a frame, the upload of the two newest pictures and the draw, under 4 ms, with every
+// work a frame, the upload of the two newest pictures (the decoder's own 4:2:0 planes, as
+// the viewer takes them) and the draw, under 4 ms, with every
 // frame of the clip drawn. Timed until OpenGL has finished the frame, and as the main
 // thread's own processor time, which leaves out the wait for a renderer's threads. OpenGL is the machine's own
 // (Mesa's software renderer under Xvfb, as the tests draw); without a display the benchmark
@@ -115,7 +116,7 @@ static void BM_PanoViewerFrame(benchmark::State &state)
         QObject::connect(&player, &PanoPlayer::pictureReady, [&] { fresh = true; });
         QObject::connect(&player, &PanoPlayer::ended, [&] { ended = true; });
         QObject::connect(&player, &PanoPlayer::opened, [&] { player.play(); });
-        player.open(sources, QSize(8192, 8192));
+        player.open(sources, QSize(8192, 8192), MediaFile::Pixels::yuvWhereDecoded);
         quint64 serials[2] = {0, 0};
         std::set<double> shown; // source 0's pictures that reached the screen
         double clipBusy = 0;
@@ -129,7 +130,10 @@ static void BM_PanoViewerFrame(benchmark::State &state)
                 if (picture.serial == serials[slot])
                     continue;
                 serials[slot] = picture.serial;
-                gl.program->setPicture(slot, picture.image);
+                if (!picture.planes.isNull())
+                    gl.program->setPicture(slot, picture.planes);
+                else
+                    gl.program->setPicture(slot, picture.image);
                 if (slot == 0)
                     shown.insert(picture.seconds);
             }

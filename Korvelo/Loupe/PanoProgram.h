@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Korvelo/Loupe/PanoParameters.h"
+#include "KorveloCore/Media360/YuvPlanes.h"
 
 #include <QImage>
+#include <QMatrix4x4>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLVertexArrayObject>
@@ -29,6 +31,9 @@ public:
     // Replaces the picture of slot 0 or 1 (8-bit RGBA, row 0 at the top); one larger than
     // the context takes is shrunk first.
     void setPicture(int slot, const QImage &picture);
+    // The same for a picture in planes, which go up as they are, a third of RGBA's bytes,
+    // and are turned into RGB as they are drawn.
+    void setPicture(int slot, const YuvPlanes &picture);
     QSize pictureSize(int slot) const;
     bool hasPicture(int slot) const { return !pictureSize(slot).isEmpty(); }
     void clearPictures();
@@ -38,10 +43,28 @@ public:
     void draw(const PanoParameters::Block &parameters, QSize viewport);
 
 private:
+    struct Texture
+    {
+        GLuint name = 0;
+        QSize size;             // as allocated
+        GLint internalFormat = 0;
+    };
+    // A slot's textures: the RGBA picture or the luma plane, then Cb and Cr.
+    struct Slot
+    {
+        Texture textures[3];
+        QSize size; // the picture's, empty when there is none
+        bool planar = false;
+        QMatrix4x4 toRgb;
+    };
+    // Uploads pixels whose rows are `rowLength` pixels apart, replacing the texture's
+    // contents in place when its size and format stay.
+    void upload(Texture &texture, GLint internalFormat, GLenum format, QSize size, int rowLength, const void *pixels);
+    void bindSlot(int unit, const Slot &slot, int chromaUnit);
+
     QOpenGLShaderProgram m_program;
     QOpenGLVertexArrayObject m_vertices;
-    GLuint m_textures[2] = {0, 0};
-    QSize m_sizes[2];
+    Slot m_slots[2];
     bool m_ready = false;
     int m_largestTexture = 0;
 };
