@@ -70,14 +70,7 @@ PanoProgram::PanoProgram()
 {
     initializeOpenGLFunctions();
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_largestTexture);
-    const bool es = QOpenGLContext::currentContext()->isOpenGLES();
-    m_ready = m_program.addShaderFromSourceCode(QOpenGLShader::Vertex, PanoShader::vertex(es))
-              && m_program.addShaderFromSourceCode(QOpenGLShader::Fragment, PanoShader::fragment(es)) && m_program.link();
-    if (!m_ready) {
-        static bool told = false;
-        if (!std::exchange(told, true))
-            qCWarning(panoGlLog) << "the 360-degree view's shader did not build; the view stays black:" << m_program.log();
-    }
+    m_ready = programFor(false, false) != nullptr;
     // A core profile draws nothing without a vertex array, even one that holds nothing.
     m_vertices.create();
     for (Slot &slot : m_slots) {
@@ -102,6 +95,25 @@ PanoProgram::~PanoProgram()
         for (const Texture &texture : slot.textures)
             glDeleteTextures(1, &texture.name);
     }
+}
+
+QOpenGLShaderProgram *PanoProgram::programFor(bool planar0, bool planar1)
+{
+    const int way = int(planar0) + 2 * int(planar1);
+    if (m_programs[way] || m_failed[way])
+        return m_programs[way].get();
+    const bool es = QOpenGLContext::currentContext()->isOpenGLES();
+    auto program = std::make_unique<QOpenGLShaderProgram>();
+    if (program->addShaderFromSourceCode(QOpenGLShader::Vertex, PanoShader::vertex(es))
+        && program->addShaderFromSourceCode(QOpenGLShader::Fragment, PanoShader::fragment(es, planar0, planar1)) && program->link()) {
+        m_programs[way] = std::move(program);
+        return m_programs[way].get();
+    }
+    m_failed[way] = true;
+    static bool told = false;
+    if (!std::exchange(told, true))
+        qCWarning(panoGlLog) << "the 360-degree view's shader did not build; the view stays black:" << program->log();
+    return nullptr;
 }
 
 void PanoProgram::upload(Texture &texture, GLint internalFormat, GLenum format, QSize size, int rowLength, const void *pixels)
@@ -178,21 +190,22 @@ void PanoProgram::draw(const PanoParameters::Block &parameters, QSize viewport)
     glViewport(0, 0, viewport.width(), viewport.height());
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (!m_ready || !hasPicture(0))
+    if (!hasPicture(0))
         return;
     const Slot *shown[2] = {&m_slots[0], hasPicture(1) ? &m_slots[1] : &m_slots[0]};
-    m_program.bind();
-    m_program.setUniformValueArray("P", reinterpret_cast<const GLfloat *>(parameters.rows.data()), parameters.count, 4);
-    m_program.setUniformValue("picture0", 0);
-    m_program.setUniformValue("picture1", 1);
-    m_program.setUniformValue("cb0", chromaUnitOf[0]);
-    m_program.setUniformValue("cr0", chromaUnitOf[0] + 1);
-    m_program.setUniformValue("cb1", chromaUnitOf[1]);
-    m_program.setUniformValue("cr1", chromaUnitOf[1] + 1);
-    const GLint planar[2] = {shown[0]->planar, shown[1]->planar};
-    m_program.setUniformValueArray("planar", planar, 2);
+    QOpenGLShaderProgram *program = programFor(shown[0]->planar, shown[1]->planar);
+    if (!program)
+        return;
+    program->bind();
+    program->setUniformValueArray("P", reinterpret_cast<const GLfloat *>(parameters.rows.data()), parameters.count, 4);
+    program->setUniformValue("picture0", 0);
+    program->setUniformValue("picture1", 1);
+    program->setUniformValue("cb0", chromaUnitOf[0]);
+    program->setUniformValue("cr0", chromaUnitOf[0] + 1);
+    program->setUniformValue("cb1", chromaUnitOf[1]);
+    program->setUniformValue("cr1", chromaUnitOf[1] + 1);
     const QMatrix4x4 toRgb[2] = {shown[0]->toRgb, shown[1]->toRgb};
-    m_program.setUniformValueArray("toRgb", toRgb, 2);
+    program->setUniformValueArray("toRgb", toRgb, 2);
     for (int i = 0; i < 2; ++i)
         bindSlot(i, *shown[i], chromaUnitOf[i]);
     m_vertices.bind();
@@ -202,5 +215,5 @@ void PanoProgram::draw(const PanoParameters::Block &parameters, QSize viewport)
         glActiveTexture(GLenum(GL_TEXTURE0 + unit));
         glBindTexture(GL_TEXTURE_2D, 0);
     }
-    m_program.release();
+    program->release();
 }

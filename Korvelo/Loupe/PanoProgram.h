@@ -10,6 +10,8 @@
 #include <QOpenGLVertexArrayObject>
 #include <QSize>
 
+#include <memory>
+
 // The 360-degree viewer's drawing on the current OpenGL context (3.3 core or ES 3.0): the
 // shader, the two picture textures and the one-triangle draw. A shader that fails to build
 // leaves nothing drawn but black, and says why once in the log.
@@ -61,8 +63,13 @@ private:
     // contents in place when its size and format stay.
     void upload(Texture &texture, GLint internalFormat, GLenum format, QSize size, int rowLength, const void *pixels);
     void bindSlot(int unit, const Slot &slot, int chromaUnit);
+    // The program for the slots' ways, RGBA or planes, built on first need; null when it
+    // doesn't build.
+    QOpenGLShaderProgram *programFor(bool planar0, bool planar1);
 
-    QOpenGLShaderProgram m_program;
+    // By way: RGBA for both pictures first, then planes for the first, the second, both.
+    std::unique_ptr<QOpenGLShaderProgram> m_programs[4];
+    bool m_failed[4] = {false, false, false, false};
     QOpenGLVertexArrayObject m_vertices;
     Slot m_slots[2];
     bool m_ready = false;

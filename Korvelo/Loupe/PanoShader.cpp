@@ -32,8 +32,7 @@ uniform sampler2D cb0;
 uniform sampler2D cr0;
 uniform sampler2D cb1;
 uniform sampler2D cr1;
-// Per picture: whether it is in planes, and the matrix from its (Y, Cb, Cr, 1) to RGB.
-uniform bool planar[2];
+// Per picture in planes: the matrix from its (Y, Cb, Cr, 1) to RGB.
 uniform mat4 toRgb[2];
 
 // The colour of a picture in planes at `at` (0 to 1 across it). The colour differences
@@ -45,11 +44,22 @@ vec3 fromPlanes(sampler2D luma, sampler2D cb, sampler2D cr, mat4 matrix, vec2 at
     return (matrix * vec4(texture(luma, at).r, texture(cb, inColour).r, texture(cr, inColour).r, 1.0)).rgb;
 }
 
+// Each picture's way is fixed when the program is built: a software renderer compiles
+// every texture read the shader holds, taken or not, at every place it is called.
 vec3 colourAt(bool second, vec2 at)
 {
-    if (second)
-        return planar[1] ? fromPlanes(picture1, cb1, cr1, toRgb[1], at) : texture(picture1, at).rgb;
-    return planar[0] ? fromPlanes(picture0, cb0, cr0, toRgb[0], at) : texture(picture0, at).rgb;
+    if (second) {
+#if PLANAR1
+        return fromPlanes(picture1, cb1, cr1, toRgb[1], at);
+#else
+        return texture(picture1, at).rgb;
+#endif
+    }
+#if PLANAR0
+    return fromPlanes(picture0, cb0, cr0, toRgb[0], at);
+#else
+    return texture(picture0, at).rgb;
+#endif
 }
 
 // At a point in pixels of the picture.
@@ -208,9 +218,10 @@ QByteArray vertex(bool es)
     return header(es) + vertexBody;
 }
 
-QByteArray fragment(bool es)
+QByteArray fragment(bool es, bool planar0, bool planar1)
 {
-    return header(es) + fragmentBody;
+    return header(es) + QByteArrayLiteral("#define PLANAR0 ") + QByteArray::number(int(planar0)) + QByteArrayLiteral("\n#define PLANAR1 ")
+           + QByteArray::number(int(planar1)) + '\n' + fragmentBody;
 }
 
 } // namespace PanoShader
