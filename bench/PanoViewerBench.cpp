@@ -13,15 +13,18 @@
 
 #include <chrono>
 #include <ctime>
+#include <optional>
 #include <set>
 
 // The 360-degree viewer playing two 1920 x 1920 H.264 lens tracks at 30 frames a second,
 // decoded in software by the player's worker as the viewer plays them: the main thread's
-// work a frame, the upload of the two newest pictures and the draw, under 4 ms, with every
-// frame of the clip drawn. Timed until OpenGL has finished the frame, and as the main
-// thread's own processor time, which leaves out the wait for a renderer's threads. OpenGL is the machine's own
-// (Mesa's software renderer under Xvfb, as the tests draw); without a display the benchmark
-// says so and skips.
+// work a frame, the upload of the two newest pictures (the decoder's own 4:2:0 planes, as
+// the viewer takes them) and the draw, under 4 ms, with every frame of the clip drawn.
+// Timed until OpenGL has finished the frame, and as the main thread's own processor time,
+// which leaves out the wait for a renderer's threads; the run's first frame, which also
+// builds the shader, is counted apart. OpenGL is the machine's own (Mesa's software
+// renderer under Xvfb, as the tests draw); without a display the benchmark says so and
+// skips.
 namespace {
 
 constexpr int side = 1920;
@@ -106,6 +109,10 @@ static void BM_PanoViewerFrame(benchmark::State &state)
     double busy = 0;
     double uploading = 0;
     double processor = 0;
+    double uploadProcessor = 0;
+    // The run's first frame builds the shader for the pictures' kind, which the renderer
+    // compiles then: a pause once as the viewer opens, kept apart from the frames' work.
+    std::optional<double> firstFrameProcessor;
     qint64 drawn = 0;
     qint64 clipFrames = 0;
     for (auto _ : state) {
@@ -115,7 +122,7 @@ static void BM_PanoViewerFrame(benchmark::State &state)
         QObject::connect(&player, &PanoPlayer::pictureReady, [&] { fresh = true; });
         QObject::connect(&player, &PanoPlayer::ended, [&] { ended = true; });
         QObject::connect(&player, &PanoPlayer::opened, [&] { player.play(); });
-        player.open(sources, QSize(8192, 8192));
+        player.open(sources, QSize(8192, 8192), MediaFile::Pixels::yuvWhereDecoded);
         quint64 serials[2] = {0, 0};
         std::set<double> shown; // source 0's pictures that reached the screen
         double clipBusy = 0;
@@ -129,15 +136,24 @@ static void BM_PanoViewerFrame(benchmark::State &state)
                 if (picture.serial == serials[slot])
                     continue;
                 serials[slot] = picture.serial;
-                gl.program->setPicture(slot, picture.image);
+                if (!picture.planes.isNull())
+                    gl.program->setPicture(slot, picture.planes);
+                else
+                    gl.program->setPicture(slot, picture.image);
                 if (slot == 0)
                     shown.insert(picture.seconds);
             }
             QOpenGLContext::currentContext()->functions()->glFinish();
             uploading += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            uploadProcessor += threadSeconds() - startProcessor;
             gl.target->bind();
             gl.program->draw(parameters, view);
             QOpenGLContext::currentContext()->functions()->glFinish();
+            if (!firstFrameProcessor) {
+                firstFrameProcessor = threadSeconds() - startProcessor;
+                uploading = uploadProcessor = 0;
+                continue;
+            }
             clipBusy += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             processor += threadSeconds() - startProcessor;
         }
@@ -146,11 +162,14 @@ static void BM_PanoViewerFrame(benchmark::State &state)
         drawn += qint64(shown.size());
         clipFrames += qint64(rate) * seconds;
     }
-    state.counters["ms_per_frame"] = drawn > 0 ? busy * 1000 / double(drawn) : 0;
-    state.counters["cpu_ms_per_frame"] = drawn > 0 ? processor * 1000 / double(drawn) : 0;
+    const qint64 timed = drawn - 1; // all but the first frame
+    state.counters["ms_per_frame"] = timed > 0 ? busy * 1000 / double(timed) : 0;
+    state.counters["cpu_ms_per_frame"] = timed > 0 ? processor * 1000 / double(timed) : 0;
     // Of which the pictures' upload, the rest being the draw.
-    state.counters["upload_ms_per_frame"] = drawn > 0 ? uploading * 1000 / double(drawn) : 0;
-    state.counters["vs_4ms_target"] = drawn > 0 ? processor * 1000 / double(drawn) / targetMilliseconds : 0;
+    state.counters["upload_ms_per_frame"] = timed > 0 ? uploading * 1000 / double(timed) : 0;
+    state.counters["upload_cpu_ms_per_frame"] = timed > 0 ? uploadProcessor * 1000 / double(timed) : 0;
+    state.counters["vs_4ms_target"] = timed > 0 ? processor * 1000 / double(timed) / targetMilliseconds : 0;
+    state.counters["first_frame_cpu_ms"] = firstFrameProcessor.value_or(0) * 1000;
     state.counters["frames_drawn_share"] = clipFrames > 0 ? double(drawn) / double(clipFrames) : 0;
 }
 BENCHMARK(BM_PanoViewerFrame)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);

@@ -28,13 +28,20 @@ PanoCanvas::~PanoCanvas()
 void PanoCanvas::setPicture(int slot, const QImage &picture)
 {
     if (slot == 0 || slot == 1)
-        m_waiting[slot] = picture;
+        m_waiting[slot] = {picture, {}};
+    update();
+}
+
+void PanoCanvas::setPicture(int slot, const YuvPlanes &picture)
+{
+    if (slot == 0 || slot == 1)
+        m_waiting[slot] = {{}, picture};
     update();
 }
 
 void PanoCanvas::clearPictures()
 {
-    m_waiting[0] = m_waiting[1] = QImage();
+    m_waiting[0] = m_waiting[1] = {};
     m_cleared = true;
     update();
 }
@@ -49,8 +56,11 @@ void PanoCanvas::paintGL()
     if (std::exchange(m_cleared, false))
         m_program->clearPictures();
     for (int slot = 0; slot < 2; ++slot) {
-        if (!m_waiting[slot].isNull())
-            m_program->setPicture(slot, std::exchange(m_waiting[slot], QImage()));
+        const Waiting waiting = std::exchange(m_waiting[slot], {});
+        if (!waiting.planes.isNull())
+            m_program->setPicture(slot, waiting.planes);
+        else if (!waiting.image.isNull())
+            m_program->setPicture(slot, waiting.image);
     }
     const QSize drawable = size() * devicePixelRatio();
     const QList<QSize> pictures{m_program->pictureSize(0), m_program->pictureSize(1)};

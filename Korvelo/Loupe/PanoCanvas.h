@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korvelo/Loupe/PanoParameters.h"
+#include "KorveloCore/Media360/YuvPlanes.h"
 
 #include <QImage>
 #include <QList>
@@ -28,8 +29,9 @@ public:
     // sizes of the two pictures as uploaded (empty where there is none).
     std::function<PanoParameters::Block(QSize drawable, const QList<QSize> &pictures)> parameters;
 
-    // Takes a source's newest picture; it is uploaded at the next paint.
+    // Takes a source's newest picture, RGBA or in planes; it is uploaded at the next paint.
     void setPicture(int slot, const QImage &picture);
+    void setPicture(int slot, const YuvPlanes &picture);
     // Forgets the pictures: the view draws black until new ones come.
     void clearPictures();
 
@@ -38,7 +40,12 @@ protected:
     void paintGL() override;
 
 private:
+    struct Waiting
+    {
+        QImage image;
+        YuvPlanes planes;
+    };
     std::unique_ptr<PanoProgram> m_program;
-    QImage m_waiting[2];
+    Waiting m_waiting[2]; // the one not null, if either
     bool m_cleared = false;
 };

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "Korvelo/Loupe/PanoParameters.h"
+#include "KorveloCore/Media360/YuvPlanes.h"
 
 #include <QImage>
+#include <QMatrix4x4>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLVertexArrayObject>
 #include <QSize>
+
+#include <memory>
 
 // The 360-degree viewer's drawing on the current OpenGL context (3.3 core or ES 3.0): the
 // shader, the two picture textures and the one-triangle draw. A shader that fails to build
@@ -29,6 +33,9 @@ public:
     // Replaces the picture of slot 0 or 1 (8-bit RGBA, row 0 at the top); one larger than
     // the context takes is shrunk first.
     void setPicture(int slot, const QImage &picture);
+    // The same for a picture in planes, which go up as they are, a third of RGBA's bytes,
+    // and are turned into RGB as they are drawn.
+    void setPicture(int slot, const YuvPlanes &picture);
     QSize pictureSize(int slot) const;
     bool hasPicture(int slot) const { return !pictureSize(slot).isEmpty(); }
     void clearPictures();
@@ -38,10 +45,33 @@ public:
     void draw(const PanoParameters::Block &parameters, QSize viewport);
 
 private:
-    QOpenGLShaderProgram m_program;
+    struct Texture
+    {
+        GLuint name = 0;
+        QSize size;             // as allocated
+        GLint internalFormat = 0;
+    };
+    // A slot's textures: the RGBA picture or the luma plane, then Cb and Cr.
+    struct Slot
+    {
+        Texture textures[3];
+        QSize size; // the picture's, empty when there is none
+        bool planar = false;
+        QMatrix4x4 toRgb;
+    };
+    // Uploads pixels whose rows are `rowLength` pixels apart, replacing the texture's
+    // contents in place when its size and format stay.
+    void upload(Texture &texture, GLint internalFormat, GLenum format, QSize size, int rowLength, const void *pixels);
+    void bindSlot(int unit, const Slot &slot, int chromaUnit);
+    // The program for the slots' ways, RGBA or planes, built on first need; null when it
+    // doesn't build.
+    QOpenGLShaderProgram *programFor(bool planar0, bool planar1);
+
+    // By way: RGBA for both pictures first, then planes for the first, the second, both.
+    std::unique_ptr<QOpenGLShaderProgram> m_programs[4];
+    bool m_failed[4] = {false, false, false, false};
     QOpenGLVertexArrayObject m_vertices;
-    GLuint m_textures[2] = {0, 0};
-    QSize m_sizes[2];
+    Slot m_slots[2];
     bool m_ready = false;
     int m_largestTexture = 0;
 };

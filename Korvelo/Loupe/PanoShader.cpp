@@ -27,12 +27,45 @@ out vec4 colour;
 uniform vec4 P[18];
 uniform sampler2D picture0;
 uniform sampler2D picture1;
+// A picture in planes: picture0 or picture1 is its luma, these its colour differences.
+uniform sampler2D cb0;
+uniform sampler2D cr0;
+uniform sampler2D cb1;
+uniform sampler2D cr1;
+// Per picture in planes: the matrix from its (Y, Cb, Cr, 1) to RGB.
+uniform mat4 toRgb[2];
 
-vec4 readPixel(bool second, vec2 point)
+// The colour of a picture in planes at `at` (0 to 1 across it). The colour differences
+// have half the luma's pixels, rounded up: an odd picture's last column and row have a
+// colour pixel of their own.
+vec3 fromPlanes(sampler2D luma, sampler2D cb, sampler2D cr, mat4 matrix, vec2 at)
 {
-    if (second)
-        return texture(picture1, point / vec2(textureSize(picture1, 0)));
-    return texture(picture0, point / vec2(textureSize(picture0, 0)));
+    vec2 inColour = at * vec2(textureSize(luma, 0)) / (2.0 * vec2(textureSize(cb, 0)));
+    return (matrix * vec4(texture(luma, at).r, texture(cb, inColour).r, texture(cr, inColour).r, 1.0)).rgb;
+}
+
+// Each picture's way is fixed when the program is built: a software renderer compiles
+// every texture read the shader holds, taken or not, at every place it is called.
+vec3 colourAt(bool second, vec2 at)
+{
+    if (second) {
+#if PLANAR1
+        return fromPlanes(picture1, cb1, cr1, toRgb[1], at);
+#else
+        return texture(picture1, at).rgb;
+#endif
+    }
+#if PLANAR0
+    return fromPlanes(picture0, cb0, cr0, toRgb[0], at);
+#else
+    return texture(picture0, at).rgb;
+#endif
+}
+
+// At a point in pixels of the picture.
+vec3 readPixel(bool second, vec2 point)
+{
+    return colourAt(second, point / vec2(second ? textureSize(picture1, 0) : textureSize(picture0, 0)));
 }
 
 // Where lens b sees the ray d, in pixels, and the ray's angle in degrees off its axis.
@@ -135,7 +168,7 @@ vec4 cube(vec3 d)
     bool sideBySide = P[5].w > 0.5;
     if (strip == 1 && sideBySide)
         px += P[5].z;
-    return vec4(readPixel(strip == 1 && !sideBySide, vec2(px, fy)).rgb, 1.0);
+    return vec4(readPixel(strip == 1 && !sideBySide, vec2(px, fy)), 1.0);
 }
 
 void main()
@@ -150,7 +183,7 @@ void main()
     }
     if (kind == 2) {
         vec2 at = vec2(atan(d.x, d.z) / 6.2831852 + 0.5, asin(clamp(d.y, -1.0, 1.0)) / 3.1415926 + 0.5);
-        colour = vec4(texture(picture0, at).rgb, 1.0);
+        colour = vec4(colourAt(false, at), 1.0);
         return;
     }
     float lo = P[4].x;
@@ -169,7 +202,7 @@ void main()
         bool sideBySide = P[5].w > 0.5;
         if (second && sideBySide)
             point.x += P[5].z;
-        sum += w * readPixel(second && !sideBySide, point).rgb;
+        sum += w * readPixel(second && !sideBySide, point);
         weights += w;
     }
     colour = weights > 0.0 ? vec4(sum / weights, 1.0) : vec4(0.0, 0.0, 0.0, 1.0);
@@ -185,9 +218,10 @@ QByteArray vertex(bool es)
     return header(es) + vertexBody;
 }
 
-QByteArray fragment(bool es)
+QByteArray fragment(bool es, bool planar0, bool planar1)
 {
-    return header(es) + fragmentBody;
+    return header(es) + QByteArrayLiteral("#define PLANAR0 ") + QByteArray::number(int(planar0)) + QByteArrayLiteral("\n#define PLANAR1 ")
+           + QByteArray::number(int(planar1)) + '\n' + fragmentBody;
 }
 
 } // namespace PanoShader

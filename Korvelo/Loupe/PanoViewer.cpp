@@ -221,7 +221,7 @@ void PanoViewer::startPlayer()
         showPlaying(false);
         showTime();
     });
-    m_player->open(m_rig->sources, largestPicture);
+    m_player->open(m_rig->sources, largestPicture, MediaFile::Pixels::yuvWhereDecoded);
 }
 
 void PanoViewer::takePictures()
@@ -233,7 +233,10 @@ void PanoViewer::takePictures()
         if (shown.serial == m_shownSerial[slot])
             continue;
         m_shownSerial[slot] = shown.serial;
-        m_canvas->setPicture(slot, shown.image);
+        if (!shown.planes.isNull())
+            m_canvas->setPicture(slot, shown.planes);
+        else
+            m_canvas->setPicture(slot, shown.image);
         if (slot == 0)
             m_frameTime = shown.seconds;
     }

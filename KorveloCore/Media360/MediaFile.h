@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KorveloCore/Media360/YuvPlanes.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -59,19 +61,25 @@ public:
     // smaller; null when the track or the picture can't be had.
     virtual QImage frame(qsizetype track, double seconds, Seek seek, QSize fitInside = QSize()) = 0;
 
+    // How forward reading hands pictures over: always as 8-bit RGBA, or as the decoder's
+    // own planes where they are 8-bit 4:2:0 and need no shrinking, for a viewer that
+    // converts them itself (RGBA for the others).
+    enum class Pixels { rgba, yuvWhereDecoded };
+
     // A picture read in the file's own order, with its video track and its time in seconds
-    // from that track's start.
+    // from that track's start: in `image` or in `planes`, the other one null.
     struct Picture
     {
         qsizetype track = 0;
         QImage image; // 8-bit RGBA
+        YuvPlanes planes;
         double seconds = 0;
     };
     // Reading forward, as a player does: the next picture of any of `tracks`, in the order
     // the file holds them, shrunk to fit inside `fitInside` when that is given and smaller;
     // none at the end, or where the rest can't be read. Starts at the beginning; frame()
     // moves the reading position, so a file is read one way or the other.
-    virtual std::optional<Picture> nextPicture(const QList<qsizetype> &tracks, QSize fitInside = QSize()) = 0;
+    virtual std::optional<Picture> nextPicture(const QList<qsizetype> &tracks, QSize fitInside = QSize(), Pixels pixels = Pixels::rgba) = 0;
     // Moves forward reading to the key frame at or before `seconds`; the pictures before
     // `seconds` still come back, so a caller finds the one shown at that time.
     virtual void rewind(double seconds) = 0;

@@ -75,10 +75,11 @@ struct PanoPlayer::Shared
 class PanoPlayer::Worker
 {
 public:
-    Worker(std::shared_ptr<Shared> shared, QList<PanoRig::Source> sources, QSize largest, SoundOpener openSound)
+    Worker(std::shared_ptr<Shared> shared, QList<PanoRig::Source> sources, QSize largest, MediaFile::Pixels pixels, SoundOpener openSound)
         : m_shared(std::move(shared))
         , m_sources(std::move(sources))
         , m_largest(largest)
+        , m_pixels(pixels)
         , m_openSound(std::move(openSound))
     {
     }
@@ -242,7 +243,7 @@ private:
                 return hasSound && !lanes.first()->ended && m_soundQueue->keptUntil() < time + soundAhead;
             };
             while ((std::any_of(lanes.cbegin(), lanes.cend(), wanting) || wantingSound()) && std::none_of(lanes.cbegin(), lanes.cend(), hoarding)) {
-                std::optional<MediaFile::Picture> picture = file->nextPicture(tracks, m_largest);
+                std::optional<MediaFile::Picture> picture = file->nextPicture(tracks, m_largest, m_pixels);
                 if (hasSound)
                     m_soundQueue->add(file->takeSound());
                 if (!picture) {
@@ -273,7 +274,7 @@ private:
                 due = 0;
             if (due < 0)
                 continue;
-            shown = {queue[due].image, queue[due].seconds, shown.serial + 1};
+            shown = {queue[due].image, queue[due].planes, queue[due].seconds, shown.serial + 1};
             queue.remove(0, due + 1);
             any = true;
         }
@@ -313,6 +314,7 @@ private:
     std::shared_ptr<Shared> m_shared;
     QList<PanoRig::Source> m_sources;
     QSize m_largest;
+    MediaFile::Pixels m_pixels;
     SoundOpener m_openSound;
     std::map<QString, std::unique_ptr<MediaFile>> m_files;
     QList<Lane> m_lanes;
@@ -339,11 +341,11 @@ PanoPlayer::~PanoPlayer()
     m_shared->wake.notify_all();
 }
 
-void PanoPlayer::open(const QList<PanoRig::Source> &sources, QSize largest)
+void PanoPlayer::open(const QList<PanoRig::Source> &sources, QSize largest, MediaFile::Pixels pixels)
 {
     // The worker owns its files and holds the shared state alone once the player is gone,
     // so a slow file never holds up the main thread.
-    std::thread([worker = std::make_shared<Worker>(m_shared, sources, largest, m_openSound)] { worker->run(); }).detach();
+    std::thread([worker = std::make_shared<Worker>(m_shared, sources, largest, pixels, m_openSound)] { worker->run(); }).detach();
 }
 
 void PanoPlayer::play()

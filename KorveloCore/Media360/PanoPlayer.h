@@ -1,7 +1,9 @@
 #pragma once
 
+#include "KorveloCore/Media360/MediaFile.h"
 #include "KorveloCore/Media360/PanoRig.h"
 #include "KorveloCore/Media360/SoundOutput.h"
+#include "KorveloCore/Media360/YuvPlanes.h"
 
 #include <QImage>
 #include <QList>
@@ -36,8 +38,9 @@ public:
     ~PanoPlayer() override;
 
     // Opens the first two sources and shows their first pictures, paused at 0; opened()
-    // or failed() follows. Pictures larger than `largest` are shrunk to fit it. Once only.
-    void open(const QList<PanoRig::Source> &sources, QSize largest);
+    // or failed() follows. Pictures larger than `largest` are shrunk to fit it; `pixels`
+    // says how they are handed over. Once only.
+    void open(const QList<PanoRig::Source> &sources, QSize largest, MediaFile::Pixels pixels = MediaFile::Pixels::rgba);
 
     void play();
     void pause();
@@ -53,7 +56,9 @@ public:
 
     struct Shown
     {
-        QImage image;       // null until the source's first picture
+        // Null both until the source's first picture, then one of them.
+        QImage image;
+        YuvPlanes planes;
         double seconds = 0; // the picture's own time
         quint64 serial = 0; // grows with every new picture
     };

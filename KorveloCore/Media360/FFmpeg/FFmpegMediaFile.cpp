@@ -270,6 +270,12 @@ QImage FFmpegMediaFile::frame(qsizetype track, double seconds, Seek seek, QSize 
 
 namespace {
 
+// Whether the frame needs no shrinking to fit inside `bounds`; any does without bounds.
+bool fitsInside(const AVFrame *frame, QSize bounds)
+{
+    return !bounds.isValid() || (frame->width <= bounds.width() && frame->height <= bounds.height());
+}
+
 double secondsOf(const AVStream *stream, int64_t time)
 {
     const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
@@ -278,7 +284,7 @@ double secondsOf(const AVStream *stream, int64_t time)
 
 } // namespace
 
-std::optional<MediaFile::Picture> FFmpegMediaFile::nextPicture(const QList<qsizetype> &tracks, QSize fitInside)
+std::optional<MediaFile::Picture> FFmpegMediaFile::nextPicture(const QList<qsizetype> &tracks, QSize fitInside, Pixels pixels)
 {
     checkOffMainThread();
     AVFormatContext *format = m_context->format.get();
@@ -297,11 +303,14 @@ std::optional<MediaFile::Picture> FFmpegMediaFile::nextPicture(const QList<qsize
     // Takes the pictures a decoder has ready.
     const auto drain = [&](int index, AVCodecContext *decoder) {
         while (avcodec_receive_frame(decoder, reading.decoded.get()) == 0) {
-            const QImage image = FFmpegParts::picture(reading.decoded.get(), fitInside);
-            const double seconds = secondsOf(format->streams[index], reading.decoded->best_effort_timestamp);
+            Picture picture{trackOfStream.value(index), {}, {}, secondsOf(format->streams[index], reading.decoded->best_effort_timestamp)};
+            if (pixels == Pixels::yuvWhereDecoded && fitsInside(reading.decoded.get(), fitInside))
+                picture.planes = FFmpegParts::planes(reading.decoded.get());
+            if (picture.planes.isNull())
+                picture.image = FFmpegParts::picture(reading.decoded.get(), fitInside);
             av_frame_unref(reading.decoded.get());
-            if (!image.isNull())
-                reading.ready.append({trackOfStream.value(index), image, seconds});
+            if (!picture.image.isNull() || !picture.planes.isNull())
+                reading.ready.append(std::move(picture));
         }
     };
     if (m_context->soundWanted && !reading.listening)

@@ -18,7 +18,7 @@ public:
     double duration() const override;
     QList<std::pair<QString, QString>> metadata() const override;
     QImage frame(qsizetype track, double seconds, Seek seek, QSize fitInside = QSize()) override;
-    std::optional<Picture> nextPicture(const QList<qsizetype> &tracks, QSize fitInside = QSize()) override;
+    std::optional<Picture> nextPicture(const QList<qsizetype> &tracks, QSize fitInside = QSize(), Pixels pixels = Pixels::rgba) override;
     void rewind(double seconds) override;
     std::optional<SoundFormat> soundFormat() const override;
     void readSound() override;

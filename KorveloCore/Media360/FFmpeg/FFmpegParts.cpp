@@ -88,4 +88,37 @@ QImage picture(const AVFrame *frame, QSize fitInside)
     return rows == size.height() ? image : QImage();
 }
 
+YuvPlanes planes(const AVFrame *frame)
+{
+    const auto format = AVPixelFormat(frame->format);
+    if ((format != AV_PIX_FMT_YUV420P && format != AV_PIX_FMT_YUVJ420P) || frame->width <= 0 || frame->height <= 0)
+        return {};
+    YuvPlanes::Matrix matrix = YuvPlanes::Matrix::bt601;
+    switch (frame->colorspace) {
+    case AVCOL_SPC_UNSPECIFIED:
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+        break;
+    case AVCOL_SPC_BT709:
+        matrix = YuvPlanes::Matrix::bt709;
+        break;
+    default:
+        return {};
+    }
+    // Rows stored bottom up (a negative stride) go the RGBA way: a texture's rows can't.
+    if (frame->linesize[0] <= 0 || frame->linesize[1] <= 0 || frame->linesize[2] <= 0)
+        return {};
+    AVFrame *clone = av_frame_clone(frame);
+    if (!clone)
+        return {};
+    std::shared_ptr<const void> owner(clone, [](const void *kept) {
+        auto *frame = static_cast<AVFrame *>(const_cast<void *>(kept));
+        av_frame_free(&frame);
+    });
+    const auto plane = [&](int index) { return YuvPlanes::Plane{clone->data[index], clone->linesize[index]}; };
+    // A "J" format is full range whatever the frame says.
+    const bool fullRange = frame->color_range == AVCOL_RANGE_JPEG || format == AV_PIX_FMT_YUVJ420P;
+    return YuvPlanes(QSize(frame->width, frame->height), {plane(0), plane(1), plane(2)}, matrix, fullRange, std::move(owner));
+}
+
 } // namespace FFmpegParts

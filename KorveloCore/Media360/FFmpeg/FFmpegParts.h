@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KorveloCore/Media360/YuvPlanes.h"
+
 #include <QImage>
 #include <QSize>
 
@@ -57,5 +59,10 @@ bool headersTellAll(const AVFormatContext *format);
 // The frame as 8-bit RGBA, shrunk to fit inside `fitInside` keeping its shape (never
 // enlarged; its own size when `fitInside` is not valid); null when it can't be converted.
 QImage picture(const AVFrame *frame, QSize fitInside = {});
+
+// The frame's own planes, kept by a reference to its buffers (nothing is copied), when it
+// is 8-bit 4:2:0 in a colour matrix YuvPlanes knows (BT.601, BT.709, or none said, which
+// the RGBA conversion takes for BT.601 too); null for any other frame.
+YuvPlanes planes(const AVFrame *frame);
 
 } // namespace FFmpegParts

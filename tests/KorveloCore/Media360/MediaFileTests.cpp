@@ -199,3 +199,66 @@ TEST(MediaFile, SoundReadAlongWithThePictures)
         EXPECT_LE(heard.afterRewind.first().seconds, 1.5);
     }
 }
+
+// Forward reading hands over the decoder's own planes where they are 8-bit 4:2:0 in a known
+// matrix and need no shrinking, with that matrix and range, and RGBA for every other
+// picture; the planes hold the picture itself and outlive their file.
+TEST(MediaFile, PlanesWhereDecodedInFourTwoZero)
+{
+    QTemporaryDir dir;
+    const QString grey = QStringLiteral("color=c=0x808080:s=64x48:r=10:d=1");
+    struct Row
+    {
+        const char *name;
+        QStringList encoding; // after the input
+        QSize fitInside;
+        bool planes;
+        YuvPlanes::Matrix matrix;
+        bool fullRange;
+    };
+    const QStringList h264{"-c:v", "libx264", "-f", "mp4"};
+    const Row rows[] = {
+        {"BT.601, studio range", QStringList{"-pix_fmt", "yuv420p", "-colorspace", "smpte170m", "-color_range", "tv"} + h264, {}, true,
+         YuvPlanes::Matrix::bt601, false},
+        {"BT.709, full range", QStringList{"-pix_fmt", "yuv420p", "-colorspace", "bt709", "-color_range", "pc"} + h264, {}, true,
+         YuvPlanes::Matrix::bt709, true},
+        {"no matrix said", QStringList{"-pix_fmt", "yuv420p"} + h264, QSize(64, 48), true, YuvPlanes::Matrix::bt601, false},
+        {"shrunk", QStringList{"-pix_fmt", "yuv420p"} + h264, QSize(32, 24), false, {}, false},
+        {"4:4:4", QStringList{"-pix_fmt", "yuv444p"} + h264, {}, false, {}, false},
+        {"10-bit", QStringList{"-pix_fmt", "yuv420p10le", "-c:v", "ffv1", "-f", "matroska"}, {}, false, {}, false},
+        {"BT.2020", QStringList{"-pix_fmt", "yuv420p", "-colorspace", "bt2020nc"} + h264, {}, false, {}, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = dir.filePath(QString::fromLatin1(row.name).remove(' ') + ".clip");
+        TestVideos::ffmpeg(QStringList{"-f", "lavfi", "-i", grey} + row.encoding + QStringList{path});
+        const std::optional<MediaFile::Picture> picture = offMainThread([&] {
+            const std::unique_ptr<MediaFile> file = MediaFile::open(path);
+            return file ? file->nextPicture({0}, row.fitInside, MediaFile::Pixels::yuvWhereDecoded) : std::nullopt;
+        });
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->track, 0);
+        if (!row.planes) {
+            EXPECT_TRUE(picture->planes.isNull());
+            EXPECT_TRUE(centreIs(picture->image, QColor(128, 128, 128)));
+            EXPECT_EQ(picture->image.size(), row.fitInside.isValid() ? row.fitInside : QSize(64, 48));
+            continue;
+        }
+        EXPECT_TRUE(picture->image.isNull());
+        const YuvPlanes &planes = picture->planes;
+        ASSERT_FALSE(planes.isNull());
+        EXPECT_EQ(planes.size(), QSize(64, 48));
+        EXPECT_EQ(planes.planeSize(1), QSize(32, 24));
+        EXPECT_EQ(planes.matrix(), row.matrix);
+        EXPECT_EQ(planes.fullRange(), row.fullRange);
+        // Grey: luma in the middle of its range, no colour difference; the bottom right
+        // pixel of each plane is read through its stride.
+        const int luma = row.fullRange ? 128 : 126;
+        for (int i = 0; i < 3; ++i) {
+            const QSize size = planes.planeSize(i);
+            EXPECT_GE(planes.plane(i).stride, size.width());
+            const int value = planes.plane(i).bits[qsizetype(size.height() - 1) * planes.plane(i).stride + size.width() - 1];
+            EXPECT_NEAR(value, i == 0 ? luma : 128, 3) << i;
+        }
+    }
+}
