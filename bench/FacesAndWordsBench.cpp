@@ -11,8 +11,8 @@
 
 #include <algorithm>
 
-// A 2048-pixel preview of a crowd: its faces (boxes and points, then with their embeddings)
-// under 300 ms on one core (taskset -c 0); a slide's words under 1.5 s. Reported:
+// A 2048-pixel preview of a crowd of ten: its faces (boxes and points, then with their
+// embeddings) under 300 ms on one core (taskset -c 0); a slide's words under 1.5 s. Reported:
 // "milliseconds" and what was found.
 
 namespace {
@@ -22,18 +22,29 @@ namespace {
 const char models[] = "/usr/local/share/korvelo-models/";
 const char samples[] = "/usr/local/share/korvelo-models/face-api-demo/";
 
-// Two group photos side by side: nine faces in a 2048-pixel picture.
+// The faces a person counts in the crowd.
+constexpr int crowdFaces = 10;
+
+// A 4:3 preview of three group photos, each fitted to a quarter of the picture keeping its
+// shape, on grey: the three and three faces of two photos above, the four of a third below
+// in the middle, each face about 90 to 125 pixels wide.
 QImage crowd()
 {
-    const QImage left(QString::fromLatin1(samples) + QStringLiteral("sample5.jpg"));
-    const QImage right(QString::fromLatin1(samples) + QStringLiteral("sample6.jpg"));
-    if (left.isNull() || right.isNull())
-        return {};
-    QImage picture(2048, 1365, QImage::Format_RGB32);
-    picture.fill(Qt::black);
+    const struct
+    {
+        const char *name;
+        QPoint cell;
+    } photos[] = {{"sample2.jpg", {0, 0}}, {"sample3.jpg", {1024, 0}}, {"sample4.jpg", {512, 768}}};
+    QImage picture(2048, 1536, QImage::Format_RGB32);
+    picture.fill(QColor(40, 40, 40));
     QPainter painter(&picture);
-    painter.drawImage(QRect(0, 0, 1024, 1365), left.scaled(1024, 1365, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    painter.drawImage(QRect(1024, 0, 1024, 1365), right.scaled(1024, 1365, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    for (const auto &photo : photos) {
+        const QImage read(QString::fromLatin1(samples) + QLatin1String(photo.name));
+        if (read.isNull())
+            return {};
+        const QImage fitted = read.scaled(1024, 768, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        painter.drawImage(photo.cell + QPoint((1024 - fitted.width()) / 2, (768 - fitted.height()) / 2), fitted);
+    }
     return picture;
 }
 
@@ -59,6 +70,10 @@ void BM_FacesOfACrowd(benchmark::State &state)
         const QList<FaceDetector::Face> faces = FaceDetector::find(picture, FaceDetector::minimumScore);
         state.counters["milliseconds"] = double(clock.nsecsElapsed()) / 1e6;
         state.counters["faces"] = double(faces.size());
+        if (faces.size() != crowdFaces) {
+            state.SkipWithError("the crowd's faces were not all found, or patterns that are no faces were");
+            break;
+        }
     }
 }
 BENCHMARK(BM_FacesOfACrowd)->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -77,7 +92,12 @@ void BM_IdentifiedFacesOfACrowd(benchmark::State &state)
         const QList<IdentifiedFace> faces = FaceID::identify(picture);
         state.counters["milliseconds"] = double(clock.nsecsElapsed()) / 1e6;
         state.counters["faces"] = double(faces.size());
-        state.counters["embeddings"] = double(std::count_if(faces.cbegin(), faces.cend(), [](const IdentifiedFace &face) { return face.embedding.has_value(); }));
+        const auto embeddings = std::count_if(faces.cbegin(), faces.cend(), [](const IdentifiedFace &face) { return face.embedding.has_value(); });
+        state.counters["embeddings"] = double(embeddings);
+        if (faces.size() != crowdFaces || embeddings != crowdFaces) {
+            state.SkipWithError("the crowd's faces were not all found and identified, or patterns that are no faces were");
+            break;
+        }
     }
 }
 BENCHMARK(BM_IdentifiedFacesOfACrowd)->Iterations(3)->Unit(benchmark::kMillisecond);

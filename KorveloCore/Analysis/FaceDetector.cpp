@@ -78,7 +78,9 @@ QList<Face> find(const QImage &picture, float minScore)
     static const auto search = LazyModule::function<QList<FaceNetwork::Candidate>(const QImage &, float)>("korvelo-analysis", "korveloFaceCandidates");
     if (!search)
         return {};
-    QList<FaceNetwork::Candidate> candidates = search(picture, minScore);
+    // Converted once for the network, the quality and the landmark fit of every face.
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    QList<FaceNetwork::Candidate> candidates = search(rgb, minScore);
     std::stable_sort(candidates.begin(), candidates.end(), [](const FaceNetwork::Candidate &a, const FaceNetwork::Candidate &b) { return a.score > b.score; });
     QList<QRectF> boxes;
     for (const FaceNetwork::Candidate &candidate : std::as_const(candidates))
@@ -90,10 +92,10 @@ QList<Face> find(const QImage &picture, float minScore)
         const FaceNetwork::Candidate &candidate = candidates[index];
         if (candidate.box.width() < smallestFace)
             continue;
-        const Quality measured = quality(picture, candidate.box);
+        const Quality measured = quality(rgb, candidate.box);
         Face face{QRectF(candidate.box.x() / width, candidate.box.y() / height, candidate.box.width() / width, candidate.box.height() / height),
                   {}, candidate.score, measured.lum, measured.contrast, measured.sharpness};
-        if (const std::optional<FaceLandmarks::Fit> fit = FaceLandmarks::fit(picture, candidate.box)) {
+        if (const std::optional<FaceLandmarks::Fit> fit = FaceLandmarks::fit(rgb, candidate.box)) {
             for (const QPointF &point : FaceLandmarks::fivePoints(*fit))
                 face.points.append(QPointF(point.x() / width, point.y() / height));
         }

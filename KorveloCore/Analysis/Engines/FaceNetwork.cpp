@@ -8,6 +8,8 @@
 #include <opencv2/dnn.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <initializer_list>
 #include <optional>
 
 Q_LOGGING_CATEGORY(faceLog, "korvelo.analysis.faces")
@@ -17,20 +19,59 @@ namespace FaceNetwork {
 namespace {
 
 const QString modelName = QStringLiteral("Models/BlazeFace256.onnx");
-// The network's two output layers: cells across a side and anchors per cell.
+// The network's input side: pictures are searched at sizes measured in it.
+constexpr int input = 256;
+// The network's two output layers: pixels of the input per cell and anchors per cell.
 struct Layer
 {
-    int cells;
+    int stride;
     int anchors;
 };
-constexpr Layer layers[] = {{16, 2}, {8, 6}};
+constexpr Layer layers[] = {{16, 2}, {32, 6}};
 constexpr int valuesPerAnchor = 16; // box (4) and six landmarks (12), which the fit replaces
-// Tiles of these shares of the picture's longer side. Smaller tiles, scaled up to the
-// network's input, found more patterns that are no faces than faces on the labelled
-// group photos, so faces under about 50 pixels in a 2048-pixel picture go unfound.
-constexpr double tileShares[] = {1.0, 0.5, 0.25};
+// The sides of the network's input must be multiples of its coarsest cell.
+constexpr int coarsestStride = 32;
+// A network keeps buffers of about 150 bytes per input pixel: levels with a side longer
+// than this are searched in pieces, so a thread's networks stay near 100 MB.
+constexpr int longestInput = 768;
+// Pieces overlap by more than the faces their level has to find: larger faces are found
+// whole at the next coarser level, where they are at least half of this wide.
+constexpr int pieceOverlap = 96;
+// The picture is searched shown with its longer side at these shares of its own, scaled
+// so the share spans the network's input: faces from a portrait's close-up to a group
+// photo's back row. Finer shares, scaled up, found more patterns that are no faces than
+// faces on the labelled group photos, so faces under about 50 pixels in a 2048-pixel
+// picture go unfound.
+constexpr double levelShares[] = {1.0, 0.5, 0.25};
 
-// The model's bytes, read once; empty when it is missing or does not load.
+// The model reshapes its outputs to the anchor counts of a 256-pixel input: 512 of the
+// finer layer and 384 of the coarser, each with a score or with 16 values. Set to -1 ("as
+// many as there are"), the network takes a whole level of the picture in one pass, where
+// overlapping 256-pixel tiles would search much of it twice or four times.
+bool freeTheInputSize(std::vector<uchar> &model)
+{
+    const auto littleEndian = [](std::initializer_list<qint64> values) {
+        std::vector<uchar> bytes;
+        for (const qint64 value : values)
+            for (int shift = 0; shift < 64; shift += 8)
+                bytes.push_back(uchar(quint64(value) >> shift));
+        return bytes;
+    };
+    const std::vector<uchar> anyCount = littleEndian({-1});
+    for (const qint64 count : {512, 384}) {
+        for (const qint64 values : {1, valuesPerAnchor}) {
+            const std::vector<uchar> shape = littleEndian({1, count, values});
+            const auto found = std::search(model.begin(), model.end(), shape.begin(), shape.end());
+            if (found == model.end() || std::search(found + 1, model.end(), shape.begin(), shape.end()) != model.end())
+                return false;
+            std::copy(anyCount.begin(), anyCount.end(), found + 8);
+        }
+    }
+    return true;
+}
+
+// The model's bytes with their input size freed, read once; empty when it is missing,
+// does not load or is not this network.
 const std::vector<uchar> &modelBytes()
 {
     static const std::vector<uchar> bytes = [] {
@@ -43,6 +84,11 @@ const std::vector<uchar> &modelBytes()
         }
         const QByteArray content = file.readAll();
         read.assign(content.begin(), content.end());
+        if (!freeTheInputSize(read)) {
+            qCWarning(faceLog) << "the face detection model is not the expected network: faces are not found";
+            read.clear();
+            return read;
+        }
         try {
             cv::dnn::Net probe = cv::dnn::readNetFromONNX(read);
             if (probe.empty())
@@ -56,22 +102,50 @@ const std::vector<uchar> &modelBytes()
     return bytes;
 }
 
-// One network per thread: a network keeps its buffers between runs and is not shared.
-cv::dnn::Net *network()
+// A network made for one input size. The model widens its feature maps by joining
+// constant zeros made for a 256-pixel input: they are remade in the input's shape.
+std::optional<cv::dnn::Net> networkMadeFor(cv::Size size)
 {
-    thread_local std::optional<cv::dnn::Net> own;
-    if (!own) {
-        const std::vector<uchar> &bytes = modelBytes();
-        if (bytes.empty())
-            return nullptr;
-        try {
-            own = cv::dnn::readNetFromONNX(bytes);
-            own->setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);
-        } catch (const cv::Exception &) {
-            return nullptr;
+    const std::vector<uchar> &bytes = modelBytes();
+    if (bytes.empty())
+        return std::nullopt;
+    try {
+        cv::dnn::Net net = cv::dnn::readNetFromONNX(bytes);
+        net.setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);
+        for (const cv::String &name : net.getLayerNames()) {
+            const cv::Ptr<cv::dnn::Layer> layer = net.getLayer(net.getLayerId(name));
+            if (layer->type != "Const" || layer->blobs.size() != 1 || layer->blobs[0].dims != 4 || layer->blobs[0].size[2] <= 0)
+                continue;
+            cv::Mat &zeros = layer->blobs[0];
+            const int stride = input / zeros.size[2];
+            const int shape[] = {1, zeros.size[1], size.height / stride, size.width / stride};
+            zeros = cv::Mat(4, shape, CV_32F, cv::Scalar::all(0));
         }
+        return net;
+    } catch (const cv::Exception &) {
+        return std::nullopt;
     }
-    return &*own;
+}
+
+// The thread's network for inputs of `size`, none when the model is missing. Networks are
+// kept per thread (a network keeps its buffers between runs and is not shared) and per
+// input size: a network given an input of another size lays out all its buffers anew,
+// which cost a fifth of the search. The sizes of one picture's levels are kept, for a run
+// of photos of one shape; beyond that the oldest are let go.
+cv::dnn::Net *network(cv::Size size)
+{
+    constexpr size_t sizesKept = std::size(levelShares);
+    thread_local std::vector<std::pair<cv::Size, cv::dnn::Net>> kept;
+    const auto found = std::find_if(kept.begin(), kept.end(), [&](const auto &entry) { return entry.first == size; });
+    if (found != kept.end())
+        return &found->second;
+    std::optional<cv::dnn::Net> made = networkMadeFor(size);
+    if (!made)
+        return nullptr;
+    if (kept.size() == sizesKept)
+        kept.erase(kept.begin());
+    kept.emplace_back(size, std::move(*made));
+    return &kept.back().second;
 }
 
 float sigmoid(float value)
@@ -79,38 +153,46 @@ float sigmoid(float value)
     return 1.0F / (1.0F + std::exp(-value));
 }
 
-cv::Mat rgbOf(const QImage &picture)
+int roundedUpToStride(int side)
 {
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    return cv::Mat(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar *>(rgb.constBits()), size_t(rgb.bytesPerLine())).clone();
+    return (side + coarsestStride - 1) / coarsestStride * coarsestStride;
 }
 
-// The candidates of one square tile of `side` pixels at `origin` (parts beyond the
-// picture are black).
-void searchTile(cv::dnn::Net &net, int input, const cv::Mat &rgb, QPoint origin, int side, float minScore, QList<Candidate> &found)
+// Where the pieces of a level's side of `length` pixels start, and their length: one piece
+// up to the longest input, else the fewest pieces that overlap by at least `pieceOverlap`.
+std::pair<std::vector<int>, int> piecesAlong(int length)
 {
-    cv::Mat tile(side, side, CV_8UC3, cv::Scalar::all(0));
-    const cv::Rect inside = cv::Rect(origin.x(), origin.y(), side, side) & cv::Rect(0, 0, rgb.cols, rgb.rows);
-    if (inside.empty())
+    if (length <= longestInput)
+        return {{0}, length};
+    const int count = (length - pieceOverlap + longestInput - pieceOverlap - 1) / (longestInput - pieceOverlap);
+    const int piece = roundedUpToStride((length + (count - 1) * pieceOverlap + count - 1) / count);
+    std::vector<int> starts;
+    for (int index = 0; index < count; ++index)
+        starts.push_back(int(std::lround(double(index) * (length - piece) / (count - 1))));
+    return {starts, piece};
+}
+
+// The candidates of one piece of a level at `origin`, in the level's pixels.
+void searchPiece(const cv::Mat &piece, cv::Point origin, float minScore, QList<Candidate> &found)
+{
+    cv::dnn::Net *net = network(piece.size());
+    if (!net)
         return;
-    rgb(inside).copyTo(tile(cv::Rect(inside.x - origin.x(), inside.y - origin.y(), inside.width, inside.height)));
-    cv::Mat scaled;
-    cv::resize(tile, scaled, cv::Size(input, input), 0, 0, side > input ? cv::INTER_AREA : cv::INTER_LINEAR);
     // The network takes height × width × channels with values from -1 to 1.
     cv::Mat values;
-    scaled.convertTo(values, CV_32F, 2.0 / 255.0, -1.0);
-    const int shape[] = {1, input, input, 3};
-    net.setInput(cv::Mat(4, shape, CV_32F, values.data));
+    piece.convertTo(values, CV_32F, 2.0 / 255.0, -1.0);
+    const int shape[] = {1, piece.rows, piece.cols, 3};
+    net->setInput(cv::Mat(4, shape, CV_32F, values.data));
     std::vector<cv::Mat> outputs;
-    net.forward(outputs, net.getUnconnectedOutLayersNames());
-    if (outputs.size() != 4)
+    net->forward(outputs, net->getUnconnectedOutLayersNames());
+    if (outputs.size() != 2 * std::size(layers))
         return;
-    const double scale = double(side) / input;
-    for (int level = 0; level < 2; ++level) {
-        const Layer layer = layers[level];
-        const cv::Mat &scores = outputs[size_t(level)];
-        const cv::Mat &boxes = outputs[size_t(level) + 2];
-        const int count = layer.cells * layer.cells * layer.anchors;
+    for (size_t which = 0; which < std::size(layers); ++which) {
+        const Layer layer = layers[which];
+        const cv::Mat &scores = outputs[which];
+        const cv::Mat &boxes = outputs[which + std::size(layers)];
+        const int across = piece.cols / layer.stride;
+        const int count = across * (piece.rows / layer.stride) * layer.anchors;
         if (int(scores.total()) != count || int(boxes.total()) != count * valuesPerAnchor)
             continue;
         const auto *score = scores.ptr<float>();
@@ -120,14 +202,34 @@ void searchTile(cv::dnn::Net &net, int input, const cv::Mat &rgb, QPoint origin,
             if (!(probability >= minScore))
                 continue;
             const int cell = index / layer.anchors;
-            const double anchorX = (cell % layer.cells + 0.5) / layer.cells * input;
-            const double anchorY = (cell / layer.cells + 0.5) / layer.cells * input;
             const float *anchor = value + qsizetype(index) * valuesPerAnchor;
-            const double centreX = anchorX + anchor[0];
-            const double centreY = anchorY + anchor[1];
-            found.append({probability, QRectF(origin.x() + (centreX - anchor[2] / 2) * scale, origin.y() + (centreY - anchor[3] / 2) * scale,
-                                              anchor[2] * scale, anchor[3] * scale)});
+            const double centreX = origin.x + (cell % across + 0.5) * layer.stride + anchor[0];
+            const double centreY = origin.y + (cell / across + 0.5) * layer.stride + anchor[1];
+            found.append({probability, QRectF(centreX - anchor[2] / 2, centreY - anchor[3] / 2, anchor[2], anchor[3])});
         }
+    }
+}
+
+// The candidates of the picture shown `scaled` (the picture resized, then padded black on
+// the right and bottom to the network's strides), in picture pixels.
+void searchLevel(const cv::Mat &rgb, cv::Size scaled, float minScore, QList<Candidate> &found)
+{
+    cv::Mat resized;
+    cv::resize(rgb, resized, scaled, 0, 0, scaled.width < rgb.cols ? cv::INTER_AREA : cv::INTER_LINEAR);
+    const cv::Size padded(roundedUpToStride(scaled.width), roundedUpToStride(scaled.height));
+    cv::Mat shown(padded, CV_8UC3, cv::Scalar::all(0));
+    resized.copyTo(shown(cv::Rect(cv::Point(), scaled)));
+    QList<Candidate> level;
+    const auto [columns, width] = piecesAlong(padded.width);
+    const auto [rows, height] = piecesAlong(padded.height);
+    for (const int y : rows)
+        for (const int x : columns)
+            searchPiece(shown(cv::Rect(x, y, width, height)), cv::Point(x, y), minScore, level);
+    const double scaleX = double(rgb.cols) / scaled.width;
+    const double scaleY = double(rgb.rows) / scaled.height;
+    for (const Candidate &candidate : std::as_const(level)) {
+        const QRectF &box = candidate.box;
+        found.append({candidate.score, QRectF(box.x() * scaleX, box.y() * scaleY, box.width() * scaleX, box.height() * scaleY)});
     }
 }
 
@@ -140,22 +242,19 @@ bool available()
 
 QList<Candidate> candidates(const QImage &picture, float minScore)
 {
-    cv::dnn::Net *net = network();
-    if (!net || picture.isNull())
+    if (!available() || picture.isNull())
         return {};
-    const int input = 256;
-    const cv::Mat rgb = rgbOf(picture);
+    const QImage converted = picture.convertToFormat(QImage::Format_RGB888);
+    const cv::Mat rgb(converted.height(), converted.width(), CV_8UC3, const_cast<uchar *>(converted.constBits()), size_t(converted.bytesPerLine()));
     const int longer = std::max(picture.width(), picture.height());
     QList<Candidate> found;
     try {
-        for (const double share : tileShares) {
-            const int side = std::max(int(std::lround(longer * share)), 1);
-            // Tiles overlap by half, so a face on one tile's edge lies whole in the next.
-            const int step = std::max(side / 2, 1);
-            for (int y = 0; y == 0 || y + side / 2 < picture.height(); y += step)
-                for (int x = 0; x == 0 || x + side / 2 < picture.width(); x += step)
-                    searchTile(*net, input, rgb, QPoint(x, y), side, minScore, found);
-            if (side <= input)
+        for (const double share : levelShares) {
+            const double scale = input / (longer * share);
+            const cv::Size scaled(std::max(int(std::lround(picture.width() * scale)), 1), std::max(int(std::lround(picture.height() * scale)), 1));
+            searchLevel(rgb, scaled, minScore, found);
+            // A level showing the picture at its own size or larger is the finest.
+            if (scale >= 1)
                 break;
         }
     } catch (const cv::Exception &error) {

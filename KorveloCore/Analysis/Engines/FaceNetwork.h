@@ -5,8 +5,8 @@
 #include <QRectF>
 
 // The face-finding network over OpenCV's DNN, inside the analysis module (LazyModule):
-// squares of the picture searched at three sizes, every box the network scores high
-// enough. FaceDetector makes faces of them.
+// the whole picture searched at three sizes, every box the network scores high enough.
+// FaceDetector makes faces of them.
 namespace FaceNetwork {
 
 struct Candidate

@@ -50,18 +50,24 @@ std::optional<QList<QPointF>> fit(const QImage &picture, const QRectF &box)
     const dlib::shape_predictor *model = predictor();
     if (!model || picture.isNull() || box.isEmpty())
         return std::nullopt;
-    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    // The fit reads pixels about the face's outline only: the box with a margin of its own
+    // size on every side is all it needs, so a face costs its own pixels rather than the
+    // whole picture's.
+    const QRect around = QRectF(box.x() - box.width(), box.y() - box.height(), 3 * box.width(), 3 * box.height()).toAlignedRect() & picture.rect();
+    if (around.isEmpty())
+        return std::nullopt;
+    const QImage grey = picture.copy(around).convertToFormat(QImage::Format_Grayscale8);
     dlib::array2d<unsigned char> pixels(grey.height(), grey.width());
     for (int row = 0; row < grey.height(); ++row)
         std::copy_n(grey.constScanLine(row), grey.width(), &pixels[row][0]);
     try {
-        const dlib::rectangle face(long(box.left()), long(box.top()), long(box.right()), long(box.bottom()));
+        const dlib::rectangle face(long(box.left()) - around.x(), long(box.top()) - around.y(), long(box.right()) - around.x(), long(box.bottom()) - around.y());
         const dlib::full_object_detection shape = (*model)(pixels, face);
         if (shape.num_parts() != pointCount)
             return std::nullopt;
         QList<QPointF> points;
         for (unsigned long part = 0; part < shape.num_parts(); ++part)
-            points.append(QPointF(shape.part(part).x(), shape.part(part).y()));
+            points.append(QPointF(shape.part(part).x() + around.x(), shape.part(part).y() + around.y()));
         return points;
     } catch (const std::exception &) {
         return std::nullopt;

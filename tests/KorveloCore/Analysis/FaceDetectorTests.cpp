@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // Group photos from the face-api package's demo, with the faces a person counts in them.
@@ -66,6 +68,42 @@ TEST_F(FaceDetectorTest, FindsTheFacesOfGroupPhotosOfEveryShapeBestFirst)
                 EXPECT_EQ(face.points.size(), 5);
                 EXPECT_TRUE(face.box.contains(face.points[2])) << "the nose tip lies in the box";
                 EXPECT_GT(face.lum, 0);
+            }
+        }
+    }
+}
+
+// A face is found where it lies, with its box there: in the middle of a 2048-pixel picture
+// (where the finest search is split in two), beside the split, near each edge and corner.
+TEST_F(FaceDetectorTest, FindsEachFaceOfAPhotoWhereverItLiesInThePicture)
+{
+    const QImage photo = sample("sample4.jpg");
+    const QList<FaceDetector::Face> known = FaceDetector::find(photo, FaceDetector::minimumScore);
+    ASSERT_GE(known.size(), 4);
+    const QSize size(2048, 1536);
+    const QPointF spots[] = {{0.5, 0.5}, {0.44, 0.3}, {0.56, 0.7}, {0.05, 0.06}, {0.94, 0.92}, {0.5, 0.05}, {0.04, 0.5}};
+    for (const int width : {96, 140}) {
+        for (int face = 0; face < 4; ++face) {
+            const QRectF box(known[face].box.x() * photo.width(), known[face].box.y() * photo.height(), known[face].box.width() * photo.width(),
+                             known[face].box.height() * photo.height());
+            const double scale = width / box.width();
+            const QImage scaled = photo.scaled(photo.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            for (const QPointF spot : spots) {
+                SCOPED_TRACE("face " + std::to_string(face) + ", " + std::to_string(width) + " px at " + std::to_string(spot.x()) + ", " + std::to_string(spot.y()));
+                QImage picture(size, QImage::Format_RGB32);
+                picture.fill(Qt::black);
+                const QPointF offset = QPointF(spot.x() * size.width(), spot.y() * size.height()) - box.center() * scale;
+                QPainter(&picture).drawImage(offset, scaled);
+                const QRectF expected(box.topLeft() * scale + offset, box.size() * scale);
+                const QRectF fraction(expected.x() / size.width(), expected.y() / size.height(), expected.width() / size.width(), expected.height() / size.height());
+                const QList<FaceDetector::Face> faces = FaceDetector::find(picture, FaceDetector::minimumScore);
+                // The network's box for a small face sits a little apart from the one it drew
+                // round the face large: the same face is centred in it, about as wide.
+                const bool found = std::any_of(faces.cbegin(), faces.cend(), [&](const FaceDetector::Face &one) {
+                    const double ratio = one.box.width() / fraction.width();
+                    return fraction.contains(one.box.center()) && ratio > 0.5 && ratio < 2;
+                });
+                EXPECT_TRUE(found);
             }
         }
     }
