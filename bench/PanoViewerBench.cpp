@@ -3,7 +3,7 @@
 #include "KorveloCore/Media360/PanoPlayer.h"
 #include "bench/BenchApplication.h"
 #include "bench/BenchWidgets.h"
-#include "tests/support/OffscreenGl.h"
+#include "tests/support/OffscreenPanoProgram.h"
 #include "tests/support/TestVideos.h"
 
 #include <QOpenGLContext>
@@ -69,25 +69,19 @@ PanoRig::Layout lenses()
     return layout;
 }
 
-struct Gl
+struct Gl : OffscreenPanoProgram
 {
-    OffscreenGl gl;
-    std::unique_ptr<PanoProgram> program;
     std::unique_ptr<QOpenGLFramebufferObject> target;
 
     Gl()
     {
-        if (!gl.isCurrent())
-            return;
-        program = std::make_unique<PanoProgram>();
-        target = std::make_unique<QOpenGLFramebufferObject>(view);
+        if (program)
+            target = std::make_unique<QOpenGLFramebufferObject>(view);
     }
     ~Gl()
     {
         gl.makeCurrent();
         target.reset();
-        program.reset();
-        gl.doneCurrent();
     }
 };
 

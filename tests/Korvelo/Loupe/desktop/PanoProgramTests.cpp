@@ -2,7 +2,7 @@
 
 #include "KorveloCore/Media360/GoPro360.h"
 #include "KorveloCore/Media360/Quaternion.h"
-#include "tests/support/OffscreenGl.h"
+#include "tests/support/OffscreenPanoProgram.h"
 
 #include <QOpenGLFramebufferObject>
 
@@ -36,24 +36,8 @@ struct Seen
 };
 
 // The shader drawn for real on an offscreen OpenGL 3.3 core context.
-struct Gl
+struct Gl : OffscreenPanoProgram
 {
-    OffscreenGl gl;
-    std::unique_ptr<PanoProgram> program;
-
-    Gl()
-    {
-        if (gl.isCurrent())
-            program = std::make_unique<PanoProgram>();
-    }
-    ~Gl()
-    {
-        if (program) {
-            gl.makeCurrent();
-            program.reset();
-            gl.doneCurrent();
-        }
-    }
 
     QImage draw(const PanoParameters::Block &block, QSize view)
     {

@@ -2,7 +2,7 @@
 
 #include "KorveloCore/Media360/MediaFile.h"
 #include "KorveloCore/Media360/Quaternion.h"
-#include "tests/support/OffscreenGl.h"
+#include "tests/support/OffscreenPanoProgram.h"
 #include "tests/support/TestVideos.h"
 
 #include <QFile>
@@ -80,24 +80,8 @@ QByteArray blocks(QSize size, int block)
     return bytes;
 }
 
-struct Gl
+struct Gl : OffscreenPanoProgram
 {
-    OffscreenGl gl;
-    std::unique_ptr<PanoProgram> program;
-
-    Gl()
-    {
-        if (gl.isCurrent())
-            program = std::make_unique<PanoProgram>();
-    }
-    ~Gl()
-    {
-        if (program) {
-            gl.makeCurrent();
-            program.reset();
-            gl.doneCurrent();
-        }
-    }
 
     // The colour drawn for the centre of the picture's pixel (x, y), a panorama looked at
     // straight through it.
