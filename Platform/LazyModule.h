@@ -6,7 +6,10 @@
 // "korvelo-multimedia" plays chimes and flat videos through Qt Multimedia, "korvelo-heif"
 // reads and writes HEIF through libheif, "korvelo-desktop-services" asks the desktop's
 // search index (Tracker) and a geocoder (geocode-glib) for place names, "korvelo-qrcodes"
-// makes and reads the camera clock's QR codes through ZXing. At launch they
+// makes and reads the camera clock's QR codes through ZXing, "korvelo-crypto" hashes copies
+// and checks Content Credentials through OpenSSL, "korvelo-zip" reads and writes zip
+// archives through libzip (which brings OpenSSL), "korvelo-sqlite" reads Photo Mechanic 6's
+// settings and makes blank Lightroom catalogues through SQLite. At launch they
 // would load, relocate and run the constructors of a hundred libraries no launch needs. A
 // module needs nothing of the program: every name it uses is its own, Qt's or its
 // libraries'.

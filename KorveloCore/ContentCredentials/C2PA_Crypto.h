@@ -10,7 +10,8 @@
 #include <optional>
 
 // The cryptography under the Content Credentials reader: digests, COSE signature checks
-// and certificate chains. Keeps the crypto library's headers in its one .cpp; any thread.
+// and certificate chains. The crypto library works in the crypto module (OpenSslCrypto);
+// any thread.
 namespace C2PA::Crypto {
 
 // A digest over data given piece by piece: "sha256", "sha384" or "sha512".

@@ -1,5 +1,6 @@
 #include "KorveloCore/ContentCredentials/ProvenanceIdentity.h"
 
+#include "KorveloCore/ContentCredentials/SigningCrypto.h"
 #include "KorveloCore/Support/AppPaths.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/Error.h"
@@ -13,9 +14,6 @@
 #include <mutex>
 #include <optional>
 
-#include <openssl/evp.h>
-#include <openssl/x509.h>
-
 namespace Provenance::Identity {
 
 namespace {
@@ -25,33 +23,7 @@ const QStringList chainFiles{QStringLiteral("certificate-chain.pem"), QStringLit
 
 std::shared_ptr<EVP_PKEY> owned(EVP_PKEY *key)
 {
-    return std::shared_ptr<EVP_PKEY>(key, EVP_PKEY_free);
-}
-
-// The stored bytes as a P-256 key; none for anything else (damaged, another curve).
-std::shared_ptr<EVP_PKEY> fromPkcs8(const QByteArray &der)
-{
-    const auto *bytes = reinterpret_cast<const unsigned char *>(der.constData());
-    std::shared_ptr<EVP_PKEY> key = owned(d2i_AutoPrivateKey(nullptr, &bytes, long(der.size())));
-    if (!key || !EVP_PKEY_is_a(key.get(), "EC"))
-        return nullptr;
-    char curve[32] = {};
-    if (EVP_PKEY_get_utf8_string_param(key.get(), "group", curve, sizeof curve, nullptr) != 1 || qstrcmp(curve, "prime256v1") != 0)
-        return nullptr;
-    return key;
-}
-
-QByteArray pkcs8(EVP_PKEY *key)
-{
-    PKCS8_PRIV_KEY_INFO *info = EVP_PKEY2PKCS8(key);
-    unsigned char *bytes = nullptr;
-    const int length = info ? i2d_PKCS8_PRIV_KEY_INFO(info, &bytes) : -1;
-    PKCS8_PRIV_KEY_INFO_free(info);
-    if (length <= 0)
-        return {};
-    QByteArray der(reinterpret_cast<const char *>(bytes), length);
-    OPENSSL_clear_free(bytes, size_t(length));
-    return der;
+    return key ? std::shared_ptr<EVP_PKEY>(key, SigningCrypto::freeKey) : nullptr;
 }
 
 // The run's own key and chain in ephemeral mode, made once and never written anywhere.
@@ -69,7 +41,7 @@ Ephemeral &ephemeral()
 
 Key newKey()
 {
-    std::shared_ptr<EVP_PKEY> key = owned(EVP_EC_gen("P-256"));
+    std::shared_ptr<EVP_PKEY> key = owned(SigningCrypto::newKey());
     if (!key)
         throw noSigner(QStringLiteral("no signing key could be made"));
     return Key(std::move(key));
@@ -78,7 +50,7 @@ Key newKey()
 Key madeAndStored()
 {
     Key key = newKey();
-    const QByteArray der = pkcs8(key.handle());
+    const QByteArray der = SigningCrypto::pkcs8(key.handle());
     if (der.isEmpty())
         throw noSigner(QStringLiteral("no signing key could be made"));
     if (!Keyring::storeNow(service(), keyAccount, QString::fromLatin1(der.toBase64())))
@@ -144,28 +116,15 @@ Key::Key(std::shared_ptr<EVP_PKEY> key)
 
 QByteArray Key::sign(const QByteArray &data) const
 {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    const auto *input = reinterpret_cast<const unsigned char *>(data.constData());
-    size_t length = 0;
-    if (!context || EVP_DigestSignInit(context.get(), nullptr, EVP_sha256(), nullptr, m_key.get()) != 1
-        || EVP_DigestSign(context.get(), nullptr, &length, input, size_t(data.size())) != 1)
+    const QByteArray signature = SigningCrypto::sign(m_key.get(), data);
+    if (signature.isEmpty())
         throw noSigner(QStringLiteral("the key couldn't sign"));
-    QByteArray signature(qsizetype(length), '\0');
-    if (EVP_DigestSign(context.get(), reinterpret_cast<unsigned char *>(signature.data()), &length, input, size_t(data.size())) != 1)
-        throw noSigner(QStringLiteral("the key couldn't sign"));
-    signature.resize(qsizetype(length));
     return signature;
 }
 
 QByteArray Key::publicKey() const
 {
-    unsigned char *bytes = nullptr;
-    const int length = i2d_PUBKEY(m_key.get(), &bytes);
-    if (length <= 0)
-        return {};
-    QByteArray der(reinterpret_cast<const char *>(bytes), length);
-    OPENSSL_free(bytes);
-    return der;
+    return SigningCrypto::publicKey(m_key.get());
 }
 
 bool isTestStore()
@@ -197,7 +156,7 @@ Key key()
     case Keyring::Lookup::Outcome::unavailable:
         throw noSigner(QStringLiteral("this computer has no keyring"));
     case Keyring::Lookup::Outcome::found:
-        if (std::shared_ptr<EVP_PKEY> key = fromPkcs8(QByteArray::fromBase64(stored.password.toLatin1())))
+        if (std::shared_ptr<EVP_PKEY> key = owned(SigningCrypto::keyFromPkcs8(QByteArray::fromBase64(stored.password.toLatin1()))))
             return Key(std::move(key));
         // A damaged item can't sign for anything: replaced as if absent.
         break;

@@ -1,15 +1,13 @@
 #include "KorveloCore/ContentCredentials/ProvenanceIdentity.h"
 
 #include "KorveloCore/ContentCredentials/C2PA_Crypto.h"
+#include "KorveloCore/ContentCredentials/SigningCrypto.h"
 #include "KorveloCore/ContentCredentials/TimeStampAuthority.h"
 #include "Platform/Defaults.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTimeZone>
-
-#include <openssl/pem.h>
-#include <openssl/x509.h>
 
 namespace Provenance::Identity {
 
@@ -24,21 +22,6 @@ std::optional<QString> textOf(const QString &name)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return QString::fromUtf8(file.readAll());
-}
-
-std::shared_ptr<X509> parsed(const QByteArray &der)
-{
-    const auto *bytes = reinterpret_cast<const unsigned char *>(der.constData());
-    return std::shared_ptr<X509>(d2i_X509(nullptr, &bytes, long(der.size())), X509_free);
-}
-
-QByteArray publicKeyOf(X509 *certificate)
-{
-    unsigned char *bytes = nullptr;
-    const int length = i2d_PUBKEY(X509_get0_pubkey(certificate), &bytes);
-    QByteArray der = length > 0 ? QByteArray(reinterpret_cast<const char *>(bytes), length) : QByteArray();
-    OPENSSL_free(bytes);
-    return der;
 }
 
 } // namespace
@@ -74,11 +57,7 @@ Source source()
 std::optional<QDateTime> expiry()
 {
     const QList<QByteArray> found = certificates(textOf(QStringLiteral("certificate-chain.pem")).value_or(QString()));
-    const std::shared_ptr<X509> leaf = found.isEmpty() ? nullptr : parsed(found.first());
-    struct tm end = {};
-    if (!leaf || ASN1_TIME_to_tm(X509_get0_notAfter(leaf.get()), &end) != 1)
-        return std::nullopt;
-    return QDateTime(QDate(end.tm_year + 1900, end.tm_mon + 1, end.tm_mday), QTime(end.tm_hour, end.tm_min, end.tm_sec), QTimeZone::utc());
+    return found.isEmpty() ? std::nullopt : SigningCrypto::certificateExpiry(found.first());
 }
 
 QList<QByteArray> certificates(const QString &pem)
@@ -89,13 +68,8 @@ QList<QByteArray> certificates(const QString &pem)
         if (begin < 0)
             continue;
         const QByteArray block = (piece.mid(begin) + endMarker + QLatin1Char('\n')).toUtf8();
-        std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(block.constData(), int(block.size())), BIO_free);
-        std::unique_ptr<X509, decltype(&X509_free)> certificate(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr), X509_free);
-        unsigned char *bytes = nullptr;
-        const int length = certificate ? i2d_X509(certificate.get(), &bytes) : -1;
-        if (length > 0)
-            found.append(QByteArray(reinterpret_cast<const char *>(bytes), length));
-        OPENSSL_free(bytes);
+        if (const QByteArray der = SigningCrypto::certificateDer(block); !der.isEmpty())
+            found.append(der);
     }
     return found;
 }
@@ -103,8 +77,10 @@ QList<QByteArray> certificates(const QString &pem)
 bool matches(const QString &pem, const Key &key)
 {
     const QList<QByteArray> found = certificates(pem);
-    const std::shared_ptr<X509> first = found.isEmpty() ? nullptr : parsed(found.first());
-    return first && publicKeyOf(first.get()) == key.publicKey();
+    if (found.isEmpty())
+        return false;
+    const QByteArray certified = SigningCrypto::certificatePublicKey(found.first());
+    return !certified.isEmpty() && certified == key.publicKey();
 }
 
 std::optional<QUrl> timestampURL()

@@ -1,17 +1,15 @@
 #include "KorveloCore/ContentCredentials/TimeStampAuthority.h"
 
 #include "Platform/Error.h"
+#include "Platform/LazyModule.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-#include <openssl/ts.h>
-
 #include <memory>
+#include <stdexcept>
 
 namespace TimeStampAuthority {
 
@@ -24,37 +22,6 @@ constexpr qint64 mostAnswer = 1 << 20;
 Korvelo::Error failure(const QString &why)
 {
     return Korvelo::Error(QStringLiteral("the time-stamp authority ") + why);
-}
-
-using Request = std::unique_ptr<TS_REQ, decltype(&TS_REQ_free)>;
-
-Request requestFor(const QByteArray &data)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(data.constData(), size_t(data.size()), digest, &length, EVP_sha256(), nullptr);
-    Request request(TS_REQ_new(), TS_REQ_free);
-    std::unique_ptr<TS_MSG_IMPRINT, decltype(&TS_MSG_IMPRINT_free)> imprint(TS_MSG_IMPRINT_new(), TS_MSG_IMPRINT_free);
-    std::unique_ptr<X509_ALGOR, decltype(&X509_ALGOR_free)> algorithm(X509_ALGOR_new(), X509_ALGOR_free);
-    unsigned char nonceBytes[8];
-    RAND_bytes(nonceBytes, sizeof nonceBytes);
-    std::unique_ptr<BIGNUM, decltype(&BN_free)> nonceNumber(BN_bin2bn(nonceBytes, sizeof nonceBytes, nullptr), BN_free);
-    std::unique_ptr<ASN1_INTEGER, decltype(&ASN1_INTEGER_free)> nonce(BN_to_ASN1_INTEGER(nonceNumber.get(), nullptr), ASN1_INTEGER_free);
-    if (!request || !imprint || !algorithm || !nonce || X509_ALGOR_set0(algorithm.get(), OBJ_nid2obj(NID_sha256), V_ASN1_NULL, nullptr) != 1
-        || TS_MSG_IMPRINT_set_algo(imprint.get(), algorithm.get()) != 1 || TS_MSG_IMPRINT_set_msg(imprint.get(), digest, int(length)) != 1
-        || TS_REQ_set_version(request.get(), 1) != 1 || TS_REQ_set_msg_imprint(request.get(), imprint.get()) != 1
-        || TS_REQ_set_nonce(request.get(), nonce.get()) != 1 || TS_REQ_set_cert_req(request.get(), 1) != 1)
-        throw failure(QStringLiteral("request couldn't be made"));
-    return request;
-}
-
-QByteArray der(TS_REQ *request)
-{
-    unsigned char *bytes = nullptr;
-    const int length = i2d_TS_REQ(request, &bytes);
-    QByteArray out = length > 0 ? QByteArray(reinterpret_cast<const char *>(bytes), length) : QByteArray();
-    OPENSSL_free(bytes);
-    return out;
 }
 
 QByteArray post(const QUrl &authority, const QByteArray &body)
@@ -84,26 +51,22 @@ QByteArray post(const QUrl &authority, const QByteArray &body)
 
 } // namespace
 
+// The request is made and the answer checked by the crypto library in the crypto module
+// (LazyModule), which a launch never loads.
 QByteArray stamp(const QUrl &authority, const QByteArray &data)
 {
-    const Request request = requestFor(data);
-    const QByteArray answer = post(authority, der(request.get()));
-    const auto *bytes = reinterpret_cast<const unsigned char *>(answer.constData());
-    std::unique_ptr<TS_RESP, decltype(&TS_RESP_free)> response(d2i_TS_RESP(nullptr, &bytes, long(answer.size())), TS_RESP_free);
-    if (!response)
-        throw failure(QStringLiteral("answered with something other than a time-stamp"));
-    // Whether the authority is trusted is the reader's question; here only that the token
-    // answers this request: its imprint and nonce.
-    std::unique_ptr<TS_VERIFY_CTX, decltype(&TS_VERIFY_CTX_free)> check(TS_REQ_to_TS_VERIFY_CTX(request.get(), nullptr), TS_VERIFY_CTX_free);
-    if (!check || TS_RESP_verify_response(check.get(), response.get()) != 1)
-        throw failure(QStringLiteral("refused, or stamped something else"));
-    unsigned char *token = nullptr;
-    const int length = i2d_PKCS7(TS_RESP_get_token(response.get()), &token);
-    QByteArray out = length > 0 ? QByteArray(reinterpret_cast<const char *>(token), length) : QByteArray();
-    OPENSSL_free(token);
-    if (out.isEmpty())
-        throw failure(QStringLiteral("answered without a token"));
-    return out;
+    using Request = QByteArray(const QByteArray &);
+    using Token = QByteArray(const QByteArray &, const QByteArray &);
+    static Request *const request = LazyModule::function<Request>("korvelo-crypto", "korveloTimeStampRequest");
+    static Token *const token = LazyModule::function<Token>("korvelo-crypto", "korveloTimeStampToken");
+    if (!request || !token)
+        throw failure(QStringLiteral("request couldn't be made (a part of the program is missing)"));
+    try {
+        const QByteArray asked = request(data);
+        return token(asked, post(authority, asked));
+    } catch (const std::runtime_error &what) {
+        throw failure(QString::fromLatin1(what.what()));
+    }
 }
 
 } // namespace TimeStampAuthority

@@ -1,11 +1,9 @@
 #include "KorveloCore/Selects/LightroomCatalog.h"
 
 #include "KorveloCore/Support/AppPaths.h"
+#include "Platform/LazyModule.h"
 
-#include <QFile>
 #include <QUuid>
-
-#include <sqlite3.h>
 
 namespace LightroomCatalog {
 
@@ -16,24 +14,9 @@ namespace {
 const char *const inheritedRows = "'Adobe_lastScannedCatalogPath','rocksdbIntegrityId','Adobe_lrMobileOzUserId',"
                                   "'Adobe_identityPlate','AgSearchDbSessionToken','AgMetadatahDbSessionToken'";
 
-struct Database
-{
-    sqlite3 *handle = nullptr;
-    ~Database() { sqlite3_close_v2(handle); }
-};
-
 [[noreturn]] void fail(const QString &detail)
 {
     throw Failure(Failure::Kind::copy, detail);
-}
-
-bool isEmptyCatalogue(sqlite3 *handle)
-{
-    sqlite3_stmt *statement = nullptr;
-    const bool prepared = sqlite3_prepare_v2(handle, "select count(*) from Adobe_images", -1, &statement, nullptr) == SQLITE_OK;
-    const bool empty = prepared && sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int64(statement, 0) == 0;
-    sqlite3_finalize(statement);
-    return empty;
 }
 
 QByteArray identityScript()
@@ -46,22 +29,15 @@ QByteArray identityScript()
 
 } // namespace
 
+// SQLite works in the SQLite module (LazyModule), which a launch never loads.
 void renewIdentity(const QString &database)
 {
-    Database catalogue;
-    if (sqlite3_open_v2(QFile::encodeName(database).constData(), &catalogue.handle, SQLITE_OPEN_READWRITE, nullptr)
-        != SQLITE_OK)
-        fail(QStringLiteral("not a catalogue Lightroom made"));
-    sqlite3_exec(catalogue.handle, "PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr);
-    if (!isEmptyCatalogue(catalogue.handle))
-        fail(QStringLiteral("the blank catalogue isn't empty"));
-    char *message = nullptr;
-    if (sqlite3_exec(catalogue.handle, identityScript().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString reason = message ? QString::fromUtf8(message) : QStringLiteral("?");
-        sqlite3_free(message);
-        sqlite3_exec(catalogue.handle, "ROLLBACK;", nullptr, nullptr, nullptr);
-        fail(reason);
-    }
+    using Renew = QString(const QString &, const QByteArray &);
+    static Renew *const renew = LazyModule::function<Renew>("korvelo-sqlite", "korveloRenewCatalogueIdentity");
+    if (!renew)
+        fail(QStringLiteral("a part of the program that writes catalogues is missing"));
+    if (const QString failed = renew(database, identityScript()); !failed.isEmpty())
+        fail(failed);
 }
 
 } // namespace LightroomCatalog

@@ -1,19 +1,19 @@
 #pragma once
 
+#include "KorveloCore/VerifiedCopy/MessageDigest.h"
+
 #include <QString>
 
 #include <cstddef>
-#include <memory>
 
-// A running SHA-256 digest. The library behind it stays inside Sha256.cpp.
+// A running SHA-256 digest (MessageDigest, the library behind it in the crypto module).
 // Not copyable; use one per thread.
 class Sha256
 {
 public:
+    // Throws std::bad_alloc when no digest can be made (no memory, or the crypto module
+    // missing): a copy must never pass as verified without one.
     Sha256();
-    ~Sha256();
-    Sha256(const Sha256 &) = delete;
-    Sha256 &operator=(const Sha256 &) = delete;
 
     void update(const void *bytes, std::size_t length);
 
@@ -22,6 +22,5 @@ public:
     QString finishHex();
 
 private:
-    struct State;
-    std::unique_ptr<State> m_state;
+    MessageDigest m_digest;
 };

@@ -25,9 +25,12 @@ TEST(LaunchLibraries, APaintedLaunchMapsNoneOfTheModulesLibraries)
     // OpenCV with its threads and BLAS (imaging module), FFmpeg (media module), the face
     // and text engines (analysis module), Qt Multimedia (multimedia module), libheif with its
     // HEVC and AV1 codecs (HEIF module), Tracker's SPARQL library and geocode-glib with its
-    // HTTP library (desktop-services module), ZXing (QR-code module).
+    // HTTP library (desktop-services module), ZXing (QR-code module), OpenSSL, which
+    // resolves thousands of names as it loads (crypto module), libzip (zip module), SQLite
+    // (SQLite module).
     for (const char *library : {"libopencv_core", "libopenblas", "libtbb", "libavformat", "libavcodec", "libtesseract",
                                 "libdlib", "libQt6Multimedia", "libheif", "libde265", "libx265", "libdav1d", "libaom",
-                                "libtracker-sparql", "libgeocode-glib", "libsoup", "libnghttp2", "libjson-glib", "libZXing"})
+                                "libtracker-sparql", "libgeocode-glib", "libsoup", "libnghttp2", "libjson-glib", "libZXing",
+                                "libcrypto", "libssl", "libzip", "libsqlite3"})
         EXPECT_FALSE(mapped.contains(library)) << library;
 }

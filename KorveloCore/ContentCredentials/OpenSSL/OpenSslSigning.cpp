@@ -1,0 +1,316 @@
+#include "KorveloCore/ContentCredentials/OpenSSL/OpenSslSigning.h"
+
+#include "KorveloCore/ContentCredentials/ProvenanceIdentity.h"
+
+#include <QTimeZone>
+
+#include <openssl/bn.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace OpenSslSigning {
+
+namespace {
+
+using Provenance::Identity::country;
+using Provenance::Identity::organization;
+
+constexpr long validFrom = -300;
+constexpr long validFor = 31'536'000; // 365 days
+
+using Name = std::unique_ptr<X509_NAME, decltype(&X509_NAME_free)>;
+using Certificate = std::unique_ptr<X509, decltype(&X509_free)>;
+
+QByteArray takeDer(unsigned char *bytes, int length)
+{
+    QByteArray der = length > 0 ? QByteArray(reinterpret_cast<const char *>(bytes), length) : QByteArray();
+    OPENSSL_free(bytes);
+    return der;
+}
+
+std::runtime_error failed(const char *what)
+{
+    return std::runtime_error(what);
+}
+
+void addEntry(X509_NAME *name, int nid, int type, const QByteArray &value)
+{
+    if (X509_NAME_add_entry_by_NID(name, nid, type, reinterpret_cast<const unsigned char *>(value.constData()), int(value.size()), -1, 0) != 1)
+        throw failed("certificate name");
+}
+
+// Common name first, country last, one attribute to each relative name: the order and
+// string types are part of what an installed certificate must match.
+Name nameWith(const QByteArray &commonName)
+{
+    Name name(X509_NAME_new(), X509_NAME_free);
+    addEntry(name.get(), NID_commonName, V_ASN1_UTF8STRING, commonName);
+    addEntry(name.get(), NID_organizationName, V_ASN1_UTF8STRING, QByteArray(organization));
+    addEntry(name.get(), NID_countryName, V_ASN1_PRINTABLESTRING, QByteArray(country));
+    return name;
+}
+
+Name subject()
+{
+    return nameWith(QByteArrayLiteral("Korvelo"));
+}
+
+QByteArray derOf(const X509_NAME *name)
+{
+    unsigned char *bytes = nullptr;
+    const int length = i2d_X509_NAME(name, &bytes);
+    return takeDer(bytes, length);
+}
+
+// 20 random bytes, leading zero bytes dropped, as a positive integer.
+void setRandomSerial(X509 *certificate)
+{
+    unsigned char bytes[20];
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
+        throw failed("serial number");
+    std::unique_ptr<BIGNUM, decltype(&BN_free)> number(BN_bin2bn(bytes, sizeof bytes, nullptr), BN_free);
+    if (!number || !BN_to_ASN1_INTEGER(number.get(), X509_get_serialNumber(certificate)))
+        throw failed("serial number");
+}
+
+void addExtension(X509 *certificate, X509 *issuer, int nid, const char *value)
+{
+    X509V3_CTX context;
+    X509V3_set_ctx(&context, issuer, certificate, nullptr, nullptr, 0);
+    std::unique_ptr<X509_EXTENSION, decltype(&X509_EXTENSION_free)> extension(X509V3_EXT_conf_nid(nullptr, &context, nid, value),
+                                                                              X509_EXTENSION_free);
+    if (!extension || X509_add_ext(certificate, extension.get(), -1) != 1)
+        throw failed("certificate extensions");
+}
+
+Certificate certificateFor(EVP_PKEY *key, const X509_NAME *issuer, const X509_NAME *subject, time_t now)
+{
+    Certificate certificate(X509_new(), X509_free);
+    if (!certificate || X509_set_version(certificate.get(), X509_VERSION_3) != 1 || X509_set_issuer_name(certificate.get(), issuer) != 1
+        || X509_set_subject_name(certificate.get(), subject) != 1 || X509_set_pubkey(certificate.get(), key) != 1
+        || !X509_time_adj_ex(X509_getm_notBefore(certificate.get()), 0, validFrom, &now)
+        || !X509_time_adj_ex(X509_getm_notAfter(certificate.get()), 0, validFor, &now))
+        throw failed("certificate");
+    setRandomSerial(certificate.get());
+    return certificate;
+}
+
+void signWith(X509 *certificate, EVP_PKEY *key)
+{
+    if (X509_sign(certificate, key, EVP_sha256()) <= 0)
+        throw failed("certificate signature");
+}
+
+QString pemOf(X509 *certificate)
+{
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
+    char *data = nullptr;
+    if (!bio || PEM_write_bio_X509(bio.get(), certificate) != 1)
+        throw failed("certificate text");
+    const long length = BIO_get_mem_data(bio.get(), &data);
+    return QString::fromLatin1(data, length);
+}
+
+Certificate parsed(const QByteArray &der)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(der.constData());
+    return Certificate(d2i_X509(nullptr, &bytes, long(der.size())), X509_free);
+}
+
+} // namespace
+
+EVP_PKEY *newKey()
+{
+    return EVP_EC_gen("P-256");
+}
+
+EVP_PKEY *keyFromPkcs8(const QByteArray &der)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(der.constData());
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(d2i_AutoPrivateKey(nullptr, &bytes, long(der.size())), EVP_PKEY_free);
+    if (!key || !EVP_PKEY_is_a(key.get(), "EC"))
+        return nullptr;
+    char curve[32] = {};
+    if (EVP_PKEY_get_utf8_string_param(key.get(), "group", curve, sizeof curve, nullptr) != 1 || qstrcmp(curve, "prime256v1") != 0)
+        return nullptr;
+    return key.release();
+}
+
+QByteArray pkcs8(EVP_PKEY *key)
+{
+    PKCS8_PRIV_KEY_INFO *info = EVP_PKEY2PKCS8(key);
+    unsigned char *bytes = nullptr;
+    const int length = info ? i2d_PKCS8_PRIV_KEY_INFO(info, &bytes) : -1;
+    PKCS8_PRIV_KEY_INFO_free(info);
+    if (length <= 0)
+        return {};
+    QByteArray der(reinterpret_cast<const char *>(bytes), length);
+    OPENSSL_clear_free(bytes, size_t(length));
+    return der;
+}
+
+void freeKey(EVP_PKEY *key)
+{
+    EVP_PKEY_free(key);
+}
+
+QByteArray sign(EVP_PKEY *key, const QByteArray &data)
+{
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    const auto *input = reinterpret_cast<const unsigned char *>(data.constData());
+    size_t length = 0;
+    if (!context || EVP_DigestSignInit(context.get(), nullptr, EVP_sha256(), nullptr, key) != 1
+        || EVP_DigestSign(context.get(), nullptr, &length, input, size_t(data.size())) != 1)
+        return {};
+    QByteArray signature(qsizetype(length), '\0');
+    if (EVP_DigestSign(context.get(), reinterpret_cast<unsigned char *>(signature.data()), &length, input, size_t(data.size())) != 1)
+        return {};
+    signature.resize(qsizetype(length));
+    return signature;
+}
+
+QByteArray publicKey(EVP_PKEY *key)
+{
+    unsigned char *bytes = nullptr;
+    const int length = i2d_PUBKEY(key, &bytes);
+    return takeDer(bytes, length);
+}
+
+QByteArray certificatePublicKey(const QByteArray &der)
+{
+    const Certificate certificate = parsed(der);
+    return certificate ? publicKey(X509_get0_pubkey(certificate.get())) : QByteArray();
+}
+
+std::optional<QDateTime> certificateExpiry(const QByteArray &der)
+{
+    const Certificate certificate = parsed(der);
+    struct tm end = {};
+    if (!certificate || ASN1_TIME_to_tm(X509_get0_notAfter(certificate.get()), &end) != 1)
+        return std::nullopt;
+    return QDateTime(QDate(end.tm_year + 1900, end.tm_mon + 1, end.tm_mday), QTime(end.tm_hour, end.tm_min, end.tm_sec), QTimeZone::utc());
+}
+
+QByteArray certificateDer(const QByteArray &pemBlock)
+{
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pemBlock.constData(), int(pemBlock.size())), BIO_free);
+    const Certificate certificate(bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr) : nullptr, X509_free);
+    unsigned char *bytes = nullptr;
+    const int length = certificate ? i2d_X509(certificate.get(), &bytes) : -1;
+    return takeDer(bytes, length);
+}
+
+QString selfMadeChain(EVP_PKEY *key)
+{
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> rootKey(EVP_EC_gen("P-256"), EVP_PKEY_free);
+    if (!rootKey)
+        throw failed("test chain's root key");
+    const Name rootName = nameWith(QByteArrayLiteral("Korvelo test signing (not trusted)"));
+    const time_t now = time(nullptr);
+
+    Certificate root = certificateFor(rootKey.get(), rootName.get(), rootName.get(), now);
+    addExtension(root.get(), root.get(), NID_basic_constraints, "critical,CA:TRUE,pathlen:0");
+    addExtension(root.get(), root.get(), NID_key_usage, "critical,keyCertSign,cRLSign");
+    addExtension(root.get(), root.get(), NID_subject_key_identifier, "hash");
+    signWith(root.get(), rootKey.get());
+
+    Certificate leaf = certificateFor(key, rootName.get(), subject().get(), now);
+    addExtension(leaf.get(), root.get(), NID_basic_constraints, "critical,CA:FALSE");
+    addExtension(leaf.get(), root.get(), NID_key_usage, "critical,digitalSignature");
+    // Document signing, then the C2PA claim-signing purpose.
+    addExtension(leaf.get(), root.get(), NID_ext_key_usage, "1.3.6.1.5.5.7.3.36,1.3.6.1.4.1.62558.2.1");
+    addExtension(leaf.get(), root.get(), NID_subject_key_identifier, "hash");
+    addExtension(leaf.get(), root.get(), NID_authority_key_identifier, "keyid:always");
+    signWith(leaf.get(), rootKey.get());
+
+    return pemOf(leaf.get()) + pemOf(root.get());
+}
+
+QString certificateRequest(EVP_PKEY *key)
+{
+    std::unique_ptr<X509_REQ, decltype(&X509_REQ_free)> request(X509_REQ_new(), X509_REQ_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
+    if (!request || !bio || X509_REQ_set_version(request.get(), X509_REQ_VERSION_1) != 1
+        || X509_REQ_set_subject_name(request.get(), subject().get()) != 1 || X509_REQ_set_pubkey(request.get(), key) != 1
+        || X509_REQ_sign(request.get(), key, EVP_sha256()) <= 0 || PEM_write_bio_X509_REQ(bio.get(), request.get()) != 1)
+        throw failed("certificate request");
+    char *data = nullptr;
+    const long length = BIO_get_mem_data(bio.get(), &data);
+    return QString::fromLatin1(data, length).chopped(1); // no line end after the last line
+}
+
+// Names compared as encoded: the same order and the same string types, not only letters.
+bool issuedToSubject(const QByteArray &der)
+{
+    const Certificate leaf = parsed(der);
+    return leaf && derOf(X509_get_subject_name(leaf.get())) == derOf(subject().get());
+}
+
+} // namespace OpenSslSigning
+
+// The module's entries for SigningCrypto.
+extern "C" EVP_PKEY *korveloNewSigningKey()
+{
+    return OpenSslSigning::newKey();
+}
+
+extern "C" EVP_PKEY *korveloSigningKeyFromPkcs8(const QByteArray &der)
+{
+    return OpenSslSigning::keyFromPkcs8(der);
+}
+
+extern "C" QByteArray korveloSigningKeyPkcs8(EVP_PKEY *key)
+{
+    return OpenSslSigning::pkcs8(key);
+}
+
+extern "C" void korveloFreeSigningKey(EVP_PKEY *key)
+{
+    OpenSslSigning::freeKey(key);
+}
+
+extern "C" QByteArray korveloSign(EVP_PKEY *key, const QByteArray &data)
+{
+    return OpenSslSigning::sign(key, data);
+}
+
+extern "C" QByteArray korveloSigningPublicKey(EVP_PKEY *key)
+{
+    return OpenSslSigning::publicKey(key);
+}
+
+extern "C" QByteArray korveloCertificatePublicKey(const QByteArray &der)
+{
+    return OpenSslSigning::certificatePublicKey(der);
+}
+
+extern "C" std::optional<QDateTime> korveloCertificateExpiry(const QByteArray &der)
+{
+    return OpenSslSigning::certificateExpiry(der);
+}
+
+extern "C" QByteArray korveloCertificateDer(const QByteArray &pemBlock)
+{
+    return OpenSslSigning::certificateDer(pemBlock);
+}
+
+extern "C" bool korveloIssuedToSubject(const QByteArray &der)
+{
+    return OpenSslSigning::issuedToSubject(der);
+}
+
+extern "C" QString korveloSelfMadeChain(EVP_PKEY *key)
+{
+    return OpenSslSigning::selfMadeChain(key);
+}
+
+extern "C" QString korveloCertificateRequest(EVP_PKEY *key)
+{
+    return OpenSslSigning::certificateRequest(key);
+}
