@@ -2,6 +2,7 @@
 
 #include "KorveloCore/Media360/GoPro360.h"
 #include "KorveloCore/Media360/Quaternion.h"
+#include "tests/Korvelo/Loupe/desktop/PanoProgramFixture.h"
 #include "tests/support/OffscreenPanoProgram.h"
 
 #include <QOpenGLFramebufferObject>
@@ -83,17 +84,8 @@ bool inside(glm::vec2 point, QSize picture)
     return point.x >= 1 && point.y >= 1 && point.x <= float(picture.width()) - 1 && point.y <= float(picture.height()) - 1;
 }
 
-class PanoProgramTest : public testing::Test
+class PanoProgramTest : public PanoProgramFixture<Gl>
 {
-protected:
-    void SetUp() override
-    {
-        if (!gl.program)
-            GTEST_FAIL() << "no OpenGL 3.3 core context";
-        ASSERT_TRUE(gl.program->isReady());
-    }
-
-    Gl gl;
 };
 
 const QSize grid(15, 11);

@@ -2,6 +2,7 @@
 
 #include "KorveloCore/Media360/MediaFile.h"
 #include "KorveloCore/Media360/Quaternion.h"
+#include "tests/Korvelo/Loupe/desktop/PanoProgramFixture.h"
 #include "tests/support/OffscreenPanoProgram.h"
 #include "tests/support/TestVideos.h"
 
@@ -104,17 +105,9 @@ int difference(QColor a, QColor b)
     return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
 
-class PanoProgramPlanesTest : public testing::Test
+class PanoProgramPlanesTest : public PanoProgramFixture<Gl>
 {
 protected:
-    void SetUp() override
-    {
-        if (!gl.program)
-            GTEST_FAIL() << "no OpenGL 3.3 core context";
-        ASSERT_TRUE(gl.program->isReady());
-    }
-
-    Gl gl;
     QTemporaryDir dir;
 };
 
