@@ -1,6 +1,7 @@
 #include "KorveloCore/Analysis/Engines/FaceEmbeddingNetwork.h"
 
 #include "KorveloCore/Analysis/Engines/ModelFiles.h"
+#include "KorveloCore/Analysis/Engines/SumLayer.h"
 #include "KorveloCore/Analysis/Engines/TfjsWeights.h"
 
 #include <QLoggingCategory>
@@ -241,6 +242,7 @@ private:
 
 cv::dnn::Net build(const TfjsWeights::Tensors &weights)
 {
+    SumLayer::useForSums();
     cv::dnn::Net net = Builder(weights).finish();
     net.setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);
     return net;

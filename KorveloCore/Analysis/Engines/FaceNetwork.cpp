@@ -1,6 +1,8 @@
 #include "KorveloCore/Analysis/Engines/FaceNetwork.h"
 
 #include "KorveloCore/Analysis/Engines/ModelFiles.h"
+#include "KorveloCore/Analysis/Engines/PointwiseLayer.h"
+#include "KorveloCore/Analysis/Engines/SumLayer.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -110,6 +112,8 @@ std::optional<cv::dnn::Net> networkMadeFor(cv::Size size)
     if (bytes.empty())
         return std::nullopt;
     try {
+        SumLayer::useForSums();
+        PointwiseLayer::useForPointwiseConvolutions();
         cv::dnn::Net net = cv::dnn::readNetFromONNX(bytes);
         net.setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);
         for (const cv::String &name : net.getLayerNames()) {

@@ -1,11 +1,13 @@
 #include "KorveloCore/Analysis/Engines/LandmarkModel.h"
 
+#include "KorveloCore/Analysis/Engines/ShapePredictor.h"
+
 #include <QFile>
 #include <QLoggingCategory>
 
-#include <dlib/image_processing/shape_predictor.h>
 #include <dlib/image_transforms.h>
 
+#include <fstream>
 #include <memory>
 
 Q_LOGGING_CATEGORY(landmarkLog, "korvelo.analysis.landmarks")
@@ -17,18 +19,20 @@ namespace {
 const char modelPath[] = "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";
 constexpr int pointCount = 68;
 
-// The predictor, read once; none when the model is missing or damaged. Predicting only
+// The predictor, read once; none when the model is missing or damaged. Fitting only
 // reads it, so every thread shares it.
-const dlib::shape_predictor *predictor()
+const ShapePredictor *predictor()
 {
-    static const std::unique_ptr<dlib::shape_predictor> loaded = []() -> std::unique_ptr<dlib::shape_predictor> {
+    static const std::unique_ptr<ShapePredictor> loaded = []() -> std::unique_ptr<ShapePredictor> {
         if (!QFile::exists(QString::fromLatin1(modelPath))) {
             qCInfo(landmarkLog) << "no face landmark model: eyes are not measured";
             return nullptr;
         }
         try {
-            auto model = std::make_unique<dlib::shape_predictor>();
-            dlib::deserialize(modelPath) >> *model;
+            std::ifstream file(modelPath, std::ios::binary);
+            auto model = std::make_unique<ShapePredictor>(file);
+            if (model->pointCount() != pointCount)
+                throw dlib::serialization_error("not a 68-point model");
             return model;
         } catch (const std::exception &error) {
             qCWarning(landmarkLog) << "the face landmark model does not load:" << error.what();
@@ -47,7 +51,7 @@ bool available()
 
 std::optional<QList<QPointF>> fit(const QImage &picture, const QRectF &box)
 {
-    const dlib::shape_predictor *model = predictor();
+    const ShapePredictor *model = predictor();
     if (!model || picture.isNull() || box.isEmpty())
         return std::nullopt;
     // The fit reads pixels about the face's outline only: the box with a margin of its own
@@ -62,12 +66,9 @@ std::optional<QList<QPointF>> fit(const QImage &picture, const QRectF &box)
         std::copy_n(grey.constScanLine(row), grey.width(), &pixels[row][0]);
     try {
         const dlib::rectangle face(long(box.left()) - around.x(), long(box.top()) - around.y(), long(box.right()) - around.x(), long(box.bottom()) - around.y());
-        const dlib::full_object_detection shape = (*model)(pixels, face);
-        if (shape.num_parts() != pointCount)
-            return std::nullopt;
         QList<QPointF> points;
-        for (unsigned long part = 0; part < shape.num_parts(); ++part)
-            points.append(QPointF(shape.part(part).x() + around.x(), shape.part(part).y() + around.y()));
+        for (const dlib::point &point : model->fit(pixels, face))
+            points.append(QPointF(point.x() + around.x(), point.y() + around.y()));
         return points;
     } catch (const std::exception &) {
         return std::nullopt;
