@@ -34,6 +34,19 @@ QList<float> normalised(QList<float> values)
     return values;
 }
 
+// The five points of a face FaceDetector found, as embedding() takes them; none when the
+// face is too small to be told apart.
+QList<QPointF> identityPoints(const QImage &picture, const FaceDetector::Face &face)
+{
+    if (face.box.width() * picture.width() < smallestIdentifiedFace)
+        return {};
+    // The detector measures from the top, identities from the bottom.
+    QList<QPointF> points;
+    for (const QPointF &point : face.points)
+        points.append(QPointF(point.x(), 1 - point.y()));
+    return points;
+}
+
 } // namespace
 
 bool available()
@@ -80,32 +93,52 @@ QImage aligned(const QImage &picture, const QList<QPointF> &points, int side)
     return canvas;
 }
 
+QList<std::optional<QList<float>>> embeddings(const QImage &picture, const QList<QList<QPointF>> &faces)
+{
+    static const auto compute = LazyModule::function<QList<std::optional<QList<float>>>(const QList<QImage> &)>("korvelo-analysis", "korveloFaceEmbeddings");
+    QList<std::optional<QList<float>>> values(faces.size());
+    if (!compute || !available())
+        return values;
+    // The network runs once for all the faces that have their five points.
+    QList<QImage> crops;
+    QList<int> positions;
+    for (int index = 0; index < int(faces.size()); ++index) {
+        if (faces[index].size() != 5)
+            continue;
+        crops.append(aligned(picture, faces[index], FaceEmbeddingNetwork::inputSide));
+        positions.append(index);
+    }
+    if (crops.isEmpty())
+        return values;
+    const QList<std::optional<QList<float>>> computed = compute(crops);
+    for (int crop = 0; crop < int(positions.size()); ++crop) {
+        if (const std::optional<QList<float>> &one = computed.value(crop))
+            values[positions[crop]] = normalised(*one);
+    }
+    return values;
+}
+
 std::optional<QList<float>> embedding(const QImage &picture, const QList<QPointF> &points)
 {
-    static const auto compute = LazyModule::function<std::optional<QList<float>>(const QImage &)>("korvelo-analysis", "korveloFaceEmbedding");
-    if (points.size() != 5 || !compute || !available())
-        return std::nullopt;
-    const std::optional<QList<float>> values = compute(aligned(picture, points, FaceEmbeddingNetwork::inputSide));
-    return values ? std::optional(normalised(*values)) : std::nullopt;
+    return embeddings(picture, {points}).value(0);
 }
 
 std::optional<QList<float>> embedding(const QImage &picture, const FaceDetector::Face &face)
 {
-    if (face.box.width() * picture.width() < smallestIdentifiedFace)
-        return std::nullopt;
-    // The detector measures from the top, identities from the bottom.
-    QList<QPointF> points;
-    for (const QPointF &point : face.points)
-        points.append(QPointF(point.x(), 1 - point.y()));
-    return embedding(picture, points);
+    return embedding(picture, identityPoints(picture, face));
 }
 
 QList<IdentifiedFace> identify(const QImage &picture)
 {
+    const QList<FaceDetector::Face> faces = FaceDetector::find(picture, FaceDetector::minimumScore);
+    QList<QList<QPointF>> points;
+    for (const FaceDetector::Face &face : faces)
+        points.append(identityPoints(picture, face));
+    const QList<std::optional<QList<float>>> values = embeddings(picture, points);
     QList<IdentifiedFace> identified;
-    for (const FaceDetector::Face &face : FaceDetector::find(picture, FaceDetector::minimumScore)) {
-        const QRectF box(face.box.x(), 1 - face.box.bottom(), face.box.width(), face.box.height());
-        identified.append({box, embedding(picture, face)});
+    for (int index = 0; index < int(faces.size()); ++index) {
+        const QRectF &box = faces[index].box;
+        identified.append({QRectF(box.x(), 1 - box.bottom(), box.width(), box.height()), values.value(index)});
     }
     return identified;
 }

@@ -51,6 +51,9 @@ QImage aligned(const QImage &picture, const QList<QPointF> &points, int side);
 // The unit-length embedding of the face at the five points (as for aligned); none without
 // five points or the network.
 std::optional<QList<float>> embedding(const QImage &picture, const QList<QPointF> &points);
+// The same for the faces at each set of five points, in their order, with one run of the
+// network for them all.
+QList<std::optional<QList<float>>> embeddings(const QImage &picture, const QList<QList<QPointF>> &faces);
 
 // The embedding of a face FaceDetector found in the picture; none when it is narrower
 // than smallestIdentifiedFace pixels, has no five points or without the network.

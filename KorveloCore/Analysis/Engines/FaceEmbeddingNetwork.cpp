@@ -20,6 +20,9 @@ const QString manifestName = QStringLiteral("Models/face_recognition_model-weigh
 // The network was trained on pictures less this mean colour, divided by 255.
 const cv::Scalar meanColour(122.782, 117.001, 104.298);
 constexpr int embeddingWidth = 128;
+// Faces run through the network together, which is about a fifth faster a face than one at
+// a time; a run's buffers take a few megabytes a face.
+constexpr int facesPerRun = 16;
 // The network puts every face in a narrow cone: two people's unit outputs have a cosine
 // of about 0.9, the same face's about 0.98. Less the cone's centre (the mean unit output
 // of the 22 faces of the face-api package's demo photos), different people come out near
@@ -269,6 +272,16 @@ const std::optional<TfjsWeights::Tensors> &weights()
     return read;
 }
 
+// The network's output made unit length, less the centre of the cone.
+QList<float> centred(const cv::Mat &output)
+{
+    const double length = cv::norm(output);
+    QList<float> values(embeddingWidth);
+    for (int index = 0; index < embeddingWidth; ++index)
+        values[index] = float(length > 0 ? output.at<float>(index) / length : 0) - centre[index];
+    return values;
+}
+
 // One network per thread: a network keeps its buffers between runs and is not shared.
 cv::dnn::Net *network()
 {
@@ -287,28 +300,44 @@ bool available()
 
 std::optional<QList<float>> embedding(const QImage &aligned)
 {
-    if (aligned.width() != inputSide || aligned.height() != inputSide)
-        return std::nullopt;
+    return embeddings({aligned}).value(0);
+}
+
+QList<std::optional<QList<float>>> embeddings(const QList<QImage> &aligned)
+{
+    QList<std::optional<QList<float>>> results(aligned.size());
+    // Faces of the wrong size have none; the others go through the network together, a
+    // few at a time.
+    QList<int> positions;
+    for (int index = 0; index < int(aligned.size()); ++index) {
+        if (aligned[index].width() == inputSide && aligned[index].height() == inputSide)
+            positions.append(index);
+    }
     try {
         cv::dnn::Net *net = network();
         if (!net)
-            return std::nullopt;
-        const QImage rgb = aligned.convertToFormat(QImage::Format_RGB888);
-        const cv::Mat pixels(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar *>(rgb.constBits()), size_t(rgb.bytesPerLine()));
-        net->setInput(cv::dnn::blobFromImage(pixels, 1.0 / 255, cv::Size(), meanColour, false, false), "face");
-        const cv::Mat output = net->forward();
-        if (int(output.total()) != embeddingWidth)
-            return std::nullopt;
-        const auto *values = output.ptr<float>();
-        const double length = cv::norm(output);
-        QList<float> centred(embeddingWidth);
-        for (int index = 0; index < embeddingWidth; ++index)
-            centred[index] = float(length > 0 ? values[index] / length : 0) - centre[index];
-        return centred;
+            return results;
+        for (int first = 0; first < int(positions.size()); first += facesPerRun) {
+            const QList<int> run = positions.mid(first, facesPerRun);
+            QList<QImage> converted;
+            std::vector<cv::Mat> faces;
+            for (const int position : run) {
+                converted.append(aligned[position].convertToFormat(QImage::Format_RGB888));
+                const QImage &rgb = converted.last();
+                faces.emplace_back(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar *>(rgb.constBits()), size_t(rgb.bytesPerLine()));
+            }
+            net->setInput(cv::dnn::blobFromImages(faces, 1.0 / 255, cv::Size(), meanColour, false, false), "face");
+            const cv::Mat output = net->forward();
+            if (output.total() != faces.size() * embeddingWidth)
+                return results;
+            const cv::Mat rows = output.reshape(1, int(faces.size()));
+            for (int face = 0; face < int(run.size()); ++face)
+                results[run[face]] = centred(rows.row(face));
+        }
     } catch (const std::exception &error) {
         qCWarning(embeddingLog) << "the face-embedding network failed:" << error.what();
-        return std::nullopt;
     }
+    return results;
 }
 
 } // namespace FaceEmbeddingNetwork
@@ -321,4 +350,9 @@ extern "C" bool korveloFaceEmbeddingAvailable()
 extern "C" std::optional<QList<float>> korveloFaceEmbedding(const QImage &aligned)
 {
     return FaceEmbeddingNetwork::embedding(aligned);
+}
+
+extern "C" QList<std::optional<QList<float>>> korveloFaceEmbeddings(const QList<QImage> &aligned)
+{
+    return FaceEmbeddingNetwork::embeddings(aligned);
 }

@@ -26,5 +26,7 @@ bool available();
 // (not normalised again); none without the network, for a picture of another size, or
 // when the network fails.
 std::optional<QList<float>> embedding(const QImage &aligned);
+// The same for several faces, each in its place, in one run of the network.
+QList<std::optional<QList<float>>> embeddings(const QList<QImage> &aligned);
 
 } // namespace FaceEmbeddingNetwork
