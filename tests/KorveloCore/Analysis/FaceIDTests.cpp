@@ -295,6 +295,32 @@ TEST_F(FaceIDNetworkTest, SmallFacesHaveNoEmbeddingAndTheSmallestAreDropped)
     }
 }
 
+// Faces embedded together come out each in its place, as each would alone; a face without
+// its five points keeps its place with none.
+TEST_F(FaceIDNetworkTest, FacesEmbeddedTogetherGetTheirOwnEmbeddings)
+{
+    const QImage picture(QStringLiteral(KORVELO_FACE_SAMPLES "/sample4.jpg"));
+    QList<QList<QPointF>> points;
+    for (const FaceDetector::Face &face : FaceDetector::find(picture, FaceDetector::minimumScore)) {
+        QList<QPointF> fromBottom;
+        for (const QPointF &point : face.points)
+            fromBottom.append(QPointF(point.x(), 1 - point.y()));
+        points.append(fromBottom);
+    }
+    ASSERT_GE(points.size(), 3);
+    points.insert(1, {});
+    const QList<std::optional<QList<float>>> together = FaceID::embeddings(picture, points);
+    ASSERT_EQ(together.size(), points.size());
+    for (int index = 0; index < int(points.size()); ++index) {
+        SCOPED_TRACE("face " + std::to_string(index));
+        const std::optional<QList<float>> alone = FaceID::embedding(picture, points[index]);
+        ASSERT_EQ(together[index].has_value(), index != 1);
+        ASSERT_EQ(alone.has_value(), index != 1);
+        if (alone)
+            EXPECT_LT(1 - FaceID::similarity(*alone, *together[index]), 1e-5);
+    }
+}
+
 // The weights are read once per process, so each damaged set is tried in a fresh process.
 TEST(FaceID, MissingTruncatedOrWronglyShapedWeightsLeaveFacesUnidentified)
 {
