@@ -3,11 +3,17 @@
 #include "KorveloCore/Analysis/Engines/BlasProducts.h"
 #include "KorveloCore/Analysis/Engines/DelegatingLayer.h"
 
+#include <opencv2/core/utility.hpp>
+
 #include <algorithm>
 
 namespace PointwiseLayer {
 
 namespace {
+
+// The fewest pixels a thread multiplies at a time. Each BLAS product takes a lock that
+// detectors on several threads contend for, so products are few and large.
+constexpr int fewestPixelsAThread = 4096;
 
 bool all(const std::vector<size_t> &values, size_t value)
 {
@@ -45,22 +51,31 @@ protected:
         return all(m_convolution->strides, 1) && all(m_convolution->dilations, 1) && all(m_convolution->pads_begin, 0) && all(m_convolution->pads_end, 0);
     }
 
-    // For each picture of the batch: every output channel starts at its bias, the weights
-    // (outputs × inputs) times the input's channels (inputs × pixels) are added.
+    // For each picture of the batch, block of pixels by block: every output channel starts
+    // at its bias, the weights (outputs × inputs) times the input's channels (inputs ×
+    // pixels) are added. A block a thread: the blocks are spread over OpenCV's threads as
+    // its own convolutions are.
     void run(const std::vector<cv::Mat> &inputs, cv::Mat &output) const override
     {
         const cv::Mat &input = inputs.front();
         const int pixels = input.size[2] * input.size[3];
         const int channels = input.size[1];
         const int outputs = outputChannels();
-        for (int picture = 0; picture < input.size[0]; ++picture) {
-            float *out = output.ptr<float>(picture);
-            for (int channel = 0; channel < outputs; ++channel)
-                std::fill_n(out + size_t(channel) * pixels, pixels, blobs.size() > 1 ? blobs[1].ptr<float>()[channel] : 0.0F);
-            BlasProducts::accumulate(outputs, pixels, channels, blobs[0].ptr<float>(), input.ptr<float>(picture), out);
-            if (relu())
-                cv::max(cv::Mat(1, outputs * pixels, CV_32F, out), 0.0, cv::Mat(1, outputs * pixels, CV_32F, out));
-        }
+        const int blocks = std::clamp(pixels / fewestPixelsAThread, 1, cv::getNumThreads());
+        const int columns = (pixels + blocks - 1) / blocks;
+        cv::parallel_for_(cv::Range(0, input.size[0] * blocks), [&](const cv::Range &range) {
+            for (int job = range.start; job < range.end; ++job) {
+                const int picture = job / blocks;
+                const int first = job % blocks * columns;
+                const int count = std::min(columns, pixels - first);
+                cv::Mat block(outputs, count, CV_32F, output.ptr<float>(picture) + first, size_t(pixels) * sizeof(float));
+                for (int channel = 0; channel < outputs; ++channel)
+                    block.row(channel).setTo(blobs.size() > 1 ? blobs[1].ptr<float>()[channel] : 0.0F);
+                BlasProducts::accumulate(outputs, count, channels, blobs[0].ptr<float>(), input.ptr<float>(picture) + first, pixels, block.ptr<float>(), pixels);
+                if (relu())
+                    cv::max(block, 0.0, block);
+            }
+        });
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "KorveloCore/Analysis/Engines/DelegatingLayer.h"
 
 #include <opencv2/core/hal/intrin.hpp>
+#include <opencv2/core/utility.hpp>
 
 #include <algorithm>
 
@@ -28,18 +29,6 @@ public:
         return cv::makePtr<Layer>(params);
     }
 
-    bool getMemoryShapes(const std::vector<cv::dnn::MatShape> &inputs, int requiredOutputs, std::vector<cv::dnn::MatShape> &outputs,
-                         std::vector<cv::dnn::MatShape> &internals) const override
-    {
-        const bool sameShapes = inputs.size() >= 2 && std::all_of(inputs.begin(), inputs.end(), [&](const cv::dnn::MatShape &shape) { return shape == inputs.front(); });
-        if (!sameShapes)
-            return DelegatingLayer::getMemoryShapes(inputs, requiredOutputs, outputs, internals);
-        outputs.assign(1, inputs.front());
-        // Written over its first input, where that input has no other reader left: a
-        // residual block's input is read by its convolutions first.
-        return true;
-    }
-
 protected:
     bool takes(const std::vector<cv::Mat> &inputs) const override
     {
@@ -48,17 +37,27 @@ protected:
                });
     }
 
+    // Stripe by stripe over OpenCV's threads, as its own layer spreads a sum.
     void run(const std::vector<cv::Mat> &inputs, cv::Mat &output) const override
     {
-        float *sum = output.ptr<float>();
-        const float *first = inputs.front().ptr<float>();
-        for (size_t next = 1; next < inputs.size(); ++next) {
-            add(first, inputs[next].ptr<float>(), sum, output.total(), relu() && next + 1 == inputs.size());
-            first = sum;
-        }
+        const size_t count = output.total();
+        const int stripes = int((count + stripe - 1) / stripe);
+        cv::parallel_for_(cv::Range(0, stripes), [&](const cv::Range &range) {
+            const size_t begin = size_t(range.start) * stripe;
+            const size_t length = std::min(count, size_t(range.end) * stripe) - begin;
+            float *sum = output.ptr<float>() + begin;
+            const float *first = inputs.front().ptr<float>() + begin;
+            for (size_t next = 1; next < inputs.size(); ++next) {
+                add(first, inputs[next].ptr<float>() + begin, sum, length, relu() && next + 1 == inputs.size());
+                first = sum;
+            }
+        });
     }
 
 private:
+    // Values a thread adds at a time.
+    static constexpr size_t stripe = 1 << 16;
+
     // The sum may be written over either input: each value is read before it is written.
     static void add(const float *first, const float *second, float *sum, size_t count, bool relu)
     {
