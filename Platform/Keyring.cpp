@@ -1,23 +1,20 @@
 #include "Platform/Keyring.h"
 
+#include "Platform/LazyModule.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
-#include <qt6keychain/keychain.h>
 
 namespace Keyring {
 
 namespace {
 
-// Each job reports once and then deletes itself (the library's default).
-template<typename Job>
-Job *job(const QString &service, const QString &account)
+// The keyring is asked in the keyring module, loaded on the first question; without it
+// there is no keyring to ask, which the callers hear as such.
+template<typename Function> Function *entry(const char *name)
 {
-    auto *made = new Job(service);
-    // Never the library's plain-text fallback: a password belongs in the keyring or nowhere.
-    made->setInsecureFallback(false);
-    made->setKey(account);
-    return made;
+    return LazyModule::function<Function>("korvelo-keyring", name);
 }
 
 // Runs a local event loop on the calling thread until `ask` answers. The keyring's
@@ -69,36 +66,21 @@ Lookup lookUpNow(const QString &service, const QString &account)
 void store(const QString &service, const QString &account, const std::optional<QString> &password,
            std::function<void(bool succeeded)> done)
 {
-    if (!password) {
-        auto *removal = job<QKeychain::DeletePasswordJob>(service, account);
-        QObject::connect(removal, &QKeychain::Job::finished, [done = std::move(done)](QKeychain::Job *finished) {
-            done(finished->error() == QKeychain::NoError || finished->error() == QKeychain::EntryNotFound);
-        });
-        removal->start();
-        return;
-    }
-    auto *write = job<QKeychain::WritePasswordJob>(service, account);
-    write->setTextData(*password);
-    QObject::connect(write, &QKeychain::Job::finished, [done = std::move(done)](QKeychain::Job *finished) {
-        done(finished->error() == QKeychain::NoError);
-    });
-    write->start();
+    using Store = void(const QString &, const QString &, const std::optional<QString> &, std::function<void(bool)>);
+    static const auto stored = entry<Store>("korveloKeyringStore");
+    if (stored)
+        stored(service, account, password, std::move(done));
+    else
+        done(false);
 }
 
 void lookUp(const QString &service, const QString &account, std::function<void(Lookup)> answered)
 {
-    auto *reading = job<QKeychain::ReadPasswordJob>(service, account);
-    QObject::connect(reading, &QKeychain::Job::finished, [answered = std::move(answered)](QKeychain::Job *finished) {
-        switch (finished->error()) {
-        case QKeychain::NoError:
-            return answered({Lookup::Outcome::found, static_cast<QKeychain::ReadPasswordJob *>(finished)->textData()});
-        case QKeychain::EntryNotFound:
-            return answered({Lookup::Outcome::noItem, {}});
-        default:
-            return answered({Lookup::Outcome::unavailable, {}});
-        }
-    });
-    reading->start();
+    static const auto asked = entry<void(const QString &, const QString &, std::function<void(Lookup)>)>("korveloKeyringLookUp");
+    if (asked)
+        asked(service, account, std::move(answered));
+    else
+        answered({Lookup::Outcome::unavailable, {}});
 }
 
 void read(const QString &service, const QString &account, std::function<void(std::optional<QString> password)> found)

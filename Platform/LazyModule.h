@@ -9,10 +9,14 @@
 // makes and reads the camera clock's QR codes through ZXing, "korvelo-crypto" hashes copies
 // and checks Content Credentials through OpenSSL, "korvelo-zip" reads and writes zip
 // archives through libzip (which brings OpenSSL), "korvelo-sqlite" reads Photo Mechanic 6's
-// settings and makes blank Lightroom catalogues through SQLite. At launch they
-// would load, relocate and run the constructors of a hundred libraries no launch needs. A
-// module needs nothing of the program: every name it uses is its own, Qt's or its
-// libraries'.
+// settings and makes blank Lightroom catalogues through SQLite, "korvelo-raw" renders camera
+// RAW files through LibRaw, "korvelo-color-profiles" reads and applies ICC profiles through
+// LittleCMS, "korvelo-network" makes HTTP requests and listens for a browser's redirect
+// through Qt Network (with Kerberos and the proxy resolver), "korvelo-desktop-apps" lists
+// and starts the desktop's applications through GIO, "korvelo-keyring" keeps passwords in
+// the desktop's keyring through QtKeychain. At launch they would load, relocate and run
+// the constructors of a hundred libraries no launch needs. A module needs nothing of the
+// program: every name it uses is its own, Qt's or its libraries'.
 namespace LazyModule {
 
 // The entry point `name` of `module` (its library's name without "lib" and ".so"), the

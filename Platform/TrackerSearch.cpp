@@ -1,7 +1,3 @@
-// GLib's headers name a struct member "signals", which Qt defines as a keyword: they
-// come first, before any Qt header.
-#include <gio/gio.h>
-
 #include "Platform/TrackerSearch.h"
 
 #include "Platform/LazyModule.h"
@@ -9,7 +5,9 @@
 
 #include <QThreadPool>
 
-#include <atomic>
+#include <mutex>
+
+typedef struct _GCancellable GCancellable;
 
 namespace {
 
@@ -32,13 +30,63 @@ QString anyValueContains(const QString &property, qsizetype word)
     return QStringLiteral("EXISTS { ?ie %1 ?value%2 FILTER(%3) }").arg(property).arg(word).arg(contains(QStringLiteral("?value%1").arg(word), word));
 }
 
-// Owns what one search holds of GLib: the cancel switch is shared with the handle the
-// model keeps, so stopping cancels the bus call under way.
-struct Search
+// Tracker is asked in the desktop-services module, loaded on the first search, which also
+// makes the searches' cancel switches: GIO stays out of the launch.
+template<typename Function> Function *tracker(const char *name)
 {
-    GCancellable *cancellable = g_cancellable_new();
-    std::atomic<bool> stopped = false;
-    ~Search() { g_object_unref(cancellable); }
+    return LazyModule::function<Function>("korvelo-desktop-services", name);
+}
+
+// Owns one search's cancel switch, shared with the handle the model keeps, so stopping
+// cancels the bus call under way.
+class Search
+{
+public:
+    ~Search()
+    {
+        static const auto release = tracker<void(GCancellable *)>("korveloTrackerRelease");
+        if (m_cancellable)
+            release(m_cancellable);
+    }
+
+    // The switch for the search's bus calls, thrown already when it was stopped before it
+    // began; null when the module is missing.
+    GCancellable *begin()
+    {
+        static const auto made = tracker<GCancellable *()>("korveloTrackerCancellable");
+        const std::lock_guard lock(m_guard);
+        if (made) {
+            m_cancellable = made();
+            if (m_stopped)
+                cancel();
+        }
+        return m_cancellable;
+    }
+
+    void stop()
+    {
+        const std::lock_guard lock(m_guard);
+        m_stopped = true;
+        if (m_cancellable)
+            cancel();
+    }
+
+    bool stopped() const
+    {
+        const std::lock_guard lock(m_guard);
+        return m_stopped;
+    }
+
+private:
+    void cancel()
+    {
+        static const auto thrown = tracker<void(GCancellable *)>("korveloTrackerCancel");
+        thrown(m_cancellable);
+    }
+
+    mutable std::mutex m_guard;
+    GCancellable *m_cancellable = nullptr;
+    bool m_stopped = false;
 };
 
 class Handle : public DesktopSearch::Query
@@ -48,21 +96,16 @@ public:
         : m_search(std::move(search))
     {
     }
-    void stop() override
-    {
-        m_search->stopped = true;
-        g_cancellable_cancel(m_search->cancellable);
-    }
+    void stop() override { m_search->stop(); }
 
 private:
     std::shared_ptr<Search> m_search;
 };
 
-// Asked in the desktop-services module, loaded on the first search.
 DesktopSearch::Answer ask(const QString &service, const QStringList &words, GCancellable *cancellable)
 {
-    static const auto askTracker = LazyModule::function<DesktopSearch::Answer(const QString &, const QString &, const QStringList &, GCancellable *)>(
-        "korvelo-desktop-services", "korveloAskTracker");
+    static const auto askTracker =
+        tracker<DesktopSearch::Answer(const QString &, const QString &, const QStringList &, GCancellable *)>("korveloAskTracker");
     if (!askTracker)
         return {{}, QStringLiteral("Desktop search isn't available: a part of the program is missing.")};
     return askTracker(service, TrackerSearch::sparql(words.size()), words, cancellable);
@@ -79,9 +122,9 @@ std::unique_ptr<DesktopSearch::Query> TrackerSearch::start(const QStringList &wo
 {
     auto search = std::make_shared<Search>();
     QThreadPool::globalInstance()->start([search, service = m_service, words, answered = std::move(answered)] {
-        Answer answer = ask(service, words, search->cancellable);
+        Answer answer = ask(service, words, search->begin());
         MainThread::post([search, answered, answer = std::move(answer)] {
-            if (!search->stopped)
+            if (!search->stopped())
                 answered(answer);
         });
     });

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QNetworkReply>
 #include <QVersionNumber>
 
 namespace {
@@ -13,7 +12,7 @@ namespace {
 const QString programFeed = QStringLiteral("https://korvelo.app/updates/feed.rss");
 const QString lastCheckKey = QStringLiteral("lastUpdateCheck");
 constexpr qint64 maximumFeedBytes = 1024 * 1024;
-constexpr int transferTimeoutMs = 20000;
+constexpr std::chrono::seconds transferTimeout{20};
 constexpr int firstCheckDelayMs = 60 * 1000;
 constexpr int dueCheckIntervalMs = 60 * 60 * 1000;
 
@@ -59,46 +58,32 @@ void UpdateChecker::checkIfDue()
 void UpdateChecker::check(bool userAsked)
 {
     m_userAsked = m_userAsked || userAsked;
-    if (m_reply)
+    if (m_checking)
         return;
     const QUrl feed(feedAddress(), QUrl::StrictMode);
     if (!isAllowedFeed(feed)) {
         fail(tr("The update feed address “%1” isn't a secure web address.").arg(feedAddress()));
         return;
     }
-    QNetworkRequest request(feed);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setTransferTimeout(transferTimeoutMs);
-    m_failure.clear();
-    QNetworkReply *reply = m_network.get(request);
-    m_reply = reply;
-    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl &target) {
-        if (target.scheme() == QLatin1String("https")) {
-            emit reply->redirectAllowed();
-            return;
-        }
-        m_failure = tr("The update feed sent the check to an address that isn't secure.");
-        reply->abort();
-    });
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
-        if (received <= maximumFeedBytes && total <= maximumFeedBytes)
-            return;
-        m_failure = tr("The update feed is larger than 1 MB.");
-        reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+    m_checking = true;
+    Http::Request request{"GET", feed};
+    request.limit = transferTimeout;
+    request.mostBytes = maximumFeedBytes;
+    request.httpsRedirectsOnly = true;
+    Http::send(request).then(this, [this](const Http::Answer &answer) { finish(answer); });
 }
 
-void UpdateChecker::finish(QNetworkReply *reply)
+void UpdateChecker::finish(const Http::Answer &answer)
 {
-    reply->deleteLater();
-    m_reply.clear(); // deleteLater() leaves it alive until the event loop turns
-    if (!m_failure.isEmpty())
-        fail(m_failure);
-    else if (reply->error() != QNetworkReply::NoError)
-        fail(reply->errorString());
+    m_checking = false;
+    if (answer.stop == Http::Answer::Stop::insecureRedirect)
+        fail(tr("The update feed sent the check to an address that isn't secure."));
+    else if (answer.stop == Http::Answer::Stop::tooLarge)
+        fail(tr("The update feed is larger than 1 MB."));
+    else if (!answer.error.isEmpty())
+        fail(answer.error);
     else
-        report(reply->readAll());
+        report(answer.body);
 }
 
 void UpdateChecker::fail(const QString &reason)

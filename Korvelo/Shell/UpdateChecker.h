@@ -2,15 +2,12 @@
 
 #include "Korvelo/Common/Alert.h"
 
-#include <QNetworkAccessManager>
+#include "Platform/Http.h"
+
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
-#include <QUrl>
 
 #include <functional>
-
-class QNetworkReply;
 
 // Reads the update feed over HTTPS and tells the user when a newer version is out,
 // offering to open its download page in the browser. Never downloads or runs code.
@@ -45,12 +42,10 @@ signals:
 private:
     void checkIfDue();
     void fail(const QString &reason);
-    void finish(QNetworkReply *reply);
+    void finish(const Http::Answer &answer);
     void report(const QByteArray &feed);
 
-    QNetworkAccessManager m_network;
-    QPointer<QNetworkReply> m_reply;
-    QString m_failure; // why the running request was aborted
+    bool m_checking = false;
     bool m_userAsked = false;
     QTimer m_daily;
 };

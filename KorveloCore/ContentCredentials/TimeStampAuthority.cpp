@@ -1,21 +1,20 @@
 #include "KorveloCore/ContentCredentials/TimeStampAuthority.h"
 
 #include "Platform/Error.h"
+#include "Platform/Http.h"
 #include "Platform/LazyModule.h"
 
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QFutureWatcher>
 
-#include <memory>
+#include <chrono>
 #include <stdexcept>
 
 namespace TimeStampAuthority {
 
 namespace {
 
-constexpr int limitMs = 30'000;
+constexpr std::chrono::seconds limit{30};
 // Far larger than any token; an answer beyond it is not one.
 constexpr qint64 mostAnswer = 1 << 20;
 
@@ -24,29 +23,30 @@ Korvelo::Error failure(const QString &why)
     return Korvelo::Error(QStringLiteral("the time-stamp authority ") + why);
 }
 
+// Waits in a local event loop, so the calling thread's own objects (a test's authority on
+// the main thread) go on answering meanwhile.
+Http::Answer answerOf(const QFuture<Http::Answer> &future)
+{
+    QEventLoop loop;
+    QFutureWatcher<Http::Answer> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!future.isFinished())
+        loop.exec();
+    return future.result();
+}
+
 QByteArray post(const QUrl &authority, const QByteArray &body)
 {
-    QNetworkAccessManager network;
-    QNetworkRequest request(authority);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/timestamp-query"));
-    request.setTransferTimeout(limitMs);
-    std::unique_ptr<QNetworkReply> reply(network.post(request, body));
-    QEventLoop loop;
-    bool tooLarge = false;
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
-        tooLarge = received > mostAnswer;
-        if (tooLarge)
-            reply->abort();
-    });
-    loop.exec();
-    if (tooLarge)
+    const Http::Answer answer =
+        answerOf(Http::send({"POST", authority, {{"Content-Type", "application/timestamp-query"}}, body, limit, mostAnswer}));
+    if (answer.stop == Http::Answer::Stop::tooLarge)
         throw failure(QStringLiteral("answered with something other than a time-stamp"));
-    if (reply->error() == QNetworkReply::OperationCanceledError)
+    if (answer.stop == Http::Answer::Stop::timedOut)
         throw failure(QStringLiteral("didn't answer within 30 seconds"));
-    if (reply->error() != QNetworkReply::NoError)
-        throw failure(QStringLiteral("couldn't be reached (") + reply->errorString() + QLatin1Char(')'));
-    return reply->readAll();
+    if (!answer.error.isEmpty())
+        throw failure(QStringLiteral("couldn't be reached (") + answer.error + QLatin1Char(')'));
+    return answer.body;
 }
 
 } // namespace

@@ -2,13 +2,11 @@
 
 #include "KorveloCore/Delivery/GoogleClient.h"
 #include "KorveloCore/Delivery/GoogleKeychain.h"
+#include "Platform/LoopbackListener.h"
 
 #include <QEventLoop>
 #include <QFutureWatcher>
-#include <QHostAddress>
 #include <QPromise>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrlQuery>
@@ -92,51 +90,38 @@ QByteArray page(bool signedIn)
 }
 
 // Waits on this thread's own event loop for the browser's redirect, the time limit or the
-// caller's cancel, whichever comes first; the listener closes at that moment.
+// caller's cancel, whichever comes first; the listener closes as it returns.
 std::variant<QString, Failure> authorizationCode(QPromise<Session> &promise, const std::optional<QString> &hint,
                                                  const std::function<void(const QUrl &)> &open, const QString &verifier,
                                                  QString *redirectUri)
 {
     QEventLoop loop;
-    QTcpServer listener;
-    if (!listener.listen(QHostAddress::LocalHost, 0))
-        return Failure::other(listener.errorString());
     const QString state = randomString(16);
     std::optional<std::variant<QString, Failure>> outcome;
     const auto finish = [&](std::variant<QString, Failure> result) {
         if (outcome)
             return;
         outcome = std::move(result);
-        listener.close();
         loop.quit();
     };
-    QObject::connect(&listener, &QTcpServer::newConnection, &loop, [&] {
-        while (QTcpSocket *socket = listener.nextPendingConnection()) {
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [&, socket] {
-                // Only the first piece of the request is read; the answer goes at once.
-                QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
-                const Redirect redirect = parsed(socket->read(16384));
-                const bool matches = redirect.code && redirect.state == state;
-                socket->write(page(matches));
-                // Handed to the system now: the wait may end with this request, and the
-                // listener's sockets go with it.
-                socket->flush();
-                socket->disconnectFromHost();
-                if (redirect.target.startsWith(QLatin1String("/favicon")))
-                    return;
-                if (matches)
-                    finish(*redirect.code);
-                else if (redirect.error)
-                    finish(*redirect.error == QLatin1String("access_denied") ? Failure::cancelled() : Failure::denied(*redirect.error));
-            });
+    const LoopbackListener::Listening listening = LoopbackListener::listen([&](const QByteArray &request) {
+        const Redirect redirect = parsed(request);
+        const bool matches = redirect.code && redirect.state == state;
+        if (!redirect.target.startsWith(QLatin1String("/favicon"))) {
+            if (matches)
+                finish(*redirect.code);
+            else if (redirect.error)
+                finish(*redirect.error == QLatin1String("access_denied") ? Failure::cancelled() : Failure::denied(*redirect.error));
         }
+        return page(matches);
     });
+    if (!listening.listener)
+        return Failure::other(listening.error);
     QFutureWatcher<Session> caller;
     QObject::connect(&caller, &QFutureWatcherBase::canceled, &loop, [&] { finish(Failure::cancelled()); });
     caller.setFuture(promise.future());
     QTimer::singleShot(std::chrono::milliseconds(signInLimit.load()), &loop, [&] { finish(Failure::cancelled()); });
-    *redirectUri = QStringLiteral("http://127.0.0.1:%1").arg(listener.serverPort());
+    *redirectUri = QStringLiteral("http://127.0.0.1:%1").arg(listening.port);
     open(authorizationUrl(*redirectUri, verifier, state, hint));
     if (!outcome)
         loop.exec();

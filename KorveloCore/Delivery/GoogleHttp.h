@@ -1,15 +1,15 @@
 #pragma once
 
+#include "Platform/Http.h"
+
 #include <QByteArray>
 #include <QFuture>
-#include <QList>
-#include <QPair>
 #include <QUrl>
 
 #include <chrono>
 
-// Google's requests, made by one QNetworkAccessManager on a thread of its own, so a
-// caller on any thread gets a future and needs no event loop of its own.
+// Google's requests, made through Http, so a caller on any thread gets a future and needs
+// no event loop of its own.
 namespace GoogleHttp {
 
 struct Reply
@@ -18,7 +18,7 @@ struct Reply
     QByteArray body;
 };
 
-using Headers = QList<QPair<QByteArray, QByteArray>>;
+using Headers = Http::Headers;
 
 // A transport failure (no network, the time limit) ends the future with
 // GoogleAuth::Failure carrying the network's own words.

@@ -3,9 +3,11 @@
 #include "KorveloCore/FileFormats/IsoBoxes.h"
 #include "KorveloCore/FileFormats/PSD.h"
 #include "KorveloCore/Imaging/HeifFile.h"
+#include "KorveloCore/Imaging/LibRaw/LibRawFile.h"
 #include "KorveloCore/Imaging/PreviewChoice.h"
 #include "KorveloCore/Imaging/TiffBands.h"
 #include "KorveloCore/Support/PixelBudget.h"
+#include "Platform/LazyModule.h"
 
 #include <QColorSpace>
 #include <QFile>
@@ -13,7 +15,6 @@
 #include <QImageReader>
 #include <QLoggingCategory>
 
-#include <libraw/libraw.h>
 #include <tiffio.h>
 #include <turbojpeg.h>
 #include <webp/decode.h>
@@ -319,53 +320,17 @@ QImage webp(QByteArrayView bytes, int maxPixel)
 
 // ---- camera RAW (LibRaw) --------------------------------------------------------------
 
-void ignoreDataError(void *, const char *, const int)
+// LibRaw works in the RAW module, loaded with the first RAW file; without it no RAW file
+// is read (the loader says why in the log).
+template<typename Function> Function *libRaw(const char *name)
 {
+    return LazyModule::function<Function>("korvelo-raw", name);
 }
 
-std::unique_ptr<LibRaw> openRaw(const QString &path)
-{
-    auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
-    raw->set_dataerror_handler(ignoreDataError, nullptr);
-    try {
-        if (raw->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
-            return nullptr;
-    } catch (...) {
-        return nullptr;
-    }
-    return raw;
-}
-
-// LibRaw's rendering with the camera's white balance in 8-bit sRGB: at half size (no
-// demosaicing cost) or full, in stored pixel orientation or turned as the file says.
 QImage librawRendering(const QString &path, bool halfSize, bool stored)
 {
-    auto raw = openRaw(path);
-    if (!raw || !isPlausible(raw->imgdata.sizes.width, raw->imgdata.sizes.height, QFileInfo(path).size() * 4))
-        return {};
-    raw->imgdata.params.half_size = halfSize ? 1 : 0;
-    if (stored)
-        raw->imgdata.params.user_flip = 0;
-    raw->imgdata.params.use_camera_wb = 1;
-    try {
-        if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS)
-            return {};
-        int error = 0;
-        libraw_processed_image_t *processed = raw->dcraw_make_mem_image(&error);
-        if (!processed)
-            return {};
-        std::unique_ptr<libraw_processed_image_t, void (*)(libraw_processed_image_t *)> owner(
-            processed, [](libraw_processed_image_t *image) { LibRaw::dcraw_clear_mem(image); });
-        if (processed->type != LIBRAW_IMAGE_BITMAP || processed->colors != 3 || processed->bits != 8)
-            return {};
-        const QImage view(processed->data, processed->width, processed->height, processed->width * 3,
-                          QImage::Format_RGB888);
-        QImage picture = view.copy();
-        picture.setColorSpace(QColorSpace::SRgb);
-        return picture;
-    } catch (...) {
-        return {};
-    }
+    static const auto rendered = libRaw<QImage(const QString &, bool, bool)>("korveloRawRendering");
+    return rendered ? rendered(path, halfSize, stored) : QImage();
 }
 
 // Only reached for RAW files without a usable embedded preview.
@@ -556,16 +521,8 @@ std::optional<QSize> size(const QString &path)
 
 std::optional<QSize> rawSize(const QString &path)
 {
-    const auto raw = openRaw(path);
-    if (!raw)
-        return std::nullopt;
-    // The size dcraw_process renders at: pixel aspect and rotated sensors applied, the
-    // picture left in stored orientation as `file` leaves it.
-    raw->imgdata.params.user_flip = 0;
-    if (raw->adjust_sizes_info_only() != LIBRAW_SUCCESS || raw->imgdata.sizes.iwidth == 0
-        || raw->imgdata.sizes.iheight == 0)
-        return std::nullopt;
-    return QSize(raw->imgdata.sizes.iwidth, raw->imgdata.sizes.iheight);
+    static const auto measured = libRaw<std::optional<QSize>(const QString &)>("korveloRawSize");
+    return measured ? measured(path) : std::nullopt;
 }
 
 QImage rawRendering(const QString &path, int maxPixel)
@@ -578,10 +535,8 @@ QImage rawRendering(const QString &path, int maxPixel)
 
 std::optional<QSize> rawPreviewSize(const QString &path)
 {
-    const auto raw = openRaw(path);
-    if (!raw || raw->imgdata.thumbnail.twidth == 0 || raw->imgdata.thumbnail.theight == 0)
-        return std::nullopt;
-    return QSize(raw->imgdata.thumbnail.twidth, raw->imgdata.thumbnail.theight);
+    static const auto measured = libRaw<std::optional<QSize>(const QString &)>("korveloRawPreviewSize");
+    return measured ? measured(path) : std::nullopt;
 }
 
 QImage rawRendered(const QString &path)
@@ -591,28 +546,11 @@ QImage rawRendered(const QString &path)
 
 QImage rawPreview(const QString &path, int maxPixel)
 {
-    const auto raw = openRaw(path);
-    if (!raw)
+    static const auto found = libRaw<LibRawFile::Preview(const QString &)>("korveloRawPreview");
+    if (!found)
         return {};
-    try {
-        if (raw->unpack_thumb() != LIBRAW_SUCCESS)
-            return {};
-    } catch (...) {
-        return {};
-    }
-    const libraw_thumbnail_t &thumb = raw->imgdata.thumbnail;
-    if (!thumb.thumb || thumb.tlength == 0)
-        return {};
-    const QByteArrayView bytes(thumb.thumb, qsizetype(thumb.tlength));
-    if (thumb.tformat == LIBRAW_THUMBNAIL_JPEG)
-        return jpeg(bytes, maxPixel);
-    if (thumb.tformat == LIBRAW_THUMBNAIL_BITMAP && thumb.tcolors == 3
-        && qint64(thumb.twidth) * thumb.theight * 3 <= bytes.size())
-        return scaledToFit(QImage(reinterpret_cast<const uchar *>(bytes.data()), thumb.twidth, thumb.theight,
-                                  thumb.twidth * 3, QImage::Format_RGB888)
-                               .copy(),
-                           maxPixel);
-    return {};
+    const LibRawFile::Preview preview = found(path);
+    return preview.jpeg.isEmpty() ? scaledToFit(preview.bitmap, maxPixel) : jpeg(preview.jpeg, maxPixel);
 }
 
 QByteArray encodeJpeg(const QImage &image, int quality)

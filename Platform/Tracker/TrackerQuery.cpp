@@ -66,3 +66,19 @@ extern "C" DesktopSearch::Answer korveloAskTracker(const QString &service, const
 {
     return TrackerQuery::ask(service, sparql, words, cancellable);
 }
+
+// A search's cancel switch, for TrackerSearch, which links no GIO of its own.
+extern "C" GCancellable *korveloTrackerCancellable()
+{
+    return g_cancellable_new();
+}
+
+extern "C" void korveloTrackerCancel(GCancellable *cancellable)
+{
+    g_cancellable_cancel(cancellable);
+}
+
+extern "C" void korveloTrackerRelease(GCancellable *cancellable)
+{
+    g_object_unref(cancellable);
+}

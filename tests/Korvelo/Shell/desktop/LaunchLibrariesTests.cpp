@@ -27,10 +27,14 @@ TEST(LaunchLibraries, APaintedLaunchMapsNoneOfTheModulesLibraries)
     // HEVC and AV1 codecs (HEIF module), Tracker's SPARQL library and geocode-glib with its
     // HTTP library (desktop-services module), ZXing (QR-code module), OpenSSL, which
     // resolves thousands of names as it loads (crypto module), libzip (zip module), SQLite
-    // (SQLite module).
+    // (SQLite module), Qt Network with Kerberos and the proxy resolver (network module), GIO
+    // with GModule, libffi, libmount and libblkid (desktop-apps module), QtKeychain (keyring
+    // module), LibRaw (RAW module).
     for (const char *library : {"libopencv_core", "libopenblas", "libtbb", "libavformat", "libavcodec", "libtesseract",
                                 "libdlib", "libQt6Multimedia", "libheif", "libde265", "libx265", "libdav1d", "libaom",
                                 "libtracker-sparql", "libgeocode-glib", "libsoup", "libnghttp2", "libjson-glib", "libZXing",
-                                "libcrypto", "libssl", "libzip", "libsqlite3"})
+                                "libcrypto", "libssl", "libzip", "libsqlite3", "libQt6Network", "libgssapi_krb5",
+                                "libkrb5", "libproxy", "libgio-2.0", "libgmodule-2.0", "libffi", "libmount", "libblkid",
+                                "libqt6keychain", "libraw_r"})
         EXPECT_FALSE(mapped.contains(library)) << library;
 }
