@@ -1,23 +1,17 @@
 #pragma once
 
-#include "Korvelo/Loupe/PanoParameters.h"
-#include "KorveloCore/Media360/YuvPlanes.h"
+#include "Korvelo/Loupe/PanoSurface.h"
 
-#include <QImage>
-#include <QList>
 #include <QOpenGLWidget>
 
-#include <functional>
 #include <memory>
 
 class PanoProgram;
 
-// The OpenGL surface of the 360-degree viewer: it uploads the newest picture of each source
-// and draws the view with the parameters its owner gives for the drawable's size. Pointer
-// events pass through it to the viewer.
+// The 360-degree viewer's surface drawn with OpenGL (PanoSurface).
 //
 // Thread: main thread only.
-class PanoCanvas : public QOpenGLWidget
+class PanoCanvas : public QOpenGLWidget, public PanoSurface
 {
     Q_OBJECT
 
@@ -25,15 +19,10 @@ public:
     explicit PanoCanvas(QWidget *parent = nullptr);
     ~PanoCanvas() override;
 
-    // The parameter block for a drawable of this size, asked for at every paint, given the
-    // sizes of the two pictures as uploaded (empty where there is none).
-    std::function<PanoParameters::Block(QSize drawable, const QList<QSize> &pictures)> parameters;
-
-    // Takes a source's newest picture, RGBA or in planes; it is uploaded at the next paint.
-    void setPicture(int slot, const QImage &picture);
-    void setPicture(int slot, const YuvPlanes &picture);
-    // Forgets the pictures: the view draws black until new ones come.
-    void clearPictures();
+    QWidget *widget() override { return this; }
+    void setPicture(int slot, const QImage &picture) override;
+    void setPicture(int slot, const YuvPlanes &picture) override;
+    void clearPictures() override;
 
 protected:
     void initializeGL() override;

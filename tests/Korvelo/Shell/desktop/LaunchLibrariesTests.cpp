@@ -27,10 +27,11 @@ TEST(LaunchLibraries, APaintedLaunchMapsNoneOfTheModulesLibraries)
     // HEVC and AV1 codecs (HEIF module), Tracker's SPARQL library and geocode-glib with its
     // HTTP library (desktop-services module), ZXing (QR-code module), OpenSSL, which
     // resolves thousands of names as it loads (crypto module), libzip (zip module), SQLite
-    // (SQLite module), and Qt's image plug-ins, which a launch's PNG icons no longer load.
+    // (SQLite module), Qt OpenGL and its widgets (OpenGL module), and Qt's image plug-ins,
+    // which a launch's PNG icons no longer load.
     for (const char *library : {"libopencv_core", "libopenblas", "libtbb", "libavformat", "libavcodec", "libtesseract",
                                 "libdlib", "libQt6Multimedia", "libheif", "libde265", "libx265", "libdav1d", "libaom",
                                 "libtracker-sparql", "libgeocode-glib", "libsoup", "libnghttp2", "libjson-glib", "libZXing",
-                                "libcrypto", "libssl", "libzip", "libsqlite3", "/imageformats/", "libmng"})
+                                "libcrypto", "libssl", "libzip", "libsqlite3", "libQt6OpenGL", "/imageformats/", "libmng"})
         EXPECT_FALSE(mapped.contains(library)) << library;
 }
