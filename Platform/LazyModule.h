@@ -14,7 +14,8 @@
 // LittleCMS, "korvelo-network" makes HTTP requests and listens for a browser's redirect
 // through Qt Network (with Kerberos and the proxy resolver), "korvelo-desktop-apps" lists
 // and starts the desktop's applications through GIO, "korvelo-keyring" keeps passwords in
-// the desktop's keyring through QtKeychain. At launch they would load, relocate and run
+// the desktop's keyring through QtKeychain, "korvelo-opengl" draws the 360-degree view
+// through Qt OpenGL. At launch they would load, relocate and run
 // the constructors of a hundred libraries no launch needs. A module needs nothing of the
 // program: every name it uses is its own, Qt's or its libraries'.
 namespace LazyModule {

@@ -1,5 +1,5 @@
 #include "Korvelo/Loupe/PanoParameters.h"
-#include "Korvelo/Loupe/PanoProgram.h"
+#include "Korvelo/Loupe/QtOpenGL/PanoProgram.h"
 #include "KorveloCore/Media360/PanoPlayer.h"
 #include "bench/BenchApplication.h"
 #include "bench/BenchWidgets.h"

@@ -28,6 +28,8 @@ LAYERS = {
 }
 LAYER_ORDER = list(LAYERS)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+# The meta-object code moc writes into the build tree for a source file.
+GENERATED = re.compile(r'^moc_[^/]+\.cpp$')
 
 
 def folder_of(path):
@@ -62,7 +64,7 @@ def offences(root):
                 with open(os.path.join(root, path), encoding='utf-8') as source:
                     for number, line in enumerate(source, 1):
                         match = INCLUDE.match(line)
-                        if not match:
+                        if not match or GENERATED.match(match.group(1)):
                             continue
                         target = folder_of(match.group(1))
                         if target is None:

@@ -1,7 +1,7 @@
 #include "Korvelo/Loupe/PanoViewer.h"
 
 #include "Korvelo/Common/Symbols.h"
-#include "Korvelo/Loupe/PanoCanvas.h"
+#include "Korvelo/Loupe/PanoSurface.h"
 #include "KorveloCore/Media360/PanoPlayer.h"
 #include "KorveloCore/Media360/Video.h"
 #include "Platform/Defaults.h"
@@ -43,7 +43,7 @@ const QString PanoViewer::openingText = QStringLiteral("Opening 360 video…");
 
 PanoViewer::PanoViewer(QWidget *parent)
     : Pano360View(parent)
-    , m_canvas(new PanoCanvas(this))
+    , m_canvas(PanoSurface::make(this))
     , m_bar(new QWidget(this))
     , m_playButton(new QToolButton(m_bar))
     , m_slider(new QSlider(Qt::Horizontal, m_bar))
@@ -109,7 +109,7 @@ void PanoViewer::buildBar()
     m_steady->hide();
     connect(m_steady, &QCheckBox::toggled, this, [this](bool on) {
         Defaults::standard().setValue(stabiliseKey, on);
-        m_canvas->update();
+        m_canvas->widget()->update();
     });
 }
 
@@ -132,7 +132,7 @@ void PanoViewer::placeControls()
 {
     const int w = width();
     const int h = height();
-    m_canvas->setGeometry(rect());
+    m_canvas->widget()->setGeometry(rect());
     m_bar->setGeometry(0, h - barHeight, w, barHeight);
     m_playButton->setGeometry(8, 4, 22, 22);
     m_steady->adjustSize();
@@ -166,7 +166,7 @@ void PanoViewer::load(const QStringList &files)
     m_rig.reset();
     showStatus(openingText);
     m_look.reset();
-    m_canvas->update();
+    m_canvas->widget()->update();
     const quint64 generation = m_generation;
     auto *watcher = new QFutureWatcher<Description>(this);
     connect(watcher, &QFutureWatcher<Description>::finished, this, [this, watcher, generation] {
@@ -323,7 +323,7 @@ bool PanoViewer::steadyOn() const
 
 void PanoViewer::lookChanged()
 {
-    m_canvas->update();
+    m_canvas->widget()->update();
 }
 
 PanoParameters::Block PanoViewer::parameters(QSize drawable, const QList<QSize> &pictures) const

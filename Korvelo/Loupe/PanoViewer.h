@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-class PanoCanvas;
+class PanoSurface;
 class PanoPlayer;
 class QCheckBox;
 class QLabel;
@@ -77,7 +77,7 @@ private:
     bool steadyOn() const;
     PanoParameters::Block parameters(QSize drawable, const QList<QSize> &pictures) const;
 
-    PanoCanvas *m_canvas;
+    PanoSurface *m_canvas;
     QWidget *m_bar;
     QToolButton *m_playButton;
     QSlider *m_slider;

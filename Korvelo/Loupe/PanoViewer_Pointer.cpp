@@ -2,7 +2,7 @@
 // y-up geometry here, once.
 #include "Korvelo/Loupe/PanoViewer.h"
 
-#include "Korvelo/Loupe/PanoCanvas.h"
+#include "Korvelo/Loupe/PanoSurface.h"
 
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -39,7 +39,7 @@ void PanoViewer::mouseMoveEvent(QMouseEvent *event)
     if (delta.isNull())
         return;
     m_dragged = true;
-    m_look.drag(QPointF(delta.x(), -delta.y()), m_canvas->height());
+    m_look.drag(QPointF(delta.x(), -delta.y()), m_canvas->widget()->height());
     lookChanged();
     event->accept();
 }
@@ -54,8 +54,8 @@ void PanoViewer::mouseReleaseEvent(QMouseEvent *event)
     if (event->modifiers() & Qt::ControlModifier) {
         m_look.widen();
     } else {
-        const QPointF inCanvas = event->position() - QPointF(m_canvas->pos());
-        m_look.centreOn(QPointF(inCanvas.x(), m_canvas->height() - inCanvas.y()), m_canvas->size());
+        const QPointF inCanvas = event->position() - QPointF(m_canvas->widget()->pos());
+        m_look.centreOn(QPointF(inCanvas.x(), m_canvas->widget()->height() - inCanvas.y()), m_canvas->widget()->size());
     }
     lookChanged();
 }

@@ -35,6 +35,7 @@
 #include "Korvelo/Shell/FirstFrame.h"
 #include "Korvelo/Shell/IngestStackPreparation.h"
 #include "Korvelo/Shell/KeychainSelfTest.h"
+#include "Korvelo/Shell/LaunchPngPlugin.h"
 #include "Korvelo/Shell/NamingVariables.h"
 #include "Korvelo/Shell/OpenAtLogin.h"
 #include "Korvelo/Shell/OpenAtLoginToggle.h"
@@ -155,6 +156,7 @@ void AppDelegate::didFinishLaunching()
     }
 
     wireNotifications();
+    FirstFrame::then(m_main.window(), LaunchPngPlugin::retire);
 
     m_quietUntilReopen = !m_selfTestRun && OpenAtLogin::launchedAtLogin();
     launch(m_selfTestRun);

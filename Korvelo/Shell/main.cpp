@@ -2,6 +2,7 @@
 #include "Korvelo/Shell/ApplicationBus.h"
 #include "Korvelo/Shell/DeferredQuit.h"
 #include "Korvelo/Shell/FaceProbe.h"
+#include "Korvelo/Shell/LaunchPngPlugin.h"
 #include "Korvelo/Shell/LaunchArguments.h"
 #include "Platform/BlasThreads.h"
 #include "Platform/TerminationSignals.h"
@@ -57,6 +58,8 @@ int main(int argc, char **argv)
 
     // The program keeps running without windows: backups go on, the launcher reopens it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Before the first window is built: its icons are PNGs.
+    LaunchPngPlugin::install();
     AppDelegate delegate(arguments);
     QObject::connect(&bus, &ApplicationBus::reopenRequested, &delegate, &AppDelegate::reopen);
     QObject::connect(&bus, &ApplicationBus::openRequested, &delegate, &AppDelegate::openURLs);

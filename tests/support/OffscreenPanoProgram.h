@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/Loupe/PanoProgram.h"
+#include "Korvelo/Loupe/QtOpenGL/PanoProgram.h"
 #include "tests/support/OffscreenGl.h"
 
 #include <memory>

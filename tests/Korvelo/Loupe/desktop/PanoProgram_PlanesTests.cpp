@@ -1,4 +1,4 @@
-#include "Korvelo/Loupe/PanoProgram.h"
+#include "Korvelo/Loupe/QtOpenGL/PanoProgram.h"
 
 #include "KorveloCore/Media360/MediaFile.h"
 #include "KorveloCore/Media360/Quaternion.h"

@@ -1,7 +1,6 @@
 #include "Korvelo/Loupe/PanoViewer.h"
 
 #include "Korvelo/Loupe/LoupeView.h"
-#include "Korvelo/Loupe/PanoCanvas.h"
 #include "Platform/Defaults.h"
 #include "tests/support/GpmfItems.h"
 #include "tests/support/Insta360Trailer.h"
@@ -14,6 +13,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QNativeGestureEvent>
+#include <QOpenGLWidget>
 #include <QPointingDevice>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -128,7 +128,7 @@ struct PanoLoupe : testing::Test
     }
 
     PanoViewer *viewer() const { return qobject_cast<PanoViewer *>(loupe->pano()); }
-    PanoCanvas *canvas() const { return viewer()->findChild<PanoCanvas *>(); }
+    QOpenGLWidget *canvas() const { return viewer()->findChild<QOpenGLWidget *>(); }
     QToolButton *playButton() const { return viewer()->findChild<QToolButton *>(); }
     QLabel *timeLabel() const
     {

@@ -29,12 +29,13 @@ TEST(LaunchLibraries, APaintedLaunchMapsNoneOfTheModulesLibraries)
     // resolves thousands of names as it loads (crypto module), libzip (zip module), SQLite
     // (SQLite module), Qt Network with Kerberos and the proxy resolver (network module), GIO
     // with GModule, libffi, libmount and libblkid (desktop-apps module), QtKeychain (keyring
-    // module), LibRaw (RAW module).
+    // module), LibRaw (RAW module), LittleCMS (colour-profiles module), Qt OpenGL and its
+    // widgets (OpenGL module), and Qt's image plug-ins, which a launch's PNG icons no longer load.
     for (const char *library : {"libopencv_core", "libopenblas", "libtbb", "libavformat", "libavcodec", "libtesseract",
                                 "libdlib", "libQt6Multimedia", "libheif", "libde265", "libx265", "libdav1d", "libaom",
                                 "libtracker-sparql", "libgeocode-glib", "libsoup", "libnghttp2", "libjson-glib", "libZXing",
                                 "libcrypto", "libssl", "libzip", "libsqlite3", "libQt6Network", "libgssapi_krb5",
                                 "libkrb5", "libproxy", "libgio-2.0", "libgmodule-2.0", "libffi", "libmount", "libblkid",
-                                "libqt6keychain", "libraw_r"})
+                                "libqt6keychain", "libraw_r", "liblcms2", "libQt6OpenGL", "/imageformats/", "libmng"})
         EXPECT_FALSE(mapped.contains(library)) << library;
 }

@@ -1,6 +1,6 @@
-#include "Korvelo/Loupe/PanoCanvas.h"
+#include "Korvelo/Loupe/QtOpenGL/PanoCanvas.h"
 
-#include "Korvelo/Loupe/PanoProgram.h"
+#include "Korvelo/Loupe/QtOpenGL/PanoProgram.h"
 
 #include <QSurfaceFormat>
 
@@ -65,4 +65,10 @@ void PanoCanvas::paintGL()
     const QSize drawable = size() * devicePixelRatio();
     const QList<QSize> pictures{m_program->pictureSize(0), m_program->pictureSize(1)};
     m_program->draw(parameters ? parameters(drawable, pictures) : PanoParameters::Block(), drawable);
+}
+
+// The module's entry point for PanoSurface::make: the canvas belongs to `parent`.
+extern "C" PanoSurface *korveloMakePanoSurface(QWidget *parent)
+{
+    return new PanoCanvas(parent);
 }

@@ -1,6 +1,6 @@
-#include "Korvelo/Loupe/PanoProgram.h"
+#include "Korvelo/Loupe/QtOpenGL/PanoProgram.h"
 
-#include "Korvelo/Loupe/PanoShader.h"
+#include "Korvelo/Loupe/QtOpenGL/PanoShader.h"
 
 #include <QLoggingCategory>
 #include <QOpenGLContext>

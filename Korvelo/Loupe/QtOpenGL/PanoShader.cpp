@@ -1,4 +1,4 @@
-#include "Korvelo/Loupe/PanoShader.h"
+#include "Korvelo/Loupe/QtOpenGL/PanoShader.h"
 
 namespace {
 
