@@ -1,7 +1,12 @@
-#include "KorveloCore/ContentCredentials/OpenSSL/OpenSslSigning.h"
+// The signing identity's keys and certificates through OpenSSL, inside the crypto module
+// (LazyModule): only signing needs them. Its entries are SigningCrypto's, which documents
+// each; what can't be made throws std::runtime_error naming it ("certificate name").
 
 #include "KorveloCore/ContentCredentials/ProvenanceIdentity.h"
 
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
 #include <QTimeZone>
 
 #include <openssl/bn.h>
@@ -12,9 +17,8 @@
 #include <openssl/x509v3.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
-
-namespace OpenSslSigning {
 
 namespace {
 
@@ -122,8 +126,6 @@ Certificate parsed(const QByteArray &der)
     const auto *bytes = reinterpret_cast<const unsigned char *>(der.constData());
     return Certificate(d2i_X509(nullptr, &bytes, long(der.size())), X509_free);
 }
-
-} // namespace
 
 EVP_PKEY *newKey()
 {
@@ -252,65 +254,65 @@ bool issuedToSubject(const QByteArray &der)
     return leaf && derOf(X509_get_subject_name(leaf.get())) == derOf(subject().get());
 }
 
-} // namespace OpenSslSigning
+} // namespace
 
 // The module's entries for SigningCrypto.
 extern "C" EVP_PKEY *korveloNewSigningKey()
 {
-    return OpenSslSigning::newKey();
+    return newKey();
 }
 
 extern "C" EVP_PKEY *korveloSigningKeyFromPkcs8(const QByteArray &der)
 {
-    return OpenSslSigning::keyFromPkcs8(der);
+    return keyFromPkcs8(der);
 }
 
 extern "C" QByteArray korveloSigningKeyPkcs8(EVP_PKEY *key)
 {
-    return OpenSslSigning::pkcs8(key);
+    return pkcs8(key);
 }
 
 extern "C" void korveloFreeSigningKey(EVP_PKEY *key)
 {
-    OpenSslSigning::freeKey(key);
+    freeKey(key);
 }
 
 extern "C" QByteArray korveloSign(EVP_PKEY *key, const QByteArray &data)
 {
-    return OpenSslSigning::sign(key, data);
+    return sign(key, data);
 }
 
 extern "C" QByteArray korveloSigningPublicKey(EVP_PKEY *key)
 {
-    return OpenSslSigning::publicKey(key);
+    return publicKey(key);
 }
 
 extern "C" QByteArray korveloCertificatePublicKey(const QByteArray &der)
 {
-    return OpenSslSigning::certificatePublicKey(der);
+    return certificatePublicKey(der);
 }
 
 extern "C" std::optional<QDateTime> korveloCertificateExpiry(const QByteArray &der)
 {
-    return OpenSslSigning::certificateExpiry(der);
+    return certificateExpiry(der);
 }
 
 extern "C" QByteArray korveloCertificateDer(const QByteArray &pemBlock)
 {
-    return OpenSslSigning::certificateDer(pemBlock);
+    return certificateDer(pemBlock);
 }
 
 extern "C" bool korveloIssuedToSubject(const QByteArray &der)
 {
-    return OpenSslSigning::issuedToSubject(der);
+    return issuedToSubject(der);
 }
 
 extern "C" QString korveloSelfMadeChain(EVP_PKEY *key)
 {
-    return OpenSslSigning::selfMadeChain(key);
+    return selfMadeChain(key);
 }
 
 extern "C" QString korveloCertificateRequest(EVP_PKEY *key)
 {
-    return OpenSslSigning::certificateRequest(key);
+    return certificateRequest(key);
 }
