@@ -20,7 +20,7 @@ import sys
 
 import pyatspi
 
-from atspi_program import program, walk
+from atspi_program import descendants, program, still_there_and, walk
 
 # States worth a test's reading; the rest are noise.
 READ_STATES = {
@@ -35,9 +35,9 @@ READ_STATES = {
 
 def find(application, role, name):
     # A shown one first: closed menus and hidden pages keep accessibles of the same name.
-    matches = [a for a in walk(application) if a.getRoleName() == role and a.name == name]
+    matches = descendants(application, lambda a: a.getRoleName() == role and a.name == name)
     for match in matches:
-        if match.getState().contains(pyatspi.STATE_SHOWING):
+        if still_there_and(lambda m: m.getState().contains(pyatspi.STATE_SHOWING), match):
             return match
     return matches[0] if matches else None
 

@@ -1,11 +1,17 @@
 """The running Korvelo as assistive technology sees it over AT-SPI: shared by the readers
 and the driver beside this file."""
 import pyatspi
+from gi.repository import GLib
 
 
 def walk(accessible):
-    """Every accessible below `accessible`, depth first."""
-    for child in accessible:
+    """Every accessible below `accessible`, depth first. One that goes away while it is
+    read (a dialog closing, a menu rebuilt) is passed over with what was below it."""
+    try:
+        children = list(accessible)
+    except GLib.Error:
+        return
+    for child in children:
         if child is None:
             continue
         yield child
@@ -13,7 +19,14 @@ def walk(accessible):
 
 
 def descendants(accessible, wanted):
-    return [child for child in walk(accessible) if wanted(child)]
+    return [child for child in walk(accessible) if still_there_and(wanted, child)]
+
+
+def still_there_and(wanted, accessible):
+    try:
+        return wanted(accessible)
+    except GLib.Error:
+        return False
 
 
 def program():

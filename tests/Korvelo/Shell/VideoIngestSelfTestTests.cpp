@@ -25,9 +25,11 @@ protected:
 
 TEST_F(VideoIngestSelfTestRun, aCardNeverReadIsNamedOnceTheLimitIsUpAndTheRunFails)
 {
-    clip(path("clips/A.MP4"));
-    EXPECT_EQ(run({path("clips"), path("missing")}, 300ms), 1);
-    EXPECT_EQ(m_printed, QStringList{"card missing: not read"});
+    // A card with no clips is read at once, however busy the machine: a clip's reading
+    // could outlast the limit.
+    ASSERT_TRUE(QDir().mkpath(path("empty")));
+    EXPECT_EQ(run({path("empty"), path("missing")}, 300ms), 1);
+    EXPECT_EQ(m_printed.join(u'\n').toStdString(), "card missing: not read");
     EXPECT_FALSE(QFileInfo::exists(path("out/Video"))) << "nothing is copied";
 }
 

@@ -9,9 +9,11 @@
 #include "Korvelo/Shell/HomeView.h"
 #include "Korvelo/Shell/MainMenu.h"
 #include "Korvelo/SpaceSaver/SpaceSaverDropZone.h"
+#include "Korvelo/SpaceSaver/SpaceSaverDropper.h"
 #include "Korvelo/SpaceSaver/SpaceSaverDropperPanel.h"
 #include "Korvelo/SpaceSaver/SpaceSaverView.h"
 #include "Platform/Defaults.h"
+#include "Platform/Notifications.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Named.h"
 #include "tests/support/SpaceSaverJpegs.h"
@@ -32,15 +34,21 @@
 
 namespace {
 
-// Sends the drop hook with `paths`, one a line, as a test script does.
+// Sends the drop hook with `paths`, one a line, as a test script does, and waits until the
+// program has taken the signal in: on a busy machine it can come late, after the test's
+// next step.
 void sendDrop(const QStringList &paths)
 {
+    QObject listening;
+    bool taken = false;
+    Notifications::center().observe(SpaceSaverDropper::testDrop, &listening, [&](const Notification &) { taken = true; });
     QProcess sender;
     sender.start(QStringLiteral("dbus-send"),
                  {QStringLiteral("--session"), QStringLiteral("--type=signal"), TestHooks::objectPath(),
                   TestHooks::interfaceName() + QStringLiteral(".spaceSaverDrop"), QStringLiteral("string:") + paths.join(u'\n')});
     ASSERT_TRUE(sender.waitForFinished());
     ASSERT_EQ(sender.exitCode(), 0) << sender.readAllStandardError().toStdString();
+    ASSERT_TRUE(Wait::until([&] { return taken; }));
 }
 
 class AppDelegateSpaceSaver : public testing::Test
@@ -100,7 +108,6 @@ TEST_F(AppDelegateSpaceSaver, TheDropHookFeedsTheOpenDropWindowAndDropMoreReturn
     Fixtures::writeRatedRaw(file("Raws"), QStringLiteral("IMG_1.CR2"), 0);
 
     sendDrop({file("Shoot/a")});
-    QTest::qWait(200);
     EXPECT_EQ(dropper(), nullptr) << "nothing listens before the window opens";
 
     menuItem({"File", "Space Saver", "Space Saver Dropper..."})->trigger();
