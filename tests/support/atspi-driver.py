@@ -77,13 +77,19 @@ def one_line(value):
     return value.replace("\t", " ").replace("\n", "\\n")
 
 
+def shown_line(accessible):
+    state = accessible.getState()
+    if not state.contains(pyatspi.STATE_SHOWING):
+        return None
+    states = ",".join(word for key, word in READ_STATES.items() if state.contains(key))
+    return "\t".join((accessible.getRoleName(), one_line(accessible.name), one_line(text_of(accessible)), states))
+
+
 def show(application):
     for accessible in walk(application):
-        state = accessible.getState()
-        if not state.contains(pyatspi.STATE_SHOWING):
-            continue
-        states = ",".join(word for key, word in READ_STATES.items() if state.contains(key))
-        print("\t".join((accessible.getRoleName(), one_line(accessible.name), one_line(text_of(accessible)), states)))
+        line = still_there_and(shown_line, accessible)
+        if line:
+            print(line)
     return True
 
 

@@ -3,13 +3,17 @@ and the driver beside this file."""
 import pyatspi
 from gi.repository import GLib
 
+# What reading an accessible raises once it has gone: an error from the bus, or a child
+# count of -1 from Qt's side.
+GONE = (GLib.Error, ValueError)
+
 
 def walk(accessible):
     """Every accessible below `accessible`, depth first. One that goes away while it is
     read (a dialog closing, a menu rebuilt) is passed over with what was below it."""
     try:
         children = list(accessible)
-    except GLib.Error:
+    except GONE:
         return
     for child in children:
         if child is None:
@@ -25,7 +29,7 @@ def descendants(accessible, wanted):
 def still_there_and(wanted, accessible):
     try:
         return wanted(accessible)
-    except GLib.Error:
+    except GONE:
         return False
 
 
