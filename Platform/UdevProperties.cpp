@@ -7,7 +7,7 @@
 
 namespace {
 
-std::optional<QByteArray> readAll(const QString &path)
+std::optional<QByteArray> fileBytes(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -19,7 +19,7 @@ std::optional<QByteArray> readAll(const QString &path)
 bool isRemovable(const QString &deviceFolder)
 {
     for (const QString &flag : {deviceFolder + QStringLiteral("/removable"), deviceFolder + QStringLiteral("/../removable")})
-        if (const auto text = readAll(flag))
+        if (const auto text = fileBytes(flag))
             return text->trimmed() == "1";
     return false;
 }
@@ -46,7 +46,7 @@ std::optional<UdevProperties::Device> UdevProperties::ofMount(const QString &mou
     if (::stat(QFile::encodeName(mountPoint).constData(), &info) != 0)
         return std::nullopt;
     const QString number = QStringLiteral("%1:%2").arg(major(info.st_dev)).arg(minor(info.st_dev));
-    const auto database = readAll(QStringLiteral("/run/udev/data/b") + number);
+    const auto database = fileBytes(QStringLiteral("/run/udev/data/b") + number);
     if (!database)
         return std::nullopt;
     return Device{parse(*database), isRemovable(QStringLiteral("/sys/dev/block/") + number)};

@@ -30,7 +30,7 @@ int openMountInfo()
     return fd;
 }
 
-QByteArray readAll(int fd)
+QByteArray readFromStart(int fd)
 {
     QByteArray bytes;
     if (::lseek(fd, 0, SEEK_SET) != 0)
@@ -88,7 +88,7 @@ Volumes::Volumes(Defaults *settings, QObject *parent)
     , m_watchFile(openMountInfo()) // opened now, so changes before the watch starts count
 {
     if (m_queryFile >= 0)
-        m_realTable = MountTable::parse(readAll(m_queryFile));
+        m_realTable = MountTable::parse(readFromStart(m_queryFile));
     m_announced = mountPoints(m_realTable);
 
     QCoreApplication *application = QCoreApplication::instance();
@@ -119,7 +119,7 @@ QList<MountTable::Entry> Volumes::table() const
     if (m_fakeTable)
         return *m_fakeTable;
     if (m_queryFile >= 0 && changedSinceLastPoll(m_queryFile)) {
-        m_realTable = MountTable::parse(readAll(m_queryFile));
+        m_realTable = MountTable::parse(readFromStart(m_queryFile));
         m_ids.clear();
     }
     return m_realTable;
@@ -272,7 +272,7 @@ void Volumes::useRealMounts()
         m_fakeTable.reset();
         m_ids.clear();
         if (m_queryFile >= 0)
-            m_realTable = MountTable::parse(readAll(m_queryFile));
+            m_realTable = MountTable::parse(readFromStart(m_queryFile));
     }
     announceChanges();
 }

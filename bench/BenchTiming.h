@@ -8,6 +8,12 @@
 // iteration and report their ratio.
 namespace BenchTiming {
 
+// The milliseconds from `start` until now.
+inline double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 template<typename Work>
 double secondsOf(Work work)
 {

@@ -19,7 +19,7 @@ constexpr int photosPerCamera = 1000;
 // One camera's run: a real-sized preview JPEG (1616 by 1080, as cameras embed) linked
 // under every name but the last, which is the photo of the clock. Links keep a thousand
 // photos within a few megabytes of disk; each camera's files are its own.
-ClockSync::Photos shoot(const QDir &folder)
+ClockSync::Photos cameraRuns(const QDir &folder)
 {
     const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
     ClockSync::Photos photos;
@@ -51,7 +51,7 @@ ClockSync::Photos shoot(const QDir &folder)
 static void BM_ClockSearchFourCameras(benchmark::State &state)
 {
     QTemporaryDir dir(BenchDisk::folderTemplate());
-    const ClockSync::Photos photos = shoot(QDir(dir.path()));
+    const ClockSync::Photos photos = cameraRuns(QDir(dir.path()));
     if (photos.size() != cameras) {
         state.SkipWithError("could not lay out the shoot");
         return;

@@ -1,4 +1,5 @@
 #include "bench/BenchApplication.h"
+#include "bench/BenchTiming.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "KorveloCore/Metadata/XMP.h"
@@ -23,13 +24,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int sheetSize = 5000;
 constexpr int burst = 100;
 
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
 // 5,000 RAW files with sidecars.
-const QTemporaryDir &shoot()
+const QTemporaryDir &rawsWithSidecars()
 {
     static const QTemporaryDir dir = [] {
         QTemporaryDir made(QDir::tempPath() + QStringLiteral("/korvelo-bench-XXXXXX"));
@@ -53,7 +49,7 @@ const QTemporaryDir &shoot()
 static void BM_CullingBurst100KeysOn5000Photos(benchmark::State &state)
 {
     BenchApplication::ensure();
-    const std::shared_ptr<Library> library = Library::make({shoot().path()}, false);
+    const std::shared_ptr<Library> library = Library::make({rawsWithSidecars().path()}, false);
     library->waitForMetadata();
     QUndoStack undo;
     library->setUndoStack(&undo);
@@ -69,14 +65,14 @@ static void BM_CullingBurst100KeysOn5000Photos(benchmark::State &state)
             const int stars = (key + round) % 5 + 1;
             const Clock::time_point start = Clock::now();
             library->update({photo}, [stars](Photo &changed) { changed.setRating(stars); });
-            const double took = millisecondsSince(start);
+            const double took = BenchTiming::millisecondsSince(start);
             slowestKey = std::max(slowestKey, took);
             keys += took;
         }
         const Clock::time_point lastKey = Clock::now();
         library->waitForWrites();
         // The first burst also makes the photos' one-time safety copies.
-        (round == 1 ? firstBurst : onDisk) += millisecondsSince(lastKey);
+        (round == 1 ? firstBurst : onDisk) += BenchTiming::millisecondsSince(lastKey);
     }
     state.counters["slowest_key_ms"] = slowestKey;
     state.counters["mean_key_ms"] = keys / double(burst * state.iterations());

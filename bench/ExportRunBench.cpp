@@ -1,5 +1,6 @@
 #include "bench/BenchDisk.h"
 #include "bench/BenchPhotos.h"
+#include "bench/BenchTiming.h"
 #include "bench/BenchWidgets.h"
 
 #include "Korvelo/MainWindow/ExportCommand.h"
@@ -13,8 +14,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-
-#include <chrono>
 
 // A photo export's run, in its two halves. The start (BM_ExportRunStart) is what the main
 // thread works out before any picture is made for 200 photos: destinations under a
@@ -75,14 +74,6 @@ void dropAll(const QList<Photo> &photos)
         BenchDisk::dropCache(photo.url());
 }
 
-template <typename Work>
-double secondsOf(Work work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 } // namespace
 
 static void BM_ExportRunStart(benchmark::State &state)
@@ -96,7 +87,7 @@ static void BM_ExportRunStart(benchmark::State &state)
     useBenchTemplate();
     double seconds = 0;
     for (auto _ : state) {
-        const double taken = secondsOf([&] {
+        const double taken = BenchTiming::secondsOf([&] {
             benchmark::DoNotOptimize(ExportCommand::planPhotos(job, photos, contexts, std::nullopt, {}).items.size());
         });
         seconds += taken;
@@ -151,9 +142,9 @@ static void BM_ExportRunThroughput(benchmark::State &state)
             }
         };
         dropAll(photos);
-        const double first = engineFirst ? secondsOf(engine) : secondsOf(run);
+        const double first = engineFirst ? BenchTiming::secondsOf(engine) : BenchTiming::secondsOf(run);
         dropAll(photos);
-        const double second = engineFirst ? secondsOf(run) : secondsOf(engine);
+        const double second = engineFirst ? BenchTiming::secondsOf(run) : BenchTiming::secondsOf(engine);
         const double ours = engineFirst ? second : first;
         runSeconds += ours;
         engineSeconds += engineFirst ? first : second;

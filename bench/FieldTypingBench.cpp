@@ -16,7 +16,7 @@
 namespace {
 
 // A key as the keyboard gives it, through the editor's key handling.
-void press(QWidget *target, QChar character)
+void pressCharacter(QWidget *target, QChar character)
 {
     QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
     QCoreApplication::sendEvent(target, &down);
@@ -70,7 +70,7 @@ static void BM_FieldKeystrokeWithLongLists(benchmark::State &state)
             at = 0;
             state.ResumeTiming();
         }
-        press(city, typed[at++]);
+        pressCharacter(city, typed[at++]);
     }
     if (!city->text().contains(QStringLiteral("Code text 42")))
         state.SkipWithError("the code was not expanded");

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int photos = 10'000;
+constexpr int searchedPhotos = 10'000;
 
 void BM_SecondFindOverWords(benchmark::State &state)
 {
@@ -32,7 +32,7 @@ void BM_SecondFindOverWords(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir shoot(BenchDisk::folderTemplate());
-        for (int number = 0; number < photos; ++number) {
+        for (int number = 0; number < searchedPhotos; ++number) {
             QFile raw(shoot.filePath(QStringLiteral("IMG_%1.NEF").arg(number, 5, 10, QLatin1Char('0'))));
             raw.open(QIODevice::WriteOnly);
             raw.write("raw");
@@ -62,7 +62,7 @@ void BM_SecondFindOverWords(benchmark::State &state)
         state.counters["reads"] = reads.load();
         if (reads != 0)
             state.SkipWithError("the second find read photos again");
-        else if (model.result() != FindModel::found(photos, 0))
+        else if (model.result() != FindModel::found(searchedPhotos, 0))
             state.SkipWithError("the second find did not match every photo from its cache");
     }
 }

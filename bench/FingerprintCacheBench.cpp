@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int photos = 5'000;
+constexpr int fingerprintedPhotos = 5'000;
 
 void BM_StacksOfAFolderWhoseCacheIsFull(benchmark::State &state)
 {
@@ -26,7 +26,7 @@ void BM_StacksOfAFolderWhoseCacheIsFull(benchmark::State &state)
     {
         const auto cache = FingerprintCache::folderCache(shoot.path());
         const QDateTime start = QDateTime::currentDateTimeUtc();
-        for (int number = 0; number < photos; ++number) {
+        for (int number = 0; number < fingerprintedPhotos; ++number) {
             const QString path = shoot.filePath(QStringLiteral("IMG_%1.JPG").arg(number, 5, 10, QLatin1Char('0')));
             QFile file(path);
             file.open(QIODevice::WriteOnly);
@@ -44,7 +44,7 @@ void BM_StacksOfAFolderWhoseCacheIsFull(benchmark::State &state)
         clock.start();
         const auto cache = FingerprintCache::folderCache(shoot.path());
         QList<std::optional<FingerprintCache::Entry>> entries;
-        entries.reserve(photos);
+        entries.reserve(fingerprintedPhotos);
         for (const QString &path : std::as_const(paths))
             entries.append(cache->entry(path));
         const QList<QList<int>> stacks = FingerprintCache::stacks(entries);

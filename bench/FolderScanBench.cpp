@@ -96,29 +96,29 @@ double threadCpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-double secondsOf(const timeval &time)
+double secondsOfTimeval(const timeval &time)
 {
     return double(time.tv_sec) + double(time.tv_usec) / 1e6;
 }
 
 // Wall and CPU seconds of one run.
-struct Cost
+struct ScanCost
 {
     double wall = 0;
     double cpu = 0;
-    Cost &operator+=(const Cost &other)
+    ScanCost &operator+=(const ScanCost &other)
     {
         wall += other.wall;
         cpu += other.cpu;
         return *this;
     }
-    Cost operator-(const Cost &other) const { return {wall - other.wall, cpu - other.cpu}; }
+    ScanCost operator-(const ScanCost &other) const { return {wall - other.wall, cpu - other.cpu}; }
 };
 
 // `find <folder> -maxdepth 1 -printf '%f %s %T@\n' > /dev/null` as a child process,
 // started without a shell: its wall time from the spawn to its end, and its own CPU time.
 // None when it failed.
-std::optional<Cost> runFind(const QByteArray &folder)
+std::optional<ScanCost> runFind(const QByteArray &folder)
 {
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
@@ -134,11 +134,11 @@ std::optional<Cost> runFind(const QByteArray &folder)
     if (failure != 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return Cost{wall, secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime)};
+    return ScanCost{wall, secondsOfTimeval(usage.ru_utime) + secondsOfTimeval(usage.ru_stime)};
 }
 
 template<typename Work>
-Cost costOf(Work work)
+ScanCost costOf(Work work)
 {
     const double cpu = threadCpuSeconds();
     const double wall = BenchTiming::secondsOf(work);
@@ -177,12 +177,12 @@ static void BM_FolderScanAgainstFind(benchmark::State &state)
     const std::vector<QByteArray> examined = examinedNames(folder);
     const QTemporaryDir empty(BenchDisk::folderTemplate());
     const QByteArray emptyFolder = QFile::encodeName(empty.path());
-    Cost ours, floor, find;
+    ScanCost ours, floor, find;
     for (auto _ : state) {
-        const Cost scan = costOf([&] { benchmark::DoNotOptimize(PhotoScanner::scan(folder)); });
+        const ScanCost scan = costOf([&] { benchmark::DoNotOptimize(PhotoScanner::scan(folder)); });
         floor += costOf([&] { benchmark::DoNotOptimize(scanFloor(encoded, examined)); });
-        const std::optional<Cost> startUp = runFind(emptyFolder);
-        const std::optional<Cost> listing = runFind(encoded);
+        const std::optional<ScanCost> startUp = runFind(emptyFolder);
+        const std::optional<ScanCost> listing = runFind(encoded);
         if (!startUp || !listing) {
             state.SkipWithError("find failed");
             return;

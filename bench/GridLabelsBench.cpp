@@ -18,12 +18,12 @@
 // sidecar whose modification time is unchanged is not read again.
 namespace {
 
-constexpr int photos = 10000;
+constexpr int labelledPhotos = 10000;
 constexpr int frameCount = 600;
 
 void BM_GridScrollWithIPTCLabels(benchmark::State &state)
 {
-    const QString folder = BenchShoot::shootForSheet(state, photos);
+    const QString folder = BenchShoot::shootForSheet(state, labelledPhotos);
     if (folder.isEmpty())
         return;
     Defaults::standard().setValue(QStringLiteral("thumbnailLabels"),
@@ -35,7 +35,7 @@ void BM_GridScrollWithIPTCLabels(benchmark::State &state)
     controller.window()->resize(1800, 1100);
     controller.window()->show();
     controller.sheetTabs().open({folder}, false, false, false, false);
-    if (!BenchApplication::waitUntil([&] { return controller.library() && BenchShoot::everyFactRead(*controller.library(), photos); },
+    if (!BenchApplication::waitUntil([&] { return controller.library() && BenchShoot::everyFactRead(*controller.library(), labelledPhotos); },
                                      std::chrono::minutes(5))) {
         state.SkipWithError("the sheet's facts were not read");
         return;

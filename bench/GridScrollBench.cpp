@@ -32,11 +32,11 @@
 
 namespace {
 
-constexpr int photos = 50000;
+constexpr int thumbFileCount = 50000;
 constexpr QSize thumbSize(400, 267);
 constexpr auto frameInterval = std::chrono::microseconds(16667);
 // Enough frames that the 95th percentile is not one of the few slowest.
-constexpr int frameCount = 600;
+constexpr int scrollFrameCount = 600;
 
 // 50,000 distinct 400-pixel JPEGs, each a different crop of a photograph (every third one
 // upright), made once per run on two threads.
@@ -48,11 +48,11 @@ const QStringList &thumbFiles()
         if (photograph.isNull())
             return QStringList();
         QStringList made;
-        for (int i = 0; i < photos; ++i)
+        for (int i = 0; i < thumbFileCount; ++i)
             made.append(folder.filePath(QStringLiteral("KV_%1.JPG").arg(i, 5, 10, QLatin1Char('0'))));
         QThreadPool writers;
         writers.setMaxThreadCount(2);
-        std::vector<int> items(photos);
+        std::vector<int> items(thumbFileCount);
         std::iota(items.begin(), items.end(), 0);
         QtConcurrent::blockingMap(&writers, items, [&](int i) {
             const QSize size = i % 3 ? thumbSize : thumbSize.transposed();
@@ -198,14 +198,14 @@ void BM_GridScrollFrame(benchmark::State &state)
 {
     runScroll(state, 40);
 }
-BENCHMARK(BM_GridScrollFrame)->Unit(benchmark::kMillisecond)->Iterations(frameCount)->UseManualTime();
+BENCHMARK(BM_GridScrollFrame)->Unit(benchmark::kMillisecond)->Iterations(scrollFrameCount)->UseManualTime();
 
 // Dragging the scroller: every frame shows a screen of cells never drawn before.
 void BM_GridJumpFrame(benchmark::State &state)
 {
     runScroll(state, 1237);
 }
-BENCHMARK(BM_GridJumpFrame)->Unit(benchmark::kMillisecond)->Iterations(frameCount)->UseManualTime();
+BENCHMARK(BM_GridJumpFrame)->Unit(benchmark::kMillisecond)->Iterations(scrollFrameCount)->UseManualTime();
 
 // The same jumps with no fitted copies from the pipeline: every new cell is drawn from its
 // full thumbnail, scaled quickly, until the grid's own fitted copy arrives.
@@ -213,6 +213,6 @@ void BM_GridJumpFrameUnfitted(benchmark::State &state)
 {
     runScroll(state, 1237, false);
 }
-BENCHMARK(BM_GridJumpFrameUnfitted)->Unit(benchmark::kMillisecond)->Iterations(frameCount)->UseManualTime();
+BENCHMARK(BM_GridJumpFrameUnfitted)->Unit(benchmark::kMillisecond)->Iterations(scrollFrameCount)->UseManualTime();
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "bench/BenchApplication.h"
+#include "bench/BenchTiming.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "KorveloCore/Metadata/XMP.h"
 
@@ -26,11 +27,6 @@ using Clock = std::chrono::steady_clock;
 
 const XMP::Field exifDate{QStringLiteral("exif"), QStringLiteral("DateTimeOriginal"),
                           QStringLiteral("http://ns.adobe.com/exif/1.0/")};
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 QString packet(int number)
 {
@@ -112,7 +108,7 @@ QByteArray jpegWithXmp(int number, const QByteArray &xmp)
 
 // 2,500 Canon RAW files with sidecars and 2,500 JPEGs with embedded XMP, every one with its
 // own capture time in its EXIF.
-const QTemporaryDir &shoot()
+const QTemporaryDir &rawsAndJpegs()
 {
     static const QTemporaryDir dir = [] {
         QTemporaryDir made(QDir::tempPath() + QStringLiteral("/korvelo-bench-XXXXXX"));
@@ -193,20 +189,20 @@ std::shared_ptr<Library> loadedSheetOf(int count)
 static void BM_LibraryOpen5000LocalPhotos(benchmark::State &state)
 {
     BenchApplication::ensure();
-    const QString folder = shoot().path();
+    const QString folder = rawsAndJpegs().path();
     double inOrder = 0;
     double merged = 0;
     qsizetype dated = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         std::shared_ptr<Library> library = Library::make({folder}, false);
-        inOrder += millisecondsSince(start);
+        inOrder += BenchTiming::millisecondsSince(start);
         bool metadata = false;
         bool facts = false;
         library->onMetadataReady = [&] { metadata = true; };
         library->onInfoReady = [&] { facts = true; };
         BenchApplication::waitUntil([&] { return metadata; });
-        merged += millisecondsSince(start);
+        merged += BenchTiming::millisecondsSince(start);
         benchmark::DoNotOptimize(library->groups().size());
         // The next opening must not race this one's facts read.
         BenchApplication::waitUntil([&] { return facts; });
@@ -232,7 +228,7 @@ static void BM_LibraryFirstSort(benchmark::State &state)
         QList<Photo> photos = scannedPhotos(count);
         const Clock::time_point start = Clock::now();
         const std::shared_ptr<Library> library = Library::make({folder}, false, std::move(photos));
-        const double milliseconds = millisecondsSince(start);
+        const double milliseconds = BenchTiming::millisecondsSince(start);
         state.SetIterationTime(milliseconds / 1000.0);
         total += milliseconds;
         benchmark::DoNotOptimize(library->groups().size());
@@ -260,7 +256,7 @@ static void BM_LibraryApplyFilter(benchmark::State &state)
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         library->setSort(sort); // one filter-and-sort run
-        total += millisecondsSince(start);
+        total += BenchTiming::millisecondsSince(start);
         benchmark::DoNotOptimize(library->visible().size());
     }
     state.counters["filter_sort_ms"] = total / double(state.iterations());

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int photos = 200;
+constexpr int rawFileCount = 200;
 constexpr auto stepInterval = std::chrono::milliseconds(125);
 
 // 200 copies of one real Canon CR3.
@@ -27,7 +27,7 @@ const QTemporaryDir &rawShoot()
 {
     static const QTemporaryDir dir = [] {
         QTemporaryDir made(QDir::tempPath() + QStringLiteral("/korvelo-bench-XXXXXX"));
-        for (int i = 0; i < photos; ++i)
+        for (int i = 0; i < rawFileCount; ++i)
             QFile::copy(QStringLiteral(KORVELO_CAMERA_SAMPLES "/CanonRaw.cr3"),
                         made.filePath(QStringLiteral("RAW_%1.CR3").arg(i, 4, 10, QLatin1Char('0'))));
         return made;
@@ -60,8 +60,8 @@ void BM_LoupeExposureReadAhead(benchmark::State &state)
         stepper.start();
         BenchApplication::waitUntil([&] { return position == int(library.members().size()); });
         stepper.stop();
-        state.counters["cachedShare"] = double(cached) / photos;
-        if (cached < photos * 95 / 100)
+        state.counters["cachedShare"] = double(cached) / rawFileCount;
+        if (cached < rawFileCount * 95 / 100)
             state.SkipWithError("fewer than 95 % of the steps found their readout read ahead");
     }
 }

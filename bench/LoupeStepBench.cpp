@@ -27,18 +27,18 @@
 
 namespace {
 
-constexpr int photos = 40;
-constexpr auto stepInterval = std::chrono::milliseconds(66);
+constexpr int jpegCount = 40;
+constexpr auto heldKeyInterval = std::chrono::milliseconds(66);
 constexpr double frameSeconds = 0.016;
 constexpr double fullSeconds = 0.3;
 
 // Copies of one camera-like 6000 × 4000 JPEG.
-const QTemporaryDir &shoot()
+const QTemporaryDir &jpegCopies()
 {
     static const QTemporaryDir dir = [] {
         QTemporaryDir made(BenchDisk::folderTemplate());
         const QString first = BenchImages::cameraJpeg(made.path(), true);
-        for (int i = 0; i < photos; ++i)
+        for (int i = 0; i < jpegCount; ++i)
             QFile::copy(first, made.filePath(QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'))));
         QFile::remove(first);
         return made;
@@ -51,7 +51,7 @@ std::unique_ptr<MainController> loupeOnShoot()
 {
     auto controller = std::make_unique<MainController>();
     controller->quiet = true;
-    std::shared_ptr<Library> library = Library::make({shoot().path()}, false);
+    std::shared_ptr<Library> library = Library::make({jpegCopies().path()}, false);
     BenchApplication::waitUntil([&] { return !library->infos().isEmpty() && library->infos().first().has_value(); });
     controller->setLibrary(library);
     controller->preview()->pane()->resize(1600, 1000);
@@ -78,7 +78,7 @@ void BM_LoupeHoldingRight(benchmark::State &state)
         int steps = 0;
         int late = 0;
         QTimer held;
-        held.setInterval(stepInterval);
+        held.setInterval(heldKeyInterval);
         QObject::connect(&held, &QTimer::timeout, [&] {
             // The ring keeps the next photos' pictures loading ahead; a step whose picture
             // has not arrived yet is a step that fell behind.
@@ -89,7 +89,7 @@ void BM_LoupeHoldingRight(benchmark::State &state)
             ++steps;
         });
         held.start();
-        BenchApplication::waitUntil([&] { return steps == photos - 1; });
+        BenchApplication::waitUntil([&] { return steps == jpegCount - 1; });
         held.stop();
         state.counters["slowestStepMs"] = slowest * 1000;
         state.counters["lateSteps"] = late;

@@ -8,6 +8,7 @@
 #include "Korvelo/SheetChrome/SheetToolbar.h"
 #include "Korvelo/Shell/EventMonitors.h"
 #include "bench/BenchApplication.h"
+#include "bench/BenchTiming.h"
 #include "bench/BenchWidgets.h"
 
 #include <QBuffer>
@@ -35,14 +36,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int photos = 5000;
+constexpr int photosPerFolder = 5000;
 
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// A folder of `photos` small real JPEGs, made once per name for the run.
+// A folder of `photosPerFolder` small real JPEGs, made once per name for the run.
 QString photoFolder(const QString &name)
 {
     static QTemporaryDir root;
@@ -56,7 +52,7 @@ QString photoFolder(const QString &name)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", 80);
-    for (int i = 0; i < photos; ++i) {
+    for (int i = 0; i < photosPerFolder; ++i) {
         QFile file(folder + QStringLiteral("/IMG_%1.JPG").arg(i, 5, 10, QLatin1Char('0')));
         file.open(QIODevice::WriteOnly);
         file.write(bytes);
@@ -81,7 +77,7 @@ void MainWindowTabSwitch(benchmark::State &state)
         const Clock::time_point start = Clock::now();
         controller.sheetTabs().selectTab(1 - controller.currentTab);
         controller.grid()->grab();
-        const double milliseconds = millisecondsSince(start);
+        const double milliseconds = BenchTiming::millisecondsSince(start);
         total += milliseconds;
         state.SetIterationTime(milliseconds / 1000);
     }
@@ -123,7 +119,7 @@ void MainWindowSelectAll50000(benchmark::State &state)
         sheet.controller.grid()->setSelection({});
         const Clock::time_point start = Clock::now();
         sheet.controller.sheetTargets().selectAll();
-        const double milliseconds = millisecondsSince(start);
+        const double milliseconds = BenchTiming::millisecondsSince(start);
         total += milliseconds;
         state.SetIterationTime(milliseconds / 1000);
     }
@@ -145,7 +141,7 @@ void MainWindowStarFilter50000(benchmark::State &state)
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         starsChosen(choices[round++ % 2]);
-        const double milliseconds = millisecondsSince(start);
+        const double milliseconds = BenchTiming::millisecondsSince(start);
         total += milliseconds;
         state.SetIterationTime(milliseconds / 1000);
     }
@@ -176,7 +172,7 @@ void MainWindowRatingKey(benchmark::State &state)
         const Clock::time_point start = Clock::now();
         QApplication::sendEvent(viewport, &press);
         viewport->repaint(controller.grid()->visualRect(item));
-        const double milliseconds = millisecondsSince(start);
+        const double milliseconds = BenchTiming::millisecondsSince(start);
         total += milliseconds;
         state.SetIterationTime(milliseconds / 1000);
     }
@@ -208,15 +204,15 @@ void MainWindowFolderBurst(benchmark::State &state)
         copy.start(QStringLiteral("cp"), QStringList(arriving) << sheet);
         copy.waitForFinished(-1);
         const Clock::time_point start = Clock::now();
-        BenchApplication::waitUntil([&] { return controller.library()->photos().size() == photos + 500; });
-        const double milliseconds = millisecondsSince(start);
+        BenchApplication::waitUntil([&] { return controller.library()->photos().size() == photosPerFolder + 500; });
+        const double milliseconds = BenchTiming::millisecondsSince(start);
         total += milliseconds;
         state.SetIterationTime(milliseconds / 1000);
         state.counters["updates"] = applied;
         state.PauseTiming();
         for (const QString &file : arriving)
             QFile::remove(sheet + QLatin1Char('/') + QFileInfo(file).fileName());
-        BenchApplication::waitUntil([&] { return controller.library()->photos().size() == photos; });
+        BenchApplication::waitUntil([&] { return controller.library()->photos().size() == photosPerFolder; });
         state.ResumeTiming();
     }
     state.counters["after_last_file_ms"] = total / double(state.iterations());

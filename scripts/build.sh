@@ -3,9 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-# Relative paths in ccache's keys, so a fresh clone elsewhere (CI) hits the same cache.
-export CCACHE_BASEDIR="$PWD"
-export CCACHE_NOHASHDIR=true
+
 build_dir=${KORVELO_BUILD_DIR:-build}
 if [[ ! -f "$build_dir/build.ninja" ]]; then
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

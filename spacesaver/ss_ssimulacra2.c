@@ -211,7 +211,7 @@ static void compare_plane(const float *i1, const float *i2, int width, int heigh
     out->loss[1] = fourth_root(sums[5] / (double)n);
 }
 
-static void release(planes *p)
+static void release_planes(planes *p)
 {
     for (int c = 0; c < 3; ++c)
         free(p->p[c]);
@@ -238,8 +238,8 @@ static int compare_scale(const image *reference, const image *distorted, average
         for (int c = 0; c < 3; ++c)
             compare_plane(a.p[c], b.p[c], reference->width, reference->height, work, &out[c]);
     }
-    release(&a);
-    release(&b);
+    release_planes(&a);
+    release_planes(&b);
     free(work);
     return ok;
 }

@@ -30,6 +30,14 @@ QLabel *secondary(QLabel *text)
     return text;
 }
 
+QLabel *frozenSecondary(QLabel *text)
+{
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
+    text->setPalette(palette);
+    return text;
+}
+
 QLabel *orange(QLabel *text)
 {
     QPalette palette = text->palette();

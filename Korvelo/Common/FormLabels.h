@@ -16,6 +16,9 @@ namespace FormLabels {
 QLabel *label(const QString &accessibleName, QWidget *parent);
 QLabel *caption(const QString &accessibleName, QWidget *parent);
 QLabel *secondary(QLabel *text);
+// The secondary tone as the label's palette has it now, frozen there: unlike secondary(),
+// it does not follow a later change of theme.
+QLabel *frozenSecondary(QLabel *text);
 QLabel *orange(QLabel *text);
 QPushButton *button(const QString &title, QWidget *parent);
 // The widget, named for screen readers.

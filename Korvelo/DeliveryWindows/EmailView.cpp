@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/FormLabels.h"
 #include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/DeliveryWindows/DeliveryFields.h"
 #include "Korvelo/DeliveryWindows/MailAccountView.h"
 #include "KorveloCore/Delivery/GoogleKeychain.h"
 #include "KorveloCore/Delivery/MailSender.h"
@@ -54,20 +55,6 @@ QString trimmedOfSpacesAndTabs(const QString &text)
 QString attachedText(int count)
 {
     return count > 0 ? FormLabels::photoCount(count) + QStringLiteral(" attached") : QStringLiteral("No photos attached");
-}
-
-void showText(QLineEdit *field, const QString &text)
-{
-    if (field->text() != text) {
-        const QSignalBlocker quiet(field);
-        field->setText(text);
-    }
-}
-
-void showButtonText(QPushButton *button, const QString &text)
-{
-    button->setText(text);
-    button->setAccessibleName(text);
 }
 
 } // namespace
@@ -310,8 +297,9 @@ void EmailView::refresh()
             m_from->addItem(m_account->address);
         m_from->setCurrentIndex(sending() ? 1 : 0);
     }
-    showButtonText(m_editAccount, m_account ? QStringLiteral("Edit…") : QStringLiteral("Set Up Gmail…"));
-    showText(m_to, m_settings.to);
+    DeliveryFields::showButtonText(m_editAccount,
+                                   m_account ? QStringLiteral("Edit…") : QStringLiteral("Set Up Gmail…"));
+    DeliveryFields::showText(m_to, m_settings.to);
 
     const bool watermarkReady = hasWatermark();
     {
@@ -336,7 +324,7 @@ void EmailView::refresh()
                   : QStringLiteral("Opens a new message in your mail app with the pictures attached; nothing is sent "
                                    "until you press Send there. Variables work in the subject and message."));
 
-    showButtonText(m_main, sending() ? QStringLiteral("Send") : QStringLiteral("Make Email"));
+    DeliveryFields::showButtonText(m_main, sending() ? QStringLiteral("Send") : QStringLiteral("Make Email"));
     const bool ready = !sending() || (!MailSender::recipients(m_settings.to).isEmpty() && m_hasCredential == true);
     m_main->setEnabled(m_count > 0 && ready);
 }

@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/FormLabels.h"
 #include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/DeliveryWindows/DeliveryFields.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -16,9 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The widest port there is; anything else typed is refused as it is typed.
-constexpr int highestPort = 65535;
 
 const QString googleNote = QStringLiteral(
     "Google asks you to let Korvelo send email as you. It can only send: it can't read your mail. You can take that "
@@ -43,25 +41,10 @@ QComboBox *picker(const QString &name, const QStringList &rows)
     return combo;
 }
 
-// Leaves a field alone when it already reads so, keeping the cursor where the user is.
-void showText(QLineEdit *field, const QString &text)
-{
-    if (field->text() != text) {
-        const QSignalBlocker quiet(field);
-        field->setText(text);
-    }
-}
-
 void showChoice(QComboBox *combo, int row)
 {
     const QSignalBlocker quiet(combo);
     combo->setCurrentIndex(row);
-}
-
-void showButtonText(QPushButton *button, const QString &text)
-{
-    button->setText(text);
-    button->setAccessibleName(text);
 }
 
 } // namespace
@@ -108,7 +91,7 @@ MailAccountView::MailAccountView(const std::optional<MailAccount> &account, Done
         if (whole)
             m_model->setPort(port);
     });
-    auto *ports = new QIntValidator(0, highestPort, m_port);
+    auto *ports = new QIntValidator(0, DeliveryFields::highestPort, m_port);
     // Digits only: a grouping separator would make "1,025" a different port.
     QLocale plain;
     plain.setNumberOptions(QLocale::OmitGroupSeparator);
@@ -224,11 +207,11 @@ void MailAccountView::refresh()
     const bool signedIn = m_model->signedIn();
     const bool other = account.provider == MailAccount::Provider::other;
     showChoice(m_provider, int(MailAccount::allProviders().indexOf(account.provider)));
-    showText(m_name, account.name);
-    showText(m_address, account.address);
-    showText(m_password, m_model->password());
-    showText(m_host, account.host);
-    showText(m_port, QString::number(account.port));
+    DeliveryFields::showText(m_name, account.name);
+    DeliveryFields::showText(m_address, account.address);
+    DeliveryFields::showText(m_password, m_model->password());
+    DeliveryFields::showText(m_host, account.host);
+    DeliveryFields::showText(m_port, QString::number(account.port));
     showChoice(m_security, account.security == MailAccount::Security::ssl ? 0 : 1);
 
     m_form->setRowVisible(m_googleRow, google);
@@ -268,7 +251,8 @@ void MailAccountView::refresh()
     }
 
     m_remove->setVisible(MailAccountModel::hasStoredAccount());
-    showButtonText(m_test, m_model->testing() ? QStringLiteral("Sending…") : QStringLiteral("Send Test Email"));
+    DeliveryFields::showButtonText(m_test,
+                                   m_model->testing() ? QStringLiteral("Sending…") : QStringLiteral("Send Test Email"));
     m_test->setEnabled(!m_model->testing() && m_model->canSave());
     m_save->setEnabled(m_model->canSave() && !m_model->saving());
 }

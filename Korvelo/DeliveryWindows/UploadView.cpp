@@ -1,5 +1,7 @@
 #include "Korvelo/DeliveryWindows/UploadView.h"
 
+#include "Korvelo/DeliveryWindows/DeliveryFields.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,9 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The widest port there is; anything else typed is refused as it is typed.
-constexpr int highestPort = 65535;
 
 QPushButton *button(const QString &text)
 {
@@ -50,15 +49,6 @@ QString shortKind(UploadConnection::Kind kind)
     case UploadConnection::Kind::sftp: break;
     }
     return QStringLiteral("SFTP");
-}
-
-// Leaves a field alone when it already reads so, keeping the cursor where the user is.
-void showText(QLineEdit *field, const QString &text)
-{
-    if (field->text() != text) {
-        const QSignalBlocker quiet(field);
-        field->setText(text);
-    }
 }
 
 } // namespace
@@ -199,9 +189,9 @@ QWidget *UploadView::editor()
     m_port = field(tr("Port"), [](UploadConnection &draft, const QString &text) {
         bool whole = false;
         const int port = text.toInt(&whole);
-        draft.port = whole && port >= 1 && port <= highestPort ? std::optional(port) : std::nullopt;
+        draft.port = whole && port >= 1 && port <= DeliveryFields::highestPort ? std::optional(port) : std::nullopt;
     });
-    m_port->setValidator(new QIntValidator(1, highestPort, m_port));
+    m_port->setValidator(new QIntValidator(1, DeliveryFields::highestPort, m_port));
     m_user = field(tr("User name"), [](UploadConnection &draft, const QString &text) { draft.user = text; });
     m_password = new QLineEdit;
     m_password->setEchoMode(QLineEdit::Password);
@@ -276,17 +266,17 @@ void UploadView::refreshChooser()
 void UploadView::refreshEditor()
 {
     const UploadConnection &draft = m_model->draft();
-    showText(m_name, draft.name);
+    DeliveryFields::showText(m_name, draft.name);
     {
         const QSignalBlocker quiet(m_kind);
         m_kind->setCurrentIndex(m_kind->findData(int(draft.kind)));
     }
-    showText(m_host, draft.host);
-    showText(m_port, draft.port ? QString::number(*draft.port) : QString());
+    DeliveryFields::showText(m_host, draft.host);
+    DeliveryFields::showText(m_port, draft.port ? QString::number(*draft.port) : QString());
     m_port->setPlaceholderText(QString::number(draft.defaultPort()));
-    showText(m_user, draft.user);
-    showText(m_password, m_model->editingPassword());
-    showText(m_folder, draft.folder);
+    DeliveryFields::showText(m_user, draft.user);
+    DeliveryFields::showText(m_password, m_model->editingPassword());
+    DeliveryFields::showText(m_folder, draft.folder);
     {
         const QSignalBlocker quiet(m_passive);
         m_passive->setChecked(draft.passive);

@@ -9,7 +9,7 @@ namespace FO {
 
 QString Setup::Extra::key() const
 {
-    return QStringLiteral("extra:") + id.toString(QUuid::WithoutBraces).toUpper();
+    return keyPrefix + id.toString(QUuid::WithoutBraces).toUpper();
 }
 
 const Setup &Setup::recommended()

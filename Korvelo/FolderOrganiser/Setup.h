@@ -39,6 +39,9 @@ struct Setup
         bool backup = true; // on the backup drive too
         QStringList kids = {};
 
+        // What every extra's key starts with.
+        static inline const QString keyPrefix = QStringLiteral("extra:");
+
         // "extra:" and the upper-case id.
         QString key() const;
         bool operator==(const Extra &) const = default;

@@ -12,7 +12,6 @@ namespace {
 using StepKind = Step::Kind;
 
 const QString top = QStringLiteral("top");
-const QString extraPrefix = QStringLiteral("extra:");
 const QString newFolder = QStringLiteral("New Folder");
 
 // How a level of each kind is spoken of in the Selects places ("In each photographer's
@@ -213,7 +212,7 @@ QString Setup::renameValue(const QString &key, const QString &shown) const
     }
     if (const std::optional<Step> named = step(key))
         return named->word();
-    if (key.startsWith(extraPrefix))
+    if (key.startsWith(Extra::keyPrefix))
         return shown;
     return word(key);
 }
@@ -228,7 +227,7 @@ void Setup::rename(const QString &key, const QString &value)
             inside[existing->first][existing->second] = cleaned;
         return;
     }
-    if (key.startsWith(extraPrefix)) {
+    if (key.startsWith(Extra::keyPrefix)) {
         const auto extra = std::find_if(extras.begin(), extras.end(), [&](const Extra &e) { return e.key() == key; });
         if (extra != extras.end()) {
             extra->name = cleaned;
@@ -250,7 +249,7 @@ void Setup::remove(const QString &key)
             inside[existing->first].removeAt(existing->second);
         return;
     }
-    if (key.startsWith(extraPrefix)) {
+    if (key.startsWith(Extra::keyPrefix)) {
         extras.removeIf([&](const Extra &e) { return e.key() == key; });
         return;
     }

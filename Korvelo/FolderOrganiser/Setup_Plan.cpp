@@ -9,7 +9,6 @@ const QString finalsKey = QStringLiteral("finals");
 const QString selectsKey = QStringLiteral("selects");
 const QString planParent = QStringLiteral("parent");
 const QString stepPrefix = QStringLiteral("step:");
-const QString extraPrefix = QStringLiteral("extra:");
 
 // Where the folders added inside the answers' folder `key` go in the plan's `inside`;
 // absent for folders the plan has no place for (inside "Live Requests", a standard level,
@@ -20,7 +19,7 @@ std::optional<QString> planKey(const QString &key, const QList<Setup::Extra> &ex
         return planParent;
     if (key == finalsKey || key == selectsKey)
         return key;
-    if (key.startsWith(extraPrefix)) {
+    if (key.startsWith(Setup::Extra::keyPrefix)) {
         for (const Setup::Extra &extra : extras) {
             if (extra.key() == key)
                 return extra.name;

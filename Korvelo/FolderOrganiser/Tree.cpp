@@ -9,7 +9,7 @@ namespace FO::Tree {
 
 namespace {
 
-using Kind = Node::Kind;
+using NodeKind = Node::Kind;
 using StepKind = Step::Kind;
 
 const QString soloName = QStringLiteral("Alex");
@@ -31,7 +31,7 @@ QList<Node> addedFolders(const Setup &setup, const QString &key)
     QList<Node> nodes;
     const QStringList names = setup.inside.value(key);
     for (qsizetype i = 0; i < names.size(); ++i) {
-        nodes.append(Node::folder(names[i], Kind::fin, i == 0 ? QStringLiteral("your own folder") : QString(),
+        nodes.append(Node::folder(names[i], NodeKind::fin, i == 0 ? QStringLiteral("your own folder") : QString(),
                                   QStringLiteral("add:%1:%2").arg(key).arg(i)));
     }
     return nodes;
@@ -44,11 +44,11 @@ QList<Node> topFolders(const Setup &setup)
         QString say = extra.what;
         if (!extra.backup && setup.backupMode != Setup::BackupMode::none)
             say += QStringLiteral(" \u00B7 not on the backup");
-        Node folder = Node::folder(extra.name, Kind::fin, say, extra.key());
+        Node folder = Node::folder(extra.name, NodeKind::fin, say, extra.key());
         folder.extraID = extra.id;
         folder.notOnBackup = !extra.backup;
         for (const QString &kid : extra.kids)
-            folder.kids.append(Node::folder(kid, Kind::fin));
+            folder.kids.append(Node::folder(kid, NodeKind::fin));
         folder.kids += addedFolders(setup, extra.key());
         nodes.append(folder);
     }
@@ -58,11 +58,11 @@ QList<Node> topFolders(const Setup &setup)
 // The Selects folder with its sort levels nested one inside the next.
 Node selectsNode(const Setup &setup, const QString &say, const std::function<QString(const QString &)> &sortName)
 {
-    Node selects = Node::folder(setup.word(QStringLiteral("selects")), Kind::fin, say, QStringLiteral("selects"));
+    Node selects = Node::folder(setup.word(QStringLiteral("selects")), NodeKind::fin, say, QStringLiteral("selects"));
     const QStringList sort = setup.selectsSort();
     std::optional<Node> chain;
     for (auto level = sort.crbegin(); level != sort.crend(); ++level) {
-        Node sorted = Node::folder(sortName(*level), Kind::fin);
+        Node sorted = Node::folder(sortName(*level), NodeKind::fin);
         if (chain)
             sorted.kids.append(*chain);
         chain = sorted;
@@ -85,7 +85,7 @@ public:
 
     QList<Node> top() const
     {
-        Node raws = Node::folder(s.word(QStringLiteral("raws")), Kind::raw, QStringLiteral("every photo from your cards"),
+        Node raws = Node::folder(s.word(QStringLiteral("raws")), NodeKind::raw, QStringLiteral("every photo from your cards"),
                                  QStringLiteral("raws"));
         raws.kids = (s.kind == Setup::Kind::wedding ? weddings() : days()) + addedFolders(s, QStringLiteral("raws"));
         return QList<Node>{raws} + selectsHere(topPlace) + finals() + topFolders(s);
@@ -135,7 +135,7 @@ private:
 
     QList<Node> weddings() const
     {
-        Node wedding = Node::folder(firstWedding, Kind::each, QStringLiteral("one per wedding, date first"),
+        Node wedding = Node::folder(firstWedding, NodeKind::each, QStringLiteral("one per wedding, date first"),
                                     QStringLiteral("wedding"));
         wedding.kids = (dayLevel() ? weddingDays() : cards()) + selectsHere(QStringLiteral("wedding"))
                        + addedFolders(s, QStringLiteral("wedding"));
@@ -144,7 +144,7 @@ private:
 
     QList<Node> weddingDays() const
     {
-        Node day = Node::folder(word("day") + QStringLiteral(" 1 - 14th"), Kind::each,
+        Node day = Node::folder(word("day") + QStringLiteral(" 1 - 14th"), NodeKind::each,
                                 QStringLiteral("one per day, with its date"), QStringLiteral("day"));
         day.kids = cards() + addedFolders(s, QStringLiteral("day"));
         return {day, day.faintExample(word("day") + QStringLiteral(" 2 - 15th"))};
@@ -152,7 +152,7 @@ private:
 
     QList<Node> cards() const
     {
-        Node card = Node::folder(cardName(1, soloName), Kind::raw, QStringLiteral("one per card, as it comes in"),
+        Node card = Node::folder(cardName(1, soloName), NodeKind::raw, QStringLiteral("one per card, as it comes in"),
                                  QStringLiteral("card"));
         card.kids = QList<Node>() + selectsHere(QStringLiteral("card")) + addedFolders(s, QStringLiteral("card"));
         return {card, card.faintExample(cardName(2, s.team ? secondShooter : soloName))};
@@ -163,7 +163,7 @@ private:
         if (!dayLevel())
             return people();
         const auto dayName = [this](int j) { return s.exampleDayName(j); };
-        Node first = Node::folder(dayName(1), Kind::each, QStringLiteral("one per day, with its date"),
+        Node first = Node::folder(dayName(1), NodeKind::each, QStringLiteral("one per day, with its date"),
                                   QStringLiteral("day"));
         first.kids = people() + selectsHere(QStringLiteral("day")) + addedFolders(s, QStringLiteral("day"));
         QList<Node> nodes = {first};
@@ -178,7 +178,7 @@ private:
     {
         if (!s.team || !s.perPerson)
             return batches(firstPerson);
-        Node first = Node::folder(firstPerson, Kind::each, QStringLiteral("one per photographer"),
+        Node first = Node::folder(firstPerson, NodeKind::each, QStringLiteral("one per photographer"),
                                   QStringLiteral("person"));
         first.kids = batches(firstPerson) + selectsHere(QStringLiteral("person")) + addedFolders(s, QStringLiteral("person"));
         return {first, first.faintExample(Step::examplePeople().at(1))};
@@ -191,7 +191,7 @@ private:
                                                     QStringLiteral("03 Portraits")}
                                       : QStringList{QStringLiteral("01 Keynote"), QStringLiteral("02 Break-out"),
                                                     QStringLiteral("03 Registration")};
-        Node first = Node::folder(names[0], Kind::each, QStringLiteral("you name these when the cards come in"),
+        Node first = Node::folder(names[0], NodeKind::each, QStringLiteral("you name these when the cards come in"),
                                   QStringLiteral("batch"));
         first.you = true;
         first.kids = QList<Node>{photos(person)} + selectsHere(QStringLiteral("batch"))
@@ -203,10 +203,10 @@ private:
     {
         const bool picked = s.cards == Setup::Cards::pick;
         if (!s.perCamera) {
-            return Node::folder(picked ? QStringLiteral("Chosen photos") : QStringLiteral("Photos"), Kind::raw,
+            return Node::folder(picked ? QStringLiteral("Chosen photos") : QStringLiteral("Photos"), NodeKind::raw,
                                 QStringLiteral("every photo from this batch"));
         }
-        Node camera = Node::folder(cameraName(person), Kind::raw,
+        Node camera = Node::folder(cameraName(person), NodeKind::raw,
                                    picked ? QStringLiteral("the photos you chose from this camera's cards")
                                           : QStringLiteral("every photo from this camera, never renamed"),
                                    QStringLiteral("camera"));
@@ -218,26 +218,26 @@ private:
     {
         if (!s.finals)
             return std::nullopt;
-        Node folder = Node::folder(word("finals"), Kind::fin,
+        Node folder = Node::folder(word("finals"), NodeKind::fin,
                                    QStringLiteral("finished, exported photos (usually JPEGs; some export TIFF or HEIF)"),
                                    QStringLiteral("finals"));
         if (s.kind == Setup::Kind::event) {
             if (!s.removed.contains(QStringLiteral("live"))) {
-                Node live = Node::folder(word("live"), Kind::fin, QStringLiteral("photos sent to the client during the event"),
+                Node live = Node::folder(word("live"), NodeKind::fin, QStringLiteral("photos sent to the client during the event"),
                                          QStringLiteral("live"));
                 live.kids = addedFolders(s, QStringLiteral("live"));
                 folder.kids.append(live);
             }
             if (!s.removed.contains(QStringLiteral("eventFinals"))) {
-                Node delivered = Node::folder(word("eventFinals"), Kind::fin,
+                Node delivered = Node::folder(word("eventFinals"), NodeKind::fin,
                                               QStringLiteral("one per delivery, from your brief if you added one"),
                                               QStringLiteral("eventFinals"));
-                delivered.kids = QList<Node>{Node::folder(QStringLiteral("01_SpringSummit_Highlights"), Kind::fin)}
+                delivered.kids = QList<Node>{Node::folder(QStringLiteral("01_SpringSummit_Highlights"), NodeKind::fin)}
                                  + addedFolders(s, QStringLiteral("eventFinals"));
                 folder.kids.append(delivered);
             }
         } else if (s.kind == Setup::Kind::wedding) {
-            folder.kids.append(Node::folder(firstWedding, Kind::fin, QStringLiteral("one per wedding")));
+            folder.kids.append(Node::folder(firstWedding, NodeKind::fin, QStringLiteral("one per wedding")));
         }
         folder.kids += addedFolders(s, QStringLiteral("finals"));
         return folder;
@@ -258,7 +258,7 @@ public:
         QList<Node> nodes;
         if (s.parent) {
             const bool empty = s.steps.isEmpty() && !s.inside.contains(QStringLiteral("raws"));
-            Node raws = Node::folder(s.word(QStringLiteral("raws")), Kind::raw,
+            Node raws = Node::folder(s.word(QStringLiteral("raws")), NodeKind::raw,
                                      empty ? QStringLiteral("e.g. RAWS: click it to name it how you want")
                                            : QStringLiteral("every photo from your cards"),
                                      QStringLiteral("raws"));
@@ -270,7 +270,7 @@ public:
         if (place == topPlace)
             nodes = nodes + selects();
         if (s.finals) {
-            Node finals = Node::folder(s.word(QStringLiteral("finals")), Kind::fin,
+            Node finals = Node::folder(s.word(QStringLiteral("finals")), NodeKind::fin,
                                        QStringLiteral("finished, exported photos"), QStringLiteral("finals"));
             finals.kids = addedFolders(s, QStringLiteral("finals"));
             nodes.append(finals);
@@ -307,9 +307,9 @@ private:
             {StepKind::rated, QStringLiteral("photos with stars from the camera go here")},
             {StepKind::jpeg, QStringLiteral("JPEGs go here")},
         };
-        Node folder = Node::folder(step.word(), Kind::raw, says.value(step.kind), step.key());
+        Node folder = Node::folder(step.word(), NodeKind::raw, says.value(step.kind), step.key());
         if (step.kind == StepKind::rated && step.perStar) {
-            const Node five = Node::folder(QStringLiteral("5 stars"), Kind::raw);
+            const Node five = Node::folder(QStringLiteral("5 stars"), NodeKind::raw);
             folder.kids = {five, five.faintExample(QStringLiteral("4 stars"))};
         }
         folder.kids += addedFolders(s, step.key());
@@ -320,13 +320,13 @@ private:
     {
         const Step &step = s.steps[i];
         const bool explained = i == 0 || !s.steps[i - 1].isSplit();
-        Node first = Node::folder(step.example(false), Kind::each, explained ? Step::detail().value(step.kind) : QString(),
+        Node first = Node::folder(step.example(false), NodeKind::each, explained ? Step::detail().value(step.kind) : QString(),
                                   step.key());
         first.you = step.kind == StepKind::batch;
         const bool lastLevel = std::all_of(s.steps.cbegin() + i + 1, s.steps.cend(),
                                            [](const Step &after) { return after.isSplit(); });
         if (lastLevel) {
-            Node photos = Node::folder(QStringLiteral("your photos"), Kind::raw);
+            Node photos = Node::folder(QStringLiteral("your photos"), NodeKind::raw);
             photos.faint = true;
             first.kids.append(photos);
         }

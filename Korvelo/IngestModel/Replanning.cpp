@@ -9,9 +9,9 @@
 #include <QFileInfo>
 #include <QLocale>
 
-namespace {
+namespace Replanning {
 
-using namespace Replanning;
+namespace {
 
 QString lowerExtension(const QString &path)
 {
@@ -101,6 +101,8 @@ bool holdsMounts(const QString &folder, const QString &mountPoint)
 
 } // namespace
 
+} // namespace Replanning
+
 bool Replanning::isPhoto(const QString &path)
 {
     static const QSet<QString> pictures{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("hif"),
@@ -109,7 +111,7 @@ bool Replanning::isPhoto(const QString &path)
     return pictures.contains(extension) || FileKinds::rawExtensions().contains(extension);
 }
 
-DriveFacts Replanning::driveFacts(const QString &folder)
+Replanning::DriveFacts Replanning::driveFacts(const QString &folder)
 {
     const Drive drive = Volumes::shared().drive(folder);
     DriveFacts facts;

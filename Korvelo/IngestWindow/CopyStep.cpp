@@ -23,7 +23,7 @@
 
 namespace {
 
-const QString secondary = QStringLiteral("color: palette(mid)");
+const QString secondaryStyle = QStringLiteral("color: palette(mid)");
 const QString warning = QStringLiteral("color: orange");
 constexpr int indent = 20;
 // The clock search looks at about 70 photos a second: 4,200 a minute.
@@ -262,7 +262,7 @@ void CopyStep::refreshChoice()
     setCaption(m_copyCaption,
                copyAll ? QStringLiteral("Copies every photo, even ones already in a project. Names that are taken get -A, -B…")
                        : QStringLiteral("Skips photos you've ingested before, as long as that copy is still there."),
-               secondary);
+               secondaryStyle);
 }
 
 void CopyStep::refreshToggles()
@@ -285,7 +285,7 @@ void CopyStep::refreshRename()
                example ? QStringLiteral("e.g. ") + ShownText::visible(*example)
                        + QStringLiteral("  ·  {job_} is the project name with _ for spaces")
                        : QStringLiteral("{job_} is the project name with _ for spaces; {original} the camera's name"),
-               secondary);
+               secondaryStyle);
 }
 
 void CopyStep::refreshTemplate()
@@ -298,7 +298,7 @@ void CopyStep::refreshTemplate()
     const std::optional<QString> summary = m_model.templateSummary();
     if (summary)
         setCaption(m_templateHelp, QStringLiteral("Adds ") + ShownText::visible(*summary) + QStringLiteral(" to every photo."),
-                   secondary);
+                   secondaryStyle);
     else
         setCaption(m_templateHelp,
                    QStringLiteral("Nothing in this project's template yet: click Template… to fill it in."), warning);
@@ -321,7 +321,7 @@ void CopyStep::refreshClocks()
         const std::optional<double> offset = clocks.offsets().value(key);
         QLabel *line = caption(this);
         setCaption(line, ShownText::visible(clocks.cameraName(key)) + QStringLiteral(": ") + clockState(offset),
-                   hasOffset(offset) ? secondary : warning);
+                   hasOffset(offset) ? secondaryStyle : warning);
         m_clockLines->addWidget(line);
     }
     int photos = 0;

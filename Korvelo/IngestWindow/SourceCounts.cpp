@@ -5,7 +5,7 @@
 
 namespace {
 
-QString counted(int count, const QString &word)
+QString groupedCount(int count, const QString &word)
 {
     return GroupedNumber::text(count) + QLatin1Char(' ') + word + (count == 1 ? QString() : QStringLiteral("s"));
 }
@@ -32,8 +32,8 @@ bool SourceCounts::isSidecar(const QString &path)
 
 QString SourceCounts::text() const
 {
-    QString line = counted(photos, QStringLiteral("photo"));
+    QString line = groupedCount(photos, QStringLiteral("photo"));
     if (sidecars > 0)
-        line += QStringLiteral(" + ") + counted(sidecars, QStringLiteral("sidecar"));
+        line += QStringLiteral(" + ") + groupedCount(sidecars, QStringLiteral("sidecar"));
     return line + QStringLiteral(" \u00B7 ") + gb(bytes);
 }

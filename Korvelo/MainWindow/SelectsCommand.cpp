@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr QSize sheetSize(560, 470);
+constexpr QSize selectsSheetSize(560, 470);
 
 std::optional<QString> askForCatalog(QWidget *parent, const std::optional<QString> &current)
 {
@@ -130,7 +130,7 @@ void SelectsCommand::copyToSelects()
     model->checkSimilar(std::move(check));
 
     const QPointer<MainController> main(&m_main);
-    Sheet::present(m_main.window(), QStringLiteral("Copy to Selects"), sheetSize, true, [main, model](Sheet::Close close) {
+    Sheet::present(m_main.window(), QStringLiteral("Copy to Selects"), selectsSheetSize, true, [main, model](Sheet::Close close) {
         return new SelectsView(
             model, std::move(close),
             [main, model] {

@@ -141,7 +141,7 @@ TaskRow uploadRow(const QString &name, double fraction)
     return TaskRow{.title = QStringLiteral("Uploading to ") + name, .fraction = fraction, .showsBar = true};
 }
 
-void onMain(std::function<void()> step)
+void runOnMain(std::function<void()> step)
 {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(step), Qt::QueuedConnection);
 }
@@ -175,7 +175,7 @@ void SheetOutput::runUpload(const UploadConnection &connection, bool jpegs, cons
         const double whole = double(std::max<qsizetype>(sendable.files.size(), 1));
         const auto arrived = [self, &plan, &sendable, sent, whole](const QString &file) {
             const double fraction = double(++*sent) / whole;
-            onMain([self, name = plan.connection.name, fraction, photo = sendable.photoOf.value(file)] {
+            runOnMain([self, name = plan.connection.name, fraction, photo = sendable.photoOf.value(file)] {
                 if (self)
                     self->m_main.views().navigator->setTasks({uploadRow(name, fraction)});
                 // Kept even once the window is gone: the file is on the server.
@@ -193,7 +193,7 @@ void SheetOutput::runUpload(const UploadConnection &connection, bool jpegs, cons
         }
         if (runFolder)
             runFolder->remove();
-        onMain([self, name = plan.connection.name, failures = sendable.failures, count] {
+        runOnMain([self, name = plan.connection.name, failures = sendable.failures, count] {
             if (self)
                 self->uploadEnded(name, failures, count);
         });

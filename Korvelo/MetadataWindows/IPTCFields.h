@@ -151,6 +151,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The one field edited with a picker (DataMiningChoices): no values menu, no Tab stop.
+    static inline const QString dataMiningField = QStringLiteral("Data Mining");
+
     struct Row
     {
         QWidget *editor = nullptr;

@@ -28,7 +28,6 @@ constexpr int labelPixels = 11;
 constexpr int captionLines = 4;
 constexpr int captionModeWidth = 210;
 constexpr int dataMiningLetters = 16;
-const QString dataMining = QStringLiteral("Data Mining");
 const QString fillTip = QStringLiteral("Fills this in from the photo's capture time");
 const QString alwaysFillTip = QStringLiteral(
     "When a photo's Date Created is empty, saving it writes the capture time, as Photo Mechanic® does. Off: an "
@@ -130,7 +129,7 @@ QWidget *IPTCFields::makeRow(const FieldLayout::Item &item)
         value->addWidget(makeDateLine(parts));
     line->addWidget(valueColumn, 1);
     parts.valueColumn = valueColumn;
-    if (FieldMemory::listOn() && field != dataMining) {
+    if (FieldMemory::listOn() && field != dataMiningField) {
         parts.valuesMenu = makeValuesMenu(field, row);
         parts.valuesMenu->hide();
         line->addWidget(parts.valuesMenu, 0, align);
@@ -150,7 +149,7 @@ QWidget *IPTCFields::makeEditor(const FieldLayout::Item &item, Row &row)
 {
     const QString field = item.id;
     const double t = textSize();
-    if (field == dataMining) {
+    if (field == dataMiningField) {
         row.choice = makeDataMining(field);
         row.editor = row.choice;
         return row.choice;

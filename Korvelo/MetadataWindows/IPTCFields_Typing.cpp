@@ -15,7 +15,6 @@
 
 namespace {
 
-const QString dataMining = QStringLiteral("Data Mining");
 constexpr int listLimit = 8;
 
 // Where the caret goes after `typed` became `expanded`: just after the replacement, with
@@ -161,7 +160,7 @@ bool IPTCFields::tabKey(const QKeyEvent &key)
 bool IPTCFields::moveFocus(int step)
 {
     QStringList order = m_layout.tabOrder();
-    order.removeAll(dataMining);
+    order.removeAll(dataMiningField);
     const qsizetype at = order.indexOf(m_focused);
     if (m_focused.isEmpty() || at < 0)
         return false;

@@ -7,7 +7,7 @@
 namespace {
 
 const QString favoritesKey = QStringLiteral("favorites");
-const QString sortKey = QStringLiteral("favoritesSort");
+const QString favoritesSortKey = QStringLiteral("favoritesSort");
 
 } // namespace
 
@@ -45,12 +45,12 @@ void remove(const QString &folder)
 
 FolderSort storedSort()
 {
-    return FolderSorts::fromString(Defaults::standard().stringValue(sortKey).value_or(QString()));
+    return FolderSorts::fromString(Defaults::standard().stringValue(favoritesSortKey).value_or(QString()));
 }
 
 void setStoredSort(FolderSort sort)
 {
-    Defaults::standard().setValue(sortKey, FolderSorts::toString(sort));
+    Defaults::standard().setValue(favoritesSortKey, FolderSorts::toString(sort));
 }
 
 QStringList sorted(QStringList paths, FolderSort sort)

@@ -21,7 +21,7 @@ using ListedFile = SheetWatch::ListedFile;
 
 // The name as text, or empty when it is not valid UTF-8 (no path could name it again).
 // Most camera names are plain ASCII, which needs no round trip.
-QString nameOf(const std::string &raw)
+QString textOfName(const std::string &raw)
 {
     const QByteArray bytes = QByteArray::fromRawData(raw.data(), qsizetype(raw.size()));
     if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
@@ -33,7 +33,7 @@ QString nameOf(const std::string &raw)
 // The path of a listed file, or empty when its name can't be text.
 QString pathOf(const QString &folder, const std::string &name)
 {
-    const QString text = nameOf(name);
+    const QString text = textOfName(name);
     return text.isEmpty() ? QString() : folder + u'/' + text;
 }
 
@@ -50,7 +50,7 @@ constexpr long long exactFolderTimes[] = {
 // its names: far beyond the clock tick the kernel stamps changes with.
 constexpr qint64 settledNs = 2'000'000'000;
 
-qint64 nanoseconds(const timespec &time)
+qint64 nanosecondsOf(const timespec &time)
 {
     return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
@@ -59,7 +59,7 @@ qint64 now()
 {
     timespec time{};
     ::clock_gettime(CLOCK_REALTIME, &time);
-    return nanoseconds(time);
+    return nanosecondsOf(time);
 }
 
 bool keepsExactFolderTimes(int descriptor)
@@ -76,7 +76,7 @@ std::optional<FolderStamp> stampOf(int descriptor)
     struct stat info;
     if (::fstat(descriptor, &info) != 0)
         return std::nullopt;
-    return FolderStamp{nanoseconds(info.st_ctim), quint64(info.st_ino)};
+    return FolderStamp{nanosecondsOf(info.st_ctim), quint64(info.st_ino)};
 }
 
 std::optional<SheetWatch::FileState> fileState(int folder, const char *name)
@@ -84,7 +84,7 @@ std::optional<SheetWatch::FileState> fileState(int folder, const char *name)
     struct stat info;
     if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
-    return SheetWatch::FileState{info.st_size, nanoseconds(info.st_mtim), quint64(info.st_ino)};
+    return SheetWatch::FileState{info.st_size, nanosecondsOf(info.st_mtim), quint64(info.st_ino)};
 }
 
 // Lists with the POSIX calls rather than QDirIterator: a mark of tens of thousands of files
@@ -144,7 +144,7 @@ private:
                 if (m_recursive && !inner.isEmpty())
                     list(inner);
             } else if (S_ISREG(info.st_mode) && SheetWatch::isOfInterestName(raw)) {
-                files.push_back({raw, {info.st_size, nanoseconds(info.st_mtim), quint64(info.st_ino)}});
+                files.push_back({raw, {info.st_size, nanosecondsOf(info.st_mtim), quint64(info.st_ino)}});
             }
         }
         std::sort(files.begin(), files.end(), [](const auto &a, const auto &b) { return a.name < b.name; });

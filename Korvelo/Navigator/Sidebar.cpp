@@ -26,7 +26,6 @@
 namespace {
 
 const QString dividersKey = QStringLiteral("sidebarDividers");
-const QString projectsTitle = QStringLiteral("Projects");
 const QString favoritesTitle = QStringLiteral("Favorites");
 const QString navigatorTitle = QStringLiteral("Navigator");
 const QString tasksTitle = QStringLiteral("Tasks");

@@ -183,6 +183,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The Projects pane's title, by which the pane is found again.
+    static inline const QString projectsTitle = QStringLiteral("Projects");
+
     void wireOutline(FolderOutline *list);
     void wireProjectsList();
     void wireTasksList();

@@ -27,8 +27,6 @@
 
 namespace {
 
-const QString projectsTitle = QStringLiteral("Projects");
-
 constexpr int cardHeight = 66;
 constexpr int openCardHeight = 112;
 

@@ -43,14 +43,6 @@ QHBoxLayout *labelledRow(const QString &label, QWidget *field)
     return row;
 }
 
-QLabel *secondary(QLabel *label)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
-    label->setPalette(palette);
-    return label;
-}
-
 QPushButton *segment(const QString &title)
 {
     auto *button = FormLabels::named(new QPushButton(title), title);
@@ -102,15 +94,15 @@ PrintSettingsView::PrintSettingsView(const PrintSettings &settings, qsizetype co
     auto *crops = FormLabels::named(new QCheckBox(QStringLiteral("Apply crops")), QStringLiteral("Apply crops"));
     crops->setChecked(m_settings.applyCrop);
 
-    auto *help = secondary(new QLabel(
+    auto *help = FormLabels::frozenSecondary(new QLabel(
         QStringLiteral("{page} is the page number. The system Print dialog follows, where you can also save a PDF.")));
     QFont small = help->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     help->setFont(small);
     help->setWordWrap(true);
 
-    auto *countLabel = secondary(FormLabels::named(new QLabel(QStringLiteral("%1 photos").arg(count)),
-                                                   QStringLiteral("Photos to print")));
+    auto *countLabel = FormLabels::frozenSecondary(FormLabels::named(new QLabel(QStringLiteral("%1 photos").arg(count)),
+                                                                     QStringLiteral("Photos to print")));
     auto *cancel = FormLabels::named(new QPushButton(QStringLiteral("Cancel")), QStringLiteral("Cancel"));
     cancel->setShortcut(Qt::Key_Escape);
     cancel->setAutoDefault(false);

@@ -27,14 +27,6 @@ QCheckBox *toggle(const QString &title, bool on, const std::function<void(bool)>
     return box;
 }
 
-QLabel *secondary(QLabel *label)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
-    label->setPalette(palette);
-    return label;
-}
-
 QString secondsText(double seconds)
 {
     return QStringLiteral("%1 seconds").arg(std::lround(seconds));
@@ -89,7 +81,7 @@ SlideShowSettingsView::SlideShowSettingsView(const SlideShowSettings &settings, 
     textRow->addWidget(text, 1);
     textRow->addWidget(new VariablesMenu([text](const QString &token) { text->setText(text->text() + token); }));
 
-    auto *help = secondary(new QLabel(
+    auto *help = FormLabels::frozenSecondary(new QLabel(
         QStringLiteral("Keys: space / \u2192 next \u00b7 \u2190 back \u00b7 T tag \u00b7 0\u20135 stars \u00b7 Esc ends.")));
     QFont small = help->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
@@ -101,8 +93,8 @@ SlideShowSettingsView::SlideShowSettingsView(const SlideShowSettings &settings, 
     auto *startButton = FormLabels::named(new QPushButton(QStringLiteral("Start")), QStringLiteral("Start"));
     startButton->setDefault(true);
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(secondary(FormLabels::named(new QLabel(QStringLiteral("%1 photos").arg(count)),
-                                                   QStringLiteral("Photos to show"))));
+    buttons->addWidget(FormLabels::frozenSecondary(FormLabels::named(new QLabel(QStringLiteral("%1 photos").arg(count)),
+                                                                     QStringLiteral("Photos to show"))));
     buttons->addStretch();
     buttons->addWidget(cancel);
     buttons->addWidget(startButton);

@@ -41,7 +41,7 @@ QLabel *secondaryLabel(const QString &text = {})
     return label;
 }
 
-QPushButton *button(const QString &title, const QString &tip)
+QPushButton *buttonWithTip(const QString &title, const QString &tip)
 {
     auto *button = new QPushButton(title);
     button->setToolTip(tip);
@@ -196,12 +196,12 @@ QWidget *PeopleView::footer()
     m_showSingles->setAccessibleName(QStringLiteral("Show them"));
     connect(m_showSingles, &QCheckBox::toggled, m_model, &PeopleModel::setShowSingles);
     m_status = secondaryLabel();
-    m_import = button(QStringLiteral("Import People\u2026"),
-                      QStringLiteral("Recognise people you named in another project: choose the People file you "
-                                     "exported there"));
-    m_export = button(QStringLiteral("Export People\u2026"),
-                      QStringLiteral("Saves the named people's faces to a file, for Import People\u2026 in your next "
-                                     "project"));
+    m_import = buttonWithTip(QStringLiteral("Import People\u2026"),
+                             QStringLiteral("Recognise people you named in another project: choose the People file you "
+                                            "exported there"));
+    m_export = buttonWithTip(QStringLiteral("Export People\u2026"),
+                             QStringLiteral("Saves the named people's faces to a file, for Import People\u2026 in your next "
+                                            "project"));
     // The panels and questions run once the click has been handled.
     connect(m_import, &QPushButton::clicked, this,
             [this] { QTimer::singleShot(0, m_model, [this] { m_model->importPeople(window()); }); });

@@ -17,7 +17,7 @@ constexpr QSizeF glowSize(44, 52);
 constexpr qreal glowRadius = 9;
 constexpr qreal glowBlur = 6;
 constexpr qreal glowOpacity = 0.35;
-constexpr qreal symbolSize = 30;
+constexpr qreal cardSymbolSize = 30;
 
 } // namespace
 
@@ -109,9 +109,11 @@ void CardReminder::paintEvent(QPaintEvent *)
     const QRectF glow(QPointF(card.left() + CardText::inset, card.center().y() - glowSize.height() / 2), glowSize);
     SoftShadow::paint(painter, glow, glowRadius, glowBlur, glowOpacity * m_pulse, 0, accent);
     const qreal ratio = devicePixelRatioF();
-    const QPixmap symbol = BarSymbols::tinted(QStringLiteral("sdcard.fill"), QSizeF(symbolSize, symbolSize), PanelColors::grey(0.85), ratio);
+    const QPixmap symbol = BarSymbols::tinted(QStringLiteral("sdcard.fill"), QSizeF(cardSymbolSize, cardSymbolSize),
+                                              PanelColors::grey(0.85), ratio);
     if (!symbol.isNull())
-        painter.drawPixmap(QRectF(glow.center() - QPointF(symbolSize, symbolSize) / 2, QSizeF(symbolSize, symbolSize)), symbol,
-                           QRectF(symbol.rect()));
+        painter.drawPixmap(QRectF(glow.center() - QPointF(cardSymbolSize, cardSymbolSize) / 2,
+                                  QSizeF(cardSymbolSize, cardSymbolSize)),
+                           symbol, QRectF(symbol.rect()));
     CardText::paint(painter, CardText::textRect(card, glowSize.width()), title(), caption());
 }

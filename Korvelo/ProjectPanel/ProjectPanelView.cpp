@@ -23,11 +23,11 @@
 
 namespace {
 
-constexpr int insetX = 30;
-constexpr int insetY = 26;
+constexpr int panelInsetX = 30;
+constexpr int panelInsetY = 26;
 constexpr int sectionSpacing = 18;
 constexpr int cardSpacing = 12;
-const QString dot = QStringLiteral(" \u00B7 ");
+const QString dotSeparator = QStringLiteral(" \u00B7 ");
 
 // The column the page's parts are laid on. The cards' shadows fall outside the cards, so
 // the column paints them, under the cards.
@@ -88,7 +88,7 @@ ProjectPanelView::ProjectPanelView(ProjectPanelModel *model, QWidget *parent)
     setAccessibleName(model->project().name);
 
     auto *column = new QVBoxLayout(m_column);
-    column->setContentsMargins(insetX, insetY, insetX, insetY);
+    column->setContentsMargins(panelInsetX, panelInsetY, panelInsetX, panelInsetY);
     column->setSpacing(sectionSpacing);
     column->addLayout(makeHeader());
     column->addLayout(makeShortcuts());
@@ -270,7 +270,7 @@ QString ProjectPanelView::subtitle() const
     parts.append(QFileInfo(QFileInfo(project.folder).path()).fileName());
     // A project at the top of the file system has no holding folder to name.
     parts.removeAll(QString());
-    return parts.join(dot);
+    return parts.join(dotSeparator);
 }
 
 void ProjectPanelView::folderChanged()

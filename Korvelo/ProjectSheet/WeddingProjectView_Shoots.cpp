@@ -16,8 +16,6 @@
 
 namespace {
 
-const QString wedding = QStringLiteral("Wedding");
-
 QComboBox *daysPicker(const Project::Shoot &shoot, QWidget *parent)
 {
     auto *days = new QComboBox(parent);
@@ -101,14 +99,14 @@ QWidget *WeddingProjectView::shootRow(const Project::Shoot &shoot)
     QComboBox *days = daysPicker(shoot, daysSlot);
     daysSlot->addWidget(blank);
     daysSlot->addWidget(days);
-    daysSlot->setCurrentWidget(shoot.kind == wedding ? static_cast<QWidget *>(days) : blank);
+    daysSlot->setCurrentWidget(shoot.kind == WeddingSeasonForm::weddingKind ? static_cast<QWidget *>(days) : blank);
     connect(days, &QComboBox::activated, this, [change, days](int index) {
         const int count = days->itemData(index).toInt();
         change([&](Project::Shoot &target) { target.days = count > 1 ? std::optional<qint64>(count) : std::nullopt; });
     });
     connect(kind, &QComboBox::activated, this, [change, kind, daysSlot, days, blank] {
         const QString chosen = kind->currentText();
-        daysSlot->setCurrentWidget(chosen == wedding ? static_cast<QWidget *>(days) : blank);
+        daysSlot->setCurrentWidget(chosen == WeddingSeasonForm::weddingKind ? static_cast<QWidget *>(days) : blank);
         change([&](Project::Shoot &target) { target.kind = chosen; });
     });
 

@@ -13,8 +13,6 @@
 
 namespace {
 
-const QString wedding = QStringLiteral("Wedding");
-
 void sortByDate(QList<Project::Shoot> &shoots)
 {
     std::stable_sort(shoots.begin(), shoots.end(),
@@ -75,7 +73,7 @@ QList<Project::Shoot> WeddingSeasonForm::cleaned() const
     for (Project::Shoot &shoot : tidy) {
         shoot.clients = UnicodeText::trimSpaces(shoot.clients);
         shoot.second = UnicodeText::trimSpaces(shoot.second);
-        if (shoot.kind != wedding)
+        if (shoot.kind != weddingKind)
             shoot.days.reset();
     }
     sortByDate(tidy);
@@ -102,7 +100,7 @@ WeddingSeasonForm::Example WeddingSeasonForm::example() const
 {
     const QList<Project::Shoot> tidy = cleaned();
     auto sample = std::find_if(tidy.cbegin(), tidy.cend(), [](const Project::Shoot &shoot) {
-        return shoot.kind == wedding && !shoot.clients.isEmpty();
+        return shoot.kind == weddingKind && !shoot.clients.isEmpty();
     });
     if (sample == tidy.cend())
         sample = std::find_if(tidy.cbegin(), tidy.cend(),
@@ -162,6 +160,6 @@ void WeddingSeasonForm::addShoot(const QDateTime &now)
                                   : std::max_element(shoots.cbegin(), shoots.cend(), [](const auto &a, const auto &b) {
                                         return a.date < b.date;
                                     })->date;
-    shoot.kind = wedding;
+    shoot.kind = weddingKind;
     shoots.append(shoot);
 }

@@ -29,6 +29,8 @@ struct WeddingSeasonForm
     static inline const QString exampleFirst = QStringLiteral("James");
     static inline const QString exampleSecond = QStringLiteral("Sophie");
     static QString exampleCouple(); // "Sophie & James"
+    // The kind a new shoot gets, and the only kind that keeps a number of days.
+    static inline const QString weddingKind = QStringLiteral("Wedding");
 
     QString name = {};
     QList<Project::Shoot> shoots = {};

@@ -18,8 +18,6 @@
 
 namespace {
 
-const QString syncKey = QStringLiteral("syncColorClassLabel");
-
 // Spaces and tabs only: a name's line ends are the user's.
 QString trimmed(const QString &name)
 {

@@ -20,6 +20,10 @@ class ColorClassEditor : public QGroupBox
     Q_OBJECT
 
 public:
+    // The setting the synchronise toggle edits: whether a photo's IPTC/XMP label follows its
+    // colour class.
+    static inline const QString syncKey = QStringLiteral("syncColorClassLabel");
+
     // `names` (eight texts) and `colours` (eight choice indexes) belong to the window.
     ColorClassEditor(QStringList &names, QList<int> &colours, QWidget *parent = nullptr);
 

@@ -25,8 +25,6 @@
 
 namespace {
 
-const QString syncKey = QStringLiteral("syncColorClassLabel");
-
 // Spaces and tabs only; a line end typed into the field stays part of the query.
 QString trimmedQuery(const QString &text)
 {
@@ -155,7 +153,7 @@ void PreferencesView::settingChanged(const QString &key)
 {
     if (key == SettingsPages::paneKey)
         refresh();
-    else if (key == syncKey)
+    else if (key == ColorClassEditor::syncKey)
         putColourClassesInForce();
 }
 
@@ -163,7 +161,7 @@ void PreferencesView::putColourClassesInForce()
 {
     // Labels are written with the classes in force: switching the synchronisation off
     // must stop them now, not at the next save or launch.
-    const bool sync = DefaultsBinding::read(syncKey, true).toBool();
+    const bool sync = DefaultsBinding::read(ColorClassEditor::syncKey, true).toBool();
     ColorClasses::setCurrent(ColorClasses(ColorClasses::current().names(), sync));
 }
 

@@ -1,6 +1,7 @@
 #include "Korvelo/SettingsWindow/ResultRow.h"
 
 #include "Korvelo/SettingsWindow/PageTile.h"
+#include "Korvelo/SettingsWindow/SettingsColors.h"
 #include "Korvelo/SheetChrome/BarSymbols.h"
 
 #include <QPainter>
@@ -11,12 +12,6 @@ namespace {
 constexpr int padding = 8;
 constexpr int tileSide = 20;
 constexpr int gap = 10;
-
-QColor faded(QColor colour, qreal alpha)
-{
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
 
 } // namespace
 
@@ -59,7 +54,7 @@ void ResultRow::paintEvent(QPaintEvent *)
     const QColor primary = palette().color(QPalette::WindowText);
     QPainterPath background;
     background.addRoundedRect(QRectF(rect()), 8, 8);
-    painter.fillPath(background, faded(primary, 0.05));
+    painter.fillPath(background, SettingsColors::faded(primary, 0.05));
 
     PageTile::paint(painter, QRectF(padding, padding, tileSide, tileSide), m_entry.page, 5, 10);
     const int chevron = 12;
@@ -76,11 +71,12 @@ void ResultRow::paintEvent(QPaintEvent *)
     };
     line(m_entry.title, font(), primary);
     if (!m_entry.detail.isEmpty())
-        line(m_entry.detail, smaller(0.85), faded(primary, 0.6));
-    line(placeLine(), smaller(0.8), faded(primary, 0.35));
+        line(m_entry.detail, smaller(0.85), SettingsColors::faded(primary, 0.6));
+    line(placeLine(), smaller(0.8), SettingsColors::faded(primary, 0.35));
 
     const qreal ratio = devicePixelRatioF();
-    const QPixmap arrow = BarSymbols::tinted(QStringLiteral("chevron.right"), QSizeF(chevron, chevron), faded(primary, 0.35), ratio);
+    const QPixmap arrow = BarSymbols::tinted(QStringLiteral("chevron.right"), QSizeF(chevron, chevron),
+                                             SettingsColors::faded(primary, 0.35), ratio);
     const QRectF arrowBox(this->width() - padding - chevron, (height() - chevron) / 2.0, chevron, chevron);
     if (!arrow.isNull())
         painter.drawPixmap(arrowBox, arrow, QRectF(QPointF(), QSizeF(arrow.size())));

@@ -1,6 +1,7 @@
 #include "Korvelo/SettingsWindow/SettingsSidebar.h"
 
 #include "Korvelo/SettingsWindow/PageRow.h"
+#include "Korvelo/SettingsWindow/SettingsColors.h"
 #include "Korvelo/SheetChrome/BarSymbols.h"
 
 #include <QHBoxLayout>
@@ -13,12 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QColor faded(QColor colour, qreal alpha)
-{
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
 
 QLabel *heading(const QString &text)
 {
@@ -50,7 +45,7 @@ SettingsSidebar::SettingsSidebar(QWidget *parent)
 
 QWidget *SettingsSidebar::searchBox()
 {
-    const QColor secondary = faded(palette().color(QPalette::WindowText), 0.6);
+    const QColor secondary = SettingsColors::faded(palette().color(QPalette::WindowText), 0.6);
     const qreal ratio = devicePixelRatioF();
     m_search->setPlaceholderText(tr("Search settings"));
     m_search->setAccessibleName(tr("Search settings"));
@@ -121,12 +116,12 @@ void SettingsSidebar::showState(SettingsPage current, const QString &search,
 void SettingsSidebar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), faded(palette().color(QPalette::WindowText), 0.03));
+    painter.fillRect(rect(), SettingsColors::faded(palette().color(QPalette::WindowText), 0.03));
     // The search box's rounded backdrop.
     painter.setRenderHint(QPainter::Antialiasing);
     const QRect field = m_search->geometry().united(m_clear->isVisible() ? m_clear->geometry() : m_search->geometry());
     const QRectF backdrop = QRectF(m_search->parentWidget()->mapTo(this, field.topLeft()), QSizeF(field.size())).adjusted(-8, -6, 8, 6);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(faded(palette().color(QPalette::WindowText), 0.07));
+    painter.setBrush(SettingsColors::faded(palette().color(QPalette::WindowText), 0.07));
     painter.drawRoundedRect(backdrop, 7, 7);
 }

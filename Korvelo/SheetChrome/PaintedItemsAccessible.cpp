@@ -119,7 +119,7 @@ int ViewInterface::indexOfChild(const QAccessibleInterface *child) const
     return item && item->parent() == this ? item->index() : -1;
 }
 
-QAccessibleInterface *makeInterface(const QString &, QObject *object)
+QAccessibleInterface *paintedViewInterface(const QString &, QObject *object)
 {
     if (!object->isWidgetType())
         return nullptr;
@@ -135,7 +135,7 @@ namespace PaintedItemsAccessible {
 void install()
 {
     static const bool installed = [] {
-        QAccessible::installFactory(makeInterface);
+        QAccessible::installFactory(paintedViewInterface);
         return true;
     }();
     Q_UNUSED(installed);

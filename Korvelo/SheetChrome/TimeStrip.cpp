@@ -2,6 +2,7 @@
 
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/ContactSheet/Grid/SheetLook.h"
+#include "Korvelo/SheetChrome/ChromeColors.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -67,11 +68,6 @@ QFont stripFont(int pixels, QFont::Weight weight)
     font.setPixelSize(pixels);
     font.setWeight(weight);
     return font;
-}
-
-QColor white(double level)
-{
-    return QColor::fromRgbF(float(level), float(level), float(level));
 }
 
 } // namespace
@@ -235,7 +231,7 @@ void TimeStrip::paintBars(QPainter &painter, const QRectF &plot, const QRect &di
     const auto bar = [&](qsizetype i, int count, bool bright) {
         const double h = std::max((plot.height() - 12) * count / maxCount, 2.0);
         painter.fillRect(QRectF(plot.left() + slot * double(i) + 1, base - h, barWidth, h),
-                         white(bright ? 0.85 : 0.5));
+                         ChromeColors::grey(bright ? 0.85 : 0.5));
     };
     const auto columnOf = [&](qsizetype i) { return int(std::floor(plot.left() + slot * double(i) + 1)); };
     const qsizetype first = std::clamp<qsizetype>(
@@ -299,7 +295,7 @@ void TimeStrip::paintHourMarks(QPainter &painter, const QRectF &plot, const QRec
     const qint64 lastK = std::min<qint64>(qint64(std::ceil((dirty.right() + 1 - plot.left()) / perMark)), marks);
     const QFont font = stripFont(9, QFont::Normal);
     painter.setFont(font);
-    painter.setPen(white(0.75));
+    painter.setPen(ChromeColors::grey(0.75));
     const double top = plot.bottom() + 1 - QFontMetricsF(font).height();
     // The zone's rules are read once, where a local QDateTime would ask the C library for
     // every mark, and it checks the zone file on disk each time.
@@ -307,7 +303,7 @@ void TimeStrip::paintHourMarks(QPainter &painter, const QRectF &plot, const QRec
     for (; k <= lastK; k += stride) {
         const qint64 t = m_start + k * step;
         const double x = xOf(t);
-        painter.fillRect(QRectF(x, plot.bottom() - 9, 1, 9), white(0.6));
+        painter.fillRect(QRectF(x, plot.bottom() - 9, 1, 9), ChromeColors::grey(0.6));
         painter.drawStaticText(QPointF(x + 2, top), hourLabel(localHour(t, zone), font));
     }
 }

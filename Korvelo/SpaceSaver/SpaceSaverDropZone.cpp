@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr qreal radius = 14;
+constexpr qreal cornerRadius = 14;
 constexpr qreal restingBorder = 1.5;
 constexpr qreal hoveringBorder = 2.5;
 constexpr qreal hoveringOpacity = 0.22;
@@ -87,7 +87,8 @@ void SpaceSaverDropZone::paintEvent(QPaintEvent *)
     const qreal width = m_hovering ? hoveringBorder : restingBorder;
     // The border lies inside the zone's shape.
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), radius, radius);
+    shape.addRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), cornerRadius,
+                         cornerRadius);
     QColor hovered = SSStyle::green();
     hovered.setAlphaF(hoveringOpacity);
     painter.fillPath(shape, m_hovering ? hovered : SSStyle::tint());

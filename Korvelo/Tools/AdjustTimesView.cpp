@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int rowSpacing = 10;
-
 QDateTime toMinute(const QDateTime &time)
 {
     return QDateTime(time.date(), QTime(time.time().hour(), time.time().minute()), time.timeZone());
@@ -33,7 +31,7 @@ AdjustTimesView::AdjustTimesView(const Edited &start, int count, std::function<v
     , m_steppers(new QWidget(this))
     , m_picker(new QDateTimeEdit(start.first, this))
 {
-    QVBoxLayout *rows = PromptForm::column(this, rowSpacing);
+    QVBoxLayout *rows = PromptForm::column(this, PromptForm::rowSpacing);
     rows->addWidget(PromptForm::twoWay(QStringLiteral("Adjust by"), QStringLiteral("Shift by"),
                                 QStringLiteral("Set the first photo to"), start.setFirst ? 1 : 0,
                                 [this](int segment) { setMode(segment == 1); }, this));

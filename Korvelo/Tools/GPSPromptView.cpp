@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int rowSpacing = 10;
 constexpr int labelColumn = 70;
 
 } // namespace
@@ -44,7 +43,7 @@ GPSPromptView::GPSPromptView(const QString &lat, const QString &lon, int count, 
     , m_lat(FormLabels::named(new QLineEdit(lat, this), QStringLiteral("Latitude")))
     , m_lon(FormLabels::named(new QLineEdit(lon, this), QStringLiteral("Longitude")))
 {
-    QVBoxLayout *rows = PromptForm::column(this, rowSpacing);
+    QVBoxLayout *rows = PromptForm::column(this, PromptForm::rowSpacing);
     rows->addWidget(PromptForm::heading(QStringLiteral("Set GPS Coordinates"), this));
     auto *fields = new QGridLayout;
     fields->setColumnMinimumWidth(0, labelColumn);

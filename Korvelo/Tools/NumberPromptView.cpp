@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int rowSpacing = 10;
 constexpr int fieldWidth = 100;
 
 QString shown(double value)
@@ -29,7 +28,7 @@ NumberPromptView::NumberPromptView(const QString &title, const QString &note, co
     , m_value(value)
     , m_field(FormLabels::named(new QLineEdit(shown(value), this), title))
 {
-    QVBoxLayout *rows = PromptForm::column(this, rowSpacing);
+    QVBoxLayout *rows = PromptForm::column(this, PromptForm::rowSpacing);
     rows->addWidget(PromptForm::heading(title, this));
     auto *field = new QHBoxLayout;
     m_field->setFixedWidth(fieldWidth);

@@ -19,6 +19,9 @@ class SegmentedControl;
 // Thread: main thread only.
 namespace PromptForm {
 
+// The points between a prompt's rows, unless its rows sit closer.
+inline constexpr int rowSpacing = 10;
+
 // The view's column: `spacing` points between rows.
 QVBoxLayout *column(QWidget *view, int spacing);
 QLabel *heading(const QString &text, QWidget *parent);

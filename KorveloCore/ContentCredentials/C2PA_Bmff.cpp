@@ -7,7 +7,6 @@ namespace C2PA::Bmff {
 
 namespace {
 
-constexpr qint64 uuidLength = 16;
 constexpr qint64 versionAndFlags = 4;
 constexpr qint64 merkleOffsetLength = 8;
 constexpr qint64 longestHeader = 16;

@@ -38,6 +38,8 @@ Source fileSource(QFile &file);
 // The bytes of a buffer that outlives the source.
 Source bufferSource(QByteArrayView bytes);
 
+// The length of the extended type that opens the payload of every "uuid" box.
+constexpr qint64 uuidLength = 16;
 // The extended type of C2PA's "uuid" boxes.
 QByteArrayView provenanceUuid();
 

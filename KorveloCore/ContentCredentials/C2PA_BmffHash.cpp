@@ -19,7 +19,6 @@ constexpr qint64 hashChunk = 1024 * 1024;
 // Deeper paths than any box tree of these files has: a bound on the walk, not a rule.
 constexpr qsizetype deepestPath = 16;
 constexpr qint64 fullBoxFields = 4;
-constexpr qint64 uuidLength = 16;
 
 enum class Verdict { match, mismatch, malformed };
 

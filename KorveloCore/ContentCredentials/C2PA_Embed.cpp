@@ -18,7 +18,6 @@ namespace C2PA {
 
 namespace {
 
-constexpr quint16 storeTag = 52545;
 constexpr int mostRounds = 32;
 
 QByteArray be16(quint16 v)
@@ -185,8 +184,8 @@ Embedded embedTiff(const QByteArray &tiff, const QByteArray &store)
         entries[entry.tag] = tiff.mid(entry.position, 12);
     const qint64 start = evenPadded(tiff).size();
     const qint64 directory = start + evenPadded(store).size();
-    entries[storeTag] = structure->encodeEntry(storeTag, TiffStructure::Undefined, quint32(store.size()),
-                                               structure->encode32(quint32(start)));
+    entries[Jumbf::tiffStoreTag] = structure->encodeEntry(Jumbf::tiffStoreTag, TiffStructure::Undefined,
+                                                          quint32(store.size()), structure->encode32(quint32(start)));
     QByteArray ifd = structure->encode16(quint16(entries.size()));
     for (const auto &[tag, entry] : entries)
         ifd += entry;

@@ -27,8 +27,6 @@ const QString webpType = QStringLiteral("image/webp");
 // ISO base media files keep their store in a box of their own.
 const QSet<QString> bmffTypes{QStringLiteral("image/heic"), QStringLiteral("image/heif"), QStringLiteral("image/avif"),
                               QStringLiteral("video/mp4"), QStringLiteral("video/quicktime")};
-// The TIFF tag that holds a manifest store.
-constexpr quint16 storeTag = 52545;
 // The TIFF tag that holds an XMP packet.
 constexpr quint16 xmpTag = 700;
 
@@ -220,7 +218,7 @@ QByteArray storeBytes(const QString &mimeType, const QString &path)
 {
     // A DNG keeps its store as a TIFF does.
     if (mimeType == tiffType || mimeType == dngType)
-        return tiffTag(path, storeTag);
+        return tiffTag(path, Jumbf::tiffStoreTag);
     if (bmffTypes.contains(mimeType))
         return bmffStore(path);
     if (!readableMimeTypes().contains(mimeType))

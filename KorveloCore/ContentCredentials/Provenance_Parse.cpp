@@ -101,7 +101,7 @@ void readAssertions(const QJsonObject &manifest, Report &report)
     }
 }
 
-QString ingredientOf(const QJsonObject &ingredient)
+QString ingredientDescription(const QJsonObject &ingredient)
 {
     const QString title = text(ingredient, QLatin1String("title"));
     const QString relationship = text(ingredient, QLatin1String("relationship")).replace(QLatin1String("Of"), QLatin1String(" of"));
@@ -247,7 +247,7 @@ Report parse(const QString &jsonText)
     readAssertions(active, report);
     const QJsonArray ingredients = active.value(QLatin1String("ingredients")).toArray();
     for (const QJsonObject &ingredient : objects({ingredients}))
-        report.ingredients.append(ingredientOf(ingredient));
+        report.ingredients.append(ingredientDescription(ingredient));
 
     const QJsonValue results = store.value(QLatin1String("validation_results"));
     const QList<QJsonObject> statuses = objects({store.value(QLatin1String("validation_status")).toArray(), failures(results)});

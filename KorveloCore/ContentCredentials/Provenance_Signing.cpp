@@ -121,7 +121,7 @@ std::optional<SourceCredentials> credentialsOf(const QString &original, const QS
     return found;
 }
 
-QCborMap ingredientOf(const QString &original, const QString &mimeType, const std::optional<SourceCredentials> &credentials)
+QCborMap ingredientAssertion(const QString &original, const QString &mimeType, const std::optional<SourceCredentials> &credentials)
 {
     QCborMap ingredient{{QStringLiteral("dc:title"), QFileInfo(original).fileName()},
                         {QStringLiteral("dc:format"), mimeType},
@@ -179,7 +179,7 @@ void sign(const QString &exportPath, const QString &original, const Edits &edits
     signer.timeStamp = remembered(signer.timeStamp);
 
     const QCborMap agent{{QStringLiteral("name"), QStringLiteral("Korvelo")}, {QStringLiteral("version"), appVersion}};
-    const C2PA::NewAssertion ingredient{ingredientLabel, ingredientOf(original, *sourceType, credentials)};
+    const C2PA::NewAssertion ingredient{ingredientLabel, ingredientAssertion(original, *sourceType, credentials)};
     const QCborMap openedIngredient = C2PA::hashedUri(QStringLiteral("self#jumbf=c2pa.assertions/") + ingredientLabel,
                                                       C2PA::assertionPayload(ingredient));
     const C2PA::NewAssertion actions{

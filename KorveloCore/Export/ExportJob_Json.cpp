@@ -4,8 +4,6 @@
 
 #include <QJsonDocument>
 
-using namespace JsonFields;
-
 QJsonObject ExportJob::toJson() const
 {
     QJsonObject object{
@@ -39,6 +37,7 @@ QByteArray ExportJob::encoded() const
 
 std::optional<ExportJob> ExportJob::fromJsonStrictly(const QJsonObject &object)
 {
+    using namespace JsonFields;
     const auto key = [&](const char *name) { return object.value(QLatin1String(name)); };
     const auto kind = choice<Kind>(key("kind"), 5, &text);
     const auto location = choice<Location>(key("location"), 4, &text);

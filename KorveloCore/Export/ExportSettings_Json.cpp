@@ -4,10 +4,9 @@
 
 namespace {
 
-using namespace JsonFields;
-
 std::optional<ExportSettings::Sharpening> sharpeningFrom(const QJsonValue &value)
 {
+    using namespace JsonFields;
     using Sharpening = ExportSettings::Sharpening;
     const QJsonObject object = value.toObject();
     const auto media = choice<Sharpening::Media>(object.value(QStringLiteral("media")), 3, &ExportSettings::text);
@@ -56,6 +55,7 @@ QJsonObject ExportSettings::toJson() const
 
 ExportSettings ExportSettings::fromJson(const QJsonObject &object)
 {
+    using namespace JsonFields;
     const auto key = [&](const char *name) { return object.value(QLatin1String(name)); };
     ExportSettings settings;
     settings.format = choice<Format>(key("format"), 4, &text).value_or(settings.format);

@@ -15,7 +15,6 @@ namespace {
 constexpr int deepest = 8;
 constexpr quint8 hasLabel = 0x02;
 constexpr qint64 uuidSize = 16;
-constexpr quint16 tiffTag = 52545;
 // Where a superbox's label begins: its header, the description's header, type and toggles.
 constexpr qint64 labelOffset = 8 + 8 + 16 + 1;
 // "JP", box instance number, packet sequence number.
@@ -168,7 +167,7 @@ QByteArray fromTiff(QByteArrayView tiff)
 {
     const auto structure = TiffStructure::at(tiff, 0, tiff.size());
     const auto ifd0 = structure ? structure->ifd(structure->firstIfdOffset()) : std::nullopt;
-    const auto *entry = ifd0 ? ifd0->find(tiffTag) : nullptr;
+    const auto *entry = ifd0 ? ifd0->find(tiffStoreTag) : nullptr;
     const auto value = entry ? structure->value(*entry) : std::nullopt;
     return value ? value->toByteArray() : QByteArray();
 }

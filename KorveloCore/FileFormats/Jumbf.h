@@ -42,8 +42,9 @@ std::optional<Box> superbox(QByteArrayView bytes, const QString &label);
 // header. Empty when there is none.
 QByteArray fromJpeg(QByteArrayView jpeg);
 
-// The bytes of IFD0's tag 52545 of a TIFF file, where it keeps its manifest store; empty
-// when there is none.
+// The tag of IFD0 where a TIFF file keeps its manifest store.
+constexpr quint16 tiffStoreTag = 52545;
+// The bytes of that tag of a TIFF file; empty when there is none.
 QByteArray fromTiff(QByteArrayView tiff);
 
 // The bytes of a PNG file's "caBX" chunk, which keeps its manifest store; empty when there

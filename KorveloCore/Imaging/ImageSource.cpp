@@ -223,7 +223,7 @@ ImagePointer openImage(const QString &path, PhotoSignature::Kind kind)
 
 // ---- values ---------------------------------------------------------------------------
 
-QString text(const Exiv2::Value &value)
+QString valueText(const Exiv2::Value &value)
 {
     std::string raw = value.toString();
     if (const auto nul = raw.find('\0'); nul != std::string::npos)
@@ -252,7 +252,7 @@ bool isIntegerType(Exiv2::TypeId type)
         || type == Exiv2::tiffIfd;
 }
 
-QVariant number(const Exiv2::Value &value, long n)
+QVariant valueNumber(const Exiv2::Value &value, long n)
 {
     if (isRationalType(value.typeId())) {
         const auto v = value.typeId() == Exiv2::tiffFloat || value.typeId() == Exiv2::tiffDouble
@@ -267,7 +267,7 @@ QVariant numbers(const Exiv2::Value &value)
 {
     QVariantList list;
     for (long i = 0; i < value.count(); ++i) {
-        const QVariant v = number(value, i);
+        const QVariant v = valueNumber(value, i);
         if (!v.isValid())
             return {};
         list.append(v);
@@ -283,9 +283,9 @@ QVariant natural(const Exiv2::Value &value)
     if (const auto *comment = dynamic_cast<const Exiv2::CommentValue *>(&value))
         return QString::fromStdString(comment->comment());
     if (type == Exiv2::asciiString || type == Exiv2::string)
-        return text(value);
+        return valueText(value);
     if ((isIntegerType(type) || isRationalType(type)) && value.count() > 0)
-        return value.count() == 1 ? number(value, 0) : numbers(value);
+        return value.count() == 1 ? valueNumber(value, 0) : numbers(value);
     return {};
 }
 
@@ -424,7 +424,7 @@ QVariant converted(const Exiv2::Value &value, Conversion conversion)
     case Conversion::List:
         return numbers(value);
     case Conversion::First:
-        return isIntegerType(value.typeId()) && value.count() > 1 ? number(value, 0) : natural(value);
+        return isIntegerType(value.typeId()) && value.count() > 1 ? valueNumber(value, 0) : natural(value);
     case Conversion::Degrees:
         return degrees(value);
     case Conversion::TimeOfDay:

@@ -22,7 +22,7 @@
 
 namespace {
 
-QString fileName(const QString &path)
+QString entryName(const QString &path)
 {
     return QFileInfo(QDir::cleanPath(path)).fileName();
 }
@@ -168,10 +168,10 @@ void IngestRun::runCard(int card, const QStringList &destinations)
     // a photo the scan passed over for its name.
     QStringList hidden;
     for (const QString &path : CardScanner::hiddenFiles(plan.root))
-        hidden.append(fileName(path));
+        hidden.append(entryName(path));
     QStringList left;
     for (const SourcePlan::Left &file : plan.left)
-        left.append(fileName(file.url));
+        left.append(entryName(file.url));
     update(card, false, [&hidden, &left](SourceProgress &progress) {
         progress.state = SourceProgress::State::copying;
         progress.started = QDateTime::currentDateTimeUtc();
@@ -182,7 +182,7 @@ void IngestRun::runCard(int card, const QStringList &destinations)
     if (!hidden.isEmpty())
         m_log.add(IngestLog::hiddenFilesLeft(hidden));
     for (const SourcePlan::Left &file : plan.left)
-        m_log.add(IngestLog::leftOnCard(fileName(file.url), file.why));
+        m_log.add(IngestLog::leftOnCard(entryName(file.url), file.why));
     {
         OperationQueue queue(QStringLiteral("Ingest card %1").arg(card + 1), std::max(filesInFlight, 1));
         for (int index = 0; index < plan.copies.size(); ++index)
@@ -263,7 +263,7 @@ void IngestRun::copyFile(int card, int index, const QStringList &destinations)
 
 void IngestRun::fileFailed(int card, const PlannedCopy &copy, const QString &description)
 {
-    const QString name = fileName(copy.source.url);
+    const QString name = entryName(copy.source.url);
     m_log.add(IngestLog::failed(name, description));
     update(card, false, [&](SourceProgress &p) {
         p.failures.append(name + QStringLiteral(": ") + description);
@@ -283,7 +283,7 @@ void IngestRun::recordCopy(int card, int index, const QString &digest, const QSt
         onVerifiedCopies(copy, targets);
     if (onVerified)
         onVerified(copy, targets.first());
-    m_log.add(IngestLog::ok(fileName(copy.source.url), copy.name, digest.left(16)));
+    m_log.add(IngestLog::ok(entryName(copy.source.url), copy.name, digest.left(16)));
     {
         const std::lock_guard guard(m_lock);
         m_arrived[card][index] = true;
@@ -324,13 +324,13 @@ void IngestRun::endCard(int card)
         arrived = m_arrived[card];
     }
     if (!progress.removed) {
-        m_log.add(IngestLog::sourceEnded(fileName(plan.root), progress.state, progress.stayingOnCard().size()));
+        m_log.add(IngestLog::sourceEnded(entryName(plan.root), progress.state, progress.stayingOnCard().size()));
         return;
     }
-    m_log.add(IngestLog::sourceRemoved(fileName(plan.root), progress.copied, progress.filesTotal));
+    m_log.add(IngestLog::sourceRemoved(entryName(plan.root), progress.copied, progress.filesTotal));
     for (int index = 0; index < plan.copies.size(); ++index) {
         if (!arrived[index])
-            m_log.add(IngestLog::notCopied(fileName(plan.copies[index].source.url)));
+            m_log.add(IngestLog::notCopied(entryName(plan.copies[index].source.url)));
     }
 }
 

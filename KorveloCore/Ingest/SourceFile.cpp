@@ -4,7 +4,7 @@
 
 namespace {
 
-QString fileName(const QString &path)
+QString urlFileName(const QString &path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
@@ -21,14 +21,14 @@ qsizetype extensionPoint(const QString &name)
 
 QString SourceFile::ext() const
 {
-    const QString name = fileName(url);
+    const QString name = urlFileName(url);
     const qsizetype point = extensionPoint(name);
     return point < 0 ? QString() : name.mid(point + 1);
 }
 
 QString SourceFile::stem() const
 {
-    const QString name = fileName(url);
+    const QString name = urlFileName(url);
     const qsizetype point = extensionPoint(name);
     return point < 0 ? name : name.left(point);
 }
@@ -52,6 +52,6 @@ QString SourceFile::ledgerKey() const
 {
     // Integer division cuts toward zero, as the key's seconds must.
     const std::int64_t seconds = modified.isValid() ? modified.toMSecsSinceEpoch() / 1000 : 0;
-    return serial + QLatin1Char('|') + fileName(url) + QLatin1Char('|') + QString::number(size) + QLatin1Char('|')
+    return serial + QLatin1Char('|') + urlFileName(url) + QLatin1Char('|') + QString::number(size) + QLatin1Char('|')
         + QString::number(seconds);
 }

@@ -14,7 +14,7 @@ namespace VideoProject {
 
 namespace {
 
-QString escaped(QString text)
+QString xmlTextEscaped(QString text)
 {
     return text.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;");
 }
@@ -44,13 +44,13 @@ QString mhl(const QString &, const QList<HashedFile> &files, const QDateTime &st
                      [](const HashedFile &a, const HashedFile &b) { return FileName::plainLess(a.path, b.path); });
     const QString finishedText = dateText(finished);
     QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<hashlist version=\"1.1\">\n  <creatorinfo>\n");
-    text += QStringLiteral("    <username>") + escaped(loginName()) + QStringLiteral("</username>\n");
-    text += QStringLiteral("    <hostname>") + escaped(QSysInfo::machineHostName()) + QStringLiteral("</hostname>\n");
-    text += QStringLiteral("    <tool>") + escaped(tool) + QStringLiteral("</tool>\n");
+    text += QStringLiteral("    <username>") + xmlTextEscaped(loginName()) + QStringLiteral("</username>\n");
+    text += QStringLiteral("    <hostname>") + xmlTextEscaped(QSysInfo::machineHostName()) + QStringLiteral("</hostname>\n");
+    text += QStringLiteral("    <tool>") + xmlTextEscaped(tool) + QStringLiteral("</tool>\n");
     text += QStringLiteral("    <startdate>") + dateText(started) + QStringLiteral("</startdate>\n");
     text += QStringLiteral("    <finishdate>") + finishedText + QStringLiteral("</finishdate>\n  </creatorinfo>\n");
     for (const HashedFile &file : listed) {
-        text += QStringLiteral("  <hash>\n    <file>") + escaped(file.path) + QStringLiteral("</file>\n");
+        text += QStringLiteral("  <hash>\n    <file>") + xmlTextEscaped(file.path) + QStringLiteral("</file>\n");
         text += QStringLiteral("    <size>") + QString::number(file.size) + QStringLiteral("</size>\n");
         text += QStringLiteral("    <lastmodificationdate>") + dateText(file.modified) + QStringLiteral("</lastmodificationdate>\n");
         text += QStringLiteral("    <xxhash64be>") + QString::asprintf("%016llx", (unsigned long long)file.xxh64)

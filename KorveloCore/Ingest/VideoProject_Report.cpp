@@ -8,7 +8,7 @@ namespace VideoProject {
 
 namespace {
 
-QString escaped(QString text)
+QString htmlEscaped(QString text)
 {
     return text.replace('&', "&amp;").replace('<', "&lt;");
 }
@@ -20,7 +20,7 @@ QString cell(const QString &content)
 
 QString clipRow(const ClipInfo &clip, bool trueTimes)
 {
-    QString row = QStringLiteral("<tr>") + cell(escaped(clip.file));
+    QString row = QStringLiteral("<tr>") + cell(htmlEscaped(clip.file));
     row += cell(clip.recorded ? DateText::formatForUser(*clip.recorded, QStringLiteral("d MMM yyyy HH:mm:ss")) : QString());
     if (trueTimes)
         row += cell(clip.trueStart ? DateText::formatForUser(*clip.trueStart, QStringLiteral("HH:mm:ss.SS")) : QString());
@@ -29,7 +29,7 @@ QString clipRow(const ClipInfo &clip, bool trueTimes)
     row += cell(clip.timecode.value_or(QString()));
     row += cell(clip.fps > 0 ? QString::asprintf("%.3g", clip.fps) : QString());
     row += cell(clip.width > 0 ? QStringLiteral("%1\u00d7%2").arg(clip.width).arg(clip.height) : QString());
-    row += cell(escaped(clip.codec));
+    row += cell(htmlEscaped(clip.codec));
     return row + QStringLiteral("</tr>");
 }
 
@@ -37,13 +37,13 @@ QString clipRow(const ClipInfo &clip, bool trueTimes)
 
 QString report(const QString &title, const QList<std::pair<QString, QString>> &rows, const QList<ClipInfo> &clips)
 {
-    QString page = QStringLiteral("<!doctype html><meta charset=utf-8><title>") + escaped(title)
+    QString page = QStringLiteral("<!doctype html><meta charset=utf-8><title>") + htmlEscaped(title)
                    + QStringLiteral("</title><style>body{font:14px -apple-system,sans-serif;margin:32px;color:#222}"
                                     "table{border-collapse:collapse;margin-top:12px}td,th{padding:4px 10px;border-bottom:1px "
                                     "solid #ddd;text-align:left}th{color:#666;font-weight:600}</style>");
-    page += QStringLiteral("<h1>") + escaped(title) + QStringLiteral("</h1><table>");
+    page += QStringLiteral("<h1>") + htmlEscaped(title) + QStringLiteral("</h1><table>");
     for (const auto &[label, value] : rows)
-        page += QStringLiteral("<tr><th>") + escaped(label) + QStringLiteral("</th><td>") + escaped(value) + QStringLiteral("</td></tr>");
+        page += QStringLiteral("<tr><th>") + htmlEscaped(label) + QStringLiteral("</th><td>") + htmlEscaped(value) + QStringLiteral("</td></tr>");
     page += QStringLiteral("</table>");
     if (clips.isEmpty())
         return page;

@@ -6,7 +6,7 @@ namespace {
 
 const char *const textMembers[] = {"roll", "day", "who", "camera", "letter", "folder"};
 
-QString RollRecord::*textMember(int index)
+QString RollRecord::*textMemberAt(int index)
 {
     static QString RollRecord::*const members[] = {&RollRecord::roll,   &RollRecord::day,    &RollRecord::who,
                                                    &RollRecord::camera, &RollRecord::letter, &RollRecord::folder};
@@ -19,7 +19,7 @@ QJsonObject RollRecord::toJson() const
 {
     QJsonObject json;
     for (int i = 0; i < int(std::size(textMembers)); ++i)
-        json.insert(textMembers[i], this->*textMember(i));
+        json.insert(textMembers[i], this->*textMemberAt(i));
     QJsonObject clipsJson;
     for (auto it = clips.cbegin(); it != clips.cend(); ++it)
         clipsJson.insert(it.key(), it.value().toJson());
@@ -35,7 +35,7 @@ std::optional<RollRecord> RollRecord::fromJson(const QJsonObject &json)
     for (int i = 0; i < int(std::size(textMembers)); ++i) {
         if (!json.value(textMembers[i]).isString())
             return std::nullopt;
-        record.*textMember(i) = json.value(textMembers[i]).toString();
+        record.*textMemberAt(i) = json.value(textMembers[i]).toString();
     }
     if (!json.value("clips").isObject())
         return std::nullopt;

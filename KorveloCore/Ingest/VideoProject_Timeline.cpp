@@ -20,7 +20,7 @@ struct Entry
     QDateTime start;
 };
 
-QString escaped(QString text)
+QString xmlAttributeEscaped(QString text)
 {
     return text.replace('&', "&amp;").replace('<', "&lt;").replace('"', "&quot;");
 }
@@ -139,25 +139,25 @@ std::optional<QString> fcpxml(const QString &day, const QList<RollRecord> &rolls
         const QString id = QStringLiteral("a%1").arg(n + 1);
         const QString duration = timeline.time(clip.seconds);
         assets += QStringLiteral("    <asset id=\"%1\" name=\"%2\" start=\"0s\" duration=\"%3\" hasVideo=\"1\" hasAudio=\"1\" format=\"%4\">\n")
-                      .arg(id, escaped(clip.file), duration, formatIds[format]);
-        assets += QStringLiteral("      <media-rep kind=\"original-media\" src=\"%1\"/>\n    </asset>\n").arg(escaped(clipUrl(root, entry)));
+                      .arg(id, xmlAttributeEscaped(clip.file), duration, formatIds[format]);
+        assets += QStringLiteral("      <media-rep kind=\"original-media\" src=\"%1\"/>\n    </asset>\n").arg(xmlAttributeEscaped(clipUrl(root, entry)));
         // A gap's children count time from the gap's start, which is T0 on the day's clock,
         // so a clip's offset there is its own time of day.
         const int lane = int(std::max<qsizetype>(0, letters.indexOf(entry.roll->letter))) + 1;
         clips += QStringLiteral("              <asset-clip ref=\"%1\" lane=\"%2\" offset=\"%3\" name=\"%4\" start=\"0s\" duration=\"%5\"/>\n")
                      .arg(id)
                      .arg(lane)
-                     .arg(timeline.time(sinceDayStart(entry.start)), escaped(entry.roll->roll + QLatin1Char(' ') + clip.file), duration);
+                     .arg(timeline.time(sinceDayStart(entry.start)), xmlAttributeEscaped(entry.roll->roll + QLatin1Char(' ') + clip.file), duration);
     }
 
     QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE fcpxml>\n<fcpxml version=\"1.10\">\n  <resources>\n");
     text += QStringLiteral("    <format id=\"seq\" frameDuration=\"%1\" width=\"1920\" height=\"1080\"/>\n").arg(durationText(frameDuration(rate)));
     text += formats + assets + QStringLiteral("  </resources>\n  <library>\n");
-    text += QStringLiteral("    <event name=\"%1 in sync\">\n").arg(escaped(day));
-    text += QStringLiteral("      <project name=\"%1 \u2013 every camera in sync\">\n").arg(escaped(day));
+    text += QStringLiteral("    <event name=\"%1 in sync\">\n").arg(xmlAttributeEscaped(day));
+    text += QStringLiteral("      <project name=\"%1 \u2013 every camera in sync\">\n").arg(xmlAttributeEscaped(day));
     text += QStringLiteral("        <sequence format=\"seq\" tcStart=\"%1\" tcFormat=\"NDF\" duration=\"%2\">\n          <spine>\n")
                 .arg(t0Text, length);
-    text += QStringLiteral("            <gap name=\"%1\" offset=\"%2\" start=\"%2\" duration=\"%3\">\n").arg(escaped(day), t0Text, length);
+    text += QStringLiteral("            <gap name=\"%1\" offset=\"%2\" start=\"%2\" duration=\"%3\">\n").arg(xmlAttributeEscaped(day), t0Text, length);
     text += clips;
     text += QStringLiteral("            </gap>\n          </spine>\n        </sequence>\n      </project>\n    </event>\n  </library>\n</fcpxml>\n");
     return text;

@@ -50,7 +50,7 @@ std::optional<QString> elementOf(const Field &field, const QString &text, const 
     return std::nullopt;
 }
 
-bool isBlank(const QString &value)
+bool onlyBlanks(const QString &value)
 {
     for (const QChar c : value) {
         if (c != QLatin1Char('\t') && c.category() != QChar::Separator_Space)
@@ -189,7 +189,7 @@ std::optional<QString> contactXML(const Field &field, const Values &contact)
     QString parts;
     for (const ContactPart &part : contactParts()) {
         const QString value = contact.value(part.id);
-        if (isBlank(value))
+        if (onlyBlanks(value))
             continue;
         const QString qname = field.prefix + QLatin1Char(':') + part.name;
         parts += QStringLiteral("\n    ") + textElement(qname, value);

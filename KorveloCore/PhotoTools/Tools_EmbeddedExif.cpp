@@ -12,6 +12,7 @@
 #include "KorveloCore/Metadata/Tools.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Metadata/XmpNamespace.h"
+#include "KorveloCore/PhotoTools/Tools_Temporary.h"
 
 #include <QFileInfo>
 
@@ -23,7 +24,6 @@ namespace Tools {
 
 namespace {
 
-const QString temporaryPrefix = QStringLiteral(".kv-tool-");
 // A new Exif item: the offset of the TIFF header past the 4-byte offset field, then the
 // header EXIF segments carry too.
 const QByteArray newExifItemHeader("\0\0\0\6Exif\0\0", 10);

@@ -4,6 +4,7 @@
 #include "KorveloCore/Imaging/ColorProfiles.h"
 #include "KorveloCore/Metadata/Embedded/PhotoRewrite.h"
 #include "KorveloCore/Metadata/XMP.h"
+#include "KorveloCore/PhotoTools/Tools_Temporary.h"
 
 #include <mutex>
 
@@ -11,7 +12,6 @@ namespace Tools {
 
 namespace {
 
-const QString temporaryPrefix = QStringLiteral(".kv-tool-");
 constexpr QByteArrayView iccSignature("ICC_PROFILE");
 // Chunks of the profile per segment: what other writers use, below the segment's limit.
 constexpr qint64 iccChunk = 65505;

@@ -14,7 +14,7 @@ namespace Tools {
 
 namespace {
 
-const QString temporaryPrefix = QStringLiteral(".kv-rot-");
+const QString rotationTemporaryPrefix = QStringLiteral(".kv-rot-");
 
 ExportSettings uprightSettings()
 {
@@ -43,7 +43,7 @@ bool applyRotation(const Photo &photo, const QString &backupRoot)
     const ExportSettings settings = uprightSettings();
     const QImage upright = Exporter::render(photo, settings, std::nullopt, FramePlacement::centre());
     const QByteArray encoded = Exporter::encode(upright, photo, settings, IPTC::read(photo));
-    PhotoRewrite rewrite(photo.url(), temporaryPrefix);
+    PhotoRewrite rewrite(photo.url(), rotationTemporaryPrefix);
     rewrite.write(encoded);
     rewrite.finish();
     rewrite.commit();

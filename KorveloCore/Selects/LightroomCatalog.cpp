@@ -1,4 +1,5 @@
 #include "KorveloCore/Selects/LightroomCatalog.h"
+#include "KorveloCore/Selects/LightroomCatalog_Internal.h"
 
 #include "KorveloCore/ContentCredentials/Provenance.h"
 #include "KorveloCore/Projects/Project.h"
@@ -43,11 +44,6 @@ std::optional<QString> existingBlank()
 {
     const std::optional<QString> path = blank();
     return path && QFileInfo(*path).isFile() ? path : std::nullopt;
-}
-
-void fail(const QString &detail)
-{
-    throw Failure(Failure::Kind::copy, detail);
 }
 
 } // namespace
@@ -104,21 +100,21 @@ QString make(const QString &name, const QString &parent, const QString &project)
         throw Failure(Failure::Kind::exists, target);
     const QString folder = QFileInfo(target).path();
     if (!QDir().mkpath(folder))
-        fail(QStringLiteral("the folder %1 can't be made").arg(folder));
+        Internal::fail(QStringLiteral("the folder %1 can't be made").arg(folder));
     const QString working = folder + QStringLiteral("/.") + name + QStringLiteral(".making.lrcat");
     QFile::remove(working);
     if (QFile blankFile(*source); !blankFile.copy(working))
-        fail(blankFile.errorString());
+        Internal::fail(blankFile.errorString());
     renewIdentity(working);
     for (const char *side : {"-shm", "-wal", "-journal"})
         QFile::remove(working + QLatin1String(side));
     if (const int error = ExclusiveRename::rename(working, target); error != 0)
-        fail(QString::fromLocal8Bit(std::strerror(error)));
+        Internal::fail(QString::fromLocal8Bit(std::strerror(error)));
     try {
         AtomicFile::write(folder + u'/' + linkFileName,
                           (QStringLiteral("project=") + Project::standardised(project) + u'\n').toUtf8());
     } catch (const AtomicFile::Failure &failure) {
-        fail(failure.sentence());
+        Internal::fail(failure.sentence());
     }
     return target;
 }

@@ -1,4 +1,5 @@
 #include "KorveloCore/Selects/LightroomCatalog.h"
+#include "KorveloCore/Selects/LightroomCatalog_Internal.h"
 
 #include "KorveloCore/Support/AppPaths.h"
 #include "Platform/LazyModule.h"
@@ -13,11 +14,6 @@ namespace {
 // our plug-in kept for the blank through the Lightroom SDK.
 const char *const inheritedRows = "'Adobe_lastScannedCatalogPath','rocksdbIntegrityId','Adobe_lrMobileOzUserId',"
                                   "'Adobe_identityPlate','AgSearchDbSessionToken','AgMetadatahDbSessionToken'";
-
-[[noreturn]] void fail(const QString &detail)
-{
-    throw Failure(Failure::Kind::copy, detail);
-}
 
 QByteArray identityScript()
 {
@@ -35,9 +31,9 @@ void renewIdentity(const QString &database)
     using Renew = QString(const QString &, const QByteArray &);
     static Renew *const renew = LazyModule::function<Renew>("korvelo-sqlite", "korveloRenewCatalogueIdentity");
     if (!renew)
-        fail(QStringLiteral("a part of the program that writes catalogues is missing"));
+        Internal::fail(QStringLiteral("a part of the program that writes catalogues is missing"));
     if (const QString failed = renew(database, identityScript()); !failed.isEmpty())
-        fail(failed);
+        Internal::fail(failed);
 }
 
 } // namespace LightroomCatalog

@@ -22,7 +22,7 @@ template<typename Function> Function *entry(const char *name)
     return LazyModule::function<Function>("korvelo-zip", name);
 }
 
-struct Entries
+struct ZipModuleEntries
 {
     struct zip *(*open)(int fd);
     QList<ZipArchive::Entry> (*entries)(struct zip *archive, qint64 mostEntries);
@@ -32,9 +32,9 @@ struct Entries
 };
 
 // Looked up once; null when the module or one of its entries is missing.
-const Entries *module()
+const ZipModuleEntries *module()
 {
-    static const Entries found{
+    static const ZipModuleEntries found{
         entry<struct zip *(int)>("korveloZipOpen"),
         entry<QList<ZipArchive::Entry>(struct zip *, qint64)>("korveloZipEntries"),
         entry<QByteArray(struct zip *, const ZipArchive::Entry &, qint64)>("korveloZipRead"),
@@ -58,7 +58,7 @@ ZipArchive::ZipArchive(const QString &path, Limits limits)
     : m_path(path)
     , m_limits(limits)
 {
-    const Entries *zip = module();
+    const ZipModuleEntries *zip = module();
     if (!zip)
         throw failure(missingModule);
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -133,7 +133,7 @@ void ZipArchive::create(const QString &path, const QList<std::pair<QString, QByt
     const auto failed = [&](const QString &reason) {
         return Failure(FileName::name(path) + QStringLiteral(" couldn't be made: ") + reason);
     };
-    const Entries *zip = module();
+    const ZipModuleEntries *zip = module();
     if (!zip)
         throw failed(missingModule);
     QByteArray bytes;

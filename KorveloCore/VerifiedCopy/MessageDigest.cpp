@@ -9,7 +9,7 @@ namespace {
 
 // The module's entries, looked up once: a copy hashes every buffer it moves, and a lookup
 // a buffer would cost more than the hashing of a small one.
-struct Entries
+struct DigestModuleEntries
 {
     void *(*start)(const char *algorithm);
     void (*add)(void *context, const void *bytes, std::size_t length);
@@ -17,9 +17,9 @@ struct Entries
     void (*drop)(void *context);
 };
 
-const Entries *entries()
+const DigestModuleEntries *entries()
 {
-    static const Entries found{
+    static const DigestModuleEntries found{
         LazyModule::function<void *(const char *)>("korvelo-crypto", "korveloDigestStart"),
         LazyModule::function<void(void *, const void *, std::size_t)>("korvelo-crypto", "korveloDigestAdd"),
         LazyModule::function<QByteArray(void *)>("korvelo-crypto", "korveloDigestFinish"),
@@ -33,7 +33,7 @@ const Entries *entries()
 
 MessageDigest::MessageDigest(const char *algorithm)
 {
-    if (const Entries *module = entries())
+    if (const DigestModuleEntries *module = entries())
         m_context = module->start(algorithm);
 }
 

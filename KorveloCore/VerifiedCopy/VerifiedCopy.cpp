@@ -21,8 +21,6 @@
 
 namespace VerifiedCopy {
 
-using namespace Internal;
-
 namespace {
 
 // The source, opened for one pass that feeds both digests and every temporary. It is
@@ -39,7 +37,7 @@ public:
             throw Failure::cantRead(m_path, errno);
         // Read past the cache where the file system allows it: no copy through the cache,
         // and a large ingest never pushes other programs' pages out.
-        m_direct = bypassCache(m_file.get(), true);
+        m_direct = Internal::bypassCache(m_file.get(), true);
         if (!m_direct)
             ::posix_fadvise(m_file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     }
@@ -67,7 +65,7 @@ public:
             // EINVAL: the file system takes no direct reads after all, or a short read left
             // the offset unaligned; the rest comes through the cache.
             if (errno == EINVAL && m_direct) {
-                bypassCache(m_file.get(), false);
+                Internal::bypassCache(m_file.get(), false);
                 m_direct = false;
                 continue;
             }
@@ -109,7 +107,7 @@ struct SourceDigests
 // the source is read whole, digested and in every temporary. Each chunk is digested on a
 // task beside its writes: SHA-256 takes about as long as writing the chunk, and in turn
 // with the writes or the reads it would hold up the medium.
-void writeAll(Source &input, SourceDigests &digests, std::vector<Temporary> &temporaries, const Progress &progress)
+void writeAll(Source &input, SourceDigests &digests, std::vector<Internal::Temporary> &temporaries, const Progress &progress)
 {
     ChunkRing ring([&](char *buffer) { return input.read(buffer); });
     for (std::span<const char> chunk = ring.next(); !chunk.empty(); chunk = ring.next()) {
@@ -119,7 +117,7 @@ void writeAll(Source &input, SourceDigests &digests, std::vector<Temporary> &tem
             if (digests.xxh64)
                 digests.xxh64->update(chunk.data(), chunk.size());
         });
-        for (Temporary &temporary : temporaries)
+        for (Internal::Temporary &temporary : temporaries)
             temporary.write(chunk.data(), chunk.size());
         hashed.get();
         if (progress)
@@ -165,7 +163,7 @@ QString copy(const QByteArray &source, const QString &shown, const QStringList &
     refuseExistingTargets(targets);
     Source input(source, shown);
 
-    std::vector<Temporary> temporaries;
+    std::vector<Internal::Temporary> temporaries;
     temporaries.reserve(std::size_t(targets.size()));
     for (const QString &target : targets) {
         temporaries.emplace_back(target);
@@ -179,13 +177,13 @@ QString copy(const QByteArray &source, const QString &shown, const QStringList &
     input.checkComplete();
     const QString digest = digests.sha256.finishHex();
 
-    for (Temporary &temporary : temporaries)
+    for (Internal::Temporary &temporary : temporaries)
         temporary.flush(input.modified());
-    for (Temporary &temporary : temporaries) {
+    for (Internal::Temporary &temporary : temporaries) {
         if (temporary.readBack() != digest)
             throw Failure::mismatch(temporary.target());
     }
-    for (Temporary &temporary : temporaries)
+    for (Internal::Temporary &temporary : temporaries)
         temporary.moveOntoTarget();
     flushFolders(targets);
 

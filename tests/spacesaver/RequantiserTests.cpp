@@ -15,8 +15,6 @@
 
 #include <memory>
 
-using namespace SpaceSaverJpegs;
-
 namespace {
 
 const QByteArray mark("KV Space Saver\0", 15);
@@ -44,24 +42,24 @@ QString written(const Handle &handle, const QString &output, double scale)
     return {};
 }
 
-Shape shapeOf(Layout layout, bool arithmetic = false)
+SpaceSaverJpegs::Shape shapeOf(SpaceSaverJpegs::Layout layout, bool arithmetic = false)
 {
-    Shape shape;
+    SpaceSaverJpegs::Shape shape;
     shape.layout = layout;
     shape.arithmetic = arithmetic;
     // An RGB-coded file says so in an Adobe segment; a JFIF header would call it YCbCr.
-    shape.jfif = layout != Layout::rgb;
-    shape.adobe = layout == Layout::rgb;
+    shape.jfif = layout != SpaceSaverJpegs::Layout::rgb;
+    shape.adobe = layout == SpaceSaverJpegs::Layout::rgb;
     return shape;
 }
 
 class Requantiser : public testing::Test
 {
 protected:
-    QString made(const Shape &shape, const QString &name = QStringLiteral("in.jpg"))
+    QString made(const SpaceSaverJpegs::Shape &shape, const QString &name = QStringLiteral("in.jpg"))
     {
         const QString path = folder.filePath(name);
-        write(path, shape);
+        SpaceSaverJpegs::write(path, shape);
         return path;
     }
     QTemporaryDir folder;
@@ -71,6 +69,7 @@ protected:
 
 TEST_F(Requantiser, AtScaleZeroTheFileKeepsItsTablesAndCoefficients)
 {
+    using namespace SpaceSaverJpegs;
     const struct
     {
         const char *name;
@@ -127,6 +126,7 @@ TEST_F(Requantiser, CoarserTablesNeverRefineTheSourceAndKeepTheDC)
 
 TEST_F(Requantiser, EverySegmentIsKeptAndTheMarkAddedOnce)
 {
+    using namespace SpaceSaverJpegs;
     Shape shape;
     shape.adobe = true;
     shape.segments = {{0xE1, QByteArray("Exif\0\0MM\0*\0\0\0\x08\0\0", 16)},
@@ -163,6 +163,7 @@ TEST_F(Requantiser, EverySegmentIsKeptAndTheMarkAddedOnce)
 
 TEST_F(Requantiser, ScalesMakeSmallerFiles)
 {
+    using namespace SpaceSaverJpegs;
     Shape shape;
     shape.width = 320;
     shape.height = 240;
@@ -178,6 +179,7 @@ TEST_F(Requantiser, ScalesMakeSmallerFiles)
 
 TEST_F(Requantiser, RefusesWhatItCannotRender)
 {
+    using namespace SpaceSaverJpegs;
     const QString garbage = folder.filePath("text.jpg");
     QFile text(garbage);
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
@@ -220,6 +222,7 @@ TEST_F(Requantiser, RefusesWhatItCannotRender)
 
 TEST_F(Requantiser, AHandleWritesOnceAndMessagesFitTheirBuffers)
 {
+    using namespace SpaceSaverJpegs;
     const QString source = made(Shape{});
     const QString output = folder.filePath("out.jpg");
     Handle handle = open(source);
@@ -244,6 +247,7 @@ TEST_F(Requantiser, AHandleWritesOnceAndMessagesFitTheirBuffers)
 
 TEST_F(Requantiser, AFolderThatCantTakeTheFileGetsNothing)
 {
+    using namespace SpaceSaverJpegs;
     TmpfsMount volume(1 << 20);
     if (!volume.isMounted())
         GTEST_SKIP() << volume.reason().toStdString();

@@ -81,6 +81,12 @@ QColor colourAt(const QImage &image, double x, double y)
     return image.pixelColor(px, py);
 }
 
+bool isGreen(const QImage &image)
+{
+    const QColor c = colourAt(image, 0.5, 0.5);
+    return c.green() > 200 && c.red() < 60 && c.blue() < 60;
+}
+
 QImage filled(const QColor &color, QImage::Format format, const QColorSpace &space)
 {
     QImage image(8, 4, format);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/QStringPrinting.h"
+
 #include <QColorSpace>
 #include <QImage>
 #include <QJsonObject>
@@ -8,13 +10,6 @@
 #include <QStringList>
 
 #include <optional>
-#include <ostream>
-
-// Readable failure messages for the Qt values these tests compare.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 // Real image files for the reader tests: the camera samples, pictures written by Qt's own
 // JPEG writer, and metadata written or read by ExifTool as the independent tool.
@@ -41,6 +36,10 @@ QList<QJsonObject> exiftoolRead(const QStringList &paths, const QStringList &tag
 
 // The colour at a fraction (0..1) of a picture's width and height.
 QColor colourAt(const QImage &image, double x, double y);
+
+// Whether the middle of a picture is plainly green, as the fixtures' previews are beside
+// their red main picture.
+bool isGreen(const QImage &image);
 
 // An 8 × 4 picture of one colour in `format`, tagged with `space` when it is valid.
 QImage filled(const QColor &color, QImage::Format format, const QColorSpace &space);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/BigEndian.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QtEndian>
@@ -17,12 +19,7 @@ inline QByteArray be16(quint16 v)
     return bytes;
 }
 
-inline QByteArray be32(quint32 v)
-{
-    QByteArray bytes(4, '\0');
-    qToBigEndian(v, bytes.data());
-    return bytes;
-}
+using BigEndian::be32;
 
 // One image-resource block, with its name padded to an even length and its data to an
 // even size.

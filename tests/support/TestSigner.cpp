@@ -1,5 +1,6 @@
 #include "tests/support/TestSigner.h"
 
+#include "tests/support/FixedTime.h"
 #include "tests/support/TiffIfd.h"
 
 #include "KorveloCore/ContentCredentials/C2PA.h"
@@ -99,13 +100,6 @@ X509 *makeCertificate(EVP_PKEY *key, EVP_PKEY *issuerKey, X509 *issuer, const QS
     const bool ed = EVP_PKEY_get_base_id(issuerKey) == EVP_PKEY_ED25519;
     X509_sign(cert, issuerKey, ed ? nullptr : EVP_sha256());
     return cert;
-}
-
-int fixedTime(TS_RESP_CTX *, void *data, long *seconds, long *microseconds)
-{
-    *seconds = long(*static_cast<qint64 *>(data));
-    *microseconds = 0;
-    return 1;
 }
 
 // An RFC 3161 token over `data` stating `when`, from a time-stamp authority under `ca`.

@@ -1,5 +1,7 @@
 #include "tests/support/TestTimeStampAuthority.h"
 
+#include "tests/support/FixedTime.h"
+
 #include <QTcpSocket>
 
 #include <openssl/evp.h>
@@ -34,17 +36,6 @@ struct TestTimeStampAuthority::Signer
         EVP_PKEY_free(key);
     }
 };
-
-namespace {
-
-int fixedTime(TS_RESP_CTX *, void *data, long *seconds, long *microseconds)
-{
-    *seconds = long(*static_cast<qint64 *>(data));
-    *microseconds = 0;
-    return 1;
-}
-
-} // namespace
 
 TestTimeStampAuthority::TestTimeStampAuthority(const QDateTime &time, Answer answer)
     : m_time(time)

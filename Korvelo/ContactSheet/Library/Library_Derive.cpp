@@ -11,7 +11,7 @@
 
 namespace {
 
-QSet<QString> standardised(const QSet<QString> &paths)
+QSet<QString> standardisedPaths(const QSet<QString> &paths)
 {
     QSet<QString> result;
     result.reserve(paths.size());
@@ -58,8 +58,8 @@ std::shared_ptr<Library> Library::derive(Library &old, const QSet<QString> &remo
     if (!old.m_metadataReady)
         old.waitForMetadata();
 
-    const QSet<QString> removedPaths = standardised(removed);
-    const std::optional<QList<Photo>> newPhotos = addedPhotos(standardised(added));
+    const QSet<QString> removedPaths = standardisedPaths(removed);
+    const std::optional<QList<Photo>> newPhotos = addedPhotos(standardisedPaths(added));
     if (!newPhotos)
         return nullptr;
     QSet<QString> oldPaths;

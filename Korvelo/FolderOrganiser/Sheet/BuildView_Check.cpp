@@ -18,18 +18,18 @@
 
 namespace {
 
-using Kind = FO::Step::Kind;
+using StepKind = FO::Step::Kind;
 
-bool has(const FO::Setup &setup, Kind kind)
+bool has(const FO::Setup &setup, StepKind kind)
 {
     return std::ranges::any_of(setup.steps, [kind](const FO::Step &step) { return step.kind == kind; });
 }
 
 // Steps that make a folder from where the photo came from; the others the page asks
 // about one by one.
-bool namesAFolder(Kind kind)
+bool namesAFolder(StepKind kind)
 {
-    return kind != Kind::locked && kind != Kind::rated && kind != Kind::jpeg;
+    return kind != StepKind::locked && kind != StepKind::rated && kind != StepKind::jpeg;
 }
 
 } // namespace
@@ -44,26 +44,26 @@ QString BuildView::describe(const FO::Setup &setup, bool second)
     };
     for (const FO::Step &step : setup.steps) {
         switch (step.kind) {
-        case Kind::date:
-        case Kind::day:
+        case StepKind::date:
+        case StepKind::day:
             if (!said(QStringLiteral("taken")))
                 parts.append(QStringLiteral("taken on the ") + (second ? "15th" : "14th"));
             break;
-        case Kind::batch:
+        case StepKind::batch:
             parts.append(QStringLiteral("in batch ") + step.example(second));
             break;
-        case Kind::person:
+        case StepKind::person:
             parts.append(QStringLiteral("by ") + FO::Step::examplePeople().at(second ? 1 : 0));
             break;
-        case Kind::camera:
+        case StepKind::camera:
             parts.append(QStringLiteral("from camera ") + (second ? "B" : "A"));
             break;
-        case Kind::card:
+        case StepKind::card:
             parts.append(QStringLiteral("off card ") + (second ? "2" : "1"));
             break;
-        case Kind::locked:
-        case Kind::rated:
-        case Kind::jpeg:
+        case StepKind::locked:
+        case StepKind::rated:
+        case StepKind::jpeg:
             break;
         }
     }
@@ -128,16 +128,16 @@ void BuildView::addPhotoChoices(QVBoxLayout *column)
         choose({{describe(setup, false), !sample.second}, {describe(setup, true), sample.second}},
                [](FO::Sample &changed, int index) { changed.second = index == 1; });
     }
-    if (has(setup, Kind::locked))
+    if (has(setup, StepKind::locked))
         tick(QStringLiteral("Locked in the camera"), sample.locked, &FO::Sample::locked);
-    if (has(setup, Kind::rated)) {
+    if (has(setup, StepKind::rated)) {
         static constexpr int stars[] = {0, 3, 5};
         choose({{QStringLiteral("No stars"), sample.stars == 0},
                 {QStringLiteral("3 stars in the camera"), sample.stars == 3},
                 {QStringLiteral("5 stars in the camera"), sample.stars == 5}},
                [](FO::Sample &changed, int index) { changed.stars = stars[index]; });
     }
-    if (has(setup, Kind::jpeg))
+    if (has(setup, StepKind::jpeg))
         tick(QStringLiteral("A JPEG"), sample.jpeg, &FO::Sample::jpeg);
 }
 

@@ -6,7 +6,6 @@
 
 namespace {
 
-const QString groupPrefix = QStringLiteral("group:");
 const QString moreFields = QStringLiteral("More Fields");
 
 QStringList contactFieldIds()
@@ -64,6 +63,8 @@ qsizetype indexOf(const QList<FieldLayout::Item> &items, const QString &id)
 } // namespace
 
 // ---- Item and kind ------------------------------------------------------------------------
+
+const QString FieldLayout::Item::groupPrefix = QStringLiteral("group:");
 
 FieldLayout::Item::Item(QString id, std::optional<QString> title, int column, bool visible, std::optional<int> rows)
     : id(std::move(id))
@@ -149,14 +150,14 @@ FieldLayout FieldLayout::standard()
     FieldLayout layout;
     auto addSections = [&](const QList<Section> &sections, int column) {
         for (const Section &section : sections) {
-            layout.items.append(Item(groupPrefix + section.name, section.name, column, true));
+            layout.items.append(Item(Item::groupPrefix + section.name, section.name, column, true));
             for (const QString &id : section.fieldIds)
                 layout.items.append(Item(id, std::nullopt, column, true));
         }
     };
     addSections(standardLeft(), 0);
     addSections(standardRight(), 1);
-    layout.items.append(Item(groupPrefix + moreFields, moreFields, 1, false));
+    layout.items.append(Item(Item::groupPrefix + moreFields, moreFields, 1, false));
     for (const QString &id : gettyFields())
         layout.items.append(Item(id, std::nullopt, 1, false));
     for (const QString &id : hiddenExtras())

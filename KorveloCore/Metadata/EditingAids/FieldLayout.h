@@ -28,6 +28,8 @@ struct FieldLayout
         // A field id of the IPTC table or of its contact parts, or for a section heading
         // "group:" followed by the section's name.
         QString id;
+        // What a section heading's id starts with.
+        static const QString groupPrefix;
         // The label shown; none shows the field id. For a heading, its text.
         std::optional<QString> title;
         int column = 0; // 0 left, 1 right

@@ -10,7 +10,6 @@
 
 namespace {
 
-const QString groupPrefix = QStringLiteral("group:");
 const QString groupLabel = QStringLiteral("Group Label");
 const QString fieldPrefix = QStringLiteral("Field_");
 
@@ -202,7 +201,7 @@ std::optional<FieldLayout::PMLayout> FieldLayout::fromPM(const QString &xml)
         const bool visible = field.visible.toLower() == QLatin1String("true");
 
         if (field.identifier.startsWith(groupLabel)) {
-            result.layout.items.append(Item(groupPrefix + field.identifier,
+            result.layout.items.append(Item(Item::groupPrefix + field.identifier,
                                             label.isEmpty() ? std::nullopt : std::optional<QString>(label), column,
                                             visible));
             continue;

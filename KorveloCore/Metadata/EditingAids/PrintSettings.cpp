@@ -10,9 +10,9 @@
 
 namespace {
 
-const QString key = QStringLiteral("printSettings");
+const QString printSettingsKey = QStringLiteral("printSettings");
 
-QJsonObject toJson(const PrintSettings &s)
+QJsonObject printSettingsJson(const PrintSettings &s)
 {
     return {{"proofs", s.proofs},   {"columns", s.columns}, {"rows", s.rows},
             {"caption", s.caption}, {"header", s.header},   {"footer", s.footer},
@@ -29,7 +29,7 @@ int countWithin(const QJsonValue &stored, int lowest, int highest)
 
 std::optional<PrintSettings> PrintSettings::decode(const QByteArray &json)
 {
-    const std::optional<QJsonObject> record = SettingsRecord::complete(json, toJson(PrintSettings()));
+    const std::optional<QJsonObject> record = SettingsRecord::complete(json, printSettingsJson(PrintSettings()));
     if (!record)
         return std::nullopt;
     PrintSettings s;
@@ -45,15 +45,15 @@ std::optional<PrintSettings> PrintSettings::decode(const QByteArray &json)
 
 QByteArray PrintSettings::encode() const
 {
-    return QJsonDocument(toJson(*this)).toJson(QJsonDocument::Compact);
+    return QJsonDocument(printSettingsJson(*this)).toJson(QJsonDocument::Compact);
 }
 
 PrintSettings PrintSettings::saved(const Defaults &settings)
 {
-    return decode(settings.dataValue(key).value_or(QByteArray())).value_or(PrintSettings());
+    return decode(settings.dataValue(printSettingsKey).value_or(QByteArray())).value_or(PrintSettings());
 }
 
 void PrintSettings::save(Defaults &settings) const
 {
-    settings.setValue(key, encode());
+    settings.setValue(printSettingsKey, encode());
 }

@@ -10,9 +10,9 @@
 
 namespace {
 
-const QString key = QStringLiteral("slideShow");
+const QString slideShowKey = QStringLiteral("slideShow");
 
-QJsonObject toJson(const SlideShowSettings &s)
+QJsonObject slideShowJson(const SlideShowSettings &s)
 {
     return {{"seconds", s.seconds}, {"waitForSpace", s.waitForSpace}, {"loop", s.loop},
             {"shuffle", s.shuffle}, {"fade", s.fade},                 {"applyCrop", s.applyCrop},
@@ -23,7 +23,7 @@ QJsonObject toJson(const SlideShowSettings &s)
 
 std::optional<SlideShowSettings> SlideShowSettings::decode(const QByteArray &json)
 {
-    const std::optional<QJsonObject> record = SettingsRecord::complete(json, toJson(SlideShowSettings()));
+    const std::optional<QJsonObject> record = SettingsRecord::complete(json, slideShowJson(SlideShowSettings()));
     if (!record)
         return std::nullopt;
     SlideShowSettings s;
@@ -39,15 +39,15 @@ std::optional<SlideShowSettings> SlideShowSettings::decode(const QByteArray &jso
 
 QByteArray SlideShowSettings::encode() const
 {
-    return QJsonDocument(toJson(*this)).toJson(QJsonDocument::Compact);
+    return QJsonDocument(slideShowJson(*this)).toJson(QJsonDocument::Compact);
 }
 
 SlideShowSettings SlideShowSettings::saved(const Defaults &settings)
 {
-    return decode(settings.dataValue(key).value_or(QByteArray())).value_or(SlideShowSettings());
+    return decode(settings.dataValue(slideShowKey).value_or(QByteArray())).value_or(SlideShowSettings());
 }
 
 void SlideShowSettings::save(Defaults &settings) const
 {
-    settings.setValue(key, encode());
+    settings.setValue(slideShowKey, encode());
 }

@@ -2,9 +2,7 @@
 // but the written ones keeps its data, and every box but the edited ones its bytes.
 #include "KorveloCore/Metadata/Embedded/HeifItems_Internal.h"
 
-namespace HeifItems {
-
-using namespace Internal;
+namespace HeifItems::Internal {
 
 namespace {
 
@@ -90,8 +88,13 @@ bool sameBoxes(QByteArrayView original, const Structure &before, QByteArrayView 
 
 } // namespace
 
+} // namespace HeifItems::Internal
+
+namespace HeifItems {
+
 bool sameContent(QByteArrayView original, QByteArrayView edited, const QList<Kind> &changed, bool turned)
 {
+    using namespace Internal;
     const auto before = parse(original);
     const auto after = parse(edited);
     if (!before || !after || before->primary != after->primary)

@@ -3,9 +3,7 @@
 // size changes, and the edits are emitted.
 #include "KorveloCore/Metadata/Embedded/HeifItems_Internal.h"
 
-namespace HeifItems {
-
-using namespace Internal;
+namespace HeifItems::Internal {
 
 namespace {
 
@@ -260,8 +258,13 @@ std::optional<ByteEdits> emitted(qint64 fileSize, const Structure &s, const Plan
 
 } // namespace
 
+} // namespace HeifItems::Internal
+
+namespace HeifItems {
+
 std::optional<ByteEdits> withData(QByteArrayView file, Kind kind, const QByteArray &data)
 {
+    using namespace Internal;
     const auto s = parse(file);
     if (!s || data.isEmpty() || IsoBoxes::find(s->top, "moov"))
         return std::nullopt;
@@ -274,6 +277,7 @@ std::optional<ByteEdits> withData(QByteArrayView file, Kind kind, const QByteArr
 
 std::optional<ByteEdits> withOrientation(QByteArrayView file, Orientation orientation)
 {
+    using namespace Internal;
     const auto s = parse(file);
     if (!s || !s->primary || IsoBoxes::find(s->top, "moov"))
         return std::nullopt;

@@ -20,7 +20,7 @@ Project project(const QString &name)
     return result;
 }
 
-BackupLog::Entry entry(const QString &what, qint64 count, qint64 failed = 0, const QString &kind = QStringLiteral("photos"))
+BackupLog::Entry afternoonEntry(const QString &what, qint64 count, qint64 failed = 0, const QString &kind = QStringLiteral("photos"))
 {
     return {QDateTime(QDate(2024, 5, 4), QTime(14, 5), Qt::LocalTime).toUTC(), failed == 0, what, count, failed, kind};
 }
@@ -44,11 +44,11 @@ TEST(BackupLogWindow, CountsSayWhatWasCopiedAndWhatFailed)
         QString text;
     };
     const QList<Case> cases = {
-        {"one-photo", entry(QStringLiteral("W"), 1), QStringLiteral("1 photo")},
-        {"no-photos", entry(QStringLiteral("W"), 0), QStringLiteral("0 photos")},
-        {"changes-with-failure", entry(QStringLiteral("W"), 2, 1, QStringLiteral("changes")), QStringLiteral("2 changes, 1 failed")},
-        {"lightroom-file", entry(QStringLiteral("W"), 1, 0, QStringLiteral("lightroom")), QStringLiteral("1 file")},
-        {"unknown-kind", entry(QStringLiteral("W"), 3, 0, QStringLiteral("videos")), QStringLiteral("3 photos")},
+        {"one-photo", afternoonEntry(QStringLiteral("W"), 1), QStringLiteral("1 photo")},
+        {"no-photos", afternoonEntry(QStringLiteral("W"), 0), QStringLiteral("0 photos")},
+        {"changes-with-failure", afternoonEntry(QStringLiteral("W"), 2, 1, QStringLiteral("changes")), QStringLiteral("2 changes, 1 failed")},
+        {"lightroom-file", afternoonEntry(QStringLiteral("W"), 1, 0, QStringLiteral("lightroom")), QStringLiteral("1 file")},
+        {"unknown-kind", afternoonEntry(QStringLiteral("W"), 3, 0, QStringLiteral("videos")), QStringLiteral("3 photos")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,8 +60,8 @@ TEST(BackupLogWindow, ShowsThePickedProjectsLogNewestFirst)
 {
     const Project gala = project(QStringLiteral("Gala"));
     const Project party = project(QStringLiteral("Party"));
-    BackupLog::append(QStringLiteral("/Volumes/Work/Gala"), entry(QStringLiteral("Older"), 40));
-    BackupLog::append(QStringLiteral("/Volumes/Work/Gala"), entry(QStringLiteral("Newer"), 2, 1, QStringLiteral("changes")));
+    BackupLog::append(QStringLiteral("/Volumes/Work/Gala"), afternoonEntry(QStringLiteral("Older"), 40));
+    BackupLog::append(QStringLiteral("/Volumes/Work/Gala"), afternoonEntry(QStringLiteral("Newer"), 2, 1, QStringLiteral("changes")));
 
     BackupLogWindow window({gala, party}, party);
     EXPECT_EQ(window.size(), QSize(560, 420));
@@ -76,7 +76,7 @@ TEST(BackupLogWindow, ShowsThePickedProjectsLogNewestFirst)
     picker->setFocus();
     QTest::keyClick(picker, Qt::Key_Up);
     EXPECT_EQ(window.picked(), QStringLiteral("/Volumes/Work/Gala"));
-    const QString when = BackupLog::dayText(entry({}, 0).at) + QStringLiteral("  14:05");
+    const QString when = BackupLog::dayText(afternoonEntry({}, 0).at) + QStringLiteral("  14:05");
     EXPECT_EQ(rowNames(window), (QStringList{when + QStringLiteral(", Failed, Newer, 2 changes, 1 failed"),
                                              when + QStringLiteral(", Backed up, Older, 40 photos")}));
     // Each row's day and time shows whole, not cut to "14:0".
@@ -96,7 +96,7 @@ TEST(BackupLogWindow, OneProjectHasNoPickerAndNoneShowsTheOtherLog)
     EXPECT_EQ(single.findChild<QComboBox *>(), nullptr);
     EXPECT_EQ(single.picked(), QStringLiteral("/Volumes/Work/Gala"));
 
-    BackupLog::append(QString(), entry(QStringLiteral("Loose"), 1));
+    BackupLog::append(QString(), afternoonEntry(QStringLiteral("Loose"), 1));
     BackupLogWindow none({}, std::nullopt);
     EXPECT_EQ(none.picked(), QString());
     EXPECT_EQ(rowNames(none).size(), 1);

@@ -12,7 +12,7 @@ QStringList examples(const FO::Setup &setup)
     return names;
 }
 
-FO::Setup with(FO::Setup::Kind kind, bool on)
+FO::Setup setupWithEveryLevel(FO::Setup::Kind kind, bool on)
 {
     FO::Setup setup;
     setup.kind = kind;
@@ -25,23 +25,23 @@ FO::Setup with(FO::Setup::Kind kind, bool on)
 TEST(NameGuide, linesFollowTheKindAndTheLevelSwitches)
 {
     using Kind = FO::Setup::Kind;
-    FO::Setup weddingWithoutFinals = with(Kind::wedding, true);
+    FO::Setup weddingWithoutFinals = setupWithEveryLevel(Kind::wedding, true);
     weddingWithoutFinals.finals = false;
-    FO::Setup eventWithoutNames = with(Kind::event, true);
+    FO::Setup eventWithoutNames = setupWithEveryLevel(Kind::event, true);
     eventWithoutNames.names = false;
     const struct
     {
         FO::Setup setup;
         QStringList examples;
     } cases[] = {
-        {with(Kind::event, true),
+        {setupWithEveryLevel(Kind::event, true),
          {"Day 1 - 10th", "Maya, Tomas", "01, 02, 03", "Camera A (Z8 1123)", "Selects", "FINALS"}},
-        {with(Kind::event, false), {"01, 02, 03"}},
+        {setupWithEveryLevel(Kind::event, false), {"01, 02, 03"}},
         {eventWithoutNames, {"Day 1 - 10th", "01, 02, 03", "Camera A (Z8 1123)", "Selects", "FINALS"}},
         {weddingWithoutFinals, {"2027-06-14 Emma & Liam", "Card 1 - Maya"}},
-        {with(Kind::wedding, false), {"2027-06-14 Emma & Liam", "Card 1"}},
-        {with(Kind::simple, false), {"01, 02, 03"}},
-        {with(Kind::simple, true), {"01, 02, 03", "FINALS"}},
+        {setupWithEveryLevel(Kind::wedding, false), {"2027-06-14 Emma & Liam", "Card 1"}},
+        {setupWithEveryLevel(Kind::simple, false), {"01, 02, 03"}},
+        {setupWithEveryLevel(Kind::simple, true), {"01, 02, 03", "FINALS"}},
     };
     for (const auto &each : cases)
         EXPECT_EQ(examples(each.setup), each.examples) << each.examples.join(" | ").toStdString();

@@ -1,5 +1,6 @@
 #include "Korvelo/FolderOrganiser/Setup.h"
 
+#include "tests/Korvelo/FolderOrganiser/Pathway.h"
 #include "tests/support/ImageFiles.h"
 
 #include <gtest/gtest.h>
@@ -37,14 +38,6 @@ QList<Kind> kinds(const FO::Setup &answers)
     for (const FO::Step &step : answers.steps)
         read.append(step.kind);
     return read;
-}
-
-FO::Setup pathway(const QList<Kind> &stepKinds)
-{
-    FO::Setup answers = FO::Setup::blank();
-    for (const Kind kind : stepKinds)
-        answers.steps.append(FO::Step::made(kind));
-    return answers;
 }
 
 } // namespace

@@ -8,7 +8,7 @@ using Kind = FO::Step::Kind;
 
 namespace {
 
-QList<Kind> kinds(const FolderPlan &plan)
+QList<Kind> planKinds(const FolderPlan &plan)
 {
     QList<Kind> read;
     for (const FolderPlan::Step &step : plan.steps)
@@ -32,7 +32,7 @@ FolderPlan planOf(const QList<Kind> &stepKinds)
 TEST(OrganiserPlan, theRecommendedAnswersPlan)
 {
     const FolderPlan plan = FO::Setup::recommended().folderPlan();
-    EXPECT_EQ(kinds(plan), (QList<Kind>{Kind::day, Kind::person, Kind::batch, Kind::camera}));
+    EXPECT_EQ(planKinds(plan), (QList<Kind>{Kind::day, Kind::person, Kind::batch, Kind::camera}));
     for (const FolderPlan::Step &step : plan.steps)
         EXPECT_TRUE(step.name.isEmpty());
     EXPECT_EQ(plan.parent, "RAWS");

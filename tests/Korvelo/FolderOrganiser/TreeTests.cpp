@@ -1,5 +1,6 @@
 #include "Korvelo/FolderOrganiser/Tree.h"
 
+#include "tests/Korvelo/FolderOrganiser/Pathway.h"
 #include "tests/support/ImageFiles.h"
 
 #include <QDir>
@@ -38,14 +39,6 @@ QStringList foldersUnder(const QString &root)
         folders.append(QDir(root).relativeFilePath(it.next()));
     folders.sort();
     return folders;
-}
-
-FO::Setup pathway(const QList<Kind> &kinds)
-{
-    FO::Setup answers = FO::Setup::blank();
-    for (const Kind kind : kinds)
-        answers.steps.append(FO::Step::made(kind));
-    return answers;
 }
 
 class OrganiserTree : public ::testing::Test

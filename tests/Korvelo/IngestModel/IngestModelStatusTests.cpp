@@ -10,7 +10,7 @@
 
 namespace {
 
-IngestSource card(const QString &name, const SourceProgress &progress)
+IngestSource cardSource(const QString &name, const SourceProgress &progress)
 {
     IngestSource source;
     source.url = "/media/user/" + name;
@@ -73,36 +73,36 @@ TEST_F(IngestStatus, whatIsNotFinishedIsSaidInSentences)
         bool incomplete;
         std::optional<QString> text;
     } rows[] = {
-        {"all copied", {card("A", SourceProgress{})}, false, std::nullopt},
+        {"all copied", {cardSource("A", SourceProgress{})}, false, std::nullopt},
         {"copy and backup failures: the failure sentence alone",
-         {card("A", failedFiles(3, 1))},
+         {cardSource("A", failedFiles(3, 1))},
          true,
          "4 files failed. Don't format those cards."},
         {"a card taken out",
-         {card("EOS_DIGITAL", removedAfter(120, 500))},
+         {cardSource("EOS_DIGITAL", removedAfter(120, 500))},
          true,
          "EOS_DIGITAL was taken out after 120 of 500 photos. Put it back in to copy the rest. "
          "Don't format the cards yet."},
         {"a stopped card that had copied everything says nothing but is incomplete",
-         {card("A", stopped(40, 40))},
+         {cardSource("A", stopped(40, 40))},
          true,
          std::nullopt},
         {"stopped cards add up what they left",
-         {card("A", stopped(10, 40)), card("B", stopped(0, 1))},
+         {cardSource("A", stopped(10, 40)), cardSource("B", stopped(0, 1))},
          true,
          "Stopped: 31 photos not copied yet. Ingest again to carry on. Don't format the cards yet."},
         {"one photo waiting for its backup",
-         {card("A", waiting(1))},
+         {cardSource("A", waiting(1))},
          true,
          "BackupSSD was unplugged with 1 photo still to back up. Plug it back in and they'll finish by themselves. "
          "Don't format the cards yet."},
         {"many waiting, grouped",
-         {card("A", waiting(1000)), card("B", waiting(234))},
+         {cardSource("A", waiting(1000)), cardSource("B", waiting(234))},
          true,
          "BackupSSD was unplugged with 1,234 photos still to back up. Plug it back in and they'll finish by "
          "themselves. Don't format the cards yet."},
         {"one failure is one file",
-         {card("A", failedFiles(1, 0)), card("B", removedAfter(1, 2))},
+         {cardSource("A", failedFiles(1, 0)), cardSource("B", removedAfter(1, 2))},
          true,
          "B was taken out after 1 of 2 photos. Put it back in to copy the rest. 1 file failed. Don't format those "
          "cards."},
@@ -111,8 +111,8 @@ TEST_F(IngestStatus, whatIsNotFinishedIsSaidInSentences)
         EXPECT_EQ(RunStatus::incomplete(row.sources), row.incomplete) << row.name;
         EXPECT_EQ(RunStatus::problemText(row.sources, drive), row.text) << row.name;
     }
-    EXPECT_EQ(RunStatus::failures({card("A", failedFiles(3, 1))}).size(), 4);
-    EXPECT_TRUE(RunStatus::failures({card("A", failedFiles(3, 1))}).last().startsWith("Backup of"));
+    EXPECT_EQ(RunStatus::failures({cardSource("A", failedFiles(3, 1))}).size(), 4);
+    EXPECT_TRUE(RunStatus::failures({cardSource("A", failedFiles(3, 1))}).last().startsWith("Backup of"));
 }
 
 TEST_F(IngestStatus, stackPreparationReadsAsItKeepsUp)

@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString sonyRoll = QString::fromUtf8("Video/2025-06-14/Unnamed camera 1A2B/A-Cam (ILCE-7SM3 \u00b71A2B)/");
+const QString sonyCameraFolder = QString::fromUtf8("Video/2025-06-14/Unnamed camera 1A2B/A-Cam (ILCE-7SM3 \u00b71A2B)/");
 
 // Every file below `root`, by path relative to it, the registry and reports left out;
 // one a line, so a failure shows them.
@@ -62,13 +62,13 @@ TEST_F(VideoIngestRunTests, eachCardsClipsLandInTheirRollOnBothDrivesAndAgainOnl
     ASSERT_TRUE(allRead(model, 2));
     const auto shown = model.rolls();
     ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->folders.value(path("SONY")), sonyRoll + "A001");
+    EXPECT_EQ(shown->folders.value(path("SONY")), sonyCameraFolder + "A001");
     EXPECT_EQ(shown->folders.value(path("clips")), "Video/2025-06-14/Other cameras/B-Cam (Camera)/B001");
     EXPECT_FALSE(QFile::exists(path("D/.korvelo-video.json"))) << "showing the rolls keeps nothing";
 
     ASSERT_TRUE(ingest(model));
     const QStringList expected{"Video/2025-06-14/Other cameras/B-Cam (Camera)/B001/B.MP4",
-                               sonyRoll + "A001/PRIVATE/M4ROOT/CLIP/C0001.MP4", sonyRoll + "A001/PRIVATE/M4ROOT/CLIP/C0001M01.XML"};
+                               sonyCameraFolder + "A001/PRIVATE/M4ROOT/CLIP/C0001.MP4", sonyCameraFolder + "A001/PRIVATE/M4ROOT/CLIP/C0001M01.XML"};
     EXPECT_EQ(filesBelow(path("D")), expected.join('\n').toStdString());
     EXPECT_EQ(filesBelow(path("backup drive/copy")), expected.join('\n').toStdString());
     EXPECT_EQ(VideoProject::Registry::load(path("D")).rolls.size(), 2) << "the rolls are kept once started";
@@ -83,7 +83,7 @@ TEST_F(VideoIngestRunTests, eachCardsClipsLandInTheirRollOnBothDrivesAndAgainOnl
     ASSERT_TRUE(ingest(again));
     ASSERT_TRUE(again.cards()[0].progress);
     EXPECT_EQ(again.cards()[0].progress->filesTotal, 2) << "only the clip and sidecar not copied before";
-    EXPECT_TRUE(QFile::exists(path("D/") + sonyRoll + "A001/PRIVATE/M4ROOT/CLIP/C0002.MP4")) << "the card keeps its roll";
+    EXPECT_TRUE(QFile::exists(path("D/") + sonyCameraFolder + "A001/PRIVATE/M4ROOT/CLIP/C0002.MP4")) << "the card keeps its roll";
 }
 
 TEST_F(VideoIngestRunTests, aRollTakenByAnotherIngestMeanwhileIsNotGivenTwice)
@@ -92,7 +92,7 @@ TEST_F(VideoIngestRunTests, aRollTakenByAnotherIngestMeanwhileIsNotGivenTwice)
     VideoIngestModel model({path("SONY")});
     model.setDestination(path("D"));
     ASSERT_TRUE(allRead(model, 1));
-    EXPECT_EQ(model.rolls()->folders.value(path("SONY")), sonyRoll + "A001");
+    EXPECT_EQ(model.rolls()->folders.value(path("SONY")), sonyCameraFolder + "A001");
     // A photo ingest into the same folder gives another card of this camera a roll now.
     QDir().mkpath(path("D"));
     VideoProject::Registry::reserve(path("D"), [](VideoProject::Registry &registry) {
@@ -100,7 +100,7 @@ TEST_F(VideoIngestRunTests, aRollTakenByAnotherIngestMeanwhileIsNotGivenTwice)
     });
     ASSERT_TRUE(ingest(model));
     EXPECT_EQ(filesBelow(path("D")),
-              (sonyRoll + "A002/PRIVATE/M4ROOT/CLIP/C0001.MP4\n" + sonyRoll + "A002/PRIVATE/M4ROOT/CLIP/C0001M01.XML").toStdString());
+              (sonyCameraFolder + "A002/PRIVATE/M4ROOT/CLIP/C0001.MP4\n" + sonyCameraFolder + "A002/PRIVATE/M4ROOT/CLIP/C0001M01.XML").toStdString());
     QStringList kept = VideoProject::Registry::load(path("D")).rolls.values();
     kept.sort();
     EXPECT_EQ(kept.join(' ').toStdString(), "A001 A002");

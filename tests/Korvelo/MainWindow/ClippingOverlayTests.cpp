@@ -1,12 +1,11 @@
 #include "Korvelo/MainWindow/ClippingOverlay.h"
+#include "tests/Korvelo/MainWindow/ClippingColors.h"
 
 #include <QColor>
 #include <gtest/gtest.h>
 
 namespace {
 
-const QRgb red = qRgb(255, 0, 0);
-const QRgb blue = qRgb(0, 80, 255);
 const QRgb clear = 0;
 
 QRgb overlayOf(QRgb pixel, int highlight, int shadow, int segment)
@@ -30,18 +29,18 @@ TEST(ClippingOverlay, MarksByTheLargestChannel)
         QRgb expected;
     };
     const QList<Row> rows = {
-        {"white is a highlight", qRgb(255, 255, 255), 252, 3, ClippingOverlay::highlights, red},
-        {"one channel at the level is a highlight", qRgb(10, 252, 10), 252, 3, ClippingOverlay::highlights, red},
+        {"white is a highlight", qRgb(255, 255, 255), 252, 3, ClippingOverlay::highlights, ClippingColors::red},
+        {"one channel at the level is a highlight", qRgb(10, 252, 10), 252, 3, ClippingOverlay::highlights, ClippingColors::red},
         {"just under the level is not", qRgb(251, 251, 251), 252, 3, ClippingOverlay::highlights, clear},
         {"highlights alone leave shadows", qRgb(0, 0, 0), 252, 3, ClippingOverlay::highlights, clear},
-        {"black is a shadow", qRgb(0, 0, 0), 252, 3, ClippingOverlay::shadows, blue},
-        {"every channel at the level is a shadow", qRgb(3, 3, 3), 252, 3, ClippingOverlay::shadows, blue},
+        {"black is a shadow", qRgb(0, 0, 0), 252, 3, ClippingOverlay::shadows, ClippingColors::blue},
+        {"every channel at the level is a shadow", qRgb(3, 3, 3), 252, 3, ClippingOverlay::shadows, ClippingColors::blue},
         {"one bright channel is no shadow", qRgb(0, 0, 200), 252, 3, ClippingOverlay::shadows, clear},
         {"shadows alone leave highlights", qRgb(255, 255, 255), 252, 3, ClippingOverlay::shadows, clear},
-        {"both marks each", qRgb(2, 1, 0), 252, 3, ClippingOverlay::both, blue},
-        {"both with crossed levels paints red", qRgb(100, 100, 100), 50, 120, ClippingOverlay::both, red},
-        {"a level over 255 counts as 255", qRgb(255, 255, 255), 400, 3, ClippingOverlay::highlights, red},
-        {"a level under 0 counts as 0", qRgb(0, 0, 0), 252, -5, ClippingOverlay::shadows, blue},
+        {"both marks each", qRgb(2, 1, 0), 252, 3, ClippingOverlay::both, ClippingColors::blue},
+        {"both with crossed levels paints red", qRgb(100, 100, 100), 50, 120, ClippingOverlay::both, ClippingColors::red},
+        {"a level over 255 counts as 255", qRgb(255, 255, 255), 400, 3, ClippingOverlay::highlights, ClippingColors::red},
+        {"a level under 0 counts as 0", qRgb(0, 0, 0), 252, -5, ClippingOverlay::shadows, ClippingColors::blue},
         {"and marks no value above it", qRgb(1, 0, 0), 252, -5, ClippingOverlay::shadows, clear},
     };
     for (const Row &row : rows) {
@@ -67,7 +66,7 @@ TEST(ClippingOverlay, EveryPixelOfAPictureFollowsTheRule)
         for (int x = 0; x < picture.width(); ++x) {
             const QRgb pixel = picture.pixel(x, y);
             const int largest = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)});
-            const QRgb expected = largest >= 252 ? red : largest <= 3 ? blue : clear;
+            const QRgb expected = largest >= 252 ? ClippingColors::red : largest <= 3 ? ClippingColors::blue : clear;
             ASSERT_EQ(overlay.pixel(x, y), expected) << x << "," << y;
         }
     }

@@ -12,15 +12,13 @@
 #include "Platform/Defaults.h"
 #include "Platform/Notifications.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
+#include "tests/Korvelo/MainWindow/ClippingColors.h"
 
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
-
-const QRgb red = qRgb(255, 0, 0);
-const QRgb blue = qRgb(0, 80, 255);
 
 // A controller showing, in the loupe, one photo whose grey runs from black at the left to
 // white at the right, its loupe picture in memory.
@@ -75,10 +73,10 @@ TEST_F(MainControllerClipping, TheLoupeMarksExactlyThePixelsAtOrBeyondTheLevels)
         for (int x = 0; x < overlay.width(); ++x) {
             const QRgb pixel = picture.pixel(x, y);
             const int largest = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)});
-            const QRgb expected = largest >= 252 ? red : largest <= 3 ? blue : 0;
+            const QRgb expected = largest >= 252 ? ClippingColors::red : largest <= 3 ? ClippingColors::blue : 0;
             ASSERT_EQ(overlay.pixel(x, y), expected) << x << "," << y;
-            reds += expected == red;
-            blues += expected == blue;
+            reds += expected == ClippingColors::red;
+            blues += expected == ClippingColors::blue;
         }
     EXPECT_GT(reds, 0);
     EXPECT_GT(blues, 0);
@@ -94,7 +92,7 @@ TEST_F(MainControllerClipping, SwitchingToShadowsWhileHighlightsAreComputedShows
     controller.loupeClipping().refreshClipping();
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 2; }, 20000));
     EXPECT_EQ(shown(), ClippingOverlay::make(picture, 252, 3, ClippingOverlay::shadows));
-    EXPECT_EQ(shown().pixel(0, 0), blue);
+    EXPECT_EQ(shown().pixel(0, 0), ClippingColors::blue);
     EXPECT_EQ(shown().pixel(255, 0), 0u) << "no highlight shows";
 }
 
@@ -130,5 +128,5 @@ TEST_F(MainControllerClipping, NewLevelsMarkThePictureAgain)
     const bool redone = done.count() > 0 || done.wait(20000);
     Defaults::standard().remove(ClippingLevels::highlightKey);
     ASSERT_TRUE(redone);
-    EXPECT_EQ(shown().pixel(200, 0), red);
+    EXPECT_EQ(shown().pixel(200, 0), ClippingColors::red);
 }

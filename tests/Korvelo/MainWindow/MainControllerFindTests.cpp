@@ -10,6 +10,7 @@
 #include "KorveloCore/Projects/Project.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
+#include "tests/Korvelo/MetadataWindows/FieldIds.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Wait.h"
 
@@ -19,9 +20,6 @@
 #include <atomic>
 
 namespace {
-
-const QString caption = QStringLiteral("Description/Caption");
-const QString keywords = QStringLiteral("Keywords");
 
 // A controller showing a sheet of three RAW photos whose sidecars carry captions and
 // keywords, in a real grid; the words in the photos come from the test.
@@ -192,7 +190,7 @@ TEST_F(MainControllerFind, ProjectPhotosTakeThePeopleScansWordsAndAreNeverRead)
 TEST_F(MainControllerFind, WithSwitchToSelectedTheSheetShowsOnlyTheMatches)
 {
     FindModel model(false);
-    model.setQuery(FindQuery{.text = "beach", .fields = {caption}});
+    model.setQuery(FindQuery{.text = "beach", .fields = {FieldIds::caption}});
     model.setSwitchToSelected(true);
     EXPECT_EQ(run(model, false), "2 matches.");
     EXPECT_EQ(shownNames(*controller.library()), (QStringList{"IMG_1.NEF", "IMG_3.NEF"}));
@@ -206,25 +204,25 @@ TEST_F(MainControllerFind, AReplaceAcrossFieldsWritesTheSidecarsAsOneUndoStep)
     model.setQuery(FindQuery{.text = "beach", .wholeWords = true, .fields = {}});
     model.setReplacement("shore");
     EXPECT_EQ(run(model, true), "Replaced in 2 photos.");
-    EXPECT_EQ(stored("IMG_1").value(caption), "shore walk");
-    EXPECT_EQ(stored("IMG_1").value(keywords), "shore, Sunset");
-    EXPECT_EQ(stored("IMG_2").value(caption), "First dance");
-    EXPECT_EQ(stored("IMG_3").value(caption), "Cake on the shore");
+    EXPECT_EQ(stored("IMG_1").value(FieldIds::caption), "shore walk");
+    EXPECT_EQ(stored("IMG_1").value(FieldIds::keywords), "shore, Sunset");
+    EXPECT_EQ(stored("IMG_2").value(FieldIds::caption), "First dance");
+    EXPECT_EQ(stored("IMG_3").value(FieldIds::caption), "Cake on the shore");
     EXPECT_EQ(wordReads, 0) << "a replace never reads words";
 
     ASSERT_EQ(MainController::undo().count(), 1);
     MainController::undo().undo();
-    EXPECT_EQ(stored("IMG_1").value(caption), "Beach walk");
-    EXPECT_EQ(stored("IMG_1").value(keywords), "beach, Sunset");
-    EXPECT_EQ(stored("IMG_3").value(caption), "Cake on the beach");
+    EXPECT_EQ(stored("IMG_1").value(FieldIds::caption), "Beach walk");
+    EXPECT_EQ(stored("IMG_1").value(FieldIds::keywords), "beach, Sunset");
+    EXPECT_EQ(stored("IMG_3").value(FieldIds::caption), "Cake on the beach");
 }
 
 TEST_F(MainControllerFind, AReplaceThatEmptiesAFieldRemovesIt)
 {
     FindModel model(true);
-    model.setQuery(FindQuery{.text = "First dance", .fields = {caption}});
+    model.setQuery(FindQuery{.text = "First dance", .fields = {FieldIds::caption}});
     EXPECT_EQ(run(model, true), "Replaced in 1 photo.");
-    EXPECT_FALSE(stored("IMG_2").contains(caption));
+    EXPECT_FALSE(stored("IMG_2").contains(FieldIds::caption));
 }
 
 TEST_F(MainControllerFind, APatternThatDoesNotCompileFindsAndReplacesNothing)
@@ -243,7 +241,7 @@ TEST_F(MainControllerFind, APatternThatDoesNotCompileFindsAndReplacesNothing)
         EXPECT_EQ(run(model, each.replace), each.report);
         EXPECT_EQ(selectedNames(), QStringList{"IMG_2.NEF"}) << "the selection stays";
         EXPECT_EQ(shownNames(*controller.library()).size(), 3);
-        EXPECT_EQ(stored("IMG_1").value(caption), "Beach walk");
+        EXPECT_EQ(stored("IMG_1").value(FieldIds::caption), "Beach walk");
     }
     EXPECT_EQ(MainController::undo().count(), 0);
     EXPECT_EQ(beeps, 1) << "only the find beeps";
@@ -253,7 +251,7 @@ TEST_F(MainControllerFind, SelectedOnlyLooksOnlyAtTheSelection)
 {
     grid.setSelection({2});
     FindModel model(false);
-    model.setQuery(FindQuery{.text = "beach", .fields = {caption}});
+    model.setQuery(FindQuery{.text = "beach", .fields = {FieldIds::caption}});
     model.setSelectedOnly(true);
     model.setSwitchToSelected(false);
     EXPECT_EQ(run(model, false), "1 match.");
@@ -276,12 +274,12 @@ TEST_F(MainControllerFind, AReplaceInAListFieldKeepsEachKeywordWhole)
         photo("IMG_4", {.keywords = {"Smith, John", "dunes"}});
         controller.setLibrary(open());
         FindModel model(true);
-        model.setQuery(FindQuery{.text = "dunes", .fields = {keywords}});
+        model.setQuery(FindQuery{.text = "dunes", .fields = {FieldIds::keywords}});
         model.setReplacement(each.replacement);
         EXPECT_EQ(run(model, true), "Replaced in 1 photo.");
         controller.library()->waitForWrites();
         const Library &library = *controller.library();
         const Photo &written = library.photos().at(indexOf(library, "IMG_4.NEF"));
-        EXPECT_EQ(IPTC::readItems(IPTC::packet(written).value_or(QString())).value(keywords), each.stored);
+        EXPECT_EQ(IPTC::readItems(IPTC::packet(written).value_or(QString())).value(FieldIds::keywords), each.stored);
     }
 }

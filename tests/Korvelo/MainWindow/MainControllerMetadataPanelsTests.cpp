@@ -17,6 +17,7 @@
 #include "KorveloCore/Projects/Project.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
+#include "tests/Korvelo/MetadataWindows/FieldIds.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
@@ -28,10 +29,7 @@
 
 namespace {
 
-const QString caption = QStringLiteral("Description/Caption");
-const QString headline = QStringLiteral("Headline");
 const QString title = QStringLiteral("Title/Object Name");
-const QString keywords = QStringLiteral("Keywords");
 
 // The Info, template and Content Credentials windows opened from a sheet of three photos.
 class MainControllerMetadataPanels : public LibraryTest
@@ -101,14 +99,14 @@ TEST_F(MainControllerMetadataPanels, InfoStepsThroughTheSheetFromTheSelectedPhot
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->items().size(), 3) << "one photo targeted: the window steps through the sheet";
     EXPECT_EQ(model->shown().index, controller.library()->visible().at(1));
-    EXPECT_EQ(model->values().value(caption), "First dance");
+    EXPECT_EQ(model->values().value(FieldIds::caption), "First dance");
 
     const int photo = model->shown().index;
     const qint64 colorClass = controller.library()->photos().at(photo).colorClass();
-    model->setValue(caption, QStringLiteral("Toast"));
+    model->setValue(FieldIds::caption, QStringLiteral("Toast"));
     model->setCull({.rating = 4, .colorClass = std::nullopt, .tagged = std::nullopt});
     model->go(1, true);
-    EXPECT_EQ(controller.library()->readMetadata(photo).value(caption), "Toast");
+    EXPECT_EQ(controller.library()->readMetadata(photo).value(FieldIds::caption), "Toast");
     EXPECT_EQ(controller.library()->photos().at(photo).rating(), 4);
     EXPECT_EQ(controller.library()->photos().at(photo).colorClass(), colorClass) << "left alone";
     EXPECT_EQ(grid.selectedItems(), QList<int>{2}) << "the sheet follows the photo shown";
@@ -132,10 +130,10 @@ TEST_F(MainControllerMetadataPanels, TheTemplateWindowIsMadeOnceAndReadsTheFirst
     EXPECT_EQ(controller.metadataPanels().templateWindows().globalWindow(), window) << "closing only hides it";
     EXPECT_TRUE(window->isVisible());
 
-    EXPECT_EQ(controller.metadataPanels().templateWindows().selectedPhotoValues()->value(caption), "")
+    EXPECT_EQ(controller.metadataPanels().templateWindows().selectedPhotoValues()->value(FieldIds::caption), "")
         << "nothing selected: the current photo's";
     grid.setSelection({1, 2});
-    EXPECT_EQ(controller.metadataPanels().templateWindows().selectedPhotoValues()->value(caption), "First dance");
+    EXPECT_EQ(controller.metadataPanels().templateWindows().selectedPhotoValues()->value(FieldIds::caption), "First dance");
     window->close();
 }
 
@@ -188,16 +186,16 @@ TEST_F(MainControllerMetadataPanels, ATemplateWithTheSequenceGivesEachPhotoTheNe
 {
     SequenceNumber::setCurrent({QStringLiteral("A"), 7, 4});
     MetadataTemplate numbered;
-    numbered.values = {{caption, QStringLiteral("Frame {seqn}")}, {headline, QStringLiteral("Unticked")}};
-    numbered.apply = {caption};
+    numbered.values = {{FieldIds::caption, QStringLiteral("Frame {seqn}")}, {FieldIds::headline, QStringLiteral("Unticked")}};
+    numbered.apply = {FieldIds::caption};
     const int undoSteps = MainController::undo().count();
     grid.setSelection({0, 1, 2});
     applyGlobal(numbered);
     ASSERT_TRUE(Wait::until([&] { return !controller.windowMessages().banner().text.isEmpty(); }));
     EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "Template applied to 3 photos");
     for (int item : {0, 1, 2}) {
-        EXPECT_EQ(sidecarValues(item).value(caption), QStringLiteral("Frame A000%1").arg(7 + item)) << item;
-        EXPECT_FALSE(sidecarValues(item).contains(headline)) << "unticked fields stay off";
+        EXPECT_EQ(sidecarValues(item).value(FieldIds::caption), QStringLiteral("Frame A000%1").arg(7 + item)) << item;
+        EXPECT_FALSE(sidecarValues(item).contains(FieldIds::headline)) << "unticked fields stay off";
     }
     EXPECT_EQ(SequenceNumber::current().text(), "A0010");
     EXPECT_EQ(MainController::undo().count(), undoSteps + 1);
@@ -206,10 +204,10 @@ TEST_F(MainControllerMetadataPanels, ATemplateWithTheSequenceGivesEachPhotoTheNe
     InfoModel &info = openInfo({0});
     for (int fill = 0; fill < 2; ++fill) {
         controller.metadataPanels().applyTemplateKey();
-        EXPECT_EQ(info.values().value(caption), "Frame A0010") << "fill " << fill;
+        EXPECT_EQ(info.values().value(FieldIds::caption), "Frame A0010") << "fill " << fill;
     }
     EXPECT_EQ(SequenceNumber::current().text(), "A0010");
-    EXPECT_EQ(sidecarValues(0).value(caption), "Frame A0007") << "filling the form writes nothing";
+    EXPECT_EQ(sidecarValues(0).value(FieldIds::caption), "Frame A0007") << "filling the form writes nothing";
     controller.metadataPanels().infoWindow()->close();
 }
 
@@ -222,7 +220,7 @@ TEST_F(MainControllerMetadataPanels, ATemplateOfMarksAloneLeavesTheTextAndAnEmpt
     ASSERT_TRUE(Wait::until([&] { return !controller.windowMessages().banner().text.isEmpty(); }));
     for (int item : {0, 1})
         EXPECT_EQ(controller.library()->photos().at(photoAt(item)).rating(), 3) << item;
-    EXPECT_EQ(controller.library()->readMetadata(photoAt(1)).value(caption), "First dance");
+    EXPECT_EQ(controller.library()->readMetadata(photoAt(1)).value(FieldIds::caption), "First dance");
     EXPECT_EQ(controller.library()->readMetadata(photoAt(1)).value(title), "Old title");
 
     applyGlobal(MetadataTemplate());
@@ -242,8 +240,8 @@ TEST_F(MainControllerMetadataPanels, PhotosTheTemplateCouldNotReachAreListedInAn
         return 0;
     });
     MetadataTemplate captioned;
-    captioned.values = {{caption, QStringLiteral("Toast")}};
-    captioned.apply = {caption};
+    captioned.values = {{FieldIds::caption, QStringLiteral("Toast")}};
+    captioned.apply = {FieldIds::caption};
     grid.setSelection({0, 1, 2});
     // The card was pulled: the folder and everything in it are gone.
     ASSERT_TRUE(QDir(folder()).removeRecursively());
@@ -271,8 +269,8 @@ TEST_F(MainControllerMetadataPanels, AnInfoSaveExpandsCodesAndVariablesOnlyWhere
         std::optional<QString> stored;
     };
     const QList<Case> cases{
-        {caption, "#hh# at {filenamebase}", "Howard Hughes at IMG_2"},
-        {headline, "filenamebase hh", "filenamebase hh"},
+        {FieldIds::caption, "#hh# at {filenamebase}", "Howard Hughes at IMG_2"},
+        {FieldIds::headline, "filenamebase hh", "filenamebase hh"},
         {title, "", std::nullopt},
     };
     for (const Case &each : cases)
@@ -293,7 +291,7 @@ TEST_F(MainControllerMetadataPanels, AnInfoSaveAfterItsSheetClosedSavesNothingAn
     const QString sidecar = controller.library()->photos().at(photoAt(1)).sidecar();
     const QByteArray before = TestFiles::contents(sidecar);
     controller.setLibrary(nullptr);
-    info.setValue(caption, QStringLiteral("Too late"));
+    info.setValue(FieldIds::caption, QStringLiteral("Too late"));
     info.commit();
     EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "The Info window's sheet was closed: nothing was saved.");
     EXPECT_EQ(TestFiles::contents(sidecar), before);
@@ -307,14 +305,14 @@ TEST_F(MainControllerMetadataPanels, TheArrowKeysOfTheInfoWindowMoveTheSelection
     EXPECT_EQ(info.shown().index, photoAt(1));
     EXPECT_EQ(grid.selectedItems(), QList<int>{1});
 
-    info.setValue(caption, QStringLiteral("Unsaved"));
+    info.setValue(FieldIds::caption, QStringLiteral("Unsaved"));
     info.alertRunner = [](const Alert &) { return 2; };
     QTest::keyClick(controller.metadataPanels().infoWindow(), Qt::Key_Left);
     EXPECT_EQ(info.shown().index, photoAt(1)) << "Cancel stays";
     info.alertRunner = [](const Alert &) { return 0; };
     QTest::keyClick(controller.metadataPanels().infoWindow(), Qt::Key_Left);
     EXPECT_EQ(grid.selectedItems(), QList<int>{0});
-    EXPECT_EQ(controller.library()->readMetadata(photoAt(1)).value(caption), "Unsaved") << "Save saved first";
+    EXPECT_EQ(controller.library()->readMetadata(photoAt(1)).value(FieldIds::caption), "Unsaved") << "Save saved first";
 
     InfoModel &several = openInfo({0, 2});
     QTest::keyClick(controller.metadataPanels().infoWindow(), Qt::Key_Right);
@@ -328,13 +326,13 @@ TEST_F(MainControllerMetadataPanels, KeywordsJoinThePhotoOnceIgnoringCaseOrOnlyT
     grid.setSelection({1});
     for (const auto &[adding, expected] : {std::pair("Beach", "beach, Sunset"), std::pair("Dunes", "beach, Sunset, Dunes")}) {
         controller.metadataPanels().addKeywords({QString::fromUtf8(adding)}, std::nullopt, std::nullopt);
-        EXPECT_EQ(controller.library()->readMetadata(photoAt(1)).value(keywords), expected) << adding;
+        EXPECT_EQ(controller.library()->readMetadata(photoAt(1)).value(FieldIds::keywords), expected) << adding;
     }
 
     InfoModel &info = openInfo({1});
     controller.metadataPanels().addKeywords({QStringLiteral("Shells")}, std::nullopt, std::nullopt);
-    EXPECT_EQ(info.values().value(keywords), "beach, Sunset, Dunes, Shells");
-    EXPECT_EQ(controller.library()->readMetadata(photoAt(1)).value(keywords), "beach, Sunset, Dunes");
+    EXPECT_EQ(info.values().value(FieldIds::keywords), "beach, Sunset, Dunes, Shells");
+    EXPECT_EQ(controller.library()->readMetadata(photoAt(1)).value(FieldIds::keywords), "beach, Sunset, Dunes");
     controller.metadataPanels().infoWindow()->close();
 }
 

@@ -7,6 +7,7 @@
 #include "Korvelo/MetadataWindows/InfoModel.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
+#include "tests/Korvelo/MetadataWindows/FieldIds.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Wait.h"
 
@@ -14,7 +15,6 @@
 
 namespace {
 
-const QString caption = QStringLiteral("Description/Caption");
 const QString city = QStringLiteral("City");
 
 class MainControllerSnapshots : public LibraryTest
@@ -74,7 +74,7 @@ TEST_F(MainControllerSnapshots, OnePhotosCaptionGoesIntoThreeSidecarsAndTheBanne
     EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "Snapshot pasted onto 3 photos");
     EXPECT_EQ(controller.windowMessages().banner().color, WindowMessages::bannerColor(true, false));
     for (int item : {1, 2, 3}) {
-        EXPECT_EQ(sidecarValues(item).value(caption), "First dance") << item;
+        EXPECT_EQ(sidecarValues(item).value(FieldIds::caption), "First dance") << item;
         EXPECT_EQ(sidecarValues(item).value(QStringLiteral("Keywords")), "wedding, dance") << item;
     }
     EXPECT_TRUE(InfoModel::clipboard().has_value()) << "pasting keeps the snapshot";
@@ -93,7 +93,7 @@ TEST_F(MainControllerSnapshots, FieldsTheSnapshotLacksStayOnThePhotosPastedOnto)
     controller.sheetOutput().pasteSnapshot();
     ASSERT_TRUE(Wait::until([&] { return controller.windowMessages().banner().text.contains("pasted onto 1 photo"); }));
     EXPECT_FALSE(controller.windowMessages().banner().text.contains("photos"));
-    EXPECT_EQ(sidecarValues(1).value(caption), "Toast");
+    EXPECT_EQ(sidecarValues(1).value(FieldIds::caption), "Toast");
     EXPECT_EQ(sidecarValues(1).value(city), "Lyon");
 }
 

@@ -2,6 +2,7 @@
 
 #include "KorveloCore/Selects/LightroomLink.h"
 #include "Platform/Defaults.h"
+#include "tests/Korvelo/MainWindow/SelectsKeys.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
 
@@ -16,9 +17,6 @@
 #include <atomic>
 
 namespace {
-
-const QStringList keys{SelectsModel::whichKey, SelectsModel::starsKey, SelectsModel::classKey, SelectsModel::lightroomKey,
-                       SelectsModel::presetKey};
 
 Photo photo(const QString &name, int rating = 0, bool tagged = false, int colorClass = 0)
 {
@@ -73,7 +71,7 @@ class SelectsModelTest : public testing::Test
 protected:
     void SetUp() override
     {
-        for (const QString &key : keys)
+        for (const QString &key : selectsKeys())
             Defaults::standard().remove(key);
         QDir(LightroomLink::folder()).removeRecursively();
         LibraryServices services = LibraryServices::standIns();
@@ -83,7 +81,7 @@ protected:
     }
     void TearDown() override
     {
-        for (const QString &key : keys)
+        for (const QString &key : selectsKeys())
             Defaults::standard().remove(key);
         QDir(LightroomLink::folder()).removeRecursively();
         LibraryServices::setCurrent(LibraryServices::standIns());

@@ -3,6 +3,7 @@
 #include "Korvelo/MainWindow/LightroomSection.h"
 #include "KorveloCore/Selects/LightroomLink.h"
 #include "Platform/Defaults.h"
+#include "tests/Korvelo/MainWindow/SelectsKeys.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
 
@@ -20,16 +21,13 @@
 
 namespace {
 
-const QStringList keys{SelectsModel::whichKey, SelectsModel::starsKey, SelectsModel::classKey, SelectsModel::lightroomKey,
-                       SelectsModel::presetKey};
-
 // The sheet over real photos of a project's batch folder, with its actions noted.
 class SelectsViewTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        for (const QString &key : keys)
+        for (const QString &key : selectsKeys())
             Defaults::standard().remove(key);
         QDir(LightroomLink::folder()).removeRecursively();
         project.name = QStringLiteral("Gala");
@@ -38,7 +36,7 @@ protected:
     void TearDown() override
     {
         view.reset();
-        for (const QString &key : keys)
+        for (const QString &key : selectsKeys())
             Defaults::standard().remove(key);
         QDir(LightroomLink::folder()).removeRecursively();
     }

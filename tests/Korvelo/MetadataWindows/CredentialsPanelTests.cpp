@@ -27,7 +27,7 @@ using Provenance::State;
 namespace {
 
 template<typename Control>
-Control *control(const QWidget &view, const QString &name)
+Control *visibleControl(const QWidget &view, const QString &name)
 {
     for (auto *candidate : view.findChildren<Control *>())
         if (candidate->accessibleName() == name && candidate->isVisibleTo(&view))
@@ -46,13 +46,13 @@ QString rowValue(const QWidget &view, const QString &label)
 
 int rowCount(const QWidget &view)
 {
-    const QWidget *report = control<QWidget>(view, "Report");
+    const QWidget *report = visibleControl<QWidget>(view, "Report");
     return report ? int(report->findChildren<QLabel *>().size() / 2) : 0;
 }
 
 QString stateLine(const QWidget &view)
 {
-    const QWidget *line = control<QWidget>(view, "State");
+    const QWidget *line = visibleControl<QWidget>(view, "State");
     for (auto *text : line ? line->findChildren<QLabel *>() : QList<QLabel *>())
         if (!text->text().isEmpty())
             return text->text();
@@ -128,17 +128,17 @@ TEST(CredentialsPanelTest, EachReportIsDrawnAsItsStateAsks)
         CredentialsView view(model);
         model.load("/photos/IMG_0001.JPG");
         ASSERT_TRUE(waitForReport(model));
-        EXPECT_NE(control<QLabel>(view, "IMG_0001.JPG"), nullptr);
+        EXPECT_NE(visibleControl<QLabel>(view, "IMG_0001.JPG"), nullptr);
         EXPECT_EQ(stateLine(view), c.stateLine);
         if (!c.caption.isEmpty()) {
-            EXPECT_NE(control<QLabel>(view, c.caption), nullptr);
+            EXPECT_NE(visibleControl<QLabel>(view, c.caption), nullptr);
         }
         EXPECT_EQ(rowCount(view), c.rows);
         for (auto value = c.values.begin(); value != c.values.end(); ++value)
             EXPECT_EQ(rowValue(view, value.key()), value.value()) << value.key().toStdString();
         EXPECT_EQ(rowValue(view, "Checks"), c.checks);
-        EXPECT_EQ(control<QPushButton>(view, "Copy Full Report") != nullptr, c.copies);
-        EXPECT_NE(control<QLabel>(view, "Checked on this computer against the C2PA trust lists that came with Korvelo."), nullptr);
+        EXPECT_EQ(visibleControl<QPushButton>(view, "Copy Full Report") != nullptr, c.copies);
+        EXPECT_NE(visibleControl<QLabel>(view, "Checked on this computer against the C2PA trust lists that came with Korvelo."), nullptr);
     }
 }
 
@@ -176,7 +176,7 @@ TEST(CredentialsPanelTest, SignedFilesShowTheirSignerAndCopyExactlyTheirJson)
     ASSERT_TRUE(waitForReport(model));
     EXPECT_EQ(stateLine(view), "Content Credentials intact, but the signer (C2PA Test Signing Cert (C2PA Signer)) isn't on a trust list");
     QGuiApplication::clipboard()->setText("something else");
-    control<QPushButton>(view, "Copy Full Report")->click();
+    visibleControl<QPushButton>(view, "Copy Full Report")->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), model.report()->json);
     EXPECT_FALSE(model.report()->json.isEmpty());
 

@@ -1,5 +1,6 @@
 #include "Korvelo/MetadataWindows/FieldEditRow.h"
 #include "Korvelo/MetadataWindows/IPTCFields.h"
+#include "tests/Korvelo/MetadataWindows/FieldIds.h"
 #include "tests/support/ZipFixture.h"
 
 #include <QApplication>
@@ -15,7 +16,6 @@
 namespace {
 
 using Item = FieldLayout::Item;
-const QString caption = QStringLiteral("Description/Caption");
 const FieldLayout::Kind info = FieldLayout::Kind::Info;
 const FieldLayout::Kind templateKind = FieldLayout::Kind::Template;
 
@@ -32,7 +32,7 @@ QStringList column(FieldLayout::Kind kind, int c, const QStringList &of)
 
 struct Customising : testing::Test
 {
-    const QStringList ids{"group:Top", "Headline", "City", "Country", "group:Next", "Keywords", caption, "Event"};
+    const QStringList ids{"group:Top", "Headline", "City", "Country", "group:Next", "Keywords", FieldIds::caption, "Event"};
 
     void SetUp() override
     {
@@ -43,7 +43,7 @@ struct Customising : testing::Test
                                             {"Country", {}, 0, true},
                                             {"group:Next", {}, 0, true},
                                             {"Keywords", {}, 0, true},
-                                            {caption, {}, 0, true},
+                                            {FieldIds::caption, {}, 0, true},
                                             {"Event", {}, 1, true}}),
                                kind);
     }
@@ -89,23 +89,23 @@ TEST_F(Customising, ArrowsAndMenuMoveWithinAndBetweenColumns)
         QStringList left;
         QStringList right;
     } rows[] = {
-        {"the last field down: nothing", [](IPTCFields &f) { f.editRow(caption)->downButton()->click(); },
-         {"group:Top", "Headline", "City", "Country", "group:Next", "Keywords", caption}, {"Event"}},
+        {"the last field down: nothing", [](IPTCFields &f) { f.editRow(FieldIds::caption)->downButton()->click(); },
+         {"group:Top", "Headline", "City", "Country", "group:Next", "Keywords", FieldIds::caption}, {"Event"}},
         {"the first up: nothing", [](IPTCFields &f) { f.editRow("group:Top")->upButton()->click(); },
-         {"group:Top", "Headline", "City", "Country", "group:Next", "Keywords", caption}, {"Event"}},
+         {"group:Top", "Headline", "City", "Country", "group:Next", "Keywords", FieldIds::caption}, {"Event"}},
         {"down past a hidden field counts it", [](IPTCFields &f) { f.editRow("Headline")->downButton()->click(); },
-         {"group:Top", "City", "Headline", "Country", "group:Next", "Keywords", caption}, {"Event"}},
+         {"group:Top", "City", "Headline", "Country", "group:Next", "Keywords", FieldIds::caption}, {"Event"}},
         {"up past a heading ends the section above", [](IPTCFields &f) { f.editRow("Keywords")->upButton()->click(); },
-         {"group:Top", "Headline", "City", "Country", "Keywords", "group:Next", caption}, {"Event"}},
+         {"group:Top", "Headline", "City", "Country", "Keywords", "group:Next", FieldIds::caption}, {"Event"}},
         {"other column from the right ends the left",
          [](IPTCFields &f) { action(f.editRow("Event")->moreMenu(), "Move to Other Column")->trigger(); },
-         {"group:Top", "Headline", "City", "Country", "group:Next", "Keywords", caption, "Event"}, {}},
+         {"group:Top", "Headline", "City", "Country", "group:Next", "Keywords", FieldIds::caption, "Event"}, {}},
         {"to the top", [](IPTCFields &f) { action(f.editRow("Country")->moreMenu(), "Move to Top")->trigger(); },
-         {"Country", "group:Top", "Headline", "City", "group:Next", "Keywords", caption}, {"Event"}},
+         {"Country", "group:Top", "Headline", "City", "group:Next", "Keywords", FieldIds::caption}, {"Event"}},
         {"dropped on a row of the other column", [](IPTCFields &f) { drop(f.editRow("Event"), "Headline"); },
-         {"group:Top", "City", "Country", "group:Next", "Keywords", caption}, {"Headline", "Event"}},
+         {"group:Top", "City", "Country", "group:Next", "Keywords", FieldIds::caption}, {"Headline", "Event"}},
         {"dropped on itself", [](IPTCFields &f) { drop(f.editRow("City"), "City"); },
-         {"group:Top", "Headline", "City", "Country", "group:Next", "Keywords", caption}, {"Event"}},
+         {"group:Top", "Headline", "City", "Country", "group:Next", "Keywords", FieldIds::caption}, {"Event"}},
     };
     for (const auto &row : rows) {
         SetUp();
@@ -145,12 +145,12 @@ TEST_F(Customising, RenamingAndBoxHeights)
     rename("group:Next", "After");
     EXPECT_EQ(FieldLayout::current(info).item("group:Next")->title, "After");
 
-    FieldEditRow *captionRow = fields->editRow(caption);
+    FieldEditRow *captionRow = fields->editRow(FieldIds::caption);
     EXPECT_EQ(captionRow->previewHeight(), 62);
     EXPECT_TRUE(action(captionRow->moreMenu(), "4 lines")->isChecked());
     action(captionRow->moreMenu(), "4 lines")->trigger();
     QApplication::processEvents();
-    EXPECT_EQ(FieldLayout::current(info).item(caption)->rows, 4) << "stored explicitly";
+    EXPECT_EQ(FieldLayout::current(info).item(FieldIds::caption)->rows, 4) << "stored explicitly";
     action(fields->editRow("City")->moreMenu(), "3 lines")->trigger();
     QApplication::processEvents();
     EXPECT_EQ(fields->editRow("City")->previewHeight(), 52);

@@ -3,6 +3,7 @@
 #include "Korvelo/MetadataWindows/SectionBar.h"
 #include "KorveloCore/Metadata/EditingAids/FieldMemory.h"
 #include "Platform/Defaults.h"
+#include "tests/Korvelo/MetadataWindows/FieldIds.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,9 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const QString caption = QStringLiteral("Description/Caption");
-const QString dateCreated = QStringLiteral("Date Created");
 
 struct IPTCFieldsTest : testing::Test
 {
@@ -42,26 +40,26 @@ struct IPTCFieldsTest : testing::Test
 
 TEST_F(IPTCFieldsTest, ARightColumnOfHiddenFieldsAndHeadingsIsLeftOut)
 {
-    store({{caption, {}, 0, true},
+    store({{FieldIds::caption, {}, 0, true},
            {"group:Event", QStringLiteral("Event"), 1, true},
            {"City", {}, 1, false}});
     IPTCFields fields(FieldLayout::Kind::Info);
     EXPECT_FALSE(fields.showsRightColumn());
     EXPECT_EQ(fields.editor("City"), nullptr);
 
-    store({{caption, {}, 0, true}, {"group:Event", QStringLiteral("Event"), 1, true}, {"City", {}, 1, true}});
+    store({{FieldIds::caption, {}, 0, true}, {"group:Event", QStringLiteral("Event"), 1, true}, {"City", {}, 1, true}});
     EXPECT_TRUE(fields.showsRightColumn()) << "reloaded when a layout of its kind is stored";
     EXPECT_NE(fields.editor("City"), nullptr);
     EXPECT_NE(fields.findChild<SectionBar *>(), nullptr);
 
-    store({{caption, {}, 0, true}}, FieldLayout::Kind::Template);
+    store({{FieldIds::caption, {}, 0, true}}, FieldLayout::Kind::Template);
     EXPECT_NE(fields.editor("City"), nullptr) << "the other kind's layout is not this editor's";
 }
 
 TEST_F(IPTCFieldsTest, TextBoxesAreWholeLinesOfTheTextSize)
 {
-    store({{caption, {}, 0, true}, {"Headline", {}, 0, true, 1}, {"Keywords", {}, 0, true, 2},
-           {dateCreated, {}, 0, true, 2}});
+    store({{FieldIds::caption, {}, 0, true}, {"Headline", {}, 0, true, 1}, {"Keywords", {}, 0, true, 2},
+           {FieldIds::dateCreated, {}, 0, true, 2}});
     const struct
     {
         QVariant size;
@@ -71,17 +69,17 @@ TEST_F(IPTCFieldsTest, TextBoxesAreWholeLinesOfTheTextSize)
     for (const auto &row : sizes) {
         Defaults::standard().setValue(FieldMemory::textSizeKey, row.size);
         IPTCFields fields(FieldLayout::Kind::Info);
-        auto *box = qobject_cast<QPlainTextEdit *>(fields.editor(caption));
+        auto *box = qobject_cast<QPlainTextEdit *>(fields.editor(FieldIds::caption));
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->height(), row.captionHeight) << row.size.toString().toStdString();
         EXPECT_EQ(box->font().pixelSize(), row.font) << row.size.toString().toStdString();
     }
     IPTCFields fields(FieldLayout::Kind::Info);
-    fields.setFillers({{dateCreated, {"Capture Time", [] { return std::optional<QString>("x"); }}}});
+    fields.setFillers({{FieldIds::dateCreated, {"Capture Time", [] { return std::optional<QString>("x"); }}}});
     EXPECT_NE(qobject_cast<QLineEdit *>(fields.editor("Headline")), nullptr);
     EXPECT_NE(qobject_cast<QPlainTextEdit *>(fields.editor("Keywords")), nullptr);
-    EXPECT_EQ(fields.fillerButton(dateCreated), nullptr) << "a Date Created box of two lines has no filler";
-    EXPECT_EQ(fields.parsedDate(dateCreated), nullptr);
+    EXPECT_EQ(fields.fillerButton(FieldIds::dateCreated), nullptr) << "a Date Created box of two lines has no filler";
+    EXPECT_EQ(fields.parsedDate(FieldIds::dateCreated), nullptr);
 }
 
 TEST_F(IPTCFieldsTest, LabelsShowTheirTitleWithTheFieldIdAsTooltip)
@@ -105,7 +103,7 @@ TEST_F(IPTCFieldsTest, EditsAreSignalledAndShowingValuesIsNot)
     QStringList heard;
     QObject::connect(&fields, &IPTCFields::valueEdited,
                      [&](const QString &field, const QString &text) { heard.append(field + "=" + text); });
-    fields.setValues({{caption, "Shown"}, {"City", "Leeds"}});
+    fields.setValues({{FieldIds::caption, "Shown"}, {"City", "Leeds"}});
     EXPECT_TRUE(heard.isEmpty());
     EXPECT_EQ(qobject_cast<QLineEdit *>(fields.editor("City"))->text(), "Leeds");
 
@@ -126,7 +124,7 @@ TEST_F(IPTCFieldsTest, LeavingAFieldRemembersItsValue)
     fields.editor("City")->setFocus();
     fields.editor("Headline")->setFocus();
     EXPECT_EQ(FieldMemory::recent("City"), QStringList{"York"});
-    fields.editor(caption)->setFocus();
+    fields.editor(FieldIds::caption)->setFocus();
     EXPECT_TRUE(FieldMemory::recent("Headline").isEmpty()) << "a field without an entry passes nothing";
 }
 
@@ -138,7 +136,7 @@ TEST_F(IPTCFieldsTest, TheTemplateWindowGetsItsSwitches)
     fields.setCaptionMode(MetadataTemplate::CaptionMode::append);
     EXPECT_TRUE(fields.applyBox("City")->isChecked());
     EXPECT_FALSE(fields.applyBox("Headline")->isChecked());
-    EXPECT_EQ(fields.appendSwitch(caption), nullptr) << "the caption has its mode instead";
+    EXPECT_EQ(fields.appendSwitch(FieldIds::caption), nullptr) << "the caption has its mode instead";
     EXPECT_EQ(fields.captionModePicker()->currentText(), "Append");
     ASSERT_NE(fields.appendSwitch("Keywords"), nullptr) << "a list field";
     EXPECT_EQ(fields.appendSwitch("Keywords")->accessibleDescription(), "on");

@@ -4,6 +4,7 @@
 #include "KorveloCore/Metadata/EditingAids/FieldMemory.h"
 #include "KorveloCore/Metadata/Templates/CodeReplacements.h"
 #include "Platform/Defaults.h"
+#include "tests/Korvelo/MetadataWindows/FieldIds.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -18,13 +19,11 @@
 
 namespace {
 
-const QString caption = QStringLiteral("Description/Caption");
-
 struct TypingAids : testing::Test
 {
     void SetUp() override
     {
-        FieldLayout::store(FieldLayout({{caption, {}, 0, true},
+        FieldLayout::store(FieldLayout({{FieldIds::caption, {}, 0, true},
                                         {"City", {}, 0, true},
                                         {"Data Mining", {}, 0, true},
                                         {"Country", {}, 0, false},
@@ -71,7 +70,7 @@ struct TypingAids : testing::Test
 TEST_F(TypingAids, InlineCompletionsContinueWhatWasTyped)
 {
     FieldMemory::setSaved("City", {"Johannesburg"});
-    FieldMemory::setSaved(caption, {"Amsterdam"});
+    FieldMemory::setSaved(FieldIds::caption, {"Amsterdam"});
     auto fields = editor();
     QLineEdit *city = line(*fields, "City");
     city->setFocus();
@@ -84,10 +83,10 @@ TEST_F(TypingAids, InlineCompletionsContinueWhatWasTyped)
     EXPECT_TRUE(city->hasFocus());
     EXPECT_FALSE(fields->popup()->isVisible());
 
-    QPlainTextEdit *words = box(*fields, caption);
+    QPlainTextEdit *words = box(*fields, FieldIds::caption);
     words->setFocus();
     QTest::keyClicks(words, "Flowers in Am");
-    EXPECT_EQ(fields->suggestion(caption), "sterdam") << "the whole text matches nothing, its tail does";
+    EXPECT_EQ(fields->suggestion(FieldIds::caption), "sterdam") << "the whole text matches nothing, its tail does";
     QTest::keyClick(words, Qt::Key_Tab);
     EXPECT_EQ(words->toPlainText(), "Flowers in Amsterdam");
 
@@ -118,9 +117,9 @@ TEST_F(TypingAids, TheListStyleIsDrivenByTheArrowsAndReturn)
     QStringList saved;
     for (int n = 1; n <= 10; ++n)
         saved.append(QStringLiteral("Bay %1").arg(n));
-    FieldMemory::setSaved(caption, saved);
+    FieldMemory::setSaved(FieldIds::caption, saved);
     auto fields = editor();
-    QPlainTextEdit *words = box(*fields, caption);
+    QPlainTextEdit *words = box(*fields, FieldIds::caption);
     words->setFocus();
     QTest::keyClicks(words, "ba");
     ASSERT_EQ(fields->popup()->rows().size(), 8) << "at most eight rows";
@@ -151,7 +150,7 @@ TEST_F(TypingAids, TheListStyleIsDrivenByTheArrowsAndReturn)
 TEST_F(TypingAids, ACodeClosedMidCaptionLeavesTheCaretAfterItsText)
 {
     auto fields = editor();
-    QPlainTextEdit *words = box(*fields, caption);
+    QPlainTextEdit *words = box(*fields, FieldIds::caption);
     words->setFocus();
     QTest::keyClicks(words, "By  today");
     QTextCursor cursor = words->textCursor();
@@ -160,7 +159,7 @@ TEST_F(TypingAids, ACodeClosedMidCaptionLeavesTheCaretAfterItsText)
     QTest::keyClicks(words, "=h=");
     EXPECT_EQ(words->toPlainText(), "By Honoré Jones today");
     EXPECT_EQ(words->textCursor().position(), 15);
-    EXPECT_EQ(fields->values().value(caption), "By Honoré Jones today");
+    EXPECT_EQ(fields->values().value(FieldIds::caption), "By Honoré Jones today");
 
     QTest::keyClicks(words, "=nope=");
     EXPECT_EQ(words->toPlainText(), "By Honoré Jones=nope= today") << "an unknown code stays as typed";
@@ -171,16 +170,16 @@ TEST_F(TypingAids, TabWrapsAndSkipsDataMiningAndHiddenFields)
     auto fields = editor();
     line(*fields, "Headline")->setFocus();
     QTest::keyClick(line(*fields, "Headline"), Qt::Key_Tab);
-    EXPECT_TRUE(box(*fields, caption)->hasFocus()) << "Tab on the last field goes to the first";
-    QTest::keyClick(box(*fields, caption), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(box(*fields, FieldIds::caption)->hasFocus()) << "Tab on the last field goes to the first";
+    QTest::keyClick(box(*fields, FieldIds::caption), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_TRUE(line(*fields, "Headline")->hasFocus()) << "Shift-Tab on the first goes to the last";
     line(*fields, "City")->setFocus();
     QTest::keyClick(line(*fields, "City"), Qt::Key_Tab);
     EXPECT_TRUE(line(*fields, "Headline")->hasFocus()) << "Data Mining and the hidden Country are passed over";
 
-    box(*fields, caption)->setFocus();
-    QTest::keyClick(box(*fields, caption), Qt::Key_Tab, Qt::AltModifier);
-    EXPECT_EQ(box(*fields, caption)->toPlainText(), "\t") << "Alt+Tab reaches the caption";
+    box(*fields, FieldIds::caption)->setFocus();
+    QTest::keyClick(box(*fields, FieldIds::caption), Qt::Key_Tab, Qt::AltModifier);
+    EXPECT_EQ(box(*fields, FieldIds::caption)->toPlainText(), "\t") << "Alt+Tab reaches the caption";
     line(*fields, "City")->setFocus();
     QTest::keyClick(line(*fields, "City"), Qt::Key_Tab, Qt::AltModifier);
     EXPECT_TRUE(line(*fields, "Headline")->hasFocus()) << "elsewhere it acts as Tab";
@@ -241,13 +240,13 @@ TEST_F(TypingAids, TheValuesMenuOffersSavedAndRecentValues)
     choose("Headline", "Save This Value");
     EXPECT_EQ(FieldMemory::saved("Headline"), QStringList{"Finale"});
 
-    fields->setValues({{caption, "Dancing at the  ball"}});
-    QTextCursor cursor = box(*fields, caption)->textCursor();
+    fields->setValues({{FieldIds::caption, "Dancing at the  ball"}});
+    QTextCursor cursor = box(*fields, FieldIds::caption)->textCursor();
     cursor.setPosition(15);
-    box(*fields, caption)->setTextCursor(cursor);
-    FieldMemory::setSaved(caption, {"Grand"});
-    choose(caption, "Grand");
-    EXPECT_EQ(fields->values().value(caption), "Dancing at the Grand ball") << "inserted at the caret, nothing added";
+    box(*fields, FieldIds::caption)->setTextCursor(cursor);
+    FieldMemory::setSaved(FieldIds::caption, {"Grand"});
+    choose(FieldIds::caption, "Grand");
+    EXPECT_EQ(fields->values().value(FieldIds::caption), "Dancing at the Grand ball") << "inserted at the caret, nothing added";
 
     choose("City", "Edit List…");
     SavedValuesSheet *sheet = fields->listSheet();

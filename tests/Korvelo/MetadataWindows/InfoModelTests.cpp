@@ -1,5 +1,6 @@
 #include "tests/Korvelo/MetadataWindows/InfoSheet.h"
 
+#include "tests/Korvelo/MetadataWindows/FieldIds.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
 
@@ -9,10 +10,6 @@
 #include <QDir>
 
 namespace {
-
-const QString caption = QStringLiteral("Description/Caption");
-const QString headline = QStringLiteral("Headline");
-const QString dateCreated = QStringLiteral("Date Created");
 
 using InfoModelTest = InfoSheetTest;
 
@@ -78,8 +75,8 @@ TEST_F(InfoModelTest, SavingWithTheFillAsTheOnlyChangeWritesAndShowsIt)
     auto model = openModel();
     EXPECT_FALSE(model->hasChanges());
     model->commit();
-    EXPECT_EQ(model->values().value(dateCreated), "2024-06-15T10:00:01");
-    EXPECT_EQ(valuesOf("IMG_1").value(dateCreated), "2024-06-15T10:00:01");
+    EXPECT_EQ(model->values().value(FieldIds::dateCreated), "2024-06-15T10:00:01");
+    EXPECT_EQ(valuesOf("IMG_1").value(FieldIds::dateCreated), "2024-06-15T10:00:01");
     EXPECT_FALSE(model->hasChanges());
 }
 
@@ -89,10 +86,10 @@ TEST_F(InfoModelTest, LeaveAloneIsNoChangeAndKeepsThePhotosOwnStars)
     auto model = openModel();
     model->setCull({std::nullopt, std::nullopt, std::nullopt});
     EXPECT_FALSE(model->hasChanges());
-    model->setValue(caption, "Cake");
+    model->setValue(FieldIds::caption, "Cake");
     model->go(+1, true);
     EXPECT_EQ(cullOf("IMG_1"), (XMP::Fields{3, 2, true}));
-    EXPECT_EQ(valuesOf("IMG_1").value(caption), "Cake");
+    EXPECT_EQ(valuesOf("IMG_1").value(FieldIds::caption), "Cake");
 }
 
 TEST_F(InfoModelTest, SaveToAllAfterOnlyTheRatingKeepsEachPhotosClassAndTag)
@@ -109,27 +106,27 @@ TEST_F(InfoModelTest, SaveToAllAfterOnlyTheRatingKeepsEachPhotosClassAndTag)
     EXPECT_EQ(cullOf("IMG_1"), (XMP::Fields{5, 2, true}));
     EXPECT_EQ(cullOf("IMG_2"), (XMP::Fields{5, 4, false}));
     EXPECT_EQ(cullOf("IMG_3"), (XMP::Fields{5, 0, true}));
-    EXPECT_FALSE(valuesOf("IMG_2").contains(caption)) << "no field is written";
+    EXPECT_FALSE(valuesOf("IMG_2").contains(FieldIds::caption)) << "no field is written";
     EXPECT_FALSE(model->hasChanges());
 }
 
 TEST_F(InfoModelTest, SaveToAllWritesTheTypedDateEverywhereAndOtherwiseEachPhotosOwnCaptureTime)
 {
-    makePhotos({{"IMG_2", {{headline, "Kept"}}}});
+    makePhotos({{"IMG_2", {{FieldIds::headline, "Kept"}}}});
     Defaults::standard().setValue(InfoModel::fillDateKey, true);
     auto model = openModel();
-    model->setValue(caption, "Speeches");
+    model->setValue(FieldIds::caption, "Speeches");
     model->commitToAll();
-    EXPECT_EQ(valuesOf("IMG_1").value(dateCreated), "2024-06-15T10:00:01");
-    EXPECT_EQ(valuesOf("IMG_3").value(dateCreated), "2024-06-15T10:00:03");
-    EXPECT_EQ(valuesOf("IMG_2").value(caption), "Speeches");
-    EXPECT_EQ(valuesOf("IMG_2").value(headline), "Kept");
-    EXPECT_FALSE(model->values().contains(dateCreated)) << "the shown photo's values are not filled";
+    EXPECT_EQ(valuesOf("IMG_1").value(FieldIds::dateCreated), "2024-06-15T10:00:01");
+    EXPECT_EQ(valuesOf("IMG_3").value(FieldIds::dateCreated), "2024-06-15T10:00:03");
+    EXPECT_EQ(valuesOf("IMG_2").value(FieldIds::caption), "Speeches");
+    EXPECT_EQ(valuesOf("IMG_2").value(FieldIds::headline), "Kept");
+    EXPECT_FALSE(model->values().contains(FieldIds::dateCreated)) << "the shown photo's values are not filled";
 
-    model->setValue(dateCreated, "2020-01-01T09:00:00");
+    model->setValue(FieldIds::dateCreated, "2020-01-01T09:00:00");
     model->commitToAll();
     for (const QString stem : {"IMG_1", "IMG_2", "IMG_3"})
-        EXPECT_EQ(valuesOf(stem).value(dateCreated), "2020-01-01T09:00:00") << qPrintable(stem);
+        EXPECT_EQ(valuesOf(stem).value(FieldIds::dateCreated), "2020-01-01T09:00:00") << qPrintable(stem);
 }
 
 TEST_F(InfoModelTest, SaveToAllWithNothingChangedOrCancelledWritesNothing)
@@ -140,12 +137,12 @@ TEST_F(InfoModelTest, SaveToAllWithNothingChangedOrCancelledWritesNothing)
     EXPECT_EQ(beeps, 1);
     EXPECT_TRUE(alerts.isEmpty());
 
-    model->setValue(caption, "Not now");
+    model->setValue(FieldIds::caption, "Not now");
     answer = 1;
     model->commitToAll();
     EXPECT_EQ(alerts.size(), 1);
     EXPECT_TRUE(model->hasChanges()) << "nothing reset";
-    EXPECT_FALSE(valuesOf("IMG_1").contains(caption));
+    EXPECT_FALSE(valuesOf("IMG_1").contains(FieldIds::caption));
 }
 
 // Quitting with typed text asks, as a text editor does: Cancel keeps the window and the
@@ -157,7 +154,7 @@ TEST_F(InfoModelTest, QuittingWithTypedTextAsksToSaveIt)
     EXPECT_TRUE(model->mayClose()) << "nothing typed: nothing asked";
     EXPECT_TRUE(alerts.isEmpty());
 
-    model->setValue(caption, "The first dance");
+    model->setValue(FieldIds::caption, "The first dance");
     answer = 2;
     EXPECT_FALSE(model->mayClose());
     ASSERT_EQ(alerts.size(), 1);
@@ -167,47 +164,47 @@ TEST_F(InfoModelTest, QuittingWithTypedTextAsksToSaveIt)
 
     answer = 1;
     EXPECT_TRUE(model->mayClose());
-    EXPECT_FALSE(valuesOf("IMG_1").contains(caption));
+    EXPECT_FALSE(valuesOf("IMG_1").contains(FieldIds::caption));
     answer = 0;
     EXPECT_TRUE(model->mayClose());
     library->waitForWrites();
-    EXPECT_EQ(valuesOf("IMG_1").value(caption), "The first dance");
+    EXPECT_EQ(valuesOf("IMG_1").value(FieldIds::caption), "The first dance");
 }
 
 TEST_F(InfoModelTest, SaveAndNextOnTheLastPhotoSavesThenBeepsAndStays)
 {
     makePhotos();
     auto model = openModel({}, 2);
-    model->setValue(caption, "Last");
+    model->setValue(FieldIds::caption, "Last");
     model->go(+1, true);
     EXPECT_EQ(model->k(), 2);
     EXPECT_EQ(beeps, 1);
     EXPECT_TRUE(shown.isEmpty());
-    EXPECT_EQ(valuesOf("IMG_3").value(caption), "Last");
+    EXPECT_EQ(valuesOf("IMG_3").value(FieldIds::caption), "Last");
 }
 
 TEST_F(InfoModelTest, OnlyChangedComparedFieldsAreWrittenAndRemembered)
 {
-    makePhotos({{"IMG_1", {{headline, "Old"}}}});
+    makePhotos({{"IMG_1", {{FieldIds::headline, "Old"}}}});
     auto model = openModel();
     const QByteArray before = TestFiles::contents(xmpOf("IMG_1"));
     model->setValue(QStringLiteral("Pasted From Elsewhere"), "x");
-    model->setValue(caption, "typed");
-    model->setValue(caption, "");
+    model->setValue(FieldIds::caption, "typed");
+    model->setValue(FieldIds::caption, "");
     EXPECT_FALSE(model->hasChanges()) << "typed into and emptied again, and a field outside the list";
     model->commit();
     library->waitForWrites();
     EXPECT_EQ(TestFiles::contents(xmpOf("IMG_1")), before);
 
-    model->setValue(headline, "");
+    model->setValue(FieldIds::headline, "");
     model->setValue(QStringLiteral("Credit"), "  ");
     model->setValue(QStringLiteral("City (Contact)"), "Leeds");
-    EXPECT_EQ(model->changeSet(), (InfoModel::Changes{{headline, std::nullopt},
+    EXPECT_EQ(model->changeSet(), (InfoModel::Changes{{FieldIds::headline, std::nullopt},
                                                       {"Credit", "  "},
                                                       {"City (Contact)", "Leeds"}}));
     model->commit();
     const IPTC::Values written = valuesOf("IMG_1");
-    EXPECT_FALSE(written.contains(headline));
+    EXPECT_FALSE(written.contains(FieldIds::headline));
     EXPECT_EQ(written.value("City (Contact)"), "Leeds");
     EXPECT_EQ(FieldMemory::recent("City (Contact)"), QStringList{"Leeds"});
 }
@@ -215,23 +212,23 @@ TEST_F(InfoModelTest, OnlyChangedComparedFieldsAreWrittenAndRemembered)
 TEST_F(InfoModelTest, AHundredThousandCharacterCaptionIsKeptWhole)
 {
     const QString longCaption(100'000, QLatin1Char('w'));
-    makePhotos({{"IMG_1", {{caption, longCaption}}}});
+    makePhotos({{"IMG_1", {{FieldIds::caption, longCaption}}}});
     auto model = openModel();
-    EXPECT_EQ(model->values().value(caption).size(), 100'000);
-    model->setValue(caption, longCaption + "!");
+    EXPECT_EQ(model->values().value(FieldIds::caption).size(), 100'000);
+    model->setValue(FieldIds::caption, longCaption + "!");
     model->commit();
-    EXPECT_EQ(valuesOf("IMG_1").value(caption).size(), 100'001);
+    EXPECT_EQ(valuesOf("IMG_1").value(FieldIds::caption).size(), 100'001);
 }
 
 TEST_F(InfoModelTest, APhotoWhoseFilesVanishedShowsEmptyValuesAndItsFailedSaveIsReported)
 {
-    makePhotos({{"IMG_2", {{headline, "Gone soon"}}}});
+    makePhotos({{"IMG_2", {{FieldIds::headline, "Gone soon"}}}});
     auto model = openModel();
     // The card was pulled: the folder and everything in it are gone.
     ASSERT_TRUE(QDir(folder()).removeRecursively());
     model->go(+1, false);
     EXPECT_TRUE(model->values().isEmpty());
-    model->setValue(caption, "Nowhere to go");
+    model->setValue(FieldIds::caption, "Nowhere to go");
     model->commit();
     ASSERT_TRUE(Wait::until([&] { return !failures.isEmpty(); }));
     EXPECT_TRUE(failures.first().startsWith("IMG_2.CR3: ")) << qPrintable(failures.first());

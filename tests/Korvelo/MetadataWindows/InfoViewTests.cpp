@@ -1,5 +1,6 @@
 #include "tests/Korvelo/MetadataWindows/InfoSheet.h"
 
+#include "tests/Korvelo/MetadataWindows/FieldIds.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
 
@@ -26,10 +27,6 @@
 #include <QToolButton>
 
 namespace {
-
-const QString caption = QStringLiteral("Description/Caption");
-const QString headline = QStringLiteral("Headline");
-const QString dateCreated = QStringLiteral("Date Created");
 
 class InfoViewTest : public InfoSheetTest
 {
@@ -114,25 +111,25 @@ protected:
 
 TEST_F(InfoViewTest, SaveAndNextWritesOnlyTheTypedCaptionAndAnEmptiedFieldIsRemoved)
 {
-    makePhotos({{"IMG_2", {{headline, "Old"}, {"City", "York"}}}});
+    makePhotos({{"IMG_2", {{FieldIds::headline, "Old"}, {"City", "York"}}}});
     openView();
     EXPECT_EQ(view->positionLabel()->text(), "1 of 3");
     EXPECT_NE(view->button("Save to All 3"), nullptr);
     const IPTC::Values before = valuesOf("IMG_1");
 
-    type(caption, "First dance");
+    type(FieldIds::caption, "First dance");
     press("Save & Next ▶");
     IPTC::Values expected = before;
-    expected.insert(caption, "First dance");
+    expected.insert(FieldIds::caption, "First dance");
     EXPECT_EQ(valuesOf("IMG_1"), expected);
     EXPECT_EQ(cullOf("IMG_1"), (XMP::Fields{3, 2, true}));
     EXPECT_EQ(shown, QList<int>{indexOf(*library, "IMG_2.CR3")});
     EXPECT_EQ(view->positionLabel()->text(), "2 of 3");
 
     IPTC::Values second = valuesOf("IMG_2");
-    emptyLine(headline);
+    emptyLine(FieldIds::headline);
     press("Save & Next ▶");
-    second.remove(headline);
+    second.remove(FieldIds::headline);
     EXPECT_EQ(valuesOf("IMG_2"), second);
 }
 
@@ -143,7 +140,7 @@ TEST_F(InfoViewTest, LeaveAloneKeepsThreeStarsAndSaveToAllKeepsEachPhotosClassAn
     pick(view->cullRow()->ratingPicker(), 0);
     EXPECT_EQ(view->cullRow()->ratingPicker()->currentText(), "Leave alone");
     EXPECT_FALSE(model->hasChanges());
-    type(caption, "Rings");
+    type(FieldIds::caption, "Rings");
     press("Save & Next ▶");
     EXPECT_EQ(cullOf("IMG_1").rating, 3);
 
@@ -188,14 +185,14 @@ TEST_F(InfoViewTest, SaveToAllWritesAPickTheShownPhotoAlreadyHasToEveryOtherPhot
 
 TEST_F(InfoViewTest, CopyNextPasteCancelLeavesTheSecondFileUntouched)
 {
-    makePhotos({{"IMG_1", {{caption, "Toast"}, {headline, "Reception"}}}, {"IMG_2", {{"City", "York"}}}});
+    makePhotos({{"IMG_1", {{FieldIds::caption, "Toast"}, {FieldIds::headline, "Reception"}}}, {"IMG_2", {{"City", "York"}}}});
     openView();
     press("Copy");
     press("Next");
     const QByteArray second = TestFiles::contents(xmpOf("IMG_2"));
     press("Paste");
     EXPECT_EQ(model->values(), valuesOf("IMG_1"));
-    EXPECT_EQ(qobject_cast<QPlainTextEdit *>(view->fields()->editor(caption))->toPlainText(), "Toast");
+    EXPECT_EQ(qobject_cast<QPlainTextEdit *>(view->fields()->editor(FieldIds::caption))->toPlainText(), "Toast");
     EXPECT_EQ(qobject_cast<QLineEdit *>(view->fields()->editor("City"))->text(), "");
     EXPECT_EQ(model->cull(), (CullChoice{1, 4, false}));
     press("Cancel");
@@ -206,12 +203,12 @@ TEST_F(InfoViewTest, CopyNextPasteCancelLeavesTheSecondFileUntouched)
 
 TEST_F(InfoViewTest, ASnapshotTakenOnTheSheetPastesHere)
 {
-    makePhotos({{"IMG_3", {{headline, "From the sheet"}}}});
+    makePhotos({{"IMG_3", {{FieldIds::headline, "From the sheet"}}}});
     // What the sheet's take-snapshot command keeps: the photo's fields.
     InfoModel::clipboard() = library->readMetadata(indexOf(*library, "IMG_3.CR3"));
     openView();
     press("Paste");
-    EXPECT_EQ(qobject_cast<QLineEdit *>(view->fields()->editor(headline))->text(), "From the sheet");
+    EXPECT_EQ(qobject_cast<QLineEdit *>(view->fields()->editor(FieldIds::headline))->text(), "From the sheet");
     EXPECT_TRUE(model->hasChanges());
 }
 
@@ -289,8 +286,8 @@ TEST_F(InfoViewTest, TypingNeverRedrawsThePhotoAndAFailedPreviewLeavesTheThumbna
     ASSERT_TRUE(Wait::until([&] { return view->previewLoaded(); }));
     EXPECT_EQ(view->photo()->image().size(), QSize(32, 24)) << "the RAW stand-ins have no preview";
     const int pictures = view->photo()->pictureChanges();
-    type(caption, "No redraw");
-    type(headline, "None");
+    type(FieldIds::caption, "No redraw");
+    type(FieldIds::headline, "None");
     pick(view->cullRow()->tagPicker(), 2);
     EXPECT_EQ(view->photo()->pictureChanges(), pictures);
 }
@@ -299,26 +296,26 @@ TEST_F(InfoViewTest, DateCreatedOffersTheCaptureTimeAndShowsTheDateItReads)
 {
     makePhotos();
     openView();
-    auto *line = qobject_cast<QLineEdit *>(view->fields()->editor(dateCreated));
+    auto *line = qobject_cast<QLineEdit *>(view->fields()->editor(FieldIds::dateCreated));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->placeholderText(), "Jun 15, 2024, 10:00:01\u202fAM (capture time)");
-    QPushButton *filler = view->fields()->fillerButton(dateCreated);
+    QPushButton *filler = view->fields()->fillerButton(FieldIds::dateCreated);
     ASSERT_NE(filler, nullptr);
     EXPECT_EQ(filler->text(), "Capture Time");
     QTest::mouseClick(filler, Qt::LeftButton);
-    EXPECT_EQ(model->values().value(dateCreated), "2024-06-15T10:00:01");
-    EXPECT_EQ(model->lastEdited(), caption) << "a fill is not an edit";
-    EXPECT_EQ(view->fields()->parsedDate(dateCreated)->text(), "Jun 15, 2024, 10:00:01\u202fAM");
+    EXPECT_EQ(model->values().value(FieldIds::dateCreated), "2024-06-15T10:00:01");
+    EXPECT_EQ(model->lastEdited(), FieldIds::caption) << "a fill is not an edit";
+    EXPECT_EQ(view->fields()->parsedDate(FieldIds::dateCreated)->text(), "Jun 15, 2024, 10:00:01\u202fAM");
 
-    emptyLine(dateCreated);
-    type(dateCreated, "last Tuesday");
-    EXPECT_EQ(view->fields()->parsedDate(dateCreated)->text(), "");
+    emptyLine(FieldIds::dateCreated);
+    type(FieldIds::dateCreated, "last Tuesday");
+    EXPECT_EQ(view->fields()->parsedDate(FieldIds::dateCreated)->text(), "");
 }
 
 TEST_F(InfoViewTest, ValuesTheEditorsCannotHoldAreShownAndKept)
 {
     const QString foreignTerm = QStringLiteral("http://example.com/our-own-terms");
-    makePhotos({{"IMG_1", {{headline, "two\nlines"}, {"Data Mining", foreignTerm}}}});
+    makePhotos({{"IMG_1", {{FieldIds::headline, "two\nlines"}, {"Data Mining", foreignTerm}}}});
     openView();
     auto *mining = qobject_cast<QComboBox *>(view->fields()->editor("Data Mining"));
     ASSERT_NE(mining, nullptr);
@@ -326,7 +323,7 @@ TEST_F(InfoViewTest, ValuesTheEditorsCannotHoldAreShownAndKept)
     EXPECT_EQ(mining->count(), 8);
     EXPECT_FALSE(model->hasChanges());
     press("Save & Next ▶");
-    EXPECT_EQ(valuesOf("IMG_1").value(headline), "two\nlines");
+    EXPECT_EQ(valuesOf("IMG_1").value(FieldIds::headline), "two\nlines");
 
     pick(mining, 2);
     EXPECT_EQ(model->values().value("Data Mining"), "http://ns.useplus.org/ldf/vocab/DMI-ALLOWED");
@@ -335,15 +332,15 @@ TEST_F(InfoViewTest, ValuesTheEditorsCannotHoldAreShownAndKept)
 
 TEST_F(InfoViewTest, VariablesTemplatesAndSnapshotsFillTheFieldsWithoutSaving)
 {
-    makePhotos({{"IMG_1", {{caption, "Vows"}}}});
+    makePhotos({{"IMG_1", {{FieldIds::caption, "Vows"}}}});
     openView();
     auto *variables = view->findChild<VariablesMenu *>();
     ASSERT_NE(variables, nullptr);
-    type(headline, "Shot ");
+    type(FieldIds::headline, "Shot ");
     for (QAction *group : variables->menu()->actions())
         if (group->text() == "Cull")
             group->menu()->actions().first()->trigger();
-    EXPECT_EQ(model->values().value(headline), "Shot {rating}") << "appended to the field edited last";
+    EXPECT_EQ(model->values().value(FieldIds::headline), "Shot {rating}") << "appended to the field edited last";
 
     MetadataTemplate stamp;
     stamp.values = {{"Credit", "Studio"}};
@@ -353,14 +350,14 @@ TEST_F(InfoViewTest, VariablesTemplatesAndSnapshotsFillTheFieldsWithoutSaving)
     EXPECT_EQ(model->values().value("Credit"), "Studio");
 
     MetadataTemplate preset;
-    preset.apply = {caption};
+    preset.apply = {FieldIds::caption};
     preset.rating = 4;
     Snapshots::save(preset.toJson(), "Clear and four", Snapshots::Kind::MetadataTemplate);
     view->findChild<SnapshotMenu *>()->pick("Clear and four");
-    EXPECT_EQ(model->values().value(caption), "");
+    EXPECT_EQ(model->values().value(FieldIds::caption), "");
     EXPECT_EQ(view->cullRow()->ratingPicker()->currentText(), "★★★★");
     library->waitForWrites();
-    EXPECT_EQ(valuesOf("IMG_1").value(caption), "Vows") << "nothing saved";
+    EXPECT_EQ(valuesOf("IMG_1").value(FieldIds::caption), "Vows") << "nothing saved";
     MetadataTemplate::store(MetadataTemplate(), MetadataTemplate::key);
 }
 
@@ -374,11 +371,11 @@ TEST_F(InfoViewTest, OnePhotoHasNoSaveToAllAndNoUploadWithoutTheAction)
     EXPECT_EQ(view->button("Copy")->toolTip(), "Copies every field of this photo (Ctrl+Shift+C)");
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    type(caption, "Alone");
+    type(FieldIds::caption, "Alone");
     // Ctrl+Return saves and closes from inside the caption box, which takes Return itself.
-    QTest::keyClick(view->fields()->editor(caption), Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(view->fields()->editor(FieldIds::caption), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(closes, 1);
-    EXPECT_EQ(valuesOf("IMG_2").value(caption), "Alone");
+    EXPECT_EQ(valuesOf("IMG_2").value(FieldIds::caption), "Alone");
 }
 
 TEST_F(InfoViewTest, SaveUploadAndNextUploadsTheSavedPhotoThenMoves)
@@ -388,14 +385,14 @@ TEST_F(InfoViewTest, SaveUploadAndNextUploadsTheSavedPhotoThenMoves)
     model = openModel();
     model->upload = [&](int index) {
         // The photo's write is queued before the upload is asked for.
-        EXPECT_EQ(valuesOf("IMG_1").value(caption), "Sent");
+        EXPECT_EQ(valuesOf("IMG_1").value(FieldIds::caption), "Sent");
         uploaded.append(index);
     };
     view = new InfoView(*model, [] {});
     window = std::make_unique<HostedWindow>(QStringLiteral("Metadata (IPTC) Info"), QSize(1400, 720),
                                             QStringLiteral("KVInfo"), view);
     window->showWindow();
-    type(caption, "Sent");
+    type(FieldIds::caption, "Sent");
     press("Save, Upload & Next ▶");
     EXPECT_EQ(uploaded, QList<int>{indexOf(*library, "IMG_1.CR3")});
     EXPECT_EQ(model->k(), 1);
@@ -436,12 +433,12 @@ TEST_F(InfoViewTest, AClickBesideTheFieldsGivesTheArrowsBackForStepping)
         QTest::mouseClick(view->positionLabel(), Qt::LeftButton);
         QCoreApplication::processEvents();
     };
-    type(headline, "Kiss");
-    QTest::keyClick(view->fields()->editor(headline), Qt::Key_Right);
+    type(FieldIds::headline, "Kiss");
+    QTest::keyClick(view->fields()->editor(FieldIds::headline), Qt::Key_Right);
     EXPECT_EQ(view->positionLabel()->text(), "1 of 3") << "the caret's key";
 
     clickBeside();
-    EXPECT_FALSE(view->fields()->editor(headline)->hasFocus());
+    EXPECT_FALSE(view->fields()->editor(FieldIds::headline)->hasFocus());
     answer = 2; // Cancel
     QTest::keyClick(view, Qt::Key_Right);
     ASSERT_EQ(alerts.size(), 1);
@@ -451,10 +448,10 @@ TEST_F(InfoViewTest, AClickBesideTheFieldsGivesTheArrowsBackForStepping)
     QTest::keyClick(view, Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(alerts.size(), 1);
     EXPECT_EQ(view->positionLabel()->text(), "2 of 3");
-    EXPECT_EQ(valuesOf("IMG_1").value(headline), "Kiss");
+    EXPECT_EQ(valuesOf("IMG_1").value(FieldIds::headline), "Kiss");
 
     QTest::keyClick(view, Qt::Key_Right);
-    type(headline, "Last");
+    type(FieldIds::headline, "Last");
     clickBeside();
     QTest::keyClick(view, Qt::Key_Right);
     EXPECT_EQ(view->positionLabel()->text(), "3 of 3");

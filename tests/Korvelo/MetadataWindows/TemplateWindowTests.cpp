@@ -8,6 +8,7 @@
 #include "KorveloCore/Metadata/EditingAids/FieldMemory.h"
 #include "Platform/Defaults.h"
 #include "Platform/Notifications.h"
+#include "tests/Korvelo/MetadataWindows/FieldIds.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/TmpfsMount.h"
@@ -21,13 +22,11 @@
 
 namespace {
 
-const QString caption = QStringLiteral("Description/Caption");
-
 MetadataTemplate sample()
 {
     MetadataTemplate t;
-    t.values = {{caption, "Gala dinner"}, {"City", "Leeds"}, {"Headline", "Not ticked"}, {"Keywords", "gala"}};
-    t.apply = {caption, "City", "Keywords"};
+    t.values = {{FieldIds::caption, "Gala dinner"}, {"City", "Leeds"}, {"Headline", "Not ticked"}, {"Keywords", "gala"}};
+    t.apply = {FieldIds::caption, "City", "Keywords"};
     t.append = {"Keywords"};
     t.captionMode = MetadataTemplate::CaptionMode::prefix;
     t.rating = 3;
@@ -115,7 +114,7 @@ TEST(TemplateWindow, FillFromAPhotoTakesItsValuesAndKeepsTheMarks)
     model.setT(start);
     TemplateView view(model, [] {});
 
-    std::optional<QMap<QString, QString>> selected = QMap<QString, QString>{{caption, "  \n"}, {"City", " "}};
+    std::optional<QMap<QString, QString>> selected = QMap<QString, QString>{{FieldIds::caption, "  \n"}, {"City", " "}};
     model.selectedPhotoValues = [&] { return selected; };
     auto shown = dismissNextBox();
     view.button("Fill from Selected Photo")->click();
@@ -123,10 +122,10 @@ TEST(TemplateWindow, FillFromAPhotoTakesItsValuesAndKeepsTheMarks)
     EXPECT_EQ(shown->informative, "The selected photo has no IPTC metadata.");
     EXPECT_EQ(model.t(), start);
 
-    selected = QMap<QString, QString>{{caption, "On stage"}, {"City", "York"}, {"Headline", ""}};
+    selected = QMap<QString, QString>{{FieldIds::caption, "On stage"}, {"City", "York"}, {"Headline", ""}};
     view.button("Fill from Selected Photo")->click();
-    EXPECT_EQ(model.t().values, (QMap<QString, QString>{{caption, "On stage"}, {"City", "York"}}));
-    EXPECT_EQ(model.t().apply, (QSet<QString>{caption, "City"}));
+    EXPECT_EQ(model.t().values, (QMap<QString, QString>{{FieldIds::caption, "On stage"}, {"City", "York"}}));
+    EXPECT_EQ(model.t().apply, (QSet<QString>{FieldIds::caption, "City"}));
     EXPECT_EQ(model.t().rating, 4);
     EXPECT_EQ(model.t().tagged, false);
     EXPECT_EQ(MetadataTemplate::global(), model.t());
@@ -151,8 +150,8 @@ TEST(TemplateWindow, LoadingAPhotoWithoutMetadataNamesIt)
 
     const QString described = Fixtures::writeJpegWithXmp(folder.path(), "Described.jpg", {.description = "Bride"});
     view.loadFile(described);
-    EXPECT_EQ(model.t().values.value(caption), "Bride");
-    EXPECT_EQ(model.t().apply, QSet<QString>{caption});
+    EXPECT_EQ(model.t().values.value(FieldIds::caption), "Bride");
+    EXPECT_EQ(model.t().apply, QSet<QString>{FieldIds::caption});
 }
 
 TEST(TemplateWindow, AnXmpRoundTripKeepsWhatTheFileCarries)

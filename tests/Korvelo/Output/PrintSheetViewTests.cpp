@@ -83,7 +83,7 @@ int pdfPages(const QString &pdf)
     return at < 0 ? -1 : info.mid(at + 6).section('\n', 0, 0).trimmed().toInt();
 }
 
-QString pdfText(const QString &pdf, int page)
+QString pdfPageText(const QString &pdf, int page)
 {
     return run("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), "-layout", pdf, "-"});
 }
@@ -163,11 +163,11 @@ TEST(PrintSheetViewTest, APrintedSheetHasItsPagesHeaderFootersAndCaptions)
     const PrintSheetView view(grid(4, 5), names, pictures.picture(), "Smith wedding", a4);
     const QString pdf = printToPdf(view, folder);
     ASSERT_EQ(pdfPages(pdf), 2);
-    const QString first = pdfText(pdf, 1);
+    const QString first = pdfPageText(pdf, 1);
     EXPECT_TRUE(first.contains("Smith wedding"));
     EXPECT_TRUE(first.contains("photo20.jpg"));
     EXPECT_TRUE(first.contains("Page 1"));
-    const QString second = pdfText(pdf, 2);
+    const QString second = pdfPageText(pdf, 2);
     EXPECT_TRUE(second.contains("Smith wedding"));
     EXPECT_TRUE(second.contains("Page 2"));
     EXPECT_FALSE(second.contains("photo20.jpg"));
@@ -192,7 +192,7 @@ TEST(PrintSheetViewTest, TheFooterReplacesEveryPageTokenAndNothingElse)
     settings.footer = "{folder} {page} of {page}";
     RedPictures pictures;
     const QString pdf = printToPdf(PrintSheetView(settings, captions(2), pictures.picture(), "", a4), folder);
-    EXPECT_TRUE(pdfText(pdf, 2).contains("{folder} 2 of 2"));
+    EXPECT_TRUE(pdfPageText(pdf, 2).contains("{folder} 2 of 2"));
 }
 
 TEST(PrintSheetViewTest, APhotoThatCouldNotBeRenderedLeavesAWhiteCellWithItsCaption)
@@ -201,7 +201,7 @@ TEST(PrintSheetViewTest, APhotoThatCouldNotBeRenderedLeavesAWhiteCellWithItsCapt
     const PrintSheetView view(grid(2, 2), captions(3), [](qsizetype) { return QImage(); }, "No pictures", a4);
     const QImage page = pageImage(view, 0);
     EXPECT_EQ(page.pixelColor(PrintSheetView::pictureArea(view.cell(2)).center().toPoint()), QColor(Qt::white));
-    EXPECT_TRUE(pdfText(printToPdf(view, folder), 1).contains("photo3.jpg"));
+    EXPECT_TRUE(pdfPageText(printToPdf(view, folder), 1).contains("photo3.jpg"));
 }
 
 TEST(PrintSheetViewTest, NoPhotosPrintOnePageWithHeaderAndFooter)
@@ -210,8 +210,8 @@ TEST(PrintSheetViewTest, NoPhotosPrintOnePageWithHeaderAndFooter)
     RedPictures pictures;
     const QString pdf = printToPdf(PrintSheetView(PrintSettings(), {}, pictures.picture(), "Empty", a4), folder);
     ASSERT_EQ(pdfPages(pdf), 1);
-    EXPECT_TRUE(pdfText(pdf, 1).contains("Empty"));
-    EXPECT_TRUE(pdfText(pdf, 1).contains("Page 1"));
+    EXPECT_TRUE(pdfPageText(pdf, 1).contains("Empty"));
+    EXPECT_TRUE(pdfPageText(pdf, 1).contains("Page 1"));
 }
 
 } // namespace

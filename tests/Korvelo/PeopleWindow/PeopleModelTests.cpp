@@ -26,7 +26,7 @@ QStringList labels(const QList<PeopleModel::Scope> &scopes)
     return labels;
 }
 
-QStringList described(const QList<PeopleGrouper::Person> &people)
+QStringList describedPeople(const QList<PeopleGrouper::Person> &people)
 {
     QStringList lines;
     for (const PeopleGrouper::Person &person : people)
@@ -212,7 +212,7 @@ TEST_F(PeopleModelTest, NamesAndMergesReachThePeopleThroughTheRegroup)
 
     // The named person passes the name to the unnamed one it joins.
     ASSERT_TRUE(regrouped(model, [&] { model.merge(ana().id, second().id); }));
-    EXPECT_EQ(described(model.people()).filter(QStringLiteral("Ana")).size(), 1);
+    EXPECT_EQ(describedPeople(model.people()).filter(QStringLiteral("Ana")).size(), 1);
     EXPECT_EQ(second().name, QStringLiteral("Ana"));
     EXPECT_EQ(second().photos().size(), 4);
 

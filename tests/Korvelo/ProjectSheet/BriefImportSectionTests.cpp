@@ -21,8 +21,6 @@
 
 namespace {
 
-const QDateTime june11 = QDate(2025, 6, 11).startOfDay();
-
 const QByteArray assistantReply = "Here's the project file for your brief:\n\n"
                                   "```\n"
                                   "KORVELO PROJECT 1\n"

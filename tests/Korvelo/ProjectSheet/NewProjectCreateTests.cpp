@@ -22,7 +22,6 @@
 
 namespace {
 
-const QDateTime june11 = QDate(2025, 6, 11).startOfDay();
 const QString galaFolder = QStringLiteral("Gala_11-Jun-2025");
 
 class OpenedFiles : public QObject

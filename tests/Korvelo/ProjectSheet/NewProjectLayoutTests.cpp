@@ -16,12 +16,6 @@
 #include <QTest>
 #include <QToolButton>
 
-namespace {
-
-const QDateTime june11 = QDate(2025, 6, 11).startOfDay();
-
-} // namespace
-
 TEST_F(NewProjectSheet, VideoJobsShowTheVideoPromptSortingFoldersAndClipTexts)
 {
     NewProjectForm form = newForm("", june11);

@@ -6,6 +6,7 @@
 #include "Platform/Volumes.h"
 #include "tests/support/FakeMount.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -57,6 +58,9 @@ protected:
         };
         return view;
     }
+
+    // The first day of the forms the tests start.
+    static inline const QDateTime june11 = QDate(2025, 6, 11).startOfDay();
 
     // A form as the main window's New Project command starts it.
     static NewProjectForm newForm(const QString &name, const QDateTime &firstDay)

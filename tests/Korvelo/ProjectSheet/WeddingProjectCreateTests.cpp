@@ -2,6 +2,7 @@
 
 #include "Korvelo/ProjectSheet/ReplyDropArea.h"
 #include "KorveloCore/Projects/WeddingList.h"
+#include "tests/Korvelo/ProjectSheet/ShootClients.h"
 #include "tests/support/ImmutableFile.h"
 #include "tests/support/TestFiles.h"
 
@@ -24,14 +25,6 @@ const QString reply = QStringLiteral("Here is your list:\n```\nKORVELO WEDDINGS 
                                      "2027-06-12 | Anna & Ben | Wedding | Tom | 1\n"
                                      "2027-06-12 | ANNA & BEN | Wedding | Tom | 1\n"
                                      "Check: Eve & Finn's second day venue\n```\nAnything else?");
-
-QStringList clientsOf(const QList<Project::Shoot> &shoots)
-{
-    QStringList clients;
-    for (const Project::Shoot &shoot : shoots)
-        clients.append(shoot.clients);
-    return clients;
-}
 
 QStringList jobLines(const QString &prefix)
 {

@@ -1,6 +1,7 @@
 #include "Korvelo/ProjectSheet/NewProjectForm.h"
 #include "Korvelo/ProjectSheet/WeddingSeasonForm.h"
 #include "Platform/Defaults.h"
+#include "tests/Korvelo/ProjectSheet/ShootClients.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -13,14 +14,6 @@ Project::Shoot shoot(int month, int day, const QString &clients, const QString &
                      std::optional<qint64> days = std::nullopt)
 {
     return {QUuid::createUuid(), QDate(2027, month, day).startOfDay(), clients, kind, {}, days};
-}
-
-QStringList clientsOf(const QList<Project::Shoot> &shoots)
-{
-    QStringList clients;
-    for (const Project::Shoot &each : shoots)
-        clients.append(each.clients);
-    return clients;
 }
 
 const QString list = QStringLiteral("KORVELO WEDDINGS 1\nName: Weddings 2027\n");

@@ -21,7 +21,7 @@ namespace {
 
 // The page's control of that name, once the parts it took away are gone.
 template <typename T>
-T *named(QWidget *root, const QString &name)
+T *namedAfterDeletions(QWidget *root, const QString &name)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (T *child : root->findChildren<T *>())
@@ -105,28 +105,28 @@ TEST_F(EmailAndImportPagesTest, TheSummaryFollowsTheSavedAccountAndTheEditorsAns
     auto view = openWindow(SettingsPage::email);
     auto *page = qobject_cast<EmailUploadPage *>(view->pageContent());
     ASSERT_NE(page, nullptr);
-    EXPECT_NE(named<QLabel>(page, "None yet: Email Photos opens a message in your computer's mail app."), nullptr);
+    EXPECT_NE(namedAfterDeletions<QLabel>(page, "None yet: Email Photos opens a message in your computer's mail app."), nullptr);
     EXPECT_NE(SettingMark::find(page, "mail"), nullptr);
     EXPECT_NE(SettingMark::find(page, "upload"), nullptr);
 
-    named<QPushButton>(page, "Set Up…")->click();
+    namedAfterDeletions<QPushButton>(page, "Set Up…")->click();
     ASSERT_TRUE(page->editing());
-    EXPECT_EQ(named<QPushButton>(page, "Set Up…"), nullptr);
+    EXPECT_EQ(namedAfterDeletions<QPushButton>(page, "Set Up…"), nullptr);
     Defaults::standard().setValue(MailAccount::savedKey,
                                   QByteArray(R"({"provider":"Gmail","name":"","address":"me@example.org","host":"","port":465,"security":"SSL/TLS","googleSignIn":true})"));
-    named<QPushButton>(page, "Cancel")->click();
+    namedAfterDeletions<QPushButton>(page, "Cancel")->click();
     EXPECT_FALSE(page->editing());
-    EXPECT_NE(named<QLabel>(page, "me@example.org"), nullptr) << "Cancel shows the account as saved";
-    EXPECT_NE(named<QLabel>(page, "Gmail, signed in with Google"), nullptr);
+    EXPECT_NE(namedAfterDeletions<QLabel>(page, "me@example.org"), nullptr) << "Cancel shows the account as saved";
+    EXPECT_NE(namedAfterDeletions<QLabel>(page, "Gmail, signed in with Google"), nullptr);
 
-    named<QPushButton>(page, "Change…")->click();
-    named<QPushButton>(page, "Save")->click();
-    EXPECT_NE(named<QLabel>(page, "new@example.org"), nullptr);
+    namedAfterDeletions<QPushButton>(page, "Change…")->click();
+    namedAfterDeletions<QPushButton>(page, "Save")->click();
+    EXPECT_NE(namedAfterDeletions<QLabel>(page, "new@example.org"), nullptr);
 
-    named<QPushButton>(page, "Change…")->click();
-    named<QPushButton>(page, "Remove Account")->click();
+    namedAfterDeletions<QPushButton>(page, "Change…")->click();
+    namedAfterDeletions<QPushButton>(page, "Remove Account")->click();
     EXPECT_FALSE(page->account());
-    EXPECT_NE(named<QPushButton>(page, "Set Up…"), nullptr);
+    EXPECT_NE(namedAfterDeletions<QPushButton>(page, "Set Up…"), nullptr);
 }
 
 TEST_F(EmailAndImportPagesTest, AnUnreadableAccountReadsAsNone)
@@ -146,7 +146,7 @@ TEST_F(EmailAndImportPagesTest, TheImportButtonShowsWhatItTookAndTheClassesInFor
     auto view = openWindow(SettingsPage::importPM);
     auto *page = qobject_cast<PM6ImportPage *>(view->pageContent());
     ASSERT_NE(page, nullptr);
-    QPushButton *button = named<QPushButton>(page, "Import from Photo Mechanic 6");
+    QPushButton *button = namedAfterDeletions<QPushButton>(page, "Import from Photo Mechanic 6");
     button->click();
     EXPECT_EQ(page->result(), "Photo Mechanic 6's settings weren't found.");
     EXPECT_FALSE(PM6Importer::imported());

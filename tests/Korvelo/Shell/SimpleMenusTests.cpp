@@ -30,7 +30,7 @@ QStringList shownMenus(const QMenuBar &bar)
     return titles;
 }
 
-std::unique_ptr<QMenuBar> built()
+std::unique_ptr<QMenuBar> builtWithStandardClasses()
 {
     return std::unique_ptr<QMenuBar>(MainMenu::build({ColorClasses::pm6Qel(), false, {}, {}}));
 }
@@ -68,7 +68,7 @@ TEST(SimpleMenus, KeepFiftyEightTitles)
 // submenus keep every item.
 TEST(SimpleMenus, SimpleModeShowsTheShortListing)
 {
-    const std::unique_ptr<QMenuBar> bar = built();
+    const std::unique_ptr<QMenuBar> bar = builtWithStandardClasses();
     SimpleMenus::apply(*bar, true);
     EXPECT_EQ(shownMenus(*bar), QStringList({"Korvelo", "File", "Edit", "Find", "Image", "View", "Window"}));
     for (auto menu = simpleListing().cbegin(); menu != simpleListing().cend(); ++menu) {
@@ -84,8 +84,8 @@ TEST(SimpleMenus, SimpleModeShowsTheShortListing)
 // double or end stay hidden, and a full menu has none of those.
 TEST(SimpleMenus, TurningTheModeOffShowsEverythingAgain)
 {
-    const std::unique_ptr<QMenuBar> bar = built();
-    const std::unique_ptr<QMenuBar> untouched = built();
+    const std::unique_ptr<QMenuBar> bar = builtWithStandardClasses();
+    const std::unique_ptr<QMenuBar> untouched = builtWithStandardClasses();
     SimpleMenus::apply(*bar, true);
     SimpleMenus::apply(*bar, false);
     EXPECT_EQ(shownMenus(*bar).size(), 9);

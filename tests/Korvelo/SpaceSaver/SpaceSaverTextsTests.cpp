@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace SpaceSaverTexts;
-
 namespace {
 
 SpaceSaver::Estimate photo(int width, int height, qint64 autoBytes)
@@ -22,6 +20,7 @@ SpaceSaver::Result result(const char *name, qint64 before, qint64 after, SpaceSa
 
 TEST(SpaceSaverTexts, TheFormsWords)
 {
+    using namespace SpaceSaverTexts;
     EXPECT_EQ(countLine(1, 2'340'000, 0), QStringLiteral("1 JPEG · 2.3 MB"));
     EXPECT_EQ(countLine(10, 84'000'000, 2), QStringLiteral("10 JPEGs · 84 MB · 2 other files left alone"));
     EXPECT_EQ(countLine(2, 0, 1), QStringLiteral("2 JPEGs · 0.0 MB · 1 other file left alone"));
@@ -45,6 +44,7 @@ TEST(SpaceSaverTexts, TheFormsWords)
 
 TEST(SpaceSaverTexts, TimeLeft)
 {
+    using namespace SpaceSaverTexts;
     const struct
     {
         double elapsed;
@@ -58,6 +58,7 @@ TEST(SpaceSaverTexts, TimeLeft)
 
 TEST(SpaceSaverTexts, TheSummarysFiguresChipsAndBiggestSavings)
 {
+    using namespace SpaceSaverTexts;
     using SpaceSaver::Kept;
     const QList<SpaceSaver::Result> results{
         result("/a/one.jpg", 10, 5, Kept::saved),           result("/a/two.jpg", 10, 5, Kept::saved),

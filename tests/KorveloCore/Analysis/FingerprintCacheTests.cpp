@@ -58,7 +58,7 @@ void setModified(const QString &path, qint64 msecsSinceEpoch)
     ASSERT_TRUE(file.setFileTime(QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, QTimeZone::utc()), QFileDevice::FileModificationTime));
 }
 
-QByteArray printOf(const QColor &colour)
+QByteArray printOfColour(const QColor &colour)
 {
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(colour);
@@ -101,7 +101,7 @@ TEST_F(FingerprintCacheTest, EdgeCases)
              EXPECT_EQ(FingerprintCache::folderCache(folder), first);
              // Another process's save, which the open object does not see.
              FingerprintCache elsewhere(first->url());
-             elsewhere.set(Entry{QDateTime::currentDateTimeUtc(), printOf(Qt::red), FingerprintCache::version}, jpeg);
+             elsewhere.set(Entry{QDateTime::currentDateTimeUtc(), printOfColour(Qt::red), FingerprintCache::version}, jpeg);
              elsewhere.save();
              EXPECT_EQ(FingerprintCache::folderCache(folder)->entry(jpeg), std::nullopt);
              first.reset();
@@ -153,7 +153,7 @@ TEST_F(FingerprintCacheTest, EdgeCases)
              const QString five = photo(QStringLiteral("versions/five.JPG"));
              const QString none = photo(QStringLiteral("versions/none.JPG"));
              const QString six = photo(QStringLiteral("versions/six.JPG"));
-             const QString print = QString::fromLatin1(printOf(Qt::red).toBase64());
+             const QString print = QString::fromLatin1(printOfColour(Qt::red).toBase64());
              writeCache(folder, QStringLiteral(R"({"%1":{"date":3.5,"print":"%4","version":5},"%2":{"date":3.5,"print":"%4"},"%3":{"date":3.5,"print":"%4","version":6,"other":1}})")
                                     .arg(FingerprintCache::key(five), FingerprintCache::key(none), FingerprintCache::key(six), print)
                                     .toUtf8());
@@ -218,7 +218,7 @@ TEST_F(FingerprintCacheTest, CameraPhotoGetsItsCaptureTimeAndPrint)
 // Broken or odd input: an empty cache or an entry with its date and no print, never a crash.
 TEST_F(FingerprintCacheTest, BadInput)
 {
-    const QString good = QString::fromLatin1(printOf(Qt::red).toBase64());
+    const QString good = QString::fromLatin1(printOfColour(Qt::red).toBase64());
     const struct
     {
         const char *name;
@@ -265,7 +265,7 @@ TEST_F(FingerprintCacheTest, OpeningWritesTheFolderNoteAndSavingTheEntries)
     const QString folder = dir.filePath(QStringLiteral("wedding"));
     QDir().mkpath(folder);
     const QString jpeg = photo(QStringLiteral("wedding/A.JPG"));
-    const Entry entry{QDateTime(QDate(2026, 6, 20), QTime(14, 0, 0, 250), QTimeZone::utc()), printOf(Qt::red), 6};
+    const Entry entry{QDateTime(QDate(2026, 6, 20), QTime(14, 0, 0, 250), QTimeZone::utc()), printOfColour(Qt::red), 6};
     {
         const auto cache = FingerprintCache::folderCache(folder);
         EXPECT_EQ(TestFiles::contents(Housekeeping::folderNote(cache->url())), QFileInfo(folder).canonicalFilePath().toUtf8());

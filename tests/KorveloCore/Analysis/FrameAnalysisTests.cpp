@@ -8,7 +8,7 @@
 namespace {
 
 // A face of the given area: as wide as its area, the picture's height tall.
-FrameAnalysis::Face face(double area, double x = 0)
+FrameAnalysis::Face faceOfArea(double area, double x = 0)
 {
     return {QRectF(x, 0, area, 1), 0.5F, std::nullopt, 1.0};
 }
@@ -21,7 +21,7 @@ QList<double> areas(const QList<FrameAnalysis::Face> &faces)
     return found;
 }
 
-FrameAnalysis record()
+FrameAnalysis filledAnalysis()
 {
     FrameAnalysis analysis;
     analysis.captureDate = QDateTime(QDate(2026, 6, 20), QTime(14, 0, 5, 250), QTimeZone::utc());
@@ -46,9 +46,9 @@ TEST(FrameAnalysis, MainFacesAreTheSixLargestOfAtLeastFourThousandths)
     } rows[] = {
         {"no faces", {}, {}},
         {"seven faces: the six largest, largest first",
-         {face(0.01), face(0.07), face(0.03), face(0.05), face(0.02), face(0.06), face(0.04)},
+         {faceOfArea(0.01), faceOfArea(0.07), faceOfArea(0.03), faceOfArea(0.05), faceOfArea(0.02), faceOfArea(0.06), faceOfArea(0.04)},
          {0.07, 0.06, 0.05, 0.04, 0.03, 0.02}},
-        {"0.0039 never counts, 0.004 does", {face(0.0039), face(0.004)}, {0.004}},
+        {"0.0039 never counts, 0.004 does", {faceOfArea(0.0039), faceOfArea(0.004)}, {0.004}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -57,13 +57,13 @@ TEST(FrameAnalysis, MainFacesAreTheSixLargestOfAtLeastFourThousandths)
         EXPECT_EQ(areas(analysis.mainFaces()), row.expected);
     }
     FrameAnalysis equal;
-    equal.faces = {face(0.02, 0.1), face(0.02, 0.5)};
+    equal.faces = {faceOfArea(0.02, 0.1), faceOfArea(0.02, 0.5)};
     EXPECT_EQ(equal.mainFaces(), equal.faces) << "equal areas keep their order";
 }
 
 TEST(FrameAnalysis, JsonKeepsEveryValueAndLeavesOutWhatIsAbsent)
 {
-    const FrameAnalysis written = record();
+    const FrameAnalysis written = filledAnalysis();
     const QJsonObject json = written.toJson();
     EXPECT_EQ(FrameAnalysis::fromJson(QJsonDocument::fromJson(QJsonDocument(json).toJson()).object()), written);
     const QJsonObject second = json.value(QLatin1String("faces")).toArray().at(1).toObject();
@@ -79,7 +79,7 @@ TEST(FrameAnalysis, JsonKeepsEveryValueAndLeavesOutWhatIsAbsent)
 
 TEST(FrameAnalysis, ReadingTable)
 {
-    const QJsonObject good = record().toJson();
+    const QJsonObject good = filledAnalysis().toJson();
     const auto without = [&](const char *member) {
         QJsonObject changed = good;
         changed.remove(QLatin1String(member));

@@ -33,7 +33,7 @@ QList<float> axis(int index)
 
 enum class Kind { Seed, Extra, Turned, Dark, NoEmbedding };
 
-StoredFace face(Kind kind, const QList<float> &embedding, float sharpness = 8)
+StoredFace faceOfKind(Kind kind, const QList<float> &embedding, float sharpness = 8)
 {
     StoredFace face;
     face.b = {0.1F, 0.1F, 0.2F, 0.2F};
@@ -63,7 +63,7 @@ QList<PhotoFaces> seeds(const QString &prefix, int count, const QList<float> &em
 {
     QList<PhotoFaces> photos;
     for (int index = 0; index < count; ++index)
-        photos << photo(QStringLiteral("%1%2.jpg").arg(prefix).arg(index), {face(Kind::Seed, embedding)});
+        photos << photo(QStringLiteral("%1%2.jpg").arg(prefix).arg(index), {faceOfKind(Kind::Seed, embedding)});
     return photos;
 }
 
@@ -104,19 +104,19 @@ TEST(PeopleGrouper, WhichFacesMakePeople)
         QStringList people;
     } rows[] = {
         {"nothing", {}, {}},
-        {"one seed face", {photo("a.jpg", {face(Kind::Seed, anna)})}, {"-: a.jpg#0"}},
-        {"extra faces but no seed", {photo("a.jpg", {face(Kind::Extra, anna)}), photo("b.jpg", {face(Kind::Extra, anna)})}, {}},
+        {"one seed face", {photo("a.jpg", {faceOfKind(Kind::Seed, anna)})}, {"-: a.jpg#0"}},
+        {"extra faces but no seed", {photo("a.jpg", {faceOfKind(Kind::Extra, anna)}), photo("b.jpg", {faceOfKind(Kind::Extra, anna)})}, {}},
         {"too dark, no embedding, too turned for an extra face",
-         {photo("a.jpg", {face(Kind::Dark, anna), face(Kind::NoEmbedding, anna), face(Kind::Turned, anna),
-                          face(Kind::Seed, anna)})},
+         {photo("a.jpg", {faceOfKind(Kind::Dark, anna), faceOfKind(Kind::NoEmbedding, anna), faceOfKind(Kind::Turned, anna),
+                          faceOfKind(Kind::Seed, anna)})},
          {"-: a.jpg#3"}},
         {"an extra face joins its seed",
-         {photo("b.jpg", {face(Kind::Extra, anna)}), photo("a.jpg", {face(Kind::Seed, anna)})},
+         {photo("b.jpg", {faceOfKind(Kind::Extra, anna)}), photo("a.jpg", {faceOfKind(Kind::Seed, anna)})},
          {"-: a.jpg#0 b.jpg#0"}},
-        {"a box of two numbers is not usable", {photo("a.jpg", {[&] { StoredFace f = face(Kind::Seed, anna); f.b = {0.1F, 0.2F}; return f; }()})}, {}},
+        {"a box of two numbers is not usable", {photo("a.jpg", {[&] { StoredFace f = faceOfKind(Kind::Seed, anna); f.b = {0.1F, 0.2F}; return f; }()})}, {}},
         {"two alike seeds apart from a third",
-         {photo("a.jpg", {face(Kind::Seed, anna)}), photo("b.jpg", {face(Kind::Seed, axis(1))}),
-          photo("c.jpg", {face(Kind::Seed, anna)})},
+         {photo("a.jpg", {faceOfKind(Kind::Seed, anna)}), photo("b.jpg", {faceOfKind(Kind::Seed, axis(1))}),
+          photo("c.jpg", {faceOfKind(Kind::Seed, anna)})},
          {"-: a.jpg#0 c.jpg#0", "-: b.jpg#0"}},
     };
     for (const auto &row : rows)
@@ -137,7 +137,7 @@ TEST(PeopleGrouper, ExtraFacesJoinOnlyAClearlyBestCluster)
         QList<PhotoFaces> photos = seeds("a", 3, axis(0));
         if (row.withB)
             photos << seeds("b", 3, axis(1));
-        photos << photo("x.jpg", {face(Kind::Extra, towards(row.weights))});
+        photos << photo("x.jpg", {faceOfKind(Kind::Extra, towards(row.weights))});
         const QList<PeopleGrouper::Person> people = PeopleGrouper::group(photos, PeopleEdits());
         ASSERT_EQ(people.size(), row.withB ? 2 : 1);
         EXPECT_EQ(people[0].faces.size(), row.joins ? 4 : 3) << row.weights[0];
@@ -234,7 +234,7 @@ TEST(PeopleGrouper, TheSameFacesGiveTheSamePeopleWhateverTheHashOrder)
         QList<float> values = axis(index % 4);
         for (float &value : values)
             value += float(noise.below(1000)) / 25000.0F;
-        photos << photo(QStringLiteral("p%1.jpg").arg(index, 2, 10, QLatin1Char('0')), {face(Kind::Seed, values)});
+        photos << photo(QStringLiteral("p%1.jpg").arg(index, 2, 10, QLatin1Char('0')), {faceOfKind(Kind::Seed, values)});
     }
     PeopleEdits edits;
     edits.notThis.insert("p04.jpg#0", "p00.jpg#0");

@@ -7,7 +7,7 @@
 
 namespace {
 
-PhotoFaces record(const QString &path, const std::optional<QStringList> &lines)
+PhotoFaces photoWithLines(const QString &path, const std::optional<QStringList> &lines)
 {
     PhotoFaces photo{path, 1000, 1'700'000'000, 640, 480, {}, std::nullopt};
     if (lines) {
@@ -26,8 +26,8 @@ TEST(ProjectWords, ThePhotosLinesFromTheProjectsFacesFile)
 {
     QTemporaryDir project;
     const FaceStore store(project.path());
-    store.append({record("Day 1/sign.jpg", QStringList{"GRAND HOTEL", "ROOM 12"}), record("Day 1/unread.jpg", std::nullopt),
-                  record("Day 1/blank.jpg", QStringList{})});
+    store.append({photoWithLines("Day 1/sign.jpg", QStringList{"GRAND HOTEL", "ROOM 12"}), photoWithLines("Day 1/unread.jpg", std::nullopt),
+                  photoWithLines("Day 1/blank.jpg", QStringList{})});
     const struct
     {
         const char *photo;
@@ -44,6 +44,6 @@ TEST(ProjectWords, ThePhotosLinesFromTheProjectsFacesFile)
     }
 
     // Read again for its text: the file has changed since the last find.
-    store.append({record("Day 1/unread.jpg", QStringList{"JUST MARRIED"})});
+    store.append({photoWithLines("Day 1/unread.jpg", QStringList{"JUST MARRIED"})});
     EXPECT_EQ(ProjectWords::read(project.path(), project.filePath("Day 1/unread.jpg")), QStringList{"JUST MARRIED"});
 }

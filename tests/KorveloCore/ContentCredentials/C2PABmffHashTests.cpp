@@ -1,4 +1,5 @@
 #include "KorveloCore/ContentCredentials/C2PA_BmffHash.h"
+#include "tests/KorveloCore/ContentCredentials/FlippedByte.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -58,12 +59,6 @@ QString verdict(const QByteArray &file, const QCborMap &assertion)
     const C2PA::Results results = C2PA::Bmff::checkHash(C2PA::Bmff::bufferSource(file), assertion, QStringLiteral("sha256"), {});
     const QList<C2PA::Status> &statuses = results.failure.isEmpty() ? results.success : results.failure;
     return statuses.isEmpty() ? QString() : statuses.first().code;
-}
-
-QByteArray flipped(QByteArray bytes, qsizetype at)
-{
-    bytes[at] = char(bytes[at] ^ 0x01);
-    return bytes;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "KorveloCore/ContentCredentials/Provenance.h"
+#include "tests/KorveloCore/ContentCredentials/FlippedByte.h"
 #include "tests/KorveloCore/ContentCredentials/ReportCodes.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
@@ -27,12 +28,6 @@ QByteArray withBe32(QByteArray bytes, qsizetype at, quint32 value)
 {
     for (int i = 0; i < 4; ++i)
         bytes[at + i] = char(value >> (8 * (3 - i)));
-    return bytes;
-}
-
-QByteArray flipped(QByteArray bytes, qsizetype at)
-{
-    bytes[at] = char(bytes[at] ^ 0x01);
     return bytes;
 }
 

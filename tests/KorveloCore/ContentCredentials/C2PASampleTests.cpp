@@ -1,6 +1,7 @@
 #include "KorveloCore/ContentCredentials/Provenance.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
 #include "tests/KorveloCore/ContentCredentials/ReportCodes.h"
+#include "tests/support/BigEndian.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestSigner.h"
 
@@ -17,11 +18,7 @@ using Provenance::State;
 
 namespace {
 
-QByteArray be32(quint32 v)
-{
-    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    return QByteArray(b, 4);
-}
+using BigEndian::be32;
 
 // JUMBF superboxes labelled as a manifest store, each the only content of the one around
 // it, deeper than any store nests.

@@ -1,5 +1,6 @@
 #include "KorveloCore/FileFormats/JpegSegments.h"
 #include "KorveloCore/ContentCredentials/Provenance.h"
+#include "tests/support/BigEndian.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TiffIfd.h"
@@ -12,11 +13,7 @@
 
 namespace {
 
-QByteArray be32(quint32 v)
-{
-    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    return QByteArray(b, 4);
-}
+using BigEndian::be32;
 
 // A JUMBF superbox whose description box carries `label`, as a C2PA manifest store
 // begins.

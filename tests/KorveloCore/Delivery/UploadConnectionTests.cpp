@@ -24,7 +24,7 @@ QJsonObject goodRecord()
     return connection.toJson();
 }
 
-void store(const QJsonArray &records)
+void storeConnections(const QJsonArray &records)
 {
     Defaults::standard().setValue(key, QJsonDocument(records).toJson(QJsonDocument::Compact));
 }
@@ -65,17 +65,17 @@ TEST(UploadConnection, OneRecordThatDoesNotReadEmptiesTheWholeList)
     for (const QString &missing : required) {
         QJsonObject bad = goodRecord();
         bad.remove(missing);
-        store({goodRecord(), bad});
+        storeConnections({goodRecord(), bad});
         EXPECT_TRUE(UploadConnection::saved().isEmpty()) << missing.toStdString();
     }
     QJsonObject unknownKind = goodRecord();
     unknownKind.insert(QStringLiteral("kind"), QStringLiteral("WebDAV"));
-    store({goodRecord(), unknownKind});
+    storeConnections({goodRecord(), unknownKind});
     EXPECT_TRUE(UploadConnection::saved().isEmpty());
 
     QJsonObject noPort = goodRecord();
     noPort.remove(QStringLiteral("port"));
-    store({goodRecord(), noPort});
+    storeConnections({goodRecord(), noPort});
     EXPECT_EQ(UploadConnection::saved().size(), 2);
 }
 
@@ -85,7 +85,7 @@ TEST(UploadConnection, SavingOverAListThatDidNotReadKeepsItAside)
 {
     QJsonObject bad = goodRecord();
     bad.remove(QStringLiteral("passive"));
-    store({goodRecord(), bad});
+    storeConnections({goodRecord(), bad});
     const QByteArray stored = *Defaults::standard().dataValue(key);
     QStringList aside;
     QObject context;

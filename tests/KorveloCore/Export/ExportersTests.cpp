@@ -13,8 +13,8 @@
 
 namespace {
 
-Exporters::Item item(const QString &path, const QMap<QString, QString> &iptc = {},
-                     const QMap<QString, QString> &extra = {})
+Exporters::Item exportItem(const QString &path, const QMap<QString, QString> &iptc = {},
+                           const QMap<QString, QString> &extra = {})
 {
     PhotoInfo info;
     info.captureDate = QDateTime(QDate(2024, 6, 15), QTime(14, 30, 5), QTimeZone::utc());
@@ -58,8 +58,8 @@ TEST(Exporters, TextListsInCommaAndLineMode)
 {
     const QString quotedCaption = QStringLiteral("Cake, \"the\" cut");
     const QList<Exporters::Item> items{
-        item(QStringLiteral("/p/a.jpg"), {{QStringLiteral("Description/Caption"), quotedCaption}}),
-        item(QStringLiteral("/p/b.jpg"), {{QStringLiteral("Description/Caption"), QStringLiteral("two\nlines")}}),
+        exportItem(QStringLiteral("/p/a.jpg"), {{QStringLiteral("Description/Caption"), quotedCaption}}),
+        exportItem(QStringLiteral("/p/b.jpg"), {{QStringLiteral("Description/Caption"), QStringLiteral("two\nlines")}}),
     };
     const struct
     {
@@ -89,9 +89,9 @@ TEST(Exporters, XmlAndKmlStayWellFormed)
     QTemporaryDir dir;
     const QString odd = QStringLiteral("Bell\u0007 & <toast> \"cheers\" it's") + QChar(0xD800) + QChar(0xFFFE);
     const QList<Exporters::Item> items{
-        item(QStringLiteral("/p/R&D <1>.jpg"), {{QStringLiteral("Description/Caption"), odd}},
-             {{QStringLiteral("latitude"), QStringLiteral("51.507400")}, {QStringLiteral("longitude"), QStringLiteral("-0.000005")}}),
-        item(QStringLiteral("/p/plain.jpg"), {}, {{QStringLiteral("latitude"), QStringLiteral("north")}, {QStringLiteral("longitude"), QStringLiteral("1")}}),
+        exportItem(QStringLiteral("/p/R&D <1>.jpg"), {{QStringLiteral("Description/Caption"), odd}},
+                   {{QStringLiteral("latitude"), QStringLiteral("51.507400")}, {QStringLiteral("longitude"), QStringLiteral("-0.000005")}}),
+        exportItem(QStringLiteral("/p/plain.jpg"), {}, {{QStringLiteral("latitude"), QStringLiteral("north")}, {QStringLiteral("longitude"), QStringLiteral("1")}}),
     };
     const QString xml = Exporters::xml(items);
     EXPECT_TRUE(xml.contains(QStringLiteral("<photo file=\"R&amp;D &lt;1&gt;.jpg\" path=\"/p/R&amp;D &lt;1&gt;.jpg\">")));
@@ -140,8 +140,8 @@ TEST(Exporters, GalleryPagesLinkTheirNeighbours)
         Fixtures::JpegFields fields;
         fields.size = {900, 600};
         fields.previewSize = {};
-        items.append(item(Fixtures::writeJpeg(dir.path(), QLatin1String(name), fields),
-                          {{QStringLiteral("Description/Caption"), QStringLiteral("Vows & rings")}}));
+        items.append(exportItem(Fixtures::writeJpeg(dir.path(), QLatin1String(name), fields),
+                                {{QStringLiteral("Description/Caption"), QStringLiteral("Vows & rings")}}));
     }
     ExportSettings large;
     large.scaling = ExportSettings::Scaling::Fit;

@@ -1,15 +1,12 @@
 #include "KorveloCore/FileFormats/JpegSegments.h"
 #include "KorveloCore/FileFormats/Jumbf.h"
+#include "tests/support/BigEndian.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QByteArray be32(quint32 v)
-{
-    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    return QByteArray(b, 4);
-}
+using BigEndian::be32;
 
 QByteArray box(const char *type, const QByteArray &payload)
 {

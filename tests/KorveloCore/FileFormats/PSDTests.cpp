@@ -13,8 +13,6 @@
 
 namespace {
 
-using namespace PsdDocuments;
-
 QString write(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
 {
     const QString path = dir.filePath(name);
@@ -49,6 +47,7 @@ TEST(PSD, ReadsTheXmpPacketOfARealDocument)
 
 TEST(PSD, FindsTheLastXmpBlockAmongOthers)
 {
+    using namespace PsdDocuments;
     QTemporaryDir dir;
     Document d;
     d.colourModeData = QByteArray(768, '\x11');
@@ -73,6 +72,7 @@ TEST(PSD, FindsTheLastXmpBlockAmongOthers)
 
 TEST(PSD, DocumentsWithoutAUsablePacket)
 {
+    using namespace PsdDocuments;
     QTemporaryDir dir;
     const struct
     {
@@ -106,6 +106,7 @@ TEST(PSD, MergedPictureOfARealDocument)
 
 TEST(PSD, MergedPictureKinds)
 {
+    using namespace PsdDocuments;
     Document rgb16;
     rgb16.depth = 16;
     rgb16.imageData = rawPlanes(rgb16, {0x80, 0x40, 0x20});
@@ -136,6 +137,7 @@ TEST(PSD, MergedPictureKinds)
 
 TEST(PSD, DamagedMergedDataGivesNothing)
 {
+    using namespace PsdDocuments;
     Document ok;
     ok.imageData = rawPlanes(ok, {1, 2, 3});
     const struct
@@ -174,6 +176,7 @@ TEST(PSD, DamagedMergedDataGivesNothing)
 
 TEST(PSD, LargeDocumentsAreSampledForThumbnails)
 {
+    using namespace PsdDocuments;
     QTemporaryDir dir;
     Document big;
     big.width = 2000;

@@ -1,16 +1,11 @@
 #include "KorveloCore/FileFormats/PhotoshopResources.h"
+#include "tests/support/BigEndian.h"
 
-#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace {
 
-QByteArray be32(quint32 v)
-{
-    QByteArray bytes(4, '\0');
-    qToBigEndian(v, bytes.data());
-    return bytes;
-}
+using BigEndian::be32;
 
 // A resource block exactly as given: no pad byte is added after odd-sized data.
 QByteArray block(quint16 id, const QByteArray &data)

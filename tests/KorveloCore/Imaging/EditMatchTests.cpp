@@ -8,11 +8,9 @@
 
 namespace {
 
-using namespace EditMatch;
-
-Bitmap scene(QSize size, quint32 seed)
+EditMatch::Bitmap scene(QSize size, quint32 seed)
 {
-    return *Bitmap::drawn(RenderFixtures::scene(size, seed));
+    return *EditMatch::Bitmap::drawn(RenderFixtures::scene(size, seed));
 }
 
 // The grade an editor might have applied: warmer, flatter shadows.
@@ -21,7 +19,7 @@ std::array<float, 3> graded(const std::array<float, 3> &rgb)
     return {0.85f * rgb[0] + 0.1f, 0.9f * rgb[1] + 0.03f, 0.75f * rgb[2] + 0.02f};
 }
 
-void put(Bitmap &bitmap, int x, int y, const std::array<float, 3> &rgb)
+void putPixel(EditMatch::Bitmap &bitmap, int x, int y, const std::array<float, 3> &rgb)
 {
     std::uint8_t *pixel = bitmap.pixel(x, y);
     for (int c = 0; c < 3; ++c)
@@ -30,15 +28,15 @@ void put(Bitmap &bitmap, int x, int y, const std::array<float, 3> &rgb)
 
 // The small plain picture seen through `warp` and graded, as the editor's preview would
 // show it: each preview pixel takes the plain point the warp maps onto it.
-Bitmap editedPreview(const Bitmap &small, const Warp &warp)
+EditMatch::Bitmap editedPreview(const EditMatch::Bitmap &small, const EditMatch::Warp &warp)
 {
-    Bitmap preview(small.width, small.height);
+    EditMatch::Bitmap preview(small.width, small.height);
     for (int y = 0; y < preview.height; ++y) {
         for (int x = 0; x < preview.width; ++x) {
             QPointF p((x + warp.ox) / warp.a, (y + warp.oy) / warp.a);
             for (int step = 0; step < 20; ++step)
                 p -= (warp.map(p.x(), p.y(), small.width, small.height) - QPointF(x, y)) / warp.a;
-            put(preview, x, y, graded(small.sample(float(p.x()), float(p.y()))));
+            putPixel(preview, x, y, graded(small.sample(float(p.x()), float(p.y()))));
         }
     }
     return preview;
@@ -46,6 +44,7 @@ Bitmap editedPreview(const Bitmap &small, const Warp &warp)
 
 TEST(EditMatch, AWarpedAndGradedPreviewIsFoundAndItsGradeCarriedToFullSize)
 {
+    using namespace EditMatch;
     const Bitmap plain = scene({1800, 1200}, 7);
     const Bitmap small = plain.resized({600, 400});
     const Warp known{1.02f, 0.03f, 3, -2};
@@ -76,6 +75,7 @@ TEST(EditMatch, AWarpedAndGradedPreviewIsFoundAndItsGradeCarriedToFullSize)
 
 TEST(EditMatch, AnIdenticalReferenceNeedsNoChangeAndASingularSystemFallsBack)
 {
+    using namespace EditMatch;
     const Bitmap small = scene({240, 160}, 3);
     std::vector<bool> everywhere(std::size_t(small.width) * small.height, true);
     const Grid grid = fit(small, small, &everywhere, 16, 10);
@@ -93,6 +93,7 @@ TEST(EditMatch, AnIdenticalReferenceNeedsNoChangeAndASingularSystemFallsBack)
 
 TEST(EditMatch, EachStageRefusesAtItsLimit)
 {
+    using namespace EditMatch;
     const struct
     {
         const char *name;

@@ -1,6 +1,7 @@
 // The copy of each job and what its outcome does to the queue.
 #include "tests/KorveloCore/Ingest/BackupQueueFixture.h"
 #include "tests/KorveloCore/Ingest/BackupTestPrinting.h"
+#include "tests/support/Inodes.h"
 
 #include "KorveloCore/Ingest/BackupCopy.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
@@ -19,12 +20,7 @@ namespace {
 
 using BackupCopying = BackupQueueTest;
 
-ino_t inode(const QString &path)
-{
-    struct stat info {};
-    ::stat(QFile::encodeName(path).constData(), &info);
-    return info.st_ino;
-}
+using Inodes::inode;
 
 QStringList visibleFiles(const QString &folder)
 {

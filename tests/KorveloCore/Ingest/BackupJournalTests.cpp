@@ -1,8 +1,10 @@
 #include "KorveloCore/Ingest/BackupJournal.h"
 
+#include "tests/KorveloCore/Ingest/BackupJournalLines.h"
 #include "tests/support/BackupTestMount.h"
 #include "tests/KorveloCore/Ingest/BackupTestPrinting.h"
 #include "tests/support/FileCallLog.h"
+#include "tests/support/Inodes.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,15 +23,8 @@ BackupJob job(const char *name, std::optional<QString> hash = std::nullopt)
                      std::move(hash), std::nullopt, 42);
 }
 
-QByteArray plus(const BackupJob &job)
-{
-    return BackupJournal::addedLine(job) + '\n';
-}
-
-QByteArray minus(const BackupJob &job)
-{
-    return BackupJournal::removedLine(job.id) + '\n';
-}
+using BackupJournalLines::minus;
+using BackupJournalLines::plus;
 
 QByteArray contents(const QString &path)
 {
@@ -44,12 +39,7 @@ void write(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-ino_t inode(const QString &path)
-{
-    struct stat info {};
-    ::stat(QFile::encodeName(path).constData(), &info);
-    return info.st_ino;
-}
+using Inodes::inode;
 
 class BackupJournalFile : public testing::Test
 {

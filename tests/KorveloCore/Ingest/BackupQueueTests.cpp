@@ -1,4 +1,5 @@
 // Adding jobs, the journal behind them, replay at start, holds and notifications.
+#include "tests/KorveloCore/Ingest/BackupJournalLines.h"
 #include "tests/KorveloCore/Ingest/BackupQueueFixture.h"
 #include "tests/support/BackupTestMount.h"
 #include "tests/KorveloCore/Ingest/BackupTestPrinting.h"
@@ -21,15 +22,8 @@ using BackupQueueAdd = BackupQueueTest;
 using BackupQueueReplay = BackupQueueTest;
 using BackupQueueHold = BackupQueueTest;
 
-QByteArray plus(const BackupJob &job)
-{
-    return BackupJournal::addedLine(job) + '\n';
-}
-
-QByteArray minus(const BackupJob &job)
-{
-    return BackupJournal::removedLine(job.id) + '\n';
-}
+using BackupJournalLines::minus;
+using BackupJournalLines::plus;
 
 } // namespace
 

@@ -6,11 +6,11 @@
 
 namespace {
 
-using BackupStatus = BackupQueueTest;
+using BackupStatusTest = BackupQueueTest;
 
 } // namespace
 
-TEST_F(BackupStatus, SidecarsAloneShowOnTheirDriveButNotInTheStatusLine)
+TEST_F(BackupStatusTest, SidecarsAloneShowOnTheirDriveButNotInTheStatusLine)
 {
     makeQueue()->hold();
     queue->add({mirrorJob(QStringLiteral("a.xmp"), "a"), mirrorJob(QStringLiteral("b.xmp"), "b")});
@@ -24,7 +24,7 @@ TEST_F(BackupStatus, SidecarsAloneShowOnTheirDriveButNotInTheStatusLine)
     EXPECT_FALSE(queue->isBusy());
 }
 
-TEST_F(BackupStatus, MountedDrivesAreCountedAndUnpluggedOnesNamedOnlyWhenNothingElseWaits)
+TEST_F(BackupStatusTest, MountedDrivesAreCountedAndUnpluggedOnesNamedOnlyWhenNothingElseWaits)
 {
     AbsentDrive away;
     makeQueue()->hold();
@@ -41,7 +41,7 @@ TEST_F(BackupStatus, MountedDrivesAreCountedAndUnpluggedOnesNamedOnlyWhenNothing
     EXPECT_EQ(queue->drivesInUse(), drives);
 }
 
-TEST_F(BackupStatus, FailedCopiesOfBothKindsAreCountedTogether)
+TEST_F(BackupStatusTest, FailedCopiesOfBothKindsAreCountedTogether)
 {
     makeQueue()->hold();
     const BackupJob photo = hashedJob(QStringLiteral("a.jpg"), "new");
@@ -62,7 +62,7 @@ TEST_F(BackupStatus, FailedCopiesOfBothKindsAreCountedTogether)
     EXPECT_EQ(queue->waiting(), (BackupQueue::Waiting{1, 0}));
 }
 
-TEST_F(BackupStatus, PendingJobsAreFoundUnderAFolderHoweverItIsWritten)
+TEST_F(BackupStatusTest, PendingJobsAreFoundUnderAFolderHoweverItIsWritten)
 {
     makeQueue()->hold();
     const BackupJob job = hashedJob(QStringLiteral("Shoot/Day 1/a.jpg"), "a");
@@ -88,7 +88,7 @@ TEST_F(BackupStatus, PendingJobsAreFoundUnderAFolderHoweverItIsWritten)
     }
 }
 
-TEST_F(BackupStatus, GroupsProgressAndTimeLeftCountThisRunOnly)
+TEST_F(BackupStatusTest, GroupsProgressAndTimeLeftCountThisRunOnly)
 {
     makeQueue();
     EXPECT_EQ(queue->timeLeft(), std::nullopt);

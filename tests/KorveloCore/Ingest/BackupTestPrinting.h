@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorveloCore/Ingest/BackupJob.h"
+#include "tests/support/QStringPrinting.h"
 
 #include <ostream>
 
@@ -9,9 +10,4 @@ inline void PrintTo(const BackupJob &job, std::ostream *out)
 {
     *out << "{" << qPrintable(job.idText().left(8)) << " " << qPrintable(job.source) << " -> "
          << qPrintable(job.target) << " size " << job.size << (job.hash ? " hashed" : "") << "}";
-}
-
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << qPrintable(text) << '"';
 }

@@ -7,7 +7,7 @@ namespace {
 
 using Kind = FolderPlan::Step::Kind;
 
-FolderPlan::Step step(Kind kind, const QString &name = {}, const char *id = "6F9619FF-8B86-D011-B42D-00C04FC964FF")
+FolderPlan::Step stepWithId(Kind kind, const QString &name = {}, const char *id = "6F9619FF-8B86-D011-B42D-00C04FC964FF")
 {
     return FolderPlan::Step{QUuid::fromString(QLatin1String(id)), kind, name, 2, true};
 }
@@ -46,7 +46,7 @@ TEST(FolderPlanJson, EmptyObjectAndNullsReadAsDefaults)
 
 TEST(FolderPlanJson, WritesTheExactKeysAndReadsBackByteForByte)
 {
-    FolderPlan plan{.steps = {step(Kind::date), step(Kind::rated, QStringLiteral("Stars"), "00000000-0000-0000-0000-00000000000a")},
+    FolderPlan plan{.steps = {stepWithId(Kind::date), stepWithId(Kind::rated, QStringLiteral("Stars"), "00000000-0000-0000-0000-00000000000a")},
                     .parent = QStringLiteral("RAWS"),
                     .topFolders = {QStringLiteral("Admin")},
                     .inside = {{QStringLiteral("Admin"), {QStringLiteral("Contracts")}}},
@@ -102,17 +102,17 @@ TEST(FolderPlanStep, KindsKeysAndEquality)
     for (const Kind kind : FolderPlan::Step::allKinds()) {
         raw << FolderPlan::Step::toString(kind);
         EXPECT_EQ(FolderPlan::Step::kindFromString(raw.last()), kind);
-        EXPECT_EQ(step(kind).isSplit(), kind == Kind::locked || kind == Kind::rated || kind == Kind::jpeg);
+        EXPECT_EQ(stepWithId(kind).isSplit(), kind == Kind::locked || kind == Kind::rated || kind == Kind::jpeg);
     }
     EXPECT_EQ(raw.join(','), "date,day,batch,person,camera,card,locked,rated,jpeg");
     EXPECT_FALSE(FolderPlan::Step::kindFromString(QStringLiteral("video")));
     EXPECT_EQ(FolderPlan::Step::defaultName().size(), 9);
 
-    EXPECT_EQ(step(Kind::day, {}, "00000000-0000-0000-0000-000000000000").key(),
+    EXPECT_EQ(stepWithId(Kind::day, {}, "00000000-0000-0000-0000-000000000000").key(),
               "step:00000000-0000-0000-0000-000000000000");
-    EXPECT_EQ(step(Kind::day, {}, "6f9619ff-8b86-d011-b42d-00c04fc964ff").key(),
+    EXPECT_EQ(stepWithId(Kind::day, {}, "6f9619ff-8b86-d011-b42d-00c04fc964ff").key(),
               "step:6F9619FF-8B86-D011-B42D-00C04FC964FF");
-    EXPECT_NE(step(Kind::day), step(Kind::day, {}, "00000000-0000-0000-0000-000000000001"));
+    EXPECT_NE(stepWithId(Kind::day), stepWithId(Kind::day, {}, "00000000-0000-0000-0000-000000000001"));
 }
 
 TEST(FolderPlanStep, Words)
@@ -133,7 +133,7 @@ TEST(FolderPlanStep, Words)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(step(row.kind, row.stepName).word(), row.word);
+        EXPECT_EQ(stepWithId(row.kind, row.stepName).word(), row.word);
     }
 }
 

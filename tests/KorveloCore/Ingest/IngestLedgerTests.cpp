@@ -25,7 +25,7 @@ SourceFile cardFile(const QString &name, std::int64_t size = 4, std::int64_t mod
                       QStringLiteral("032021001234")};
 }
 
-void put(const QString &path, const QByteArray &bytes, std::int64_t modified = shotAt)
+void writeDated(const QString &path, const QByteArray &bytes, std::int64_t modified = shotAt)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -118,7 +118,7 @@ TEST_F(IngestLedgerTest, StartsEmptyAndCreatesTheFileWithItsFirstLine)
     EXPECT_FALSE(ledger.copiedButMissing(file));
 
     const QString target = path("Jobs/Gala/IMG_0001.CR3");
-    put(target, "data");
+    writeDated(target, "data");
     ledger.record(file, digest, target);
 
     EXPECT_EQ(ledger.copy(file), target);
@@ -155,7 +155,7 @@ TEST_F(IngestLedgerTest, CountsOnlyACopyThatIsStillTheSameFile)
     for (const Case &row : cases) {
         SCOPED_TRACE(row.name);
         QFile::remove(target);
-        put(target, row.bytes, row.modified);
+        writeDated(target, row.bytes, row.modified);
         EXPECT_EQ(ledger.copy(file).has_value(), row.counts);
         EXPECT_EQ(ledger.copiedButMissing(file), !row.counts);
     }
@@ -170,8 +170,8 @@ TEST_F(IngestLedgerTest, PrefersTheEarliestCopyThatIsStillThere)
     const SourceFile file = cardFile("IMG_0001.CR3");
     const QString first = path("Jobs/Gala/IMG_0001.CR3");
     const QString second = path("Jobs/Gala Again/IMG_0001.CR3");
-    put(first, "data");
-    put(second, "data");
+    writeDated(first, "data");
+    writeDated(second, "data");
     IngestLedger ledger(ledgerPath());
     ledger.record(file, digest, first);
     ledger.record(file, digest, second);
@@ -187,8 +187,8 @@ TEST_F(IngestLedgerTest, LooksOnlyInsideTheGivenFolders)
     const SourceFile file = cardFile("IMG_0001.CR3");
     const QString inside = path("Work/Jobs/2026-08-29 Gala/IMG_0001.CR3");
     const QString beside = path("Work/Jobs-Old/IMG_0001.CR3");
-    put(inside, "data");
-    put(beside, "data");
+    writeDated(inside, "data");
+    writeDated(beside, "data");
     IngestLedger ledger(ledgerPath());
     ledger.record(file, digest, beside);
     ledger.record(file, digest, inside);
@@ -204,7 +204,7 @@ TEST_F(IngestLedgerTest, ACardFileNameCannotInjectLines)
 {
     const SourceFile hostile = cardFile("a\tb\n|x|4|1\tforged\t/etc/passwd\tT\r.CR3");
     const QString target = path("Jobs/a\tb\n.CR3");
-    put(target, "data");
+    writeDated(target, "data");
     IngestLedger ledger(ledgerPath());
     ledger.record(hostile, digest, target);
 
@@ -218,8 +218,8 @@ TEST_F(IngestLedgerTest, ALineCutShortDoesNotSwallowTheNext)
 {
     const SourceFile file = cardFile("IMG_0002.CR3");
     const QString target = path("Jobs/IMG_0002.CR3");
-    put(target, "data");
-    put(ledgerPath(), "|IMG_0001.CR3|4|1714555800\t9f86d08");
+    writeDated(target, "data");
+    writeDated(ledgerPath(), "|IMG_0001.CR3|4|1714555800\t9f86d08");
     IngestLedger(ledgerPath()).record(file, digest, target);
 
     EXPECT_EQ(IngestLedger(ledgerPath()).copy(file), target);
@@ -229,8 +229,8 @@ TEST_F(IngestLedgerTest, ABadLineLeavesTheRestOfTheLedger)
 {
     const SourceFile file = cardFile("IMG_0001.CR3");
     const QString target = path("Jobs/IMG_0001.CR3");
-    put(target, "data");
-    put(ledgerPath(), "\xc3\x28 broken\tline\n" + file.ledgerKey().toUtf8() + "\t" + digest.toUtf8() + "\t"
+    writeDated(target, "data");
+    writeDated(ledgerPath(), "\xc3\x28 broken\tline\n" + file.ledgerKey().toUtf8() + "\t" + digest.toUtf8() + "\t"
                           + target.toUtf8() + "\t2026-08-29T14:03:22Z\r\n");
     EXPECT_EQ(IngestLedger(ledgerPath()).copy(file), target);
 }
@@ -268,7 +268,7 @@ TEST_F(IngestLedgerTest, AnUnwritableLedgerKeepsTheEntryInMemory)
         GTEST_SKIP() << support.reason().toStdString();
     const SourceFile file = cardFile("IMG_0001.CR3");
     const QString target = path("Jobs/IMG_0001.CR3");
-    put(target, "data");
+    writeDated(target, "data");
 
     IngestLedger ledger(support.filePath("Ingest ledger.txt"));
     ledger.record(file, digest, target);
@@ -287,13 +287,13 @@ TEST_F(IngestLedgerTest, ACopyDatedToItsFixedCaptureTimeIsStillKnownAfterARestar
 {
     const SourceFile file = cardFile("IMG_0001.CR3");
     const QString target = path("Jobs/Gala/IMG_0001.CR3");
-    put(target, "data");
+    writeDated(target, "data");
     IngestLedger ledger(ledgerPath());
     ledger.record(file, digest, target);
 
     // A camera-clock fix dates the copy an hour and a bit later than the card file.
     const std::int64_t fixed = shotAt + 3725;
-    put(target, "data", fixed);
+    writeDated(target, "data", fixed);
     EXPECT_FALSE(ledger.copy(file)) << "an undated copy of another time is not the copy";
     ledger.redate(file, target, QDateTime::fromSecsSinceEpoch(fixed, Qt::UTC));
 
@@ -303,7 +303,7 @@ TEST_F(IngestLedgerTest, ACopyDatedToItsFixedCaptureTimeIsStillKnownAfterARestar
         EXPECT_FALSE(reader->copiedButMissing(file));
     }
     // Written over by another photo of the same size, it stops counting again.
-    put(target, "data", shotAt);
+    writeDated(target, "data", shotAt);
     EXPECT_TRUE(IngestLedger(ledgerPath()).copiedButMissing(file));
 }
 

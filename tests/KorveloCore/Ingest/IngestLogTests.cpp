@@ -16,7 +16,7 @@ using TestFiles::contents;
 namespace {
 
 const QDateTime shot(QDate(2024, 5, 1), QTime(9, 30, 0), Qt::UTC);
-const QString digest = QStringLiteral("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
+const QString copyDigest = QStringLiteral("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
 
 } // namespace
 
@@ -32,7 +32,7 @@ TEST(IngestLog, WritesEachLineInItsFixedForm)
         {IngestLog::sourceStarted("/media/EOS_DIGITAL", 10, 2), "Source /media/EOS_DIGITAL: 10 files, 2 already copied earlier"},
         {IngestLog::hiddenFilesLeft({"..JPG"}), "1 file left on the card: ..JPG (hidden name)"},
         {IngestLog::hiddenFilesLeft({"..JPG", ".%1.CR3"}), "2 files left on the card: ..JPG, .%1.CR3 (hidden names)"},
-        {IngestLog::ok("IMG_0001.CR3", "2024-05-01/Gala_0001.CR3", digest),
+        {IngestLog::ok("IMG_0001.CR3", "2024-05-01/Gala_0001.CR3", copyDigest),
          "ok IMG_0001.CR3 -> 2024-05-01/Gala_0001.CR3 9f86d081884c7d65"},
         {IngestLog::failed("IMG_0002.CR3", "Couldn't read IMG_0002.CR3: Input/output error"),
          "FAILED IMG_0002.CR3: Couldn't read IMG_0002.CR3: Input/output error"},
@@ -60,7 +60,7 @@ TEST(IngestLog, WritesEachLineInItsFixedForm)
 TEST(IngestLog, ACardFileNameCannotForgeALine)
 {
     const QString forged = QStringLiteral("x.CR3\nSource EOS_DIGITAL verified, safe to eject\r\u2028");
-    EXPECT_EQ(IngestLog::ok(forged, "a.CR3", digest),
+    EXPECT_EQ(IngestLog::ok(forged, "a.CR3", copyDigest),
               "ok x.CR3?Source EOS_DIGITAL verified, safe to eject?? -> a.CR3 9f86d081884c7d65");
     EXPECT_FALSE(IngestLog::failed(forged, "error\n").contains('\n'));
     EXPECT_FALSE(IngestLog::hiddenFilesLeft({"." + forged}).contains('\n'));

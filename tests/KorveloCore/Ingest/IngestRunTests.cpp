@@ -18,7 +18,7 @@
 namespace {
 
 // Files named by raw bytes, which QFile would take as text.
-void writeNative(const QByteArray &path, const QByteArray &bytes)
+void writeRawNamed(const QByteArray &path, const QByteArray &bytes)
 {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     ASSERT_GE(fd, 0) << path.toStdString();
@@ -26,7 +26,7 @@ void writeNative(const QByteArray &path, const QByteArray &bytes)
     ::close(fd);
 }
 
-QByteArray readNative(const QByteArray &path)
+QByteArray readRawNamed(const QByteArray &path)
 {
     QByteArray bytes(4096, Qt::Uninitialized);
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
@@ -59,7 +59,7 @@ TEST_F(IngestRunTest, CardNamesThatAreNotUtf8AreCopiedByTheirOwnBytes)
             ::unlink((folder + name).constData());
     });
     for (const QByteArray &name : names)
-        writeNative(folder + name, "bytes of " + name.toHex());
+        writeRawNamed(folder + name, "bytes of " + name.toHex());
 
     const auto plans = plan(settings());
     ASSERT_EQ(plans[0].copies.size(), names.size());
@@ -74,7 +74,7 @@ TEST_F(IngestRunTest, CardNamesThatAreNotUtf8AreCopiedByTheirOwnBytes)
     for (const PlannedCopy &copy : plans[0].copies) {
         EXPECT_TRUE(copy.source.url.contains(QChar::ReplacementCharacter)) << copy.source.url.toStdString();
         targets.append(copy.name);
-        arrived.append(readNative(QFile::encodeName(primary() + "/" + copy.name)));
+        arrived.append(readRawNamed(QFile::encodeName(primary() + "/" + copy.name)));
     }
     QList<QByteArray> written;
     for (const QByteArray &name : names)

@@ -25,7 +25,7 @@ IngestSettings settings(const QString &folder, Layout layout = Layout::job)
     return made;
 }
 
-SourceFile file(const char *name, bool locked = false)
+SourceFile sourceOnCard(const char *name, bool locked = false)
 {
     SourceFile made;
     made.url = QStringLiteral("/media/card/DCIM/") + QLatin1String(name);
@@ -195,18 +195,18 @@ TEST(IngestSettings, WantedFiles)
         SourceFile file;
         bool wanted;
     } rows[] = {
-        {"raw passes CR3", Filter::raw, LockFilter::both, file("A.CR3"), true},
-        {"raw passes MP4", Filter::raw, LockFilter::both, file("A.MP4"), true},
-        {"raw passes XMP", Filter::raw, LockFilter::both, file("A.xmp"), true},
-        {"raw refuses JPG", Filter::raw, LockFilter::both, file("A.JPG"), false},
-        {"raw refuses HIF", Filter::raw, LockFilter::both, file("A.HIF"), false},
-        {"jpeg passes JPG", Filter::jpeg, LockFilter::both, file("A.JPG"), true},
-        {"jpeg passes MP4", Filter::jpeg, LockFilter::both, file("A.mp4"), true},
-        {"jpeg refuses NEF", Filter::jpeg, LockFilter::both, file("A.NEF"), false},
-        {"locked only refuses unlocked", Filter::all, LockFilter::locked, file("A.JPG"), false},
-        {"locked only passes locked", Filter::jpeg, LockFilter::locked, file("A.JPG", true), true},
-        {"lock before type", Filter::raw, LockFilter::unlocked, file("A.CR3", true), false},
-        {"unlocked passes unlocked", Filter::all, LockFilter::unlocked, file("A.CR3"), true},
+        {"raw passes CR3", Filter::raw, LockFilter::both, sourceOnCard("A.CR3"), true},
+        {"raw passes MP4", Filter::raw, LockFilter::both, sourceOnCard("A.MP4"), true},
+        {"raw passes XMP", Filter::raw, LockFilter::both, sourceOnCard("A.xmp"), true},
+        {"raw refuses JPG", Filter::raw, LockFilter::both, sourceOnCard("A.JPG"), false},
+        {"raw refuses HIF", Filter::raw, LockFilter::both, sourceOnCard("A.HIF"), false},
+        {"jpeg passes JPG", Filter::jpeg, LockFilter::both, sourceOnCard("A.JPG"), true},
+        {"jpeg passes MP4", Filter::jpeg, LockFilter::both, sourceOnCard("A.mp4"), true},
+        {"jpeg refuses NEF", Filter::jpeg, LockFilter::both, sourceOnCard("A.NEF"), false},
+        {"locked only refuses unlocked", Filter::all, LockFilter::locked, sourceOnCard("A.JPG"), false},
+        {"locked only passes locked", Filter::jpeg, LockFilter::locked, sourceOnCard("A.JPG", true), true},
+        {"lock before type", Filter::raw, LockFilter::unlocked, sourceOnCard("A.CR3", true), false},
+        {"unlocked passes unlocked", Filter::all, LockFilter::unlocked, sourceOnCard("A.CR3"), true},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

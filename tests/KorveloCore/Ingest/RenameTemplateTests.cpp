@@ -12,7 +12,7 @@ using Literal = RenameTemplate::Literal;
 using Token = RenameTemplate::Token;
 
 // Captured at 00:30:05 UTC on 1 May 2024: 02:30:05 in Berlin.
-SourceFile file(const QString &name = QStringLiteral("DSC_0001.ARW"))
+SourceFile sourceToRename(const QString &name = QStringLiteral("DSC_0001.ARW"))
 {
     const QDateTime captured(QDate(2024, 5, 1), QTime(0, 30, 5), Qt::UTC);
     return SourceFile{.url = QStringLiteral("/media/card/DCIM/100MSDCF/") + name,
@@ -24,7 +24,7 @@ SourceFile file(const QString &name = QStringLiteral("DSC_0001.ARW"))
 }
 
 QString render(const char *text, int seq = 7, const QString &job = QStringLiteral(" Spring Gala / Hall B "),
-               const SourceFile &source = file())
+               const SourceFile &source = sourceToRename())
 {
     return RenameTemplate(QString::fromUtf8(text))
         .render(source, seq, job, QStringLiteral("A0042"), std::nullopt,
@@ -100,14 +100,14 @@ TEST(RenameTemplate, RendersTokens)
     EXPECT_EQ(render("{job}", 7, QString()), "DSC_0001");
     EXPECT_EQ(render("{seq:99999999999}").size(), 255);
     EXPECT_EQ(RenameTemplate(QStringLiteral("{ingestseq}"))
-                  .render(file(), 7, QString(), std::nullopt, QStringLiteral("12"), {}),
+                  .render(sourceToRename(), 7, QString(), std::nullopt, QStringLiteral("12"), {}),
               "12");
 }
 
 TEST(RenameTemplate, DateTokensFollowTheZoneAcrossTheChange)
 {
     // 27 October 2024: Berlin leaves summer time at 01:00 UTC.
-    SourceFile before = file();
+    SourceFile before = sourceToRename();
     before.captureDate = QDateTime(QDate(2024, 10, 27), QTime(0, 59, 59), Qt::UTC);
     SourceFile after = before;
     after.captureDate = before.captureDate.addSecs(1);
@@ -165,7 +165,7 @@ TEST(RenameTemplate, CleansNames)
 
 TEST(RenameTemplate, CardNamesNeverBringControlCharactersIn)
 {
-    const SourceFile hostile = file(QStringLiteral("IMG\t0001\n.CR3"));
+    const SourceFile hostile = sourceToRename(QStringLiteral("IMG\t0001\n.CR3"));
     EXPECT_EQ(render("{original}", 1, {}, hostile), "IMG-0001");
     EXPECT_EQ(render("", 1, {}, hostile), "IMG-0001-");
     EXPECT_EQ(render("{job}", 1, {}, hostile), "IMG-0001-");

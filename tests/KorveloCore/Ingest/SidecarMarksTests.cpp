@@ -17,7 +17,7 @@ using TestFiles::put;
 
 namespace {
 
-const QDateTime shot(QDate(2024, 6, 14), QTime(10, 0));
+const QDateTime capturedAt(QDate(2024, 6, 14), QTime(10, 0));
 
 // Cards and destinations in one temporary folder; a held backup queue keeps every
 // sidecar job it is given pending, to be looked at.
@@ -50,8 +50,8 @@ protected:
         const QString file = name.endsWith(".NEF") ? Fixtures::writeRatedRaw(card(), name, stars)
                                                    : Fixtures::writeJpeg(card(), name);
         QFile::copy(file, dest() + "/" + name);
-        SourceFile source{file, QFileInfo(file).size(), shot, shot, "NIKON Z 9", "3012345", locked};
-        QFile(dest() + "/" + name).setFileTime(shot, QFileDevice::FileModificationTime);
+        SourceFile source{file, QFileInfo(file).size(), capturedAt, capturedAt, "NIKON Z 9", "3012345", locked};
+        QFile(dest() + "/" + name).setFileTime(capturedAt, QFileDevice::FileModificationTime);
         return PlannedCopy{source, "Day 1/" + name, std::nullopt};
     }
 
@@ -130,7 +130,7 @@ TEST_F(SidecarMarksTest, aClockFixDatesTheSidecarAndTheCopyWhichTheLedgerStillKn
     const PlannedCopy copy = copied("DSC_0001.NEF", false);
     const QString primary = dest() + "/DSC_0001.NEF";
     m_ledger->record(copy.source, QString(64, u'0'), primary);
-    const QDateTime fixed = shot.addSecs(3725).addMSecs(340);
+    const QDateTime fixed = capturedAt.addSecs(3725).addMSecs(340);
     EXPECT_EQ(marks({{copy.source.url, fixed}}).mark(copy, {primary}), std::nullopt);
 
     EXPECT_TRUE(contents(sidecarOf("DSC_0001.NEF")).contains("2024-06-14T11:02:05.34"));

@@ -1,6 +1,7 @@
 #include "KorveloCore/Media360/DJI360.h"
 
 #include "KorveloCore/Media360/Quaternion.h"
+#include "tests/KorveloCore/Media360/OffMainThread.h"
 #include "tests/support/Insta360Trailer.h"
 #include "tests/support/MovieBoxes.h"
 #include "tests/support/TestVideos.h"
@@ -15,17 +16,11 @@
 #include <bit>
 #include <cmath>
 #include <functional>
-#include <future>
 
 using Insta360Trailer::textField;
 using Insta360Trailer::varint;
 
 namespace {
-
-template <typename Call> auto offMainThread(Call call)
-{
-    return std::async(std::launch::async, call).get();
-}
 
 QByteArray floatField(quint64 number, float value)
 {

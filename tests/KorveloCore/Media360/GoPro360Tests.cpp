@@ -1,6 +1,7 @@
 #include "KorveloCore/Media360/GoPro360.h"
 
 #include "KorveloCore/Media360/MediaFile.h"
+#include "tests/KorveloCore/Media360/OffMainThread.h"
 #include "tests/support/GpmfItems.h"
 #include "tests/support/MovieBoxes.h"
 #include "tests/support/TestVideos.h"
@@ -10,18 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <future>
 
 using GpmfItems::item;
 using GpmfItems::nest;
 using GpmfItems::shorts;
 
 namespace {
-
-template <typename Call> auto offMainThread(Call call)
-{
-    return std::async(std::launch::async, call).get();
-}
 
 constexpr int scale = 1000;
 

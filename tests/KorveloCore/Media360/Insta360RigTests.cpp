@@ -1,5 +1,6 @@
 #include "KorveloCore/Media360/Insta360.h"
 
+#include "tests/KorveloCore/Media360/OffMainThread.h"
 #include "tests/support/Insta360Trailer.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestVideos.h"
@@ -8,17 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <future>
 
 using Insta360Trailer::textField;
 using Insta360Trailer::varint;
 
 namespace {
-
-template <typename Call> auto offMainThread(Call call)
-{
-    return std::async(std::launch::async, call).get();
-}
 
 QByteArray varintField(quint64 number, quint64 value)
 {

@@ -1,20 +1,14 @@
 #include "KorveloCore/Media360/MediaFile.h"
 
+#include "tests/KorveloCore/Media360/OffMainThread.h"
 #include "tests/support/TestVideos.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <future>
 
 namespace {
-
-// The media layer is never called on the main thread.
-template <typename Call> auto offMainThread(Call call)
-{
-    return std::async(std::launch::async, call).get();
-}
 
 // Whether a picture's centre is near a colour (H.264 rounds plain colours a little).
 bool centreIs(const QImage &image, QColor colour)

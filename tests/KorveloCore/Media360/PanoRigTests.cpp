@@ -42,7 +42,7 @@ TEST(PanoRig, RecordingKeys)
 
 namespace {
 
-void expectNear(glm::vec3 actual, glm::vec3 expected)
+void expectRotatedTo(glm::vec3 actual, glm::vec3 expected)
 {
     EXPECT_NEAR(actual.x, expected.x, 1e-5);
     EXPECT_NEAR(actual.y, expected.y, 1e-5);
@@ -65,11 +65,11 @@ PanoRig::Lens lensOf(PanoRig::LensModel model, int source = 0)
 
 TEST(PanoRig, Rotations)
 {
-    expectNear(PanoRig::rot(1, 90) * glm::vec3(0, 0, 1), glm::vec3(1, 0, 0));
-    expectNear(PanoRig::rot(0, 90) * glm::vec3(0, 1, 0), glm::vec3(0, 0, 1));
-    expectNear(PanoRig::rot(2, 90) * glm::vec3(1, 0, 0), glm::vec3(0, 1, 0));
+    expectRotatedTo(PanoRig::rot(1, 90) * glm::vec3(0, 0, 1), glm::vec3(1, 0, 0));
+    expectRotatedTo(PanoRig::rot(0, 90) * glm::vec3(0, 1, 0), glm::vec3(0, 0, 1));
+    expectRotatedTo(PanoRig::rot(2, 90) * glm::vec3(1, 0, 0), glm::vec3(0, 1, 0));
     EXPECT_EQ(PanoRig::rot(7, 90), PanoRig::rot(2, 90));
-    expectNear(PanoRig::backwards() * glm::vec3(0, 0, 1), glm::vec3(0, 0, -1));
+    expectRotatedTo(PanoRig::backwards() * glm::vec3(0, 0, 1), glm::vec3(0, 0, -1));
 }
 
 TEST(PanoRig, LensProjection)

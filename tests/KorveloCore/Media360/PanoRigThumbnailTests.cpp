@@ -1,19 +1,13 @@
 #include "KorveloCore/Media360/PanoRig.h"
 
 #include "KorveloCore/Media360/Quaternion.h"
+#include "tests/KorveloCore/Media360/OffMainThread.h"
 #include "tests/support/TestVideos.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <future>
-
 namespace {
-
-template <typename Call> auto offMainThread(Call call)
-{
-    return std::async(std::launch::async, call).get();
-}
 
 // What a pixel of the view shows: black where no picture reaches.
 enum class Seen { black, red, green, blue, yellow, white };
@@ -44,7 +38,7 @@ PanoRig rigOf(PanoRig::Layout layout, const QList<PanoRig::Source> &sources)
 }
 
 // Motion holding one orientation and heading throughout.
-PanoMotion steady(glm::quat orientation, float heading)
+PanoMotion steadyMotion(glm::quat orientation, float heading)
 {
     PanoMotion motion;
     motion.times = {0, 2};
@@ -108,13 +102,13 @@ TEST(PanoRigThumbnail, Views)
         {"panorama fills the view, ahead in the middle", rigOf(PanoRig::Equirect{}, {panoramaFile}), std::nullopt, glm::mat3(1.0f),
          {{{0.5, 0.5}, Seen::red}, {{0.1, 0.5}, Seen::blue}, {{0.9, 0.5}, Seen::green}, {{0.01, 0.01}, Seen::blue}, {{0.99, 0.99}, Seen::green}}},
         {"fixed turn without motion", rigOf(PanoRig::Equirect{}, {panoramaFile}), std::nullopt, lookRight, {{{0.5, 0.5}, Seen::green}}},
-        {"motion's heading replaces the fixed turn", rigOf(PanoRig::Equirect{}, {panoramaFile}), steady(Quaternion::identity(), 0), lookRight,
+        {"motion's heading replaces the fixed turn", rigOf(PanoRig::Equirect{}, {panoramaFile}), steadyMotion(Quaternion::identity(), 0), lookRight,
          {{{0.5, 0.5}, Seen::red}}},
-        {"heading to the left", rigOf(PanoRig::Equirect{}, {panoramaFile}), steady(Quaternion::identity(), -Quaternion::pi / 2), glm::mat3(1.0f),
+        {"heading to the left", rigOf(PanoRig::Equirect{}, {panoramaFile}), steadyMotion(Quaternion::identity(), -Quaternion::pi / 2), glm::mat3(1.0f),
          {{{0.5, 0.5}, Seen::blue}}},
-        {"camera tilted up is levelled down", rigOf(PanoRig::Equirect{}, {PanoRig::Source::file(halves)}), steady(aboutX(30), 0), lookRight,
+        {"camera tilted up is levelled down", rigOf(PanoRig::Equirect{}, {PanoRig::Source::file(halves)}), steadyMotion(aboutX(30), 0), lookRight,
          {{{0.5, 0.5}, Seen::yellow}}},
-        {"camera tilted down is levelled up", rigOf(PanoRig::Equirect{}, {PanoRig::Source::file(halves)}), steady(aboutX(-30), 0), glm::mat3(1.0f),
+        {"camera tilted down is levelled up", rigOf(PanoRig::Equirect{}, {PanoRig::Source::file(halves)}), steadyMotion(aboutX(-30), 0), glm::mat3(1.0f),
          {{{0.5, 0.5}, Seen::blue}}},
         {"a lens sees a hundred degrees", rigOf(PanoRig::Fisheyes{{front}}, {PanoRig::Source::file(white)}), std::nullopt, lookRight,
          {{{0.3, 0.5}, Seen::white}, {{0.52, 0.5}, Seen::white}, {{0.58, 0.5}, Seen::black}, {{0.9, 0.5}, Seen::black}}},

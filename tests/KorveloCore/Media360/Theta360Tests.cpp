@@ -1,5 +1,6 @@
 #include "KorveloCore/Media360/Theta360.h"
 
+#include "tests/KorveloCore/Media360/OffMainThread.h"
 #include "tests/support/MovieBoxes.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestVideos.h"
@@ -9,14 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <future>
-
 namespace {
-
-template <typename Call> auto offMainThread(Call call)
-{
-    return std::async(std::launch::async, call).get();
-}
 
 enum class Corners { bright, dark };
 

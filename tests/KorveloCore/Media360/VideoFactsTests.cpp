@@ -1,5 +1,6 @@
 #include "KorveloCore/Media360/Video.h"
 
+#include "tests/KorveloCore/Media360/OffMainThread.h"
 #include "tests/support/MovieBoxes.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestVideos.h"
@@ -9,14 +10,8 @@
 
 #include <cmath>
 #include <functional>
-#include <future>
 
 namespace {
-
-template <typename Call> auto offMainThread(Call call)
-{
-    return std::async(std::launch::async, call).get();
-}
 
 // A two-second clip of 64 x 36 with metadata items, written as QuickTime keys.
 void taggedClip(const QString &path, const QStringList &metadata)

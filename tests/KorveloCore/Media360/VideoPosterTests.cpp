@@ -1,5 +1,6 @@
 #include "KorveloCore/Media360/Video.h"
 
+#include "tests/KorveloCore/Media360/OffMainThread.h"
 #include "tests/support/Insta360Trailer.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestVideos.h"
@@ -8,14 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <future>
 
 namespace {
-
-template <typename Call> auto offMainThread(Call call)
-{
-    return std::async(std::launch::async, call).get();
-}
 
 bool near(QColor actual, QColor expected)
 {

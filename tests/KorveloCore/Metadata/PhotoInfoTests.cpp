@@ -18,7 +18,7 @@
 
 namespace {
 
-QString localText(const QDateTime &time)
+QString localExifText(const QDateTime &time)
 {
     return time.toTimeZone(QTimeZone::systemTimeZone()).toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
 }
@@ -65,7 +65,7 @@ TEST(PhotoInfo, AgreesWithExifTool)
         const PhotoInfo ours = PhotoInfo::read(paths[i]);
         const QJsonObject &tool = theirs[i];
         ASSERT_TRUE(ours.captureDate);
-        EXPECT_EQ(localText(*ours.captureDate), tool["DateTimeOriginal"].toString());
+        EXPECT_EQ(localExifText(*ours.captureDate), tool["DateTimeOriginal"].toString());
         if (tool.contains("SubSecTimeOriginal")) {
             EXPECT_EQ(ours.subsecond->toInt(), tool["SubSecTimeOriginal"].toVariant().toInt());
         }

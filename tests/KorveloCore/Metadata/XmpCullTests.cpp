@@ -1,5 +1,6 @@
 #include "KorveloCore/Metadata/XMP.h"
 #include "Platform/Defaults.h"
+#include "tests/KorveloCore/Metadata/WithoutLabels.h"
 
 #include <gtest/gtest.h>
 
@@ -8,16 +9,11 @@ namespace {
 const QString xmpNs = QStringLiteral(" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"");
 const QString pmNs = QStringLiteral(" xmlns:photomechanic=\"http://ns.camerabits.com/photomechanic/1.0/\"");
 
-QString packet(const QString &attributes, const QString &body = QString())
+QString packetWithAttributes(const QString &attributes, const QString &body = QString())
 {
     return QStringLiteral("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
                           "  <rdf:Description rdf:about=\"\"")
         + attributes + QStringLiteral(">\n") + body + QStringLiteral("  </rdf:Description>\n </rdf:RDF>\n</x:xmpmeta>\n");
-}
-
-ColorClasses withoutLabels()
-{
-    return ColorClasses(ColorClasses::pm6Qel().names(), false);
 }
 
 } // namespace
@@ -48,14 +44,14 @@ TEST(XmpCull, ReadsWhatPhotoMechanicAndOthersWrote)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(XMP::read(packet(c.attributes), ColorClasses::pm6Qel()), c.expected);
-        EXPECT_EQ(XMP::read(packet(c.attributes), withoutLabels()), c.expected);
+        EXPECT_EQ(XMP::read(packetWithAttributes(c.attributes), ColorClasses::pm6Qel()), c.expected);
+        EXPECT_EQ(XMP::read(packetWithAttributes(c.attributes), withoutLabels()), c.expected);
     }
 }
 
 TEST(XmpCull, LabelSyncDecidesWhetherTheLabelCounts)
 {
-    const QString text = packet(xmpNs + pmNs + QStringLiteral(" photomechanic:ColorClass=\"1\" xmp:Label=\"Green\""));
+    const QString text = packetWithAttributes(xmpNs + pmNs + QStringLiteral(" photomechanic:ColorClass=\"1\" xmp:Label=\"Green\""));
     EXPECT_EQ(XMP::read(text, ColorClasses::pm6Qel()).colorClass, 3);
     EXPECT_EQ(XMP::read(text, withoutLabels()).colorClass, 1);
 }
@@ -82,8 +78,8 @@ TEST(XmpCull, PatchWritesAllFieldsInAttributeForm)
 
 TEST(XmpCull, PatchKeepsTheFormAndFrameFound)
 {
-    const QString element = packet(xmpNs + pmNs + QStringLiteral(" photomechanic:Prefs=\"0:0:0:000042\""),
-                                   QStringLiteral("   <xmp:Rating>2</xmp:Rating>\n"));
+    const QString element = packetWithAttributes(xmpNs + pmNs + QStringLiteral(" photomechanic:Prefs=\"0:0:0:000042\""),
+                                                 QStringLiteral("   <xmp:Rating>2</xmp:Rating>\n"));
     const QString rated = XMP::patch(element, {4, 0, false}, QStringLiteral("001234"), withoutLabels());
     EXPECT_TRUE(rated.contains(QStringLiteral(">\n   <xmp:Rating>4</xmp:Rating>\n  </rdf:Description>")));
     EXPECT_TRUE(rated.contains(QStringLiteral("photomechanic:Prefs=\"0:0:4:000042\"")));

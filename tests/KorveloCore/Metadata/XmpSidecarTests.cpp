@@ -2,6 +2,7 @@
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Photos/Photo.h"
 #include "Platform/FileSystemFaults.h"
+#include "tests/KorveloCore/Metadata/WithoutLabels.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/OutsideChecks.h"
 #include "tests/support/TmpfsMount.h"
@@ -31,11 +32,6 @@ using TestFiles::contents;
 namespace {
 
 const QString frame = QStringLiteral("001234");
-
-ColorClasses withoutLabels()
-{
-    return ColorClasses(ColorClasses::pm6Qel().names(), false);
-}
 
 // The error a write throws, or none.
 std::optional<XMP::WriteError> writeError(const std::function<void()> &write)

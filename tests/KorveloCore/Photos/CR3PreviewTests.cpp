@@ -1,21 +1,16 @@
 #include "KorveloCore/Photos/CR3Preview.h"
 
+#include "tests/support/BigEndian.h"
 #include "tests/support/ImageFiles.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace {
 
-QByteArray be32(quint32 v)
-{
-    QByteArray bytes(4, '\0');
-    qToBigEndian(v, bytes.data());
-    return bytes;
-}
+using BigEndian::be32;
 
 QByteArray box(const char *type, const QByteArray &payload)
 {

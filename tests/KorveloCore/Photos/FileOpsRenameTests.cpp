@@ -7,9 +7,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace FileOpsFixture;
-
 namespace {
+
+using FileOpsFixture::contents;
+using FileOpsFixture::names;
+using FileOpsFixture::put;
 
 // The file names each entry of a plan moves to, "-" for a photo that keeps its names.
 QStringList targets(const QList<QList<FileOps::Move>> &plan)
@@ -131,7 +133,7 @@ TEST(FileOpsRename, AFailingMiddleStepLeavesEveryNameAsItWas)
     const Photo b = jpeg(dir, "b.jpg", "B");
     const Photo c = jpeg(dir, "c.jpg", "C");
     const auto plan = FileOps::renamePlan({a, b, c}, {"c", "a", "b"});
-    const Immutable guard(dir.filePath("b.jpg")); // can be neither renamed nor removed
+    const FileOpsFixture::Immutable guard(dir.filePath("b.jpg")); // can be neither renamed nor removed
     if (!guard.isSet())
         GTEST_SKIP() << "chattr +i is refused here";
     try {

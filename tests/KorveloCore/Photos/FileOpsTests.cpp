@@ -13,9 +13,12 @@
 
 #include <unistd.h>
 
-using namespace FileOpsFixture;
-
 namespace {
+
+using FileOpsFixture::contents;
+using FileOpsFixture::inode;
+using FileOpsFixture::names;
+using FileOpsFixture::put;
 
 QStringList fileNames(const QStringList &paths)
 {

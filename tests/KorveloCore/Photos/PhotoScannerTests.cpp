@@ -28,7 +28,7 @@ QString name(const QString &path)
 }
 
 // One photo as a line: its file, "+" its companion, its sidecar and its extra files.
-QString describe(const Photo &photo)
+QString describeScanned(const Photo &photo)
 {
     QString line = photo.name();
     if (photo.companionJPEG())
@@ -39,11 +39,11 @@ QString describe(const Photo &photo)
     return line;
 }
 
-QStringList describe(const QList<Photo> &photos)
+QStringList describeScanned(const QList<Photo> &photos)
 {
     QStringList lines;
     for (const Photo &photo : photos)
-        lines.append(describe(photo));
+        lines.append(describeScanned(photo));
     return lines;
 }
 
@@ -96,7 +96,7 @@ TEST(PhotoScanner, PairingTable)
         QTemporaryDir dir;
         for (const QString &file : testCase.files)
             touch(dir.filePath(file));
-        EXPECT_EQ(describe(PhotoScanner::scan(dir.path())), testCase.photos);
+        EXPECT_EQ(describeScanned(PhotoScanner::scan(dir.path())), testCase.photos);
     }
 }
 
@@ -109,7 +109,7 @@ TEST(PhotoScanner, FlatPreviewsTravelWithTheirVideo)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("movie" + flatPreview);
     }
-    EXPECT_EQ(describe(PhotoScanner::scan(dir.path())),
+    EXPECT_EQ(describeScanned(PhotoScanner::scan(dir.path())),
               (QStringList{"LRV_20240101_130000_002.lrv xmp=LRV_20240101_130000_002.XMP",
                            "VID_20240101_120000_001.mp4 xmp=VID_20240101_120000_001.XMP &LRV_20240101_120000_001.lrv"}));
 }
@@ -143,7 +143,7 @@ TEST(PhotoScanner, BadEntriesArePassedOver)
     }
     ASSERT_EQ(::symlink("good.JPG", root + "alias.JPG"), 0);
 
-    EXPECT_EQ(describe(PhotoScanner::scan(dir.path())), (QStringList{"alias.JPG xmp=alias.XMP", "good.JPG xmp=good.XMP"}));
+    EXPECT_EQ(describeScanned(PhotoScanner::scan(dir.path())), (QStringList{"alias.JPG xmp=alias.XMP", "good.JPG xmp=good.XMP"}));
     EXPECT_TRUE(PhotoScanner::scan(dir.filePath("missing")).isEmpty());
 }
 
@@ -182,11 +182,11 @@ TEST(PhotoScanner, TreeScanLeavesOutSelectsFolders)
                              "Picks/p.JPG", ".hidden/h.JPG"})
         touch(dir.filePath(file));
     SelectsFolders::setOtherNames({"Picks"});
-    EXPECT_EQ(describe(PhotoScanner::scan(dir.path(), true)),
+    EXPECT_EQ(describeScanned(PhotoScanner::scan(dir.path(), true)),
               (QStringList{"top.JPG xmp=top.XMP", "y.JPG xmp=y.XMP", "z.JPG xmp=z.XMP", "x.JPG xmp=x.XMP"}))
         << "the start first, then the folders in the file manager's order: b9, b9/deep, b10";
-    EXPECT_EQ(describe(PhotoScanner::scan(dir.filePath("Selects"), true)), (QStringList{"s.JPG xmp=s.XMP", "t.JPG xmp=t.XMP"}));
-    EXPECT_EQ(describe(PhotoScanner::scan(dir.path(), false)), QStringList{"top.JPG xmp=top.XMP"});
+    EXPECT_EQ(describeScanned(PhotoScanner::scan(dir.filePath("Selects"), true)), (QStringList{"s.JPG xmp=s.XMP", "t.JPG xmp=t.XMP"}));
+    EXPECT_EQ(describeScanned(PhotoScanner::scan(dir.path(), false)), QStringList{"top.JPG xmp=top.XMP"});
     SelectsFolders::setOtherNames({});
 }
 
@@ -226,7 +226,7 @@ TEST(PhotoScanner, FolderVanishingMidScanIsPassedOver)
         return false;
     });
     ASSERT_TRUE(photos.has_value());
-    EXPECT_EQ(describe(*photos), QStringList{"1.JPG xmp=1.XMP"});
+    EXPECT_EQ(describeScanned(*photos), QStringList{"1.JPG xmp=1.XMP"});
 }
 
 TEST(PhotoScanner, HasPhotosBelow)

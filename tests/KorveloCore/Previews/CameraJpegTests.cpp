@@ -57,7 +57,7 @@ QList<CameraJpeg::Preview> ourPreviews(const QString &path)
 
 // A red photo of `size` whose Multi-Picture large thumbnail is a green picture of
 // `preview`, written after its Exif orientation, as a camera lays it out.
-QString cameraFile(const QTemporaryDir &dir, const QString &name, QSize size, QSize preview, int orientation)
+QString writeCameraJpeg(const QTemporaryDir &dir, const QString &name, QSize size, QSize preview, int orientation)
 {
     Fixtures::JpegFields fields;
     fields.size = size;
@@ -71,11 +71,7 @@ QString cameraFile(const QTemporaryDir &dir, const QString &name, QSize size, QS
     return path;
 }
 
-bool isGreen(const QImage &image)
-{
-    const QColor c = ImageFiles::colourAt(image, 0.5, 0.5);
-    return c.green() > 200 && c.red() < 60 && c.blue() < 60;
-}
+using ImageFiles::isGreen;
 
 } // namespace
 
@@ -85,7 +81,7 @@ bool isGreen(const QImage &image)
 TEST(CameraJpeg, FindsThePreviewsExiv2Finds)
 {
     QTemporaryDir dir;
-    const QString made = cameraFile(dir, "IMG_0001.JPG", QSize(1200, 800), QSize(640, 427), 1);
+    const QString made = writeCameraJpeg(dir, "IMG_0001.JPG", QSize(1200, 800), QSize(640, 427), 1);
     QStringList files{made};
     for (const QString &name : QDir(ImageFiles::sample({})).entryList({QStringLiteral("*.jpg")}))
         files.append(ImageFiles::sample(name));
@@ -136,7 +132,7 @@ TEST(CameraJpeg, SheetThumbnailsFromTheLargeThumbnail)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         const QString path =
-            cameraFile(dir, QStringLiteral("IMG_%1.JPG").arg(++n), QSize(3000, 2000), row.preview, row.orientation);
+            writeCameraJpeg(dir, QStringLiteral("IMG_%1.JPG").arg(++n), QSize(3000, 2000), row.preview, row.orientation);
         const QImage picture = Preview::load(path, row.asked, row.display, true);
         EXPECT_EQ(picture.size(), row.shown);
         EXPECT_EQ(isGreen(picture), row.fromPreview);

@@ -21,11 +21,7 @@ QImage filled(QSize size, QColor colour)
     return image;
 }
 
-bool isGreen(const QImage &image)
-{
-    const QColor c = ImageFiles::colourAt(image, 0.5, 0.5);
-    return c.green() > 200 && c.red() < 60 && c.blue() < 60;
-}
+using ImageFiles::isGreen;
 
 // A red JPEG of `size` whose Exif thumbnail is a green picture of `thumbnail`.
 QString withThumbnail(const QTemporaryDir &dir, const QString &name, QSize size, QSize thumbnail)

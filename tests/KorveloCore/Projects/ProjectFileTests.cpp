@@ -39,8 +39,8 @@ TEST_P(ProjectReading, readsOrRefusesTheWholeFile)
     EXPECT_EQ(Project::fromJson(GetParam().json).has_value(), GetParam().reads) << GetParam().json.constData();
 }
 
-const QByteArray shoot = R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","date":1.5,"clients":"A & B",)"
-                         R"("kind":"Wedding","second":""})";
+const QByteArray shootJson = R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","date":1.5,"clients":"A & B",)"
+                             R"("kind":"Wedding","second":""})";
 
 INSTANTIATE_TEST_SUITE_P(Table, ProjectReading,
     testing::Values(ReadRow{"sevenKeys", object(), true},
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ProjectReading,
         ReadRow{"nameNull", R"({"name":null,"firstDay":0,"days":2,"dayFolders":true,"ingested":false,"culled":true,"delivered":false})", false},
         ReadRow{"optionalOfWrongType", object(R"("backupPath":7)"), false},
         ReadRow{"listWithNumber", object(R"("locations":["/a",3])"), false},
-        ReadRow{"shootWithoutDays", object(R"("shoots":[)" + shoot + "]"), true},
+        ReadRow{"shootWithoutDays", object(R"("shoots":[)" + shootJson + "]"), true},
         ReadRow{"shootWithoutSecond", object(R"("shoots":[{"id":"0f8fad5b-d9cb-469f-a165-70867728950e","date":1,"clients":"","kind":"Other"}])"), false},
         ReadRow{"shootWithBadId", object(R"("shoots":[{"id":"nope","date":1,"clients":"","kind":"Other","second":""}])"), false},
         ReadRow{"badFolderPlan", object(R"("folderPlan":{"steps":[{"id":"x"}]})"), false},
@@ -76,7 +76,7 @@ TEST(ProjectCoding, sevenKeysReadAsAProjectWithoutOptionals)
 
 TEST(ProjectCoding, lowerCaseUuidsReadAndWriteUpperCase)
 {
-    const std::optional<Project> project = Project::fromJson(object(R"("shoots":[)" + shoot + "]"));
+    const std::optional<Project> project = Project::fromJson(object(R"("shoots":[)" + shootJson + "]"));
     ASSERT_TRUE(project && project->shoots && project->shoots->size() == 1);
     EXPECT_EQ(project->shoots->first().id, QUuid::fromString(QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E")));
     EXPECT_FALSE(project->shoots->first().days);

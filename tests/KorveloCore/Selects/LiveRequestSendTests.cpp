@@ -15,7 +15,7 @@ namespace {
 
 using LiveRequestSend::Choice;
 
-const QDateTime now = QDateTime(QDate(2026, 6, 14), QTime(14, 25), Qt::UTC);
+const QDateTime recordedAt = QDateTime(QDate(2026, 6, 14), QTime(14, 25), Qt::UTC);
 
 class LiveRequestSendTest : public testing::Test
 {
@@ -53,7 +53,7 @@ protected:
         const LiveRequestSend::Planned planned = LiveRequestSend::plan(photos, project);
         const QStringList failures = LiveRequestSend::copy(planned, project);
         EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
-        return LiveRequestSend::record(project, photos, planned.targets, choice, now);
+        return LiveRequestSend::record(project, photos, planned.targets, choice, recordedAt);
     }
 
     QTemporaryDir temp;
@@ -63,7 +63,7 @@ protected:
 TEST_F(LiveRequestSendTest, CopiesRecordTheNextNumberAndHandTheRequestToLightroom)
 {
     LiveRequests::Store earlier;
-    earlier.requests = {{"A", 1, now, "One", {}, {"/x/1.JPG"}, {}}, {"B", 4, now, "Four", {}, {"/x/4.JPG"}, {}}};
+    earlier.requests = {{"A", 1, recordedAt, "One", {}, {"/x/1.JPG"}, {}}, {"B", 4, recordedAt, "Four", {}, {"/x/4.JPG"}, {}}};
     ASSERT_EQ(LiveRequests::save(ProjectSelects::key(project), earlier), std::nullopt);
     const QList<Photo> photos{photo("Day 1/Batch1/Card/IMG_1.JPG", "one"), photo("Day 1/Batch1/Selects/IMG_9.JPG", "nine")};
 

@@ -6,6 +6,7 @@
 #include "tests/support/ImmutableFile.h"
 #include "tests/support/MultiPictureFile.h"
 #include "tests/support/SpaceSaverJpegs.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
 
 #include <QDir>
@@ -22,17 +23,11 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
-using namespace SpaceSaver;
-
 namespace {
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestFiles::contents;
 
-void put(const QString &path, const QByteArray &bytes)
+void writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -40,13 +35,13 @@ void put(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-QString photo(const QString &path, SpaceSaverJpegs::Layout layout = SpaceSaverJpegs::Layout::s420, int width = 640)
+QString testPhoto(const QString &path, SpaceSaverJpegs::Layout layout = SpaceSaverJpegs::Layout::s420, int width = 640)
 {
     return SpaceSaverJpegs::writePhoto(path, layout, width);
 }
 
 template<typename T>
-const T *outcomeAs(const Result &result)
+const T *outcomeAs(const SpaceSaver::Result &result)
 {
     return std::get_if<T>(&result.outcome);
 }
@@ -55,9 +50,10 @@ const T *outcomeAs(const Result &result)
 
 TEST(SpaceSaver, ScansJpegsByNameAndCountsOtherFiles)
 {
+    using namespace SpaceSaver;
     QTemporaryDir folder;
     for (const char *name : {"a.JPG", "b.jpeg", "c.jpe", ".d.jpg", "e.png", "IMG_10.jpg", "IMG_2.jpg", "sub/f.jpg"})
-        put(folder.filePath(name), "x");
+        writeFile(folder.filePath(name), "x");
     ASSERT_EQ(QFile::link(folder.path(), folder.filePath("sub/loop")), true);
     ASSERT_EQ(QFile::link(folder.filePath("a.JPG"), folder.filePath("link.jpg")), true);
 
@@ -74,9 +70,10 @@ TEST(SpaceSaver, ScansJpegsByNameAndCountsOtherFiles)
 
 TEST(SpaceSaver, CopiesAreSmallerUnseenAndNeverTakeAnotherFilesPlace)
 {
+    using namespace SpaceSaver;
     QTemporaryDir root;
-    const QString first = photo(root.filePath("card1/IMG_0001.jpg"));
-    const QString second = photo(root.filePath("card2/IMG_0001.jpg"));
+    const QString first = testPhoto(root.filePath("card1/IMG_0001.jpg"));
+    const QString second = testPhoto(root.filePath("card2/IMG_0001.jpg"));
     const QString out = root.filePath("out/IMG_0001.jpg");
 
     const Result a = process(first, out, {});
@@ -103,8 +100,9 @@ TEST(SpaceSaver, CopiesAreSmallerUnseenAndNeverTakeAnotherFilesPlace)
 
 TEST(SpaceSaver, RefusedAndVanishedPhotosFailWithNothingWritten)
 {
+    using namespace SpaceSaver;
     QTemporaryDir root;
-    const QString cmyk = photo(root.filePath("in/cmyk.jpg"), SpaceSaverJpegs::Layout::cmyk);
+    const QString cmyk = testPhoto(root.filePath("in/cmyk.jpg"), SpaceSaverJpegs::Layout::cmyk);
     const Result refused = process(cmyk, root.filePath("out/cmyk.jpg"), {});
     EXPECT_EQ(refused.outcome, Outcome(Failed{QStringLiteral("CMYK JPEG")}));
     EXPECT_FALSE(refused.output);
@@ -122,8 +120,9 @@ TEST(SpaceSaver, RefusedAndVanishedPhotosFailWithNothingWritten)
 
 TEST(SpaceSaver, InPlaceKeepsPermissionsAndTags)
 {
+    using namespace SpaceSaver;
     QTemporaryDir root;
-    const QString path = photo(root.filePath("IMG_0002.jpg"));
+    const QString path = testPhoto(root.filePath("IMG_0002.jpg"));
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
     const QByteArray tags("Wedding,Best");
     if (::setxattr(QFile::encodeName(path).constData(), "user.xdg.tags", tags.constData(), size_t(tags.size()), 0) != 0)
@@ -144,8 +143,9 @@ TEST(SpaceSaver, InPlaceKeepsPermissionsAndTags)
 // and waiting for the metadata lock, sees the change and leaves the photo with its rating.
 TEST(SpaceSaver, APhotoChangedWhileSavingKeepsTheChange)
 {
+    using namespace SpaceSaver;
     QTemporaryDir root;
-    const QString path = photo(root.filePath("IMG_0007.jpg"));
+    const QString path = testPhoto(root.filePath("IMG_0007.jpg"));
     std::unique_lock held(XMP::fileLock());
     std::future<Result> saving = std::async(std::launch::async, [&path] { return process(path, path, {}); });
     ASSERT_TRUE(Wait::untilBlockedOn(XMP::fileLock().native_handle())) << "the smaller photo is written and waits";
@@ -162,8 +162,9 @@ TEST(SpaceSaver, APhotoChangedWhileSavingKeepsTheChange)
 
 TEST(SpaceSaver, ALockedPhotoIsLeftAsItIs)
 {
+    using namespace SpaceSaver;
     QTemporaryDir root;
-    const QString path = photo(root.filePath("IMG_0005.jpg"));
+    const QString path = testPhoto(root.filePath("IMG_0005.jpg"));
     const QByteArray before = contents(path);
     ImmutableFile locked(path);
     if (!locked.isSet())
@@ -175,11 +176,12 @@ TEST(SpaceSaver, ALockedPhotoIsLeftAsItIs)
 
 TEST(SpaceSaver, PicturesAfterThePrimaryTravelAndTheIndexFollows)
 {
+    using namespace SpaceSaver;
     QTemporaryDir root;
-    const QString main = photo(root.filePath("main.jpg"));
-    const QString thumbnail = photo(root.filePath("thumb.jpg"), SpaceSaverJpegs::Layout::s420, 320);
+    const QString main = testPhoto(root.filePath("main.jpg"));
+    const QString thumbnail = testPhoto(root.filePath("thumb.jpg"), SpaceSaverJpegs::Layout::s420, 320);
     const QString camera = root.filePath("in/IMG_0003.jpg");
-    put(camera, MultiPictureFile::withExtraImage(contents(main), contents(thumbnail)));
+    writeFile(camera, MultiPictureFile::withExtraImage(contents(main), contents(thumbnail)));
     const QList<MultiPicture::Image> before = MultiPicture::largeThumbnails(contents(camera));
     ASSERT_EQ(before.size(), 1);
 
@@ -194,7 +196,7 @@ TEST(SpaceSaver, PicturesAfterThePrimaryTravelAndTheIndexFollows)
 
     // A video after the end of a phone's motion photo.
     const QByteArray video("....ftypmp42 a short film");
-    put(root.filePath("in/MVIMG.jpg"), contents(main) + video);
+    writeFile(root.filePath("in/MVIMG.jpg"), contents(main) + video);
     const Result motion = process(root.filePath("in/MVIMG.jpg"), root.filePath("out/MVIMG.jpg"), {});
     ASSERT_EQ(motion.outcome, Outcome(Kept::saved));
     EXPECT_TRUE(contents(*motion.output).endsWith(video));
@@ -202,8 +204,9 @@ TEST(SpaceSaver, PicturesAfterThePrimaryTravelAndTheIndexFollows)
 
 TEST(SpaceSaver, ASizeLimitLeavesOrShrinksWhatCantFitUnseen)
 {
+    using namespace SpaceSaver;
     QTemporaryDir root;
-    const QString source = photo(root.filePath("in/IMG_0004.jpg"), SpaceSaverJpegs::Layout::s444, 800);
+    const QString source = testPhoto(root.filePath("in/IMG_0004.jpg"), SpaceSaverJpegs::Layout::s444, 800);
     ASSERT_TRUE(ImageFiles::exiftoolWrite({"-EXIF:ExifImageWidth=800", "-EXIF:ExifImageHeight=600"}, source));
     Options options;
     options.maxBytes = 20'000;
@@ -228,10 +231,11 @@ TEST(SpaceSaver, ASizeLimitLeavesOrShrinksWhatCantFitUnseen)
 
 TEST(SpaceSaver, EstimatesFallBackToAQuarterByteAPixel)
 {
+    using namespace SpaceSaver;
     QTemporaryDir root;
-    const QString cmyk = photo(root.filePath("cmyk.jpg"), SpaceSaverJpegs::Layout::cmyk);
-    const QString normal = photo(root.filePath("normal.jpg"));
-    put(root.filePath("broken.jpg"), "not a picture");
+    const QString cmyk = testPhoto(root.filePath("cmyk.jpg"), SpaceSaverJpegs::Layout::cmyk);
+    const QString normal = testPhoto(root.filePath("normal.jpg"));
+    writeFile(root.filePath("broken.jpg"), "not a picture");
 
     const QList<Estimate> refused = estimate({cmyk, root.filePath("broken.jpg")}, 12);
     ASSERT_EQ(refused.size(), 1);
@@ -246,6 +250,7 @@ TEST(SpaceSaver, EstimatesFallBackToAQuarterByteAPixel)
 
 TEST(SpaceSaver, TooBigTexts)
 {
+    using namespace SpaceSaver;
     for (TooBig each : allTooBig())
         EXPECT_EQ(tooBigFrom(text(each)), each);
     EXPECT_EQ(tooBigFrom(QStringLiteral("Make them smaller")), std::nullopt);

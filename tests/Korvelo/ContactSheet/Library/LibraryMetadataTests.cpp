@@ -1,13 +1,11 @@
 #include "tests/Korvelo/ContactSheet/Library/LibraryWritesFixture.h"
 
+#include "tests/Korvelo/MetadataWindows/FieldIds.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImmutableFile.h"
 #include "tests/support/Wait.h"
 
 namespace {
-
-const QString caption = QStringLiteral("Description/Caption");
-const QString keywords = QStringLiteral("Keywords");
 
 class LibraryMetadata : public LibraryWritesTest
 {
@@ -39,20 +37,20 @@ TEST_F(LibraryMetadata, ALockedPhotoFailsAloneAndTheWrittenOnesStayUndoable)
     if (!guard.isSet())
         GTEST_SKIP() << "chattr +i is refused here";
 
-    const QStringList failures = writeAndWait(*library, {0, 1, 2}, {{caption, IPTC::Value("New")}});
+    const QStringList failures = writeAndWait(*library, {0, 1, 2}, {{FieldIds::caption, IPTC::Value("New")}});
     ASSERT_EQ(failures.size(), 1);
     EXPECT_TRUE(failures.first().startsWith("IMG_2.NEF: ")) << qPrintable(failures.first());
     EXPECT_EQ(watched().changed, (QList<int>{0, 1, 2})) << "every photo is redrawn";
-    EXPECT_EQ(library->readMetadata(0).value(caption), "New");
-    EXPECT_EQ(library->readMetadata(1).value(caption), "Old");
+    EXPECT_EQ(library->readMetadata(0).value(FieldIds::caption), "New");
+    EXPECT_EQ(library->readMetadata(1).value(FieldIds::caption), "Old");
 
     ASSERT_EQ(stack().count(), 1);
     EXPECT_EQ(stack().undoText(), "Metadata");
     stack().undo();
-    EXPECT_EQ(library->readMetadata(0).value(caption), "Old");
-    EXPECT_EQ(library->readMetadata(2).value(caption), "Old");
+    EXPECT_EQ(library->readMetadata(0).value(FieldIds::caption), "Old");
+    EXPECT_EQ(library->readMetadata(2).value(FieldIds::caption), "Old");
     stack().redo();
-    EXPECT_EQ(library->readMetadata(2).value(caption), "New");
+    EXPECT_EQ(library->readMetadata(2).value(FieldIds::caption), "New");
     Wait::until([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_TRUE(watched().errors.isEmpty()) << "the locked photo was not part of the step";
 
@@ -70,21 +68,21 @@ TEST_F(LibraryMetadata, UndoRemovesNewKeywordsAndBringsOldOnesBackWhole)
     Fixtures::writeSidecar(folder(), "IMG_2.xmp", {.keywords = {"Smith, John"}});
     const auto library = openWatched();
 
-    EXPECT_TRUE(writeAndWait(*library, {0, 1}, {{keywords, IPTC::Value("wedding; party")}}).isEmpty());
-    EXPECT_EQ(itemsOf(xmpOf("IMG_2")).value(keywords), (QStringList{"wedding", "party"}));
+    EXPECT_TRUE(writeAndWait(*library, {0, 1}, {{FieldIds::keywords, IPTC::Value("wedding; party")}}).isEmpty());
+    EXPECT_EQ(itemsOf(xmpOf("IMG_2")).value(FieldIds::keywords), (QStringList{"wedding", "party"}));
     stack().undo();
     library->waitForWrites();
-    EXPECT_FALSE(itemsOf(xmpOf("IMG_1")).contains(keywords));
-    EXPECT_EQ(itemsOf(xmpOf("IMG_2")).value(keywords), (QStringList{"Smith, John"}));
+    EXPECT_FALSE(itemsOf(xmpOf("IMG_1")).contains(FieldIds::keywords));
+    EXPECT_EQ(itemsOf(xmpOf("IMG_2")).value(FieldIds::keywords), (QStringList{"Smith, John"}));
 }
 
 TEST_F(LibraryMetadata, AJpegCarriesItsCaptionInsideAndReadsItBackAtOnce)
 {
     const QString jpeg = Fixtures::writeJpeg(folder(), "IMG_1.jpeg");
     const auto library = openWatched();
-    library->writeMetadata({0}, [](int) { return IPTC::Changes{{caption, IPTC::Value("First dance")}}; });
-    EXPECT_EQ(library->readMetadata(0).value(caption), "First dance");
-    EXPECT_EQ(IPTC::readEmbedded(jpeg).value(caption), "First dance");
+    library->writeMetadata({0}, [](int) { return IPTC::Changes{{FieldIds::caption, IPTC::Value("First dance")}}; });
+    EXPECT_EQ(library->readMetadata(0).value(FieldIds::caption), "First dance");
+    EXPECT_EQ(IPTC::readEmbedded(jpeg).value(FieldIds::caption), "First dance");
     EXPECT_EQ(watched().writtenFiles(), QStringList{jpeg});
 }
 

@@ -4,6 +4,7 @@
 #include "KorveloCore/Previews/SidecarEdits.h"
 #include "Platform/Defaults.h"
 #include "Platform/MainThread.h"
+#include "tests/Korvelo/ContactSheet/Pictures/Gibibyte.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/Insta360Trailer.h"
@@ -22,8 +23,6 @@
 #include <mutex>
 
 namespace {
-
-constexpr qint64 gib = qint64(1) << 30;
 
 // Sources that paint a small picture per file and record what they were asked. While
 // `hold` is set, previews wait for a permit, so a test can keep loads running.

@@ -1,6 +1,7 @@
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOffer.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
+#include "tests/Korvelo/ContactSheet/Pictures/Gibibyte.h"
 
 #include <QImage>
 #include <QLabel>
@@ -24,8 +25,6 @@ QString capitalisedEstimate(int count)
     text[0] = text[0].toUpper();
     return text;
 }
-
-constexpr qint64 gib = qint64(1) << 30;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "KorveloCore/Delivery/UploadKeychain.h"
 #include "Platform/Defaults.h"
+#include "tests/support/Named.h"
 #include "tests/support/TestSecretService.h"
 #include "tests/support/Wait.h"
 
@@ -18,18 +19,9 @@
 // session bus, its connections and choices read back from the settings.
 namespace {
 
-template <typename T>
-T *named(QWidget &root, const QString &name)
+bool visibleIn(QWidget &root, const QString &name)
 {
-    for (T *child : root.findChildren<T *>())
-        if (child->accessibleName() == name)
-            return child;
-    return nullptr;
-}
-
-bool visible(QWidget &root, const QString &name)
-{
-    QWidget *widget = named<QWidget>(root, name);
+    QWidget *widget = named<QWidget>(&root, name);
     return widget && widget->isVisibleTo(&root);
 }
 
@@ -73,7 +65,7 @@ protected:
 
     void press(QWidget &view, const QString &name)
     {
-        QPushButton *button = named<QPushButton>(view, name);
+        QPushButton *button = named<QPushButton>(&view, name);
         ASSERT_TRUE(button) << name.toStdString();
         ASSERT_TRUE(button->isEnabled()) << name.toStdString();
         button->click();
@@ -81,7 +73,7 @@ protected:
 
     void type(QWidget &view, const QString &field, const QString &text)
     {
-        QLineEdit *edit = named<QLineEdit>(view, field);
+        QLineEdit *edit = named<QLineEdit>(&view, field);
         ASSERT_TRUE(edit) << field.toStdString();
         edit->selectAll();
         QTest::keyClicks(edit, text);
@@ -103,12 +95,12 @@ TEST_F(UploadDialog, ConnectionsAndTheirPasswordsAreKeptAsTheUserEditsThem)
     auto view = open(2);
 
     press(*view, QStringLiteral("New…"));
-    EXPECT_FALSE(visible(*view, QStringLiteral("Delete")));
-    EXPECT_FALSE(named<QPushButton>(*view, QStringLiteral("Save Connection"))->isEnabled());
+    EXPECT_FALSE(visibleIn(*view, QStringLiteral("Delete")));
+    EXPECT_FALSE(named<QPushButton>(view.get(), QStringLiteral("Save Connection"))->isEnabled());
     type(*view, QStringLiteral("Name"), QStringLiteral("Client"));
     type(*view, QStringLiteral("Server"), QStringLiteral("   "));
     type(*view, QStringLiteral("Password"), QStringLiteral("s3cret"));
-    EXPECT_EQ(named<QLineEdit>(*view, QStringLiteral("Password"))->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(named<QLineEdit>(view.get(), QStringLiteral("Password"))->echoMode(), QLineEdit::Password);
     press(*view, QStringLiteral("Save Connection"));
 
     const QList<UploadConnection> saved = UploadConnection::saved();
@@ -117,19 +109,19 @@ TEST_F(UploadDialog, ConnectionsAndTheirPasswordsAreKeptAsTheUserEditsThem)
     EXPECT_EQ(saved.at(1).host, QStringLiteral("   "));
     EXPECT_EQ(Defaults::standard().stringValue(UploadModel::selectedKey),
               saved.at(1).id.toString(QUuid::WithoutBraces));
-    EXPECT_EQ(named<QComboBox>(*view, QStringLiteral("Connection"))->currentText(), QStringLiteral("Client (SFTP)"));
+    EXPECT_EQ(named<QComboBox>(view.get(), QStringLiteral("Connection"))->currentText(), QStringLiteral("Client (SFTP)"));
     EXPECT_TRUE(Wait::until([&] { return stored(saved.at(1)) == QStringLiteral("s3cret"); }));
 
     press(*view, QStringLiteral("Edit…"));
-    QLineEdit *password = named<QLineEdit>(*view, QStringLiteral("Password"));
+    QLineEdit *password = named<QLineEdit>(view.get(), QStringLiteral("Password"));
     EXPECT_TRUE(Wait::until([&] { return password->text() == QStringLiteral("s3cret"); }));
-    EXPECT_TRUE(visible(*view, QStringLiteral("Delete")));
+    EXPECT_TRUE(visibleIn(*view, QStringLiteral("Delete")));
     press(*view, QStringLiteral("Delete"));
 
     EXPECT_EQ(UploadConnection::saved(), QList<UploadConnection>{first});
     EXPECT_EQ(Defaults::standard().stringValue(UploadModel::selectedKey), first.id.toString(QUuid::WithoutBraces));
     EXPECT_TRUE(Wait::until([&] { return !stored(saved.at(1)); }));
-    EXPECT_TRUE(visible(*view, QStringLiteral("ann@Agency.example.com  \u2192  /")));
+    EXPECT_TRUE(visibleIn(*view, QStringLiteral("ann@Agency.example.com  \u2192  /")));
 
     press(*view, QStringLiteral("Upload"));
     EXPECT_EQ(closed, 1);
@@ -153,8 +145,8 @@ TEST_F(UploadDialog, AStaleSelectionIsRepairedWhenTheDialogOpens)
         Defaults::standard().setValue(UploadModel::selectedKey, QUuid::createUuid().toString(QUuid::WithoutBraces));
         auto view = open(1);
         EXPECT_EQ(Defaults::standard().stringValue(UploadModel::selectedKey), c.selected);
-        EXPECT_EQ(named<QPushButton>(*view, QStringLiteral("Edit…"))->isEnabled(), !c.saved.isEmpty());
-        EXPECT_EQ(named<QPushButton>(*view, QStringLiteral("Upload"))->isEnabled(), !c.saved.isEmpty());
+        EXPECT_EQ(named<QPushButton>(view.get(), QStringLiteral("Edit…"))->isEnabled(), !c.saved.isEmpty());
+        EXPECT_EQ(named<QPushButton>(view.get(), QStringLiteral("Upload"))->isEnabled(), !c.saved.isEmpty());
     }
 }
 
@@ -162,7 +154,7 @@ TEST_F(UploadDialog, TheCountRowNamesThePhotos)
 {
     for (const auto &[count, text] : {std::pair{0, "0 photos"}, {1, "1 photo"}, {2, "2 photos"}}) {
         auto view = open(count);
-        EXPECT_TRUE(visible(*view, QString::fromUtf8(text))) << text;
+        EXPECT_TRUE(visibleIn(*view, QString::fromUtf8(text))) << text;
     }
 }
 
@@ -171,8 +163,8 @@ TEST_F(UploadDialog, TheSettingsFormHasNoBottomRow)
 {
     UploadConnection::setSaved({connection(QStringLiteral("Agency"))});
     auto view = open(0, true);
-    EXPECT_FALSE(named<QPushButton>(*view, QStringLiteral("Upload")));
-    EXPECT_FALSE(visible(*view, QStringLiteral("0 photos")));
+    EXPECT_FALSE(named<QPushButton>(view.get(), QStringLiteral("Upload")));
+    EXPECT_FALSE(visibleIn(*view, QStringLiteral("0 photos")));
     press(*view, QStringLiteral("Edit…"));
     type(*view, QStringLiteral("Server"), QStringLiteral("ftp.example.org"));
     press(*view, QStringLiteral("Save Connection"));
@@ -185,14 +177,14 @@ TEST_F(UploadDialog, TheEditorFollowsTheKindAndTakesOnlyRealPorts)
 {
     auto view = open(1);
     press(*view, QStringLiteral("New…"));
-    QComboBox *kind = named<QComboBox>(*view, QStringLiteral("Type"));
-    QLineEdit *port = named<QLineEdit>(*view, QStringLiteral("Port"));
+    QComboBox *kind = named<QComboBox>(view.get(), QStringLiteral("Type"));
+    QLineEdit *port = named<QLineEdit>(view.get(), QStringLiteral("Port"));
     for (const auto &[text, placeholder, passiveShows] :
          {std::tuple{"FTP", "21", true}, {"FTPS (FTP over TLS)", "21", true}, {"SFTP", "22", false}}) {
         kind->setCurrentIndex(kind->findText(QString::fromUtf8(text)));
         emit kind->activated(kind->currentIndex());
         EXPECT_EQ(port->placeholderText(), QString::fromUtf8(placeholder)) << text;
-        EXPECT_EQ(visible(*view, QStringLiteral("Passive mode")), passiveShows) << text;
+        EXPECT_EQ(visibleIn(*view, QStringLiteral("Passive mode")), passiveShows) << text;
     }
     EXPECT_TRUE(view->model().draft().passive);
 
@@ -216,10 +208,10 @@ TEST_F(UploadDialog, TheChooserRemembersWhatIsSentAndSummarisesTheConnection)
     bare.folder.clear();
     UploadConnection::setSaved({bare});
     auto view = open(3);
-    EXPECT_TRUE(named<QAbstractButton>(*view, QStringLiteral("JPEGs made with the Export settings (size, crop, watermark, rename)"))
+    EXPECT_TRUE(named<QAbstractButton>(view.get(), QStringLiteral("JPEGs made with the Export settings (size, crop, watermark, rename)"))
                     ->isChecked());
-    EXPECT_TRUE(visible(*view, QStringLiteral("ann@Agency.example.com")));
-    named<QAbstractButton>(*view, QStringLiteral("The original files"))->click();
+    EXPECT_TRUE(visibleIn(*view, QStringLiteral("ann@Agency.example.com")));
+    named<QAbstractButton>(view.get(), QStringLiteral("The original files"))->click();
     EXPECT_EQ(Defaults::standard().boolValue(UploadModel::sendJPEGsKey), false);
     EXPECT_FALSE(open(3)->model().sendJPEGs());
 }

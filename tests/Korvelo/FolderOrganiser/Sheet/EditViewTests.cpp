@@ -14,7 +14,7 @@
 
 namespace {
 
-using Kind = FO::Setup::Kind;
+using SetupKind = FO::Setup::Kind;
 
 // The sheet reached "Tweak Your Folders" from the end of Guide Me.
 class TweakYourFolders : public OrganiserSheetDriver
@@ -46,17 +46,17 @@ TEST_F(TweakYourFolders, showsTheSwitchesTheAnswersCanUse)
                                   "A Finished photos folder", "A Selects folder"};
     const struct
     {
-        Kind kind;
+        SetupKind kind;
         bool team;
         int days;
         QStringList shown;
     } cases[] = {
-        {Kind::event, true, 1, {"A folder for each photographer", "Name cards by photographer",
+        {SetupKind::event, true, 1, {"A folder for each photographer", "Name cards by photographer",
                                 "A folder for each camera", "A Finished photos folder", "A Selects folder"}},
-        {Kind::event, true, 2, switches},
-        {Kind::wedding, true, 2, {"A folder for each day", "Name cards by photographer", "A Finished photos folder",
+        {SetupKind::event, true, 2, switches},
+        {SetupKind::wedding, true, 2, {"A folder for each day", "Name cards by photographer", "A Finished photos folder",
                                   "A Selects folder"}},
-        {Kind::event, false, 1, {"Name cards by photographer", "A folder for each camera",
+        {SetupKind::event, false, 1, {"Name cards by photographer", "A folder for each camera",
                                  "A Finished photos folder", "A Selects folder"}},
     };
     for (const auto &each : cases) {

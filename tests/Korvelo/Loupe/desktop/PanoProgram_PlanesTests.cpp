@@ -81,7 +81,7 @@ QByteArray blocks(QSize size, int block)
     return bytes;
 }
 
-struct Gl : OffscreenPanoProgram
+struct PixelGl : OffscreenPanoProgram
 {
 
     // The colour drawn for the centre of the picture's pixel (x, y), a panorama looked at
@@ -105,7 +105,7 @@ int difference(QColor a, QColor b)
     return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
 
-class PanoProgramPlanesTest : public PanoProgramFixture<Gl>
+class PanoProgramPlanesTest : public PanoProgramFixture<PixelGl>
 {
 protected:
     QTemporaryDir dir;

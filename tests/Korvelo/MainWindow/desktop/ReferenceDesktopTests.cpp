@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int photoCount = 4;
+constexpr int referencePhotoCount = 4;
 const QStringList settings = {"previewLayout", "lockScrolling", "zoomAmount", "cullModeDefault"};
 
 bool near(std::optional<QPointF> a, std::optional<QPointF> b)
@@ -48,7 +48,7 @@ protected:
         for (const QString &key : settings)
             Defaults::standard().remove(key);
         Defaults::standard().setValue("cullModeDefault", "single");
-        for (int i = 1; i <= photoCount; ++i) {
+        for (int i = 1; i <= referencePhotoCount; ++i) {
             Fixtures::JpegFields fields;
             fields.size = {640, 480};
             Fixtures::writeJpeg(root.path(), QString("IMG_%1.JPG").arg(i, 4, 10, QChar('0')), fields);
@@ -59,7 +59,7 @@ protected:
         controller->window()->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
         controller->sheetTabs().open({root.path()}, false, false, false, false);
-        ASSERT_TRUE(Wait::until([&] { return controller->library() && controller->sheetDataSource().numberOfItems() == photoCount; }));
+        ASSERT_TRUE(Wait::until([&] { return controller->library() && controller->sheetDataSource().numberOfItems() == referencePhotoCount; }));
     }
     void TearDown() override
     {
@@ -127,12 +127,12 @@ TEST_F(ReferenceDesktop, VThenGMirrorsZoomsOntoTheReferenceAndARescanKeepsItsFil
     const int before = *controller->reference().referencePhoto();
     Fixtures::writeJpeg(root.path(), "IMG_0000.JPG");
     controller->sheetTabs().rescan(std::nullopt);
-    ASSERT_TRUE(Wait::until([&] { return controller->sheetDataSource().numberOfItems() == photoCount + 1; }));
+    ASSERT_TRUE(Wait::until([&] { return controller->sheetDataSource().numberOfItems() == referencePhotoCount + 1; }));
     EXPECT_EQ(referenceFile(), "IMG_0004.JPG");
     EXPECT_NE(*controller->reference().referencePhoto(), before) << "the rescan moved the indices";
 
     QFile::remove(QDir(root.path()).filePath("IMG_0004.JPG"));
     controller->sheetTabs().rescan(std::nullopt);
-    ASSERT_TRUE(Wait::until([&] { return controller->sheetDataSource().numberOfItems() == photoCount; }));
+    ASSERT_TRUE(Wait::until([&] { return controller->sheetDataSource().numberOfItems() == referencePhotoCount; }));
     EXPECT_FALSE(controller->reference().referencePhoto()) << "a file gone from the sheet is no reference";
 }

@@ -10,7 +10,7 @@
 // is read from the disk.
 namespace {
 
-const QString button = QStringLiteral("push button");
+const QString pushButtonRole = QStringLiteral("push button");
 
 class SettingsWindowProgram : public AccessibleProgramTest
 {
@@ -29,12 +29,12 @@ TEST_F(SettingsWindowProgram, ClearingStacksRemovesTheirFolderAndTheRowReadsZero
     TestFiles::put(stacks + QStringLiteral("/two.fp"), QByteArray(2500, 'y'));
     ASSERT_TRUE(openSettings());
 
-    ASSERT_TRUE(pressWhenThere(button, QStringLiteral("Caching")));
+    ASSERT_TRUE(pressWhenThere(pushButtonRole, QStringLiteral("Caching")));
     ASSERT_TRUE(shows(QStringLiteral("label"), QStringLiteral("Stacks size: ") + SizeText::bytes(4000)))
         << everythingShown();
 
-    ASSERT_TRUE(AtspiDriver::press(button, QStringLiteral("Clear Stacks…")));
-    ASSERT_TRUE(pressWhenThere(button, QStringLiteral("Clear"))) << everythingShown();
+    ASSERT_TRUE(AtspiDriver::press(pushButtonRole, QStringLiteral("Clear Stacks…")));
+    ASSERT_TRUE(pressWhenThere(pushButtonRole, QStringLiteral("Clear"))) << everythingShown();
     ASSERT_TRUE(shows(QStringLiteral("label"), QStringLiteral("Stacks size: ") + SizeText::bytes(0)))
         << everythingShown();
     EXPECT_FALSE(QDir(stacks).exists());
@@ -48,10 +48,10 @@ TEST_F(SettingsWindowProgram, SavedLabelsAreTheFirstThreeNonEmptyLines)
     const QStringList kept{QStringLiteral("{Filename}"), QStringLiteral("ISO {ISO}"), QStringLiteral("{Rating}")};
 
     ASSERT_TRUE(openSettings());
-    ASSERT_TRUE(pressWhenThere(button, QStringLiteral("Contact Sheet")));
+    ASSERT_TRUE(pressWhenThere(pushButtonRole, QStringLiteral("Contact Sheet")));
     ASSERT_TRUE(Wait::until(
         [&] { return AtspiDriver::type(QStringLiteral("text"), QStringLiteral("Thumbnail labels"), typed); }, patience));
-    ASSERT_TRUE(AtspiDriver::press(button, QStringLiteral("Save Labels")));
+    ASSERT_TRUE(AtspiDriver::press(pushButtonRole, QStringLiteral("Save Labels")));
 
     // The store writes its file shortly after a change; quitting writes it again.
     EXPECT_TRUE(Wait::until([&] { return saved().stringListValue(ThumbnailLabels::key) == kept; }, patience));

@@ -16,7 +16,7 @@ std::optional<QString> stored(const UploadConnection &connection)
     return answer.value_or(std::nullopt);
 }
 
-bool setPassword(const std::optional<QString> &password, const UploadConnection &connection)
+bool setUploadPassword(const std::optional<QString> &password, const UploadConnection &connection)
 {
     std::optional<bool> answer;
     UploadKeychain::setPassword(password, connection, [&](bool succeeded) { answer = succeeded; });
@@ -32,13 +32,13 @@ TEST(UploadKeychain, EachConnectionKeepsItsOwnPasswordAndNoneOrEmptyLeavesNoItem
     ASSERT_TRUE(keyring.isRunning());
     const UploadConnection first;
     const UploadConnection second;
-    EXPECT_TRUE(setPassword(QStringLiteral("pa\"ss\\wörd"), first));
-    EXPECT_TRUE(setPassword(QStringLiteral("other"), second));
+    EXPECT_TRUE(setUploadPassword(QStringLiteral("pa\"ss\\wörd"), first));
+    EXPECT_TRUE(setUploadPassword(QStringLiteral("other"), second));
     EXPECT_EQ(stored(first), QStringLiteral("pa\"ss\\wörd"));
     EXPECT_EQ(stored(second), QStringLiteral("other"));
 
-    EXPECT_TRUE(setPassword(QString(), first));
+    EXPECT_TRUE(setUploadPassword(QString(), first));
     EXPECT_EQ(stored(first), std::nullopt);
-    EXPECT_TRUE(setPassword(std::nullopt, second));
+    EXPECT_TRUE(setUploadPassword(std::nullopt, second));
     EXPECT_EQ(stored(second), std::nullopt);
 }

@@ -35,7 +35,7 @@ class FindQueryMatch : public testing::TestWithParam<MatchCase>
 {
 };
 
-FindQuery with(FindQuery q, void (*change)(FindQuery &))
+FindQuery changedQuery(FindQuery q, void (*change)(FindQuery &))
 {
     change(q);
     return q;
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
     FindQuery, FindQueryMatch,
     testing::Values(
         MatchCase{"BlanksMatchNothing", query("   "), "IMG_1.JPG", {}, false},
-        MatchCase{"BrokenRegexMatchesNothing", with(query("(wed"), [](FindQuery &q) { q.regex = true; }), "a", {}, false},
+        MatchCase{"BrokenRegexMatchesNothing", changedQuery(query("(wed"), [](FindQuery &q) { q.regex = true; }), "a", {}, false},
         MatchCase{"PhraseInAField", query("at st."), "IMG_1.JPG", {}, true},
         MatchCase{"PhraseMustStayTogether", query("Anna Ben"), "IMG_1.JPG", {}, false},
         MatchCase{"AllWordsAcrossFields", query("anna zürich", Words::All), "IMG_1.JPG", {}, true},
@@ -61,31 +61,31 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"AnyWordIsEnough", query("anna paris", Words::Any), "IMG_1.JPG", {}, true},
         MatchCase{"FieldValuesHaveNoDigitGuard", query("12"), "IMG_1.JPG", {}, true},
         MatchCase{"PhotoWordsHaveADigitGuard",
-                  with(query("12"), [](FindQuery &q) { q.fields = {FindQuery::wordsInPhotos}; }), "IMG_1.JPG", {"2012"}, false},
+                  changedQuery(query("12"), [](FindQuery &q) { q.fields = {FindQuery::wordsInPhotos}; }), "IMG_1.JPG", {"2012"}, false},
         MatchCase{"PhotoWordNumberWhole",
-                  with(query("12"), [](FindQuery &q) { q.fields = {FindQuery::wordsInPhotos}; }), "IMG_1.JPG", {"no 12"}, true},
+                  changedQuery(query("12"), [](FindQuery &q) { q.fields = {FindQuery::wordsInPhotos}; }), "IMG_1.JPG", {"no 12"}, true},
         MatchCase{"NearOneSubstitution",
-                  with(query("cathedral"), [](FindQuery &q) { q.fields = {FindQuery::wordsInPhotos}; }), "x", {"CATHEDRAI"}, true},
+                  changedQuery(query("cathedral"), [](FindQuery &q) { q.fields = {FindQuery::wordsInPhotos}; }), "x", {"CATHEDRAI"}, true},
         MatchCase{"NearIgnoresAccents",
-                  with(query("Mariée"), [](FindQuery &q) { q.fields = {FindQuery::wordsInPhotos}; }), "x", {"MARIEF"}, true},
+                  changedQuery(query("Mariée"), [](FindQuery &q) { q.fields = {FindQuery::wordsInPhotos}; }), "x", {"MARIEF"}, true},
         MatchCase{"CaseSensitiveTurnsNearOff",
-                  with(query("cathedral"), [](FindQuery &q) { q.fields = {FindQuery::wordsInPhotos}; q.caseSensitive = true; }),
+                  changedQuery(query("cathedral"), [](FindQuery &q) { q.fields = {FindQuery::wordsInPhotos}; q.caseSensitive = true; }),
                   "x", {"CATHEDRAI"}, false},
         MatchCase{"WholeWordsTurnsNearOff",
-                  with(query("cathedral"), [](FindQuery &q) { q.fields = {FindQuery::wordsInPhotos}; q.wholeWords = true; }),
+                  changedQuery(query("cathedral"), [](FindQuery &q) { q.fields = {FindQuery::wordsInPhotos}; q.wholeWords = true; }),
                   "x", {"cathedrai"}, false},
         MatchCase{"NumberTermsAreNeverNear",
-                  with(query("a1234"), [](FindQuery &q) { q.fields = {FindQuery::wordsInPhotos}; }), "x", {"a1235"}, false},
+                  changedQuery(query("a1234"), [](FindQuery &q) { q.fields = {FindQuery::wordsInPhotos}; }), "x", {"a1235"}, false},
         MatchCase{"EverywhereIncludesFileName", query("img_7"), "IMG_7.JPG", {}, true},
         MatchCase{"EverywhereIncludesPhotoWords", query("exit"), "x", {"EXIT"}, true},
-        MatchCase{"OnlyFileName", with(query("anna"), [](FindQuery &q) { q.fields = {FindQuery::filename}; }), "IMG_1.JPG", {}, false},
-        MatchCase{"OnlyOneField", with(query("anna"), [](FindQuery &q) { q.fields = {"Headline"}; }), "IMG_1.JPG", {}, false},
-        MatchCase{"WholeWords", with(query("ann"), [](FindQuery &q) { q.wholeWords = true; }), "x", {}, false},
-        MatchCase{"WholeWordsUnicode", with(query("zürich"), [](FindQuery &q) { q.wholeWords = true; }), "x", {}, true},
-        MatchCase{"CaseSensitive", with(query("anna"), [](FindQuery &q) { q.caseSensitive = true; }), "x", {}, false},
+        MatchCase{"OnlyFileName", changedQuery(query("anna"), [](FindQuery &q) { q.fields = {FindQuery::filename}; }), "IMG_1.JPG", {}, false},
+        MatchCase{"OnlyOneField", changedQuery(query("anna"), [](FindQuery &q) { q.fields = {"Headline"}; }), "IMG_1.JPG", {}, false},
+        MatchCase{"WholeWords", changedQuery(query("ann"), [](FindQuery &q) { q.wholeWords = true; }), "x", {}, false},
+        MatchCase{"WholeWordsUnicode", changedQuery(query("zürich"), [](FindQuery &q) { q.wholeWords = true; }), "x", {}, true},
+        MatchCase{"CaseSensitive", changedQuery(query("anna"), [](FindQuery &q) { q.caseSensitive = true; }), "x", {}, false},
         MatchCase{"RegexIgnoresWords",
-                  with(query("an+a ben", Words::All), [](FindQuery &q) { q.regex = true; }), "x", {}, false},
-        MatchCase{"Regex", with(query("s[a-z]+er"), [](FindQuery &q) { q.regex = true; }), "x", {}, true}),
+                  changedQuery(query("an+a ben", Words::All), [](FindQuery &q) { q.regex = true; }), "x", {}, false},
+        MatchCase{"Regex", changedQuery(query("s[a-z]+er"), [](FindQuery &q) { q.regex = true; }), "x", {}, true}),
     [](const testing::TestParamInfo<MatchCase> &info) { return std::string(info.param.name); });
 
 TEST(FindQuery, Patterns)
@@ -98,9 +98,9 @@ TEST(FindQuery, Patterns)
     EXPECT_TRUE(guarded[1].patternOptions().testFlag(QRegularExpression::CaseInsensitiveOption));
 
     EXPECT_EQ(query("a.b").patterns(false).front().pattern(), QStringLiteral("a\\.b"));
-    EXPECT_EQ(with(query(" x "), [](FindQuery &q) { q.wholeWords = true; q.regex = true; }).patterns(false).front().pattern(),
+    EXPECT_EQ(changedQuery(query(" x "), [](FindQuery &q) { q.wholeWords = true; q.regex = true; }).patterns(false).front().pattern(),
               QStringLiteral("\\bx\\b"));
-    EXPECT_TRUE(with(query("(x"), [](FindQuery &q) { q.regex = true; }).patterns(false).isEmpty());
+    EXPECT_TRUE(changedQuery(query("(x"), [](FindQuery &q) { q.regex = true; }).patterns(false).isEmpty());
 }
 
 TEST(FindQuery, NearlyContains)

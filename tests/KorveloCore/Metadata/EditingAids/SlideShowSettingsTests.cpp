@@ -10,8 +10,8 @@
 
 namespace {
 
-const QJsonObject stored{{"seconds", 7.5}, {"waitForSpace", true}, {"loop", false},       {"shuffle", true},
-                         {"fade", false},  {"applyCrop", false},   {"text", "{headline}"}};
+const QJsonObject storedShow{{"seconds", 7.5}, {"waitForSpace", true}, {"loop", false},       {"shuffle", true},
+                             {"fade", false},  {"applyCrop", false},   {"text", "{headline}"}};
 
 using JsonRecords::compact;
 using JsonRecords::with;
@@ -19,16 +19,16 @@ using JsonRecords::with;
 TEST(SlideShowSettingsTest, ARecordSavedIsTheRecordReadBack)
 {
     Defaults settings;
-    const SlideShowSettings show = *SlideShowSettings::decode(compact(stored));
+    const SlideShowSettings show = *SlideShowSettings::decode(compact(storedShow));
     show.save(settings);
     EXPECT_EQ(SlideShowSettings::saved(settings), show);
-    EXPECT_EQ(QJsonDocument::fromJson(*settings.dataValue("slideShow")).object(), stored);
+    EXPECT_EQ(QJsonDocument::fromJson(*settings.dataValue("slideShow")).object(), storedShow);
 }
 
 TEST(SlideShowSettingsTest, NothingStoredOrAnUnreadableRecordReadsAsAllDefaults)
 {
-    const QList<QByteArray> unreadable = {compact(with(stored, "text", QJsonValue::Undefined)),
-                                          compact(with(stored, "seconds", "4")), compact(with(stored, "loop", 1)),
+    const QList<QByteArray> unreadable = {compact(with(storedShow, "text", QJsonValue::Undefined)),
+                                          compact(with(storedShow, "seconds", "4")), compact(with(storedShow, "loop", 1)),
                                           "not json", ""};
     for (const QByteArray &data : unreadable) {
         Defaults settings;
@@ -43,7 +43,7 @@ TEST(SlideShowSettingsTest, NothingStoredOrAnUnreadableRecordReadsAsAllDefaults)
 TEST(SlideShowSettingsTest, SecondsAreReadWithinOneToTwenty)
 {
     for (const auto &[storedSeconds, readSeconds] : {std::pair{0.0, 1.0}, {-5.0, 1.0}, {20.0, 20.0}, {300.0, 20.0}, {2.5, 2.5}})
-        EXPECT_EQ(SlideShowSettings::decode(compact(with(stored, "seconds", storedSeconds)))->seconds, readSeconds)
+        EXPECT_EQ(SlideShowSettings::decode(compact(with(storedShow, "seconds", storedSeconds)))->seconds, readSeconds)
             << storedSeconds;
 }
 

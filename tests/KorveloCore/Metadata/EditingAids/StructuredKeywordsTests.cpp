@@ -6,7 +6,7 @@
 namespace {
 
 using StructuredKeywords::Tree;
-using Kind = KeywordNode::Kind;
+using NodeKind = KeywordNode::Kind;
 
 // The tree's shape in one line: keywords bare, categories in [], synonyms in {}, children
 // in parentheses, names quoted so blanks show.
@@ -15,8 +15,8 @@ QString shape(const QList<KeywordNode> &nodes)
     QStringList parts;
     for (const KeywordNode &node : nodes) {
         const QString name = QLatin1Char('"') + node.name + QLatin1Char('"');
-        QString part = node.kind == Kind::Category  ? QLatin1Char('[') + name + QLatin1Char(']')
-                       : node.kind == Kind::Synonym ? QLatin1Char('{') + name + QLatin1Char('}')
+        QString part = node.kind == NodeKind::Category  ? QLatin1Char('[') + name + QLatin1Char(']')
+                       : node.kind == NodeKind::Synonym ? QLatin1Char('{') + name + QLatin1Char('}')
                                                     : name;
         if (!node.children.isEmpty())
             part += QLatin1Char('(') + shape(node.children) + QLatin1Char(')');
@@ -113,14 +113,14 @@ TEST(StructuredKeywords, ChoosingEntries)
     EXPECT_EQ(StructuredKeywords::choose({}), Choice{});
 
     // A category with synonyms puts them on photos but no hierarchy.
-    const KeywordNode group(QStringLiteral("Venues"), Kind::Category, {KeywordNode(QStringLiteral("Halls"), Kind::Synonym)});
+    const KeywordNode group(QStringLiteral("Venues"), NodeKind::Category, {KeywordNode(QStringLiteral("Halls"), NodeKind::Synonym)});
     EXPECT_EQ(StructuredKeywords::choose({group}), (Choice{{"Halls"}, std::nullopt}));
 }
 
 TEST(KeywordNode, KindsIdentityAndChildList)
 {
-    EXPECT_EQ(KeywordNode::toString(Kind::Synonym), QStringLiteral("synonym"));
-    EXPECT_EQ(KeywordNode::kindFromString(QStringLiteral("category")), Kind::Category);
+    EXPECT_EQ(KeywordNode::toString(NodeKind::Synonym), QStringLiteral("synonym"));
+    EXPECT_EQ(KeywordNode::kindFromString(QStringLiteral("category")), NodeKind::Category);
     EXPECT_EQ(KeywordNode::kindFromString(QStringLiteral("Keyword")), std::nullopt);
 
     const KeywordNode leaf(QStringLiteral("a"));

@@ -3,6 +3,7 @@
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Photos/ColorClasses.h"
+#include "tests/KorveloCore/Metadata/Embedded/XmpSignature.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/OutsideChecks.h"
 #include "tests/support/TestFiles.h"
@@ -18,7 +19,6 @@
 // independent tools.
 namespace {
 
-const QByteArray xmpSignature("http://ns.adobe.com/xap/1.0/\0", 29);
 const QString caption = QStringLiteral("Description/Caption");
 const QString keywords = QStringLiteral("Keywords");
 

@@ -4,6 +4,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 
+#include "tests/support/BigEndian.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/OutsideChecks.h"
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-using HeifItems::Kind;
+using ItemKind = HeifItems::Kind;
 
 // An Exif block as cameras write it into HEIF: "Exif\0\0", then the TIFF structure.
 QByteArray exifBlock()
@@ -21,11 +22,7 @@ QByteArray exifBlock()
         + QByteArray(4, '\0');
 }
 
-QByteArray be32(quint32 v)
-{
-    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    return QByteArray(b, 4);
-}
+using BigEndian::be32;
 
 class HeifEdit : public testing::Test
 {
@@ -56,18 +53,18 @@ TEST_F(HeifEdit, ReplacesTheXmpItemAndMovesWhatFollows)
 {
     const QString path = heic({.exif = exifBlock(), .xmp = Fixtures::xmpPacket({.rating = 2})});
     const QByteArray old = TestFiles::contents(path);
-    ASSERT_EQ(HeifItems::data(old, Kind::Xmp), Fixtures::xmpPacket({.rating = 2}));
+    ASSERT_EQ(HeifItems::data(old, ItemKind::Xmp), Fixtures::xmpPacket({.rating = 2}));
 
     for (const QString &description : {QString(5000, QLatin1Char('L')), QString()}) {
         SCOPED_TRACE(description.size());
         const QByteArray packet = Fixtures::xmpPacket({.rating = 5, .description = description});
-        const auto edits = HeifItems::withData(old, Kind::Xmp, packet);
+        const auto edits = HeifItems::withData(old, ItemKind::Xmp, packet);
         ASSERT_TRUE(edits);
         const QByteArray edited = edits->applied(old);
-        EXPECT_EQ(HeifItems::data(edited, Kind::Xmp), packet);
-        EXPECT_EQ(HeifItems::data(edited, Kind::Exif), HeifItems::data(old, Kind::Exif));
-        EXPECT_TRUE(HeifItems::sameContent(old, edited, {Kind::Xmp}));
-        EXPECT_FALSE(HeifItems::sameContent(old, edited, {Kind::Exif}));
+        EXPECT_EQ(HeifItems::data(edited, ItemKind::Xmp), packet);
+        EXPECT_EQ(HeifItems::data(edited, ItemKind::Exif), HeifItems::data(old, ItemKind::Exif));
+        EXPECT_TRUE(HeifItems::sameContent(old, edited, {ItemKind::Xmp}));
+        EXPECT_FALSE(HeifItems::sameContent(old, edited, {ItemKind::Exif}));
         expectOthersAgree(path, edited, QStringLiteral("XMP-xmp:Rating"), QStringLiteral("5"));
     }
 }
@@ -77,17 +74,17 @@ TEST_F(HeifEdit, ItemStartingRightWhereTheXmpEndsMovesWithIt)
     const QByteArray oldPacket = Fixtures::xmpPacket({.rating = 2});
     const QString path = heic({.exif = exifBlock(), .xmp = oldPacket, .xmpFirst = true});
     const QByteArray old = TestFiles::contents(path);
-    const std::optional<QByteArray> exif = HeifItems::data(old, Kind::Exif);
+    const std::optional<QByteArray> exif = HeifItems::data(old, ItemKind::Exif);
     ASSERT_TRUE(exif);
     ASSERT_TRUE(old.contains(oldPacket + *exif)) << "the fixture leaves a gap after the XMP item";
 
     const QByteArray packet = Fixtures::xmpPacket({.rating = 5, .description = QString(5000, QLatin1Char('L'))});
-    const auto edits = HeifItems::withData(old, Kind::Xmp, packet);
+    const auto edits = HeifItems::withData(old, ItemKind::Xmp, packet);
     ASSERT_TRUE(edits);
     const QByteArray edited = edits->applied(old);
-    EXPECT_EQ(HeifItems::data(edited, Kind::Xmp), packet);
-    EXPECT_EQ(HeifItems::data(edited, Kind::Exif), exif);
-    EXPECT_TRUE(HeifItems::sameContent(old, edited, {Kind::Xmp}));
+    EXPECT_EQ(HeifItems::data(edited, ItemKind::Xmp), packet);
+    EXPECT_EQ(HeifItems::data(edited, ItemKind::Exif), exif);
+    EXPECT_TRUE(HeifItems::sameContent(old, edited, {ItemKind::Xmp}));
     expectOthersAgree(path, edited, QStringLiteral("IFD0:Orientation#"), QStringLiteral("1"));
 }
 
@@ -95,21 +92,21 @@ TEST_F(HeifEdit, AddsMissingItemsDescribingThePrimaryImage)
 {
     const QString path = heic({});
     const QByteArray old = TestFiles::contents(path);
-    ASSERT_FALSE(HeifItems::data(old, Kind::Xmp));
+    ASSERT_FALSE(HeifItems::data(old, ItemKind::Xmp));
 
     const QByteArray packet = Fixtures::xmpPacket({.title = QStringLiteral("Vows")});
-    const auto withXmp = HeifItems::withData(old, Kind::Xmp, packet);
+    const auto withXmp = HeifItems::withData(old, ItemKind::Xmp, packet);
     ASSERT_TRUE(withXmp);
     const QByteArray once = withXmp->applied(old);
-    EXPECT_EQ(HeifItems::data(once, Kind::Xmp), packet);
-    EXPECT_TRUE(HeifItems::sameContent(old, once, {Kind::Xmp}));
+    EXPECT_EQ(HeifItems::data(once, ItemKind::Xmp), packet);
+    EXPECT_TRUE(HeifItems::sameContent(old, once, {ItemKind::Xmp}));
     expectOthersAgree(path, once, QStringLiteral("XMP-dc:Title"), QStringLiteral("Vows"));
 
-    const auto withExif = HeifItems::withData(once, Kind::Exif, be32(6) + exifBlock());
+    const auto withExif = HeifItems::withData(once, ItemKind::Exif, be32(6) + exifBlock());
     ASSERT_TRUE(withExif);
     const QByteArray twice = withExif->applied(once);
-    EXPECT_EQ(HeifItems::data(twice, Kind::Xmp), packet);
-    EXPECT_TRUE(HeifItems::sameContent(old, twice, {Kind::Xmp, Kind::Exif}));
+    EXPECT_EQ(HeifItems::data(twice, ItemKind::Xmp), packet);
+    EXPECT_TRUE(HeifItems::sameContent(old, twice, {ItemKind::Xmp, ItemKind::Exif}));
     expectOthersAgree(path, twice, QStringLiteral("IFD0:Orientation#"), QStringLiteral("1"));
 }
 
@@ -141,7 +138,7 @@ TEST_F(HeifEdit, RefusesBoxesAndLocationsItCannotTrust)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(HeifItems::withData(c.file, Kind::Xmp, XMP::emptyPacket().toUtf8()));
+        EXPECT_FALSE(HeifItems::withData(c.file, ItemKind::Xmp, XMP::emptyPacket().toUtf8()));
     }
 }
 
@@ -162,10 +159,10 @@ TEST_F(HeifEdit, EditsARealCameraFile)
 {
     const QString path = ImageFiles::copySample(QStringLiteral("QuickTime.heic"), m_dir.path());
     const QByteArray old = TestFiles::contents(path);
-    const auto edits = HeifItems::withData(old, Kind::Xmp, Fixtures::xmpPacket({.rating = 3}));
+    const auto edits = HeifItems::withData(old, ItemKind::Xmp, Fixtures::xmpPacket({.rating = 3}));
     ASSERT_TRUE(edits);
     const QByteArray edited = edits->applied(old);
-    EXPECT_TRUE(HeifItems::sameContent(old, edited, {Kind::Xmp}));
+    EXPECT_TRUE(HeifItems::sameContent(old, edited, {ItemKind::Xmp}));
     const QString out = m_dir.filePath(QStringLiteral("edited.heic"));
     TestFiles::put(out, edited);
     EXPECT_EQ(OutsideChecks::exiftool(out, QStringLiteral("XMP-xmp:Rating")), QStringLiteral("3"));

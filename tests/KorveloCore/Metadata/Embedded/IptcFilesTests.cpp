@@ -63,13 +63,13 @@ QByteArray app11Manifest()
 // Photoshop write them.
 enum class Format { Jpeg, JpegWithoutXmp, Tiff, Heic, Photoshop };
 
-struct Kind
+struct FileKind
 {
     const char *name;
     Format format;
 };
 
-const Kind kinds[] = {
+const FileKind kinds[] = {
     {"JPEG", Format::Jpeg}, {"JPEG without XMP", Format::JpegWithoutXmp}, {"TIFF", Format::Tiff},
     {"HEIC", Format::Heic}, {"PSD", Format::Photoshop},
 };
@@ -128,14 +128,14 @@ TEST_F(IptcFiles, WritesIntoEveryFormatWithoutTouchingItsImage)
 {
     struct Written
     {
-        const Kind *kind;
+        const FileKind *kind;
         QString file;
         QByteArray old;
         QImage pixels;
         QByteArray scan;
     };
     QList<Written> written;
-    for (const Kind &kind : kinds) {
+    for (const FileKind &kind : kinds) {
         const QString folder = path(QString::fromLatin1(kind.name));
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString file = photo(kind.format, folder);
@@ -346,7 +346,7 @@ TEST_F(IptcFiles, ReadOnlyAndFullDisksLeaveEveryFormatAlone)
     if (!volume.isMounted())
         GTEST_SKIP() << qPrintable(volume.reason());
     QList<std::pair<QString, QByteArray>> files;
-    for (const Kind &kind : kinds) {
+    for (const FileKind &kind : kinds) {
         const QString file = photo(kind.format, volume.path());
         files.append({file, TestFiles::contents(file)});
     }

@@ -3,19 +3,19 @@
 #include "KorveloCore/FileFormats/JpegSegments.h"
 #include "KorveloCore/Metadata/Embedded/JpegXMP.h"
 #include "KorveloCore/Metadata/XMP.h"
+#include "tests/KorveloCore/Metadata/Embedded/XmpSignature.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 
+#include "tests/support/BigEndian.h"
 #include "tests/support/ImageFiles.h"
 
 #include <QCryptographicHash>
-#include <QtEndian>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-const QByteArray xmpSignature("http://ns.adobe.com/xap/1.0/\0", 29);
 const QByteArray extensionSignature("http://ns.adobe.com/xmp/extension/\0", 35);
 
 QStringList manyKeywords(int count)
@@ -46,12 +46,7 @@ QList<JpegSegments::Segment> app1(const QByteArray &jpeg, const QByteArray &sign
     return found;
 }
 
-QByteArray be32(quint32 value)
-{
-    QByteArray bytes(4, '\0');
-    qToBigEndian(value, bytes.data());
-    return bytes;
-}
+using BigEndian::be32;
 
 struct Chunk
 {

@@ -28,15 +28,15 @@ const QString captionId = QStringLiteral("Description/Caption");
 const QString keywordsId = QStringLiteral("Keywords");
 const QString headlineId = QStringLiteral("Headline");
 
-const QString caption = QStringLiteral("Bride’s “first” dance – €");
-const QStringList keywords{QStringLiteral("Tänze"), QStringLiteral("Kuss “Paar”")};
-const QString headline = QStringLiteral("Größter Moment");
+const QString captionValue = QStringLiteral("Bride’s “first” dance – €");
+const QStringList keywordValues{QStringLiteral("Tänze"), QStringLiteral("Kuss “Paar”")};
+const QString headlineValue = QStringLiteral("Größter Moment");
 
 // How a test file's legacy block is made: by ExifTool's arguments, or by hand where
 // ExifTool writes no such file.
 enum class Maker { ExifTool, SecondSegment };
 
-struct Case
+struct IimCase
 {
     const char *name;
     Maker maker;
@@ -48,13 +48,13 @@ struct Case
 QStringList iim(const QStringList &options)
 {
     QStringList arguments = options;
-    arguments << QStringLiteral("-IPTC:Caption-Abstract=") + caption << QStringLiteral("-IPTC:Headline=") + headline;
-    for (const QString &keyword : keywords)
+    arguments << QStringLiteral("-IPTC:Caption-Abstract=") + captionValue << QStringLiteral("-IPTC:Headline=") + headlineValue;
+    for (const QString &keyword : keywordValues)
         arguments << QStringLiteral("-IPTC:Keywords=") + keyword;
     return arguments;
 }
 
-const Case cases[] = {
+const IimCase cases[] = {
     {"Windows1252Undeclared", Maker::ExifTool, iim({QStringLiteral("-charset"), QStringLiteral("iptc=cp1252")})},
     {"Utf8Declared", Maker::ExifTool, iim({QStringLiteral("-IPTC:CodedCharacterSet=UTF8")})},
     {"Utf8Undeclared", Maker::ExifTool, iim({QStringLiteral("-charset"), QStringLiteral("iptc=utf8")}), false},
@@ -97,9 +97,9 @@ QByteArray withSegments(const QByteArray &jpeg, const QByteArray &segments)
 // Windows-1252, in a second.
 QByteArray withSecondSegment(const QByteArray &jpeg)
 {
-    QList<IptcIim::DataSet> sets{{2, 0, QByteArray("\x00\x04", 2)}, {2, 25, windows1252(keywords[0])},
-                                 {2, 25, windows1252(keywords[1])}, {2, 105, windows1252(headline)},
-                                 {2, 120, windows1252(caption)}};
+    QList<IptcIim::DataSet> sets{{2, 0, QByteArray("\x00\x04", 2)}, {2, 25, windows1252(keywordValues[0])},
+                                 {2, 25, windows1252(keywordValues[1])}, {2, 105, windows1252(headlineValue)},
+                                 {2, 120, windows1252(captionValue)}};
     const QByteArray resolution("\x00\x48\x00\x00\x00\x01\x00\x01\x00\x48\x00\x00\x00\x01\x00\x01", 16);
     return withSegments(jpeg, app13({0x03ED, QByteArray(2, '\0'), resolution})
                                   + app13({PhotoshopResources::iptcId, QByteArray(2, '\0'), IptcIim::serialized(sets)}));
@@ -144,7 +144,7 @@ QByteArray afterResources(const QByteArray &document)
     return resources ? document.mid(resources->lengthOffset + 4 + resources->length) : QByteArray();
 }
 
-class LegacyIptc : public testing::TestWithParam<Case>
+class LegacyIptc : public testing::TestWithParam<IimCase>
 {
 protected:
     QString photo()
@@ -170,14 +170,14 @@ TEST_P(LegacyIptc, IsReadInItsOwnEncoding)
 {
     const QString path = photo();
     if (GetParam().declared) {
-        ASSERT_EQ(judge(path).values.value(QStringLiteral("IPTC:Caption-Abstract")), caption) << "the fixture as ExifTool reads it";
+        ASSERT_EQ(judge(path).values.value(QStringLiteral("IPTC:Caption-Abstract")), captionValue) << "the fixture as ExifTool reads it";
     }
 
     const IPTC::Values values = IPTC::readEmbedded(path);
 
-    EXPECT_EQ(values.value(captionId), caption);
-    EXPECT_EQ(values.value(headlineId), headline);
-    EXPECT_EQ(values.value(keywordsId), keywords.join(QStringLiteral(", ")));
+    EXPECT_EQ(values.value(captionId), captionValue);
+    EXPECT_EQ(values.value(headlineId), headlineValue);
+    EXPECT_EQ(values.value(keywordsId), keywordValues.join(QStringLiteral(", ")));
 }
 
 TEST_P(LegacyIptc, ARatingWriteCopiesNoIptcValue)
@@ -195,7 +195,7 @@ TEST_P(LegacyIptc, ARatingWriteCopiesNoIptcValue)
     EXPECT_FALSE(after.values.contains(QStringLiteral("XMP-dc:Description")));
     EXPECT_FALSE(after.values.contains(QStringLiteral("XMP-dc:Subject")));
     EXPECT_EQ(XMP::read(*IPTC::embeddedXMP(path), ColorClasses::current()).rating, 4);
-    EXPECT_EQ(IPTC::readEmbedded(path).value(captionId), caption);
+    EXPECT_EQ(IPTC::readEmbedded(path).value(captionId), captionValue);
     EXPECT_TRUE(OutsideChecks::exiv2Reads(path));
 }
 
@@ -253,19 +253,19 @@ TEST(LegacyIptcTiff, IsReadInItsOwnEncodingAndARatingWriteCopiesNone)
     const QString path = Fixtures::writeTiff(dir.path(), QStringLiteral("IMG_1.TIF"));
     ASSERT_TRUE(ImageFiles::exiftoolWrite(iim({QStringLiteral("-charset"), QStringLiteral("iptc=cp1252")}), path));
     const OutsideChecks::Report before = judge(path);
-    ASSERT_EQ(before.values.value(QStringLiteral("IPTC:Caption-Abstract")), caption);
+    ASSERT_EQ(before.values.value(QStringLiteral("IPTC:Caption-Abstract")), captionValue);
 
-    EXPECT_EQ(IPTC::readEmbedded(path).value(captionId), caption);
-    EXPECT_EQ(IPTC::readEmbedded(path).value(keywordsId), keywords.join(QStringLiteral(", ")));
+    EXPECT_EQ(IPTC::readEmbedded(path).value(captionId), captionValue);
+    EXPECT_EQ(IPTC::readEmbedded(path).value(keywordsId), keywordValues.join(QStringLiteral(", ")));
     IPTC::rewriteEmbedded(path, std::nullopt, true, [](const QString &text) {
         return XMP::patch(text, {4, 0, false}, QStringLiteral("000001"), ColorClasses::current());
     });
 
     const OutsideChecks::Report after = judge(path);
     EXPECT_EQ(newWarnings(before, after), QStringList());
-    EXPECT_EQ(after.values.value(QStringLiteral("IPTC:Caption-Abstract")), caption);
+    EXPECT_EQ(after.values.value(QStringLiteral("IPTC:Caption-Abstract")), captionValue);
     EXPECT_FALSE(after.values.contains(QStringLiteral("XMP-dc:Description")));
-    EXPECT_EQ(IPTC::readEmbedded(path).value(captionId), caption);
+    EXPECT_EQ(IPTC::readEmbedded(path).value(captionId), captionValue);
 }
 
 TEST(LegacyIptcTiff, AnIptcEditReachesTheBlockTheDigestAndTheTexts)
@@ -286,7 +286,7 @@ TEST(LegacyIptcTiff, AnIptcEditReachesTheBlockTheDigestAndTheTexts)
     EXPECT_EQ(newWarnings(before, after), QStringList());
     const auto value = [&](const char *tag) { return after.values.value(QLatin1String(tag)); };
     EXPECT_EQ(value("IPTC:Caption-Abstract"), newCaption);
-    EXPECT_EQ(value("IPTC:Keywords"), keywords.join(QStringLiteral(", ")));
+    EXPECT_EQ(value("IPTC:Keywords"), keywordValues.join(QStringLiteral(", ")));
     EXPECT_EQ(value("XMP-dc:Description"), newCaption);
     EXPECT_EQ(value("Photoshop:IPTCDigest"), value("File:CurrentIPTCDigest"));
     EXPECT_EQ(value("IFD0:ImageDescription"), newCaption);
@@ -318,10 +318,10 @@ TEST(LegacyIptcAbsent, AnIptcEditAddsNoBlockToAJpegWithoutOne)
     QTemporaryDir dir;
     const QString path = Fixtures::writeJpeg(dir.path(), QStringLiteral("IMG_1.JPG"));
 
-    IPTC::writeEmbedded({{captionId, IPTC::Value(caption)}}, path, std::nullopt);
+    IPTC::writeEmbedded({{captionId, IPTC::Value(captionValue)}}, path, std::nullopt);
 
     const OutsideChecks::Report after = judge(path);
-    EXPECT_EQ(after.values.value(QStringLiteral("XMP-dc:Description")), caption);
+    EXPECT_EQ(after.values.value(QStringLiteral("XMP-dc:Description")), captionValue);
     EXPECT_FALSE(after.values.contains(QStringLiteral("IPTC:Caption-Abstract")));
     EXPECT_FALSE(after.values.contains(QStringLiteral("Photoshop:IPTCDigest")));
 }
@@ -335,15 +335,15 @@ TEST(LegacyIptcSample, PhotoshopsBlockTakesAnEditAndKeepsEverythingElse)
                            QStringLiteral("Photoshop:SlicesGroupName")};
     const OutsideChecks::Report before = OutsideChecks::exiftool({path}, judged + kept).first();
 
-    IPTC::writeEmbedded({{captionId, IPTC::Value(caption)}}, path, std::nullopt);
+    IPTC::writeEmbedded({{captionId, IPTC::Value(captionValue)}}, path, std::nullopt);
 
     const OutsideChecks::Report after = OutsideChecks::exiftool({path}, judged + kept).first();
     EXPECT_EQ(newWarnings(before, after), QStringList());
-    EXPECT_EQ(after.values.value(QStringLiteral("IPTC:Caption-Abstract")), caption);
+    EXPECT_EQ(after.values.value(QStringLiteral("IPTC:Caption-Abstract")), captionValue);
     EXPECT_EQ(after.values.value(QStringLiteral("Photoshop:IPTCDigest")), after.values.value(QStringLiteral("File:CurrentIPTCDigest")));
     for (const QString &tag : kept)
         EXPECT_EQ(after.values.value(tag), before.values.value(tag)) << qPrintable(tag);
-    EXPECT_EQ(exiv2(path, QStringLiteral("Iptc.Application2.Caption")), caption);
+    EXPECT_EQ(exiv2(path, QStringLiteral("Iptc.Application2.Caption")), captionValue);
 }
 
 TEST(LegacyIptcPhotoshop, AnIptcEditReachesTheBlockTheDigestAndTheExifTexts)
@@ -351,20 +351,20 @@ TEST(LegacyIptcPhotoshop, AnIptcEditReachesTheBlockTheDigestAndTheExifTexts)
     QTemporaryDir dir;
     const QString path = ImageFiles::copySample(QStringLiteral("Photoshop.psd"), dir.path());
     // A headline added to the block alone, in Windows-1252, as an older program leaves it.
-    ASSERT_TRUE(ImageFiles::exiftoolWrite({QStringLiteral("-charset"), QStringLiteral("iptc=cp1252"), QStringLiteral("-IPTC:Headline=") + headline}, path));
+    ASSERT_TRUE(ImageFiles::exiftoolWrite({QStringLiteral("-charset"), QStringLiteral("iptc=cp1252"), QStringLiteral("-IPTC:Headline=") + headlineValue}, path));
     const QStringList more{QStringLiteral("IPTC:By-line"), QStringLiteral("IPTC:CopyrightNotice"), QStringLiteral("IPTC:Writer-Editor"),
                            QStringLiteral("IFD0:ImageDescription"), QStringLiteral("IFD0:Artist"), QStringLiteral("IFD0:Copyright"),
                            QStringLiteral("IFD0:Software")};
     const OutsideChecks::Report before = OutsideChecks::exiftool({path}, judged + more).first();
     const QByteArray old = TestFiles::contents(path);
     const QImage picture = PSD::mergedPicture(path, 0);
-    ASSERT_EQ(IPTC::readEmbedded(path).value(headlineId), headline) << "the block's values are read with the packet's";
+    ASSERT_EQ(IPTC::readEmbedded(path).value(headlineId), headlineValue) << "the block's values are read with the packet's";
     const QString newCaption = QStringLiteral("Erster Tanz – “Anna & Ben”");
     const QStringList creators{QStringLiteral("Zoë Adams"), QStringLiteral("Ben Obi")};
     const QString rights = QStringLiteral("© 2026 Zoë Adams");
 
     IPTC::writeEmbedded({{captionId, IPTC::Value(newCaption)},
-                         {keywordsId, IPTC::Value::fromItems(keywords)},
+                         {keywordsId, IPTC::Value::fromItems(keywordValues)},
                          {QStringLiteral("Creator/Photographer"), IPTC::Value::fromItems(creators)},
                          {QStringLiteral("Copyright"), IPTC::Value(rights)}},
                         path, std::nullopt);
@@ -373,24 +373,24 @@ TEST(LegacyIptcPhotoshop, AnIptcEditReachesTheBlockTheDigestAndTheExifTexts)
     EXPECT_EQ(newWarnings(before, after), QStringList());
     const auto value = [&](const char *tag) { return after.values.value(QLatin1String(tag)); };
     EXPECT_EQ(value("IPTC:Caption-Abstract"), newCaption);
-    EXPECT_EQ(value("IPTC:Keywords"), keywords.join(QStringLiteral(", ")));
+    EXPECT_EQ(value("IPTC:Keywords"), keywordValues.join(QStringLiteral(", ")));
     EXPECT_EQ(value("IPTC:By-line"), creators.join(QStringLiteral(", ")));
     EXPECT_EQ(value("IPTC:CopyrightNotice"), rights);
-    EXPECT_EQ(value("IPTC:Headline"), headline);
+    EXPECT_EQ(value("IPTC:Headline"), headlineValue);
     EXPECT_EQ(value("IPTC:Writer-Editor"), QStringLiteral("Me too"));
     EXPECT_EQ(value("Photoshop:IPTCDigest"), value("File:CurrentIPTCDigest"));
     EXPECT_NE(value("Photoshop:IPTCDigest"), before.values.value(QStringLiteral("Photoshop:IPTCDigest")));
     EXPECT_EQ(value("XMP-dc:Description"), newCaption);
-    EXPECT_EQ(value("XMP-dc:Subject"), keywords.join(QStringLiteral(", ")));
-    EXPECT_EQ(value("XMP-photoshop:Headline"), headline);
+    EXPECT_EQ(value("XMP-dc:Subject"), keywordValues.join(QStringLiteral(", ")));
+    EXPECT_EQ(value("XMP-photoshop:Headline"), headlineValue);
     EXPECT_EQ(value("IFD0:ImageDescription"), newCaption);
     EXPECT_EQ(value("IFD0:Artist"), creators.join(QStringLiteral("; ")));
     EXPECT_EQ(value("IFD0:Copyright"), rights);
     EXPECT_EQ(value("IFD0:Software"), QStringLiteral("Adobe Photoshop 7.0"));
 
     EXPECT_EQ(exiv2(path, QStringLiteral("Iptc.Application2.Caption")), newCaption);
-    EXPECT_EQ(exiv2(path, QStringLiteral("Iptc.Application2.Headline")), headline);
-    EXPECT_EQ(exiv2(path, QStringLiteral("Iptc.Application2.Keywords")), keywords.join(QLatin1Char('\n')));
+    EXPECT_EQ(exiv2(path, QStringLiteral("Iptc.Application2.Headline")), headlineValue);
+    EXPECT_EQ(exiv2(path, QStringLiteral("Iptc.Application2.Keywords")), keywordValues.join(QLatin1Char('\n')));
     EXPECT_EQ(exiv2(path, QStringLiteral("Exif.Image.ImageDescription")), newCaption);
     EXPECT_EQ(exiv2(path, QStringLiteral("Xmp.dc.description")), QStringLiteral("lang=\"x-default\" ") + newCaption);
 

@@ -15,7 +15,7 @@ const QString description = QStringLiteral(
     "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
     "<rdf:Description rdf:about=\"\" %1>%2</rdf:Description></rdf:RDF></x:xmpmeta>");
 
-QString packet(const QString &attributes, const QString &elements = {})
+QString orientationPacket(const QString &attributes, const QString &elements = {})
 {
     return description.arg(attributes, elements);
 }
@@ -29,15 +29,15 @@ TEST(OrientationFiles, ReadsTiffOrientationFromXmp)
         QString text;
         std::optional<qint64> expected;
     } rows[] = {
-        {packet("tiff:Orientation=\"6\""), 6},
-        {packet("tiff:Orientation=\"+8\""), 8},
-        {packet("tiff:Orientation=\"-2\""), -2},
-        {packet("tiff:Orientation=\"12\""), 12},
-        {packet({}, "<tiff:Orientation>3</tiff:Orientation>"), 3},
-        {packet("tiff:Orientation=\" 6\""), std::nullopt},
-        {packet("tiff:Orientation=\"six\""), std::nullopt},
-        {packet("tiff:Orientation=\"\""), std::nullopt},
-        {packet("exif:Orientation=\"6\""), std::nullopt},
+        {orientationPacket("tiff:Orientation=\"6\""), 6},
+        {orientationPacket("tiff:Orientation=\"+8\""), 8},
+        {orientationPacket("tiff:Orientation=\"-2\""), -2},
+        {orientationPacket("tiff:Orientation=\"12\""), 12},
+        {orientationPacket({}, "<tiff:Orientation>3</tiff:Orientation>"), 3},
+        {orientationPacket("tiff:Orientation=\" 6\""), std::nullopt},
+        {orientationPacket("tiff:Orientation=\"six\""), std::nullopt},
+        {orientationPacket("tiff:Orientation=\"\""), std::nullopt},
+        {orientationPacket("exif:Orientation=\"6\""), std::nullopt},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.text.toStdString());
@@ -47,7 +47,7 @@ TEST(OrientationFiles, ReadsTiffOrientationFromXmp)
 
 TEST(OrientationFiles, PatchesAndRemovesTiffOrientation)
 {
-    const QString set = OrientationFiles::patch(packet("xmp:Rating=\"3\""), 6);
+    const QString set = OrientationFiles::patch(orientationPacket("xmp:Rating=\"3\""), 6);
     EXPECT_TRUE(set.contains("tiff:Orientation=\"6\""));
     EXPECT_TRUE(set.contains("xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\""));
     EXPECT_EQ(OrientationFiles::read(set), 6);

@@ -14,8 +14,6 @@
 
 namespace {
 
-using namespace PsdDocuments;
-
 // A well-formed packet of exactly `size` bytes, its trailer on a line of its own.
 QByteArray packetOfSize(qint64 size, char fill = 'x')
 {
@@ -26,8 +24,9 @@ QByteArray packetOfSize(qint64 size, char fill = 'x')
     return head + QByteArray(size - head.size() - tail.size(), fill) + tail;
 }
 
-Document document(const QByteArray &resources)
+PsdDocuments::Document document(const QByteArray &resources)
 {
+    using namespace PsdDocuments;
     Document d;
     d.width = 64;
     d.height = 32;
@@ -77,6 +76,7 @@ TEST(PsdPadding, FillsUpToTheWantedLength)
 
 TEST_F(PsdWrite, AFittingPacketIsWrittenInPlace)
 {
+    using namespace PsdDocuments;
     const QByteArray old = psd(document(resource(0x0404, "abc") + resource(0x0424, packetOfSize(10000)) + resource(0x03ED, "xyzw")));
     const QString path = write(old);
     const QByteArray packet = packetOfSize(9000, 'y');
@@ -96,6 +96,7 @@ TEST_F(PsdWrite, AFittingPacketIsWrittenInPlace)
 
 TEST_F(PsdWrite, ALargerPacketRebuildsTheDocument)
 {
+    using namespace PsdDocuments;
     const QByteArray before = resource(0x0404, "abc");
     const QByteArray after = resource(0x03ED, "xyzw");
     const Document d = document(before + resource(0x0424, packetOfSize(10000)) + after);
@@ -122,6 +123,7 @@ TEST_F(PsdWrite, ALargerPacketRebuildsTheDocument)
 
 TEST_F(PsdWrite, ADocumentWithoutXmpGetsABlockAtTheEndOfItsResources)
 {
+    using namespace PsdDocuments;
     const Document d = document(resource(0x0404, "abc"));
     const QString path = write(psd(d));
     const QString bare = QStringLiteral("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>");
@@ -140,6 +142,7 @@ TEST_F(PsdWrite, ADocumentWithoutXmpGetsABlockAtTheEndOfItsResources)
 
 TEST_F(PsdWrite, AnEditedSectionIsWrittenWithThePacketInIt)
 {
+    using namespace PsdDocuments;
     const QByteArray iptc = resource(0x0404, "abc");
     const QByteArray edited = resource(0x0404, "abcdef");
     const QByteArray resolution = resource(0x03ED, "xyzw");
@@ -166,6 +169,7 @@ TEST_F(PsdWrite, AnEditedSectionIsWrittenWithThePacketInIt)
 
 TEST_F(PsdWrite, RefusalsLeaveTheDocumentAlone)
 {
+    using namespace PsdDocuments;
     const QByteArray good = psd(document(resource(0x0424, packetOfSize(2000))));
     const struct
     {

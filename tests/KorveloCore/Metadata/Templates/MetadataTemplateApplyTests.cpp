@@ -4,6 +4,7 @@
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
 #include "KorveloCore/Metadata/XMP.h"
+#include "tests/KorveloCore/Metadata/Templates/MetadataTemplateFixture.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 
@@ -16,16 +17,9 @@
 
 namespace {
 
-const QString headline = QStringLiteral("Headline");
-const QString city = QStringLiteral("City");
-
-MetadataTemplate templateOf(const QMap<QString, QString> &values)
-{
-    MetadataTemplate made;
-    made.values = values;
-    made.apply = QSet<QString>(values.keyBegin(), values.keyEnd());
-    return made;
-}
+using MetadataTemplateFixture::city;
+using MetadataTemplateFixture::headline;
+using MetadataTemplateFixture::templateOf;
 
 // A file that stands for a camera RAW: the template reads no facts from it.
 QString rawFile(const QString &folder, const QString &name)

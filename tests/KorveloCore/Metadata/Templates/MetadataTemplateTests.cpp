@@ -6,6 +6,7 @@
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Metadata/XmpNamespace.h"
 #include "Platform/Defaults.h"
+#include "tests/KorveloCore/Metadata/Templates/MetadataTemplateFixture.h"
 #include "tests/support/TestFiles.h"
 
 #include <QJsonDocument>
@@ -16,19 +17,12 @@ namespace {
 
 using CaptionMode = MetadataTemplate::CaptionMode;
 using Changes = QMap<QString, std::optional<QString>>;
+using MetadataTemplateFixture::city;
+using MetadataTemplateFixture::headline;
+using MetadataTemplateFixture::templateOf;
 
 const QString caption = QStringLiteral("Description/Caption");
 const QString keywords = QStringLiteral("Keywords");
-const QString city = QStringLiteral("City");
-const QString headline = QStringLiteral("Headline");
-
-MetadataTemplate templateOf(const QMap<QString, QString> &values)
-{
-    MetadataTemplate made;
-    made.values = values;
-    made.apply = QSet<QString>(values.keyBegin(), values.keyEnd());
-    return made;
-}
 
 XMP::Field photoMechanic(const char *name)
 {
