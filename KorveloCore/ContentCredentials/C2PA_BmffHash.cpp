@@ -446,8 +446,12 @@ Verdict compare(const Tree &tree, RowBuilder &built)
 Verdict checkMediaData(const Hasher &hasher, const Tree &tree, const QList<Box> &mediaData)
 {
     const auto perNode = leavesPerNode(tree);
-    if (!perNode || tree.localId < 0 || tree.localId >= mediaData.size())
+    if (!perNode || tree.localId < 0)
         return Verdict::malformed;
+    // Media data the tree vouches for and the file lacks (a stream's initialization segment
+    // read without its fragments) is data that doesn't match.
+    if (tree.localId >= mediaData.size())
+        return Verdict::mismatch;
     const Box &box = mediaData[tree.localId];
     qint64 pieces = 1;
     if (tree.blockSizes) {
@@ -579,10 +583,17 @@ Verdict checkTrees(const Source &source, const Hasher &hasher, const QCborArray 
 bool isHashLabel(const QString &label)
 {
     const QString base = label.section(QStringLiteral("__"), 0, 0);
-    return base == QLatin1String("c2pa.hash.bmff.v2") || base == QLatin1String("c2pa.hash.bmff.v3");
+    return base == QLatin1String("c2pa.hash.bmff") || base == QLatin1String("c2pa.hash.bmff.v2")
+        || base == QLatin1String("c2pa.hash.bmff.v3");
 }
 
-Results checkHash(const Source &source, const QCborMap &assertion, const QString &claimAlgorithm, const QString &url)
+bool hashesOffsets(const QString &label)
+{
+    return label.section(QStringLiteral("__"), 0, 0) != QLatin1String("c2pa.hash.bmff");
+}
+
+Results checkHash(const Source &source, const QCborMap &assertion, const QString &claimAlgorithm, const QString &url,
+                  bool offsetsHashed)
 {
     Results results;
     const QString named = assertion.value(QLatin1String("alg")).toString();
@@ -618,7 +629,7 @@ Results checkHash(const Source &source, const QCborMap &assertion, const QString
     // Bytes that aren't whole boxes can't be told apart from a change.
     Verdict verdict = walk.intact && !walk.boxes.isEmpty() ? Verdict::match : Verdict::mismatch;
     const QList<std::pair<Box, qint64>> top = positioned(walk.boxes);
-    if (verdict == Verdict::match && hasHash && digestOf(hasher, algorithm, top, true) != hash.toByteArray())
+    if (verdict == Verdict::match && hasHash && digestOf(hasher, algorithm, top, offsetsHashed) != hash.toByteArray())
         verdict = Verdict::mismatch;
     if (verdict == Verdict::match && hasMerkle)
         verdict = checkTrees(source, hasher, merkle.toArray(), algorithm, top, hasHash);

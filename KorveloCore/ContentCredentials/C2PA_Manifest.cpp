@@ -132,9 +132,12 @@ const Jumbf::Box *resolve(const Jumbf::Box &store, const Manifest &manifest, con
 {
     if (!uri.startsWith(uriPrefix))
         return nullptr;
-    QStringList path = uri.mid(uriPrefix.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QString reference = uri.mid(uriPrefix.size());
+    QStringList path = reference.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     const Jumbf::Box *box = &manifest.box;
-    if (uri.mid(uriPrefix.size()).startsWith(QLatin1Char('/'))) {
+    // From the store down: "/c2pa/…", or "c2pa/…" as some signers write it (a manifest holds
+    // no box of the store's label, so the second can't be meant from the manifest down).
+    if (reference.startsWith(QLatin1Char('/')) || (!path.isEmpty() && path.first() == store.label)) {
         if (path.size() < 2 || path.first() != store.label)
             return nullptr;
         box = store.child(path[1]);

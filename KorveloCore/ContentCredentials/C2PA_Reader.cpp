@@ -261,9 +261,26 @@ QString remoteStoreJson(const QString &mimeType, const QString &path)
 // Since the first release of the standard a manifest is labelled by a URN (a UUID one,
 // or its own "urn:c2pa:" form), with an optional vendor prefix; the drafts before it
 // labelled them otherwise, and their manifests can't be checked by its rules.
-bool isPrerelease(const Manifest &manifest)
+// The drafts also hashed an assertion's content alone, where the standard hashes its whole
+// box (description and content): a claim whose assertion hash is its content's is a draft's.
+bool hashesContentAlone(const Jumbf::Box &store, const Manifest &manifest)
 {
-    return !manifest.label.contains(QLatin1String("urn:uuid:")) && !manifest.label.contains(QLatin1String("urn:c2pa:"));
+    for (const QCborMap &reference : manifest.assertionReferences()) {
+        const Jumbf::Box *box = resolve(store, manifest, reference.value(QLatin1String("url")).toString());
+        const Jumbf::Box *content = box ? box->content("cbor") : nullptr;
+        if (!content && box)
+            content = box->content("json");
+        const QByteArray hash = reference.value(QLatin1String("hash")).toByteArray();
+        if (content && !hash.isEmpty() && Crypto::digest(manifest.algorithm(reference), content->payload) == hash)
+            return true;
+    }
+    return false;
+}
+
+bool isPrerelease(const Jumbf::Box &store, const Manifest &manifest)
+{
+    return (!manifest.label.contains(QLatin1String("urn:uuid:")) && !manifest.label.contains(QLatin1String("urn:c2pa:")))
+        || hashesContentAlone(store, manifest);
 }
 
 } // namespace
@@ -291,7 +308,7 @@ Reader::Reader(const Settings &settings, const QString &mimeType, const QString 
     const QList<Manifest> found = manifests(*store);
     if (found.isEmpty())
         throw Error(QStringLiteral("ManifestNotFound: the manifest store holds no manifest"));
-    if (isPrerelease(found.last())) {
+    if (isPrerelease(*store, found.last())) {
         m_json = compact({{QStringLiteral("manifests"), QJsonObject()}, {QStringLiteral("prerelease"), true}});
         return;
     }

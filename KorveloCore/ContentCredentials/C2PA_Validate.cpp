@@ -301,7 +301,8 @@ void checkBmffHash(const Binding &binding, const Manifest &manifest, const QStri
         checks.fail(QStringLiteral("assertion.bmffHash.mismatch"), url, QStringLiteral("the file can't be read"));
         return;
     }
-    checks.add(Bmff::checkHash(Bmff::fileSource(file), binding.data, manifest.algorithm(binding.data), url));
+    checks.add(Bmff::checkHash(Bmff::fileSource(file), binding.data, manifest.algorithm(binding.data), url,
+                               Bmff::hashesOffsets(binding.label)));
 }
 
 // `borrowed`: the binding is an earlier manifest's, lent to the update manifests after it.

@@ -121,7 +121,7 @@ TEST(C2PABmffHash, ChecksTheMediaDataPieceByPiece)
         {"sizes that don't add up to the box", file, assertion(wrongSum), "assertion.bmffHash.malformed"},
         {"fixed and variable sizes at once", file, assertion(both), "assertion.bmffHash.malformed"},
         {"fewer leaves than pieces", file, assertion(fewer), "assertion.bmffHash.malformed"},
-        {"a media data box that isn't there", file, assertion(otherBox), "assertion.bmffHash.malformed"},
+        {"a media data box that isn't there", file, assertion(otherBox), "assertion.bmffHash.mismatch"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

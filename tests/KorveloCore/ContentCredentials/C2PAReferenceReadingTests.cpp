@@ -99,6 +99,13 @@ TEST_P(C2PAReferenceReading, AgreesOnTheActiveManifest)
     const QString path = dir.filePath(name);
     ASSERT_TRUE(QFile::copy(samples().filePath(name), path));
     const Provenance::Report report = Provenance::read(path);
+    // A store the other reader refuses whole (a draft's) is never judged on its contents.
+    if (row.contains(QLatin1String("error"))) {
+        EXPECT_EQ(row[QLatin1String("error")].toString(), QStringLiteral("PrereleaseError"));
+        EXPECT_TRUE(report.prerelease) << report.json.toStdString();
+        EXPECT_TRUE(report.failures.isEmpty()) << report.json.toStdString();
+        return;
+    }
     EXPECT_EQ(validationState(report.state), row[QLatin1String("state")].toString()) << report.json.toStdString();
     EXPECT_EQ(compared(report.failures), compared(texts(row[QLatin1String("failure")])));
     EXPECT_EQ(compared(report.informational), compared(texts(row[QLatin1String("informational")])));
