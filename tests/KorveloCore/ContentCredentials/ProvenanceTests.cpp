@@ -45,7 +45,7 @@ QByteArray tiffWith(const QByteArray &manifest)
     return TiffIfd::header() + ifd.bytes(8, 0);
 }
 
-const QByteArray c2paUuid("\xD8\xFE\xC3\xD6\x1B\x0E\x48\x3C\x92\x97\x58\x28\x87\x7E\xC4\x81", 16);
+const QByteArray provenanceBoxUuid("\xD8\xFE\xC3\xD6\x1B\x0E\x48\x3C\x92\x97\x58\x28\x87\x7E\xC4\x81", 16);
 
 } // namespace
 
@@ -81,7 +81,7 @@ TEST(Provenance, FindsManifestStoresWhereTiffAndHeifKeepThem)
 
     QTemporaryDir dir;
     const QByteArray heic = TestFiles::contents(Fixtures::writeHeic(dir.path(), QStringLiteral("a.heic")));
-    const QByteArray payload = c2paUuid + QByteArray("\0\0\0\0manifest\0", 13) + QByteArray(8, '\0') + jumbf("c2pa");
+    const QByteArray payload = provenanceBoxUuid + QByteArray("\0\0\0\0manifest\0", 13) + QByteArray(8, '\0') + jumbf("c2pa");
     EXPECT_TRUE(Provenance::heifHasJUMBF(heic + be32(quint32(payload.size() + 8)) + "uuid" + payload));
     EXPECT_FALSE(Provenance::heifHasJUMBF(heic));
     QByteArray otherUuid = payload;

@@ -11,10 +11,10 @@
 
 namespace {
 
-struct CleanSettings
+struct CleanPresetSettings
 {
-    CleanSettings() { clear(); }
-    ~CleanSettings() { clear(); }
+    CleanPresetSettings() { clear(); }
+    ~CleanPresetSettings() { clear(); }
     static void clear()
     {
         Defaults::standard().remove(ExportPreset::defaultsKey);
@@ -43,7 +43,7 @@ const ExportPreset &builtIn(const QList<ExportPreset> &presets, const QString &n
 
 TEST(ExportPreset, BuiltInPresetsInTheirOrder)
 {
-    CleanSettings clean;
+    CleanPresetSettings clean;
     const QList<ExportPreset> presets = ExportPreset::builtIn();
     QStringList names;
     for (const ExportPreset &preset : presets)
@@ -75,7 +75,7 @@ TEST(ExportPreset, BuiltInPresetsInTheirOrder)
 
 TEST(ExportPreset, SocialPresetsPickTheirSizeFromTheSavedSizes)
 {
-    CleanSettings clean;
+    CleanPresetSettings clean;
     const SocialSize square{"Square", 1080, 1080}, feed{"Feed", 1080, 1350}, story{"Story", 1080, 1920},
         wide{"Wide", 1920, 1080};
     struct Row
@@ -105,7 +105,7 @@ TEST(ExportPreset, SocialPresetsPickTheirSizeFromTheSavedSizes)
 
 TEST(ExportPreset, StoredPresetsReadOneByOne)
 {
-    CleanSettings clean;
+    CleanPresetSettings clean;
     Defaults &settings = Defaults::standard();
     ExportJob captionless = ExportJob();
     QJsonObject olderJob = captionless.toJson();
@@ -139,7 +139,7 @@ TEST(ExportPreset, StoredPresetsReadOneByOne)
 
 TEST(ExportPreset, SavingKeepsStoredPresetsThatDoNotRead)
 {
-    CleanSettings clean;
+    CleanPresetSettings clean;
     Defaults &settings = Defaults::standard();
     const QByteArray newer = item("From a newer version", QJsonObject{{"kind", "Slideshow"}});
     settings.setValue(ExportPreset::defaultsKey, QVariantList{item("A", ExportJob().toJson()), newer});
@@ -157,7 +157,7 @@ TEST(ExportPreset, SavingKeepsStoredPresetsThatDoNotRead)
 
 TEST(ExportPreset, AStoredListOfTheWrongShapeIsKeptAsideBeforeItIsReplaced)
 {
-    CleanSettings clean;
+    CleanPresetSettings clean;
     Defaults &settings = Defaults::standard();
     const QVariantList damaged{item("A", ExportJob().toJson()), "B"};
     settings.setValue(ExportPreset::defaultsKey, damaged);

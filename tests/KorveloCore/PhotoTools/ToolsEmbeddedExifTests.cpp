@@ -21,7 +21,7 @@ using TestFiles::put;
 
 namespace {
 
-QDateTime local(int hour, int minute, int second, int msec = 0)
+QDateTime localOnTheDay(int hour, int minute, int second, int msec = 0)
 {
     return QDateTime(QDate(2024, 5, 1), QTime(hour, minute, second, msec));
 }
@@ -102,7 +102,7 @@ TEST(ToolsEmbeddedExif, setCaptureDateWritesWhereEachPhotoKeepsItsMetadata)
                                exifTime("ExifIFD:CreateDate", "ExifIFD:SubSecTimeDigitized")};
         };
 
-        Tools::setCaptureDate(photo, local(12, 34, 56, 996), backupRoot);
+        Tools::setCaptureDate(photo, localOnTheDay(12, 34, 56, 996), backupRoot);
         const QString written = row.where == Where::Sidecar ? photo.sidecar() : path;
         EXPECT_EQ(times(written), QStringList(2, QString::fromLatin1(row.expected)));
         if (exif) {
@@ -115,12 +115,12 @@ TEST(ToolsEmbeddedExif, setCaptureDateWritesWhereEachPhotoKeepsItsMetadata)
 
         const QByteArray once = contents(written);
         const QDateTime stamp = backdate(written);
-        Tools::setCaptureDate(photo, local(12, 34, 56, 996), backupRoot);
+        Tools::setCaptureDate(photo, localOnTheDay(12, 34, 56, 996), backupRoot);
         EXPECT_EQ(contents(written), once);
         EXPECT_EQ(QFileInfo(written).lastModified(), stamp) << "the same date is not written again";
 
         if (exif) {
-            Tools::setCaptureDate(photo, local(9, 8, 7, 654), backupRoot);
+            Tools::setCaptureDate(photo, localOnTheDay(9, 8, 7, 654), backupRoot);
             EXPECT_EQ(times(path), QStringList(2, QStringLiteral("2024:05:01 09:08:07.65")));
             EXPECT_EQ(contents(path).size(), once.size()) << "a date written over another changes only its bytes";
             EXPECT_EQ(contents(backupRoot + path), before) << "the first version stays";
@@ -135,7 +135,7 @@ TEST(ToolsEmbeddedExif, aJpegWithoutExifGetsOne)
     QTemporaryDir dir;
     const QString path = ImageFiles::writeJpeg(dir.filePath(QStringLiteral("IMG_0001.JPG")), {64, 48});
     const QByteArray scan = OutsideChecks::jpegScan(path);
-    Tools::setCaptureDate(Photo(path), local(8, 0, 0, 120), std::nullopt);
+    Tools::setCaptureDate(Photo(path), localOnTheDay(8, 0, 0, 120), std::nullopt);
     EXPECT_EQ(OutsideChecks::exiftool(path, QStringLiteral("Composite:SubSecDateTimeOriginal")), QStringLiteral("2024:05:01 08:00:00.12"));
     EXPECT_EQ(OutsideChecks::jpegScan(path), scan);
     EXPECT_TRUE(OutsideChecks::exiv2Reads(path));
@@ -173,14 +173,14 @@ TEST(ToolsEmbeddedExif, aRefusedWriteLeavesTheFileAsItWas)
         std::function<void(const Photo &)> write;
         XMP::WriteError::Reason reason;
     } cases[] = {
-        {signedJpeg, [](const Photo &p) { Tools::setCaptureDate(p, local(12, 0, 0), std::nullopt); }, XMP::WriteError::Reason::Signed},
-        {damaged, [](const Photo &p) { Tools::setCaptureDate(p, local(12, 0, 0), std::nullopt); }, XMP::WriteError::Reason::CannotEdit},
-        {text, [](const Photo &p) { Tools::setCaptureDate(p, local(12, 0, 0), std::nullopt); }, XMP::WriteError::Reason::CannotEdit},
-        {locked, [](const Photo &p) { Tools::setCaptureDate(p, local(12, 0, 0), std::nullopt); }, XMP::WriteError::Reason::ReadOnly},
+        {signedJpeg, [](const Photo &p) { Tools::setCaptureDate(p, localOnTheDay(12, 0, 0), std::nullopt); }, XMP::WriteError::Reason::Signed},
+        {damaged, [](const Photo &p) { Tools::setCaptureDate(p, localOnTheDay(12, 0, 0), std::nullopt); }, XMP::WriteError::Reason::CannotEdit},
+        {text, [](const Photo &p) { Tools::setCaptureDate(p, localOnTheDay(12, 0, 0), std::nullopt); }, XMP::WriteError::Reason::CannotEdit},
+        {locked, [](const Photo &p) { Tools::setCaptureDate(p, localOnTheDay(12, 0, 0), std::nullopt); }, XMP::WriteError::Reason::ReadOnly},
         {signedJpeg, [](const Photo &p) { Tools::setResolution(p, 300, std::nullopt); }, XMP::WriteError::Reason::Signed},
         {psd, [](const Photo &p) { Tools::setResolution(p, 240, std::nullopt); }, XMP::WriteError::Reason::WouldBreakFile},
         {ImageFiles::copySample(QStringLiteral("Canon.jpg"), dir.path()),
-         [&](const Photo &p) { Tools::setCaptureDate(p, local(12, 0, 0), blockedRoot); }, XMP::WriteError::Reason::BackupFailed},
+         [&](const Photo &p) { Tools::setCaptureDate(p, localOnTheDay(12, 0, 0), blockedRoot); }, XMP::WriteError::Reason::BackupFailed},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(qPrintable(QFileInfo(c.file).fileName()));
@@ -224,7 +224,7 @@ TEST(ToolsEmbeddedExif, aCaptureDateWaitsForOtherMetadataWrites)
     const Photo photo(ImageFiles::copySample(QStringLiteral("Canon.jpg"), dir.path()));
     const QByteArray before = contents(photo.url());
     std::unique_lock held(XMP::fileLock());
-    auto writing = QtConcurrent::run([&] { Tools::setCaptureDate(photo, local(12, 0, 0), std::nullopt); });
+    auto writing = QtConcurrent::run([&] { Tools::setCaptureDate(photo, localOnTheDay(12, 0, 0), std::nullopt); });
     ASSERT_TRUE(Wait::untilBlockedOn(XMP::fileLock().native_handle())) << "an EXIF rewrite takes the lock";
     EXPECT_FALSE(writing.isFinished());
     EXPECT_EQ(contents(photo.url()), before);

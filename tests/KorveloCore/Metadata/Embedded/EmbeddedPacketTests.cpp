@@ -22,7 +22,7 @@ namespace {
 const QString caption = QStringLiteral("Description/Caption");
 const QString keywords = QStringLiteral("Keywords");
 
-QByteArray packet(const QString &descriptions)
+QByteArray embeddedPacket(const QString &descriptions)
 {
     return QStringLiteral("<?xpacket begin=\"\uFEFF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
                           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
@@ -103,27 +103,27 @@ TEST(EmbeddedPackets, WritesLandInPacketsAsOthersStoreThem)
     const QString headline = QStringLiteral("XMP-photoshop:Headline");
     const QString city = QStringLiteral("XMP-photoshop:City");
     const Case cases[] = {
-        {"no description", packet(QString())},
-        {"no description with a legacy caption", packet(QString()), legacyCaption("Old caption")},
+        {"no description", embeddedPacket(QString())},
+        {"no description with a legacy caption", embeddedPacket(QString()), legacyCaption("Old caption")},
         {"old xap prefix",
-         packet(QStringLiteral("  <rdf:Description rdf:about=\"\" xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\" "
+         embeddedPacket(QStringLiteral("  <rdf:Description rdf:about=\"\" xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\" "
                                "photoshop:City=\"Lyon\"/>\n"
                                "  <rdf:Description rdf:about=\"\" xmlns:xap=\"http://ns.adobe.com/xap/1.0/\" xap:Rating=\"4\" "
                                "xap:CreatorTool=\"Old Tool\"/>\n")),
          {},
          4,
          {{city, QStringLiteral("Lyon")}, {QStringLiteral("XMP-xmp:CreatorTool"), QStringLiteral("Old Tool")}}},
-        {"rating as a real number", packet(rated(QStringLiteral("5.0"))), {}, 5},
-        {"NUL after the packet", packet(rated(QStringLiteral("3"))) + '\0', {}, 3},
-        {"UTF-16 with a legacy caption", utf16(packet(rated(QStringLiteral("1")))), legacyCaption("Old caption"), 1},
+        {"rating as a real number", embeddedPacket(rated(QStringLiteral("5.0"))), {}, 5},
+        {"NUL after the packet", embeddedPacket(rated(QStringLiteral("3"))) + '\0', {}, 3},
+        {"UTF-16 with a legacy caption", utf16(embeddedPacket(rated(QStringLiteral("1")))), legacyCaption("Old caption"), 1},
         {"second standard packet",
-         packet(rated(QStringLiteral("3"), QStringLiteral(" photoshop:City=\"Lyon\""))),
+         embeddedPacket(rated(QStringLiteral("3"), QStringLiteral(" photoshop:City=\"Lyon\""))),
          JpegSegments::segment(JpegSegments::APP1,
-                               xmpSignature + packet(rated(QStringLiteral("1"), QStringLiteral(" photoshop:Headline=\"Second packet\"")))),
+                               xmpSignature + embeddedPacket(rated(QStringLiteral("1"), QStringLiteral(" photoshop:Headline=\"Second packet\"")))),
          3,
          {{city, QStringLiteral("Lyon")}, {headline, QStringLiteral("Second packet")}}},
-        {"UTF-16 in a TIFF", utf16(packet(rated(QStringLiteral("4")))), {}, 4, {}, true},
-        {"NUL after the packet in a TIFF", packet(rated(QStringLiteral("1"))) + '\0', {}, 1, {}, true},
+        {"UTF-16 in a TIFF", utf16(embeddedPacket(rated(QStringLiteral("4")))), {}, 4, {}, true},
+        {"NUL after the packet in a TIFF", embeddedPacket(rated(QStringLiteral("1"))) + '\0', {}, 1, {}, true},
     };
     const ColorClasses classes(ColorClasses::pm6Qel().names(), true);
     const XMP::Fields fields{2, 3, true};
