@@ -93,6 +93,12 @@ const QString &emptyPacket();
 // as UTF-8.
 std::optional<QString> decode(QByteArrayView bytes);
 
+// The text with control characters taken out of its packet wrapper's begin attribute
+// (`<?xpacket begin="…"?>`), where some writers leave a stray byte such as 0x1A that XML
+// can't hold. The attribute only marks the encoding, and other readers ignore the byte:
+// left in, it would make the whole sidecar unreadable.
+QString withCleanWrapper(const QString &text);
+
 // The packet ready for an edit that may add properties: the text itself when it has an
 // rdf:Description; with an empty one added to its rdf:RDF when it has none; none when it
 // has no rdf:RDF either, so no edit could land in it.

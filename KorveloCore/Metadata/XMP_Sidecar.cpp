@@ -32,6 +32,7 @@ struct Existing
     int error = 0;         // errno of a failed read
     bool readOnly = false; // no write permission for its owner: the user locked it
     std::optional<QString> text; // none when the bytes are not UTF-8
+    QByteArray bytes;            // as stored, for the safety copy
 
     bool operator==(const Existing &) const = default;
 };
@@ -45,12 +46,13 @@ Existing readExisting(const QString &path)
     existing.readOnly = contents.readOnly;
     if (existing.error || !existing.exists)
         return existing;
+    existing.bytes = contents.bytes;
     // Strict: a sidecar in another encoding must not be "repaired" by replacement
     // characters and written back. A leading byte-order mark is kept as a character.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(contents.bytes);
     if (!utf8.hasError())
-        existing.text = std::move(text);
+        existing.text = withCleanWrapper(text);
     return existing;
 }
 
@@ -113,7 +115,7 @@ std::optional<QString> editedText(const QString &sidecar, const Existing &existi
     if (existing.readOnly)
         throw WriteError::readOnly(sidecar);
     if (old && backupRoot)
-        backupOnce(sidecar, *old, *backupRoot);
+        backupOnce(sidecar, existing.bytes, *backupRoot);
     return edited;
 }
 

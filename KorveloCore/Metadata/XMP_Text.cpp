@@ -132,6 +132,19 @@ std::optional<QString> decode(QByteArrayView bytes)
     return text;
 }
 
+QString withCleanWrapper(const QString &text)
+{
+    const QRegularExpressionMatch wrapper =
+        regex(QStringLiteral("\\A[^<]{0,8}<\\?xpacket\\s+begin\\s*=\\s*([\"'])([^\"']*)\\1")).match(text);
+    if (!wrapper.hasMatch())
+        return text;
+    QString begin = wrapper.captured(2);
+    begin.removeIf([](QChar c) { return c.unicode() < 0x20; });
+    if (begin.size() == wrapper.capturedLength(2))
+        return text;
+    return QString(text).replace(wrapper.capturedStart(2), wrapper.capturedLength(2), begin);
+}
+
 std::optional<QString> withDescription(const QString &text)
 {
     if (!openingTags(QStringLiteral("rdf:Description"), text).isEmpty())

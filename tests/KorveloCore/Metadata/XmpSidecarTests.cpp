@@ -224,6 +224,26 @@ TEST_F(XmpSidecar, DamagedSidecarsReadQuietlyAndAreNeverWritten)
     EXPECT_TRUE(hiddenEntries(m_dir.path()).isEmpty());
 }
 
+TEST_F(XmpSidecar, AStrayControlByteInThePacketWrapperIsIgnored)
+{
+    const QString good = IPTC::patch(XMP::patch(XMP::emptyPacket(), {3, 0, false}, frame, withoutLabels()),
+                                     {{QStringLiteral("Headline"), IPTC::Value(QStringLiteral("Toast"))}}, false);
+    const QByteArray stray = good.toUtf8().replace("begin=\"\xEF\xBB\xBF\"", "begin=\"\x1A\"");
+    ASSERT_NE(stray, good.toUtf8()) << "the packet has the usual wrapper";
+    const QString sidecar = path(QStringLiteral("IMG_6.XMP"));
+    put(sidecar, stray);
+
+    EXPECT_EQ(XMP::readFile(sidecar, withoutLabels()), XMP::Fields({3, 0, false}));
+    const std::optional<QString> text = XMP::sidecarText(sidecar, path(QStringLiteral("IMG_6.CR3")));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(IPTC::read(*text).value(QStringLiteral("Headline")), "Toast");
+
+    XMP::write({5, 0, false}, sidecar, frame, withoutLabels(), backupRoot());
+    EXPECT_EQ(XMP::readFile(sidecar, withoutLabels()), XMP::Fields({5, 0, false}));
+    EXPECT_FALSE(contents(sidecar).contains('\x1A'));
+    EXPECT_EQ(contents(backupOf(sidecar)), stray) << "the sidecar as it was is kept before the first change";
+}
+
 TEST_F(XmpSidecar, ReadOnlySidecarsStayAsTheyAre)
 {
     const QString sidecar = path(QStringLiteral("IMG_5.XMP"));
