@@ -1,6 +1,7 @@
 #include "Korvelo/ProjectSheet/ReplyDropArea.h"
 
 #include "Korvelo/Common/FormLabels.h"
+#include "Platform/FileDescriptor.h"
 
 #include <QClipboard>
 #include <QDragEnterEvent>
@@ -17,17 +18,8 @@
 #include <QThreadPool>
 #include <QUrl>
 
+#include <fcntl.h>
 #include <sys/stat.h>
-
-namespace {
-
-bool isRegularFile(const QString &path)
-{
-    struct stat facts = {};
-    return ::stat(QFile::encodeName(path).constData(), &facts) == 0 && S_ISREG(facts.st_mode);
-}
-
-} // namespace
 
 ReplyDropArea::ReplyDropArea(QWidget *parent)
     : QFrame(parent)
@@ -52,10 +44,14 @@ ReplyDropArea::ReplyDropArea(QWidget *parent)
 
 QString ReplyDropArea::replyFileText(const QString &path)
 {
-    if (!isRegularFile(path))
+    // Opened first, without waiting for a writer, then judged by what was opened: a name
+    // checked and then opened could by then be a pipe that holds the reader for good.
+    const FileDescriptor opened(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat facts = {};
+    if (!opened.isOpen() || ::fstat(opened.get(), &facts) != 0 || !S_ISREG(facts.st_mode))
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!file.open(opened.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return {};
     const QByteArray bytes = file.read(largestReply + 1);
     if (bytes.size() > largestReply)

@@ -17,7 +17,13 @@
 #include <QSpinBox>
 #include <QUrl>
 
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -153,6 +159,47 @@ TEST_F(BriefImport, WhatIsNoReplyLeavesTheReplyAndItsTicksAndSaysSoAtOnce)
     EXPECT_EQ(view->form().delivery, "Day 1\nCeremony");
     EXPECT_EQ(partTexts(), (QStringList{"Name: Harbour Summit (not in the reply)", "Dates: 01-Jun-2027 to 02-Jun-2027, 2 days",
                                         "Day 1: 1 collection"}));
+}
+
+TEST(ReplyFile, APipeSwappedInForTheDroppedFileNeverHoldsTheReader)
+{
+    QTemporaryDir folder;
+    const QString reply = folder.filePath("reply.txt");
+    TestFiles::put(reply, "KORVELO PROJECT 1\n");
+    const QString pipe = folder.filePath("reply.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QByteArray dropped = QFile::encodeName(folder.filePath("dropped"));
+    const QByteArray swapping = QFile::encodeName(folder.filePath("swapping"));
+
+    // The dropped name turns from the file into the pipe and back while it is read, as
+    // another program could swap it between a check of the name and its opening.
+    std::atomic<bool> stop = false;
+    std::thread swapper([&] {
+        for (int turn = 0; !stop; ++turn) {
+            ::unlink(swapping.constData());
+            if (::symlink(QFile::encodeName(turn % 2 ? pipe : reply).constData(), swapping.constData()) == 0)
+                ::rename(swapping.constData(), dropped.constData());
+        }
+    });
+    std::future<bool> reading = std::async(std::launch::async, [&] {
+        for (int read = 0; read < 3000 && !stop; ++read) {
+            const QString text = ReplyDropArea::replyFileText(QFile::decodeName(dropped));
+            if (!text.isEmpty() && text != "KORVELO PROJECT 1\n")
+                return false;
+        }
+        return true;
+    });
+    const bool finished = reading.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    stop = true;
+    swapper.join();
+    // A reader held on the pipe is let go by a writer coming and going.
+    while (reading.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    EXPECT_TRUE(finished) << "the reader waited on the pipe";
+    EXPECT_TRUE(reading.get()) << "only the reply's own text comes through";
 }
 
 TEST_F(BriefImport, CopyPromptTurnsIntoCopiedAndStays)
