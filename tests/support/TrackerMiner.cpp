@@ -52,7 +52,10 @@ bool TrackerMiner::start()
         m_failure = m_miner.errorString();
         return false;
     }
-    if (!Wait::until([&] { return QDBusConnection::sessionBus().interface()->isServiceRegistered(service).value(); })) {
+    // A busy machine (a whole suite running at once) can keep a service from its bus
+    // name for longer than the usual ten seconds.
+    if (!Wait::until([&] { return QDBusConnection::sessionBus().interface()->isServiceRegistered(service).value(); },
+                     std::chrono::seconds(60))) {
         m_failure = QStringLiteral("the miner never took its bus name");
         return false;
     }

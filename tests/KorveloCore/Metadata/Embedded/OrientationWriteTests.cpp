@@ -328,8 +328,13 @@ TEST_F(OrientationWrite, TurnsAHeifPictureAsLibheifShowsIt)
     }
     const QList<OutsideChecks::Report> before = OutsideChecks::exiftool(files, {});
 
-    for (qsizetype i = 0; i < files.size(); ++i)
+    // Each write is asked about at once: the outside checks of 16 files can take longer
+    // than "recent" lasts on a busy machine.
+    QList<bool> knownAsOwn;
+    for (qsizetype i = 0; i < files.size(); ++i) {
         OrientationFiles::writeEmbedded(files[i], wanted[i]);
+        knownAsOwn.append(OwnWrites::recent(files[i], 10));
+    }
 
     const QList<OutsideChecks::Report> after = OutsideChecks::exiftool(files, {QStringLiteral("IFD0:Orientation#"), QStringLiteral("XMP-tiff:Orientation#")});
     for (qsizetype i = 0; i < files.size(); ++i) {
@@ -342,7 +347,7 @@ TEST_F(OrientationWrite, TurnsAHeifPictureAsLibheifShowsIt)
         for (const QString &warning : after[i].warnings)
             EXPECT_TRUE(before[i].warnings.contains(warning)) << qPrintable(warning);
         EXPECT_TRUE(OutsideChecks::exiv2Reads(files[i]));
-        EXPECT_TRUE(OwnWrites::recent(files[i], 10));
+        EXPECT_TRUE(knownAsOwn[i]);
     }
     EXPECT_TRUE(leftovers().isEmpty());
 
