@@ -7,6 +7,7 @@ namespace {
 const QString mountPointKey = QStringLiteral("mountPoint");
 const QString uuidKey = QStringLiteral("uuid");
 const QString labelKey = QStringLiteral("label");
+const QString identityKey = QStringLiteral("identity");
 
 std::optional<QString> text(const QVariantMap &map, const QString &key)
 {
@@ -30,6 +31,8 @@ QVariantMap Drive::toStored() const
         stored.insert(uuidKey, *uuid);
     if (label)
         stored.insert(labelKey, *label);
+    if (identity)
+        stored.insert(identityKey, *identity);
     return stored;
 }
 
@@ -41,5 +44,5 @@ std::optional<Drive> Drive::fromStored(const QVariant &stored)
     const std::optional<QString> mountPoint = text(map, mountPointKey);
     if (!mountPoint || !mountPoint->startsWith(QLatin1Char('/')))
         return std::nullopt;
-    return Drive{*mountPoint, false, text(map, uuidKey), text(map, labelKey)};
+    return Drive{*mountPoint, false, text(map, uuidKey), text(map, labelKey), text(map, identityKey)};
 }

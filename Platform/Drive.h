@@ -17,15 +17,19 @@ struct Drive
     // has neither).
     std::optional<QString> uuid;
     std::optional<QString> label;
+    // The id of the mark the drive was given when a folder on it was chosen
+    // (DriveIdentity): what tells it apart from another drive at the same mount point.
+    std::optional<QString> identity = std::nullopt;
 
     // What the user calls the drive: its label, else its mount point's last component.
     QString name() const;
 
     // The stored form, remembered for a folder: {"mountPoint": text, "uuid": text,
-    // "label": text}, "uuid" and "label" left out when absent. `mounted` is not stored.
+    // "label": text, "identity": text}, each but "mountPoint" left out when absent.
+    // `mounted` is not stored.
     QVariantMap toStored() const;
     // Nullopt unless `stored` is a dictionary with an absolute "mountPoint" text; a
-    // "uuid" or "label" that is not a non-empty text counts as absent. Read back as
+    // "uuid", "label" or "identity" that is not a non-empty text counts as absent. Read back as
     // unplugged; the caller knows better.
     static std::optional<Drive> fromStored(const QVariant &stored);
 

@@ -1,6 +1,7 @@
 #include "Platform/Volumes.h"
 
 #include "Platform/Defaults.h"
+#include "Platform/DriveIdentity.h"
 #include "Platform/PlatformLog.h"
 #include "Platform/SystemError.h"
 
@@ -61,6 +62,40 @@ QStringList mountPoints(const QList<MountTable::Entry> &entries)
         if (!points.contains(entry.mountPoint))
             points.append(entry.mountPoint);
     return points;
+}
+
+// Where a drive would be mounted for a path in the folders desktops and users mount drives
+// in: /mnt/NAME, /media/USER/NAME (or /media/NAME), /run/media/USER/NAME.
+std::optional<QString> removableDrivePlace(const QString &place)
+{
+    struct Root
+    {
+        QLatin1StringView folder;
+        int depth; // folders below it that make a drive's place
+    };
+    for (const Root &root : {Root{QLatin1StringView("/mnt/"), 1}, Root{QLatin1StringView("/run/media/"), 2},
+                             Root{QLatin1StringView("/media/"), 2}}) {
+        if (!place.startsWith(root.folder))
+            continue;
+        const QStringList below = place.sliced(root.folder.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (below.isEmpty())
+            return std::nullopt;
+        return root.folder + below.first(std::min<qsizetype>(root.depth, below.size())).join(QLatin1Char('/'));
+    }
+    return std::nullopt;
+}
+
+// Mounts a search for a moved drive passes by: reading a file at their root may hang on
+// a server that is away, or means nothing.
+bool searchedForDrives(const MountTable::Entry &entry)
+{
+    static const QStringList skipped{QStringLiteral("nfs"),   QStringLiteral("cifs"),   QStringLiteral("smb"),
+                                     QStringLiteral("fuse.sshfs"), QStringLiteral("9p"), QStringLiteral("ceph"),
+                                     QStringLiteral("proc"),  QStringLiteral("sysfs"),  QStringLiteral("cgroup"),
+                                     QStringLiteral("devpts"), QStringLiteral("autofs")};
+    return entry.mountPoint != QLatin1String("/")
+        && std::none_of(skipped.cbegin(), skipped.cend(),
+                        [&](const QString &type) { return entry.fileSystemType.startsWith(type); });
 }
 
 } // namespace
@@ -237,14 +272,97 @@ Drive Volumes::drive(const QString &path) const
 
 void Volumes::rememberDriveOf(const QString &folder)
 {
-    const Drive found = drive(folder);
+    const QString place = resolved(folder);
+    Drive found = drive(folder);
+    const std::optional<Drive> before = rememberedHolding(place);
+    const bool systemDisk = found.mountPoint.isEmpty() || found.mountPoint == QLatin1String("/");
+    if (found.mounted && !systemDisk) {
+        const DriveLocation remembered = before ? locate(*before) : DriveLocation{DriveLocation::Found::away, {}};
+        if (before && before->mountPoint == found.mountPoint && remembered.found == DriveLocation::Found::another)
+            found = *before; // not the chosen drive: the choice stands until made again on it
+        else
+            found.identity = DriveIdentity::mark(found.mountPoint);
+    }
     const std::scoped_lock lock(m_rememberLock);
     QVariantMap stored = m_settings.dictionaryValue(rememberedDrivesKey).value_or(QVariantMap());
-    if (found.mountPoint.isEmpty() || found.mountPoint == QLatin1String("/"))
-        stored.remove(resolved(folder));
+    if (systemDisk)
+        stored.remove(place);
     else
-        stored.insert(resolved(folder), found.toStored());
+        stored.insert(place, found.toStored());
     m_settings.setValue(rememberedDrivesKey, stored);
+    listSystemDiskFolder(place, systemDisk);
+}
+
+void Volumes::listSystemDiskFolder(const QString &place, bool chosen)
+{
+    QStringList folders = m_settings.stringListValue(systemDiskFoldersKey).value_or(QStringList());
+    if (folders.contains(place) == chosen)
+        return;
+    if (chosen)
+        folders.append(place);
+    else
+        folders.removeAll(place);
+    m_settings.setValue(systemDiskFoldersKey, folders);
+}
+
+bool Volumes::chosenOnSystemDisk(const QString &place) const
+{
+    const QStringList folders = m_settings.stringListValue(systemDiskFoldersKey).value_or(QStringList());
+    return std::any_of(folders.cbegin(), folders.cend(),
+                       [&](const QString &folder) { return MountTable::holds(folder, place); });
+}
+
+Drive Volumes::destinationDrive(const QString &path) const
+{
+    const QString place = resolved(path);
+    Drive found = drive(path);
+    if (std::optional<Drive> remembered = rememberedHolding(place);
+        remembered && remembered->mountPoint == found.mountPoint) {
+        remembered->mounted = found.mounted;
+        return *remembered;
+    }
+    const std::optional<QString> drivePlace = removableDrivePlace(place);
+    if (drivePlace && found.mountPoint.size() < drivePlace->size() && !chosenOnSystemDisk(place))
+        return Drive{*drivePlace, false, std::nullopt, std::nullopt, std::nullopt};
+    if (found.mounted && found.mountPoint != QLatin1String("/"))
+        found.identity = DriveIdentity::read(found.mountPoint);
+    return found;
+}
+
+bool Volumes::carries(const MountTable::Entry &entry, const Drive &expected) const
+{
+    if (expected.identity)
+        return DriveIdentity::read(entry.mountPoint) == expected.identity;
+    return mountedDrive(entry).uuid == expected.uuid;
+}
+
+DriveLocation Volumes::locate(const Drive &expected) const
+{
+    using Found = DriveLocation::Found;
+    if (expected.mountPoint == QLatin1String("/"))
+        return {Found::here, expected.mountPoint};
+    const QList<MountTable::Entry> entries = table();
+    const auto atItsPlace = std::find_if(entries.crbegin(), entries.crend(), [&](const MountTable::Entry &entry) {
+        return entry.mountPoint == expected.mountPoint;
+    });
+    const bool occupied = atItsPlace != entries.crend();
+    if (!expected.identity && !expected.uuid) // chosen before drives were marked
+        return {occupied ? Found::here : Found::away, expected.mountPoint};
+    if (occupied && carries(*atItsPlace, expected))
+        return {Found::here, expected.mountPoint};
+    for (const MountTable::Entry &entry : entries) {
+        if (entry.mountPoint != expected.mountPoint && searchedForDrives(entry) && carries(entry, expected))
+            return {Found::here, entry.mountPoint};
+    }
+    if (!occupied)
+        return {Found::away, expected.mountPoint};
+    const bool markGone = expected.identity && !DriveIdentity::read(expected.mountPoint);
+    return {markGone ? Found::unmarked : Found::another, expected.mountPoint};
+}
+
+bool Volumes::destinationReachable(const QString &path) const
+{
+    return locate(destinationDrive(path)).isHere();
 }
 
 std::optional<qint64> Volumes::freeSpace(const QString &path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Drive.h"
+#include "Platform/DriveLocation.h"
 #include "Platform/FileSystemIds.h"
 #include "Platform/MountTable.h"
 
@@ -30,6 +31,9 @@ public:
     // The settings key of the remembered drives: a dictionary from a folder's path to its
     // drive's stored form (Drive::toStored).
     static inline const QString rememberedDrivesKey = QStringLiteral("rememberedDrives");
+    // The settings key of the folders chosen on the system disk: a list of paths, so a
+    // folder in a place where drives are mounted (/mnt/photos) stays a destination.
+    static inline const QString systemDiskFoldersKey = QStringLiteral("systemDiskFolders");
 
     // The process-wide instance, remembering drives in Defaults::standard().
     static Volumes &shared();
@@ -72,9 +76,31 @@ public:
     // Remembers the drive that holds `folder` now, under the folder, in the settings, so
     // the folder's paths keep their drive while it is unplugged. Called whenever the
     // program is given a folder to write to on its own (a backup folder, a destination).
-    // A folder on the system disk ("/") forgets what was remembered for it; a folder
-    // whose remembered drive is unplugged keeps that drive.
+    // A mounted drive other than the system disk is given its mark (DriveIdentity) when
+    // it has none, and is remembered with it and its UUID. A folder on the system disk
+    // ("/") forgets what was remembered for it and is listed as chosen there; a folder
+    // whose remembered drive is unplugged, or stands where another drive is mounted now,
+    // keeps that drive.
     void rememberDriveOf(const QString &folder);
+
+    // The drive that writes to `path` must reach, `mounted` as drive() says:
+    //  - the drive remembered for it, with the mark it was given;
+    //  - else the drive that holds it, with the mark it carries;
+    //  - but when that is the system disk (or any mount above the place) and the path lies
+    //    where drives are mounted (/mnt/NAME, /media/USER/NAME, /run/media/USER/NAME) in
+    //    a folder not chosen on the system disk, a drive expected at that place, not
+    //    mounted: whatever settings were lost, a drive's folder is never filled on the
+    //    disk beneath it.
+    Drive destinationDrive(const QString &path) const;
+    // Where `expected` is mounted now. A drive with a mark is the mount that carries the
+    // mark (its own mount point first, then any local mount: a drive mounted elsewhere is
+    // followed); with a UUID only, the mount of that UUID; with neither, whatever is
+    // mounted at its mount point. The system disk is always here. A stat and a small
+    // file's read per mount looked at: callers ask once per batch of copies.
+    DriveLocation locate(const Drive &expected) const;
+    // Whether what is written to `path` now reaches the drive it belongs to:
+    // locate(destinationDrive(path)).
+    bool destinationReachable(const QString &path) const;
 
     // Bytes an unprivileged user may still write on the file system holding `path`, or
     // nullopt when it can't be asked (the path is missing).
@@ -98,6 +124,9 @@ private:
     QList<Drive> remembered() const;
     std::optional<Drive> rememberedHolding(const QString &place) const;
     Drive mountedDrive(const MountTable::Entry &entry) const;
+    bool carries(const MountTable::Entry &entry, const Drive &expected) const;
+    bool chosenOnSystemDisk(const QString &place) const;
+    void listSystemDiskFolder(const QString &place, bool chosen);
     void startWatching();
     void announceChanges();
 

@@ -4,6 +4,7 @@
 #include "KorveloCore/Support/Leftovers.h"
 #include "KorveloCore/Support/UnicodeText.h"
 #include "Platform/AtomicFile.h"
+#include "Platform/DriveIdentity.h"
 #include "Platform/DurableFolders.h"
 #include "Platform/FileDescriptor.h"
 #include "Platform/Volumes.h"
@@ -30,19 +31,31 @@ bool exists(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
-// The target's drive, as it was when the attempt began. It must stay mounted, and what
-// the attempt writes must land on it: a drive pulled and its mount point left behind as a
-// plain folder would otherwise take the copy on the disk beneath.
+// The path `target` has on its drive now: a drive found mounted elsewhere than where the
+// job was made takes the copy at the same place below its new mount point.
+QString relocated(const QString &target, const Drive &expected, const QString &mountedAt)
+{
+    if (expected.mountPoint == QLatin1String("/") || mountedAt == expected.mountPoint
+        || !MountTable::holds(expected.mountPoint, target))
+        return target;
+    return mountedAt + target.sliced(expected.mountPoint.size());
+}
+
+// The target's drive, as it was when the attempt began. It must be the drive the job was
+// made for, stay mounted, and what the attempt writes must land on it: a drive pulled
+// and its mount point left behind as a plain folder, or another drive mounted there,
+// would otherwise take the copy.
 class TargetDrive
 {
 public:
-    TargetDrive(const QString &target, const QString &counted)
-        : m_target(target)
+    TargetDrive(const BackupJob &job, const Drive &expected, const QString &mountedAt)
+        : m_target(relocated(job.target, expected, mountedAt))
+        , m_expected(expected)
     {
-        const Drive drive = Volumes::shared().drive(target);
+        const Drive drive = Volumes::shared().drive(m_target);
         m_root = drive.mountPoint;
-        if (!drive.mounted || (counted != QLatin1String("/") && counted != m_root))
-            throw Failure::cantWrite(m_target, ENODEV);
+        if (!drive.mounted || (!madeForSystemDisk() && mountedAt != m_root))
+            throw away();
         // Opened, then checked: when the mount point still shows the file system the
         // descriptor has, the descriptor is the drive's own root, even if the drive leaves
         // a moment later; a drive mounted between the two is refused.
@@ -52,9 +65,16 @@ public:
         if (m_folder.get() < 0 || !Volumes::shared().isMounted(m_root) || ::fstat(m_folder.get(), &opened) != 0
             || ::stat(QFile::encodeName(m_root).constData(), &now) != 0 || now.st_dev != opened.st_dev
             || now.st_ino != opened.st_ino)
-            throw Failure::cantWrite(m_target, ENODEV);
+            throw away();
         m_device = opened.st_dev;
+        // Read through the opened root: the mark vouches for the very file system written to.
+        if (!madeForSystemDisk() && expected.identity && DriveIdentity::readAt(m_folder.get()) != expected.identity)
+            throw away();
+        if (!madeForSystemDisk() && !expected.identity && expected.uuid && drive.uuid != expected.uuid)
+            throw away();
     }
+
+    const QString &target() const { return m_target; }
 
     // Creates the target's missing folders on the drive; never the drive's mount point.
     void makeFolder() const
@@ -67,18 +87,28 @@ public:
     // Throws unless the drive is still mounted and `path` lies on it.
     void confirm(const QString &path) const
     {
-        if (isSystemDisk())
+        if (m_root == QLatin1String("/"))
             return;
         struct stat info;
         if (!Volumes::shared().isMounted(m_root) || ::stat(QFile::encodeName(path).constData(), &info) != 0
             || info.st_dev != m_device)
-            throw Failure::cantWrite(m_target, ENODEV);
+            throw away();
     }
 
 private:
-    bool isSystemDisk() const { return m_root == QLatin1String("/"); }
+    bool madeForSystemDisk() const { return m_expected.mountPoint == QLatin1String("/"); }
+
+    // What the user reads: the drive awaited, and why this attempt found it wanting.
+    Failure away() const
+    {
+        const DriveLocation where = Volumes::shared().locate(m_expected);
+        if (where.isHere())
+            return Failure::cantWrite(m_target, ENODEV); // it left during the attempt, or came back
+        return Failure::notOnItsDrive(m_target, where.problem(m_expected));
+    }
 
     QString m_target;
+    Drive m_expected;
     QString m_root;
     FileDescriptor m_folder;
     dev_t m_device = 0;
@@ -95,24 +125,25 @@ bool sourceNowHas(const BackupJob &job, const QString &digest)
 
 void copyHashed(BackupJob &job, const TargetDrive &drive)
 {
-    if (exists(job.target)) {
-        const QString onDrive = VerifiedCopy::hashFromDisk(job.target);
+    const QString &target = drive.target();
+    if (exists(target)) {
+        const QString onDrive = VerifiedCopy::hashFromDisk(target);
         if (onDrive == *job.hash)
             return;
         if (!sourceNowHas(job, onDrive))
-            throw Failure::exists(job.target);
+            throw Failure::exists(target);
         job.hash = onDrive;
         return;
     }
-    const std::optional<qint64> free = BackupQueue::freeSpace(job.target);
+    const std::optional<qint64> free = BackupQueue::freeSpace(target);
     if (free && *free < job.size + BackupQueue::spareBytes)
-        throw Failure::cantWrite(job.target, ENOSPC);
+        throw Failure::cantWrite(target, ENOSPC);
 
-    const QString copied = VerifiedCopy::copy(job.source, {job.target});
+    const QString copied = VerifiedCopy::copy(job.source, {target});
     try {
-        drive.confirm(job.target);
+        drive.confirm(target);
     } catch (const Failure &) {
-        QFile::remove(job.target);  // ours, and not on the drive: no backup at all
+        QFile::remove(target);  // ours, and not on the drive: no backup at all
         throw;
     }
     if (copied == *job.hash)
@@ -124,8 +155,8 @@ void copyHashed(BackupJob &job, const TargetDrive &drive)
         // An unreadable source cannot vouch for the copy.
     }
     if (!current) {
-        QFile::remove(job.target);
-        throw Failure::mismatch(job.target);
+        QFile::remove(target);
+        throw Failure::mismatch(target);
     }
     job.hash = copied;
 }
@@ -182,30 +213,30 @@ QString mirrorTemporary(const QFileInfo &target)
 
 void copyMirror(const BackupJob &job, const TargetDrive &drive)
 {
-    const QFileInfo target(job.target);
+    const QFileInfo target(drive.target());
     const QString temporary = mirrorTemporary(target);
     const QByteArray temporaryName = QFile::encodeName(temporary);
     ::unlink(temporaryName.constData());
     try {
-        const FileDescriptor inUse = copyInto(job.source, temporary, job.target);
+        const FileDescriptor inUse = copyInto(job.source, temporary, drive.target());
         drive.confirm(temporary);
-        if (::rename(temporaryName.constData(), QFile::encodeName(job.target).constData()) != 0)
-            throw Failure::cantWrite(job.target, errno);
+        if (::rename(temporaryName.constData(), QFile::encodeName(drive.target()).constData()) != 0)
+            throw Failure::cantWrite(drive.target(), errno);
     } catch (...) {
         ::unlink(temporaryName.constData());
         throw;
     }
     if (int error = AtomicFile::syncFolder(target.absolutePath()))
-        throw Failure::cantWrite(job.target, error);
+        throw Failure::cantWrite(drive.target(), error);
 }
 
 } // namespace
 
-void run(BackupJob &job, const QString &drive)
+void run(BackupJob &job, const Drive &expected, const QString &mountedAt)
 {
-    const TargetDrive target(job.target, drive);
+    const TargetDrive target(job, expected, mountedAt);
     target.makeFolder();
-    Leftovers::sweepCopiesOnce(QFileInfo(job.target).absolutePath());
+    Leftovers::sweepCopiesOnce(QFileInfo(target.target()).absolutePath());
     if (job.hash)
         copyHashed(job, target);
     else

@@ -40,7 +40,7 @@ std::optional<qint64> wholeNumber(const QJsonValue &value)
 
 std::optional<Drive> driveOf(const QString &target)
 {
-    Drive drive = Volumes::shared().drive(target);
+    Drive drive = Volumes::shared().destinationDrive(target);
     if (drive.mountPoint.isEmpty())
         return std::nullopt;
     drive.mounted = false;  // a fact of the moment, not of the job

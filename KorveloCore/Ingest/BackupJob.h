@@ -22,14 +22,15 @@ struct BackupJob
     std::optional<QString> hash;   // SHA-256 of the source's content, 64 lower-case hex digits
     std::optional<QString> group;  // a caller's tag for telling its own jobs apart
     qint64 size = 0;               // the source's size in bytes; 0 when unknown
-    // The drive the target was on when the job was made (its `mounted` left false): the
-    // job waits for that drive, whatever the settings remember by the time it runs. None
-    // in a line journalled before jobs kept their drive, or when the mount table could
-    // not be read.
+    // The drive the target was on when the job was made (Volumes::destinationDrive, its
+    // `mounted` left false), with the mark it was given: the job waits for that very
+    // drive, wherever it is mounted and whatever the settings remember by the time it
+    // runs. None in a line journalled before jobs kept their drive, or when the mount
+    // table could not be read.
     std::optional<Drive> drive;
 
     BackupJob() = default;
-    // Looks up the target's drive (Volumes::drive): the job is made for that drive.
+    // Looks up the target's drive (Volumes::destinationDrive): the job is made for it.
     BackupJob(QString source, QString target, std::optional<QString> hash = std::nullopt,
               std::optional<QString> group = std::nullopt, qint64 size = 0);
 

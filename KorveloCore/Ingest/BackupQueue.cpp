@@ -6,6 +6,7 @@
 #include "Platform/Notifications.h"
 #include "Platform/RepeatingTask.h"
 #include "Platform/SystemError.h"
+#include "Platform/Volumes.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -91,7 +92,13 @@ void BackupQueue::replay()
 
 BackupQueue::Drives BackupQueue::drivesOf(const BackupJob &job)
 {
-    return Drives{targetDrive(job), drive(job.source)};
+    const QString target = targetDrive(job);
+    Drive expected = job.drive.value_or(Drive{target, false, std::nullopt, std::nullopt, std::nullopt});
+    // A line journalled before jobs kept their drive takes the mark remembered for it.
+    if (const std::optional<Drive> remembered = Volumes::shared().rememberedDrive(job.target);
+        !job.drive && remembered && remembered->mountPoint == target)
+        expected = *remembered;
+    return Drives{target, drive(job.source), expected};
 }
 
 const BackupQueue::Entry &BackupQueue::insertPending(const BackupJob &job, const Drives &drives)

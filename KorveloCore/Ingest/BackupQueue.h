@@ -129,10 +129,11 @@ public:
     // What the user calls a drive (a mount point, as drive() gives): its label while it is
     // there, else the last component of its mount point.
     static QString driveName(const QString &drive);
-    // Whether the drive of a path is mounted.
+    // Whether the drive a path belongs to is mounted, and is that very drive
+    // (Volumes::destinationReachable).
     static bool driveConnected(const QString &path);
     // Whether `drive` (a mount point, as drive() gives) is mounted there now ("/" always
-    // is).
+    // is). Whether it is the drive its jobs were made for is asked per pass (locate).
     static bool isMounted(const QString &drive);
     // Free bytes on the volume of the path, or of its nearest existing ancestor.
     static std::optional<qint64> freeSpace(const QString &path);
@@ -157,14 +158,17 @@ public:
 private:
     // Where two drives meet: jobs wait per pair of target drive and source drive, so a
     // pass asks each drive once and never walks the jobs of a drive that is away.
+    // `target` is the mount point the job is counted under; `expected` the drive it was
+    // made for, whose mark the mount must carry before anything is written.
     struct Drives
     {
         QString target;
         QString source;
+        Drive expected;
         friend bool operator==(const Drives &, const Drives &) = default;
         friend size_t qHash(const Drives &drives, size_t seed = 0) noexcept
         {
-            return qHashMulti(seed, drives.target, drives.source);
+            return qHashMulti(seed, drives.target, drives.source, drives.expected.identity.value_or(QString()));
         }
     };
 
@@ -179,7 +183,8 @@ private:
     {
         quint64 seq;
         BackupJob job;
-        Drives drives;  // those the job was counted under
+        Drives drives;      // those the job was counted under
+        QString mountedAt;  // where its drive was found by this pass
     };
 
     BackupQueue(const QString &journal, Options options);
@@ -205,7 +210,8 @@ private:
     void replay();
     QList<Chosen> choose(const QList<Drives> &keys);
     void start(QList<Chosen> chosen);
-    void run(BackupJob job, const Drives &drives);
+    void run(BackupJob job, const Drives &drives, const QString &mountedAt);
+    bool refusedAt(const QString &drive) const;
     void finish(const BackupJob &job, const Drives &drives, const std::optional<QString> &error);
     void watchForSpace();
     bool checkSpace();
@@ -230,6 +236,8 @@ private:
     QHash<QString, int> m_failedChangesByDrive;
     QHash<QString, QDateTime> m_lastDoneByDrive;
     QSet<QString> m_fullDrives;
+    // Mount points where the last pass found a drive other than the one jobs wait for.
+    QSet<QString> m_refusedDrives;
     std::unique_ptr<RepeatingTask> m_spaceWatch;
     qint64 m_bytesQueued = 0;
     qint64 m_bytesDone = 0;

@@ -54,7 +54,7 @@ QString BackupQueue::targetDrive(const BackupJob &job)
 
 bool BackupQueue::driveConnected(const QString &path)
 {
-    return Volumes::shared().drive(path).mounted;
+    return Volumes::shared().destinationReachable(path);
 }
 
 bool BackupQueue::isMounted(const QString &drive)

@@ -4,6 +4,7 @@
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/IngestLogging.h"
 #include "Platform/RepeatingTask.h"
+#include "Platform/Volumes.h"
 
 #include <QFileInfo>
 
@@ -71,19 +72,28 @@ QList<BackupQueue::Chosen> BackupQueue::choose(const QList<Drives> &keys)
 {
     // Each drive is asked once per pass, and without the lock: a drive that is slow to
     // answer must not stall the threads that add jobs.
+    // A target drive must be the drive its jobs were made for, found by its mark: once
+    // per pass is enough, since each copy checks the mark again through the folder it
+    // writes into.
     QHash<QString, bool> connected;
+    QHash<Drives, DriveLocation> located;
+    QSet<QString> refused;
     for (const Drives &key : keys) {
-        for (const QString &drive : {key.target, key.source}) {
-            if (!connected.contains(drive))
-                connected.insert(drive, isMounted(drive));
-        }
+        if (!connected.contains(key.source))
+            connected.insert(key.source, isMounted(key.source));
+        const DriveLocation where = Volumes::shared().locate(key.expected);
+        located.insert(key, where);
+        if (where.found == DriveLocation::Found::another || where.found == DriveLocation::Found::unmarked)
+            refused.insert(key.target);
     }
 
     QList<Chosen> chosen;
     const std::scoped_lock lock(m_lock);
+    m_refusedDrives = refused;
     for (const Drives &key : keys) {
         const auto waiting = m_waiting.find(key);
-        if (waiting == m_waiting.end() || !connected.value(key.target) || !connected.value(key.source))
+        const DriveLocation where = located.value(key);
+        if (waiting == m_waiting.end() || !where.isHere() || !connected.value(key.source))
             continue;
         for (auto it = waiting->begin(); it != waiting->end();) {
             const BackupJob &job = pendingEntry(it->second).job;
@@ -92,7 +102,7 @@ QList<BackupQueue::Chosen> BackupQueue::choose(const QList<Drives> &keys)
                 continue;
             }
             m_inFlight.insert(job.id);
-            chosen.append({it->first, job, key});
+            chosen.append({it->first, job, key, where.mountPoint});
             it = waiting->erase(it);
         }
         if (waiting->empty())
@@ -121,18 +131,18 @@ void BackupQueue::start(QList<Chosen> chosen)
         if (m_options.copyStarting)
             m_options.copyStarting(each.job);
         OperationQueue &queue = each.job.isPhoto() ? m_queue : m_mirrorQueue;
-        queue.add([weak = weak_from_this(), job = each.job, drives = each.drives] {
+        queue.add([weak = weak_from_this(), job = each.job, drives = each.drives, mountedAt = each.mountedAt] {
             if (const std::shared_ptr<BackupQueue> self = weak.lock())
-                self->run(job, drives);
+                self->run(job, drives, mountedAt);
         });
     }
 }
 
-void BackupQueue::run(BackupJob job, const Drives &drives)
+void BackupQueue::run(BackupJob job, const Drives &drives, const QString &mountedAt)
 {
     std::optional<QString> error;
     try {
-        BackupCopy::run(job, drives.target);
+        BackupCopy::run(job, drives.expected, mountedAt);
     } catch (const std::exception &failure) {
         error = QString::fromUtf8(failure.what());
     }

@@ -19,12 +19,13 @@ QString number(qint64 count)
 QString BackupQueue::driveName(const QString &drive)
 {
     const Drive found = Volumes::shared().drive(drive);
-    return found.mountPoint == drive ? found.name() : Drive{drive, false, std::nullopt, std::nullopt}.name();
+    return found.mountPoint == drive ? found.name() : Drive{drive, false, std::nullopt, std::nullopt, std::nullopt}.name();
 }
 
 BackupQueue::DriveState BackupQueue::state(const QString &path) const
 {
-    const Drive found = Volumes::shared().drive(path);
+    // The drive the path belongs to, not the disk beneath an unplugged drive's mount point.
+    const Drive found = Volumes::shared().destinationDrive(path);
     const QString &root = found.mountPoint;
     DriveState state;
     {
@@ -37,8 +38,14 @@ BackupQueue::DriveState BackupQueue::state(const QString &path) const
         if (const auto done = m_lastDoneByDrive.constFind(root); done != m_lastDoneByDrive.cend())
             state.lastBackedUp = *done;
     }
-    state.connected = found.mounted;
+    state.connected = found.mounted && !refusedAt(root);
     return state;
+}
+
+bool BackupQueue::refusedAt(const QString &drive) const
+{
+    const std::scoped_lock lock(m_lock);
+    return m_refusedDrives.contains(drive);
 }
 
 QStringList BackupQueue::drivesInUse() const
@@ -74,7 +81,7 @@ BackupQueue::Waiting BackupQueue::waiting() const
         if (it.value() < 1)
             continue;
         result.files += it.value();
-        if (isMounted(it.key()))
+        if (isMounted(it.key()) && !refusedAt(it.key()))
             result.connected += std::max(0, it.value() - failed.value(it.key()));
     }
     return result;
@@ -134,7 +141,7 @@ std::optional<QString> BackupQueue::statusText() const
         failed = int(m_failed.size());
     }
     for (const QString &drive : std::as_const(withPhotos)) {
-        if (!isMounted(drive))
+        if (!isMounted(drive) || refusedAt(drive))
             return QStringLiteral("Backup waiting for %1 to be plugged in: %2 photos").arg(driveName(drive), number(now.files));
     }
     for (const QString &drive : std::as_const(full)) {

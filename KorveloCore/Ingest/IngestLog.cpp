@@ -113,6 +113,11 @@ QString IngestLog::backupDriveNotConnected()
     return QStringLiteral("Backup drive not connected: backups will be made when it's plugged in.");
 }
 
+QString IngestLog::waitingForDrive(const QString &problem)
+{
+    return inline_(problem);
+}
+
 QString IngestLog::failedToCreate(const QString &path, const QString &error)
 {
     return QStringLiteral("FAILED to create %1: %2").arg(inline_(path), inline_(error));

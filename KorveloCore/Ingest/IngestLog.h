@@ -42,6 +42,9 @@ public:
     static QString started(const QString &job, const QDateTime &when);
     static QString destination(const QString &path);
     static QString backupDriveNotConnected();
+    // After that line, why the destination's drive is not written to, naming the drive
+    // awaited (DriveLocation::problem): "Waiting for drive NAME: ...".
+    static QString waitingForDrive(const QString &problem);
     static QString failedToCreate(const QString &path, const QString &error);
     static QString sourceStarted(const QString &root, int planned, int alreadyCopied);
     // After the start line, when the card holds files with hidden names, which no ingest

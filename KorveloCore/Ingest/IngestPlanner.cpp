@@ -75,12 +75,13 @@ bool existsAt(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
-// A backup drive that is unplugged has nothing to look at: its copies are away, not missing.
+// A backup drive that is unplugged, or stands where another drive is mounted now, has
+// nothing to look at: its copies are away, not missing.
 bool backupReachable(const IngestSettings &settings)
 {
     if (!settings.backup)
         return false;
-    return Volumes::shared().drive(*settings.backup).mounted;
+    return Volumes::shared().destinationReachable(*settings.backup);
 }
 
 // The path of a recorded copy below the primary destination, or none elsewhere.

@@ -120,15 +120,22 @@ void IngestRun::start()
         std::thread([self = shared_from_this(), card, targets] { self->runCard(card, targets); }).detach();
 }
 
-// An unplugged drive's folder is never made in the folder its mount point left behind.
+// An unplugged drive's folder is never made in the folder its mount point left behind,
+// nor on another drive mounted in its place; a drive found mounted elsewhere gets its
+// folders from the copies, below its new mount point.
 void IngestRun::logDestinations(const QStringList &destinations)
 {
     for (const QString &destination : destinations) {
         m_log.add(IngestLog::destination(destination));
-        if (!Volumes::shared().drive(destination).mounted) {
+        const Drive expected = Volumes::shared().destinationDrive(destination);
+        const DriveLocation where = Volumes::shared().locate(expected);
+        if (!where.isHere()) {
             m_log.add(IngestLog::backupDriveNotConnected());
+            m_log.add(IngestLog::waitingForDrive(where.problem(expected)));
             continue;
         }
+        if (where.mountPoint != expected.mountPoint)
+            continue;
         // So that the destination's drive is still known for it once it is unplugged.
         Volumes::shared().rememberDriveOf(destination);
         if (const int error = DurableFolders::make(destination); error != 0)

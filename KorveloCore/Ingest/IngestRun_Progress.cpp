@@ -14,9 +14,11 @@ namespace {
 
 constexpr auto progressInterval = std::chrono::milliseconds(250);
 
-bool driveAway(const QString &target)
+// Away, or another drive in its place: either way the job waits for its own drive.
+bool driveAway(const BackupJob &job)
 {
-    return !Volumes::shared().drive(target).mounted;
+    const Drive expected = job.drive.value_or(Volumes::shared().destinationDrive(job.target));
+    return !Volumes::shared().locate(expected).isHere();
 }
 
 } // namespace
@@ -59,7 +61,7 @@ void IngestRun::backupDone(const Notification &notification)
     const std::optional<QString> error = notification.userInfo.contains(QStringLiteral("error"))
         ? std::optional<QString>(notification.userInfo.value(QStringLiteral("error")).toString())
         : std::nullopt;
-    const bool waiting = error && driveAway(job.target);
+    const bool waiting = error && driveAway(job);
     if (!error)
         m_adoptedBackups.remove(job.target);  // a later job for the target is not this card's
     bool waitingBefore = false;

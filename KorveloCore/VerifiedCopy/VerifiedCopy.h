@@ -22,8 +22,13 @@ public:
     // `url` is the source that failed to read, or the target whose copy failed to read
     // back. The hidden temporary is never named: the user knows only the target.
     static Failure cantRead(const QString &url, std::int32_t error);
-    // `url` is the target whose copy failed to be created, written, flushed or renamed.
+    // `url` is the target whose copy failed to be created, written, flushed or renamed;
+    // the sentence gives the real cause (WriteFailure), not what the call happened to say.
     static Failure cantWrite(const QString &url, std::int32_t error);
+    // `url` is a target not written because the drive it was made for is not mounted
+    // where it is expected (away, or another drive in its place); `why` says which drive
+    // is awaited. A cantWrite with ENODEV.
+    static Failure notOnItsDrive(const QString &url, const QString &why);
     // `url` is the target whose temporary read back different bytes.
     static Failure mismatch(const QString &url);
     // `url` is the target that was already there.

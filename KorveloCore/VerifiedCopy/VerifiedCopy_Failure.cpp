@@ -1,8 +1,11 @@
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 
 #include "Platform/SystemError.h"
+#include "Platform/WriteFailure.h"
 
 #include <QFileInfo>
+
+#include <cerrno>
 
 namespace VerifiedCopy {
 
@@ -23,7 +26,12 @@ Failure Failure::cantRead(const QString &url, std::int32_t error)
 Failure Failure::cantWrite(const QString &url, std::int32_t error)
 {
     return Failure(Kind::cantWrite, url, error,
-                   QStringLiteral("Couldn't write %1: %2").arg(url, SystemError::describe(error)));
+                   QStringLiteral("Couldn't write %1: %2").arg(url, WriteFailure::cause(url, error)));
+}
+
+Failure Failure::notOnItsDrive(const QString &url, const QString &why)
+{
+    return Failure(Kind::cantWrite, url, ENODEV, QStringLiteral("Couldn't write %1. %2").arg(url, why));
 }
 
 Failure Failure::mismatch(const QString &url)

@@ -1,4 +1,5 @@
 #include "Platform/Defaults.h"
+#include "Platform/DriveIdentity.h"
 #include "Platform/Volumes.h"
 #include "tests/support/FakeMount.h"
 #include "tests/support/Wait.h"
@@ -92,8 +93,8 @@ TEST(Volumes, TheDriveOfAPathIsTheMountThatHoldsItOrTheDriveRememberedForItsFold
 
     // Plugged in again, and something else mounted inside it.
     volumes.setFakeMounts({fakeMount("/", "ext4"), fakeMount(backup, "ext4"), fakeMount(backup + "/Jobs/inner", "tmpfs")});
-    EXPECT_EQ(volumes.drive(backup + "/Jobs/a.jpg"), (Drive{backup, true, std::nullopt, std::nullopt}));
-    EXPECT_EQ(volumes.rememberedDrive(backup + "/Jobs/a.jpg"), (Drive{backup, false, std::nullopt, std::nullopt}))
+    EXPECT_EQ(volumes.drive(backup + "/Jobs/a.jpg"), (Drive{backup, true, std::nullopt, std::nullopt, std::nullopt}));
+    EXPECT_EQ(volumes.rememberedDrive(backup + "/Jobs/a.jpg"), (Drive{backup, false, std::nullopt, std::nullopt, std::nullopt}))
         << "remembered, plugged in or not";
     EXPECT_EQ(volumes.drive(backup + "/Jobs/inner/a.jpg").mountPoint, backup + "/Jobs/inner");
 
@@ -148,10 +149,10 @@ TEST(Volumes, DriveStoredForm)
         std::optional<Drive> drive;
     } cases[] = {
         {"full", QVariantMap{{"mountPoint", "/srv/backup"}, {"uuid", "1234-ABCD"}, {"label", "Backup"}},
-         Drive{"/srv/backup", false, "1234-ABCD", "Backup"}},
-        {"mountPointOnly", QVariantMap{{"mountPoint", "/srv/backup"}}, Drive{"/srv/backup", false, std::nullopt, std::nullopt}},
+         Drive{"/srv/backup", false, "1234-ABCD", "Backup", std::nullopt}},
+        {"mountPointOnly", QVariantMap{{"mountPoint", "/srv/backup"}}, Drive{"/srv/backup", false, std::nullopt, std::nullopt, std::nullopt}},
         {"idsOfTheWrongType", QVariantMap{{"mountPoint", "/srv/backup"}, {"uuid", 12}, {"label", ""}},
-         Drive{"/srv/backup", false, std::nullopt, std::nullopt}},
+         Drive{"/srv/backup", false, std::nullopt, std::nullopt, std::nullopt}},
         {"relativeMountPoint", QVariantMap{{"mountPoint", "srv/backup"}}, std::nullopt},
         {"noMountPoint", QVariantMap{{"uuid", "1234-ABCD"}}, std::nullopt},
         {"notADictionary", QStringLiteral("/srv/backup"), std::nullopt},
@@ -163,10 +164,10 @@ TEST(Volumes, DriveStoredForm)
             EXPECT_EQ(Drive::fromStored(c.drive->toStored()), c.drive);
         }
     }
-    EXPECT_EQ((Drive{"/srv/backup", true, std::nullopt, "Backup"}.toStored()),
+    EXPECT_EQ((Drive{"/srv/backup", true, std::nullopt, "Backup", std::nullopt}.toStored()),
               (QVariantMap{{"mountPoint", "/srv/backup"}, {"label", "Backup"}}));
-    EXPECT_EQ((Drive{"/srv/backup", true, std::nullopt, "Wedding 2024"}.name()), "Wedding 2024");
-    EXPECT_EQ((Drive{"/srv/backup", true, std::nullopt, std::nullopt}.name()), "backup");
+    EXPECT_EQ((Drive{"/srv/backup", true, std::nullopt, "Wedding 2024", std::nullopt}.name()), "Wedding 2024");
+    EXPECT_EQ((Drive{"/srv/backup", true, std::nullopt, std::nullopt, std::nullopt}.name()), "backup");
 }
 
 // An fstab drive mounted at an ordinary folder, remembered for the backup folder, pulled
@@ -180,10 +181,12 @@ TEST(Volumes, RealDriveAtAnOrdinaryFolderIsUnpluggedAndBack)
     if (!drive.isMounted())
         GTEST_SKIP() << "this machine does not allow mounting a tmpfs";
     volumes.rememberDriveOf(mountPoint + "/Jobs");
-    EXPECT_EQ(volumes.drive(mountPoint + "/Jobs/a.jpg"), (Drive{mountPoint, true, std::nullopt, std::nullopt}));
+    EXPECT_EQ(volumes.drive(mountPoint + "/Jobs/a.jpg"), (Drive{mountPoint, true, std::nullopt, std::nullopt, std::nullopt}));
+    const std::optional<QString> mark = DriveIdentity::read(mountPoint);
+    EXPECT_TRUE(mark) << "the chosen drive was not marked";
 
     drive.unmount();
-    EXPECT_EQ(volumes.drive(mountPoint + "/Jobs/a.jpg"), (Drive{mountPoint, false, std::nullopt, std::nullopt}));
+    EXPECT_EQ(volumes.drive(mountPoint + "/Jobs/a.jpg"), (Drive{mountPoint, false, std::nullopt, std::nullopt, mark}));
     EXPECT_TRUE(QFileInfo(mountPoint).isDir()) << "the empty mount point is left behind";
 
     CardMount again(mountPoint);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -16,35 +17,66 @@ const bool privateMounts = [] {
     return ::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }();
 
+bool finishedWell(const QString &program, const QStringList &arguments, QString *output = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return false;
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    return true;
+}
+
 } // namespace
 
 std::optional<BackupTestMount> BackupTestMount::mount(const QString &mountPoint, const QString &size)
 {
-    return make(mountPoint, size, QString());
+    return make(mountPoint, Medium{size, {}, {}});
 }
 
 std::optional<BackupTestMount> BackupTestMount::bind(const QString &folder, const QString &mountPoint)
 {
-    return make(mountPoint, QString(), folder);
+    return make(mountPoint, Medium{{}, folder, {}});
 }
 
-std::optional<BackupTestMount> BackupTestMount::make(const QString &mountPoint, const QString &size, const QString &boundFolder)
+std::optional<BackupTestMount> BackupTestMount::image(const QString &imageFile, const QString &mountPoint)
+{
+    if (!QFile::exists(imageFile)) {
+        QFile file(imageFile);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(128 * 1024 * 1024))
+            return std::nullopt;
+        file.close();
+        if (!finishedWell(QStringLiteral("mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-m"), QStringLiteral("0"), imageFile}))
+            return std::nullopt;
+    }
+    QString device;
+    if (!finishedWell(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), imageFile}, &device))
+        return std::nullopt;
+    std::optional<BackupTestMount> made = make(mountPoint, Medium{{}, {}, device.trimmed()});
+    if (!made)
+        finishedWell(QStringLiteral("losetup"), {QStringLiteral("-d"), device.trimmed()});
+    return made;
+}
+
+std::optional<BackupTestMount> BackupTestMount::make(const QString &mountPoint, Medium medium)
 {
     if (!privateMounts)
         return std::nullopt;
     const bool created = !QDir(mountPoint).exists();
     if (created && !QDir().mkpath(mountPoint))
         return std::nullopt;
-    BackupTestMount result(mountPoint, size, boundFolder, created);
-    if (!result.attach())
-        return std::nullopt;  // the destructor removes a folder it made
+    BackupTestMount result(mountPoint, std::move(medium), created);
+    if (!result.attach()) {
+        result.m_medium.loopDevice.clear(); // the caller lets go of it
+        return std::nullopt;                // the destructor removes a folder it made
+    }
     return result;
 }
 
-BackupTestMount::BackupTestMount(QString path, QString size, QString boundFolder, bool createdFolder)
+BackupTestMount::BackupTestMount(QString path, Medium medium, bool createdFolder)
     : m_path(std::move(path))
-    , m_size(std::move(size))
-    , m_boundFolder(std::move(boundFolder))
+    , m_medium(std::move(medium))
     , m_createdFolder(createdFolder)
 {
 }
@@ -52,29 +84,33 @@ BackupTestMount::BackupTestMount(QString path, QString size, QString boundFolder
 bool BackupTestMount::attach()
 {
     const QByteArray target = QFile::encodeName(m_path);
-    if (m_boundFolder.isEmpty()) {
-        const QByteArray options = "size=" + m_size.toLatin1();
-        m_mounted = ::mount("tmpfs", target.constData(), "tmpfs", 0, options.constData()) == 0;
+    if (!m_medium.loopDevice.isEmpty()) {
+        m_mounted = ::mount(QFile::encodeName(m_medium.loopDevice).constData(), target.constData(), "ext4", 0, nullptr) == 0;
+    } else if (!m_medium.boundFolder.isEmpty()) {
+        m_mounted = ::mount(QFile::encodeName(m_medium.boundFolder).constData(), target.constData(), nullptr, MS_BIND, nullptr) == 0;
     } else {
-        m_mounted = ::mount(QFile::encodeName(m_boundFolder).constData(), target.constData(), nullptr, MS_BIND, nullptr) == 0;
+        const QByteArray options = "size=" + m_medium.size.toLatin1();
+        m_mounted = ::mount("tmpfs", target.constData(), "tmpfs", 0, options.constData()) == 0;
     }
     return m_mounted;
 }
 
 BackupTestMount::BackupTestMount(BackupTestMount &&other) noexcept
     : m_path(std::move(other.m_path))
-    , m_size(std::move(other.m_size))
-    , m_boundFolder(std::move(other.m_boundFolder))
+    , m_medium(std::move(other.m_medium))
     , m_createdFolder(other.m_createdFolder)
     , m_mounted(other.m_mounted)
 {
     other.m_mounted = false;
     other.m_createdFolder = false;
+    other.m_medium.loopDevice.clear();
 }
 
 BackupTestMount::~BackupTestMount()
 {
     unmount();
+    if (!m_medium.loopDevice.isEmpty())
+        finishedWell(QStringLiteral("losetup"), {QStringLiteral("-d"), m_medium.loopDevice});
     if (m_createdFolder) {
         // Whatever a faulty write left on the folder beneath the mount goes too.
         QDir(m_path).removeRecursively();

@@ -4,10 +4,10 @@
 
 #include <optional>
 
-// A real size-limited tmpfs (or a bind mount) made for one test and undone when it ends:
-// backup drives that fill up, turn read-only or are pulled out. Made in a mount namespace
-// private to the test process. Needs root; `mount()` gives nothing when the machine
-// refuses, and the test then skips saying why.
+// A real size-limited tmpfs (or a bind mount, or a loop-mounted disk image) made for one
+// test and undone when it ends: backup drives that fill up, turn read-only or are pulled
+// out. Made in a mount namespace private to the test process. Needs root; the factories
+// give nothing when the machine refuses, and the test then skips saying why.
 class BackupTestMount
 {
 public:
@@ -16,6 +16,10 @@ public:
     // Shows `folder` at `mountPoint`: a drive whose files outlive being pulled out and
     // plugged in again.
     static std::optional<BackupTestMount> bind(const QString &folder, const QString &mountPoint);
+    // Mounts the ext4 disk image `imageFile` through a loop device at `mountPoint`: a
+    // drive of its own file system, as a USB disk is. A missing image is made: 128 MB,
+    // sparse, more than a backup keeps spare.
+    static std::optional<BackupTestMount> image(const QString &imageFile, const QString &mountPoint);
 
     BackupTestMount(BackupTestMount &&other) noexcept;
     BackupTestMount &operator=(BackupTestMount &&) = delete;
@@ -32,13 +36,19 @@ public:
     bool mountAgain();
 
 private:
-    BackupTestMount(QString path, QString size, QString boundFolder, bool createdFolder);
+    struct Medium
+    {
+        QString size;        // of a tmpfs
+        QString boundFolder; // of a bind mount
+        QString loopDevice;  // of a disk image
+    };
+
+    BackupTestMount(QString path, Medium medium, bool createdFolder);
     bool attach();
-    static std::optional<BackupTestMount> make(const QString &mountPoint, const QString &size, const QString &boundFolder);
+    static std::optional<BackupTestMount> make(const QString &mountPoint, Medium medium);
 
     QString m_path;
-    QString m_size;
-    QString m_boundFolder;
+    Medium m_medium;
     bool m_createdFolder = false;
     bool m_mounted = false;
 };

@@ -283,7 +283,7 @@ TEST_F(BackupCopying, PulledDriveNeverGetsItsFoldersOrCopyOnTheSystemDisk)
         for (std::optional<QString> hash : {std::optional<QString>(digest("photo")), std::optional<QString>()}) {
             BackupJob job(source, target, hash, std::nullopt, 5);
             try {
-                BackupCopy::run(job, drive);
+                BackupCopy::run(job, Drive{drive, false, std::nullopt, std::nullopt, std::nullopt}, drive);
                 ADD_FAILURE() << "copied to a drive that is not there";
             } catch (const VerifiedCopy::Failure &failure) {
                 EXPECT_EQ(failure.error(), ENODEV);

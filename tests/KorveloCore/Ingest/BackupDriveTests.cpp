@@ -6,6 +6,7 @@
 
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "Platform/Defaults.h"
+#include "Platform/DriveIdentity.h"
 #include "Platform/Volumes.h"
 #include "tests/support/FakeMount.h"
 #include "tests/support/Wait.h"
@@ -259,6 +260,14 @@ protected:
         QDir().mkpath(medium);
         return BackupTestMount::bind(medium, mountPoint);
     }
+
+    // A tmpfs comes back empty, where a real drive keeps its files: it is given back the
+    // mark the drive was given when its folder was chosen, or it would be another drive.
+    void restoreMark(const QString &mountPoint, const std::optional<QString> &mark)
+    {
+        if (GetParam() == Attached::tmpfs && mark)
+            write(mountPoint + QLatin1Char('/') + DriveIdentity::fileName, mark->toLatin1() + '\n');
+    }
 };
 
 QStringList everythingIn(const QString &folder)
@@ -278,6 +287,8 @@ TEST_P(UnpluggedDrive, KeepsItsJobsWaitingAndWritesNothingUnderItsMountPointUnti
         GTEST_SKIP() << "cannot mount here (needs root)";
     const QString folder = mountPoint + QStringLiteral("/Jobs");
     Volumes::shared().rememberDriveOf(folder);
+    const std::optional<QString> mark = DriveIdentity::read(mountPoint);
+    ASSERT_TRUE(mark);
     ASSERT_TRUE(drive->unmount());
 
     makeQueue();
@@ -306,6 +317,7 @@ TEST_P(UnpluggedDrive, KeepsItsJobsWaitingAndWritesNothingUnderItsMountPointUnti
     }
 
     ASSERT_TRUE(drive->mountAgain());
+    restoreMark(mountPoint, mark);
     queue->schedule(true);  // what the application does whenever a volume is mounted
     settle();
     EXPECT_TRUE(journalJobs().isEmpty());

@@ -71,7 +71,7 @@ TEST(BackupJob, AJobKeepsTheDriveItWasMadeForInItsLine)
                                      fakeMount(drive, QStringLiteral("exfat"))});
     const BackupJob made(QStringLiteral("/s/a.jpg"), drive + QStringLiteral("/Jobs/a.jpg"));
     Volumes::shared().useRealMounts();
-    EXPECT_EQ(made.drive, (Drive{drive, false, std::nullopt, std::nullopt}));
+    EXPECT_EQ(made.drive, (Drive{drive, false, std::nullopt, std::nullopt, std::nullopt}));
     EXPECT_EQ(BackupJob::fromJson(made.toJson()), made);
 
     struct Row
@@ -86,7 +86,7 @@ TEST(BackupJob, AJobKeepsTheDriveItWasMadeForInItsLine)
         {"null", R"(,"drive":null)", std::nullopt},
         {"a text", R"(,"drive":"/media/B")", std::nullopt},
         {"a relative mount point", R"(,"drive":{"mountPoint":"media/B"})", std::nullopt},
-        {"mount point only", R"(,"drive":{"mountPoint":"/media/B"})", Drive{QStringLiteral("/media/B"), false, std::nullopt, std::nullopt}},
+        {"mount point only", R"(,"drive":{"mountPoint":"/media/B"})", Drive{QStringLiteral("/media/B"), false, std::nullopt, std::nullopt, std::nullopt}},
         {"with UUID and label", R"(,"drive":{"mountPoint":"/media/B","uuid":"1234-ABCD","label":"B"})", named},
     };
     for (const Row &row : rows) {

@@ -299,12 +299,55 @@ TEST_F(IngestRunTest, ABackupDriveUnpluggedSinceTheLastRunIsNotConnectedAndGetsN
     queue->waitUntilIdle();
 
     EXPECT_EQ(linesStartingWith(run->logLines(), IngestLog::backupDriveNotConnected()).size(), 1);
+    EXPECT_EQ(linesStartingWith(run->logLines(), QStringLiteral("Waiting for drive backup: it is not plugged in")).size(), 1);
     EXPECT_TRUE(QDir(mountPoint).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
         << "written into the unplugged drive's mount point";
     const BackupQueue::DriveState state = queue->state(*twoDrives.backup);
     EXPECT_FALSE(state.connected);
     EXPECT_EQ(state.photos + state.changes, plans[0].copies.size()) << "every backup waits for the drive";
     EXPECT_EQ(filesBelow(primary()).size(), plans[0].copies.size());
+}
+
+// A primary drive that turned read-only before the run, or was pulled during it: every
+// file that did not arrive says why in the drive's terms, never "No such file or directory".
+TEST_F(IngestRunTest, APrimaryDriveThatStopsTakingFilesIsNamedAsTheCauseOfEachFailure)
+{
+    struct Trouble
+    {
+        const char *name;
+        bool beforeTheRun;
+        QString cause;
+    };
+    const Trouble troubles[] = {
+        {"readOnly", true, QStringLiteral("Read-only file system")},
+        {"pulled", false, QStringLiteral("the drive was unplugged")},
+    };
+    const int files = makeCard(12);
+    for (const Trouble &trouble : troubles) {
+        SCOPED_TRACE(trouble.name);
+        const QString mountPoint = m_temp.filePath(QStringLiteral("drives/") + QLatin1String(trouble.name));
+        std::optional<BackupTestMount> drive = BackupTestMount::mount(mountPoint, QStringLiteral("128m"));
+        if (!drive)
+            GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+        IngestSettings onDrive = settings();
+        onDrive.primary = mountPoint + QStringLiteral("/Photos");
+        const auto run = makeRun(plan(onDrive), onDrive);
+        std::atomic<int> verified = 0;
+        if (trouble.beforeTheRun)
+            ASSERT_TRUE(drive->remountReadOnly());
+        else
+            run->onVerified = [&](const PlannedCopy &, const QString &) {
+                if (++verified == 3)
+                    drive->unmount();
+            };
+        runToEnd(run);
+
+        const SourceProgress progress = run->progress(0);
+        EXPECT_EQ(progress.failures.size(), files - progress.copied);
+        EXPECT_GT(progress.failures.size(), 0);
+        for (const QString &failure : progress.failures)
+            EXPECT_TRUE(failure.endsWith(QStringLiteral(": ") + trouble.cause)) << failure.toStdString();
+    }
 }
 
 TEST_F(IngestRunTest, ARunWithoutPlansStillLogsAndFinishes)

@@ -2,6 +2,9 @@
 // each kill every job it had accepted is either pending in the journal or done and
 // verified on the backup, and the restarted queue finishes them all exactly once.
 #include "KorveloCore/Ingest/BackupJournal.h"
+#include "Platform/DriveIdentity.h"
+#include "Platform/Volumes.h"
+#include "tests/support/BackupTestMount.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,6 +101,24 @@ protected:
         EXPECT_TRUE(copy.readAll() == sourceBytes.value(QFileInfo(target).fileName())) << qPrintable(target);
     }
 
+    // Every backup in place once, identical to its source, and nothing pending.
+    void expectAllBackedUpOnce()
+    {
+        QFile file(journal);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(BackupJournal::parse(file.readAll()).jobs.isEmpty());
+        // Jobs accepted just before a kill, whose "added" line never reached us, were finished
+        // too; nothing else is on the backup, and nothing is there twice.
+        // A target added again after a kill is accepted once more, under a new job.
+        const QStringList copies = QDir(targets).entryList(QDir::Files, QDir::Name);
+        const QSet<QString> acceptedTargets(accepted.cbegin(), accepted.cend());
+        EXPECT_GE(copies.size(), acceptedTargets.size());
+        for (const QString &name : copies)
+            expectBackedUp(targets + QLatin1Char('/') + name);
+        for (const QString &target : acceptedTargets)
+            EXPECT_TRUE(copies.contains(QFileInfo(target).fileName())) << qPrintable(target);
+    }
+
     QTemporaryDir dir;
     QString sources = dir.filePath(QStringLiteral("primary/Shoot"));
     QString targets = dir.filePath(QStringLiteral("backup/Shoot"));
@@ -122,16 +143,33 @@ TEST_F(BackupCrash, KilledAgainAndAgainLosesAndDuplicatesNothing)
     }
     ASSERT_TRUE(run({QStringLiteral("resume")}, 0));
     expectNothingLost();
+    expectAllBackedUpOnce();
+}
 
-    QFile file(journal);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(BackupJournal::parse(file.readAll()).jobs.isEmpty());
-    // Jobs accepted just before a kill, whose "added" line never reached us, were finished
-    // too; nothing else is on the backup, and nothing is there twice.
-    const QStringList copies = QDir(targets).entryList(QDir::Files, QDir::Name);
-    EXPECT_GE(copies.size(), accepted.size());
-    for (const QString &name : copies)
-        expectBackedUp(targets + QLatin1Char('/') + name);
-    for (const QString &target : std::as_const(accepted))
-        EXPECT_TRUE(copies.contains(QFileInfo(target).fileName())) << qPrintable(target);
+// The backup on a drive of its own, known by its mark, and the queue killed at 25 random
+// moments: while adding (after a random number of accepted jobs, the journal's jobs
+// resumed each time) or while copying (after a random time).
+TEST_F(BackupCrash, KilledAtTwentyFiveRandomMomentsOnAMarkedDriveLosesNothing)
+{
+    std::optional<BackupTestMount> drive = BackupTestMount::mount(dir.filePath(QStringLiteral("backup")), QStringLiteral("256m"));
+    if (!drive)
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    Volumes::shared().rememberDriveOf(targets); // as when the backup folder is chosen
+    ASSERT_TRUE(DriveIdentity::read(drive->path()));
+
+    QRandomGenerator random(20'261'215);
+    int kills = 0;
+    for (int attempt = 0; kills < 25 && attempt < 100; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const bool adding = attempt % 2 == 0;
+        const bool finished = adding
+            ? run({QStringLiteral("add"), sources, targets, QString::number(jobCount)}, int(random.bounded(1, jobCount)))
+            : run({QStringLiteral("resume")}, int(random.bounded(10, 300)));
+        kills += finished ? 0 : 1;
+        expectNothingLost();
+    }
+    EXPECT_EQ(kills, 25);
+    ASSERT_TRUE(run({QStringLiteral("add"), sources, targets, QString::number(jobCount)}, 0));
+    expectNothingLost();
+    expectAllBackedUpOnce();
 }
