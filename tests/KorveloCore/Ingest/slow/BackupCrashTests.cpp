@@ -147,8 +147,8 @@ TEST_F(BackupCrash, KilledAgainAndAgainLosesAndDuplicatesNothing)
 }
 
 // The backup on a drive of its own, known by its mark, and the queue killed at 25 random
-// moments: while adding (after a random number of accepted jobs, the journal's jobs
-// resumed each time) or while copying (after a random time).
+// moments: while adding a card's worth of jobs (after a random number of them was
+// accepted, the journal's jobs resumed first) and while copying (after a random time).
 TEST_F(BackupCrash, KilledAtTwentyFiveRandomMomentsOnAMarkedDriveLosesNothing)
 {
     std::optional<BackupTestMount> drive = BackupTestMount::mount(dir.filePath(QStringLiteral("backup")), QStringLiteral("256m"));
@@ -157,19 +157,26 @@ TEST_F(BackupCrash, KilledAtTwentyFiveRandomMomentsOnAMarkedDriveLosesNothing)
     Volumes::shared().rememberDriveOf(targets); // as when the backup folder is chosen
     ASSERT_TRUE(DriveIdentity::read(drive->path()));
 
+    // Each round adds files of its own, so every target is added once.
+    constexpr int perRound = 8;
+    const QStringList files = QDir(sources).entryList(QDir::Files, QDir::Name);
     QRandomGenerator random(20'261'215);
     int kills = 0;
-    for (int attempt = 0; kills < 25 && attempt < 100; ++attempt) {
-        SCOPED_TRACE(attempt);
-        const bool adding = attempt % 2 == 0;
-        const bool finished = adding
-            ? run({QStringLiteral("add"), sources, targets, QString::number(jobCount)}, int(random.bounded(1, jobCount)))
-            : run({QStringLiteral("resume")}, int(random.bounded(10, 300)));
-        kills += finished ? 0 : 1;
+    for (int round = 0; kills < 25 && (round + 1) * perRound <= files.size(); ++round) {
+        SCOPED_TRACE(round);
+        const QString card = dir.filePath(QStringLiteral("cards/%1").arg(round));
+        ASSERT_TRUE(QDir().mkpath(card));
+        for (const QString &name : files.sliced(round * perRound, perRound))
+            ASSERT_TRUE(QFile::copy(sources + QLatin1Char('/') + name, card + QLatin1Char('/') + name));
+        const int acceptedBefore = int(accepted.size());
+        kills += run({QStringLiteral("add"), card, targets, QString::number(perRound)}, acceptedBefore + int(random.bounded(1, perRound))) ? 0 : 1;
+        expectNothingLost();
+        if (kills < 25)
+            kills += run({QStringLiteral("resume")}, int(random.bounded(10, 150))) ? 0 : 1;
         expectNothingLost();
     }
     EXPECT_EQ(kills, 25);
-    ASSERT_TRUE(run({QStringLiteral("add"), sources, targets, QString::number(jobCount)}, 0));
+    ASSERT_TRUE(run({QStringLiteral("resume")}, 0));
     expectNothingLost();
     expectAllBackedUpOnce();
 }
