@@ -1,5 +1,7 @@
 #include "Korvelo/ProjectSheet/NewProjectView.h"
 
+#include "Korvelo/ProjectSheet/CollectionsAlert.h"
+
 #include "Korvelo/ProjectSheet/ProjectPlace.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "KorveloCore/Selects/LightroomCatalog.h"
@@ -170,14 +172,8 @@ void NewProjectView::askForCollections(const Project &project)
 {
     if (!sendCollections)
         return;
-    const LightroomLink::Written written = sendCollections(project);
-    if (written.placed)
-        return;
-    Alert alert;
-    alert.message = QStringLiteral("Lightroom won't get the project's collections");
-    alert.informative = written.reason + QStringLiteral(" The project itself was saved.");
-    alert.buttons = {QStringLiteral("OK")};
-    alertRunner(alert);
+    if (const std::optional<Alert> alert = CollectionsAlert::ifNotPlaced(sendCollections(project)))
+        alertRunner(*alert);
 }
 
 void NewProjectView::save()

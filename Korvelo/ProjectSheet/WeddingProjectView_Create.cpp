@@ -1,5 +1,6 @@
 #include "Korvelo/ProjectSheet/WeddingProjectView.h"
 
+#include "Korvelo/ProjectSheet/CollectionsAlert.h"
 #include "Korvelo/ProjectSheet/NewProjectForm.h"
 #include "Korvelo/ProjectSheet/ProjectPlace.h"
 #include "KorveloCore/Projects/ProjectStore.h"
@@ -70,9 +71,12 @@ void WeddingProjectView::create()
         Volumes::shared().rememberDriveOf(*backup);
 
     ProjectStore::add(project);
+    std::optional<Alert> unsent;
     if (!shoots.isEmpty() && sendCollections)
-        sendCollections(project);
+        unsent = CollectionsAlert::ifNotPlaced(sendCollections(project));
     finish(project);
+    if (unsent)
+        alertRunner(*unsent);
 }
 
 void WeddingProjectView::save()
@@ -91,9 +95,12 @@ void WeddingProjectView::save()
         return fail(QStringLiteral("Couldn't save the project: ") + QString::fromUtf8(failure.what()));
     }
     project.makeFolders();
+    std::optional<Alert> unsent;
     if (sendCollections)
-        sendCollections(project);
+        unsent = CollectionsAlert::ifNotPlaced(sendCollections(project));
     finish(project);
+    if (unsent)
+        alertRunner(*unsent);
     if (!kept.isEmpty())
         alertRunner(keptAlert(kept));
 }

@@ -208,6 +208,32 @@ TEST_F(WeddingWindow, AProjectsFolderThatTakesNothingSaysWhy)
     EXPECT_EQ(entries(projects), QStringList());
 }
 
+// A season whose collections job can't be left for Lightroom is made all the same, and the
+// user hears that Lightroom won't get its collections, and why.
+TEST_F(WeddingWindow, ACollectionsJobThatCantBePlacedIsToldOnceTheSeasonIsMade)
+{
+    QDir().mkpath(LightroomLink::jobsFolder());
+    const ImmutableFile locked(LightroomLink::jobsFolder());
+    if (!locked.isSet())
+        GTEST_SKIP() << "this file system keeps no immutable flag";
+    auto view = window();
+    view->show();
+    QGuiApplication::clipboard()->setText(reply);
+    QTest::mouseClick(control<QToolButton>(*view, "Fill In from ChatGPT or Claude"), Qt::LeftButton);
+    control<QPushButton>(*view, "Paste Reply")->click();
+    folderAnswers = {projects};
+    control<QPushButton>(*view, "Choose Folder")->click();
+    control<QCheckBox>(*view, "Back up every photo as it's copied")->click();
+    control<QPushButton>(*view, "Create Project")->click();
+
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_TRUE(Project::load(projects + "/Weddings 2027"));
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().alert.message, "Lightroom won't get the project's collections");
+    EXPECT_TRUE(alerts.first().alert.informative.endsWith(" The project itself was saved."));
+    EXPECT_EQ(alerts.first().closedBefore, 1) << "told once the window has done its work";
+}
+
 // A dropped file of any name with a list fills the shoots; one beyond a reply's size, or
 // not UTF-8 text, is never taken as one.
 TEST_F(WeddingWindow, DroppedFilesReadUpToAReplysSize)
