@@ -115,14 +115,14 @@ void sftp(const QStringList &files, const QString &folder, const UploadConnectio
             continue;
         }
         dropped.append(part);
-        if (!failed && sizes.contains(part.name))
-            failed = shortArrival(part.file, sizes.value(part.name), connection.host);
+        if (!failed)
+            failed = shortArrival(part.file, sizes.value(part.name, 0), connection.host);
     }
     try {
         runSftp(SftpBatch::placing(folder, placed, namesOf(dropped)), connection, password, cancel);
     } catch (const Failure &) {
         if (!cancel.isCancelled())
-            removeLeftParts(namesOf(placed), folder, connection, password);
+            removeLeftParts(namesOf(parts), folder, connection, password);
         throw;
     }
     for (const SftpBatch::Part &part : placed)
