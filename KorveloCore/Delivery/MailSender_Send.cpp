@@ -1,13 +1,12 @@
 #include "KorveloCore/Delivery/MailSender.h"
 
 #include "KorveloCore/Delivery/CurlConfiguration.h"
+#include "KorveloCore/Delivery/CurlExit.h"
 #include "KorveloCore/Delivery/GoogleAuth.h"
 #include "KorveloCore/Delivery/PrivateFolder.h"
 #include "KorveloCore/Delivery/Uploader.h"
 #include "KorveloCore/Support/MailKeychain.h"
 #include "Platform/AtomicFile.h"
-
-#include <QRegularExpression>
 
 namespace MailSender {
 
@@ -97,8 +96,7 @@ Failure Failure::noPassword()
 
 QString plainError(const QString &text, const QString &server)
 {
-    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("\\((\\d+)\\)")).match(text);
-    switch (match.hasMatch() ? match.captured(1).toInt() : -1) {
+    switch (CurlExit::code(text)) {
     case 6: return QStringLiteral("Couldn't find the mail server (%1). Check this computer is online, then send again.").arg(server);
     case 7: return QStringLiteral("Couldn't reach the mail server (%1). Check this computer is online, then send again.").arg(server);
     case 28: return QStringLiteral("The mail server (%1) stopped answering. Check the internet connection, then send again.").arg(server);
@@ -111,7 +109,7 @@ QString plainError(const QString &text, const QString &server)
     case 56: return QStringLiteral("The connection to %1 dropped while sending. Send again.").arg(server);
     default: break;
     }
-    return QString(text).remove(QStringLiteral("curl: "));
+    return CurlExit::words(text);
 }
 
 void deliver(const QByteArray &message, const MailAccount &account, const QStringList &recipients)

@@ -5,9 +5,11 @@
 #include "Platform/AtomicFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace Uploader {
@@ -28,17 +30,17 @@ QString writtenAskpass(const PrivateFolder &folder)
     return path;
 }
 
-} // namespace
-
-void sftp(const QStringList &files, const QString &folder, const UploadConnection &connection,
-          const std::optional<QString> &password)
+// One sftp session running `batch`. ssh's keep-alives are the bound on a connected
+// session: a server that stops answering mid-file is given up after quietLimit() (a
+// keep-alive every third of it, three unanswered), where sftp alone would wait for ever.
+QByteArray runSftp(const QString &batch, const UploadConnection &connection, const std::optional<QString> &password,
+                   const ToolCancel &cancel)
 {
-    // Refuses hostile paths before anything is made or started.
-    const QString batch = SftpBatch::text(folder, files);
     const PrivateFolder working(QStringLiteral("kv-sftp-"));
     const QString batchFile = working.file(QStringLiteral("batch"));
     AtomicFile::write(batchFile, batch.toUtf8());
     const bool withPassword = password && !password->isEmpty();
+    const qint64 aliveInterval = std::max<qint64>(1, quietLimit().count() / 3);
     // sftp's "-b" turns batch mode on, which forbids asking for a password; the first value
     // of an option wins, so a password login says otherwise before "-b".
     QStringList arguments;
@@ -46,7 +48,9 @@ void sftp(const QStringList &files, const QString &folder, const UploadConnectio
         arguments << QStringLiteral("-o") << QStringLiteral("BatchMode=no");
     arguments << QStringLiteral("-b") << batchFile << QStringLiteral("-P")
               << QString::number(connection.port.value_or(connection.defaultPort())) << QStringLiteral("-o")
-              << QStringLiteral("StrictHostKeyChecking=accept-new") << QStringLiteral("-o") << QStringLiteral("ConnectTimeout=20");
+              << QStringLiteral("StrictHostKeyChecking=accept-new") << QStringLiteral("-o") << QStringLiteral("ConnectTimeout=20")
+              << QStringLiteral("-o") << QStringLiteral("ServerAliveInterval=%1").arg(aliveInterval) << QStringLiteral("-o")
+              << QStringLiteral("ServerAliveCountMax=3");
     QMap<QString, QString> env;
     if (withPassword) {
         arguments << QStringLiteral("-o") << QStringLiteral("PreferredAuthentications=password,keyboard-interactive")
@@ -61,7 +65,70 @@ void sftp(const QStringList &files, const QString &folder, const UploadConnectio
         arguments << QStringLiteral("-o") << QStringLiteral("BatchMode=yes");
     }
     arguments << connection.user + QLatin1Char('@') + connection.host;
-    run(sftpTool, arguments, std::nullopt, env);
+    return transfer(sftpTool, arguments, std::nullopt, env, cancel, connection.host);
+}
+
+QStringList namesOf(const QList<SftpBatch::Part> &parts)
+{
+    QStringList names;
+    for (const SftpBatch::Part &part : parts)
+        names.append(part.name);
+    return names;
+}
+
+} // namespace
+
+void sftpRemove(const QStringList &names, const QString &folder, const UploadConnection &connection,
+                const std::optional<QString> &password)
+{
+    runSftp(SftpBatch::placing(folder, {}, names), connection, password, {});
+}
+
+// The first session sends every file under its temporary name and lists it; the second
+// names the files whose whole size arrived and removes the other temporaries, also after
+// the first session failed part-way, so the files before a full disk still arrive.
+void sftp(const QStringList &files, const QString &folder, const UploadConnection &connection,
+          const std::optional<QString> &password, const Progress &progress, const ToolCancel &cancel)
+{
+    QList<SftpBatch::Part> parts;
+    for (const QString &file : files)
+        parts.append({file, partName()});
+    // Refuses hostile paths before anything is made or started.
+    const QString sending = SftpBatch::sending(folder, parts);
+    std::optional<Failure> failed;
+    QByteArray said;
+    try {
+        said = runSftp(sending, connection, password, cancel);
+    } catch (const Failure &failure) {
+        // A cancelled upload ends at once; a session that never reached a put left nothing.
+        if (cancel.isCancelled() || !failure.output().contains("sftp> put "))
+            throw;
+        failed = failure;
+        said = failure.output();
+    }
+    const QHash<QString, qint64> sizes = SftpBatch::listedSizes(said);
+    QList<SftpBatch::Part> placed;
+    QList<SftpBatch::Part> dropped;
+    for (const SftpBatch::Part &part : parts) {
+        if (sizes.value(part.name, -1) == QFileInfo(part.file).size()) {
+            placed.append(part);
+            continue;
+        }
+        dropped.append(part);
+        if (!failed)
+            failed = shortArrival(part.file, sizes.value(part.name, 0), connection.host);
+    }
+    try {
+        runSftp(SftpBatch::placing(folder, placed, namesOf(dropped)), connection, password, cancel);
+    } catch (const Failure &) {
+        if (!cancel.isCancelled())
+            removeLeftParts(namesOf(parts), folder, connection, password);
+        throw;
+    }
+    for (const SftpBatch::Part &part : placed)
+        progress(part.file);
+    if (failed)
+        throw *failed;
 }
 
 } // namespace Uploader

@@ -26,7 +26,7 @@ constexpr quint64 olderCalibrationField = 53;
 constexpr quint64 sensorRangesField = 65;
 constexpr quint64 trackOrderField = 131;
 
-constexpr quint8 descriptionRecord = 1;
+constexpr quint8 rigDescriptionRecord = 1;
 constexpr quint8 motionRecord = 3;
 constexpr quint8 frameTimesRecord = 4;
 
@@ -213,7 +213,7 @@ std::optional<PanoRig> rig(const QStringList &given)
 {
     const std::optional<QString> records = recordsFile(given);
     const QMap<quint8, RecordRange> table = records ? Insta360::records(*records) : QMap<quint8, RecordRange>();
-    const std::optional<QByteArray> description = table.contains(descriptionRecord) ? read(*records, table.value(descriptionRecord)) : std::nullopt;
+    const std::optional<QByteArray> description = table.contains(rigDescriptionRecord) ? read(*records, table.value(rigDescriptionRecord)) : std::nullopt;
     if (!description)
         return std::nullopt;
     const QList<Protobuf::Field> fields = Protobuf::fields(*description);

@@ -123,10 +123,10 @@ const xmlNode *firstDescendant(const xmlNode *node, const QByteArray &localName)
     return found;
 }
 
-class Packet
+class XmlPacket
 {
 public:
-    explicit Packet(const xmlDoc *document)
+    explicit XmlPacket(const xmlDoc *document)
     {
         const QByteArray description("Description");
         const QByteArray rdf = QByteArray(XmpNamespace::rdf.data(), XmpNamespace::rdf.size());
@@ -197,7 +197,7 @@ QString languageAlternative(const Field &field, const xmlNode *element, const QS
     return items.isEmpty() ? content(element) : items.first();
 }
 
-void readContact(const Field &field, const Packet &packet, Reading &reading)
+void readContact(const Field &field, const XmlPacket &packet, Reading &reading)
 {
     const xmlNode *element = packet.element(field);
     if (!element)
@@ -216,7 +216,7 @@ void readContact(const Field &field, const Packet &packet, Reading &reading)
     }
 }
 
-void readField(const Field &field, const Packet &packet, Reading &reading)
+void readField(const Field &field, const XmlPacket &packet, Reading &reading)
 {
     if (field.kind == Kind::Contact)
         return readContact(field, packet, reading);
@@ -248,7 +248,7 @@ Reading readAll(const QString &xmp)
     const Document document = parse(XMP::plainForm(xmp).value_or(xmp));
     if (!document)
         return reading;
-    const Packet packet(document.get());
+    const XmlPacket packet(document.get());
     for (const Field &field : fields())
         readField(field, packet, reading);
     reading.texts.removeIf([](Values::iterator entry) { return entry.value().isEmpty(); });

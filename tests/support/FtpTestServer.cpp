@@ -11,9 +11,11 @@ namespace {
 
 // Only what the tests need: local logins writing below their root, no daemon habits that
 // a container refuses (network isolation, the system call filter, binding port 20).
-QByteArray configuration(const QString &work, int port, int passiveBase, const TestCertificate &certificate)
+QByteArray configuration(const QString &work, int port, int passiveBase, const TestCertificate &certificate,
+                         bool refusingRenames)
 {
-    return QStringLiteral(R"(listen=YES
+    const QString renames = refusingRenames ? QStringLiteral("cmds_denied=RNFR,RNTO\n") : QString();
+    return (QStringLiteral(R"(listen=YES
 listen_address=127.0.0.1
 listen_port=%2
 background=NO
@@ -45,17 +47,18 @@ require_ssl_reuse=NO
 rsa_cert_file=%5
 rsa_private_key_file=%6
 )")
-        .arg(work)
-        .arg(port)
-        .arg(passiveBase)
-        .arg(passiveBase + 20)
-        .arg(certificate.certificate, certificate.key)
+                .arg(work)
+                .arg(port)
+                .arg(passiveBase)
+                .arg(passiveBase + 20)
+                .arg(certificate.certificate, certificate.key)
+            + renames)
         .toUtf8();
 }
 
 } // namespace
 
-FtpTestServer::FtpTestServer(const UploadTestAccount &account)
+FtpTestServer::FtpTestServer(const UploadTestAccount &account, bool refusingRenames)
 {
     const QString work = m_work.path();
     QDir(work).mkpath(QStringLiteral("empty"));
@@ -75,7 +78,7 @@ FtpTestServer::FtpTestServer(const UploadTestAccount &account)
     }
     m_port = LoopbackDaemon::freePort();
     QFile config(m_work.filePath(QStringLiteral("vsftpd.conf")));
-    if (!config.open(QIODevice::WriteOnly) || config.write(configuration(work, m_port, LoopbackDaemon::freePort(), m_certificate)) < 0) {
+    if (!config.open(QIODevice::WriteOnly) || config.write(configuration(work, m_port, LoopbackDaemon::freePort(), m_certificate, refusingRenames)) < 0) {
         m_daemon.refuse(QStringLiteral("the server's configuration can't be written"));
         return;
     }

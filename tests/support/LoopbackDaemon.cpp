@@ -2,6 +2,8 @@
 
 #include "tests/support/ProgramRun.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QTcpServer>
@@ -10,14 +12,60 @@
 
 #include <chrono>
 
+#include <signal.h>
+
 LoopbackDaemon::~LoopbackDaemon()
 {
+    thawSessions();
     if (m_process.state() == QProcess::NotRunning)
         return;
     m_process.terminate();
     if (!m_process.waitForFinished(10000))
         m_process.kill();
     m_process.waitForFinished();
+}
+
+namespace {
+
+// The parent of a process, from the fourth field of /proc/<pid>/stat (after the command
+// name in parentheses, which may itself hold blanks).
+qint64 loopbackParentOf(const QString &pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() : 0;
+}
+
+} // namespace
+
+int LoopbackDaemon::freezeSessions()
+{
+    QList<qint64> family{m_process.processId()};
+    // Parents are listed before their children only by chance, so look again until no
+    // new descendant turns up.
+    for (qsizetype known = 0; known != family.size();) {
+        known = family.size();
+        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            const qint64 pid = entry.toLongLong();
+            if (pid > 0 && !family.contains(pid) && family.contains(loopbackParentOf(entry)))
+                family.append(pid);
+        }
+    }
+    for (qint64 session : family.mid(1)) {
+        if (kill(pid_t(session), SIGSTOP) == 0)
+            m_frozen.append(session);
+    }
+    return int(m_frozen.size());
+}
+
+void LoopbackDaemon::thawSessions()
+{
+    for (qint64 session : std::as_const(m_frozen))
+        kill(pid_t(session), SIGCONT);
+    m_frozen.clear();
 }
 
 void LoopbackDaemon::refuse(const QString &reason)

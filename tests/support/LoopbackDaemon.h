@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,12 @@ public:
     // Records why the server can't be had; the first reason stays.
     void refuse(const QString &reason);
 
+    // Stops (SIGSTOP) the processes the server started for its connections, so a transfer
+    // under way stalls as on a server that hangs, while new connections are still served.
+    // Returns how many were stopped. thawSessions(), or the end of this object, resumes them.
+    int freezeSessions();
+    void thawSessions();
+
     // A loopback port nothing listens on now.
     static int freePort();
     // Runs a setup tool to its end; false, with the reason recorded, when it fails.
@@ -35,4 +42,5 @@ public:
 private:
     QProcess m_process;
     QString m_reason;
+    QList<qint64> m_frozen;
 };

@@ -15,8 +15,10 @@
 
 namespace {
 
-QByteArray configuration(const QString &work, int port)
+QByteArray configuration(const QString &work, int port, bool refusingRenames)
 {
+    // internal-sftp's -P turns the named requests away, as a locked-down server does.
+    const QString denied = refusingRenames ? QStringLiteral(" -P rename,posix-rename") : QString();
     return QStringLiteral(R"(Port %2
 ListenAddress 127.0.0.1
 HostKey %1/host_key
@@ -29,11 +31,12 @@ AuthorizedKeysFile %1/authorized_keys
 StrictModes no
 AllowUsers kv-upload-test
 Subsystem sftp internal-sftp
-ForceCommand internal-sftp
+ForceCommand internal-sftp%3
 ChrootDirectory %1/root
 )")
         .arg(work)
         .arg(port)
+        .arg(denied)
         .toUtf8();
 }
 
@@ -45,13 +48,13 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-SftpTestServer::SftpTestServer(const UploadTestAccount &account)
+SftpTestServer::SftpTestServer(const UploadTestAccount &account, bool refusingRenames)
 {
     if (!prepare(account) || !startAgent() || !privateHome())
         return;
     m_port = LoopbackDaemon::freePort();
     const QString config = m_work + QStringLiteral("/sshd_config");
-    if (!writeFile(config, configuration(m_work, m_port))) {
+    if (!writeFile(config, configuration(m_work, m_port, refusingRenames))) {
         m_daemon.refuse(QStringLiteral("the server's configuration can't be written"));
         return;
     }

@@ -10,11 +10,12 @@ class UploadTestAccount;
 // shut in root() (which sshd wants owned by root, so the account gets "/a" to write in),
 // logging in by password or by a key the test's own ssh-agent holds. The known hosts that
 // sftp records go to a fresh home of root's in this test's mount namespace, never the real
-// one. Check isRunning() and skip with reason().
+// one. With `refusingRenames`, the server refuses every rename ("Permission denied").
+// Check isRunning() and skip with reason().
 class SftpTestServer
 {
 public:
-    explicit SftpTestServer(const UploadTestAccount &account);
+    explicit SftpTestServer(const UploadTestAccount &account, bool refusingRenames = false);
     ~SftpTestServer();
     SftpTestServer(const SftpTestServer &) = delete;
     SftpTestServer &operator=(const SftpTestServer &) = delete;
@@ -23,6 +24,7 @@ public:
     const QString &reason() const { return m_daemon.reason(); }
     int port() const { return m_port; }
     QString root() const { return m_work + QStringLiteral("/root"); }
+    LoopbackDaemon &daemon() { return m_daemon; }
 
 private:
     bool prepare(const UploadTestAccount &account);

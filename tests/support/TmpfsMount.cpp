@@ -22,9 +22,15 @@ QString refusal(const char *what)
 } // namespace
 
 TmpfsMount::TmpfsMount(qint64 bytes)
-    : m_bytes(bytes)
+    : TmpfsMount(bytes, QString())
 {
-    if (!m_folder.isValid()) {
+}
+
+TmpfsMount::TmpfsMount(qint64 bytes, const QString &at)
+    : m_path(at.isEmpty() ? m_folder.path() : at)
+    , m_bytes(bytes)
+{
+    if (m_path.isEmpty()) {
         m_reason = QStringLiteral("no temporary folder");
         return;
     }
@@ -39,14 +45,14 @@ TmpfsMount::~TmpfsMount()
 bool TmpfsMount::unmount()
 {
     if (m_mounted)
-        m_mounted = ::umount2(QFile::encodeName(m_folder.path()).constData(), MNT_DETACH) != 0;
+        m_mounted = ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH) != 0;
     return !m_mounted;
 }
 
 bool TmpfsMount::mountAgain()
 {
     const QByteArray data = options(m_bytes);
-    m_mounted = ::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs", 0, data.constData()) == 0;
+    m_mounted = ::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", 0, data.constData()) == 0;
     if (!m_mounted)
         m_reason = refusal("mounting a tmpfs");
     return m_mounted;
@@ -55,7 +61,7 @@ bool TmpfsMount::mountAgain()
 bool TmpfsMount::remountReadOnly()
 {
     const QByteArray data = options(m_bytes);
-    if (::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
+    if (::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
                 data.constData()) == 0)
         return true;
     m_reason = refusal("remounting a tmpfs read-only");

@@ -10,14 +10,16 @@ class TmpfsMount
 {
 public:
     explicit TmpfsMount(qint64 bytes);
+    // Mounted over the existing folder `at` (a server's folder, say) instead of one of its own.
+    TmpfsMount(qint64 bytes, const QString &at);
     ~TmpfsMount();
     TmpfsMount(const TmpfsMount &) = delete;
     TmpfsMount &operator=(const TmpfsMount &) = delete;
 
     bool isMounted() const { return m_mounted; }
     const QString &reason() const { return m_reason; }
-    QString path() const { return m_folder.path(); }
-    QString filePath(const QString &name) const { return m_folder.filePath(name); }
+    const QString &path() const { return m_path; }
+    QString filePath(const QString &name) const { return m_path + QLatin1Char('/') + name; }
 
     // Returns false (and sets reason()) when the remount is refused.
     bool remountReadOnly();
@@ -27,6 +29,7 @@ public:
 
 private:
     QTemporaryDir m_folder;
+    QString m_path;
     qint64 m_bytes;
     bool m_mounted = false;
     QString m_reason;

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString slideShowKey = QStringLiteral("slideShow");
+const QString slideShowSettingsKey = QStringLiteral("slideShow");
 
 QJsonObject slideShowJson(const SlideShowSettings &s)
 {
@@ -44,10 +44,10 @@ QByteArray SlideShowSettings::encode() const
 
 SlideShowSettings SlideShowSettings::saved(const Defaults &settings)
 {
-    return decode(settings.dataValue(slideShowKey).value_or(QByteArray())).value_or(SlideShowSettings());
+    return decode(settings.dataValue(slideShowSettingsKey).value_or(QByteArray())).value_or(SlideShowSettings());
 }
 
 void SlideShowSettings::save(Defaults &settings) const
 {
-    settings.setValue(slideShowKey, encode());
+    settings.setValue(slideShowSettingsKey, encode());
 }

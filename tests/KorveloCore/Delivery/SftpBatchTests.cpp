@@ -3,17 +3,38 @@
 
 #include <gtest/gtest.h>
 
-TEST(SftpBatch, MakesEachFolderOfThePathThenChangesIntoItAndPutsEveryFile)
+TEST(SftpBatch, SendsEachFileUnderItsTemporaryNameAndListsItThenPlacesOrDropsIt)
 {
-    EXPECT_EQ(SftpBatch::text(Uploader::normalisedFolder(QStringLiteral("a//b/")), {QStringLiteral("/p/one.jpg"), QStringLiteral("/p/two.jpg")}),
-              QStringLiteral("-mkdir \"/a\"\n-mkdir \"/a/b\"\ncd \"/a/b\"\nput \"/p/one.jpg\"\nput \"/p/two.jpg\"\n"));
-    EXPECT_EQ(SftpBatch::text(Uploader::normalisedFolder(QString()), {}), QStringLiteral("cd \"/\"\n"));
+    const QList<SftpBatch::Part> parts = {{QStringLiteral("/p/one.jpg"), QStringLiteral(".kv-1.part")},
+                                          {QStringLiteral("/p/two.jpg"), QStringLiteral(".kv-2.part")}};
+    EXPECT_EQ(SftpBatch::sending(Uploader::normalisedFolder(QStringLiteral("a//b/")), parts),
+              QStringLiteral("-mkdir \"/a\"\n-mkdir \"/a/b\"\ncd \"/a/b\"\nput \"/p/one.jpg\" \".kv-1.part\"\nls -ln \".kv-1.part\"\n"
+                             "put \"/p/two.jpg\" \".kv-2.part\"\nls -ln \".kv-2.part\"\n"));
+    EXPECT_EQ(SftpBatch::sending(Uploader::normalisedFolder(QString()), {}), QStringLiteral("cd \"/\"\n"));
+    EXPECT_EQ(SftpBatch::placing(QStringLiteral("/a/b"), {parts[0]}, {QStringLiteral(".kv-2.part")}),
+              QStringLiteral("cd \"/a/b\"\n-rm \".kv-2.part\"\nrename \".kv-1.part\" \"one.jpg\"\n"));
 }
 
 TEST(SftpBatch, QuotesAndBackslashesAreEscapedAndEverythingElseStaysLiteral)
 {
-    EXPECT_EQ(SftpBatch::text(QStringLiteral("/say \"hi\\\" #1 !x"), {QStringLiteral("/p/st*r?[1] ü\\.jpg")}),
-              QStringLiteral("-mkdir \"/say \\\"hi\\\\\\\" #1 !x\"\ncd \"/say \\\"hi\\\\\\\" #1 !x\"\nput \"/p/st*r?[1] ü\\\\.jpg\"\n"));
+    const QList<SftpBatch::Part> parts = {{QStringLiteral("/p/st*r?[1] ü\\.jpg"), QStringLiteral(".kv-1.part")}};
+    EXPECT_EQ(SftpBatch::sending(QStringLiteral("/say \"hi\\\" #1 !x"), parts),
+              QStringLiteral("-mkdir \"/say \\\"hi\\\\\\\" #1 !x\"\ncd \"/say \\\"hi\\\\\\\" #1 !x\"\n"
+                             "put \"/p/st*r?[1] ü\\\\.jpg\" \".kv-1.part\"\nls -ln \".kv-1.part\"\n"));
+    EXPECT_EQ(SftpBatch::placing(QStringLiteral("/q"), parts, {}),
+              QStringLiteral("cd \"/q\"\nrename \".kv-1.part\" \"st*r?[1] ü\\\\.jpg\"\n"));
+}
+
+// What sftp 9.2 prints for "ls -ln" of one file, among its echoed commands.
+TEST(SftpBatch, ListedSizesAreReadByTemporaryName)
+{
+    const QByteArray said = "sftp> put \"/p/one.jpg\" \".kv-1.part\"\n"
+                            "sftp> ls -ln \".kv-1.part\"\n"
+                            "-rw-r--r--    ? 1001     1001        70010 Dec 15 21:40 .kv-1.part\n"
+                            "sftp> ls -ln \".kv-2.part\"\n"
+                            "-rw-r--r--    ? 1001     1001       151552 Dec 15 21:40 /a/b/.kv-2.part\n";
+    const QHash<QString, qint64> expected = {{QStringLiteral(".kv-1.part"), 70010}, {QStringLiteral(".kv-2.part"), 151552}};
+    EXPECT_EQ(SftpBatch::listedSizes(said), expected);
 }
 
 // A line feed would start a batch command of its own ("!" runs a local shell); every
@@ -38,7 +59,7 @@ TEST(SftpBatch, AControlCharacterInTheFolderOrAFileNameIsRefused)
     for (const Case &row : cases) {
         SCOPED_TRACE(row.name);
         try {
-            SftpBatch::text(row.folder, {row.file});
+            SftpBatch::sending(row.folder, {{row.file, QStringLiteral(".kv-1.part")}});
             ADD_FAILURE() << "accepted";
         } catch (const Uploader::Failure &failure) {
             EXPECT_TRUE(failure.sentence().startsWith(row.said)) << failure.what();

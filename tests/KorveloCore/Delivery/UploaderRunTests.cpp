@@ -1,9 +1,13 @@
 #include "KorveloCore/Delivery/Uploader.h"
 
+#include "tests/support/Wait.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace {
 
@@ -35,6 +39,36 @@ TEST(UploaderRun, TheToolGetsItsInputAndTheExtraEnvironment)
     QFile written(out);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(written.readAll()), QStringLiteral("ünïcode in\nextra"));
+}
+
+TEST(UploaderRun, GivesWhatTheToolWroteToStandardOutput)
+{
+    EXPECT_EQ(Uploader::run(shell, script(QStringLiteral("printf 'Content-Length: 12\\n'; echo noise >&2"))), "Content-Length: 12\n");
+}
+
+// The user's Cancel ends a tool that would otherwise run for ten minutes, and stops one
+// from starting at all.
+TEST(UploaderRun, CancelEndsTheRunningToolAndStartsNoOther)
+{
+    QTemporaryDir folder;
+    const QString started = folder.filePath(QStringLiteral("started"));
+    const ToolCancel cancel;
+    std::future<QString> said = std::async(std::launch::async, [&] {
+        try {
+            Uploader::run(shell, script(QStringLiteral("touch \"$1\"; exec sleep 600")) << QStringLiteral("sh") << started, std::nullopt, {},
+                          cancel);
+        } catch (const Uploader::Failure &failure) {
+            return failure.sentence();
+        }
+        return QStringLiteral("(no failure)");
+    });
+    ASSERT_TRUE(Wait::until([&] { return QFile::exists(started); }, std::chrono::seconds(60)));
+    cancel.cancel();
+    EXPECT_EQ(said.get(), QStringLiteral("Cancelled."));
+    QFile::remove(started);
+    EXPECT_THROW(Uploader::run(shell, script(QStringLiteral("touch \"$1\"")) << QStringLiteral("sh") << started, std::nullopt, {}, cancel),
+                 Uploader::Failure);
+    EXPECT_FALSE(QFile::exists(started));
 }
 
 TEST(UploaderRun, AFailureSaysWhatTheToolWroteOrItsNameAndStatus)

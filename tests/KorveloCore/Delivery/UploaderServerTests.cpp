@@ -2,7 +2,9 @@
 
 #include "tests/support/FtpTestServer.h"
 #include "tests/support/SftpTestServer.h"
+#include "tests/support/TmpfsMount.h"
 #include "tests/support/UploadTestAccount.h"
+#include "tests/support/Wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,8 +14,10 @@
 
 #include <sys/mount.h>
 
+#include <future>
 #include <memory>
 #include <mutex>
+#include <unistd.h>
 
 // Uploads to real servers on loopback: vsftpd for FTP and FTPS, OpenSSH's sshd for SFTP,
 // logging in as the test account, whose password holds a quote and a backslash.
@@ -42,6 +46,7 @@ protected:
     void TearDown() override
     {
         Uploader::setLaunchObserver({});
+        Uploader::setQuietLimit(std::chrono::seconds(60));
         qunsetenv("TMPDIR");
         // Whatever happened, the working folder is gone and the password was never an argument.
         EXPECT_TRUE(QDir(temporary.path()).entryList({QStringLiteral("kv-sftp-*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
@@ -97,6 +102,73 @@ protected:
             return failure.sentence();
         }
         return QStringLiteral("(no failure)");
+    }
+
+    QString localFile(const QString &name, qint64 bytes)
+    {
+        const QString path = local.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(file.write(QByteArray(bytes, 'j')) == bytes);
+        return path;
+    }
+
+    static QStringList everythingIn(const QString &folder)
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    static QStringList namesOf(const QStringList &paths)
+    {
+        QStringList names;
+        for (const QString &path : paths)
+            names.append(QFileInfo(path).fileName());
+        names.sort();
+        return names;
+    }
+
+    // Three photos go into `remote`, held on the server at `held`, a file system too small
+    // for the fourth: the first three stand there whole, and nothing of the fourth.
+    void expectAFullDiskKeepsOnlyWholeFiles(const UploadConnection &to, const QString &remote, const QString &held)
+    {
+        ASSERT_TRUE(QDir().mkpath(held));
+        const TmpfsMount small(320 * 1024, held);
+        if (!small.isMounted())
+            GTEST_SKIP() << small.reason().toStdString();
+        ASSERT_EQ(chown(QFile::encodeName(held).constData(), account.uid(), gid_t(-1)), 0);
+        const QStringList whole = photos();
+        const QString said = failureOf([&] {
+            Uploader::upload(whole + QStringList{localFile(QStringLiteral("IMG_1004.JPG"), 272136)}, remote, to,
+                             UploadTestAccount::password, progress);
+        });
+        EXPECT_TRUE(said.contains(QStringLiteral("disk is full"))) << said.toStdString();
+        EXPECT_EQ(progressed, whole);
+        EXPECT_EQ(everythingIn(held), namesOf(whole));
+        expectArrived(whole, held);
+    }
+
+    // Starts a 64 MB upload into `remote` (held at `held` on the server), stops the server's
+    // sessions once the file's first bytes are there, then runs `meanwhile` and returns the
+    // upload's failure.
+    QString stalledUpload(const UploadConnection &to, const QString &remote, const QString &held, LoopbackDaemon &daemon,
+                          const ToolCancel &cancel, const std::function<void()> &meanwhile)
+    {
+        const QString big = localFile(QStringLiteral("big.jpg"), 64 * 1024 * 1024);
+        std::future<QString> said = std::async(std::launch::async, [&] {
+            return failureOf([&] { Uploader::upload({big}, remote, to, UploadTestAccount::password, progress, cancel); });
+        });
+        const bool started = Wait::until(
+            [&] {
+                const QStringList there = everythingIn(held);
+                return !there.isEmpty() && QFileInfo(held + QLatin1Char('/') + there.first()).size() > 0;
+            },
+            std::chrono::seconds(60));
+        EXPECT_TRUE(started);
+        EXPECT_GT(daemon.freezeSessions(), 0);
+        meanwhile();
+        const QString failure = said.get();
+        daemon.thawSessions();
+        return failure;
     }
 
     UploadTestAccount account;
@@ -168,19 +240,29 @@ TEST_F(UploaderFtp, ThreePhotosArriveByteForByteInTheNormalisedFolderWithProgres
     }
 }
 
-TEST_F(UploaderFtp, AWrongPasswordOrPortFailsWithCurlsWordsAndNoProgress)
+TEST_F(UploaderFtp, AWrongPasswordOrPortFailsInAPlainSentenceWithCurlsWordsInTheLog)
 {
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &context, const QString &message) {
+            if (QLatin1String(context.category) == QLatin1String("korvelo.delivery"))
+                logged.append(message);
+        });
     const QStringList sent = photos();
     const QString refused = failureOf([&] {
         Uploader::upload(sent, QStringLiteral("/"), connection(UploadConnection::Kind::ftp, server->port()), QStringLiteral("wrong"), progress);
     });
-    EXPECT_TRUE(refused.startsWith(QStringLiteral("curl: (67)"))) << refused.toStdString();
     const QString closed = failureOf([&] {
         Uploader::upload(sent, QStringLiteral("/"), connection(UploadConnection::Kind::ftp, LoopbackDaemon::freePort()),
                          UploadTestAccount::password, progress);
     });
-    EXPECT_TRUE(closed.startsWith(QStringLiteral("curl: (7)"))) << closed.toStdString();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(refused, QStringLiteral("The server (127.0.0.1) didn't accept the user name and password."));
+    EXPECT_EQ(closed, QStringLiteral("Couldn't reach the server (127.0.0.1). It may be down, or the port may be wrong."));
     EXPECT_TRUE(progressed.isEmpty());
+    EXPECT_FALSE(logged.filter(QStringLiteral("curl: (67) Access denied: 530")).isEmpty()) << logged.join('\n').toStdString();
+    EXPECT_FALSE(logged.filter(QStringLiteral("curl: (7) Failed to connect")).isEmpty()) << logged.join('\n').toStdString();
 }
 
 TEST_F(UploaderSftp, ThreePhotosArriveByteForByteByPasswordAndByKeyWithProgressAtTheEnd)
@@ -202,12 +284,12 @@ TEST_F(UploaderSftp, ARefusedLoginOrAClosedPortFailsWithoutProgress)
     const QString refused = failureOf([&] {
         Uploader::upload(sent, QStringLiteral("/a"), connection(UploadConnection::Kind::sftp, server->port()), QStringLiteral("wrong"), progress);
     });
-    EXPECT_TRUE(refused.contains(QStringLiteral("Permission denied"))) << refused.toStdString();
+    EXPECT_EQ(refused, QStringLiteral("The server (127.0.0.1) didn't accept the user name and password."));
     const QString closed = failureOf([&] {
         Uploader::upload(sent, QStringLiteral("/a"), connection(UploadConnection::Kind::sftp, LoopbackDaemon::freePort()),
                          UploadTestAccount::password, progress);
     });
-    EXPECT_TRUE(closed.contains(QStringLiteral("Connection refused"))) << closed.toStdString();
+    EXPECT_EQ(closed, QStringLiteral("Couldn't reach the server (127.0.0.1). It may be down, or the port may be wrong."));
     EXPECT_TRUE(progressed.isEmpty());
     EXPECT_TRUE(QDir(server->root() + QStringLiteral("/a")).isEmpty());
 }
@@ -268,4 +350,97 @@ TEST_F(UploaderSftp, NamesWithQuotesBackslashesAndGlobCharactersArriveAsTheyAre)
     Uploader::upload({name}, folder, connection(UploadConnection::Kind::sftp, server->port()), UploadTestAccount::password);
     EXPECT_EQ(QDir(server->root() + folder).entryList(QDir::Files), QStringList{QFileInfo(name).fileName()});
     expectArrived({name}, server->root() + folder);
+}
+
+// A server whose disk fills part-way through a file: no half file under its name, the
+// files before it whole, and the photographer told why.
+TEST_F(UploaderFtp, AFullDiskLeavesTheWholeFilesAndNoPartOfTheFileThatDidNotFit)
+{
+    expectAFullDiskKeepsOnlyWholeFiles(connection(UploadConnection::Kind::ftp, server->port()), QStringLiteral("/full"),
+                                       server->root() + QStringLiteral("/full"));
+}
+
+TEST_F(UploaderSftp, AFullDiskLeavesTheWholeFilesAndNoPartOfTheFileThatDidNotFit)
+{
+    expectAFullDiskKeepsOnlyWholeFiles(connection(UploadConnection::Kind::sftp, server->port()), QStringLiteral("/a/full"),
+                                       server->root() + QStringLiteral("/a/full"));
+}
+
+// A server that hangs mid-file ends the upload once it has been quiet for the limit, and
+// the part it took is removed.
+TEST_F(UploaderFtp, AServerThatStallsMidFileEndsTheUploadAfterTheQuietLimit)
+{
+    Uploader::setQuietLimit(std::chrono::seconds(2));
+    const QString said = stalledUpload(connection(UploadConnection::Kind::ftp, server->port()), QStringLiteral("/"), server->root(),
+                                       server->daemon(), {}, [] {});
+    EXPECT_EQ(said, QStringLiteral("The server (127.0.0.1) stopped answering, so the upload was ended. Check the internet "
+                                   "connection, then upload again."));
+    EXPECT_TRUE(everythingIn(server->root()).isEmpty()) << everythingIn(server->root()).join(' ').toStdString();
+}
+
+TEST_F(UploaderSftp, AServerThatStallsMidFileEndsTheUploadAfterTheQuietLimit)
+{
+    Uploader::setQuietLimit(std::chrono::seconds(2));
+    const QString held = server->root() + QStringLiteral("/a");
+    const QString said = stalledUpload(connection(UploadConnection::Kind::sftp, server->port()), QStringLiteral("/a"), held,
+                                       server->daemon(), {}, [] {});
+    EXPECT_EQ(said, QStringLiteral("The server (127.0.0.1) stopped answering, so the upload was ended. Check the internet "
+                                   "connection, then upload again."));
+    EXPECT_TRUE(everythingIn(held).isEmpty()) << everythingIn(held).join(' ').toStdString();
+}
+
+// Cancel doesn't wait for the quiet limit: the upload ends as soon as it is pressed, and
+// nothing stands under the file's name.
+TEST_F(UploaderFtp, CancelEndsAStalledTransferAtOnce)
+{
+    const ToolCancel cancel;
+    const QString said = stalledUpload(connection(UploadConnection::Kind::ftp, server->port()), QStringLiteral("/"), server->root(),
+                                       server->daemon(), cancel, [&] { cancel.cancel(); });
+    EXPECT_EQ(said, QStringLiteral("Cancelled."));
+    EXPECT_FALSE(QFile::exists(server->root() + QStringLiteral("/big.jpg")));
+}
+
+TEST_F(UploaderSftp, CancelEndsAStalledTransferAtOnce)
+{
+    const ToolCancel cancel;
+    const QString held = server->root() + QStringLiteral("/a");
+    const QString said = stalledUpload(connection(UploadConnection::Kind::sftp, server->port()), QStringLiteral("/a"), held,
+                                       server->daemon(), cancel, [&] { cancel.cancel(); });
+    EXPECT_EQ(said, QStringLiteral("Cancelled."));
+    EXPECT_FALSE(QFile::exists(held + QStringLiteral("/big.jpg")));
+}
+
+// The connection's test sends a file the way uploads do and removes it; a server that
+// refuses renames is named as the reason uploads can't work there.
+TEST_F(UploaderFtp, TheConnectionTestLeavesNothingAndNamesAServerThatRefusesRenames)
+{
+    EXPECT_NO_THROW(Uploader::testConnection(QStringLiteral("/a"), connection(UploadConnection::Kind::ftp, server->port()),
+                                             UploadTestAccount::password));
+    EXPECT_TRUE(everythingIn(server->root() + QStringLiteral("/a")).isEmpty());
+
+    const FtpTestServer refusing(account, true);
+    ASSERT_TRUE(refusing.isRunning()) << refusing.reason().toStdString();
+    const QString said = failureOf([&] {
+        Uploader::testConnection(QStringLiteral("/a"), connection(UploadConnection::Kind::ftp, refusing.port()),
+                                 UploadTestAccount::password);
+    });
+    EXPECT_TRUE(said.startsWith(QStringLiteral("The server (127.0.0.1) refused to rename a file"))) << said.toStdString();
+    EXPECT_TRUE(everythingIn(refusing.root() + QStringLiteral("/a")).isEmpty());
+}
+
+TEST_F(UploaderSftp, TheConnectionTestLeavesNothingAndNamesAServerThatRefusesRenames)
+{
+    EXPECT_NO_THROW(Uploader::testConnection(QStringLiteral("/a"), connection(UploadConnection::Kind::sftp, server->port()),
+                                             UploadTestAccount::password));
+    EXPECT_TRUE(everythingIn(server->root() + QStringLiteral("/a")).isEmpty());
+
+    server.reset();
+    const SftpTestServer refusing(account, true);
+    ASSERT_TRUE(refusing.isRunning()) << refusing.reason().toStdString();
+    const QString said = failureOf([&] {
+        Uploader::testConnection(QStringLiteral("/a"), connection(UploadConnection::Kind::sftp, refusing.port()),
+                                 UploadTestAccount::password);
+    });
+    EXPECT_TRUE(said.startsWith(QStringLiteral("The server (127.0.0.1) refused to rename a file"))) << said.toStdString();
+    EXPECT_TRUE(everythingIn(refusing.root() + QStringLiteral("/a")).isEmpty());
 }

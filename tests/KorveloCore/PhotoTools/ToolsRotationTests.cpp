@@ -14,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-using TestFiles::contents;
-
 namespace {
 
 // A camera's portrait shot: stored lying on its side, red on the left and blue on the
@@ -49,7 +47,7 @@ TEST(ToolsRotation, turnsThePixelsUprightAndKeepsTheFirstVersion)
     QTemporaryDir folder;
     QTemporaryDir backups;
     const Photo photo(sideways(folder.path(), QStringLiteral("IMG_0001.JPG")));
-    const QByteArray camera = contents(photo.url());
+    const QByteArray camera = TestFiles::contents(photo.url());
 
     EXPECT_TRUE(Tools::applyRotation(photo, backups.path()));
     const QImage upright = OutsideChecks::pixels(photo.url());
@@ -59,12 +57,12 @@ TEST(ToolsRotation, turnsThePixelsUprightAndKeepsTheFirstVersion)
     EXPECT_EQ(OrientationFiles::ofFile(photo.url()), 1);
     EXPECT_EQ(OutsideChecks::exiftool(photo.url(), QStringLiteral("EXIF:Model")), QStringLiteral("Canon EOS R5"));
     const QString copy = XMP::backupPath(photo.url(), backups.path());
-    EXPECT_EQ(contents(copy), camera);
+    EXPECT_EQ(TestFiles::contents(copy), camera);
 
-    const QByteArray rotated = contents(photo.url());
+    const QByteArray rotated = TestFiles::contents(photo.url());
     EXPECT_FALSE(Tools::applyRotation(photo, backups.path()));
-    EXPECT_EQ(contents(photo.url()), rotated);
-    EXPECT_EQ(contents(copy), camera);
+    EXPECT_EQ(TestFiles::contents(photo.url()), rotated);
+    EXPECT_EQ(TestFiles::contents(copy), camera);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("IMG_0001.JPG")});
 }
 
@@ -84,10 +82,10 @@ TEST(ToolsRotation, aFullBackupDriveLeavesThePhotoAndNoPartialCopy)
     fields.picture = noise;
     fields.orientation = 6;
     const Photo photo(Fixtures::writeJpeg(folder.path(), QStringLiteral("IMG_0002.JPG"), fields));
-    const QByteArray camera = contents(photo.url());
+    const QByteArray camera = TestFiles::contents(photo.url());
     ASSERT_GT(camera.size(), 128 * 1024) << "the copy must not fit";
 
     EXPECT_THROW(Tools::applyRotation(photo, backups.path()), XMP::WriteError);
-    EXPECT_EQ(contents(photo.url()), camera);
+    EXPECT_EQ(TestFiles::contents(photo.url()), camera);
     EXPECT_FALSE(QFile::exists(XMP::backupPath(photo.url(), backups.path())));
 }

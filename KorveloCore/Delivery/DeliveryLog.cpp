@@ -1,0 +1,3 @@
+#include "KorveloCore/Delivery/DeliveryLog.h"
+
+Q_LOGGING_CATEGORY(lcDelivery, "korvelo.delivery")
